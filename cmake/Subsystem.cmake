@@ -1,0 +1,50 @@
+# One subsystem folder builds <folder>_logic (Qt Core at most, never Widgets) and <folder>_ui
+# (the windows), and, when tests are on, one GoogleTest executable for the logic and one
+# Qt Test executable for the windows.  CTest lists every test case of both.
+
+# tavrix_logic_library(<folder> SOURCES ... LIBS ...)
+function(tavrix_logic_library folder)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${folder}_logic STATIC ${ARG_SOURCES})
+    target_include_directories(${folder}_logic PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${folder}_logic PUBLIC Qt6::Core ${ARG_LIBS})
+endfunction()
+
+# tavrix_ui_library(<folder> SOURCES ... LIBS ...)
+function(tavrix_ui_library folder)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${folder}_ui STATIC ${ARG_SOURCES})
+    target_include_directories(${folder}_ui PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${folder}_ui PUBLIC ${folder}_logic Qt6::Widgets ${ARG_LIBS})
+endfunction()
+
+# tavrix_logic_tests(<folder> SOURCES ... LIBS ...): GoogleTest cases, each one a CTest test.
+function(tavrix_logic_tests folder)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    if(NOT TAVRIX_BUILD_TESTS)
+        return()
+    endif()
+    add_executable(${folder}_logic_tests ${ARG_SOURCES})
+    target_link_libraries(${folder}_logic_tests PRIVATE ${folder}_logic test_support_logic
+                          GTest::gtest GTest::gmock ${ARG_LIBS})
+    gtest_discover_tests(${folder}_logic_tests
+        TEST_PREFIX "${folder}."
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIX_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVRIX_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# tavrix_ui_tests(<folder> SOURCES ... CLASSES ... LIBS ...): Qt Test classes registered with
+# TAVRIX_QTEST in the sources; CTest runs each class as its own test on the offscreen platform.
+function(tavrix_ui_tests folder)
+    cmake_parse_arguments(ARG "" "" "SOURCES;CLASSES;LIBS" ${ARGN})
+    if(NOT TAVRIX_BUILD_TESTS)
+        return()
+    endif()
+    add_executable(${folder}_ui_tests ${ARG_SOURCES})
+    target_link_libraries(${folder}_ui_tests PRIVATE ${folder}_ui test_support_ui Qt6::Test ${ARG_LIBS})
+    foreach(cls IN LISTS ARG_CLASSES)
+        add_test(NAME ${folder}_ui.${cls} COMMAND ${folder}_ui_tests ${cls})
+        set_tests_properties(${folder}_ui.${cls} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIX_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVRIX_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    endforeach()
+endfunction()

@@ -1,0 +1,46 @@
+#pragma once
+// Text measured the way the books' field limits are defined: in bytes of the GBK (code page 936)
+// encoding.  A Chinese character counts 2 bytes, ASCII 1; a character that GBK cannot encode
+// counts 2 bytes as well.  Cuts never split a character.  Text is held as QString (UTF-8 in files
+// and databases); these helpers convert with iconv only to measure and to read old files.
+
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+namespace Gbk {
+
+// One character of a text: its Unicode code point, its own text (one or two UTF-16 units) and
+// its GBK bytes (empty when GBK has no code for it).
+struct Char {
+    char32_t codePoint = 0;
+    QString text;
+    QByteArray gbk;
+    // Bytes the character counts: the GBK length, or 2 when it has no GBK code.
+    int Bytes() const { return gbk.isEmpty() ? 2 : static_cast<int>(gbk.size()); }
+};
+
+// The GBK bytes of one code point; empty when GBK cannot encode it.
+QByteArray EncodeChar(char32_t codePoint);
+
+// Walks `text` character by character (surrogate pairs stay together).
+std::vector<Char> Chars(const QString& text);
+
+// Length of `text` in GBK bytes.
+int ByteLength(const QString& text);
+
+// The longest beginning of `text` whose length is at most `maxBytes` GBK bytes; a character that
+// would cross the limit is left out whole.  A negative limit gives the empty text.
+QString CutToBytes(const QString& text, int maxBytes);
+
+// GBK bytes of the whole text; a character without a GBK code becomes "?" and clears `*complete`.
+QByteArray Encode(const QString& text, bool* complete = nullptr);
+
+// Text of GBK bytes; a byte sequence that is not GBK becomes U+FFFD.
+QString Decode(const QByteArray& bytes);
+
+// True when `bytes` are well-formed UTF-8 (an empty text is).
+bool IsValidUtf8(const QByteArray& bytes);
+
+}  // namespace Gbk

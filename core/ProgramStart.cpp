@@ -1,0 +1,74 @@
+#include "core/ProgramStart.h"
+
+#include <memory>
+
+#include <QApplication>
+#include <QFont>
+
+#include "core/MessageBoxHandler.h"
+#include "core/MyLogin.h"
+#include "core/MyMain.h"
+#include "core/MyPubStatus.h"
+#include "core/StartUp.h"
+
+namespace {
+
+class WindowsHost final : public StartUpHost {
+public:
+    WindowsHost(QApplication& app, const ProgramServices& services)
+        : app_(app), services_(services) {}
+
+    void MoveOldFilesToSubDirs() override {
+        if (services_.moveOldFilesToSubDirs) {
+            services_.moveOldFilesToSubDirs();
+        }
+    }
+    bool UpgradeData() override {
+        return services_.upgradeData ? services_.upgradeData() : true;
+    }
+    void CreateWindows() override {
+        main_ = std::make_unique<TfrmMain>();
+        login_ = std::make_unique<TfrmLogin>();
+    }
+    void ShowLogin() override { login_->exec(); }
+    void FreeWindows() override {
+        main_.reset();
+        login_.reset();
+    }
+    void ShowMainWindow() override {
+        login_->hide();
+        main_->show();
+    }
+    int RunMessageLoop() override {
+        login_.reset();
+        QApplication::setQuitOnLastWindowClosed(true);
+        const int status = app_.exec();
+        main_.reset();
+        return status;
+    }
+
+private:
+    QApplication& app_;
+    const ProgramServices& services_;
+    std::unique_ptr<TfrmMain> main_;
+    std::unique_ptr<TfrmLogin> login_;
+};
+
+}  // namespace
+
+void ApplyProgramFonts(QApplication& app) {
+    QFont font(QStringLiteral("Noto Serif CJK SC"));
+    font.setPixelSize(12);
+    app.setFont(font);
+}
+
+int RunProgram(QApplication& app, const ProgramServices& services) {
+    QApplication::setApplicationName(QStringLiteral("Tavrix"));
+    ApplyProgramFonts(app);
+    MessageBoxHandler boxes;
+    MessageHandler* previous = SetMessageHandler(&boxes);
+    WindowsHost host(app, services);
+    const int status = RunStartUp(host);
+    SetMessageHandler(previous);
+    return status;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Runs the program: sets the application's title and fonts, installs the message boxes and
+// starts the start-up sequence with the real windows.  main() gives it the services of the
+// other subsystems that the start-up calls.
+
+#include <functional>
+
+class QApplication;
+
+struct ProgramServices {
+    std::function<void()> moveOldFilesToSubDirs;  // account-set subsystem: folder migration
+    std::function<bool()> upgradeData;            // account-set subsystem: data upgrade
+};
+
+// Returns the process status.
+int RunProgram(QApplication& app, const ProgramServices& services);
+
+// Applies the program's look (default font) to the application.
+void ApplyProgramFonts(QApplication& app);

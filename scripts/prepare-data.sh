@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Lays out the data root beside the program in build/: cw.ini (only when there is none, so the
+# operator's settings survive), the folders sysdata/, 报表/, 快捷报表/ and 其他/, and the shipped
+# system databases that are missing.  Existing databases are never replaced.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${TAVRIX_BUILD_DIR:-$root/build}"
+
+fail() {
+    echo "无法准备数据文件夹 $build：$1" >&2
+    exit 1
+}
+
+[ -d "$build" ] && [ -w "$build" ] || fail "文件夹不存在或不可写入"
+[ -f "$build/cw.ini" ] || cp "$root/data/cw.ini" "$build/cw.ini" || fail "无法写入 cw.ini"
+for sub in sysdata 报表 快捷报表 其他; do
+    mkdir -p "$build/$sub" || fail "无法创建 $sub"
+    [ -w "$build/$sub" ] || fail "$sub 不可写入"
+done
+if [ -d "$build/shipped" ]; then
+    for db in "$build"/shipped/*.mdb; do
+        [ -e "$db" ] || continue
+        name="$(basename "$db")"
+        [ -e "$build/sysdata/$name" ] || cp "$db" "$build/sysdata/$name" || fail "无法复制 $name"
+    done
+fi

@@ -1,0 +1,45 @@
+#include <cstdio>
+
+#include <QApplication>
+#include <QFont>
+#include <QTest>
+
+#include "tests/support/QtTestRegistry.h"
+
+namespace TestSupport {
+std::map<QString, QtTestFactory>& QtTestClasses() {
+    static std::map<QString, QtTestFactory> classes;
+    return classes;
+}
+}  // namespace TestSupport
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QFont font(QStringLiteral("Noto Serif CJK SC"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    QStringList args = QApplication::arguments();
+    const QString program = args.isEmpty() ? QString() : args.takeFirst();
+    auto& classes = TestSupport::QtTestClasses();
+    QStringList wanted;
+    if (!args.isEmpty() && !args.first().startsWith(u'-')) {
+        wanted << args.takeFirst();
+        if (classes.find(wanted.first()) == classes.end()) {
+            std::fprintf(stderr, "no test class %s\n", qPrintable(wanted.first()));
+            return 2;
+        }
+    } else {
+        for (const auto& entry : classes) {
+            wanted << entry.first;
+        }
+    }
+    int failures = 0;
+    for (const QString& name : wanted) {
+        std::unique_ptr<QObject> test = classes.at(name)();
+        failures += QTest::qExec(test.get(), QStringList{program} + args);
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,43 @@
+#include "tests/support/TestFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace TestSupport {
+
+ScratchDir::ScratchDir() : dir_(QDir::tempPath() + QStringLiteral("/tavrix_test_XXXXXX")) {}
+
+QString ScratchDir::Path(const QString& name) const {
+    return dir_.path() + u'/' + name;
+}
+
+QString ScratchDir::WriteFile(const QString& name, const QByteArray& bytes) const {
+    const QString path = Path(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
+    }
+    return path;
+}
+
+QString ScratchDir::MakeDir(const QString& name) const {
+    QDir().mkpath(Path(name));
+    return Path(name) + u'/';
+}
+
+QString SourceDir() {
+    return qEnvironmentVariable("TAVRIX_SOURCE_DIR");
+}
+
+QString BinaryDir() {
+    return qEnvironmentVariable("TAVRIX_BINARY_DIR");
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace TestSupport
