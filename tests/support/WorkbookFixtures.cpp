@@ -1,0 +1,132 @@
+#include "tests/support/WorkbookFixtures.h"
+
+#include <vector>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <zip.h>
+
+#include <QFile>
+
+namespace TestSupport {
+
+bool WritePackage(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts) {
+    int err = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!zip) {
+        return false;
+    }
+    for (const auto& [name, content] : parts) {
+        zip_source_t* src = zip_source_buffer(zip, content.constData(),
+                                              static_cast<zip_uint64_t>(content.size()), 0);
+        if (!src || zip_file_add(zip, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_discard(zip);
+            return false;
+        }
+    }
+    return zip_close(zip) == 0;
+}
+
+QString WriteForeignWorkbook(const QString& path) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    std::vector<std::pair<QString, QByteArray>> parts;
+    parts.emplace_back(QStringLiteral("[Content_Types].xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+        "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+        "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+        "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/>"
+        "</Types>");
+    parts.emplace_back(QStringLiteral("_rels/.rels"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+        "</Relationships>");
+    parts.emplace_back(QStringLiteral("xl/workbook.xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">"
+        "<bookViews><workbookView activeTab=\"1\"/></bookViews>"
+        "<sheets><sheet name=\"数据\" sheetId=\"1\" r:id=\"rId1\"/>"
+        "<sheet name=\"Other\" sheetId=\"2\" r:id=\"rId2\"/></sheets>"
+        "</workbook>");
+    parts.emplace_back(QStringLiteral("xl/_rels/workbook.xml.rels"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+        "<Relationship Id=\"rId2\" Type=\"" + rel + "/worksheet\" Target=\"/xl/worksheets/sheet2.xml\"/>"
+        "<Relationship Id=\"rId3\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+        "<Relationship Id=\"rId4\" Type=\"" + rel + "/calcChain\" Target=\"calcChain.xml\"/>"
+        "</Relationships>");
+    parts.emplace_back(QStringLiteral("xl/sharedStrings.xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<sst xmlns=\"" + main + "\" count=\"2\" uniqueCount=\"2\">"
+        "<si><t>共享</t></si>"
+        "<si><r><t>富</t></r><r><rPr><b/></rPr><t>文本</t></r><rPh sb=\"0\" eb=\"1\"><t>フ</t></rPh></si>"
+        "</sst>");
+    parts.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<x:worksheet xmlns:x=\"" + main + "\"><x:sheetData>"
+        "<x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B1\" t=\"s\"><x:v>1</x:v></x:c>"
+        "<x:c r=\"C1\" t=\"inlineStr\"><x:is><x:r><x:t>内联</x:t></x:r><x:r><x:t xml:space=\"preserve\"> text</x:t></x:r></x:is></x:c></x:row>"
+        "<x:row r=\"2\"><x:c r=\"A2\" t=\"b\"><x:v>1</x:v></x:c><x:c r=\"B2\" t=\"e\"><x:v>#DIV/0!</x:v></x:c>"
+        "<x:c r=\"C2\"><x:v>0.10000000000000001</x:v></x:c></x:row>"
+        "<x:row><x:c><x:v>5</x:v></x:c><x:c r=\"B3\"><x:f t=\"shared\" ref=\"B3:C3\" si=\"0\">A3+1</x:f><x:v>6</x:v></x:c>"
+        "<x:c r=\"C3\"><x:f t=\"shared\" si=\"0\"/><x:v>7</x:v></x:c></x:row>"
+        "<x:row r=\"4\"><x:c r=\"A4\" t=\"str\"><x:f>\"公式\"&amp;\"文字\"</x:f><x:v>公式文字</x:v></x:c></x:row>"
+        "<x:row r=\"5\"><x:c r=\"C5\" s=\"0\"/></x:row>"
+        "</x:sheetData></x:worksheet>");
+    parts.emplace_back(QStringLiteral("xl/worksheets/sheet2.xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<worksheet xmlns=\"" + main + "\"><sheetData/></worksheet>");
+    parts.emplace_back(QStringLiteral("xl/calcChain.xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<calcChain xmlns=\"" + main + "\"><c r=\"B3\" i=\"1\"/><c r=\"C3\"/><c r=\"A4\"/></calcChain>");
+    WritePackage(path, parts);
+    return path;
+}
+
+namespace {
+
+// Raises or lowers CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH in this thread's effective set.
+bool SetDacOverride(bool on) {
+    __user_cap_header_struct header{};
+    header.version = _LINUX_CAPABILITY_VERSION_3;
+    header.pid = 0;
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) {
+        return false;
+    }
+    const unsigned bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    if (on) {
+        data[0].effective |= bits & data[0].permitted;
+    } else {
+        data[0].effective &= ~bits;
+    }
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(const QString& folder) : folder_(folder) {
+    ::chmod(QFile::encodeName(folder_).constData(), 0555);
+    if (::geteuid() == 0) {
+        droppedCapability_ = SetDacOverride(false);
+    }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+    if (droppedCapability_) {
+        SetDacOverride(true);
+    }
+    ::chmod(QFile::encodeName(folder_).constData(), 0755);
+}
+
+}  // namespace TestSupport

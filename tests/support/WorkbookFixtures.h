@@ -1,0 +1,37 @@
+#pragma once
+// Workbook fixtures for tests: packages written from XML text (so a test shows exactly what a
+// foreign program's file holds), and a folder made read-only for the duration of a scope, even
+// for a test run by root.
+
+#include <map>
+
+#include <QByteArray>
+#include <QString>
+
+namespace TestSupport {
+
+// Writes a zip package of the given parts (name -> content), deflated, in this order.
+bool WritePackage(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts);
+
+// A small .xlsx as another program writes it: a namespace prefix on the sheet, shared, rich
+// and inline strings, a boolean, an error, cells and a row without a reference, a shared
+// formula, a formula with a text result, a style-only cell, a calculation chain.  Sheets:
+// "数据" and "Other".  Returns `path`.
+QString WriteForeignWorkbook(const QString& path);
+
+// Makes `folder` read-only while it lives.  When the test runs as root, the thread also gives
+// up its right to ignore file permissions (CAP_DAC_OVERRIDE), so the folder is read-only for
+// the code under test too; both come back at the end of the scope.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& folder);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+private:
+    QString folder_;
+    bool droppedCapability_ = false;
+};
+
+}  // namespace TestSupport
