@@ -9,6 +9,8 @@
 #include "core/MyLogin.h"
 #include "core/MyMain.h"
 #include "core/MyPubStatus.h"
+#include "core/QtDesktopShell.h"
+#include "core/QtPrinterLayer.h"
 #include "core/StartUp.h"
 
 namespace {
@@ -67,8 +69,14 @@ int RunProgram(QApplication& app, const ProgramServices& services) {
     ApplyProgramFonts(app);
     MessageBoxHandler boxes;
     MessageHandler* previous = SetMessageHandler(&boxes);
+    QtDesktopShell shell;
+    DesktopShell* previousShell = SetDesktopShell(&shell);
+    QtPrinterLayer printers;
+    PrinterLayer* previousPrinters = SetPrinterLayer(&printers);
     WindowsHost host(app, services);
     const int status = RunStartUp(host);
+    SetPrinterLayer(previousPrinters);
+    SetDesktopShell(previousShell);
     SetMessageHandler(previous);
     return status;
 }

@@ -1,0 +1,17 @@
+#pragma once
+// The window side of the grid export (MyToXls.h): the folder browser and the busy cursor
+// around the export.
+
+#include <QString>
+
+#include "core/MyToXls.h"
+
+class QWidget;
+
+// The folder browser of the export; empty when the operator cancels.
+QString ChooseExportFolder(const QString& caption, QWidget* parent = nullptr);
+
+// The grid exports as windows call them: the hourglass while the workbook is written, the
+// folder browser for the folder.
+bool ExportStringGrid(const GridData& grid, const QString& fileName, const QString& title);
+bool ExportDbGrid(const DbGridData& grid, const QString& fileName);

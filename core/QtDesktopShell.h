@@ -1,0 +1,11 @@
+#pragma once
+// The desktop shell of the running program: documents open through QDesktopServices.
+
+#include "core/DesktopShell.h"
+
+class QtDesktopShell final : public DesktopShell {
+public:
+    bool OpenDocument(const QString& path) override;
+    QString FindProgram(const QString& name) override;
+    bool StartProgram(const QString& program, const QStringList& arguments) override;
+};
