@@ -9,6 +9,7 @@ packages=(
     libsqlite3-dev sqlite3
     libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev
     libsodium-dev
+    libreoffice-calc-nogui
     libgtest-dev libgmock-dev
     fonts-noto-cjk fonts-arphic-ukai
     xvfb xauth
