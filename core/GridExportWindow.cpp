@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 
+#include "core/StringGrid.h"
+
 QString ChooseExportFolder(const QString& caption, QWidget* parent) {
     return QFileDialog::getExistingDirectory(parent, caption, QString(),
                                              QFileDialog::ShowDirsOnly);
@@ -38,4 +40,8 @@ bool ExportDbGrid(const DbGridData& grid, const QString& fileName) {
         QApplication::restoreOverrideCursor();
     }
     return written;
+}
+
+bool StringGridToXls(const StringGrid& grid, const QString& fileName, const QString& title) {
+    return ExportStringGrid(grid.Snapshot(), fileName, title);
 }
