@@ -1,0 +1,79 @@
+#pragma once
+// A connection to one database file, held by a caller for a series of statements: the data
+// upgrade, a transaction of several writes (DbTransaction.h), a query that must see the writes
+// of its own transaction.  Most callers never hold one: OpenQuery, ExecSql and the other routines
+// of MyDBUtils.h work on a connection of their own.
+//
+// Every connection is set up the same way: journal_mode=DELETE (each database stays one
+// self-contained file), synchronous=FULL, busy_timeout=10000 ms, and the SQL functions and the
+// GBK collation of DbFunctions.h.  A file that is not an SQLite database (an empty file, an old
+// Access file, anything else) is refused with a readable error and is never written.
+//
+// Statements are run with their values bound, never spliced into the text: "?" placeholders take
+// `params` in order, and a statement that reads saved queries with parameters takes their values
+// first (see SavedQueries.h).
+
+#include <memory>
+
+#include <QString>
+#include <QVariantList>
+
+namespace DbDetail {
+struct ConnectionState;
+}
+
+class DbConnection {
+public:
+    DbConnection();
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    // Opens the database file `fullName` (a full path; MyDBUtils.h turns bare names into full
+    // ones), closing what the object held before.  False, with ErrorText(), when the file is
+    // missing, is not a database or cannot be opened; the object is then closed.  The connection
+    // may be one the layer kept idle on the same file (DbConnectionPool.h); it goes back there
+    // when closed, provided no transaction or statement is left open on it.
+    [[nodiscard]] bool Open(const QString& fullName);
+    // Opens a new connection of its own, creating an empty database when the file is missing
+    // (tools and tests that build databases).  It is closed, not kept, when the object closes.
+    [[nodiscard]] bool OpenOrCreate(const QString& fullName);
+    // Rolls back a transaction left open and closes.  Nothing when closed.
+    void Close();
+
+    bool IsOpen() const { return state_ != nullptr; }
+    // The full file name given to the last Open.
+    const QString& FileName() const { return fileName_; }
+    // Why the last failed call failed (empty after a success).
+    const QString& ErrorText() const { return error_; }
+
+    // Runs one statement; rows it returns are read and dropped.  False, with the reason in
+    // ErrorText() (and `*error` when given), when the connection is closed, the database file has
+    // been replaced or removed since it was opened, the text is not exactly one statement, a
+    // value is missing or does not convert, or SQLite reports an error.  A failed statement
+    // changes nothing (SQLite undoes the statement).
+    [[nodiscard]] bool Exec(const QString& sql, const QVariantList& params = {},
+                            QString* error = nullptr);
+    // Runs several statements separated by ";" (texts of our own, such as the generated
+    // schemas), without values.  Stops at the first failure; those before it stay run.
+    [[nodiscard]] bool ExecScript(const QString& script, QString* error = nullptr);
+
+    // The row id of the last row inserted through this connection.
+    qint64 LastInsertId() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int ChangedRows() const;
+    // True while a transaction is open on the connection.
+    bool InTransaction() const;
+
+    // The connection's state (for the layer's own units).
+    const std::shared_ptr<DbDetail::ConnectionState>& State() const { return state_; }
+
+private:
+    bool OpenImpl(const QString& fullName, bool create, bool fromPool);
+    bool CheckUsable(QString* error);
+
+    std::shared_ptr<DbDetail::ConnectionState> state_;
+    QString fileName_;
+    QString error_;
+    bool fromPool_ = false;  // handed back to the layer's idle connections when closed
+};
