@@ -32,11 +32,13 @@ bool DbConnection::OpenImpl(const QString& fullName, bool create, bool fromPool)
         return false;
     }
     state_ = std::move(state);
+    session_ = std::make_shared<char>(0);
     fromPool_ = fromPool;
     return true;
 }
 
 void DbConnection::Close() {
+    session_.reset();
     if (!state_) {
         return;
     }

@@ -67,12 +67,16 @@ public:
 
     // The connection's state (for the layer's own units).
     const std::shared_ptr<DbDetail::ConnectionState>& State() const { return state_; }
+    // Alive from Open to Close: a query opened on this connection writes through it only while
+    // it is (the state itself may outlive the object, kept idle for another caller).
+    std::weak_ptr<const void> Session() const { return session_; }
 
 private:
     bool OpenImpl(const QString& fullName, bool create, bool fromPool);
     bool CheckUsable(QString* error);
 
     std::shared_ptr<DbDetail::ConnectionState> state_;
+    std::shared_ptr<const void> session_;
     QString fileName_;
     QString error_;
     bool fromPool_ = false;  // handed back to the layer's idle connections when closed

@@ -173,6 +173,7 @@ bool DbQuery::Open(const QString& fullName, const QString& sql, const QVariantLi
     sort_.clear();
     keyFields_.clear();
     callerConn_.reset();
+    callerSession_.reset();
     onCallerConn_ = false;
     fileName_ = fullName;
     QString why;
@@ -193,6 +194,7 @@ bool DbQuery::Open(DbConnection& conn, const QString& sql, const QVariantList& p
     sort_.clear();
     keyFields_.clear();
     callerConn_ = conn.State();
+    callerSession_ = conn.Session();
     onCallerConn_ = true;
     fileName_ = conn.FileName();
     if (!conn.IsOpen()) {
@@ -209,7 +211,7 @@ bool DbQuery::Requery() {
         return Fail(QStringLiteral("查询没有语句"));
     }
     if (onCallerConn_) {
-        DbDetail::StatePtr state = callerConn_.lock();
+        DbDetail::StatePtr state = callerSession_.expired() ? nullptr : callerConn_.lock();
         if (!state) {
             return Fail(QStringLiteral("查询所用的数据库连接已关闭"));
         }
@@ -614,7 +616,7 @@ void DbQuery::Cancel() {
 DbDetail::StatePtr DbQuery::WriteConnection(bool* borrowed, QString* error) {
     *borrowed = false;
     if (onCallerConn_) {
-        DbDetail::StatePtr state = callerConn_.lock();
+        DbDetail::StatePtr state = callerSession_.expired() ? nullptr : callerConn_.lock();
         if (!state) {
             *error = QStringLiteral("查询所用的数据库连接已关闭");
             return nullptr;

@@ -224,6 +224,7 @@ private:
     QString sql_;
     QVariantList params_;
     std::weak_ptr<DbDetail::ConnectionState> callerConn_;  // set when opened on a held connection
+    std::weak_ptr<const void> callerSession_;             // alive while that connection is open
     bool onCallerConn_ = false;
 
     std::vector<QString> names_;
