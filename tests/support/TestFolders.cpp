@@ -28,11 +28,19 @@ QString ScratchDir::MakeDir(const QString& name) const {
 }
 
 QString SourceDir() {
+#ifdef TAVRIX_DEFAULT_SOURCE_DIR
+    return qEnvironmentVariable("TAVRIX_SOURCE_DIR", QStringLiteral(TAVRIX_DEFAULT_SOURCE_DIR));
+#else
     return qEnvironmentVariable("TAVRIX_SOURCE_DIR");
+#endif
 }
 
 QString BinaryDir() {
+#ifdef TAVRIX_DEFAULT_BINARY_DIR
+    return qEnvironmentVariable("TAVRIX_BINARY_DIR", QStringLiteral(TAVRIX_DEFAULT_BINARY_DIR));
+#else
     return qEnvironmentVariable("TAVRIX_BINARY_DIR");
+#endif
 }
 
 QByteArray ReadFile(const QString& path) {

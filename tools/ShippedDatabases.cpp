@@ -1,0 +1,201 @@
+#include "tools/ShippedDatabases.h"
+
+#include <cstdio>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/DbConnection.h"
+#include "core/DbTransaction.h"
+#include "core/SavedQueries.h"
+
+namespace ShippedDatabases {
+namespace {
+
+bool SetError(QString* error, const QString& why) {
+    if (error) {
+        *error = why;
+    }
+    return false;
+}
+
+// A cell's value: null for \N, else the text with its escapes read.
+QVariant Unescape(const QString& cell) {
+    if (cell == QLatin1String("\\N")) {
+        return QVariant();
+    }
+    QString text;
+    text.reserve(cell.size());
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        const QChar c = cell.at(i);
+        if (c == u'\\' && i + 1 < cell.size()) {
+            const QChar next = cell.at(i + 1);
+            if (next == u't' || next == u'n' || next == u'r' || next == u'\\') {
+                text += next == u't' ? u'\t' : next == u'n' ? u'\n' : next == u'r' ? u'\r' : u'\\';
+                ++i;
+                continue;
+            }
+        }
+        text += c;
+    }
+    return text;
+}
+
+// The value of a cell for its column; false when it does not fit.
+bool CellValue(const DbSchema::Column& column, const QString& cell, QVariant* value) {
+    const QVariant v = Unescape(cell);
+    if (v.isNull() || !column.IsNumeric()) {
+        *value = v;
+        return true;
+    }
+    bool ok = false;
+    const QString text = v.toString().trimmed();
+    switch (column.type) {
+        case DbSchema::ColumnType::Double:
+            *value = text.toDouble(&ok);
+            return ok;
+        case DbSchema::ColumnType::YesNo:
+            *value = text.toLongLong(&ok);
+            return ok && (value->toLongLong() == 0 || value->toLongLong() == 1);
+        default:
+            *value = text.toLongLong(&ok);
+            return ok;
+    }
+}
+
+}  // namespace
+
+QString FileName(DbSchema::DbKind kind) {
+    switch (kind) {
+        case DbSchema::DbKind::System:
+            return QStringLiteral("cwSys.mdb");
+        case DbSchema::DbKind::Template:
+            return QStringLiteral("cwFrm.mdb");
+        case DbSchema::DbKind::AccountSet:
+            break;
+    }
+    return QStringLiteral("cwWrk.mdb");
+}
+
+QString SourceFolder(DbSchema::DbKind kind) {
+    QString name = FileName(kind);
+    name.chop(4);
+    return name;
+}
+
+bool LoadRows(DbConnection& conn, const DbSchema::Table& table, const QString& file, QString* error) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return SetError(error, QStringLiteral("无法读取 %1：%2").arg(file, f.errorString()));
+    }
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    std::vector<const DbSchema::Column*> columns;
+    QString insert;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QString line = lines.at(n);
+        if (line.endsWith(u'\r')) {
+            line.chop(1);
+        }
+        if (line.startsWith(u'#') || line.isEmpty()) {
+            continue;
+        }
+        const QString where = QStringLiteral("%1 第 %2 行：").arg(file).arg(n + 1);
+        const QStringList cells = line.split(u'\t');
+        if (columns.empty()) {
+            QStringList quoted;
+            QStringList marks;
+            for (const QString& name : cells) {
+                const DbSchema::Column* column = table.FindColumn(name.trimmed());
+                if (column == nullptr) {
+                    return SetError(error, where + QStringLiteral("表 %1 没有列 %2").arg(table.name, name));
+                }
+                columns.push_back(column);
+                quoted << DbSchema::QuoteIdentifier(column->name);
+                marks << QStringLiteral("?");
+            }
+            insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(DbSchema::QuoteIdentifier(table.name), quoted.join(QStringLiteral(", ")),
+                              marks.join(QStringLiteral(", ")));
+            continue;
+        }
+        if (cells.size() != static_cast<qsizetype>(columns.size())) {
+            return SetError(error, where + QStringLiteral("应有 %1 格，实有 %2 格").arg(columns.size()).arg(cells.size()));
+        }
+        QVariantList values;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            QVariant value;
+            if (!CellValue(*columns[c], cells.at(static_cast<qsizetype>(c)), &value)) {
+                return SetError(error, where + QStringLiteral("列 %1 的值“%2”不合适")
+                                                   .arg(columns[c]->name, cells.at(static_cast<qsizetype>(c))));
+            }
+            values << value;
+        }
+        QString why;
+        if (!conn.Exec(insert, values, &why)) {
+            return SetError(error, where + why);
+        }
+    }
+    return true;
+}
+
+bool BuildDatabase(DbSchema::DbKind kind, const QString& dataDir, const QString& target,
+                   QString* error) {
+    const QString temp = target + QStringLiteral(".build.tmp");
+    QFile::remove(temp);
+    const QDir sources(QDir(dataDir).filePath(SourceFolder(kind)));
+    auto fail = [&](const QString& why) {
+        QFile::remove(temp);
+        return SetError(error, FileName(kind) + QStringLiteral("：") + why);
+    };
+    {
+        DbConnection conn;
+        if (!conn.OpenOrCreate(temp)) {
+            return fail(conn.ErrorText());
+        }
+        QString why;
+        if (!DbSchema::CreateTables(conn, kind, &why)) {
+            return fail(why);
+        }
+        // Every row file must name a table of this database.
+        for (const QString& file : sources.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
+            const QString tableName = QFileInfo(file).completeBaseName();
+            const DbSchema::Table* table = DbSchema::FindTable(tableName);
+            if (table == nullptr || table->kind != kind) {
+                return fail(QStringLiteral("%1 不是本数据库的表").arg(sources.filePath(file)));
+            }
+            DbTransaction tx(conn);
+            if (!tx.IsActive() || !LoadRows(conn, *table, sources.filePath(file), &why)) {
+                return fail(tx.IsActive() ? why : tx.ErrorText());
+            }
+            if (!tx.Commit()) {
+                return fail(tx.ErrorText());
+            }
+        }
+        if (!SavedQueries::CreateSavedQueriesFromFolder(conn, sources.filePath(QStringLiteral("queries")), &why)) {
+            return fail(why);
+        }
+        if (!conn.Exec(QStringLiteral("VACUUM"), {}, &why)) {
+            return fail(why);
+        }
+    }
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        return fail(QStringLiteral("无法写入 %1").arg(target));
+    }
+    return true;
+}
+
+bool BuildAll(const QString& dataDir, const QString& outDir, QString* error) {
+    if (!QDir().mkpath(outDir)) {
+        return SetError(error, QStringLiteral("无法建立文件夹 %1").arg(outDir));
+    }
+    for (const DbSchema::DbKind kind :
+         {DbSchema::DbKind::System, DbSchema::DbKind::Template, DbSchema::DbKind::AccountSet}) {
+        if (!BuildDatabase(kind, dataDir, QDir(outDir).filePath(FileName(kind)), error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace ShippedDatabases

@@ -1,0 +1,46 @@
+#pragma once
+// Builds the three databases the program ships, from the reviewed text sources in data/:
+//
+//   data/cwSys/<table>.tsv      rows of the system database cwSys.mdb
+//   data/cwFrm/<table>.tsv      rows of the template database cwFrm.mdb
+//   data/cwWrk/<table>.tsv      rows of the blank account-set database cwWrk.mdb (none yet)
+//   data/cwWrk/queries/*.sql    its saved queries with their parameter declarations, created in
+//                               file-name order (SavedQueries.h)
+//
+// The tables and indexes come from the schema (core/DbSchema.h).  A row file is UTF-8 text: lines
+// beginning with "#" and empty lines are skipped, the first other line names the columns
+// (tab-separated), each further line is one row.  In a cell, \N stands for NULL, and \t, \n, \r and \\ for a tab, a
+// line feed, a carriage return and a backslash; any other backslash is itself.  An empty cell is
+// the empty text; a numeric column needs a number and a Yes/No column 0 or 1.
+//
+// Each database is written to a temporary file beside its target and renamed over it only when
+// every step succeeded, so a failed build never leaves a half-made database.
+
+#include <QString>
+
+#include "core/DbSchema.h"
+
+class DbConnection;
+
+namespace ShippedDatabases {
+
+// The file name of the database of `kind` ("cwSys.mdb", "cwFrm.mdb", "cwWrk.mdb") and the
+// folder of data/ that holds its sources ("cwSys", ...).
+QString FileName(DbSchema::DbKind kind);
+QString SourceFolder(DbSchema::DbKind kind);
+
+// Loads one row file into `table` on the connection (inside the caller's transaction, if any).
+// False, with the reason naming the file and line, for an unknown column, a value that does not
+// fit its column, or a row with the wrong number of cells.
+[[nodiscard]] bool LoadRows(DbConnection& conn, const DbSchema::Table& table, const QString& file,
+                            QString* error);
+
+// Builds the database of `kind` from `dataDir` into `target`.  False with the reason; `target`
+// is then as it was.
+[[nodiscard]] bool BuildDatabase(DbSchema::DbKind kind, const QString& dataDir,
+                                 const QString& target, QString* error);
+
+// Builds cwSys.mdb, cwFrm.mdb and cwWrk.mdb into `outDir` (created when missing).
+[[nodiscard]] bool BuildAll(const QString& dataDir, const QString& outDir, QString* error);
+
+}  // namespace ShippedDatabases

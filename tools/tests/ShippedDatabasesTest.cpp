@@ -1,0 +1,156 @@
+#include "tools/ShippedDatabases.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/QtPrinters.h"
+
+#include "core/DbConnectionPool.h"
+#include "core/MyDBUtils.h"
+#include "core/MyPubStatus.h"
+#include "tests/support/TestFolders.h"
+
+namespace {
+
+using TestSupport::ScratchDir;
+
+class ShippedDatabasesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetProcessState();
+        out_ = dir_.MakeDir(QStringLiteral("shipped"));
+        SysDataDir = out_;
+    }
+    void TearDown() override {
+        DbDetail::DropIdle();
+        ResetProcessState();
+    }
+    QString Data() const { return TestSupport::SourceDir() + QStringLiteral("/data"); }
+
+    ScratchDir dir_;
+    QString out_;
+};
+
+TEST_F(ShippedDatabasesTest, TheShippedRowsAreThere) {
+    QString error;
+    ASSERT_TRUE(ShippedDatabases::BuildAll(Data(), out_, &error)) << error.toStdString();
+    const struct {
+        const char* db;
+        const char* sql;
+        int rows;
+    } counts[] = {
+        {"cwSys.mdb", "select * from urGL", 1},
+        {"cwSys.mdb", "select * from urGL where bh = '1' and mc = '管理员' and mm = '' and IsAdmin = 1 "
+                      "and qx is null", 1},
+        {"cwSys.mdb", "select * from zyGL", 24},
+        {"cwSys.mdb", "select * from billGL", 11},
+        {"cwSys.mdb", "select * from ztGL", 0},
+        {"cwSys.mdb", "select * from wbGL2", 0},
+        {"cwFrm.mdb", "select * from zdGL0", 24},
+        {"cwFrm.mdb", "select * from zdGL0 where xh like '999%'", 4},
+        {"cwFrm.mdb", "select * from kjkmGL0", 0},
+        {"cwWrk.mdb", "select * from pzGL", 0},
+        {"cwWrk.mdb", "select * from sysQueryParams", 0},
+    };
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.sql);
+        QString why;
+        EXPECT_EQ(GetSqlRecordCount(QString::fromLatin1(c.db), QString::fromUtf8(c.sql), {}, &why), c.rows)
+            << why.toStdString();
+    }
+    // A few rows exactly as shipped.
+    std::unique_ptr<DbQuery> q;
+    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL where id = ?"), {8}));
+    EXPECT_EQ(q->AsString(QStringLiteral("mc")), QStringLiteral("生产耗用五金配件"));
+    EXPECT_EQ(q->AsString(QStringLiteral("py")), QStringLiteral("schywj"));
+    EXPECT_EQ(q->AsString(QStringLiteral("wb")), QStringLiteral("tuaegq"));
+    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"), QStringLiteral("select mc from billGL order by id")));
+    q->Last();
+    EXPECT_EQ(q->AsString(QStringLiteral("mc")), QStringLiteral("银行承兑汇票"));
+    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwFrm.mdb"), QStringLiteral("select * from zdGL0 where zdbh = 52")));
+    EXPECT_EQ(q->AsString(QStringLiteral("mc")), QStringLiteral("小企业会计准则(一  般纳税人)"));
+    EXPECT_EQ(q->AsString(QStringLiteral("kjgs")), QStringLiteral("433333"));
+    EXPECT_EQ(q->AsString(QStringLiteral("bbXls")), QStringLiteral("bbdy_zd51.xlsx"));
+    EXPECT_TRUE(q->AsString(QStringLiteral("memo")).contains(QStringLiteral("[\\]")));
+    // Every table of each database, with its indexes.
+    for (const DbSchema::Table& table : DbSchema::AllTables()) {
+        SCOPED_TRACE(table.name.toStdString());
+        const QString db = ShippedDatabases::FileName(table.kind);
+        EXPECT_TRUE(TableExists(db, table.name));
+        for (const DbSchema::Index& index : table.indexes) {
+            EXPECT_EQ(GetSqlRecordCount(db, QStringLiteral("select * from sqlite_master where type = 'index' and name = ?"),
+                                        {index.name}),
+                      1);
+        }
+    }
+}
+
+TEST_F(ShippedDatabasesTest, ViewsComeFromTheQueryFolderWithTheirParameters) {
+    const QString data = dir_.MakeDir(QStringLiteral("data"));
+    dir_.WriteFile(QStringLiteral("data/cwWrk/queries/10-first.sql"),
+                   "PARAMETERS myYear Short;\nCREATE VIEW yeGLy AS SELECT * FROM yeGL WHERE year = qp('myYear');\n");
+    dir_.WriteFile(QStringLiteral("data/cwWrk/queries/20-second.sql"),
+                   "PARAMETERS myKjdm Text;\nCREATE VIEW yeGLyk AS SELECT * FROM yeGLy WHERE kjdm = qp('myKjdm');\n");
+    QString error;
+    ASSERT_TRUE(ShippedDatabases::BuildDatabase(DbSchema::DbKind::AccountSet, data,
+                                                out_ + QStringLiteral("cwWrk.mdb"), &error))
+        << error.toStdString();
+    std::unique_ptr<DbQuery> q;
+    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwWrk.mdb"),
+                          QStringLiteral("select paramName from sysQueryParams where queryName = 'yeGLyk' order by pos")));
+    QStringList names;
+    for (; !q->Eof(); q->Next()) {
+        names << q->AsString(QStringLiteral("paramName"));
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("myYear"), QStringLiteral("myKjdm")}));
+    EXPECT_TRUE(OpenQuery(q, QStringLiteral("cwWrk.mdb"), QStringLiteral("select * from yeGLyk"), {"2024", "1001"}))
+        << q->ErrorText().toStdString();
+}
+
+TEST_F(ShippedDatabasesTest, BadSourcesFailTheBuildAndLeaveTheTargetAlone) {
+    const struct {
+        const char* file;
+        const char* content;
+        const char* errorPart;
+    } cases[] = {
+        {"cwSys/zyGL.tsv", "id\tmc\tnoSuchColumn\n1\ta\tb\n", "noSuchColumn"},
+        {"cwSys/zyGL.tsv", "id\tmc\nx\ta\n", "id"},
+        {"cwSys/zyGL.tsv", "id\tmc\n1\n", "2"},
+        {"cwSys/urGL.tsv", "bh\tIsAdmin\n1\t-1\n", "IsAdmin"},
+        {"cwSys/pzGL.tsv", "id\n1\n", "pzGL"},
+        {"cwSys/ztGL.tsv", "mc\nA\na\n", "ztGL"},  // the unique name index
+    };
+    const QString target = out_ + QStringLiteral("cwSys.mdb");
+    QString error;
+    ASSERT_TRUE(ShippedDatabases::BuildDatabase(DbSchema::DbKind::System, Data(), target, &error));
+    const QByteArray before = TestSupport::ReadFile(target);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        ScratchDir data;
+        data.WriteFile(QString::fromLatin1(c.file), QByteArray(c.content));
+        EXPECT_FALSE(ShippedDatabases::BuildDatabase(DbSchema::DbKind::System, data.Path(), target, &error));
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.errorPart))) << error.toStdString();
+        EXPECT_EQ(TestSupport::ReadFile(target), before);
+        EXPECT_EQ(QDir(out_).entryList(QDir::Files), (QStringList{QStringLiteral("cwSys.mdb")}));
+    }
+}
+
+TEST_F(ShippedDatabasesTest, CellsReadTheirEscapes) {
+    ScratchDir data;
+    data.WriteFile(QStringLiteral("cwSys/zyGL.tsv"),
+                   "# comment\n\nmc\tpy\twb\na\\tb\\\\c\\]\t\\N\t\n");
+    const QString target = out_ + QStringLiteral("cwSys.mdb");
+    QString error;
+    ASSERT_TRUE(ShippedDatabases::BuildDatabase(DbSchema::DbKind::System, data.Path(), target, &error))
+        << error.toStdString();
+    std::unique_ptr<DbQuery> q;
+    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL")));
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->AsString(QStringLiteral("mc")), QStringLiteral("a\tb\\c\\]"));
+    EXPECT_TRUE(q->IsNull(QStringLiteral("py")));
+    EXPECT_FALSE(q->IsNull(QStringLiteral("wb")));
+}
+
+}  // namespace
