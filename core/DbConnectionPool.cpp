@@ -72,6 +72,9 @@ bool LooksLikeDatabase(const QString& path, QString* error) {
 }  // namespace
 
 ConnectionState::~ConnectionState() {
+    for (CachedStatement& cached : statements) {
+        sqlite3_finalize(cached.stmt);
+    }
     if (schemaVersionStmt) {
         sqlite3_finalize(schemaVersionStmt);
     }

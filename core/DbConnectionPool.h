@@ -5,7 +5,8 @@
 // Every call of the layer works on a connection of its own, as if it opened one; but opening an
 // SQLite connection and parsing a schema of some hundred views costs far more than the statement
 // itself, so a connection that a call has finished with is kept idle for the next call on the
-// same file.  An idle connection holds no lock, no transaction, no running statement and no
+// same file, with its parsed schema and the read-only statements it prepared (a statement run
+// again with the same text is only bound and stepped).  An idle connection holds no lock, no transaction, no running statement and no
 // parameter values; it is handed to one caller at a time, so nothing is shared between callers
 // but the parsed schema.  Before an idle connection is reused, the file on disk is checked to be
 // the same file (device and inode): a database that was replaced (compaction, rebuild, a restored
@@ -14,6 +15,7 @@
 // Single-threaded like the program; a mutex keeps the idle list consistent all the same.
 
 #include <memory>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -26,6 +28,23 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace DbDetail {
+
+// An object a statement reads, and the innermost view through which it reads it (empty when the
+// statement reads it itself).
+struct Read {
+    QString object;
+    QString view;
+};
+
+// A prepared read-only statement kept on its connection for the next call with the same text,
+// with what preparing it found out.
+struct CachedStatement {
+    QString sql;
+    sqlite3_stmt* stmt = nullptr;
+    std::vector<Read> reads;
+    SavedQueries::ParamList params;  // the saved-query parameters it binds first
+    int reprepares = 0;              // SQLite's count of re-preparations when it was cached
+};
 
 struct ConnectionState {
     ConnectionState() = default;
@@ -43,6 +62,8 @@ struct ConnectionState {
     SavedQueries::Registry registry;
     int registryVersion = -1;
     sqlite3_stmt* schemaVersionStmt = nullptr;
+    // Read-only statements prepared before, most recently used last.
+    std::vector<CachedStatement> statements;
 };
 using StatePtr = std::shared_ptr<ConnectionState>;
 

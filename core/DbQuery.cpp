@@ -229,7 +229,7 @@ bool DbQuery::Requery() {
 }
 
 bool DbQuery::OpenWith(const DbDetail::StatePtr& state, const QString& sql,
-                       const QVariantList& params) {
+                       const QVariantList& params, bool retried) {
     Close();
     sql_ = sql;
     params_ = params;
@@ -276,6 +276,11 @@ bool DbQuery::OpenWith(const DbDetail::StatePtr& state, const QString& sql,
             row.push_back(DbDetail::ColumnValue(stmt, c));
         }
         rows_.push_back(std::move(row));
+    }
+    if (statement.Reprepared() && !retried) {
+        // The schema changed under a statement prepared earlier: run it again, prepared anew.
+        statement.Finish();
+        return OpenWith(state, sql, params, true);
     }
     if (rc != SQLITE_DONE) {
         why = statement.StepError();

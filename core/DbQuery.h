@@ -206,7 +206,7 @@ public:
 private:
     friend class DbRecord;
     bool OpenWith(const std::shared_ptr<DbDetail::ConnectionState>& state, const QString& sql,
-                  const QVariantList& params);
+                  const QVariantList& params, bool retried = false);
     bool Fail(const QString& why);
     void Rebuild(int keepRow);
     int CurrentRow() const;  // index among all rows, -1 for none

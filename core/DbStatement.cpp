@@ -146,36 +146,102 @@ Statement::~Statement() {
     Finish();
 }
 
+namespace {
+
+constexpr size_t kKeptStatements = 24;
+
+// The kept statement for `sql`, moved to the most recently used place; nullptr when none.
+CachedStatement* FindKept(ConnectionState& state, const QString& sql) {
+    auto& kept = state.statements;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].sql == sql) {
+            if (i + 1 != kept.size()) {
+                std::rotate(kept.begin() + static_cast<std::ptrdiff_t>(i),
+                            kept.begin() + static_cast<std::ptrdiff_t>(i) + 1, kept.end());
+            }
+            return &kept.back();
+        }
+    }
+    return nullptr;
+}
+
+void Keep(ConnectionState& state, CachedStatement cached) {
+    auto& kept = state.statements;
+    if (kept.size() >= kKeptStatements) {
+        sqlite3_finalize(kept.front().stmt);
+        kept.erase(kept.begin());
+    }
+    kept.push_back(std::move(cached));
+}
+
+}  // namespace
+
 bool Statement::Prepare(ConnectionState& state, const QString& sql, const QVariantList& values,
                         QString* error) {
+    if (PrepareOnce(state, sql, values, error, true)) {
+        return true;
+    }
+    // A kept statement may have been prepared before the saved queries changed: when it cannot
+    // be bound, it is prepared anew before the failure counts.
+    return kept_ && PrepareOnce(state, sql, values, error, false);
+}
+
+bool Statement::PrepareOnce(ConnectionState& state, const QString& sql, const QVariantList& values,
+                            QString* error, bool useKept) {
     Finish();
+    kept_ = false;
     state_ = &state;
-    const QByteArray utf8 = SqlText::QuoteJetFunctionNames(sql.toUtf8());
-    sql_ = QString::fromUtf8(utf8);
     auto fail = [&](const QString& why) {
         if (error) {
             *error = why;
         }
+        if (kept_) {
+            Forget();
+        }
         Finish();
         return false;
     };
-    int tail = 0;
-    const int rc = PrepareOne(state.db, utf8, 0, &stmt_, &tail, &reads_);
-    if (rc != SQLITE_OK) {
-        return fail(SqlError(LastError(state.db), sql_));
-    }
-    if (stmt_ == nullptr) {
-        return fail(QStringLiteral("语句为空"));
-    }
-    if (!SqlText::IsBlank(utf8.mid(tail))) {
-        return fail(SqlError(QStringLiteral("一次只能执行一条语句"), sql_));
-    }
-
     SavedQueries::ParamList params;
     QString why;
-    if (!ViewParams(state, utf8, reads_, &params, &why)) {
-        return fail(SqlError(why, sql_));
+    CachedStatement* kept = useKept ? FindKept(state, sql) : nullptr;
+    if (kept != nullptr) {
+        kept_ = true;
+        stmt_ = kept->stmt;
+        cached_ = true;
+        reprepares_ = kept->reprepares;
+        reads_ = kept->reads;
+        params = kept->params;
+        sql_ = QString::fromUtf8(sqlite3_sql(stmt_));
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    } else {
+        const QByteArray utf8 = SqlText::QuoteJetFunctionNames(sql.toUtf8());
+        sql_ = QString::fromUtf8(utf8);
+        int tail = 0;
+        const int rc = PrepareOne(state.db, utf8, 0, &stmt_, &tail, &reads_);
+        if (rc != SQLITE_OK) {
+            return fail(SqlError(LastError(state.db), sql_));
+        }
+        if (stmt_ == nullptr) {
+            return fail(QStringLiteral("语句为空"));
+        }
+        if (!SqlText::IsBlank(utf8.mid(tail))) {
+            return fail(SqlError(QStringLiteral("一次只能执行一条语句"), sql_));
+        }
+        if (!ViewParams(state, utf8, reads_, &params, &why)) {
+            return fail(SqlError(why, sql_));
+        }
+        if (sqlite3_stmt_readonly(stmt_)) {
+            if (CachedStatement* old = FindKept(state, sql)) {
+                sqlite3_finalize(old->stmt);
+                state.statements.pop_back();
+            }
+            reprepares_ = sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
+            Keep(state, CachedStatement{sql, stmt_, reads_, params, reprepares_});
+            cached_ = true;
+        }
     }
+
     const int own = sqlite3_bind_parameter_count(stmt_);
     const qsizetype needed = static_cast<qsizetype>(params.size()) + own;
     if (values.size() < needed) {
@@ -202,6 +268,11 @@ bool Statement::Prepare(ConnectionState& state, const QString& sql, const QVaria
     return true;
 }
 
+bool Statement::Reprepared() const {
+    return stmt_ != nullptr &&
+           sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0) != reprepares_;
+}
+
 int Statement::Step() {
     return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
 }
@@ -210,11 +281,35 @@ QString Statement::StepError() const {
     return SqlError(state_ ? LastError(state_->db) : QStringLiteral("no statement"), sql_);
 }
 
+void Statement::Forget() {
+    if (!stmt_ || !cached_ || !state_) {
+        return;
+    }
+    auto& kept = state_->statements;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->stmt == stmt_) {
+            kept.erase(it);
+            break;
+        }
+    }
+    cached_ = false;  // Finish finalizes it now
+}
+
 void Statement::Finish() {
     if (stmt_) {
-        sqlite3_finalize(stmt_);
+        if (cached_ && Reprepared()) {
+            // What was found out when it was kept may no longer hold.
+            Forget();
+        }
+        if (cached_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        } else {
+            sqlite3_finalize(stmt_);
+        }
         stmt_ = nullptr;
     }
+    cached_ = false;
     if (state_) {
         state_->params.Clear();
     }

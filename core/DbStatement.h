@@ -1,7 +1,8 @@
 #pragma once
 // One SQL statement prepared on a connection of the database layer (internal to the layer).
 //
-// Preparing does what every statement of the layer needs: "left(" and "right(" become calls of
+// Preparing does what every statement of the layer needs (once per text and connection: a
+// read-only statement is kept prepared on its connection, DbConnectionPool.h): "left(" and "right(" become calls of
 // the registered functions (SqlText.h); the saved queries that the statement reads are found
 // (SQLite tells which tables and views a statement reads while it prepares it); and the caller's
 // values are bound by position, first to the parameters of those saved queries (merged as
@@ -20,13 +21,6 @@
 struct sqlite3_stmt;
 
 namespace DbDetail {
-
-// An object a statement reads, and the innermost view through which it reads it (empty when the
-// statement reads it itself).
-struct Read {
-    QString object;
-    QString view;
-};
 
 class Statement {
 public:
@@ -48,6 +42,10 @@ public:
 
     // sqlite3_step; the result code.
     int Step();
+    // True when SQLite had to prepare the statement again while it ran (the schema changed since
+    // it was kept): what was found out about it may be out of date.  The caller runs it again;
+    // it is then prepared anew.
+    bool Reprepared() const;
     // The error text of the last failed step, with the statement.
     QString StepError() const;
 
@@ -55,8 +53,16 @@ public:
     void Finish();
 
 private:
+    bool PrepareOnce(ConnectionState& state, const QString& sql, const QVariantList& values,
+                     QString* error, bool useKept);
+    // Takes the statement out of the connection's kept statements (Finish then finalizes it).
+    void Forget();
+
     ConnectionState* state_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    bool cached_ = false;  // stmt_ belongs to the connection's kept statements
+    bool kept_ = false;    // it was found among them (not prepared by this call)
+    int reprepares_ = 0;
     std::vector<Read> reads_;
     QString sql_;
 };

@@ -159,25 +159,31 @@ int GetSqlRecordCount(const QString& dbFile, const QString& sql, const QVariantL
         SetError(error, conn.ErrorText());
         return 0;
     }
-    DbDetail::Statement statement;
-    QString why;
-    if (!statement.Prepare(*conn.State(), sql, params, &why)) {
-        SetError(error, why);
-        return 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        DbDetail::Statement statement;
+        QString why;
+        if (!statement.Prepare(*conn.State(), sql, params, &why)) {
+            SetError(error, why);
+            return 0;
+        }
+        int count = 0;
+        int rc = SQLITE_ROW;
+        while ((rc = statement.Step()) == SQLITE_ROW) {
+            ++count;
+        }
+        if (statement.Reprepared() && attempt == 0) {
+            continue;  // the schema changed under a statement prepared earlier: count again
+        }
+        if (rc != SQLITE_DONE) {
+            SetError(error, statement.StepError());
+            return 0;
+        }
+        if (error) {
+            error->clear();
+        }
+        return count;
     }
-    int count = 0;
-    int rc = SQLITE_ROW;
-    while ((rc = statement.Step()) == SQLITE_ROW) {
-        ++count;
-    }
-    if (rc != SQLITE_DONE) {
-        SetError(error, statement.StepError());
-        return 0;
-    }
-    if (error) {
-        error->clear();
-    }
-    return count;
+    return 0;
 }
 
 // ---- connections and statements ---------------------------------------------------------------

@@ -212,6 +212,46 @@ TEST_F(SavedQueriesTest, ViewsAddedLaterAreSeenByConnectionsAlreadyOpen) {
     EXPECT_EQ(q->RecordCount(), 1);
 }
 
+TEST_F(SavedQueriesTest, ViewRedefinedUnderAKeptStatementBindsItsNewParameters) {
+    std::unique_ptr<DbQuery> q;
+    ASSERT_TRUE(OpenQuery(q, db_, QStringLiteral("select * from t_items"), {"1", "1002"}));
+    ASSERT_TRUE(OpenQuery(q, db_, QStringLiteral("select * from t_items"), {"1", "1002"}));
+    EXPECT_EQ(q->RecordCount(), 3);
+    std::vector<SavedQueries::Definition> definitions;
+    QString error;
+    ASSERT_TRUE(SavedQueries::ParseDefinitions(
+        QStringLiteral("PARAMETERS myName Text; CREATE VIEW t_items AS "
+                       "SELECT id, bh, mc, flMC FROM fzkmGL WHERE mc = qp('myName')"),
+        &definitions, &error));
+    {
+        DbConnection conn;
+        ASSERT_TRUE(conn.OpenOrCreate(db_));
+        ASSERT_TRUE(conn.Exec(QStringLiteral("DROP VIEW t_items")));
+        ASSERT_TRUE(SavedQueries::CreateSavedQueries(conn, definitions, &error)) << error.toStdString();
+    }
+    ASSERT_TRUE(OpenQuery(q, db_, QStringLiteral("select * from t_items"), {"钢材"}))
+        << q->ErrorText().toStdString();
+    EXPECT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(GetSqlRecordCount(db_, QStringLiteral("select * from t_items"), {"工行"}), 1);
+    // Again with as many parameters as before: the kept statement binds, and finds out only
+    // while it runs that the view changed.
+    definitions.clear();
+    ASSERT_TRUE(SavedQueries::ParseDefinitions(
+        QStringLiteral("PARAMETERS myCode Text; CREATE VIEW t_items AS "
+                       "SELECT id, bh, mc, flMC FROM fzkmGL WHERE flMC = qp('myCode')"),
+        &definitions, &error));
+    {
+        DbConnection conn;
+        ASSERT_TRUE(conn.OpenOrCreate(db_));
+        ASSERT_TRUE(conn.Exec(QStringLiteral("DROP VIEW t_items")));
+        ASSERT_TRUE(SavedQueries::CreateSavedQueries(conn, definitions, &error)) << error.toStdString();
+    }
+    ASSERT_TRUE(OpenQuery(q, db_, QStringLiteral("select * from t_items"), {"1002"}))
+        << q->ErrorText().toStdString();
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->AsString(QStringLiteral("mc")), QStringLiteral("建行"));
+}
+
 TEST(SavedQueriesParseTest, DefinitionTextsAreCheckedStatementByStatement) {
     const struct {
         const char* text;
