@@ -12,7 +12,6 @@
 namespace DbDetail {
 namespace {
 
-constexpr int kBusyTimeoutMs = 10000;
 constexpr int kIdlePerFile = 4;
 constexpr int kIdleTotal = 16;
 
@@ -87,7 +86,7 @@ QString LastError(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no connection");
 }
 
-StatePtr OpenNew(const QString& path, OpenMode mode, QString* error) {
+StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTimeoutMs) {
     QString reason;
     const QFileInfo info(path);
     if (path.isEmpty()) {
@@ -125,7 +124,7 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error) {
         return fail(LastError(state->db));
     }
     sqlite3_extended_result_codes(state->db, 1);
-    sqlite3_busy_timeout(state->db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(state->db, busyTimeoutMs);
     if (!StatFile(path, &state->device, &state->inode)) {
         return fail(QStringLiteral("无法读取文件信息"));
     }

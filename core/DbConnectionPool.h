@@ -76,7 +76,10 @@ enum class OpenMode {
 // synchronous=FULL, busy_timeout=10000, the functions and collation of DbFunctions.h.  A file
 // that is empty or does not begin with the SQLite header is refused before SQLite opens it, so
 // it is never written.  Null, with the reason in `*error`, when the file cannot be opened.
-StatePtr OpenNew(const QString& path, OpenMode mode, QString* error);
+// `busyTimeoutMs` is how long a statement waits for another connection's lock.
+inline constexpr int kBusyTimeoutMs = 10000;
+StatePtr OpenNew(const QString& path, OpenMode mode, QString* error,
+                 int busyTimeoutMs = kBusyTimeoutMs);
 
 // An idle connection on the same file when there is one, else a new one (OpenMode::Existing).
 StatePtr Acquire(const QString& path, QString* error);

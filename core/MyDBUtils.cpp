@@ -359,12 +359,12 @@ bool CompactDb(const QString& dbFile, bool showMsg, QString* error) {
     // Connections kept idle on the file would only hold the old file after the rename.
     DbDetail::DropIdle(full);
     QString why;
-    DbDetail::StatePtr lock = DbDetail::OpenNew(full, DbDetail::OpenMode::Existing, &why);
+    DbDetail::StatePtr lock =
+        DbDetail::OpenNew(full, DbDetail::OpenMode::Existing, &why, kCompactLockWaitMs);
     if (!lock) {
         return finish(false, why);
     }
     // Take the exclusive lock and keep it until the copy has replaced the file.
-    sqlite3_busy_timeout(lock->db, kCompactLockWaitMs);
     if (sqlite3_exec(lock->db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(lock->db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const int code = sqlite3_errcode(lock->db);
@@ -422,10 +422,11 @@ bool IsDbInUse(const QString& dbFile) {
         return false;
     }
     QString why;
-    DbDetail::StatePtr probe = DbDetail::OpenNew(full, DbDetail::OpenMode::Existing, &why);
+    DbDetail::StatePtr probe =
+        DbDetail::OpenNew(full, DbDetail::OpenMode::Existing, &why, kCompactLockWaitMs);
     if (!probe) {
-        // A database whose file cannot be opened for a lock test because it is locked counts as
-        // in use; any other failure (not a database) does not.
+        // A database that cannot even be read for the test because another connection holds
+        // it exclusively counts as in use; any other failure (not a database) does not.
         return why.contains(QLatin1String("locked"));
     }
     sqlite3_busy_timeout(probe->db, 0);

@@ -306,22 +306,28 @@ TEST_F(MyDBUtilsTest, CompactionShrinksTheFileAndKeepsItsRows) {
 }
 
 TEST_F(MyDBUtilsTest, CompactionIsRefusedWhileAnotherConnectionHoldsTheDatabase) {
-    DbConnection reader;
-    ASSERT_TRUE(reader.Open(sys_));
-    DbTransaction tx(reader);  // holds the write lock
-    ASSERT_TRUE(tx.IsActive());
-    ASSERT_TRUE(reader.Exec(QStringLiteral("insert into zyGL (mc) values ('pending')")));
-    const QByteArray before = TestSupport::ReadFile(sys_);
-    EXPECT_TRUE(IsDbInUse(QStringLiteral("cwSys.mdb")));
-    QString error;
-    EXPECT_FALSE(CompactDb(QStringLiteral("cwSys.mdb"), true, &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(messages_.LastText(), QStringLiteral("数据库<") + sys_ + QStringLiteral(">压缩修复失败！"));
-    EXPECT_EQ(TestSupport::ReadFile(sys_), before);
-    EXPECT_FALSE(QFileInfo::exists(sys_ + QStringLiteral(".compact.tmp")));
-    ASSERT_TRUE(tx.Commit());
-    EXPECT_FALSE(IsDbInUse(QStringLiteral("cwSys.mdb")));
+    // A reader in the middle of a read, and a writer with its transaction open.
+    for (const char* holder : {"select * from zyGL", "insert into zyGL (mc) values ('pending')"}) {
+        SCOPED_TRACE(holder);
+        messages_.Clear();
+        DbConnection other;
+        ASSERT_TRUE(other.Open(sys_));
+        ASSERT_TRUE(other.Exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(other.Exec(QString::fromLatin1(holder)));
+        const QByteArray before = TestSupport::ReadFile(sys_);
+        EXPECT_TRUE(IsDbInUse(QStringLiteral("cwSys.mdb")));
+        QString error;
+        EXPECT_FALSE(CompactDb(QStringLiteral("cwSys.mdb"), true, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(messages_.Texts(),
+                  (QStringList{QStringLiteral("数据库<") + sys_ + QStringLiteral(">压缩修复失败！")}));
+        EXPECT_EQ(TestSupport::ReadFile(sys_), before);
+        EXPECT_FALSE(QFileInfo::exists(sys_ + QStringLiteral(".compact.tmp")));
+        ASSERT_TRUE(other.Exec(QStringLiteral("COMMIT")));
+        EXPECT_FALSE(IsDbInUse(QStringLiteral("cwSys.mdb")));
+    }
     EXPECT_EQ(Count(QStringLiteral("select * from zyGL")), 3);
+    EXPECT_TRUE(CompactDb(QStringLiteral("cwSys.mdb"), false));
 }
 
 TEST_F(MyDBUtilsTest, ConnectionToAReplacedFileIsNotUsed) {
