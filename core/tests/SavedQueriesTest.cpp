@@ -152,6 +152,19 @@ TEST_F(SavedQueriesTest, ParameterAsColumnKeepsItsTypeThroughTheChain) {
     EXPECT_DOUBLE_EQ(q->AsDouble(QStringLiteral("je")), 153.0);
 }
 
+TEST_F(SavedQueriesTest, WritesCanReadSavedQueriesWithTheirParameters) {
+    // As the next-year carry-over does: opening rows of the next year from a saved query.
+    ASSERT_TRUE(ExecSql(db_,
+                        QStringLiteral("insert into yeGL (year, month, kjdm, JE) "
+                                       "select year + 1, 1, kjdm, je from t_ym_total"),
+                        {"0", "z", "2024", "12"}));
+    std::unique_ptr<DbQuery> q;
+    ASSERT_TRUE(OpenQuery(q, db_, QStringLiteral("select kjdm, JE from yeGL where year = 2025 order by kjdm")));
+    ASSERT_EQ(q->RecordCount(), 3);
+    EXPECT_EQ(q->AsString(QStringLiteral("kjdm")), QStringLiteral("1001"));
+    EXPECT_DOUBLE_EQ(q->AsDouble(QStringLiteral("JE")), 178.0);
+}
+
 TEST_F(SavedQueriesTest, MissingOrUnconvertibleValuesFailTheOpen) {
     const struct {
         const char* sql;
