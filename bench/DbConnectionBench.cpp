@@ -46,18 +46,19 @@ QString DbPath(const QString& folder) {
 QString ViewDefinitions() {
     QString text;
     for (int i = 0; i < kChains; ++i) {
-        text += QStringLiteral(
-                    "PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;\n"
-                    "CREATE VIEW sel%1 AS SELECT * FROM pzGL WHERE kjdm >= qp('myKjdm1') "
-                    "AND kjdm <= qp('myKjdm2') AND year = qp('myYear') AND month >= %2;\n"
-                    "CREATE VIEW named%1 AS SELECT a.*, b.mc AS kjmc, iif(b.fx = 0, a.jfJE - a.dfJE, "
-                    "a.dfJE - a.jfJE) AS je FROM sel%1 a LEFT JOIN kjkmGL b ON a.kjdm = b.dm;\n"
-                    "PARAMETERS myMonth Short;\n"
-                    "CREATE VIEW total%1 AS SELECT year, kjdm, round(sum(je), 2) AS je, "
-                    "concat(min(kjmc), '') AS mc FROM named%1 WHERE month <= qp('myMonth') "
-                    "GROUP BY year, kjdm;\n")
-                    .arg(i)
-                    .arg(i % 12);
+        text +=
+            QStringLiteral(
+                "PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;\n"
+                "CREATE VIEW sel%1 AS SELECT * FROM pzGL WHERE kjdm >= qp('myKjdm1') "
+                "AND kjdm <= qp('myKjdm2') AND year = qp('myYear') AND month >= %2;\n"
+                "CREATE VIEW named%1 AS SELECT a.*, b.mc AS kjmc, iif(b.fx = 0, a.jfJE - a.dfJE, "
+                "a.dfJE - a.jfJE) AS je FROM sel%1 a LEFT JOIN kjkmGL b ON a.kjdm = b.dm;\n"
+                "PARAMETERS myMonth Short;\n"
+                "CREATE VIEW total%1 AS SELECT year, kjdm, round(sum(je), 2) AS je, "
+                "concat(min(kjmc), '') AS mc FROM named%1 WHERE month <= qp('myMonth') "
+                "GROUP BY year, kjdm;\n")
+                .arg(i)
+                .arg(i % 12);
     }
     return text;
 }
@@ -74,12 +75,15 @@ bool Setup(const QString& folder) {
     }
     QString rows = QStringLiteral("BEGIN;");
     for (int a = 0; a < 200; ++a) {
-        rows += QStringLiteral("INSERT INTO kjkmGL (dm, mc, jc, mj, fx) VALUES ('%1', '科目%1', 1, 1, %2);")
+        rows += QStringLiteral(
+                    "INSERT INTO kjkmGL (dm, mc, jc, mj, fx) VALUES ('%1', '科目%1', 1, 1, %2);")
                     .arg(1001 + a)
                     .arg(a % 2);
     }
     for (int n = 0; n < 5000; ++n) {
-        rows += QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, kjdm, jfJE) VALUES (2024, %1, 1, %2, '%3', %4);")
+        rows += QStringLiteral(
+                    "INSERT INTO pzGL (year, month, day, pzh, kjdm, jfJE) VALUES (2024, %1, 1, %2, "
+                    "'%3', %4);")
                     .arg(1 + n % 12)
                     .arg(n)
                     .arg(1001 + n % 200)
@@ -105,7 +109,8 @@ void Fail(const char* what) {
 // One raw select of the same row: prepare, bind, step, read every column, finalize.
 void RawOnce(sqlite3* db, sqlite3_stmt* reused) {
     sqlite3_stmt* stmt = reused;
-    if (!stmt && sqlite3_prepare_v2(db, "select * from kjkmGL where dm = ?", -1, &stmt, nullptr) != SQLITE_OK) {
+    if (!stmt && sqlite3_prepare_v2(db, "select * from kjkmGL where dm = ?", -1, &stmt, nullptr) !=
+                     SQLITE_OK) {
         Fail("prepare");
     }
     sqlite3_bind_text(stmt, 1, "1101", -1, SQLITE_STATIC);
@@ -132,11 +137,13 @@ void RawOnce(sqlite3* db, sqlite3_stmt* reused) {
 
 sqlite3* OpenRaw(const QString& path) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
         Fail("open");
     }
     sqlite3_busy_timeout(db, 10000);
-    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr,
+                 nullptr);
     return db;
 }
 
@@ -146,7 +153,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: bench_db_connection setup|layer|layer-view|raw|raw-reuse|fresh <folder> [count]\n");
+        std::fprintf(stderr,
+                     "usage: bench_db_connection setup|layer|layer-view|raw|raw-reuse|fresh "
+                     "<folder> [count]\n");
         return 2;
     }
     const QString mode = args.at(1);
@@ -162,21 +171,24 @@ int main(int argc, char** argv) {
         db = OpenRaw(path);
         RawOnce(db, nullptr);  // loads the schema
         if (mode == QLatin1String("raw-reuse") &&
-            sqlite3_prepare_v2(db, "select * from kjkmGL where dm = ?", -1, &reused, nullptr) != SQLITE_OK) {
+            sqlite3_prepare_v2(db, "select * from kjkmGL where dm = ?", -1, &reused, nullptr) !=
+                SQLITE_OK) {
             Fail("prepare");
         }
     }
     auto once = [&]() {
         if (mode == QLatin1String("layer")) {
             std::unique_ptr<DbQuery> q;
-            if (!OpenQuery(q, path, QStringLiteral("select * from kjkmGL where dm = ?"), {QStringLiteral("1101")}) ||
+            if (!OpenQuery(q, path, QStringLiteral("select * from kjkmGL where dm = ?"),
+                           {QStringLiteral("1101")}) ||
                 q->RecordCount() != 1) {
                 Fail(qPrintable(q->ErrorText()));
             }
         } else if (mode == QLatin1String("layer-view")) {
             std::unique_ptr<DbQuery> q;
             if (!OpenQuery(q, path, QStringLiteral("select * from total7"),
-                           {QStringLiteral("1101"), QStringLiteral("1101"), QStringLiteral("2024"), QStringLiteral("12")}) ||
+                           {QStringLiteral("1101"), QStringLiteral("1101"), QStringLiteral("2024"),
+                            QStringLiteral("12")}) ||
                 q->RecordCount() != 1) {
                 Fail(qPrintable(q->ErrorText()));
             }
@@ -199,7 +211,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < perRound; ++i) {
             once();
         }
-        const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double, std::micro> spent =
+            std::chrono::steady_clock::now() - start;
         perCall.push_back(spent.count() / perRound);
     }
     std::sort(perCall.begin(), perCall.end());

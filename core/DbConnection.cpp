@@ -25,9 +25,9 @@ bool DbConnection::OpenImpl(const QString& fullName, bool create, bool fromPool)
     error_.clear();
     DbDetail::StatePtr state =
         fromPool ? DbDetail::Acquire(fullName, &error_)
-                 : DbDetail::OpenNew(fullName,
-                                     create ? DbDetail::OpenMode::Create : DbDetail::OpenMode::Existing,
-                                     &error_);
+                 : DbDetail::OpenNew(
+                       fullName, create ? DbDetail::OpenMode::Create : DbDetail::OpenMode::Existing,
+                       &error_);
     if (!state) {
         return false;
     }

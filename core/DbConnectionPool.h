@@ -6,11 +6,12 @@
 // SQLite connection and parsing a schema of some hundred views costs far more than the statement
 // itself, so a connection that a call has finished with is kept idle for the next call on the
 // same file, with its parsed schema and the read-only statements it prepared (a statement run
-// again with the same text is only bound and stepped).  An idle connection holds no lock, no transaction, no running statement and no
-// parameter values; it is handed to one caller at a time, so nothing is shared between callers
-// but the parsed schema.  Before an idle connection is reused, the file on disk is checked to be
-// the same file (device and inode): a database that was replaced (compaction, rebuild, a restored
-// copy) or deleted is never read through a connection to its old file.
+// again with the same text is only bound and stepped).  An idle connection holds no lock, no
+// transaction, no running statement and no parameter values; it is handed to one caller at a time,
+// so nothing is shared between callers but the parsed schema.  Before an idle connection is reused,
+// the file on disk is checked to be the same file (device and inode): a database that was replaced
+// (compaction, rebuild, a restored copy) or deleted is never read through a connection to its old
+// file.
 //
 // Single-threaded like the program; a mutex keeps the idle list consistent all the same.
 

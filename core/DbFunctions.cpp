@@ -133,7 +133,8 @@ void LeftFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     const Text t = TextOf(argv[0]);
-    const int end = ByteOffsetOfChar(t.data, t.length, static_cast<int>(std::min<sqlite3_int64>(n, t.length)));
+    const int end =
+        ByteOffsetOfChar(t.data, t.length, static_cast<int>(std::min<sqlite3_int64>(n, t.length)));
     ResultText(ctx, t.data, end);
 }
 
@@ -169,8 +170,8 @@ void MidFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     const Text t = TextOf(argv[0]);
-    const int begin =
-        ByteOffsetOfChar(t.data, t.length, static_cast<int>(std::min<sqlite3_int64>(start - 1, t.length)));
+    const int begin = ByteOffsetOfChar(
+        t.data, t.length, static_cast<int>(std::min<sqlite3_int64>(start - 1, t.length)));
     int end = t.length;
     if (argc == 3) {
         const sqlite3_int64 n = sqlite3_value_int64(argv[2]);
@@ -324,9 +325,9 @@ void QpFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const ParamValues::Value* found =
         params->Find(reinterpret_cast<const char*>(name.data), name.length);
     if (found == nullptr) {
-        const std::string text = "qp: no value for the parameter " +
-                                 std::string(reinterpret_cast<const char*>(name.data),
-                                             static_cast<size_t>(name.length));
+        const std::string text =
+            "qp: no value for the parameter " +
+            std::string(reinterpret_cast<const char*>(name.data), static_cast<size_t>(name.length));
         sqlite3_result_error(ctx, text.c_str(), -1);
         return;
     }
@@ -406,13 +407,13 @@ struct FunctionDef {
 };
 
 const FunctionDef kFunctions[] = {
-    {"len", 1, LenFunc, false},       {"left", 2, LeftFunc, false},
-    {"right", 2, RightFunc, false},   {"mid", 2, MidFunc, false},
-    {"mid", 3, MidFunc, false},       {"instr", 2, InstrFunc, false},
-    {"instr", 3, InstrFunc, false},   {"val", 1, ValFunc, false},
-    {"nz", 1, NzFunc, false},         {"nz", 2, NzFunc, false},
+    {"len", 1, LenFunc, false},        {"left", 2, LeftFunc, false},
+    {"right", 2, RightFunc, false},    {"mid", 2, MidFunc, false},
+    {"mid", 3, MidFunc, false},        {"instr", 2, InstrFunc, false},
+    {"instr", 3, InstrFunc, false},    {"val", 1, ValFunc, false},
+    {"nz", 1, NzFunc, false},          {"nz", 2, NzFunc, false},
     {"concat", -1, ConcatFunc, false}, {"round", 1, RoundFunc, false},
-    {"round", 2, RoundFunc, false},   {"qp", 1, QpFunc, true},
+    {"round", 2, RoundFunc, false},    {"qp", 1, QpFunc, true},
 };
 
 }  // namespace
@@ -454,13 +455,14 @@ const ParamValues::Value* ParamValues::Find(const char* name, int length) const 
 bool Register(sqlite3* db, ParamValues* params, QString* error) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     for (const FunctionDef& f : kFunctions) {
-        const int rc = sqlite3_create_function_v2(db, f.name, f.args, flags,
-                                                  f.usesParams ? params : nullptr, f.func,
-                                                  nullptr, nullptr, nullptr);
+        const int rc =
+            sqlite3_create_function_v2(db, f.name, f.args, flags, f.usesParams ? params : nullptr,
+                                       f.func, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             if (error) {
-                *error = QStringLiteral("无法登记函数 %1：%2")
-                             .arg(QString::fromLatin1(f.name), QString::fromUtf8(sqlite3_errmsg(db)));
+                *error =
+                    QStringLiteral("无法登记函数 %1：%2")
+                        .arg(QString::fromLatin1(f.name), QString::fromUtf8(sqlite3_errmsg(db)));
             }
             return false;
         }
@@ -469,7 +471,8 @@ bool Register(sqlite3* db, ParamValues* params, QString* error) {
         sqlite3_create_collation_v2(db, "GBK", SQLITE_UTF8, nullptr, GbkCollation, nullptr);
     if (rc != SQLITE_OK) {
         if (error) {
-            *error = QStringLiteral("无法登记排序规则 GBK：") + QString::fromUtf8(sqlite3_errmsg(db));
+            *error =
+                QStringLiteral("无法登记排序规则 GBK：") + QString::fromUtf8(sqlite3_errmsg(db));
         }
         return false;
     }
@@ -524,7 +527,8 @@ double JetVal(const QByteArray& utf8) {
             s.push_back(c);
         }
     }
-    if (s.size() >= 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
+    if (s.size() >= 2 && s[0] == '&' &&
+        (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
         const int base = (s[1] == 'H' || s[1] == 'h') ? 16 : 8;
         long long value = 0;
         for (size_t i = 2; i < s.size(); ++i) {

@@ -466,8 +466,9 @@ void DbQuery::Rebuild(int keepRow) {
         }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             for (const auto& [column, descending] : keys) {
-                const int c = CompareValues(rows_[static_cast<size_t>(a)][static_cast<size_t>(column)],
-                                            rows_[static_cast<size_t>(b)][static_cast<size_t>(column)]);
+                const int c =
+                    CompareValues(rows_[static_cast<size_t>(a)][static_cast<size_t>(column)],
+                                  rows_[static_cast<size_t>(b)][static_cast<size_t>(column)]);
                 if (c != 0) {
                     return descending ? c > 0 : c < 0;
                 }
@@ -522,7 +523,8 @@ void DbQuery::ClearSort() {
 
 bool DbQuery::Locate(const QString& field, const QVariant& value, LocateOptions options) {
     const int column = RequireField(field);
-    const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs =
+        options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     return Locate([&](const DbRecord& r) {
         const QVariant v = r.Value(column);
         if (IsNullValue(v) || IsNullValue(value)) {
@@ -834,7 +836,8 @@ bool DbQuery::Post() {
                 marks << QStringLiteral("?");
             }
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(table, quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                      .arg(table, quoted.join(QStringLiteral(", ")),
+                           marks.join(QStringLiteral(", ")));
         }
         values = setValues;
     } else {
@@ -911,9 +914,9 @@ bool DbQuery::Delete() {
                          QStringLiteral(" IS ?");
             values << rows_[static_cast<size_t>(row)][static_cast<size_t>(k)];
         }
-        const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 RETURNING 1")
-                                .arg(DbSchema::QuoteIdentifier(baseTable_),
-                                     where.join(QStringLiteral(" AND ")));
+        const QString sql =
+            QStringLiteral("DELETE FROM %1 WHERE %2 RETURNING 1")
+                .arg(DbSchema::QuoteIdentifier(baseTable_), where.join(QStringLiteral(" AND ")));
         std::vector<QVariant> returned;
         ok = RunWrite(*state, sql, values, &returned, &why);
     }

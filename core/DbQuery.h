@@ -107,7 +107,8 @@ public:
                             const QVariantList& params = {});
     // The same on a connection the caller holds (it sees the connection's open transaction);
     // edits are written through that connection while it is open.
-    [[nodiscard]] bool Open(DbConnection& conn, const QString& sql, const QVariantList& params = {});
+    [[nodiscard]] bool Open(DbConnection& conn, const QString& sql,
+                            const QVariantList& params = {});
     // Runs the same statement with the same values again; filter and sort are kept and applied
     // to the new rows, the cursor goes to the first row.
     [[nodiscard]] bool Requery();
@@ -143,8 +144,8 @@ public:
     // Moves to the shown row `recNo` (1-based); false, cursor unchanged, when there is none.
     bool MoveTo(int recNo);
 
-    DbRecord Record() const;              // the current row (invalid when none)
-    DbRecord RecordAt(int recNo) const;   // a shown row, 1-based (invalid when none)
+    DbRecord Record() const;             // the current row (invalid when none)
+    DbRecord RecordAt(int recNo) const;  // a shown row, 1-based (invalid when none)
     QVariant ValueAt(int recNo, int fieldIndex) const;
 
     // Fields of the current row; during Edit or Append the pending values.
@@ -165,7 +166,9 @@ public:
     // numbers before texts, numbers by value, texts in GBK order (DbFunctions::CompareGbk).  The
     // cursor stays on its row.  Throws std::out_of_range for an unknown field.
     void SortBy(const std::vector<SortKey>& keys);
-    void SortBy(const QString& field, bool descending = false) { SortBy({SortKey{field, descending}}); }
+    void SortBy(const QString& field, bool descending = false) {
+        SortBy({SortKey{field, descending}});
+    }
     void ClearSort();  // back to the order of the statement
 
     // Moves to the first shown row whose field equals `value` (numbers by value, texts as the
@@ -224,12 +227,12 @@ private:
     QString sql_;
     QVariantList params_;
     std::weak_ptr<DbDetail::ConnectionState> callerConn_;  // set when opened on a held connection
-    std::weak_ptr<const void> callerSession_;             // alive while that connection is open
+    std::weak_ptr<const void> callerSession_;              // alive while that connection is open
     bool onCallerConn_ = false;
 
     std::vector<QString> names_;
-    QHash<QString, int> index_;         // lower-cased name -> first column of that name
-    std::vector<QString> originColumn_; // column of baseTable_ each field comes from, or empty
+    QHash<QString, int> index_;          // lower-cased name -> first column of that name
+    std::vector<QString> originColumn_;  // column of baseTable_ each field comes from, or empty
     QString baseTable_;
     QStringList keyFields_;
 

@@ -71,14 +71,14 @@ std::vector<Column> KjkmColumns(bool isTemplate) {
 std::vector<Column> PzautoMcColumns(bool isTemplate) {
     std::vector<Column> columns;
     columns.push_back(isTemplate ? C("zdbh", T::Byte) : C("id", T::Counter));
-    for (const Column& c : {C("xh", T::Integer), C("bh", T::Integer), Txt("LB", 20),
-                            Txt("zy0", 40), C("fjs", T::Integer), C("iWhere", T::Integer),
-                            C("iWhen", T::Integer), C("beginY", T::Integer),
-                            C("beginM", T::Integer), C("endY", T::Integer), C("endM", T::Integer),
-                            Txt("km_sp", 20), Txt("km_sr", 20), Txt("km_cb", 20),
-                            C("km_cb_Fzdm1", T::Long), C("km_dj", T::Integer), Txt("toKjdm", 20),
-                            C("toKjfx", T::Integer), C("toFzdm1", T::Long),
-                            C("toUseYe", T::Integer), Txt("bz", 20)}) {
+    for (const Column& c :
+         {C("xh", T::Integer),    C("bh", T::Integer),      Txt("LB", 20),
+          Txt("zy0", 40),         C("fjs", T::Integer),     C("iWhere", T::Integer),
+          C("iWhen", T::Integer), C("beginY", T::Integer),  C("beginM", T::Integer),
+          C("endY", T::Integer),  C("endM", T::Integer),    Txt("km_sp", 20),
+          Txt("km_sr", 20),       Txt("km_cb", 20),         C("km_cb_Fzdm1", T::Long),
+          C("km_dj", T::Integer), Txt("toKjdm", 20),        C("toKjfx", T::Integer),
+          C("toFzdm1", T::Long),  C("toUseYe", T::Integer), Txt("bz", 20)}) {
         columns.push_back(c);
     }
     return columns;
@@ -88,10 +88,10 @@ std::vector<Column> PzautoDyColumns(bool isTemplate) {
     std::vector<Column> columns;
     columns.push_back(isTemplate ? C("zdbh", T::Byte) : C("id", T::Counter));
     for (const Column& c :
-         {C("bh", T::Integer), C("zdy_XhInBH", T::Integer), Txt("zdy_zy1", 40),
-          Txt("zdy_Kjdm", 20), C("zdy_Fzdm1", T::Long), Txt("zdy_jfje", 200),
-          Txt("zdy_dfje", 200), Txt("zdy_jfsl", 200), Txt("zdy_dfsl", 200), Txt("fromKjdm", 20),
-          C("fromKjfx", T::Integer), C("fromFzdm1", T::Long), Txt("bz", 20)}) {
+         {C("bh", T::Integer), C("zdy_XhInBH", T::Integer), Txt("zdy_zy1", 40), Txt("zdy_Kjdm", 20),
+          C("zdy_Fzdm1", T::Long), Txt("zdy_jfje", 200), Txt("zdy_dfje", 200), Txt("zdy_jfsl", 200),
+          Txt("zdy_dfsl", 200), Txt("fromKjdm", 20), C("fromKjfx", T::Integer),
+          C("fromFzdm1", T::Long), Txt("bz", 20)}) {
         columns.push_back(c);
     }
     return columns;
@@ -101,16 +101,36 @@ std::vector<Table> BuildTables() {
     std::vector<Table> t;
 
     // ---- cwSys.mdb ----
-    t.push_back(Make(
-        "ztGL", DbKind::System,
-        {C("ID", T::Counter), Txt("mc", 20), Txt("xh", 8), Txt("py", 8), Txt("wb", 8),
-         Txt("dbname", 20), Txt("kjgs", 8), C("beginYear", T::Integer),
-         C("beginMonth", T::Integer), C("jzYear", T::Integer), C("jzMonth", T::Integer),
-         C("IsSelect", T::YesNo), C("pause", T::YesNo), Txt("dwmc", 50), Txt("dwzg", 8),
-         Txt("dwkj", 8), Txt("dwsh", 8), Txt("dwjz", 8), Txt("address", 50), Txt("post", 10),
-         Txt("tel", 20), Txt("fax", 20), Txt("eMail", 50), Txt("bankDetail", 30),
-         Txt("bankNumber", 30), C("bbMode", T::Byte), Txt("bbXls", 100), Txt("bz", 20)},
-        {Idx("ztGL_mc", {QStringLiteral("mc")}, true)}));
+    t.push_back(Make("ztGL", DbKind::System,
+                     {C("ID", T::Counter),
+                      Txt("mc", 20),
+                      Txt("xh", 8),
+                      Txt("py", 8),
+                      Txt("wb", 8),
+                      Txt("dbname", 20),
+                      Txt("kjgs", 8),
+                      C("beginYear", T::Integer),
+                      C("beginMonth", T::Integer),
+                      C("jzYear", T::Integer),
+                      C("jzMonth", T::Integer),
+                      C("IsSelect", T::YesNo),
+                      C("pause", T::YesNo),
+                      Txt("dwmc", 50),
+                      Txt("dwzg", 8),
+                      Txt("dwkj", 8),
+                      Txt("dwsh", 8),
+                      Txt("dwjz", 8),
+                      Txt("address", 50),
+                      Txt("post", 10),
+                      Txt("tel", 20),
+                      Txt("fax", 20),
+                      Txt("eMail", 50),
+                      Txt("bankDetail", 30),
+                      Txt("bankNumber", 30),
+                      C("bbMode", T::Byte),
+                      Txt("bbXls", 100),
+                      Txt("bz", 20)},
+                     {Idx("ztGL_mc", {QStringLiteral("mc")}, true)}));
     {
         // `mm` holds a password hash (an argon2id string of up to 127 characters) or, left by
         // an earlier version, a plain value of at most 10; it is compared byte for byte.
@@ -140,12 +160,12 @@ std::vector<Table> BuildTables() {
                       Txt("bbXls", 100), Txt("bz", 20), Txt("memo", 200)},
                      {Idx("zdGL0_zdbh", {QStringLiteral("zdbh")}, true)}));
     t.push_back(Make("kjkmGL0", DbKind::Template, KjkmColumns(true)));
-    t.push_back(Make("fzkmGL0", DbKind::Template,
-                     {C("zdbh", T::Byte), C("bh", T::Byte), Txt("mc", 50), C("sx", T::Byte),
-                      Txt("xh", 8), Txt("py", 10), Txt("wb", 10), Txt("flMc", 20),
-                      C("pause", T::YesNo), Txt("dwmc", 50), Txt("address", 50),
-                      Txt("bankdetail", 30), Txt("bankNo", 30), Txt("Ren", 8), Txt("tel", 20),
-                      Txt("fax", 20), Txt("eMail", 20), Txt("bz", 20)}));
+    t.push_back(
+        Make("fzkmGL0", DbKind::Template,
+             {C("zdbh", T::Byte), C("bh", T::Byte), Txt("mc", 50), C("sx", T::Byte), Txt("xh", 8),
+              Txt("py", 10), Txt("wb", 10), Txt("flMc", 20), C("pause", T::YesNo), Txt("dwmc", 50),
+              Txt("address", 50), Txt("bankdetail", 30), Txt("bankNo", 30), Txt("Ren", 8),
+              Txt("tel", 20), Txt("fax", 20), Txt("eMail", 20), Txt("bz", 20)}));
     t.push_back(Make("pzautoMcGL2_0", DbKind::Template, PzautoMcColumns(true)));
     t.push_back(Make("pzautoDyGL2_0", DbKind::Template, PzautoDyColumns(true)));
     t.push_back(Make("bbdyGL0", DbKind::Template, MinimalColumns(true)));
@@ -160,56 +180,56 @@ std::vector<Table> BuildTables() {
          Txt("dwmc", 50), Txt("address", 50), Txt("bankdetail", 30), Txt("bankNo", 30),
          Txt("Ren", 8), Txt("tel", 20), Txt("fax", 20), Txt("eMail", 20), Txt("bz", 20),
          // The fixed-asset card.
-         C("f_y1", T::Integer), C("f_m1", T::Integer), C("f_y2", T::Integer),
-         C("f_m2", T::Integer), C("f_per_per", T::Double), Txt("f_kjdm", 20),
-         C("f_fzdm1", T::Long), Txt("f_no", 20), Txt("f_lb", 20), Txt("f_firm", 40),
-         C("f_buy_y", T::Integer), C("f_buy_m", T::Integer), C("f_use_y", T::Integer),
-         C("f_resi_v", T::Double), Txt("f_depart", 20), Txt("f_status", 20),
-         C("f_fzdm0", T::Long), Txt("f_deprmode", 20), Txt("f_addmode", 20), Txt("f_tmp", 20)}));
-    t.push_back(Make("yeGL", DbKind::AccountSet,
-                     {C("ID", T::Counter), C("year", T::Integer), C("month", T::Integer),
-                      Txt("kjdm", 20), C("fzdm1", T::Long), C("kjsx", T::Byte),
-                      C("fzsx", T::Byte), C("ncJE", T::Double), C("jfjeLJ", T::Double),
-                      C("dfjeLJ", T::Double), C("JE", T::Double), C("ncSL", T::Double),
-                      C("jfslLJ", T::Double), C("dfslLJ", T::Double), C("SL", T::Double)},
-                     {Idx("yeGL_year_kjdm_fzdm1",
-                          {QStringLiteral("year"), QStringLiteral("kjdm"),
-                           QStringLiteral("fzdm1")})}));
+         C("f_y1", T::Integer), C("f_m1", T::Integer), C("f_y2", T::Integer), C("f_m2", T::Integer),
+         C("f_per_per", T::Double), Txt("f_kjdm", 20), C("f_fzdm1", T::Long), Txt("f_no", 20),
+         Txt("f_lb", 20), Txt("f_firm", 40), C("f_buy_y", T::Integer), C("f_buy_m", T::Integer),
+         C("f_use_y", T::Integer), C("f_resi_v", T::Double), Txt("f_depart", 20),
+         Txt("f_status", 20), C("f_fzdm0", T::Long), Txt("f_deprmode", 20), Txt("f_addmode", 20),
+         Txt("f_tmp", 20)}));
     t.push_back(Make(
-        "pzGL", DbKind::AccountSet,
-        {C("ID", T::Counter), C("year", T::Integer), C("month", T::Integer),
-         C("day", T::Integer), C("pzh", T::Integer), C("XhinPzh", T::Integer),
-         C("fjs", T::Integer), Txt("zy", 40), Txt("kjdm", 20), C("kjsx", T::Byte),
-         C("fzdm1", T::Long), C("fzdm2", T::Long), C("fzsx", T::Byte), Txt("qtxx1", 20),
-         Txt("qtxx2", 10), C("jfSL", T::Double), C("jfDJ", T::Double), C("jfJE", T::Double),
-         C("dfSL", T::Double), C("dfDJ", T::Double), C("dfJE", T::Double), C("IsAuto", T::YesNo),
-         C("IsCheck", T::YesNo), C("IsJZ", T::YesNo), Txt("zdRen", 8), Txt("shRen", 8),
-         Txt("jzRen", 8), Txt("zgRen", 8), Txt("bz", 20)},
-        {Idx("pzGL_year_month_pzh",
-             {QStringLiteral("year"), QStringLiteral("month"), QStringLiteral("pzh")}),
-         Idx("pzGL_kjdm", {QStringLiteral("kjdm")}),
-         Idx("pzGL_fzdm1", {QStringLiteral("fzdm1")})}));
+        "yeGL", DbKind::AccountSet,
+        {C("ID", T::Counter), C("year", T::Integer), C("month", T::Integer), Txt("kjdm", 20),
+         C("fzdm1", T::Long), C("kjsx", T::Byte), C("fzsx", T::Byte), C("ncJE", T::Double),
+         C("jfjeLJ", T::Double), C("dfjeLJ", T::Double), C("JE", T::Double), C("ncSL", T::Double),
+         C("jfslLJ", T::Double), C("dfslLJ", T::Double), C("SL", T::Double)},
+        {Idx("yeGL_year_kjdm_fzdm1",
+             {QStringLiteral("year"), QStringLiteral("kjdm"), QStringLiteral("fzdm1")})}));
+    t.push_back(Make("pzGL", DbKind::AccountSet,
+                     {C("ID", T::Counter),   C("year", T::Integer),  C("month", T::Integer),
+                      C("day", T::Integer),  C("pzh", T::Integer),   C("XhinPzh", T::Integer),
+                      C("fjs", T::Integer),  Txt("zy", 40),          Txt("kjdm", 20),
+                      C("kjsx", T::Byte),    C("fzdm1", T::Long),    C("fzdm2", T::Long),
+                      C("fzsx", T::Byte),    Txt("qtxx1", 20),       Txt("qtxx2", 10),
+                      C("jfSL", T::Double),  C("jfDJ", T::Double),   C("jfJE", T::Double),
+                      C("dfSL", T::Double),  C("dfDJ", T::Double),   C("dfJE", T::Double),
+                      C("IsAuto", T::YesNo), C("IsCheck", T::YesNo), C("IsJZ", T::YesNo),
+                      Txt("zdRen", 8),       Txt("shRen", 8),        Txt("jzRen", 8),
+                      Txt("zgRen", 8),       Txt("bz", 20)},
+                     {Idx("pzGL_year_month_pzh",
+                          {QStringLiteral("year"), QStringLiteral("month"), QStringLiteral("pzh")}),
+                      Idx("pzGL_kjdm", {QStringLiteral("kjdm")}),
+                      Idx("pzGL_fzdm1", {QStringLiteral("fzdm1")})}));
     t.push_back(Make("pzautoMcGL2", DbKind::AccountSet, PzautoMcColumns(false)));
     t.push_back(Make("pzautoDyGL2", DbKind::AccountSet, PzautoDyColumns(false)));
-    t.push_back(Make("pzmodelMcGL", DbKind::AccountSet,
-                     {C("id", T::Counter), C("bh", T::Byte), Txt("mc", 20), Txt("py", 8),
-                      Txt("wb", 8)}));
-    t.push_back(Make("pzmodelDyGL", DbKind::AccountSet,
-                     {C("id", T::Counter), C("bh", T::Byte), Txt("zy", 40), Txt("kjdm", 20),
-                      C("fzdm1", T::Long), Txt("qtxx1", 20), C("jfSL", T::Double),
-                      C("jfDJ", T::Double), C("jfJE", T::Double), C("dfSL", T::Double),
-                      C("dfDJ", T::Double), C("dfJE", T::Double)}));
+    t.push_back(
+        Make("pzmodelMcGL", DbKind::AccountSet,
+             {C("id", T::Counter), C("bh", T::Byte), Txt("mc", 20), Txt("py", 8), Txt("wb", 8)}));
+    t.push_back(Make(
+        "pzmodelDyGL", DbKind::AccountSet,
+        {C("id", T::Counter), C("bh", T::Byte), Txt("zy", 40), Txt("kjdm", 20), C("fzdm1", T::Long),
+         Txt("qtxx1", 20), C("jfSL", T::Double), C("jfDJ", T::Double), C("jfJE", T::Double),
+         C("dfSL", T::Double), C("dfDJ", T::Double), C("dfJE", T::Double)}));
     t.push_back(Make("flGL", DbKind::AccountSet, MinimalColumns(false)));
     t.push_back(Make("bbmcGL", DbKind::AccountSet, MinimalColumns(false)));
     t.push_back(Make("bbdyGL", DbKind::AccountSet, MinimalColumns(false)));
     t.push_back(Make("bbnrGL", DbKind::AccountSet, MinimalColumns(false)));
     // The parameter declarations of the saved queries (views), one row per parameter of each
     // view in binding order; written when the views are created (SavedQueries.h).
-    t.push_back(Make("sysQueryParams", DbKind::AccountSet,
-                     {Txt("queryName", 64), C("pos", T::Integer), Txt("paramName", 64),
-                      Txt("paramType", 10)},
-                     {Idx("sysQueryParams_query_pos",
-                          {QStringLiteral("queryName"), QStringLiteral("pos")}, true)}));
+    t.push_back(Make(
+        "sysQueryParams", DbKind::AccountSet,
+        {Txt("queryName", 64), C("pos", T::Integer), Txt("paramName", 64), Txt("paramType", 10)},
+        {Idx("sysQueryParams_query_pos", {QStringLiteral("queryName"), QStringLiteral("pos")},
+             true)}));
     return t;
 }
 
@@ -294,8 +314,9 @@ QString CreateTableSql(const Table& table) {
     for (const Column& c : table.columns) {
         parts << QuoteIdentifier(c.name) + u' ' + ColumnDeclaration(c);
     }
-    return QStringLiteral("CREATE TABLE ") + QuoteIdentifier(table.name) + QStringLiteral(" (\n    ") +
-           parts.join(QStringLiteral(",\n    ")) + QStringLiteral("\n)");
+    return QStringLiteral("CREATE TABLE ") + QuoteIdentifier(table.name) +
+           QStringLiteral(" (\n    ") + parts.join(QStringLiteral(",\n    ")) +
+           QStringLiteral("\n)");
 }
 
 QStringList CreateIndexSql(const Table& table) {

@@ -32,7 +32,8 @@ int PrepareOne(sqlite3* db, const QByteArray& utf8, int offset, sqlite3_stmt** s
     sqlite3_set_authorizer(db, Authorizer, reads);
     const char* begin = utf8.constData() + offset;
     const char* rest = nullptr;
-    const int rc = sqlite3_prepare_v2(db, begin, static_cast<int>(utf8.size()) - offset, stmt, &rest);
+    const int rc =
+        sqlite3_prepare_v2(db, begin, static_cast<int>(utf8.size()) - offset, stmt, &rest);
     sqlite3_set_authorizer(db, nullptr, nullptr);
     *tail = rest ? static_cast<int>(rest - utf8.constData()) : static_cast<int>(utf8.size());
     return rc;
@@ -43,8 +44,8 @@ bool ViewParams(ConnectionState& state, const QByteArray& utf8, const std::vecto
                 SavedQueries::ParamList* params, QString* error) {
     // A saved query's qp() runs only inside a view, and SQLite names the view behind every read
     // made through one; a statement that reads no view has no saved-query parameter.
-    const bool viewsInvolved = std::any_of(reads.begin(), reads.end(),
-                                           [](const Read& r) { return !r.view.isEmpty(); });
+    const bool viewsInvolved =
+        std::any_of(reads.begin(), reads.end(), [](const Read& r) { return !r.view.isEmpty(); });
     if (!viewsInvolved) {
         return true;
     }
@@ -245,10 +246,9 @@ bool Statement::PrepareOnce(ConnectionState& state, const QString& sql, const QV
     const int own = sqlite3_bind_parameter_count(stmt_);
     const qsizetype needed = static_cast<qsizetype>(params.size()) + own;
     if (values.size() < needed) {
-        return fail(SqlError(QStringLiteral("语句需要 %1 个参数值，只给了 %2 个")
-                                 .arg(needed)
-                                 .arg(values.size()),
-                             sql_));
+        return fail(SqlError(
+            QStringLiteral("语句需要 %1 个参数值，只给了 %2 个").arg(needed).arg(values.size()),
+            sql_));
     }
     state.params.Clear();
     for (size_t i = 0; i < params.size(); ++i) {

@@ -2,10 +2,10 @@
 // One SQL statement prepared on a connection of the database layer (internal to the layer).
 //
 // Preparing does what every statement of the layer needs (once per text and connection: a
-// read-only statement is kept prepared on its connection, DbConnectionPool.h): "left(" and "right(" become calls of
-// the registered functions (SqlText.h); the saved queries that the statement reads are found
-// (SQLite tells which tables and views a statement reads while it prepares it); and the caller's
-// values are bound by position, first to the parameters of those saved queries (merged as
+// read-only statement is kept prepared on its connection, DbConnectionPool.h): "left(" and "right("
+// become calls of the registered functions (SqlText.h); the saved queries that the statement reads
+// are found (SQLite tells which tables and views a statement reads while it prepares it); and the
+// caller's values are bound by position, first to the parameters of those saved queries (merged as
 // SavedQueries.h describes, in the order the statement names them; qp() reads them while the
 // statement runs) and then to the statement's own "?" placeholders.  Values beyond those needed
 // are ignored; too few is an error.
@@ -72,8 +72,8 @@ private:
 [[nodiscard]] bool ExecScript(ConnectionState& state, const QString& script, QString* error);
 
 // The objects that "SELECT * FROM <name>" reads, with their innermost views.
-[[nodiscard]] bool CollectReads(ConnectionState& state, const QString& sql, std::vector<Read>* reads,
-                                QString* error);
+[[nodiscard]] bool CollectReads(ConnectionState& state, const QString& sql,
+                                std::vector<Read>* reads, QString* error);
 
 // Binds one value to a "?" placeholder (1-based): null, whole numbers, booleans (as 0 and 1),
 // doubles, texts and byte arrays; anything else as its text.

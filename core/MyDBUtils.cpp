@@ -40,9 +40,10 @@ const PasswordSettings& Passwords() {
     if (!cached) {
         const QString ini = GetCwIniName();
         const QString section = QStringLiteral("DbPassword");
-        cached = PasswordSettings{IniReadString(ini, section, QStringLiteral("System"), QString()),
-                                  IniReadString(ini, section, QStringLiteral("Template"), QString()),
-                                  IniReadString(ini, section, QStringLiteral("Default"), QString())};
+        cached =
+            PasswordSettings{IniReadString(ini, section, QStringLiteral("System"), QString()),
+                             IniReadString(ini, section, QStringLiteral("Template"), QString()),
+                             IniReadString(ini, section, QStringLiteral("Default"), QString())};
     }
     return *cached;
 }
@@ -56,8 +57,8 @@ bool SetError(QString* error, const QString& why) {
 
 // The names SQLite keeps for itself, which TableExists knows like the database's own tables.
 bool IsSystemTableName(const QString& name) {
-    for (const char* system : {"sqlite_master", "sqlite_schema", "sqlite_temp_master",
-                               "sqlite_temp_schema"}) {
+    for (const char* system :
+         {"sqlite_master", "sqlite_schema", "sqlite_temp_master", "sqlite_temp_schema"}) {
         if (name.compare(QLatin1String(system), Qt::CaseInsensitive) == 0) {
             return true;
         }
@@ -70,16 +71,18 @@ bool TableExistsOn(DbConnection& conn, const QString& table) {
         return true;
     }
     std::unique_ptr<DbQuery> q;
-    return OpenQueryInConn(q, conn,
-                           QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') "
-                                          "AND name = ? COLLATE NOCASE"),
-                           {table}) &&
+    return OpenQueryInConn(
+               q, conn,
+               QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') "
+                              "AND name = ? COLLATE NOCASE"),
+               {table}) &&
            q->RecordCount() > 0;
 }
 
 // Flushes a file or folder to the disk.
 bool SyncPath(const QString& path, bool directory) {
-    const int fd = ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDWR);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDWR);
     if (fd < 0) {
         return false;
     }
@@ -294,8 +297,9 @@ bool ExecAdoCommand(const QString& dbFile, const QString& commandText, int kind,
                 !TableExistsOn(conn, commandText)) {
                 return false;
             }
-            return conn.Exec(QStringLiteral("SELECT * FROM ") + DbSchema::QuoteIdentifier(commandText),
-                             kind == 2 ? QVariantList{p1, p2} : QVariantList{});
+            return conn.Exec(
+                QStringLiteral("SELECT * FROM ") + DbSchema::QuoteIdentifier(commandText),
+                kind == 2 ? QVariantList{p1, p2} : QVariantList{});
         default:
             return false;
     }
@@ -319,9 +323,10 @@ bool FieldExists(std::unique_ptr<DbConnection>& conn, const QString& dbFile, con
         return false;
     }
     std::unique_ptr<DbQuery> q;
-    return OpenQueryInConn(q, *conn,
-                           QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
-                           {table, field}) &&
+    return OpenQueryInConn(
+               q, *conn,
+               QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+               {table, field}) &&
            q->RecordCount() > 0;
 }
 
@@ -337,7 +342,8 @@ bool CompactDb(const QString& dbFile, bool showMsg, QString* error) {
         }
         if (showMsg) {
             if (ok) {
-                ShowInformation(QStringLiteral("数据库<") + full + QStringLiteral(">压缩修复成功！"));
+                ShowInformation(QStringLiteral("数据库<") + full +
+                                QStringLiteral(">压缩修复成功！"));
             } else {
                 ShowWarning(QStringLiteral("数据库<") + full + QStringLiteral(">压缩修复失败！"));
             }
@@ -365,7 +371,8 @@ bool CompactDb(const QString& dbFile, bool showMsg, QString* error) {
         return finish(false, why);
     }
     // Take the exclusive lock and keep it until the copy has replaced the file.
-    if (sqlite3_exec(lock->db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK ||
+    if (sqlite3_exec(lock->db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) !=
+            SQLITE_OK ||
         sqlite3_exec(lock->db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const int code = sqlite3_errcode(lock->db);
         why = (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED
@@ -407,7 +414,8 @@ bool CompactDb(const QString& dbFile, bool showMsg, QString* error) {
     if (!SyncPath(temp, false)) {
         return finish(false, QStringLiteral("无法将压缩后的数据库写入磁盘"));
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(full).constData()) != 0) {
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(full).constData()) !=
+        0) {
         return finish(false, QStringLiteral("无法用压缩后的数据库替换 %1").arg(full));
     }
     SyncPath(QFileInfo(full).absolutePath(), true);

@@ -36,8 +36,8 @@ bool ParseParameters(const QString& statement, ParamList* params, QString* error
                                          QRegularExpression::CaseInsensitiveOption);
     QString list = statement;
     list.remove(head);
-    static const QRegularExpression item(
-        QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s+([A-Za-z]+)\\s*(\\(\\s*\\d+\\s*\\))?\\s*$"));
+    static const QRegularExpression item(QStringLiteral(
+        "^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s+([A-Za-z]+)\\s*(\\(\\s*\\d+\\s*\\))?\\s*$"));
     for (const QString& part : list.split(u',')) {
         const QRegularExpressionMatch m = item.match(part);
         ParamType type = ParamType::Undeclared;
@@ -132,9 +132,9 @@ bool MergeParams(ParamList* into, const ParamList& from, QString* error) {
 bool ConvertValue(const Param& param, const QVariant& value, QVariant* out, QString* error) {
     const bool isNull = !value.isValid() || value.isNull();
     auto refuse = [&](const QString& kind) {
-        return SetError(error, QStringLiteral("查询参数 %1 的值“%2”不是%3")
-                                   .arg(param.name, isNull ? QStringLiteral("(空)") : value.toString(),
-                                        kind));
+        return SetError(
+            error, QStringLiteral("查询参数 %1 的值“%2”不是%3")
+                       .arg(param.name, isNull ? QStringLiteral("(空)") : value.toString(), kind));
     };
     switch (param.type) {
         case ParamType::Undeclared:
@@ -145,10 +145,12 @@ bool ConvertValue(const Param& param, const QVariant& value, QVariant* out, QStr
             return true;
         case ParamType::Short:
         case ParamType::Long: {
-            const qint64 low = param.type == ParamType::Short ? -32768 : std::numeric_limits<qint32>::min();
-            const qint64 high = param.type == ParamType::Short ? 32767 : std::numeric_limits<qint32>::max();
+            const qint64 low =
+                param.type == ParamType::Short ? -32768 : std::numeric_limits<qint32>::min();
+            const qint64 high =
+                param.type == ParamType::Short ? 32767 : std::numeric_limits<qint32>::max();
             const QString kind = param.type == ParamType::Short ? QStringLiteral("短整数")
-                                                                 : QStringLiteral("长整数");
+                                                                : QStringLiteral("长整数");
             if (isNull) {
                 return refuse(kind);
             }
@@ -191,8 +193,8 @@ bool LoadRegistry(sqlite3* db, Registry* registry, QString* error) {
         return true;  // no registry table: no saved query has parameters
     }
     sqlite3_stmt* stmt = nullptr;
-    const QByteArray sql = "SELECT queryName, paramName, paramType FROM \"" + table +
-                           "\" ORDER BY queryName, pos";
+    const QByteArray sql =
+        "SELECT queryName, paramName, paramType FROM \"" + table + "\" ORDER BY queryName, pos";
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
         return SetError(error, DbDetail::LastError(db));
     }
@@ -217,7 +219,8 @@ bool LoadRegistry(sqlite3* db, Registry* registry, QString* error) {
 
 bool ParseDefinitions(const QString& text, std::vector<Definition>* definitions, QString* error) {
     static const QRegularExpression createView(
-        QStringLiteral("^\\s*CREATE\\s+VIEW\\s+(\"[^\"]+\"|\\[[^\\]]+\\]|`[^`]+`|[^\\s(]+)\\s+AS\\s"),
+        QStringLiteral(
+            "^\\s*CREATE\\s+VIEW\\s+(\"[^\"]+\"|\\[[^\\]]+\\]|`[^`]+`|[^\\s(]+)\\s+AS\\s"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression parameters(QStringLiteral("^\\s*PARAMETERS\\s"),
                                                QRegularExpression::CaseInsensitiveOption);
@@ -235,7 +238,8 @@ bool ParseDefinitions(const QString& text, std::vector<Definition>* definitions,
         }
         if (parameters.match(body).hasMatch()) {
             if (havePending) {
-                return SetError(error, QStringLiteral("两个参数声明之间没有视图：%1").arg(body.left(80)));
+                return SetError(error,
+                                QStringLiteral("两个参数声明之间没有视图：%1").arg(body.left(80)));
             }
             pending.clear();
             if (!ParseParameters(body, &pending, error)) {
@@ -246,10 +250,12 @@ bool ParseDefinitions(const QString& text, std::vector<Definition>* definitions,
         }
         const QRegularExpressionMatch m = createView.match(body);
         if (!m.hasMatch()) {
-            return SetError(error, QStringLiteral("既不是参数声明也不是 CREATE VIEW：%1").arg(body.left(80)));
+            return SetError(
+                error, QStringLiteral("既不是参数声明也不是 CREATE VIEW：%1").arg(body.left(80)));
         }
         QString name = m.captured(1);
-        if (name.size() >= 2 && (name.front() == u'"' || name.front() == u'[' || name.front() == u'`')) {
+        if (name.size() >= 2 &&
+            (name.front() == u'"' || name.front() == u'[' || name.front() == u'`')) {
             name = name.mid(1, name.size() - 2);
         }
         definitions->push_back(Definition{name, havePending ? pending : ParamList{}, body});
@@ -299,9 +305,9 @@ bool CreateSavedQueries(DbConnection& conn, const std::vector<Definition>& defin
         }
         // The saved queries it reads itself, in the order it names them.
         std::vector<DbDetail::Read> reads;
-        if (!DbDetail::CollectReads(*conn.State(),
-                                    QStringLiteral("SELECT * FROM ") + DbSchema::QuoteIdentifier(d.name),
-                                    &reads, &why)) {
+        if (!DbDetail::CollectReads(
+                *conn.State(), QStringLiteral("SELECT * FROM ") + DbSchema::QuoteIdentifier(d.name),
+                &reads, &why)) {
             return fail(why);
         }
         const QByteArray body = SqlText::QuoteJetFunctionNames(d.createSql.toUtf8());
@@ -353,7 +359,8 @@ bool CreateSavedQueriesFromFolder(DbConnection& conn, const QString& folder, QSt
     for (const QString& file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
         QFile f(dir.filePath(file));
         if (!f.open(QIODevice::ReadOnly)) {
-            return SetError(error, QStringLiteral("无法读取 %1：%2").arg(f.fileName(), f.errorString()));
+            return SetError(error,
+                            QStringLiteral("无法读取 %1：%2").arg(f.fileName(), f.errorString()));
         }
         QString why;
         if (!ParseDefinitions(QString::fromUtf8(f.readAll()), &definitions, &why)) {

@@ -46,8 +46,8 @@ namespace SavedQueries {
 enum class ParamType {
     Undeclared,  // read with qp() but declared nowhere in the chain: the value as given
     Text,
-    Short,   // 16-bit whole number
-    Long,    // 32-bit whole number
+    Short,  // 16-bit whole number
+    Long,   // 32-bit whole number
     Double,
 };
 
@@ -97,8 +97,8 @@ struct Definition {
 // Creates the views on the connection in order and records their parameters in the registry
 // (creating the registry table when missing), all in one transaction: on failure nothing is left
 // of them.  False, with the reason naming the view.
-[[nodiscard]] bool CreateSavedQueries(DbConnection& conn, const std::vector<Definition>& definitions,
-                                      QString* error);
+[[nodiscard]] bool CreateSavedQueries(DbConnection& conn,
+                                      const std::vector<Definition>& definitions, QString* error);
 
 // Reads every "*.sql" file of `folder` in file-name order and creates their views as above.  A
 // missing folder holds no definitions.

@@ -103,7 +103,8 @@ std::vector<Token> Tokenize(const QByteArray& sql) {
             end = QuotedEnd(sql, i, ']', false);
         } else if (c >= '0' && c <= '9') {
             t.kind = TokenKind::Number;
-            while (end < n && (IsIdentChar(static_cast<unsigned char>(sql[end])) || sql[end] == '.')) {
+            while (end < n &&
+                   (IsIdentChar(static_cast<unsigned char>(sql[end])) || sql[end] == '.')) {
                 ++end;
             }
         } else if (IsIdentStart(c)) {
@@ -159,7 +160,8 @@ QByteArray QuoteJetFunctionNames(const QByteArray& sql) {
                 const int next = NextSignificant(tokens, static_cast<int>(k));
                 const int prev = PrevSignificant(tokens, static_cast<int>(k));
                 const bool call = next >= 0 && IsChar(sql, tokens[static_cast<size_t>(next)], '(');
-                const bool qualified = prev >= 0 && IsChar(sql, tokens[static_cast<size_t>(prev)], '.');
+                const bool qualified =
+                    prev >= 0 && IsChar(sql, tokens[static_cast<size_t>(prev)], '.');
                 if (call && !qualified) {
                     out += '"' + lower + '"';
                     continue;

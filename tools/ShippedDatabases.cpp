@@ -84,7 +84,8 @@ QString SourceFolder(DbSchema::DbKind kind) {
     return name;
 }
 
-bool LoadRows(DbConnection& conn, const DbSchema::Table& table, const QString& file, QString* error) {
+bool LoadRows(DbConnection& conn, const DbSchema::Table& table, const QString& file,
+              QString* error) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         return SetError(error, QStringLiteral("无法读取 %1：%2").arg(file, f.errorString()));
@@ -108,26 +109,31 @@ bool LoadRows(DbConnection& conn, const DbSchema::Table& table, const QString& f
             for (const QString& name : cells) {
                 const DbSchema::Column* column = table.FindColumn(name.trimmed());
                 if (column == nullptr) {
-                    return SetError(error, where + QStringLiteral("表 %1 没有列 %2").arg(table.name, name));
+                    return SetError(
+                        error, where + QStringLiteral("表 %1 没有列 %2").arg(table.name, name));
                 }
                 columns.push_back(column);
                 quoted << DbSchema::QuoteIdentifier(column->name);
                 marks << QStringLiteral("?");
             }
             insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(DbSchema::QuoteIdentifier(table.name), quoted.join(QStringLiteral(", ")),
-                              marks.join(QStringLiteral(", ")));
+                         .arg(DbSchema::QuoteIdentifier(table.name),
+                              quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
             continue;
         }
         if (cells.size() != static_cast<qsizetype>(columns.size())) {
-            return SetError(error, where + QStringLiteral("应有 %1 格，实有 %2 格").arg(columns.size()).arg(cells.size()));
+            return SetError(
+                error,
+                where +
+                    QStringLiteral("应有 %1 格，实有 %2 格").arg(columns.size()).arg(cells.size()));
         }
         QVariantList values;
         for (size_t c = 0; c < columns.size(); ++c) {
             QVariant value;
             if (!CellValue(*columns[c], cells.at(static_cast<qsizetype>(c)), &value)) {
-                return SetError(error, where + QStringLiteral("列 %1 的值“%2”不合适")
-                                                   .arg(columns[c]->name, cells.at(static_cast<qsizetype>(c))));
+                return SetError(
+                    error, where + QStringLiteral("列 %1 的值“%2”不合适")
+                                       .arg(columns[c]->name, cells.at(static_cast<qsizetype>(c))));
             }
             values << value;
         }
@@ -158,7 +164,8 @@ bool BuildDatabase(DbSchema::DbKind kind, const QString& dataDir, const QString&
             return fail(why);
         }
         // Every row file must name a table of this database.
-        for (const QString& file : sources.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
+        for (const QString& file :
+             sources.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
             const QString tableName = QFileInfo(file).completeBaseName();
             const DbSchema::Table* table = DbSchema::FindTable(tableName);
             if (table == nullptr || table->kind != kind) {
@@ -172,14 +179,16 @@ bool BuildDatabase(DbSchema::DbKind kind, const QString& dataDir, const QString&
                 return fail(tx.ErrorText());
             }
         }
-        if (!SavedQueries::CreateSavedQueriesFromFolder(conn, sources.filePath(QStringLiteral("queries")), &why)) {
+        if (!SavedQueries::CreateSavedQueriesFromFolder(
+                conn, sources.filePath(QStringLiteral("queries")), &why)) {
             return fail(why);
         }
         if (!conn.Exec(QStringLiteral("VACUUM"), {}, &why)) {
             return fail(why);
         }
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) !=
+        0) {
         return fail(QStringLiteral("无法写入 %1").arg(target));
     }
     return true;

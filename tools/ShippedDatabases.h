@@ -9,9 +9,9 @@
 //
 // The tables and indexes come from the schema (core/DbSchema.h).  A row file is UTF-8 text: lines
 // beginning with "#" and empty lines are skipped, the first other line names the columns
-// (tab-separated), each further line is one row.  In a cell, \N stands for NULL, and \t, \n, \r and \\ for a tab, a
-// line feed, a carriage return and a backslash; any other backslash is itself.  An empty cell is
-// the empty text; a numeric column needs a number and a Yes/No column 0 or 1.
+// (tab-separated), each further line is one row.  In a cell, \N stands for NULL, and \t, \n, \r and
+// \\ for a tab, a line feed, a carriage return and a backslash; any other backslash is itself.  An
+// empty cell is the empty text; a numeric column needs a number and a Yes/No column 0 or 1.
 //
 // Each database is written to a temporary file beside its target and renamed over it only when
 // every step succeeded, so a failed build never leaves a half-made database.

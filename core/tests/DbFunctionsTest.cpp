@@ -98,11 +98,12 @@ TEST_F(DbFunctionsTest, JetFunctionsGiveJetResults) {
 }
 
 TEST_F(DbFunctionsTest, ImpossibleArgumentsAreErrorsNotValues) {
-    for (const char* expression : {"left('abc', -1)", "mid('abc', 0)", "mid('abc', 1, -1)",
-                                   "round('abc', 2)", "round(1.5, 11)", "instr(0, 'a', 'a')",
-                                   "qp('myYear')"}) {
+    for (const char* expression :
+         {"left('abc', -1)", "mid('abc', 0)", "mid('abc', 1, -1)", "round('abc', 2)",
+          "round(1.5, 11)", "instr(0, 'a', 'a')", "qp('myYear')"}) {
         SCOPED_TRACE(expression);
-        EXPECT_TRUE(Eval(QString::fromUtf8(expression)).toString().startsWith(QStringLiteral("ERROR")));
+        EXPECT_TRUE(
+            Eval(QString::fromUtf8(expression)).toString().startsWith(QStringLiteral("ERROR")));
     }
 }
 
@@ -124,14 +125,15 @@ TEST_F(DbFunctionsTest, LeftAndRightJoinsStillParse) {
 
 TEST(GbkOrderTest, ChineseNamesFollowPinyinAndLettersIgnoreCase) {
     // 阿 (a), 北 (b), 成 (c), 张 (zh): GBK level-1 order is pinyin order.
-    QStringList names{QStringLiteral("张三"), QStringLiteral("成本"), QStringLiteral("阿里"),
+    QStringList names{QStringLiteral("张三"), QStringLiteral("成本"),  QStringLiteral("阿里"),
                       QStringLiteral("北京"), QStringLiteral("b公司"), QStringLiteral("A公司"),
-                      QStringLiteral("😀"), QStringLiteral("1号")};
+                      QStringLiteral("😀"),    QStringLiteral("1号")};
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return DbFunctions::CompareGbk(a, b) < 0; });
-    EXPECT_EQ(names, (QStringList{QStringLiteral("1号"), QStringLiteral("A公司"), QStringLiteral("b公司"),
-                                  QStringLiteral("阿里"), QStringLiteral("北京"), QStringLiteral("成本"),
-                                  QStringLiteral("张三"), QStringLiteral("😀")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("1号"), QStringLiteral("A公司"), QStringLiteral("b公司"),
+                           QStringLiteral("阿里"), QStringLiteral("北京"), QStringLiteral("成本"),
+                           QStringLiteral("张三"), QStringLiteral("😀")}));
     EXPECT_EQ(DbFunctions::CompareGbk(QStringLiteral("abc"), QStringLiteral("ABC")), 0);
     EXPECT_LT(DbFunctions::CompareGbk(QStringLiteral("ab"), QStringLiteral("abc")), 0);
 }
@@ -145,7 +147,8 @@ TEST_F(DbFunctionsTest, GbkCollationOrdersInSql) {
     for (q->First(); !q->Eof(); q->Next()) {
         got << q->AsString(QStringLiteral("mc"));
     }
-    EXPECT_EQ(got, (QStringList{QStringLiteral("阿里"), QStringLiteral("北京"), QStringLiteral("张三")}));
+    EXPECT_EQ(
+        got, (QStringList{QStringLiteral("阿里"), QStringLiteral("北京"), QStringLiteral("张三")}));
 }
 
 }  // namespace

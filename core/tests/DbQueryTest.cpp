@@ -23,12 +23,14 @@ INSERT INTO ztGL (mc, dbname, beginYear) VALUES ('甲公司', 'cw1.mdb', 2024);
 class DbQueryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sys_ = folder_.MakeDb(QStringLiteral("cwSys.mdb"), DbSchema::DbKind::System, QString::fromUtf8(kRows));
+        sys_ = folder_.MakeDb(QStringLiteral("cwSys.mdb"), DbSchema::DbKind::System,
+                              QString::fromUtf8(kRows));
     }
 
     std::unique_ptr<DbQuery> Open(const QString& sql, const QVariantList& params = {}) {
         std::unique_ptr<DbQuery> q;
-        EXPECT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"), sql, params)) << q->ErrorText().toStdString();
+        EXPECT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"), sql, params))
+            << q->ErrorText().toStdString();
         return q;
     }
 
@@ -62,7 +64,8 @@ TEST_F(DbQueryTest, CursorWalksTheRowsAndKnowsItsEnds) {
     EXPECT_EQ(q->AsString(QStringLiteral("py")), QStringLiteral("zffy"));
     EXPECT_FALSE(q->MoveTo(5));
     EXPECT_EQ(q->RecNo(), 2);
-    EXPECT_EQ(q->ValueAt(3, q->FieldIndex(QStringLiteral("Py"))).toString(), QStringLiteral("ffgz"));
+    EXPECT_EQ(q->ValueAt(3, q->FieldIndex(QStringLiteral("Py"))).toString(),
+              QStringLiteral("ffgz"));
 
     auto empty = Open(QStringLiteral("select * from zyGL where 0"));
     EXPECT_TRUE(empty->Eof());
@@ -72,9 +75,10 @@ TEST_F(DbQueryTest, CursorWalksTheRowsAndKnowsItsEnds) {
 }
 
 TEST_F(DbQueryTest, FieldsReadTypedAndUnknownFieldsThrow) {
-    auto q = Open(QStringLiteral("select bh, mc, mm, IsAdmin, 2.5 as half, null as nul, '12' as txt "
-                                 "from urGL where bh = ?"),
-                  {"1"});
+    auto q =
+        Open(QStringLiteral("select bh, mc, mm, IsAdmin, 2.5 as half, null as nul, '12' as txt "
+                            "from urGL where bh = ?"),
+             {"1"});
     ASSERT_EQ(q->RecordCount(), 1);
     EXPECT_EQ(q->FieldNames(), (QStringList{"bh", "mc", "mm", "IsAdmin", "half", "nul", "txt"}));
     EXPECT_TRUE(q->AsBool(QStringLiteral("isadmin")));
@@ -134,14 +138,17 @@ TEST_F(DbQueryTest, EditAndPostWriteTheOneRow) {
     ASSERT_TRUE(q->CanModify());
     ASSERT_TRUE(q->Locate(QStringLiteral("bh"), QStringLiteral("2")));
     ASSERT_TRUE(q->Edit());
-    q->SetValue(QStringLiteral("mm"), QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA"));
+    q->SetValue(QStringLiteral("mm"),
+                QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA"));
     q->SetValue(QStringLiteral("IsAdmin"), true);
     EXPECT_EQ(q->AsString(QStringLiteral("mm")).left(9), QStringLiteral("$argon2id"));  // pending
     ASSERT_TRUE(q->Post()) << q->ErrorText().toStdString();
     EXPECT_EQ(q->Value(QStringLiteral("IsAdmin")).toLongLong(), 1);  // read back as stored
-    auto check = Open(QStringLiteral("select bh from urGL where IsAdmin = 1 and mm like '$argon2id%'"));
+    auto check =
+        Open(QStringLiteral("select bh from urGL where IsAdmin = 1 and mm like '$argon2id%'"));
     EXPECT_EQ(Column(*check, QStringLiteral("bh")), (QStringList{"2"}));
-    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from urGL")), 3);
+    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from urGL")),
+              3);
 }
 
 TEST_F(DbQueryTest, AppendReadsBackDefaultsAndTheNewKey) {
@@ -159,7 +166,8 @@ TEST_F(DbQueryTest, AppendReadsBackDefaultsAndTheNewKey) {
     ASSERT_TRUE(q->Edit());
     q->SetValue(QStringLiteral("dbname"), QStringLiteral("cw%1.mdb").arg(id));
     ASSERT_TRUE(q->Post()) << q->ErrorText().toStdString();
-    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from ztGL where dbname = ?"),
+    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"),
+                                QStringLiteral("select * from ztGL where dbname = ?"),
                                 {QStringLiteral("cw%1.mdb").arg(id)}),
               1);
 }
@@ -180,13 +188,15 @@ TEST_F(DbQueryTest, RefusedWriteLeavesTableAndRowsAsTheyWere) {
     EXPECT_FALSE(q->Post());
     q->Cancel();
     EXPECT_EQ(q->AsInt(QStringLiteral("pause")), 0);
-    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from ztGL")), 1);
+    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from ztGL")),
+              1);
     EXPECT_THROW(q->SetValue(QStringLiteral("mc"), QStringLiteral("x")), std::logic_error);
 }
 
 TEST_F(DbQueryTest, RowChangedByAnotherProgramIsNotOverwritten) {
     auto q = Open(QStringLiteral("select bh, mc, mm from urGL order by bh"));
-    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"), QStringLiteral("update urGL set mm = 'new' where bh = '2'")));
+    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("update urGL set mm = 'new' where bh = '2'")));
     ASSERT_TRUE(q->Locate(QStringLiteral("bh"), QStringLiteral("2")));
     ASSERT_TRUE(q->Edit());
     q->SetValue(QStringLiteral("mc"), QStringLiteral("王会计"));
@@ -197,7 +207,8 @@ TEST_F(DbQueryTest, RowChangedByAnotherProgramIsNotOverwritten) {
 }
 
 TEST_F(DbQueryTest, TwoIdenticalRowsAreNeverBothWritten) {
-    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"), QStringLiteral("insert into urGL (bh, mc) values ('9', 'x'), ('9', 'x')")));
+    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("insert into urGL (bh, mc) values ('9', 'x'), ('9', 'x')")));
     auto q = Open(QStringLiteral("select bh, mc from urGL where bh = '9'"));
     ASSERT_EQ(q->RecordCount(), 2);
     ASSERT_TRUE(q->Edit());
@@ -206,7 +217,9 @@ TEST_F(DbQueryTest, TwoIdenticalRowsAreNeverBothWritten) {
     EXPECT_FALSE(q->Delete());  // still editing
     q->Cancel();
     EXPECT_FALSE(q->Delete());
-    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from urGL where mc = 'x'")), 2);
+    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"),
+                                QStringLiteral("select * from urGL where mc = 'x'")),
+              2);
     // Naming the key makes the intent explicit; still more than one row matches.
     q->SetKeyFields({QStringLiteral("bh")});
     EXPECT_FALSE(q->Delete());
@@ -221,7 +234,8 @@ TEST_F(DbQueryTest, DeleteRemovesTheRowAndMovesOn) {
     q->Last();
     ASSERT_TRUE(q->Delete());
     EXPECT_EQ(q->AsString(QStringLiteral("py")), QStringLiteral("ffgz"));
-    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL")), 2);
+    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL")),
+              2);
 }
 
 TEST_F(DbQueryTest, OnlyQueriesOfOneTableCanBeEdited) {
@@ -241,7 +255,8 @@ TEST_F(DbQueryTest, OnlyQueriesOfOneTableCanBeEdited) {
         EXPECT_EQ(q->Edit(), c.editable);
         q->Cancel();
     }
-    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"), QStringLiteral("create view v as select * from zyGL")));
+    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("create view v as select * from zyGL")));
     auto view = Open(QStringLiteral("select * from v"));
     EXPECT_FALSE(view->CanModify());
     auto alias = Open(QStringLiteral("select mc as name, upper(py) as code from zyGL order by id"));
@@ -252,7 +267,9 @@ TEST_F(DbQueryTest, OnlyQueriesOfOneTableCanBeEdited) {
     ASSERT_TRUE(alias->Edit());
     alias->SetValue(QStringLiteral("name"), QStringLiteral("取现"));
     ASSERT_TRUE(alias->Post()) << alias->ErrorText().toStdString();
-    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL where mc = '取现'")), 1);
+    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"),
+                                QStringLiteral("select * from zyGL where mc = '取现'")),
+              1);
 }
 
 TEST_F(DbQueryTest, QueryOnAHeldConnectionSeesAndJoinsItsTransaction) {
@@ -269,8 +286,11 @@ TEST_F(DbQueryTest, QueryOnAHeldConnectionSeesAndJoinsItsTransaction) {
         ASSERT_TRUE(q->Post()) << q->ErrorText().toStdString();
         // no Commit: the guard rolls both back
     }
-    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL")), 4);
-    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL where py = 'changed'")), 0);
+    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL")),
+              4);
+    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"),
+                                QStringLiteral("select * from zyGL where py = 'changed'")),
+              0);
     std::unique_ptr<DbQuery> q;
     ASSERT_TRUE(OpenQueryInConn(q, conn, QStringLiteral("select * from zyGL")));
     conn.Close();
@@ -282,8 +302,11 @@ TEST_F(DbQueryTest, QueryOnAHeldConnectionSeesAndJoinsItsTransaction) {
 TEST_F(DbQueryTest, RequeryKeepsFilterAndSort) {
     auto q = Open(QStringLiteral("select * from zyGL"));
     q->SortBy(QStringLiteral("py"), true);
-    q->SetFilter([](const DbRecord& r) { return r.AsString(QStringLiteral("py")) != QLatin1String("tqxj"); });
-    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"), QStringLiteral("insert into zyGL (mc, py) values ('x', 'aaaa')")));
+    q->SetFilter([](const DbRecord& r) {
+        return r.AsString(QStringLiteral("py")) != QLatin1String("tqxj");
+    });
+    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("insert into zyGL (mc, py) values ('x', 'aaaa')")));
     ASSERT_TRUE(q->Requery());
     EXPECT_EQ(Column(*q, QStringLiteral("py")), (QStringList{"zffy", "shhk", "ffgz", "aaaa"}));
 }

@@ -16,7 +16,9 @@ protected:
         sys_ = folder_.MakeDb(QStringLiteral("cwSys.mdb"), DbSchema::DbKind::System);
         ASSERT_TRUE(conn_.Open(sys_));
     }
-    int Rows() { return GetSqlRecordCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL")); }
+    int Rows() {
+        return GetSqlRecordCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL"));
+    }
     bool Insert(const QString& mc) {
         return conn_.Exec(QStringLiteral("insert into zyGL (mc) values (?)"), {mc});
     }

@@ -25,7 +25,8 @@ CREATE VIEW zyView AS SELECT mc FROM zyGL;
 class MyDBUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sys_ = folder_.MakeDb(QStringLiteral("cwSys.mdb"), DbSchema::DbKind::System, QString::fromUtf8(kRows));
+        sys_ = folder_.MakeDb(QStringLiteral("cwSys.mdb"), DbSchema::DbKind::System,
+                              QString::fromUtf8(kRows));
     }
 
     int Count(const QString& sql) { return GetSqlRecordCount(QStringLiteral("cwSys.mdb"), sql); }
@@ -57,17 +58,20 @@ TEST_F(MyDBUtilsTest, FullNamesPlaceBareAndRelativeNamesUnderTheDataFolder) {
 TEST_F(MyDBUtilsTest, PasswordIsChosenByFileNameFromTheSettings) {
     SetProgramFilePath(folder_.Root() + QStringLiteral("Tavrix"));
     const QString ini = GetCwIniName();
-    ASSERT_TRUE(IniWriteString(ini, QStringLiteral("DbPassword"), QStringLiteral("System"), QStringLiteral("s-pw")));
-    ASSERT_TRUE(IniWriteString(ini, QStringLiteral("DbPassword"), QStringLiteral("Template"), QStringLiteral("t-pw")));
-    ASSERT_TRUE(IniWriteString(ini, QStringLiteral("DbPassword"), QStringLiteral("Default"), QStringLiteral("d-pw")));
+    ASSERT_TRUE(IniWriteString(ini, QStringLiteral("DbPassword"), QStringLiteral("System"),
+                               QStringLiteral("s-pw")));
+    ASSERT_TRUE(IniWriteString(ini, QStringLiteral("DbPassword"), QStringLiteral("Template"),
+                               QStringLiteral("t-pw")));
+    ASSERT_TRUE(IniWriteString(ini, QStringLiteral("DbPassword"), QStringLiteral("Default"),
+                               QStringLiteral("d-pw")));
     ResetDbPasswordSettings();
     const struct {
         const char* file;
         const char* password;
     } cases[] = {
-        {"/x/sysdata/cwSys.mdb", "s-pw"},  {" /x/CWFRM.MDB ", "t-pw"},
-        {"/x/cw7.mdb", "d-pw"},            {"/x/cwtmp.mdb", "d-pw"},
-        {"/x/cwWrk.mdb", "d-pw"},          {"/x/cwsys.mdb.compact.tmp", "s-pw"},
+        {"/x/sysdata/cwSys.mdb", "s-pw"}, {" /x/CWFRM.MDB ", "t-pw"},
+        {"/x/cw7.mdb", "d-pw"},           {"/x/cwtmp.mdb", "d-pw"},
+        {"/x/cwWrk.mdb", "d-pw"},         {"/x/cwsys.mdb.compact.tmp", "s-pw"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -80,12 +84,17 @@ TEST_F(MyDBUtilsTest, PasswordIsChosenByFileNameFromTheSettings) {
 
 TEST_F(MyDBUtilsTest, OpenQueryReplacesTheQueryTheVariableHeld) {
     std::unique_ptr<DbQuery> q;
-    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL order by id")));
+    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"),
+                          QStringLiteral("select * from zyGL order by id")));
     q->Last();
-    q->SetFilter([](const DbRecord& r) { return r.AsString(QStringLiteral("py")) == QLatin1String("zffy"); });
-    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"), QStringLiteral("insert into zyGL (mc) values (?)"), {"新摘要"}));
+    q->SetFilter([](const DbRecord& r) {
+        return r.AsString(QStringLiteral("py")) == QLatin1String("zffy");
+    });
+    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("insert into zyGL (mc) values (?)"), {"新摘要"}));
     // The same statement again: a new query with the new row, no filter, on the first row.
-    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL order by id")));
+    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"),
+                          QStringLiteral("select * from zyGL order by id")));
     EXPECT_EQ(q->RecordCount(), 3);
     EXPECT_FALSE(q->IsFiltered());
     EXPECT_EQ(q->RecNo(), 1);
@@ -115,7 +124,8 @@ TEST_F(MyDBUtilsTest, QueryThatCannotOpenIsToldApartFromAnEmptyOne) {
         EXPECT_EQ(q->RecordCount(), 0);
     }
     std::unique_ptr<DbQuery> empty;
-    ASSERT_TRUE(OpenQuery(empty, QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL where 0")));
+    ASSERT_TRUE(OpenQuery(empty, QStringLiteral("cwSys.mdb"),
+                          QStringLiteral("select * from zyGL where 0")));
     EXPECT_TRUE(empty->IsOpen());
     EXPECT_TRUE(empty->ErrorText().isEmpty());
     EXPECT_EQ(messages_.Count(), 0);
@@ -126,11 +136,14 @@ TEST_F(MyDBUtilsTest, RecordCountOfBadSqlIsZeroWithItsReason) {
     EXPECT_EQ(Count(QStringLiteral("select * from zyGL where 0")), 0);
     EXPECT_EQ(Count(QStringLiteral("select * fro zyGL")), 0);
     QString error;
-    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from nothing"), {}, &error), 0);
+    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"),
+                                QStringLiteral("select * from nothing"), {}, &error),
+              0);
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL where py = ?"),
-                                {"tqxj"}, &error),
-              1);
+    EXPECT_EQ(
+        GetSqlRecordCount(QStringLiteral("cwSys.mdb"),
+                          QStringLiteral("select * from zyGL where py = ?"), {"tqxj"}, &error),
+        1);
     EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(messages_.Count(), 0);
 }
@@ -143,12 +156,16 @@ TEST_F(MyDBUtilsTest, FailingStatementIsFalseWithItsErrorAndChangesNothing) {
     EXPECT_FALSE(ExecAdoCommand(QStringLiteral("cwSys.mdb"), bad));
     // A statement that fails half-way leaves no row of it behind.
     EXPECT_FALSE(ExecSql(QStringLiteral("cwSys.mdb"),
-                         QStringLiteral("insert into ztGL (mc) values ('a'), ('b'), ('A')"), {}, &error));
+                         QStringLiteral("insert into ztGL (mc) values ('a'), ('b'), ('A')"), {},
+                         &error));
     EXPECT_EQ(Count(QStringLiteral("select * from ztGL")), 0);
-    EXPECT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"), QStringLiteral("delete from zyGL where py = ?"), {"zffy"}));
-    EXPECT_TRUE(ExecAdoCommand(QStringLiteral("cwSys.mdb"), QStringLiteral("delete from zyGL where py = 'x'")));
+    EXPECT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("delete from zyGL where py = ?"), {"zffy"}));
+    EXPECT_TRUE(ExecAdoCommand(QStringLiteral("cwSys.mdb"),
+                               QStringLiteral("delete from zyGL where py = 'x'")));
     EXPECT_TRUE(ExecAdoCommand(QStringLiteral("cwSys.mdb"), QStringLiteral("zyGL"), 1));
-    EXPECT_FALSE(ExecAdoCommand(QStringLiteral("cwSys.mdb"), QStringLiteral("zyGL; drop table zyGL"), 1));
+    EXPECT_FALSE(
+        ExecAdoCommand(QStringLiteral("cwSys.mdb"), QStringLiteral("zyGL; drop table zyGL"), 1));
     EXPECT_FALSE(ExecAdoCommand(QStringLiteral("missing.mdb"), QStringLiteral("select 1")));
     EXPECT_EQ(Count(QStringLiteral("select * from zyGL")), 1);
     EXPECT_FALSE(ExecSql(QStringLiteral("missing.mdb"), QStringLiteral("select 1"), {}, &error));
@@ -158,11 +175,13 @@ TEST_F(MyDBUtilsTest, FailingStatementIsFalseWithItsErrorAndChangesNothing) {
 
 TEST_F(MyDBUtilsTest, ExecSqlInConnLeavesTheConnectionOpen) {
     std::unique_ptr<DbConnection> conn;
-    ASSERT_TRUE(ExecSqlInConn(conn, QStringLiteral("cwSys.mdb"), QStringLiteral("delete from zyGL")));
+    ASSERT_TRUE(
+        ExecSqlInConn(conn, QStringLiteral("cwSys.mdb"), QStringLiteral("delete from zyGL")));
     ASSERT_TRUE(conn && conn->IsOpen());
     EXPECT_TRUE(conn->Exec(QStringLiteral("insert into zyGL (mc) values ('x')")));
     QString error;
-    EXPECT_FALSE(ExecSqlInConn(conn, QStringLiteral("cwSys.mdb"), QStringLiteral("bad sql"), {}, &error));
+    EXPECT_FALSE(
+        ExecSqlInConn(conn, QStringLiteral("cwSys.mdb"), QStringLiteral("bad sql"), {}, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(ExecSqlInConn(conn, QStringLiteral("missing.mdb"), QStringLiteral("select 1")));
     ASSERT_TRUE(conn);
@@ -184,16 +203,27 @@ TEST_F(MyDBUtilsTest, StatementsInTransactionAreAllOrNothing) {
         int zyRows;
     } cases[] = {
         {"empty list", "cwSys.mdb", {}, false, {}, 2},
-        {"only blanks", "cwSys.mdb", {QStringLiteral(""), QStringLiteral("   "), QStringLiteral("-- note")}, true, {ok}, 2},
-        {"second fails", "cwSys.mdb",
-         {QStringLiteral("delete from zyGL where py = 'tqxj'"), QStringLiteral("update nothing set x = 1"),
-          QStringLiteral("delete from zyGL")},
-         false, {fail}, 2},
+        {"only blanks",
+         "cwSys.mdb",
+         {QStringLiteral(""), QStringLiteral("   "), QStringLiteral("-- note")},
+         true,
+         {ok},
+         2},
+        {"second fails",
+         "cwSys.mdb",
+         {QStringLiteral("delete from zyGL where py = 'tqxj'"),
+          QStringLiteral("update nothing set x = 1"), QStringLiteral("delete from zyGL")},
+         false,
+         {fail},
+         2},
         {"unopenable", "missing.mdb", {QStringLiteral("delete from zyGL")}, false, {fail}, 2},
-        {"all succeed", "cwSys.mdb",
+        {"all succeed",
+         "cwSys.mdb",
          {QStringLiteral("delete from zyGL where py = 'tqxj'"), QStringLiteral(" "),
           QStringLiteral("insert into zyGL (mc) values ('a'), ('b')")},
-         true, {ok}, 3},
+         true,
+         {ok},
+         3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -206,10 +236,11 @@ TEST_F(MyDBUtilsTest, StatementsInTransactionAreAllOrNothing) {
     EXPECT_FALSE(QFileInfo::exists(folder_.Path(QStringLiteral("missing.mdb"))));
     // Values of a batch are bound.
     messages_.Clear();
-    EXPECT_TRUE(ExecSqlsInTrans(QStringLiteral("cwSys.mdb"),
-                                std::vector<SqlCommand>{{QStringLiteral("update zyGL set py = ? where mc = ?"),
-                                                         {"o'k", "a"}}},
-                                QString(), fail));
+    EXPECT_TRUE(
+        ExecSqlsInTrans(QStringLiteral("cwSys.mdb"),
+                        std::vector<SqlCommand>{
+                            {QStringLiteral("update zyGL set py = ? where mc = ?"), {"o'k", "a"}}},
+                        QString(), fail));
     EXPECT_EQ(Count(QStringLiteral("select * from zyGL where py = 'o''k'")), 1);
     EXPECT_TRUE(messages_.Texts().isEmpty());
 }
@@ -218,9 +249,9 @@ TEST_F(MyDBUtilsTest, TableAndFieldNamesCompareWithoutCase) {
     const struct {
         const char* name;
         bool exists;
-    } tables[] = {{"zyGL", true},          {"ZYGL", true},          {"zyview", true},
-                  {"ZyView", true},        {"sqlite_master", true}, {"SQLITE_SCHEMA", true},
-                  {"noSuchTable", false},  {"zyGL'--", false}};
+    } tables[] = {{"zyGL", true},         {"ZYGL", true},          {"zyview", true},
+                  {"ZyView", true},       {"sqlite_master", true}, {"SQLITE_SCHEMA", true},
+                  {"noSuchTable", false}, {"zyGL'--", false}};
     for (const auto& t : tables) {
         SCOPED_TRACE(t.name);
         EXPECT_EQ(TableExists(QStringLiteral("cwSys.mdb"), QString::fromLatin1(t.name)), t.exists);
@@ -233,8 +264,11 @@ TEST_F(MyDBUtilsTest, TableAndFieldNamesCompareWithoutCase) {
         const char* table;
         const char* field;
         bool exists;
-    } fields[] = {{"zyGL", "PY", true},       {"ZYGL", "mc", true},   {"zyView", "MC", true},
-                  {"zyGL", "missing", false}, {"noTable", "mc", false}};
+    } fields[] = {{"zyGL", "PY", true},
+                  {"ZYGL", "mc", true},
+                  {"zyView", "MC", true},
+                  {"zyGL", "missing", false},
+                  {"noTable", "mc", false}};
     for (const auto& f : fields) {
         SCOPED_TRACE(f.table);
         EXPECT_EQ(FieldExists(conn, QStringLiteral("cwSys.mdb"), QString::fromLatin1(f.table),
@@ -250,7 +284,8 @@ TEST_F(MyDBUtilsTest, FileThatIsNoDatabaseIsRefusedAndNeverWritten) {
         QByteArray bytes;
     } files[] = {
         {"empty.mdb", QByteArray()},
-        {"access.mdb", QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2000, 'x')},
+        {"access.mdb",
+         QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2000, 'x')},
         {"text.mdb", QByteArray("hello, this is not a database\n")},
     };
     for (const auto& f : files) {
@@ -291,16 +326,19 @@ TEST_F(MyDBUtilsTest, CompactionShrinksTheFileAndKeepsItsRows) {
         inserts << QStringLiteral("insert into zyGL (mc) values ('%1')").arg(QString(300, u'x'));
     }
     ASSERT_TRUE(ExecSqlsInTrans(QStringLiteral("cwSys.mdb"), inserts, QString(), QString()));
-    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"), QStringLiteral("delete from zyGL where length(mc) = 300")));
+    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("delete from zyGL where length(mc) = 300")));
     // A connection kept idle by the calls above must not keep reading the old file.
     std::unique_ptr<DbQuery> q;
     ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL")));
     const qint64 before = QFileInfo(sys_).size();
     EXPECT_TRUE(CompactDb(QStringLiteral("cwSys.mdb"), true));
-    EXPECT_EQ(messages_.Texts(), (QStringList{QStringLiteral("数据库<") + sys_ + QStringLiteral(">压缩修复成功！")}));
+    EXPECT_EQ(messages_.Texts(),
+              (QStringList{QStringLiteral("数据库<") + sys_ + QStringLiteral(">压缩修复成功！")}));
     EXPECT_LT(QFileInfo(sys_).size(), before);
     EXPECT_EQ(Count(QStringLiteral("select * from zyGL")), 2);
-    EXPECT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"), QStringLiteral("insert into zyGL (mc) values ('after')")));
+    EXPECT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("insert into zyGL (mc) values ('after')")));
     EXPECT_EQ(Count(QStringLiteral("select * from zyGL")), 3);
     EXPECT_EQ(QDir(SysDataDir).entryList(QDir::Files), (QStringList{QStringLiteral("cwSys.mdb")}));
 }
@@ -319,8 +357,8 @@ TEST_F(MyDBUtilsTest, CompactionIsRefusedWhileAnotherConnectionHoldsTheDatabase)
         QString error;
         EXPECT_FALSE(CompactDb(QStringLiteral("cwSys.mdb"), true, &error));
         EXPECT_FALSE(error.isEmpty());
-        EXPECT_EQ(messages_.Texts(),
-                  (QStringList{QStringLiteral("数据库<") + sys_ + QStringLiteral(">压缩修复失败！")}));
+        EXPECT_EQ(messages_.Texts(), (QStringList{QStringLiteral("数据库<") + sys_ +
+                                                  QStringLiteral(">压缩修复失败！")}));
         EXPECT_EQ(TestSupport::ReadFile(sys_), before);
         EXPECT_FALSE(QFileInfo::exists(sys_ + QStringLiteral(".compact.tmp")));
         ASSERT_TRUE(other.Exec(QStringLiteral("COMMIT")));
@@ -335,7 +373,8 @@ TEST_F(MyDBUtilsTest, ConnectionToAReplacedFileIsNotUsed) {
     ASSERT_TRUE(held.Open(sys_));
     // Another database is copied over the file (a restore, a received account set).
     const QString other = folder_.MakeDb(QStringLiteral("other.mdb"), DbSchema::DbKind::System);
-    ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(sys_).constData()), 0);
+    ASSERT_EQ(
+        std::rename(QFile::encodeName(other).constData(), QFile::encodeName(sys_).constData()), 0);
     QString error;
     EXPECT_FALSE(held.Exec(QStringLiteral("insert into zyGL (mc) values ('lost')"), {}, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("替换"))) << error.toStdString();

@@ -66,7 +66,8 @@ protected:
             << error.toStdString();
         DbConnection conn;
         ASSERT_TRUE(conn.Open(db_));
-        ASSERT_TRUE(SavedQueries::CreateSavedQueries(conn, definitions, &error)) << error.toStdString();
+        ASSERT_TRUE(SavedQueries::CreateSavedQueries(conn, definitions, &error))
+            << error.toStdString();
     }
 
     SavedQueries::Registry Registry() {
@@ -103,7 +104,8 @@ TEST_F(SavedQueriesTest, ChainsHaveTheParametersOfWhatTheyReadFirst) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.view);
-        EXPECT_EQ(Describe(registry.value(QString::fromLatin1(c.view))), QString::fromLatin1(c.params));
+        EXPECT_EQ(Describe(registry.value(QString::fromLatin1(c.view))),
+                  QString::fromLatin1(c.params));
     }
     EXPECT_FALSE(registry.contains(QStringLiteral("t_leaves")));
 }
@@ -135,15 +137,17 @@ TEST_F(SavedQueriesTest, ValuesBindByPositionToTypedParameters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         std::unique_ptr<DbQuery> q;
-        ASSERT_TRUE(OpenQuery(q, db_, QString::fromUtf8(c.sql), c.params)) << q->ErrorText().toStdString();
+        ASSERT_TRUE(OpenQuery(q, db_, QString::fromUtf8(c.sql), c.params))
+            << q->ErrorText().toStdString();
         EXPECT_EQ(q->RecordCount(), c.rows);
     }
 }
 
 TEST_F(SavedQueriesTest, ParameterAsColumnKeepsItsTypeThroughTheChain) {
     std::unique_ptr<DbQuery> q;
-    ASSERT_TRUE(OpenQuery(q, db_, QStringLiteral("select * from t_ym_total where year = 2024 and month = 2"),
-                          {"1001", "1001", "2024", "2"}))
+    ASSERT_TRUE(OpenQuery(
+        q, db_, QStringLiteral("select * from t_ym_total where year = 2024 and month = 2"),
+        {"1001", "1001", "2024", "2"}))
         << q->ErrorText().toStdString();
     ASSERT_EQ(q->RecordCount(), 1);
     EXPECT_EQ(q->Value(QStringLiteral("year")).typeId(), QMetaType::LongLong);
@@ -159,7 +163,8 @@ TEST_F(SavedQueriesTest, WritesCanReadSavedQueriesWithTheirParameters) {
                                        "select year + 1, 1, kjdm, je from t_ym_total"),
                         {"0", "z", "2024", "12"}));
     std::unique_ptr<DbQuery> q;
-    ASSERT_TRUE(OpenQuery(q, db_, QStringLiteral("select kjdm, JE from yeGL where year = 2025 order by kjdm")));
+    ASSERT_TRUE(OpenQuery(
+        q, db_, QStringLiteral("select kjdm, JE from yeGL where year = 2025 order by kjdm")));
     ASSERT_EQ(q->RecordCount(), 3);
     EXPECT_EQ(q->AsString(QStringLiteral("kjdm")), QStringLiteral("1001"));
     EXPECT_DOUBLE_EQ(q->AsDouble(QStringLiteral("JE")), 178.0);
@@ -184,7 +189,8 @@ TEST_F(SavedQueriesTest, MissingOrUnconvertibleValuesFailTheOpen) {
         EXPECT_FALSE(OpenQuery(q, db_, QString::fromUtf8(c.sql), c.params));
         ASSERT_TRUE(q);
         EXPECT_FALSE(q->IsOpen());
-        EXPECT_TRUE(q->ErrorText().contains(QString::fromUtf8(c.errorPart))) << q->ErrorText().toStdString();
+        EXPECT_TRUE(q->ErrorText().contains(QString::fromUtf8(c.errorPart)))
+            << q->ErrorText().toStdString();
     }
 }
 
@@ -192,9 +198,10 @@ TEST_F(SavedQueriesTest, ConflictingDeclarationIsRefusedAndLeavesNothing) {
     std::vector<SavedQueries::Definition> definitions;
     QString error;
     ASSERT_TRUE(SavedQueries::ParseDefinitions(
-        QStringLiteral("CREATE VIEW t_ok AS SELECT * FROM t_items;\n"
-                       "PARAMETERS myYear Text;\n"
-                       "CREATE VIEW t_bad AS SELECT * FROM t_1km1y_pzGL WHERE kjdm > qp('myYear');"),
+        QStringLiteral(
+            "CREATE VIEW t_ok AS SELECT * FROM t_items;\n"
+            "PARAMETERS myYear Text;\n"
+            "CREATE VIEW t_bad AS SELECT * FROM t_1km1y_pzGL WHERE kjdm > qp('myYear');"),
         &definitions, &error));
     DbConnection conn;
     ASSERT_TRUE(conn.Open(db_));
@@ -218,9 +225,11 @@ TEST_F(SavedQueriesTest, ViewsAddedLaterAreSeenByConnectionsAlreadyOpen) {
     {
         DbConnection conn;
         ASSERT_TRUE(conn.OpenOrCreate(db_));
-        ASSERT_TRUE(SavedQueries::CreateSavedQueries(conn, definitions, &error)) << error.toStdString();
+        ASSERT_TRUE(SavedQueries::CreateSavedQueries(conn, definitions, &error))
+            << error.toStdString();
     }
-    ASSERT_TRUE(OpenQuery(q, db_, QStringLiteral("select * from t_late"), {"1001", "1001", "2024", "3"}))
+    ASSERT_TRUE(
+        OpenQuery(q, db_, QStringLiteral("select * from t_late"), {"1001", "1001", "2024", "3"}))
         << q->ErrorText().toStdString();
     EXPECT_EQ(q->RecordCount(), 1);
 }
@@ -240,7 +249,8 @@ TEST_F(SavedQueriesTest, ViewRedefinedUnderAKeptStatementBindsItsNewParameters) 
         DbConnection conn;
         ASSERT_TRUE(conn.OpenOrCreate(db_));
         ASSERT_TRUE(conn.Exec(QStringLiteral("DROP VIEW t_items")));
-        ASSERT_TRUE(SavedQueries::CreateSavedQueries(conn, definitions, &error)) << error.toStdString();
+        ASSERT_TRUE(SavedQueries::CreateSavedQueries(conn, definitions, &error))
+            << error.toStdString();
     }
     ASSERT_TRUE(OpenQuery(q, db_, QStringLiteral("select * from t_items"), {"钢材"}))
         << q->ErrorText().toStdString();
@@ -257,7 +267,8 @@ TEST_F(SavedQueriesTest, ViewRedefinedUnderAKeptStatementBindsItsNewParameters) 
         DbConnection conn;
         ASSERT_TRUE(conn.OpenOrCreate(db_));
         ASSERT_TRUE(conn.Exec(QStringLiteral("DROP VIEW t_items")));
-        ASSERT_TRUE(SavedQueries::CreateSavedQueries(conn, definitions, &error)) << error.toStdString();
+        ASSERT_TRUE(SavedQueries::CreateSavedQueries(conn, definitions, &error))
+            << error.toStdString();
     }
     ASSERT_TRUE(OpenQuery(q, db_, QStringLiteral("select * from t_items"), {"1002"}))
         << q->ErrorText().toStdString();
@@ -282,7 +293,8 @@ TEST(SavedQueriesParseTest, DefinitionTextsAreCheckedStatementByStatement) {
         SCOPED_TRACE(c.text);
         std::vector<SavedQueries::Definition> definitions;
         QString error;
-        EXPECT_EQ(SavedQueries::ParseDefinitions(QString::fromUtf8(c.text), &definitions, &error), c.ok)
+        EXPECT_EQ(SavedQueries::ParseDefinitions(QString::fromUtf8(c.text), &definitions, &error),
+                  c.ok)
             << error.toStdString();
     }
     std::vector<SavedQueries::Definition> definitions;
@@ -292,19 +304,21 @@ TEST(SavedQueriesParseTest, DefinitionTextsAreCheckedStatementByStatement) {
         &definitions, &error));
     ASSERT_EQ(definitions.size(), 1u);
     EXPECT_EQ(definitions[0].name, QStringLiteral("x y"));
-    EXPECT_EQ(definitions[0].declared,
-              (ParamList{{QStringLiteral("myKjdm"), ParamType::Text}, {QStringLiteral("myFzBH"), ParamType::Long}}));
+    EXPECT_EQ(definitions[0].declared, (ParamList{{QStringLiteral("myKjdm"), ParamType::Text},
+                                                  {QStringLiteral("myFzBH"), ParamType::Long}}));
 }
 
 TEST(SavedQueriesMergeTest, NamesMergeWithoutRegardToCase) {
     ParamList params{{QStringLiteral("myYear"), ParamType::Undeclared}};
     QString error;
-    ASSERT_TRUE(SavedQueries::MergeParams(
-        &params, {{QStringLiteral("MYYEAR"), ParamType::Short}, {QStringLiteral("myMonth"), ParamType::Short}},
-        &error));
+    ASSERT_TRUE(SavedQueries::MergeParams(&params,
+                                          {{QStringLiteral("MYYEAR"), ParamType::Short},
+                                           {QStringLiteral("myMonth"), ParamType::Short}},
+                                          &error));
     EXPECT_EQ(params, (ParamList{{QStringLiteral("myYear"), ParamType::Short},
                                  {QStringLiteral("myMonth"), ParamType::Short}}));
-    EXPECT_FALSE(SavedQueries::MergeParams(&params, {{QStringLiteral("myyear"), ParamType::Text}}, &error));
+    EXPECT_FALSE(
+        SavedQueries::MergeParams(&params, {{QStringLiteral("myyear"), ParamType::Text}}, &error));
 }
 
 }  // namespace

@@ -42,8 +42,10 @@ TEST_F(ShippedDatabasesTest, TheShippedRowsAreThere) {
         int rows;
     } counts[] = {
         {"cwSys.mdb", "select * from urGL", 1},
-        {"cwSys.mdb", "select * from urGL where bh = '1' and mc = '管理员' and mm = '' and IsAdmin = 1 "
-                      "and qx is null", 1},
+        {"cwSys.mdb",
+         "select * from urGL where bh = '1' and mc = '管理员' and mm = '' and IsAdmin = 1 "
+         "and qx is null",
+         1},
         {"cwSys.mdb", "select * from zyGL", 24},
         {"cwSys.mdb", "select * from billGL", 11},
         {"cwSys.mdb", "select * from ztGL", 0},
@@ -57,19 +59,23 @@ TEST_F(ShippedDatabasesTest, TheShippedRowsAreThere) {
     for (const auto& c : counts) {
         SCOPED_TRACE(c.sql);
         QString why;
-        EXPECT_EQ(GetSqlRecordCount(QString::fromLatin1(c.db), QString::fromUtf8(c.sql), {}, &why), c.rows)
+        EXPECT_EQ(GetSqlRecordCount(QString::fromLatin1(c.db), QString::fromUtf8(c.sql), {}, &why),
+                  c.rows)
             << why.toStdString();
     }
     // A few rows exactly as shipped.
     std::unique_ptr<DbQuery> q;
-    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL where id = ?"), {8}));
+    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"),
+                          QStringLiteral("select * from zyGL where id = ?"), {8}));
     EXPECT_EQ(q->AsString(QStringLiteral("mc")), QStringLiteral("生产耗用五金配件"));
     EXPECT_EQ(q->AsString(QStringLiteral("py")), QStringLiteral("schywj"));
     EXPECT_EQ(q->AsString(QStringLiteral("wb")), QStringLiteral("tuaegq"));
-    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"), QStringLiteral("select mc from billGL order by id")));
+    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"),
+                          QStringLiteral("select mc from billGL order by id")));
     q->Last();
     EXPECT_EQ(q->AsString(QStringLiteral("mc")), QStringLiteral("银行承兑汇票"));
-    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwFrm.mdb"), QStringLiteral("select * from zdGL0 where zdbh = 52")));
+    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwFrm.mdb"),
+                          QStringLiteral("select * from zdGL0 where zdbh = 52")));
     EXPECT_EQ(q->AsString(QStringLiteral("mc")), QStringLiteral("小企业会计准则(一  般纳税人)"));
     EXPECT_EQ(q->AsString(QStringLiteral("kjgs")), QStringLiteral("433333"));
     EXPECT_EQ(q->AsString(QStringLiteral("bbXls")), QStringLiteral("bbdy_zd51.xlsx"));
@@ -80,9 +86,12 @@ TEST_F(ShippedDatabasesTest, TheShippedRowsAreThere) {
         const QString db = ShippedDatabases::FileName(table.kind);
         EXPECT_TRUE(TableExists(db, table.name));
         for (const DbSchema::Index& index : table.indexes) {
-            EXPECT_EQ(GetSqlRecordCount(db, QStringLiteral("select * from sqlite_master where type = 'index' and name = ?"),
-                                        {index.name}),
-                      1);
+            EXPECT_EQ(
+                GetSqlRecordCount(
+                    db,
+                    QStringLiteral("select * from sqlite_master where type = 'index' and name = ?"),
+                    {index.name}),
+                1);
         }
     }
 }
@@ -90,22 +99,27 @@ TEST_F(ShippedDatabasesTest, TheShippedRowsAreThere) {
 TEST_F(ShippedDatabasesTest, ViewsComeFromTheQueryFolderWithTheirParameters) {
     const QString data = dir_.MakeDir(QStringLiteral("data"));
     dir_.WriteFile(QStringLiteral("data/cwWrk/queries/10-first.sql"),
-                   "PARAMETERS myYear Short;\nCREATE VIEW yeGLy AS SELECT * FROM yeGL WHERE year = qp('myYear');\n");
+                   "PARAMETERS myYear Short;\nCREATE VIEW yeGLy AS SELECT * FROM yeGL WHERE year = "
+                   "qp('myYear');\n");
     dir_.WriteFile(QStringLiteral("data/cwWrk/queries/20-second.sql"),
-                   "PARAMETERS myKjdm Text;\nCREATE VIEW yeGLyk AS SELECT * FROM yeGLy WHERE kjdm = qp('myKjdm');\n");
+                   "PARAMETERS myKjdm Text;\nCREATE VIEW yeGLyk AS SELECT * FROM yeGLy WHERE kjdm "
+                   "= qp('myKjdm');\n");
     QString error;
     ASSERT_TRUE(ShippedDatabases::BuildDatabase(DbSchema::DbKind::AccountSet, data,
                                                 out_ + QStringLiteral("cwWrk.mdb"), &error))
         << error.toStdString();
     std::unique_ptr<DbQuery> q;
-    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwWrk.mdb"),
-                          QStringLiteral("select paramName from sysQueryParams where queryName = 'yeGLyk' order by pos")));
+    ASSERT_TRUE(OpenQuery(
+        q, QStringLiteral("cwWrk.mdb"),
+        QStringLiteral(
+            "select paramName from sysQueryParams where queryName = 'yeGLyk' order by pos")));
     QStringList names;
     for (; !q->Eof(); q->Next()) {
         names << q->AsString(QStringLiteral("paramName"));
     }
     EXPECT_EQ(names, (QStringList{QStringLiteral("myYear"), QStringLiteral("myKjdm")}));
-    EXPECT_TRUE(OpenQuery(q, QStringLiteral("cwWrk.mdb"), QStringLiteral("select * from yeGLyk"), {"2024", "1001"}))
+    EXPECT_TRUE(OpenQuery(q, QStringLiteral("cwWrk.mdb"), QStringLiteral("select * from yeGLyk"),
+                          {"2024", "1001"}))
         << q->ErrorText().toStdString();
 }
 
@@ -130,7 +144,8 @@ TEST_F(ShippedDatabasesTest, BadSourcesFailTheBuildAndLeaveTheTargetAlone) {
         SCOPED_TRACE(c.content);
         ScratchDir data;
         data.WriteFile(QString::fromLatin1(c.file), QByteArray(c.content));
-        EXPECT_FALSE(ShippedDatabases::BuildDatabase(DbSchema::DbKind::System, data.Path(), target, &error));
+        EXPECT_FALSE(
+            ShippedDatabases::BuildDatabase(DbSchema::DbKind::System, data.Path(), target, &error));
         EXPECT_TRUE(error.contains(QString::fromLatin1(c.errorPart))) << error.toStdString();
         EXPECT_EQ(TestSupport::ReadFile(target), before);
         EXPECT_EQ(QDir(out_).entryList(QDir::Files), (QStringList{QStringLiteral("cwSys.mdb")}));
@@ -143,7 +158,8 @@ TEST_F(ShippedDatabasesTest, CellsReadTheirEscapes) {
                    "# comment\n\nmc\tpy\twb\na\\tb\\\\c\\]\t\\N\t\n");
     const QString target = out_ + QStringLiteral("cwSys.mdb");
     QString error;
-    ASSERT_TRUE(ShippedDatabases::BuildDatabase(DbSchema::DbKind::System, data.Path(), target, &error))
+    ASSERT_TRUE(
+        ShippedDatabases::BuildDatabase(DbSchema::DbKind::System, data.Path(), target, &error))
         << error.toStdString();
     std::unique_ptr<DbQuery> q;
     ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL")));
