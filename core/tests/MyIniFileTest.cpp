@@ -1,7 +1,5 @@
 #include "core/MyIniFile.h"
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +12,7 @@
 #include "core/MessageRecorder.h"
 #include "core/MyPubStatus.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WorkbookFixtures.h"
 
 namespace {
 
@@ -189,19 +188,17 @@ TEST(IniFile, RefusedWritesLeaveTheFileAsItWas) {
 }
 
 TEST(IniFile, ReadOnlyFolderGivesAFailureAndNoTemporaryFile) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may write into read-only folders";
-    }
     ScratchDir dir;
     const QString sub = dir.MakeDir(QStringLiteral("ro"));
     const QString file = dir.WriteFile(QStringLiteral("ro/cw.ini"), QByteArray("[a]\nk=1\n"));
-    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QString error;
-    EXPECT_FALSE(IniWriteString(file, QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("2"),
-                                &error));
+    {
+        TestSupport::ReadOnlyFolder readOnly(sub);
+        EXPECT_FALSE(IniWriteString(file, QStringLiteral("a"), QStringLiteral("k"),
+                                    QStringLiteral("2"), &error));
+    }
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(QDir(sub).entryList(QDir::Files).size(), 1);
-    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(QDir(sub).entryList(QDir::Files | QDir::Hidden).size(), 1);
     EXPECT_EQ(ReadFile(file), QByteArray("[a]\nk=1\n"));
 }
 
