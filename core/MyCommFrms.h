@@ -1,0 +1,93 @@
+#pragma once
+// Small shared rules of the books: the names and auxiliary-item kinds that belong to an account
+// attribute, the search over the chart of accounts, the level arithmetic of the account-code
+// rule and year-and-month arithmetic.  None keeps state between calls, none fails.
+//
+// Glossary: kjsx/sx account attribute (Codes.h), fz auxiliary item, bh its kind, kjgs the
+// account-code rule (digit i is the length that level i adds to a code, "4333"), kjdm an
+// account code, ym year and month.
+
+#include <functional>
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The name of an attribute: "户头", "日记账", ...; 0 gives "(无)", or empty with `blankIfNone`;
+// an undefined value gives "(非法)".
+QString GetKjsxName(int sx, bool blankIfNone);
+
+// The name of the auxiliary-item class that serves an attribute ("户头" for 1 and 2, "实物" for 3
+// and 4, "固定资产" for 13 and 14, ...); 0 and undefined values as GetKjsxName.
+QString GetFzLbName(int sx, bool blankIfNone);
+
+// The auxiliary-item kind of an attribute: 2 gives 1, 4 gives 3, 14 gives 13; any other value
+// itself.
+int KjsxToFzBh(int sx);
+
+// The condition on `bh` that selects the auxiliary items serving an attribute, as a fragment of
+// an SQL where clause (" ((bh = 1) or (bh = 2)) "); built from constants only.
+QString GetFzBhFilter(int sx);
+
+// The same condition as a predicate over a loaded item's kind.
+bool FzBhMatches(int sx, int bh);
+
+// Mode 0: the same attribute.  Mode 1: the same auxiliary-item kind (2 counts as 1, 4 as 3, 14 as
+// 13).  Any other mode: `sx1` is 0, or equal, or the pair is (3, 4), (1, 2) or (2, 1).
+bool KjsxMatches(int sx1, int sx2, int mode);
+
+// The search of the chart-of-accounts window: a record matches when one of the named fields
+// begins with or contains the trimmed search text, compared without regard to case.  The text
+// is taken literally: a quote, "%", "_" or "*" is just a character.  An empty text matches every
+// record.  Replaces a filter expression built from the operator's text.
+class SearchFilter {
+public:
+    SearchFilter() = default;
+    SearchFilter(QStringList fields, QString text);
+
+    bool IsEmpty() const { return text_.isEmpty(); }
+    const QString& Text() const { return text_; }
+    const QStringList& Fields() const { return fields_; }
+
+    // `valueOf` gives a field's value of the record under test (a null value never matches).
+    bool Matches(const std::function<QVariant(const QString& field)>& valueOf) const;
+    // The same over values already read, one per field in the order of Fields().
+    bool MatchesValues(const QStringList& values) const;
+
+private:
+    QStringList fields_;
+    QString text_;
+};
+
+// The search over the given fields (an empty or blank field name is left out).  The window
+// passes "dm", "py", "wb", "mc" for accounts and "", "py", "wb", "mc" for auxiliary items.
+SearchFilter BuildSearchFilter(const QString& field1, const QString& field2, const QString& field3,
+                               const QString& field4, const QString& text);
+
+// The level of an account code under a code rule: the first level whose cumulative length
+// equals the code's length; 0 when none, or when either text is empty (both are trimmed).
+int GetKjdmLevel(const QString& kjgs, const QString& kjdm);
+
+// The code length of the level below `level`; 0 when the rule is empty, `level` is below 1 or
+// `level` is the last level (or beyond).
+int GetSubKjdmLen(const QString& kjgs, int level);
+
+struct YearMonth {
+    int year = 0;
+    int month = 0;
+    friend bool operator==(const YearMonth&, const YearMonth&) = default;
+};
+
+// The month before (y, m); with `clampAtStart`, a month before the start month (startY, startM)
+// gives the start month.
+YearMonth GetPrevYM(int startY, int startM, int y, int m, bool clampAtStart);
+
+// Without `countMonths`: 1 when (y2, m2) is later than (y1, m1), -1 when earlier, 0 when equal.
+// With `countMonths`: the signed number of months from the first to the second.
+int CompareYM(int y1, int m1, int y2, int m2, bool countMonths);
+
+// The last month of the quarter of `month` (1 to 12); -1 for any other value.
+int QuarterEndMonth(int month);
+
+// The message that CopyCellToClipboard shows after copying `trimmedText`.
+QString CopyCellMessage(const QString& trimmedText);

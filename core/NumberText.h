@@ -1,0 +1,21 @@
+#pragma once
+// Numbers as the operator types them and as messages and calculators write them back.
+//
+// TextToFloat reads a whole text the way the field checks and the decimal grid sort read
+// numbers: optional blanks, an optional sign, digits with at most one decimal point ".", an
+// optional exponent ("E" or "e", an optional sign, digits), optional blanks, nothing else.  An
+// empty text is no number; a lone point reads as 0; thousands separators are not accepted.
+// FloatToText writes a double in general format with 15 significant digits.
+
+#include <optional>
+
+#include <QString>
+
+// The value of `text`, or nothing when the whole text is not a number (or lies beyond the
+// range of a double).
+std::optional<double> TextToFloat(const QString& text);
+
+// `value` in general format: at most 15 significant digits, no trailing zeros, a point only when
+// needed, no grouping, a leading "-" for negative values; exponent form ("1E-6", "1.5E20") when
+// the magnitude is below 0.00001 or the value has more than 15 digits before the point.
+QString FloatToText(double value);

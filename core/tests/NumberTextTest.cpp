@@ -1,0 +1,58 @@
+#include "core/NumberText.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/QtPrinters.h"
+
+namespace {
+
+TEST(NumberText, WritesGeneralFormatWith15Digits) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {12, "12"},
+        {0.5, "0.5"},
+        {3, "3"},
+        {-4, "-4"},
+        {0, "0"},
+        {-0.0, "0"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {5.8000000000000001, "5.8"},
+        {0.00001, "0.00001"},
+        {0.000001, "1E-6"},
+        {0.0000015, "1.5E-6"},
+        {999999999999999.0, "999999999999999"},
+        {1e15, "1E15"},
+        {1.5e20, "1.5E20"},
+        {123456.789, "123456.789"},
+        {-0.000123, "-0.000123"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FloatToText(c.value), QString::fromLatin1(c.text)) << c.text;
+    }
+}
+
+TEST(NumberText, ReadsWholeTextsOnly) {
+    const struct {
+        const char* text;
+        bool number;
+        double value;
+    } cases[] = {
+        {"12", true, 12},     {" 7 ", true, 7},  {"-3.5", true, -3.5}, {"+2", true, 2},
+        {".", true, 0},       {".5", true, 0.5}, {"5.", true, 5},      {"1e3", true, 1000},
+        {"1E-2", true, 0.01}, {"", false, 0},    {"abc", false, 0},    {"1,000", false, 0},
+        {"1e", false, 0},     {"--1", false, 0}, {"1.2.3", false, 0},  {"1e999", false, 0},
+        {"-", false, 0},      {"5 5", false, 0},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> v = TextToFloat(QString::fromLatin1(c.text));
+        EXPECT_EQ(v.has_value(), c.number) << c.text;
+        if (v && c.number) {
+            EXPECT_DOUBLE_EQ(*v, c.value) << c.text;
+        }
+    }
+}
+
+}  // namespace
