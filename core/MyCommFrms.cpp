@@ -1,6 +1,14 @@
 #include "core/MyCommFrms.h"
 
+#include <memory>
+#include <vector>
+
 #include "core/Codes.h"
+#include "core/DbConnection.h"
+#include "core/DbQuery.h"
+#include "core/DbTransaction.h"
+#include "core/MyDBUtils.h"
+#include "core/VoucherRenumber.h"
 
 namespace {
 
@@ -223,6 +231,68 @@ int QuarterEndMonth(int month) {
         return -1;
     }
     return (month + 2) / 3 * 3;
+}
+
+int GetMaxKjdmLen(const QString& dbFile, int defaultLen, QString* error) {
+    std::unique_ptr<DbQuery> qry;
+    if (!OpenQuery(qry, dbFile, QStringLiteral("SELECT max(len([dm])) AS maxLen FROM kjkmGL"))) {
+        if (error) {
+            *error = qry ? qry->ErrorText() : QString();
+        }
+        CloseQuery(qry);
+        return defaultLen;
+    }
+    const int maxLen = qry->RecordCount() > 0 ? qry->AsInt(QStringLiteral("maxLen")) : 0;
+    CloseQuery(qry);
+    return maxLen > 0 ? maxLen : defaultLen;
+}
+
+RenumberResult RenumberPzh(const QString& dbFile, int year, int month, bool byDay, QString* error) {
+    const auto fail = [error](const QString& reason) {
+        if (error) {
+            *error = reason;
+        }
+        return RenumberResult::Failed;
+    };
+    DbConnection conn;
+    if (!conn.Open(GetDbFullName(dbFile))) {
+        return fail(conn.ErrorText());
+    }
+    DbTransaction transaction(conn);
+    if (!transaction.IsActive()) {
+        return fail(transaction.ErrorText());
+    }
+    std::unique_ptr<DbQuery> qry;
+    if (!OpenQueryInConn(
+            qry, conn, QStringLiteral("select ID, day, pzh from pzGL where year = ? and month = ?"),
+            {year, month})) {
+        return fail(qry ? qry->ErrorText() : conn.ErrorText());
+    }
+    std::vector<PzhLine> lines;
+    lines.reserve(static_cast<size_t>(qry->RecordCount()));
+    for (qry->First(); !qry->Eof(); qry->Next()) {
+        lines.push_back({qry->AsInt64(QStringLiteral("ID")), qry->AsInt(QStringLiteral("day")),
+                         qry->AsInt(QStringLiteral("pzh"))});
+    }
+    CloseQuery(qry);
+    const std::vector<PzhChange> changes = PlanRenumberPzh(std::move(lines), byDay);
+    if (!byDay && changes.empty()) {
+        return RenumberResult::Unchanged;  // the guard ends the transaction, nothing written
+    }
+    for (const PzhChange& change : changes) {
+        QString reason;
+        if (!conn.Exec(QStringLiteral("update pzGL set pzh = ? where ID = ?"),
+                       {change.pzh, change.id}, &reason)) {
+            return fail(reason);  // the guard rolls back every number written so far
+        }
+        if (conn.ChangedRows() != 1) {
+            return fail(QStringLiteral("pzGL row %1 not found").arg(change.id));
+        }
+    }
+    if (!transaction.Commit()) {
+        return fail(transaction.ErrorText());
+    }
+    return RenumberResult::Renumbered;
 }
 
 QString CopyCellMessage(const QString& trimmedText) {

@@ -1,7 +1,9 @@
 #pragma once
 // Small shared rules of the books: the names and auxiliary-item kinds that belong to an account
 // attribute, the search over the chart of accounts, the level arithmetic of the account-code
-// rule and year-and-month arithmetic.  None keeps state between calls, none fails.
+// rule, year-and-month arithmetic, and the two that read an account set's database: renumbering
+// one month's vouchers (pzGL) and the longest account code (kjkmGL).  None keeps state between
+// calls; only the database routines can fail.
 //
 // Glossary: kjsx/sx account attribute (Codes.h), fz auxiliary item, bh its kind, kjgs the
 // account-code rule (digit i is the length that level i adds to a code, "4333"), kjdm an
@@ -88,6 +90,24 @@ int CompareYM(int y1, int m1, int y2, int m2, bool countMonths);
 
 // The last month of the quarter of `month` (1 to 12); -1 for any other value.
 int QuarterEndMonth(int month);
+
+// The longest account code of the chart of accounts (kjkmGL) of `dbFile`; `defaultLen` for an
+// empty chart, and also when the database cannot be read (the reason then in `*error`).
+int GetMaxKjdmLen(const QString& dbFile, int defaultLen, QString* error = nullptr);
+
+enum class RenumberResult {
+    Renumbered,  // the numbering pass ran (always so with `byDay`, unless it failed)
+    Unchanged,   // without `byDay`: the month has no voucher, or its numbers run 1, 2, 3, ...
+    Failed,      // the database could not be read or written; nothing was changed
+};
+
+// Numbers the vouchers of one month of the account set `dbFile` 1, 2, 3, ...: without `byDay`
+// in the order of their old numbers (closing gaps), with `byDay` in date order and within a
+// day in the order of their old numbers (VoucherRenumber.h).  Every line of the month takes
+// part, generated ones included.  All or nothing: the new numbers are written in one
+// transaction, and on any failure the month keeps its old numbers (the reason in `*error`).
+[[nodiscard]] RenumberResult RenumberPzh(const QString& dbFile, int year, int month, bool byDay,
+                                         QString* error = nullptr);
 
 // The message that CopyCellToClipboard shows after copying `trimmedText`.
 QString CopyCellMessage(const QString& trimmedText);
