@@ -6,6 +6,8 @@
 //
 // Folder strings always end with "/" and keep the letter case of the file system.
 
+#include <array>
+
 #include <QString>
 
 // Title of the application: caption of every message box and of the main window.
@@ -40,3 +42,40 @@ QString WithTrailingSlash(const QString& folder);
 
 // Empties every folder and operator variable (tests start from a clean state with it).
 void ResetProcessState();
+
+// ---------------------------------------------------------------------------------------------
+// Rights (qx): every operator's rights string grants or withholds each of the 62 rights of the
+// table below.  A right is a category of the main window's launcher, a command of a category, or
+// a finer action inside a command window.  Character i of a rights string belongs to position i;
+// "0" withholds the right, any other character grants it, and a position beyond the end of the
+// string is granted (an empty string grants everything).  Strings refer to rights by position,
+// never by code, so positions never move.  The administrator flag plays no part in the test.
+
+inline constexpr int QxCount = 62;
+
+// The rights table, positions 1..62 (index 0 unused): each right's code and its caption.  A
+// caption's indent shows its level: a category none, a command one full-width space, a finer
+// action two.  Filled by InitQxTable and never changed afterwards.
+extern std::array<int, QxCount + 1> QxCodes;
+extern std::array<QString, QxCount + 1> QxCaptions;
+
+// Fills QxCodes and QxCaptions; calling it again writes the same values.
+void InitQxTable();
+
+// Position 1..62 of a right's code, or 0 when the table holds no such code.
+int QxPosition(int code);
+
+// True when `qx` grants position `pos`: its character there is anything but "0", or the string
+// is shorter than `pos`.
+bool QxGrants(const QString& qx, int pos);
+
+// The refusal that HasRight shows for the rights string `qx`, or an empty text when both rights
+// are granted.  A code the table does not hold has no position and is not refused (its enclosing
+// entry still is).
+QString QxRefusalText(const QString& qx, int catCode, int cmdCode);
+
+// True when the logged-in operator (CurUserQx) holds the enclosing entry `catCode` (a category,
+// or the command 40 for its two actions) and the command or action `cmdCode`.  Otherwise shows
+// "对不起！你没有【…】的权限！" naming the refused right, and returns false; the caller then
+// abandons the guarded command or action.
+bool HasRight(int catCode, int cmdCode);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include "core/DesktopServicesQt.h"
 #include "core/MessageBoxHandler.h"
 #include "core/MyLogin.h"
 #include "core/MyMain.h"
@@ -73,8 +74,11 @@ int RunProgram(QApplication& app, const ProgramServices& services) {
     DesktopShell* previousShell = SetDesktopShell(&shell);
     QtPrinterLayer printers;
     PrinterLayer* previousPrinters = SetPrinterLayer(&printers);
+    DesktopServicesQt desktop;
+    DesktopServices* previousDesktop = SetDesktopServices(&desktop);
     WindowsHost host(app, services);
     const int status = RunStartUp(host);
+    SetDesktopServices(previousDesktop);
     SetPrinterLayer(previousPrinters);
     SetDesktopShell(previousShell);
     SetMessageHandler(previous);
