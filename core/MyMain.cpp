@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -118,6 +119,16 @@ QFrame* MakeBevel(QWidget* parent, const char* name) {
     return bevel;
 }
 
+// The largest font of `label`'s family, at most its designed size, in which its text fits its
+// width (the stand-in for the design's brush font is wider than the original).
+void FitFontToWidth(QLabel* label) {
+    QFont font = label->font();
+    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width()) {
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    label->setFont(font);
+}
+
 // Text as the right-aligned ticker shows it: its trailing blanks keep their width.
 QString TickerDisplay(QString caption) {
     caption.replace(u' ', QChar(QChar::Nbsp));
@@ -156,8 +167,10 @@ void TfrmMain::BuildComponents() {
     Bevel1->setGeometry(0, 80, 1000, 2);
     const QString productName = QStringLiteral("Vantrel财务");
     lblHeader1_back = MakeLabel(this, "lblHeader1_back", productName, QRect(8, 16, 177, 49),
-                                MakeFont(kKaiTi, 40));
+                                MakeFont(kKaiTi, 40), Qt::AlignLeft | Qt::AlignVCenter);
     lblHeader1 = MakeLabel(this, "lblHeader1", productName, QRect(8, 16, 177, 49), MakeFont(kKaiTi, 40));
+    lblHeader1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FitFontToWidth(lblHeader1);
     lblHeader2 = MakeLabel(this, "lblHeader2", QStringLiteral("代理记账、中小单位的首选软件"),
                            QRect(176, 32, 329, 33), MakeFont(kKaiTi, 20));
     lblHeader3 = MakeLabel(this, "lblHeader3", QString(), QRect(464, 24, 313, 57), MakeFont(kSongTi, 12),

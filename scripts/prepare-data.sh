@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Lays out the data root beside the program in build/: cw.ini (only when there is none, so the
-# operator's settings survive), the folders sysdata/, 报表/, 快捷报表/ and 其他/, and the shipped
-# system databases that are missing.  Existing databases are never replaced.
+# operator's settings survive), the folders sysdata/, 报表/, 快捷报表/ and 其他/, the shipped
+# system databases that are missing and the manual 其他/kelvadrin.html when it is missing.
+# Existing databases are never replaced.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TAVRIX_BUILD_DIR:-$root/build}"
@@ -24,3 +25,5 @@ if [ -d "$build/shipped" ]; then
         [ -e "$build/sysdata/$name" ] || cp "$db" "$build/sysdata/$name" || fail "无法复制 $name"
     done
 fi
+[ -e "$build/其他/kelvadrin.html" ] || cp "$root/data/kelvadrin.html" "$build/其他/kelvadrin.html" \
+    || fail "无法复制 kelvadrin.html"
