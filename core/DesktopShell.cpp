@@ -10,6 +10,9 @@ public:
     bool OpenDocument(const QString& path) override {
         return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
     }
+    bool OpenWebAddress(const QString& address) override {
+        return QProcess::startDetached(QStringLiteral("xdg-open"), {address});
+    }
     QString FindProgram(const QString& name) override {
         return QStandardPaths::findExecutable(name);
     }

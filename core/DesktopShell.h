@@ -13,6 +13,8 @@ public:
     virtual ~DesktopShell() = default;
     // Opens the file with the desktop's default program; false when none could be started.
     virtual bool OpenDocument(const QString& path) = 0;
+    // Opens the web address in the desktop's browser; false when none could be started.
+    virtual bool OpenWebAddress(const QString& address) = 0;
     // Full path of an installed program found on the search path, or empty.
     virtual QString FindProgram(const QString& name) = 0;
     // Starts a program without waiting; false when it could not be started.
@@ -36,6 +38,10 @@ public:
         opened << path;
         return canOpen;
     }
+    bool OpenWebAddress(const QString& address) override {
+        webAddresses << address;
+        return canOpen;
+    }
     QString FindProgram(const QString& name) override {
         return installed.contains(name) ? QStringLiteral("/usr/bin/") + name : QString();
     }
@@ -47,6 +53,7 @@ public:
     bool canOpen = true;        // a default program exists for documents
     QStringList installed;      // programs FindProgram finds
     QStringList opened;         // documents opened
+    QStringList webAddresses;   // web addresses opened
     QStringList started;        // "program arguments" started
 
 private:

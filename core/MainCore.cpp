@@ -1,6 +1,6 @@
 #include "core/MainCore.h"
 
-#include "core/DesktopServices.h"
+#include "core/InternetState.h"
 #include "core/LauncherCore.h"
 #include "core/MessageService.h"
 #include "core/MyIniFile.h"
@@ -86,7 +86,7 @@ TickerTick Ticker::Step() {
 }
 
 bool CheckInternetConnected(bool showMsg) {
-    if (Desktop().InternetConnected()) {
+    if (CurrentInternetState().Connected()) {
         return true;
     }
     if (showMsg) {

@@ -20,7 +20,7 @@
 
 #include "core/CommandPlaceholder.h"
 #include "core/CommandRegistry.h"
-#include "core/DesktopServices.h"
+#include "core/DesktopShell.h"
 #include "core/LauncherCore.h"
 #include "core/MainPictures.h"
 #include "core/MessageService.h"
@@ -583,7 +583,7 @@ void TfrmMain::Image12Click() { RunCommand(12); }
 
 void TfrmMain::OpenMakerSite() {
     if (CheckInternetConnected(false)) {
-        Desktop().OpenUrl(MakerWebAddress());
+        CurrentDesktopShell().OpenWebAddress(MakerWebAddress());
     }
 }
 
@@ -654,7 +654,7 @@ void TfrmMain::lblOnlineHelpMouseLeave() {
 void TfrmMain::lblOnlineHelpClick() {
     const QString manual = OtherDir + kManualFileName;
     if (QFileInfo(manual).isFile()) {
-        Desktop().OpenFile(manual);
+        CurrentDesktopShell().OpenDocument(manual);
     } else {
         ShowInformation(ManualMissingText(OtherDir));
     }

@@ -5,12 +5,12 @@
 #include <QApplication>
 #include <QFont>
 
-#include "core/DesktopServicesQt.h"
 #include "core/MessageBoxHandler.h"
 #include "core/MyLogin.h"
 #include "core/MyMain.h"
 #include "core/MyPubStatus.h"
 #include "core/QtDesktopShell.h"
+#include "core/QtInternetState.h"
 #include "core/QtPrinterLayer.h"
 #include "core/StartUp.h"
 
@@ -74,11 +74,11 @@ int RunProgram(QApplication& app, const ProgramServices& services) {
     DesktopShell* previousShell = SetDesktopShell(&shell);
     QtPrinterLayer printers;
     PrinterLayer* previousPrinters = SetPrinterLayer(&printers);
-    DesktopServicesQt desktop;
-    DesktopServices* previousDesktop = SetDesktopServices(&desktop);
+    QtInternetState internet;
+    InternetState* previousInternet = SetInternetState(&internet);
     WindowsHost host(app, services);
     const int status = RunStartUp(host);
-    SetDesktopServices(previousDesktop);
+    SetInternetState(previousInternet);
     SetPrinterLayer(previousPrinters);
     SetDesktopShell(previousShell);
     SetMessageHandler(previous);

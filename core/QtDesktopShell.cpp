@@ -9,6 +9,10 @@ bool QtDesktopShell::OpenDocument(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+bool QtDesktopShell::OpenWebAddress(const QString& address) {
+    return QDesktopServices::openUrl(QUrl::fromUserInput(address));
+}
+
 QString QtDesktopShell::FindProgram(const QString& name) {
     return QStandardPaths::findExecutable(name);
 }

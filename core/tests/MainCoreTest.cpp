@@ -4,7 +4,7 @@
 
 #include "tests/support/QtPrinters.h"
 
-#include "core/DesktopServices.h"
+#include "core/InternetState.h"
 #include "core/MessageRecorder.h"
 #include "tests/support/TestFolders.h"
 
@@ -83,33 +83,16 @@ TEST(MainCoreTest, AgentSectionDecidesHeaderAndTicker) {
     EXPECT_EQ(ReadHeaderTexts(dir.Path(QStringLiteral("cw.ini"))).header3, maker);
 }
 
-class FakeDesktop final : public DesktopServices {
-public:
-    bool OpenFile(const QString& path) override {
-        opened << path;
-        return true;
-    }
-    bool OpenUrl(const QString& url) override {
-        opened << url;
-        return true;
-    }
-    bool InternetConnected() override { return online; }
-    bool online = false;
-    QStringList opened;
-};
-
 TEST(MainCoreTest, InternetCheckSaysSoOnlyWhenAsked) {
-    FakeDesktop desktop;
-    DesktopServices* previous = SetDesktopServices(&desktop);
+    FakeInternetState internet(false);
     MessageRecorder recorder;
     EXPECT_FALSE(CheckInternetConnected(false));
     EXPECT_EQ(recorder.Count(), 0);
     EXPECT_FALSE(CheckInternetConnected(true));
     EXPECT_EQ(recorder.Texts(), QStringList{QStringLiteral("你的电脑未连上 Internet ！")});
-    desktop.online = true;
+    internet.online = true;
     EXPECT_TRUE(CheckInternetConnected(true));
     EXPECT_EQ(recorder.Count(), 1);
-    SetDesktopServices(previous);
 }
 
 TEST(MainCoreTest, TextsOfTheWindow) {

@@ -8,7 +8,8 @@
 #include <QTimer>
 
 #include "core/CommandRegistry.h"
-#include "core/DesktopServices.h"
+#include "core/DesktopShell.h"
+#include "core/InternetState.h"
 #include "core/MessageRecorder.h"
 #include "core/MyPubStatus.h"
 #include "tests/support/QtTestRegistry.h"
@@ -45,21 +46,6 @@ private:
     Counters& counters_;
 };
 
-class FakeDesktop final : public DesktopServices {
-public:
-    bool OpenFile(const QString& path) override {
-        opened << path;
-        return true;
-    }
-    bool OpenUrl(const QString& url) override {
-        opened << url;
-        return true;
-    }
-    bool InternetConnected() override { return online; }
-    bool online = true;
-    QStringList opened;
-};
-
 QString Qx(int length, std::initializer_list<int> withheld) {
     QString qx(length, u'1');
     for (int pos : withheld) {
@@ -75,8 +61,8 @@ class MyMainTest : public QObject {
 
 private:
     TestSupport::ScratchDir* dir_ = nullptr;
-    FakeDesktop desktop_;
-    DesktopServices* previousDesktop_ = nullptr;
+    FakeDesktopShell* shell_ = nullptr;
+    FakeInternetState* internet_ = nullptr;
 
     void WriteIni(const QByteArray& content) {
         dir_->WriteFile(QStringLiteral("cw.ini"), content);
@@ -101,12 +87,12 @@ private Q_SLOTS:
         dir_ = new TestSupport::ScratchDir;
         SetProgramFilePath(dir_->Path(QStringLiteral("Tavrix")));
         WriteIni("[general]\nver=84\n");
-        desktop_.opened.clear();
-        desktop_.online = true;
-        previousDesktop_ = SetDesktopServices(&desktop_);
+        shell_ = new FakeDesktopShell;
+        internet_ = new FakeInternetState(true);
     }
     void cleanup() {
-        SetDesktopServices(previousDesktop_);
+        delete internet_;
+        delete shell_;
         SetProgramFilePath(QString());
         ResetProcessState();
         EndDemoSession();
@@ -295,23 +281,23 @@ private Q_SLOTS:
             main.lblHeader3Click();
             main.lblHeader4Click();
             main.lblHeader1Click();
-            QCOMPARE(desktop_.opened, QStringList(3, MakerWebAddress()));
-            desktop_.opened.clear();
-            desktop_.online = false;
+            QCOMPARE(shell_->webAddresses, QStringList(3, MakerWebAddress()));
+            shell_->webAddresses.clear();
+            internet_->online = false;
             MessageRecorder recorder;
             main.lblHeader1Click();
             main.lblHeader3Click();
-            QVERIFY(desktop_.opened.isEmpty());
+            QVERIFY(shell_->webAddresses.isEmpty());
             QCOMPARE(recorder.Count(), 0);
         }
-        desktop_.online = true;
+        internet_->online = true;
         WriteIni("[Agent]\na1=\n");
         TfrmMain main;
         main.lblHeader3Click();
         main.lblHeader4Click();
-        QVERIFY(desktop_.opened.isEmpty());
+        QVERIFY(shell_->webAddresses.isEmpty());
         main.lblHeader1Click();
-        QCOMPARE(desktop_.opened, QStringList{MakerWebAddress()});
+        QCOMPARE(shell_->webAddresses, QStringList{MakerWebAddress()});
     }
 
     void manualLinkOpensTheManualOrSaysWhereItBelongs() {
@@ -324,7 +310,7 @@ private Q_SLOTS:
         dir_->WriteFile(QStringLiteral("其他/kelvadrin.html"), QByteArray("<html></html>"));
         main.lblOnlineHelpClick();
         QCOMPARE(recorder.Count(), 1);
-        QCOMPARE(desktop_.opened, QStringList{OtherDir + QStringLiteral("kelvadrin.html")});
+        QCOMPARE(shell_->opened, QStringList{OtherDir + QStringLiteral("kelvadrin.html")});
     }
 
     void tickerFreezesUnderThePointer() {

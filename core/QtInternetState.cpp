@@ -1,18 +1,8 @@
-#include "core/DesktopServicesQt.h"
+#include "core/QtInternetState.h"
 
-#include <QDesktopServices>
 #include <QNetworkInformation>
-#include <QUrl>
 
-bool DesktopServicesQt::OpenFile(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-bool DesktopServicesQt::OpenUrl(const QString& url) {
-    return QDesktopServices::openUrl(QUrl::fromUserInput(url));
-}
-
-bool DesktopServicesQt::InternetConnected() {
+bool QtInternetState::Connected() {
     if (!QNetworkInformation::instance() &&
         !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         return true;
