@@ -1,0 +1,20 @@
+#pragma once
+// The account-set choosers without widgets: the query that lists the account sets a window may
+// offer (ztGL of cwSys.mdb: zt 账套 account set; mc name, xh order key, dbname database file,
+// IsSelect hidden, pause paused), the messages when there is none, and the test that a set's
+// database file exists.  The fill routines of MyCommFrms put the names into a window's combo,
+// list or check-list box.
+
+#include <QString>
+
+// The select of the sets to offer: hidden sets never, paused sets only when `includePaused`;
+// ordered by xh (as text), then ID.
+QString ZtListSql(bool includePaused);
+
+// The message shown when no set qualifies.
+QString NoAccountSetText(bool includePaused);
+
+// True when the database file of an account set exists.  `dbFile` is a dbname of ztGL (taken in
+// SysDataDir) or a full path (beginning with "/"), used as given (neither trimmed nor changed in
+// case).  Otherwise, when `showMsg`, shows "账套所对应的数据库不存在!"; returns false.
+bool ZtDbExists(const QString& dbFile, bool showMsg);
