@@ -1,5 +1,7 @@
 // Vantrel财务系统: the program.  Everything happens in the subsystems' libraries; this file only
-// hands the start-up the services it needs of them.
+// registers each subsystem's command windows with the launcher (core/CommandRegistry.h; a command
+// nobody has registered opens a window saying it is not available yet) and hands the start-up the
+// services it needs of them.
 
 #include <QApplication>
 

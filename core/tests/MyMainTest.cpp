@@ -151,6 +151,19 @@ private Q_SLOTS:
         QVERIFY(Child(main, "ImgArrow1")->isHidden());
     }
 
+    void resizingMovesOnlyTheHeader() {
+        TfrmMain main;
+        main.LabelDMouseEnter();
+        main.resize(1200, 800);
+        main.FormResize();
+        QCOMPARE(Child(main, "ImgHeader")->width(), 1200);
+        QCOMPARE(Child(main, "lblHeader3")->x(), 1200 - 313 - 10);
+        for (int i = 1; i <= 12; ++i) {
+            QCOMPARE(Child(main, qPrintable(QStringLiteral("Image%1").arg(i)))->pos(),
+                     QPoint(260 + ((i - 1) % 4) * 165, 133 + ((i - 1) / 4) * 120));
+        }
+    }
+
     void longDescriptionGetsAScrollBarUntilACategoryIsPointedAt() {
         TfrmMain main;
         auto* memo = main.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
