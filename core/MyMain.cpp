@@ -58,10 +58,6 @@ void SetFontColor(QWidget* widget, const QColor& color) {
     widget->setPalette(palette);
 }
 
-QColor FontColor(const QWidget* widget) {
-    return widget->palette().color(QPalette::WindowText);
-}
-
 // A rounded rectangle of the design (a frame with a white inside, or a grey shadow).
 class RoundRectShape final : public QWidget {
 public:
