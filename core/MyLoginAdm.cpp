@@ -143,7 +143,7 @@ TfrmLoginAdm::TfrmLoginAdm(QWidget* parent)
     outer->addWidget(frame);
     setFixedSize(520, 400);
 
-    connect(lstUsers, &QListWidget::itemClicked, this, &TfrmLoginAdm::lstUsersClick);
+    connect(lstUsers, &QListWidget::itemSelectionChanged, this, &TfrmLoginAdm::lstUsersClick);
     connect(btnAdd, &QPushButton::clicked, this, &TfrmLoginAdm::btnAddClick);
     connect(btnModi, &QPushButton::clicked, this, &TfrmLoginAdm::btnModiClick);
     connect(btnDel, &QPushButton::clicked, this, &TfrmLoginAdm::btnDelClick);
@@ -180,33 +180,35 @@ void TfrmLoginAdm::FillOperatorList() {
     for (const OperatorRow& row : operators_->Rows()) {
         lstUsers->addItem(row.mc);
     }
+    lstUsers->clearSelection();
     lstUsers->setCurrentRow(-1);
     current_ = -1;
 }
 
 int TfrmLoginAdm::SelectedRow() const {
-    if (lstUsers->currentRow() < 0 || !lstUsers->currentItem() || !lstUsers->currentItem()->isSelected()) {
+    QListWidgetItem* item = lstUsers->currentItem();
+    if (!item || !item->isSelected()) {
         return -1;
     }
-    return current_;
-}
-
-void TfrmLoginAdm::lstUsersClick() {
-    QListWidgetItem* item = lstUsers->currentItem();
-    current_ = -1;
-    if (!item) {
-        return;
-    }
+    // The first operator of that name (names are unique in the table).
     const auto& rows = operators_->Rows();
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].mc == item->text()) {
-            current_ = static_cast<int>(i);
-            edtBH->setText(rows[i].bh);
-            edtMC->setText(rows[i].mc);
-            chkIsAdm->setChecked(rows[i].isAdmin);
-            return;
+            return static_cast<int>(i);
         }
     }
+    return -1;
+}
+
+void TfrmLoginAdm::lstUsersClick() {
+    current_ = SelectedRow();
+    if (current_ < 0) {
+        return;
+    }
+    const OperatorRow& row = operators_->Rows()[static_cast<size_t>(current_)];
+    edtBH->setText(row.bh);
+    edtMC->setText(row.mc);
+    chkIsAdm->setChecked(row.isAdmin);
 }
 
 void TfrmLoginAdm::SetAdmEditMode(AdmMode mode) {
@@ -251,7 +253,8 @@ void TfrmLoginAdm::btnAddClick() {
 }
 
 void TfrmLoginAdm::btnModiClick() {
-    if (SelectedRow() < 0) {
+    current_ = SelectedRow();
+    if (current_ < 0) {
         ShowInformation(QStringLiteral("请选择一个操作员。"));
         return;
     }

@@ -48,7 +48,7 @@ TfrmUserQX::TfrmUserQX(QWidget* parent)
     layout->addLayout(buttons);
     resize(520, 520);
 
-    connect(lstUser, &QListWidget::itemClicked, this, &TfrmUserQX::lstUserClick);
+    connect(lstUser, &QListWidget::itemSelectionChanged, this, &TfrmUserQX::lstUserClick);
     connect(chkLstQX, &QListWidget::itemChanged, this, &TfrmUserQX::chkLstQXClickCheck);
     connect(btnSave, &QPushButton::clicked, this, &TfrmUserQX::btnSaveClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmUserQX::btnCloseClick);
@@ -90,7 +90,7 @@ void TfrmUserQX::ShowUserRights() {
 
 void TfrmUserQX::lstUserClick() {
     QListWidgetItem* item = lstUser->currentItem();
-    if (!item) {
+    if (!item || !item->isSelected()) {
         return;
     }
     lblQX->setText(QStringLiteral("请设置：") + item->text());
