@@ -1,0 +1,161 @@
+#include "accountsets/ZtAddCore.h"
+
+#include "accountsets/KjgsRule.h"
+#include "core/GbkText.h"
+
+const QString ZdNoneEntry = QStringLiteral("     ( 不选择 )");
+
+QStringList BuildZdList(const std::vector<ZdTemplate>& systems, bool showPaused) {
+    QStringList entries{ZdNoneEntry};
+    for (const ZdTemplate& zd : systems) {
+        if (!showPaused && zd.xh.startsWith(QStringLiteral("999"))) {
+            continue;
+        }
+        entries << QString::number(zd.zdbh) + QStringLiteral("    ") + zd.mc;
+    }
+    return entries;
+}
+
+QString ZdNumberOfEntry(const QString& entry) {
+    return entry.left(5).trimmed();
+}
+
+QString ZtDbFileName(qint64 id) {
+    return QStringLiteral("cw") + QString::number(id) + QStringLiteral(".mdb");
+}
+
+QString ZtReportBookName(qint64 id) {
+    return QStringLiteral("报表定义_帐套") + QString::number(id) + QStringLiteral(".xlsx");
+}
+
+QString ZtOriginText(const QString& entry) {
+    return QStringLiteral("ZD=") + entry.trimmed();
+}
+
+QStringList ZtAddStartMemo() {
+    return {QString(),
+            QStringLiteral("●若不选择系统提供的会计科目，则："),
+            QString(),
+            QStringLiteral("  在随后的[ 基础设置 ]中需要手工输入会计科目、"),
+            QStringLiteral("          设置期末结转凭证、定义会计报表等。"),
+            QString(),
+            QStringLiteral("●若选择了系统提供的会计科目，则："),
+            QString(),
+            QStringLiteral("  系统将自动提供上述内容，不需手工输入，"),
+            QStringLiteral("          但仍可根据需要自由更改。"),
+            QString(),
+            QStringLiteral("  所以强烈推荐选择一个会计科目体系！"),
+            QStringLiteral("          这样可减少很多初始化的工作量。"),
+            QString(),
+            QString()};
+}
+
+QStringList ZtAddNoneMemo() {
+    return {QString(),
+            QString(),
+            QStringLiteral("●不选择系统提供的会计科目，则："),
+            QString(),
+            QStringLiteral("  在随后的【基础设置】中，均需手工输入"),
+            QString(),
+            QStringLiteral("●强烈建议你选择一个会计科目体系！"),
+            QString(),
+            QStringLiteral("  这样可减少很多初始化的工作量。")};
+}
+
+QStringList ZtAddSystemMemo(const QString& memo) {
+    QString text = memo;
+    text.replace(QStringLiteral("[\\]"), QStringLiteral("\n"), Qt::CaseInsensitive);
+    QStringList lines{QString(), QString()};
+    lines << text.split(u'\n');
+    lines << QString() << QString() << QString() << QString()
+          << QStringLiteral("●本处显示的会计科目仅供查看！") << QString()
+          << QStringLiteral("  若需增加、删除、修改科目，")
+          << QStringLiteral("  可在[基础设置]-[会计科目设置]中进行");
+    return lines;
+}
+
+QStringList ZtAddRuleMemo() {
+    return {QString(),
+            QStringLiteral("●关于编码规则的说明"),
+            QString(),
+            QStringLiteral("  示例：422表示最多分三级，"),
+            QStringLiteral("        总长度为 4 + 2 + 2 = 8 位；"),
+            QStringLiteral("        第一级占 4位，第二级和第三级均占 2位。"),
+            QString()};
+}
+
+QString ZtPreviewName(const QString& mc, int jc) {
+    return QString(4 * std::max(0, jc - 1), u' ') + mc;
+}
+
+namespace {
+
+// The length check of a text field, in GBK bytes: the caption followed by the fixed words.
+QString LengthFault(const QString& caption, const QString& text, int minLen, int maxLen) {
+    const int length = Gbk::ByteLength(text);
+    if (length < minLen) {
+        return caption + QStringLiteral("太短,请检查!");
+    }
+    if (length > maxLen) {
+        return caption + QStringLiteral("太长,请检查!");
+    }
+    return {};
+}
+
+// The range check of a number field: not a number, or outside [lo, hi].
+QString RangeFault(const QString& caption, const QString& text, int lo, int hi) {
+    bool isNumber = false;
+    const double value = text.trimmed().toDouble(&isNumber);
+    if (!isNumber) {
+        return caption + QStringLiteral("为非法数值,请检查!");
+    }
+    if (value < lo || value > hi) {
+        return QStringLiteral("[") + caption + QStringLiteral("]越界，应在：[") +
+               QString::number(lo) + QStringLiteral("]与[") + QString::number(hi) +
+               QStringLiteral("]之间！");
+    }
+    return {};
+}
+
+ZtAddCheck Fail(ZtAddField field, int page, QStringList messages) {
+    return ZtAddCheck{false, field, page, std::move(messages)};
+}
+
+}  // namespace
+
+ZtAddCheck CheckZtAddInput(const ZtAddInput& input, const QStringList& existingNames,
+                           bool namesReadable) {
+    if (QString fault = LengthFault(QStringLiteral("账套名称"), input.name, 2, 20);
+        !fault.isEmpty()) {
+        return Fail(ZtAddField::Name, 0, {fault});
+    }
+    if (!namesReadable) {
+        return Fail(ZtAddField::Name, 0, {});
+    }
+    for (const QString& stored : existingNames) {
+        if (stored.trimmed() == input.name) {
+            return Fail(ZtAddField::Name, 0,
+                        {QStringLiteral("系统中已存在同名账套！\n\n请另起一个账套名称。")});
+        }
+    }
+    if (QString fault = RangeFault(QStringLiteral("启用年"), input.beginYear,
+                                   input.currentYear - 100, input.currentYear + 100);
+        !fault.isEmpty()) {
+        return Fail(ZtAddField::BeginYear, 0, {fault});
+    }
+    if (QString fault = RangeFault(QStringLiteral("启用月"), input.beginMonth, 1, 12);
+        !fault.isEmpty()) {
+        return Fail(ZtAddField::BeginMonth, 0, {fault});
+    }
+    if (QString fault = LengthFault(QStringLiteral("单位名称"), input.dwmc, 8, 50);
+        !fault.isEmpty()) {
+        return Fail(ZtAddField::Company, 1, {fault});
+    }
+    if (!input.zdChosen) {
+        return Fail(ZtAddField::System, 2, {QStringLiteral("请选择一个会计科目体系！")});
+    }
+    if (QStringList faults = KjgsRuleFaults(input.kjgs.trimmed()); !faults.isEmpty()) {
+        return Fail(ZtAddField::Rule, 2, faults);
+    }
+    return {};
+}
