@@ -123,6 +123,14 @@ ZtAddCheck Fail(ZtAddField field, int page, QStringList messages) {
 
 }  // namespace
 
+QString ZtBeginYearFault(const QString& text, int currentYear) {
+    return RangeFault(QStringLiteral("启用年"), text, currentYear - 100, currentYear + 100);
+}
+
+QString ZtBeginMonthFault(const QString& text) {
+    return RangeFault(QStringLiteral("启用月"), text, 1, 12);
+}
+
 ZtAddCheck CheckZtAddInput(const ZtAddInput& input, const QStringList& existingNames,
                            bool namesReadable) {
     if (QString fault = LengthFault(QStringLiteral("账套名称"), input.name, 2, 20);
@@ -138,13 +146,10 @@ ZtAddCheck CheckZtAddInput(const ZtAddInput& input, const QStringList& existingN
                         {QStringLiteral("系统中已存在同名账套！\n\n请另起一个账套名称。")});
         }
     }
-    if (QString fault = RangeFault(QStringLiteral("启用年"), input.beginYear,
-                                   input.currentYear - 100, input.currentYear + 100);
-        !fault.isEmpty()) {
+    if (QString fault = ZtBeginYearFault(input.beginYear, input.currentYear); !fault.isEmpty()) {
         return Fail(ZtAddField::BeginYear, 0, {fault});
     }
-    if (QString fault = RangeFault(QStringLiteral("启用月"), input.beginMonth, 1, 12);
-        !fault.isEmpty()) {
+    if (QString fault = ZtBeginMonthFault(input.beginMonth); !fault.isEmpty()) {
         return Fail(ZtAddField::BeginMonth, 0, {fault});
     }
     if (QString fault = LengthFault(QStringLiteral("单位名称"), input.dwmc, 8, 50);

@@ -46,6 +46,11 @@ QStringList ZtAddRuleMemo();
 // The name cell of the chart preview: four spaces per level below the first, then the name.
 QString ZtPreviewName(const QString& mc, int jc);
 
+// The checks run when the start year or month field is left: empty when the text is a number
+// within range (the year within `currentYear` ± 100, the month 1 to 12), else the message.
+QString ZtBeginYearFault(const QString& text, int currentYear);
+QString ZtBeginMonthFault(const QString& text);
+
 // What the operator typed into the wizard, as the creation reads it.
 struct ZtAddInput {
     QString name;          // EditA1
