@@ -23,8 +23,10 @@ struct Table {
     QString error;
 };
 
-// Reads one template file: a header line naming the columns, then one row per line.
-Table ReadTsv(const QString& name) {
+// Reads one template file: lines beginning with "#" and empty lines are skipped, the first
+// other line names the columns, each further line is a row.  With `zdbh`, only that system's
+// rows are kept.
+Table ReadTsv(const QString& name, const QString& zdbh = QString()) {
     Table table;
     QFile file(TestSupport::SourceDir() + QStringLiteral("/data/cwFrm/") + name);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -32,12 +34,15 @@ Table ReadTsv(const QString& name) {
         return table;
     }
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    table.columns = lines.value(0).split(u'\t');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (lines.at(i).isEmpty()) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).isEmpty() || lines.at(i).startsWith(u'#')) {
             continue;
         }
         const QStringList cells = lines.at(i).split(u'\t');
+        if (table.columns.isEmpty()) {
+            table.columns = cells;
+            continue;
+        }
         if (cells.size() != table.columns.size()) {
             table.error = name + QStringLiteral(": line %1 has %2 cells").arg(i + 1).arg(cells.size());
             return table;
@@ -46,7 +51,9 @@ Table ReadTsv(const QString& name) {
         for (qsizetype c = 0; c < cells.size(); ++c) {
             row[table.columns.at(c)] = cells.at(c);
         }
-        table.rows.push_back(std::move(row));
+        if (zdbh.isEmpty() || row.at(QStringLiteral("zdbh")) == zdbh) {
+            table.rows.push_back(std::move(row));
+        }
     }
     return table;
 }
@@ -71,7 +78,7 @@ class TemplateChart : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         zdbh_ = QString::number(GetParam());
-        const Table chart = ReadTsv(QStringLiteral("kjkmGL0_%1.tsv").arg(zdbh_));
+        const Table chart = ReadTsv(QStringLiteral("kjkmGL0.tsv"), zdbh_);
         ASSERT_TRUE(chart.error.isEmpty()) << chart.error.toStdString();
         ASSERT_EQ(chart.columns, kChartColumns);
         ASSERT_FALSE(chart.rows.empty());
@@ -199,8 +206,8 @@ TEST_P(TemplateChart, CarriesTheAccountsEveryBookkeeperLooksFor) {
 }
 
 TEST_P(TemplateChart, CarryOversTakeEveryIncomeAndExpenseLeafOnce) {
-    const Table mc = ReadTsv(QStringLiteral("pzautoMcGL2_0_%1.tsv").arg(zdbh_));
-    const Table dy = ReadTsv(QStringLiteral("pzautoDyGL2_0_%1.tsv").arg(zdbh_));
+    const Table mc = ReadTsv(QStringLiteral("pzautoMcGL2_0.tsv"), zdbh_);
+    const Table dy = ReadTsv(QStringLiteral("pzautoDyGL2_0.tsv"), zdbh_);
     ASSERT_TRUE(mc.error.isEmpty()) << mc.error.toStdString();
     ASSERT_TRUE(dy.error.isEmpty()) << dy.error.toStdString();
     ASSERT_EQ(mc.columns, kMcColumns);
