@@ -126,7 +126,7 @@ TEST_F(KjkmChartTest, UnreadableDatabaseCountsAsUsed) {
 
 TEST(NameCodes, AccountNamesAndSetNames) {
     EXPECT_EQ(KjkmPyCode(QStringLiteral("银行存款")), QStringLiteral("yhck"));
-    EXPECT_EQ(KjkmPyCode(QStringLiteral("银行A1号户")), QStringLiteral("yha1h"));
+    EXPECT_EQ(KjkmPyCode(QStringLiteral("银行A1号户")), QStringLiteral("yha1hh"));
     EXPECT_EQ(KjkmPyCode(QStringLiteral("应收账款")), QStringLiteral("yszk"));
     EXPECT_EQ(KjkmWbCode(QStringLiteral("应收账款")), QStringLiteral("ynmf"));
     EXPECT_EQ(KjkmPyCode(QStringLiteral("管理费用明细科目")), QStringLiteral("glfymx"));
