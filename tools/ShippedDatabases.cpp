@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "accountsets/NameCodes.h"
 #include "core/DbConnection.h"
+#include "core/DbQuery.h"
 #include "core/DbTransaction.h"
 #include "core/SavedQueries.h"
 
@@ -62,6 +64,31 @@ bool CellValue(const DbSchema::Column& column, const QString& cell, QVariant* va
             *value = text.toLongLong(&ok);
             return ok;
     }
+}
+
+// The template charts' search codes come from the account names by the account rule, so that
+// the text sources need not spell them; a code given in the source is kept.
+bool FillTemplateSearchCodes(DbConnection& conn, QString* error) {
+    DbQuery names;
+    if (!names.Open(conn, QStringLiteral("SELECT rowid AS rid, mc, py, wb FROM kjkmGL0"))) {
+        return SetError(error, names.ErrorText());
+    }
+    DbTransaction tx(conn);
+    if (!tx.IsActive()) {
+        return SetError(error, tx.ErrorText());
+    }
+    for (names.First(); !names.Eof(); names.Next()) {
+        const QString mc = names.AsString(QStringLiteral("mc"));
+        const QString py = names.AsString(QStringLiteral("py"));
+        const QString wb = names.AsString(QStringLiteral("wb"));
+        if (!conn.Exec(QStringLiteral("UPDATE kjkmGL0 SET py = ?, wb = ? WHERE rowid = ?"),
+                       {py.isEmpty() ? KjkmPyCode(mc) : py, wb.isEmpty() ? KjkmWbCode(mc) : wb,
+                        names.AsInt64(QStringLiteral("rid"))},
+                       error)) {
+            return false;
+        }
+    }
+    return tx.Commit() || SetError(error, tx.ErrorText());
 }
 
 }  // namespace
@@ -178,6 +205,9 @@ bool BuildDatabase(DbSchema::DbKind kind, const QString& dataDir, const QString&
             if (!tx.Commit()) {
                 return fail(tx.ErrorText());
             }
+        }
+        if (kind == DbSchema::DbKind::Template && !FillTemplateSearchCodes(conn, &why)) {
+            return fail(why);
         }
         if (!SavedQueries::CreateSavedQueriesFromFolder(
                 conn, sources.filePath(QStringLiteral("queries")), &why)) {

@@ -290,16 +290,20 @@ TEST_P(TemplateChart, CarryOversTakeEveryIncomeAndExpenseLeafOnce) {
 INSTANTIATE_TEST_SUITE_P(Systems, TemplateChart, ::testing::Values(51, 52, 1, 2),
                          [](const auto& info) { return "zd" + std::to_string(info.param); });
 
-TEST(TemplateMemo, EveryTemplateSystemHasItsExplanation) {
-    const Table memo = ReadTsv(QStringLiteral("zdGL0_memo.tsv"));
-    ASSERT_TRUE(memo.error.isEmpty()) << memo.error.toStdString();
-    std::set<QString> systems;
-    for (const auto& row : memo.rows) {
-        systems.insert(row.at("zdbh"));
-        EXPECT_FALSE(row.at("memo").trimmed().isEmpty());
-        EXPECT_LE(row.at("memo").size(), 200) << row.at("zdbh").toStdString();
+TEST(TemplateMemo, TheFourSystemsHaveTheirRuleAndExplanation) {
+    const Table systems = ReadTsv(QStringLiteral("zdGL0.tsv"));
+    ASSERT_TRUE(systems.error.isEmpty()) << systems.error.toStdString();
+    int found = 0;
+    for (const auto& row : systems.rows) {
+        if (row.at("zdbh") == u"51" || row.at("zdbh") == u"52" || row.at("zdbh") == u"1" ||
+            row.at("zdbh") == u"2") {
+            ++found;
+            EXPECT_EQ(row.at("kjgs"), QStringLiteral("433333"));
+            EXPECT_FALSE(row.at("memo").trimmed().isEmpty());
+            EXPECT_LE(row.at("memo").size(), 200) << row.at("zdbh").toStdString();
+        }
     }
-    EXPECT_EQ(systems, (std::set<QString>{"51", "52", "1", "2"}));
+    EXPECT_EQ(found, 4);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(ShippedDatabasesTest, TheShippedRowsAreThere) {
         {"cwSys.mdb", "select * from wbGL2", 0},
         {"cwFrm.mdb", "select * from zdGL0", 24},
         {"cwFrm.mdb", "select * from zdGL0 where xh like '999%'", 4},
-        {"cwFrm.mdb", "select * from kjkmGL0", 0},
+        {"cwFrm.mdb", "select * from kjkmGL0", 934},
         {"cwWrk.mdb", "select * from pzGL", 0},
         {"cwWrk.mdb", "select * from sysQueryParams", 0},
     };
