@@ -12,13 +12,14 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "accountsets/KjgsRule.h"
 #include "accountsets/ZtCreate.h"
 #include "core/GbkText.h"
+#include "core/KeyFilter.h"
+#include "core/MyCheckInput.h"
 #include "core/MessageService.h"
 #include "core/StringGrid.h"
 
@@ -118,10 +119,8 @@ void TfrmZtAdd::BuildPage1() {
     ButtonA1 = MakeButton(TabSheet1, "ButtonA1", QStringLiteral("下一步"), 730);
 
     LimitBytes(EditA1, 20);
-    // Only digits can be typed (or pasted) into the year and month.
-    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
-    EditA2->setValidator(digits);
-    EditA3->setValidator(digits);
+    KeyFilter::InstallNumber(EditA2, kNumPositiveInteger, 0);
+    KeyFilter::InstallNumber(EditA3, kNumPositiveInteger, 0);
     connect(ButtonA1, &QPushButton::clicked, this, &TfrmZtAdd::ButtonA1Click);
 }
 
@@ -163,8 +162,7 @@ void TfrmZtAdd::BuildPage3() {
     lstZD->setGeometry(10, 58, 260, 282);
     MakeLabel(TabSheet3, QStringLiteral("编码规则："), 10, 348, 70);
     EditC1 = MakeEdit(TabSheet3, "EditC1", 80, 348, 110);
-    EditC1->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    KeyFilter::InstallByKind(EditC1, kCharDigits);
     chkPause_zd = new QCheckBox(QStringLiteral("显示已停用的会计制度"), TabSheet3);
     chkPause_zd->setObjectName(QStringLiteral("chkPause_zd"));
     chkPause_zd->setGeometry(10, 378, 260, 24);
@@ -336,17 +334,14 @@ void TfrmZtAdd::ButtonD3Click() {
 }
 
 void TfrmZtAdd::EditA2Exit() {
-    const QString fault = ZtBeginYearFault(EditA2->text(), QDate::currentDate().year());
-    if (!fault.isEmpty()) {
-        ShowInformation(fault);
+    const int year = QDate::currentDate().year();
+    if (!CheckNumRange(QStringLiteral("启用年"), EditA2->text(), year - 100, year + 100)) {
         EditA2->setFocus();
     }
 }
 
 void TfrmZtAdd::EditA3Exit() {
-    const QString fault = ZtBeginMonthFault(EditA3->text());
-    if (!fault.isEmpty()) {
-        ShowInformation(fault);
+    if (!CheckNumRange(QStringLiteral("启用月"), EditA3->text(), 1, 12)) {
         EditA3->setFocus();
     }
 }
@@ -464,12 +459,9 @@ void TfrmZtAdd::ButtonD2Click() {
     const ZtAddInput input = CollectInput();
     QStringList names;
     const bool namesRead = ReadZtNames(&names);
-    const ZtAddCheck check = CheckZtAddInput(input, names, namesRead);
-    if (!check.ok) {
-        FocusField(check.field);
-        for (const QString& message : check.messages) {
-            ShowInformation(message);
-        }
+    const ZtAddField failed = CheckZtAddInput(input, names, namesRead);
+    if (failed != ZtAddField::None) {
+        FocusField(failed);
         return;
     }
 

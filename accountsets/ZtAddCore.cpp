@@ -1,7 +1,8 @@
 #include "accountsets/ZtAddCore.h"
 
 #include "accountsets/KjgsRule.h"
-#include "core/GbkText.h"
+#include "core/MessageService.h"
+#include "core/MyCheckInput.h"
 
 const QString ZdNoneEntry = QStringLiteral("     ( 不选择 )");
 
@@ -90,77 +91,56 @@ QString ZtPreviewName(const QString& mc, int jc) {
 
 namespace {
 
-// The length check of a text field, in GBK bytes: the caption followed by the fixed words.
-QString LengthFault(const QString& caption, const QString& text, int minLen, int maxLen) {
-    const int length = Gbk::ByteLength(text);
-    if (length < minLen) {
-        return caption + QStringLiteral("太短,请检查!");
-    }
-    if (length > maxLen) {
-        return caption + QStringLiteral("太长,请检查!");
-    }
-    return {};
-}
-
-// The range check of a number field: not a number, or outside [lo, hi].
-QString RangeFault(const QString& caption, const QString& text, int lo, int hi) {
-    bool isNumber = false;
-    const double value = text.trimmed().toDouble(&isNumber);
-    if (!isNumber) {
-        return caption + QStringLiteral("为非法数值,请检查!");
-    }
-    if (value < lo || value > hi) {
-        return QStringLiteral("[") + caption + QStringLiteral("]越界，应在：[") +
-               QString::number(lo) + QStringLiteral("]与[") + QString::number(hi) +
-               QStringLiteral("]之间！");
-    }
-    return {};
-}
-
-ZtAddCheck Fail(ZtAddField field, int page, QStringList messages) {
-    return ZtAddCheck{false, field, page, std::move(messages)};
-}
+// A string bound that is not tested.
+const QString kNoBound = QStringLiteral("-1");
 
 }  // namespace
 
-QString ZtBeginYearFault(const QString& text, int currentYear) {
-    return RangeFault(QStringLiteral("启用年"), text, currentYear - 100, currentYear + 100);
+int ZtAddPageOf(ZtAddField field) {
+    switch (field) {
+    case ZtAddField::Company:
+        return 1;
+    case ZtAddField::System:
+    case ZtAddField::Rule:
+        return 2;
+    default:
+        return 0;
+    }
 }
 
-QString ZtBeginMonthFault(const QString& text) {
-    return RangeFault(QStringLiteral("启用月"), text, 1, 12);
-}
-
-ZtAddCheck CheckZtAddInput(const ZtAddInput& input, const QStringList& existingNames,
+ZtAddField CheckZtAddInput(const ZtAddInput& input, const QStringList& existingNames,
                            bool namesReadable) {
-    if (QString fault = LengthFault(QStringLiteral("账套名称"), input.name, 2, 20);
-        !fault.isEmpty()) {
-        return Fail(ZtAddField::Name, 0, {fault});
+    if (!CheckStrInput(QStringLiteral("账套名称"), input.name, kCharAny, 2, 20, kNoBound, kNoBound)) {
+        return ZtAddField::Name;
     }
     if (!namesReadable) {
-        return Fail(ZtAddField::Name, 0, {});
+        return ZtAddField::Name;
     }
     for (const QString& stored : existingNames) {
         if (stored.trimmed() == input.name) {
-            return Fail(ZtAddField::Name, 0,
-                        {QStringLiteral("系统中已存在同名账套！\n\n请另起一个账套名称。")});
+            ShowInformation(QStringLiteral("系统中已存在同名账套！\n\n请另起一个账套名称。"));
+            return ZtAddField::Name;
         }
     }
-    if (QString fault = ZtBeginYearFault(input.beginYear, input.currentYear); !fault.isEmpty()) {
-        return Fail(ZtAddField::BeginYear, 0, {fault});
+    if (!CheckNumRange(QStringLiteral("启用年"), input.beginYear, input.currentYear - 100,
+                       input.currentYear + 100)) {
+        return ZtAddField::BeginYear;
     }
-    if (QString fault = ZtBeginMonthFault(input.beginMonth); !fault.isEmpty()) {
-        return Fail(ZtAddField::BeginMonth, 0, {fault});
+    if (!CheckNumRange(QStringLiteral("启用月"), input.beginMonth, 1, 12)) {
+        return ZtAddField::BeginMonth;
     }
-    if (QString fault = LengthFault(QStringLiteral("单位名称"), input.dwmc, 8, 50);
-        !fault.isEmpty()) {
-        return Fail(ZtAddField::Company, 1, {fault});
+    if (!CheckStrInput(QStringLiteral("单位名称"), input.dwmc, kCharAny, 8, 50, kNoBound, kNoBound)) {
+        return ZtAddField::Company;
     }
     if (!input.zdChosen) {
-        return Fail(ZtAddField::System, 2, {QStringLiteral("请选择一个会计科目体系！")});
+        ShowInformation(QStringLiteral("请选择一个会计科目体系！"));
+        return ZtAddField::System;
     }
-    if (QStringList faults = KjgsRuleFaults(input.kjgs.trimmed()); !faults.isEmpty()) {
-        return Fail(ZtAddField::Rule, 2, faults);
+    if (const QStringList faults = KjgsRuleFaults(input.kjgs.trimmed()); !faults.isEmpty()) {
+        for (const QString& fault : faults) {
+            ShowInformation(fault);
+        }
+        return ZtAddField::Rule;
     }
-    return {};
+    return ZtAddField::None;
 }

@@ -46,11 +46,6 @@ QStringList ZtAddRuleMemo();
 // The name cell of the chart preview: four spaces per level below the first, then the name.
 QString ZtPreviewName(const QString& mc, int jc);
 
-// The checks run when the start year or month field is left: empty when the text is a number
-// within range (the year within `currentYear` ± 100, the month 1 to 12), else the message.
-QString ZtBeginYearFault(const QString& text, int currentYear);
-QString ZtBeginMonthFault(const QString& text);
-
 // What the operator typed into the wizard, as the creation reads it.
 struct ZtAddInput {
     QString name;          // EditA1
@@ -67,19 +62,18 @@ struct ZtAddInput {
 // Where a failed check sends the operator.
 enum class ZtAddField { None, Name, BeginYear, BeginMonth, Company, System, Rule };
 
-struct ZtAddCheck {
-    bool ok = true;
-    ZtAddField field = ZtAddField::None;
-    int page = 0;           // 0-based page of the field
-    QStringList messages;   // shown one after another in information boxes
-};
+// The 0-based wizard page that holds the field.
+int ZtAddPageOf(ZtAddField field);
 
-// The checks before creation, stopping at the first failure: the set name (2 to 20 bytes, not
-// the trimmed name of an existing set, compared exactly), the start year and month (numbers in
-// range; they are checked when their fields are left, and again here so that a value that never
-// passed that check cannot be stored), the company name (8 to 50 bytes), a chosen system, and
-// the code rule (checked when its field is left, and again here).  `existingNames` are the
-// stored names of every set; `namesReadable` false means cwSys.mdb could not be read: the check
-// then fails without a message.  The name is expected trimmed already.
-ZtAddCheck CheckZtAddInput(const ZtAddInput& input, const QStringList& existingNames,
+// The checks before creation, stopping at the first failure, each failure shown as an
+// information box through the message service: the set name (2 to 20 bytes: "账套名称太短,请检
+// 查!" / "账套名称太长,请检查!"), not the trimmed name of an existing set, compared exactly
+// ("系统中已存在同名账套！\n\n请另起一个账套名称。"), the start year (current year ± 100) and month
+// (1 to 12) (checked when their fields are left, and again here so that a value that never
+// passed that check cannot be stored), the company name (8 to 50 bytes), a chosen system ("请选
+// 择一个会计科目体系！"), and the code rule (each of its faults; checked when its field is left,
+// and again here).  `existingNames` are the stored names of every set; `namesReadable` false
+// means cwSys.mdb could not be read: the check then fails without a message.  The name is
+// expected trimmed.  Returns ZtAddField::None when every check passed, else the failed field.
+ZtAddField CheckZtAddInput(const ZtAddInput& input, const QStringList& existingNames,
                            bool namesReadable);

@@ -125,9 +125,6 @@ TEST_F(KjkmChartTest, UnreadableDatabaseCountsAsUsed) {
 }
 
 TEST(NameCodes, AccountNamesAndSetNames) {
-#if !__has_include("core/MyStrUtils.h")
-    GTEST_SKIP() << "the search-code unit is not part of the build yet";
-#endif
     EXPECT_EQ(KjkmPyCode(QStringLiteral("银行存款")), QStringLiteral("yhck"));
     EXPECT_EQ(KjkmPyCode(QStringLiteral("银行A1号户")), QStringLiteral("yha1hh"));
     EXPECT_EQ(KjkmPyCode(QStringLiteral("应收账款")), QStringLiteral("yszk"));

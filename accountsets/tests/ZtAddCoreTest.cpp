@@ -4,6 +4,8 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include "core/MessageRecorder.h"
+
 namespace {
 
 std::vector<ZdTemplate> Systems() {
@@ -121,19 +123,18 @@ TEST(CheckZtAddInput, StopsAtTheFirstFailureWithItsMessageAndPage) {
     for (const CheckCase& c : cases) {
         ZtAddInput input = GoodInput();
         c.change(input);
-        const ZtAddCheck check = CheckZtAddInput(input, stored, true);
-        EXPECT_EQ(check.ok, c.field == ZtAddField::None) << c.label;
-        EXPECT_EQ(check.field, c.field) << c.label;
-        EXPECT_EQ(check.page, c.page) << c.label;
-        EXPECT_EQ(check.messages, c.messages) << c.label;
+        MessageRecorder recorder;
+        const ZtAddField field = CheckZtAddInput(input, stored, true);
+        EXPECT_EQ(field, c.field) << c.label;
+        EXPECT_EQ(ZtAddPageOf(field), c.page) << c.label;
+        EXPECT_EQ(recorder.Texts(), c.messages) << c.label;
     }
 }
 
 TEST(CheckZtAddInput, UnreadableSetListFailsWithoutAMessage) {
-    const ZtAddCheck check = CheckZtAddInput(GoodInput(), {}, false);
-    EXPECT_FALSE(check.ok);
-    EXPECT_EQ(check.field, ZtAddField::Name);
-    EXPECT_TRUE(check.messages.isEmpty());
+    MessageRecorder recorder;
+    EXPECT_EQ(CheckZtAddInput(GoodInput(), {}, false), ZtAddField::Name);
+    EXPECT_EQ(recorder.Count(), 0);
 }
 
 }  // namespace

@@ -102,10 +102,8 @@ TEST_F(ZtCreateTest, SystemGivesTheRowTheDatabaseTheChartAndTheDefinitions) {
     const QString id = QString::number(result.id);
     EXPECT_EQ(zt->AsInt64(QStringLiteral("ID")), result.id);
     EXPECT_EQ(zt->AsString(QStringLiteral("mc")), QStringLiteral("甲公司"));
-#if __has_include("core/MyStrUtils.h")
     EXPECT_EQ(zt->AsString(QStringLiteral("py")), QStringLiteral("jgs"));
     EXPECT_EQ(zt->AsString(QStringLiteral("wb")), QStringLiteral("lwn"));
-#endif
     EXPECT_EQ(zt->AsInt(QStringLiteral("bbMode")), 82);
     EXPECT_EQ(zt->AsString(QStringLiteral("dbname")), QStringLiteral("cw") + id + QStringLiteral(".mdb"));
     EXPECT_EQ(zt->AsString(QStringLiteral("bbXls")),
@@ -143,10 +141,8 @@ TEST_F(ZtCreateTest, SystemGivesTheRowTheDatabaseTheChartAndTheDefinitions) {
     ASSERT_TRUE(OpenQuery(bank, db, QStringLiteral("select * from kjkmGL where dm = '1002'")));
     ASSERT_EQ(bank->RecordCount(), 1);
     EXPECT_EQ(bank->AsString(QStringLiteral("mc")), QStringLiteral("银行存款"));
-#if __has_include("core/MyStrUtils.h")
     EXPECT_EQ(bank->AsString(QStringLiteral("py")), QStringLiteral("yhck"));
     EXPECT_FALSE(bank->AsString(QStringLiteral("wb")).isEmpty());
-#endif
     EXPECT_EQ(bank->AsInt(QStringLiteral("sx")), 2);
     EXPECT_TRUE(bank->AsBool(QStringLiteral("hb")));
     EXPECT_TRUE(bank->AsBool(QStringLiteral("mj")));
