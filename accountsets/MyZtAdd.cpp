@@ -32,9 +32,9 @@ constexpr int kButtonTop = 400;
 
 // The preview grid and the explanation panel share the area right of the system list; the
 // panel covers the preview until a system is chosen, then stands beside it.
-const QRect kPreviewRect(280, 58, 300, 322);
-const QRect kMemoOverPreview(280, 36, 300, 344);
-const QRect kMemoBesidePreview(590, 36, 250, 344);
+const QRect kPreviewRect(280, 58, 306, 322);
+const QRect kMemoOverPreview(280, 36, 306, 344);
+const QRect kMemoBesidePreview(594, 36, 246, 344);
 
 const QString kFinished = QStringLiteral("创建完成！请按照系统的说明进行后续的建账工作。");
 
@@ -45,7 +45,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, int w = 90
 }
 
 QLabel* MakeTitle(QWidget* parent, const QString& text) {
-    QLabel* title = MakeLabel(parent, text, 30, 14, 500, 30);
+    QLabel* title = MakeLabel(parent, text, 30, 6, 500, 28);
     QFont font = title->font();
     font.setPixelSize(18);
     font.setBold(true);
@@ -178,7 +178,7 @@ void TfrmZtAdd::BuildPage3() {
     StringGrid1->SetRowSelect(true);
     StringGrid1->SetRows(0, {QStringLiteral("行号"), QStringLiteral("科目代码"),
                              QStringLiteral("科目名称")});
-    StringGrid1->SetColWidths(0, 30);
+    StringGrid1->SetColWidths(0, 36);
     StringGrid1->SetColWidths(1, 70);
     StringGrid1->SetColWidths(2, 180);
     StringGrid1->SetColAlignment(0, Qt::AlignCenter);
@@ -274,7 +274,11 @@ void TfrmZtAdd::showEvent(QShowEvent* event) {
 void TfrmZtAdd::FormShow() {
     PageControl1->setCurrentWidget(TabSheet1);
     EditA1->setFocus();
-    lstZD->setCurrentRow(-1);
+    {
+        const QSignalBlocker blocker(lstZD);
+        lstZD->setCurrentIndex(QModelIndex());
+        lstZD->clearSelection();
+    }
     PlaceMemoOverPreview(true);
     SetMemo(ZtAddStartMemo());
 }
@@ -283,7 +287,8 @@ void TfrmZtAdd::FillZdList() {
     const QSignalBlocker blocker(lstZD);
     lstZD->clear();
     lstZD->addItems(BuildZdList(systems_, chkPause_zd->isChecked()));
-    lstZD->setCurrentRow(-1);
+    // No entry is chosen, and gaining the focus later must not choose the first one either.
+    lstZD->setCurrentIndex(QModelIndex());
     lstZD->clearSelection();
 }
 
@@ -396,14 +401,12 @@ void TfrmZtAdd::lstZDClick() {
     SetMemo(ZtAddSystemMemo(memo));
     std::vector<ZtPreviewRow> chart;
     ReadTemplateChart(number, &chart);
-    StringGrid1->setUpdatesEnabled(false);
     StringGrid1->SetRowCount(std::max<int>(2, static_cast<int>(chart.size()) + 1));
     for (size_t i = 0; i < chart.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
         StringGrid1->SetRows(row, {QString::number(row), chart[i].dm,
                                    ZtPreviewName(chart[i].mc, chart[i].jc)});
     }
-    StringGrid1->setUpdatesEnabled(true);
     StringGrid1->setVisible(true);
 }
 

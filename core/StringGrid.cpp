@@ -261,16 +261,28 @@ void StringGrid::UpdateFrozenRows() {
 }
 
 void StringGrid::updateGeometries() {
+    if (frozen_ && !inGeometryUpdate_) {
+        // The table keeps room above its viewport only for its own column header, and sets that
+        // room again on every layout pass (a scroll bar appearing while rows are added starts
+        // one); so the column header, never seen, is given the height of the header rows, and
+        // the header rows are laid over it.
+        const int fixedHeight = FixedHeight();
+        QHeaderView* header = horizontalHeader();
+        if (header->minimumHeight() != fixedHeight || header->maximumHeight() != fixedHeight) {
+            header->setFixedHeight(fixedHeight);
+        }
+        header->setVisible(fixedHeight > 0);
+    }
     QTableWidget::updateGeometries();
     if (!frozen_ || inGeometryUpdate_) {
         return;
     }
     inGeometryUpdate_ = true;
     const int fixedHeight = FixedHeight();
-    setViewportMargins(0, fixedHeight, 0, 0);
     const QRect area = viewport()->geometry();
     frozen_->setGeometry(area.x(), area.y() - fixedHeight, area.width(), fixedHeight);
     frozen_->setVisible(fixedHeight > 0);
+    frozen_->raise();
     frozen_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
     inGeometryUpdate_ = false;
 }
