@@ -5,11 +5,13 @@
 
 #include <QApplication>
 
+#include "accountsets/AccountSetCommands.h"
 #include "accountsets/MyDBUpgrade.h"
 #include "core/ProgramStart.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    RegisterAccountSetCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     services.upgradeData = UpgradeData;

@@ -8,7 +8,7 @@
 
 #include "accountsets/ZtStatusCore.h"
 #include "core/DbQuery.h"
-#include "core/MyCommFrms.h"
+#include "core/ZtChooser.h"
 #include "core/MyDBUtils.h"
 #include "core/MyPubStatus.h"
 
@@ -95,6 +95,12 @@ TfrmScZt::TfrmScZt(QWidget* parent) : QDialog(parent) {
 
     // FormCreate: every set that is not hidden, paused ones included.
     FillZtListBox(qryZtList, ListBox1, true);
+    {
+        // No set is chosen until the operator picks one; the list gaining the focus must not
+        // choose the first.
+        const QSignalBlocker blocker(ListBox1);
+        ListBox1->setCurrentIndex(QModelIndex());
+    }
     pnlZT->setText(QStringLiteral("现有账套( 共 ") + QString::number(ListBox1->count()) +
                    QStringLiteral(" 个)"));
     Memo1->clear();

@@ -2,7 +2,8 @@
 # Lays out the data root beside the program in build/: cw.ini (only when there is none, so the
 # operator's settings survive), the folders sysdata/, 报表/, 快捷报表/ and 其他/, the shipped
 # system databases that are missing and the manual 其他/kelvadrin.html when it is missing.
-# Existing databases are never replaced.
+# Existing databases are never replaced, except the template database cwFrm.mdb, which holds no
+# data of the operator and is replaced by every installation, so that new templates reach it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TAVRIX_BUILD_DIR:-$root/build}"
@@ -22,6 +23,10 @@ if [ -d "$build/shipped" ]; then
     for db in "$build"/shipped/*.mdb; do
         [ -e "$db" ] || continue
         name="$(basename "$db")"
+        if [ "$name" = "cwFrm.mdb" ] && ! cmp -s "$db" "$build/sysdata/$name"; then
+            cp "$db" "$build/sysdata/$name.new" && mv -f "$build/sysdata/$name.new" "$build/sysdata/$name" \
+                || fail "无法复制 $name"
+        fi
         [ -e "$build/sysdata/$name" ] || cp "$db" "$build/sysdata/$name" || fail "无法复制 $name"
     done
 fi

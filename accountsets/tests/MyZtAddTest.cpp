@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "accountsets/AccountSetCommands.h"
+#include "core/CommandRegistry.h"
 #include "core/DbConnectionPool.h"
 #include "core/DbQuery.h"
 #include "core/MessageRecorder.h"
@@ -245,6 +247,22 @@ private Q_SLOTS:
         QCOMPARE(list->item(24)->text(), QStringLiteral("8    中小学校（旧）"));
         paused->click();
         QCOMPARE(list->count(), 21);
+    }
+
+    void theLauncherFindsBothWindows() {
+        RegisterAccountSetCommands();
+        const CommandWindowEntry* add = FindCommandWindow(QStringLiteral("TfrmZtAdd"));
+        const CommandWindowEntry* status = FindCommandWindow(QStringLiteral("TfrmScZt"));
+        QVERIFY(add != nullptr && status != nullptr);
+        QVERIFY(!add->chooserRows && !status->chooserRows);
+        std::unique_ptr<QDialog> wizard = add->create();
+        QVERIFY(dynamic_cast<TfrmZtAdd*>(wizard.get()) != nullptr);
+        QCOMPARE(frmZtAdd, wizard.get());
+        QCOMPARE(wizard->windowTitle(), QStringLiteral("创建新账套"));
+        wizard.reset();
+        QVERIFY(frmZtAdd == nullptr);
+        UnregisterCommandWindow(QStringLiteral("TfrmZtAdd"));
+        UnregisterCommandWindow(QStringLiteral("TfrmScZt"));
     }
 
     void cancelClosesWithoutCreating() {
