@@ -9,14 +9,18 @@
 void RegisterAccountSetCommands() {
     // Neither window needs an account set to open: the wizard creates the first one, and the
     // status view shows its own message when there is none.
-    RegisterCommandWindow(QStringLiteral("TfrmZtAdd"), {
-        .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmZtAdd>()); },
-        .chooserRows = {},
-        .prepare = {},
-    });
-    RegisterCommandWindow(QStringLiteral("TfrmScZt"), {
-        .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmScZt>()); },
-        .chooserRows = {},
-        .prepare = {},
-    });
+    RegisterCommandWindow(
+        QStringLiteral("TfrmZtAdd"),
+        {
+            .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmZtAdd>()); },
+            .chooserRows = {},
+            .prepare = {},
+        });
+    RegisterCommandWindow(
+        QStringLiteral("TfrmScZt"),
+        {
+            .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmScZt>()); },
+            .chooserRows = {},
+            .prepare = {},
+        });
 }

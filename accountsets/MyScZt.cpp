@@ -80,7 +80,8 @@ TfrmScZt::TfrmScZt(QWidget* parent) : QDialog(parent) {
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(20, 84, 220, 356);
-    Panel2 = MakePanel(this, "Panel2", QStringLiteral("所选账套的状态与信息"), QRect(250, 56, 410, 28));
+    Panel2 =
+        MakePanel(this, "Panel2", QStringLiteral("所选账套的状态与信息"), QRect(250, 56, 410, 28));
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(250, 84, 410, 356);

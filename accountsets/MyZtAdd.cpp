@@ -176,8 +176,8 @@ void TfrmZtAdd::BuildPage3() {
     StringGrid1->SetFixedRows(1);
     StringGrid1->SetFixedCols(1);
     StringGrid1->SetRowSelect(true);
-    StringGrid1->SetRows(0, {QStringLiteral("行号"), QStringLiteral("科目代码"),
-                             QStringLiteral("科目名称")});
+    StringGrid1->SetRows(
+        0, {QStringLiteral("行号"), QStringLiteral("科目代码"), QStringLiteral("科目名称")});
     StringGrid1->SetColWidths(0, 36);
     StringGrid1->SetColWidths(1, 70);
     StringGrid1->SetColWidths(2, 180);
@@ -218,11 +218,14 @@ void TfrmZtAdd::BuildPage4() {
     MakeTitle(TabSheet4, QStringLiteral("确认或放弃？"));
     const QStringList notes = {
         QStringLiteral("●但要使得账套更加符合自己的需求，点击 [确定] 后还需要完成以下工作："),
-        QStringLiteral("　1)在【基础设置】--【会计科目与辅助科目设置】中，设置科目及属性；本步最为关键！"),
-        QStringLiteral("　　你可在此处确定是否分银行户头核算、往来客户核算、数量核算、部门核算等等；"),
+        QStringLiteral(
+            "　1)在【基础设置】--【会计科目与辅助科目设置】中，设置科目及属性；本步最为关键！"),
+        QStringLiteral(
+            "　　你可在此处确定是否分银行户头核算、往来客户核算、数量核算、部门核算等等；"),
         QStringLiteral("　2)在【基础设置】--【初始余额输入】中输入科目的初始余额；"),
         QStringLiteral("●然后即可进入每月的业务循环，即："),
-        QStringLiteral("　【日常业务】中的【凭证输入】--【凭证检查】--【期末处理】，每月都是这样。"),
+        QStringLiteral(
+            "　【日常业务】中的【凭证输入】--【凭证检查】--【期末处理】，每月都是这样。"),
         QStringLiteral("　　可以先输入凭证，再回头去补充输入初始余额，而不影响数据的正确性。"),
         QStringLiteral("●创建后，会计科目、会计报表等都将自动被创建。"),
     };
@@ -404,8 +407,8 @@ void TfrmZtAdd::lstZDClick() {
     StringGrid1->SetRowCount(std::max<int>(2, static_cast<int>(chart.size()) + 1));
     for (size_t i = 0; i < chart.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
-        StringGrid1->SetRows(row, {QString::number(row), chart[i].dm,
-                                   ZtPreviewName(chart[i].mc, chart[i].jc)});
+        StringGrid1->SetRows(
+            row, {QString::number(row), chart[i].dm, ZtPreviewName(chart[i].mc, chart[i].jc)});
     }
     StringGrid1->setVisible(true);
 }
@@ -429,31 +432,31 @@ ZtAddInput TfrmZtAdd::CollectInput() const {
 
 void TfrmZtAdd::FocusField(ZtAddField field) {
     switch (field) {
-    case ZtAddField::Name:
-        PageControl1->setCurrentWidget(TabSheet1);
-        EditA1->setFocus();
-        break;
-    case ZtAddField::BeginYear:
-        PageControl1->setCurrentWidget(TabSheet1);
-        EditA2->setFocus();
-        break;
-    case ZtAddField::BeginMonth:
-        PageControl1->setCurrentWidget(TabSheet1);
-        EditA3->setFocus();
-        break;
-    case ZtAddField::Company:
-        PageControl1->setCurrentWidget(TabSheet2);
-        EditB1->setFocus();
-        break;
-    case ZtAddField::System:
-        PageControl1->setCurrentWidget(TabSheet3);
-        break;
-    case ZtAddField::Rule:
-        PageControl1->setCurrentWidget(TabSheet3);
-        EditC1->setFocus();
-        break;
-    case ZtAddField::None:
-        break;
+        case ZtAddField::Name:
+            PageControl1->setCurrentWidget(TabSheet1);
+            EditA1->setFocus();
+            break;
+        case ZtAddField::BeginYear:
+            PageControl1->setCurrentWidget(TabSheet1);
+            EditA2->setFocus();
+            break;
+        case ZtAddField::BeginMonth:
+            PageControl1->setCurrentWidget(TabSheet1);
+            EditA3->setFocus();
+            break;
+        case ZtAddField::Company:
+            PageControl1->setCurrentWidget(TabSheet2);
+            EditB1->setFocus();
+            break;
+        case ZtAddField::System:
+            PageControl1->setCurrentWidget(TabSheet3);
+            break;
+        case ZtAddField::Rule:
+            PageControl1->setCurrentWidget(TabSheet3);
+            EditC1->setFocus();
+            break;
+        case ZtAddField::None:
+            break;
     }
 }
 
@@ -496,8 +499,9 @@ void TfrmZtAdd::ButtonD2Click() {
 
 void TfrmZtAdd::ShowFieldHint(QObject* field) {
     if (field == EditA1) {
-        PanelA3->setText(QStringLiteral(
-            "账套名称用来区分不同的账套；如：用单位的简称作为账套名称；不超过10个汉字；本项必须填写"));
+        PanelA3->setText(
+            QStringLiteral("账套名称用来区分不同的账套；如：用单位的简称作为账套名称；不超过10个汉"
+                           "字；本项必须填写"));
     } else if (field == EditA2 || field == EditA3) {
         PanelA3->setText(QStringLiteral(
             "启用年月指可以开始填制凭证、登记账簿、制作报表的那个月份。本项必须填写"));
@@ -505,8 +509,8 @@ void TfrmZtAdd::ShowFieldHint(QObject* field) {
         PanelB5->setText(QStringLiteral(
             "单位名称将被用于凭证/账簿/报表的某些地方；不能超过25个汉字；本项必须填写"));
     } else if (field == EditB2 || field == EditB3) {
-        PanelB5->setText(QStringLiteral(
-            "该项不能超过四个汉字；在制作报表时，你可能需要该信息；本项可以不填"));
+        PanelB5->setText(
+            QStringLiteral("该项不能超过四个汉字；在制作报表时，你可能需要该信息；本项可以不填"));
     } else if (field == EditB4) {
         PanelB5->setText(QStringLiteral(
             "[ 审核人 ] 将被作为凭证的审核人自动写入凭证；不能超过四个汉字；本项可以不填"));

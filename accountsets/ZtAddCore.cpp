@@ -98,19 +98,20 @@ const QString kNoBound = QStringLiteral("-1");
 
 int ZtAddPageOf(ZtAddField field) {
     switch (field) {
-    case ZtAddField::Company:
-        return 1;
-    case ZtAddField::System:
-    case ZtAddField::Rule:
-        return 2;
-    default:
-        return 0;
+        case ZtAddField::Company:
+            return 1;
+        case ZtAddField::System:
+        case ZtAddField::Rule:
+            return 2;
+        default:
+            return 0;
     }
 }
 
 ZtAddField CheckZtAddInput(const ZtAddInput& input, const QStringList& existingNames,
                            bool namesReadable) {
-    if (!CheckStrInput(QStringLiteral("账套名称"), input.name, kCharAny, 2, 20, kNoBound, kNoBound)) {
+    if (!CheckStrInput(QStringLiteral("账套名称"), input.name, kCharAny, 2, 20, kNoBound,
+                       kNoBound)) {
         return ZtAddField::Name;
     }
     if (!namesReadable) {
@@ -129,7 +130,8 @@ ZtAddField CheckZtAddInput(const ZtAddInput& input, const QStringList& existingN
     if (!CheckNumRange(QStringLiteral("启用月"), input.beginMonth, 1, 12)) {
         return ZtAddField::BeginMonth;
     }
-    if (!CheckStrInput(QStringLiteral("单位名称"), input.dwmc, kCharAny, 8, 50, kNoBound, kNoBound)) {
+    if (!CheckStrInput(QStringLiteral("单位名称"), input.dwmc, kCharAny, 8, 50, kNoBound,
+                       kNoBound)) {
         return ZtAddField::Company;
     }
     if (!input.zdChosen) {

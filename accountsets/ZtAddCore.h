@@ -11,12 +11,12 @@
 
 // One row of zdGL0 as the wizard lists it.
 struct ZdTemplate {
-    int zdbh = 0;      // system number
-    QString mc;        // name (some begin with spaces so that the list lines up)
-    QString xh;        // order key; one beginning with 999 marks a discontinued system
-    QString kjgs;      // code rule of its chart
-    QString bbXls;     // file name of its report workbook in the system data folder
-    QString memo;      // explanation; "[\]" stands for a line break
+    int zdbh = 0;   // system number
+    QString mc;     // name (some begin with spaces so that the list lines up)
+    QString xh;     // order key; one beginning with 999 marks a discontinued system
+    QString kjgs;   // code rule of its chart
+    QString bbXls;  // file name of its report workbook in the system data folder
+    QString memo;   // explanation; "[\]" stands for a line break
 };
 
 // Entry 0 of the list: no system chosen (five spaces in front).
@@ -30,8 +30,8 @@ QStringList BuildZdList(const std::vector<ZdTemplate>& systems, bool showPaused)
 QString ZdNumberOfEntry(const QString& entry);
 
 // Names of a new set's files, from its ztGL ID.
-QString ZtDbFileName(qint64 id);         // "cw<ID>.mdb"
-QString ZtReportBookName(qint64 id);     // "报表定义_帐套<ID>.xlsx"
+QString ZtDbFileName(qint64 id);      // "cw<ID>.mdb"
+QString ZtReportBookName(qint64 id);  // "报表定义_帐套<ID>.xlsx"
 // The eMail column: "ZD=" + the trimmed list entry.
 QString ZtOriginText(const QString& entry);
 
@@ -48,15 +48,15 @@ QString ZtPreviewName(const QString& mc, int jc);
 
 // What the operator typed into the wizard, as the creation reads it.
 struct ZtAddInput {
-    QString name;          // EditA1
-    QString beginYear;     // EditA2
-    QString beginMonth;    // EditA3
-    QString dwmc;          // EditB1
+    QString name;                    // EditA1
+    QString beginYear;               // EditA2
+    QString beginMonth;              // EditA3
+    QString dwmc;                    // EditB1
     QString dwzg, dwkj, dwsh, dwjz;  // EditB2 .. EditB5
-    QString kjgs;          // EditC1
-    QString zdEntry;       // the chosen lstZD entry
-    bool zdChosen = false; // an entry of lstZD is chosen (entry 0 counts)
-    int currentYear = 0;   // the year the start year is checked against (± 100)
+    QString kjgs;                    // EditC1
+    QString zdEntry;                 // the chosen lstZD entry
+    bool zdChosen = false;           // an entry of lstZD is chosen (entry 0 counts)
+    int currentYear = 0;             // the year the start year is checked against (± 100)
 };
 
 // Where a failed check sends the operator.

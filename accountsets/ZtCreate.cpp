@@ -49,12 +49,12 @@ bool CopyTemplateRows(DbQuery& source, DbConnection& dest, const QString& table,
             marks << QStringLiteral("?");
             values << value;
         }
-        const QString sql =
-            columns.isEmpty()
-                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(DbSchema::QuoteIdentifier(table))
-                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(DbSchema::QuoteIdentifier(table), columns.join(QStringLiteral(", ")),
-                           marks.join(QStringLiteral(", ")));
+        const QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
+                                                    .arg(DbSchema::QuoteIdentifier(table))
+                                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                    .arg(DbSchema::QuoteIdentifier(table),
+                                                         columns.join(QStringLiteral(", ")),
+                                                         marks.join(QStringLiteral(", ")));
         if (!dest.Exec(sql, values, error)) {
             return false;
         }
@@ -217,8 +217,9 @@ bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateO
 
     const QString dbPath = SysDataDir + dbName;
     if (QFileInfo::exists(dbPath)) {
-        result->message = QStringLiteral("系统要产生的文件 ") + dbName +
-                          QStringLiteral(" 已经同名文件存在，无法创建！请先将该文件删除或移出当前文件夹。");
+        result->message =
+            QStringLiteral("系统要产生的文件 ") + dbName +
+            QStringLiteral(" 已经同名文件存在，无法创建！请先将该文件删除或移出当前文件夹。");
         return false;
     }
 

@@ -38,11 +38,11 @@ bool ReadZtNames(QStringList* names);
 
 // The steps of a creation, in order; tests make one of them fail.
 enum class ZtCreateStep {
-    RowWritten,         // the ztGL row holds its ID and file names (not yet committed)
-    DatabaseCopied,     // cw<ID>.mdb exists
-    WorkbookCopied,     // the system's workbook is copied (or there was none to copy)
-    TemplatesCopied,    // chart, items and definitions are in the new database
-    Registered,         // about to commit the ztGL row
+    RowWritten,       // the ztGL row holds its ID and file names (not yet committed)
+    DatabaseCopied,   // cw<ID>.mdb exists
+    WorkbookCopied,   // the system's workbook is copied (or there was none to copy)
+    TemplatesCopied,  // chart, items and definitions are in the new database
+    Registered,       // about to commit the ztGL row
 };
 
 struct ZtCreateOptions {
@@ -53,8 +53,8 @@ struct ZtCreateOptions {
 };
 
 struct ZtCreateResult {
-    qint64 id = 0;     // ID of the new set
-    QString message;   // on failure: the text to show the operator
+    qint64 id = 0;    // ID of the new set
+    QString message;  // on failure: the text to show the operator
 };
 
 // Creates the set from checked input (CheckZtAddInput passed); `system` is the chosen template,

@@ -7,10 +7,10 @@ QString ZtStatusBookPath(const QString& sysDataDir, const QString& id) {
 QStringList ZtStatusLines(const ZtStatusRow& row, const QString& sysDataDir, bool dbExists,
                           bool bookExists) {
     const QString origin = row.eMail.trimmed();
-    const QString system = origin.startsWith(QStringLiteral("ZD="))
-                               ? QStringLiteral("所用制度：【") + origin.mid(3, 50) +
-                                     QStringLiteral("】")
-                               : QStringLiteral("所用制度：【未知】");
+    const QString system =
+        origin.startsWith(QStringLiteral("ZD="))
+            ? QStringLiteral("所用制度：【") + origin.mid(3, 50) + QStringLiteral("】")
+            : QStringLiteral("所用制度：【未知】");
     return {
         QStringLiteral("账套名称：") + row.mc,
         QStringLiteral("编码规则：") + row.kjgs,

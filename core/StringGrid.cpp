@@ -177,7 +177,8 @@ void StringGrid::SetRow(int row) {
 }
 
 void StringGrid::SetRowSelect(bool rowSelect) {
-    setSelectionBehavior(rowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    setSelectionBehavior(rowSelect ? QAbstractItemView::SelectRows
+                                   : QAbstractItemView::SelectItems);
 }
 
 void StringGrid::SetEditing(bool editing) {

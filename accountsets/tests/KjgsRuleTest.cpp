@@ -33,10 +33,10 @@ struct LevelCase {
     const char* rule;
     const char* code;
     int level;
-    const char* parent;     // GetUpperKjdm mode 1
-    const char* firstLevel; // GetUpperKjdm mode 2
+    const char* parent;      // GetUpperKjdm mode 1
+    const char* firstLevel;  // GetUpperKjdm mode 2
     bool fits;
-    const char* message;    // CheckKjdmByRule
+    const char* message;  // CheckKjdmByRule
 };
 
 TEST(KjdmByRule, LevelParentAndCodeCheck) {
@@ -45,16 +45,16 @@ TEST(KjdmByRule, LevelParentAndCodeCheck) {
         {"7 digits is level 2", "4333", "1002001", 2, "1002", "1002", true, ""},
         {"10 digits is level 3", "4333", "1002001002", 3, "1002001", "1002", true, ""},
         {"13 digits is level 4", "4333", "1002001002003", 4, "1002001002", "1002", true, ""},
-        {"6 digits has no level", "4333", "100200", 1, "100200", "1002",
-         false, "代码 [100200] 不符合编码规则！"},
-        {"9 digits has no level", "4333", "100200100", 1, "100200100", "1002",
-         false, "代码 [100200100] 不符合编码规则！"},
-        {"longer than the rule", "4333", "10020010020030", 1, "10020010020030", "1002",
-         false, "代码 [10020010020030] 太长！"},
-        {"8 levels, longest code", "42222222", "100201020304050607", 8, "1002010203040506",
-         "1002", true, ""},
-        {"template rule, level 6", "433333", "1002001002003004005", 6, "1002001002003004",
-         "1002", true, ""},
+        {"6 digits has no level", "4333", "100200", 1, "100200", "1002", false,
+         "代码 [100200] 不符合编码规则！"},
+        {"9 digits has no level", "4333", "100200100", 1, "100200100", "1002", false,
+         "代码 [100200100] 不符合编码规则！"},
+        {"longer than the rule", "4333", "10020010020030", 1, "10020010020030", "1002", false,
+         "代码 [10020010020030] 太长！"},
+        {"8 levels, longest code", "42222222", "100201020304050607", 8, "1002010203040506", "1002",
+         true, ""},
+        {"template rule, level 6", "433333", "1002001002003004005", 6, "1002001002003004", "1002",
+         true, ""},
         {"3-digit first level", "32222222", "101", 1, "101", "101", true, ""},
         {"3-digit rule, level 2", "32222222", "10101", 2, "101", "101", true, ""},
     };

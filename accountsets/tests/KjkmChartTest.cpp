@@ -27,15 +27,16 @@ protected:
         QString error;
         ASSERT_TRUE(DbSchema::CreateTables(conn, DbSchema::DbKind::AccountSet, &error))
             << error.toStdString();
-        ASSERT_TRUE(conn.ExecScript(QStringLiteral(
-            "INSERT INTO kjkmGL (dm, mc, jc, mj) VALUES ('1001', '库存现金', 1, 1);"
-            "INSERT INTO kjkmGL (dm, mc, jc, mj) VALUES ('1002', '银行存款', 1, 0);"
-            "INSERT INTO kjkmGL (dm, mc, jc, mj) VALUES ('1002001', '工行', 2, 1);"
-            "INSERT INTO kjkmGL (dm, mc, jc, mj) VALUES ('6602', '管理费用', 1, 1);"
-            "INSERT INTO kjkmGL (dm, mc, jc, mj) VALUES ('6602001', '工资', 2, 0);"
-            "INSERT INTO kjkmGL (dm, mc, jc, mj) VALUES ('6602002', '折旧', 2, 1);"
-            "INSERT INTO pzGL (year, month, pzh, kjdm, jfJE) VALUES (2024, 1, 1, '1002001', 5);"
-            "INSERT INTO yeGL (year, month, kjdm, JE) VALUES (2024, 1, '6602002', 7);"),
+        ASSERT_TRUE(conn.ExecScript(
+            QStringLiteral(
+                "INSERT INTO kjkmGL (dm, mc, jc, mj) VALUES ('1001', '库存现金', 1, 1);"
+                "INSERT INTO kjkmGL (dm, mc, jc, mj) VALUES ('1002', '银行存款', 1, 0);"
+                "INSERT INTO kjkmGL (dm, mc, jc, mj) VALUES ('1002001', '工行', 2, 1);"
+                "INSERT INTO kjkmGL (dm, mc, jc, mj) VALUES ('6602', '管理费用', 1, 1);"
+                "INSERT INTO kjkmGL (dm, mc, jc, mj) VALUES ('6602001', '工资', 2, 0);"
+                "INSERT INTO kjkmGL (dm, mc, jc, mj) VALUES ('6602002', '折旧', 2, 1);"
+                "INSERT INTO pzGL (year, month, pzh, kjdm, jfJE) VALUES (2024, 1, 1, '1002001', 5);"
+                "INSERT INTO yeGL (year, month, kjdm, JE) VALUES (2024, 1, '6602002', 7);"),
             &error))
             << error.toStdString();
     }
@@ -103,14 +104,13 @@ TEST_F(KjkmChartTest, UsedByVouchersOrBalances) {
         int mode;
         bool used;
     } cases[] = {
-        {"1002001", 0, true},    // a voucher line
-        {"6602002", 0, true},    // an opening balance
-        {"1002", 0, false},      // its child has the voucher, not the account itself
-        {"1002", -2, true},      // the account or any code below it
-        {"6602", -2, true},
-        {"1001", -2, false},
-        {"1002002", 1, false},   // the parent 1002 carries nothing itself
-        {"1002001001", 1, true}, // the parent 1002001 does
+        {"1002001", 0, true},  // a voucher line
+        {"6602002", 0, true},  // an opening balance
+        {"1002", 0, false},    // its child has the voucher, not the account itself
+        {"1002", -2, true},    // the account or any code below it
+        {"6602", -2, true},      {"1001", -2, false},
+        {"1002002", 1, false},    // the parent 1002 carries nothing itself
+        {"1002001001", 1, true},  // the parent 1002001 does
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KjdmUsed(kDb, rule_, QString::fromLatin1(c.code), c.mode), c.used)

@@ -56,9 +56,9 @@ private Q_SLOTS:
         ResetProcessState();
         SysDataDir = dir_->MakeDir(QStringLiteral("sysdata"));
         for (const char* name : {"cwSys.mdb", "cwFrm.mdb", "cwWrk.mdb"}) {
-            QVERIFY(QFile::copy(TestSupport::BinaryDir() + QStringLiteral("/shipped/") +
-                                    QString::fromLatin1(name),
-                                SysDataDir + QString::fromLatin1(name)));
+            QVERIFY(QFile::copy(
+                TestSupport::BinaryDir() + QStringLiteral("/shipped/") + QString::fromLatin1(name),
+                SysDataDir + QString::fromLatin1(name)));
         }
     }
     void cleanup() {
@@ -72,8 +72,8 @@ private Q_SLOTS:
         QVERIFY(ReadZdTemplates(&systems));
         const ZdTemplate& small = systems.front();
         QVERIFY(QFile::copy(SysDataDir + QStringLiteral("cwWrk.mdb"), SysDataDir + small.bbXls));
-        const qint64 first = Create(QStringLiteral("甲公司"), &small,
-                                    QStringLiteral("51    ") + small.mc);
+        const qint64 first =
+            Create(QStringLiteral("甲公司"), &small, QStringLiteral("51    ") + small.mc);
         const qint64 second = Create(QStringLiteral("乙公司"), nullptr, ZdNoneEntry);
         Create(QStringLiteral("丙公司"), nullptr, ZdNoneEntry);
         QVERIFY(ExecSql(QStringLiteral("cwSys.mdb"),
@@ -100,8 +100,8 @@ private Q_SLOTS:
         QCOMPARE(lines.at(0), QStringLiteral("账套名称：甲公司"));
         QCOMPARE(lines.at(2), QStringLiteral("启用年月：2024年7月"));
         QCOMPARE(lines.at(4), QStringLiteral("所用制度：【51    小企业会计准则(小规模纳税人)】"));
-        QCOMPARE(lines.at(5), QStringLiteral("数据库名：") + SysDataDir +
-                                  QStringLiteral("cw%1.mdb").arg(first));
+        QCOMPARE(lines.at(5),
+                 QStringLiteral("数据库名：") + SysDataDir + QStringLiteral("cw%1.mdb").arg(first));
         QCOMPARE(lines.at(6), QStringLiteral("         ( 该文件存在 )"));
         QCOMPARE(lines.at(7), QStringLiteral("         ( ver：bbMode=82 )"));
         QCOMPARE(lines.at(8), QStringLiteral("账套状态：有效"));
@@ -138,8 +138,9 @@ private Q_SLOTS:
             QCOMPARE(Child<QLabel>(window, "pnlZT")->text(), QStringLiteral("现有账套( 共 0 个)"));
             QVERIFY(MyScZt::qryZtList != nullptr);
         }
-        QCOMPARE(recorder.Texts(),
-                 QStringList{QStringLiteral("系统中没有帐套！\n\n请在[帐套管理]-[创建帐套]中增加！")});
+        QCOMPARE(
+            recorder.Texts(),
+            QStringList{QStringLiteral("系统中没有帐套！\n\n请在[帐套管理]-[创建帐套]中增加！")});
         QVERIFY(MyScZt::frmScZt == nullptr);
         QVERIFY(MyScZt::qryZtList == nullptr);
     }

@@ -67,9 +67,9 @@ private Q_SLOTS:
         ResetProcessState();
         SysDataDir = dir_->MakeDir(QStringLiteral("sysdata"));
         for (const char* name : {"cwSys.mdb", "cwFrm.mdb", "cwWrk.mdb"}) {
-            QVERIFY(QFile::copy(TestSupport::BinaryDir() + QStringLiteral("/shipped/") +
-                                    QString::fromLatin1(name),
-                                SysDataDir + QString::fromLatin1(name)));
+            QVERIFY(QFile::copy(
+                TestSupport::BinaryDir() + QStringLiteral("/shipped/") + QString::fromLatin1(name),
+                SysDataDir + QString::fromLatin1(name)));
         }
     }
     void cleanup() {
@@ -115,8 +115,9 @@ private Q_SLOTS:
         QCOMPARE(rule->text(), QStringLiteral("433333"));
         QVERIFY(!rule->isEnabled());
         QCOMPARE(Child<QLabel>(window, "lblC3Memo")->text(), list->item(1)->text());
-        QVERIFY(Child<QPlainTextEdit>(window, "MemoC1")->toPlainText().contains(
-            QStringLiteral("●本处显示的会计科目仅供查看！")));
+        QVERIFY(Child<QPlainTextEdit>(window, "MemoC1")
+                    ->toPlainText()
+                    .contains(QStringLiteral("●本处显示的会计科目仅供查看！")));
         auto* preview = Child<StringGrid>(window, "StringGrid1");
         const int chartRows = RowCount(QStringLiteral("cwFrm.mdb"),
                                        QStringLiteral("select * from kjkmGL0 where zdbh = 51"));
@@ -159,8 +160,9 @@ private Q_SLOTS:
         QVERIFY(rule->isEnabled());
         QCOMPARE(rule->text(), QStringLiteral("4333"));
         QCOMPARE(Child<StringGrid>(window, "StringGrid1")->RowCount(), 2);
-        QVERIFY(Child<QPlainTextEdit>(window, "MemoC1")->toPlainText().contains(
-            QStringLiteral("●强烈建议你选择一个会计科目体系！")));
+        QVERIFY(Child<QPlainTextEdit>(window, "MemoC1")
+                    ->toPlainText()
+                    .contains(QStringLiteral("●强烈建议你选择一个会计科目体系！")));
         rule->setText(QStringLiteral("4222"));
         Shot(window, QStringLiteral("zt-add-3-none"));
         Child<QPushButton>(window, "ButtonC2")->click();
@@ -232,8 +234,9 @@ private Q_SLOTS:
         window.EditA3Exit();
         Child<QLineEdit>(window, "EditA2")->setText(QString());
         window.EditA2Exit();
-        QCOMPARE(recorder.Texts(), (QStringList{QStringLiteral("[启用月]越界，应在：[1]与[12]之间！"),
-                                                QStringLiteral("启用年为非法数值,请检查!")}));
+        QCOMPARE(recorder.Texts(),
+                 (QStringList{QStringLiteral("[启用月]越界，应在：[1]与[12]之间！"),
+                              QStringLiteral("启用年为非法数值,请检查!")}));
     }
 
     void discontinuedSystemsOnlyWhenTicked() {

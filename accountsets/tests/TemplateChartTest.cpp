@@ -44,7 +44,8 @@ Table ReadTsv(const QString& name, const QString& zdbh = QString()) {
             continue;
         }
         if (cells.size() != table.columns.size()) {
-            table.error = name + QStringLiteral(": line %1 has %2 cells").arg(i + 1).arg(cells.size());
+            table.error =
+                name + QStringLiteral(": line %1 has %2 cells").arg(i + 1).arg(cells.size());
             return table;
         }
         std::map<QString, QString> row;
@@ -58,15 +59,15 @@ Table ReadTsv(const QString& name, const QString& zdbh = QString()) {
     return table;
 }
 
-const QStringList kChartColumns = {"zdbh", "dm", "mc", "py", "wb", "jc", "mj", "lb",
-                                   "fx", "sx", "hb", "dj", "bz"};
-const QStringList kMcColumns = {"zdbh", "xh", "bh", "LB", "zy0", "fjs", "iWhere", "iWhen",
-                                "beginY", "beginM", "endY", "endM", "km_sp", "km_sr", "km_cb",
-                                "km_cb_Fzdm1", "km_dj", "toKjdm", "toKjfx", "toFzdm1", "toUseYe",
-                                "bz"};
-const QStringList kDyColumns = {"zdbh", "bh", "zdy_XhInBH", "zdy_zy1", "zdy_Kjdm", "zdy_Fzdm1",
-                                "zdy_jfje", "zdy_dfje", "zdy_jfsl", "zdy_dfsl", "fromKjdm",
-                                "fromKjfx", "fromFzdm1", "bz"};
+const QStringList kChartColumns = {"zdbh", "dm", "mc", "py", "wb", "jc", "mj",
+                                   "lb",   "fx", "sx", "hb", "dj", "bz"};
+const QStringList kMcColumns = {"zdbh",   "xh",      "bh",      "LB",          "zy0",   "fjs",
+                                "iWhere", "iWhen",   "beginY",  "beginM",      "endY",  "endM",
+                                "km_sp",  "km_sr",   "km_cb",   "km_cb_Fzdm1", "km_dj", "toKjdm",
+                                "toKjfx", "toFzdm1", "toUseYe", "bz"};
+const QStringList kDyColumns = {"zdbh",      "bh",       "zdy_XhInBH", "zdy_zy1",  "zdy_Kjdm",
+                                "zdy_Fzdm1", "zdy_jfje", "zdy_dfje",   "zdy_jfsl", "zdy_dfsl",
+                                "fromKjdm",  "fromKjfx", "fromFzdm1",  "bz"};
 
 struct Account {
     QString dm, mc;

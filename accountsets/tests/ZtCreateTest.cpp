@@ -28,8 +28,8 @@ protected:
         ResetProcessState();
         SysDataDir = dir_.MakeDir(QStringLiteral("sysdata"));
         for (const char* name : {"cwSys.mdb", "cwFrm.mdb", "cwWrk.mdb"}) {
-            const QString from = TestSupport::BinaryDir() + QStringLiteral("/shipped/") +
-                                 QString::fromLatin1(name);
+            const QString from =
+                TestSupport::BinaryDir() + QStringLiteral("/shipped/") + QString::fromLatin1(name);
             ASSERT_TRUE(QFile::copy(from, SysDataDir + QString::fromLatin1(name)))
                 << from.toStdString();
         }
@@ -76,9 +76,7 @@ protected:
         return rows;
     }
     // Every file of the data folder.
-    QStringList Files() const {
-        return QDir(SysDataDir).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList Files() const { return QDir(SysDataDir).entryList(QDir::Files, QDir::Name); }
 
     ScratchDir dir_;
 };
@@ -105,7 +103,8 @@ TEST_F(ZtCreateTest, SystemGivesTheRowTheDatabaseTheChartAndTheDefinitions) {
     EXPECT_EQ(zt->AsString(QStringLiteral("py")), QStringLiteral("jgs"));
     EXPECT_EQ(zt->AsString(QStringLiteral("wb")), QStringLiteral("lwn"));
     EXPECT_EQ(zt->AsInt(QStringLiteral("bbMode")), 82);
-    EXPECT_EQ(zt->AsString(QStringLiteral("dbname")), QStringLiteral("cw") + id + QStringLiteral(".mdb"));
+    EXPECT_EQ(zt->AsString(QStringLiteral("dbname")),
+              QStringLiteral("cw") + id + QStringLiteral(".mdb"));
     EXPECT_EQ(zt->AsString(QStringLiteral("bbXls")),
               QStringLiteral("报表定义_帐套") + id + QStringLiteral(".xlsx"));
     EXPECT_EQ(zt->AsString(QStringLiteral("eMail")),
@@ -195,9 +194,8 @@ TEST_F(ZtCreateTest, LeftoverDatabaseFileIsRefusedAndLeftUntouched) {
     dir_.WriteFile(QStringLiteral("sysdata/cw1.mdb"), leftover);
     ZtCreateResult result;
     EXPECT_FALSE(CreateZt(Input(QStringLiteral("甲公司"), ZdNoneEntry), nullptr, {}, &result));
-    EXPECT_EQ(result.message,
-              QStringLiteral("系统要产生的文件 cw1.mdb 已经同名文件存在，无法创建！"
-                             "请先将该文件删除或移出当前文件夹。"));
+    EXPECT_EQ(result.message, QStringLiteral("系统要产生的文件 cw1.mdb 已经同名文件存在，无法创建！"
+                                             "请先将该文件删除或移出当前文件夹。"));
     EXPECT_EQ(TestSupport::ReadFile(SysDataDir + QStringLiteral("cw1.mdb")), leftover);
     EXPECT_EQ(Count(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from ztGL")), 0);
 }
@@ -248,7 +246,9 @@ TEST_F(ZtCreateTest, AFailureAtAnyStepLeavesNoRowNoDatabaseAndNoWorkbook) {
     // Nothing of the failed attempts is in the way of the next creation.
     ZtCreateResult result;
     ASSERT_TRUE(CreateZt(Input(QStringLiteral("甲公司"), Entry(zd)), &zd, {}, &result));
-    EXPECT_EQ(Count(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from ztGL where dbname = 'tmp.mdb'")), 0);
+    EXPECT_EQ(Count(QStringLiteral("cwSys.mdb"),
+                    QStringLiteral("select * from ztGL where dbname = 'tmp.mdb'")),
+              0);
 }
 
 TEST_F(ZtCreateTest, MissingSystemDatabaseCannotCreate) {
