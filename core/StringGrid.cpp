@@ -177,8 +177,7 @@ void StringGrid::SetRow(int row) {
 }
 
 void StringGrid::SetRowSelect(bool rowSelect) {
-    setSelectionBehavior(rowSelect ? QAbstractItemView::SelectRows
-                                   : QAbstractItemView::SelectItems);
+    setSelectionBehavior(rowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
 
 void StringGrid::SetEditing(bool editing) {
