@@ -63,6 +63,26 @@ private Q_SLOTS:
         QCOMPARE(grid.viewport()->geometry().top() - frozen->geometry().bottom(), 1);
     }
 
+    // Rows added to a shown grid make its scroll bars appear, which lays the grid out again; the
+    // header rows keep their room above the first data row.
+    void headerRowsKeepTheirRoomWhenRowsAreAdded() {
+        StringGrid grid;
+        grid.resize(300, 200);
+        grid.SetColCount(2);
+        grid.SetRowCount(2);
+        grid.SetCells(0, 0, QStringLiteral("head"));
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.SetRowCount(200);
+        grid.SetColWidths(1, 400);
+        QCoreApplication::processEvents();
+        auto* frozen = grid.findChild<QTableView*>(QStringLiteral("frozenRows"));
+        QVERIFY(frozen->isVisible());
+        QCOMPARE(frozen->geometry().top(), grid.contentsRect().top());
+        QCOMPARE(grid.viewport()->geometry().top() - frozen->geometry().bottom(), 1);
+        QCOMPARE(grid.rowAt(1), 1);
+    }
+
     void snapshotHoldsEveryRowAndWidth() {
         StringGrid grid;
         grid.SetColCount(2);
