@@ -54,7 +54,7 @@ TEST_F(ShippedDatabasesTest, TheShippedRowsAreThere) {
         {"cwFrm.mdb", "select * from zdGL0 where xh like '999%'", 4},
         {"cwFrm.mdb", "select * from kjkmGL0", 934},
         {"cwWrk.mdb", "select * from pzGL", 0},
-        {"cwWrk.mdb", "select * from sysQueryParams", 0},
+        {"cwWrk.mdb", "select * from sysQueryParams where queryName = 'ZbmxA13'", 3},
     };
     for (const auto& c : counts) {
         SCOPED_TRACE(c.sql);

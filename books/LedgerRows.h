@@ -1,0 +1,41 @@
+#pragma once
+// The rows of the ledger saved queries of an account set (data/cwWrk/queries): the general
+// ledger Zbzz13, the detail ledger ZbmxA13, the account-and-item ledgers Zbmf14 and Zbmf15, and
+// the fixed-asset rows gdzc_mx1.  Each gives, per account (and item) and year, an opening row,
+// the voucher rows with the balance after each, a month-total row and a cumulative row per
+// month; every balance is computed over the whole year, so a reader may select a month range.
+//
+// SQLite keeps no order through a where clause or a sub-query, so every reader that relies on
+// the order of the rows names it again: LedgerMonthRangeSql gives the statement the windows use.
+
+#include <QString>
+
+namespace LedgerRows {
+
+// The row flag (column `flag`).
+enum Flag {
+    kYearOpening = 0,   // "上年结转": the opening row of month 1
+    kMonthOpening = 1,  // "上月结转": the opening row of the account set's start month
+    kVoucher = 3,       // a voucher's movement, with the balance after it
+    kMonthTotal = 8,    // "月    计": the month's voucher totals
+    kCumulative = 9,    // "累    计": the totals from January through the month
+};
+
+// The summary text (`zy`) of a row that is not a voucher row; empty for kVoucher and any other
+// value.
+QString FlagText(int flag);
+
+// The order in which a ledger query gives its rows, as an ORDER BY list (without the words
+// "order by"), for "Zbzz13", "ZbmxA13", "Zbmf13", "Zbmf14", "Zbmf15", "gdzc_mx1" and the
+// column-renaming views "Zbzz16", "ZbmxA16", "Zbmf16" (names in any letter case); empty for any
+// other name.  Within a month the opening row comes first, then the voucher rows by number (and
+// summary or line number), then the month total, then the cumulative row.
+QString OrderBy(const QString& query);
+
+// "select * from <query> where (month >= ?) and (month <= ?) order by <OrderBy(query)>": the rows
+// of a month range in ledger order.  Its values are the query's (first code, last code, year)
+// followed by the first and the last month.  Empty for a name OrderBy does not know, so no other
+// text is ever spliced into it.
+QString LedgerMonthRangeSql(const QString& query);
+
+}  // namespace LedgerRows

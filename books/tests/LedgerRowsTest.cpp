@@ -1,0 +1,30 @@
+#include "books/LedgerRows.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/QtPrinters.h"
+
+namespace {
+
+TEST(LedgerRowsTest, FlagTexts) {
+    EXPECT_EQ(LedgerRows::FlagText(LedgerRows::kYearOpening), QStringLiteral("上年结转"));
+    EXPECT_EQ(LedgerRows::FlagText(LedgerRows::kMonthOpening), QStringLiteral("上月结转"));
+    EXPECT_EQ(LedgerRows::FlagText(LedgerRows::kMonthTotal), QStringLiteral("月    计"));
+    EXPECT_EQ(LedgerRows::FlagText(LedgerRows::kCumulative), QStringLiteral("累    计"));
+    EXPECT_EQ(LedgerRows::FlagText(LedgerRows::kVoucher), QString());
+}
+
+TEST(LedgerRowsTest, MonthRangeStatementsNameOnlyKnownQueries) {
+    EXPECT_EQ(LedgerRows::LedgerMonthRangeSql(QStringLiteral("zbmxa13")),
+              QStringLiteral("select * from ZbmxA13 where (month >= ?) and (month <= ?) order by "
+                             "kjdm, year, month, flag, pzh, zy COLLATE GBK, kjsx"));
+    EXPECT_EQ(LedgerRows::LedgerMonthRangeSql(QStringLiteral("Zbmf16")),
+              QStringLiteral("select * from Zbmf16 where (月 >= ?) and (月 <= ?) order by "
+                             "kjdm, fzdm1, 年, 月, flag, 凭证号, 号内序号"));
+    for (const char* other : {"kjkmEndALL", "ZbmxA12", "Zbzz13; drop table pzGL", ""}) {
+        EXPECT_TRUE(LedgerRows::LedgerMonthRangeSql(QString::fromUtf8(other)).isEmpty()) << other;
+        EXPECT_TRUE(LedgerRows::OrderBy(QString::fromUtf8(other)).isEmpty()) << other;
+    }
+}
+
+}  // namespace
