@@ -172,7 +172,9 @@ std::vector<Table> BuildTables() {
     t.push_back(Make("bbmcGL0", DbKind::Template, MinimalColumns(true)));
 
     // ---- account-set database (cwWrk.mdb, cw<id>.mdb) ----
-    t.push_back(Make("kjkmGL", DbKind::AccountSet, KjkmColumns(false)));
+    // The chart is looked up by code for every voucher line and opening row a ledger reads.
+    t.push_back(Make("kjkmGL", DbKind::AccountSet, KjkmColumns(false),
+                     {Idx("kjkmGL_dm", {QStringLiteral("dm")})}));
     t.push_back(Make(
         "fzkmGL", DbKind::AccountSet,
         {C("ID", T::Counter), C("bh", T::Byte), Txt("mc", 50), C("sx", T::Byte), Txt("wbMC", 20),
@@ -207,6 +209,9 @@ std::vector<Table> BuildTables() {
                       Txt("zgRen", 8),       Txt("bz", 20)},
                      {Idx("pzGL_year_month_pzh",
                           {QStringLiteral("year"), QStringLiteral("month"), QStringLiteral("pzh")}),
+                      // The ledgers read one year of one code range: the lines of one account
+                      // without touching the other accounts' lines.
+                      Idx("pzGL_year_kjdm", {QStringLiteral("year"), QStringLiteral("kjdm")}),
                       Idx("pzGL_kjdm", {QStringLiteral("kjdm")}),
                       Idx("pzGL_fzdm1", {QStringLiteral("fzdm1")})}));
     t.push_back(Make("pzautoMcGL2", DbKind::AccountSet, PzautoMcColumns(false)));

@@ -1,5 +1,6 @@
 #include "tools/ShippedDatabases.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QDir>
@@ -89,6 +90,50 @@ bool FillTemplateSearchCodes(DbConnection& conn, QString* error) {
         }
     }
     return tx.Commit() || SetError(error, tx.ErrorText());
+}
+
+// The query planner's statistics (sqlite_stat1): which index of which table, and the rows it
+// describes.
+const DbSchema::Table& StatisticsTable() {
+    static const DbSchema::Table table{
+        kStatisticsTable,
+        DbSchema::DbKind::AccountSet,
+        {DbSchema::Column{QStringLiteral("tbl"), DbSchema::ColumnType::Text, 64, true},
+         DbSchema::Column{QStringLiteral("idx"), DbSchema::ColumnType::Text, 64, true},
+         DbSchema::Column{QStringLiteral("stat"), DbSchema::ColumnType::Text, 200, true}},
+        {}};
+    return table;
+}
+
+// Loads the statistics file into sqlite_stat1 (created empty by ANALYZE of a table without
+// rows) after checking that every row names a table of this database and one of its indexes.
+bool LoadStatistics(DbConnection& conn, DbSchema::DbKind kind, const QString& file,
+                    QString* error) {
+    QString why;
+    if (!conn.Exec(QStringLiteral("ANALYZE sqlite_schema"), {}, &why) ||
+        !conn.Exec(QStringLiteral("DELETE FROM sqlite_stat1"), {}, &why) ||
+        !LoadRows(conn, StatisticsTable(), file, &why)) {
+        return SetError(error, why);
+    }
+    DbQuery rows;
+    if (!rows.Open(conn, QStringLiteral("SELECT tbl, idx FROM sqlite_stat1"))) {
+        return SetError(error, rows.ErrorText());
+    }
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const QString tableName = rows.AsString(QStringLiteral("tbl"));
+        const QString indexName = rows.AsString(QStringLiteral("idx"));
+        const DbSchema::Table* table = DbSchema::FindTable(tableName);
+        const bool known =
+            table != nullptr && table->kind == kind &&
+            (rows.IsNull(QStringLiteral("idx")) ||
+             std::any_of(table->indexes.begin(), table->indexes.end(),
+                         [&](const DbSchema::Index& i) { return i.name == indexName; }));
+        if (!known) {
+            return SetError(error, QStringLiteral("%1：没有表 %2 的索引 %3")
+                                       .arg(file, tableName, indexName));
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -190,10 +235,20 @@ bool BuildDatabase(DbSchema::DbKind kind, const QString& dataDir, const QString&
         if (!DbSchema::CreateTables(conn, kind, &why)) {
             return fail(why);
         }
-        // Every row file must name a table of this database.
+        // Every row file must name a table of this database, or hold the planner's statistics.
         for (const QString& file :
              sources.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
             const QString tableName = QFileInfo(file).completeBaseName();
+            if (tableName == kStatisticsTable) {
+                DbTransaction tx(conn);
+                if (!tx.IsActive() || !LoadStatistics(conn, kind, sources.filePath(file), &why)) {
+                    return fail(tx.IsActive() ? why : tx.ErrorText());
+                }
+                if (!tx.Commit()) {
+                    return fail(tx.ErrorText());
+                }
+                continue;
+            }
             const DbSchema::Table* table = DbSchema::FindTable(tableName);
             if (table == nullptr || table->kind != kind) {
                 return fail(QStringLiteral("%1 不是本数据库的表").arg(sources.filePath(file)));

@@ -6,6 +6,15 @@
 //   data/cwWrk/<table>.tsv      rows of the blank account-set database cwWrk.mdb (none yet)
 //   data/cwWrk/queries/*.sql    its saved queries with their parameter declarations, created in
 //                               file-name order (SavedQueries.h)
+//   data/<db>/sqlite_stat1.tsv  the query planner's statistics of a database: rows of
+//                               sqlite_stat1 (columns tbl, idx, stat), each naming a table of the
+//                               database and one of its indexes
+//
+// The statistics describe the rows of a typical database of its kind (how many lines a year, an
+// account and a voucher have), so that SQLite's planner, which cannot see the values a saved
+// query reads through qp(), still knows that "year = ?" selects far more rows than "year = ? and
+// kjdm = ?", and builds a temporary index where a join with a large table needs one.  They are
+// hints only: the results never depend on them.
 //
 // The tables and indexes come from the schema (core/DbSchema.h).  A row file is UTF-8 text: lines
 // beginning with "#" and empty lines are skipped, the first other line names the columns
@@ -25,6 +34,9 @@
 class DbConnection;
 
 namespace ShippedDatabases {
+
+// The name of the statistics table, and of its row file without ".tsv".
+inline const QString kStatisticsTable = QStringLiteral("sqlite_stat1");
 
 // The file name of the database of `kind` ("cwSys.mdb", "cwFrm.mdb", "cwWrk.mdb") and the
 // folder of data/ that holds its sources ("cwSys", ...).

@@ -135,6 +135,9 @@ TEST_F(ShippedDatabasesTest, BadSourcesFailTheBuildAndLeaveTheTargetAlone) {
         {"cwSys/urGL.tsv", "bh\tIsAdmin\n1\t-1\n", "IsAdmin"},
         {"cwSys/pzGL.tsv", "id\n1\n", "pzGL"},
         {"cwSys/ztGL.tsv", "mc\nA\na\n", "ztGL"},  // the unique name index
+        // statistics of a table or index the database does not have
+        {"cwSys/sqlite_stat1.tsv", "tbl\tidx\tstat\nztGL\tztGL_dm\t10 1\n", "ztGL_dm"},
+        {"cwSys/sqlite_stat1.tsv", "tbl\tidx\tstat\npzGL\tpzGL_kjdm\t10 1\n", "pzGL_kjdm"},
     };
     const QString target = out_ + QStringLiteral("cwSys.mdb");
     QString error;
@@ -150,6 +153,33 @@ TEST_F(ShippedDatabasesTest, BadSourcesFailTheBuildAndLeaveTheTargetAlone) {
         EXPECT_EQ(TestSupport::ReadFile(target), before);
         EXPECT_EQ(QDir(out_).entryList(QDir::Files), (QStringList{QStringLiteral("cwSys.mdb")}));
     }
+}
+
+TEST_F(ShippedDatabasesTest, PlannerStatisticsAreLoaded) {
+    ScratchDir data;
+    data.WriteFile(QStringLiteral("cwWrk/sqlite_stat1.tsv"),
+                   "# comment\ntbl\tidx\tstat\npzGL\tpzGL_kjdm\t1000 10\nfzkmGL\t\\N\t50\n");
+    const QString target = out_ + QStringLiteral("cwWrk.mdb");
+    QString error;
+    ASSERT_TRUE(
+        ShippedDatabases::BuildDatabase(DbSchema::DbKind::AccountSet, data.Path(), target, &error))
+        << error.toStdString();
+    std::unique_ptr<DbQuery> q;
+    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwWrk.mdb"),
+                          QStringLiteral("select tbl || '|' || ifnull(idx, '-') || '|' || stat "
+                                         "as row from sqlite_stat1 order by tbl")));
+    QStringList rows;
+    for (; !q->Eof(); q->Next()) {
+        rows << q->AsString(QStringLiteral("row"));
+    }
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("fzkmGL|-|50"),
+                                 QStringLiteral("pzGL|pzGL_kjdm|1000 10")}));
+    // The shipped blank account set has its statistics too.
+    ASSERT_TRUE(ShippedDatabases::BuildAll(Data(), out_, &error)) << error.toStdString();
+    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwWrk.mdb"),
+                                QStringLiteral("select * from sqlite_stat1 where idx = ?"),
+                                {QStringLiteral("pzGL_year_kjdm")}),
+              1);
 }
 
 TEST_F(ShippedDatabasesTest, CellsReadTheirEscapes) {

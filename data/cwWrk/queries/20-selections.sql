@@ -8,7 +8,7 @@
 -- The voucher lines and the opening rows of one year for a code range.
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW _1km1y_pzGL AS
-SELECT * FROM pzGL
+SELECT * FROM pzGL INDEXED BY pzGL_year_kjdm
 WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'));
 
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;

@@ -24,7 +24,7 @@ FROM Zbzz2;
 
 -- The voucher rows per first-level account: one row per voucher, side and summary.
 CREATE VIEW Zbzz4 AS
-WITH codes AS (
+WITH codes AS MATERIALIZED (
     SELECT c.kjdm, left(c.kjdm, len(b.dm)) AS kjdm1
     FROM (SELECT DISTINCT kjdm FROM _1km1y_pzGL) c
     INNER JOIN kjkmGL b ON b.jc = 1 AND left(c.kjdm, len(b.dm)) = b.dm)
@@ -53,7 +53,7 @@ FROM Zbzz6;
 
 -- The month totals per first-level account and side.
 CREATE VIEW Zbzz8 AS
-WITH codes AS (
+WITH codes AS MATERIALIZED (
     SELECT c.kjdm, left(c.kjdm, len(b.dm)) AS kjdm1
     FROM (SELECT DISTINCT kjdm FROM _1km1y_pzGL) c
     INNER JOIN kjkmGL b ON b.jc = 1 AND left(c.kjdm, len(b.dm)) = b.dm)
