@@ -325,3 +325,29 @@ TEST_F(AccountQueriesTest, LeafAndLevelLists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AccountSetFixtureTest, EveryVoucherAndEveryYearsOpeningBalances) {
+    BookTest::AccountSetFolder set;
+    ASSERT_TRUE(set.Ok());
+    EXPECT_EQ(set.Rows(QStringLiteral("select year, month, pzh from pzGL group by year, month, pzh "
+                                      "having round(sum(jfJE), 2) <> round(sum(dfJE), 2)")),
+              QStringList());
+    EXPECT_EQ(set.Rows(QStringLiteral("select count(*) from (select distinct year, month, pzh "
+                                      "from pzGL)")),
+              QStringList{QStringLiteral("18")});
+    // Debit-side balances equal credit-side balances at the start month and at each year's start.
+    for (int year : {2023, 2024}) {
+        EXPECT_EQ(set.Rows(QStringLiteral("select round(sum(jfje), 2), round(sum(dfje), 2), "
+                                          "round(sum(ncjfje), 2), round(sum(ncdfje), 2) "
+                                          "from yeGL4y"),
+                           Chart(year)),
+                  QStringList{year == 2023 ? QStringLiteral("1466000|1466000|448000|448000")
+                                           : QStringLiteral("1465000.56|1465000.56|"
+                                                            "1465000.56|1465000.56")})
+            << year;
+    }
+}
+
+}  // namespace

@@ -108,30 +108,29 @@ PARAMETERS myKjdm1 Text, myKjdm2 Text;
 CREATE VIEW _1km_kjkmGL AS
 SELECT * FROM kjkmGL WHERE (dm >= qp('myKjdm1')) AND (dm <= qp('myKjdm2'));
 
--- Accounts that have a voucher line or an opening row, and those that have neither.
+-- Accounts that have a voucher line or an opening row, and those that have neither.  A line
+-- or row without a code (or item) counts for no account (or item).
 CREATE VIEW kjkmIsUse AS
-SELECT dm FROM kjkmGL k
-WHERE EXISTS (SELECT 1 FROM pzGL p WHERE p.kjdm = k.dm)
-   OR EXISTS (SELECT 1 FROM yeGL y WHERE y.kjdm = k.dm);
+SELECT dm FROM kjkmGL
+WHERE dm IN (SELECT kjdm FROM pzGL) OR dm IN (SELECT kjdm FROM yeGL);
 
 CREATE VIEW kjkmNotUse AS
-SELECT dm FROM kjkmGL k
-WHERE NOT EXISTS (SELECT 1 FROM pzGL p WHERE p.kjdm = k.dm)
-  AND NOT EXISTS (SELECT 1 FROM yeGL y WHERE y.kjdm = k.dm);
+SELECT dm FROM kjkmGL
+WHERE dm NOT IN (SELECT kjdm FROM pzGL WHERE kjdm IS NOT NULL)
+  AND dm NOT IN (SELECT kjdm FROM yeGL WHERE kjdm IS NOT NULL);
 
 -- Items used as either item of a voucher line or as the item of an opening row, and those used
 -- nowhere.
 CREATE VIEW fzkmIsUse AS
-SELECT id FROM fzkmGL f
-WHERE EXISTS (SELECT 1 FROM pzGL p WHERE p.fzdm1 = f.id)
-   OR EXISTS (SELECT 1 FROM pzGL p WHERE p.fzdm2 = f.id)
-   OR EXISTS (SELECT 1 FROM yeGL y WHERE y.fzdm1 = f.id);
+SELECT id AS id FROM fzkmGL
+WHERE id IN (SELECT fzdm1 FROM pzGL) OR id IN (SELECT fzdm2 FROM pzGL)
+   OR id IN (SELECT fzdm1 FROM yeGL);
 
 CREATE VIEW fzkmNotUse AS
-SELECT id FROM fzkmGL f
-WHERE NOT EXISTS (SELECT 1 FROM pzGL p WHERE p.fzdm1 = f.id)
-  AND NOT EXISTS (SELECT 1 FROM pzGL p WHERE p.fzdm2 = f.id)
-  AND NOT EXISTS (SELECT 1 FROM yeGL y WHERE y.fzdm1 = f.id);
+SELECT id AS id FROM fzkmGL
+WHERE id NOT IN (SELECT fzdm1 FROM pzGL WHERE fzdm1 IS NOT NULL)
+  AND id NOT IN (SELECT fzdm2 FROM pzGL WHERE fzdm2 IS NOT NULL)
+  AND id NOT IN (SELECT fzdm1 FROM yeGL WHERE fzdm1 IS NOT NULL);
 
 -- The items of one kind that may be used with an account: those reserved to it and those
 -- reserved to no account.  Chinese names are ordered by their GBK bytes (pinyin).
