@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/Codes.h"
+
 namespace LedgerRows {
 namespace {
 
@@ -36,18 +38,19 @@ const Order* Find(const QString& query) {
 }  // namespace
 
 QString FlagText(int flag) {
-    switch (flag) {
-        case kYearOpening:
+    switch (static_cast<LedgerFlag>(flag)) {
+        case LedgerFlag::YearOpening:
             return QStringLiteral("上年结转");
-        case kMonthOpening:
+        case LedgerFlag::MonthOpening:
             return QStringLiteral("上月结转");
-        case kMonthTotal:
+        case LedgerFlag::MonthTotal:
             return QStringLiteral("月    计");
-        case kCumulative:
+        case LedgerFlag::Cumulative:
             return QStringLiteral("累    计");
-        default:
-            return {};
+        case LedgerFlag::Voucher:
+            break;
     }
+    return {};
 }
 
 QString OrderBy(const QString& query) {

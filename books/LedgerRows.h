@@ -12,17 +12,8 @@
 
 namespace LedgerRows {
 
-// The row flag (column `flag`).
-enum Flag {
-    kYearOpening = 0,   // "上年结转": the opening row of month 1
-    kMonthOpening = 1,  // "上月结转": the opening row of the account set's start month
-    kVoucher = 3,       // a voucher's movement, with the balance after it
-    kMonthTotal = 8,    // "月    计": the month's voucher totals
-    kCumulative = 9,    // "累    计": the totals from January through the month
-};
-
-// The summary text (`zy`) of a row that is not a voucher row; empty for kVoucher and any other
-// value.
+// The summary text (`zy`) of a row that is not a voucher row, by its flag (LedgerFlag,
+// core/Codes.h); empty for a voucher row and any other value.
 QString FlagText(int flag);
 
 // The order in which a ledger query gives its rows, as an ORDER BY list (without the words

@@ -51,6 +51,15 @@ enum class Fx : int {
     Credit = 1,  // 贷方
 };
 
+// Kind of a ledger row: `flag` of the ledger saved queries (Zbzz13, ZbmxA13, Zbmf14, ...).
+enum class LedgerFlag : int {
+    YearOpening = 0,   // 上年结转: the opening row of month 1
+    MonthOpening = 1,  // 上月结转: the opening row of the account set's start month
+    Voucher = 3,       // a voucher's movement, with the balance after it
+    MonthTotal = 8,    // 月    计: the month's voucher totals
+    Cumulative = 9,    // 累    计: the totals from January through the month
+};
+
 // The stored value of a code.
 template <typename Code>
 constexpr int ToCode(Code code) {

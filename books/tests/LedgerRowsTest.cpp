@@ -1,5 +1,7 @@
 #include "books/LedgerRows.h"
 
+#include "core/Codes.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/support/QtPrinters.h"
@@ -7,11 +9,12 @@
 namespace {
 
 TEST(LedgerRowsTest, FlagTexts) {
-    EXPECT_EQ(LedgerRows::FlagText(LedgerRows::kYearOpening), QStringLiteral("上年结转"));
-    EXPECT_EQ(LedgerRows::FlagText(LedgerRows::kMonthOpening), QStringLiteral("上月结转"));
-    EXPECT_EQ(LedgerRows::FlagText(LedgerRows::kMonthTotal), QStringLiteral("月    计"));
-    EXPECT_EQ(LedgerRows::FlagText(LedgerRows::kCumulative), QStringLiteral("累    计"));
-    EXPECT_EQ(LedgerRows::FlagText(LedgerRows::kVoucher), QString());
+    EXPECT_EQ(LedgerRows::FlagText(ToCode(LedgerFlag::YearOpening)), QStringLiteral("上年结转"));
+    EXPECT_EQ(LedgerRows::FlagText(ToCode(LedgerFlag::MonthOpening)), QStringLiteral("上月结转"));
+    EXPECT_EQ(LedgerRows::FlagText(ToCode(LedgerFlag::MonthTotal)), QStringLiteral("月    计"));
+    EXPECT_EQ(LedgerRows::FlagText(ToCode(LedgerFlag::Cumulative)), QStringLiteral("累    计"));
+    EXPECT_EQ(LedgerRows::FlagText(ToCode(LedgerFlag::Voucher)), QString());
+    EXPECT_EQ(LedgerRows::FlagText(2), QString());
 }
 
 TEST(LedgerRowsTest, MonthRangeStatementsNameOnlyKnownQueries) {

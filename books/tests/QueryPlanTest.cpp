@@ -49,8 +49,8 @@ TEST_F(QueryPlanTest, OneAccountsLinesAreReadByYearAndCode) {
         for (const QString& step : plan) {
             if (step.contains(kLines)) {
                 ++linesRead;
-                EXPECT_TRUE(step.contains(QStringLiteral(
-                    "INDEX pzGL_year_kjdm (year=? AND kjdm>? AND kjdm<?)")))
+                EXPECT_TRUE(step.contains(
+                    QStringLiteral("INDEX pzGL_year_kjdm (year=? AND kjdm>? AND kjdm<?)")))
                     << step.toStdString();
             }
             if (step.contains(kOpeningRows)) {
