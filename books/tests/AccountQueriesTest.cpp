@@ -351,3 +351,35 @@ TEST(AccountSetFixtureTest, EveryVoucherAndEveryYearsOpeningBalances) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AccountSetFixtureTest, RegistersInTheSystemDatabase) {
+    BookTest::AccountSetFolder set;
+    ASSERT_TRUE(set.Ok());
+    const QString sys = SysDataDir + QStringLiteral("cwSys.mdb");
+    ASSERT_TRUE(QFile::copy(TestSupport::BinaryDir() + QStringLiteral("/shipped/cwSys.mdb"), sys));
+    QFile::setPermissions(sys, QFile::ReadOwner | QFile::WriteOwner);
+    QString error;
+    ASSERT_TRUE(TestSupport::RegisterFixtureAccountSet(sys, 1, &error)) << error.toStdString();
+    std::unique_ptr<DbQuery> q;
+    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"),
+                          QStringLiteral("select * from ztGL where ID = 1")));
+    ASSERT_EQ(q->RecordCount(), 1);
+    const TestSupport::FixtureAccountSetInfo info;
+    EXPECT_EQ(q->AsString(QStringLiteral("dbname")), QStringLiteral("cw1.mdb"));
+    EXPECT_EQ(q->AsString(QStringLiteral("mc")), info.name);
+    EXPECT_EQ(q->AsString(QStringLiteral("kjgs")), QStringLiteral("4333"));
+    EXPECT_EQ(q->AsInt(QStringLiteral("beginYear")) * 100 + q->AsInt(QStringLiteral("beginMonth")),
+              202304);
+    EXPECT_EQ(q->AsInt(QStringLiteral("jzYear")) * 100 + q->AsInt(QStringLiteral("jzMonth")),
+              202403);
+    EXPECT_FALSE(q->AsBool(QStringLiteral("IsSelect")));
+    EXPECT_FALSE(q->AsBool(QStringLiteral("pause")));
+    // The set's database is where the ztGL row says.
+    EXPECT_GT(GetSqlRecordCount(q->AsString(QStringLiteral("dbname")),
+                                QStringLiteral("select * from pzGL")),
+              0);
+}
+
+}  // namespace
