@@ -5,10 +5,11 @@
 -- Parameters of everything built on _1km1y_pzGL or _1km1y_yeGL, in binding order: myKjdm1,
 -- myKjdm2 (the code range) and myYear.
 
--- The voucher lines and the opening rows of one year for a code range.
+-- The voucher lines and the opening rows of one year for a code range (found through the index
+-- pzGL_year_kjdm, so that one account's ledger never reads the other accounts' lines).
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW _1km1y_pzGL AS
-SELECT * FROM pzGL INDEXED BY pzGL_year_kjdm
+SELECT * FROM pzGL
 WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'));
 
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
@@ -102,4 +103,6 @@ ORDER BY a.year, a.month, a.pzh, a.XhinPzh;
 CREATE VIEW A4 AS
 SELECT a.*, b.mc AS fzkmmc2
 FROM A3 a LEFT JOIN fzkmGL b ON a.fzdm2 = b.id
-ORDER BY a.year, a.month, a.pzh, a.XhinPzh;
+-- "+a.year" orders exactly as a.year; it only keeps the planner from walking the whole year in
+-- voucher-number order instead of seeking the code range through pzGL_year_kjdm.
+ORDER BY +a.year, a.month, a.pzh, a.XhinPzh;
