@@ -5,12 +5,16 @@
 #include <QApplication>
 #include <QFont>
 
+#include "core/FreePickers.h"
 #include "core/MessageBoxHandler.h"
+#include "core/MyIme.h"
 #include "core/MyLogin.h"
 #include "core/MyMain.h"
 #include "core/MyPubStatus.h"
+#include "core/ProgressWindowDisplay.h"
 #include "core/QtDesktopShell.h"
 #include "core/QtInternetState.h"
+#include "core/QtKeyboardLayout.h"
 #include "core/QtPrinterLayer.h"
 #include "core/StartUp.h"
 
@@ -76,8 +80,16 @@ int RunProgram(QApplication& app, const ProgramServices& services) {
     PrinterLayer* previousPrinters = SetPrinterLayer(&printers);
     QtInternetState internet;
     InternetState* previousInternet = SetInternetState(&internet);
+    QtKeyboardLayout keyboard;
+    KeyboardLayout* previousKeyboard = SetKeyboardLayout(&keyboard);
+    FillImeList();
+    ProgressWindowDisplay progress;
+    ProgressDisplay* previousProgress = SetProgressDisplay(&progress);
     WindowsHost host(app, services);
     const int status = RunStartUp(host);
+    ReleasePickers();
+    SetProgressDisplay(previousProgress);
+    SetKeyboardLayout(previousKeyboard);
     SetInternetState(previousInternet);
     SetPrinterLayer(previousPrinters);
     SetDesktopShell(previousShell);

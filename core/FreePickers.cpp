@@ -1,0 +1,18 @@
+#include "core/FreePickers.h"
+
+#include "core/MyDBUtils.h"
+#include "core/MySelect2.h"
+#include "core/MySelectKm2.h"
+
+void FreePickers() {
+    delete frmSelectKm2;
+    frmSelectKm2 = nullptr;
+    delete frmSelect2;
+    frmSelect2 = nullptr;
+}
+
+void ReleasePickers() {
+    FreePickers();
+    CloseQuery(SelectKm2.qry);
+    CloseQuery(Select2.qry);
+}

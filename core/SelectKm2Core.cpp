@@ -1,0 +1,89 @@
+#include "core/SelectKm2Core.h"
+
+#include "core/MyDBUtils.h"
+#include "core/MyIniFile.h"
+#include "core/PickerCore.h"
+
+SelectKm2Vars SelectKm2;
+
+namespace {
+const QString kFirstSection = QStringLiteral("First");
+}  // namespace
+
+QString SelectKm2OpenFailedText(const QString& reason) {
+    return QStringLiteral("无法打开科目列表！\n%1").arg(reason);
+}
+
+void ResetSelectKm2() {
+    CloseQuery(SelectKm2.qry);
+    SelectKm2 = SelectKm2Vars();
+}
+
+void SelectKm2ReadTipSeen() {
+    SelectKm2.IniName = GetCwIniName();
+    SelectKm2.TipSeen = IniValueExists(SelectKm2.IniName, kFirstSection, kSelectKm2TipKey);
+}
+
+ListOpen SelectKm2OpenList(bool force, QString* error) {
+    if (!SelectKm2.Requery && !force) {
+        return ListOpen::Kept;
+    }
+    if (!OpenQuery(SelectKm2.qry, SelectKm2.DbFile, kSelectKm2Sql)) {
+        if (error != nullptr) {
+            *error = SelectKm2.qry ? SelectKm2.qry->ErrorText() : QString();
+        }
+        // No list of another account set may stay to be confirmed.
+        CloseQuery(SelectKm2.qry);
+        SelectKm2.Requery = true;
+        return ListOpen::Failed;
+    }
+    SelectKm2.Requery = false;
+    return ListOpen::Opened;
+}
+
+void SelectKm2Filter(const QString& text) {
+    if (!SelectKm2.qry || !SelectKm2.qry->IsOpen()) {
+        return;
+    }
+    const PickerSearch search(*SelectKm2.qry, kSelectKm2SearchFields, text, BlankSearch::Prefix);
+    SelectKm2.qry->SetFilter(search.Predicate());
+}
+
+std::vector<QStringList> SelectKm2Rows() {
+    return PickerRows(SelectKm2.qry.get(), kSelectKm2Fields);
+}
+
+int SelectKm2RowHeight() {
+    return SelectKm2.MaxLevel >= 5 ? 30 : 20;
+}
+
+bool SelectKm2Confirm(int row, int topRow, const QString& code) {
+    SelectKm2.Ok = 0;
+    if (!PositionOnRow(SelectKm2.qry.get(), row) ||
+        CurrentText(SelectKm2.qry.get(), QStringLiteral("dm")) != code) {
+        return false;
+    }
+    SelectKm2.TopRow = topRow;
+    SelectKm2.Row = row;
+    SelectKm2.Ok = 1;
+    return true;
+}
+
+bool SelectKm2TipDue() {
+    return !SelectKm2.IsDemo && !SelectKm2.TipSeen;
+}
+
+void SelectKm2WriteTipKey() {
+    const QString ini = SelectKm2.IniName.isEmpty() ? GetCwIniName() : SelectKm2.IniName;
+    if (!IniValueExists(ini, kFirstSection, kSelectKm2TipKey)) {
+        (void)IniWriteString(ini, kFirstSection, kSelectKm2TipKey, QStringLiteral("1"));
+    }
+}
+
+bool SelectKm2TakeKeyUp() {
+    if (!SelectKm2.KeyUpArmed) {
+        SelectKm2.KeyUpArmed = true;
+        return false;
+    }
+    return true;
+}
