@@ -36,8 +36,7 @@ KeyboardLayout& CurrentKeyboardLayout();
 // Lists the layouts it is given and records the activations.
 class FakeKeyboardLayout final : public KeyboardLayout {
 public:
-    explicit FakeKeyboardLayout(QStringList layouts = {QString()})
-        : layouts_(std::move(layouts)) {
+    explicit FakeKeyboardLayout(QStringList layouts = {QString()}) : layouts_(std::move(layouts)) {
         previous_ = SetKeyboardLayout(this);
     }
     ~FakeKeyboardLayout() override { SetKeyboardLayout(previous_); }
@@ -50,7 +49,7 @@ public:
         fields.push_back(field);
     }
 
-    std::vector<int> activated;         // indexes activated, in order
+    std::vector<int> activated;             // indexes activated, in order
     std::vector<QPointer<QObject>> fields;  // the field of each activation
 
 private:

@@ -33,12 +33,13 @@ PickerWindow::Design Select2Design() {
     d.help = QRect(520, 0, 75, 33);
     d.memo = QRect(8, 240, 513, 113);
     d.setCaption = QStringLiteral("增加");
-    d.memoText = QStringLiteral(" ● 你可以在输入框中输入与[名称]栏对应的拼音码、五笔码、\n"
-                                "    代码(如果有的话)。系统将自动过滤，以便快速选择。    \n"
-                                " ● 拼音码由[名称]中每个汉字的拼音的第一个字符组成，    \n"
-                                "    如：北京的拼音码为 BJ。五笔码亦类似。\n"
-                                " ● 可以使用 ↑、↓、PgUp、PgDn键来移动。\n"
-                                " ● 回车即确认，Esc即取消。");
+    d.memoText = QStringLiteral(
+        " ● 你可以在输入框中输入与[名称]栏对应的拼音码、五笔码、\n"
+        "    代码(如果有的话)。系统将自动过滤，以便快速选择。    \n"
+        " ● 拼音码由[名称]中每个汉字的拼音的第一个字符组成，    \n"
+        "    如：北京的拼音码为 BJ。五笔码亦类似。\n"
+        " ● 可以使用 ↑、↓、PgUp、PgDn键来移动。\n"
+        " ● 回车即确认，Esc即取消。");
     d.titles = {QStringLiteral("行号"), QStringLiteral("代码"), QStringLiteral("拼音"),
                 QStringLiteral("五笔"), QStringLiteral("名称"), QStringLiteral("属性"),
                 QStringLiteral("类别")};
@@ -89,7 +90,7 @@ void TfrmSelect2::FormShow() {
     RebuildGrid();
     FocusSearch();
     PlaceCursor(2, Select2.TopRow, Select2.Row);
-    txtInput->setFocus(Qt::OtherFocusReason);
+    FocusSearch();
     if (Select2TipDue()) {
         ShowFirstUseTip();
         Select2WriteTipKey();

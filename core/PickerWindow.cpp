@@ -34,6 +34,26 @@ private:
     const PickerWindow* window_;
 };
 
+// The explanation: its lines share the label's height evenly when the font's own line spacing
+// would not fit them all (the design's area was made for a font with less room between lines).
+class MemoLabel final : public QLabel {
+public:
+    MemoLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QStringList lines = text().split(u'\n');
+        const double pitch = std::min<double>(fontMetrics().lineSpacing(),
+                                              static_cast<double>(height()) / lines.size());
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        for (int i = 0; i < lines.size(); ++i) {
+            painter.drawText(QRectF(0, i * pitch, width(), pitch),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines.at(i));
+        }
+    }
+};
+
 QFrame* MakePanel(QWidget* parent, const char* name, const QRect& geometry) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(QString::fromLatin1(name));
@@ -108,7 +128,7 @@ PickerWindow::PickerWindow(const Design& design, QWidget* parent)
         button->setAutoDefault(false);  // Enter in the field and the grid is the window's own
     }
 
-    lblMemo = new QLabel(design.memoText, this);
+    lblMemo = new MemoLabel(design.memoText, this);
     lblMemo->setObjectName(QStringLiteral("lblMemo"));
     lblMemo->setGeometry(design.memo);
     lblMemo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -257,8 +277,8 @@ void PickerWindow::FillGrid(const std::vector<QStringList>& rows, int rowHeight,
             r <= static_cast<int>(rows.size()) ? &rows[static_cast<size_t>(r - 1)] : nullptr;
         for (int c = 1; c < colCount; ++c) {
             const bool isHidden = c < static_cast<int>(hidden.size()) && hidden[c];
-            grid.SetCells(c, r,
-                          texts && !isHidden && c - 1 < texts->size() ? texts->at(c - 1) : QString());
+            grid.SetCells(
+                c, r, texts && !isHidden && c - 1 < texts->size() ? texts->at(c - 1) : QString());
         }
     }
     dataRows_ = dataRows;
@@ -282,6 +302,7 @@ void PickerWindow::PlaceCursor(int col, int topRow, int row) {
 void PickerWindow::FocusSearch() {
     txtInput->setFocus(Qt::OtherFocusReason);
     txtInput->selectAll();
+    selectOnActivation_ = !isActiveWindow();
 }
 
 void PickerWindow::SetClientHeight(int height) {
@@ -310,13 +331,22 @@ bool PickerWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtInput) {
         switch (event->type()) {
             case QEvent::FocusIn:
+                // Activating the window drops the selection made while it was being shown.
+                if (selectOnActivation_ &&
+                    static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
+                    selectOnActivation_ = false;
+                    txtInput->selectAll();
+                }
                 txtInputEnter();
                 break;
             case QEvent::KeyPress:
+                selectOnActivation_ = false;
                 return txtInputKeyDown(static_cast<QKeyEvent*>(event)->key());
             case QEvent::KeyRelease: {
+                // A release reaching the window after it closed (Enter confirmed) must not
+                // filter the list again: that would move the chosen record.
                 auto* key = static_cast<QKeyEvent*>(event);
-                if (!key->isAutoRepeat()) {
+                if (!key->isAutoRepeat() && isVisible()) {
                     txtInputKeyUp(key->key());
                 }
                 break;
@@ -330,7 +360,7 @@ bool PickerWindow::eventFilter(QObject* watched, QEvent* event) {
         }
         if (event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat()) {
+            if (!key->isAutoRepeat() && isVisible()) {
                 StringGrid1KeyUp(key->key());
             }
         }

@@ -82,8 +82,7 @@ void RecordingProgressDisplay::Open() {
     lower = Bar();
 }
 
-void RecordingProgressDisplay::SetRange(ProgressBarId bar, int minimum, int maximum,
-                                        int position) {
+void RecordingProgressDisplay::SetRange(ProgressBarId bar, int minimum, int maximum, int position) {
     Bar& b = Of(bar);
     b.minimum = minimum;
     b.maximum = std::max(minimum, maximum);

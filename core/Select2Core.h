@@ -23,30 +23,30 @@
 
 // The unit variables of MySelect2 (process-wide; they outlive the window).
 struct Select2Vars {
-    QString Key;                          // Select2Key: "pzsr_zy", "pzsr_fz", "pzsr_rjz", ...
-    QString DbFile;                       // Select2DbFile (bare name: sysdata)
-    QString Sql;                          // Select2Sql: the statement listed
-    QString Param1;                       // Select2Param1, Select2Param2: its parameter values
+    QString Key;     // Select2Key: "pzsr_zy", "pzsr_fz", "pzsr_rjz", ...
+    QString DbFile;  // Select2DbFile (bare name: sysdata)
+    QString Sql;     // Select2Sql: the statement listed
+    QString Param1;  // Select2Param1, Select2Param2: its parameter values
     QString Param2;
-    QString CodeField;                    // Select2CodeField: column 代码; empty: hidden
+    QString CodeField;                          // Select2CodeField: column 代码; empty: hidden
     QString PyField = QStringLiteral("py");     // Select2PyField: column 拼音
     QString WbField = QStringLiteral("wb");     // Select2WbField: column 五笔
     QString NameField = QStringLiteral("mc");   // Select2NameField: column 名称
     QString SxField = QStringLiteral("sx1");    // Select2SxField: column 属性; empty: hidden
     QString KindField = QStringLiteral("bh1");  // Select2KindField: column 类别; empty: hidden
-    QString ZtName;                       // Select2ZtName: the set for the 增加 button
-    int Ok = 0;                           // Select2Ok: 1 after confirmation, else 0
-    bool ReloadLookups = false;           // Select2ReloadLookups: the items were changed
-    bool IsDemo = false;                  // the demonstration switch of the unit
-    QString LastDbFile;                   // Select2LastDbFile: DbFile at the last confirmation
-    QString LastKey;                      // Select2LastKey: Key at the last confirmation
-    QString LastKind;                     // Select2LastKind: kind of the confirmed record
-    QString LastSearch;                   // Select2LastSearch: search text at the confirmation
-    int TopRow = 1;                       // Select2TopRow, Select2Row: grid position then
+    QString ZtName;                             // Select2ZtName: the set for the 增加 button
+    int Ok = 0;                                 // Select2Ok: 1 after confirmation, else 0
+    bool ReloadLookups = false;                 // Select2ReloadLookups: the items were changed
+    bool IsDemo = false;                        // the demonstration switch of the unit
+    QString LastDbFile;  // Select2LastDbFile: DbFile at the last confirmation
+    QString LastKey;     // Select2LastKey: Key at the last confirmation
+    QString LastKind;    // Select2LastKind: kind of the confirmed record
+    QString LastSearch;  // Select2LastSearch: search text at the confirmation
+    int TopRow = 1;      // Select2TopRow, Select2Row: grid position then
     int Row = 1;
-    bool TipSeen = false;                 // Select2TipSeen: cw.ini [First] First_select_fz existed
-    QString IniName;                      // cw.ini, taken when the window was created
-    std::unique_ptr<DbQuery> qry;         // qrySelect2: the list; after confirmation, the choice
+    bool TipSeen = false;          // Select2TipSeen: cw.ini [First] First_select_fz existed
+    QString IniName;               // cw.ini, taken when the window was created
+    std::unique_ptr<DbQuery> qry;  // qrySelect2: the list; after confirmation, the choice
 };
 extern Select2Vars Select2;
 

@@ -1,10 +1,10 @@
 #pragma once
-// The account picker's rules and unit variables (unit MySelectKm2, window TfrmSelectKm2 "科目选择"):
-// the operator finds one leaf ledger account (kjkm) of an account set by typing part of its
-// account code (dm), pinyin code (py), wubi code (wb) or full name (mc), and confirms it.  The
-// list is the saved query kjkmEndALL_sx of the account-set database: one record per leaf account,
-// ordered by dm, with dm, py, wb, mc (names of every level joined by two blanks), sx1 (the name of
-// the attribute), jc (level), lb (category), fx (balance side) and sx (attribute).
+// The account picker's rules and unit variables (unit MySelectKm2, window TfrmSelectKm2
+// "科目选择"): the operator finds one leaf ledger account (kjkm) of an account set by typing part
+// of its account code (dm), pinyin code (py), wubi code (wb) or full name (mc), and confirms it.
+// The list is the saved query kjkmEndALL_sx of the account-set database: one record per leaf
+// account, ordered by dm, with dm, py, wb, mc (names of every level joined by two blanks), sx1 (the
+// name of the attribute), jc (level), lb (category), fx (balance side) and sx (attribute).
 //
 // Calling protocol: create frmSelectKm2 when it is empty; set SelectKm2.DbFile and raise
 // SelectKm2.Requery whenever the account set may differ from the one last listed; set ZtName for

@@ -1,0 +1,69 @@
+// The ways long operations drive the progress window, on a recording display.
+
+#include "core/ProgressDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/QtPrinters.h"
+
+namespace {
+
+using Bar = RecordingProgressDisplay::Bar;
+
+TEST(ProgressDisplay, RecordWalkUsesTheUpperBarAloneAndEndsFull) {
+    RecordingProgressDisplay display;
+    BeginRecordProgress(QStringLiteral("正在检测是否可以更换属性..."), 25);
+    EXPECT_TRUE(display.visible);
+    EXPECT_EQ(display.title, QStringLiteral("正在检测是否可以更换属性..."));
+    EXPECT_FALSE(display.lower.shown);
+    EXPECT_EQ(display.upper.minimum, 1);
+    EXPECT_EQ(display.upper.maximum, 25);
+    EXPECT_EQ(display.upper.position, 1);
+    std::vector<int> positions;
+    for (int record = 0; record < 25; ++record) {
+        StepProgress(ProgressBarId::Upper);
+        positions.push_back(display.upper.position);
+    }
+    EXPECT_EQ(positions.front(), 2);
+    EXPECT_EQ(positions.back(), 25);  // never past the maximum
+    FillProgress(ProgressBarId::Upper);
+    EXPECT_EQ(display.upper.position, 25);
+    CloseProgress();
+    EXPECT_FALSE(display.open);
+}
+
+TEST(ProgressDisplay, UpgradePassCountsSetsAndItsStagesReuseTheWindow) {
+    RecordingProgressDisplay display;
+    BeginSetsProgress(3);
+    EXPECT_EQ(display.title, kProgressInitialTitle);
+    EXPECT_EQ(display.upper.minimum, 1);
+    EXPECT_EQ(display.upper.maximum, 4);
+    EXPECT_EQ(display.upper.position, 0);  // below the minimum: empty
+    for (int set = 0; set < 3; ++set) {
+        BeginStagesProgress(17);
+        EXPECT_EQ(display.lower.position, 0);
+        for (int stage = 0; stage < 17; ++stage) {
+            StepProgress(ProgressBarId::Lower);
+        }
+        EXPECT_EQ(display.lower.position, 17);
+        FillProgress(ProgressBarId::Lower);
+        StepProgress(ProgressBarId::Upper);
+        EXPECT_EQ(display.upper.position, set + 1);
+    }
+    EXPECT_EQ(display.created, 1);
+    EXPECT_TRUE(display.lower.shown);
+    EXPECT_EQ(display.title, kProgressInitialTitle);
+    FillProgress(ProgressBarId::Upper);
+    EXPECT_EQ(display.upper.position, 4);
+    CloseProgress();
+    EXPECT_FALSE(display.open);
+}
+
+TEST(ProgressDisplay, NothingIsShownWithoutADisplay) {
+    BeginRecordProgress(QStringLiteral("x"), 3);
+    StepProgress(ProgressBarId::Upper);
+    CloseProgress();
+    EXPECT_FALSE(CurrentProgressDisplay().IsOpen());
+}
+
+}  // namespace
