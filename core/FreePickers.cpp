@@ -11,7 +11,7 @@ void FreePickers() {
     frmSelect2 = nullptr;
 }
 
-void ReleasePickers() {
+void FreePickersAndLists() {
     FreePickers();
     CloseQuery(SelectKm2.qry);
     CloseQuery(Select2.qry);

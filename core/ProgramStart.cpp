@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include "core/CommandRegistry.h"
 #include "core/FreePickers.h"
 #include "core/MessageBoxHandler.h"
 #include "core/MyIme.h"
@@ -85,9 +86,11 @@ int RunProgram(QApplication& app, const ProgramServices& services) {
     FillImeList();
     ProgressWindowDisplay progress;
     ProgressDisplay* previousProgress = SetProgressDisplay(&progress);
+    std::function<void()> previousPickerRelease = SetPickerRelease(FreePickers);
     WindowsHost host(app, services);
     const int status = RunStartUp(host);
-    ReleasePickers();
+    FreePickersAndLists();
+    SetPickerRelease(std::move(previousPickerRelease));
     SetProgressDisplay(previousProgress);
     SetKeyboardLayout(previousKeyboard);
     SetInternetState(previousInternet);
