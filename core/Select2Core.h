@@ -85,7 +85,8 @@ void Select2Filter(const QString& text);
 // The grid rows of the filtered list (columns 1 to 6; a hidden column's text is empty).
 std::vector<QStringList> Select2Rows();
 
-// Grid column 1 to 6 of the first data column (代码 when shown, else 拼音).
+// The first shown data column of the grid: 1 (代码) when a code field is named, else 2 (拼音).
+// Left on it takes the focus back to the search field.
 int Select2FirstColumn();
 
 // Confirmation of grid row `row` (1-based), with `topRow` the first visible row and `search` the
