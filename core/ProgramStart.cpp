@@ -31,7 +31,9 @@ public:
             services_.moveOldFilesToSubDirs();
         }
     }
-    bool UpgradeData() override { return services_.upgradeData ? services_.upgradeData() : true; }
+    bool UpgradeData() override {
+        return services_.upgradeData ? services_.upgradeData() : true;
+    }
     void CreateWindows() override {
         main_ = std::make_unique<TfrmMain>();
         login_ = std::make_unique<TfrmLogin>();
