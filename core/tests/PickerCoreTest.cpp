@@ -2,12 +2,13 @@
 // rows of the grid, the remembered row, confirmation of the chosen record, and the generic
 // picker's forgetting rule.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/QtPrinters.h"
 
 #include "core/MyDBUtils.h"
-#include "core/MyStrUtils.h"
 #include "core/PickerCore.h"
 #include "core/Select2Core.h"
 #include "core/SelectKm2Core.h"
@@ -44,47 +45,63 @@ protected:
 };
 
 TEST_F(PickerCoreTest, TypedTextKeepsTheAccountsItAppearsIn) {
-    const QString wbGangCai = GetWbCode(QStringLiteral("原材料钢材"), 1, 6);
-    const QString pyIcbc = GetPyCode(QStringLiteral("工商银行"), 1, 6);
+    const int all = PickerFixture::kLeafAccounts;
     const struct {
         const char* label;
         QString text;
         BlankSearch blank;
-        QStringList codes;  // empty: checked by count below
+        QStringList codes;  // empty: checked by count only
         int count;
     } cases[] = {
-        {"empty text lists every leaf", QString(), BlankSearch::Prefix, {}, 19},
-        {"code", QStringLiteral("1001"), BlankSearch::Prefix, {QStringLiteral("1001")}, 1},
-        {"code inside", QStringLiteral("0202"), BlankSearch::Prefix, {QStringLiteral("100202")}, 1},
-        {"pinyin of the level names", pyIcbc, BlankSearch::Prefix, {QStringLiteral("100201")}, 1},
-        {"pinyin in capitals",
-         pyIcbc.toUpper(),
+        {"empty text lists every leaf", QString(), BlankSearch::Prefix, {}, all},
+        {"code, at the start or inside",
+         QStringLiteral("1001"),
          BlankSearch::Prefix,
-         {QStringLiteral("100201")},
+         {QStringLiteral("1001"), QStringLiteral("2221001001"), QStringLiteral("2221001002"),
+          QStringLiteral("5001001"), QStringLiteral("6601001")},
+         5},
+        {"code inside only",
+         QStringLiteral("2002001"),
+         BlankSearch::Prefix,
+         {QStringLiteral("1002002001")},
          1},
-        {"wubi", wbGangCai, BlankSearch::Prefix, {QStringLiteral("140301")}, 1},
+        {"pinyin of the level names",
+         QStringLiteral("gsyh"),
+         BlankSearch::Prefix,
+         {QStringLiteral("1002001")},
+         1},
+        {"pinyin in capitals",
+         QStringLiteral("GSYH"),
+         BlankSearch::Prefix,
+         {QStringLiteral("1002001")},
+         1},
+        {"wubi of both levels",
+         QStringLiteral("dsoqs"),
+         BlankSearch::Prefix,
+         {QStringLiteral("1403001")},
+         1},
         {"name of the parent level",
          QStringLiteral("银行"),
          BlankSearch::Prefix,
-         {QStringLiteral("100201"), QStringLiteral("100202")},
+         {QStringLiteral("1002001"), QStringLiteral("1002002001")},
          2},
         {"a quote is a character",
          QStringLiteral("O'N"),
          BlankSearch::Prefix,
-         {QStringLiteral("660112")},
+         {QStringLiteral("6601012")},
          1},
-        {"a lone quote", QStringLiteral("'"), BlankSearch::Prefix, {QStringLiteral("660112")}, 1},
+        {"a lone quote", QStringLiteral("'"), BlankSearch::Prefix, {QStringLiteral("6601012")}, 1},
         {"percent is no wildcard", QStringLiteral("10%1"), BlankSearch::Prefix, {}, 0},
-        {"underscore is no wildcard", QStringLiteral("100_01"), BlankSearch::Prefix, {}, 0},
+        {"underscore is no wildcard", QStringLiteral("100_001"), BlankSearch::Prefix, {}, 0},
         {"nothing matches", QStringLiteral("qqqq"), BlankSearch::Prefix, {}, 0},
         {"blanks: values beginning with them", QStringLiteral("  "), BlankSearch::Prefix, {}, 0},
         {"blanks list everything in the generic picker",
          QStringLiteral("  "),
          BlankSearch::Everything,
          {},
-         19},
+         all},
         {"text with a blank is taken as typed",
-         QStringLiteral("现金 "),
+         QStringLiteral("库存现金 "),
          BlankSearch::Prefix,
          {},
          0},
@@ -98,22 +115,21 @@ TEST_F(PickerCoreTest, TypedTextKeepsTheAccountsItAppearsIn) {
         if (!c.codes.isEmpty()) {
             EXPECT_EQ(Codes(*qry), c.codes);
         }
-        if (c.count >= 0) {
-            EXPECT_EQ(qry->RecordCount(), c.count);
-        }
+        EXPECT_EQ(qry->RecordCount(), c.count);
     }
 }
 
 TEST_F(PickerCoreTest, GridRowsCarryTheListFieldsInOrder) {
     std::unique_ptr<DbQuery> qry = Accounts();
     const std::vector<QStringList> rows = PickerRows(qry.get(), kSelectKm2Fields);
-    ASSERT_EQ(rows.size(), 19u);
-    EXPECT_EQ(rows[0], (QStringList{QStringLiteral("1001"), QStringLiteral("xj"),
-                                    GetWbCode(QStringLiteral("现金"), 1, 6), QStringLiteral("现金"),
-                                    QStringLiteral("日记账")}));
-    EXPECT_EQ(rows[1].at(3), QStringLiteral("银行存款  工商银行"));
-    EXPECT_EQ(rows[1].at(1), GetPyCode(QStringLiteral("银行存款"), 1, 6) +
-                                 GetPyCode(QStringLiteral("工商银行"), 1, 6));
+    ASSERT_EQ(rows.size(), static_cast<size_t>(PickerFixture::kLeafAccounts));
+    EXPECT_EQ(rows[0],
+              (QStringList{QStringLiteral("1001"), QStringLiteral("kcxj"), QStringLiteral("ydgq"),
+                           QStringLiteral("库存现金"), QString()}));
+    EXPECT_EQ(rows[1],
+              (QStringList{QStringLiteral("1002001"), QStringLiteral("yhckgsyh"),
+                           QStringLiteral("qtdfauqt"), QStringLiteral("银行存款  工商银行"),
+                           QStringLiteral("日记账")}));
     // A field the list lacks and an empty name give empty texts; no query gives no rows.
     const std::vector<QStringList> odd =
         PickerRows(qry.get(), {QString(), QStringLiteral("nosuch"), QStringLiteral("dm")});
@@ -143,9 +159,10 @@ TEST_F(PickerCoreTest, AccountConfirmationNeedsAPositionedAccount) {
     EXPECT_FALSE(SelectKm2Confirm(2, 1, QStringLiteral("1001")));
     EXPECT_EQ(SelectKm2.Ok, 0);
 
-    EXPECT_TRUE(SelectKm2Confirm(3, 2, QStringLiteral("100202")));
+    EXPECT_TRUE(SelectKm2Confirm(3, 2, QStringLiteral("1002002001")));
     EXPECT_EQ(SelectKm2.Ok, 1);
-    EXPECT_EQ(SelectKm2.qry->AsString(QStringLiteral("mc")), QStringLiteral("银行存款  建设银行"));
+    EXPECT_EQ(SelectKm2.qry->AsString(QStringLiteral("mc")),
+              QStringLiteral("银行存款  外币存款  中国银行美元户"));
     EXPECT_EQ(SelectKm2.TopRow, 2);
     EXPECT_EQ(SelectKm2.Row, 3);
 
@@ -194,24 +211,25 @@ TEST_F(PickerCoreTest, ItemsOfAKindReservedToTheAccountOrToNone) {
     UseItemsFor(QStringLiteral("1"), QStringLiteral("1122"));
     ASSERT_TRUE(Select2OpenList(nullptr));
     EXPECT_EQ(Codes(*Select2.qry, QStringLiteral("mc")),
-              (QStringList{QStringLiteral("上海百联"), QStringLiteral("北京华联"),
-                           QStringLiteral("北京华联"), QStringLiteral("北京燕莎")}));
+              (QStringList{QStringLiteral("华东公司"), QStringLiteral("华东公司"),
+                           QStringLiteral("华南公司"), QStringLiteral("零星客户")}));
     EXPECT_TRUE(Select2OffersSetButton());
 }
 
 TEST_F(PickerCoreTest, ConfirmingTheSecondOfTwoNamesakesChoosesThatItem) {
     UseItemsFor(QStringLiteral("1"), QStringLiteral("1122"));
     ASSERT_TRUE(Select2OpenList(nullptr));
-    Select2Filter(QStringLiteral("华联"));
+    Select2Filter(QStringLiteral("华东"));
     ASSERT_EQ(Select2.qry->RecordCount(), 2);
-    ASSERT_TRUE(Select2Confirm(2, 1, QStringLiteral("华联")));
-    EXPECT_EQ(Select2.qry->AsInt(QStringLiteral("id")),
-              PickerFixture::ItemId(1, QStringLiteral("北京华联"), 2));
-    ASSERT_TRUE(Select2Confirm(1, 1, QStringLiteral("华联")));
-    EXPECT_EQ(Select2.qry->AsInt(QStringLiteral("id")),
-              PickerFixture::ItemId(1, QStringLiteral("北京华联"), 1));
+    ASSERT_TRUE(Select2Confirm(2, 1, QStringLiteral("华东")));
+    const int second = Select2.qry->AsInt(QStringLiteral("id"));
+    ASSERT_TRUE(Select2Confirm(1, 1, QStringLiteral("华东")));
+    const int first = Select2.qry->AsInt(QStringLiteral("id"));
+    EXPECT_EQ(std::minmax(first, second),
+              std::minmax(PickerFixture::kHuadongId, PickerFixture::kSecondHuadongId));
+    EXPECT_EQ(Select2.qry->AsString(QStringLiteral("mc")), QStringLiteral("华东公司"));
     EXPECT_EQ(Select2.LastKind, QStringLiteral("户头[或日记账]"));
-    EXPECT_EQ(Select2.LastSearch, QStringLiteral("华联"));
+    EXPECT_EQ(Select2.LastSearch, QStringLiteral("华东"));
     EXPECT_EQ(Select2.LastKey, QStringLiteral("pzsr_fz"));
 }
 
@@ -247,7 +265,7 @@ TEST_F(PickerCoreTest, ForgettingRuleOfTheGenericPicker) {
     } cases[] = {
         {"same use", false, "pzsr_fz", "1", "1122", false, true},
         {"same kind, another account", false, "pzsr_fz", "1", "2202", false, true},
-        {"another kind", false, "pzsr_fz", "3", "140301", true, true},
+        {"another kind", false, "pzsr_fz", "3", "1403001", true, true},
         {"another key", false, "other", "1", "1122", true, false},
         {"another database", true, "pzsr_fz", "1", "1122", true, false},
     };
@@ -256,8 +274,8 @@ TEST_F(PickerCoreTest, ForgettingRuleOfTheGenericPicker) {
         ResetSelect2();
         UseItemsFor(QStringLiteral("1"), QStringLiteral("1122"));
         ASSERT_TRUE(Select2OpenList(nullptr));
-        Select2Filter(QStringLiteral("北京"));
-        ASSERT_TRUE(Select2Confirm(2, 1, QStringLiteral("北京")));
+        Select2Filter(QStringLiteral("华"));
+        ASSERT_TRUE(Select2Confirm(2, 1, QStringLiteral("华")));
 
         UseItemsFor(QString::fromLatin1(c.kind), QString::fromLatin1(c.account));
         Select2.Key = QString::fromLatin1(c.key);

@@ -1,14 +1,17 @@
 #pragma once
-// A small account set for the tests of the pickers: a scratch program folder (made the running
-// program's folder) with cw.ini, and in its sysdata folder the account-set database cw1.mdb and
-// the system database cwSys.mdb.
+// The account set of the pickers' tests: a scratch program folder (made the running program's
+// folder) with cw.ini, and in its sysdata folder the shared test account set cw1.mdb
+// (tests/support/AccountSetFixture.h: a copy of the shipped cwWrk.mdb with its saved queries
+// kjkmEndALL_sx, fzkmGL_sx_1bh1kj and fzkmGL_sx_all, filled by fixture/account_set.sql) and a
+// system database cwSys.mdb with summary phrases (zyGL).
 //
-// cw1.mdb: a chart under the rule "4333" with leaf accounts of levels 1 and 2 (cash, two bank
-// accounts, receivables, goods, a run of twelve expense accounts, an account whose name holds a
-// quote), auxiliary items of kinds 1 (户头, two of them named alike, one reserved to 1122 and one
-// to 2202), 3 (实物) and 6 (部门), and the lists the pickers read: kjkmEndALL_sx,
-// fzkmGL_sx_1bh1kj (parameters myFzBH, myKjdm) and fzkmGL_sx_all.  cwSys.mdb: summary phrases
-// (zyGL).  Search codes are made by GetPyCode and GetWbCode as the program stores them.
+// Added to the shared set for the pickers' cases (search codes made by GetPyCode and GetWbCode,
+// as the program stores them):
+//   - 销售费用 6601 with twelve leaves 6601001 to 6601012 (a list longer than the grid shows),
+//     the last named "咨询费O'Neil" (a quote in a name); 27 leaf accounts in all;
+//   - a second customer named 华东公司 (kind 1, ID 12, reserved to no account) beside the shared
+//     set's item 1, and the goods 钢板 (13) and 钢管 (14) of kind 3.
+// The kind-1 items for account 1122 are then, by name: 华东公司 (1 and 12), 华南公司, 零星客户.
 
 #include <QString>
 
@@ -30,8 +33,11 @@ public:
     // Full name of a database in sysdata.
     QString DbPath(const QString& name) const;
 
-    // The ID of the auxiliary item of kind `bh` named `mc`, n-th of that name (1-based).
-    static int ItemId(int bh, const QString& mc, int nth = 1);
+    static constexpr int kLeafAccounts = 27;
+    static constexpr int kPhrases = 7;
+    // The two customers named 华东公司.
+    static constexpr int kHuadongId = 1;
+    static constexpr int kSecondHuadongId = 12;
 
 private:
     void Make();

@@ -3,6 +3,8 @@
 
 #include "core/MySelect2.h"
 
+#include <algorithm>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -115,8 +117,8 @@ private Q_SLOTS:
         QVERIFY(!w->btnSet->isHidden());
         QCOMPARE(w->btnSet->text(), QStringLiteral("增加"));
         QCOMPARE(GridNames(grid),
-                 (QStringList{QStringLiteral("上海百联"), QStringLiteral("北京华联"),
-                              QStringLiteral("北京华联"), QStringLiteral("北京燕莎")}));
+                 (QStringList{QStringLiteral("华东公司"), QStringLiteral("华东公司"),
+                              QStringLiteral("华南公司"), QStringLiteral("零星客户")}));
     }
 
     void confirmedSearchAndRowComeBackForTheSameUse() {
@@ -153,7 +155,7 @@ private Q_SLOTS:
     void itemsOfAnotherKindForgetTheSearch() {
         SetItemUse(1, QStringLiteral("1122"));
         TfrmSelect2* w = Open();
-        Type(w, QStringLiteral("bj"));
+        Type(w, QStringLiteral("hd"));
         Key(w, Qt::Key_Return);
         QCOMPARE(Select2.Ok, 1);
         QCOMPARE(Select2.LastKind, QStringLiteral("户头[或日记账]"));
@@ -161,32 +163,42 @@ private Q_SLOTS:
         // The same kind for another account keeps the search.
         SetItemUse(1, QStringLiteral("2202"));
         Open();
-        QCOMPARE(w->txtInput->text(), QStringLiteral("bj"));
+        QCOMPARE(w->txtInput->text(), QStringLiteral("hd"));
         Key(w, Qt::Key_Escape);
 
         // Another kind starts afresh.
-        SetItemUse(3, QStringLiteral("140301"));
+        SetItemUse(3, QStringLiteral("1403001"));
         Open();
         QCOMPARE(w->txtInput->text(), QString());
         QCOMPARE(GridNames(*w->StringGrid1),
-                 (QStringList{QStringLiteral("钢板"), QStringLiteral("钢管")}));
+                 (QStringList{QStringLiteral("钢板"), QStringLiteral("钢管"),
+                              QStringLiteral("螺纹钢")}));
         QCOMPARE(w->StringGrid1->Row(), 1);
     }
 
     void twoItemsWithOneNameGiveTheChosenRowsItem() {
         SetItemUse(1, QStringLiteral("1122"));
         TfrmSelect2* w = Open();
-        Type(w, QStringLiteral("华联"));
+        Type(w, QStringLiteral("华东"));
         QCOMPARE(GridNames(*w->StringGrid1),
-                 (QStringList{QStringLiteral("北京华联"), QStringLiteral("北京华联")}));
+                 (QStringList{QStringLiteral("华东公司"), QStringLiteral("华东公司")}));
         Key(w, Qt::Key_Down);
         Key(w, Qt::Key_Down);
         QCOMPARE(w->StringGrid1->Row(), 2);
         Key(w, Qt::Key_Return);
         QCOMPARE(Select2.Ok, 1);
-        QCOMPARE(Select2.qry->AsInt(QStringLiteral("id")),
-                 PickerFixture::ItemId(1, QStringLiteral("北京华联"), 2));
-        QCOMPARE(Select2.qry->AsInt(QStringLiteral("sx")), 1);
+        const int second = Select2.qry->AsInt(QStringLiteral("id"));
+
+        Open();  // the same search at row 2 again; Up goes to row 1
+        Key(w, Qt::Key_Down);
+        Key(w, Qt::Key_Up);
+        QCOMPARE(w->StringGrid1->Row(), 1);
+        Key(w, Qt::Key_Return);
+        QCOMPARE(Select2.Ok, 1);
+        const int first = Select2.qry->AsInt(QStringLiteral("id"));
+        QCOMPARE(std::minmax(first, second),
+                 std::minmax(PickerFixture::kHuadongId, PickerFixture::kSecondHuadongId));
+        QCOMPARE(Select2.qry->AsInt(QStringLiteral("bh")), 1);
     }
 
     void enterOnAnEmptyListKeepsTheWindowOpen() {

@@ -16,7 +16,6 @@
 #include "core/MessageRecorder.h"
 #include "core/MyIme.h"
 #include "core/MyIniFile.h"
-#include "core/MyStrUtils.h"
 #include "core/StringGrid.h"
 #include "core/tests/PickerFixture.h"
 #include "core/tests/PickerTestKeys.h"
@@ -55,6 +54,8 @@ void TitlesAboveTheData(const StringGrid& grid) {
 class SelectKm2Test : public QObject {
     Q_OBJECT
 
+    static constexpr int kAll = PickerFixture::kLeafAccounts;
+
     std::unique_ptr<PickerFixture> fixture_;
 
     // The caller's side of the protocol: create when empty, set the set, Ok 0, show.
@@ -92,16 +93,18 @@ private Q_SLOTS:
         TfrmSelectKm2* w = Open();
         const StringGrid& grid = *w->StringGrid1;
         QCOMPARE(w->windowTitle(), QStringLiteral("科目选择"));
-        QCOMPARE(grid.RowCount(), 1 + 19);
+        QCOMPARE(grid.RowCount(), 1 + kAll);
         QCOMPARE(grid.Rows(0), (QStringList{QStringLiteral("行号"), QStringLiteral("代码"),
                                             QStringLiteral("拼音"), QStringLiteral("五笔"),
                                             QStringLiteral("名称"), QStringLiteral("属性")}));
-        QCOMPARE(grid.Rows(1), (QStringList{QStringLiteral("1"), QStringLiteral("1001"),
-                                            GetPyCode(QStringLiteral("现金"), 1, 6),
-                                            GetWbCode(QStringLiteral("现金"), 1, 6),
-                                            QStringLiteral("现金"), QStringLiteral("日记账")}));
-        QCOMPARE(grid.Cells(4, 2), QStringLiteral("银行存款  工商银行"));
-        QCOMPARE(grid.Cells(0, 19), QStringLiteral("19"));
+        QCOMPARE(grid.Rows(1),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("1001"), QStringLiteral("kcxj"),
+                              QStringLiteral("ydgq"), QStringLiteral("库存现金"), QString()}));
+        QCOMPARE(grid.Rows(2),
+                 (QStringList{QStringLiteral("2"), QStringLiteral("1002001"),
+                              QStringLiteral("yhckgsyh"), QStringLiteral("qtdfauqt"),
+                              QStringLiteral("银行存款  工商银行"), QStringLiteral("日记账")}));
+        QCOMPARE(grid.Cells(0, kAll), QString::number(kAll));
         const int widths[] = {30, 60, 60, 60, 360, 80};
         for (int col = 0; col < 6; ++col) {
             QCOMPARE(grid.ColWidths(col), widths[col]);
@@ -119,17 +122,19 @@ private Q_SLOTS:
     void typedTextFilters_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("code") << QStringLiteral("1001") << QStringList{QStringLiteral("1001")};
-        QTest::newRow("pinyin") << GetPyCode(QStringLiteral("工商银行"), 1, 6)
-                                << QStringList{QStringLiteral("100201")};
-        QTest::newRow("pinyin in capitals") << GetPyCode(QStringLiteral("工商银行"), 1, 6).toUpper()
-                                            << QStringList{QStringLiteral("100201")};
-        QTest::newRow("wubi") << GetWbCode(QStringLiteral("原材料钢材"), 1, 6)
-                              << QStringList{QStringLiteral("140301")};
+        QTest::newRow("code") << QStringLiteral("1001")
+                              << QStringList{QStringLiteral("1001"), QStringLiteral("2221001001"),
+                                             QStringLiteral("2221001002"),
+                                             QStringLiteral("5001001"), QStringLiteral("6601001")};
+        QTest::newRow("pinyin") << QStringLiteral("gsyh") << QStringList{QStringLiteral("1002001")};
+        QTest::newRow("pinyin in capitals")
+            << QStringLiteral("GSYH") << QStringList{QStringLiteral("1002001")};
+        QTest::newRow("wubi") << QStringLiteral("dsoqs") << QStringList{QStringLiteral("1403001")};
         QTest::newRow("name") << QStringLiteral("银行")
-                              << QStringList{QStringLiteral("100201"), QStringLiteral("100202")};
+                              << QStringList{QStringLiteral("1002001"),
+                                             QStringLiteral("1002002001")};
         QTest::newRow("quote taken literally")
-            << QStringLiteral("O'N") << QStringList{QStringLiteral("660112")};
+            << QStringLiteral("O'N") << QStringList{QStringLiteral("6601012")};
         QTest::newRow("no match: one blank row")
             << QStringLiteral("qqqq") << QStringList{QString()};
     }
@@ -147,9 +152,9 @@ private Q_SLOTS:
     void firstKeyReleaseAfterShowingIsIgnored() {
         TfrmSelectKm2* w = Open();
         Type(w, QStringLiteral("6"));
-        QCOMPARE(w->StringGrid1->RowCount(), 1 + 19);  // the list does not follow yet
+        QCOMPARE(w->StringGrid1->RowCount(), 1 + kAll);  // the list does not follow yet
         Type(w, QStringLiteral("6"));
-        QCOMPARE(GridCodes(*w->StringGrid1).size(), 13);  // "66": 6601xx and 660201
+        QCOMPARE(GridCodes(*w->StringGrid1).size(), 14);  // "66": 6601001-012, 6602001-002
 
         // Up on the grid's first row brings the focus back; its release is ignored too.
         Key(w, Qt::Key_Down);
@@ -159,7 +164,8 @@ private Q_SLOTS:
         QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->txtInput));
         w->txtInput->end(false);
         Type(w, QStringLiteral("02"));  // "6602": only the release of "2" filters
-        QCOMPARE(GridCodes(*w->StringGrid1), QStringList{QStringLiteral("660201")});
+        QCOMPARE(GridCodes(*w->StringGrid1),
+                 (QStringList{QStringLiteral("6602001"), QStringLiteral("6602002")}));
 
         // Left on column 1 does the same.
         Key(w, Qt::Key_Right);
@@ -176,7 +182,7 @@ private Q_SLOTS:
         Key(w, Qt::Key_Return);
         QVERIFY(!w->isVisible());
         QCOMPARE(SelectKm2.Ok, 1);
-        QCOMPARE(SelectKm2.qry->AsString(QStringLiteral("dm")), QStringLiteral("660101"));
+        QCOMPARE(SelectKm2.qry->AsString(QStringLiteral("dm")), QStringLiteral("6601001"));
         QCOMPARE(SelectKm2.qry->AsString(QStringLiteral("mc")), QStringLiteral("销售费用  广告费"));
         QCOMPARE(SelectKm2.qry->AsInt(QStringLiteral("lb")), 5);
     }
@@ -203,12 +209,12 @@ private Q_SLOTS:
         QCOMPARE(w->StringGrid1->Col(), 1);
 
         // The filter stays between showings; a remembered row beyond the list leaves row 1.
-        Type(w, QStringLiteral("xx6602"));
-        QCOMPARE(GridCodes(*w->StringGrid1).size(), 1);
+        Type(w, QStringLiteral("6602"));  // the release of "6" is not a search
+        QCOMPARE(GridCodes(*w->StringGrid1).size(), 2);
         w->hide();
         Open(false);
-        QCOMPARE(w->txtInput->text(), QStringLiteral("xx6602"));
-        QCOMPARE(GridCodes(*w->StringGrid1).size(), 1);
+        QCOMPARE(w->txtInput->text(), QStringLiteral("6602"));
+        QCOMPARE(GridCodes(*w->StringGrid1).size(), 2);
         QCOMPARE(w->StringGrid1->Row(), 1);
         QCOMPARE(w->TopRow(), 1);
 
@@ -216,7 +222,7 @@ private Q_SLOTS:
         w->hide();
         Open(true);
         QCOMPARE(w->txtInput->text(), QString());
-        QCOMPARE(w->StringGrid1->RowCount(), 1 + 19);
+        QCOMPARE(w->StringGrid1->RowCount(), 1 + kAll);
     }
 
     void tallRowsFromLevelFive() {
@@ -224,7 +230,7 @@ private Q_SLOTS:
         TfrmSelectKm2* w = Open();
         QCOMPARE(TitleRowHeight(*w->StringGrid1), 20);
         QCOMPARE(w->StringGrid1->RowHeights(1), 30);
-        QCOMPARE(w->StringGrid1->RowHeights(19), 30);
+        QCOMPARE(w->StringGrid1->RowHeights(kAll), 30);
         Type(w, QStringLiteral("6601"));
         QCOMPARE(w->StringGrid1->RowHeights(1), 30);
         w->hide();
@@ -302,7 +308,7 @@ private Q_SLOTS:
 
     void listThatCannotBeOpenedIsClearedAndReported() {
         TfrmSelectKm2* w = Open();
-        QCOMPARE(w->StringGrid1->RowCount(), 1 + 19);
+        QCOMPARE(w->StringGrid1->RowCount(), 1 + kAll);
         w->hide();
 
         MessageRecorder messages;
@@ -328,7 +334,7 @@ private Q_SLOTS:
         // The next showing tries again.
         SelectKm2.DbFile = QStringLiteral("cw1.mdb");
         w->show();
-        QCOMPARE(w->StringGrid1->RowCount(), 1 + 19);
+        QCOMPARE(w->StringGrid1->RowCount(), 1 + kAll);
         QCOMPARE(messages.Count(), 1);
     }
 
@@ -352,7 +358,7 @@ private Q_SLOTS:
         QVERIFY(SelectKm2.ReloadLookups && SelectKm2.ReloadVoucher);
         QVERIFY(!SelectKm2.Requery);  // the list was read anew
         QCOMPARE(w->txtInput->text(), QString());
-        QCOMPARE(w->StringGrid1->RowCount(), 1 + 19);
+        QCOMPARE(w->StringGrid1->RowCount(), 1 + kAll);
         QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->txtInput));
     }
 
