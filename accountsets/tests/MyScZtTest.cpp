@@ -55,11 +55,7 @@ private Q_SLOTS:
         dir_ = std::make_unique<TestSupport::ScratchDir>();
         ResetProcessState();
         SysDataDir = dir_->MakeDir(QStringLiteral("sysdata"));
-        for (const char* name : {"cwSys.mdb", "cwFrm.mdb", "cwWrk.mdb"}) {
-            QVERIFY(QFile::copy(
-                TestSupport::BinaryDir() + QStringLiteral("/shipped/") + QString::fromLatin1(name),
-                SysDataDir + QString::fromLatin1(name)));
-        }
+        QVERIFY(TestSupport::CopyShippedSystemDatabases(SysDataDir));
     }
     void cleanup() {
         DbDetail::DropIdle();

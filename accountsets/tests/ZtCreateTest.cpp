@@ -27,12 +27,9 @@ protected:
     void SetUp() override {
         ResetProcessState();
         SysDataDir = dir_.MakeDir(QStringLiteral("sysdata"));
-        for (const char* name : {"cwSys.mdb", "cwFrm.mdb", "cwWrk.mdb"}) {
-            const QString from =
-                TestSupport::BinaryDir() + QStringLiteral("/shipped/") + QString::fromLatin1(name);
-            ASSERT_TRUE(QFile::copy(from, SysDataDir + QString::fromLatin1(name)))
-                << from.toStdString();
-        }
+        QString failed;
+        ASSERT_TRUE(TestSupport::CopyShippedSystemDatabases(SysDataDir, &failed))
+            << failed.toStdString();
     }
     void TearDown() override {
         DbDetail::DropIdle();

@@ -358,7 +358,7 @@ TEST(AccountSetFixtureTest, RegistersInTheSystemDatabase) {
     BookTest::AccountSetFolder set;
     ASSERT_TRUE(set.Ok());
     const QString sys = SysDataDir + QStringLiteral("cwSys.mdb");
-    ASSERT_TRUE(QFile::copy(TestSupport::BinaryDir() + QStringLiteral("/shipped/cwSys.mdb"), sys));
+    ASSERT_TRUE(QFile::copy(TestSupport::ShippedDatabase(QStringLiteral("cwSys.mdb")), sys));
     QFile::setPermissions(sys, QFile::ReadOwner | QFile::WriteOwner);
     QString error;
     ASSERT_TRUE(TestSupport::RegisterFixtureAccountSet(sys, 1, &error)) << error.toStdString();

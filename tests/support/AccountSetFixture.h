@@ -35,7 +35,7 @@ inline QString AccountSetFixtureScript() {
 }
 
 inline QString ShippedAccountSetTemplate() {
-    return BinaryDir() + QStringLiteral("/shipped/cwWrk.mdb");
+    return ShippedDatabase(QStringLiteral("cwWrk.mdb"));
 }
 
 // Copies the shipped cwWrk.mdb to `path` (which must not exist) and runs the fixture script on

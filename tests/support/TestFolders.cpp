@@ -43,6 +43,23 @@ QString BinaryDir() {
 #endif
 }
 
+QString ShippedDatabase(const QString& name) {
+    return BinaryDir() + QStringLiteral("/shipped/") + name;
+}
+
+bool CopyShippedSystemDatabases(const QString& folder, QString* failed) {
+    for (const char* name : {"cwSys.mdb", "cwFrm.mdb", "cwWrk.mdb"}) {
+        const QString from = ShippedDatabase(QString::fromLatin1(name));
+        if (!QFile::copy(from, folder + QString::fromLatin1(name))) {
+            if (failed) {
+                *failed = from;
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
 QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

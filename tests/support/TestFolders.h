@@ -27,6 +27,14 @@ QString SourceDir();
 // Root of the build tree (TAVRIX_BINARY_DIR, set by CTest).
 QString BinaryDir();
 
+// A database the build generated: build/shipped/<name>.
+QString ShippedDatabase(const QString& name);
+
+// Copies the three shipped system databases (cwSys.mdb, cwFrm.mdb, cwWrk.mdb) into `folder`
+// (which ends with "/"); false, with the database that could not be copied in `*failed`, when a
+// copy fails.
+bool CopyShippedSystemDatabases(const QString& folder, QString* failed = nullptr);
+
 // Reads a whole file; empty when it cannot be read.
 QByteArray ReadFile(const QString& path);
 
