@@ -86,7 +86,11 @@ QString LastError(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no connection");
 }
 
-StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTimeoutMs) {
+StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTimeoutMs,
+                 int* sqliteCode) {
+    if (sqliteCode) {
+        *sqliteCode = SQLITE_OK;
+    }
     QString reason;
     const QFileInfo info(path);
     if (path.isEmpty()) {
@@ -104,6 +108,9 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTim
         if (error) {
             *error = reason;
         }
+        if (sqliteCode) {
+            *sqliteCode = SQLITE_CANTOPEN;
+        }
         return nullptr;
     }
 
@@ -114,19 +121,24 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTim
         flags |= SQLITE_OPEN_CREATE;
     }
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &state->db, flags, nullptr);
-    auto fail = [&](const QString& what) {
+    // `code` is the SQLite result code of the failure; by default the one the connection's
+    // last call left.
+    auto fail = [&](const QString& what, int code = -1) {
         if (error) {
             *error = QStringLiteral("无法打开数据库 %1：%2").arg(path, what);
+        }
+        if (sqliteCode) {
+            *sqliteCode = code != -1 ? code : sqlite3_extended_errcode(state->db);
         }
         return nullptr;
     };
     if (rc != SQLITE_OK) {
-        return fail(LastError(state->db));
+        return fail(LastError(state->db), rc);
     }
     sqlite3_extended_result_codes(state->db, 1);
     sqlite3_busy_timeout(state->db, busyTimeoutMs);
     if (!StatFile(path, &state->device, &state->inode)) {
-        return fail(QStringLiteral("无法读取文件信息"));
+        return fail(QStringLiteral("无法读取文件信息"), SQLITE_CANTOPEN);
     }
     QString what;
     // A database made here is written at once, so that its file is never an empty one (which

@@ -77,10 +77,13 @@ enum class OpenMode {
 // synchronous=FULL, busy_timeout=10000, the functions and collation of DbFunctions.h.  A file
 // that is empty or does not begin with the SQLite header is refused before SQLite opens it, so
 // it is never written.  Null, with the reason in `*error`, when the file cannot be opened.
-// `busyTimeoutMs` is how long a statement waits for another connection's lock.
+// `busyTimeoutMs` is how long a statement waits for another connection's lock.  `*sqliteCode`,
+// when given, receives the SQLite result code of the failure (SQLITE_BUSY or SQLITE_LOCKED,
+// possibly extended, when another connection's lock kept the file from being read;
+// SQLITE_CANTOPEN when the file was refused before SQLite opened it), SQLITE_OK on success.
 inline constexpr int kBusyTimeoutMs = 10000;
 StatePtr OpenNew(const QString& path, OpenMode mode, QString* error,
-                 int busyTimeoutMs = kBusyTimeoutMs);
+                 int busyTimeoutMs = kBusyTimeoutMs, int* sqliteCode = nullptr);
 
 // An idle connection on the same file when there is one, else a new one (OpenMode::Existing).
 StatePtr Acquire(const QString& path, QString* error);

@@ -429,13 +429,13 @@ bool IsDbInUse(const QString& dbFile) {
     if (!QFileInfo(full).isFile()) {
         return false;
     }
-    QString why;
-    DbDetail::StatePtr probe =
-        DbDetail::OpenNew(full, DbDetail::OpenMode::Existing, &why, kCompactLockWaitMs);
+    int openCode = SQLITE_OK;
+    DbDetail::StatePtr probe = DbDetail::OpenNew(full, DbDetail::OpenMode::Existing, nullptr,
+                                                 kCompactLockWaitMs, &openCode);
     if (!probe) {
         // A database that cannot even be read for the test because another connection holds
         // it exclusively counts as in use; any other failure (not a database) does not.
-        return why.contains(QLatin1String("locked"));
+        return (openCode & 0xFF) == SQLITE_BUSY || (openCode & 0xFF) == SQLITE_LOCKED;
     }
     sqlite3_busy_timeout(probe->db, 0);
     const int rc = sqlite3_exec(probe->db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);

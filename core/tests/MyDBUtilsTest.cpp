@@ -368,6 +368,44 @@ TEST_F(MyDBUtilsTest, CompactionIsRefusedWhileAnotherConnectionHoldsTheDatabase)
     EXPECT_TRUE(CompactDb(QStringLiteral("cwSys.mdb"), false));
 }
 
+TEST_F(MyDBUtilsTest, InUseIsToldByTheLockNotByTheWordsOfThePath) {
+    // Folders whose names contain "locked": a file there that is no database is not in use.
+    for (const char* folderName : {"unlocked", "blocked"}) {
+        SCOPED_TRACE(folderName);
+        const QString dir = folder_.Root() + QString::fromLatin1(folderName) + QLatin1Char('/');
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QByteArray damaged("SQLite format 3\0", 16);
+        damaged.append(QByteArray(4096, '\x5a'));
+        const struct {
+            const char* file;
+            QByteArray bytes;
+        } cases[] = {
+            {"text.mdb", QByteArray("not a database")},
+            {"empty.mdb", QByteArray()},
+            {"damaged.mdb", damaged},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file);
+            const QString path = dir + QString::fromLatin1(c.file);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+            file.close();
+            EXPECT_FALSE(IsDbInUse(path));
+        }
+        // A database there that another connection holds exclusively (no one else can even
+        // read its tables) is in use; once released it is not.
+        const QString held = dir + QStringLiteral("cwSys.mdb");
+        ASSERT_TRUE(QFile::copy(sys_, held));
+        DbConnection other;
+        ASSERT_TRUE(other.Open(held));
+        ASSERT_TRUE(other.Exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        EXPECT_TRUE(IsDbInUse(held));
+        ASSERT_TRUE(other.Exec(QStringLiteral("ROLLBACK")));
+        EXPECT_FALSE(IsDbInUse(held));
+    }
+}
+
 TEST_F(MyDBUtilsTest, ConnectionToAReplacedFileIsNotUsed) {
     DbConnection held;
     ASSERT_TRUE(held.Open(sys_));
