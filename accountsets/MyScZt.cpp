@@ -129,7 +129,7 @@ void TfrmScZt::ListBox1Click() {
             continue;
         }
         const ZtStatusRow row = RowOf(*qryZtList);
-        const bool dbExists = ZtDbExists(SysDataDir + row.dbname, true);
+        const bool dbExists = ZtDbExists(row.dbname, true);
         const bool bookExists = QFileInfo(ZtStatusBookPath(SysDataDir, row.id)).isFile();
         lines = ZtStatusLines(row, SysDataDir, dbExists, bookExists);
         break;

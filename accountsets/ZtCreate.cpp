@@ -215,7 +215,7 @@ bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateO
     }
     progress(10);
 
-    const QString dbPath = SysDataDir + dbName;
+    const QString dbPath = GetDbFullName(dbName);
     if (QFileInfo::exists(dbPath)) {
         result->message =
             QStringLiteral("系统要产生的文件 ") + dbName +
@@ -237,7 +237,7 @@ bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateO
         return false;
     };
 
-    if (!QFile::copy(SysDataDir + kWrkDb, dbPath)) {
+    if (!QFile::copy(GetDbFullName(kWrkDb), dbPath)) {
         return failCreated();
     }
     dbMade = true;

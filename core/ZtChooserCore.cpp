@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "core/MessageService.h"
-#include "core/MyPubStatus.h"
+#include "core/MyDBUtils.h"
 
 QString ZtListSql(bool includePaused) {
     return includePaused ? QStringLiteral("select * from ztGL where (not IsSelect) order by xh,id")
@@ -20,8 +20,7 @@ QString NoAccountSetText(bool includePaused) {
 }
 
 bool ZtDbExists(const QString& dbFile, bool showMsg) {
-    const QString fullName = dbFile.startsWith(u'/') ? dbFile : SysDataDir + dbFile;
-    if (QFileInfo(fullName).isFile()) {
+    if (QFileInfo(GetDbFullName(dbFile)).isFile()) {
         return true;
     }
     if (showMsg) {

@@ -14,7 +14,7 @@ QString ZtListSql(bool includePaused);
 // The message shown when no set qualifies.
 QString NoAccountSetText(bool includePaused);
 
-// True when the database file of an account set exists.  `dbFile` is a dbname of ztGL (taken in
-// SysDataDir) or a full path (beginning with "/"), used as given (neither trimmed nor changed in
-// case).  Otherwise, when `showMsg`, shows "账套所对应的数据库不存在!"; returns false.
+// True when the database file of an account set exists.  `dbFile` is a dbname of ztGL or a full
+// path, placed as GetDbFullName places it (neither trimmed nor changed in case).  Otherwise, when
+// `showMsg`, shows "账套所对应的数据库不存在!"; returns false.
 bool ZtDbExists(const QString& dbFile, bool showMsg);
