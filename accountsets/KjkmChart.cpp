@@ -1,5 +1,7 @@
 #include "accountsets/KjkmChart.h"
 
+#include <string>
+
 #include "core/DbQuery.h"
 #include "core/MyDBUtils.h"
 
@@ -14,6 +16,32 @@ auto KeepingCurrentRow(DbQuery& chart, Body body) {
         chart.MoveTo(recNo);
     }
     return result;
+}
+
+// The least text above every text that begins with `prefix` in the order of a COLLATE NOCASE
+// column (ASCII capitals compare as small letters, everything else by code point), so that
+// "col >= prefix AND col < bound" selects exactly the values beginning with `prefix`, in either
+// case, through the column's index.  Empty when there is no such bound (an empty prefix, or one
+// of nothing but the highest character): the range then has no upper end.
+QString NocaseUpperBound(const QString& prefix) {
+    std::u32string points;
+    for (const uint point : prefix.toUcs4()) {
+        points.push_back(point >= U'A' && point <= U'Z' ? point + (U'a' - U'A') : point);
+    }
+    while (!points.empty()) {
+        char32_t next = points.back() + 1;
+        if (next >= U'A' && next <= U'Z') {
+            next = U'[';  // capitals sort as small letters: nothing lies between '@' and '['
+        } else if (next >= 0xD800 && next <= 0xDFFF) {
+            next = 0xE000;
+        }
+        if (next <= 0x10FFFF) {
+            points.back() = next;
+            return QString::fromUcs4(points.data(), static_cast<qsizetype>(points.size()));
+        }
+        points.pop_back();
+    }
+    return QString();
 }
 
 bool HasLongerCode(const DbQuery& chart, const QString& code) {
@@ -80,31 +108,34 @@ bool KjdmExistsInChart(DbQuery& chart, const KjgsRule& rule, const QString& code
 
 bool KjdmUsed(const QString& dbFile, const KjgsRule& rule, const QString& code, int mode,
               QString* error) {
+    // kjdm is a COLLATE NOCASE column: "code or any code below it" is the range of the codes
+    // beginning with `code`, which the kjdm indexes answer without reading every row.
     QString condition;
     QVariantList params;
     if (mode == -2) {
-        condition = QStringLiteral("substr(kjdm, 1, ?) = ?");
-        params << static_cast<int>(code.size()) << code;
+        condition = QStringLiteral("kjdm >= ?");
+        params << code;
+        const QString bound = NocaseUpperBound(code);
+        if (!bound.isEmpty()) {
+            condition += QStringLiteral(" and kjdm < ?");
+            params << bound;
+        }
     } else {
         condition = QStringLiteral("kjdm = ?");
         params << (mode == 1 ? GetUpperKjdm(rule, code, 1) : code);
     }
-    for (const char* table : {"pzGL", "yeGL"}) {
-        QString why;
-        const int rows = GetSqlRecordCount(
-            dbFile,
-            QStringLiteral("select kjdm from ") + QString::fromLatin1(table) +
-                QStringLiteral(" where ") + condition + QStringLiteral(" limit 1"),
-            params, &why);
-        if (!why.isEmpty()) {
-            if (error) {
-                *error = why;
-            }
-            return true;
+    QString why;
+    const int rows =
+        GetSqlRecordCount(dbFile,
+                          QStringLiteral("select 1 where exists (select 1 from pzGL where ") +
+                              condition + QStringLiteral(") or exists (select 1 from yeGL where ") +
+                              condition + QStringLiteral(")"),
+                          params + params, &why);
+    if (!why.isEmpty()) {
+        if (error) {
+            *error = why;
         }
-        if (rows > 0) {
-            return true;
-        }
+        return true;
     }
-    return false;
+    return rows > 0;
 }

@@ -28,7 +28,8 @@ bool KjdmExistsInChart(DbQuery& chart, const KjgsRule& rule, const QString& code
 
 // True when the account-set database holds a voucher line (pzGL) or an opening-balance row (yeGL)
 // of the account: mode 0 `code` itself, mode 1 the parent of `code`, mode -2 `code` or any code
-// below it.  A database that cannot be read counts as "used" (the callers then refuse the change
-// instead of moving or deleting data they cannot see), with the reason in `*error`.
+// below it (any code beginning with `code`).  Codes compare as the kjdm columns do, capitals as
+// small letters.  A database that cannot be read counts as "used" (the callers then refuse the
+// change instead of moving or deleting data they cannot see), with the reason in `*error`.
 bool KjdmUsed(const QString& dbFile, const KjgsRule& rule, const QString& code, int mode,
               QString* error = nullptr);

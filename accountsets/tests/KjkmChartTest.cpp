@@ -118,6 +118,40 @@ TEST_F(KjkmChartTest, UsedByVouchersOrBalances) {
     }
 }
 
+TEST_F(KjkmChartTest, CodeOrBelowMatchesBeginningsAsTheCodeColumnsCompare) {
+    ASSERT_TRUE(ExecSql(kDb, QStringLiteral("INSERT INTO yeGL (year, month, kjdm, JE) VALUES "
+                                            "(2024, 1, 'Ab1', 1), (2024, 1, '9@z', 1), "
+                                            "(2024, 1, '9[', 1), (2024, 1, '8\u00e9', 1)")));
+    const struct {
+        const char* code;
+        bool used;
+    } cases[] = {
+        {"10020", true},
+        {"100201", false},
+        {"1003", false},
+        {"6602002", true},
+        {"66020021", false},
+        // kjdm compares capitals as small letters, in the range as in "kjdm = ?"
+        {"aB", true},
+        {"AB1", true},
+        {"ab2", false},
+        // '[' sorts just after the capitals, which count as small letters
+        {"9@", true},
+        {"9@Z", true},
+        {"9@y", false},
+        {"9[", true},
+        {"9A", false},
+        // letters beyond ASCII keep their case
+        {"8\u00e9", true},
+        {"8\u00c9", false},
+        // no code at all: every code is below it
+        {"", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KjdmUsed(kDb, rule_, QString::fromUtf8(c.code), -2), c.used) << c.code;
+    }
+}
+
 TEST_F(KjkmChartTest, UnreadableDatabaseCountsAsUsed) {
     QString error;
     EXPECT_TRUE(KjdmUsed(QStringLiteral("cw404.mdb"), rule_, QStringLiteral("1001"), 0, &error));
