@@ -306,6 +306,8 @@ void DbQuery::Close() {
     index_.clear();
     originColumn_.clear();
     baseTable_.clear();
+    keyColumns_.clear();
+    keyColumnsKnown_ = false;
     rows_.clear();
     visible_.clear();
     cur_ = 0;
@@ -554,6 +556,8 @@ bool DbQuery::Locate(const RowPredicate& predicate) {
 
 void DbQuery::SetKeyFields(const QStringList& fields) {
     keyFields_ = fields;
+    keyColumns_.clear();
+    keyColumnsKnown_ = false;
 }
 
 bool DbQuery::Edit() {
@@ -646,6 +650,20 @@ void DbQuery::ReturnConnection(DbDetail::StatePtr state, bool borrowed) {
 }
 
 bool DbQuery::KeyColumns(DbDetail::ConnectionState& state, std::vector<int>* keys, QString* error) {
+    if (keyColumnsKnown_) {
+        *keys = keyColumns_;
+        return true;
+    }
+    if (!FindKeyColumns(state, keys, error)) {
+        return false;
+    }
+    keyColumns_ = *keys;
+    keyColumnsKnown_ = true;
+    return true;
+}
+
+bool DbQuery::FindKeyColumns(DbDetail::ConnectionState& state, std::vector<int>* keys,
+                             QString* error) {
     keys->clear();
     auto columnOf = [&](const QString& tableColumn) {
         for (int c = 0; c < FieldCount(); ++c) {

@@ -217,7 +217,9 @@ private:
     const QVariant& RowValue(int row, int column) const;
     std::shared_ptr<DbDetail::ConnectionState> WriteConnection(bool* borrowed, QString* error);
     void ReturnConnection(std::shared_ptr<DbDetail::ConnectionState> state, bool borrowed);
+    // The columns that find the row being written (cached); FindKeyColumns reads them.
     bool KeyColumns(DbDetail::ConnectionState& state, std::vector<int>* keys, QString* error);
+    bool FindKeyColumns(DbDetail::ConnectionState& state, std::vector<int>* keys, QString* error);
     bool RunWrite(DbDetail::ConnectionState& state, const QString& sql, const QVariantList& params,
                   std::vector<QVariant>* returned, QString* error);
 
@@ -235,6 +237,10 @@ private:
     std::vector<QString> originColumn_;  // column of baseTable_ each field comes from, or empty
     QString baseTable_;
     QStringList keyFields_;
+    // The key columns KeyColumns found for the query as open; read at the first write and kept
+    // until the query is closed, opened again or given other key fields.
+    std::vector<int> keyColumns_;
+    bool keyColumnsKnown_ = false;
 
     std::vector<std::vector<QVariant>> rows_;
     std::vector<int> visible_;  // shown rows (indices into rows_) in display order

@@ -225,6 +225,38 @@ TEST_F(DbQueryTest, TwoIdenticalRowsAreNeverBothWritten) {
     EXPECT_FALSE(q->Delete());
 }
 
+TEST_F(DbQueryTest, KeyFollowsTheQueryAsOpenNow) {
+    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("insert into urGL (bh, mc) values ('9', 'x'), ('9', 'y')")));
+    auto rename = [](DbQuery& q, const char* mc) {
+        EXPECT_TRUE(q.Edit());
+        q.SetValue(QStringLiteral("mc"), QString::fromLatin1(mc));
+        const bool ok = q.Post();
+        q.Cancel();
+        return ok;
+    };
+    // urGL has no key: the row is found by all its values, which tell the two rows apart.
+    auto q = Open(QStringLiteral("select bh, mc from urGL where bh = '9' order by mc"));
+    EXPECT_TRUE(rename(*q, "x1")) << q->ErrorText().toStdString();
+    // Naming bh as the key after a write: it now matches both rows, and nothing is written.
+    q->SetKeyFields({QStringLiteral("bh")});
+    EXPECT_FALSE(rename(*q, "x2"));
+    // The same variable opened on another table with its own key (zyGL's id, not column 0).
+    ASSERT_TRUE(q->Open(sys_, QStringLiteral("select mc, id from zyGL order by id")));
+    EXPECT_TRUE(rename(*q, "first")) << q->ErrorText().toStdString();
+    // And back on urGL: the key of zyGL is not kept.
+    ASSERT_TRUE(
+        q->Open(sys_, QStringLiteral("select bh, mc from urGL where bh = '9' order by mc")));
+    q->Last();
+    EXPECT_TRUE(rename(*q, "y1")) << q->ErrorText().toStdString();
+    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"),
+                                QStringLiteral("select * from urGL where mc in ('x1', 'y1')")),
+              2);
+    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"),
+                                QStringLiteral("select * from zyGL where mc = 'first' and id = 1")),
+              1);
+}
+
 TEST_F(DbQueryTest, DeleteRemovesTheRowAndMovesOn) {
     auto q = Open(QStringLiteral("select * from zyGL order by id"));
     ASSERT_TRUE(q->MoveTo(2));
