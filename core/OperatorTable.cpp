@@ -41,8 +41,11 @@ struct OperatorTable::Impl {
         }
         return true;
     }
-    bool Post(QString* error) {
+    // Writes the pending values; on success `*written` becomes the row as the table now holds
+    // it (read back by the write), so the rows in memory never differ from what was stored.
+    bool Post(OperatorRow* written, QString* error) {
         if (query->Post()) {
+            *written = ReadRow(query->Record());
             return true;
         }
         SetError(error, query->ErrorText());
@@ -89,11 +92,7 @@ bool OperatorTable::SetPassword(int index, const QString& normalised, QString* e
         return false;
     }
     impl_->query->SetValue(QStringLiteral("mm"), hash);
-    if (!impl_->Post(error)) {
-        return false;
-    }
-    rows_[static_cast<size_t>(index)].mm = hash;
-    return true;
+    return impl_->Post(&rows_[static_cast<size_t>(index)], error);
 }
 
 bool OperatorTable::Add(const QString& bh, const QString& mc, bool isAdmin, const QString& normalised,
@@ -115,10 +114,11 @@ bool OperatorTable::Add(const QString& bh, const QString& mc, bool isAdmin, cons
     impl_->query->SetValue(QStringLiteral("mc"), mc);
     impl_->query->SetValue(QStringLiteral("mm"), hash);
     impl_->query->SetValue(QStringLiteral("IsAdmin"), isAdmin ? 1 : 0);
-    if (!impl_->Post(error)) {
+    OperatorRow added;
+    if (!impl_->Post(&added, error)) {
         return false;
     }
-    rows_.push_back(ReadRow(impl_->query->Record()));
+    rows_.push_back(added);
     return true;
 }
 
@@ -129,14 +129,7 @@ bool OperatorTable::Change(int index, const QString& bh, const QString& mc, bool
     impl_->query->SetValue(QStringLiteral("bh"), bh);
     impl_->query->SetValue(QStringLiteral("mc"), mc);
     impl_->query->SetValue(QStringLiteral("IsAdmin"), isAdmin ? 1 : 0);
-    if (!impl_->Post(error)) {
-        return false;
-    }
-    OperatorRow& row = rows_[static_cast<size_t>(index)];
-    row.bh = bh;
-    row.mc = mc;
-    row.isAdmin = isAdmin;
-    return true;
+    return impl_->Post(&rows_[static_cast<size_t>(index)], error);
 }
 
 bool OperatorTable::Remove(int index, QString* error) {
@@ -157,11 +150,7 @@ bool OperatorTable::SetRights(int index, const QString& qx, QString* error) {
         return false;
     }
     impl_->query->SetValue(QStringLiteral("qx"), qx);
-    if (!impl_->Post(error)) {
-        return false;
-    }
-    rows_[static_cast<size_t>(index)].qx = qx;
-    return true;
+    return impl_->Post(&rows_[static_cast<size_t>(index)], error);
 }
 
 bool CompleteLogin(OperatorTable& table, int index, const QString& typedPassword, QString* error) {
