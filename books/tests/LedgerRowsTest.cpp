@@ -1,12 +1,33 @@
 #include "books/LedgerRows.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
 #include "core/Codes.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/support/QtPrinters.h"
 
+#include "core/DbConnectionPool.h"
+#include "core/MyDBUtils.h"
+#include "tests/support/TestFolders.h"
+
 namespace {
+
+// An ORDER BY list with each term's table qualifier ("a.kjdm") and planner hint ("+a.year")
+// taken off and the spacing made even, so that lists written either way compare.
+QString PlainOrderList(const QString& list) {
+    static const QRegularExpression qualifier(QStringLiteral("^\\+?\\s*(\\w+\\.)?"),
+                                              QRegularExpression::UseUnicodePropertiesOption);
+    QStringList terms;
+    for (QString term : list.split(u',')) {
+        term = term.simplified().remove(qualifier);
+        terms << term;
+    }
+    return terms.join(QStringLiteral(", "));
+}
 
 TEST(LedgerRowsTest, FlagTexts) {
     EXPECT_EQ(LedgerRows::FlagText(ToCode(LedgerFlag::YearOpening)), QStringLiteral("上年结转"));
@@ -28,6 +49,42 @@ TEST(LedgerRowsTest, MonthRangeStatementsNameOnlyKnownQueries) {
         EXPECT_TRUE(LedgerRows::LedgerMonthRangeSql(QString::fromUtf8(other)).isEmpty()) << other;
         EXPECT_TRUE(LedgerRows::OrderBy(QString::fromUtf8(other)).isEmpty()) << other;
     }
+}
+
+TEST(LedgerRowsTest, OrdersAreThoseOfTheShippedViews) {
+    // The rows the windows read must come in the order the views themselves end with.
+    TestSupport::ScratchDir dir;
+    const QString wrk = dir.Path(QStringLiteral("cwWrk.mdb"));
+    ASSERT_TRUE(QFile::copy(TestSupport::ShippedDatabase(QStringLiteral("cwWrk.mdb")), wrk));
+    QFile::setPermissions(wrk, QFile::ReadOwner | QFile::WriteOwner);
+    std::unique_ptr<DbQuery> views;
+    ASSERT_TRUE(OpenQuery(
+        views, wrk, QStringLiteral("select name, sql from sqlite_master where type = 'view'")))
+        << views->ErrorText().toStdString();
+    static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\s+"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> checked;
+    for (views->First(); !views->Eof(); views->Next()) {
+        const QString name = views->AsString(QStringLiteral("name"));
+        const QString expected = LedgerRows::OrderBy(name);
+        if (expected.isEmpty()) {
+            continue;
+        }
+        SCOPED_TRACE(name.toStdString());
+        const QString sql = views->AsString(QStringLiteral("sql")).trimmed();
+        const qsizetype at = sql.lastIndexOf(orderBy);
+        ASSERT_GE(at, 0) << "the view has no ORDER BY";
+        const QString list = sql.mid(at).remove(orderBy).trimmed();
+        EXPECT_EQ(PlainOrderList(list), PlainOrderList(expected));
+        checked.insert(name.toLower());
+    }
+    views.reset();
+    DbDetail::DropIdle();
+    EXPECT_EQ(checked,
+              (QSet<QString>{
+                  QStringLiteral("zbzz13"), QStringLiteral("zbmxa13"), QStringLiteral("zbzz16"),
+                  QStringLiteral("zbmxa16"), QStringLiteral("zbmf13"), QStringLiteral("zbmf14"),
+                  QStringLiteral("zbmf15"), QStringLiteral("zbmf16"), QStringLiteral("gdzc_mx1")}));
 }
 
 }  // namespace
