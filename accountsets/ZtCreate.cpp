@@ -5,6 +5,7 @@
 
 #include "accountsets/NameCodes.h"
 #include "core/DbConnection.h"
+#include "core/DbConnectionPool.h"
 #include "core/DbQuery.h"
 #include "core/DbSchema.h"
 #include "core/DbTransaction.h"
@@ -229,6 +230,9 @@ bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateO
     const auto failCreated = [&] {
         if (dbMade) {
             QFile::remove(dbPath);
+            // Connections the copying left idle must not outlive the file (the next creation
+            // gets the same name back).
+            DbDetail::DropIdle(dbPath);
         }
         if (!bookMade.isEmpty()) {
             QFile::remove(bookMade);

@@ -9,6 +9,7 @@
 
 #include "accountsets/NameCodes.h"
 #include "core/DbConnection.h"
+#include "core/DbConnectionPool.h"
 #include "core/DbQuery.h"
 #include "core/DbTransaction.h"
 #include "core/SavedQueries.h"
@@ -276,6 +277,8 @@ bool BuildDatabase(DbSchema::DbKind kind, const QString& dataDir, const QString&
         0) {
         return fail(QStringLiteral("无法写入 %1").arg(target));
     }
+    // Connections kept idle on the file replaced would only hold the old file.
+    DbDetail::DropIdle(target);
     return true;
 }
 
