@@ -11,7 +11,6 @@ namespace {
 // Opens the sets into `qry` and hands each name to `add`; the result of the fill routines.
 template <typename AddItem>
 bool FillZt(std::unique_ptr<DbQuery>& qry, bool includePaused, AddItem add) {
-    CloseQuery(qry);
     if (!OpenQuery(qry, QStringLiteral("cwSys.mdb"), ZtListSql(includePaused))) {
         // A system database that cannot be read is not "no account set".
         ShowError(QStringLiteral("无法读取系统数据库 cwSys.mdb 中的账套表！\n\n") +
