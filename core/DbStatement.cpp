@@ -63,24 +63,13 @@ bool ViewParams(ConnectionState& state, const QByteArray& utf8, const std::vecto
             involved << r.view.toLower();
         }
     }
-    const std::vector<SqlText::Token> tokens = SqlText::Tokenize(utf8);
-    std::vector<std::pair<int, QString>> named;  // offset in the text, registry key
+    QStringList names;
     for (auto it = registry->constBegin(); it != registry->constEnd(); ++it) {
-        if (!involved.contains(it.key())) {
-            continue;
-        }
-        const int offset = SqlText::FirstIdentifierOffset(tokens, utf8, it.key());
-        if (offset >= 0) {
-            named.emplace_back(offset, it.key());
+        if (involved.contains(it.key())) {
+            names << it.key();
         }
     }
-    std::sort(named.begin(), named.end());
-    for (const auto& [offset, key] : named) {
-        if (!SavedQueries::MergeParams(params, registry->value(key), error)) {
-            return false;
-        }
-    }
-    return true;
+    return SavedQueries::MergeParamsInTextOrder(params, *registry, names, utf8, false, error);
 }
 
 }  // namespace

@@ -129,6 +129,30 @@ bool MergeParams(ParamList* into, const ParamList& from, QString* error) {
     return true;
 }
 
+bool MergeParamsInTextOrder(ParamList* into, const Registry& registry, const QStringList& names,
+                            const QByteArray& sql, bool unnamedLast, QString* error) {
+    const std::vector<SqlText::Token> tokens = SqlText::Tokenize(sql);
+    std::vector<std::pair<int, QString>> ordered;  // offset in the text, registry key
+    for (const QString& name : names) {
+        int offset = SqlText::FirstIdentifierOffset(tokens, sql, name);
+        if (offset < 0) {
+            if (!unnamedLast) {
+                continue;
+            }
+            offset = std::numeric_limits<int>::max();
+        }
+        ordered.emplace_back(offset, name.toLower());
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : ordered) {
+        if (!MergeParams(into, registry.value(entry.second), error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ConvertValue(const Param& param, const QVariant& value, QVariant* out, QString* error) {
     const bool isNull = !value.isValid() || value.isNull();
     auto refuse = [&](const QString& kind) {
@@ -311,26 +335,19 @@ bool CreateSavedQueries(DbConnection& conn, const std::vector<Definition>& defin
             return fail(why);
         }
         const QByteArray body = SqlText::QuoteJetFunctionNames(d.createSql.toUtf8());
-        const std::vector<SqlText::Token> tokens = SqlText::Tokenize(body);
-        std::vector<std::pair<int, QString>> sources;
+        QStringList sources;  // as read, each saved query once
+        QStringList sourceKeys;
         for (const DbDetail::Read& r : reads) {
             const QString key = r.object.toLower();
-            if (!SameName(r.view, d.name) || !known.contains(key)) {
+            if (!SameName(r.view, d.name) || !known.contains(key) || sourceKeys.contains(key)) {
                 continue;
             }
-            const int offset = SqlText::FirstIdentifierOffset(tokens, body, r.object);
-            if (std::none_of(sources.begin(), sources.end(),
-                             [&](const auto& s) { return s.second == key; })) {
-                sources.emplace_back(offset < 0 ? std::numeric_limits<int>::max() : offset, key);
-            }
+            sources << r.object;
+            sourceKeys << key;
         }
-        std::stable_sort(sources.begin(), sources.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
         ParamList params;
-        for (const auto& source : sources) {
-            if (!MergeParams(&params, known.value(source.second), &why)) {
-                return fail(why);
-            }
+        if (!MergeParamsInTextOrder(&params, known, sources, body, true, &why)) {
+            return fail(why);
         }
         if (!MergeParams(&params, d.declared, &why)) {
             return fail(why);

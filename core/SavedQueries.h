@@ -82,6 +82,14 @@ bool ParseTypeName(const QString& name, ParamType* type);
 using Registry = QHash<QString, ParamList>;
 [[nodiscard]] bool LoadRegistry(sqlite3* db, Registry* registry, QString* error);
 
+// Merges into `into` the parameters of the saved queries `names` (each once, any letter case;
+// their parameters are those of `registry`) in the order the statement text `sql` first names
+// them.  A name the text does not name is left out, or with `unnamedLast` merged after the named
+// ones, in the order given.  False, with the reason in `*error`, as MergeParams.
+[[nodiscard]] bool MergeParamsInTextOrder(ParamList* into, const Registry& registry,
+                                          const QStringList& names, const QByteArray& sql,
+                                          bool unnamedLast, QString* error);
+
 // One saved query of a definition text.
 struct Definition {
     QString name;
