@@ -10,36 +10,30 @@ QString ChooseExportFolder(const QString& caption, QWidget* parent) {
                                              QFileDialog::ShowDirsOnly);
 }
 
-bool ExportStringGrid(const GridData& grid, const QString& fileName, const QString& title) {
-    bool busy = false;
-    const bool written = StringGridToXls(grid, fileName, title, [&busy](const QString& caption) {
-        const QString folder = ChooseExportFolder(caption);
-        if (!folder.isEmpty()) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            busy = true;
-        }
-        return folder;
-    });
+namespace {
+
+// The hourglass while the chosen workbook is written; the messages before and after it show
+// under the normal cursor.
+void ShowExportBusy(bool busy) {
     if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
         QApplication::restoreOverrideCursor();
     }
-    return written;
+}
+
+QString ChooseFolder(const QString& caption) {
+    return ChooseExportFolder(caption);
+}
+
+}  // namespace
+
+bool ExportStringGrid(const GridData& grid, const QString& fileName, const QString& title) {
+    return StringGridToXls(grid, fileName, title, ChooseFolder, ShowExportBusy);
 }
 
 bool ExportDbGrid(const DbGridData& grid, const QString& fileName) {
-    bool busy = false;
-    const bool written = DbGridToXls(grid, fileName, [&busy](const QString& caption) {
-        const QString folder = ChooseExportFolder(caption);
-        if (!folder.isEmpty()) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            busy = true;
-        }
-        return folder;
-    });
-    if (busy) {
-        QApplication::restoreOverrideCursor();
-    }
-    return written;
+    return DbGridToXls(grid, fileName, ChooseFolder, ShowExportBusy);
 }
 
 bool StringGridToXls(const StringGrid& grid, const QString& fileName, const QString& title) {

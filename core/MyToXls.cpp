@@ -237,9 +237,37 @@ private:
     Xlsx::NewWorkbook& book_;
 };
 
-bool SaveExport(const Xlsx::NewWorkbook& book, const QString& fullName) {
+// Tells the export's busy callback true for its lifetime and false at End (or at the latest
+// when it goes out of scope).
+class BusySpan {
+public:
+    explicit BusySpan(const ExportBusy& busy) : busy_(busy) {
+        if (busy_) {
+            busy_(true);
+        }
+    }
+    ~BusySpan() { End(); }
+    BusySpan(const BusySpan&) = delete;
+    BusySpan& operator=(const BusySpan&) = delete;
+
+    void End() {
+        if (busy_ && !ended_) {
+            ended_ = true;
+            busy_(false);
+        }
+    }
+
+private:
+    const ExportBusy& busy_;
+    bool ended_ = false;
+};
+
+// Writes the workbook, ends the busy span and shows the outcome.
+bool SaveExport(const Xlsx::NewWorkbook& book, const QString& fullName, BusySpan& span) {
     QString error;
-    if (!book.Save(fullName, &error)) {
+    const bool saved = book.Save(fullName, &error);
+    span.End();
+    if (!saved) {
         ShowError(kExportFailedMsg + QStringLiteral("\n\n") + error);
         return false;
     }
@@ -256,7 +284,7 @@ int GridColWidth(const GridData& grid, int col) {
 }  // namespace
 
 bool StringGridToXls(const GridData& grid, const QString& fileName, const QString& title,
-                     const FolderChooser& chooseFolder) {
+                     const FolderChooser& chooseFolder, const ExportBusy& busy) {
     if (grid.RowCount() <= 2) {
         ShowInformation(kTooFewRowsMsg);
         return false;
@@ -265,6 +293,7 @@ bool StringGridToXls(const GridData& grid, const QString& fileName, const QStrin
     if (fullName.isEmpty()) {
         return false;
     }
+    BusySpan span(busy);
     Xlsx::NewWorkbook book;
     Xlsx::NewSheet& sheet = book.AddSheet(QStringLiteral("Sheet1"));
     CellWriter writer(book);
@@ -297,10 +326,11 @@ bool StringGridToXls(const GridData& grid, const QString& fileName, const QStrin
             writer.Write(sheet, firstRow + r, sheetCol, grid.Cell(c, r));
         }
     }
-    return SaveExport(book, fullName);
+    return SaveExport(book, fullName, span);
 }
 
-bool DbGridToXls(const DbGridData& grid, const QString& fileName, const FolderChooser& chooseFolder) {
+bool DbGridToXls(const DbGridData& grid, const QString& fileName, const FolderChooser& chooseFolder,
+                 const ExportBusy& busy) {
     if (!grid.open || grid.records.empty()) {
         return false;
     }
@@ -308,6 +338,7 @@ bool DbGridToXls(const DbGridData& grid, const QString& fileName, const FolderCh
     if (fullName.isEmpty()) {
         return false;
     }
+    BusySpan span(busy);
     Xlsx::NewWorkbook book;
     Xlsx::NewSheet& sheet = book.AddSheet(QStringLiteral("Sheet1"));
     CellWriter writer(book);
@@ -328,5 +359,5 @@ bool DbGridToXls(const DbGridData& grid, const QString& fileName, const FolderCh
             }
         }
     }
-    return SaveExport(book, fullName);
+    return SaveExport(book, fullName, span);
 }

@@ -100,13 +100,17 @@ bool IsSystemDataFolder(const QString& folder);
 
 // Asks the operator for the export folder with the given caption; empty when cancelled.
 using FolderChooser = std::function<QString(const QString& caption)>;
+// Told true once the file is chosen and accepted (the system-folder refusal and the replace
+// question are behind), and false when the workbook has been written or has failed, before the
+// outcome is shown: the window shows its wait cursor in between.
+using ExportBusy = std::function<void(bool busy)>;
 
 // Exports a string grid: its columns wider than 10 pixels side by side from column B, row 0 as
 // the header, with an optional title (16 point, bold) above.  Messages: too few rows, the
 // system folder, replacing an existing file (asked, and a refusal ends the export), the
 // failure with its reason, and the completion.  True when a workbook was written.
 bool StringGridToXls(const GridData& grid, const QString& fileName, const QString& title,
-                     const FolderChooser& chooseFolder);
+                     const FolderChooser& chooseFolder, const ExportBusy& busy = {});
 
 // What the voucher list's data grid shows: its columns in order (a hidden column keeps its
 // place and becomes a hidden sheet column) and its records as the fields' texts.
@@ -123,7 +127,8 @@ struct DbGridData {
 
 // Exports the data grid: captions in row 1, records from row 2, each grid column in the sheet
 // column of its place.  A closed or empty dataset ends silently.  True when written.
-bool DbGridToXls(const DbGridData& grid, const QString& fileName, const FolderChooser& chooseFolder);
+bool DbGridToXls(const DbGridData& grid, const QString& fileName, const FolderChooser& chooseFolder,
+                 const ExportBusy& busy = {});
 
 // The message texts of the export.
 inline const QString kTooFewRowsMsg = QStringLiteral("没有数据或数据太少，不予导出（请先查询出数据再导出！");

@@ -256,6 +256,54 @@ TEST_F(GridExportTest, FailureIsReportedNotCompleted) {
     EXPECT_TRUE(messages.LastText().startsWith(QStringLiteral("导出失败！\n\n")));
 }
 
+TEST_F(GridExportTest, BusySpansOnlyTheWritingNeverAMessage) {
+    // each busy change is logged with the number of messages shown before it
+    const QString sys = SysDataDir;
+    const QString missing = dir_.Path(QStringLiteral("missing"));
+    QFile existing(out_ + QStringLiteral("旧.xlsx"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    const struct {
+        const char* label;
+        QString folder;
+        QString fileName;
+        std::vector<MsgAnswer> answers;
+        QStringList log;  // busy changes as "on@N" / "off@N"
+        int messages;
+    } cases[] = {
+        {"system folder", sys, QStringLiteral("a"), {}, {}, 1},
+        {"cancelled", QString(), QStringLiteral("a"), {}, {}, 0},
+        {"replace refused", out_, QStringLiteral("旧"), {MsgAnswer::No}, {}, 1},
+        {"replace accepted", out_, QStringLiteral("旧"), {MsgAnswer::Yes},
+         {QStringLiteral("on@1"), QStringLiteral("off@1")}, 2},
+        {"written", out_, QStringLiteral("新"), {}, {QStringLiteral("on@0"), QStringLiteral("off@0")}, 1},
+        {"failed", missing, QStringLiteral("a"), {}, {QStringLiteral("on@0"), QStringLiteral("off@0")}, 1},
+    };
+    for (const auto& c : cases) {
+        for (const bool dataGrid : {false, true}) {
+            QFile::remove(out_ + QStringLiteral("新.xlsx"));  // written by the other grid
+            MessageRecorder messages;
+            for (const MsgAnswer a : c.answers) {
+                messages.QueueAnswer(a);
+            }
+            QStringList log;
+            const ExportBusy busy = [&](bool on) {
+                log << QStringLiteral("%1@%2").arg(on ? "on" : "off").arg(messages.Count());
+            };
+            if (dataGrid) {
+                DbGridData grid;
+                grid.columns = {{QStringLiteral("日期")}};
+                grid.records = {{QStringLiteral("2024-01-05")}};
+                DbGridToXls(grid, c.fileName, Choose(c.folder), busy);
+            } else {
+                StringGridToXls(Grid({64, 64}, 2), c.fileName, QString(), Choose(c.folder), busy);
+            }
+            EXPECT_EQ(log, c.log) << c.label << dataGrid;
+            EXPECT_EQ(messages.Count(), c.messages) << c.label << dataGrid;
+        }
+    }
+}
+
 TEST_F(GridExportTest, DataGridKeepsColumnPlacesAndHidesHiddenOnes) {
     MessageRecorder messages;
     DbGridData grid;
