@@ -16,6 +16,21 @@ namespace {
 
 constexpr double kMmPerInch = 25.4;
 
+// The most characters a cell holds; spreadsheet programs count them in UTF-16 units, as QString
+// does (a character beyond the Basic Multilingual Plane counts twice).
+constexpr qsizetype kMaxCellChars = 32767;
+
+// The length in UTF-16 units of valid UTF-8: one per lead byte, one more per four-byte lead.
+qsizetype Utf16Length(const QByteArray& utf8) {
+    qsizetype units = 0;
+    for (const char ch : utf8) {
+        const auto b = static_cast<unsigned char>(ch);
+        units += (b & 0xC0) != 0x80 ? 1 : 0;
+        units += b >= 0xF0 ? 1 : 0;
+    }
+    return units;
+}
+
 QString StyleKey(const CellStyle& s) {
     return QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f%5\x1f%6\x1f%7\x1f%8\x1f%9")
         .arg(s.fontName)
@@ -182,8 +197,9 @@ void NewSheet::SetText(int row, int col, const QString& text, int style) {
 
 void NewSheet::SetTextUtf8(int row, int col, const QByteArray& utf8, int style) {
     if (Cell* c = Touch(row, col)) {
-        if (utf8.size() > 32767) {
-            Fail(QStringLiteral("文字超过32767个字节"), row, col);
+        // a UTF-8 text never has more UTF-16 units than bytes: most need no count
+        if (utf8.size() > kMaxCellChars && Utf16Length(utf8) > kMaxCellChars) {
+            Fail(QStringLiteral("文字超过32767个字符"), row, col);
             return;
         }
         c->kind = Kind::Text;

@@ -46,6 +46,8 @@ public:
     const QString& Name() const { return name_; }
 
     void SetNumber(int row, int col, double value, int style = 0);
+    // Text of at most 32,767 characters (UTF-16 units, as spreadsheet programs count them); a
+    // longer text fails the save with the cell named.
     void SetText(int row, int col, const QString& text, int style = 0);
     // The same with text already in UTF-8 (the fast path for large exports).
     void SetTextUtf8(int row, int col, const QByteArray& utf8, int style = 0);

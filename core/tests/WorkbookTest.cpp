@@ -254,6 +254,48 @@ TEST_F(NewWorkbookTest, InvalidWorkbooksAreRefusedAndLeaveNothing) {
     EXPECT_TRUE(FilesIn(dir_.Path()).isEmpty());
 }
 
+TEST_F(NewWorkbookTest, CellTextLimitCountsCharactersNotBytes) {
+    const QString han = QStringLiteral("账");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x92");  // two UTF-16 units
+    const struct {
+        const char* label;
+        QString text;
+        bool fits;
+    } cases[] = {
+        {"12,000 Chinese characters (36,000 bytes)", han.repeated(12000), true},
+        {"32,767 Chinese characters", han.repeated(32767), true},
+        {"32,768 Chinese characters", han.repeated(32768), false},
+        {"32,767 ASCII characters", QString(32767, u'x'), true},
+        {"32,768 ASCII characters", QString(32768, u'x'), false},
+        {"16,383 characters of two units and one", emoji.repeated(16383) + u'x', true},
+        {"16,384 characters of two units", emoji.repeated(16384), false},
+    };
+    for (const auto& c : cases) {
+        for (const bool utf8 : {false, true}) {
+            const QString path = dir_.Path(QStringLiteral("长.xlsx"));
+            QFile::remove(path);
+            NewWorkbook book;
+            NewSheet& sheet = book.AddSheet(QStringLiteral("摘要"));
+            if (utf8) {
+                sheet.SetTextUtf8(2, 3, c.text.toUtf8());
+            } else {
+                sheet.SetText(2, 3, c.text);
+            }
+            QString error;
+            EXPECT_EQ(book.Save(path, &error), c.fits) << c.label << utf8 << error.toStdString();
+            if (c.fits) {
+                XlsxFile reader;
+                ASSERT_TRUE(reader.Open(path, &error)) << c.label << error.toStdString();
+                EXPECT_EQ(reader.CellText(0, 2, 3), c.text) << c.label;
+            } else {
+                EXPECT_EQ(error, QStringLiteral("工作表“摘要”：文字超过32767个字符（第2行第3列）"))
+                    << c.label;
+                EXPECT_FALSE(QFile::exists(path)) << c.label;
+            }
+        }
+    }
+}
+
 TEST(SheetNameTest, LegalNamesAreMadeFromAnyText) {
     EXPECT_EQ(LegalSheetName(QStringLiteral("1001/现金:日记账")), QStringLiteral("1001_现金_日记账"));
     EXPECT_EQ(LegalSheetName(QStringLiteral("'引号'")), QStringLiteral("引号"));
