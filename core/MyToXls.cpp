@@ -1,5 +1,8 @@
 #include "core/MyToXls.h"
 
+#include <map>
+#include <utility>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -221,9 +224,15 @@ public:
     }
 
 private:
+    // A grid has only a few number looks: each is made into a style once.
     int StyleFor(const Xlsx::DecimalText& number) {
         if (!number.grouped && number.decimals == 0) {
             return 0;
+        }
+        const auto key = std::make_pair(number.grouped, number.decimals);
+        const auto known = styles_.find(key);
+        if (known != styles_.end()) {
+            return known->second;
         }
         QString format = number.grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
         if (number.decimals > 0) {
@@ -231,10 +240,13 @@ private:
         }
         Xlsx::CellStyle style;
         style.numberFormat = format;
-        return book_.AddStyle(style);
+        const int id = book_.AddStyle(style);
+        styles_.emplace(key, id);
+        return id;
     }
 
     Xlsx::NewWorkbook& book_;
+    std::map<std::pair<bool, int>, int> styles_;  // (grouped, decimals) -> style
 };
 
 // Tells the export's busy callback true for its lifetime and false at End (or at the latest
