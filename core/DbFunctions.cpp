@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -346,45 +345,20 @@ void QpFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 // ---- GBK order -----------------------------------------------------------------------------
 
-// GBK code of each BMP code point, filled on first use: 0 not yet known, 1 none, else
-// 0x10000 | bytes (two-byte codes) or 0x20000 | byte (one-byte codes).
-std::atomic<std::uint32_t> gGbkTable[0x10000];
-
-std::uint32_t GbkCode(char32_t cp) {
-    if (cp > 0xFFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return 1;
-    }
-    std::atomic<std::uint32_t>& entry = gGbkTable[cp];
-    std::uint32_t code = entry.load(std::memory_order_relaxed);
-    if (code == 0) {
-        const QByteArray bytes = Gbk::EncodeChar(cp);
-        if (bytes.size() == 2) {
-            code = 0x10000u | (static_cast<unsigned char>(bytes[0]) << 8) |
-                   static_cast<unsigned char>(bytes[1]);
-        } else if (bytes.size() == 1) {
-            code = 0x20000u | static_cast<unsigned char>(bytes[0]);
-        } else {
-            code = 1;
-        }
-        entry.store(code, std::memory_order_relaxed);
-    }
-    return code;
-}
-
 // The sort key bytes of one character, at most 4.
 int KeyBytes(char32_t cp, unsigned char* out) {
     if (cp < 0x80) {
         out[0] = FoldAscii(static_cast<unsigned char>(cp));
         return 1;
     }
-    const std::uint32_t code = GbkCode(cp);
-    if (code & 0x10000u) {
-        out[0] = static_cast<unsigned char>((code >> 8) & 0xFF);
+    const int code = Gbk::Code(cp);
+    if (code >= 0x100) {
+        out[0] = static_cast<unsigned char>(code >> 8);
         out[1] = static_cast<unsigned char>(code & 0xFF);
         return 2;
     }
-    if (code & 0x20000u) {
-        out[0] = static_cast<unsigned char>(code & 0xFF);
+    if (code >= 0) {
+        out[0] = static_cast<unsigned char>(code);
         return 1;
     }
     out[0] = 0xFF;  // no GBK lead byte is 0xFF: after every GBK character

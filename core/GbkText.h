@@ -2,7 +2,8 @@
 // Text measured the way the books' field limits are defined: in bytes of the GBK (code page 936)
 // encoding.  A Chinese character counts 2 bytes, ASCII 1; a character that GBK cannot encode
 // counts 2 bytes as well.  Cuts never split a character.  Text is held as QString (UTF-8 in files
-// and databases); these helpers convert with iconv only to measure and to read old files.
+// and databases); measuring and encoding read a table of every character's GBK code made once
+// with iconv, and old files are read with iconv.
 
 #include <vector>
 
@@ -20,6 +21,12 @@ struct Char {
     // Bytes the character counts: the GBK length, or 2 when it has no GBK code.
     int Bytes() const { return gbk.isEmpty() ? 2 : static_cast<int>(gbk.size()); }
 };
+
+// The GBK code of one code point as a number: the byte of a one-byte code (ASCII, and 0x80 for
+// the euro sign), lead byte * 256 + trail byte of a two-byte code (0x8140 and above), and -1
+// when GBK cannot encode it (every code point beyond the Basic Multilingual Plane, a lone
+// surrogate).  Read from a table made once for the whole program, safe from any thread.
+int Code(char32_t codePoint);
 
 // The GBK bytes of one code point; empty when GBK cannot encode it.
 QByteArray EncodeChar(char32_t codePoint);

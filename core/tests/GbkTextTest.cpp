@@ -24,6 +24,37 @@ TEST(GbkText, ByteLengthCountsChineseAsTwo) {
     }
 }
 
+TEST(GbkText, CodesOfSingleCharacters) {
+    const struct {
+        char32_t codePoint;
+        int code;
+    } cases[] = {
+        {0, 0},
+        {U'a', 0x61},
+        {0x7F, 0x7F},
+        {0x20AC, 0x80},    // the euro sign, GBK's one-byte code above ASCII
+        {U'现', 0xCFD6},
+        {U'啊', 0xB0A1},
+        {0x00E9, 0xA8A6},  // é of the pinyin letters
+        {0xFF11, 0xA3B1},  // full-width 1
+        {0x0080, -1},
+        {0xD800, -1},      // a lone surrogate is no character
+        {0xFFFF, -1},
+        {0x1F600, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Gbk::Code(c.codePoint), c.code) << std::hex << static_cast<unsigned>(c.codePoint);
+        const QByteArray bytes = Gbk::EncodeChar(c.codePoint);
+        EXPECT_EQ(bytes.size(), c.code < 0 ? 0 : c.code < 0x100 ? 1 : 2) << std::hex << static_cast<unsigned>(c.codePoint);
+    }
+    // a lone surrogate counts and encodes as a character GBK has no code for
+    const QString lone(QChar(0xDC00));
+    EXPECT_EQ(Gbk::ByteLength(lone + u'a'), 3);
+    bool complete = true;
+    EXPECT_EQ(Gbk::Encode(lone, &complete), QByteArray("?"));
+    EXPECT_FALSE(complete);
+}
+
 TEST(GbkText, CutsNeverSplitACharacter) {
     const struct {
         const char* text;
