@@ -22,6 +22,25 @@ std::vector<Gbk::Char> SeenChars(const QString& s) {
     return chars;
 }
 
+// The characters MbcsCopy(s, index, count) gives, with their codes.
+std::vector<Gbk::Char> CopiedChars(const QString& s, int index, int count) {
+    std::vector<Gbk::Char> chars = SeenChars(s);
+    const int n = static_cast<int>(chars.size());
+    if (index < 1) {
+        index = 1;
+    }
+    const int remainder = n - index + 1;
+    if (count < 1 || count > remainder) {
+        count = remainder;
+    }
+    if (count <= 0) {
+        return {};
+    }
+    chars.erase(chars.begin() + (index - 1 + count), chars.end());
+    chars.erase(chars.begin(), chars.begin() + (index - 1));
+    return chars;
+}
+
 // GB2312 places its level-1 characters in pinyin order; 23 contiguous ranges of codes give the
 // initial of every code from 45217 to 55289.
 struct PinyinRange {
@@ -105,6 +124,22 @@ QString WbOf(const Gbk::Char& c) {
     return QString(QLatin1Char(it == WubiLookup().constEnd() ? 'z' : *it));
 }
 
+QString PyCodeOf(const std::vector<Gbk::Char>& chars) {
+    QString code;
+    for (const Gbk::Char& c : chars) {
+        code += PyOf(c);
+    }
+    return code;
+}
+
+QString WbCodeOf(const std::vector<Gbk::Char>& chars) {
+    QString code;
+    for (const Gbk::Char& c : chars) {
+        code += WbOf(c);
+    }
+    return code;
+}
+
 }  // namespace
 
 namespace {
@@ -143,21 +178,9 @@ QString MbcsCharAt(const QString& s, int index) {
 }
 
 QString MbcsCopy(const QString& s, int index, int count) {
-    const std::vector<Gbk::Char> chars = SeenChars(s);
-    const int n = static_cast<int>(chars.size());
-    if (n == 0) {
-        return {};
-    }
-    if (index < 1) {
-        index = 1;
-    }
-    const int remainder = n - index + 1;
-    if (count < 1 || count > remainder) {
-        count = remainder;
-    }
     QString out;
-    for (int i = index; i < index + count; ++i) {
-        out += chars[static_cast<size_t>(i - 1)].text;
+    for (const Gbk::Char& c : CopiedChars(s, index, count)) {
+        out += c.text;
     }
     return out;
 }
@@ -168,18 +191,11 @@ QString GetCharPy(const QString& ch) {
 }
 
 QString GetStrPy(const QString& s) {
-    QString code;
-    for (const Gbk::Char& c : SeenChars(s)) {
-        code += PyOf(c);
-    }
-    return code;
+    return PyCodeOf(SeenChars(s));
 }
 
 QString GetPyCode(const QString& s, int index, int count) {
-    if (s.isEmpty()) {
-        return {};
-    }
-    return GetStrPy(MbcsCopy(s, index, count));
+    return PyCodeOf(CopiedChars(s, index, count));
 }
 
 QString GetCharWb(const QString& ch) {
@@ -188,16 +204,9 @@ QString GetCharWb(const QString& ch) {
 }
 
 QString GetStrWb(const QString& s) {
-    QString code;
-    for (const Gbk::Char& c : SeenChars(s)) {
-        code += WbOf(c);
-    }
-    return code;
+    return WbCodeOf(SeenChars(s));
 }
 
 QString GetWbCode(const QString& s, int index, int count) {
-    if (s.isEmpty()) {
-        return {};
-    }
-    return GetStrWb(MbcsCopy(s, index, count));
+    return WbCodeOf(CopiedChars(s, index, count));
 }
