@@ -96,5 +96,14 @@ bool TempFileInFolder::Commit(QString* error) {
     }
     committed_ = true;
     temp_.clear();
+    // The rename lives in the folder: flush it too, so the new name survives a power cut.  The
+    // target holds the new content already, so a failure here cannot be undone and is not one
+    // of the save.
+    const QByteArray folderName = QFile::encodeName(QFileInfo(target_).absolutePath());
+    const int dirFd = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
     return true;
 }

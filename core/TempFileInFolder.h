@@ -2,7 +2,8 @@
 // Writing a file so that its target either keeps what it held or gets the complete new content:
 // the new content goes into a temporary file in the target's own folder (so the final rename
 // stays on one file system and is atomic), and only when every step succeeded is it flushed to
-// disk and renamed over the target.  Whatever fails, the temporary file is removed.
+// disk, renamed over the target and the folder flushed, so the rename itself is on the disk.
+// Whatever fails, the temporary file is removed.
 
 #include <QString>
 
