@@ -1249,12 +1249,11 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
         replaced[QStringLiteral("[Content_Types].xml")] = Serialise(pkg_->contentTypes);
     }
 
-    // a fresh copy of the original package, changed in place: libzip copies every entry not
-    // replaced in its stored (compressed) form
-    QByteArray copy = pkg_->bytes;
-    copy.detach();
+    // the original package, opened for writing: libzip copies every entry not replaced in its
+    // stored (compressed) form and writes the new package into a buffer of its own, never into
+    // the package's bytes, which stay as they were
     zip_source_t* source = nullptr;
-    zip_t* out = OpenArchiveFromBytes(copy, 0, &source);
+    zip_t* out = OpenArchiveFromBytes(pkg_->bytes, 0, &source);
     if (!out) {
         return fail(QStringLiteral("无法读取工作簿“%1”").arg(path_));
     }

@@ -383,6 +383,24 @@ TEST_F(PatchTest, WritingFormulaCellsKeepsEveryUntouchedPart) {
     EXPECT_EQ(original.CellText(0, 3, 2), QStringLiteral("?cw(\"1001\",\"ye\")"));
 }
 
+TEST_F(PatchTest, SavingAgainStartsFromTheSameOriginalPackage) {
+    // each save rebuilds the package from the bytes read at opening: they must survive a save
+    const QString path = MakeTemplate(QStringLiteral("报表定义.xlsx"));
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    ASSERT_TRUE(book.SetCellText(0, 3, 2, QStringLiteral("1500.25")));
+    const QString first = dir_.Path(QStringLiteral("一.xlsx"));
+    const QString second = dir_.Path(QStringLiteral("二.xlsx"));
+    ASSERT_TRUE(book.SaveAs(first, &error)) << error.toStdString();
+    ASSERT_TRUE(book.SaveAs(second, &error)) << error.toStdString();
+    EXPECT_EQ(TestSupport::ReadFile(second), TestSupport::ReadFile(first));
+    XlsxFile in;
+    ASSERT_TRUE(in.Open(second, &error)) << error.toStdString();
+    EXPECT_EQ(in.CellText(0, 3, 2), QStringLiteral("1500.25"));
+    EXPECT_EQ(in.CellFormula(0, 5, 2), QStringLiteral("SUM(B3:B4)"));
+}
+
 TEST_F(PatchTest, ValuesTextsAndEmptyTextAsTheOperatorWouldType) {
     const QString path = MakeTemplate(QStringLiteral("t.xlsx"));
     XlsxFile book;
