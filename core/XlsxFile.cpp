@@ -208,7 +208,8 @@ bool ReadEntry(zip_t* zip, const QString& name, QByteArray* out) {
     return got == static_cast<zip_int64_t>(st.size);
 }
 
-zip_t* OpenArchiveFromBytes(const QByteArray& bytes, int flags, zip_source_t** sourceOut) {
+// Opens a package held in memory for reading only (writing goes through PackageWriter).
+zip_t* OpenArchiveFromBytes(const QByteArray& bytes) {
     zip_error_t ze;
     zip_error_init(&ze);
     zip_source_t* src = zip_source_buffer_create(bytes.constData(),
@@ -217,17 +218,136 @@ zip_t* OpenArchiveFromBytes(const QByteArray& bytes, int flags, zip_source_t** s
         zip_error_fini(&ze);
         return nullptr;
     }
-    zip_t* zip = zip_open_from_source(src, flags, &ze);
+    zip_t* zip = zip_open_from_source(src, ZIP_RDONLY, &ze);
     zip_error_fini(&ze);
     if (!zip) {
         zip_source_free(src);
         return nullptr;
     }
-    if (sourceOut) {
-        *sourceOut = src;
-    }
     return zip;
 }
+
+// The zip source a patched package is written through: it reads the package from bytes it does
+// not own and writes the new package into a buffer of its own.  libzip's buffer source cannot
+// be used for this: when the first changed part lies far into the package it shares the
+// original bytes with the package it writes and, in the libzip of Debian 12, frees them
+// afterwards although they were not handed over.
+class PackageWriter {
+public:
+    explicit PackageWriter(const QByteArray& original) : original_(original) {
+        zip_error_init(&error_);
+    }
+    ~PackageWriter() { zip_error_fini(&error_); }
+    PackageWriter(const PackageWriter&) = delete;
+    PackageWriter& operator=(const PackageWriter&) = delete;
+
+    // A source on the original bytes; it refers to this object, which must outlive it.
+    zip_source_t* Source(zip_error_t* error) {
+        return zip_source_function_create(&PackageWriter::Call, this, error);
+    }
+    // The new package once libzip has committed it; empty before.
+    const QByteArray& Written() const { return committed_ ? written_ : empty_; }
+
+private:
+    const QByteArray& Current() const { return committed_ ? written_ : original_; }
+
+    static zip_int64_t Call(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        return static_cast<PackageWriter*>(state)->Handle(data, len, cmd);
+    }
+
+    zip_int64_t Handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            readAt_ = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const auto size = static_cast<zip_uint64_t>(Current().size());
+            const zip_uint64_t n = readAt_ < size ? std::min(len, size - readAt_) : 0;
+            if (n > 0) {
+                std::memcpy(data, Current().constData() + readAt_, n);
+            }
+            readAt_ += n;
+            return static_cast<zip_int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            if (len < sizeof(zip_stat_t)) {
+                zip_error_set(&error_, ZIP_ER_INVAL, 0);
+                return -1;
+            }
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = static_cast<zip_uint64_t>(Current().size());
+            st->valid = ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error_, data, len);
+        case ZIP_SOURCE_SEEK:
+            return Seek(&readAt_, static_cast<zip_uint64_t>(Current().size()), data, len);
+        case ZIP_SOURCE_TELL:
+            return static_cast<zip_int64_t>(readAt_);
+        case ZIP_SOURCE_BEGIN_WRITE:
+            written_.clear();
+            written_.reserve(original_.size() + original_.size() / 4);
+            committed_ = false;
+            writeAt_ = 0;
+            return 0;
+        case ZIP_SOURCE_WRITE: {
+            const zip_uint64_t end = writeAt_ + len;
+            if (end > static_cast<zip_uint64_t>(written_.size())) {
+                written_.resize(static_cast<qsizetype>(end));
+            }
+            std::memcpy(written_.data() + writeAt_, data, len);
+            writeAt_ = end;
+            return static_cast<zip_int64_t>(len);
+        }
+        case ZIP_SOURCE_SEEK_WRITE:
+            return Seek(&writeAt_, static_cast<zip_uint64_t>(written_.size()), data, len);
+        case ZIP_SOURCE_TELL_WRITE:
+            return static_cast<zip_int64_t>(writeAt_);
+        case ZIP_SOURCE_COMMIT_WRITE:
+            committed_ = true;
+            return 0;
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+            written_.clear();
+            return 0;
+        case ZIP_SOURCE_REMOVE:  // every part deleted: the package is gone
+            written_.clear();
+            committed_ = true;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
+                ZIP_SOURCE_REMOVE, -1);
+        default:
+            zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    zip_int64_t Seek(zip_uint64_t* at, zip_uint64_t size, void* data, zip_uint64_t len) {
+        const zip_int64_t to = zip_source_seek_compute_offset(*at, size, data, len, &error_);
+        if (to < 0) {
+            return -1;
+        }
+        *at = static_cast<zip_uint64_t>(to);
+        return 0;
+    }
+
+    const QByteArray& original_;
+    const QByteArray empty_;
+    QByteArray written_;
+    bool committed_ = false;
+    zip_uint64_t readAt_ = 0;
+    zip_uint64_t writeAt_ = 0;
+    zip_error_t error_;
+};
 
 std::string Serialise(const pugi::xml_document& doc) {
     struct Writer final : pugi::xml_writer {
@@ -333,7 +453,7 @@ bool XlsxFile::Open(const QString& path, QString* error) {
     if (file.error() != QFileDevice::NoError) {
         return fail(QStringLiteral("无法读取文件“%1”：%2").arg(path, file.errorString()));
     }
-    pkg->zip.reset(OpenArchiveFromBytes(pkg->bytes, ZIP_RDONLY, nullptr));
+    pkg->zip.reset(OpenArchiveFromBytes(pkg->bytes));
     const QString notWorkbook = QStringLiteral("文件“%1”不是 Excel 工作簿（.xlsx）").arg(path);
     if (!pkg->zip) {
         return fail(notWorkbook);
@@ -1250,11 +1370,17 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
     }
 
     // the original package, opened for writing: libzip copies every entry not replaced in its
-    // stored (compressed) form and writes the new package into a buffer of its own, never into
-    // the package's bytes, which stay as they were
-    zip_source_t* source = nullptr;
-    zip_t* out = OpenArchiveFromBytes(pkg_->bytes, 0, &source);
+    // stored (compressed) form; the package's bytes stay as they were
+    PackageWriter writer(pkg_->bytes);
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* source = writer.Source(&ze);
+    zip_t* out = source ? zip_open_from_source(source, 0, &ze) : nullptr;
+    zip_error_fini(&ze);
     if (!out) {
+        if (source) {
+            zip_source_free(source);
+        }
         return fail(QStringLiteral("无法读取工作簿“%1”").arg(path_));
     }
     zip_source_keep(source);
@@ -1288,18 +1414,8 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
         zip_source_free(source);
         return fail(QStringLiteral("无法写入工作簿“%1”：%2").arg(path, zipError));
     }
-    QByteArray result;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_source_stat(source, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(source) == 0) {
-        result.resize(static_cast<qsizetype>(st.size));
-        const zip_int64_t got = zip_source_read(source, result.data(), st.size);
-        zip_source_close(source);
-        if (got != static_cast<zip_int64_t>(st.size)) {
-            result.clear();
-        }
-    }
     zip_source_free(source);
+    const QByteArray& result = writer.Written();
     if (result.isEmpty()) {
         return fail(QStringLiteral("无法写入工作簿“%1”").arg(path));
     }

@@ -499,6 +499,32 @@ TEST_F(PatchTest, ForeignPackageStringsBooleansErrorsAndSharedFormulas) {
     EXPECT_FALSE(PackagePart(path, QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
 }
 
+TEST_F(PatchTest, APartStoredLateInThePackageIsPatched) {
+    // "Other" is stored after most of the package: the parts before it are kept as stored and
+    // the package is rebuilt from there on
+    const QString path = TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
+    const QString out = dir_.Path(QStringLiteral("out.xlsx"));
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    ASSERT_TRUE(book.SetCellText(1, 2, 2, QStringLiteral("后面")));
+    ASSERT_TRUE(book.SaveAs(out, &error)) << error.toStdString();
+    ASSERT_TRUE(book.SetCellText(1, 3, 3, QStringLiteral("再")));
+    ASSERT_TRUE(book.SaveAs(out, &error)) << error.toStdString();
+    const QStringList parts = PackagePartNames(path);
+    EXPECT_EQ(PackagePartNames(out), parts);
+    for (const QString& part : parts) {
+        if (part != QStringLiteral("xl/worksheets/sheet2.xml")) {
+            EXPECT_EQ(PackagePartRaw(out, part), PackagePartRaw(path, part)) << part.toStdString();
+        }
+    }
+    XlsxFile in;
+    ASSERT_TRUE(in.Open(out, &error)) << error.toStdString();
+    EXPECT_EQ(in.CellText(1, 2, 2), QStringLiteral("后面"));
+    EXPECT_EQ(in.CellText(1, 3, 3), QStringLiteral("再"));
+    EXPECT_EQ(in.CellText(0, 1, 1), QStringLiteral("共享"));
+}
+
 TEST_F(PatchTest, NotAWorkbookIsRefused) {
     XlsxFile book;
     QString error;
