@@ -349,6 +349,26 @@ private:
     zip_error_t error_;
 };
 
+// The <col> entry of a sheet that covers column `col`, or a null node.  The entries of a valid
+// sheet never overlap, so the first that covers the column is the only one.
+pugi::xml_node ColumnEntry(const pugi::xml_node& root, int col) {
+    for (pugi::xml_node c = Child(root, "cols").first_child(); c; c = c.next_sibling()) {
+        if (Is(c, "col") && col >= c.attribute("min").as_int() && col <= c.attribute("max").as_int()) {
+            return c;
+        }
+    }
+    return {};
+}
+
+// The style an empty cell shows and a new cell takes: its row's when the row has a format of its
+// own (no "s" there means style 0), else its column's.
+int InheritedStyle(const pugi::xml_node& root, const pugi::xml_node& row, int col) {
+    if (row && row.attribute("customFormat").as_bool(false)) {
+        return row.attribute("s").as_int(0);
+    }
+    return ColumnEntry(root, col).attribute("style").as_int(0);
+}
+
 std::string Serialise(const pugi::xml_document& doc) {
     struct Writer final : pugi::xml_writer {
         std::string out;
@@ -819,14 +839,9 @@ CellStyle XlsxFile::CellStyleAt(int sheetIndex, int row, int col) const {
     }
     if (cell) {
         xfIndex = cell.attribute("s").as_int(0);
-    } else if (r != sheet->rows.end() && r->second.node.attribute("customFormat").as_bool(false)) {
-        xfIndex = r->second.node.attribute("s").as_int(0);
     } else {
-        for (pugi::xml_node c = Child(Child(sheet->root, "cols"), "col"); c; c = c.next_sibling()) {
-            if (Is(c, "col") && col >= c.attribute("min").as_int() && col <= c.attribute("max").as_int()) {
-                xfIndex = c.attribute("style").as_int(0);
-            }
-        }
+        const pugi::xml_node rowNode = r != sheet->rows.end() ? r->second.node : pugi::xml_node();
+        xfIndex = InheritedStyle(sheet->root, rowNode, col);
     }
     if (xfIndex < 0 || xfIndex >= static_cast<int>(pkg_->xfs.size())) {
         return style;
@@ -873,15 +888,14 @@ double XlsxFile::ColumnWidth(int sheetIndex, int col) const {
     if (!sheet) {
         return -1;
     }
-    for (pugi::xml_node c = Child(sheet->root, "cols").first_child(); c; c = c.next_sibling()) {
-        if (Is(c, "col") && col >= c.attribute("min").as_int() && col <= c.attribute("max").as_int()) {
-            if (c.attribute("hidden").as_bool(false)) {
-                return 0;
-            }
-            return c.attribute("width") ? c.attribute("width").as_double() : -1;
-        }
+    const pugi::xml_node c = ColumnEntry(sheet->root, col);
+    if (!c) {
+        return -1;
     }
-    return -1;
+    if (c.attribute("hidden").as_bool(false)) {
+        return 0;
+    }
+    return c.attribute("width") ? c.attribute("width").as_double() : -1;
 }
 
 double XlsxFile::RowHeight(int sheetIndex, int row) const {
@@ -952,19 +966,6 @@ PageSetup XlsxFile::PageSetupOf(int sheetIndex) const {
 // Patching
 
 namespace {
-
-// The style a new cell takes: its row's when the row has one, else its column's.
-int InheritedStyle(const pugi::xml_node& root, const pugi::xml_node& row, int col) {
-    if (row && row.attribute("customFormat").as_bool(false) && row.attribute("s")) {
-        return row.attribute("s").as_int();
-    }
-    for (pugi::xml_node c = Child(root, "cols").first_child(); c; c = c.next_sibling()) {
-        if (Is(c, "col") && col >= c.attribute("min").as_int() && col <= c.attribute("max").as_int()) {
-            return c.attribute("style").as_int(0);
-        }
-    }
-    return 0;
-}
 
 // Removes a formula; when it defines a shared formula, the other cells of that formula keep
 // their cached values and lose their formula (their formula text lived in this cell).

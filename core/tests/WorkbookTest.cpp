@@ -525,6 +525,73 @@ TEST_F(PatchTest, APartStoredLateInThePackageIsPatched) {
     EXPECT_EQ(in.CellText(0, 1, 1), QStringLiteral("共享"));
 }
 
+TEST_F(PatchTest, AnEmptyCellReadsTheStyleANewCellThereTakes) {
+    // column B and C share style 1 ("0.00"); a second entry for C overlaps the first (a file
+    // no spreadsheet program writes): the first entry counts for style and width alike
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QString path = dir_.Path(QStringLiteral("styles.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(path, {
+        {QStringLiteral("[Content_Types].xml"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
+        {QStringLiteral("_rels/.rels"),
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+         "</Relationships>"},
+        {QStringLiteral("xl/workbook.xml"),
+         "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">"
+         "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+         "<Relationship Id=\"rId2\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>"
+         "</Relationships>"},
+        {QStringLiteral("xl/styles.xml"),
+         "<styleSheet xmlns=\"" + main + "\"><cellXfs count=\"4\">"
+         "<xf numFmtId=\"0\"/><xf numFmtId=\"2\"/><xf numFmtId=\"4\"/><xf numFmtId=\"3\"/>"
+         "</cellXfs></styleSheet>"},
+        {QStringLiteral("xl/worksheets/sheet1.xml"),
+         "<worksheet xmlns=\"" + main + "\">"
+         "<cols><col min=\"2\" max=\"3\" width=\"9\" style=\"1\"/>"
+         "<col min=\"3\" max=\"3\" width=\"20\" style=\"3\"/></cols><sheetData>"
+         "<row r=\"2\" customFormat=\"1\" s=\"2\"/>"
+         "<row r=\"3\" customFormat=\"1\"/>"
+         "</sheetData></worksheet>"},
+    }));
+    const struct {
+        int row;
+        int col;
+        const char* format;
+    } cases[] = {
+        {1, 1, ""},          // neither row nor column has a style
+        {1, 2, "0.00"},      // the column's
+        {1, 3, "0.00"},      // the first entry covering the column
+        {2, 2, "#,##0.00"},  // the row's own format comes before the column's
+        {3, 2, ""},          // a row format without a style is style 0
+        {5, 3, "0.00"},      // no row at all
+    };
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    EXPECT_EQ(book.ColumnWidth(0, 3), 9);
+    for (const auto& c : cases) {
+        EXPECT_EQ(book.CellStyleAt(0, c.row, c.col).numberFormat, QString::fromUtf8(c.format))
+            << c.row << ',' << c.col;
+        ASSERT_TRUE(book.SetCellText(0, c.row, c.col, QStringLiteral("1.5")));
+    }
+    ASSERT_TRUE(book.Save(&error)) << error.toStdString();
+    XlsxFile in;
+    ASSERT_TRUE(in.Open(path, &error)) << error.toStdString();
+    for (const auto& c : cases) {
+        EXPECT_EQ(in.CellText(0, c.row, c.col), QStringLiteral("1.5")) << c.row << ',' << c.col;
+        EXPECT_EQ(in.CellStyleAt(0, c.row, c.col).numberFormat, QString::fromUtf8(c.format))
+            << c.row << ',' << c.col << " written";
+    }
+}
+
 TEST_F(PatchTest, NotAWorkbookIsRefused) {
     XlsxFile book;
     QString error;
