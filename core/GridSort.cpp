@@ -34,25 +34,7 @@ double DecimalKey(const QString& text) {
     return TextToFloat(text).value_or(0.0);
 }
 
-template <typename T>
-int Sign(T a, T b) {
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
 }  // namespace
-
-int CompareGridKeys(const QString& a, const QString& b, int kind) {
-    switch (kind) {
-        case kSortText:
-            return ChineseCollator().compare(a, b);
-        case kSortInteger:
-            return Sign(IntegerKey(a), IntegerKey(b));
-        case kSortDecimal:
-            return Sign(DecimalKey(a), DecimalKey(b));
-        default:
-            return 0;
-    }
-}
 
 std::vector<int> SortedRowOrder(const GridData& grid, int col, int kind) {
     const int first = std::max(grid.fixedRows, 0);

@@ -22,6 +22,3 @@ std::vector<int> SortedRowOrder(const GridData& grid, int col, int kind);
 
 // Reorders the data rows of `grid` by SortedRowOrder; returns that order.
 std::vector<int> SortGridRows(GridData& grid, int col, int kind);
-
-// The key comparison of `kind`: negative when `a` sorts before `b`, 0 when equal, positive after.
-int CompareGridKeys(const QString& a, const QString& b, int kind);
