@@ -115,10 +115,4 @@ private:
     mutable QString lastError_;
 };
 
-// Part names of a package in the order it stores them (for tests that compare packages).
-QStringList PackagePartNames(const QString& path);
-// The uncompressed bytes of one part, and its compressed bytes as stored (empty when missing).
-QByteArray PackagePart(const QString& path, const QString& part);
-QByteArray PackagePartRaw(const QString& path, const QString& part);
-
 }  // namespace Xlsx

@@ -27,6 +27,9 @@ inline void PrintTo(const CellRange& r, std::ostream* os) {
 namespace {
 
 using namespace Xlsx;
+using TestSupport::PackagePart;
+using TestSupport::PackagePartNames;
+using TestSupport::PackagePartRaw;
 using TestSupport::ScratchDir;
 
 QStringList FilesIn(const QString& folder) {

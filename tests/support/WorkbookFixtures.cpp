@@ -1,5 +1,6 @@
 #include "tests/support/WorkbookFixtures.h"
 
+#include <memory>
 #include <vector>
 
 #include <linux/capability.h>
@@ -12,6 +13,73 @@
 #include <QFile>
 
 namespace TestSupport {
+
+namespace {
+
+struct ZipCloser {
+    void operator()(zip_t* zip) const {
+        if (zip) {
+            zip_discard(zip);
+        }
+    }
+};
+using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
+
+ZipPtr OpenPackage(const QString& path) {
+    int err = 0;
+    return ZipPtr(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err));
+}
+
+// The bytes of one part, uncompressed or as stored; empty when missing or unreadable.
+QByteArray ReadPart(const QString& path, const QString& part, bool stored) {
+    QByteArray data;
+    const ZipPtr zip = OpenPackage(path);
+    if (!zip) {
+        return data;
+    }
+    const QByteArray name = part.toUtf8();
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const zip_uint64_t sizeFlag = stored ? ZIP_STAT_COMP_SIZE : ZIP_STAT_SIZE;
+    if (zip_stat(zip.get(), name.constData(), 0, &st) != 0 || !(st.valid & sizeFlag)) {
+        return data;
+    }
+    zip_file_t* file = zip_fopen(zip.get(), name.constData(), stored ? ZIP_FL_COMPRESSED : 0);
+    if (!file) {
+        return data;
+    }
+    const zip_uint64_t size = stored ? st.comp_size : st.size;
+    data.resize(static_cast<qsizetype>(size));
+    const zip_int64_t got = zip_fread(file, data.data(), size);
+    zip_fclose(file);
+    if (got != static_cast<zip_int64_t>(size)) {
+        data.clear();
+    }
+    return data;
+}
+
+}  // namespace
+
+QStringList PackagePartNames(const QString& path) {
+    QStringList names;
+    const ZipPtr zip = OpenPackage(path);
+    if (!zip) {
+        return names;
+    }
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        names << QString::fromUtf8(zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), 0));
+    }
+    return names;
+}
+
+QByteArray PackagePart(const QString& path, const QString& part) {
+    return ReadPart(path, part, false);
+}
+
+QByteArray PackagePartRaw(const QString& path, const QString& part) {
+    return ReadPart(path, part, true);
+}
 
 bool WritePackage(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts) {
     int err = 0;

@@ -1,14 +1,22 @@
 #pragma once
 // Workbook fixtures for tests: packages written from XML text (so a test shows exactly what a
-// foreign program's file holds), and a folder made read-only for the duration of a scope, even
+// foreign program's file holds), the parts of a saved package to compare, and a folder made read-only for the duration of a scope, even
 // for a test run by root.
 
 #include <map>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace TestSupport {
+
+// Part names of a package in the order it stores them.
+QStringList PackagePartNames(const QString& path);
+// The uncompressed bytes of one part, and its compressed bytes as stored (empty when missing).
+QByteArray PackagePart(const QString& path, const QString& part);
+QByteArray PackagePartRaw(const QString& path, const QString& part);
 
 // Writes a zip package of the given parts (name -> content), deflated, in this order.
 bool WritePackage(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts);
