@@ -1,8 +1,6 @@
 #include "core/CalcCore.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <string>
 
 #include <QRegularExpression>
 
@@ -87,49 +85,15 @@ CalcStep Reduce(const QString& text) {
 }  // namespace
 
 CalcRead CalcReadValue(const QString& text) {
+    const NumberPrefix number = ReadNumberPrefix(text);
     CalcRead read;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && text.at(i) == QLatin1Char(' ')) {
-        ++i;
-    }
-    std::string number;
-    if (i < n && IsSign(text.at(i))) {
-        number += static_cast<char>(text.at(i).unicode());
-        ++i;
-    }
-    bool digits = false;
-    bool point = false;
-    while (i < n && (IsDigit(text.at(i)) || (text.at(i) == QLatin1Char('.') && !point))) {
-        point = point || text.at(i) == QLatin1Char('.');
-        digits = digits || IsDigit(text.at(i));
-        number += static_cast<char>(text.at(i).unicode());
-        ++i;
-    }
-    if (digits && i < n && IsExp(text.at(i))) {
-        qsizetype j = i + 1;
-        std::string exponent = "e";
-        if (j < n && IsSign(text.at(j))) {
-            exponent += static_cast<char>(text.at(j).unicode());
-            ++j;
-        }
-        const qsizetype firstDigit = j;
-        while (j < n && IsDigit(text.at(j))) {
-            exponent += static_cast<char>(text.at(j).unicode());
-            ++j;
-        }
-        if (j > firstDigit) {  // an exponent without digits is not read
-            number += exponent;
-            i = j;
-        }
-    }
-    if (!digits) {
-        read.stop = static_cast<int>(i) + 1;  // no digit: never read as a number
+    if (!number.digits) {
+        read.stop = static_cast<int>(number.end) + 1;  // no digit: never read as a number
         return read;
     }
-    read.value = std::strtod(number.c_str(), nullptr);
+    read.value = number.value;
     read.overflow = !std::isfinite(read.value);
-    read.stop = i == n ? 0 : static_cast<int>(i) + 1;
+    read.stop = number.end == text.size() ? 0 : static_cast<int>(number.end) + 1;
     return read;
 }
 

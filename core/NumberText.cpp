@@ -5,68 +5,73 @@
 #include <cstdlib>
 #include <string>
 
-std::optional<double> TextToFloat(const QString& text) {
+namespace {
+
+bool IsDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool IsSign(QChar c) {
+    return c == QLatin1Char('+') || c == QLatin1Char('-');
+}
+
+}  // namespace
+
+NumberPrefix ReadNumberPrefix(const QString& text) {
+    NumberPrefix read;
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n && text.at(i) == QLatin1Char(' ')) {
         ++i;
     }
     std::string number;
-    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+    if (i < n && IsSign(text.at(i))) {
         number += static_cast<char>(text.at(i).unicode());
         ++i;
     }
-    bool mantissa = false;  // a digit or the point was read
-    bool point = false;
-    while (i < n) {
-        const QChar c = text.at(i);
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            number += static_cast<char>(c.unicode());
-            mantissa = true;
-        } else if (c == QLatin1Char('.') && !point) {
-            number += '.';
-            point = true;
-            mantissa = true;
-        } else {
-            break;
-        }
+    while (i < n && (IsDigit(text.at(i)) || (text.at(i) == QLatin1Char('.') && !read.point))) {
+        read.point = read.point || text.at(i) == QLatin1Char('.');
+        read.digits = read.digits || IsDigit(text.at(i));
+        number += static_cast<char>(text.at(i).unicode());
         ++i;
     }
-    if (!mantissa) {
+    if (read.digits && i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        std::string exponent = "e";
+        if (j < n && IsSign(text.at(j))) {
+            exponent += static_cast<char>(text.at(j).unicode());
+            ++j;
+        }
+        const qsizetype firstDigit = j;
+        while (j < n && IsDigit(text.at(j))) {
+            exponent += static_cast<char>(text.at(j).unicode());
+            ++j;
+        }
+        if (j > firstDigit) {
+            number += exponent;
+            i = j;
+        }
+    }
+    read.end = i;
+    if (read.digits) {
+        read.value = std::strtod(number.c_str(), nullptr);
+    }
+    return read;
+}
+
+std::optional<double> TextToFloat(const QString& text) {
+    const NumberPrefix read = ReadNumberPrefix(text);
+    if (!read.digits && !read.point) {
         return std::nullopt;
     }
-    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
-        number += 'e';
+    qsizetype i = read.end;
+    while (i < text.size() && text.at(i) == QLatin1Char(' ')) {
         ++i;
-        if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-            number += static_cast<char>(text.at(i).unicode());
-            ++i;
-        }
-        bool digits = false;
-        while (i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9')) {
-            number += static_cast<char>(text.at(i).unicode());
-            digits = true;
-            ++i;
-        }
-        if (!digits) {
-            return std::nullopt;
-        }
     }
-    while (i < n && text.at(i) == QLatin1Char(' ')) {
-        ++i;
-    }
-    if (i != n) {
+    if (i != text.size() || !std::isfinite(read.value)) {
         return std::nullopt;
     }
-    // strtod does not take a lone point (with or without a sign): it reads as 0.
-    if (number == "." || number == "+." || number == "-.") {
-        return 0.0;
-    }
-    const double value = std::strtod(number.c_str(), nullptr);
-    if (!std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value == 0.0 ? 0.0 : value;
+    return read.value == 0.0 ? 0.0 : read.value;  // a lone point reads as 0, "-0" as 0
 }
 
 QString FloatToText(double value) {

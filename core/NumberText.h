@@ -2,14 +2,26 @@
 // Numbers as the operator types them and as messages and calculators write them back.
 //
 // TextToFloat reads a whole text the way the field checks and the decimal grid sort read
-// numbers: optional blanks, an optional sign, digits with at most one decimal point ".", an
-// optional exponent ("E" or "e", an optional sign, digits), optional blanks, nothing else.  An
-// empty text is no number; a lone point reads as 0; thousands separators are not accepted.
+// numbers: a number as ReadNumberPrefix reads it (the calculator's value reader reads the same),
+// then optional blanks, nothing else.  An empty text is no number; a lone point (with or without
+// a sign) reads as 0; thousands separators are not accepted.
 // FloatToText writes a double in general format with 15 significant digits.
 
 #include <optional>
+#include <string>
 
 #include <QString>
+
+// The number at the start of a text as both readers take it: optional blanks, an optional sign,
+// digits with at most one point ".", and an exponent ("E" or "e", an optional sign, at least one
+// digit) when it follows a mantissa with a digit; an "E" without digits is not read.
+struct NumberPrefix {
+    qsizetype end = 0;    // index of the first character not read
+    bool digits = false;  // the mantissa has a digit
+    bool point = false;   // the mantissa has the point
+    double value = 0.0;   // the value read (0 without digits; infinite beyond a double's range)
+};
+NumberPrefix ReadNumberPrefix(const QString& text);
 
 // The value of `text`, or nothing when the whole text is not a number (or lies beyond the
 // range of a double).

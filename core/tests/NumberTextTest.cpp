@@ -1,5 +1,7 @@
 #include "core/NumberText.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/QtPrinters.h"
@@ -45,6 +47,8 @@ TEST(NumberText, ReadsWholeTextsOnly) {
         {"1E-2", true, 0.01}, {"", false, 0},    {"abc", false, 0},    {"1,000", false, 0},
         {"1e", false, 0},     {"--1", false, 0}, {"1.2.3", false, 0},  {"1e999", false, 0},
         {"-", false, 0},      {"5 5", false, 0},
+        {"-.", true, 0},      {"1e+", false, 0}, {" 1.5e-3 ", true, 0.0015},
+        {".e5", false, 0},  // an exponent needs a digit before it
     };
     for (const auto& c : cases) {
         const std::optional<double> v = TextToFloat(QString::fromLatin1(c.text));
@@ -53,6 +57,31 @@ TEST(NumberText, ReadsWholeTextsOnly) {
             EXPECT_DOUBLE_EQ(*v, c.value) << c.text;
         }
     }
+}
+
+TEST(NumberText, PrefixReaderStopsAtTheFirstCharacterOutsideTheNumber) {
+    const struct {
+        const char* text;
+        qsizetype end;
+        bool digits;
+        bool point;
+        double value;
+    } cases[] = {
+        {"", 0, false, false, 0},        {"  -12.5+3", 7, true, true, -12.5},
+        {"1e5x", 3, true, false, 1e5},   {"1E-6", 4, true, false, 1e-6},
+        {"1e", 1, true, false, 1},       {"2e+*", 1, true, false, 2},
+        {".", 1, false, true, 0},        {".e5", 1, false, true, 0},
+        {"1.2.3", 3, true, true, 1.2},   {"+", 1, false, false, 0},
+        {"1,000", 1, true, false, 1},
+    };
+    for (const auto& c : cases) {
+        const NumberPrefix read = ReadNumberPrefix(QString::fromLatin1(c.text));
+        EXPECT_EQ(read.end, c.end) << c.text;
+        EXPECT_EQ(read.digits, c.digits) << c.text;
+        EXPECT_EQ(read.point, c.point) << c.text;
+        EXPECT_DOUBLE_EQ(read.value, c.value) << c.text;
+    }
+    EXPECT_TRUE(std::isinf(ReadNumberPrefix(QStringLiteral("1e999")).value));
 }
 
 }  // namespace
