@@ -74,6 +74,22 @@ std::optional<double> TextToFloat(const QString& text) {
     return read.value == 0.0 ? 0.0 : read.value;  // a lone point reads as 0, "-0" as 0
 }
 
+SignificantDigits Significant15(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14e", value);
+    const std::string text(buffer);
+    SignificantDigits out;
+    out.negative = text[0] == '-';
+    const size_t ePos = text.find('e');
+    for (size_t i = out.negative ? 1 : 0; i < ePos; ++i) {
+        if (text[i] != '.') {
+            out.digits += text[i];
+        }
+    }
+    out.exponent = std::atoi(text.c_str() + ePos + 1);
+    return out;
+}
+
 QString FloatToText(double value) {
     if (std::isnan(value)) {
         return QStringLiteral("NAN");
@@ -84,19 +100,10 @@ QString FloatToText(double value) {
     if (value == 0.0) {
         return QStringLiteral("0");
     }
-    // Fifteen significant digits and the decimal exponent after rounding to them.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    const std::string text(buffer);
-    const bool negative = text[0] == '-';
-    const size_t ePos = text.find('e');
-    std::string digits;
-    for (size_t i = negative ? 1 : 0; i < ePos; ++i) {
-        if (text[i] != '.') {
-            digits += text[i];
-        }
-    }
-    const int exponent = std::atoi(text.c_str() + ePos + 1);
+    const SignificantDigits significant = Significant15(value);
+    const bool negative = significant.negative;
+    std::string digits = significant.digits;
+    const int exponent = significant.exponent;
     while (digits.size() > 1 && digits.back() == '0') {
         digits.pop_back();
     }

@@ -27,6 +27,16 @@ NumberPrefix ReadNumberPrefix(const QString& text);
 // range of a double).
 std::optional<double> TextToFloat(const QString& text);
 
+// A finite `value` to 15 significant digits, as "%.14e" writes it: the sign, the digits
+// d1 d2 ... d15 and the power of ten of d1 (value = +/- d1.d2...d15 x 10^exponent).  Money is
+// rounded and numbers are written from these digits, so binary noise never shows.
+struct SignificantDigits {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+SignificantDigits Significant15(double value);
+
 // `value` in general format: at most 15 significant digits, no trailing zeros, a point only when
 // needed, no grouping, a leading "-" for negative values; exponent form ("1E-6", "1.5E20") when
 // the magnitude is below 0.00001 or the value has more than 15 digits before the point.

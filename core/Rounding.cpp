@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/NumberText.h"
+
 double RoundTo(double value, int decimals) {
     if (!std::isfinite(value) || value == 0.0) {
         return value == 0.0 ? 0.0 : value;
@@ -12,24 +14,17 @@ double RoundTo(double value, int decimals) {
     if (decimals < 0) {
         decimals = 0;
     }
-    // Fifteen significant digits: "d.dddddddddddddde+XX".
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    const std::string text(buffer);
-    const bool negative = text[0] == '-';
-    const size_t start = negative ? 1 : 0;
-    const size_t ePos = text.find('e');
-    std::string digits;
-    for (size_t i = start; i < ePos; ++i) {
-        if (text[i] != '.') {
-            digits += text[i];
-        }
-    }
-    const int exponent = std::atoi(text.c_str() + ePos + 1);
+    const SignificantDigits significant = Significant15(value);
+    const bool negative = significant.negative;
+    const std::string& digits = significant.digits;
+    const int exponent = significant.exponent;
     // The value is 0.d1d2...d15 x 10^(exponent + 1); keep the digits up to `decimals` places.
     const int keep = exponent + 1 + decimals;
     if (keep >= static_cast<int>(digits.size())) {
-        return std::strtod(buffer, nullptr);
+        // nothing to round away: the value as its 15 digits give it
+        const std::string whole = (negative ? "-" : "") + digits + "e" +
+                                  std::to_string(exponent - static_cast<int>(digits.size()) + 1);
+        return std::strtod(whole.c_str(), nullptr);
     }
     if (keep < 0) {
         return 0.0;
