@@ -109,8 +109,7 @@ bool SetPaperAndOrientation(const QString& paperName, int orientation, short pap
     } else if (orientation == 1) {
         mode.orientation = kDmOrientPortrait;
     }
-    CurrentPrinterLayer().WriteDevMode(mode);
-    return true;
+    return CurrentPrinterLayer().WriteDevMode(mode);
 }
 
 int PrinterPixelsPerInch(bool vertical) {

@@ -22,7 +22,7 @@ int GetPaperOrientation();
 // Sets the paper by name (exact, case-sensitive; "自定义" takes paperLength and paperWidth in
 // tenths of a millimetre; another name keeps the paper) and the orientation (0 landscape,
 // 1 portrait, another value keeps it).  False, with nothing changed, without a printer or
-// device settings.
+// device settings; false too when the printer refuses the paper or the orientation.
 bool SetPaperAndOrientation(const QString& paperName, int orientation, short paperLength,
                             short paperWidth);
 // Printer pixels per inch (vertical or horizontal); 0 without a printer.

@@ -73,8 +73,11 @@ public:
         return true;
     }
     bool WriteDevMode(const PrinterDevMode& mode) override {
-        devMode = mode;
         ++writes;
+        if (refusesWrites) {
+            return false;
+        }
+        devMode = mode;
         return true;
     }
     bool IsLandscape() override { return devMode.orientation == kDmOrientLandscape; }
@@ -83,6 +86,7 @@ public:
 
     QStringList printers{QStringLiteral("Fake Printer")};
     bool hasDevMode = true;
+    bool refusesWrites = false;  // a printer that cannot take the paper or orientation asked for
     PrinterDevMode devMode;
     int writes = 0;
     int dpiX = 600;

@@ -72,6 +72,12 @@ TEST(MyPrintUtilsTest, SettingPaperAndOrientation) {
     EXPECT_EQ(GetPaperOrientation(), 1);
     EXPECT_TRUE(SetPaperAndOrientation(QStringLiteral("A4"), 1, 100, 100));
     EXPECT_EQ(GetPaperName(), QStringLiteral("A4"));
+
+    // a change the printer refuses is reported, not taken for done
+    printer.refusesWrites = true;
+    EXPECT_FALSE(SetPaperAndOrientation(QStringLiteral("A3"), 0, 100, 100));
+    EXPECT_EQ(GetPaperName(), QStringLiteral("A4"));
+    EXPECT_EQ(GetPaperOrientation(), 1);
 }
 
 TEST(MyPrintUtilsTest, MillimetresAndPixels) {
