@@ -27,10 +27,11 @@ function(tavrix_logic_tests folder)
     add_executable(${folder}_logic_tests ${ARG_SOURCES})
     target_link_libraries(${folder}_logic_tests PRIVATE ${folder}_logic test_support_logic
                           GTest::gtest GTest::gmock ${ARG_LIBS})
+    # The test main chooses the offscreen platform and the test helpers know the source and
+    # build trees, so the cases need no environment of their own.
     gtest_discover_tests(${folder}_logic_tests
         TEST_PREFIX "${folder}."
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIX_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVRIX_BINARY_DIR=${CMAKE_BINARY_DIR}")
+        DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # tavrix_ui_tests(<folder> SOURCES ... CLASSES ... LIBS ...): Qt Test classes registered with

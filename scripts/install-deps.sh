@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache
-    qt6-base-dev libqt6sql6-sqlite
+    qt6-base-dev
     libsqlite3-dev sqlite3
     libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev
     libsodium-dev
