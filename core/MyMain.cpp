@@ -752,7 +752,11 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::Enter) {
         for (int i = 0; i < 6; ++i) {
             if (watched == CategoryLabels[static_cast<size_t>(i)]) {
-                SelectCategory(i + 1);
+                // While the demonstration runs, the category is the demonstration's: the
+                // operator's pointer must not change which command its next click runs.
+                if (!DemoRunning) {
+                    SelectCategory(i + 1);
+                }
                 return false;
             }
         }
@@ -793,7 +797,11 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         }
         for (int i = 0; i < 12; ++i) {
             if (watched == CmdImages[static_cast<size_t>(i)]) {
-                RunCommand(i + 1);
+                // While the demonstration runs every right is granted; only the demonstration,
+                // which calls the handlers itself, may run commands then.
+                if (!DemoRunning) {
+                    RunCommand(i + 1);
+                }
                 return true;
             }
         }

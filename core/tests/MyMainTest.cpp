@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -340,6 +341,46 @@ private Q_SLOTS:
         main.lblHeader4MouseLeave();
         QVERIFY(timer->isActive());
         QCOMPARE(main.TickerState().Pos(), 3);
+    }
+
+    void operatorsPointerIsIgnoredWhileTheDemonstrationRuns() {
+        Counters stock;
+        Register(QStringLiteral("TfrmScJxc"), stock);
+        QWidget* demo = nullptr;
+        SetDemoWindowFactory([&](const QPoint&) {
+            demo = new QWidget;
+            return demo;
+        });
+        CurUserQx = Qx(62, {52});  // 库存表、进销存表 withheld
+        TfrmMain main;
+        main.show();
+        main.LabelEMouseEnter();
+        auto* icon = main.findChild<QLabel*>(QStringLiteral("Image5"));
+        QWidget* otherCategory = Child(main, "LabelA");
+        main.lblDemoClick();
+        QVERIFY(DemoRunning);
+
+        // The operator's click on an icon and pointing at a category do nothing ...
+        MessageRecorder recorder;
+        QTest::mouseClick(icon, Qt::LeftButton);
+        QCOMPARE(stock.created, 0);
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(otherCategory, &enter);
+        QCOMPARE(main.CurCategory(), 5);
+        QCOMPARE(recorder.Count(), 0);
+        // ... while the demonstration's own calls still act.
+        main.Image5Click();
+        QCOMPARE(stock.shown, 1);
+
+        // Once the demonstration is over, the operator's click meets the rights test again.
+        delete demo;
+        QVERIFY(!DemoRunning);
+        QTest::mouseClick(icon, Qt::LeftButton);
+        QCOMPARE(stock.created, 1);
+        QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("对不起！你没有【输出：增强--库存表、进销存表】的权限！")});
+        QApplication::sendEvent(otherCategory, &enter);
+        QCOMPARE(main.CurCategory(), 1);
+        UnregisterCommandWindow(QStringLiteral("TfrmScJxc"));
     }
 
     void demonstrationHoldsTheRightsOnceAndGivesThemBack() {
