@@ -5,6 +5,7 @@
 #include "core/MyCheckInput.h"
 
 const QString ZdNoneEntry = QStringLiteral("     ( 不选择 )");
+const QString ZtCannotCreateText = QStringLiteral("无法创建！请检查。");
 
 QStringList BuildZdList(const std::vector<ZdTemplate>& systems, bool showPaused) {
     QStringList entries{ZdNoneEntry};
@@ -115,6 +116,7 @@ ZtAddField CheckZtAddInput(const ZtAddInput& input, const QStringList& existingN
         return ZtAddField::Name;
     }
     if (!namesReadable) {
+        ShowInformation(ZtCannotCreateText);
         return ZtAddField::Name;
     }
     for (const QString& stored : existingNames) {

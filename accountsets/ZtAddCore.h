@@ -22,6 +22,9 @@ struct ZdTemplate {
 // Entry 0 of the list: no system chosen (five spaces in front).
 extern const QString ZdNoneEntry;
 
+// Shown when the creation cannot begin because cwSys.mdb cannot be read or opened.
+extern const QString ZtCannotCreateText;  // "无法创建！请检查。"
+
 // The list entries: entry 0, then one entry per system in the given order, zdbh + four spaces +
 // mc; discontinued systems only when `showPaused`.
 QStringList BuildZdList(const std::vector<ZdTemplate>& systems, bool showPaused);
@@ -73,7 +76,7 @@ int ZtAddPageOf(ZtAddField field);
 // passed that check cannot be stored), the company name (8 to 50 bytes), a chosen system ("请选
 // 择一个会计科目体系！"), and the code rule (each of its faults; checked when its field is left,
 // and again here).  `existingNames` are the stored names of every set; `namesReadable` false
-// means cwSys.mdb could not be read: the check then fails without a message.  The name is
-// expected trimmed.  Returns ZtAddField::None when every check passed, else the failed field.
+// means cwSys.mdb could not be read: the check then fails with ZtCannotCreateText (after the
+// length check of the name, which needs no database).  The name is expected trimmed.  Returns ZtAddField::None when every check passed, else the failed field.
 ZtAddField CheckZtAddInput(const ZtAddInput& input, const QStringList& existingNames,
                            bool namesReadable);

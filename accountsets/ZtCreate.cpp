@@ -17,7 +17,6 @@ namespace {
 const QString kSysDb = QStringLiteral("cwSys.mdb");
 const QString kFrmDb = QStringLiteral("cwFrm.mdb");
 const QString kWrkDb = QStringLiteral("cwWrk.mdb");
-const QString kCannotCreate = QStringLiteral("无法创建！请检查。");
 const QString kCreateFailed = QStringLiteral("创建失败！请检查。");
 
 // The data level a new account-set database has: that of cwWrk.mdb as shipped.
@@ -179,12 +178,12 @@ bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateO
 
     DbConnection sys;
     if (!sys.Open(GetDbFullName(kSysDb))) {
-        result->message = kCannotCreate;
+        result->message = ZtCannotCreateText;
         return false;
     }
     DbTransaction registration(sys);
     if (!registration.IsActive()) {
-        result->message = kCannotCreate;
+        result->message = ZtCannotCreateText;
         return false;
     }
     progress(0);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -205,6 +206,22 @@ private Q_SLOTS:
         QCOMPARE(window.result(), int(QDialog::Rejected));
         QCOMPARE(RowCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from ztGL")), 0);
         QCOMPARE(QDir(SysDataDir).entryList({QStringLiteral("cw?*.mdb")}, QDir::Files).size(), 3);
+    }
+
+    void unreadableSystemDatabaseIsReported() {
+        MessageRecorder recorder;
+        TfrmZtAdd window;
+        window.show();
+        Child<QLineEdit>(window, "EditA1")->setText(QStringLiteral("甲公司"));
+        Child<QLineEdit>(window, "EditB1")->setText(QStringLiteral("甲贸易有限公司"));
+        Child<QListWidget>(window, "lstZD")->setCurrentRow(0);
+        DbDetail::DropIdle();
+        QVERIFY(QFile::remove(SysDataDir + QStringLiteral("cwSys.mdb")));
+        Child<QPushButton>(window, "ButtonD2")->click();
+        QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("无法创建！请检查。")});
+        QCOMPARE(window.result(), int(QDialog::Rejected));
+        QVERIFY(!QFileInfo::exists(SysDataDir + QStringLiteral("cwSys.mdb")));
+        QCOMPARE(QDir(SysDataDir).entryList({QStringLiteral("cw?*.mdb")}, QDir::Files).size(), 2);
     }
 
     void leavingTheFieldsChecksThem() {

@@ -168,10 +168,16 @@ TEST(CheckZtAddInput, StopsAtTheFirstFailureWithItsMessageAndPage) {
     }
 }
 
-TEST(CheckZtAddInput, UnreadableSetListFailsWithoutAMessage) {
+TEST(CheckZtAddInput, UnreadableSetListFailsWithTheCannotCreateMessage) {
     MessageRecorder recorder;
     EXPECT_EQ(CheckZtAddInput(GoodInput(), {}, false), ZtAddField::Name);
-    EXPECT_EQ(recorder.Count(), 0);
+    EXPECT_EQ(recorder.Texts(), QStringList{QStringLiteral("无法创建！请检查。")});
+    // A name of the wrong length is reported as such: that check needs no database.
+    recorder.Clear();
+    ZtAddInput shortName = GoodInput();
+    shortName.name = QStringLiteral("A");
+    EXPECT_EQ(CheckZtAddInput(shortName, {}, false), ZtAddField::Name);
+    EXPECT_EQ(recorder.Texts(), QStringList{QStringLiteral("账套名称太短,请检查!")});
 }
 
 }  // namespace
