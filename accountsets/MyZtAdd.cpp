@@ -251,8 +251,7 @@ void TfrmZtAdd::FormCreate() {
     const QDate today = QDate::currentDate();
     EditA2->setText(QString::number(today.year()));
     EditA3->setText(QString::number(today.month()));
-    EditC1->setText(QStringLiteral("4333"));
-    zdBbXls_.clear();
+    EditC1->setText(ZtDefaultKjgs);
     for (QObject* field : {static_cast<QObject*>(EditA1), static_cast<QObject*>(EditA2),
                            static_cast<QObject*>(EditA3), static_cast<QObject*>(EditB1),
                            static_cast<QObject*>(EditB2), static_cast<QObject*>(EditB3),
@@ -260,8 +259,7 @@ void TfrmZtAdd::FormCreate() {
                            static_cast<QObject*>(EditC1), static_cast<QObject*>(lstZD)}) {
         field->installEventFilter(this);
     }
-    systemsRead_ = ReadZdTemplates(&systems_);
-    if (systemsRead_) {
+    if (ReadZdTemplates(&systems_)) {
         FillZdList();
     }
 }
@@ -382,18 +380,8 @@ void TfrmZtAdd::lstZDClick() {
     PlaceMemoOverPreview(false);
     lblC3Memo->setText(entry);
 
-    const QString number = ZdNumberOfEntry(entry);
-    EditC1->setText(QStringLiteral("4333"));
-    zdBbXls_.clear();
-    QString memo;
-    for (const ZdTemplate& zd : systems_) {
-        if (QString::number(zd.zdbh) == number) {
-            EditC1->setText(zd.kjgs);
-            zdBbXls_ = zd.bbXls.trimmed();
-            memo = zd.memo.trimmed();
-            break;
-        }
-    }
+    const ZdTemplate* system = FindZdTemplate(systems_, entry);
+    EditC1->setText(system ? system->kjgs : ZtDefaultKjgs);
     EditC1->setEnabled(index == 0);
 
     ClearPreview();
@@ -401,9 +389,9 @@ void TfrmZtAdd::lstZDClick() {
         SetMemo(ZtAddNoneMemo());
         return;
     }
-    SetMemo(ZtAddSystemMemo(memo));
+    SetMemo(ZtAddSystemMemo(system ? system->memo.trimmed() : QString()));
     std::vector<ZtPreviewRow> chart;
-    ReadTemplateChart(number, &chart);
+    ReadTemplateChart(ZdNumberOfEntry(entry), &chart);
     StringGrid1->SetRowCount(std::max<int>(2, static_cast<int>(chart.size()) + 1));
     for (size_t i = 0; i < chart.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
@@ -471,15 +459,6 @@ void TfrmZtAdd::ButtonD2Click() {
         return;
     }
 
-    ZdTemplate chosen;
-    const ZdTemplate* system = nullptr;
-    const QString number = ZdNumberOfEntry(input.zdEntry);
-    if (!number.isEmpty()) {
-        chosen.zdbh = number.toInt();
-        chosen.kjgs = input.kjgs;
-        chosen.bbXls = zdBbXls_;
-        system = &chosen;
-    }
     ZtCreateOptions options;
     options.progress = [this](int position) {
         prgBar1->setValue(position);
@@ -487,7 +466,7 @@ void TfrmZtAdd::ButtonD2Click() {
     };
     prgBar1->setValue(0);
     ZtCreateResult result;
-    if (!CreateZt(input, system, options, &result)) {
+    if (!CreateZt(input, FindZdTemplate(systems_, input.zdEntry), options, &result)) {
         prgBar1->setValue(0);
         ShowInformation(result.message);
         return;

@@ -100,8 +100,6 @@ private:
     void FocusField(ZtAddField field);
 
     std::vector<ZdTemplate> systems_;  // the accounting-system list of cwFrm.mdb
-    bool systemsRead_ = false;
-    QString zdBbXls_;  // workbook of the chosen system; empty when none
     bool shown_ = false;
 };
 

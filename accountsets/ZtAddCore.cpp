@@ -6,6 +6,7 @@
 
 const QString ZdNoneEntry = QStringLiteral("     ( 不选择 )");
 const QString ZtCannotCreateText = QStringLiteral("无法创建！请检查。");
+const QString ZtDefaultKjgs = QStringLiteral("4333");
 
 QStringList BuildZdList(const std::vector<ZdTemplate>& systems, bool showPaused) {
     QStringList entries{ZdNoneEntry};
@@ -20,6 +21,19 @@ QStringList BuildZdList(const std::vector<ZdTemplate>& systems, bool showPaused)
 
 QString ZdNumberOfEntry(const QString& entry) {
     return entry.left(5).trimmed();
+}
+
+const ZdTemplate* FindZdTemplate(const std::vector<ZdTemplate>& systems, const QString& entry) {
+    const QString number = ZdNumberOfEntry(entry);
+    if (number.isEmpty()) {
+        return nullptr;
+    }
+    for (const ZdTemplate& zd : systems) {
+        if (QString::number(zd.zdbh) == number) {
+            return &zd;
+        }
+    }
+    return nullptr;
 }
 
 QString ZtDbFileName(qint64 id) {

@@ -32,6 +32,13 @@ QStringList BuildZdList(const std::vector<ZdTemplate>& systems, bool showPaused)
 // The system number of a list entry: its first five characters, trimmed ("" for entry 0).
 QString ZdNumberOfEntry(const QString& entry);
 
+// The system a list entry stands for: the row of `systems` with the entry's number; nullptr for
+// entry 0 ("( 不选择 )"), an empty entry and a number that no row has.
+const ZdTemplate* FindZdTemplate(const std::vector<ZdTemplate>& systems, const QString& entry);
+
+// The code rule the wizard offers before a system is chosen and for "( 不选择 )".
+extern const QString ZtDefaultKjgs;  // "4333"
+
 // Names of a new set's files, from its ztGL ID.
 QString ZtDbFileName(qint64 id);      // "cw<ID>.mdb"
 QString ZtReportBookName(qint64 id);  // "报表定义_帐套<ID>.xlsx"

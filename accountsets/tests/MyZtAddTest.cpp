@@ -127,6 +127,8 @@ private Q_SLOTS:
         Child<QPushButton>(window, "ButtonC2")->click();
         QCOMPARE(pages->currentWidget(), Child<QWidget>(window, "TabSheet4"));
         Shot(window, QStringLiteral("zt-add-4"));
+        // The chosen system's report workbook goes with the new set.
+        dir_->WriteFile(QStringLiteral("sysdata/bbdy_zd51.xlsx"), QByteArray("workbook of 51"));
         Child<QPushButton>(window, "ButtonD2")->click();
 
         QCOMPARE(recorder.Texts(), QStringList{kDone});
@@ -141,6 +143,8 @@ private Q_SLOTS:
                  QStringLiteral("ZD=51    小企业会计准则(小规模纳税人)"));
         const QString db = zt->AsString(QStringLiteral("dbname"));
         QCOMPARE(RowCount(db, QStringLiteral("select * from kjkmGL")), chartRows);
+        QCOMPARE(TestSupport::ReadFile(SysDataDir + zt->AsString(QStringLiteral("bbXls"))),
+                 QByteArray("workbook of 51"));
     }
 
     void createsASetWithoutASystem() {

@@ -38,6 +38,31 @@ TEST(ZdList, SystemNumberIsTheTrimmedFirstFiveCharacters) {
     EXPECT_EQ(ZdNumberOfEntry(QStringLiteral("24    行政单位")), QStringLiteral("24"));
 }
 
+TEST(ZdList, ChosenEntryFindsItsSystemRow) {
+    const std::vector<ZdTemplate> systems = Systems();
+    const struct {
+        const char* label;
+        QString entry;
+        int zdbh;  // 0: no system
+    } cases[] = {
+        {"no-choice entry", ZdNoneEntry, 0},
+        {"nothing chosen", QString(), 0},
+        {"first system", QStringLiteral("51    小企业会计准则(小规模纳税人)"), 51},
+        {"number 1 is not the 1 of 51", QStringLiteral("1    企业会计准则(小规模纳税人)"), 1},
+        {"discontinued system", QStringLiteral("3    小企业会计制度(小规模纳税人)"), 3},
+        {"number that no row has", QStringLiteral("99    其他"), 0},
+        {"name alone decides nothing", QStringLiteral("     小企业会计准则(小规模纳税人)"), 0},
+    };
+    for (const auto& c : cases) {
+        const ZdTemplate* found = FindZdTemplate(systems, c.entry);
+        EXPECT_EQ(found ? found->zdbh : 0, c.zdbh) << c.label;
+        if (found != nullptr) {
+            EXPECT_GE(found, systems.data()) << c.label;  // a row of the list, not a copy
+            EXPECT_LT(found, systems.data() + systems.size()) << c.label;
+        }
+    }
+}
+
 TEST(ZtNames, FilesAndOriginOfANewSet) {
     EXPECT_EQ(ZtDbFileName(7), QStringLiteral("cw7.mdb"));
     EXPECT_EQ(ZtReportBookName(12), QStringLiteral("报表定义_帐套12.xlsx"));
