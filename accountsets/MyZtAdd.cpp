@@ -340,8 +340,7 @@ void TfrmZtAdd::ButtonD3Click() {
 }
 
 void TfrmZtAdd::EditA2Exit() {
-    const int year = QDate::currentDate().year();
-    if (!CheckNumRange(QStringLiteral("启用年"), EditA2->text(), year - 100, year + 100)) {
+    if (!CheckZtBeginYear(EditA2->text(), QDate::currentDate().year())) {
         EditA2->setFocus();
     }
 }

@@ -123,6 +123,10 @@ int ZtAddPageOf(ZtAddField field) {
     }
 }
 
+bool CheckZtBeginYear(const QString& text, int currentYear) {
+    return CheckNumRange(QStringLiteral("启用年"), text, currentYear - 100, currentYear + 100);
+}
+
 ZtAddField CheckZtAddInput(const ZtAddInput& input, const QStringList& existingNames,
                            bool namesReadable) {
     if (!CheckStrInput(QStringLiteral("账套名称"), input.name, kCharAny, 2, 20, kNoBound,
@@ -139,8 +143,7 @@ ZtAddField CheckZtAddInput(const ZtAddInput& input, const QStringList& existingN
             return ZtAddField::Name;
         }
     }
-    if (!CheckNumRange(QStringLiteral("启用年"), input.beginYear, input.currentYear - 100,
-                       input.currentYear + 100)) {
+    if (!CheckZtBeginYear(input.beginYear, input.currentYear)) {
         return ZtAddField::BeginYear;
     }
     if (!CheckNumRange(QStringLiteral("启用月"), input.beginMonth, 1, 12)) {

@@ -75,6 +75,10 @@ enum class ZtAddField { None, Name, BeginYear, BeginMonth, Company, System, Rule
 // The 0-based wizard page that holds the field.
 int ZtAddPageOf(ZtAddField field);
 
+// The start year: a number within `currentYear` ± 100.  False after the message of the failed
+// check ("启用年为非法数值,请检查!", or the range) is shown through the message service.
+bool CheckZtBeginYear(const QString& text, int currentYear);
+
 // The checks before creation, stopping at the first failure, each failure shown as an
 // information box through the message service: the set name (2 to 20 bytes: "账套名称太短,请检
 // 查!" / "账套名称太长,请检查!"), not the trimmed name of an existing set, compared exactly

@@ -193,6 +193,25 @@ TEST(CheckZtAddInput, StopsAtTheFirstFailureWithItsMessageAndPage) {
     }
 }
 
+TEST(CheckZtBeginYear, CurrentYearPlusOrMinusAHundred) {
+    const struct {
+        const char* text;
+        QString message;  // empty: passes
+    } cases[] = {
+        {"1924", QString()},
+        {"2124", QString()},
+        {"1923", QStringLiteral("[启用年]越界，应在：[1924]与[2124]之间！")},
+        {"2125", QStringLiteral("[启用年]越界，应在：[1924]与[2124]之间！")},
+        {"", QStringLiteral("启用年为非法数值,请检查!")},
+    };
+    for (const auto& c : cases) {
+        MessageRecorder recorder;
+        EXPECT_EQ(CheckZtBeginYear(QString::fromLatin1(c.text), 2024), c.message.isEmpty()) << c.text;
+        EXPECT_EQ(recorder.Texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message})
+            << c.text;
+    }
+}
+
 TEST(CheckZtAddInput, UnreadableSetListFailsWithTheCannotCreateMessage) {
     MessageRecorder recorder;
     EXPECT_EQ(CheckZtAddInput(GoodInput(), {}, false), ZtAddField::Name);
