@@ -1,7 +1,9 @@
 #include "accountsets/ZtStatusCore.h"
 
+#include "accountsets/ZtAddCore.h"
+
 QString ZtStatusBookPath(const QString& sysDataDir, const QString& id) {
-    return sysDataDir + QStringLiteral("报表定义_帐套") + id + QStringLiteral(".xlsx");
+    return sysDataDir + ZtReportBookName(id.toLongLong());
 }
 
 QStringList ZtStatusLines(const ZtStatusRow& row, const QString& sysDataDir, bool dbExists,
