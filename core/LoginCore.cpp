@@ -57,6 +57,22 @@ QString ManagementRefusal(int operatorCount, const OperatorRow& found) {
     return {};
 }
 
+LoginCheck CheckManagementAccess(const std::vector<OperatorRow>& rows, const QString& typedCode,
+                                 const QString& typedPassword) {
+    if (rows.empty()) {
+        LoginCheck open;
+        open.ok = true;
+        return open;
+    }
+    LoginCheck check = CheckLoginRows(rows, typedCode, typedPassword);
+    if (check.ok) {
+        check.message = ManagementRefusal(static_cast<int>(rows.size()),
+                                          rows[static_cast<size_t>(check.index)]);
+        check.ok = check.message.isEmpty();
+    }
+    return check;
+}
+
 QString PasswordQuestion(const QString& typedName) {
     return QStringLiteral("将") + typedName + QStringLiteral("的密码修改为：");
 }

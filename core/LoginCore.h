@@ -43,6 +43,13 @@ QString LoginPanelText(int operatorCount);
 // operator found when the login check succeeded but the operator is not allowed, else empty.
 QString ManagementRefusal(int operatorCount, const OperatorRow& found);
 
+// Whether the operator management may open for the typed code and password: at once when there
+// is no operator; otherwise only when the login check passes (CheckLoginRows) and then
+// ManagementRefusal allows the operator found.  `ok` false carries the message to show (the
+// login check's, or the refusal); `index` is the operator found, -1 when none.
+LoginCheck CheckManagementAccess(const std::vector<OperatorRow>& rows, const QString& typedCode,
+                                 const QString& typedPassword);
+
 // The question of the password dialog and the message after the change, for the typed name.
 QString PasswordQuestion(const QString& typedName);
 QString PasswordChangedText(const QString& typedName);

@@ -228,16 +228,11 @@ void TfrmLogin::btnUsersClick() {
         ShowError(OperatorTableUnreadableText(QString()));
         return;
     }
-    if (operators_->Count() > 0) {
-        if (!CheckLogin()) {
-            return;
-        }
-        const QString refusal =
-            ManagementRefusal(operators_->Count(), operators_->Rows()[static_cast<size_t>(found_)]);
-        if (!refusal.isEmpty()) {
-            ShowInformation(refusal);
-            return;
-        }
+    const LoginCheck access = CheckManagementAccess(operators_->Rows(), edtBH->text(), edtMM->text());
+    found_ = access.index;
+    if (!access.ok) {
+        ShowInformation(access.message);
+        return;
     }
     {
         TfrmLoginAdm management(this);

@@ -66,6 +66,42 @@ TEST(LoginCoreTest, ManagementAccessByOperatorCount) {
     EXPECT_EQ(LoginPanelText(2), QString());
 }
 
+TEST(LoginCoreTest, WhoMayOpenTheOperatorManagement) {
+    const QString notAdmin = QStringLiteral(
+        "对不起，您不是管理员身份，无法进入。\n\n注：是否管理员身份，可由具有管理员身份的操作员\n\n"
+        "　　进入登录界面的【操作员管理】处查看。");
+    const std::vector<OperatorRow> one = {Row("1", u"管理员", QString(), false)};
+    const std::vector<OperatorRow> two = {Row("a", u"管理员", QStringLiteral("pw"), true),
+                                          Row("b", u"张三", QString(), false)};
+    const struct {
+        const char* label;
+        const std::vector<OperatorRow>* rows;  // nullptr: no operator
+        QString code;
+        QString password;
+        bool ok;
+        int index;
+        QString message;
+    } cases[] = {
+        {"no operator: open without a login", nullptr, QString(), QStringLiteral("x"), true, -1, QString()},
+        {"one operator, not an administrator, login passes", &one, QStringLiteral("1"), QString(), true, 0,
+         QString()},
+        {"one operator, no code typed", &one, QString(), QString(), false, -1, QStringLiteral("请输入操作员代号。")},
+        {"two operators, administrator", &two, QStringLiteral("A"), QStringLiteral("PW"), true, 0, QString()},
+        {"two operators, administrator with a wrong password", &two, QStringLiteral("a"), QString(), false, 0,
+         QStringLiteral("密码错误！")},
+        {"two operators, unknown code", &two, QStringLiteral("z"), QString(), false, -1,
+         QStringLiteral("没有该操作员！")},
+        {"two operators, not an administrator", &two, QStringLiteral("b"), QString(), false, 1, notAdmin},
+    };
+    for (const auto& c : cases) {
+        const LoginCheck access =
+            CheckManagementAccess(c.rows ? *c.rows : std::vector<OperatorRow>{}, c.code, c.password);
+        EXPECT_EQ(access.ok, c.ok) << c.label;
+        EXPECT_EQ(access.index, c.index) << c.label;
+        EXPECT_EQ(access.message, c.message) << c.label;
+    }
+}
+
 TEST(LoginCoreTest, NewPasswordsCompareNormalised) {
     EXPECT_EQ(CheckNewPasswords(QStringLiteral(" Abc"), QStringLiteral("aBC ")), QString());
     EXPECT_EQ(CheckNewPasswords(QString(), QString()), QString());
