@@ -2,13 +2,11 @@
 
 #include <sodium.h>
 
+#include "core/TextTrim.h"
+
 namespace {
 
 const char kHashPrefix[] = "$argon2id$";
-
-bool Drop(QChar c) {
-    return c.unicode() <= 0x20 || c.isSpace() || c.category() == QChar::Other_Control;
-}
 
 bool SodiumReady() {
     static const bool ready = sodium_init() >= 0;
@@ -18,15 +16,7 @@ bool SodiumReady() {
 }  // namespace
 
 QString NormalizeLoginText(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && Drop(text.at(begin))) {
-        ++begin;
-    }
-    while (end > begin && Drop(text.at(end - 1))) {
-        --end;
-    }
-    QString result = text.mid(begin, end - begin);
+    QString result = TrimBlanksAndControls(text);
     for (QChar& c : result) {
         if (c >= u'A' && c <= u'Z') {
             c = QChar(c.unicode() + (u'a' - u'A'));

@@ -8,22 +8,9 @@
 #include "core/MessageService.h"
 #include "core/MyIniFile.h"
 #include "core/MyPubStatus.h"
+#include "core/TextTrim.h"
 
 namespace {
-
-// Blanks and control characters at both ends of a configured value are dropped.
-QString TrimBlanksAndControls(const QString& text) {
-    auto drop = [](QChar c) { return c.unicode() <= 0x20 || c.isSpace() || c.category() == QChar::Other_Control; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && drop(text.at(begin))) {
-        ++begin;
-    }
-    while (end > begin && drop(text.at(end - 1))) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
 
 // True when a file can be created in `folder`.
 bool FolderWritable(const QString& folder) {
