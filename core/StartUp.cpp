@@ -85,7 +85,7 @@ void InitAppDir() {
 void ReadDataRootDir() {
     const QString programFolder = ProgramDir();
     DataRootDir = programFolder;
-    const QString iniName = DataRootDir + QStringLiteral("cw.ini");
+    const QString iniName = GetCwIniName();  // the program's cw.ini names the data root
     if (!QFileInfo::exists(iniName)) {
         return;
     }
@@ -144,7 +144,7 @@ int CountAccountSetDatabases(const QString& folder) {
 
 int RunStartUp(StartUpHost& host) {
     InitAppDir();
-    if (!QFileInfo(AppDir + QStringLiteral("cw.ini")).isFile()) {
+    if (!CwIniExists(false)) {
         ShowInformation(StartUpMsgCwIniMissing());
         return kStartUpFailed;
     }
