@@ -1,7 +1,5 @@
 #include "core/MyProgress.h"
 
-#include <algorithm>
-
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFont>
@@ -48,8 +46,7 @@ TfrmProgress::TfrmProgress(QWidget* parent)
 void TfrmProgress::StepIt(QProgressBar* bar) {
     // A bar below its minimum (the upgrade starts at 0 with minimum 1) shows empty; its first
     // step brings it to the minimum.
-    const int next = std::max(bar->value(), bar->minimum() - 1) + 1;
-    bar->setValue(std::min(next, bar->maximum()));
+    bar->setValue(NextProgressPosition(bar->value(), bar->minimum(), bar->maximum()));
     Paint();
 }
 

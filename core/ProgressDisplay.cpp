@@ -24,6 +24,10 @@ ProgressDisplay*& Installed() {
 
 }  // namespace
 
+int NextProgressPosition(int position, int minimum, int maximum) {
+    return std::min(maximum, std::max(position, minimum - 1) + 1);
+}
+
 ProgressDisplay* SetProgressDisplay(ProgressDisplay* display) {
     ProgressDisplay* previous = Installed();
     Installed() = display;
@@ -91,7 +95,7 @@ void RecordingProgressDisplay::SetRange(ProgressBarId bar, int minimum, int maxi
 
 void RecordingProgressDisplay::Step(ProgressBarId bar) {
     Bar& b = Of(bar);
-    b.position = std::min(b.maximum, std::max(b.position, b.minimum - 1) + 1);
+    b.position = NextProgressPosition(b.position, b.minimum, b.maximum);
 }
 
 void RecordingProgressDisplay::Close() {

@@ -34,6 +34,10 @@ public:
     virtual void Close() = 0;
 };
 
+// The position of a bar after one step from `position` within `minimum`..`maximum`: a bar below
+// its minimum (empty) comes to the minimum, a full bar stays full.
+int NextProgressPosition(int position, int minimum, int maximum);
+
 // Installs `display` (not owned; nullptr: nothing is shown); returns the one it replaces.
 ProgressDisplay* SetProgressDisplay(ProgressDisplay* display);
 ProgressDisplay& CurrentProgressDisplay();

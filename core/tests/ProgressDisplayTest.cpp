@@ -10,6 +10,24 @@ namespace {
 
 using Bar = RecordingProgressDisplay::Bar;
 
+TEST(ProgressDisplay, OneStepFromEachKindOfPosition) {
+    const struct {
+        const char* label;
+        int position, minimum, maximum, next;
+    } cases[] = {
+        {"empty bar below its minimum comes to the minimum", 0, 1, 18, 1},
+        {"far below the minimum still comes to the minimum", -5, 1, 18, 1},
+        {"at the minimum", 1, 1, 18, 2},
+        {"inside the range", 7, 0, 100, 8},
+        {"one before full", 17, 1, 18, 18},
+        {"full stays full", 18, 1, 18, 18},
+        {"one-position range", 1, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NextProgressPosition(c.position, c.minimum, c.maximum), c.next) << c.label;
+    }
+}
+
 TEST(ProgressDisplay, RecordWalkUsesTheUpperBarAloneAndEndsFull) {
     RecordingProgressDisplay display;
     BeginRecordProgress(QStringLiteral("正在检测是否可以更换属性..."), 25);
