@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/LoginAdmCore.h"
+#include "core/LoginCore.h"
 #include "core/MessageService.h"
 #include "core/MyPubStatus.h"
 #include "core/OperatorTable.h"
@@ -79,9 +80,9 @@ void TfrmUserQX::FillRightsCheckList() {
     filling_ = false;
 }
 
-void TfrmUserQX::ShowUserRights() {
+void TfrmUserQX::ShowUserRights(const QString& rights) {
     filling_ = true;
-    const std::vector<bool> ticks = RightsTicks(rights_);
+    const std::vector<bool> ticks = RightsTicks(rights);
     for (int i = 0; i < chkLstQX->count() && i < static_cast<int>(ticks.size()); ++i) {
         chkLstQX->item(i)->setCheckState(ticks[static_cast<size_t>(i)] ? Qt::Checked : Qt::Unchecked);
     }
@@ -94,18 +95,11 @@ void TfrmUserQX::lstUserClick() {
         return;
     }
     lblQX->setText(QStringLiteral("请设置：") + item->text());
-    const QString code = CodeOfRightsListItem(item->text());
-    chosen_ = -1;
     const auto& rows = operators_->Rows();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].bh == code) {
-            chosen_ = static_cast<int>(i);
-            break;
-        }
-    }
+    chosen_ = FindOperatorIndex(rows, CodeOfRightsListItem(item->text()));
     // The ticks follow what the right test grants: any character but "0" grants.
-    rights_ = chosen_ >= 0 ? QxToRights62(rows[static_cast<size_t>(chosen_)].qx) : QString(QxCount, u'1');
-    ShowUserRights();
+    ShowUserRights(chosen_ >= 0 ? QxToRights62(rows[static_cast<size_t>(chosen_)].qx)
+                                : QString(QxCount, u'1'));
     btnSave->setEnabled(false);
 }
 
@@ -123,9 +117,8 @@ void TfrmUserQX::btnSaveClick() {
     for (int i = 0; i < chkLstQX->count(); ++i) {
         ticks.push_back(chkLstQX->item(i)->checkState() == Qt::Checked);
     }
-    rights_ = TicksToRights(ticks);
     QString error;
-    if (!operators_->SetRights(chosen_, RightsToQx120(rights_), &error)) {
+    if (!operators_->SetRights(chosen_, RightsToQx120(TicksToRights(ticks)), &error)) {
         ShowError(error);
         return;
     }

@@ -20,7 +20,8 @@ public:
     ~TfrmUserQX() override;
 
     void FillRightsCheckList();
-    void ShowUserRights();
+    // Ticks the rights of `rights` (the 62 rights of the rights table, "0" withheld).
+    void ShowUserRights(const QString& rights);
 
 public Q_SLOTS:
     void lstUserClick();
@@ -37,6 +38,5 @@ private:
 
     std::unique_ptr<OperatorTable> operators_;
     int chosen_ = -1;       // row of the chosen operator
-    QString rights_;        // the chosen operator's 62 rights as shown
     bool filling_ = false;  // ticks being set by the window itself
 };
