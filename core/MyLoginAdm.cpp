@@ -315,10 +315,11 @@ void TfrmLoginAdm::btnSaveClick() {
     }
     edtMM1->clear();
     edtMM2->clear();
+    // Browse first: a failed re-read then leaves 增加, 删除 and 修改 off over the closed table.
+    SetAdmEditMode(AdmMode::Browse);
     if (ReadOperators()) {
         FillOperatorList();
     }
-    SetAdmEditMode(AdmMode::Browse);
 }
 
 void TfrmLoginAdm::btnCancelClick() {

@@ -1,6 +1,7 @@
 #include "core/MyLoginAdm.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -128,6 +129,35 @@ private Q_SLOTS:
         window.btnSaveClick();
         QCOMPARE(recorder.Count(), 1);
         QCOMPARE(window.Mode(), AdmMode::Browse);
+    }
+
+    void failedReadAfterSavingLeavesTheButtonsOff() {
+        UiTest::SysDb db(kTwo);
+        QVERIFY2(db.Ok(), qPrintable(db.Error()));
+        MessageRecorder recorder;
+        TfrmLoginAdm window;
+        window.btnAddClick();
+        Type(window, QStringLiteral("c"), QStringLiteral("new"), false, QStringLiteral("pw"),
+             QStringLiteral("pw"));
+        // Once the new operator is written (the window then empties the password fields), the
+        // system database is replaced by a file that is no database: the list cannot be read
+        // again.
+        const QString sysDb = SysDataDir + QStringLiteral("cwSys.mdb");
+        bool replaced = false;
+        connect(Edit(window, "edtMM1"), &QLineEdit::textChanged, this, [&](const QString& text) {
+            if (text.isEmpty() && !replaced) {
+                replaced = QFile::remove(sysDb) && QFile(sysDb).open(QIODevice::WriteOnly);
+                DbDetail::DropIdle();
+            }
+        });
+        window.btnSaveClick();
+        QVERIFY(replaced);
+        QCOMPARE(recorder.Count(), 1);
+        QVERIFY(recorder.LastText().startsWith(OperatorTableUnreadableText(QString())));
+        QCOMPARE(window.Mode(), AdmMode::Browse);
+        for (const char* name : {"btnAdd", "btnDel", "btnModi", "btnQX"}) {
+            QVERIFY2(!window.findChild<QPushButton*>(QString::fromLatin1(name))->isEnabled(), name);
+        }
     }
 
     void theLastAdministratorStaysOne() {
