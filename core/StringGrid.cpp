@@ -150,7 +150,7 @@ void StringGrid::SetRowHeights(int row, int height) {
     setRowHeight(row, std::max(0, height));
     if (row < fixedRows_) {
         frozen_->setRowHeight(row, std::max(0, height));
-        UpdateFrozenRows();
+        updateGeometries();  // the header rows' room changes; no row changes between the parts
     }
 }
 
@@ -159,6 +159,9 @@ int StringGrid::DefaultRowHeight() const {
 }
 
 void StringGrid::SetDefaultRowHeight(int height) {
+    if (height == DefaultRowHeight()) {
+        return;
+    }
     verticalHeader()->setDefaultSectionSize(height);
     frozen_->verticalHeader()->setDefaultSectionSize(height);
     for (int r = 0; r < rowCount(); ++r) {
@@ -254,9 +257,18 @@ int StringGrid::FixedHeight() const {
 }
 
 void StringGrid::UpdateFrozenRows() {
-    for (int r = 0; r < rowCount(); ++r) {
-        setRowHidden(r, r < fixedRows_);
+    // The header rows are hidden in the scrolling part (the frozen view shows them).  Only the
+    // rows at the border can change: the header rows, which are few, and the rows that were
+    // header rows before and are data rows now.  Rows added later come in shown, and removed
+    // rows take their state with them.
+    const int headers = std::min(fixedRows_, rowCount());
+    for (int r = headers; r < std::min(hiddenRows_, rowCount()); ++r) {
+        setRowHidden(r, false);
     }
+    for (int r = 0; r < headers; ++r) {
+        setRowHidden(r, true);
+    }
+    hiddenRows_ = headers;
     updateGeometries();
 }
 

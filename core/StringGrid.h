@@ -43,6 +43,8 @@ public:
     int RowHeights(int row) const { return rowHeight(row); }
     void SetRowHeights(int row, int height);
     int DefaultRowHeight() const;
+    // Gives every row, and the rows added later, the height `height`.  Nothing happens when it
+    // is the default height already: rows given a height of their own then keep it.
     void SetDefaultRowHeight(int height);
 
     // The current cell.
@@ -75,6 +77,7 @@ private:
 
     int fixedRows_ = 1;
     int fixedCols_ = 0;
+    int hiddenRows_ = 0;  // rows 0 .. hiddenRows_ - 1 are hidden in the scrolling part
     bool editing_ = false;
     std::vector<Qt::Alignment> alignments_;
     bool inGeometryUpdate_ = false;

@@ -83,6 +83,57 @@ private Q_SLOTS:
         QCOMPARE(grid.rowAt(1), 1);
     }
 
+    // Only header rows are hidden in the scrolling part, whatever the order in which the
+    // number of header rows and of rows change.
+    void headerRowsFollowTheFixedRowsAndTheRowCount() {
+        StringGrid grid;
+        grid.SetColCount(2);
+        const auto hiddenRows = [&grid] {
+            QList<int> rows;
+            for (int r = 0; r < grid.RowCount(); ++r) {
+                if (grid.isRowHidden(r)) {
+                    rows << r;
+                }
+            }
+            return rows;
+        };
+        grid.SetRowCount(6);
+        QCOMPARE(hiddenRows(), QList<int>{0});
+        grid.SetFixedRows(3);
+        QCOMPARE(hiddenRows(), (QList<int>{0, 1, 2}));
+        grid.SetRowCount(2);
+        QCOMPARE(hiddenRows(), (QList<int>{0, 1}));
+        grid.SetRowCount(6);
+        QCOMPARE(hiddenRows(), (QList<int>{0, 1, 2}));
+        grid.SetRowCount(2);
+        grid.SetFixedRows(1);
+        QCOMPARE(hiddenRows(), QList<int>{0});
+        grid.SetRowCount(6);
+        QCOMPARE(hiddenRows(), QList<int>{0});
+        grid.SetFixedRows(0);
+        QCOMPARE(hiddenRows(), QList<int>{});
+        grid.SetRowCount(0);
+        grid.SetFixedRows(2);
+        grid.SetRowCount(4);
+        QCOMPARE(hiddenRows(), (QList<int>{0, 1}));
+    }
+
+    void defaultRowHeightResetsTheRowsOnlyWhenItChanges() {
+        StringGrid grid;
+        grid.SetColCount(2);
+        grid.SetRowCount(4);
+        grid.SetDefaultRowHeight(30);
+        grid.SetRowHeights(2, 20);  // a row of its own height
+        QCOMPARE(grid.RowHeights(3), 30);
+        grid.SetDefaultRowHeight(30);
+        QCOMPARE(grid.RowHeights(2), 20);
+        grid.SetRowCount(6);
+        QCOMPARE(grid.RowHeights(5), 30);  // rows added later get the default
+        grid.SetDefaultRowHeight(22);
+        QCOMPARE(grid.RowHeights(2), 22);
+        QCOMPARE(grid.RowHeights(5), 22);
+    }
+
     void snapshotHoldsEveryRowAndWidth() {
         StringGrid grid;
         grid.SetColCount(2);
