@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
     } texts[] = {{"every account (from none)", QStringLiteral("qqqq"), QString()},
                  {"a tenth (from every account)", QString(), QStringLiteral("km3")},
                  {"none (from every account)", QString(), QStringLiteral("qqqq")},
-                 {"every account (from every account)", QString(), QString()}};
+                 {"every account (from every account: a key that leaves the text as it is)",
+                  QString(), QString()}};
     for (const auto& t : texts) {
         std::printf("%d accounts, text keeping %s: %.2f ms per keystroke\n", count, t.label,
                     MedianMs(window, t.from, t.text));

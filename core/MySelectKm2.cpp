@@ -100,8 +100,10 @@ void TfrmSelectKm2::txtInputKeyUp(int) {
     if (!SelectKm2TakeKeyUp()) {
         return;
     }
-    SelectKm2Filter(txtInput->text());
-    RebuildGrid();
+    // A key that leaves the text as it is (an arrow, Shift, Home) neither filters nor rebuilds.
+    if (SelectKm2Filter(txtInput->text())) {
+        RebuildGrid();
+    }
 }
 
 void TfrmSelectKm2::ReturningToSearch() {

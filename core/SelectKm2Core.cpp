@@ -28,6 +28,7 @@ ListOpen SelectKm2OpenList(bool force, QString* error) {
     if (!SelectKm2.Requery && !force) {
         return ListOpen::Kept;
     }
+    SelectKm2.FilterText.clear();
     if (!OpenQuery(SelectKm2.qry, SelectKm2.DbFile, kSelectKm2Sql)) {
         if (error != nullptr) {
             *error = SelectKm2.qry ? SelectKm2.qry->ErrorText() : QString();
@@ -41,12 +42,14 @@ ListOpen SelectKm2OpenList(bool force, QString* error) {
     return ListOpen::Opened;
 }
 
-void SelectKm2Filter(const QString& text) {
-    if (!SelectKm2.qry || !SelectKm2.qry->IsOpen()) {
-        return;
+bool SelectKm2Filter(const QString& text) {
+    if (!SelectKm2.qry || !SelectKm2.qry->IsOpen() || text == SelectKm2.FilterText) {
+        return false;
     }
     const PickerSearch search(*SelectKm2.qry, kSelectKm2SearchFields, text, BlankSearch::Prefix);
     SelectKm2.qry->SetFilter(search.Predicate());
+    SelectKm2.FilterText = text;
+    return true;
 }
 
 std::vector<QStringList> SelectKm2Rows() {

@@ -33,6 +33,7 @@ struct SelectKm2Vars {
     bool KeyUpArmed = true;      // SelectKm2KeyUpArmed: false ignores the next key release
     int TopRow = 1;              // SelectKm2TopRow: first visible grid row at the last confirmation
     int Row = 1;                 // SelectKm2Row: current grid row at the last confirmation
+    QString FilterText;          // the text the list is filtered by (empty: every account)
     bool TipSeen = false;        // SelectKm2TipSeen: cw.ini [First] First_select_kj existed
     QString IniName;             // cw.ini, taken when the window was created
     std::unique_ptr<DbQuery> qry;  // qrySelectKm2: the list; after confirmation, the chosen record
@@ -67,12 +68,14 @@ enum class ListOpen {
              // stays raised so that the next showing tries again; `*error` holds the reason
 };
 
-// Showing step 1: reopens the list from DbFile when Requery is raised or `force` is set.
+// Showing step 1: reopens the list from DbFile when Requery is raised or `force` is set; a list
+// read anew is unfiltered.
 ListOpen SelectKm2OpenList(bool force, QString* error);
 
 // Filters the list by the text as typed (an empty text lists every account; a text of blanks
-// keeps the accounts with a value beginning with those blanks).
-void SelectKm2Filter(const QString& text);
+// keeps the accounts with a value beginning with those blanks).  False, and nothing done, when
+// the list is filtered by that text already or there is no list: the grid needs no rebuilding.
+bool SelectKm2Filter(const QString& text);
 
 // The grid rows of the filtered list (columns 1 to 5).
 std::vector<QStringList> SelectKm2Rows();

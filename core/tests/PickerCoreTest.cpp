@@ -189,6 +189,28 @@ TEST_F(PickerCoreTest, AccountListThatCannotBeOpenedIsReleased) {
     EXPECT_FALSE(SelectKm2Confirm(1, 1, QString()));
 }
 
+TEST_F(PickerCoreTest, AccountListIsFilteredOnlyWhenTheTextChanges) {
+    EXPECT_FALSE(SelectKm2Filter(QStringLiteral("1001")));  // no list yet
+    SelectKm2.DbFile = QStringLiteral("cw1.mdb");
+    ASSERT_EQ(SelectKm2OpenList(false, nullptr), ListOpen::Opened);
+    EXPECT_FALSE(SelectKm2Filter(QString()));  // a list read anew is the empty text's
+    EXPECT_TRUE(SelectKm2Filter(QStringLiteral("1001")));
+    const int kept = SelectKm2.qry->RecordCount();
+    EXPECT_LT(kept, PickerFixture::kLeafAccounts);
+    EXPECT_FALSE(SelectKm2Filter(QStringLiteral("1001")));
+    EXPECT_EQ(SelectKm2.qry->RecordCount(), kept);
+    EXPECT_TRUE(SelectKm2Filter(QStringLiteral(" ")));  // blanks are a text of their own
+    EXPECT_TRUE(SelectKm2Filter(QString()));
+    EXPECT_EQ(SelectKm2.qry->RecordCount(), PickerFixture::kLeafAccounts);
+
+    // A list read again is unfiltered, whatever the text was.
+    EXPECT_TRUE(SelectKm2Filter(QStringLiteral("1001")));
+    ASSERT_EQ(SelectKm2OpenList(true, nullptr), ListOpen::Opened);
+    EXPECT_EQ(SelectKm2.qry->RecordCount(), PickerFixture::kLeafAccounts);
+    EXPECT_TRUE(SelectKm2Filter(QStringLiteral("1001")));
+    EXPECT_EQ(SelectKm2.qry->RecordCount(), kept);
+}
+
 TEST_F(PickerCoreTest, FirstKeyReleaseAfterShowingIsIgnored) {
     SelectKm2.KeyUpArmed = false;
     EXPECT_FALSE(SelectKm2TakeKeyUp());

@@ -175,6 +175,23 @@ private Q_SLOTS:
         QVERIFY(SelectKm2.KeyUpArmed);  // re-armed by the ignored release
     }
 
+    // A key that leaves the text as it is does not rebuild the grid: the row stays.
+    void keyThatKeepsTheTextKeepsTheGrid() {
+        TfrmSelectKm2* w = Open();
+        Type(w, QStringLiteral("66"));
+        QCOMPARE(GridCodes(*w->StringGrid1).size(), 14);
+        w->StringGrid1->setCurrentCell(5, 1);  // a row chosen with the pointer
+        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->txtInput));
+        Key(w, Qt::Key_Home);
+        Key(w, Qt::Key_Shift);
+        Key(w, Qt::Key_End);
+        QCOMPARE(w->StringGrid1->Row(), 5);
+        QCOMPARE(GridCodes(*w->StringGrid1).size(), 14);
+        Key(w, Qt::Key_Backspace);  // "6": the list follows again
+        QCOMPARE(w->StringGrid1->Row(), 1);
+        QVERIFY(GridCodes(*w->StringGrid1).size() > 14);
+    }
+
     void enterConfirmsTheFirstRowAfterFiltering() {
         TfrmSelectKm2* w = Open();
         Type(w, QStringLiteral("6601"));
