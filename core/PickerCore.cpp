@@ -1,5 +1,11 @@
 #include "core/PickerCore.h"
 
+#include "core/MyIniFile.h"
+
+namespace {
+const QString kFirstSection = QStringLiteral("First");
+}  // namespace
+
 bool IsBlankSearch(const QString& text) {
     for (const QChar ch : text) {
         if (ch.unicode() > 0x20) {
@@ -86,4 +92,19 @@ QString CurrentText(const DbQuery* qry, const QString& field) {
         return QString();
     }
     return qry->AsString(field);
+}
+
+bool FirstUseTipSeen(const QString& key) {
+    return IniValueExists(GetCwIniName(), kFirstSection, key);
+}
+
+void WriteFirstUseTip(const QString& key) {
+    const QString ini = GetCwIniName();
+    if (!IniValueExists(ini, kFirstSection, key)) {
+        (void)IniWriteString(ini, kFirstSection, key, QStringLiteral("1"));
+    }
+}
+
+QString PickerOpenFailedText(const QString& list, const QString& reason) {
+    return QStringLiteral("无法打开") + list + QStringLiteral("！\n") + reason;
 }

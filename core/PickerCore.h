@@ -2,7 +2,8 @@
 // The rules the two pickers share (the account picker TfrmSelectKm2 and the generic picker
 // TfrmSelect2, windows in which the operator finds one record of a list by typing part of its
 // code, pinyin code, wubi code or name): which records a typed text keeps, the texts of the grid
-// rows, the remembered grid position, and positioning the list on the confirmed row.
+// rows, the remembered grid position, positioning the list on the confirmed row, the first-use
+// explanation's key in cw.ini and the message when a list cannot be opened.
 //
 // The search is a predicate over the records already read (DbQuery::SetFilter); the typed text is
 // never made into SQL or filter-expression text, so a quote, "%" or "_" is just a character.
@@ -64,3 +65,13 @@ bool PositionOnRow(DbQuery* qry, int row);
 
 // The text of `field` in the current record of `qry`; empty for no record or no such field.
 QString CurrentText(const DbQuery* qry, const QString& field);
+
+// The first-use explanation: each picker shows it until its key (First_select_kj, ...) is in
+// section [First] of cw.ini beside the program.  True when the key is there.
+bool FirstUseTipSeen(const QString& key);
+// Writes the key ("1") unless cw.ini has it already.  A failed write is not reported: the
+// explanation then shows again next time.
+void WriteFirstUseTip(const QString& key);
+
+// Reported when a picker's list cannot be opened: "无法打开<list>！", a line break, the reason.
+QString PickerOpenFailedText(const QString& list, const QString& reason);

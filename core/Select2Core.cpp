@@ -1,14 +1,11 @@
 #include "core/Select2Core.h"
 
 #include "core/MyDBUtils.h"
-#include "core/MyIniFile.h"
 #include "core/PickerCore.h"
 
 Select2Vars Select2;
 
 namespace {
-
-const QString kFirstSection = QStringLiteral("First");
 
 void ForgetSearchAndPosition() {
     Select2.LastSearch.clear();
@@ -30,7 +27,7 @@ QString ListedKind() {
 }  // namespace
 
 QString Select2OpenFailedText(const QString& reason) {
-    return QStringLiteral("无法打开选择列表！\n%1").arg(reason);
+    return PickerOpenFailedText(QStringLiteral("选择列表"), reason);
 }
 
 void ResetSelect2() {
@@ -39,8 +36,7 @@ void ResetSelect2() {
 }
 
 void Select2ReadTipSeen() {
-    Select2.IniName = GetCwIniName();
-    Select2.TipSeen = IniValueExists(Select2.IniName, kFirstSection, kSelect2TipKey);
+    Select2.TipSeen = FirstUseTipSeen(kSelect2TipKey);
 }
 
 QStringList Select2Fields() {
@@ -136,8 +132,5 @@ bool Select2TipDue() {
 }
 
 void Select2WriteTipKey() {
-    const QString ini = Select2.IniName.isEmpty() ? GetCwIniName() : Select2.IniName;
-    if (!IniValueExists(ini, kFirstSection, kSelect2TipKey)) {
-        (void)IniWriteString(ini, kFirstSection, kSelect2TipKey, QStringLiteral("1"));
-    }
+    WriteFirstUseTip(kSelect2TipKey);
 }

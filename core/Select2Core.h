@@ -45,7 +45,6 @@ struct Select2Vars {
     int TopRow = 1;      // Select2TopRow, Select2Row: grid position then
     int Row = 1;
     bool TipSeen = false;          // Select2TipSeen: cw.ini [First] First_select_fz existed
-    QString IniName;               // cw.ini, taken when the window was created
     std::unique_ptr<DbQuery> qry;  // qrySelect2: the list; after confirmation, the choice
 };
 extern Select2Vars Select2;
@@ -59,7 +58,7 @@ QString Select2OpenFailedText(const QString& reason);
 // Resets every variable to its initial value and releases the list (tests).
 void ResetSelect2();
 
-// At the window's creation: keeps the cw.ini name and whether the first-use key is there.
+// At the window's creation: keeps whether the first-use key is in cw.ini.
 void Select2ReadTipSeen();
 
 // The fields of grid columns 1 to 6 (代码, 拼音, 五笔, 名称, 属性, 类别).

@@ -1,17 +1,12 @@
 #include "core/SelectKm2Core.h"
 
 #include "core/MyDBUtils.h"
-#include "core/MyIniFile.h"
 #include "core/PickerCore.h"
 
 SelectKm2Vars SelectKm2;
 
-namespace {
-const QString kFirstSection = QStringLiteral("First");
-}  // namespace
-
 QString SelectKm2OpenFailedText(const QString& reason) {
-    return QStringLiteral("无法打开科目列表！\n%1").arg(reason);
+    return PickerOpenFailedText(QStringLiteral("科目列表"), reason);
 }
 
 void ResetSelectKm2() {
@@ -20,8 +15,7 @@ void ResetSelectKm2() {
 }
 
 void SelectKm2ReadTipSeen() {
-    SelectKm2.IniName = GetCwIniName();
-    SelectKm2.TipSeen = IniValueExists(SelectKm2.IniName, kFirstSection, kSelectKm2TipKey);
+    SelectKm2.TipSeen = FirstUseTipSeen(kSelectKm2TipKey);
 }
 
 ListOpen SelectKm2OpenList(bool force, QString* error) {
@@ -77,10 +71,7 @@ bool SelectKm2TipDue() {
 }
 
 void SelectKm2WriteTipKey() {
-    const QString ini = SelectKm2.IniName.isEmpty() ? GetCwIniName() : SelectKm2.IniName;
-    if (!IniValueExists(ini, kFirstSection, kSelectKm2TipKey)) {
-        (void)IniWriteString(ini, kFirstSection, kSelectKm2TipKey, QStringLiteral("1"));
-    }
+    WriteFirstUseTip(kSelectKm2TipKey);
 }
 
 bool SelectKm2TakeKeyUp() {

@@ -35,7 +35,6 @@ struct SelectKm2Vars {
     int Row = 1;                 // SelectKm2Row: current grid row at the last confirmation
     QString FilterText;          // the text the list is filtered by (empty: every account)
     bool TipSeen = false;        // SelectKm2TipSeen: cw.ini [First] First_select_kj existed
-    QString IniName;             // cw.ini, taken when the window was created
     std::unique_ptr<DbQuery> qry;  // qrySelectKm2: the list; after confirmation, the chosen record
 };
 extern SelectKm2Vars SelectKm2;
@@ -58,7 +57,7 @@ QString SelectKm2OpenFailedText(const QString& reason);
 // Resets every variable to its initial value and releases the list (tests).
 void ResetSelectKm2();
 
-// At the window's creation: keeps the cw.ini name and whether the first-use key is there.
+// At the window's creation: keeps whether the first-use key is in cw.ini.
 void SelectKm2ReadTipSeen();
 
 enum class ListOpen {

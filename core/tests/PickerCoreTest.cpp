@@ -13,6 +13,7 @@
 #include "core/Select2Core.h"
 #include "core/SelectKm2Core.h"
 #include "core/tests/PickerFixture.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 
@@ -209,6 +210,25 @@ TEST_F(PickerCoreTest, AccountListIsFilteredOnlyWhenTheTextChanges) {
     EXPECT_EQ(SelectKm2.qry->RecordCount(), PickerFixture::kLeafAccounts);
     EXPECT_TRUE(SelectKm2Filter(QStringLiteral("1001")));
     EXPECT_EQ(SelectKm2.qry->RecordCount(), kept);
+}
+
+TEST_F(PickerCoreTest, FirstUseKeysOfBothPickersAndTheirOpenFailureTexts) {
+    EXPECT_FALSE(FirstUseTipSeen(kSelectKm2TipKey));
+    WriteFirstUseTip(kSelectKm2TipKey);
+    WriteFirstUseTip(kSelectKm2TipKey);  // written once
+    EXPECT_TRUE(FirstUseTipSeen(kSelectKm2TipKey));
+    EXPECT_FALSE(FirstUseTipSeen(kSelect2TipKey));
+    EXPECT_EQ(TestSupport::ReadFile(fixture_.IniPath()),
+              QByteArray("[general]\nver=84\n[First]\nFirst_select_kj=1\n"));
+    Select2ReadTipSeen();
+    EXPECT_FALSE(Select2.TipSeen);
+    SelectKm2ReadTipSeen();
+    EXPECT_TRUE(SelectKm2.TipSeen);
+
+    EXPECT_EQ(SelectKm2OpenFailedText(QStringLiteral("no such table")),
+              QStringLiteral("无法打开科目列表！\nno such table"));
+    EXPECT_EQ(Select2OpenFailedText(QStringLiteral("%1 is not a file")),
+              QStringLiteral("无法打开选择列表！\n%1 is not a file"));
 }
 
 TEST_F(PickerCoreTest, FirstKeyReleaseAfterShowingIsIgnored) {
