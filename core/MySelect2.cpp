@@ -90,7 +90,6 @@ void TfrmSelect2::FormShow() {
     RebuildGrid();
     FocusSearch();
     PlaceCursor(2, Select2.TopRow, Select2.Row);
-    FocusSearch();
     if (Select2TipDue()) {
         ShowFirstUseTip();
         Select2WriteTipKey();

@@ -89,7 +89,6 @@ void TfrmSelectKm2::FormShow() {
     PlaceCursor(1, SelectKm2.TopRow, SelectKm2.Row);
     // The release of the key that opened the window is not a search.
     SelectKm2.KeyUpArmed = false;
-    FocusSearch();
     if (SelectKm2TipDue()) {
         ShowFirstUseTip();
         SelectKm2WriteTipKey();
