@@ -60,6 +60,7 @@ void TfrmSelect2::FormCreate() {
 }
 
 void TfrmSelect2::RebuildGrid() {
+    // Select2Rows leaves the texts of the hidden columns empty.
     std::vector<bool> hidden(design_.titles.size(), false);
     for (int col = 1; col < static_cast<int>(hidden.size()); ++col) {
         hidden[static_cast<size_t>(col)] = !Select2ColumnShown(col);

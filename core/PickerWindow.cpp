@@ -276,9 +276,7 @@ void PickerWindow::FillGrid(const std::vector<QStringList>& rows, int rowHeight,
         const QStringList* texts =
             r <= static_cast<int>(rows.size()) ? &rows[static_cast<size_t>(r - 1)] : nullptr;
         for (int c = 1; c < colCount; ++c) {
-            const bool isHidden = c < static_cast<int>(hidden.size()) && hidden[c];
-            grid.SetCells(
-                c, r, texts && !isHidden && c - 1 < texts->size() ? texts->at(c - 1) : QString());
+            grid.SetCells(c, r, texts && c - 1 < texts->size() ? texts->at(c - 1) : QString());
         }
     }
     dataRows_ = dataRows;

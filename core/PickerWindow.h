@@ -110,9 +110,9 @@ protected:
     virtual bool WrapCells() const { return false; }
 
     // Lays the grid out and fills it: the titles and widths of the design (a column in
-    // `hidden` takes no width and shows nothing), data rows of `rowHeight` pixels, one row per
-    // entry of `rows` numbered from 1 (an empty list shows one blank row numbered 1).  Afterwards
-    // row 1 is current and at the top.
+    // `hidden` is hidden and takes no width; the rows are expected to leave its texts empty),
+    // data rows of `rowHeight` pixels, one row per entry of `rows` numbered from 1 (an empty list
+    // shows one blank row numbered 1).  Afterwards row 1 is current and at the top.
     void FillGrid(const std::vector<QStringList>& rows, int rowHeight,
                   const std::vector<bool>& hidden = {});
     // Makes `col` current, scrolls to the top and makes row 1 current; then makes `topRow` the
