@@ -183,6 +183,7 @@ std::vector<LauncherCommand> MakeCommands() {
                u"●启用月份的初始余额请在[基础设置]-[初始余额输入]中查看。"}));
     add(4, 5, u"总账", 70, 75, "TfrmScZz2", true,
         WithExportNote(u"●在这里可以查询、打印、导出各账套的总分类账。"));
+    list.back().title = S(u"总分类账");
     add(4, 6, u"明细账(三栏、数量等)", 70, 76, "TfrmScMxAndFz", true,
         WithExportNote(u"●在这里可以查询、打印、导出各账套的明细分类账（含：三栏、往来、部门、实物数量等）。"));
     add(4, 7, u"明细账(多栏)", 70, 77, "TfrmScMx3", true,

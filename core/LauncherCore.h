@@ -37,6 +37,8 @@ struct LauncherCommand {
     int cmdCode = 0;         // 0: the command has no right of its own (only the category's)
     QString windowClass;     // the window the command opens, as registered (CommandRegistry.h)
     bool chooserTest = false;  // shown only when the window found at least one account set
+    QString title;             // when not empty, the text the window's lblTitle gets before it
+                               // is shown (the general ledger's window is made as another's)
     QStringList description;   // lines of the description box (blank lines included)
 
     // Commands of icons 1..6 free the account picker and the generic picker when they end.

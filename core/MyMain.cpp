@@ -518,9 +518,9 @@ void TfrmMain::RunCommand(int icon) {
             return;
         }
         if (entry) {
-            if (command->windowClass == QStringLiteral("TfrmScZz2")) {
+            if (!command->title.isEmpty()) {
                 if (auto* title = window->findChild<QLabel*>(QStringLiteral("lblTitle"))) {
-                    title->setText(QStringLiteral("总分类账"));
+                    title->setText(command->title);
                 }
             }
             if (entry->prepare) {

@@ -91,6 +91,11 @@ TEST(LauncherCoreTest, CommandTableAgreesWithCategoriesAndRights) {
     EXPECT_EQ(FindLauncherCommand(5, 4)->cmdCode, 0);
     EXPECT_EQ(FindLauncherCommand(5, 5)->cmdCode, 94);
     EXPECT_EQ(FindLauncherCommand(4, 5)->windowClass, QStringLiteral("TfrmScZz2"));
+    // Only the general ledger writes a title into its window.
+    for (const LauncherCommand& c : commands) {
+        EXPECT_EQ(c.title, c.category == 4 && c.icon == 5 ? QStringLiteral("总分类账") : QString())
+            << c.caption.toStdString();
+    }
     EXPECT_EQ(FindLauncherCommand(4, 13), nullptr);
     EXPECT_EQ(FindLauncherCommand(0, 1), nullptr);
 }
