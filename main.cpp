@@ -1,5 +1,5 @@
 // Vantrel财务系统: the program.  Everything happens in the subsystems' libraries; this file only
-// registers each subsystem's command windows with the launcher (core/CommandRegistry.h; a command
+// registers each subsystem's command windows with the launcher (core/app/CommandRegistry.h; a command
 // nobody has registered opens a window saying it is not available yet) and hands the start-up the
 // services it needs of them.
 
@@ -7,7 +7,7 @@
 
 #include "accountsets/AccountSetCommands.h"
 #include "accountsets/MyDBUpgrade.h"
-#include "core/ProgramStart.h"
+#include "core/app/ProgramStart.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -4,7 +4,7 @@
 
 #include "accountsets/MyScZt.h"
 #include "accountsets/MyZtAdd.h"
-#include "core/CommandRegistry.h"
+#include "core/app/CommandRegistry.h"
 
 void RegisterAccountSetCommands() {
     // Neither window needs an account set to open: the wizard creates the first one, and the

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/DbQuery.h"
-#include "core/MyDBUtils.h"
+#include "core/db/DbQuery.h"
+#include "core/db/MyDBUtils.h"
 
 namespace {
 

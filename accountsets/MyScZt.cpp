@@ -7,10 +7,10 @@
 #include <QPushButton>
 
 #include "accountsets/ZtStatusCore.h"
-#include "core/DbQuery.h"
-#include "core/ZtChooser.h"
-#include "core/MyDBUtils.h"
-#include "core/MyPubStatus.h"
+#include "core/db/DbQuery.h"
+#include "core/app/ZtChooser.h"
+#include "core/db/MyDBUtils.h"
+#include "core/base/MyPubStatus.h"
 
 namespace MyScZt {
 TfrmScZt* frmScZt = nullptr;

@@ -17,11 +17,11 @@
 
 #include "accountsets/KjgsRule.h"
 #include "accountsets/ZtCreate.h"
-#include "core/GbkText.h"
-#include "core/KeyFilter.h"
-#include "core/MyCheckInput.h"
-#include "core/MessageService.h"
-#include "core/StringGrid.h"
+#include "core/text/GbkText.h"
+#include "core/base/KeyFilter.h"
+#include "core/base/MyCheckInput.h"
+#include "core/base/MessageService.h"
+#include "core/base/StringGrid.h"
 
 TfrmZtAdd* frmZtAdd = nullptr;
 

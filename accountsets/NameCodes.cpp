@@ -1,6 +1,6 @@
 #include "accountsets/NameCodes.h"
 
-#include "core/MyStrUtils.h"
+#include "core/text/MyStrUtils.h"
 
 QString KjkmPyCode(const QString& mc) {
     if (MbcsCopy(mc, 1, 2) == QStringLiteral("银行")) {

@@ -1,8 +1,8 @@
 #include "accountsets/ZtAddCore.h"
 
 #include "accountsets/KjgsRule.h"
-#include "core/MessageService.h"
-#include "core/MyCheckInput.h"
+#include "core/base/MessageService.h"
+#include "core/base/MyCheckInput.h"
 
 const QString ZdNoneEntry = QStringLiteral("     ( 不选择 )");
 const QString ZtCannotCreateText = QStringLiteral("无法创建！请检查。");

@@ -4,13 +4,13 @@
 #include <QFileInfo>
 
 #include "accountsets/NameCodes.h"
-#include "core/DbConnection.h"
-#include "core/DbConnectionPool.h"
-#include "core/DbQuery.h"
-#include "core/DbSchema.h"
-#include "core/DbTransaction.h"
-#include "core/MyDBUtils.h"
-#include "core/MyPubStatus.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbConnectionPool.h"
+#include "core/db/DbQuery.h"
+#include "core/db/DbSchema.h"
+#include "core/db/DbTransaction.h"
+#include "core/db/MyDBUtils.h"
+#include "core/base/MyPubStatus.h"
 
 namespace {
 

@@ -27,11 +27,11 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/DbConnection.h"
-#include "core/DbConnectionPool.h"
-#include "core/DbSchema.h"
-#include "core/MyDBUtils.h"
-#include "core/SavedQueries.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbConnectionPool.h"
+#include "core/db/DbSchema.h"
+#include "core/db/MyDBUtils.h"
+#include "core/db/SavedQueries.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/GbkText.h"
-#include "core/MyStrUtils.h"
+#include "core/text/GbkText.h"
+#include "core/text/MyStrUtils.h"
 
 namespace {
 

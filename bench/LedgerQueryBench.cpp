@@ -32,9 +32,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/DbConnection.h"
-#include "core/DbConnectionPool.h"
-#include "core/MyDBUtils.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbConnectionPool.h"
+#include "core/db/MyDBUtils.h"
 
 namespace {
 

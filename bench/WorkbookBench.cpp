@@ -14,7 +14,7 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include "core/NewWorkbook.h"
+#include "core/workbook/NewWorkbook.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/Codes.h"
+#include "core/base/Codes.h"
 
 namespace LedgerRows {
 namespace {

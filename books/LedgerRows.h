@@ -13,7 +13,7 @@
 namespace LedgerRows {
 
 // The summary text (`zy`) of a row that is not a voucher row, by its flag (LedgerFlag,
-// core/Codes.h); empty for a voucher row and any other value.
+// core/base/Codes.h); empty for a voucher row and any other value.
 QString FlagText(int flag);
 
 // The order in which a ledger query gives its rows, as an ORDER BY list (without the words

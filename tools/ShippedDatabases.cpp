@@ -8,11 +8,11 @@
 #include <QFileInfo>
 
 #include "accountsets/NameCodes.h"
-#include "core/DbConnection.h"
-#include "core/DbConnectionPool.h"
-#include "core/DbQuery.h"
-#include "core/DbTransaction.h"
-#include "core/SavedQueries.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbConnectionPool.h"
+#include "core/db/DbQuery.h"
+#include "core/db/DbTransaction.h"
+#include "core/db/SavedQueries.h"
 
 namespace ShippedDatabases {
 namespace {

@@ -16,7 +16,7 @@
 // kjdm = ?", and builds a temporary index where a join with a large table needs one.  They are
 // hints only: the results never depend on them.
 //
-// The tables and indexes come from the schema (core/DbSchema.h).  A row file is UTF-8 text: lines
+// The tables and indexes come from the schema (core/db/DbSchema.h).  A row file is UTF-8 text: lines
 // beginning with "#" and empty lines are skipped, the first other line names the columns
 // (tab-separated), each further line is one row.  In a cell, \N stands for NULL, and \t, \n, \r and
 // \\ for a tab, a line feed, a carriage return and a backslash; any other backslash is itself.  An
@@ -29,7 +29,7 @@
 
 #include <QString>
 
-#include "core/DbSchema.h"
+#include "core/db/DbSchema.h"
 
 class DbConnection;
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes core/SearchCodeTables.cpp: the pinyin and wubi character tables behind the search codes
+"""Writes core/text/SearchCodeTables.cpp: the pinyin and wubi character tables behind the search codes
 of names (MyStrUtils).  Run by hand when the sources change; the generated file is committed, so
 neither the build nor CI needs these packages.
 
@@ -189,7 +189,7 @@ def write_cpp(out, pinyin, wubi):
         "// Pinyin: characters outside the GB2312 level-1 span, by the initial of their readings.",
         "// Wubi: GB2312 hanzi by the first key of their Wubi 86 code.",
         "",
-        '#include "core/SearchCodeTables.h"',
+        '#include "core/text/SearchCodeTables.h"',
         "",
         "namespace SearchCodeTables {",
         "",
@@ -217,7 +217,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--unihan", default="/usr/share/unicode/Unihan_Readings.txt.bz2")
     parser.add_argument("--wubi", default="/usr/share/rime-data/wubi86.dict.yaml")
-    parser.add_argument("--out", default=os.path.join(root, "core", "SearchCodeTables.cpp"))
+    parser.add_argument("--out", default=os.path.join(root, "core", "text", "SearchCodeTables.cpp"))
     args = parser.parse_args()
     for path in (args.unihan, args.wubi):
         if not os.path.exists(path):

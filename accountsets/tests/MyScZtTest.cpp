@@ -8,11 +8,11 @@
 #include <QTest>
 
 #include "accountsets/ZtCreate.h"
-#include "core/DbConnectionPool.h"
-#include "core/DbQuery.h"
-#include "core/MessageRecorder.h"
-#include "core/MyDBUtils.h"
-#include "core/MyPubStatus.h"
+#include "core/db/DbConnectionPool.h"
+#include "core/db/DbQuery.h"
+#include "core/base/MessageRecorder.h"
+#include "core/db/MyDBUtils.h"
+#include "core/base/MyPubStatus.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
 

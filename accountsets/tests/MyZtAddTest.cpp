@@ -14,13 +14,13 @@
 #include <QTest>
 
 #include "accountsets/AccountSetCommands.h"
-#include "core/CommandRegistry.h"
-#include "core/DbConnectionPool.h"
-#include "core/DbQuery.h"
-#include "core/MessageRecorder.h"
-#include "core/MyDBUtils.h"
-#include "core/MyPubStatus.h"
-#include "core/StringGrid.h"
+#include "core/app/CommandRegistry.h"
+#include "core/db/DbConnectionPool.h"
+#include "core/db/DbQuery.h"
+#include "core/base/MessageRecorder.h"
+#include "core/db/MyDBUtils.h"
+#include "core/base/MyPubStatus.h"
+#include "core/base/StringGrid.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
 

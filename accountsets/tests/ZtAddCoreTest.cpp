@@ -4,7 +4,7 @@
 
 #include "tests/support/QtPrinters.h"
 
-#include "core/MessageRecorder.h"
+#include "core/base/MessageRecorder.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include "core/Codes.h"
+#include "core/base/Codes.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/support/QtPrinters.h"
 
-#include "core/DbConnectionPool.h"
-#include "core/MyDBUtils.h"
+#include "core/db/DbConnectionPool.h"
+#include "core/db/MyDBUtils.h"
 #include "tests/support/TestFolders.h"
 
 namespace {

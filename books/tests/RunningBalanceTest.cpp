@@ -11,9 +11,9 @@
 #include "tests/support/QtPrinters.h"
 
 #include "books/tests/BookQueryTestHelpers.h"
-#include "core/DbConnection.h"
-#include "core/DbTransaction.h"
-#include "core/SavedQueries.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbTransaction.h"
+#include "core/db/SavedQueries.h"
 
 namespace {
 

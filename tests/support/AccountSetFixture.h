@@ -12,9 +12,9 @@
 #include <QString>
 #include <QVariantList>
 
-#include "core/DbConnection.h"
-#include "core/DbTransaction.h"
-#include "core/MyDBUtils.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbTransaction.h"
+#include "core/db/MyDBUtils.h"
 #include "tests/support/TestFolders.h"
 
 namespace TestSupport {

@@ -1,0 +1,218 @@
+#include "core/app/MyLogin.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/base/MessageRecorder.h"
+#include "core/db/MyDBUtils.h"
+#include "core/app/MyLoginAdm.h"
+#include "core/app/MyLoginPwd.h"
+#include "core/base/MyPubStatus.h"
+#include "core/app/PasswordHash.h"
+#include "tests/support/UiTestHelpers.h"
+#include "tests/support/QtTestRegistry.h"
+
+namespace {
+
+const QString kShipped = QStringLiteral(
+    "INSERT INTO urGL (bh, mc, mm, IsAdmin, qx) VALUES ('1', '管理员', '', 1, NULL);");
+
+QString StoredPassword(const QString& bh) {
+    std::unique_ptr<DbQuery> q;
+    if (!OpenQuery(q, QStringLiteral("cwSys.mdb"), QStringLiteral("select mm from urGL where bh = ?"), {bh})) {
+        return QStringLiteral("<unreadable>");
+    }
+    return q->AsString(QStringLiteral("mm"));
+}
+
+QLineEdit* Edit(QWidget& window, const char* name) {
+    return window.findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+class MyLoginTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { ResetProcessState(); }
+
+    void shippedOperatorLogsInWithAnEmptyPasswordThatBecomesAHash() {
+        UiTest::SysDb db(kShipped);
+        QVERIFY2(db.Ok(), qPrintable(db.Error()));
+        MessageRecorder recorder;
+        TfrmLogin login;
+        QCOMPARE(login.windowTitle(), AppTitle);
+        QCOMPARE(Edit(login, "edtBH")->text(), QStringLiteral("1"));
+        QCOMPARE(Edit(login, "edtMC")->text(), QStringLiteral("管理员"));
+        QVERIFY(!Edit(login, "edtMC")->isEnabled());
+        QCOMPARE(login.findChild<QLabel*>(QStringLiteral("Panel4"))->text(),
+                 QStringLiteral("系统中默认操作员代号为 1，密码为空；您也可点击[操作员管理]增加新操作员。"));
+        QCOMPARE(QxCodes[62], 108);  // the login window fills the rights table
+        login.btnOKClick();
+        QCOMPARE(recorder.Count(), 0);
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(CurUserMc, QStringLiteral("管理员"));
+        QVERIFY(CurUserIsAdmin);
+        QVERIFY(CurUserQx.isEmpty());
+        const QString stored = StoredPassword(QStringLiteral("1"));
+        QVERIFY(IsPasswordHash(stored));
+        QVERIFY(PasswordMatches(stored, QString()));
+        QVERIFY(Edit(login, "edtMM")->text().isEmpty());
+    }
+
+    void loginChecksShowTheirMessages() {
+        UiTest::SysDb db(QStringLiteral(
+            "INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', '管理员', '', 1), ('ab', '张三', 'pw', 0);"));
+        QVERIFY2(db.Ok(), qPrintable(db.Error()));
+        const struct {
+            const char* label;
+            QString code;
+            QString password;
+            QString message;  // empty: logged in
+        } cases[] = {
+            {"empty code with a password", QStringLiteral("  "), QStringLiteral("pw"), QStringLiteral("请输入操作员代号。")},
+            {"unknown code", QStringLiteral("zz"), QString(), QStringLiteral("没有该操作员！")},
+            {"wrong password", QStringLiteral("ab"), QStringLiteral("px"), QStringLiteral("密码错误！")},
+            {"capitals and blanks", QStringLiteral(" AB "), QStringLiteral("PW"), QString()},
+        };
+        for (const auto& c : cases) {
+            CurUserMc.clear();
+            MessageRecorder recorder;
+            TfrmLogin login;
+            Edit(login, "edtBH")->setText(c.code);
+            login.edtBHExit();
+            Edit(login, "edtMM")->setText(c.password);
+            login.btnOKClick();
+            if (c.message.isEmpty()) {
+                QVERIFY2(recorder.Count() == 0, c.label);
+                QCOMPARE(CurUserMc, QStringLiteral("张三"));
+                QCOMPARE(Edit(login, "edtMC")->text(), QStringLiteral("张三"));
+            } else {
+                QCOMPARE(recorder.Texts(), QStringList{c.message});
+                QVERIFY2(CurUserMc.isEmpty(), c.label);
+            }
+        }
+    }
+
+    void passwordFieldTakesTenCharacters() {
+        UiTest::SysDb db(kShipped);
+        TfrmLogin login;
+        QTest::keyClicks(Edit(login, "edtMM"), QStringLiteral("12345678901"));
+        QCOMPARE(Edit(login, "edtMM")->text(), QStringLiteral("1234567890"));
+    }
+
+    void passwordChangeStoresTheNewHash() {
+        UiTest::SysDb db(QStringLiteral("INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', '管理员', 'old', 1);"));
+        QVERIFY2(db.Ok(), qPrintable(db.Error()));
+        MessageRecorder recorder;
+        TfrmLogin login;
+        Edit(login, "edtMM")->setText(QStringLiteral("old"));
+        QString question;
+        UiTest::WhenModal<TfrmLoginPwd>([&](TfrmLoginPwd* dialog) {
+            question = dialog->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+            Edit(*dialog, "edtMM1")->setText(QStringLiteral("New1"));
+            Edit(*dialog, "edtMM2")->setText(QStringLiteral("x"));
+            dialog->btnSaveClick();  // differ: the dialog says so and stays open
+            Edit(*dialog, "edtMM2")->setText(QStringLiteral(" new1 "));
+            dialog->btnSaveClick();
+        });
+        login.btnPwdClick();
+        QCOMPARE(question, QStringLiteral("将管理员的密码修改为："));
+        QCOMPARE(recorder.Texts(), (QStringList{QStringLiteral("两次密码不符！"), QStringLiteral("管理员的密码已修改！")}));
+        QVERIFY(PasswordMatches(StoredPassword(QStringLiteral("1")), QStringLiteral("new1")));
+        QCOMPARE(Edit(login, "edtMM")->text(), QStringLiteral("old"));  // the field keeps what was typed
+        recorder.Clear();
+        login.btnOKClick();
+        QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("密码错误！")});
+        Edit(login, "edtMM")->setText(QStringLiteral("NEW1"));
+        login.btnOKClick();
+        QCOMPARE(CurUserMc, QStringLiteral("管理员"));
+    }
+
+    void passwordChangeNeedsTheCurrentPassword() {
+        UiTest::SysDb db(QStringLiteral("INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', '管理员', 'old', 1);"));
+        MessageRecorder recorder;
+        TfrmLogin login;
+        login.btnPwdClick();
+        QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("密码错误！")});
+        QVERIFY(PasswordMatches(StoredPassword(QStringLiteral("1")), QStringLiteral("old")));
+    }
+
+    void managementAccessDependsOnTheNumberOfOperators() {
+        const struct {
+            const char* label;
+            QString script;
+            QString code;
+            QString password;
+            bool opens;
+            QString message;
+        } cases[] = {
+            {"no operator: at once", QString(), QString(), QString(), true, QString()},
+            {"one operator, wrong password", QStringLiteral("INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', 'a', 'pw', 1);"),
+             QStringLiteral("1"), QStringLiteral("x"), false, QStringLiteral("密码错误！")},
+            {"one operator, right password", QStringLiteral("INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', 'a', 'pw', 0);"),
+             QStringLiteral("1"), QStringLiteral("pw"), true, QString()},
+            {"two operators, not an administrator",
+             QStringLiteral("INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', 'a', '', 1), ('2', 'b', '', 0);"),
+             QStringLiteral("2"), QString(), false,
+             QStringLiteral("对不起，您不是管理员身份，无法进入。\n\n注：是否管理员身份，可由具有管理员身份的操作员\n\n"
+                            "　　进入登录界面的【操作员管理】处查看。")},
+            {"two operators, an administrator",
+             QStringLiteral("INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', 'a', '', 1), ('2', 'b', '', 0);"),
+             QStringLiteral("1"), QString(), true, QString()},
+        };
+        for (const auto& c : cases) {
+            UiTest::SysDb db(c.script);
+            QVERIFY2(db.Ok(), qPrintable(db.Error()));
+            MessageRecorder recorder;
+            TfrmLogin login;
+            if (c.script.isEmpty()) {
+                QCOMPARE(login.findChild<QLabel*>(QStringLiteral("Panel4"))->text(),
+                         QStringLiteral("系统中没有用户，请点击[用户管理]增加。"));
+            }
+            Edit(login, "edtBH")->setText(c.code);
+            Edit(login, "edtMM")->setText(c.password);
+            bool opened = false;
+            UiTest::WhenModal<TfrmLoginAdm>([&opened](TfrmLoginAdm* management) {
+                opened = true;
+                management->btnCloseClick();
+            });
+            login.btnUsersClick();
+            if (!c.opens) {
+                QTest::qWait(50);  // the management window would have been shown by now
+            }
+            QVERIFY2(opened == c.opens, c.label);
+            QCOMPARE(recorder.Texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+            QVERIFY2(CurUserMc.isEmpty(), c.label);  // managing operators is not a login
+        }
+    }
+
+    void unreadableOperatorTableIsAnError() {
+        UiTest::SysDb db(QStringLiteral("DROP TABLE urGL;"));
+        QVERIFY2(db.Ok(), qPrintable(db.Error()));
+        MessageRecorder recorder;
+        TfrmLogin login;
+        QCOMPARE(recorder.Count(), 1);
+        QCOMPARE(recorder.Messages().front().kind, MsgKind::Error);
+        QVERIFY(recorder.LastText().startsWith(QStringLiteral("无法读取系统数据库 cwSys.mdb 中的操作员表")));
+        QVERIFY(!login.findChild<QPushButton*>(QStringLiteral("btnOK"))->isEnabled());
+        QVERIFY(!login.findChild<QPushButton*>(QStringLiteral("btnUsers"))->isEnabled());
+        QVERIFY(login.findChild<QPushButton*>(QStringLiteral("btnClose"))->isEnabled());
+        bool opened = false;
+        UiTest::WhenModal<TfrmLoginAdm>([&opened](TfrmLoginAdm* management) {
+            opened = true;
+            management->btnCloseClick();
+        });
+        login.btnUsersClick();  // never the management of "no operators"
+        QTest::qWait(50);
+        QVERIFY(!opened);
+        login.btnCloseClick();
+        QVERIFY(CurUserMc.isEmpty());
+    }
+};
+
+TAVRIX_QTEST(MyLoginTest)
+#include "MyLoginTest.moc"

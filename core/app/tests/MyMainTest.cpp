@@ -1,0 +1,418 @@
+#include "core/app/MyMain.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "core/app/CommandRegistry.h"
+#include "core/platform/DesktopShell.h"
+#include "core/platform/InternetState.h"
+#include "core/base/MessageRecorder.h"
+#include "core/base/MyPubStatus.h"
+#include "tests/support/QtTestRegistry.h"
+#include "tests/support/TestFolders.h"
+
+namespace {
+
+// Counts what the launcher does with the windows of the registered fake commands.
+struct Counters {
+    int created = 0;
+    int shown = 0;
+    int destroyed = 0;
+    int released = 0;
+};
+
+// A command window that closes itself as soon as it is shown modally.
+class FakeCommandWindow final : public QDialog {
+public:
+    explicit FakeCommandWindow(Counters& counters) : counters_(counters) {
+        ++counters_.created;
+        auto* title = new QLabel(this);
+        title->setObjectName(QStringLiteral("lblTitle"));
+    }
+    ~FakeCommandWindow() override { ++counters_.destroyed; }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        ++counters_.shown;
+        QTimer::singleShot(0, this, &QDialog::accept);
+    }
+
+private:
+    Counters& counters_;
+};
+
+QString Qx(int length, std::initializer_list<int> withheld) {
+    QString qx(length, u'1');
+    for (int pos : withheld) {
+        qx[pos - 1] = u'0';
+    }
+    return qx;
+}
+
+}  // namespace
+
+class MyMainTest : public QObject {
+    Q_OBJECT
+
+private:
+    TestSupport::ScratchDir* dir_ = nullptr;
+    FakeDesktopShell* shell_ = nullptr;
+    FakeInternetState* internet_ = nullptr;
+
+    void WriteIni(const QByteArray& content) {
+        dir_->WriteFile(QStringLiteral("cw.ini"), content);
+    }
+
+    void Register(const QString& windowClass, Counters& counters, int chooserRows = 1) {
+        RegisterCommandWindow(windowClass, {
+            .create = [&counters] { return std::unique_ptr<QDialog>(new FakeCommandWindow(counters)); },
+            .chooserRows = [chooserRows](QDialog&) { return chooserRows; },
+            .prepare = {},
+        });
+    }
+
+    static QWidget* Child(QWidget& window, const char* name) {
+        return window.findChild<QWidget*>(QString::fromLatin1(name));
+    }
+
+private Q_SLOTS:
+    void init() {
+        ResetProcessState();
+        InitQxTable();
+        dir_ = new TestSupport::ScratchDir;
+        SetProgramFilePath(dir_->Path(QStringLiteral("Tavrix")));
+        WriteIni("[general]\nver=84\n");
+        shell_ = new FakeDesktopShell;
+        internet_ = new FakeInternetState(true);
+    }
+    void cleanup() {
+        delete internet_;
+        delete shell_;
+        SetProgramFilePath(QString());
+        ResetProcessState();
+        EndDemoSession();
+        SetDemoWindowFactory({});
+        SetPickerRelease({});
+        delete dir_;
+        dir_ = nullptr;
+    }
+
+    void windowHasItsDesignedSizeAndNoCategoryAtFirst() {
+        TfrmMain main;
+        QCOMPARE(main.size(), QSize(972, 656));
+        QCOMPARE(main.windowTitle(), AppTitle);
+        QCOMPARE(main.CurCategory(), 0);
+        QVERIFY(!Child(main, "ImgMain")->isHidden());
+        QVERIFY(Child(main, "Image1")->isHidden());
+        auto* memo = main.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        QCOMPARE(memo->toPlainText().split(u'\n').size(), 17);
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    }
+
+    void pointingAtCategoriesLaysOutTheirIcons() {
+        TfrmMain main;
+        main.LabelDMouseEnter();
+        QCOMPARE(main.CurCategory(), 4);
+        QVERIFY(Child(main, "ImgMain")->isHidden());
+        for (int i = 1; i <= 12; ++i) {
+            QWidget* icon = Child(main, qPrintable(QStringLiteral("Image%1").arg(i)));
+            QVERIFY(!icon->isHidden());
+            QCOMPARE(icon->pos(), QPoint(260 + ((i - 1) % 4) * 165, 133 + ((i - 1) / 4) * 120));
+            auto* caption = main.findChild<QLabel*>(QStringLiteral("Label%1").arg(i));
+            QCOMPARE(caption->pos(), QPoint(icon->x(), icon->y() + 50));
+        }
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("Label12"))->text(), QStringLiteral("导出全套凭证账簿报表"));
+        QVERIFY(Child(main, "ImgArrow1")->isHidden());
+
+        main.LabelCMouseEnter();
+        QCOMPARE(main.CurCategory(), 3);
+        for (int i = 4; i <= 12; ++i) {
+            QVERIFY(Child(main, qPrintable(QStringLiteral("Image%1").arg(i)))->isHidden());
+            QVERIFY(Child(main, qPrintable(QStringLiteral("Label%1").arg(i)))->isHidden());
+        }
+        const QStringList captions = {QStringLiteral("凭证输入"), QStringLiteral("凭证检查"), QStringLiteral("期末处理")};
+        for (int i = 1; i <= 3; ++i) {
+            QWidget* icon = Child(main, qPrintable(QStringLiteral("Image%1").arg(i)));
+            QCOMPARE(icon->pos(), QPoint(270 + (i - 1) * 230, 228));
+            QCOMPARE(main.findChild<QLabel*>(QStringLiteral("Label%1").arg(i))->text(), captions.at(i - 1));
+        }
+        QCOMPARE(Child(main, "ImgArrow1")->pos(), QPoint(375, 248));
+        QCOMPARE(Child(main, "ImgArrow2")->pos(), QPoint(605, 228));
+        QCOMPARE(Child(main, "ImgArrow3")->pos(), QPoint(605, 263));
+        for (const char* arrow : {"ImgArrow1", "ImgArrow2", "ImgArrow3"}) {
+            QVERIFY(!Child(main, arrow)->isHidden());
+        }
+        main.LabelEMouseEnter();
+        QVERIFY(Child(main, "ImgArrow1")->isHidden());
+    }
+
+    void resizingMovesOnlyTheHeader() {
+        TfrmMain main;
+        main.LabelDMouseEnter();
+        main.resize(1200, 800);
+        main.FormResize();
+        QCOMPARE(Child(main, "ImgHeader")->width(), 1200);
+        QCOMPARE(Child(main, "lblHeader3")->x(), 1200 - 313 - 10);
+        for (int i = 1; i <= 12; ++i) {
+            QCOMPARE(Child(main, qPrintable(QStringLiteral("Image%1").arg(i)))->pos(),
+                     QPoint(260 + ((i - 1) % 4) * 165, 133 + ((i - 1) / 4) * 120));
+        }
+    }
+
+    void longDescriptionGetsAScrollBarUntilACategoryIsPointedAt() {
+        TfrmMain main;
+        auto* memo = main.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        main.LabelBMouseEnter();
+        main.Label1MouseEnter();
+        QCOMPARE(memo->toPlainText().split(u'\n').size(), 21);
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        main.LabelAMouseEnter();
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(memo->toPlainText().startsWith(QStringLiteral("●本部分可以创建账套")));
+    }
+
+    void refusedRightOpensNothing() {
+        Counters counters;
+        Register(QStringLiteral("TfrmScJxc"), counters);
+        TfrmMain main;
+        main.LabelEMouseEnter();
+        CurUserQx = Qx(62, {52});  // 库存表、进销存表 withheld
+        MessageRecorder recorder;
+        main.Image5Click();
+        QCOMPARE(counters.created, 0);
+        QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("对不起！你没有【输出：增强--库存表、进销存表】的权限！")});
+        // 快捷会计报表 is governed by its own entry
+        Counters quick;
+        Register(QStringLiteral("TfrmQtBB"), quick);
+        main.Image6Click();
+        QCOMPARE(quick.shown, 1);
+        // a withheld category refuses each of its commands
+        CurUserQx = Qx(62, {48});
+        main.Image6Click();
+        QCOMPARE(quick.created, 1);
+        QCOMPARE(recorder.LastText(), QStringLiteral("对不起！你没有【输出：增强】的权限！"));
+        UnregisterCommandWindow(QStringLiteral("TfrmScJxc"));
+        UnregisterCommandWindow(QStringLiteral("TfrmQtBB"));
+    }
+
+    void chooserTestDecidesWhetherTheWindowIsShown() {
+        Counters empty;
+        Counters crossTab;
+        Register(QStringLiteral("TfrmSc12M"), empty, 0);       // chooser test: yes
+        Register(QStringLiteral("TfrmScCrossTab"), crossTab, 0);  // chooser test: no
+        TfrmMain main;
+        main.LabelEMouseEnter();
+        main.Image1Click();
+        QCOMPARE(empty.created, 1);
+        QCOMPARE(empty.shown, 0);
+        QCOMPARE(empty.destroyed, 1);  // no hidden window remains
+        main.Image2Click();
+        QCOMPARE(crossTab.shown, 1);
+        QCOMPARE(crossTab.destroyed, 1);
+        UnregisterCommandWindow(QStringLiteral("TfrmSc12M"));
+        UnregisterCommandWindow(QStringLiteral("TfrmScCrossTab"));
+    }
+
+    void generalLedgerGetsItsTitleAndPickersGoAfterTheFirstSixIcons() {
+        Counters ledger;
+        Counters journal;
+        QString titleSeen;
+        RegisterCommandWindow(QStringLiteral("TfrmScZz2"), {
+            .create = [&ledger] { return std::unique_ptr<QDialog>(new FakeCommandWindow(ledger)); },
+            .chooserRows = [&titleSeen](QDialog& window) {
+                titleSeen = window.findChild<QLabel*>(QStringLiteral("lblTitle"))->text();
+                return 1;
+            },
+            .prepare = {},
+        });
+        Register(QStringLiteral("TfrmScRjz2"), journal);
+        int released = 0;
+        SetPickerRelease([&released] { ++released; });
+        TfrmMain main;
+        main.LabelDMouseEnter();
+        main.Image5Click();
+        QCOMPARE(titleSeen, QStringLiteral("总分类账"));
+        QCOMPARE(ledger.shown, 1);
+        QCOMPARE(released, 1);
+        main.Image8Click();  // 日记账: icon 8 leaves the pickers alone
+        QCOMPARE(journal.shown, 1);
+        QCOMPARE(released, 1);
+        UnregisterCommandWindow(QStringLiteral("TfrmScZz2"));
+        UnregisterCommandWindow(QStringLiteral("TfrmScRjz2"));
+    }
+
+    void unregisteredCommandOpensTheNotAvailableWindow() {
+        TfrmMain main;
+        main.LabelFMouseEnter();
+        QString seenTitle;
+        QString seenText;
+        QTimer::singleShot(0, [&] {
+            if (auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                seenTitle = window->windowTitle();
+                seenText = window->findChild<QLabel*>(QStringLiteral("lblText"))->text();
+                window->reject();
+            }
+        });
+        main.Image8Click();
+        QCOMPARE(seenTitle, QStringLiteral("摘要维护"));
+        QVERIFY(seenText.contains(QStringLiteral("摘要维护")));
+        QVERIFY(seenText.contains(QStringLiteral("暂不可用")));
+    }
+
+    void pointingNeverOpensAWindow() {
+        Counters counters;
+        Register(QStringLiteral("TfrmZtAdd"), counters);
+        TfrmMain main;
+        main.LabelAMouseEnter();
+        main.Label1MouseEnter();
+        main.LabelAMouseEnter();
+        QCOMPARE(counters.created, 0);
+        UnregisterCommandWindow(QStringLiteral("TfrmZtAdd"));
+    }
+
+    void agentTextsAndStatusLine() {
+        WriteIni("[Agent]\nag0=宏达代理记账\nag1=电话 010-1234\n");
+        CurUserMc = QStringLiteral("管理员");
+        DataRootDir = QStringLiteral("/srv/账务/");
+        TfrmMain main;
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("lblHeader3"))->text(),
+                 QStringLiteral("使用者信息\n电话 010-1234\n\n"));
+        QCOMPARE(main.TickerState().Text(), QStringLiteral("使用者：宏达代理记账"));
+        main.FormShow();
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("lblDataRootDir"))->text(),
+                 QStringLiteral("操作员：管理员；财务数据所在文件夹：/srv/账务/"));
+    }
+
+    void headerLinksOpenTheSiteOnlyOnlineAndNotWithA1() {
+        {
+            TfrmMain main;
+            main.lblHeader3Click();
+            main.lblHeader4Click();
+            main.lblHeader1Click();
+            QCOMPARE(shell_->webAddresses, QStringList(3, MakerWebAddress()));
+            shell_->webAddresses.clear();
+            internet_->online = false;
+            MessageRecorder recorder;
+            main.lblHeader1Click();
+            main.lblHeader3Click();
+            QVERIFY(shell_->webAddresses.isEmpty());
+            QCOMPARE(recorder.Count(), 0);
+        }
+        internet_->online = true;
+        WriteIni("[Agent]\na1=\n");
+        TfrmMain main;
+        main.lblHeader3Click();
+        main.lblHeader4Click();
+        QVERIFY(shell_->webAddresses.isEmpty());
+        main.lblHeader1Click();
+        QCOMPARE(shell_->webAddresses, QStringList{MakerWebAddress()});
+    }
+
+    void manualLinkOpensTheManualOrSaysWhereItBelongs() {
+        OtherDir = dir_->MakeDir(QStringLiteral("其他"));
+        TfrmMain main;
+        MessageRecorder recorder;
+        main.lblOnlineHelpClick();
+        QCOMPARE(recorder.Count(), 1);
+        QVERIFY(recorder.LastText().endsWith(QStringLiteral("然后拷贝到  ") + OtherDir + QStringLiteral(" 中即可。")));
+        dir_->WriteFile(QStringLiteral("其他/kelvadrin.html"), QByteArray("<html></html>"));
+        main.lblOnlineHelpClick();
+        QCOMPARE(recorder.Count(), 1);
+        QCOMPARE(shell_->opened, QStringList{OtherDir + QStringLiteral("kelvadrin.html")});
+    }
+
+    void tickerFreezesUnderThePointer() {
+        TfrmMain main;
+        auto* timer = main.findChild<QTimer*>(QStringLiteral("Timer1"));
+        QCOMPARE(timer->interval(), 500);
+        main.Timer1Timer();
+        main.Timer1Timer();
+        auto* ticker = main.findChild<QLabel*>(QStringLiteral("lblHeader4"));
+        QCOMPARE(ticker->text(), LeadingChars(MakerWebAddress(), 2));
+        main.lblHeader4MouseEnter();
+        QVERIFY(!timer->isActive());
+        QCOMPARE(ticker->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        main.lblHeader4MouseLeave();
+        QVERIFY(timer->isActive());
+        QCOMPARE(main.TickerState().Pos(), 3);
+    }
+
+    void operatorsPointerIsIgnoredWhileTheDemonstrationRuns() {
+        Counters stock;
+        Register(QStringLiteral("TfrmScJxc"), stock);
+        QWidget* demo = nullptr;
+        SetDemoWindowFactory([&](const QPoint&) {
+            demo = new QWidget;
+            return demo;
+        });
+        CurUserQx = Qx(62, {52});  // 库存表、进销存表 withheld
+        TfrmMain main;
+        main.show();
+        main.LabelEMouseEnter();
+        auto* icon = main.findChild<QLabel*>(QStringLiteral("Image5"));
+        QWidget* otherCategory = Child(main, "LabelA");
+        main.lblDemoClick();
+        QVERIFY(DemoRunning);
+
+        // The operator's click on an icon and pointing at a category do nothing ...
+        MessageRecorder recorder;
+        QTest::mouseClick(icon, Qt::LeftButton);
+        QCOMPARE(stock.created, 0);
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(otherCategory, &enter);
+        QCOMPARE(main.CurCategory(), 5);
+        QCOMPARE(recorder.Count(), 0);
+        // ... while the demonstration's own calls still act.
+        main.Image5Click();
+        QCOMPARE(stock.shown, 1);
+
+        // Once the demonstration is over, the operator's click meets the rights test again.
+        delete demo;
+        QVERIFY(!DemoRunning);
+        QTest::mouseClick(icon, Qt::LeftButton);
+        QCOMPARE(stock.created, 1);
+        QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("对不起！你没有【输出：增强--库存表、进销存表】的权限！")});
+        QApplication::sendEvent(otherCategory, &enter);
+        QCOMPARE(main.CurCategory(), 1);
+        UnregisterCommandWindow(QStringLiteral("TfrmScJxc"));
+    }
+
+    void demonstrationHoldsTheRightsOnceAndGivesThemBack() {
+        int made = 0;
+        QWidget* demo = nullptr;
+        SetDemoWindowFactory([&](const QPoint&) {
+            ++made;
+            demo = new QWidget;
+            demo->setAttribute(Qt::WA_DeleteOnClose, false);
+            return demo;
+        });
+        CurUserQx = QStringLiteral("0001");
+        TfrmMain main;
+        main.lblDemoClick();
+        QCOMPARE(made, 1);
+        QVERIFY(DemoRunning);
+        QVERIFY(CurUserQx.isEmpty());
+        MessageRecorder recorder;
+        main.lblDemoClick();  // a second start is refused
+        QCOMPARE(made, 1);
+        QCOMPARE(recorder.Count(), 1);
+        demo->close();  // the demonstration window closes (it only hides)
+        QVERIFY(!DemoRunning);
+        QCOMPARE(CurUserQx, QStringLiteral("0001"));
+        main.lblDemoClick();  // a new demonstration starts afresh
+        QCOMPARE(made, 2);
+        QVERIFY(CurUserQx.isEmpty());
+        delete demo;  // gone without closing: the rights come back all the same
+        QVERIFY(!DemoRunning);
+        QCOMPARE(CurUserQx, QStringLiteral("0001"));
+    }
+};
+
+TAVRIX_QTEST(MyMainTest)
+#include "MyMainTest.moc"

@@ -1,0 +1,82 @@
+#include "core/base/MessageBoxHandler.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "core/base/MyPubStatus.h"
+
+namespace {
+
+QMessageBox::Icon IconOf(MsgKind kind) {
+    switch (kind) {
+        case MsgKind::Information:
+            return QMessageBox::Information;
+        case MsgKind::Warning:
+            return QMessageBox::Warning;
+        case MsgKind::Error:
+            return QMessageBox::Critical;
+        case MsgKind::Question:
+            return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+MsgAnswer MessageBoxHandler::Show(const Message& message) {
+    QMessageBox box(IconOf(message.kind), AppTitle, DisplayText(message.text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("MessageBox"));
+    struct Choice {
+        MsgAnswer answer;
+        QString text;
+        QMessageBox::ButtonRole role;
+    };
+    std::vector<Choice> choices;
+    switch (message.buttons) {
+        case MsgButtons::Ok:
+            choices = {{MsgAnswer::Ok, QStringLiteral("确定"), QMessageBox::AcceptRole}};
+            break;
+        case MsgButtons::OkCancel:
+            choices = {{MsgAnswer::Ok, QStringLiteral("确定"), QMessageBox::AcceptRole},
+                       {MsgAnswer::Cancel, QStringLiteral("取消"), QMessageBox::RejectRole}};
+            break;
+        case MsgButtons::YesNo:
+            choices = {{MsgAnswer::Yes, QStringLiteral("是(&Y)"), QMessageBox::YesRole},
+                       {MsgAnswer::No, QStringLiteral("否(&N)"), QMessageBox::NoRole}};
+            break;
+        case MsgButtons::YesNoCancel:
+            choices = {{MsgAnswer::Yes, QStringLiteral("是(&Y)"), QMessageBox::YesRole},
+                       {MsgAnswer::No, QStringLiteral("否(&N)"), QMessageBox::NoRole},
+                       {MsgAnswer::Cancel, QStringLiteral("取消"), QMessageBox::RejectRole}};
+            break;
+    }
+    std::vector<std::pair<QAbstractButton*, MsgAnswer>> buttons;
+    for (const Choice& choice : choices) {
+        QPushButton* button = box.addButton(choice.text, choice.role);
+        buttons.emplace_back(button, choice.answer);
+        if (choice.answer == message.defaultAnswer) {
+            box.setDefaultButton(button);
+        }
+    }
+    // Closing the box by its title bar or Escape gives Cancel, or No / OK where there is none.
+    MsgAnswer escapeAnswer = choices.back().answer;
+    for (const Choice& choice : choices) {
+        if (choice.answer == MsgAnswer::Cancel) {
+            escapeAnswer = MsgAnswer::Cancel;
+        }
+    }
+    for (const auto& [button, answer] : buttons) {
+        if (answer == escapeAnswer) {
+            box.setEscapeButton(button);
+        }
+    }
+    box.exec();
+    for (const auto& [button, answer] : buttons) {
+        if (box.clickedButton() == button) {
+            return answer;
+        }
+    }
+    return escapeAnswer;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The program's message handler: a modal box captioned with the application title, with the
+// icon of its kind and buttons worded in Chinese.  Installed by the start-up for the whole run.
+
+#include "core/base/MessageService.h"
+
+class MessageBoxHandler final : public MessageHandler {
+public:
+    MsgAnswer Show(const Message& message) override;
+};

@@ -1,0 +1,87 @@
+#include "core/base/MessageBoxHandler.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "core/base/MyPubStatus.h"
+#include "tests/support/QtTestRegistry.h"
+
+// Shows real boxes on the offscreen platform and answers them as an operator would.
+class MessageBoxHandlerTest : public QObject {
+    Q_OBJECT
+
+private:
+    // Runs `act` on the next message box that opens and records its caption and text.
+    void WhenBoxOpens(std::function<void(QMessageBox*)> act) {
+        QTimer::singleShot(0, this, [this, act] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    caption_ = box->windowTitle();
+                    text_ = box->text();
+                    act(box);
+                    return;
+                }
+            }
+            WhenBoxOpens(act);  // not shown yet
+        });
+    }
+    static void Click(QMessageBox* box, const QString& caption) {
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == caption) {
+                button->click();
+                return;
+            }
+        }
+        QFAIL("button not found");
+    }
+
+    QString caption_;
+    QString text_;
+
+private Q_SLOTS:
+    void showsTitleAndLineBreaks() {
+        MessageBoxHandler handler;
+        WhenBoxOpens([](QMessageBox* box) { Click(box, QStringLiteral("确定")); });
+        Message m;
+        m.text = QStringLiteral("第一行\r\r第三行\n第四行");
+        QCOMPARE(handler.Show(m), MsgAnswer::Ok);
+        QCOMPARE(caption_, AppTitle);
+        QCOMPARE(text_, QStringLiteral("第一行\n\n第三行\n第四行"));
+    }
+
+    void answersWithTheClickedButton() {
+        MessageBoxHandler handler;
+        WhenBoxOpens([](QMessageBox* box) { Click(box, QStringLiteral("否(&N)")); });
+        Message m;
+        m.kind = MsgKind::Question;
+        m.text = QStringLiteral("删除吗？");
+        m.buttons = MsgButtons::YesNo;
+        QCOMPARE(handler.Show(m), MsgAnswer::No);
+    }
+
+    void escapeCancelsOrSaysNo() {
+        MessageBoxHandler handler;
+        const struct {
+            MsgButtons buttons;
+            MsgAnswer expected;
+        } cases[] = {{MsgButtons::YesNo, MsgAnswer::No},
+                     {MsgButtons::YesNoCancel, MsgAnswer::Cancel},
+                     {MsgButtons::OkCancel, MsgAnswer::Cancel},
+                     {MsgButtons::Ok, MsgAnswer::Ok}};
+        for (const auto& c : cases) {
+            WhenBoxOpens([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+            Message m;
+            m.kind = MsgKind::Question;
+            m.text = QStringLiteral("?");
+            m.buttons = c.buttons;
+            m.defaultAnswer = MsgAnswer::Yes;
+            QCOMPARE(handler.Show(m), c.expected);
+        }
+    }
+};
+
+TAVRIX_QTEST(MessageBoxHandlerTest)
+#include "MessageBoxHandlerTest.moc"

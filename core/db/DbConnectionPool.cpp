@@ -1,0 +1,265 @@
+#include "core/db/DbConnectionPool.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <deque>
+#include <mutex>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace DbDetail {
+namespace {
+
+constexpr int kIdlePerFile = 4;
+constexpr int kIdleTotal = 16;
+
+struct Pool {
+    std::mutex mutex;
+    std::deque<StatePtr> idle;  // most recently released first
+};
+
+Pool& ThePool() {
+    static Pool pool;
+    return pool;
+}
+
+bool StatFile(const QString& path, dev_t* device, ino_t* inode) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return false;
+    }
+    *device = st.st_dev;
+    *inode = st.st_ino;
+    return true;
+}
+
+// Runs a statement that needs no parameters and whose rows are not wanted.
+bool RunPlain(sqlite3* db, const char* sql, QString* error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        if (error) {
+            *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        }
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+// Refuses what cannot be an SQLite database before SQLite opens it (and, for an empty file,
+// would make it one at the first write).
+bool LooksLikeDatabase(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法读取数据库文件 %1：%2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray header = file.read(16);
+    if (header.isEmpty()) {
+        *error = QStringLiteral("文件 %1 是空文件，不是有效的数据库").arg(path);
+        return false;
+    }
+    if (header != QByteArray("SQLite format 3\0", 16)) {
+        *error = QStringLiteral("文件 %1 不是有效的数据库").arg(path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ConnectionState::~ConnectionState() {
+    for (CachedStatement& cached : statements) {
+        sqlite3_finalize(cached.stmt);
+    }
+    if (schemaVersionStmt) {
+        sqlite3_finalize(schemaVersionStmt);
+    }
+    if (db) {
+        sqlite3_close_v2(db);
+    }
+}
+
+QString LastError(sqlite3* db) {
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no connection");
+}
+
+StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTimeoutMs,
+                 int* sqliteCode) {
+    if (sqliteCode) {
+        *sqliteCode = SQLITE_OK;
+    }
+    QString reason;
+    const QFileInfo info(path);
+    if (path.isEmpty()) {
+        reason = QStringLiteral("没有指定数据库文件");
+    } else if (info.isDir()) {
+        reason = QStringLiteral("%1 是文件夹，不是数据库文件").arg(path);
+    } else if (!info.exists()) {
+        if (mode == OpenMode::Existing) {
+            reason = QStringLiteral("数据库文件 %1 不存在").arg(path);
+        }
+    } else if (!(mode == OpenMode::Create && info.size() == 0)) {
+        LooksLikeDatabase(path, &reason);
+    }
+    if (!reason.isEmpty()) {
+        if (error) {
+            *error = reason;
+        }
+        if (sqliteCode) {
+            *sqliteCode = SQLITE_CANTOPEN;
+        }
+        return nullptr;
+    }
+
+    auto state = std::make_shared<ConnectionState>();
+    state->path = path;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (mode == OpenMode::Create) {
+        flags |= SQLITE_OPEN_CREATE;
+    }
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &state->db, flags, nullptr);
+    // `code` is the SQLite result code of the failure; by default the one the connection's
+    // last call left.
+    auto fail = [&](const QString& what, int code = -1) {
+        if (error) {
+            *error = QStringLiteral("无法打开数据库 %1：%2").arg(path, what);
+        }
+        if (sqliteCode) {
+            *sqliteCode = code != -1 ? code : sqlite3_extended_errcode(state->db);
+        }
+        return nullptr;
+    };
+    if (rc != SQLITE_OK) {
+        return fail(LastError(state->db), rc);
+    }
+    sqlite3_extended_result_codes(state->db, 1);
+    sqlite3_busy_timeout(state->db, busyTimeoutMs);
+    if (!StatFile(path, &state->device, &state->inode)) {
+        return fail(QStringLiteral("无法读取文件信息"), SQLITE_CANTOPEN);
+    }
+    QString what;
+    // A database made here is written at once, so that its file is never an empty one (which
+    // the layer refuses to open as a database).
+    if (mode == OpenMode::Create && info.size() == 0 &&
+        !RunPlain(state->db, "PRAGMA user_version=0", &what)) {
+        return fail(what);
+    }
+    if (!RunPlain(state->db, "PRAGMA journal_mode=DELETE", &what) ||
+        !RunPlain(state->db, "PRAGMA synchronous=FULL", &what)) {
+        return fail(what);
+    }
+    if (!DbFunctions::Register(state->db, &state->params, &what)) {
+        return fail(what);
+    }
+    // Reads and checks the schema now, so that a damaged file fails here and later statements
+    // find it parsed.
+    if (!RunPlain(state->db, "SELECT count(*) FROM sqlite_master", &what)) {
+        return fail(what);
+    }
+    return state;
+}
+
+StatePtr Acquire(const QString& path, QString* error) {
+    {
+        Pool& pool = ThePool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        for (auto it = pool.idle.begin(); it != pool.idle.end();) {
+            if ((*it)->path != path) {
+                ++it;
+                continue;
+            }
+            StatePtr state = *it;
+            it = pool.idle.erase(it);
+            if (SameFileOnDisk(*state)) {
+                return state;
+            }
+            // The file was replaced or removed: the old connection goes (its destructor closes it).
+        }
+    }
+    return OpenNew(path, OpenMode::Existing, error);
+}
+
+void Release(StatePtr state) {
+    if (!state || !state->db) {
+        return;
+    }
+    state->params.Clear();
+    bool healthy = sqlite3_get_autocommit(state->db) != 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(state->db, nullptr); healthy && s;
+         s = sqlite3_next_stmt(state->db, s)) {
+        healthy = sqlite3_stmt_busy(s) == 0;
+    }
+    if (!healthy) {
+        return;  // a transaction or a statement left open: the connection is closed, not reused
+    }
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    int sameFile = 0;
+    for (auto it = pool.idle.begin(); it != pool.idle.end();) {
+        if ((*it)->path == state->path && ++sameFile >= kIdlePerFile) {
+            it = pool.idle.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    pool.idle.push_front(std::move(state));
+    while (static_cast<int>(pool.idle.size()) > kIdleTotal) {
+        pool.idle.pop_back();
+    }
+}
+
+void DropIdle(const QString& path) {
+    std::deque<StatePtr> dropped;  // closed outside the lock
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    for (auto it = pool.idle.begin(); it != pool.idle.end();) {
+        if (path.isEmpty() || (*it)->path == path) {
+            dropped.push_back(*it);
+            it = pool.idle.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool SameFileOnDisk(const ConnectionState& state) {
+    dev_t device = 0;
+    ino_t inode = 0;
+    return StatFile(state.path, &device, &inode) && device == state.device && inode == state.inode;
+}
+
+const SavedQueries::Registry* CurrentRegistry(ConnectionState& state, QString* error) {
+    if (!state.schemaVersionStmt &&
+        sqlite3_prepare_v2(state.db, "PRAGMA schema_version", -1, &state.schemaVersionStmt,
+                           nullptr) != SQLITE_OK) {
+        if (error) {
+            *error = LastError(state.db);
+        }
+        return nullptr;
+    }
+    int version = -1;
+    if (sqlite3_step(state.schemaVersionStmt) == SQLITE_ROW) {
+        version = sqlite3_column_int(state.schemaVersionStmt, 0);
+    }
+    sqlite3_reset(state.schemaVersionStmt);
+    if (version < 0) {
+        if (error) {
+            *error = LastError(state.db);
+        }
+        return nullptr;
+    }
+    if (version != state.registryVersion) {
+        SavedQueries::Registry registry;
+        if (!SavedQueries::LoadRegistry(state.db, &registry, error)) {
+            return nullptr;
+        }
+        state.registry = std::move(registry);
+        state.registryVersion = version;
+    }
+    return &state.registry;
+}
+
+}  // namespace DbDetail

@@ -1,0 +1,107 @@
+#pragma once
+// The connections of the database layer (internal to the layer; callers use DbConnection,
+// DbQuery and MyDBUtils.h).
+//
+// Every call of the layer works on a connection of its own, as if it opened one; but opening an
+// SQLite connection and parsing a schema of some hundred views costs far more than the statement
+// itself, so a connection that a call has finished with is kept idle for the next call on the
+// same file, with its parsed schema and the read-only statements it prepared (a statement run
+// again with the same text is only bound and stepped).  An idle connection holds no lock, no
+// transaction, no running statement and no parameter values; it is handed to one caller at a time,
+// so nothing is shared between callers but the parsed schema.  Before an idle connection is reused,
+// the file on disk is checked to be the same file (device and inode): a database that was replaced
+// (compaction, rebuild, a restored copy) or deleted is never read through a connection to its old
+// file.
+//
+// Single-threaded like the program; a mutex keeps the idle list consistent all the same.
+
+#include <memory>
+#include <vector>
+
+#include <sys/types.h>
+
+#include <QString>
+
+#include "core/db/DbFunctions.h"
+#include "core/db/SavedQueries.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace DbDetail {
+
+// An object a statement reads, and the innermost view through which it reads it (empty when the
+// statement reads it itself).
+struct Read {
+    QString object;
+    QString view;
+};
+
+// A prepared read-only statement kept on its connection for the next call with the same text,
+// with what preparing it found out.
+struct CachedStatement {
+    QString sql;
+    sqlite3_stmt* stmt = nullptr;
+    std::vector<Read> reads;
+    SavedQueries::ParamList params;  // the saved-query parameters it binds first
+    int reprepares = 0;              // SQLite's count of re-preparations when it was cached
+};
+
+struct ConnectionState {
+    ConnectionState() = default;
+    ~ConnectionState();
+    ConnectionState(const ConnectionState&) = delete;
+    ConnectionState& operator=(const ConnectionState&) = delete;
+
+    sqlite3* db = nullptr;
+    QString path;  // full file name as opened
+    dev_t device = 0;
+    ino_t inode = 0;
+    // The parameter values qp() answers for the statement running now.
+    DbFunctions::ParamValues params;
+    // The saved-query registry as last read, and the schema version it was read at.
+    SavedQueries::Registry registry;
+    int registryVersion = -1;
+    sqlite3_stmt* schemaVersionStmt = nullptr;
+    // Read-only statements prepared before, most recently used last.
+    std::vector<CachedStatement> statements;
+};
+using StatePtr = std::shared_ptr<ConnectionState>;
+
+enum class OpenMode {
+    Existing,  // the file must exist and be an SQLite database; it is never created
+    Create,    // a missing file is created as an empty database
+};
+
+// A new connection, set up as every connection of the layer is: journal_mode=DELETE,
+// synchronous=FULL, busy_timeout=10000, the functions and collation of DbFunctions.h.  A file
+// that is empty or does not begin with the SQLite header is refused before SQLite opens it, so
+// it is never written.  Null, with the reason in `*error`, when the file cannot be opened.
+// `busyTimeoutMs` is how long a statement waits for another connection's lock.  `*sqliteCode`,
+// when given, receives the SQLite result code of the failure (SQLITE_BUSY or SQLITE_LOCKED,
+// possibly extended, when another connection's lock kept the file from being read;
+// SQLITE_CANTOPEN when the file was refused before SQLite opened it), SQLITE_OK on success.
+inline constexpr int kBusyTimeoutMs = 10000;
+StatePtr OpenNew(const QString& path, OpenMode mode, QString* error,
+                 int busyTimeoutMs = kBusyTimeoutMs, int* sqliteCode = nullptr);
+
+// An idle connection on the same file when there is one, else a new one (OpenMode::Existing).
+StatePtr Acquire(const QString& path, QString* error);
+
+// Hands a connection back: kept idle when it is healthy (no transaction, no running statement),
+// closed otherwise.
+void Release(StatePtr state);
+
+// Closes the idle connections on `path` (every idle connection when `path` is empty).
+void DropIdle(const QString& path = QString());
+
+// True when the file at the connection's path is still the file it opened.
+bool SameFileOnDisk(const ConnectionState& state);
+
+// The registry of saved-query parameters, read again when the schema has changed.
+const SavedQueries::Registry* CurrentRegistry(ConnectionState& state, QString* error);
+
+// The connection's SQLite error text.
+QString LastError(sqlite3* db);
+
+}  // namespace DbDetail

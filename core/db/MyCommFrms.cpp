@@ -1,0 +1,301 @@
+#include "core/db/MyCommFrms.h"
+
+#include <memory>
+#include <vector>
+
+#include "core/base/Codes.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbQuery.h"
+#include "core/db/DbTransaction.h"
+#include "core/db/MyDBUtils.h"
+#include "core/db/VoucherRenumber.h"
+
+namespace {
+
+bool IsDefinedKjsx(int sx) {
+    return (sx >= 0 && sx <= 7) || sx == 13 || sx == 14;
+}
+
+const QString kIllegal = QStringLiteral("(非法)");
+
+QString NoneName(bool blankIfNone) {
+    return blankIfNone ? QString() : QStringLiteral("(无)");
+}
+
+// Ascending digit values of a code rule; characters other than digits count 0.
+int DigitValue(QChar c) {
+    return c.isDigit() ? c.digitValue() : 0;
+}
+
+}  // namespace
+
+QString GetKjsxName(int sx, bool blankIfNone) {
+    switch (static_cast<Kjsx>(sx)) {
+        case Kjsx::None:
+            return NoneName(blankIfNone);
+        case Kjsx::Account:
+            return QStringLiteral("户头");
+        case Kjsx::Journal:
+            return QStringLiteral("日记账");
+        case Kjsx::Goods:
+            return QStringLiteral("实物");
+        case Kjsx::GoodsWithQuantity:
+            return QStringLiteral("实物加数量");
+        case Kjsx::Project:
+            return QStringLiteral("项目");
+        case Kjsx::Department:
+            return QStringLiteral("部门");
+        case Kjsx::Unit:
+            return QStringLiteral("单位");
+        case Kjsx::FixedAssetDepreciation:
+            return QStringLiteral("固定资产折旧");
+        case Kjsx::FixedAssetCost:
+            return QStringLiteral("固定资产原值");
+    }
+    return kIllegal;
+}
+
+QString GetFzLbName(int sx, bool blankIfNone) {
+    if (!IsDefinedKjsx(sx)) {
+        return kIllegal;
+    }
+    if (sx == ToCode(Kjsx::None)) {
+        return NoneName(blankIfNone);
+    }
+    switch (KjsxToFzBh(sx)) {
+        case ToCode(FzBh::Account):
+            return QStringLiteral("户头");
+        case ToCode(FzBh::Goods):
+            return QStringLiteral("实物");
+        case ToCode(FzBh::FixedAssetDepreciation):
+            return QStringLiteral("固定资产");
+        default:
+            return GetKjsxName(sx, blankIfNone);  // 项目, 部门, 单位
+    }
+}
+
+int KjsxToFzBh(int sx) {
+    switch (sx) {
+        case ToCode(Kjsx::Journal):
+            return ToCode(FzBh::Account);
+        case ToCode(Kjsx::GoodsWithQuantity):
+            return ToCode(FzBh::Goods);
+        case ToCode(Kjsx::FixedAssetCost):
+            return ToCode(FzBh::FixedAssetDepreciation);
+        default:
+            return sx;
+    }
+}
+
+QString GetFzBhFilter(int sx) {
+    switch (sx) {
+        case 1:
+        case 2:
+            return QStringLiteral(" ((bh = 1) or (bh = 2)) ");
+        case 3:
+        case 4:
+            return QStringLiteral(" ((bh = 3) or (bh = 4)) ");
+        case 5:
+        case 6:
+        case 7:
+            return QStringLiteral("  (bh = %1) ").arg(sx);
+        case 13:
+        case 14:
+            return QStringLiteral(" ((bh =13) or (bh =14)) ");
+        default:
+            return QStringLiteral("  (bh = 0) ");
+    }
+}
+
+bool FzBhMatches(int sx, int bh) {
+    switch (sx) {
+        case 1:
+        case 2:
+            return bh == 1 || bh == 2;
+        case 3:
+        case 4:
+            return bh == 3 || bh == 4;
+        case 5:
+        case 6:
+        case 7:
+            return bh == sx;
+        case 13:
+        case 14:
+            return bh == 13 || bh == 14;
+        default:
+            return bh == 0;
+    }
+}
+
+bool KjsxMatches(int sx1, int sx2, int mode) {
+    if (mode == 0) {
+        return sx1 == sx2;
+    }
+    if (mode == 1) {
+        return KjsxToFzBh(sx1) == KjsxToFzBh(sx2);
+    }
+    return sx1 == 0 || sx1 == sx2 || (sx1 == 3 && sx2 == 4) || (sx1 == 1 && sx2 == 2) ||
+           (sx1 == 2 && sx2 == 1);
+}
+
+SearchFilter::SearchFilter(QStringList fields, QString text)
+    : fields_(std::move(fields)), text_(std::move(text)) {}
+
+bool SearchFilter::Matches(const std::function<QVariant(const QString& field)>& valueOf) const {
+    if (IsEmpty()) {
+        return true;
+    }
+    for (const QString& field : fields_) {
+        const QVariant value = valueOf(field);
+        if (!value.isNull() && value.toString().contains(text_, Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SearchFilter::MatchesValues(const QStringList& values) const {
+    if (IsEmpty()) {
+        return true;
+    }
+    for (const QString& value : values) {
+        if (value.contains(text_, Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+SearchFilter BuildSearchFilter(const QString& field1, const QString& field2, const QString& field3,
+                               const QString& field4, const QString& text) {
+    QStringList fields;
+    for (const QString& field : {field1, field2, field3, field4}) {
+        if (!field.trimmed().isEmpty()) {
+            fields << field.trimmed();
+        }
+    }
+    return SearchFilter(fields, text.trimmed());
+}
+
+int GetKjdmLevel(const QString& kjgs, const QString& kjdm) {
+    const QString rule = kjgs.trimmed();
+    const qsizetype length = kjdm.trimmed().size();
+    if (rule.isEmpty() || length == 0) {
+        return 0;
+    }
+    int sum = 0;
+    for (qsizetype i = 0; i < rule.size(); ++i) {
+        sum += DigitValue(rule.at(i));
+        if (sum == length) {
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return 0;
+}
+
+int GetSubKjdmLen(const QString& kjgs, int level) {
+    const QString rule = kjgs.trimmed();
+    if (rule.isEmpty() || level < 1 || level >= rule.size()) {
+        return 0;
+    }
+    int sum = 0;
+    for (int i = 0; i <= level; ++i) {
+        sum += DigitValue(rule.at(i));
+    }
+    return sum;
+}
+
+YearMonth GetPrevYM(int startY, int startM, int y, int m, bool clampAtStart) {
+    YearMonth prev = m > 1 ? YearMonth{y, m - 1} : YearMonth{y - 1, 12};
+    if (clampAtStart && (prev.year < startY || (prev.year == startY && prev.month < startM))) {
+        prev = {startY, startM};
+    }
+    return prev;
+}
+
+int CompareYM(int y1, int m1, int y2, int m2, bool countMonths) {
+    if (countMonths) {
+        return (y2 * 12 + m2) - (y1 * 12 + m1);
+    }
+    if (y1 != y2) {
+        return y2 > y1 ? 1 : -1;
+    }
+    if (m1 != m2) {
+        return m2 > m1 ? 1 : -1;
+    }
+    return 0;
+}
+
+int QuarterEndMonth(int month) {
+    if (month < 1 || month > 12) {
+        return -1;
+    }
+    return (month + 2) / 3 * 3;
+}
+
+int GetMaxKjdmLen(const QString& dbFile, int defaultLen, QString* error) {
+    std::unique_ptr<DbQuery> qry;
+    if (!OpenQuery(qry, dbFile, QStringLiteral("SELECT max(len([dm])) AS maxLen FROM kjkmGL"))) {
+        if (error) {
+            *error = qry ? qry->ErrorText() : QString();
+        }
+        CloseQuery(qry);
+        return defaultLen;
+    }
+    const int maxLen = qry->RecordCount() > 0 ? qry->AsInt(QStringLiteral("maxLen")) : 0;
+    CloseQuery(qry);
+    return maxLen > 0 ? maxLen : defaultLen;
+}
+
+RenumberResult RenumberPzh(const QString& dbFile, int year, int month, bool byDay, QString* error) {
+    const auto fail = [error](const QString& reason) {
+        if (error) {
+            *error = reason;
+        }
+        return RenumberResult::Failed;
+    };
+    DbConnection conn;
+    if (!conn.Open(GetDbFullName(dbFile))) {
+        return fail(conn.ErrorText());
+    }
+    DbTransaction transaction(conn);
+    if (!transaction.IsActive()) {
+        return fail(transaction.ErrorText());
+    }
+    std::unique_ptr<DbQuery> qry;
+    if (!OpenQueryInConn(
+            qry, conn, QStringLiteral("select ID, day, pzh from pzGL where year = ? and month = ?"),
+            {year, month})) {
+        return fail(qry ? qry->ErrorText() : conn.ErrorText());
+    }
+    std::vector<PzhLine> lines;
+    lines.reserve(static_cast<size_t>(qry->RecordCount()));
+    for (qry->First(); !qry->Eof(); qry->Next()) {
+        lines.push_back({qry->AsInt64(QStringLiteral("ID")), qry->AsInt(QStringLiteral("day")),
+                         qry->AsInt(QStringLiteral("pzh"))});
+    }
+    CloseQuery(qry);
+    const std::vector<PzhChange> changes = PlanRenumberPzh(std::move(lines), byDay);
+    if (!byDay && changes.empty()) {
+        return RenumberResult::Unchanged;  // the guard ends the transaction, nothing written
+    }
+    for (const PzhChange& change : changes) {
+        QString reason;
+        if (!conn.Exec(QStringLiteral("update pzGL set pzh = ? where ID = ?"),
+                       {change.pzh, change.id}, &reason)) {
+            return fail(reason);  // the guard rolls back every number written so far
+        }
+        if (conn.ChangedRows() != 1) {
+            return fail(QStringLiteral("pzGL row %1 not found").arg(change.id));
+        }
+    }
+    if (!transaction.Commit()) {
+        return fail(transaction.ErrorText());
+    }
+    return RenumberResult::Renumbered;
+}
+
+QString CopyCellMessage(const QString& trimmedText) {
+    return QStringLiteral("已将当前格子的内容：") + trimmedText + QStringLiteral("\r\r") +
+           QStringLiteral("复制到剪贴板，可粘贴到需要的位置。");
+}

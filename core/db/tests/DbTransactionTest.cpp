@@ -1,0 +1,78 @@
+#include "core/db/DbTransaction.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/QtPrinters.h"
+
+#include "core/db/DbConnection.h"
+#include "core/db/MyDBUtils.h"
+#include "tests/support/DbTestHelpers.h"
+
+namespace {
+
+class DbTransactionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sys_ = folder_.MakeDb(QStringLiteral("cwSys.mdb"), DbSchema::DbKind::System);
+        ASSERT_TRUE(conn_.Open(sys_));
+    }
+    int Rows() {
+        return GetSqlRecordCount(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL"));
+    }
+    bool Insert(const QString& mc) {
+        return conn_.Exec(QStringLiteral("insert into zyGL (mc) values (?)"), {mc});
+    }
+
+    DbTest::DataFolder folder_;
+    QString sys_;
+    DbConnection conn_;
+};
+
+TEST_F(DbTransactionTest, CommitKeepsEveryStatement) {
+    DbTransaction tx(conn_);
+    ASSERT_TRUE(tx.IsActive());
+    ASSERT_TRUE(Insert(QStringLiteral("a")) && Insert(QStringLiteral("b")));
+    EXPECT_EQ(Rows(), 0);  // other connections do not see it yet
+    ASSERT_TRUE(tx.Commit());
+    EXPECT_FALSE(tx.IsActive());
+    EXPECT_EQ(Rows(), 2);
+}
+
+TEST_F(DbTransactionTest, GuardRollsBackWhatWasNotCommitted) {
+    {
+        DbTransaction tx(conn_);
+        ASSERT_TRUE(Insert(QStringLiteral("a")));
+        EXPECT_FALSE(conn_.Exec(QStringLiteral("insert into nothing values (1)")));
+        EXPECT_TRUE(conn_.InTransaction());  // a failed statement leaves the transaction open
+    }
+    EXPECT_FALSE(conn_.InTransaction());
+    EXPECT_EQ(Rows(), 0);
+    DbTransaction tx(conn_);
+    ASSERT_TRUE(Insert(QStringLiteral("a")));
+    tx.Rollback();
+    EXPECT_FALSE(tx.Commit());
+    EXPECT_EQ(Rows(), 0);
+}
+
+TEST_F(DbTransactionTest, BeginFailsWhenItCannotStart) {
+    DbTransaction outer(conn_);
+    ASSERT_TRUE(outer.IsActive());
+    DbTransaction nested(conn_);
+    EXPECT_FALSE(nested.IsActive());
+    EXPECT_FALSE(nested.ErrorText().isEmpty());
+    EXPECT_FALSE(nested.Commit());
+    EXPECT_TRUE(conn_.InTransaction());  // the failed guard leaves the outer one alone
+    DbConnection closed;
+    DbTransaction none(closed);
+    EXPECT_FALSE(none.IsActive());
+}
+
+TEST_F(DbTransactionTest, ClosingAConnectionRollsBackItsOpenTransaction) {
+    DbTransaction tx(conn_);
+    ASSERT_TRUE(Insert(QStringLiteral("a")));
+    conn_.Close();
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_FALSE(IsDbInUse(QStringLiteral("cwSys.mdb")));
+}
+
+}  // namespace

@@ -1,0 +1,423 @@
+#include "core/db/MyDBUtils.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/QtPrinters.h"
+
+#include "core/db/DbTransaction.h"
+#include "core/base/MessageRecorder.h"
+#include "core/base/MyIniFile.h"
+#include "tests/support/DbTestHelpers.h"
+
+namespace {
+
+const char kRows[] = R"SQL(
+INSERT INTO zyGL (mc, py, wb) VALUES ('提取现金', 'tqxj', 'rbgq'), ('支付费用', 'zffy', 'fwxe');
+CREATE VIEW zyView AS SELECT mc FROM zyGL;
+)SQL";
+
+class MyDBUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sys_ = folder_.MakeDb(QStringLiteral("cwSys.mdb"), DbSchema::DbKind::System,
+                              QString::fromUtf8(kRows));
+    }
+
+    int Count(const QString& sql) { return GetSqlRecordCount(QStringLiteral("cwSys.mdb"), sql); }
+
+    DbTest::DataFolder folder_;
+    QString sys_;
+    MessageRecorder messages_;
+};
+
+TEST_F(MyDBUtilsTest, FullNamesPlaceBareAndRelativeNamesUnderTheDataFolder) {
+    const struct {
+        QString name;
+        int mode;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("cwSys.mdb"), 0, SysDataDir + QStringLiteral("cwSys.mdb")},
+        {QStringLiteral("sysdata/cw1.mdb"), 0, SysDataDir + QStringLiteral("sysdata/cw1.mdb")},
+        {QStringLiteral("/data/x/Cw3.mdb"), 0, QStringLiteral("/data/x/Cw3.mdb")},
+        {QStringLiteral("d:\\x\\cw3.mdb"), 0, QStringLiteral("d:\\x\\cw3.mdb")},
+        {SysDataDir + QStringLiteral("cw7.mdb"), 0, SysDataDir + QStringLiteral("cw7.mdb")},
+        {QStringLiteral("cw7.mdb"), 1, QStringLiteral("cw7.mdb")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(GetDbFullName(c.name, c.mode), c.expected);
+    }
+}
+
+TEST_F(MyDBUtilsTest, PasswordIsChosenByFileNameFromTheSettings) {
+    SetProgramFilePath(folder_.Root() + QStringLiteral("Tavrix"));
+    const QString ini = GetCwIniName();
+    ASSERT_TRUE(IniWriteString(ini, QStringLiteral("DbPassword"), QStringLiteral("System"),
+                               QStringLiteral("s-pw")));
+    ASSERT_TRUE(IniWriteString(ini, QStringLiteral("DbPassword"), QStringLiteral("Template"),
+                               QStringLiteral("t-pw")));
+    ASSERT_TRUE(IniWriteString(ini, QStringLiteral("DbPassword"), QStringLiteral("Default"),
+                               QStringLiteral("d-pw")));
+    ResetDbPasswordSettings();
+    const struct {
+        const char* file;
+        const char* password;
+    } cases[] = {
+        {"/x/sysdata/cwSys.mdb", "s-pw"}, {" /x/CWFRM.MDB ", "t-pw"},
+        {"/x/cw7.mdb", "d-pw"},           {"/x/cwtmp.mdb", "d-pw"},
+        {"/x/cwWrk.mdb", "d-pw"},         {"/x/cwsys.mdb.compact.tmp", "s-pw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SetDbPassword(QString::fromLatin1(c.file));
+        EXPECT_EQ(DbPassword, QString::fromLatin1(c.password));
+    }
+    SetProgramFilePath(QString());
+    ResetDbPasswordSettings();
+}
+
+TEST_F(MyDBUtilsTest, OpenQueryReplacesTheQueryTheVariableHeld) {
+    std::unique_ptr<DbQuery> q;
+    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"),
+                          QStringLiteral("select * from zyGL order by id")));
+    q->Last();
+    q->SetFilter([](const DbRecord& r) {
+        return r.AsString(QStringLiteral("py")) == QLatin1String("zffy");
+    });
+    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("insert into zyGL (mc) values (?)"), {"新摘要"}));
+    // The same statement again: a new query with the new row, no filter, on the first row.
+    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"),
+                          QStringLiteral("select * from zyGL order by id")));
+    EXPECT_EQ(q->RecordCount(), 3);
+    EXPECT_FALSE(q->IsFiltered());
+    EXPECT_EQ(q->RecNo(), 1);
+    EXPECT_EQ(q->AsString(QStringLiteral("mc")), QStringLiteral("提取现金"));
+    CloseQuery(q);
+    EXPECT_FALSE(q);
+    CloseQuery(q);  // an empty variable: nothing happens
+}
+
+TEST_F(MyDBUtilsTest, QueryThatCannotOpenIsToldApartFromAnEmptyOne) {
+    const struct {
+        const char* db;
+        const char* sql;
+    } failing[] = {
+        {"cwSys.mdb", "select * fro zyGL"},          // syntax error
+        {"cwSys.mdb", "select * from noSuchTable"},  // missing table
+        {"missing.mdb", "select 1"},                 // missing file
+        {"cwSys.mdb", "select 1; select 2"},         // two statements
+    };
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.sql);
+        std::unique_ptr<DbQuery> q;
+        EXPECT_FALSE(OpenQuery(q, QString::fromLatin1(c.db), QString::fromLatin1(c.sql)));
+        ASSERT_TRUE(q) << "the closed query stays in the variable";
+        EXPECT_FALSE(q->IsOpen());
+        EXPECT_FALSE(q->ErrorText().isEmpty());
+        EXPECT_EQ(q->RecordCount(), 0);
+    }
+    std::unique_ptr<DbQuery> empty;
+    ASSERT_TRUE(OpenQuery(empty, QStringLiteral("cwSys.mdb"),
+                          QStringLiteral("select * from zyGL where 0")));
+    EXPECT_TRUE(empty->IsOpen());
+    EXPECT_TRUE(empty->ErrorText().isEmpty());
+    EXPECT_EQ(messages_.Count(), 0);
+}
+
+TEST_F(MyDBUtilsTest, RecordCountOfBadSqlIsZeroWithItsReason) {
+    EXPECT_EQ(Count(QStringLiteral("select * from zyGL")), 2);
+    EXPECT_EQ(Count(QStringLiteral("select * from zyGL where 0")), 0);
+    EXPECT_EQ(Count(QStringLiteral("select * fro zyGL")), 0);
+    QString error;
+    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("cwSys.mdb"),
+                                QStringLiteral("select * from nothing"), {}, &error),
+              0);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(
+        GetSqlRecordCount(QStringLiteral("cwSys.mdb"),
+                          QStringLiteral("select * from zyGL where py = ?"), {"tqxj"}, &error),
+        1);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(messages_.Count(), 0);
+}
+
+TEST_F(MyDBUtilsTest, FailingStatementIsFalseWithItsErrorAndChangesNothing) {
+    const QString bad = QStringLiteral("insert into zyGL (noColumn) values (1)");
+    QString error;
+    EXPECT_FALSE(ExecSql(QStringLiteral("cwSys.mdb"), bad, {}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("noColumn"))) << error.toStdString();
+    EXPECT_FALSE(ExecAdoCommand(QStringLiteral("cwSys.mdb"), bad));
+    // A statement that fails half-way leaves no row of it behind.
+    EXPECT_FALSE(ExecSql(QStringLiteral("cwSys.mdb"),
+                         QStringLiteral("insert into ztGL (mc) values ('a'), ('b'), ('A')"), {},
+                         &error));
+    EXPECT_EQ(Count(QStringLiteral("select * from ztGL")), 0);
+    EXPECT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("delete from zyGL where py = ?"), {"zffy"}));
+    EXPECT_TRUE(ExecAdoCommand(QStringLiteral("cwSys.mdb"),
+                               QStringLiteral("delete from zyGL where py = 'x'")));
+    EXPECT_TRUE(ExecAdoCommand(QStringLiteral("cwSys.mdb"), QStringLiteral("zyGL"), 1));
+    EXPECT_FALSE(
+        ExecAdoCommand(QStringLiteral("cwSys.mdb"), QStringLiteral("zyGL; drop table zyGL"), 1));
+    EXPECT_FALSE(ExecAdoCommand(QStringLiteral("missing.mdb"), QStringLiteral("select 1")));
+    EXPECT_EQ(Count(QStringLiteral("select * from zyGL")), 1);
+    EXPECT_FALSE(ExecSql(QStringLiteral("missing.mdb"), QStringLiteral("select 1"), {}, &error));
+    EXPECT_FALSE(QFileInfo::exists(folder_.Path(QStringLiteral("missing.mdb"))));
+    EXPECT_EQ(messages_.Count(), 0);
+}
+
+TEST_F(MyDBUtilsTest, ExecSqlInConnLeavesTheConnectionOpen) {
+    std::unique_ptr<DbConnection> conn;
+    ASSERT_TRUE(
+        ExecSqlInConn(conn, QStringLiteral("cwSys.mdb"), QStringLiteral("delete from zyGL")));
+    ASSERT_TRUE(conn && conn->IsOpen());
+    EXPECT_TRUE(conn->Exec(QStringLiteral("insert into zyGL (mc) values ('x')")));
+    QString error;
+    EXPECT_FALSE(
+        ExecSqlInConn(conn, QStringLiteral("cwSys.mdb"), QStringLiteral("bad sql"), {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(ExecSqlInConn(conn, QStringLiteral("missing.mdb"), QStringLiteral("select 1")));
+    ASSERT_TRUE(conn);
+    EXPECT_FALSE(conn->IsOpen());
+    CloseConn(conn);
+    EXPECT_FALSE(conn);
+    EXPECT_EQ(Count(QStringLiteral("select * from zyGL")), 1);
+}
+
+TEST_F(MyDBUtilsTest, StatementsInTransactionAreAllOrNothing) {
+    const QString ok = QStringLiteral("修改成功！");
+    const QString fail = QStringLiteral("修改失败！");
+    const struct {
+        const char* label;
+        const char* db;
+        QStringList sqls;
+        bool result;
+        QStringList messages;
+        int zyRows;
+    } cases[] = {
+        {"empty list", "cwSys.mdb", {}, false, {}, 2},
+        {"only blanks",
+         "cwSys.mdb",
+         {QStringLiteral(""), QStringLiteral("   "), QStringLiteral("-- note")},
+         true,
+         {ok},
+         2},
+        {"second fails",
+         "cwSys.mdb",
+         {QStringLiteral("delete from zyGL where py = 'tqxj'"),
+          QStringLiteral("update nothing set x = 1"), QStringLiteral("delete from zyGL")},
+         false,
+         {fail},
+         2},
+        {"unopenable", "missing.mdb", {QStringLiteral("delete from zyGL")}, false, {fail}, 2},
+        {"all succeed",
+         "cwSys.mdb",
+         {QStringLiteral("delete from zyGL where py = 'tqxj'"), QStringLiteral(" "),
+          QStringLiteral("insert into zyGL (mc) values ('a'), ('b')")},
+         true,
+         {ok},
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        messages_.Clear();
+        EXPECT_EQ(ExecSqlsInTrans(QString::fromLatin1(c.db), c.sqls, ok, fail), c.result);
+        EXPECT_EQ(messages_.Texts(), c.messages);
+        EXPECT_EQ(Count(QStringLiteral("select * from zyGL")), c.zyRows);
+        EXPECT_FALSE(IsDbInUse(QStringLiteral("cwSys.mdb"))) << "no transaction is left open";
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder_.Path(QStringLiteral("missing.mdb"))));
+    // Values of a batch are bound.
+    messages_.Clear();
+    EXPECT_TRUE(
+        ExecSqlsInTrans(QStringLiteral("cwSys.mdb"),
+                        std::vector<SqlCommand>{
+                            {QStringLiteral("update zyGL set py = ? where mc = ?"), {"o'k", "a"}}},
+                        QString(), fail));
+    EXPECT_EQ(Count(QStringLiteral("select * from zyGL where py = 'o''k'")), 1);
+    EXPECT_TRUE(messages_.Texts().isEmpty());
+}
+
+TEST_F(MyDBUtilsTest, TableAndFieldNamesCompareWithoutCase) {
+    const struct {
+        const char* name;
+        bool exists;
+    } tables[] = {{"zyGL", true},         {"ZYGL", true},          {"zyview", true},
+                  {"ZyView", true},       {"sqlite_master", true}, {"SQLITE_SCHEMA", true},
+                  {"noSuchTable", false}, {"zyGL'--", false}};
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.name);
+        EXPECT_EQ(TableExists(QStringLiteral("cwSys.mdb"), QString::fromLatin1(t.name)), t.exists);
+    }
+    EXPECT_FALSE(TableExists(QStringLiteral("missing.mdb"), QStringLiteral("zyGL")));
+    std::unique_ptr<DbConnection> conn;
+    EXPECT_TRUE(TableExistsInConn(conn, QStringLiteral("cwSys.mdb"), QStringLiteral("urgl")));
+    EXPECT_TRUE(conn && conn->IsOpen());
+    const struct {
+        const char* table;
+        const char* field;
+        bool exists;
+    } fields[] = {{"zyGL", "PY", true},
+                  {"ZYGL", "mc", true},
+                  {"zyView", "MC", true},
+                  {"zyGL", "missing", false},
+                  {"noTable", "mc", false}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.table);
+        EXPECT_EQ(FieldExists(conn, QStringLiteral("cwSys.mdb"), QString::fromLatin1(f.table),
+                              QString::fromLatin1(f.field)),
+                  f.exists);
+        EXPECT_TRUE(conn->IsOpen());
+    }
+}
+
+TEST_F(MyDBUtilsTest, FileThatIsNoDatabaseIsRefusedAndNeverWritten) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"empty.mdb", QByteArray()},
+        {"access.mdb",
+         QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2000, 'x')},
+        {"text.mdb", QByteArray("hello, this is not a database\n")},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const QString path = folder_.Path(QString::fromLatin1(f.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(f.bytes);
+        file.close();
+        std::unique_ptr<DbQuery> q;
+        EXPECT_FALSE(OpenQuery(q, QString::fromLatin1(f.name), QStringLiteral("select 1")));
+        EXPECT_FALSE(q->ErrorText().isEmpty());
+        EXPECT_FALSE(ExecSql(QString::fromLatin1(f.name), QStringLiteral("create table t (a)")));
+        std::unique_ptr<DbConnection> conn;
+        EXPECT_FALSE(OpenConn(conn, QString::fromLatin1(f.name)));
+        EXPECT_FALSE(CompactDb(QString::fromLatin1(f.name), false));
+        EXPECT_EQ(TestSupport::ReadFile(path), f.bytes);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    }
+}
+
+TEST_F(MyDBUtilsTest, CompactionOfAMissingFileSaysSo) {
+    const QString name = folder_.Path(QStringLiteral("gone.mdb"));
+    EXPECT_FALSE(CompactDb(QStringLiteral("gone.mdb"), true));
+    EXPECT_EQ(messages_.Texts(),
+              (QStringList{QStringLiteral("要压缩的文件<") + name + QStringLiteral(">不存在！"),
+                           QStringLiteral("数据库<") + name + QStringLiteral(">压缩修复失败！")}));
+    messages_.Clear();
+    QString error;
+    EXPECT_FALSE(CompactDb(QStringLiteral("gone.mdb"), false, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(messages_.Count(), 0);
+}
+
+TEST_F(MyDBUtilsTest, CompactionShrinksTheFileAndKeepsItsRows) {
+    QStringList inserts;
+    for (int i = 0; i < 400; ++i) {
+        inserts << QStringLiteral("insert into zyGL (mc) values ('%1')").arg(QString(300, u'x'));
+    }
+    ASSERT_TRUE(ExecSqlsInTrans(QStringLiteral("cwSys.mdb"), inserts, QString(), QString()));
+    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("delete from zyGL where length(mc) = 300")));
+    // A connection kept idle by the calls above must not keep reading the old file.
+    std::unique_ptr<DbQuery> q;
+    ASSERT_TRUE(OpenQuery(q, QStringLiteral("cwSys.mdb"), QStringLiteral("select * from zyGL")));
+    const qint64 before = QFileInfo(sys_).size();
+    EXPECT_TRUE(CompactDb(QStringLiteral("cwSys.mdb"), true));
+    EXPECT_EQ(messages_.Texts(),
+              (QStringList{QStringLiteral("数据库<") + sys_ + QStringLiteral(">压缩修复成功！")}));
+    EXPECT_LT(QFileInfo(sys_).size(), before);
+    EXPECT_EQ(Count(QStringLiteral("select * from zyGL")), 2);
+    EXPECT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("insert into zyGL (mc) values ('after')")));
+    EXPECT_EQ(Count(QStringLiteral("select * from zyGL")), 3);
+    EXPECT_EQ(QDir(SysDataDir).entryList(QDir::Files), (QStringList{QStringLiteral("cwSys.mdb")}));
+}
+
+TEST_F(MyDBUtilsTest, CompactionIsRefusedWhileAnotherConnectionHoldsTheDatabase) {
+    // A reader in the middle of a read, and a writer with its transaction open.
+    for (const char* holder : {"select * from zyGL", "insert into zyGL (mc) values ('pending')"}) {
+        SCOPED_TRACE(holder);
+        messages_.Clear();
+        DbConnection other;
+        ASSERT_TRUE(other.Open(sys_));
+        ASSERT_TRUE(other.Exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(other.Exec(QString::fromLatin1(holder)));
+        const QByteArray before = TestSupport::ReadFile(sys_);
+        EXPECT_TRUE(IsDbInUse(QStringLiteral("cwSys.mdb")));
+        QString error;
+        EXPECT_FALSE(CompactDb(QStringLiteral("cwSys.mdb"), true, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(messages_.Texts(), (QStringList{QStringLiteral("数据库<") + sys_ +
+                                                  QStringLiteral(">压缩修复失败！")}));
+        EXPECT_EQ(TestSupport::ReadFile(sys_), before);
+        EXPECT_FALSE(QFileInfo::exists(sys_ + QStringLiteral(".compact.tmp")));
+        ASSERT_TRUE(other.Exec(QStringLiteral("COMMIT")));
+        EXPECT_FALSE(IsDbInUse(QStringLiteral("cwSys.mdb")));
+    }
+    EXPECT_EQ(Count(QStringLiteral("select * from zyGL")), 3);
+    EXPECT_TRUE(CompactDb(QStringLiteral("cwSys.mdb"), false));
+}
+
+TEST_F(MyDBUtilsTest, InUseIsToldByTheLockNotByTheWordsOfThePath) {
+    // Folders whose names contain "locked": a file there that is no database is not in use.
+    for (const char* folderName : {"unlocked", "blocked"}) {
+        SCOPED_TRACE(folderName);
+        const QString dir = folder_.Root() + QString::fromLatin1(folderName) + QLatin1Char('/');
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QByteArray damaged("SQLite format 3\0", 16);
+        damaged.append(QByteArray(4096, '\x5a'));
+        const struct {
+            const char* file;
+            QByteArray bytes;
+        } cases[] = {
+            {"text.mdb", QByteArray("not a database")},
+            {"empty.mdb", QByteArray()},
+            {"damaged.mdb", damaged},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file);
+            const QString path = dir + QString::fromLatin1(c.file);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+            file.close();
+            EXPECT_FALSE(IsDbInUse(path));
+        }
+        // A database there that another connection holds exclusively (no one else can even
+        // read its tables) is in use; once released it is not.
+        const QString held = dir + QStringLiteral("cwSys.mdb");
+        ASSERT_TRUE(QFile::copy(sys_, held));
+        DbConnection other;
+        ASSERT_TRUE(other.Open(held));
+        ASSERT_TRUE(other.Exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        EXPECT_TRUE(IsDbInUse(held));
+        ASSERT_TRUE(other.Exec(QStringLiteral("ROLLBACK")));
+        EXPECT_FALSE(IsDbInUse(held));
+    }
+}
+
+TEST_F(MyDBUtilsTest, ConnectionToAReplacedFileIsNotUsed) {
+    DbConnection held;
+    ASSERT_TRUE(held.Open(sys_));
+    // Another database is copied over the file (a restore, a received account set).
+    const QString other = folder_.MakeDb(QStringLiteral("other.mdb"), DbSchema::DbKind::System);
+    ASSERT_EQ(
+        std::rename(QFile::encodeName(other).constData(), QFile::encodeName(sys_).constData()), 0);
+    QString error;
+    EXPECT_FALSE(held.Exec(QStringLiteral("insert into zyGL (mc) values ('lost')"), {}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("替换"))) << error.toStdString();
+    // Routines of the layer open the new file.
+    EXPECT_EQ(Count(QStringLiteral("select * from zyGL")), 0);
+}
+
+}  // namespace

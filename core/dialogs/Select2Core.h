@@ -1,0 +1,100 @@
+#pragma once
+// The generic picker's rules and unit variables (unit MySelect2, window TfrmSelect2): the
+// operator picks one record of a list that the caller names by a database file and a statement
+// (the voucher-line descriptions zyGL of cwSys.mdb, the auxiliary items fz of one kind that may go
+// with an account, all auxiliary items of an account set, the counter-party units of a journal
+// line), by typing part of its code, pinyin code (py), wubi code (wb) or name (mc).  The caller
+// names the fields of the columns 代码, 拼音, 五笔, 名称, 属性 and 类别 (kind, bh1); an empty name
+// hides the column.  The picker remembers, per database and calling context (Key), the last
+// confirmed search text and grid position.
+//
+// Calling protocol: create frmSelect2 when it is empty; set Key, DbFile, Sql, Param1 and Param2
+// (as far as the statement has parameters), the six field names, ZtName for the 增加 button and
+// Ok 0; show the window modally; when Ok is 1, read the chosen record from the current record of
+// Select2.qry.
+
+#include <memory>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "core/db/DbQuery.h"
+
+// The unit variables of MySelect2 (process-wide; they outlive the window).
+struct Select2Vars {
+    QString Key;     // Select2Key: "pzsr_zy", "pzsr_fz", "pzsr_rjz", ...
+    QString DbFile;  // Select2DbFile (bare name: sysdata)
+    QString Sql;     // Select2Sql: the statement listed
+    QString Param1;  // Select2Param1, Select2Param2: its parameter values
+    QString Param2;
+    QString CodeField;                          // Select2CodeField: column 代码; empty: hidden
+    QString PyField = QStringLiteral("py");     // Select2PyField: column 拼音
+    QString WbField = QStringLiteral("wb");     // Select2WbField: column 五笔
+    QString NameField = QStringLiteral("mc");   // Select2NameField: column 名称
+    QString SxField = QStringLiteral("sx1");    // Select2SxField: column 属性; empty: hidden
+    QString KindField = QStringLiteral("bh1");  // Select2KindField: column 类别; empty: hidden
+    QString ZtName;                             // Select2ZtName: the set for the 增加 button
+    int Ok = 0;                                 // Select2Ok: 1 after confirmation, else 0
+    bool ReloadLookups = false;                 // Select2ReloadLookups: the items were changed
+    bool IsDemo = false;                        // the demonstration switch of the unit
+    QString LastDbFile;  // Select2LastDbFile: DbFile at the last confirmation
+    QString LastKey;     // Select2LastKey: Key at the last confirmation
+    QString LastKind;    // Select2LastKind: kind of the confirmed record
+    QString LastSearch;  // Select2LastSearch: search text at the confirmation
+    int TopRow = 1;      // Select2TopRow, Select2Row: grid position then
+    int Row = 1;
+    bool TipSeen = false;          // Select2TipSeen: cw.ini [First] First_select_fz existed
+    std::unique_ptr<DbQuery> qry;  // qrySelect2: the list; after confirmation, the choice
+};
+extern Select2Vars Select2;
+
+// cw.ini [First] key of the first-use explanation.
+inline const QString kSelect2TipKey = QStringLiteral("First_select_fz");
+
+// Reported when the list cannot be opened; %1 is the reason.
+QString Select2OpenFailedText(const QString& reason);
+
+// Resets every variable to its initial value and releases the list (tests).
+void ResetSelect2();
+
+// At the window's creation: keeps whether the first-use key is in cw.ini.
+void Select2ReadTipSeen();
+
+// The fields of grid columns 1 to 6 (代码, 拼音, 五笔, 名称, 属性, 类别).
+QStringList Select2Fields();
+// Column 1 to 6 is shown: the pinyin, wubi and name columns always, the others when named.
+bool Select2ColumnShown(int col);
+// The 增加 button is offered for lists of auxiliary items: the statement names fzkmGL.
+bool Select2OffersSetButton();
+
+// Showing step 2: reads the list anew (the statement with Param1 and Param2).  False when it
+// cannot be read: the list is released (nothing can be confirmed), with the reason in `*error`.
+bool Select2OpenList(QString* error);
+
+// Showing step 4, after the list was read: forgets the remembered search and position when the
+// database or the key differs from those of the last confirmation, and for "pzsr_fz" when the
+// kind of the listed items differs from the kind confirmed last.
+void Select2ApplyForgetting();
+
+// Filters the list by the text as typed: a blank text lists every record, any other keeps the
+// records whose code, pinyin, wubi or name field contains it.
+void Select2Filter(const QString& text);
+
+// The grid rows of the filtered list (columns 1 to 6; a hidden column's text is empty).
+std::vector<QStringList> Select2Rows();
+
+// The first shown data column of the grid: 1 (代码) when a code field is named, else 2 (拼音).
+// Left on it takes the focus back to the search field.
+int Select2FirstColumn();
+
+// Confirmation of grid row `row` (1-based), with `topRow` the first visible row and `search` the
+// text of the search field: positions the list on the record of that row (not on the first
+// record that shares its name) and remembers the database, key, kind, search and position; Ok
+// 1.  False, Ok 0 and nothing remembered, when there is no list, DbFile is empty, or the list has
+// no such record: the window stays open.
+bool Select2Confirm(int row, int topRow, const QString& search);
+
+// As for the account picker.
+bool Select2TipDue();
+void Select2WriteTipKey();

@@ -1,0 +1,292 @@
+// The generic picker window on the small account set of PickerFixture (summary phrases of
+// cwSys.mdb, auxiliary items of cw1.mdb), driven by synthetic keys on the offscreen platform.
+
+#include "core/dialogs/MySelect2.h"
+
+#include <algorithm>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/app/FreePickers.h"
+#include "core/base/MessageRecorder.h"
+#include "core/base/MyIniFile.h"
+#include "core/base/StringGrid.h"
+#include "core/dialogs/tests/PickerFixture.h"
+#include "core/dialogs/tests/PickerTestKeys.h"
+#include "tests/support/QtTestRegistry.h"
+
+using PickerTestKeys::Key;
+using PickerTestKeys::Type;
+
+namespace {
+
+// The names in column 4 of the data rows.
+QStringList GridNames(const StringGrid& grid) {
+    QStringList names;
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        names << grid.Cells(4, row);
+    }
+    return names;
+}
+
+void SetSummaryUse() {
+    Select2.Key = QStringLiteral("pzsr_zy");
+    Select2.DbFile = QStringLiteral("cwSys.mdb");
+    Select2.Sql = QStringLiteral("select py,wb,mc from zyGL order by py");
+    Select2.Param1.clear();
+    Select2.Param2.clear();
+    Select2.CodeField.clear();
+    Select2.PyField = QStringLiteral("py");
+    Select2.WbField = QStringLiteral("wb");
+    Select2.NameField = QStringLiteral("mc");
+    Select2.SxField.clear();
+    Select2.KindField.clear();
+}
+
+// Voucher entry's auxiliary-item column: items of the account's kind for the account.
+void SetItemUse(int kind, const QString& account) {
+    SetSummaryUse();
+    Select2.Key = QStringLiteral("pzsr_fz");
+    Select2.DbFile = QStringLiteral("cw1.mdb");
+    Select2.Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_1bh1kj");
+    Select2.Param1 = QString::number(kind);
+    Select2.Param2 = account;
+    Select2.KindField = QStringLiteral("bh1");
+    Select2.ZtName = QStringLiteral("测试账套");
+}
+
+}  // namespace
+
+class Select2Test : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PickerFixture> fixture_;
+
+    TfrmSelect2* Open() {
+        if (!frmSelect2) {
+            frmSelect2 = new TfrmSelect2;
+        }
+        Select2.Ok = 0;
+        frmSelect2->show();
+        if (!QTest::qWaitForWindowExposed(frmSelect2)) {
+            qWarning("the window was not exposed");
+        }
+        return frmSelect2;
+    }
+
+private Q_SLOTS:
+    void init() {
+        fixture_ = std::make_unique<PickerFixture>();
+        QVERIFY2(fixture_->Ok(), qPrintable(fixture_->Error()));
+        ResetSelect2();
+        Select2.IsDemo = true;
+    }
+    void cleanup() {
+        FreePickers();
+        ResetSelect2();
+        fixture_.reset();
+    }
+
+    void summaryListShowsNoCodeAttributeKindOrAddButton() {
+        SetSummaryUse();
+        TfrmSelect2* w = Open();
+        const StringGrid& grid = *w->StringGrid1;
+        QCOMPARE(grid.ColCount(), 7);
+        QCOMPARE(grid.RowCount(), 1 + 7);
+        for (int col : {1, 5, 6}) {
+            QVERIFY2(grid.isColumnHidden(col), qPrintable(QString::number(col)));
+            QCOMPARE(grid.ColWidths(col), 0);
+        }
+        QCOMPARE(grid.ColWidths(4), 280);
+        QVERIFY(w->btnSet->isHidden());
+        QCOMPARE(grid.Col(), 2);
+        QCOMPARE(grid.Cells(4, 1), QStringLiteral("北京出差"));  // ordered by py: bjcc
+        QCOMPARE(w->size(), QSize(594, 233));
+        QCOMPARE(w->windowTitle(), QString());
+
+        // An auxiliary-item list shows the kind column and the 增加 button.
+        w->hide();
+        SetItemUse(1, QStringLiteral("1122"));
+        Open();
+        QVERIFY(!grid.isColumnHidden(6));
+        QCOMPARE(grid.ColWidths(6), 95);
+        QCOMPARE(grid.Cells(6, 1), QStringLiteral("户头[或日记账]"));
+        QVERIFY(grid.isColumnHidden(1));
+        QVERIFY(!w->btnSet->isHidden());
+        QCOMPARE(w->btnSet->text(), QStringLiteral("增加"));
+        QCOMPARE(GridNames(grid),
+                 (QStringList{QStringLiteral("华东公司"), QStringLiteral("华东公司"),
+                              QStringLiteral("华南公司"), QStringLiteral("零星客户")}));
+    }
+
+    void confirmedSearchAndRowComeBackForTheSameUse() {
+        SetSummaryUse();
+        TfrmSelect2* w = Open();
+        Type(w, QStringLiteral("bj"));  // every change filters, the first one too
+        QCOMPARE(GridNames(*w->StringGrid1),
+                 (QStringList{QStringLiteral("北京出差"), QStringLiteral("北京会议")}));
+        Key(w, Qt::Key_Down);
+        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->StringGrid1));
+        QCOMPARE(w->StringGrid1->Col(), 2);
+        Key(w, Qt::Key_Down);
+        Key(w, Qt::Key_Return);
+        QCOMPARE(Select2.Ok, 1);
+        QCOMPARE(Select2.qry->AsString(QStringLiteral("mc")), QStringLiteral("北京会议"));
+        QVERIFY(!w->isVisible());
+
+        Open();
+        QCOMPARE(w->txtInput->text(), QStringLiteral("bj"));
+        QCOMPARE(w->txtInput->selectedText(), QStringLiteral("bj"));
+        QCOMPARE(GridNames(*w->StringGrid1).size(), 2);
+        QCOMPARE(w->StringGrid1->Row(), 2);
+        Key(w, Qt::Key_Escape);
+        QCOMPARE(Select2.Ok, 0);
+
+        // Another use forgets it.
+        SetItemUse(1, QStringLiteral("1122"));
+        Open();
+        QCOMPARE(w->txtInput->text(), QString());
+        QCOMPARE(w->StringGrid1->Row(), 1);
+        QCOMPARE(GridNames(*w->StringGrid1).size(), 4);
+    }
+
+    void itemsOfAnotherKindForgetTheSearch() {
+        SetItemUse(1, QStringLiteral("1122"));
+        TfrmSelect2* w = Open();
+        Type(w, QStringLiteral("hd"));
+        Key(w, Qt::Key_Return);
+        QCOMPARE(Select2.Ok, 1);
+        QCOMPARE(Select2.LastKind, QStringLiteral("户头[或日记账]"));
+
+        // The same kind for another account keeps the search.
+        SetItemUse(1, QStringLiteral("2202"));
+        Open();
+        QCOMPARE(w->txtInput->text(), QStringLiteral("hd"));
+        Key(w, Qt::Key_Escape);
+
+        // Another kind starts afresh.
+        SetItemUse(3, QStringLiteral("1403001"));
+        Open();
+        QCOMPARE(w->txtInput->text(), QString());
+        QCOMPARE(GridNames(*w->StringGrid1),
+                 (QStringList{QStringLiteral("钢板"), QStringLiteral("钢管"),
+                              QStringLiteral("螺纹钢")}));
+        QCOMPARE(w->StringGrid1->Row(), 1);
+    }
+
+    void twoItemsWithOneNameGiveTheChosenRowsItem() {
+        SetItemUse(1, QStringLiteral("1122"));
+        TfrmSelect2* w = Open();
+        Type(w, QStringLiteral("华东"));
+        QCOMPARE(GridNames(*w->StringGrid1),
+                 (QStringList{QStringLiteral("华东公司"), QStringLiteral("华东公司")}));
+        Key(w, Qt::Key_Down);
+        Key(w, Qt::Key_Down);
+        QCOMPARE(w->StringGrid1->Row(), 2);
+        Key(w, Qt::Key_Return);
+        QCOMPARE(Select2.Ok, 1);
+        const int second = Select2.qry->AsInt(QStringLiteral("id"));
+
+        Open();  // the same search at row 2 again; Up goes to row 1
+        Key(w, Qt::Key_Down);
+        Key(w, Qt::Key_Up);
+        QCOMPARE(w->StringGrid1->Row(), 1);
+        Key(w, Qt::Key_Return);
+        QCOMPARE(Select2.Ok, 1);
+        const int first = Select2.qry->AsInt(QStringLiteral("id"));
+        QCOMPARE(std::minmax(first, second),
+                 std::minmax(PickerFixture::kHuadongId, PickerFixture::kSecondHuadongId));
+        QCOMPARE(Select2.qry->AsInt(QStringLiteral("bh")), 1);
+    }
+
+    void enterOnAnEmptyListKeepsTheWindowOpen() {
+        SetSummaryUse();
+        TfrmSelect2* w = Open();
+        Type(w, QStringLiteral("qqqq"));
+        QCOMPARE(GridNames(*w->StringGrid1), QStringList{QString()});
+        Key(w, Qt::Key_Return);
+        QVERIFY(w->isVisible());
+        QCOMPARE(Select2.Ok, 0);
+        QVERIFY(Select2.LastSearch.isEmpty());
+    }
+
+    void blanksListEveryRecord() {
+        SetSummaryUse();
+        TfrmSelect2* w = Open();
+        Type(w, QStringLiteral("  "));
+        QCOMPARE(GridNames(*w->StringGrid1).size(), 7);
+        Type(w, QStringLiteral("x"));  // "  x": taken as typed
+        QCOMPARE(GridNames(*w->StringGrid1), QStringList{QString()});
+    }
+
+    void leftReturnsToTheSearchFromTheFirstShownColumn() {
+        SetSummaryUse();
+        TfrmSelect2* w = Open();
+        Key(w, Qt::Key_Right);
+        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->StringGrid1));
+        Key(w, Qt::Key_Right);
+        QCOMPARE(w->StringGrid1->Col(), 3);
+        Key(w, Qt::Key_Left);
+        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->StringGrid1));
+        Key(w, Qt::Key_Left);
+        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->txtInput));
+    }
+
+    void listThatCannotBeOpenedIsClearedAndReported() {
+        SetItemUse(1, QStringLiteral("1122"));
+        TfrmSelect2* w = Open();
+        QCOMPARE(GridNames(*w->StringGrid1).size(), 4);
+        w->hide();
+
+        MessageRecorder messages;
+        Select2.DbFile = QStringLiteral("cw9.mdb");
+        Open();
+        QCOMPARE(messages.Count(), 1);
+        QVERIFY(messages.LastText().startsWith(QStringLiteral("无法打开选择列表！\n")));
+        QCOMPARE(GridNames(*w->StringGrid1), QStringList{QString()});
+        Key(w, Qt::Key_Return);
+        QVERIFY(w->isVisible());
+        QCOMPARE(Select2.Ok, 0);
+        Type(w, QStringLiteral("bj"));
+        QCOMPARE(GridNames(*w->StringGrid1), QStringList{QString()});
+    }
+
+    void firstUseExplanationOfTheGenericPicker() {
+        Select2.IsDemo = false;
+        SetSummaryUse();
+        TfrmSelect2* w = Open();
+        QCOMPARE(w->height(), 353);
+        QCOMPARE(
+            IniReadString(fixture_->IniPath(), QStringLiteral("First"), kSelect2TipKey, QString()),
+            QStringLiteral("1"));
+        FreePickers();
+        w = Open();
+        QCOMPARE(w->height(), 233);
+    }
+
+    // With TAVRIX_SCREENSHOT_DIR set, leaves a picture of the filled window there.
+    void picture() {
+        SetItemUse(1, QStringLiteral("1122"));
+        Select2.Key = QStringLiteral("other");
+        Select2.Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_all");
+        TfrmSelect2* w = Open();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QString dir = qEnvironmentVariable("TAVRIX_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            Key(w, Qt::Key_Down);
+            Key(w, Qt::Key_Down);
+            w->btnHelpClick();
+            QVERIFY(w->grab().save(dir + QStringLiteral("/Select2.png")));
+            w->hide();
+            SetSummaryUse();
+            Open();
+            Type(w, QStringLiteral("bj"));
+            QVERIFY(w->grab().save(dir + QStringLiteral("/Select2_zy.png")));
+        }
+    }
+};
+
+TAVRIX_QTEST(Select2Test)
+#include "Select2Test.moc"

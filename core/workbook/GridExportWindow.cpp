@@ -1,0 +1,41 @@
+#include "core/workbook/GridExportWindow.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+#include "core/base/StringGrid.h"
+
+QString ChooseExportFolder(const QString& caption, QWidget* parent) {
+    return QFileDialog::getExistingDirectory(parent, caption, QString(),
+                                             QFileDialog::ShowDirsOnly);
+}
+
+namespace {
+
+// The hourglass while the chosen workbook is written; the messages before and after it show
+// under the normal cursor.
+void ShowExportBusy(bool busy) {
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+QString ChooseFolder(const QString& caption) {
+    return ChooseExportFolder(caption);
+}
+
+}  // namespace
+
+bool ExportStringGrid(const GridData& grid, const QString& fileName, const QString& title) {
+    return StringGridToXls(grid, fileName, title, ChooseFolder, ShowExportBusy);
+}
+
+bool ExportDbGrid(const DbGridData& grid, const QString& fileName) {
+    return DbGridToXls(grid, fileName, ChooseFolder, ShowExportBusy);
+}
+
+bool StringGridToXls(const StringGrid& grid, const QString& fileName, const QString& title) {
+    return ExportStringGrid(grid.Snapshot(), fileName, title);
+}

@@ -1,0 +1,167 @@
+#include "core/workbook/WorkbookReader.h"
+
+#include <algorithm>
+
+#include <freexl.h>
+
+#include <QFile>
+
+#include "core/workbook/CellNumber.h"
+#include "core/workbook/XlsxFile.h"
+
+namespace Xlsx {
+
+namespace {
+
+class XlsxReader final : public WorkbookReader {
+public:
+    bool Open(const QString& path, QString* error) { return file_.Open(path, error); }
+    QStringList SheetNames() const override { return file_.SheetNames(); }
+    CellRange UsedRange(int sheet) const override { return file_.UsedRange(sheet); }
+    QString CellText(int sheet, int row, int col) const override {
+        return file_.CellText(sheet, row, col);
+    }
+
+private:
+    XlsxFile file_;
+};
+
+struct FreeXlHandle {
+    const void* handle = nullptr;
+    ~FreeXlHandle() {
+        if (handle) {
+            freexl_close(handle);
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<WorkbookReader> OpenWorkbookReader(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) {
+            *error = QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString());
+        }
+        return nullptr;
+    }
+    const QByteArray magic = file.read(8);
+    file.close();
+    if (magic.startsWith("PK")) {
+        auto reader = std::make_unique<XlsxReader>();
+        if (!reader->Open(path, error)) {
+            return nullptr;
+        }
+        return reader;
+    }
+    auto reader = std::make_unique<XlsFile>();
+    if (!reader->Open(path, error)) {
+        return nullptr;
+    }
+    return reader;
+}
+
+bool XlsFile::Open(const QString& path, QString* error) {
+    names_.clear();
+    sheets_.clear();
+    const QString notWorkbook = QStringLiteral("文件“%1”不是 Excel 工作簿（.xls）").arg(path);
+    auto fail = [&](const QString& why) {
+        if (error) {
+            *error = why;
+        }
+        names_.clear();
+        sheets_.clear();
+        return false;
+    };
+    if (!QFile::exists(path)) {
+        return fail(QStringLiteral("文件“%1”不存在").arg(path));
+    }
+    FreeXlHandle xls;
+    if (freexl_open(QFile::encodeName(path).constData(), &xls.handle) != FREEXL_OK) {
+        return fail(notWorkbook);
+    }
+    unsigned int info = 0;
+    if (freexl_get_info(xls.handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
+        info == FREEXL_BIFF_OBFUSCATED) {
+        return fail(QStringLiteral("工作簿“%1”设有密码，无法读取").arg(path));
+    }
+    unsigned int count = 0;
+    if (freexl_get_info(xls.handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count == 0) {
+        return fail(notWorkbook);
+    }
+    for (unsigned short s = 0; s < count; ++s) {
+        const char* name = nullptr;
+        if (freexl_get_worksheet_name(xls.handle, s, &name) != FREEXL_OK ||
+            freexl_select_active_worksheet(xls.handle, s) != FREEXL_OK) {
+            return fail(notWorkbook);
+        }
+        names_ << QString::fromUtf8(name ? name : "");
+        Sheet sheet;
+        unsigned int rows = 0;
+        unsigned short cols = 0;
+        if (freexl_worksheet_dimensions(xls.handle, &rows, &cols) != FREEXL_OK) {
+            return fail(notWorkbook);
+        }
+        for (unsigned int r = 0; r < rows; ++r) {
+            for (unsigned short c = 0; c < cols; ++c) {
+                FreeXL_CellValue value;
+                if (freexl_get_cell_value(xls.handle, r, c, &value) != FREEXL_OK) {
+                    continue;
+                }
+                QString text;
+                switch (value.type) {
+                case FREEXL_CELL_INT: text = QString::number(value.value.int_value); break;
+                case FREEXL_CELL_DOUBLE: text = FormatGeneralNumber(value.value.double_value); break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME:
+                    text = QString::fromUtf8(value.value.text_value ? value.value.text_value : "");
+                    break;
+                default: continue;
+                }
+                if (sheet.rows.size() <= r) {
+                    sheet.rows.resize(r + 1);
+                }
+                auto& row = sheet.rows[r];
+                if (row.size() <= c) {
+                    row.resize(static_cast<size_t>(c) + 1);
+                }
+                row[c] = text;
+                const int rr = static_cast<int>(r) + 1;
+                const int cc = c + 1;
+                if (sheet.used.IsEmpty()) {
+                    sheet.used = {rr, cc, rr, cc};
+                } else {
+                    sheet.used.firstCol = std::min(sheet.used.firstCol, cc);
+                    sheet.used.lastCol = std::max(sheet.used.lastCol, cc);
+                    sheet.used.lastRow = rr;
+                }
+            }
+        }
+        sheets_.push_back(std::move(sheet));
+    }
+    return true;
+}
+
+CellRange XlsFile::UsedRange(int sheet) const {
+    if (sheet < 0 || sheet >= static_cast<int>(sheets_.size())) {
+        return {};
+    }
+    return sheets_[static_cast<size_t>(sheet)].used;
+}
+
+QString XlsFile::CellText(int sheet, int row, int col) const {
+    if (sheet < 0 || sheet >= static_cast<int>(sheets_.size()) || row < 1 || col < 1) {
+        return {};
+    }
+    const auto& rows = sheets_[static_cast<size_t>(sheet)].rows;
+    if (static_cast<size_t>(row) > rows.size()) {
+        return {};
+    }
+    const auto& cells = rows[static_cast<size_t>(row - 1)];
+    return static_cast<size_t>(col) > cells.size() ? QString() : cells[static_cast<size_t>(col - 1)];
+}
+
+}  // namespace Xlsx

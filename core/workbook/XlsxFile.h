@@ -1,0 +1,118 @@
+#pragma once
+// An existing .xlsx workbook opened to be read, or patched and saved: the report definitions
+// and templates whose formula cells are filled in, the month reports, and every workbook the
+// operator gives to an import.
+//
+//   Xlsx::XlsxFile book;
+//   if (!book.Open(path, &error)) ...
+//   const int sheet = 0;
+//   const Xlsx::CellRange used = book.UsedRange(sheet);
+//   QString text = book.CellText(sheet, 3, 2);        // "B3" as text
+//   book.SetCellText(sheet, 3, 2, "1234.5");          // becomes the number 1234.5, style kept
+//   book.ForceRecalculation();
+//   if (!book.Save(&error)) ...                       // the file is untouched on failure
+//
+// Reading gives every cell as text: shared, inline and rich strings as their plain text;
+// numbers as the General format shows them, with "." (FormatGeneralNumber); booleans as
+// "TRUE" and "FALSE"; a formula cell as its cached value; an error value as "".
+//
+// Patching changes only what is asked: the sheet XML of the cells written, the column and
+// row entries changed, and for ForceRecalculation and SetFirstSheetActive the workbook part
+// (and the calculation chain, which is removed).  Every other part of the package (styles,
+// shared strings, other sheets, drawings, defined names...) is copied byte for byte, in its
+// compressed form, and so are the untouched elements of a changed sheet: merges, widths,
+// page setup and the styles of cells all stay.
+//
+// Sheets are numbered from 0 in the workbook's order; rows and columns from 1.  A sheet number
+// outside the workbook reads as empty and makes a write return false.
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "core/workbook/CellStyle.h"
+
+namespace Xlsx {
+
+class XlsxFile {
+public:
+    XlsxFile();
+    ~XlsxFile();
+    XlsxFile(const XlsxFile&) = delete;
+    XlsxFile& operator=(const XlsxFile&) = delete;
+
+    // Reads the package.  False, with the reason in `*error`, when the file cannot be read or
+    // is not an .xlsx workbook (no workbook part or no sheet).
+    [[nodiscard]] bool Open(const QString& path, QString* error);
+    const QString& Path() const { return path_; }
+
+    QStringList SheetNames() const;
+    // Index of the sheet of that name (case ignored), or -1.
+    int SheetIndex(const QString& name) const;
+
+    // The rectangle of the cells present in the sheet (a cell with only a style counts);
+    // empty when the sheet has no cell.
+    CellRange UsedRange(int sheet) const;
+    QString CellText(int sheet, int row, int col) const;
+    // The formula of a cell without its "=" (empty when it holds none).
+    QString CellFormula(int sheet, int row, int col) const;
+    // True when the cell holds a number (or a formula whose cached value is a number).
+    bool CellIsNumber(int sheet, int row, int col) const;
+    // The look of a cell: its own style, else its row's, else its column's.
+    CellStyle CellStyleAt(int sheet, int row, int col) const;
+    std::vector<CellRange> Merges(int sheet) const;
+    // Width in characters; 0 when the column is hidden; -1 when the sheet's default applies.
+    double ColumnWidth(int sheet, int col) const;
+    // Height in points; 0 when the row is hidden; -1 when the default applies.
+    double RowHeight(int sheet, int row) const;
+    PageSetup PageSetupOf(int sheet) const;
+    // Why the last call failed (a sheet that cannot be read, a cell outside the sheet...).
+    const QString& LastError() const { return lastError_; }
+
+    // Writes a value as the operator would type it: text that reads completely as a decimal
+    // number (ParseDecimalText) becomes a numeric cell, other text a string, and the empty
+    // text removes the value.  The cell keeps its style (a new cell takes its row's or its
+    // column's); a formula that stood there is dropped (the other cells of a shared formula
+    // it defined keep their values and lose their formula).  Missing rows and cells are
+    // created in order.  False when the sheet or cell does not exist or the sheet cannot be
+    // read.
+    bool SetCellText(int sheet, int row, int col, const QString& text);
+    bool SetCellNumber(int sheet, int row, int col, double value);
+    // Width in characters, 0 hides the column; the other columns of a shared entry keep theirs.
+    bool SetColumnWidth(int sheet, int col, double width);
+    // Height in points, 0 hides the row.
+    bool SetRowHeight(int sheet, int row, double points);
+    // Makes the first sheet the one shown (and the only selected one) when the file opens.
+    void SetFirstSheetActive();
+    // Makes a spreadsheet program compute every formula when the file opens: the calculation
+    // chain is removed, full calculation on load is set, and the cached results of formulas
+    // in the sheets this object writes are dropped.
+    void ForceRecalculation();
+    bool IsModified() const;
+
+    // Writes the workbook over the file it was opened from, or to `path`, through a temporary
+    // file in the target's folder.  False, with the reason in `*error`, when a part cannot be
+    // written or the file cannot be replaced; the target is then unchanged and no temporary
+    // file is left.
+    [[nodiscard]] bool Save(QString* error);
+    [[nodiscard]] bool SaveAs(const QString& path, QString* error);
+
+    struct Sheet;  // one worksheet part as read (internal)
+
+private:
+    struct Package;
+    Sheet* LoadSheet(int sheet) const;
+    Sheet* EditCell(int sheet, int row, int col, void** cellNode);
+    bool LoadStyles() const;
+    bool LoadSharedStrings() const;
+
+    QString path_;
+    std::unique_ptr<Package> pkg_;
+    mutable QString lastError_;
+};
+
+}  // namespace Xlsx

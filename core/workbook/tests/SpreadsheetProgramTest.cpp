@@ -1,0 +1,221 @@
+// A real spreadsheet program opens what the workbook layer writes: LibreOffice converts a new
+// workbook and a patched template to CSV, and our legacy .xls reader reads back what
+// LibreOffice saves as .xls.  Skipped, with a notice, where soffice is not installed
+// (scripts/install-deps.sh installs it, so CI runs it).
+
+#include <gtest/gtest.h>
+
+#include "tests/support/QtPrinters.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "core/workbook/NewWorkbook.h"
+#include "core/workbook/WorkbookReader.h"
+#include "core/workbook/XlsxFile.h"
+#include "tests/support/TestFolders.h"
+
+namespace Xlsx {
+inline void PrintTo(const CellRange& r, std::ostream* os) {
+    *os << r.firstRow << ',' << r.firstCol << ':' << r.lastRow << ',' << r.lastCol;
+}
+}  // namespace Xlsx
+
+namespace {
+
+using namespace Xlsx;
+using TestSupport::ScratchDir;
+
+// Parses CSV as LibreOffice writes it: "," between fields, fields with "," or quotes quoted.
+std::vector<QStringList> ParseCsv(const QByteArray& bytes) {
+    std::vector<QStringList> rows;
+    const QString text = QString::fromUtf8(bytes);
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << field;
+            field.clear();
+        } else if (c == u'\n') {
+            row << field;
+            field.clear();
+            rows.push_back(row);
+            row.clear();
+        } else if (c != u'\r') {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) {
+        row << field;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+QString At(const std::vector<QStringList>& rows, int row, int col) {
+    if (row < 1 || row > static_cast<int>(rows.size())) {
+        return {};
+    }
+    return rows[static_cast<size_t>(row - 1)].value(col - 1);
+}
+
+class SpreadsheetProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        soffice_ = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice_.isEmpty()) {
+            GTEST_SKIP() << "NOTICE: soffice (libreoffice-calc-nogui) is not installed; "
+                            "the check that a spreadsheet program opens our workbooks did not run";
+        }
+    }
+
+    // Converts the files with soffice into `outDir`; false when soffice fails.
+    bool Convert(const QString& filter, const QStringList& files, const QString& outDir) {
+        QProcess process;
+        QStringList args{QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                         QStringLiteral("-env:UserInstallation=file://") + dir_.Path(QStringLiteral("profile")),
+                         QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), outDir};
+        args << files;
+        process.start(soffice_, args);
+        if (!process.waitForFinished(180000)) {
+            process.kill();
+            return false;
+        }
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    ScratchDir dir_;
+    QString soffice_;
+};
+
+TEST_F(SpreadsheetProgramTest, WrittenAndPatchedWorkbooksOpenWithTheirValues) {
+    // a new workbook with every kind of value
+    NewWorkbook book;
+    CellStyle amount;
+    amount.numberFormat = kAmountFormat;
+    amount.borders = kBorderAll;
+    const int amountStyle = book.AddStyle(amount);
+    CellStyle title;
+    title.bold = true;
+    title.fontSize = 16;
+    NewSheet& s = book.AddSheet(QStringLiteral("科目余额表"));
+    s.SetText(1, 1, QStringLiteral("科目余额表"), book.AddStyle(title));
+    s.Merge({1, 1, 1, 3});
+    s.SetText(2, 1, QStringLiteral("库存现金"));
+    s.SetNumber(2, 2, 1234567.891, amountStyle);
+    s.SetValue(2, 3, QStringLiteral("0012"));
+    s.SetText(3, 1, QStringLiteral("银行存款"));
+    s.SetNumber(3, 2, -0.5, amountStyle);
+    s.SetFormula(4, 2, QStringLiteral("=SUM(B2:B3)"), amountStyle, 1234567.391);
+    s.SetColumnWidth(4, 0);
+    s.SetText(2, 4, QStringLiteral("隐藏"));
+    s.Page().paperCode = 9;
+    s.Page().titleFirstRow = 1;
+    s.Page().titleLastRow = 1;
+    s.Page().rowBreaks = {3};
+    const QString written = dir_.Path(QStringLiteral("written.xlsx"));
+    QString error;
+    ASSERT_TRUE(book.Save(written, &error)) << error.toStdString();
+
+    // a template with "?" formula cells and a SUM, patched with values
+    NewWorkbook tpl;
+    NewSheet& t = tpl.AddSheet(QStringLiteral("资产负债表"));
+    t.SetText(1, 1, QStringLiteral("项目"));
+    t.SetText(2, 1, QStringLiteral("货币资金"));
+    t.SetText(2, 2, QStringLiteral("?cw(\"1001\",\"ye\")"), tpl.AddStyle(amount));
+    t.SetText(3, 1, QStringLiteral("应收账款"));
+    t.SetText(3, 2, QStringLiteral("?cw(\"1122\",\"ye\")"), tpl.AddStyle(amount));
+    t.SetFormula(4, 2, QStringLiteral("=SUM(B2:B3)"), tpl.AddStyle(amount));
+    tpl.AddSheet(QStringLiteral("利润表")).SetText(1, 1, QStringLiteral("利润表"));
+    const QString templ = dir_.Path(QStringLiteral("template.xlsx"));
+    ASSERT_TRUE(tpl.Save(templ, &error)) << error.toStdString();
+    XlsxFile patch;
+    ASSERT_TRUE(patch.Open(templ, &error));
+    ASSERT_TRUE(patch.SetCellText(0, 2, 2, QStringLiteral("1500.25")));
+    ASSERT_TRUE(patch.SetCellText(0, 3, 2, QStringLiteral("2,000")));
+    ASSERT_TRUE(patch.SetCellText(0, 5, 1, QStringLiteral("单位：元")));
+    patch.SetFirstSheetActive();
+    patch.ForceRecalculation();
+    const QString patched = dir_.Path(QStringLiteral("patched.xlsx"));
+    ASSERT_TRUE(patch.SaveAs(patched, &error)) << error.toStdString();
+
+    const QString out = dir_.MakeDir(QStringLiteral("csv"));
+    ASSERT_TRUE(Convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                        {written, patched}, out));
+    const auto a = ParseCsv(TestSupport::ReadFile(out + QStringLiteral("written.csv")));
+    EXPECT_EQ(At(a, 1, 1), QStringLiteral("科目余额表"));
+    EXPECT_EQ(At(a, 2, 1), QStringLiteral("库存现金"));
+    EXPECT_EQ(At(a, 2, 2), QStringLiteral("1,234,567.89"));
+    EXPECT_EQ(At(a, 2, 3), QStringLiteral("0012"));
+    EXPECT_EQ(At(a, 2, 4), QStringLiteral("隐藏"));
+    EXPECT_EQ(At(a, 3, 2), QStringLiteral("-0.50"));
+    EXPECT_EQ(At(a, 4, 2), QStringLiteral("1,234,567.39"));
+
+    const auto b = ParseCsv(TestSupport::ReadFile(out + QStringLiteral("patched.csv")));
+    EXPECT_EQ(At(b, 2, 1), QStringLiteral("货币资金"));
+    EXPECT_EQ(At(b, 2, 2), QStringLiteral("1,500.25"));
+    EXPECT_EQ(At(b, 3, 2), QStringLiteral("2,000.00"));
+    EXPECT_EQ(At(b, 4, 2), QStringLiteral("3,500.25"));  // the SUM, computed over our values
+    EXPECT_EQ(At(b, 5, 1), QStringLiteral("单位：元"));
+}
+
+TEST_F(SpreadsheetProgramTest, LegacyXlsValuesAreRead) {
+    NewWorkbook book;
+    NewSheet& s = book.AddSheet(QStringLiteral("凭证"));
+    s.SetText(1, 1, QStringLiteral("日期"));
+    s.SetText(1, 2, QStringLiteral("摘要"));
+    s.SetText(1, 3, QStringLiteral("借方金额"));
+    s.SetText(2, 1, QStringLiteral("2024-01-05"));
+    s.SetText(2, 2, QStringLiteral("提取现金"));
+    s.SetNumber(2, 3, 1500.25);
+    s.SetNumber(3, 3, 42);
+    s.SetText(3, 2, QStringLiteral("1001"));
+    book.AddSheet(QStringLiteral("第二")).SetText(2, 2, QStringLiteral("b"));
+    const QString xlsx = dir_.Path(QStringLiteral("import.xlsx"));
+    QString error;
+    ASSERT_TRUE(book.Save(xlsx, &error));
+    const QString out = dir_.MakeDir(QStringLiteral("xls"));
+    ASSERT_TRUE(Convert(QStringLiteral("xls"), {xlsx}, out));
+
+    const QString xls = out + QStringLiteral("import.xls");
+    std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(xls, &error);
+    ASSERT_NE(reader, nullptr) << error.toStdString();
+    EXPECT_EQ(reader->SheetNames(), (QStringList{QStringLiteral("凭证"), QStringLiteral("第二")}));
+    EXPECT_EQ(reader->UsedRange(0), (CellRange{1, 1, 3, 3}));
+    EXPECT_EQ(reader->CellText(0, 1, 2), QStringLiteral("摘要"));
+    EXPECT_EQ(reader->CellText(0, 2, 2), QStringLiteral("提取现金"));
+    EXPECT_EQ(reader->CellText(0, 2, 3), QStringLiteral("1500.25"));
+    EXPECT_EQ(reader->CellText(0, 3, 3), QStringLiteral("42"));
+    EXPECT_EQ(reader->CellText(0, 3, 2), QStringLiteral("1001"));
+    EXPECT_EQ(reader->CellText(1, 2, 2), QStringLiteral("b"));
+    EXPECT_EQ(reader->CellText(0, 9, 9), QString());
+    // the same reader opens the .xlsx by its content
+    std::unique_ptr<WorkbookReader> again = OpenWorkbookReader(xlsx, &error);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->CellText(0, 2, 3), QStringLiteral("1500.25"));
+}
+
+TEST(WorkbookReaderTest, NeitherXlsxNorXlsIsRefused) {
+    ScratchDir dir;
+    QString error;
+    const QString text = dir.WriteFile(QStringLiteral("a.xls"), QByteArray("plain text, not a workbook"));
+    EXPECT_EQ(OpenWorkbookReader(text, &error), nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("不是 Excel 工作簿")));
+    EXPECT_EQ(OpenWorkbookReader(dir.Path(QStringLiteral("missing.xls")), &error), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,664 @@
+// The workbook layer: new workbooks read back through our reader, existing workbooks patched
+// with every untouched part kept, number text, Chinese text and failed saves.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+#include "core/workbook/CellNumber.h"
+#include "core/workbook/CellRef.h"
+#include "core/workbook/NewWorkbook.h"
+#include "core/workbook/XlsxFile.h"
+#include "tests/support/TestFolders.h"
+#include "tests/support/WorkbookFixtures.h"
+
+namespace Xlsx {
+inline void PrintTo(const CellRange& r, std::ostream* os) {
+    *os << r.firstRow << ',' << r.firstCol << ':' << r.lastRow << ',' << r.lastCol;
+}
+}  // namespace Xlsx
+
+namespace {
+
+using namespace Xlsx;
+using TestSupport::PackagePart;
+using TestSupport::PackagePartNames;
+using TestSupport::PackagePartRaw;
+using TestSupport::ScratchDir;
+
+QStringList FilesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// ---- cell references and number text
+
+TEST(CellRefTest, ColumnLettersCoverEverySheetColumn) {
+    const struct {
+        int col;
+        const char* letters;
+    } cases[] = {{1, "A"},     {26, "Z"},   {27, "AA"},  {52, "AZ"},   {53, "BA"},
+                 {104, "CZ"},  {105, "DA"}, {199, "GQ"}, {200, "GR"},  {702, "ZZ"},
+                 {703, "AAA"}, {16384, "XFD"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ColumnLetters(c.col), QString::fromLatin1(c.letters)) << c.col;
+        EXPECT_EQ(ColumnNumber(QString::fromLatin1(c.letters)), c.col) << c.letters;
+    }
+    EXPECT_EQ(ColumnLetters(0), QString());
+    EXPECT_EQ(ColumnLetters(16385), QString());
+    EXPECT_EQ(ColumnNumber(u"XFE"), 0);
+    int row = 0, col = 0;
+    EXPECT_TRUE(ParseCellRef(u"$AB$12", &row, &col));
+    EXPECT_EQ(row, 12);
+    EXPECT_EQ(col, 28);
+    EXPECT_FALSE(ParseCellRef(u"B0", &row, &col));
+    EXPECT_FALSE(ParseCellRef(u"12", &row, &col));
+}
+
+TEST(CellNumberTest, OnlyCompleteDecimalNumbersAreNumbers) {
+    const struct {
+        const char* text;
+        bool number;
+        double value;
+    } cases[] = {
+        {"1234.5", true, 1234.5},       {"  -0.25 ", true, -0.25},   {"+7", true, 7},
+        {"1,234,567.89", true, 1234567.89}, {"0", true, 0},           {"0.10", true, 0.1},
+        {"1,23", false, 0},             {"12,345,67", false, 0},     {"007", false, 0},
+        {"1001a", false, 0},            {"1e5", false, 0},           {".5", false, 0},
+        {"5.", false, 0},               {"", false, 0},              {"-", false, 0},
+        {"1234567890123456", false, 0},  // 16 significant digits: an account number
+        {"123456789012345", true, 123456789012345.0},
+        {"１２３", false, 0},  // full-width digits stay text
+    };
+    for (const auto& c : cases) {
+        DecimalText d;
+        EXPECT_EQ(ParseDecimalText(QString::fromUtf8(c.text), &d), c.number) << c.text;
+        if (c.number) {
+            EXPECT_DOUBLE_EQ(d.value, c.value) << c.text;
+        }
+    }
+    DecimalText d;
+    ASSERT_TRUE(ParseDecimalText(QStringLiteral("1,234.50"), &d));
+    EXPECT_TRUE(d.grouped);
+    EXPECT_EQ(d.decimals, 2);
+}
+
+TEST(CellNumberTest, GeneralFormatUsesPointAndNoNoise) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{1234.5, "1234.5"},  {-0.25, "-0.25"},   {0.1 + 0.2, "0.3"}, {100, "100"},
+                 {1e20, "1E+20"},     {0, "0"},          {-0.0, "0"},       {123456789012.34, "123456789012.34"},
+                 {0.000123, "0.000123"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatGeneralNumber(c.value), QString::fromLatin1(c.text)) << c.value;
+    }
+}
+
+// ---- new workbooks
+
+class NewWorkbookTest : public ::testing::Test {
+protected:
+    ScratchDir dir_;
+};
+
+TEST_F(NewWorkbookTest, EveryFeatureReadsBackThroughOurReader) {
+    NewWorkbook book;
+    CellStyle titleStyle;
+    titleStyle.fontName = QStringLiteral("宋体");
+    titleStyle.fontSize = 16;
+    titleStyle.bold = true;
+    titleStyle.fontColor = 0xFF0000;
+    titleStyle.hAlign = HAlign::Center;
+    titleStyle.vAlign = VAlign::Center;
+    const int title = book.AddStyle(titleStyle);
+    CellStyle amountStyle;
+    amountStyle.numberFormat = kAmountFormat;
+    amountStyle.hAlign = HAlign::Right;
+    const int amount = book.AddStyle(amountStyle);
+    CellStyle qtyStyle;
+    qtyStyle.numberFormat = kQuantityFormat;
+    const int qty = book.AddStyle(qtyStyle);
+    CellStyle priceStyle;
+    priceStyle.numberFormat = kPriceFormat;
+    priceStyle.wrap = true;
+    priceStyle.vAlign = VAlign::Top;
+    const int price = book.AddStyle(priceStyle);
+    EXPECT_EQ(book.AddStyle(amountStyle), amount);  // equal styles share one number
+
+    NewSheet& second = book.AddSheet(QStringLiteral("明细账"));
+    second.SetText(1, 1, QStringLiteral("第二张"));
+    NewSheet& first = book.AddSheet(QStringLiteral("总账"));
+    first.SetText(1, 1, QStringLiteral("科目余额表（2024年）"), title);
+    first.Merge({1, 1, 1, 4});
+    first.SetText(2, 1, QStringLiteral("科目"));
+    first.SetNumber(3, 2, 1234567.891, amount);
+    first.SetNumber(3, 3, 12.3456, qty);
+    first.SetNumber(3, 4, 0.12345, price);
+    first.SetValue(4, 2, QStringLiteral("1,234.50"), amount);
+    first.SetValue(4, 3, QStringLiteral("001"));
+    first.SetBorders({2, 1, 4, 4}, kBorderAll);
+    first.SetFormula(5, 2, QStringLiteral("=SUM(B3:B4)"), amount, 1235802.391);
+    first.SetColumnWidth(1, 20);
+    first.SetColumnWidth(5, 0);
+    first.SetText(2, 5, QStringLiteral("隐藏列"));
+    first.SetRowHeight(1, 30);
+    first.SetRowHeight(6, 0);
+    PageSetup& page = first.Page();
+    page.paperCode = 8;
+    page.landscape = true;
+    page.centerHorizontally = true;
+    page.leftMm = 15;
+    page.topMm = 20;
+    page.titleFirstRow = 1;
+    page.titleLastRow = 2;
+    page.scale = 80;
+    page.rowBreaks = {40, 80};
+    book.MoveSheet(1, 0);
+
+    const QString path = dir_.Path(QStringLiteral("全部.xlsx"));
+    QString error;
+    ASSERT_TRUE(book.Save(path, &error)) << error.toStdString();
+
+    XlsxFile in;
+    ASSERT_TRUE(in.Open(path, &error)) << error.toStdString();
+    EXPECT_EQ(in.SheetNames(), (QStringList{QStringLiteral("总账"), QStringLiteral("明细账")}));
+    EXPECT_EQ(in.CellText(0, 1, 1), QStringLiteral("科目余额表（2024年）"));
+    EXPECT_EQ(in.CellText(0, 3, 2), QStringLiteral("1234567.891"));
+    EXPECT_TRUE(in.CellIsNumber(0, 3, 2));
+    EXPECT_EQ(in.CellText(0, 4, 2), QStringLiteral("1234.5"));
+    EXPECT_TRUE(in.CellIsNumber(0, 4, 2));
+    EXPECT_EQ(in.CellText(0, 4, 3), QStringLiteral("001"));
+    EXPECT_FALSE(in.CellIsNumber(0, 4, 3));
+    EXPECT_EQ(in.CellFormula(0, 5, 2), QStringLiteral("SUM(B3:B4)"));
+    EXPECT_EQ(in.CellText(0, 5, 2), QStringLiteral("1235802.391"));
+    EXPECT_EQ(in.CellText(1, 1, 1), QStringLiteral("第二张"));
+
+    const CellStyle t = in.CellStyleAt(0, 1, 1);
+    EXPECT_EQ(t.fontName, QStringLiteral("宋体"));
+    EXPECT_EQ(t.fontSize, 16);
+    EXPECT_TRUE(t.bold);
+    EXPECT_EQ(t.fontColor, 0xFF0000u);
+    EXPECT_EQ(t.hAlign, HAlign::Center);
+    EXPECT_EQ(t.vAlign, VAlign::Center);
+    EXPECT_EQ(in.CellStyleAt(0, 3, 2).numberFormat, kAmountFormat);
+    EXPECT_EQ(in.CellStyleAt(0, 3, 2).hAlign, HAlign::Right);
+    EXPECT_EQ(in.CellStyleAt(0, 3, 3).numberFormat, kQuantityFormat);
+    EXPECT_EQ(in.CellStyleAt(0, 3, 4).numberFormat, kPriceFormat);
+    EXPECT_TRUE(in.CellStyleAt(0, 3, 4).wrap);
+    EXPECT_EQ(in.CellStyleAt(0, 3, 4).vAlign, VAlign::Top);
+    // borders added over the range, whatever the cell's own style
+    EXPECT_EQ(in.CellStyleAt(0, 2, 1).borders, kBorderAll);
+    EXPECT_EQ(in.CellStyleAt(0, 3, 4).borders, kBorderAll);
+    EXPECT_EQ(in.CellStyleAt(0, 4, 4).borders, kBorderAll);
+    EXPECT_EQ(in.CellStyleAt(0, 4, 4).numberFormat, QString());
+    EXPECT_EQ(in.CellStyleAt(0, 5, 2).borders, kNoBorder);
+
+    ASSERT_EQ(in.Merges(0).size(), 1u);
+    EXPECT_EQ(in.Merges(0).front(), (CellRange{1, 1, 1, 4}));
+    EXPECT_NEAR(in.ColumnWidth(0, 1), 20, 0.75);  // stored with the font's padding
+    EXPECT_EQ(in.ColumnWidth(0, 5), 0);
+    EXPECT_EQ(in.ColumnWidth(0, 2), -1);
+    EXPECT_EQ(in.RowHeight(0, 1), 30);
+    EXPECT_EQ(in.RowHeight(0, 6), 0);
+    EXPECT_EQ(in.UsedRange(0), (CellRange{1, 1, 5, 5}));
+
+    const PageSetup p = in.PageSetupOf(0);
+    EXPECT_EQ(p.paperCode, 8);
+    EXPECT_TRUE(p.landscape);
+    EXPECT_TRUE(p.centerHorizontally);
+    EXPECT_FALSE(p.centerVertically);
+    EXPECT_NEAR(p.leftMm, 15, 0.01);
+    EXPECT_NEAR(p.topMm, 20, 0.01);
+    EXPECT_EQ(p.titleFirstRow, 1);
+    EXPECT_EQ(p.titleLastRow, 2);
+    EXPECT_EQ(p.scale, 80);
+    EXPECT_EQ(p.rowBreaks, (std::vector<int>{40, 80}));
+    EXPECT_EQ(FilesIn(dir_.Path()), QStringList{QStringLiteral("全部.xlsx")});
+}
+
+TEST_F(NewWorkbookTest, InvalidWorkbooksAreRefusedAndLeaveNothing) {
+    const QString path = dir_.Path(QStringLiteral("x.xlsx"));
+    QString error;
+    {
+        NewWorkbook book;
+        EXPECT_FALSE(book.Save(path, &error));  // no sheet
+    }
+    {
+        NewWorkbook book;
+        book.AddSheet(QStringLiteral("a/b"));
+        EXPECT_FALSE(book.Save(path, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("a/b")));
+    }
+    {
+        NewWorkbook book;
+        book.AddSheet(QStringLiteral("Sheet"));
+        book.AddSheet(QStringLiteral("SHEET"));
+        EXPECT_FALSE(book.Save(path, &error));
+    }
+    {
+        NewWorkbook book;
+        NewSheet& s = book.AddSheet(QStringLiteral("S"));
+        s.SetText(0, 1, QStringLiteral("x"));
+        EXPECT_FALSE(book.Save(path, &error));
+    }
+    {
+        NewWorkbook book;
+        NewSheet& s = book.AddSheet(QStringLiteral("S"));
+        s.Merge({1, 1, 2, 2});
+        s.Merge({2, 2, 3, 3});
+        EXPECT_FALSE(book.Save(path, &error));
+    }
+    EXPECT_TRUE(FilesIn(dir_.Path()).isEmpty());
+}
+
+TEST_F(NewWorkbookTest, CellTextLimitCountsCharactersNotBytes) {
+    const QString han = QStringLiteral("账");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x92");  // two UTF-16 units
+    const struct {
+        const char* label;
+        QString text;
+        bool fits;
+    } cases[] = {
+        {"12,000 Chinese characters (36,000 bytes)", han.repeated(12000), true},
+        {"32,767 Chinese characters", han.repeated(32767), true},
+        {"32,768 Chinese characters", han.repeated(32768), false},
+        {"32,767 ASCII characters", QString(32767, u'x'), true},
+        {"32,768 ASCII characters", QString(32768, u'x'), false},
+        {"16,383 characters of two units and one", emoji.repeated(16383) + u'x', true},
+        {"16,384 characters of two units", emoji.repeated(16384), false},
+    };
+    for (const auto& c : cases) {
+        for (const bool utf8 : {false, true}) {
+            const QString path = dir_.Path(QStringLiteral("长.xlsx"));
+            QFile::remove(path);
+            NewWorkbook book;
+            NewSheet& sheet = book.AddSheet(QStringLiteral("摘要"));
+            if (utf8) {
+                sheet.SetTextUtf8(2, 3, c.text.toUtf8());
+            } else {
+                sheet.SetText(2, 3, c.text);
+            }
+            QString error;
+            EXPECT_EQ(book.Save(path, &error), c.fits) << c.label << utf8 << error.toStdString();
+            if (c.fits) {
+                XlsxFile reader;
+                ASSERT_TRUE(reader.Open(path, &error)) << c.label << error.toStdString();
+                EXPECT_EQ(reader.CellText(0, 2, 3), c.text) << c.label;
+            } else {
+                EXPECT_EQ(error, QStringLiteral("工作表“摘要”：文字超过32767个字符（第2行第3列）"))
+                    << c.label;
+                EXPECT_FALSE(QFile::exists(path)) << c.label;
+            }
+        }
+    }
+}
+
+TEST(SheetNameTest, LegalNamesAreMadeFromAnyText) {
+    EXPECT_EQ(LegalSheetName(QStringLiteral("1001/现金:日记账")), QStringLiteral("1001_现金_日记账"));
+    EXPECT_EQ(LegalSheetName(QStringLiteral("'引号'")), QStringLiteral("引号"));
+    EXPECT_EQ(LegalSheetName(QString()), QStringLiteral("Sheet1"));
+    EXPECT_EQ(LegalSheetName(QString(40, u'账')).size(), 31);
+    EXPECT_TRUE(SheetNameProblem(LegalSheetName(QStringLiteral("[a]*?\\"))).isEmpty());
+}
+
+// ---- patching existing workbooks
+
+class PatchTest : public ::testing::Test {
+protected:
+    // A report template: merged title, widths, amount formats, a SUM and "?" formula cells.
+    QString MakeTemplate(const QString& name) {
+        NewWorkbook book;
+        CellStyle titleStyle;
+        titleStyle.bold = true;
+        titleStyle.fontSize = 16;
+        const int title = book.AddStyle(titleStyle);
+        CellStyle amountStyle;
+        amountStyle.numberFormat = kAmountFormat;
+        amountStyle.borders = kBorderAll;
+        const int amount = book.AddStyle(amountStyle);
+        NewSheet& s = book.AddSheet(QStringLiteral("资产负债表"));
+        s.SetText(1, 1, QStringLiteral("资产负债表"), title);
+        s.Merge({1, 1, 1, 3});
+        s.SetText(3, 1, QStringLiteral("货币资金"));
+        s.SetText(3, 2, QStringLiteral("?cw(\"1001\",\"ye\")"), amount);
+        s.SetText(4, 1, QStringLiteral("应收账款"));
+        s.SetText(4, 2, QStringLiteral("?cw(\"1122\",\"ye\")"), amount);
+        s.SetText(5, 1, QStringLiteral("合计"));
+        s.SetFormula(5, 2, QStringLiteral("=SUM(B3:B4)"), amount);
+        s.SetColumnWidth(1, 18);
+        s.SetColumnWidth(2, 14);
+        s.Page().paperCode = 9;
+        NewSheet& other = book.AddSheet(QStringLiteral("利润表"));
+        other.SetText(1, 1, QStringLiteral("利润表"));
+        const QString path = dir_.Path(name);
+        QString error;
+        EXPECT_TRUE(book.Save(path, &error)) << error.toStdString();
+        return path;
+    }
+
+    ScratchDir dir_;
+};
+
+TEST_F(PatchTest, WritingFormulaCellsKeepsEveryUntouchedPart) {
+    const QString path = MakeTemplate(QStringLiteral("报表定义.xlsx"));
+    const QString out = dir_.Path(QStringLiteral("报表_202401.xlsx"));
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    EXPECT_EQ(book.CellText(0, 3, 2), QStringLiteral("?cw(\"1001\",\"ye\")"));
+    ASSERT_TRUE(book.SetCellText(0, 3, 2, QStringLiteral("1500.25")));
+    ASSERT_TRUE(book.SetCellText(0, 4, 2, QStringLiteral("-200")));
+    ASSERT_TRUE(book.SetCellText(0, 7, 1, QStringLiteral("编制：张三")));  // a new row
+    ASSERT_TRUE(book.SaveAs(out, &error)) << error.toStdString();
+
+    // every part but the changed sheet is the same, stored bytes included
+    const QStringList parts = PackagePartNames(path);
+    EXPECT_EQ(PackagePartNames(out), parts);
+    for (const QString& part : parts) {
+        if (part == QStringLiteral("xl/worksheets/sheet1.xml")) {
+            EXPECT_NE(PackagePart(out, part), PackagePart(path, part));
+            continue;
+        }
+        EXPECT_EQ(PackagePartRaw(out, part), PackagePartRaw(path, part)) << part.toStdString();
+    }
+    XlsxFile in;
+    ASSERT_TRUE(in.Open(out, &error));
+    EXPECT_EQ(in.CellText(0, 3, 2), QStringLiteral("1500.25"));
+    EXPECT_TRUE(in.CellIsNumber(0, 3, 2));
+    EXPECT_EQ(in.CellText(0, 4, 2), QStringLiteral("-200"));
+    EXPECT_EQ(in.CellText(0, 7, 1), QStringLiteral("编制：张三"));
+    EXPECT_EQ(in.CellStyleAt(0, 3, 2).numberFormat, kAmountFormat);  // style kept
+    EXPECT_EQ(in.CellStyleAt(0, 3, 2).borders, kBorderAll);
+    EXPECT_EQ(in.Merges(0), book.Merges(0));
+    EXPECT_EQ(in.ColumnWidth(0, 1), book.ColumnWidth(0, 1));
+    EXPECT_EQ(in.PageSetupOf(0).paperCode, 9);
+    EXPECT_EQ(in.CellFormula(0, 5, 2), QStringLiteral("SUM(B3:B4)"));
+    EXPECT_EQ(in.UsedRange(0), (CellRange{1, 1, 7, 2}));
+    // the original is untouched
+    XlsxFile original;
+    ASSERT_TRUE(original.Open(path, &error));
+    EXPECT_EQ(original.CellText(0, 3, 2), QStringLiteral("?cw(\"1001\",\"ye\")"));
+}
+
+TEST_F(PatchTest, SavingAgainStartsFromTheSameOriginalPackage) {
+    // each save rebuilds the package from the bytes read at opening: they must survive a save
+    const QString path = MakeTemplate(QStringLiteral("报表定义.xlsx"));
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    ASSERT_TRUE(book.SetCellText(0, 3, 2, QStringLiteral("1500.25")));
+    const QString first = dir_.Path(QStringLiteral("一.xlsx"));
+    const QString second = dir_.Path(QStringLiteral("二.xlsx"));
+    ASSERT_TRUE(book.SaveAs(first, &error)) << error.toStdString();
+    ASSERT_TRUE(book.SaveAs(second, &error)) << error.toStdString();
+    EXPECT_EQ(TestSupport::ReadFile(second), TestSupport::ReadFile(first));
+    XlsxFile in;
+    ASSERT_TRUE(in.Open(second, &error)) << error.toStdString();
+    EXPECT_EQ(in.CellText(0, 3, 2), QStringLiteral("1500.25"));
+    EXPECT_EQ(in.CellFormula(0, 5, 2), QStringLiteral("SUM(B3:B4)"));
+}
+
+TEST_F(PatchTest, ValuesTextsAndEmptyTextAsTheOperatorWouldType) {
+    const QString path = MakeTemplate(QStringLiteral("t.xlsx"));
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error));
+    const struct {
+        int row, col;
+        const char* text;
+        const char* readBack;
+        bool number;
+    } cases[] = {
+        {3, 2, "1,234.5", "1234.5", true},
+        {4, 2, "现金 1001", "现金 1001", false},
+        {3, 3, "0012", "0012", false},
+        {4, 3, "  前后空格  ", "  前后空格  ", false},
+        {6, 2, "第一行\n第二行", "第一行\n第二行", false},
+        {6, 3, "a\x01" "b", "a\x01" "b", false},
+        {6, 4, "_x0041_", "_x0041_", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(book.SetCellText(0, c.row, c.col, QString::fromUtf8(c.text))) << c.text;
+    }
+    ASSERT_TRUE(book.SetCellText(0, 5, 2, QStringLiteral("999")));  // over the SUM
+    ASSERT_TRUE(book.SetCellText(0, 1, 1, QString()));              // removes the title
+    ASSERT_TRUE(book.SetCellText(0, 20, 20, QString()));            // nothing there: nothing made
+    ASSERT_TRUE(book.Save(&error)) << error.toStdString();
+
+    XlsxFile in;
+    ASSERT_TRUE(in.Open(path, &error));
+    for (const auto& c : cases) {
+        EXPECT_EQ(in.CellText(0, c.row, c.col), QString::fromUtf8(c.readBack)) << c.text;
+        EXPECT_EQ(in.CellIsNumber(0, c.row, c.col), c.number) << c.text;
+    }
+    EXPECT_EQ(in.CellFormula(0, 5, 2), QString());  // the overwritten formula is gone
+    EXPECT_EQ(in.CellText(0, 5, 2), QStringLiteral("999"));
+    EXPECT_EQ(in.CellText(0, 1, 1), QString());
+    EXPECT_TRUE(in.CellStyleAt(0, 1, 1).bold);  // the emptied cell keeps its style
+    EXPECT_EQ(in.UsedRange(0), (CellRange{1, 1, 6, 4}));
+}
+
+TEST_F(PatchTest, WidthsHeightsActiveSheetAndRecalculation) {
+    const QString path = MakeTemplate(QStringLiteral("t.xlsx"));
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error));
+    ASSERT_TRUE(book.SetColumnWidth(1, 2, 0));
+    ASSERT_TRUE(book.SetColumnWidth(1, 3, 12.5));
+    ASSERT_TRUE(book.SetRowHeight(1, 2, 25));
+    ASSERT_TRUE(book.SetRowHeight(1, 3, 0));
+    book.SetFirstSheetActive();
+    book.ForceRecalculation();
+    ASSERT_TRUE(book.SetCellText(0, 3, 2, QStringLiteral("10")));
+    ASSERT_TRUE(book.Save(&error)) << error.toStdString();
+
+    XlsxFile in;
+    ASSERT_TRUE(in.Open(path, &error));
+    EXPECT_EQ(in.ColumnWidth(1, 2), 0);
+    EXPECT_EQ(in.ColumnWidth(1, 3), 12.5);
+    EXPECT_EQ(in.RowHeight(1, 2), 25);
+    EXPECT_EQ(in.RowHeight(1, 3), 0);
+    const QByteArray workbook = PackagePart(path, QStringLiteral("xl/workbook.xml"));
+    EXPECT_TRUE(workbook.contains("fullCalcOnLoad=\"1\"")) << workbook.constData();
+    EXPECT_FALSE(workbook.contains("activeTab"));
+    // the SUM's cached result is dropped so a reader must compute it
+    EXPECT_EQ(in.CellFormula(0, 5, 2), QStringLiteral("SUM(B3:B4)"));
+    EXPECT_EQ(in.CellText(0, 5, 2), QString());
+}
+
+TEST_F(PatchTest, ForeignPackageStringsBooleansErrorsAndSharedFormulas) {
+    const QString path = TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    EXPECT_EQ(book.SheetNames(), (QStringList{QStringLiteral("数据"), QStringLiteral("Other")}));
+    EXPECT_EQ(book.CellText(0, 1, 1), QStringLiteral("共享"));
+    EXPECT_EQ(book.CellText(0, 1, 2), QStringLiteral("富文本"));       // rich shared string
+    EXPECT_EQ(book.CellText(0, 1, 3), QStringLiteral("内联 text"));    // inline rich string
+    EXPECT_EQ(book.CellText(0, 2, 1), QStringLiteral("TRUE"));
+    EXPECT_EQ(book.CellText(0, 2, 2), QString());                      // #DIV/0!
+    EXPECT_EQ(book.CellText(0, 2, 3), QStringLiteral("0.1"));
+    EXPECT_EQ(book.CellText(0, 3, 1), QStringLiteral("5"));            // implicit reference
+    EXPECT_EQ(book.CellText(0, 3, 2), QStringLiteral("6"));            // shared formula, cached
+    EXPECT_EQ(book.CellText(0, 4, 1), QStringLiteral("公式文字"));     // formula with text result
+    EXPECT_EQ(book.UsedRange(0), (CellRange{1, 1, 5, 3}));
+    // overwriting the master of a shared formula keeps the other cells' values
+    ASSERT_TRUE(book.SetCellText(0, 3, 2, QStringLiteral("60")));
+    book.ForceRecalculation();
+    ASSERT_TRUE(book.Save(&error)) << error.toStdString();
+    XlsxFile in;
+    ASSERT_TRUE(in.Open(path, &error));
+    EXPECT_EQ(in.CellText(0, 3, 2), QStringLiteral("60"));
+    EXPECT_EQ(in.CellFormula(0, 3, 3), QString());
+    EXPECT_EQ(in.CellText(0, 3, 3), QStringLiteral("7"));
+    EXPECT_FALSE(PackagePartNames(path).contains(QStringLiteral("xl/calcChain.xml")));
+    EXPECT_FALSE(PackagePart(path, QStringLiteral("[Content_Types].xml")).contains("calcChain"));
+    EXPECT_FALSE(PackagePart(path, QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
+}
+
+TEST_F(PatchTest, APartStoredLateInThePackageIsPatched) {
+    // "Other" is stored after most of the package: the parts before it are kept as stored and
+    // the package is rebuilt from there on
+    const QString path = TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
+    const QString out = dir_.Path(QStringLiteral("out.xlsx"));
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    ASSERT_TRUE(book.SetCellText(1, 2, 2, QStringLiteral("后面")));
+    ASSERT_TRUE(book.SaveAs(out, &error)) << error.toStdString();
+    ASSERT_TRUE(book.SetCellText(1, 3, 3, QStringLiteral("再")));
+    ASSERT_TRUE(book.SaveAs(out, &error)) << error.toStdString();
+    const QStringList parts = PackagePartNames(path);
+    EXPECT_EQ(PackagePartNames(out), parts);
+    for (const QString& part : parts) {
+        if (part != QStringLiteral("xl/worksheets/sheet2.xml")) {
+            EXPECT_EQ(PackagePartRaw(out, part), PackagePartRaw(path, part)) << part.toStdString();
+        }
+    }
+    XlsxFile in;
+    ASSERT_TRUE(in.Open(out, &error)) << error.toStdString();
+    EXPECT_EQ(in.CellText(1, 2, 2), QStringLiteral("后面"));
+    EXPECT_EQ(in.CellText(1, 3, 3), QStringLiteral("再"));
+    EXPECT_EQ(in.CellText(0, 1, 1), QStringLiteral("共享"));
+}
+
+TEST_F(PatchTest, AnEmptyCellReadsTheStyleANewCellThereTakes) {
+    // column B and C share style 1 ("0.00"); a second entry for C overlaps the first (a file
+    // no spreadsheet program writes): the first entry counts for style and width alike
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QString path = dir_.Path(QStringLiteral("styles.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(path, {
+        {QStringLiteral("[Content_Types].xml"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
+        {QStringLiteral("_rels/.rels"),
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+         "</Relationships>"},
+        {QStringLiteral("xl/workbook.xml"),
+         "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">"
+         "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+         "<Relationship Id=\"rId2\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>"
+         "</Relationships>"},
+        {QStringLiteral("xl/styles.xml"),
+         "<styleSheet xmlns=\"" + main + "\"><cellXfs count=\"4\">"
+         "<xf numFmtId=\"0\"/><xf numFmtId=\"2\"/><xf numFmtId=\"4\"/><xf numFmtId=\"3\"/>"
+         "</cellXfs></styleSheet>"},
+        {QStringLiteral("xl/worksheets/sheet1.xml"),
+         "<worksheet xmlns=\"" + main + "\">"
+         "<cols><col min=\"2\" max=\"3\" width=\"9\" style=\"1\"/>"
+         "<col min=\"3\" max=\"3\" width=\"20\" style=\"3\"/></cols><sheetData>"
+         "<row r=\"2\" customFormat=\"1\" s=\"2\"/>"
+         "<row r=\"3\" customFormat=\"1\"/>"
+         "</sheetData></worksheet>"},
+    }));
+    const struct {
+        int row;
+        int col;
+        const char* format;
+    } cases[] = {
+        {1, 1, ""},          // neither row nor column has a style
+        {1, 2, "0.00"},      // the column's
+        {1, 3, "0.00"},      // the first entry covering the column
+        {2, 2, "#,##0.00"},  // the row's own format comes before the column's
+        {3, 2, ""},          // a row format without a style is style 0
+        {5, 3, "0.00"},      // no row at all
+    };
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    EXPECT_EQ(book.ColumnWidth(0, 3), 9);
+    for (const auto& c : cases) {
+        EXPECT_EQ(book.CellStyleAt(0, c.row, c.col).numberFormat, QString::fromUtf8(c.format))
+            << c.row << ',' << c.col;
+        ASSERT_TRUE(book.SetCellText(0, c.row, c.col, QStringLiteral("1.5")));
+    }
+    ASSERT_TRUE(book.Save(&error)) << error.toStdString();
+    XlsxFile in;
+    ASSERT_TRUE(in.Open(path, &error)) << error.toStdString();
+    for (const auto& c : cases) {
+        EXPECT_EQ(in.CellText(0, c.row, c.col), QStringLiteral("1.5")) << c.row << ',' << c.col;
+        EXPECT_EQ(in.CellStyleAt(0, c.row, c.col).numberFormat, QString::fromUtf8(c.format))
+            << c.row << ',' << c.col << " written";
+    }
+}
+
+TEST_F(PatchTest, NotAWorkbookIsRefused) {
+    XlsxFile book;
+    QString error;
+    EXPECT_FALSE(book.Open(dir_.Path(QStringLiteral("missing.xlsx")), &error));
+    EXPECT_FALSE(error.isEmpty());
+    const QString text = dir_.WriteFile(QStringLiteral("text.xlsx"), QByteArray("not a zip"));
+    EXPECT_FALSE(book.Open(text, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("不是 Excel 工作簿")));
+    EXPECT_EQ(book.CellText(0, 1, 1), QString());
+    EXPECT_FALSE(book.SetCellText(0, 1, 1, QStringLiteral("x")));
+}
+
+// ---- failed saves
+
+class FailedSaveTest : public ::testing::Test {
+protected:
+    ScratchDir dir_;
+};
+
+TEST_F(FailedSaveTest, ReadOnlyFolderFailsAndLeavesNoTemporaryFile) {
+    const QString folder = dir_.MakeDir(QStringLiteral("只读"));
+    NewWorkbook book;
+    book.AddSheet(QStringLiteral("S")).SetText(1, 1, QStringLiteral("x"));
+    QString error;
+    {
+        TestSupport::ReadOnlyFolder readOnly(folder);
+        EXPECT_FALSE(book.Save(folder + QStringLiteral("a.xlsx"), &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_TRUE(FilesIn(folder).isEmpty());
+
+    // patching into the read-only folder fails too, and the original stays
+    const QString original = dir_.Path(QStringLiteral("o.xlsx"));
+    ASSERT_TRUE(book.Save(original, &error));
+    const QByteArray before = TestSupport::ReadFile(original);
+    XlsxFile patch;
+    ASSERT_TRUE(patch.Open(original, &error));
+    ASSERT_TRUE(patch.SetCellText(0, 1, 1, QStringLiteral("y")));
+    {
+        TestSupport::ReadOnlyFolder readOnly(dir_.Path());
+        EXPECT_FALSE(patch.Save(&error));
+    }
+    EXPECT_EQ(TestSupport::ReadFile(original), before);
+    EXPECT_EQ(FilesIn(dir_.Path()), QStringList{QStringLiteral("o.xlsx")});
+}
+
+TEST_F(FailedSaveTest, FailedRenameKeepsTargetAndRemovesTemporaryFile) {
+    // a folder where the workbook should go: the last step (the rename) fails
+    const QString target = dir_.MakeDir(QStringLiteral("book.xlsx"));
+    NewWorkbook book;
+    book.AddSheet(QStringLiteral("S")).SetNumber(1, 1, 1);
+    QString error;
+    EXPECT_FALSE(book.Save(target.chopped(1), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(FilesIn(dir_.Path()), QStringList());
+    EXPECT_TRUE(QFileInfo(target).isDir());
+}
+
+TEST_F(FailedSaveTest, MissingFolderFails) {
+    NewWorkbook book;
+    book.AddSheet(QStringLiteral("S"));
+    QString error;
+    EXPECT_FALSE(book.Save(dir_.Path(QStringLiteral("no/such/a.xlsx")), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+}  // namespace
