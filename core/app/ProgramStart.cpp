@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "core/app/CommandRegistry.h"
 #include "core/app/FreePickers.h"
@@ -70,9 +73,26 @@ void ApplyProgramFonts(QApplication& app) {
     app.setFont(font);
 }
 
+bool LoadQtChineseTexts(QApplication& app) {
+    const QString name = QStringLiteral("QtChineseTexts");
+    if (app.findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly)) {
+        return true;
+    }
+    auto* translator = new QTranslator(&app);
+    translator->setObjectName(name);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
 int RunProgram(QApplication& app, const ProgramServices& services) {
     QApplication::setApplicationName(QStringLiteral("Tavrix"));
     ApplyProgramFonts(app);
+    LoadQtChineseTexts(app);
     MessageBoxHandler boxes;
     MessageHandler* previous = SetMessageHandler(&boxes);
     QtDesktopShell shell;
