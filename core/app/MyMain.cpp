@@ -637,8 +637,8 @@ void TfrmMain::Image12Click() { RunCommand(12); }
 // ---- Header ---------------------------------------------------------------------------------
 
 void TfrmMain::OpenMakerSite() {
-    if (CheckInternetConnected(false)) {
-        CurrentDesktopShell().OpenWebAddress(MakerWebAddress());
+    if (CheckInternetConnected(false) && !CurrentDesktopShell().OpenWebAddress(MakerWebAddress())) {
+        ShowWarning(WebAddressOpenFailedText(MakerWebAddress()));
     }
 }
 
@@ -713,7 +713,9 @@ void TfrmMain::lblOnlineHelpMouseLeave() {
 void TfrmMain::lblOnlineHelpClick() {
     const QString manual = OtherDir + kManualFileName;
     if (QFileInfo(manual).isFile()) {
-        CurrentDesktopShell().OpenDocument(manual);
+        if (!CurrentDesktopShell().OpenDocument(manual)) {
+            ShowWarning(ManualOpenFailedText(manual));
+        }
     } else {
         ShowInformation(ManualMissingText(OtherDir));
     }

@@ -413,6 +413,27 @@ private Q_SLOTS:
         QCOMPARE(shell_->opened, QStringList{OtherDir + QStringLiteral("kelvadrin.html")});
     }
 
+    // With no program to open them, the manual and the maker's site say so instead of doing
+    // nothing.
+    void failedShellOpenIsReported() {
+        OtherDir = dir_->MakeDir(QStringLiteral("其他"));
+        const QString manual = dir_->WriteFile(QStringLiteral("其他/kelvadrin.html"), QByteArray("<html></html>"));
+        shell_->canOpen = false;
+        TfrmMain main;
+        MessageRecorder recorder;
+        main.lblOnlineHelpClick();
+        QCOMPARE(recorder.Texts(), QStringList{ManualOpenFailedText(OtherDir + QStringLiteral("kelvadrin.html"))});
+        QVERIFY(recorder.LastText().contains(manual));
+        main.lblHeader1Click();
+        main.lblHeader3Click();
+        main.lblHeader4Click();
+        QCOMPARE(recorder.Count(), 4);
+        QCOMPARE(recorder.LastText(), WebAddressOpenFailedText(MakerWebAddress()));
+        internet_->online = false;  // offline: nothing is tried, nothing is said
+        main.lblHeader1Click();
+        QCOMPARE(recorder.Count(), 4);
+    }
+
     void tickerFreezesUnderThePointer() {
         TfrmMain main;
         auto* timer = main.findChild<QTimer*>(QStringLiteral("Timer1"));
