@@ -56,7 +56,9 @@ public:
     virtual void MoveOldFilesToSubDirs() = 0;
     // Data upgrade and check (account-set subsystem); false when a step failed.
     virtual bool UpgradeData() = 0;
-    // Creates the main window (not shown; its creation runs now), then the login window.
+    // Creates the main window (not shown) and the login window.  The program builds the main
+    // window once the login window is on the screen; its creation has run by the time
+    // ShowLogin returns.
     virtual void CreateWindows() = 0;
     // Shows the login window modally; the outcome is CurUserMc.
     virtual void ShowLogin() = 0;
