@@ -1,5 +1,6 @@
 #include "core/app/MyMain.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <QApplication>
@@ -130,22 +131,39 @@ void FitFontToWidth(QLabel* label) {
     label->setFont(font);
 }
 
-// Largest font of `caption`'s family, at most the designed size, in which its word-wrapped
-// text fits the caption box: the stand-in for the design's 宋体 is wider and taller, and a
-// caption such as "会计科目与辅助科目设置" would otherwise lose its last characters.
+// Font of a command caption: the largest size, at most the designed one, in which its
+// word-wrapped text fits the caption box (the stand-in for the design's 宋体 is wider and taller,
+// and "会计科目与辅助科目设置" would otherwise lose its last characters).  When one pixel less
+// saves a line, that size is taken instead, so that no caption ends in a lone character on a
+// line of its own ("初始余额输/入").
 void FitCaptionFont(QLabel* caption, int designedPixelSize) {
     QFont font = caption->font();
-    font.setPixelSize(designedPixelSize);
     const QRect box(0, 0, caption->width(), caption->height());
-    auto fits = [&](const QFont& candidate) {
-        const QRect needed = QFontMetrics(candidate).boundingRect(
-            QRect(0, 0, box.width(), 10000), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-            caption->text());
-        return needed.width() <= box.width() && needed.height() <= box.height();
+    // Lines the caption takes at `pixelSize`, or 0 when it does not fit the box.
+    auto linesAt = [&](int pixelSize) {
+        font.setPixelSize(pixelSize);
+        const QFontMetrics metrics(font);
+        const QRect needed = metrics.boundingRect(QRect(0, 0, box.width(), 10000),
+                                                  Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                                                  caption->text());
+        if (needed.width() > box.width() || needed.height() > box.height()) {
+            return 0;
+        }
+        return std::max(1, qRound(static_cast<double>(needed.height()) / metrics.lineSpacing()));
     };
-    while (font.pixelSize() > 8 && !fits(font)) {
-        font.setPixelSize(font.pixelSize() - 1);
+    constexpr int kSmallest = 8;
+    int size = designedPixelSize;
+    int lines = linesAt(size);
+    while (lines == 0 && size > kSmallest) {
+        lines = linesAt(--size);
     }
+    if (size > kSmallest) {
+        const int fewer = linesAt(size - 1);
+        if (fewer > 0 && fewer < lines) {
+            --size;
+        }
+    }
+    font.setPixelSize(size);
     caption->setFont(font);
 }
 
