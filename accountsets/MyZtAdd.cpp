@@ -368,6 +368,18 @@ void TfrmZtAdd::EditC1Exit() {
 
 void TfrmZtAdd::chkPause_zdClick() {
     FillZdList();
+    // The refilled list has no entry chosen: the right-hand panel and the code rule say so too,
+    // instead of going on showing the system chosen before.
+    ShowNoSystemChosen();
+}
+
+void TfrmZtAdd::ShowNoSystemChosen() {
+    lblC3Memo->setText(QStringLiteral("说明"));
+    EditC1->setText(ZtDefaultKjgs);
+    EditC1->setEnabled(true);
+    ClearPreview();
+    PlaceMemoOverPreview(true);
+    SetMemo(ZtAddStartMemo());
 }
 
 void TfrmZtAdd::lstZDClick() {

@@ -93,6 +93,8 @@ private:
     void SetMemo(const QStringList& lines);
     void PlaceMemoOverPreview(bool over);
     void ClearPreview();
+    // The right-hand panel and the code rule as they are while no system is chosen.
+    void ShowNoSystemChosen();
     void ShowFieldHint(QObject* field);
     // Cuts a field's text to its designed length in GBK bytes as it is typed.
     void LimitBytes(QLineEdit* edit, int maxBytes);

@@ -5,13 +5,14 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache
-    qt6-base-dev
+    qt6-base-dev qt6-translations-l10n
     libsqlite3-dev sqlite3
     libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev
     libsodium-dev
     libreoffice-calc-nogui
     libgtest-dev libgmock-dev
     fonts-noto-cjk fonts-arphic-ukai
+    xdg-utils
     xvfb xauth
 )
 

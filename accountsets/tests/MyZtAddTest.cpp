@@ -269,6 +269,40 @@ private Q_SLOTS:
         QCOMPARE(list->count(), 21);
     }
 
+    // Ticking 显示已停用的会计制度 refills the list without a choice: the panel, the preview and
+    // the code rule follow, so nothing shows a system that 确定 would not use.
+    void tickingDiscontinuedSystemsLeavesNoSystemShown() {
+        TfrmZtAdd window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Child<QPushButton>(window, "ButtonA1")->click();
+        Child<QPushButton>(window, "ButtonB2")->click();
+        auto* list = Child<QListWidget>(window, "lstZD");
+        auto* rule = Child<QLineEdit>(window, "EditC1");
+        auto* caption = Child<QLabel>(window, "lblC3Memo");
+        auto* preview = Child<StringGrid>(window, "StringGrid1");
+        auto* memo = Child<QPlainTextEdit>(window, "MemoC1");
+        const QString startMemo = memo->toPlainText();
+        list->setCurrentRow(1);
+        QCOMPARE(rule->text(), QStringLiteral("433333"));
+        QVERIFY(preview->RowCount() > 2);
+        for (int tick = 0; tick < 2; ++tick) {
+            list->setCurrentRow(1 + tick);
+            Child<QCheckBox>(window, "chkPause_zd")->click();
+            QCOMPARE(list->currentRow(), -1);
+            QCOMPARE(caption->text(), QStringLiteral("说明"));
+            QCOMPARE(rule->text(), QStringLiteral("4333"));
+            QVERIFY(rule->isEnabled());
+            QCOMPARE(preview->RowCount(), 2);
+            QCOMPARE(preview->Cells(1, 1), QString());
+            QCOMPARE(memo->toPlainText(), startMemo);
+        }
+        // Choosing again shows the chosen system.
+        list->setCurrentRow(1);
+        QCOMPARE(caption->text(), list->item(1)->text());
+        QCOMPARE(rule->text(), QStringLiteral("433333"));
+    }
+
     void theLauncherFindsBothWindows() {
         RegisterAccountSetCommands();
         const CommandWindowEntry* add = FindCommandWindow(QStringLiteral("TfrmZtAdd"));

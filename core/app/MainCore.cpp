@@ -173,6 +173,18 @@ QString ManualMissingText(const QString& otherDir) {
            QStringLiteral("，\r然后拷贝到  ") + otherDir + QStringLiteral(" 中即可。");
 }
 
+QString ManualOpenFailedText(const QString& manualPath) {
+    return QStringLiteral("无法打开帮助文件：\r\r") + manualPath +
+           QStringLiteral("\r\r电脑上没有能打开它的程序(如网页浏览器)。\r"
+                          "请安装后再试，也可以直接用网页浏览器打开该文件。");
+}
+
+QString WebAddressOpenFailedText(const QString& address) {
+    return QStringLiteral("无法打开网址：\r\r") + address +
+           QStringLiteral("\r\r电脑上没有能打开它的程序(网页浏览器)。\r"
+                          "请安装后再试，也可以直接在网页浏览器中输入该网址。");
+}
+
 QString UsbUseText() {
     return QStringLiteral("本软件可直接在 U盘中使用，\n\n具体方法请见软件主界面的：\n\n"
                           "【其他功能－数据备份与恢复】，有详细说明。");

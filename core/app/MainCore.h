@@ -79,6 +79,10 @@ QStringList DemoLinkLines();          // pointer on "看演示、学操作"
 inline const QString kManualFileName = QStringLiteral("kelvadrin.html");
 // Message when the manual is missing; names the folder `otherDir` at its end.
 QString ManualMissingText(const QString& otherDir);
+// Messages when the desktop could not open the manual (the file exists) or a web address:
+// no program is there to open it.
+QString ManualOpenFailedText(const QString& manualPath);
+QString WebAddressOpenFailedText(const QString& address);
 // Messages of the links "U盘使用" and "网上留言".
 QString UsbUseText();
 QString MessageToMakerText();

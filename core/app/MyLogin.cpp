@@ -15,6 +15,7 @@
 #include "core/base/MessageService.h"
 #include "core/app/MyLoginAdm.h"
 #include "core/app/MyLoginPwd.h"
+#include "core/app/PasswordField.h"
 #include "core/base/MyPubStatus.h"
 #include "core/app/OperatorTable.h"
 #include "core/app/PasswordHash.h"
@@ -39,7 +40,8 @@ QLabel* FieldLabel(const QString& text, QWidget* parent) {
 TfrmLogin::TfrmLogin(QWidget* parent)
     : QDialog(parent), operators_(std::make_unique<OperatorTable>()) {
     setObjectName(QStringLiteral("frmLogin"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A tool window without border icons: it is left only through 登录 or 退出.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     Panel1 = new QLabel(QStringLiteral("操作员登录"), this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -63,10 +65,8 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     edtMC->setToolTip(QStringLiteral("不能输入"));
     edtMM = new QLineEdit(this);
     edtMM->setObjectName(QStringLiteral("edtMM"));
-    edtMM->setMaxLength(10);
-    edtMM->setEchoMode(QLineEdit::Password);
+    MakePasswordField(edtMM, 10);
     edtMM->setToolTip(QStringLiteral("可回车移动"));
-    edtMM->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhPreferLatin | Qt::ImhSensitiveData);
     for (QLineEdit* edit : {edtBH, edtMC, edtMM}) {
         edit->setMinimumWidth(150);
     }

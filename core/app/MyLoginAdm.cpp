@@ -1,4 +1,5 @@
 #include "core/app/MyLoginAdm.h"
+#include "core/app/PasswordField.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -79,9 +80,7 @@ TfrmLoginAdm::TfrmLoginAdm(QWidget* parent)
     edtMM2 = new QLineEdit(pnlDetail);
     edtMM2->setObjectName(QStringLiteral("edtMM2"));
     for (QLineEdit* edit : {edtMM1, edtMM2}) {
-        edit->setMaxLength(10);
-        edit->setEchoMode(QLineEdit::Password);
-        edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhPreferLatin | Qt::ImhSensitiveData);
+        MakePasswordField(edit, 10);
     }
     lblMM1 = new QLabel(QStringLiteral("密    码"), pnlDetail);
     lblMM2 = new QLabel(QStringLiteral("二次输入"), pnlDetail);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/app/LoginCore.h"
+#include "core/app/PasswordField.h"
 #include "core/base/MessageService.h"
 #include "core/app/PasswordHash.h"
 
@@ -24,9 +25,7 @@ TfrmLoginPwd::TfrmLoginPwd(QWidget* parent) : QDialog(parent) {
     edtMM2 = new QLineEdit(this);
     edtMM2->setObjectName(QStringLiteral("edtMM2"));
     for (QLineEdit* edit : {edtMM1, edtMM2}) {
-        edit->setMaxLength(10);
-        edit->setEchoMode(QLineEdit::Password);
-        edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhPreferLatin | Qt::ImhSensitiveData);
+        MakePasswordField(edit, 10);
         edit->installEventFilter(this);
     }
     btnSave = new QPushButton(QStringLiteral("保存"), this);

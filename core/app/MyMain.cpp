@@ -1,5 +1,6 @@
 #include "core/app/MyMain.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "core/app/CommandPlaceholder.h"
@@ -33,6 +36,9 @@ namespace {
 const QString kSongTi = QStringLiteral("Noto Serif CJK SC");     // 宋体
 const QString kKaiTi = QStringLiteral("AR PL UKai CN");          // 楷体_GB2312, 方正舒体
 const QString kSansSerif = QStringLiteral("Noto Sans CJK SC");   // MS Sans Serif
+
+// Designed size of the command captions' font.
+constexpr int kCaptionPixelSize = 12;
 
 // Colours of the design.
 const QColor kSkyBlue(166, 202, 240);
@@ -123,6 +129,71 @@ void FitFontToWidth(QLabel* label) {
         font.setPixelSize(font.pixelSize() - 1);
     }
     label->setFont(font);
+}
+
+// Font of a command caption: the largest size, at most the designed one, in which its
+// word-wrapped text fits the caption box (the stand-in for the design's 宋体 is wider and taller,
+// and "会计科目与辅助科目设置" would otherwise lose its last characters).  When one pixel less
+// saves a line, that size is taken instead, so that no caption ends in a lone character on a
+// line of its own ("初始余额输/入").
+void FitCaptionFont(QLabel* caption, int designedPixelSize) {
+    QFont font = caption->font();
+    const QRect box(0, 0, caption->width(), caption->height());
+    // Lines the caption takes at `pixelSize`, or 0 when it does not fit the box.
+    auto linesAt = [&](int pixelSize) {
+        font.setPixelSize(pixelSize);
+        const QFontMetrics metrics(font);
+        const QRect needed = metrics.boundingRect(QRect(0, 0, box.width(), 10000),
+                                                  Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                                                  caption->text());
+        if (needed.width() > box.width() || needed.height() > box.height()) {
+            return 0;
+        }
+        return std::max(1, qRound(static_cast<double>(needed.height()) / metrics.lineSpacing()));
+    };
+    constexpr int kSmallest = 8;
+    int size = designedPixelSize;
+    int lines = linesAt(size);
+    while (lines == 0 && size > kSmallest) {
+        lines = linesAt(--size);
+    }
+    if (size > kSmallest) {
+        const int fewer = linesAt(size - 1);
+        if (fewer > 0 && fewer < lines) {
+            --size;
+        }
+    }
+    font.setPixelSize(size);
+    caption->setFont(font);
+}
+
+// Inner margin of the description box around its text.
+constexpr int kMemoMargin = 2;
+
+// True when `text`, wrapped at the width of the description box as it is without a scroll bar,
+// fits its height: every line is then visible without scrolling.
+bool TextFitsMemo(const QPlainTextEdit* memo, const QString& text) {
+    const double margin = memo->document()->documentMargin();
+    const double width = memo->contentsRect().width() - 2 * margin;
+    const double available = memo->contentsRect().height() - 2 * margin;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    double height = 0;
+    for (const QString& line : text.split(u'\n')) {
+        QTextLayout layout(line, memo->font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+            row.setLeadingIncluded(true);
+            row.setLineWidth(width);
+            height += row.height();
+        }
+        layout.endLayout();
+        if (height > available) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Text as the right-aligned ticker shows it: its trailing blanks keep their width.
@@ -225,7 +296,7 @@ void TfrmMain::BuildComponents() {
         CmdImages[static_cast<size_t>(i)] = image;
         auto* caption = new QLabel(this);
         caption->setObjectName(QStringLiteral("Label") + number);
-        caption->setFont(MakeFont(kSongTi, 12));
+        caption->setFont(MakeFont(kSongTi, kCaptionPixelSize));
         caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         caption->setWordWrap(true);
         caption->installEventFilter(this);
@@ -251,6 +322,7 @@ void TfrmMain::BuildComponents() {
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->document()->setDocumentMargin(kMemoMargin);
 
     // Links and status line
     bvlOnlineHelp = MakeBevel(this, "bvlOnlineHelp");
@@ -394,10 +466,13 @@ void TfrmMain::ShowMemoLines(const QStringList& lines) {
     Memo1->hide();
     Memo1->clear();
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setPlainText(lines.join(u'\n'));
+    const QString text = lines.join(u'\n');
+    Memo1->setPlainText(text);
     Memo1->moveCursor(QTextCursor::Start);
-    Memo1->setVerticalScrollBarPolicy(MemoNeedsScrollBar(lines) ? Qt::ScrollBarAlwaysOn
-                                                                : Qt::ScrollBarAlwaysOff);
+    // More than 8 lines as designed, and any text whose lines do not all fit the box (a line
+    // takes more height with the fonts here, and long lines wrap): no line may stay out of sight.
+    const bool scroll = MemoNeedsScrollBar(lines) || !TextFitsMemo(Memo1, text);
+    Memo1->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     Memo1->show();
 }
 
@@ -469,7 +544,9 @@ void TfrmMain::SelectCategory(int number) {
     const QPixmap icon = CategoryIconPicture(category->picture);
     for (int i = 1; i <= category->count; ++i) {
         if (const LauncherCommand* command = FindLauncherCommand(number, i)) {
-            CmdLabels[static_cast<size_t>(i - 1)]->setText(command->caption);
+            QLabel* caption = CmdLabels[static_cast<size_t>(i - 1)];
+            caption->setText(command->caption);
+            FitCaptionFont(caption, kCaptionPixelSize);
         }
         CmdImages[static_cast<size_t>(i - 1)]->setPixmap(icon);
     }
@@ -578,8 +655,8 @@ void TfrmMain::Image12Click() { RunCommand(12); }
 // ---- Header ---------------------------------------------------------------------------------
 
 void TfrmMain::OpenMakerSite() {
-    if (CheckInternetConnected(false)) {
-        CurrentDesktopShell().OpenWebAddress(MakerWebAddress());
+    if (CheckInternetConnected(false) && !CurrentDesktopShell().OpenWebAddress(MakerWebAddress())) {
+        ShowWarning(WebAddressOpenFailedText(MakerWebAddress()));
     }
 }
 
@@ -593,9 +670,13 @@ void TfrmMain::lblHeader1Click() {
 
 void TfrmMain::lblHeader3MouseEnter() {
     SetFontColor(lblHeader3, kYellow);
+    const QString text = ContactLines().join(u'\n');
     Memo1->hide();
-    Memo1->setPlainText(ContactLines().join(u'\n'));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setPlainText(text);
+    // Off as designed, unless the text does not fit the box.
+    Memo1->setVerticalScrollBarPolicy(TextFitsMemo(Memo1, text) ? Qt::ScrollBarAlwaysOff
+                                                                : Qt::ScrollBarAlwaysOn);
     Memo1->show();
 }
 
@@ -650,7 +731,9 @@ void TfrmMain::lblOnlineHelpMouseLeave() {
 void TfrmMain::lblOnlineHelpClick() {
     const QString manual = OtherDir + kManualFileName;
     if (QFileInfo(manual).isFile()) {
-        CurrentDesktopShell().OpenDocument(manual);
+        if (!CurrentDesktopShell().OpenDocument(manual)) {
+            ShowWarning(ManualOpenFailedText(manual));
+        }
     } else {
         ShowInformation(ManualMissingText(OtherDir));
     }

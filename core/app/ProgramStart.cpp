@@ -4,13 +4,15 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "core/app/CommandRegistry.h"
 #include "core/app/FreePickers.h"
 #include "core/base/MessageBoxHandler.h"
 #include "core/platform/MyIme.h"
-#include "core/app/MyLogin.h"
-#include "core/app/MyMain.h"
+#include "core/app/ProgramWindows.h"
 #include "core/base/MyPubStatus.h"
 #include "core/dialogs/ProgressWindowDisplay.h"
 #include "core/platform/QtDesktopShell.h"
@@ -19,60 +21,32 @@
 #include "core/print/QtPrinterLayer.h"
 #include "core/app/StartUp.h"
 
-namespace {
-
-class WindowsHost final : public StartUpHost {
-public:
-    WindowsHost(QApplication& app, const ProgramServices& services)
-        : app_(app), services_(services) {}
-
-    void MoveOldFilesToSubDirs() override {
-        if (services_.moveOldFilesToSubDirs) {
-            services_.moveOldFilesToSubDirs();
-        }
-    }
-    bool UpgradeData() override {
-        return services_.upgradeData ? services_.upgradeData() : true;
-    }
-    void CreateWindows() override {
-        main_ = std::make_unique<TfrmMain>();
-        login_ = std::make_unique<TfrmLogin>();
-    }
-    void ShowLogin() override { login_->exec(); }
-    void FreeWindows() override {
-        main_.reset();
-        login_.reset();
-    }
-    void ShowMainWindow() override {
-        login_->hide();
-        main_->show();
-    }
-    int RunMessageLoop() override {
-        login_.reset();
-        QApplication::setQuitOnLastWindowClosed(true);
-        const int status = app_.exec();
-        main_.reset();
-        return status;
-    }
-
-private:
-    QApplication& app_;
-    const ProgramServices& services_;
-    std::unique_ptr<TfrmMain> main_;
-    std::unique_ptr<TfrmLogin> login_;
-};
-
-}  // namespace
-
 void ApplyProgramFonts(QApplication& app) {
     QFont font(QStringLiteral("Noto Serif CJK SC"));
     font.setPixelSize(12);
     app.setFont(font);
 }
 
+bool LoadQtChineseTexts(QApplication& app) {
+    const QString name = QStringLiteral("QtChineseTexts");
+    if (app.findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly)) {
+        return true;
+    }
+    auto* translator = new QTranslator(&app);
+    translator->setObjectName(name);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
 int RunProgram(QApplication& app, const ProgramServices& services) {
     QApplication::setApplicationName(QStringLiteral("Tavrix"));
     ApplyProgramFonts(app);
+    LoadQtChineseTexts(app);
     MessageBoxHandler boxes;
     MessageHandler* previous = SetMessageHandler(&boxes);
     QtDesktopShell shell;
@@ -87,7 +61,7 @@ int RunProgram(QApplication& app, const ProgramServices& services) {
     ProgressWindowDisplay progress;
     ProgressDisplay* previousProgress = SetProgressDisplay(&progress);
     std::function<void()> previousPickerRelease = SetPickerRelease(FreePickers);
-    WindowsHost host(app, services);
+    ProgramWindows host(app, services.moveOldFilesToSubDirs, services.upgradeData);
     const int status = RunStartUp(host);
     FreePickersAndLists();
     SetPickerRelease(std::move(previousPickerRelease));

@@ -17,3 +17,9 @@ int RunProgram(QApplication& app, const ProgramServices& services);
 
 // Applies the program's look (default font) to the application.
 void ApplyProgramFonts(QApplication& app);
+
+// Loads Qt's own Chinese texts (context menus of text fields, standard buttons and dialogs)
+// from the translations the set-up scripts install, whatever the desktop's language.  The
+// translations stay with the application (children of `app`, named "QtChineseTexts"); loading
+// again replaces nothing twice.  False when they are not installed: Qt's texts then stay English.
+bool LoadQtChineseTexts(QApplication& app);

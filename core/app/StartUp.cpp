@@ -21,8 +21,12 @@ bool FolderWritable(const QString& folder) {
 }  // namespace
 
 const QString& RefusedPathChars() {
-    // "/" separates folders here, so unlike the other punctuation it is never refused.
-    static const QString chars = QStringLiteral("~#$%^&*()+-*=,`\";!?[]<>{}|:'");
+    // Only what breaks the program here.  Databases (SQLite opened by plain file name), workbooks,
+    // the desktop shell (the file's address is escaped) and cw.ini take any character of a Linux
+    // folder name: blanks, "-", brackets, "#", "%", "'" and the like all work.  What does not is a
+    // name that is not valid in the file-name encoding (UTF-8): its undecodable bytes reach the
+    // program as U+FFFD, and the files beneath the folder cannot be found again by that name.
+    static const QString chars = QString(QChar(QChar::ReplacementCharacter));
     return chars;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program's start-up sequence: finds cw.ini beside the program, decides the data root and
 // its four subfolders (sysdata/, 报表/, 快捷报表/, 其他/), refuses a data root whose name holds
-// characters that later break the program, lets the account-set subsystem move an old flat
+// characters that break the program here, lets the account-set subsystem move an old flat
 // layout and upgrade the data, checks the three system databases, creates the main and login
 // windows, ends the program when nobody logs in, points to account-set creation when no set
 // exists yet, and runs the message loop.
@@ -28,7 +28,8 @@ bool CheckPathChars(const QString& path);
 // its subfolder is missing.
 void InitSubDirs();
 
-// The refused characters of a data-root name, in the order they are tested and shown.
+// The refused characters of a data-root name, in the order they are tested and shown: only
+// what breaks something here (a name not valid in the file-name encoding).
 const QString& RefusedPathChars();
 
 // Texts of the start-up messages, exactly as shown.
@@ -55,7 +56,9 @@ public:
     virtual void MoveOldFilesToSubDirs() = 0;
     // Data upgrade and check (account-set subsystem); false when a step failed.
     virtual bool UpgradeData() = 0;
-    // Creates the main window (not shown; its creation runs now), then the login window.
+    // Creates the main window (not shown) and the login window.  The program builds the main
+    // window once the login window is on the screen; its creation has run by the time
+    // ShowLogin returns.
     virtual void CreateWindows() = 0;
     // Shows the login window modally; the outcome is CurUserMc.
     virtual void ShowLogin() = 0;

@@ -74,6 +74,13 @@ bool Save(const QString& fileName, const IniDocument& doc, QString* error) {
     bool encoded = false;
     if (doc.gbk) {
         bytes = Gbk::Encode(text, &encoded);
+        // The file is read as UTF-8 whenever its bytes are valid UTF-8.  GBK text can happen to
+        // be (值 is D6 B5): once the write has replaced the bytes that were not, the next read
+        // would decode every other key wrongly.  Such a file is written in UTF-8 instead, the
+        // whole of it, so that every key reads back as it was.
+        if (encoded && Gbk::IsValidUtf8(bytes) && QString::fromUtf8(bytes) != text) {
+            encoded = false;
+        }
     }
     if (!encoded) {
         bytes = text.toUtf8();

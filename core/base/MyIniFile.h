@@ -7,8 +7,10 @@
 // Layout: "[Section]" lines open sections, "Key=Value" lines set keys, a line whose first
 // non-blank character is ";" is a comment and never a key.  Section and key names match without
 // regard to letter case; blanks around a value are dropped when it is read; a value read is at
-// most 2047 GBK bytes.  Files are UTF-8; a file that is not valid UTF-8 is read (and written
-// back) as GBK.  A write keeps every other line, comment and line ending as it was and replaces
+// most 2047 GBK bytes.  Files are UTF-8; a file that is not valid UTF-8 is read as GBK, the
+// whole file in one encoding.  A write puts the whole file back in one encoding: GBK when the
+// result still reads as GBK, else UTF-8 (a GBK file whose bytes would all be valid UTF-8 after
+// the write is converted), so a write never changes what the other keys read.  A write keeps every other line, comment and line ending as it was and replaces
 // the file through a temporary file in the same folder, so a failed write leaves it untouched.
 
 #include <QString>

@@ -97,6 +97,31 @@ private Q_SLOTS:
         }
     }
 
+    // The login window is a tool window without border icons; the password change has no border
+    // icons either; every password field shows "*" for each character.
+    void windowsHaveNoBorderIconsAndPasswordsShowStars() {
+        UiTest::SysDb db(kShipped);
+        TfrmLogin login;
+        const Qt::WindowFlags flags = login.windowFlags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+        TfrmLoginPwd change;
+        for (const Qt::WindowFlags f : {flags, change.windowFlags()}) {
+            QVERIFY(f & Qt::CustomizeWindowHint);
+            QVERIFY(!(f & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)));
+        }
+        TfrmLoginAdm management;
+        const std::pair<QWidget*, const char*> fields[] = {
+            {&login, "edtMM"}, {&change, "edtMM1"}, {&change, "edtMM2"},
+            {&management, "edtMM1"}, {&management, "edtMM2"}};
+        for (const auto& [window, name] : fields) {
+            QLineEdit* edit = Edit(*window, name);
+            edit->setText(QStringLiteral("ab1"));
+            QCOMPARE(edit->displayText(), QStringLiteral("***"));
+            QCOMPARE(edit->text(), QStringLiteral("ab1"));
+        }
+    }
+
     void passwordFieldTakesTenCharacters() {
         UiTest::SysDb db(kShipped);
         TfrmLogin login;

@@ -5,10 +5,15 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QAbstractTextDocumentLayout>
 #include <QTest>
 #include <QTimer>
 
 #include "core/app/CommandRegistry.h"
+#include "core/app/LauncherCore.h"
 #include "core/platform/DesktopShell.h"
 #include "core/platform/InternetState.h"
 #include "core/base/MessageRecorder.h"
@@ -177,6 +182,87 @@ private Q_SLOTS:
         QVERIFY(memo->toPlainText().startsWith(QStringLiteral("●本部分可以创建账套")));
     }
 
+    // Every line of every text of the description box is in sight, or the box shows a scroll
+    // bar that reaches it: the categories, all 38 commands, the links and the header.
+    void everyDescriptionLineIsVisibleOrReachedByTheScrollBar() {
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto* memo = main.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        int checked = 0;
+        QStringList faults;
+        auto check = [&](const QString& what) {
+            QCoreApplication::processEvents();
+            QTextDocument* document = memo->document();
+            double height = 2 * document->documentMargin();
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                height += document->documentLayout()->blockBoundingRect(block).height();
+            }
+            QScrollBar* bar = memo->verticalScrollBar();
+            const bool fits = height <= memo->viewport()->height();
+            const bool scrolls = bar->isVisible() && bar->maximum() > 0;
+            if (!fits && !scrolls) {
+                faults << QStringLiteral("%1: text of %2 px in a box of %3 px without a scroll bar")
+                              .arg(what).arg(height).arg(memo->viewport()->height());
+            }
+            ++checked;
+        };
+        const char* const letters = "ABCDEF";
+        int commands = 0;
+        for (int c = 0; c < 6; ++c) {
+            const QByteArray category = QByteArray("Label") + letters[c] + "MouseEnter";
+            QVERIFY(QMetaObject::invokeMethod(&main, category.constData()));
+            check(QString::fromLatin1(category));
+            const int count = LauncherCategories()[static_cast<size_t>(c)].count;
+            for (int i = 1; i <= count; ++i) {
+                const QByteArray handler = "Label" + QByteArray::number(i) + "MouseEnter";
+                QVERIFY(QMetaObject::invokeMethod(&main, handler.constData()));
+                check(QStringLiteral("command %1/%2").arg(c + 1).arg(i));
+                ++commands;
+            }
+        }
+        QCOMPARE(commands, 38);
+        for (const char* handler : {"lblOnlineHelpMouseEnter", "lblOnlineMessageMouseEnter",
+                                    "lblOnlinePurchaseMouseEnter", "lblDemoMouseEnter",
+                                    "lblHeader1MouseEnter", "lblHeader3MouseEnter", "FormClick"}) {
+            QVERIFY(QMetaObject::invokeMethod(&main, handler));
+            check(QString::fromLatin1(handler));
+        }
+        QCOMPARE(checked, 6 + 38 + 7);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // Every command caption fits its 65 x 35 box whole, in the font it is shown in.
+    void everyCommandCaptionFitsItsBox() {
+        TfrmMain main;
+        const char* const letters = "ABCDEF";
+        int captions = 0;
+        QStringList faults;
+        for (int c = 0; c < 6; ++c) {
+            const QByteArray category = QByteArray("Label") + letters[c] + "MouseEnter";
+            QVERIFY(QMetaObject::invokeMethod(&main, category.constData()));
+            const int count = LauncherCategories()[static_cast<size_t>(c)].count;
+            for (int i = 1; i <= count; ++i) {
+                auto* caption = main.findChild<QLabel*>(QStringLiteral("Label%1").arg(i));
+                QCOMPARE(caption->size(), QSize(65, 35));
+                const QRect needed = QFontMetrics(caption->font()).boundingRect(
+                    caption->contentsRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                    caption->text());
+                if (!caption->contentsRect().contains(needed)) {
+                    faults << QStringLiteral("\"%1\" needs %2 x %3 px")
+                                  .arg(caption->text()).arg(needed.width()).arg(needed.height());
+                }
+                QVERIFY(caption->font().pixelSize() >= 8);
+                ++captions;
+            }
+        }
+        QCOMPARE(captions, 38);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        // A short caption keeps the designed size.
+        main.LabelCMouseEnter();
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("Label1"))->font().pixelSize(), 12);
+    }
+
     void refusedRightOpensNothing() {
         Counters counters;
         Register(QStringLiteral("TfrmScJxc"), counters);
@@ -325,6 +411,27 @@ private Q_SLOTS:
         main.lblOnlineHelpClick();
         QCOMPARE(recorder.Count(), 1);
         QCOMPARE(shell_->opened, QStringList{OtherDir + QStringLiteral("kelvadrin.html")});
+    }
+
+    // With no program to open them, the manual and the maker's site say so instead of doing
+    // nothing.
+    void failedShellOpenIsReported() {
+        OtherDir = dir_->MakeDir(QStringLiteral("其他"));
+        const QString manual = dir_->WriteFile(QStringLiteral("其他/kelvadrin.html"), QByteArray("<html></html>"));
+        shell_->canOpen = false;
+        TfrmMain main;
+        MessageRecorder recorder;
+        main.lblOnlineHelpClick();
+        QCOMPARE(recorder.Texts(), QStringList{ManualOpenFailedText(OtherDir + QStringLiteral("kelvadrin.html"))});
+        QVERIFY(recorder.LastText().contains(manual));
+        main.lblHeader1Click();
+        main.lblHeader3Click();
+        main.lblHeader4Click();
+        QCOMPARE(recorder.Count(), 4);
+        QCOMPARE(recorder.LastText(), WebAddressOpenFailedText(MakerWebAddress()));
+        internet_->online = false;  // offline: nothing is tried, nothing is said
+        main.lblHeader1Click();
+        QCOMPARE(recorder.Count(), 4);
     }
 
     void tickerFreezesUnderThePointer() {

@@ -1,6 +1,12 @@
 #include "core/app/ProgramStart.h"
 
+#include <memory>
+
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTranslator>
 #include <QTest>
 
 #include "core/base/MyPubStatus.h"
@@ -18,6 +24,38 @@ private Q_SLOTS:
     void cleanup() {
         SetProgramFilePath(QString());
         ResetProcessState();
+    }
+
+    // Qt's own texts are Chinese from the start-up on: the context menu of a text field.
+    void qtOwnTextsAreChineseAfterTheStartUp() {
+        TestSupport::ScratchDir dir;
+        SetProgramFilePath(dir.Path(QStringLiteral("Tavrix")));
+        TestSupport::BoxAnswerer answerer;
+        RunProgram(*qApp, ProgramServices{});  // ends at once: no cw.ini
+        QLineEdit edit;
+        edit.setText(QStringLiteral("abc"));
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList texts;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                texts << action->text();
+            }
+        }
+        // Remove the translations again, so the other tests of this program see Qt as it is.
+        for (QTranslator* translator : qApp->findChildren<QTranslator*>(QStringLiteral("QtChineseTexts"))) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        QCOMPARE(texts.size(), 7);
+        for (const QString& text : texts) {
+            QVERIFY2(!text.contains(QStringLiteral("Undo")) && !text.contains(QStringLiteral("Redo")) &&
+                         !text.contains(QStringLiteral("Cut")) && !text.contains(QStringLiteral("Copy")) &&
+                         !text.contains(QStringLiteral("Paste")) && !text.contains(QStringLiteral("Delete")) &&
+                         !text.contains(QStringLiteral("Select All")),
+                     qPrintable(texts.join(u' ')));
+        }
+        QVERIFY2(texts.join(u' ').contains(QStringLiteral("复制")), qPrintable(texts.join(u' ')));
+        QVERIFY2(texts.join(u' ').contains(QStringLiteral("粘贴")), qPrintable(texts.join(u' ')));
     }
 
     void withoutCwIniShowsTheMessageAndFails() {

@@ -133,33 +133,36 @@ TEST_F(StartUpTest, DataRootWithoutCwIniIsTheProgramFolder) {
     EXPECT_EQ(recorder.Count(), 0);
 }
 
-TEST(CheckPathChars, RefusesTheFirstCharacterInListOrder) {
+// Only a name that is not valid in the file-name encoding is refused; ordinary Linux folder
+// names with blanks, "-", brackets and other punctuation are accepted.
+TEST(CheckPathChars, RefusesOnlyWhatBreaksTheProgram) {
     const struct {
         const char* path;
-        const char* refused;  // nullptr: accepted
+        bool accepted;
     } cases[] = {
-        {"/home/u/帐务 (2024)/", "("},
-        {"/srv/a~b(c/", "~"},
-        {"/srv/a)b~c/", "~"},
-        {"/x/", nullptr},
-        {"/a:b/", ":"},
-        {"/home/u/账务数据/", nullptr},
-        {"/home/u/a.b_c@d 1/", nullptr},
-        {"/home/u/back\\slash/", nullptr},
-        {"/home/u/it's/", "'"},
-        {"/home/u/a-b/", "-"},
-        {"/data/", nullptr},
-        {"/home/u/脚本/", nullptr},  // GBK trailing bytes 0x5D/0x7C must not count
+        {"/opt/my-books/", true},
+        {"/home/u/My Books/", true},
+        {"/home/u/帐务 (2024)/", true},
+        {"/srv/a~b(c/", true},
+        {"/a:b/", true},
+        {"/home/u/it's #1 & 50%/", true},
+        {"/home/u/[账]{套};!?=+,`\"<>|^$*/", true},
+        {"/home/u/a.b_c@d 1/", true},
+        {"/home/u/back\\slash/", true},
+        {"/home/u/脚本/", true},
+        {"/x/", true},
+        {"/home/u/\xEF\xBF\xBD/", false},       // an undecodable byte of the folder's name
+        {"/home/u/账务\xEF\xBF\xBD-1/", false},
     };
     for (const auto& c : cases) {
         MessageRecorder recorder;
         const QString path = QString::fromUtf8(c.path);
-        EXPECT_EQ(CheckPathChars(path), c.refused == nullptr) << c.path;
-        if (c.refused) {
+        EXPECT_EQ(CheckPathChars(path), c.accepted) << c.path;
+        if (!c.accepted) {
             ASSERT_EQ(recorder.Count(), 1) << c.path;
             EXPECT_TRUE(recorder.LastText().endsWith(
-                QStringLiteral("但你的文件夹名称中有一个奇怪字符是  ") + QString::fromUtf8(c.refused) +
-                QStringLiteral("\n\n\n请先将你的文件夹名称中奇怪的字符删除后，再运行软件。\n"
+                QStringLiteral("但你的文件夹名称中有一个奇怪字符是  \uFFFD"
+                               "\n\n\n请先将你的文件夹名称中奇怪的字符删除后，再运行软件。\n"
                                "　　不删除的话，以后将产生错误！")))
                 << c.path;
         } else {
@@ -170,12 +173,27 @@ TEST(CheckPathChars, RefusesTheFirstCharacterInListOrder) {
 
 TEST(CheckPathChars, MessageNamesThePathAndTheList) {
     MessageRecorder recorder;
-    EXPECT_FALSE(CheckPathChars(QStringLiteral("/a:b/")));
+    const QString path = QStringLiteral("/data/a\uFFFDb/");
+    EXPECT_FALSE(CheckPathChars(path));
     EXPECT_EQ(recorder.LastText(),
-              QStringLiteral("你把软件安装在以下的文件夹里：\n\n/a:b/\n\n\n文件夹名称只允许包含：汉字、英文字母、数字，\n"
-                             "而不能包含以下奇怪的字符：\n\n~#$%^&*()+-*=,`\";!?[]<>{}|:'\n\n\n"
-                             "但你的文件夹名称中有一个奇怪字符是  :\n\n\n"
+              QStringLiteral("你把软件安装在以下的文件夹里：\n\n/data/a\uFFFDb/\n\n\n文件夹名称只允许包含：汉字、英文字母、数字，\n"
+                             "而不能包含以下奇怪的字符：\n\n\uFFFD\n\n\n"
+                             "但你的文件夹名称中有一个奇怪字符是  \uFFFD\n\n\n"
                              "请先将你的文件夹名称中奇怪的字符删除后，再运行软件。\n　　不删除的话，以后将产生错误！"));
+}
+
+// A data root under an ordinary path with "-" and blanks starts up to the login.
+TEST_F(StartUpTest, DataRootWithDashAndBlanksIsAccepted) {
+    const QString root = dir_.MakeDir(QStringLiteral("opt/my-books (2024) 账务"));
+    WriteSystemDatabases(QStringLiteral("opt/my-books (2024) 账务/"));
+    WriteIni("[DATA]\nDataRootDir=" + root.toUtf8() + "\n");
+    MessageRecorder recorder;
+    FakeHost host;
+    EXPECT_EQ(RunStartUp(host), 0);
+    EXPECT_EQ(DataRootDir, root);
+    EXPECT_EQ(host.calls.mid(0, 4),
+              (QStringList{QStringLiteral("move"), QStringLiteral("upgrade"), QStringLiteral("create"),
+                           QStringLiteral("login")}));
 }
 
 TEST_F(StartUpTest, SubfoldersFallBackToTheDataRoot) {
@@ -203,7 +221,7 @@ TEST_F(StartUpTest, MissingCwIniEndsWithM1) {
 }
 
 TEST_F(StartUpTest, RefusedDataRootEndsBeforeTheMigration) {
-    const QString bad = dir_.MakeDir(QStringLiteral("账务(2024)"));
+    const QString bad = dir_.MakeDir(QStringLiteral("账务\uFFFD"));
     WriteIni("[DATA]\nDataRootDir=" + bad.toUtf8() + "\n");
     MessageRecorder recorder;
     FakeHost host;

@@ -1,5 +1,7 @@
 #include "core/base/MyIniFile.h"
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -149,6 +151,41 @@ TEST(IniFile, GbkFilesAreReadAndStayGbk) {
     ASSERT_TRUE(IniWriteString(file, QStringLiteral("Agent"), QStringLiteral("ag1"),
                                QString::fromUtf8("代理")));
     EXPECT_EQ(ReadFile(file), Gbk::Encode(QString::fromUtf8("[Agent]\r\nag0=某某公司\r\nag1=代理\r\n")));
+}
+
+// 值 in GBK (D6 B5) is also valid UTF-8: when a write removes the only bytes that made the file
+// invalid UTF-8, the file must not be left in GBK, or 值 would read as another character.
+TEST(IniFile, WriteToAGbkFileNeverChangesWhatOtherKeysRead) {
+    const QString original = QString::fromUtf8("[Agent]\r\nag0=某某公司\r\nag2=值\r\n[RunParams]\r\nXLS_WPS=0\r\n");
+    struct Step {
+        const char* label;
+        std::function<bool(const QString&)> write;
+    };
+    const Step steps[] = {
+        {"write", [](const QString& f) { return IniWriteString(f, QStringLiteral("Agent"), QStringLiteral("ag0"), QStringLiteral("ABC")); }},
+        {"delete", [](const QString& f) { return IniDeleteKey(f, QStringLiteral("Agent"), QStringLiteral("ag0")); }},
+        {"new key", [](const QString& f) { return IniWriteString(f, QStringLiteral("RunParams"), QStringLiteral("XLS_WPS"), QStringLiteral("1")); }},
+    };
+    for (const Step& step : steps) {
+        ScratchDir dir;
+        const QByteArray gbk = Gbk::Encode(original);
+        ASSERT_FALSE(Gbk::IsValidUtf8(gbk));
+        const QString file = dir.WriteFile(QStringLiteral("cw.ini"), gbk);
+        ASSERT_EQ(IniReadString(file, QStringLiteral("Agent"), QStringLiteral("ag2"), QString()), QString::fromUtf8("值"));
+        ASSERT_TRUE(step.write(file)) << step.label;
+        EXPECT_EQ(IniReadString(file, QStringLiteral("Agent"), QStringLiteral("ag2"), QString()),
+                  QString::fromUtf8("值")) << step.label;
+        // The whole file is in one encoding: UTF-8, or GBK that is still not valid UTF-8.
+        const QByteArray bytes = ReadFile(file);
+        const QString ag2 = QString::fromUtf8("ag2=值");
+        EXPECT_TRUE(bytes.contains(ag2.toUtf8()) ||
+                    (bytes.contains(Gbk::Encode(ag2)) && !Gbk::IsValidUtf8(bytes)))
+            << step.label;
+        // And a second write changes nothing either.
+        ASSERT_TRUE(IniWriteString(file, QStringLiteral("Temp"), QStringLiteral("x"), QStringLiteral("1")));
+        EXPECT_EQ(IniReadString(file, QStringLiteral("Agent"), QStringLiteral("ag2"), QString()),
+                  QString::fromUtf8("值")) << step.label;
+    }
 }
 
 TEST(IniFile, LongValuesAreCutToTheReadLimit) {
