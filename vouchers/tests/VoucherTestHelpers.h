@@ -100,13 +100,13 @@ protected:
         doc_.EditCell(kColDfJE, row, credit);
     }
 
-    // Starts a new voucher in (year, month) under number `pzh` on day `day`, the number given
-    // after 新增一笔 (no question is asked when the month has no voucher at or above it).
+    // Starts a new voucher in (year, month) under number `pzh` on day `day`, typed after
+    // 新增一笔 (which is pressed on a number above the month's, so that nothing is asked).
     void StartVoucher(const QString& year, const QString& month, const QString& day,
                       const QString& pzh) {
         doc_.Header().year = year;
         doc_.Header().month = month;
-        doc_.Header().pzh = pzh;
+        doc_.Header().pzh = QStringLiteral("999");
         doc_.BeginAdd();
         doc_.Header().day = day;
         doc_.Header().pzh = pzh;
@@ -125,5 +125,43 @@ protected:
     MessageRecorder messages_;
     VoucherDocument doc_;
 };
+
+}  // namespace VoucherTest
+
+namespace VoucherTest {
+
+// Writes voucher (year, month, pzh) straight into pzGL: `lines` lines on day 1 (cash debited on
+// the first, capital credited on the others), each with the number in its summary.
+inline void InsertVoucherRows(const QString& db, int year, int month, int pzh, int lines) {
+    for (int i = 1; i <= lines; ++i) {
+        const bool debit = i == 1;
+        const double amount = debit ? 10.0 * (lines - 1) : 10.0;
+        QString error;
+        ASSERT_TRUE(ExecSql(
+            db,
+            QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, "
+                           "fzdm1, fzdm2, fzsx, jfJE, dfJE, zdRen) "
+                           "VALUES (?, ?, 1, ?, ?, 0, ?, ?, 0, 0, 0, 0, ?, ?, '张三')"),
+            {year, month, pzh, i, QStringLiteral("凭证%1").arg(pzh),
+             debit ? QStringLiteral("1001") : QStringLiteral("4001"), debit ? amount : 0.0,
+             debit ? 0.0 : amount},
+            &error))
+            << error.toStdString();
+    }
+}
+
+// The numbers of the month's rows with their summaries, in ID order ("5:凭证5").
+inline QStringList MonthNumbers(const QString& db, int year, int month) {
+    DbQuery q;
+    QStringList out;
+    EXPECT_TRUE(q.Open(db,
+                       QStringLiteral("SELECT pzh, zy FROM pzGL WHERE year = ? AND month = ? "
+                                      "ORDER BY ID"),
+                       {year, month}));
+    for (q.First(); !q.Eof(); q.Next()) {
+        out << q.AsString(QStringLiteral("pzh")) + u':' + q.AsString(QStringLiteral("zy"));
+    }
+    return out;
+}
 
 }  // namespace VoucherTest
