@@ -20,10 +20,25 @@ constexpr int kRightDeleteOther = 54;
 constexpr int kRightModifyOwn = 55;
 constexpr int kRightModifyOther = 56;
 
-// The description is cut to this many GBK bytes, never inside a character.
+// The description is cut to this many GBK bytes, never inside a character, and to the
+// column's 40 characters (a long text of single-byte characters would not fit otherwise).
 constexpr int kZyBytes = 48;
+constexpr int kZyChars = 40;
 
 const QString kYes = QStringLiteral("*");
+
+QString FitSummary(const QString& typed) {
+    QString fitted;
+    int chars = 0;
+    for (const Gbk::Char& ch : Gbk::Chars(Gbk::CutToBytes(typed.trimmed(), kZyBytes))) {
+        if (chars == kZyChars) {
+            break;
+        }
+        fitted += ch.text;
+        ++chars;
+    }
+    return fitted;
+}
 
 // A whole number in a header edit; the conversion error the operator reads otherwise.
 bool HeaderNumber(const QString& text, int* value, QString* error) {
@@ -128,6 +143,20 @@ void VoucherDocument::DeleteLine(int row) {
     }
     Renumber();
     curRow_ = std::min(curRow_, LineCount());
+    modified_ = true;
+}
+
+void VoucherDocument::MoveLine(int from, int to) {
+    if (from < 1 || from > LineCount() || to < 1 || to > LineCount() || from == to) {
+        return;
+    }
+    VoucherLine line = lines_[static_cast<size_t>(from - 1)];
+    lines_.erase(lines_.begin() + (from - 1));
+    lines_.insert(lines_.begin() + (to - 1), line);
+    for (VoucherLine& l : lines_) {
+        l[kColMark] = kYes;
+    }
+    Renumber();
     modified_ = true;
 }
 
@@ -312,6 +341,15 @@ void VoucherDocument::ShowVoucher() {
         FillLineFromStored(lines_[i], stored_[i]);
     }
     Renumber();
+}
+
+VoucherDocument::Signers VoucherDocument::ShownSigners() const {
+    if (stored_.empty()) {
+        return {};
+    }
+    const StoredVoucherRow& first = stored_.front();
+    return {first.Text(QStringLiteral("zgRen")), first.Text(QStringLiteral("jzRen")),
+            first.Text(QStringLiteral("shRen")), first.Text(QStringLiteral("zdRen"))};
 }
 
 bool VoucherDocument::LoadVoucher(const QString& year, const QString& month, const QString& pzh,
@@ -502,7 +540,7 @@ bool VoucherDocument::RowValues(int row, VoucherRowValues* v, QString* error) co
     }
     const VoucherLine& line = Line(row);
     v->xhInPzh = row;
-    v->zy = Gbk::CutToBytes(line[kColZy].trimmed(), kZyBytes);
+    v->zy = FitSummary(line[kColZy]);
     auto number = [&](int col, double* out) {
         if (IsBlankCell(line[col])) {
             *out = 0;

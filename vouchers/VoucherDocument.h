@@ -75,6 +75,13 @@ public:
     // True when a voucher query is open (a voucher was looked up, even an empty number).
     bool HasLoadedQuery() const { return queryOpen_; }
     const std::vector<StoredVoucherRow>& StoredRows() const { return stored_; }
+    // The shown voucher's signers and its period-end mark, from its first stored row (empty and
+    // false when none is shown).
+    struct Signers {
+        QString zg, jz, sh, zd;
+    };
+    Signers ShownSigners() const;
+    bool ShownIsAuto() const { return !stored_.empty() && stored_.front().IsAuto(); }
 
     // ---- the grid (rows are 1-based, as the grid numbers its lines) ----
     int LineCount() const { return static_cast<int>(lines_.size()); }
@@ -92,6 +99,9 @@ public:
     // Removes a line (its stored row is deleted by the next save); the line moving into its
     // place is marked.  The grid keeps one empty line.
     void DeleteLine(int row);
+    // Drags line `from` to the place of line `to`: every line is marked, since every line's
+    // position (XhinPzh) changes with it.
+    void MoveLine(int from, int to);
     // Empties every line and goes back to one empty line.
     void ClearVoucher();
     // The cell that messages point the operator to.
@@ -142,9 +152,10 @@ public:
     // confirmation marks every line.
     void SetSignerChoice(bool confirmed, bool rewriteSigners, bool rewritePreparer);
     int SignerChoice() const { return modiZDResult_; }
-    // 保存: the save sequence.  True when the voucher was written (or, for a one-line voucher
-    // without an account, discarded as the sequence says); false when a check stopped it or the
-    // write failed (mode, header and lines as they were).
+    // 保存: the save sequence.  True when the voucher was written and is shown again.  False
+    // when a check stopped it or the write failed (mode, header and lines as they were, the
+    // amounts perhaps rounded by validation), and for a one-line voucher without an account,
+    // which is discarded (in a modification its stored rows deleted).
     bool Save();
     // 放弃: asks, then clears; a modification shows the stored voucher again.
     void Cancel();

@@ -71,6 +71,7 @@ TEST_F(VoucherSaveTest, SummaryIsCutToFortyEightBytesOnACharacterBoundary) {
         {chinese, QString(24, QChar(0x8D26))},
         {QStringLiteral("a") + chinese, QStringLiteral("a") + QString(23, QChar(0x8D26))},
         {QStringLiteral("  现金  "), QStringLiteral("现金")},
+        {QString(45, u'x'), QString(40, u'x')},  // the column holds 40 characters
     };
     int pzh = 2;
     for (const auto& c : cases) {
@@ -138,6 +139,21 @@ TEST_F(VoucherSaveTest, LineDeletedInTheGridIsDeletedAndNewLinesAppended) {
     EXPECT_GT(after[2].Id(), before[2].Id());  // the third line is new, the old one gone
     EXPECT_EQ(after[2].Text(QStringLiteral("kjdm")), QStringLiteral("2221001002"));
     EXPECT_EQ(RowCount(QStringLiteral("ID = ?"), {before[2].Id()}), 0);
+}
+
+TEST_F(VoucherSaveTest, DraggedLineRewritesEveryLinesPosition) {
+    EnterMarchVoucher();
+    ASSERT_TRUE(doc_.Save());
+    const auto before = Rows(2024, 3, 2);
+    doc_.BeginModify();
+    doc_.MoveLine(2, 1);
+    ASSERT_TRUE(doc_.Save()) << messages_.LastText().toStdString();
+    const auto after = Rows(2024, 3, 2);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].Id(), before[1].Id());
+    EXPECT_EQ(after[0].Text(QStringLiteral("XhinPzh")), QStringLiteral("1"));
+    EXPECT_EQ(after[1].Id(), before[0].Id());
+    EXPECT_EQ(doc_.Cell(kColKjdm, 1), QStringLiteral("1001"));
 }
 
 TEST_F(VoucherSaveTest, ChangingTheNumberMovesEveryLineOrIsRefused) {
@@ -272,6 +288,9 @@ TEST_F(VoucherSaveTest, LoadingFillsTheHiddenCells) {
     EXPECT_EQ(doc_.Cell(kColFzSx, 2), QStringLiteral("0"));  // no item
     EXPECT_EQ(doc_.Cell(kColLineNo, 2), QStringLiteral("2"));
     EXPECT_EQ(doc_.Mode(), VoucherMode::Browse);
+    EXPECT_EQ(doc_.ShownSigners().zd, QStringLiteral("张三"));
+    EXPECT_EQ(doc_.ShownSigners().sh, QStringLiteral("李四"));
+    EXPECT_FALSE(doc_.ShownIsAuto());
 }
 
 TEST_F(VoucherSaveTest, LineOrderFollowsPzOrder) {
