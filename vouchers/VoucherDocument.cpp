@@ -388,8 +388,10 @@ void VoucherDocument::BeginAdd() {
         ShowError(error);
         pzhMax = 0;
     }
-    if (pzhMax > 0) {
-        const int current = header_.pzh.trimmed().toInt();
+    int current = 0;
+    if (pzhMax > 0 && !HeaderNumber(header_.pzh, &current, &error)) {
+        ShowError(error);  // the number is left for the operator to type
+    } else if (pzhMax > 0) {
         if (pzhMax > current) {
             if (AskYesNo(VoucherText::kTextInsertAskHead + QString::number(current) +
                          VoucherText::kTextInsertAskTail)) {
