@@ -30,14 +30,14 @@ namespace {
 // credited.
 void AddAccounts(const QString& db) {
     QString error;
-    if (!ExecSql(db,
-                 QStringLiteral(
-                     "INSERT INTO kjkmGL (dm, mc, py, wb, jc, mj, lb, fx, sx, hb, dj) VALUES "
-                     "('1001', '库存现金', 'kcxj', 'ydgq', 1, 1, 0, 0, 0, 1, 0), "
-                     "('1122', '应收账款', 'yszk', 'ynmf', 1, 1, 0, 0, 0, 0, 0), "
-                     "('2202', '应付账款', 'yfzk', 'ywmf', 1, 1, 1, 1, 0, 0, 0), "
-                     "('6602', '管理费用', 'glfy', 'tgxe', 1, 1, 5, 0, 0, 0, 0)"),
-                 {}, &error)) {
+    if (!ExecSql(
+            db,
+            QStringLiteral("INSERT INTO kjkmGL (dm, mc, py, wb, jc, mj, lb, fx, sx, hb, dj) VALUES "
+                           "('1001', '库存现金', 'kcxj', 'ydgq', 1, 1, 0, 0, 0, 1, 0), "
+                           "('1122', '应收账款', 'yszk', 'ynmf', 1, 1, 0, 0, 0, 0, 0), "
+                           "('2202', '应付账款', 'yfzk', 'ywmf', 1, 1, 1, 1, 0, 0, 0), "
+                           "('6602', '管理费用', 'glfy', 'tgxe', 1, 1, 5, 0, 0, 0, 0)"),
+            {}, &error)) {
         Fail(error);
     }
 }
@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int count = argc > 3 ? std::atoi(argv[3]) : 10000;
-    const QString db = QDir(QString::fromLocal8Bit(argv[2])).absoluteFilePath(
-        QStringLiteral("cw1.mdb"));
+    const QString db =
+        QDir(QString::fromLocal8Bit(argv[2])).absoluteFilePath(QStringLiteral("cw1.mdb"));
     QFile::remove(db);
     if (!QFile::copy(QString::fromLocal8Bit(argv[1]), db)) {
         Fail(QStringLiteral("cannot copy to ") + db);
@@ -93,10 +93,8 @@ int main(int argc, char** argv) {
         const char* debit;
         const char* credit;
     };
-    const Typed lines[] = {{"6602", "120.50", ""},
-                           {"1122", "79.5", ""},
-                           {"1001", "", "150"},
-                           {"2202", "", "50"}};
+    const Typed lines[] = {
+        {"6602", "120.50", ""}, {"1122", "79.5", ""}, {"1001", "", "150"}, {"2202", "", "50"}};
     const auto start = std::chrono::steady_clock::now();
     for (int n = 0; n < count; ++n) {
         doc.BeginAdd();  // the shown voucher is the month's last: the next number

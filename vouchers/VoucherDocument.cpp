@@ -227,8 +227,8 @@ bool VoucherDocument::CheckLineAuxData(int col, int row) {
             const double c = CellNumber(line[kColDfJE]);
             const bool n = LineNeedsAuxData(row);
             const VoucherLine& l = Line(row);
-            const bool journal = l[kColKjSx] == QStringLiteral("2") && l[kColFzSx] == zero &&
-                                 l[kColFzdm2] != zero;
+            const bool journal =
+                l[kColKjSx] == QStringLiteral("2") && l[kColFzSx] == zero && l[kColFzdm2] != zero;
             const bool adjustment = l[kColBz] == QStringLiteral("1");
             if (!n || journal) {
                 return true;
@@ -556,10 +556,9 @@ bool VoucherDocument::RowValues(int row, VoucherRowValues* v, QString* error) co
         return ok;
     };
     double kjsx = 0, fzdm1 = 0, fzsx = 0, fzdm2 = 0;
-    if (!number(kColJfJE, &v->jfJE) || !number(kColDfJE, &v->dfJE) ||
-        !number(kColKjSx, &kjsx) || !number(kColFzdm1, &fzdm1) || !number(kColFzSx, &fzsx) ||
-        !number(kColFzdm2, &fzdm2) || !number(kColJfSL, &v->jfSL) ||
-        !number(kColJfDJ, &v->jfDJ) || !number(kColDfSL, &v->dfSL) ||
+    if (!number(kColJfJE, &v->jfJE) || !number(kColDfJE, &v->dfJE) || !number(kColKjSx, &kjsx) ||
+        !number(kColFzdm1, &fzdm1) || !number(kColFzSx, &fzsx) || !number(kColFzdm2, &fzdm2) ||
+        !number(kColJfSL, &v->jfSL) || !number(kColJfDJ, &v->jfDJ) || !number(kColDfSL, &v->dfSL) ||
         !number(kColDfDJ, &v->dfDJ)) {
         return false;
     }
@@ -716,10 +715,9 @@ bool VoucherDocument::Save() {
             if (!line.IsMarked()) {
                 continue;
             }
-            const auto found =
-                std::find_if(stored_.begin(), stored_.end(), [&](const StoredVoucherRow& r) {
-                    return r.Text(QStringLiteral("ID")) == id;
-                });
+            const auto found = std::find_if(
+                stored_.begin(), stored_.end(),
+                [&](const StoredVoucherRow& r) { return r.Text(QStringLiteral("ID")) == id; });
             if (found == stored_.end()) {
                 continue;  // no longer stored
             }

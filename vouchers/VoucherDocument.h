@@ -23,8 +23,8 @@ enum class VoucherMode { Browse = 0, Add = 1, Modify = 3 };
 
 // The account set the vouchers belong to (its ztGL row).
 struct VoucherSetInfo {
-    QString dbFile;                    // PzSrDbFile: bare name under sysdata, or a full path
-    QString zg, jz, sh;                // supervisor dwzg, book-keeper dwjz, auditor dwsh
+    QString dbFile;                     // PzSrDbFile: bare name under sysdata, or a full path
+    QString zg, jz, sh;                 // supervisor dwzg, book-keeper dwjz, auditor dwsh
     int beginYear = 0, beginMonth = 0;  // the set's start month
     int jzYear = 0, jzMonth = 0;        // the bookkeeping month
 };
@@ -134,8 +134,8 @@ public:
     // Opens the rows of (year, month, pzh) unless they are already the loaded voucher (`force`
     // reads them again).  False, with the reason, when they cannot be read: the voucher then
     // shows as empty.
-    bool OpenVoucherQuery(const QString& year, const QString& month, bool force,
-                          const QString& pzh, QString* error = nullptr);
+    bool OpenVoucherQuery(const QString& year, const QString& month, bool force, const QString& pzh,
+                          QString* error = nullptr);
     // Shows the opened rows: browse mode, the header from the first row, the lines.
     void ShowVoucher();
     // The header's year, month and number := the texts, then opens (forced) and shows.

@@ -17,13 +17,13 @@ const QString kTable = QStringLiteral("pzGL");
 // The columns a line writes, in WriteVoucherRow's order.
 const QStringList& WrittenColumns() {
     static const QStringList columns{
-        QStringLiteral("year"),  QStringLiteral("month"), QStringLiteral("day"),
+        QStringLiteral("year"),  QStringLiteral("month"),   QStringLiteral("day"),
         QStringLiteral("pzh"),   QStringLiteral("XhinPzh"), QStringLiteral("fjs"),
-        QStringLiteral("zy"),    QStringLiteral("jfJE"),  QStringLiteral("dfJE"),
-        QStringLiteral("kjdm"),  QStringLiteral("kjsx"),  QStringLiteral("fzdm1"),
-        QStringLiteral("fzsx"),  QStringLiteral("fzdm2"), QStringLiteral("qtxx1"),
-        QStringLiteral("qtxx2"), QStringLiteral("jfSL"),  QStringLiteral("jfDJ"),
-        QStringLiteral("dfSL"),  QStringLiteral("dfDJ"),  QStringLiteral("bz")};
+        QStringLiteral("zy"),    QStringLiteral("jfJE"),    QStringLiteral("dfJE"),
+        QStringLiteral("kjdm"),  QStringLiteral("kjsx"),    QStringLiteral("fzdm1"),
+        QStringLiteral("fzsx"),  QStringLiteral("fzdm2"),   QStringLiteral("qtxx1"),
+        QStringLiteral("qtxx2"), QStringLiteral("jfSL"),    QStringLiteral("jfDJ"),
+        QStringLiteral("dfSL"),  QStringLiteral("dfDJ"),    QStringLiteral("bz")};
     return columns;
 }
 const QStringList kPreparerColumns{QStringLiteral("zdRen")};
@@ -79,9 +79,9 @@ private:
 };
 
 QVariantList RowParams(const VoucherRowValues& v) {
-    return {v.year,  v.month, v.day,  v.pzh,   v.xhInPzh, v.fjs,  v.zy,
-            v.jfJE,  v.dfJE,  v.kjdm, v.kjsx,  v.fzdm1,   v.fzsx, v.fzdm2,
-            v.qtxx1, v.qtxx2, v.jfSL, v.jfDJ,  v.dfSL,    v.dfDJ, v.bz};
+    return {v.year,  v.month, v.day,  v.pzh,  v.xhInPzh, v.fjs,  v.zy,
+            v.jfJE,  v.dfJE,  v.kjdm, v.kjsx, v.fzdm1,   v.fzsx, v.fzdm2,
+            v.qtxx1, v.qtxx2, v.jfSL, v.jfDJ, v.dfSL,    v.dfDJ, v.bz};
 }
 
 void AddSigners(const VoucherRowValues& v, QStringList* columns, QVariantList* params) {
@@ -149,15 +149,15 @@ bool OpenForWrite(DbConnection& conn, const QString& dbFile, QString* error) {
 
 const QStringList& PzGLColumns() {
     static const QStringList columns{
-        QStringLiteral("ID"),     QStringLiteral("year"),   QStringLiteral("month"),
-        QStringLiteral("day"),    QStringLiteral("pzh"),    QStringLiteral("XhinPzh"),
-        QStringLiteral("fjs"),    QStringLiteral("zy"),     QStringLiteral("kjdm"),
-        QStringLiteral("kjsx"),   QStringLiteral("fzdm1"),  QStringLiteral("fzdm2"),
-        QStringLiteral("fzsx"),   QStringLiteral("qtxx1"),  QStringLiteral("qtxx2"),
-        QStringLiteral("jfSL"),   QStringLiteral("jfDJ"),   QStringLiteral("jfJE"),
-        QStringLiteral("dfSL"),   QStringLiteral("dfDJ"),   QStringLiteral("dfJE"),
+        QStringLiteral("ID"),     QStringLiteral("year"),    QStringLiteral("month"),
+        QStringLiteral("day"),    QStringLiteral("pzh"),     QStringLiteral("XhinPzh"),
+        QStringLiteral("fjs"),    QStringLiteral("zy"),      QStringLiteral("kjdm"),
+        QStringLiteral("kjsx"),   QStringLiteral("fzdm1"),   QStringLiteral("fzdm2"),
+        QStringLiteral("fzsx"),   QStringLiteral("qtxx1"),   QStringLiteral("qtxx2"),
+        QStringLiteral("jfSL"),   QStringLiteral("jfDJ"),    QStringLiteral("jfJE"),
+        QStringLiteral("dfSL"),   QStringLiteral("dfDJ"),    QStringLiteral("dfJE"),
         QStringLiteral("IsAuto"), QStringLiteral("IsCheck"), QStringLiteral("IsJZ"),
-        QStringLiteral("zdRen"),  QStringLiteral("shRen"),  QStringLiteral("jzRen"),
+        QStringLiteral("zdRen"),  QStringLiteral("shRen"),   QStringLiteral("jzRen"),
         QStringLiteral("zgRen"),  QStringLiteral("bz")};
     return columns;
 }

@@ -5,6 +5,8 @@
 
 namespace VoucherText {
 
+// clang-format off
+
 // Asked when the voucher's month lies after the bookkeeping month.
 inline const QString kTextNotJzMonth = QStringLiteral(
     "你所输入的日期不是记账年月[即：默认输入凭证的年月]，保存吗？\n\n注：软件允许增、删、改任何月份的凭证，这里仅作为提醒。  \n\n\n　　记账年月的变化规律是：\n\n　　在【期末处理】处处理了 4月份后，这里就会默认处在 5月份，\n\n　　　　　　　　　　处理了 5月份后，这里就会默认处在 6月份，\n\n　　　　　　　　　　...... 以此类推。\n\n　　　　　　　　　　再去处理了 4月份后，这里又会处在 5月份。");
@@ -31,5 +33,7 @@ inline const QString kTextDirectionAsk = QStringLiteral(
 // The several-debits hint.
 inline const QString kTextMultiJD = QStringLiteral(
     "提示：该凭证为多借多贷！\n\n为了计算现金流量表的需要，应尽量少用多借多贷。\n没有多借多贷的凭证，会使得计算结果更加准确。\n\n注：同一明细会计科目在同一方向的只算一个，\n    同一会计科目下有多个辅助科目的也只算一个。\n\n★★★ 若不需要该提示的，可在[其他功能]-[运行参数设置]中去掉 ★★★");
+
+// clang-format on
 
 }  // namespace VoucherText

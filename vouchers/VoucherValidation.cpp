@@ -80,20 +80,22 @@ bool VoucherDocument::ValidateVoucher() {
             }
         }
         if (modify && line[kColKjSx] != line[kColStoredKjSx]) {
-            ShowWarning(QStringLiteral("[第(") + QString::number(row) + QStringLiteral(")行]") +
-                        QStringLiteral("\n") +
-                        QStringLiteral("原来对该会计科目设置了核算属性，并且已经使用，后来又改变了设置，") +
-                        QStringLiteral("\n") + QStringLiteral("导致非法！") + QStringLiteral("\n") +
-                        QStringLiteral("请在会计科目栏按F5重新选择，以让系统纠正！"));
+            ShowWarning(
+                QStringLiteral("[第(") + QString::number(row) + QStringLiteral(")行]") +
+                QStringLiteral("\n") +
+                QStringLiteral("原来对该会计科目设置了核算属性，并且已经使用，后来又改变了设置，") +
+                QStringLiteral("\n") + QStringLiteral("导致非法！") + QStringLiteral("\n") +
+                QStringLiteral("请在会计科目栏按F5重新选择，以让系统纠正！"));
             return false;
         }
         if (modify && line[kColFzSx] == zero && !line[kColStoredFzSx].isEmpty() &&
             line[kColStoredFzSx] != zero) {
-            ShowWarning(QStringLiteral("[第(") + QString::number(row) + QStringLiteral(")行]") +
-                        QStringLiteral("\n") +
-                        QStringLiteral("原来对该辅助科目设置了币种属性，并且已经使用，后来又改变了设置，") +
-                        QStringLiteral("\n") + QStringLiteral("导致非法！") + QStringLiteral("\n") +
-                        QStringLiteral("请在辅助科目栏按F5重新选择，以让系统纠正！"));
+            ShowWarning(
+                QStringLiteral("[第(") + QString::number(row) + QStringLiteral(")行]") +
+                QStringLiteral("\n") +
+                QStringLiteral("原来对该辅助科目设置了币种属性，并且已经使用，后来又改变了设置，") +
+                QStringLiteral("\n") + QStringLiteral("导致非法！") + QStringLiteral("\n") +
+                QStringLiteral("请在辅助科目栏按F5重新选择，以让系统纠正！"));
             return false;
         }
     }
@@ -150,8 +152,7 @@ bool VoucherDocument::ValidateVoucher() {
                 } else {
                     // Both empty, or a code whose account is no longer a leaf account: the
                     // account has to be chosen again.
-                    text = head + QStringLiteral("[会计科目]栏不能为空，") +
-                           QStringLiteral("\n") +
+                    text = head + QStringLiteral("[会计科目]栏不能为空，") + QStringLiteral("\n") +
                            QStringLiteral("请在该行的[会计科目]栏处按 F5 或回车，") +
                            QStringLiteral("\n") + QStringLiteral("以便选择一个会计科目！");
                 }

@@ -15,7 +15,8 @@ using VoucherTest::DumpPzGL;
 using VoucherTest::InsertVoucherRows;
 using VoucherTest::VoucherFixture;
 
-const QString kFailedHead = QStringLiteral("保存失败！本笔凭证没有写入账套，账套中的凭证保持原样。");
+const QString kFailedHead =
+    QStringLiteral("保存失败！本笔凭证没有写入账套，账套中的凭证保持原样。");
 
 class VoucherFailureTest : public VoucherFixture {
 protected:

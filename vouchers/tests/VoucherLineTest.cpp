@@ -31,8 +31,8 @@ std::map<int, QString> QuantityLine(std::map<int, QString> more) {
 }
 
 const AuxCase kAuxCases[] = {
-    {"quantity line, debit 100, quantity 0", QuantityLine({{kColJfJE, "100"}, {kColJfSL, "0"}}),
-     4, false},
+    {"quantity line, debit 100, quantity 0", QuantityLine({{kColJfJE, "100"}, {kColJfSL, "0"}}), 4,
+     false},
     {"quantity line, debit 100, quantity 2, any price",
      QuantityLine({{kColJfJE, "100"}, {kColJfSL, "2"}, {kColJfDJ, "7"}}), 4, true},
     {"quantity line, debit 100, blank quantity", QuantityLine({{kColJfJE, "100"}}), 4, false},
@@ -49,23 +49,33 @@ const AuxCase kAuxCases[] = {
     {"quantity line, debit line: the credit cell is complete",
      QuantityLine({{kColJfJE, "100"}, {kColJfSL, "2"}}), 5, true},
     {"fixed-asset cost line (14) needs a quantity",
-     {{kColKjSx, "14"}, {kColJfJE, "100"}, {kColJfSL, "0"}}, 4, false},
+     {{kColKjSx, "14"}, {kColJfJE, "100"}, {kColJfSL, "0"}},
+     4,
+     false},
     {"journal line with its counter-party",
-     {{kColKjSx, "2"}, {kColFzSx, "0"}, {kColFzdm2, "3"}, {kColJfJE, "100"}}, 4, true},
+     {{kColKjSx, "2"}, {kColFzSx, "0"}, {kColFzdm2, "3"}, {kColJfJE, "100"}},
+     4,
+     true},
     {"journal line without counter-party", {{kColKjSx, "2"}, {kColJfJE, "100"}}, 4, false},
     {"foreign-currency item, debit without foreign amount",
-     {{kColKjSx, "1"}, {kColFzSx, "1"}, {kColFzdm1, "4"}, {kColJfJE, "7100"}}, 4, false},
+     {{kColKjSx, "1"}, {kColFzSx, "1"}, {kColFzdm1, "4"}, {kColJfJE, "7100"}},
+     4,
+     false},
     {"plain account, debit 100", {{kColKjSx, "0"}, {kColJfJE, "100"}}, 4, true},
     {"plain account, credit 100", {{kColKjSx, "0"}, {kColDfJE, "100"}}, 5, true},
     {"account cell and code", {{kColKmName, "库存现金"}, {kColKjdm, "1001"}}, 2, true},
     {"account cell without code", {{kColKmName, "xj"}}, 2, false},
     {"code without account cell", {{kColKjdm, "1001"}}, 2, false},
     {"no attribute: the item cell is not needed, even with text",
-     {{kColKjSx, "0"}, {kColFzName, "华东公司"}}, 3, true},
+     {{kColKjSx, "0"}, {kColFzName, "华东公司"}},
+     3,
+     true},
     {"item account without item", {{kColKjSx, "1"}, {kColFzdm1, "0"}}, 3, false},
     {"item account with id but no name", {{kColKjSx, "1"}, {kColFzdm1, "3"}}, 3, false},
     {"item account with item",
-     {{kColKjSx, "1"}, {kColFzdm1, "3"}, {kColFzName, "北方钢铁厂"}}, 3, true},
+     {{kColKjSx, "1"}, {kColFzdm1, "3"}, {kColFzName, "北方钢铁厂"}},
+     3,
+     true},
     {"summary is always complete", {}, 1, true},
     {"a column beyond 5 is never complete", {{kColKjSx, "0"}}, 6, false},
 };
@@ -87,8 +97,8 @@ TEST(VoucherLineRules, FillEmptyNumbersFillsOnlyTheNumericColumns) {
     VoucherDocument doc;
     doc.FillEmptyNumbers(1);
     for (int col = 1; col < kVoucherColCount; ++col) {
-        const bool numeric = col == 4 || col == 5 || (col >= 7 && col <= 10) ||
-                             (col >= 13 && col <= 16);
+        const bool numeric =
+            col == 4 || col == 5 || (col >= 7 && col <= 10) || (col >= 13 && col <= 16);
         EXPECT_EQ(doc.Cell(col, 1), numeric ? QStringLiteral("0") : QString()) << col;
     }
     doc.SetCell(kColJfJE, 1, QStringLiteral("  "));
@@ -115,7 +125,7 @@ TEST(VoucherLineRules, LineNeedsAuxDataByAttributeAndForeignFlag) {
     const struct {
         QString sx, fzSx;
         bool needs;
-    } cases[] = {{"14", "0", true}, {"4", "0", true},  {" 2 ", "0", true}, {"1", "1", true},
+    } cases[] = {{"14", "0", true}, {"4", "0", true},   {" 2 ", "0", true}, {"1", "1", true},
                  {"1", "0", false}, {"13", "0", false}, {"", "", false}};
     for (const auto& c : cases) {
         doc.SetCell(kColKjSx, 1, c.sx);

@@ -212,8 +212,8 @@ TEST_F(VoucherSaveTest, MonthQuestionsAfterAndBeforeTheBookkeepingMonth) {
     for (const auto& c : cases) {
         for (MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
             messages_.Clear();
-            StartVoucher(QStringLiteral("2024"), QString::fromLatin1(c.month),
-                         QStringLiteral("3"), QStringLiteral("8"));
+            StartVoucher(QStringLiteral("2024"), QString::fromLatin1(c.month), QStringLiteral("3"),
+                         QStringLiteral("8"));
             SetLine(1, QStringLiteral("6602001"), QStringLiteral("100"), QString());
             SetLine(2, QStringLiteral("1001"), QString(), QStringLiteral("100"));
             messages_.QueueAnswer(answer);
@@ -253,8 +253,8 @@ TEST_F(VoucherSaveTest, OneLineWithoutAccountIsDiscardedAndInModifyDeleted) {
 TEST_F(VoucherSaveTest, ConfirmedSignerDialogRewritesTheChosenNames) {
     QString error;
     // 2023-06 no. 3: prepared by 张三, no auditor or book-keeper yet.
-    ASSERT_TRUE(doc_.LoadVoucher(QStringLiteral("2023"), QStringLiteral("6"), QStringLiteral("3"),
-                                 &error));
+    ASSERT_TRUE(
+        doc_.LoadVoucher(QStringLiteral("2023"), QStringLiteral("6"), QStringLiteral("3"), &error));
     doc_.BeginModify();
     CurUserMc = QStringLiteral("孙八");
     doc_.SetSignerChoice(true, true, false);
@@ -272,8 +272,8 @@ TEST_F(VoucherSaveTest, ConfirmedSignerDialogRewritesTheChosenNames) {
 
 TEST_F(VoucherSaveTest, LoadingFillsTheHiddenCells) {
     QString error;
-    ASSERT_TRUE(doc_.LoadVoucher(QStringLiteral("2023"), QStringLiteral("6"), QStringLiteral("2"),
-                                 &error));
+    ASSERT_TRUE(
+        doc_.LoadVoucher(QStringLiteral("2023"), QStringLiteral("6"), QStringLiteral("2"), &error));
     EXPECT_EQ(doc_.Header().day, QStringLiteral("8"));
     EXPECT_EQ(doc_.Header().fjs, QStringLiteral("1"));
     ASSERT_EQ(doc_.LineCount(), 2);
@@ -299,8 +299,8 @@ TEST_F(VoucherSaveTest, LineOrderFollowsPzOrder) {
         VoucherSettings settings;
         settings.pzOrder = QString::fromLatin1(order);
         doc_.SetSettings(settings);
-        ASSERT_TRUE(doc_.LoadVoucher(QStringLiteral("2023"), QStringLiteral("4"),
-                                     QStringLiteral("2")));
+        ASSERT_TRUE(
+            doc_.LoadVoucher(QStringLiteral("2023"), QStringLiteral("4"), QStringLiteral("2")));
         QStringList codes;
         for (int r = 1; r <= doc_.LineCount(); ++r) {
             codes << doc_.Cell(kColKjdm, r);

@@ -39,10 +39,10 @@ protected:
     void Show(const QString& pzh) {
         ASSERT_TRUE(doc_.LoadVoucher(QStringLiteral("2024"), QStringLiteral("4"), pzh));
     }
-    const QString insertAsk_ =
-        QStringLiteral("选择 Yes，则：在当前号：5号前插入新凭证，\n\n"
-                       "　　　　　　　并将所有后续凭证号后移一位；\n\n"
-                       "选择 No ，则：自己输入所要增加的凭证号。");
+    const QString insertAsk_ = QStringLiteral(
+        "选择 Yes，则：在当前号：5号前插入新凭证，\n\n"
+        "　　　　　　　并将所有后续凭证号后移一位；\n\n"
+        "选择 No ，则：自己输入所要增加的凭证号。");
 };
 
 TEST_F(VoucherShiftTest, InsertBeforeFiveThenAbandonThenCloseTheGap) {
@@ -69,7 +69,8 @@ TEST_F(VoucherShiftTest, InsertBeforeFiveThenAbandonThenCloseTheGap) {
     doc_.DeleteVoucher();
     EXPECT_EQ(messages_.Texts(),
               QStringList({QStringLiteral("确实要删除本笔凭证吗？"),
-                           QStringLiteral("当前凭证号 #5 为空 \n\n是否要将本号之后的所有凭证号都前移一位？"),
+                           QStringLiteral(
+                               "当前凭证号 #5 为空 \n\n是否要将本号之后的所有凭证号都前移一位？"),
                            QStringLiteral("凭证号移动成功！")}));
     EXPECT_EQ(MonthNumbers(db_, 2024, 4),
               QStringList({"1:凭证1", "2:凭证2", "3:凭证3", "4:凭证4", "5:凭证5", "6:凭证6",

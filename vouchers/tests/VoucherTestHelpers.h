@@ -114,8 +114,8 @@ protected:
 
     int RowCount(const QString& where, const QVariantList& params = {}) {
         QString error;
-        const int n = GetSqlRecordCount(
-            db_, QStringLiteral("SELECT ID FROM pzGL WHERE ") + where, params, &error);
+        const int n = GetSqlRecordCount(db_, QStringLiteral("SELECT ID FROM pzGL WHERE ") + where,
+                                        params, &error);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return n;
     }

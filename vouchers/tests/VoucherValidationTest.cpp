@@ -23,8 +23,11 @@ TEST_F(VoucherValidationTest, AmountAgainstQuantityTimesPrice) {
     const struct {
         const char* price;
         bool ok;
-    } cases[] = {{"33.33", true}, {"33.3233", true}, {"33.3433", true},
-                 {"33.30", false}, {"33.3232", false}};
+    } cases[] = {{"33.33", true},
+                 {"33.3233", true},
+                 {"33.3433", true},
+                 {"33.30", false},
+                 {"33.3232", false}};
     for (const auto& c : cases) {
         messages_.Clear();
         doc_.ClearVoucher();
@@ -70,8 +73,11 @@ TEST_F(VoucherValidationTest, BalanceInWholeCents) {
         const char* debit;
         const char* credit;
         bool ok;
-    } cases[] = {{"100.01", "100", false}, {"100.004", "100", true}, {"0.1", "0.10", true},
-                 {"-50", "-50", true},     {"100", "99.995", true}};
+    } cases[] = {{"100.01", "100", false},
+                 {"100.004", "100", true},
+                 {"0.1", "0.10", true},
+                 {"-50", "-50", true},
+                 {"100", "99.995", true}};
     for (const auto& c : cases) {
         messages_.Clear();
         doc_.ClearVoucher();
@@ -102,8 +108,7 @@ TEST_F(VoucherValidationTest, BothAmountsZeroIsRefused) {
     SetLine(2, QStringLiteral("4001"), QStringLiteral("0.001"), QString());
     SetLine(3, QStringLiteral("4001"), QString(), QStringLiteral("100"));
     EXPECT_FALSE(doc_.ValidateVoucher());
-    EXPECT_EQ(messages_.LastText(),
-              QStringLiteral("对[第 2 行]的提醒：\n\n不允许借贷方都为 0 ！"));
+    EXPECT_EQ(messages_.LastText(), QStringLiteral("对[第 2 行]的提醒：\n\n不允许借贷方都为 0 ！"));
     EXPECT_EQ(doc_.CurrentRow(), 2);
 }
 
@@ -137,11 +142,11 @@ TEST_F(VoucherValidationTest, SeveralDebitsAgainstSeveralCredits) {
 }
 
 TEST_F(VoucherValidationTest, DirectionQuestionForIncomeAndExpenseAccounts) {
-    const QString question =
-        QStringLiteral("对[第 1 行]的提醒：\n\n对于收支类科目，要求： \n\n除了期末结转凭证外，   \n"
-                       "其他的凭证所记入的方向必须与正常余额方向一致，\n"
-                       "方能保证损益表/利润表的正确性！\n"
-                       "(不一致时可以以负数记入另一方向以使一致)\n\n仍然要保存吗？");
+    const QString question = QStringLiteral(
+        "对[第 1 行]的提醒：\n\n对于收支类科目，要求： \n\n除了期末结转凭证外，   \n"
+        "其他的凭证所记入的方向必须与正常余额方向一致，\n"
+        "方能保证损益表/利润表的正确性！\n"
+        "(不一致时可以以负数记入另一方向以使一致)\n\n仍然要保存吗？");
     const struct {
         const char* name;
         const char* code;
@@ -183,7 +188,8 @@ TEST_F(VoucherValidationTest, IncompleteLinesNameTheCell) {
         QString text;
     } cases[] = {
         {"typed account text without code", 2,
-         head + QStringLiteral("输入会计科目代码(或拼音码/五笔码)后请回车，\n这样会计科目名称才能出现！")},
+         head + QStringLiteral(
+                    "输入会计科目代码(或拼音码/五笔码)后请回车，\n这样会计科目名称才能出现！")},
         {"no account", 2,
          head + QStringLiteral("[会计科目]栏不能为空，\n请在该行的[会计科目]栏处按 F5 或回车，\n"
                                "以便选择一个会计科目！")},
@@ -225,8 +231,8 @@ TEST_F(VoucherValidationTest, IncompleteLinesNameTheCell) {
 TEST_F(VoucherValidationTest, ModifyRefusesChangedAttributesAndForeignFlags) {
     QString error;
     // 2023-06 no. 2: a foreign-currency line (item 4) and an income line.
-    ASSERT_TRUE(doc_.LoadVoucher(QStringLiteral("2023"), QStringLiteral("6"), QStringLiteral("2"),
-                                 &error))
+    ASSERT_TRUE(
+        doc_.LoadVoucher(QStringLiteral("2023"), QStringLiteral("6"), QStringLiteral("2"), &error))
         << error.toStdString();
     ASSERT_EQ(doc_.LineCount(), 2);
     doc_.BeginModify();
@@ -238,16 +244,18 @@ TEST_F(VoucherValidationTest, ModifyRefusesChangedAttributesAndForeignFlags) {
     messages_.QueueAnswer(MsgAnswer::Yes);
     EXPECT_FALSE(doc_.ValidateVoucher());
     EXPECT_EQ(messages_.LastText(),
-              QStringLiteral("[第(1)行]\n原来对该辅助科目设置了币种属性，并且已经使用，后来又改变了设置，\n"
-                             "导致非法！\n请在辅助科目栏按F5重新选择，以让系统纠正！"));
+              QStringLiteral(
+                  "[第(1)行]\n原来对该辅助科目设置了币种属性，并且已经使用，后来又改变了设置，\n"
+                  "导致非法！\n请在辅助科目栏按F5重新选择，以让系统纠正！"));
 
     doc_.EditCell(kColFzSx, 1, QStringLiteral("1"));
     doc_.EditCell(kColKjSx, 1, QStringLiteral("0"));  // the account lost its attribute
     messages_.Clear();
     EXPECT_FALSE(doc_.ValidateVoucher());
     EXPECT_EQ(messages_.LastText(),
-              QStringLiteral("[第(1)行]\n原来对该会计科目设置了核算属性，并且已经使用，后来又改变了设置，\n"
-                             "导致非法！\n请在会计科目栏按F5重新选择，以让系统纠正！"));
+              QStringLiteral(
+                  "[第(1)行]\n原来对该会计科目设置了核算属性，并且已经使用，后来又改变了设置，\n"
+                  "导致非法！\n请在会计科目栏按F5重新选择，以让系统纠正！"));
 }
 
 TEST_F(VoucherValidationTest, AmountThatIsNoNumberStops) {
