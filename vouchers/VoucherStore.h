@@ -1,0 +1,125 @@
+#pragma once
+// The stored side of a voucher: the rows of pzGL (one per voucher line, each repeating the header
+// year, month, day, number pzh and attachment count fjs), the month's highest number, the
+// lookups of accounts (kjkmEndALL) and auxiliary items (fzkmGL) that loading fills the grid
+// from, and the three writes that change vouchers: saving one voucher, deleting one, and moving
+// the numbers of a month.  Each write is one transaction on a connection of its own: it is
+// applied whole or not at all, and on failure pzGL is exactly as it was and the reason is given.
+//
+// Every value is bound; the column names come from the list below and are checked against the
+// table's schema (DbSchema) before they are spliced into a statement.
+
+#include <vector>
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// One stored line as read: the values by column name (kPzGLColumns order).
+struct StoredVoucherRow {
+    std::vector<QVariant> values;
+
+    QVariant Value(const QString& column) const;
+    // The value in text form as the grid holds it: "" for null, numbers in plain decimal text.
+    QString Text(const QString& column) const;
+    qint64 Id() const { return Value(QStringLiteral("ID")).toLongLong(); }
+    bool IsAuto() const { return Value(QStringLiteral("IsAuto")).toLongLong() != 0; }
+};
+
+// The pzGL columns read for a voucher, in this order.
+const QStringList& PzGLColumns();
+
+// The values one grid line writes into its row (WriteVoucherRow).  Signer fields are written
+// only when their flag is set; a rewritten row keeps IsAuto, IsCheck and IsJZ as stored.
+struct VoucherRowValues {
+    int year = 0, month = 0, day = 0, pzh = 0, fjs = 0, xhInPzh = 0;
+    QString zy, kjdm, qtxx1, qtxx2, bz;
+    int kjsx = 0, fzsx = 0;
+    qint64 fzdm1 = 0, fzdm2 = 0;
+    double jfSL = 0, jfDJ = 0, jfJE = 0, dfSL = 0, dfDJ = 0, dfJE = 0;
+    bool writePreparer = false;  // zdRen := preparer
+    bool writeSigners = false;   // shRen, jzRen, zgRen := auditor, book-keeper, supervisor
+    QString preparer, auditor, bookKeeper, supervisor;
+};
+
+// One saving of a voucher.  Applied in this order inside one write transaction: the key check,
+// the deletions, then `lines` in grid order (an id of 0 appends the line, another id rewrites
+// that stored row; a row no longer stored is skipped).
+struct VoucherWrite {
+    int year = 0, month = 0, pzh = 0;
+    bool requireFreeNumber = false;  // refuse when (year, month, pzh) already holds a row
+    std::vector<qint64> deleteIds;
+    struct Line {
+        qint64 id = 0;
+        VoucherRowValues values;
+    };
+    std::vector<Line> lines;
+};
+
+enum class VoucherWriteResult {
+    Written,
+    NumberUsed,  // requireFreeNumber and the number is taken: nothing written
+    Failed,      // the database could not be written (locked, full, a constraint): nothing written
+};
+
+// How long a write waits for another program's lock before it gives up; -1 keeps the database
+// layer's own timeout.  Tests shorten it.
+struct VoucherStoreOptions {
+    int busyTimeoutMs = -1;
+};
+
+// The rows of voucher (year, month, pzh) of the account-set database `dbFile`, in the order the
+// setting PZOrder gives: "0" entry order (XhInPzh, ID), anything else debit lines first, each
+// side by ascending amount.  False, with the reason, when the database cannot be read; `*rows`
+// is then empty.
+[[nodiscard]] bool ReadVoucherRows(const QString& dbFile, int year, int month, int pzh,
+                                   const QString& pzOrder, std::vector<StoredVoucherRow>* rows,
+                                   QString* error);
+
+// The month's highest voucher number, 0 when the month has no voucher.  False, with the reason,
+// when the database cannot be read.
+[[nodiscard]] bool ReadMonthMaxPzh(const QString& dbFile, int year, int month, int* pzhMax,
+                                   QString* error);
+
+// True when (year, month, pzh) holds at least one row; false also on a read failure (the reason
+// in `*error`, empty when the number is simply free).
+bool VoucherNumberUsed(const QString& dbFile, int year, int month, int pzh, QString* error);
+
+[[nodiscard]] VoucherWriteResult WriteVoucher(const QString& dbFile, const VoucherWrite& write,
+                                              QString* error,
+                                              const VoucherStoreOptions& options = {});
+
+// Deletes the stored rows `ids` in one transaction.  False, with the reason, and nothing deleted
+// on failure.
+[[nodiscard]] bool DeleteVoucherRows(const QString& dbFile, const std::vector<qint64>& ids,
+                                     QString* error, const VoucherStoreOptions& options = {});
+
+enum class ShiftResult {
+    EmptyMonth,    // the month has no voucher: nothing to do
+    Moved,         // at least one row got its new number
+    NothingMoved,  // no voucher at or above the number (or, moving down, the number is taken)
+    Failed,        // the database could not be written: nothing moved
+};
+
+// Moves the numbers of the month's vouchers from `fromPzh` on up by one (`direction` 0, to free
+// `fromPzh` for an inserted voucher) or down by one (`direction` 1, to close the gap at an empty
+// `fromPzh`).  One statement in one transaction.  Moving down is refused (NothingMoved) when
+// `fromPzh` holds rows by the time the lock is taken: it would merge two vouchers.
+[[nodiscard]] ShiftResult ShiftPzhInMonth(const QString& dbFile, int year, int month, int fromPzh,
+                                          int direction, int* movedRows, QString* error,
+                                          const VoucherStoreOptions& options = {});
+
+// The lookups that loading fills the grid's hidden cells from.
+struct VoucherAccount {
+    QString mc, lb, fx, sx;  // full name, category, balance side, attribute (as text)
+};
+struct VoucherItem {
+    QString mc, sx;  // name, foreign-currency flag (as text)
+};
+struct VoucherLookups {
+    QHash<QString, VoucherAccount> accounts;  // by dm: the leaf accounts (kjkmEndALL)
+    QHash<qint64, VoucherItem> items;         // by id (fzkmGL)
+};
+[[nodiscard]] bool ReadVoucherLookups(const QString& dbFile, VoucherLookups* lookups,
+                                      QString* error);
