@@ -1,5 +1,6 @@
 #include "accountsets/JcKjFzCore.h"
 
+#include <algorithm>
 #include <map>
 
 #include "core/db/DbConnection.h"
@@ -263,7 +264,15 @@ std::vector<std::pair<qint64, QString>> ReservedChanges(const std::vector<Reserv
             }
         }
     }
-    return {changed.begin(), changed.end()};
+    std::vector<std::pair<qint64, QString>> result;
+    for (const ReservableItem& item : items) {
+        const auto it = changed.find(item.id);
+        if (it != changed.end() && it->second != item.flMC.trimmed()) {
+            result.emplace_back(item.id, it->second);
+        }
+    }
+    std::sort(result.begin(), result.end());
+    return result;
 }
 
 bool WriteReservedChanges(const QString& dbFile,

@@ -360,7 +360,7 @@ void TfrmJcKjFz::OpenFzkmQuery() {
     // The kind condition is one of the constant texts of FzLbFilter.
     if (!OpenQuery(qryJcKjFzFzkm, JcKjFzDbName,
                    QStringLiteral("select * from fzkmGL where ") +
-                       FzLbFilter(rdoGrpFzLb->ItemIndex()) + QStringLiteral(" order by mc"))) {
+                       FzLbFilter(rdoGrpFzLb->ItemIndex()) + QStringLiteral(" order by mc collate GBK"))) {
         ShowError(qryJcKjFzFzkm->ErrorText());
     }
 }

@@ -86,7 +86,7 @@ void TfrmJcKjFzFilt::cmbKjkmSelect() {
     if (JcKjFzDbName.isEmpty() ||
         !OpenQuery(qryJcKjFzFilt, JcKjFzDbName,
                    QStringLiteral("select * from fzkmGL where ") + GetFzBhFilter(JcKjFzFiltKjsx) +
-                       QStringLiteral(" order by mc"))) {
+                       QStringLiteral(" order by mc collate GBK"))) {
         return;
     }
     for (qryJcKjFzFilt->First(); !qryJcKjFzFilt->Eof(); qryJcKjFzFilt->Next()) {

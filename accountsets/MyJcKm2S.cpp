@@ -504,7 +504,7 @@ void TfrmJcKm2S_sel1FzID::showEvent(QShowEvent* event) {
     // The kind condition is built from constants only (GetFzBhFilter).
     if (!OpenQuery(items_, dbFile_,
                    QStringLiteral("select id,bh,mc,sx from fzkmGL where ") + GetFzBhFilter(sx_) +
-                       QStringLiteral(" order by mc"))) {
+                       QStringLiteral(" order by mc collate GBK"))) {
         ShowError(kKjkmUpdateFailed + items_->ErrorText());
         return;
     }
