@@ -159,10 +159,10 @@ TfrmJcKjFz::TfrmJcKjFz(QWidget* parent) : QDialog(parent) {
     frmJcKjFz = this;
     setObjectName(QStringLiteral("frmJcKjFz"));
     setWindowTitle(QStringLiteral("会计科目与辅助科目设置"));
-    resize(1180, 720);
+    resize(1360, 720);
 
     lblTitle = MakeLabel(this, "lblTitle", QStringLiteral("会计科目与辅助科目设置"),
-                         QRect(20, 6, 1140, 34));
+                         QRect(20, 6, 1320, 34));
     lblTitle->setAlignment(Qt::AlignCenter);
     QFont font = lblTitle->font();
     font.setPixelSize(22);
@@ -177,36 +177,36 @@ TfrmJcKjFz::TfrmJcKjFz(QWidget* parent) : QDialog(parent) {
     cmbZT->setPalette(face);
     lblKjgs = MakeLabel(this, "lblKjgs", QString(), QRect(330, 44, 220, 28));
 
-    lblKj1 = MakeLabel(this, "lblKj1", QString(), QRect(20, 78, 560, 20));
-    lblKj2 = MakeLabel(this, "lblKj2", QString(), QRect(20, 98, 560, 20));
-    lblFz1 = MakeLabel(this, "lblFz1", QString(), QRect(640, 78, 520, 20));
-    lblFz2 = MakeLabel(this, "lblFz2", QString(), QRect(640, 98, 520, 20));
+    lblKj1 = MakeLabel(this, "lblKj1", QString(), QRect(20, 78, 715, 20));
+    lblKj2 = MakeLabel(this, "lblKj2", QString(), QRect(20, 98, 715, 20));
+    lblFz1 = MakeLabel(this, "lblFz1", QString(), QRect(800, 78, 540, 20));
+    lblFz2 = MakeLabel(this, "lblFz2", QString(), QRect(800, 98, 540, 20));
 
-    pnl_kj3 = MakeLabel(this, "pnl_kj3", QString(), QRect(20, 122, 560, 30));
+    pnl_kj3 = MakeLabel(this, "pnl_kj3", QString(), QRect(20, 122, 715, 30));
     edtFilter_kj = new QLineEdit(pnl_kj3);
     edtFilter_kj->setObjectName(QStringLiteral("edtFilter_kj"));
-    edtFilter_kj->setGeometry(300, 2, 180, 26);
-    btnFilter_kj = MakeButton(pnl_kj3, "btnFilter_kj", QStringLiteral("过滤"), QRect(486, 2, 70, 26));
-    pnl_fz3 = MakeLabel(this, "pnl_fz3", QString(), QRect(640, 122, 520, 30));
+    edtFilter_kj->setGeometry(455, 2, 180, 26);
+    btnFilter_kj = MakeButton(pnl_kj3, "btnFilter_kj", QStringLiteral("过滤"), QRect(641, 2, 70, 26));
+    pnl_fz3 = MakeLabel(this, "pnl_fz3", QString(), QRect(800, 122, 540, 30));
     edtFilter_fz = new QLineEdit(pnl_fz3);
     edtFilter_fz->setObjectName(QStringLiteral("edtFilter_fz"));
-    edtFilter_fz->setGeometry(260, 2, 180, 26);
-    btnFilter_fz = MakeButton(pnl_fz3, "btnFilter_fz", QStringLiteral("过滤"), QRect(446, 2, 70, 26));
+    edtFilter_fz->setGeometry(280, 2, 180, 26);
+    btnFilter_fz = MakeButton(pnl_fz3, "btnFilter_fz", QStringLiteral("过滤"), QRect(466, 2, 70, 26));
     lblLoading = MakeLabel(pnl_fz3, "lblLoading", QString(), QRect(150, 2, 100, 26));
 
     StrGrd_kj = new StringGrid(this);
     StrGrd_kj->setObjectName(QStringLiteral("StrGrd_kj"));
-    StrGrd_kj->setGeometry(20, 156, 560, 440);
+    StrGrd_kj->setGeometry(20, 156, 715, 440);
     StrGrd_fz = new StringGrid(this);
     StrGrd_fz->setObjectName(QStringLiteral("StrGrd_fz"));
-    StrGrd_fz->setGeometry(640, 156, 520, 400);
+    StrGrd_fz->setGeometry(800, 156, 540, 400);
     for (StringGrid* grid : {StrGrd_kj, StrGrd_fz}) {
         grid->SetEditing(false);
         grid->SetRowSelect(true);
     }
 
-    lblArrow = MakeLabel(this, "lblArrow", QStringLiteral("＝＝>"), QRect(586, 300, 50, 24));
-    lblCanUse = MakeLabel(this, "lblCanUse", QStringLiteral("可用"), QRect(592, 324, 40, 24));
+    lblArrow = MakeLabel(this, "lblArrow", QStringLiteral("＝＝>"), QRect(744, 300, 50, 24));
+    lblCanUse = MakeLabel(this, "lblCanUse", QStringLiteral("可用"), QRect(750, 324, 40, 24));
     QPalette green = lblCanUse->palette();
     green.setColor(QPalette::WindowText, QColor(0, 128, 0));
     lblArrow->setPalette(green);
@@ -215,20 +215,20 @@ TfrmJcKjFz::TfrmJcKjFz(QWidget* parent) : QDialog(parent) {
     rdoGrpFzLb = new RadioGroup(this);
     rdoGrpFzLb->setObjectName(QStringLiteral("rdoGrpFzLb"));
     rdoGrpFzLb->SetItems(FzLbCaptions(), 6);
-    rdoGrpFzLb->setGeometry(640, 560, 520, 36);
+    rdoGrpFzLb->setGeometry(800, 560, 540, 36);
 
     pnl_bottom = new QFrame(this);
     pnl_bottom->setObjectName(QStringLiteral("pnl_bottom"));
-    pnl_bottom->setGeometry(0, 600, 1180, 120);
+    pnl_bottom->setGeometry(0, 600, 1360, 120);
     btnAdd_kj = MakeButton(pnl_bottom, "btnAdd_kj", QStringLiteral("增加"), QRect(20, 6, 80, 30));
     btnDel_kj = MakeButton(pnl_bottom, "btnDel_kj", QStringLiteral("删除"), QRect(106, 6, 80, 30));
     btnModi_kj = MakeButton(pnl_bottom, "btnModi_kj", QStringLiteral("修改科目或设置属性"),
                             QRect(192, 6, 160, 30));
-    btnOther = MakeButton(pnl_bottom, "btnOther", QStringLiteral("其他快捷"), QRect(440, 6, 100, 30));
-    btnAdd_fz = MakeButton(pnl_bottom, "btnAdd_fz", QStringLiteral("增加"), QRect(640, 6, 80, 30));
-    btnDel_fz = MakeButton(pnl_bottom, "btnDel_fz", QStringLiteral("删除"), QRect(726, 6, 80, 30));
-    btnModi_fz = MakeButton(pnl_bottom, "btnModi_fz", QStringLiteral("修改"), QRect(812, 6, 80, 30));
-    btnClose = MakeButton(pnl_bottom, "btnClose", QStringLiteral("退出"), QRect(1080, 6, 80, 30));
+    btnOther = MakeButton(pnl_bottom, "btnOther", QStringLiteral("其他快捷"), QRect(635, 6, 100, 30));
+    btnAdd_fz = MakeButton(pnl_bottom, "btnAdd_fz", QStringLiteral("增加"), QRect(800, 6, 80, 30));
+    btnDel_fz = MakeButton(pnl_bottom, "btnDel_fz", QStringLiteral("删除"), QRect(886, 6, 80, 30));
+    btnModi_fz = MakeButton(pnl_bottom, "btnModi_fz", QStringLiteral("修改"), QRect(972, 6, 80, 30));
+    btnClose = MakeButton(pnl_bottom, "btnClose", QStringLiteral("退出"), QRect(1260, 6, 80, 30));
     sTxtMemo = MakeStaticText(pnl_bottom, "sTxtMemo", QStringLiteral("增加明细科目的方法"),
                               QColor(255, 255, 0), QRect(20, 46, 180, 56));
     sTxtMemo2 = MakeStaticText(pnl_bottom, "sTxtMemo2", QStringLiteral("典型的设置例子"),

@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
 #include "accountsets/MyJcFz2S.h"
+#include "accountsets/MyJcKjFzFilt.h"
 #include "accountsets/RadioGroup.h"
 #include "accountsets/ZtCreate.h"
 #include "core/app/CommandRegistry.h"
@@ -269,6 +271,45 @@ private Q_SLOTS:
         QCOMPARE(window.StrGrd_fz->Row(), 1);
     }
 
+    void reservesAnItemToTheChosenAccount() {
+        MessageRecorder recorder;
+        TfrmJcKjFz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        QStringList accounts;
+        QStringList listed;
+        UiTest::WhenModal<TfrmJcKjFzFilt>([&](TfrmJcKjFzFilt* filt) {
+            for (int i = 0; i < filt->cmbKjkm->count(); ++i) {
+                accounts << filt->cmbKjkm->itemText(i).left(20).trimmed();
+            }
+            filt->cmbKjkm->setCurrentIndex(static_cast<int>(accounts.indexOf(QStringLiteral("2202"))));
+            filt->cmbKjkmSelect();
+            QCOMPARE(filt->lblFzLB->text(), QStringLiteral("户头"));
+            for (int i = 0; i < filt->chkLstFzkm->count(); ++i) {
+                QListWidgetItem* item = filt->chkLstFzkm->item(i);
+                listed << item->text() + (item->checkState() == Qt::Checked ? "+" : "");
+                if (item->text() == QStringLiteral("华南公司")) {
+                    item->setCheckState(Qt::Checked);  // reserved to 1122 so far
+                }
+            }
+            filt->btnYES->click();
+        });
+        window.JcKjFzMenuClick(11);
+        QCOMPARE(accounts, (QStringList{QStringLiteral("1002001"), QStringLiteral("1002002001"),
+                                        QStringLiteral("1122"), QStringLiteral("1403001"),
+                                        QStringLiteral("1601"), QStringLiteral("1602"),
+                                        QStringLiteral("2202"), QStringLiteral("5001001"),
+                                        QStringLiteral("6602002")}));
+        QCOMPARE(listed, (QStringList{QStringLiteral("北方钢铁厂+"), QStringLiteral("华东公司"),
+                                      QStringLiteral("华南公司"), QStringLiteral("零星客户"),
+                                      QStringLiteral("中行美元账户")}));
+        QCOMPARE(JcKjFzFiltSaved, 1);
+        QCOMPARE(GetSqlRecordCount(QStringLiteral("cw1.mdb"),
+                                   QStringLiteral("select 1 from fzkmGL where ID = 2 and flMC = '2202'")),
+                 1);
+        QCOMPARE(window.rdoGrpFzLb->ItemIndex(), 4);
+    }
+
     void showsAChartMadeFromTemplate51() {
         std::vector<ZdTemplate> systems;
         QVERIFY(ReadZdTemplates(&systems));
@@ -308,6 +349,9 @@ private Q_SLOTS:
             QTest::mouseClick(editor.rdoGrpLB->Button(4), Qt::LeftButton, {},
                               QPoint(6, editor.rdoGrpLB->Button(4)->height() / 2));
             editor.grab().save(shots + QStringLiteral("/TfrmJcFz2S.png"));
+            TfrmJcKjFzHow how;
+            how.show();
+            how.grab().save(shots + QStringLiteral("/TfrmJcKjFzHow.png"));
         }
     }
 
