@@ -335,11 +335,18 @@ void TfrmJcKjFz::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---- grids ----
 
-void TfrmJcKjFz::SetupKjkmGrid() { SetupGrid(StrGrd_kj, KjkmGridTitles(), KjkmGridWidths()); }
+void TfrmJcKjFz::SetupKjkmGrid() {
+    SetupGrid(StrGrd_kj, KjkmGridTitles(), KjkmGridWidths());
+    // The row number, the attribute, category, side and the two flags are centred.
+    for (int col : {0, 3, 4, 5, 6, 7}) {
+        StrGrd_kj->SetColAlignment(col, Qt::AlignCenter);
+    }
+}
 
 void TfrmJcKjFz::SetupFzkmGrid() {
     const int kind = rdoGrpFzLb ? rdoGrpFzLb->ItemIndex() : -1;
     SetupGrid(StrGrd_fz, FzkmGridTitles(kind), FzkmGridWidths(kind < 0 ? 3 : kind));
+    StrGrd_fz->SetColAlignment(0, Qt::AlignCenter);
 }
 
 void TfrmJcKjFz::OpenKjkmQuery() {

@@ -4,6 +4,7 @@
 
 #include "accountsets/MyJcKjFz.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "accountsets/MyJcFz2FrmQtZT.h"
 #include "accountsets/MyJcFz2S.h"
 #include "accountsets/MyJcKjFzFilt.h"
 #include "accountsets/RadioGroup.h"
@@ -308,6 +310,45 @@ private Q_SLOTS:
                                    QStringLiteral("select 1 from fzkmGL where ID = 2 and flMC = '2202'")),
                  1);
         QCOMPARE(window.rdoGrpFzLb->ItemIndex(), 4);
+    }
+
+    void copiesItemsFromAnotherSetOncePerOpening() {
+        QString error;
+        QVERIFY2(TestSupport::MakeFixtureAccountSet(SysDataDir + QStringLiteral("cw2.mdb"), &error),
+                 qPrintable(error));
+        QVERIFY2(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("INSERT INTO ztGL (ID, mc, xh, dbname, kjgs, beginYear, "
+                                       "beginMonth, jzYear, jzMonth, dwmc, bbMode) SELECT 2, '乙账套', "
+                                       "'002', 'cw2.mdb', kjgs, beginYear, beginMonth, jzYear, "
+                                       "jzMonth, dwmc, bbMode FROM ztGL WHERE ID = 1"),
+                        {}, &error),
+                 qPrintable(error));
+        QVERIFY(ExecSql(QStringLiteral("cw2.mdb"), QStringLiteral("DELETE FROM fzkmGL WHERE ID > 2")));
+        MessageRecorder recorder;
+        for (const QString& expected : {QStringLiteral("导入完毕！ 共导入 [ 9 ] 个辅助科目"),
+                                        QStringLiteral("导入完毕！ 共导入 [ 0 ] 个辅助科目")}) {
+            QtZtToDbName = QStringLiteral("cw2.mdb");
+            QtZtImported = 0;
+            TfrmJcFz2FrmQtZT window;
+            window.show();
+            window.btnYESClick();
+            QCOMPARE(recorder.LastText(), QStringLiteral("请先选择一个有效的账套！"));
+            window.cmbZT_frm->setCurrentIndex(window.cmbZT_frm->findText(QStringLiteral("乙账套")));
+            window.cmbZT_frmSelect();
+            window.btnYESClick();
+            QCOMPARE(recorder.LastText(), QStringLiteral("不能选择自身账套！"));
+            window.cmbZT_frm->setCurrentIndex(window.cmbZT_frm->findText(QStringLiteral("测试账套")));
+            window.cmbZT_frmSelect();
+            QVERIFY(window.chkHaveYE_frm->isChecked());
+            window.btnYESClick();
+            QCOMPARE(recorder.LastText(), QStringLiteral("请输入年、月"));
+            QCOMPARE(QtZtImported, 0);
+            window.chkHaveYE_frm->setChecked(false);
+            window.btnYESClick();
+            QCOMPARE(recorder.LastText(), expected);
+            QCOMPARE(QtZtImported, 1);
+            QVERIFY(!window.btnYES->isEnabled());
+        }
     }
 
     void showsAChartMadeFromTemplate51() {
