@@ -75,7 +75,8 @@ bool CopyFzkmFromOtherZt(const FzkmCopyRequest& request, int* count, QString* er
     }
     std::set<std::pair<qint64, QString>> have;
     for (existing->First(); !existing->Eof(); existing->Next()) {
-        have.emplace(existing->AsInt64(QStringLiteral("bh")), existing->AsString(QStringLiteral("mc")));
+        have.emplace(existing->AsInt64(QStringLiteral("bh")),
+                     existing->AsString(QStringLiteral("mc")));
     }
     // The columns both tables have, matched without regard to case; the target's spelling is
     // used.  Names come from the two schemas, never from the operator.
@@ -88,10 +89,11 @@ bool CopyFzkmFromOtherZt(const FzkmCopyRequest& request, int* count, QString* er
             sourceIndexes << index;
         }
     }
-    const QString insert = QStringLiteral("INSERT INTO fzkmGL (") + targetColumns.join(QStringLiteral(", ")) +
-                           QStringLiteral(") VALUES (") +
-                           QStringList(targetColumns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
-                           QStringLiteral(")");
+    const QString insert =
+        QStringLiteral("INSERT INTO fzkmGL (") + targetColumns.join(QStringLiteral(", ")) +
+        QStringLiteral(") VALUES (") +
+        QStringList(targetColumns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+        QStringLiteral(")");
     if (started) {
         started(source->RecordCount());
     }

@@ -30,9 +30,10 @@ bool CheckFzkmFields(const QString& dbFile, int mode, qint64 oldId, const QStrin
         return refuse(QStringLiteral("名称不能为空！"));
     }
     if (f->mc.contains(QLatin1Char('*')) || f->mc.contains(QLatin1Char('%'))) {
-        return refuse(QStringLiteral(
-            "名称里不要包含　*　%\r否则今后在运行一些地方时可能出错！\r\r( 注：名称中需要 % 时，可用 "
-            "％ 替代即可，\r      ％为汉字全角状态下输入的 % )"));
+        return refuse(
+            QStringLiteral("名称里不要包含　*　%\r否则今后在运行一些地方时可能出错！\r\r( "
+                           "注：名称中需要 % 时，可用 "
+                           "％ 替代即可，\r      ％为汉字全角状态下输入的 % )"));
     }
     if (f->wb != 0) {
         f->wbMc.clear();
@@ -51,9 +52,10 @@ bool CheckFzkmFields(const QString& dbFile, int mode, qint64 oldId, const QStrin
         if (!error.isEmpty()) {
             return refuse(error);
         }
-        if (used && !AskYesNo(QStringLiteral("将【") + oldMc + QStringLiteral("】改为【") + f->mc +
-                              QStringLiteral("】") + QStringLiteral("\n\n") +
-                              QStringLiteral("以前用过的这个旧名称也将全部变成改后的名称，确定吗？"))) {
+        if (used &&
+            !AskYesNo(QStringLiteral("将【") + oldMc + QStringLiteral("】改为【") + f->mc +
+                      QStringLiteral("】") + QStringLiteral("\n\n") +
+                      QStringLiteral("以前用过的这个旧名称也将全部变成改后的名称，确定吗？"))) {
             return false;
         }
     }
@@ -69,18 +71,28 @@ bool CheckFzkmFields(const QString& dbFile, int mode, qint64 oldId, const QStrin
         }
         if (same > 0) {
             return refuse(f->mc + QStringLiteral("\n\n") +
-                          (mode == 0 ? QStringLiteral("该辅助科目已经有了，不能再增加！")
-                                     : QStringLiteral("修改后的这个辅助科目已经有了，不能重名了！")));
+                          (mode == 0
+                               ? QStringLiteral("该辅助科目已经有了，不能再增加！")
+                               : QStringLiteral("修改后的这个辅助科目已经有了，不能重名了！")));
         }
     }
     return true;
 }
 
-bool SaveFzkm(const QString& dbFile, int mode, qint64 oldId, const FzkmFields& f,
-              qint64* newId) {
-    QVariantList values = {f.mc,          f.dwmc, f.wbMc,  f.address, f.bankDetail,
-                           f.bankNo,      f.ren,  f.tel,   f.fax,     f.eMail,
-                           f.bz,          f.wb == 0 ? 1 : 0, Codes8(f.mc, false),
+bool SaveFzkm(const QString& dbFile, int mode, qint64 oldId, const FzkmFields& f, qint64* newId) {
+    QVariantList values = {f.mc,
+                           f.dwmc,
+                           f.wbMc,
+                           f.address,
+                           f.bankDetail,
+                           f.bankNo,
+                           f.ren,
+                           f.tel,
+                           f.fax,
+                           f.eMail,
+                           f.bz,
+                           f.wb == 0 ? 1 : 0,
+                           Codes8(f.mc, false),
                            Codes8(f.mc, true)};
     DbConnection conn;
     QString error;

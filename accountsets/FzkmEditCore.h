@@ -21,8 +21,8 @@ struct FzkmFields {
     QString tel;
     QString fax;
     QString eMail;
-    QString bz;    // edtMemo
-    int wb = 1;    // rdoGrpWB: 0 是, 1 否
+    QString bz;  // edtMemo
+    int wb = 1;  // rdoGrpWB: 0 是, 1 否
 };
 
 // CheckFzkmFields: the checks in order; the first refusal shows its message and gives false.

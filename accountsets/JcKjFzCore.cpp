@@ -72,7 +72,9 @@ int FzLbOfBh(int bh) {
     }
 }
 
-int FzLbOfKjsx(int sx) { return sx > 0 ? FzLbOfBh(sx) : -1; }
+int FzLbOfKjsx(int sx) {
+    return sx > 0 ? FzLbOfBh(sx) : -1;
+}
 
 int FzLbBh(int kind) {
     static const int codes[kFzLbCount] = {1, 3, 5, 6, 7, 13};
@@ -94,7 +96,9 @@ QStringList KjkmGridTitles() {
             QStringLiteral("货币"), QStringLiteral("末级"),     QStringLiteral("备注")};
 }
 
-std::vector<int> KjkmGridWidths() { return {30, 110, 180, 90, 40, 40, 40, 40, 120}; }
+std::vector<int> KjkmGridWidths() {
+    return {30, 110, 180, 90, 40, 40, 40, 40, 120};
+}
 
 QStringList KjkmGridRow(const DbRecord& r, int rowNo) {
     static const QStringList lbNames = {QStringLiteral("资产"), QStringLiteral("负债"),
@@ -115,19 +119,26 @@ QStringList KjkmGridRow(const DbRecord& r, int rowNo) {
 
 QStringList FzkmGridTitles(int kind) {
     if (kind == 5) {
-        return {QStringLiteral("行号"),         QStringLiteral("名称"),
-                QStringLiteral("计量单位"),     QStringLiteral("起止折旧年月"),
-                QStringLiteral("月折旧额"),     QStringLiteral("折旧费计入会计科目"),
-                QStringLiteral("折旧费计入辅助科目"), QStringLiteral("购买年月"),
-                QStringLiteral("生产厂商"),     QStringLiteral("预计使用年限"),
-                QStringLiteral("预计净残值"),   QStringLiteral("使用部门"),
-                QStringLiteral("备注"),         QStringLiteral("ID")};
+        return {QStringLiteral("行号"),
+                QStringLiteral("名称"),
+                QStringLiteral("计量单位"),
+                QStringLiteral("起止折旧年月"),
+                QStringLiteral("月折旧额"),
+                QStringLiteral("折旧费计入会计科目"),
+                QStringLiteral("折旧费计入辅助科目"),
+                QStringLiteral("购买年月"),
+                QStringLiteral("生产厂商"),
+                QStringLiteral("预计使用年限"),
+                QStringLiteral("预计净残值"),
+                QStringLiteral("使用部门"),
+                QStringLiteral("备注"),
+                QStringLiteral("ID")};
     }
-    return {QStringLiteral("行号"), QStringLiteral("名称"),   QStringLiteral("是否被专用"),
-            QStringLiteral("币种"), QStringLiteral("计量单位"), QStringLiteral("地址"),
-            QStringLiteral("开户行"), QStringLiteral("账号"), QStringLiteral("联系人"),
-            QStringLiteral("电话"), QStringLiteral("传真"),   QStringLiteral("eMAIL"),
-            QStringLiteral("备注"), QStringLiteral("ID")};
+    return {QStringLiteral("行号"),   QStringLiteral("名称"),     QStringLiteral("是否被专用"),
+            QStringLiteral("币种"),   QStringLiteral("计量单位"), QStringLiteral("地址"),
+            QStringLiteral("开户行"), QStringLiteral("账号"),     QStringLiteral("联系人"),
+            QStringLiteral("电话"),   QStringLiteral("传真"),     QStringLiteral("eMAIL"),
+            QStringLiteral("备注"),   QStringLiteral("ID")};
 }
 
 std::vector<int> FzkmGridWidths(int kind) {
@@ -221,7 +232,8 @@ ClickedAccountHint HintForClickedAccount(const QString& code, const QString& nam
     }
     hint.fz1 = QStringLiteral("△[") + code + QStringLiteral(" ") + name +
                QStringLiteral("]的属性为：【") + attributeName + QStringLiteral("】");
-    hint.fz2 = QStringLiteral("　　　　故可以使用以下【") + kindName + QStringLiteral("】中的所有名称");
+    hint.fz2 =
+        QStringLiteral("　　　　故可以使用以下【") + kindName + QStringLiteral("】中的所有名称");
     return hint;
 }
 

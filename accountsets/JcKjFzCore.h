@@ -48,8 +48,10 @@ struct ClickedAccountHint {
 };
 ClickedAccountHint HintForClickedAccount(const QString& code, const QString& name,
                                          const QString& attributeName, int kind);
-inline const QString kFz1Default = QStringLiteral("△点击左侧某个会计科目，可显示该科目可用的辅助科目");
-inline const QString kFz2Default = QStringLiteral("　或者点击下方辅助科目类别，可显示该类别的辅助科目");
+inline const QString kFz1Default =
+    QStringLiteral("△点击左侧某个会计科目，可显示该科目可用的辅助科目");
+inline const QString kFz2Default =
+    QStringLiteral("　或者点击下方辅助科目类别，可显示该类别的辅助科目");
 
 // ---- reserved items (TfrmJcKjFzFilt) ----
 // A line of cmbKjkm: the code padded to 20 characters, the name, 100 spaces, the attribute.

@@ -40,8 +40,8 @@ bool KjdmIsOnlyChild(const QString& dbFile, const KjgsRule& rule, const QString&
     const QString range =
         KjdmBeginsWithSql(QStringLiteral("dm"), GetUpperKjdm(rule, code, 1), &params);
     QString error;
-    const int rows = GetSqlRecordCount(dbFile, QStringLiteral("select dm from kjkmGL where ") + range,
-                                       params, &error);
+    const int rows = GetSqlRecordCount(
+        dbFile, QStringLiteral("select dm from kjkmGL where ") + range, params, &error);
     return error.isEmpty() && rows <= 2;
 }
 

@@ -16,7 +16,9 @@ namespace {
 
 const QString kDm = QStringLiteral("dm");
 
-QString ChartDm(const DbRecord& r) { return r.AsString(kDm).trimmed(); }
+QString ChartDm(const DbRecord& r) {
+    return r.AsString(kDm).trimmed();
+}
 
 // The chart row of `code`, or an invalid record.
 DbRecord FindInChart(const DbQuery& chart, const QString& code) {
@@ -29,12 +31,13 @@ DbRecord FindInChart(const DbQuery& chart, const QString& code) {
     return DbRecord();
 }
 
-QString FxName(int fx) { return fx == 1 ? QStringLiteral("贷方") : QStringLiteral("借方"); }
+QString FxName(int fx) {
+    return fx == 1 ? QStringLiteral("贷方") : QStringLiteral("借方");
+}
 
 bool Exec(DbConnection& conn, const QString& sql, const QVariantList& params, QString* error) {
     return conn.Exec(sql, params, error);
 }
-
 
 // RefreshKjkmMjTree in the database: every code of the first-level account of `code`.
 bool RefreshKjkmMjTreeInDb(DbConnection& conn, const KjgsRule& rule, const QString& code,
@@ -163,8 +166,9 @@ bool CheckKjkmFields(const KjkmControls& v, const KjgsRule& rule, const DbQuery&
     const bool creditCategory = v.lb == 1 || v.lb == 2 || v.lb == 3;
     const bool debitCategory = v.lb == 4 || v.lb == 5;
     if ((creditCategory && v.fx == 0) || (debitCategory && v.fx == 1)) {
-        return refuse(QStringLiteral(
-            "负债、权益、收入类科目正常余额方向应为贷方，\r\r成本、费用　　　类科目正常余额方向应为借方。"));
+        return refuse(
+            QStringLiteral("负债、权益、收入类科目正常余额方向应为贷方，\r\r成本、费用　　　类科目"
+                           "正常余额方向应为借方。"));
     }
     if (GetKjdmLevelByRule(rule, v.dm) >= 2) {
         const DbRecord top = FindInChart(chart, GetUpperKjdm(rule, v.dm, 2));
@@ -204,16 +208,9 @@ bool CheckKjdmByRuleShown(const KjgsRule& rule, const QString& code) {
 
 bool WriteKjkmRow(DbConnection& conn, const KjgsRule& rule, const QString& oldDm,
                   const KjkmControls& v, QString* error) {
-    const QVariantList values = {v.dm,
-                                 v.mc,
-                                 KjkmPyCode(v.mc),
-                                 KjkmWbCode(v.mc),
-                                 GetKjdmLevelByRule(rule, v.dm),
-                                 v.lb,
-                                 v.fx,
-                                 v.Sx(),
-                                 v.Hb() ? 1 : 0,
-                                 v.bz};
+    const QVariantList values = {
+        v.dm, v.mc, KjkmPyCode(v.mc), KjkmWbCode(v.mc), GetKjdmLevelByRule(rule, v.dm),
+        v.lb, v.fx, v.Sx(),           v.Hb() ? 1 : 0,   v.bz};
     if (oldDm.isEmpty()) {
         return conn.Exec(QStringLiteral("INSERT INTO kjkmGL (dm, mc, py, wb, jc, lb, fx, sx, hb, "
                                         "bz, mj, dj) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0)"),
@@ -298,8 +295,8 @@ bool SaveKjkmAdd(KjkmEditContext& ctx, const KjkmControls& v, const KjkmEditHook
 bool SaveKjkmModify(KjkmEditContext& ctx, const KjkmOldRow& old, const KjkmControls& v,
                     const KjkmEditHooks& hooks) {
     const int newSx = v.Sx();
-    if (v.dm == old.dm && v.mc == old.mc && v.lb == old.lb && v.fx == old.fx &&
-        v.Hb() == old.hb && newSx == old.sx && v.bz == old.bz) {
+    if (v.dm == old.dm && v.mc == old.mc && v.lb == old.lb && v.fx == old.fx && v.Hb() == old.hb &&
+        newSx == old.sx && v.bz == old.bz) {
         ShowInformation(QStringLiteral("未做任何修改！"));
         return false;
     }
@@ -309,9 +306,10 @@ bool SaveKjkmModify(KjkmEditContext& ctx, const KjkmOldRow& old, const KjkmContr
     }
     if (v.dm == old.dm) {
         if (newSx > 0 && !old.mj) {
-            ShowInformation(QStringLiteral(
-                "提示【不是错误】：\n\n对不是末级的科目设置属性，不会起作用， \n        [ 注：可以设置，"
-                "只是不起作用！]\n\n只有对末级的科目设置属性，才会起作用。"));
+            ShowInformation(
+                QStringLiteral("提示【不是错误】：\n\n对不是末级的科目设置属性，不会起作用， \n    "
+                               "    [ 注：可以设置，"
+                               "只是不起作用！]\n\n只有对末级的科目设置属性，才会起作用。"));
         }
         if (newSx != old.sx) {
             return ChangeKjkmSx(ctx, old, v, hooks);
@@ -333,9 +331,10 @@ bool SaveKjkmModify(KjkmEditContext& ctx, const KjkmOldRow& old, const KjkmContr
     // A new code: the old account and its subtree give way to one new account.
     const QString oldName = old.dm + QStringLiteral(" ") + old.mc + QStringLiteral("\n\n");
     const QString question =
-        old.mj ? QString(oldName + QStringLiteral("这个代码被修改，意味着：该代码将被删除，确认吗？"))
-               : QString(oldName + QStringLiteral("这个代码有下级科目，它被修改，意味着：") +
-                         QStringLiteral("\n") + QStringLiteral("该代码及其下级都将被删除，确认吗？"));
+        old.mj
+            ? QString(oldName + QStringLiteral("这个代码被修改，意味着：该代码将被删除，确认吗？"))
+            : QString(oldName + QStringLiteral("这个代码有下级科目，它被修改，意味着：") +
+                      QStringLiteral("\n") + QStringLiteral("该代码及其下级都将被删除，确认吗？"));
     if (!AskYesNo(question)) {
         return false;
     }

@@ -1,6 +1,6 @@
 #pragma once
-// The rules of the account editor (TfrmJcKm2S, "增加会计科目" / "修改会计科目"): the field checks of
-// one ledger account, the save of a new account and the save of a changed one, in the chart of
+// The rules of the account editor (TfrmJcKm2S, "增加会计科目" / "修改会计科目"): the field checks
+// of one ledger account, the save of a new account and the save of a changed one, in the chart of
 // accounts kjkmGL of an account set.  They keep the chart consistent with the vouchers (pzGL) and
 // opening balances (yeGL) already posted: a child added below a leaf that carries data takes the
 // leaf's rows over, a first-level account hands its category, side and monetary flag down to its
@@ -31,10 +31,10 @@ struct KjkmControls {
     QString dm;
     QString mc;
     QString bz;
-    int lb = -1;       // rdoGrpLB: 资产 负债 权益 收入 成本 费用
-    int fx = -1;       // rdoGrpFX: 借方 贷方
-    int hb = 1;        // rdoGrpHB: 0 是, 1 否
-    int sxItem = -1;   // rdoGrpSX: (无) 户头 日记账 实物 实物加数量 项目 部门 单位 固定资产
+    int lb = -1;  // rdoGrpLB: 资产 负债 权益 收入 成本 费用
+    int fx = -1;  // rdoGrpFX: 借方 贷方
+    int hb = 1;   // rdoGrpHB: 0 是, 1 否
+    int sxItem = -1;  // rdoGrpSX: (无) 户头 日记账 实物 实物加数量 项目 部门 单位 固定资产
     int sx2Item = -1;  // rdoGrpSX2: 折旧 原值 (with 固定资产 only)
 
     // Km2SNewSx: the item index, or 13 plus the item of rdoGrpSX2 for 固定资产 (13 折旧, 14 原值).

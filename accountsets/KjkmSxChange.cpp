@@ -14,13 +14,15 @@
 
 namespace {
 
-bool IsQuantitySx(int sx) { return sx == 4 || sx == 14; }
+bool IsQuantitySx(int sx) {
+    return sx == 4 || sx == 14;
+}
 
 void AppendSetKjsx(const QString& code, int sx, std::vector<SqlCommand>* statements) {
     for (const QString& table : {QStringLiteral("yeGL"), QStringLiteral("pzGL")}) {
-        statements->push_back({QStringLiteral("UPDATE ") + table +
-                                    QStringLiteral(" SET kjsx = ? WHERE kjdm = ?"),
-                                {sx, code}});
+        statements->push_back(
+            {QStringLiteral("UPDATE ") + table + QStringLiteral(" SET kjsx = ? WHERE kjdm = ?"),
+             {sx, code}});
     }
 }
 
@@ -125,11 +127,10 @@ bool PrepareChangeSx(const KjkmEditContext& ctx, const KjkmOldRow& old, int b,
 
 void AppendKjkmQuantityStatements(const QString& code, std::vector<SqlCommand>* statements) {
     const QVariantList onCode = {code};
-    for (const auto& [sl, je] :
-         {std::pair{QStringLiteral("SL"), QStringLiteral("JE")},
-          std::pair{QStringLiteral("ncSL"), QStringLiteral("ncJE")},
-          std::pair{QStringLiteral("jfslLJ"), QStringLiteral("jfjeLJ")},
-          std::pair{QStringLiteral("dfslLJ"), QStringLiteral("dfjeLJ")}}) {
+    for (const auto& [sl, je] : {std::pair{QStringLiteral("SL"), QStringLiteral("JE")},
+                                 std::pair{QStringLiteral("ncSL"), QStringLiteral("ncJE")},
+                                 std::pair{QStringLiteral("jfslLJ"), QStringLiteral("jfjeLJ")},
+                                 std::pair{QStringLiteral("dfslLJ"), QStringLiteral("dfjeLJ")}}) {
         statements->push_back({QStringLiteral("UPDATE yeGL SET %1 = 1 WHERE kjdm = ? AND "
                                               "coalesce(%1, 0) = 0 AND coalesce(%2, 0) <> 0")
                                    .arg(sl, je),
@@ -202,8 +203,8 @@ bool ItemsSharedWithOtherAccount(const QString& dbFile, const QString& code, QSt
 
 QString KjkmSharedItemText(const QString& code, const QString& otherAccount,
                            const QString& itemName) {
-    return QStringLiteral("●会计科目：") + otherAccount +
-           QStringLiteral(" 也占用了辅助科目──→　") + itemName + QStringLiteral("\n") +
+    return QStringLiteral("●会计科目：") + otherAccount + QStringLiteral(" 也占用了辅助科目──→　") +
+           itemName + QStringLiteral("\n") +
            QStringLiteral("　必须先消除共用的情况，才能改变属性，因为：") + QStringLiteral("\n\n") +
            QStringLiteral("　系统在改变 ") + code +
            QStringLiteral(" 的属性时，会将其用过的所有辅助科目转到新的属性类别中，") +
@@ -212,7 +213,8 @@ QString KjkmSharedItemText(const QString& code, const QString& otherAccount,
            QStringLiteral("●特别说明：") + QStringLiteral("\n\n") +
            QStringLiteral("　如果是要将[固定资产或累计折旧]科目改变为[固定资产]属性，且提示") +
            QStringLiteral("\n") +
-           QStringLiteral("　　　　　　[累计折旧或累计折旧]共用了辅助科目，那么可按照以下顺序操作：") +
+           QStringLiteral(
+               "　　　　　　[累计折旧或累计折旧]共用了辅助科目，那么可按照以下顺序操作：") +
            QStringLiteral("\n\n") + QStringLiteral("　第１步：将[累计折旧]属性改为（无）；") +
            QStringLiteral("\n") +
            QStringLiteral("　第２步：将[固定资产]属性改为 [固定资产(原值)] 属性；") +

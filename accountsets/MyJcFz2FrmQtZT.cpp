@@ -38,20 +38,23 @@ TfrmJcFz2FrmQtZT::TfrmJcFz2FrmQtZT(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmJcFz2FrmQtZT"));
     setWindowTitle(QStringLiteral("从其他账套导入辅助科目"));
     resize(620, 330);
-    lblTitle = MakeLabel(this, "lblTitle", QStringLiteral("从其他账套导入辅助科目"), QRect(20, 8, 580, 32));
+    lblTitle = MakeLabel(this, "lblTitle", QStringLiteral("从其他账套导入辅助科目"),
+                         QRect(20, 8, 580, 32));
     lblTitle->setAlignment(Qt::AlignCenter);
     QFont font = lblTitle->font();
     font.setPixelSize(20);
     font.setBold(true);
     lblTitle->setFont(font);
-    lblFromZT = MakeLabel(this, "lblFromZT", QStringLiteral("从哪个账套："), QRect(20, 52, 100, 26));
+    lblFromZT =
+        MakeLabel(this, "lblFromZT", QStringLiteral("从哪个账套："), QRect(20, 52, 100, 26));
     cmbZT_frm = new QComboBox(this);
     cmbZT_frm->setObjectName(QStringLiteral("cmbZT_frm"));
     cmbZT_frm->setGeometry(120, 52, 300, 26);
     lblToZT = MakeLabel(this, "lblToZT", QStringLiteral("导入到："), QRect(20, 88, 100, 26));
     lblToZTMC = MakeLabel(this, "lblToZTMC", QString(), QRect(120, 88, 300, 26));
     chkHaveYE_frm = new QCheckBox(
-        QStringLiteral("只有在下面所指的年月月末有余额的辅助科目才导入(不勾选该项则导入全部辅助科目)："),
+        QStringLiteral(
+            "只有在下面所指的年月月末有余额的辅助科目才导入(不勾选该项则导入全部辅助科目)："),
         this);
     chkHaveYE_frm->setObjectName(QStringLiteral("chkHaveYE_frm"));
     chkHaveYE_frm->setGeometry(20, 124, 580, 26);
@@ -66,7 +69,8 @@ TfrmJcFz2FrmQtZT::TfrmJcFz2FrmQtZT(QWidget* parent) : QDialog(parent) {
     lblM = MakeLabel(this, "lblM", QStringLiteral("月"), QRect(174, 156, 20, 26));
     KeyFilter::InstallByKind(edtY, 3);
     KeyFilter::InstallByKind(edtM, 3);
-    lblMemo = MakeLabel(this, "lblMemo", QStringLiteral("注：目标账套中已经存在的辅助科目将不会被重复导入"),
+    lblMemo = MakeLabel(this, "lblMemo",
+                        QStringLiteral("注：目标账套中已经存在的辅助科目将不会被重复导入"),
                         QRect(20, 194, 580, 24));
     prgBar1 = new QProgressBar(this);
     prgBar1->setObjectName(QStringLiteral("prgBar1"));
@@ -119,8 +123,9 @@ void TfrmJcFz2FrmQtZT::cmbZT_frmSelect() {
         return;
     }
     const QString name = cmbZT_frm->currentText().trimmed();
-    if (!qryQtZtList->Locate(
-            [&](const DbRecord& r) { return r.AsString(QStringLiteral("mc")).trimmed() == name; })) {
+    if (!qryQtZtList->Locate([&](const DbRecord& r) {
+            return r.AsString(QStringLiteral("mc")).trimmed() == name;
+        })) {
         return;
     }
     QtZtFromDbName = qryQtZtList->AsString(QStringLiteral("dbname")).trimmed();
@@ -160,4 +165,6 @@ void TfrmJcFz2FrmQtZT::btnYESClick() {
     ShowInformation(FzkmCopyDoneText(count));
 }
 
-void TfrmJcFz2FrmQtZT::btnNOClick() { reject(); }
+void TfrmJcFz2FrmQtZT::btnNOClick() {
+    reject();
+}

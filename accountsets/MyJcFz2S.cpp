@@ -83,8 +83,9 @@ QString KindMemo(int kind) {
                        "　例如：办公室；财务部；销售部"),
         QStringLiteral("●【单位】供属性为【单位】的会计科目使用，也是日记账的对方单位。\n"
                        "　例如：上海××公司；张三、李四"),
-        QStringLiteral("●【固定资产】供属性为【固定资产(原值)】或【固定资产(折旧)】的会计科目使用。\n"
-                       "　例如：1号厂房；机床一型"),
+        QStringLiteral(
+            "●【固定资产】供属性为【固定资产(原值)】或【固定资产(折旧)】的会计科目使用。\n"
+            "　例如：1号厂房；机床一型"),
     };
     return kind >= 0 && kind < texts.size() ? texts.at(kind) + kMemoLater : QString();
 }
@@ -96,15 +97,18 @@ QString WbMemo(int kind) {
     if (kind < 0) {
         return QStringLiteral("●请先选择一个辅助类别。");
     }
-    static const QStringList examples = {
-        QStringLiteral("美元户、欧元户、专项户(美元)"), QString(),
-        QStringLiteral("××项目(美元)、××项目(欧元)"), QStringLiteral("办公室(美元)、销售部(欧元)"),
-        QStringLiteral("××公司(美元)、张三(欧元)"), QString()};
+    static const QStringList examples = {QStringLiteral("美元户、欧元户、专项户(美元)"),
+                                         QString(),
+                                         QStringLiteral("××项目(美元)、××项目(欧元)"),
+                                         QStringLiteral("办公室(美元)、销售部(欧元)"),
+                                         QStringLiteral("××公司(美元)、张三(欧元)"),
+                                         QString()};
     return QStringLiteral("●如果你想对某一具体的") + FzLbCaptions().at(kind) +
            QStringLiteral("进行【外币核算】，\n　可在名称中注明币种，例如：") +
            examples.value(kind) +
-           QStringLiteral("；\n　这样输入凭证时，除金额外，\n  还要求输入外币、汇率。\n"
-                          "　并且可以打印外币账簿。");
+           QStringLiteral(
+               "；\n　这样输入凭证时，除金额外，\n  还要求输入外币、汇率。\n"
+               "　并且可以打印外币账簿。");
 }
 
 }  // namespace
@@ -175,10 +179,10 @@ TfrmJcFz2S::TfrmJcFz2S(QWidget* parent) : QDialog(parent) {
     QPalette green = mem_gdzc->palette();
     green.setColor(QPalette::Text, QColor(0, 128, 0));
     mem_gdzc->setPalette(green);
-    mem_gdzc->setPlainText(
-        QStringLiteral("\n此处只要录入固定资产的简单信息，如：名称，即可，\n\n其他重要信息(如：自动计提"
-                       "折旧所需的信息)，请在：\n\n [基础设置]－[会计科目与辅助科目设置]－\n [其他快"
-                       "捷]－[批量录入固定资产信息]\n\n中录入。"));
+    mem_gdzc->setPlainText(QStringLiteral(
+        "\n此处只要录入固定资产的简单信息，如：名称，即可，\n\n其他重要信息(如：自动计提"
+        "折旧所需的信息)，请在：\n\n [基础设置]－[会计科目与辅助科目设置]－\n [其他快"
+        "捷]－[批量录入固定资产信息]\n\n中录入。"));
     mem_gdzc->setVisible(false);
     lblWB2->setVisible(false);
     edtWB2->setVisible(false);
@@ -248,8 +252,9 @@ bool TfrmJcFz2S::eventFilter(QObject* watched, QEvent* event) {
         ActivateChnIme(edtMC);
         Memo1->setPlainText(
             Fz2SMode == 2
-                ? QStringLiteral("●更改已经用过的辅助科目名称的说明\n　系统是按内部编号记录辅助科目的，"
-                                 "改名后，以前凭证、余额中用到的这个辅助科目都将显示新的名称。") +
+                ? QStringLiteral(
+                      "●更改已经用过的辅助科目名称的说明\n　系统是按内部编号记录辅助科目的，"
+                      "改名后，以前凭证、余额中用到的这个辅助科目都将显示新的名称。") +
                       kMemoNameTail
                 : QStringLiteral("●只有【名称】是必须填写的，其他都可以只根据需要填写。\n\n"
                                  "●不同类别的辅助科目可以使用同一名称而不混淆") +
@@ -297,8 +302,8 @@ void TfrmJcFz2S::LayoutFzkmFields() {
 
 void TfrmJcFz2S::SetFzkmEditEnabled() {
     for (QWidget* w : std::initializer_list<QWidget*>{
-             rdoGrpLB, edtMC, edtDwmc, edtAddress, edtBankDetail, edtBankNO, edtRen, edtTel,
-             edtFax, edtEMail, rdoGrpWB, edtWB2, edtMemo, btnSave, btnCancel}) {
+             rdoGrpLB, edtMC, edtDwmc, edtAddress, edtBankDetail, edtBankNO, edtRen, edtTel, edtFax,
+             edtEMail, rdoGrpWB, edtWB2, edtMemo, btnSave, btnCancel}) {
         w->setEnabled(editing_);
     }
     btnAddMore->setEnabled(!editing_);
@@ -319,7 +324,9 @@ void TfrmJcFz2S::rdoGrpLBClick() {
     Memo1->setPlainText(KindMemo(rdoGrpLB->ItemIndex()));
 }
 
-void TfrmJcFz2S::rdoGrpWBClick() { LayoutFzkmFields(); }
+void TfrmJcFz2S::rdoGrpWBClick() {
+    LayoutFzkmFields();
+}
 
 FzkmFields TfrmJcFz2S::ReadFzkmFields() const {
     FzkmFields f;
@@ -378,7 +385,9 @@ void TfrmJcFz2S::btnAddMoreClick() {
     edtMC->setFocus();
 }
 
-void TfrmJcFz2S::btnAddExitClick() { accept(); }
+void TfrmJcFz2S::btnAddExitClick() {
+    accept();
+}
 
 // ---------------------------------------------------------------------------------------------
 // TfrmJcFz2DspKj
@@ -402,7 +411,9 @@ TfrmJcFz2DspKj::TfrmJcFz2DspKj(QWidget* parent) : QDialog(parent) {
     Fill();
 }
 
-TfrmJcFz2DspKj::~TfrmJcFz2DspKj() { CloseQuery(qryDspKj_); }
+TfrmJcFz2DspKj::~TfrmJcFz2DspKj() {
+    CloseQuery(qryDspKj_);
+}
 
 void TfrmJcFz2DspKj::Fill() {
     StringGrid1->SetColCount(4);
@@ -421,8 +432,9 @@ void TfrmJcFz2DspKj::Fill() {
     }
     const QString order =
         rdoGrpOrder->ItemIndex() == 1 ? QStringLiteral(" sx ") : QStringLiteral(" dm ");
-    if (!OpenQuery(qryDspKj_, DspKjDbName,
-                   QStringLiteral("select dm,mc,sx,jc from kjkmGL where sx > 0 order by ") + order)) {
+    if (!OpenQuery(
+            qryDspKj_, DspKjDbName,
+            QStringLiteral("select dm,mc,sx,jc from kjkmGL where sx > 0 order by ") + order)) {
         return;
     }
     int n = 0;
@@ -432,11 +444,10 @@ void TfrmJcFz2DspKj::Fill() {
             StringGrid1->SetRowCount(n + 1);
         }
         const int jc = qryDspKj_->AsInt(QStringLiteral("jc"));
-        StringGrid1->SetRows(
-            n, {QString::number(n), qryDspKj_->AsString(QStringLiteral("dm")),
-                QString(std::max(0, jc - 1) * 4, QLatin1Char(' ')) +
-                    qryDspKj_->AsString(QStringLiteral("mc")),
-                GetKjsxName(qryDspKj_->AsInt(QStringLiteral("sx")), true)});
+        StringGrid1->SetRows(n, {QString::number(n), qryDspKj_->AsString(QStringLiteral("dm")),
+                                 QString(std::max(0, jc - 1) * 4, QLatin1Char(' ')) +
+                                     qryDspKj_->AsString(QStringLiteral("mc")),
+                                 GetKjsxName(qryDspKj_->AsInt(QStringLiteral("sx")), true)});
     }
 }
 

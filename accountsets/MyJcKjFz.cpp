@@ -55,8 +55,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
     return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text,
-                        const QRect& rect) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(rect);
@@ -186,12 +185,14 @@ TfrmJcKjFz::TfrmJcKjFz(QWidget* parent) : QDialog(parent) {
     edtFilter_kj = new QLineEdit(pnl_kj3);
     edtFilter_kj->setObjectName(QStringLiteral("edtFilter_kj"));
     edtFilter_kj->setGeometry(455, 2, 180, 26);
-    btnFilter_kj = MakeButton(pnl_kj3, "btnFilter_kj", QStringLiteral("过滤"), QRect(641, 2, 70, 26));
+    btnFilter_kj =
+        MakeButton(pnl_kj3, "btnFilter_kj", QStringLiteral("过滤"), QRect(641, 2, 70, 26));
     pnl_fz3 = MakeLabel(this, "pnl_fz3", QString(), QRect(800, 122, 540, 30));
     edtFilter_fz = new QLineEdit(pnl_fz3);
     edtFilter_fz->setObjectName(QStringLiteral("edtFilter_fz"));
     edtFilter_fz->setGeometry(280, 2, 180, 26);
-    btnFilter_fz = MakeButton(pnl_fz3, "btnFilter_fz", QStringLiteral("过滤"), QRect(466, 2, 70, 26));
+    btnFilter_fz =
+        MakeButton(pnl_fz3, "btnFilter_fz", QStringLiteral("过滤"), QRect(466, 2, 70, 26));
     lblLoading = MakeLabel(pnl_fz3, "lblLoading", QString(), QRect(150, 2, 100, 26));
 
     StrGrd_kj = new StringGrid(this);
@@ -224,10 +225,12 @@ TfrmJcKjFz::TfrmJcKjFz(QWidget* parent) : QDialog(parent) {
     btnDel_kj = MakeButton(pnl_bottom, "btnDel_kj", QStringLiteral("删除"), QRect(106, 6, 80, 30));
     btnModi_kj = MakeButton(pnl_bottom, "btnModi_kj", QStringLiteral("修改科目或设置属性"),
                             QRect(192, 6, 160, 30));
-    btnOther = MakeButton(pnl_bottom, "btnOther", QStringLiteral("其他快捷"), QRect(635, 6, 100, 30));
+    btnOther =
+        MakeButton(pnl_bottom, "btnOther", QStringLiteral("其他快捷"), QRect(635, 6, 100, 30));
     btnAdd_fz = MakeButton(pnl_bottom, "btnAdd_fz", QStringLiteral("增加"), QRect(800, 6, 80, 30));
     btnDel_fz = MakeButton(pnl_bottom, "btnDel_fz", QStringLiteral("删除"), QRect(886, 6, 80, 30));
-    btnModi_fz = MakeButton(pnl_bottom, "btnModi_fz", QStringLiteral("修改"), QRect(972, 6, 80, 30));
+    btnModi_fz =
+        MakeButton(pnl_bottom, "btnModi_fz", QStringLiteral("修改"), QRect(972, 6, 80, 30));
     btnClose = MakeButton(pnl_bottom, "btnClose", QStringLiteral("退出"), QRect(1260, 6, 80, 30));
     sTxtMemo = MakeStaticText(pnl_bottom, "sTxtMemo", QStringLiteral("增加明细科目的方法"),
                               QColor(255, 255, 0), QRect(20, 46, 180, 56));
@@ -354,7 +357,8 @@ void TfrmJcKjFz::OpenKjkmQuery() {
         CloseQuery(qryJcKjFzKjkm);
         return;
     }
-    if (!OpenQuery(qryJcKjFzKjkm, JcKjFzDbName, QStringLiteral("select * from kjkmGL order by dm "))) {
+    if (!OpenQuery(qryJcKjFzKjkm, JcKjFzDbName,
+                   QStringLiteral("select * from kjkmGL order by dm "))) {
         ShowError(qryJcKjFzKjkm->ErrorText());
     }
 }
@@ -367,7 +371,8 @@ void TfrmJcKjFz::OpenFzkmQuery() {
     // The kind condition is one of the constant texts of FzLbFilter.
     if (!OpenQuery(qryJcKjFzFzkm, JcKjFzDbName,
                    QStringLiteral("select * from fzkmGL where ") +
-                       FzLbFilter(rdoGrpFzLb->ItemIndex()) + QStringLiteral(" order by mc collate GBK"))) {
+                       FzLbFilter(rdoGrpFzLb->ItemIndex()) +
+                       QStringLiteral(" order by mc collate GBK"))) {
         ShowError(qryJcKjFzFzkm->ErrorText());
     }
 }
@@ -435,7 +440,8 @@ void TfrmJcKjFz::cmbZTSelect() {
     pnl_kj3->setText(QString());
     pnl_fz3->setText(QString());
     lblKj1->setText(QStringLiteral("△将一个或多个会计科目的属性设置为【单位】，"));
-    lblKj2->setText(QStringLiteral("　则这个或这些科目即可使用右侧【单位】下的所有名称；依此类推。"));
+    lblKj2->setText(
+        QStringLiteral("　则这个或这些科目即可使用右侧【单位】下的所有名称；依此类推。"));
     DefaultFzHints();
     JcKjFzCurFzLb = -1;
     rdoGrpFzLb->SetItemIndex(-1);
@@ -494,9 +500,9 @@ void TfrmJcKjFz::btnFilter_kjClick() {
     if (!HaveZt(kChooseValidZt) || !qryJcKjFzKjkm || !qryJcKjFzKjkm->IsOpen()) {
         return;
     }
-    const SearchFilter filter = BuildSearchFilter(QStringLiteral("dm"), QStringLiteral("py"),
-                                                  QStringLiteral("wb"), QStringLiteral("mc"),
-                                                  edtFilter_kj->text());
+    const SearchFilter filter =
+        BuildSearchFilter(QStringLiteral("dm"), QStringLiteral("py"), QStringLiteral("wb"),
+                          QStringLiteral("mc"), edtFilter_kj->text());
     if (!filter.IsEmpty()) {
         qryJcKjFzKjkm->SetFilter([&](const DbRecord& r) {
             return filter.Matches([&](const QString& field) { return r.Value(field); });
@@ -510,9 +516,9 @@ void TfrmJcKjFz::btnFilter_fzClick() {
     if (!HaveZt(kChooseValidZt) || !qryJcKjFzFzkm || !qryJcKjFzFzkm->IsOpen()) {
         return;
     }
-    const SearchFilter filter = BuildSearchFilter(QString(), QStringLiteral("py"),
-                                                  QStringLiteral("wb"), QStringLiteral("mc"),
-                                                  edtFilter_fz->text());
+    const SearchFilter filter =
+        BuildSearchFilter(QString(), QStringLiteral("py"), QStringLiteral("wb"),
+                          QStringLiteral("mc"), edtFilter_fz->text());
     if (!filter.IsEmpty()) {
         qryJcKjFzFzkm->SetFilter([&](const DbRecord& r) {
             return filter.Matches([&](const QString& field) { return r.Value(field); });
@@ -813,13 +819,15 @@ void TfrmJcKjFz::JcKjFzMenuClick(int index) {
             ImportXlsToZt(MyJcKjFz::kImportFzkmXls);
             break;
         case 5:
-            OpenRegisteredWindow(MyJcKjFz::kFzkmXlsSample, QStringLiteral("辅助科目导入的格式说明"));
+            OpenRegisteredWindow(MyJcKjFz::kFzkmXlsSample,
+                                 QStringLiteral("辅助科目导入的格式说明"));
             return;
         case 6:
             ImportXlsToZt(MyJcKjFz::kImportGdzcXls);
             return;
         case 7:
-            OpenRegisteredWindow(MyJcKjFz::kGdzcXlsSample, QStringLiteral("固定资产导入的格式说明"));
+            OpenRegisteredWindow(MyJcKjFz::kGdzcXlsSample,
+                                 QStringLiteral("固定资产导入的格式说明"));
             return;
         case 9:
             OpenRegisteredWindow(MyJcKjFz::kCardGrid, QStringLiteral("批量录入固定资产的信息"));

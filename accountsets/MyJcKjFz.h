@@ -32,8 +32,8 @@ extern QString JcKjFzDbName;  // database of the chosen set; empty while none (o
 extern QString JcKjFzKjgs;    // its code rule
 extern std::unique_ptr<DbQuery> qryJcKjFzKjkm;  // "select * from kjkmGL order by dm"
 extern std::unique_ptr<DbQuery> qryJcKjFzFzkm;  // the items of the chosen kind, by name
-extern int JcKjFzCurFzLb;     // the kind last applied from a clicked account
-extern QString JcKjFzInitZt;  // the set to preselect and lock at the next showing
+extern int JcKjFzCurFzLb;                       // the kind last applied from a clicked account
+extern QString JcKjFzInitZt;                    // the set to preselect and lock at the next showing
 
 namespace MyJcKjFz {
 extern std::unique_ptr<DbQuery> qryZtList;

@@ -43,9 +43,11 @@ TfrmJcKjFzFilt::TfrmJcKjFzFilt(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmJcKjFzFilt"));
     setWindowTitle(QStringLiteral("辅助科目专用设置"));
     setFixedSize(520, 520);
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("选择一个会计科目，然后勾选需要被其专用的辅助科目，"),
+    Label1 = MakeLabel(this, "Label1",
+                       QStringLiteral("选择一个会计科目，然后勾选需要被其专用的辅助科目，"),
                        QRect(20, 10, 480, 22));
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("保存后即可被其专用；不勾选，并保存，即解除专用。"),
+    Label2 = MakeLabel(this, "Label2",
+                       QStringLiteral("保存后即可被其专用；不勾选，并保存，即解除专用。"),
                        QRect(20, 32, 480, 22));
     Label3 = MakeLabel(this, "Label3", QStringLiteral("科目："), QRect(20, 66, 50, 26));
     cmbKjkm = new QComboBox(this);
@@ -92,10 +94,10 @@ void TfrmJcKjFzFilt::cmbKjkmSelect() {
     for (qryJcKjFzFilt->First(); !qryJcKjFzFilt->Eof(); qryJcKjFzFilt->Next()) {
         auto* item = new QListWidgetItem(qryJcKjFzFilt->AsString(QStringLiteral("mc")), chkLstFzkm);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(
-            qryJcKjFzFilt->AsString(QStringLiteral("flMC")).trimmed() == JcKjFzFiltKjdm
-                ? Qt::Checked
-                : Qt::Unchecked);
+        item->setCheckState(qryJcKjFzFilt->AsString(QStringLiteral("flMC")).trimmed() ==
+                                    JcKjFzFiltKjdm
+                                ? Qt::Checked
+                                : Qt::Unchecked);
     }
 }
 
@@ -164,7 +166,8 @@ void TfrmJcKjFzHow::paintEvent(QPaintEvent* event) {
     auto arrow = [&](QPoint from, QPoint to) {
         p.setPen(QPen(Qt::darkBlue, 2));
         p.drawLine(from, to);
-        const QPointF d = QPointF(to - from) / std::max(1.0, std::hypot(to.x() - from.x(), to.y() - from.y()));
+        const QPointF d =
+            QPointF(to - from) / std::max(1.0, std::hypot(to.x() - from.x(), to.y() - from.y()));
         const QPointF n(-d.y(), d.x());
         QPolygonF head;
         head << to << QPointF(to) - 10 * d + 5 * n << QPointF(to) - 10 * d - 5 * n;
@@ -180,7 +183,8 @@ void TfrmJcKjFzHow::paintEvent(QPaintEvent* event) {
     p.setFont(font());
 
     // Method 1: sub-accounts under the account, with 增加 on the left.
-    box(QRect(20, 50, 340, 36), QColor(255, 255, 160), QStringLiteral("方法一：在左侧点击【增加】，增加下级科目"));
+    box(QRect(20, 50, 340, 36), QColor(255, 255, 160),
+        QStringLiteral("方法一：在左侧点击【增加】，增加下级科目"));
     box(QRect(40, 100, 200, 32), QColor(230, 230, 230), QStringLiteral("1122  应收账款"));
     box(QRect(120, 150, 220, 30), Qt::white, QStringLiteral("1122 001  甲公司"));
     box(QRect(120, 190, 220, 30), Qt::white, QStringLiteral("1122 002  乙公司"));
@@ -205,7 +209,8 @@ void TfrmJcKjFzHow::paintEvent(QPaintEvent* event) {
         QStringLiteral("适用于数量多、会不断增加的名称，如客户、供应商、个人；推荐使用。"));
 
     box(QRect(20, 360, 720, 100), QColor(166, 202, 240),
-        QStringLiteral("可设置的属性：户头、日记账、实物、实物加数量、项目、部门、单位。\n"
-                       "先用【修改科目或设置属性】给会计科目设置属性，再在右侧的对应类别里增加辅助科目；"
-                       "输入凭证时即可为该科目选择具体的辅助科目。"));
+        QStringLiteral(
+            "可设置的属性：户头、日记账、实物、实物加数量、项目、部门、单位。\n"
+            "先用【修改科目或设置属性】给会计科目设置属性，再在右侧的对应类别里增加辅助科目；"
+            "输入凭证时即可为该科目选择具体的辅助科目。"));
 }

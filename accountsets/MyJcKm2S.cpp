@@ -72,8 +72,7 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const QRect& rect) {
     return memo;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text,
-                        const QRect& rect) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(rect);
@@ -211,12 +210,12 @@ TfrmJcKm2S::TfrmJcKm2S(QWidget* parent) : QDialog(parent) {
                          QRect(100, 288, 220, 36));
     rdoGrpHB->SetItemIndex(1);
     lblSX = MakeLabel(this, "lblSX", QStringLiteral("核算属性："), QRect(20, 334, 80, 24));
-    rdoGrpSX = MakeGroup(
-        this, "rdoGrpSX",
-        {QStringLiteral("(无)"), QStringLiteral("户头"), QStringLiteral("日记账"),
-         QStringLiteral("实物"), QStringLiteral("实物加数量"), QStringLiteral("项目"),
-         QStringLiteral("部门"), QStringLiteral("单位"), QStringLiteral("固定资产")},
-        3, QRect(100, 330, 300, 84));
+    rdoGrpSX =
+        MakeGroup(this, "rdoGrpSX",
+                  {QStringLiteral("(无)"), QStringLiteral("户头"), QStringLiteral("日记账"),
+                   QStringLiteral("实物"), QStringLiteral("实物加数量"), QStringLiteral("项目"),
+                   QStringLiteral("部门"), QStringLiteral("单位"), QStringLiteral("固定资产")},
+                  3, QRect(100, 330, 300, 84));
     rdoGrpSX2 = MakeGroup(this, "rdoGrpSX2", {QStringLiteral("折旧"), QStringLiteral("原值")}, 2,
                           QRect(100, 418, 180, 36));
     rdoGrpSX2->setVisible(false);
@@ -363,8 +362,8 @@ int TfrmJcKm2S::RunMoveWindow(const std::function<bool()>& move) {
 
 qint64 TfrmJcKm2S::RunItemChooser() {
     Sel1FzId = QStringLiteral("0");
-    frmJcKm2S_sel1FzID = new TfrmJcKm2S_sel1FzID(Km2SDbName, ReadKjkmControls().Sx(), Km2SOldDm,
-                                                 Km2SOldMc, this);
+    frmJcKm2S_sel1FzID =
+        new TfrmJcKm2S_sel1FzID(Km2SDbName, ReadKjkmControls().Sx(), Km2SOldDm, Km2SOldMc, this);
     frmJcKm2S_sel1FzID->exec();
     delete frmJcKm2S_sel1FzID;
     frmJcKm2S_sel1FzID = nullptr;
@@ -378,8 +377,8 @@ void TfrmJcKm2S::btnSaveClick() {
     ctx.rule = ParseKjgs(Km2SKjgs);
     ctx.chart = Km2SChart;
     if (ctx.chart == nullptr) {
-        if (!ownChart_ && !OpenQuery(ownChart_, Km2SDbName,
-                                     QStringLiteral("select * from kjkmGL order by dm"))) {
+        if (!ownChart_ &&
+            !OpenQuery(ownChart_, Km2SDbName, QStringLiteral("select * from kjkmGL order by dm"))) {
             ShowError(kKjkmUpdateFailed + ownChart_->ErrorText());
             ownChart_.reset();
             return;
@@ -426,16 +425,17 @@ TfrmJcKm2S_addNextKjdm::TfrmJcKm2S_addNextKjdm(const QString& kjdm, const QStrin
     setObjectName(QStringLiteral("frmJcKm2S_addNextKjdm"));
     setWindowTitle(QStringLiteral("增加下级科目"));
     setFixedSize(560, 340);
-    lblTitle = MakeLabel(this, "lblTitle",
-                         QStringLiteral("要在已使用的科目下增加下级科目：") + kjdm +
-                             QStringLiteral(" ") + kmmc,
-                         QRect(20, 10, 520, 28));
+    lblTitle = MakeLabel(
+        this, "lblTitle",
+        QStringLiteral("要在已使用的科目下增加下级科目：") + kjdm + QStringLiteral(" ") + kmmc,
+        QRect(20, 10, 520, 28));
     Memo1 = MakeMemo(this, QRect(20, 44, 520, 220));
     Memo1->setPlainText(SpacedLines({
         QStringLiteral("　现在要对一个原来没有下级科目、又已使用的会计科目下增加一个下级科目，"),
         QStringLiteral("　为了保持数据的正确性，系统将作一些处理，即："),
         QStringLiteral("　系统将把该会计科目的上级科目的数据转移到本科目里！"),
-        QStringLiteral("　注：以后可以再增加其他下级科目，然后通过调整分录来修正数据在各个科目中的真实数据"),
+        QStringLiteral(
+            "　注：以后可以再增加其他下级科目，然后通过调整分录来修正数据在各个科目中的真实数据"),
     }));
     lblProcess = MakeLabel(this, "lblProcess", QStringLiteral("正在处理，请稍候......"),
                            QRect(20, 276, 240, 28));
@@ -475,16 +475,19 @@ TfrmJcKm2S_sel1FzID::TfrmJcKm2S_sel1FzID(const QString& dbFile, int sx, const QS
                          QRect(20, 10, 520, 28));
     Memo1 = MakeMemo(this, QRect(20, 44, 520, 220));
     Memo1->setPlainText(SpacedLines({
-        QStringLiteral("　因该会计科目原来未启用辅助核算，并且该科目已经使用过了(如：输入了初始余额、"
-                       "或输入了凭证)；"),
+        QStringLiteral(
+            "　因该会计科目原来未启用辅助核算，并且该科目已经使用过了(如：输入了初始余额、"
+            "或输入了凭证)；"),
         QStringLiteral("　所以，为了保持数据勾稽关系的一致性，系统将作一些处理，即："),
-        QStringLiteral("　请在以下的下拉框中选择一个辅助科目(如果没有，可以先在[辅助科目]里增加一个)，"),
+        QStringLiteral(
+            "　请在以下的下拉框中选择一个辅助科目(如果没有，可以先在[辅助科目]里增加一个)，"),
         QStringLiteral("　系统将把该会计科目以往的数据都放入到：该会计科目下的这个辅助科目里。"),
-        QStringLiteral("　注：可先选一个通用的辅助科目，如【其他】，以后通过调整分录来修正数据在各个辅"
-                       "助科目的真实数据"),
+        QStringLiteral(
+            "　注：可先选一个通用的辅助科目，如【其他】，以后通过调整分录来修正数据在各个辅"
+            "助科目的真实数据"),
     }));
-    lblFzkm = MakeLabel(this, "lblFzkm", QStringLiteral("请选择一个辅助科目："),
-                        QRect(20, 278, 150, 26));
+    lblFzkm =
+        MakeLabel(this, "lblFzkm", QStringLiteral("请选择一个辅助科目："), QRect(20, 278, 150, 26));
     cmbFzkm = new QComboBox(this);
     cmbFzkm->setObjectName(QStringLiteral("cmbFzkm"));
     cmbFzkm->setGeometry(170, 278, 370, 26);
@@ -494,7 +497,9 @@ TfrmJcKm2S_sel1FzID::TfrmJcKm2S_sel1FzID(const QString& dbFile, int sx, const QS
     connect(btnNO, &QPushButton::clicked, this, &TfrmJcKm2S_sel1FzID::btnNOClick);
 }
 
-TfrmJcKm2S_sel1FzID::~TfrmJcKm2S_sel1FzID() { CloseQuery(items_); }
+TfrmJcKm2S_sel1FzID::~TfrmJcKm2S_sel1FzID() {
+    CloseQuery(items_);
+}
 
 void TfrmJcKm2S_sel1FzID::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -517,13 +522,17 @@ void TfrmJcKm2S_sel1FzID::showEvent(QShowEvent* event) {
 
 void TfrmJcKm2S_sel1FzID::btnYESClick() {
     const QString chosen = cmbFzkm->currentText();
-    if (chosen.isEmpty() || !items_ ||
-        !items_->Locate([&](const DbRecord& r) { return r.AsString(QStringLiteral("mc")) == chosen; })) {
-        ShowWarning(QStringLiteral("请先选择一个辅助科目！\n\n如果没有，可先去【辅助科目】里增加。"));
+    if (chosen.isEmpty() || !items_ || !items_->Locate([&](const DbRecord& r) {
+            return r.AsString(QStringLiteral("mc")) == chosen;
+        })) {
+        ShowWarning(
+            QStringLiteral("请先选择一个辅助科目！\n\n如果没有，可先去【辅助科目】里增加。"));
         return;
     }
     Sel1FzId = items_->AsString(QStringLiteral("id"));
     accept();
 }
 
-void TfrmJcKm2S_sel1FzID::btnNOClick() { reject(); }
+void TfrmJcKm2S_sel1FzID::btnNOClick() {
+    reject();
+}

@@ -24,10 +24,10 @@ class QPushButton;
 class RadioGroup;
 
 // ---- unit variables (set by the opener before it shows the editor) ----
-extern int Km2SMode;         // 0 add, 2 modify
-extern QString Km2SDbName;   // the set's database file
-extern QString Km2SKjgs;     // the set's code rule
-extern QString Km2SOldDm;    // modify: the account's row before the change (dm trimmed)
+extern int Km2SMode;        // 0 add, 2 modify
+extern QString Km2SDbName;  // the set's database file
+extern QString Km2SKjgs;    // the set's code rule
+extern QString Km2SOldDm;   // modify: the account's row before the change (dm trimmed)
 extern QString Km2SOldMc;
 extern QString Km2SOldBz;
 extern bool Km2SOldMj;

@@ -20,24 +20,30 @@ void RadioGroup::SetItems(const QStringList& items, int columns) {
     }
     items_.clear();
     auto* grid = static_cast<QGridLayout*>(layout());
-    const int perColumn = columns > 0 ? (static_cast<int>(items.size()) + columns - 1) / columns : 1;
+    const int perColumn =
+        columns > 0 ? (static_cast<int>(items.size()) + columns - 1) / columns : 1;
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items.at(i), this);
         button->setObjectName(objectName() + QStringLiteral("_%1").arg(i));
         button->installEventFilter(this);
         buttons_->addButton(button, i);
-        grid->addWidget(button, perColumn > 0 ? i % perColumn : i, perColumn > 0 ? i / perColumn : 0);
+        grid->addWidget(button, perColumn > 0 ? i % perColumn : i,
+                        perColumn > 0 ? i / perColumn : 0);
         items_ << button;
     }
 }
 
-int RadioGroup::Count() const { return static_cast<int>(items_.size()); }
+int RadioGroup::Count() const {
+    return static_cast<int>(items_.size());
+}
 
 QRadioButton* RadioGroup::Button(int index) const {
     return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
 }
 
-int RadioGroup::ItemIndex() const { return buttons_->checkedId(); }
+int RadioGroup::ItemIndex() const {
+    return buttons_->checkedId();
+}
 
 void RadioGroup::SetItemIndex(int index) {
     if (QRadioButton* button = Button(index)) {

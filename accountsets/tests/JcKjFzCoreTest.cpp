@@ -69,7 +69,8 @@ TEST_F(JcKjFzCoreTest, AClickedAccountsAttributeChoosesTheKindAndTheHint) {
     const std::vector<Case> cases = {
         {QStringLiteral("日记账"), 0, QStringLiteral("　　　　故可以使用以下【户头】中的所有名称")},
         {QStringLiteral("户头"), 0, QStringLiteral("　　　　故可以使用以下【户头】中的所有名称")},
-        {QStringLiteral("实物加数量"), 1, QStringLiteral("　　　　故可以使用以下【实物】中的所有名称")},
+        {QStringLiteral("实物加数量"), 1,
+         QStringLiteral("　　　　故可以使用以下【实物】中的所有名称")},
         {QStringLiteral("项目"), 2, QStringLiteral("　　　　故可以使用以下【项目】中的所有名称")},
         {QStringLiteral("单位"), 4, QStringLiteral("　　　　故可以使用以下【单位】中的所有名称")},
         {QStringLiteral("固定资产折旧"), 5,
@@ -78,15 +79,15 @@ TEST_F(JcKjFzCoreTest, AClickedAccountsAttributeChoosesTheKindAndTheHint) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FzLbOfKjsxName(c.attribute), c.kind) << c.attribute.toStdString();
-        const ClickedAccountHint hint =
-            HintForClickedAccount(QStringLiteral("1002001"), QStringLiteral("工商银行"),
-                                  c.attribute, c.kind);
+        const ClickedAccountHint hint = HintForClickedAccount(
+            QStringLiteral("1002001"), QStringLiteral("工商银行"), c.attribute, c.kind);
         EXPECT_EQ(hint.fz2, c.fz2);
         EXPECT_EQ(hint.canUse, !c.attribute.isEmpty());
     }
-    EXPECT_EQ(HintForClickedAccount(QStringLiteral("1001"), QStringLiteral("库存现金"), QString(), -1)
-                  .fz1,
-              QStringLiteral("△[1001 库存现金]未设置任何属性，"));
+    EXPECT_EQ(
+        HintForClickedAccount(QStringLiteral("1001"), QStringLiteral("库存现金"), QString(), -1)
+            .fz1,
+        QStringLiteral("△[1001 库存现金]未设置任何属性，"));
     EXPECT_EQ(HintForClickedAccount(QStringLiteral("1002001"), QStringLiteral("工商银行"),
                                     QStringLiteral("日记账"), 0)
                   .fz1,
@@ -95,8 +96,9 @@ TEST_F(JcKjFzCoreTest, AClickedAccountsAttributeChoosesTheKindAndTheHint) {
 
 TEST_F(JcKjFzCoreTest, GridRowsShowTheStoredValues) {
     std::unique_ptr<DbQuery> chart;
-    ASSERT_TRUE(OpenQuery(chart, kDb, QStringLiteral("select * from kjkmGL where dm in ('1002', "
-                                                     "'1002002001', '2202') order by dm")));
+    ASSERT_TRUE(OpenQuery(chart, kDb,
+                          QStringLiteral("select * from kjkmGL where dm in ('1002', "
+                                         "'1002002001', '2202') order by dm")));
     EXPECT_EQ(KjkmGridRow(chart->RecordAt(2), 2),
               (QStringList{QStringLiteral("2"), QStringLiteral("1002002001"),
                            QStringLiteral("        中国银行美元户"), QStringLiteral("户头"),
@@ -106,17 +108,19 @@ TEST_F(JcKjFzCoreTest, GridRowsShowTheStoredValues) {
               (QStringList{QStringLiteral("户头"), QStringLiteral("负债"), QStringLiteral("贷方"),
                            QString()}));
     std::unique_ptr<DbQuery> items;
-    ASSERT_TRUE(OpenQuery(items, kDb, QStringLiteral("select * from fzkmGL where ID in (2, 4, 8) "
-                                                     "order by ID")));
-    EXPECT_EQ(FzkmGridRow(items->RecordAt(1), 0, 1).mid(1, 3),
-              (QStringList{QStringLiteral("华南公司"), QStringLiteral("已被[1122]专用"), QString()}));
+    ASSERT_TRUE(OpenQuery(items, kDb,
+                          QStringLiteral("select * from fzkmGL where ID in (2, 4, 8) "
+                                         "order by ID")));
+    EXPECT_EQ(
+        FzkmGridRow(items->RecordAt(1), 0, 1).mid(1, 3),
+        (QStringList{QStringLiteral("华南公司"), QStringLiteral("已被[1122]专用"), QString()}));
     EXPECT_EQ(FzkmGridRow(items->RecordAt(2), 0, 2).at(3), QStringLiteral("USD"));
     EXPECT_EQ(FzkmGridRow(items->RecordAt(3), 5, 1),
               (QStringList{QStringLiteral("1"), QStringLiteral("办公楼"), QStringLiteral("栋"),
                            QStringLiteral("2023.5～2043.4"), QStringLiteral("4000"),
                            QStringLiteral("6602001"), QStringLiteral("0"), QStringLiteral("0.0"),
-                           QString(), QStringLiteral("0"), QStringLiteral("0"), QString(), QString(),
-                           QStringLiteral("8")}));
+                           QString(), QStringLiteral("0"), QStringLiteral("0"), QString(),
+                           QString(), QStringLiteral("8")}));
     // Hidden columns per kind: 币种 hidden for 实物, 计量单位 shown only for 实物.
     EXPECT_EQ(FzkmGridWidths(1)[3], -1);
     EXPECT_EQ(FzkmGridWidths(1)[4], 60);
@@ -141,15 +145,18 @@ TEST_F(JcKjFzCoreTest, ItemEditorChecks) {
         {"其它 as 项目", Item(2, QStringLiteral("其它")), true, QString()},
         {"其它 twice as 单位", Item(4, QStringLiteral("其它")), false, dup},
         {"其它 as 户头 beside a kind-2 item", Item(0, QStringLiteral("其它")), false, dup},
-        {"no kind", Item(-1, QStringLiteral("甲")), false, QStringLiteral("请选择一个辅助科目类别。")},
+        {"no kind", Item(-1, QStringLiteral("甲")), false,
+         QStringLiteral("请选择一个辅助科目类别。")},
         {"no name", Item(3, QString()), false, QStringLiteral("名称不能为空！")},
         {"full-width percent", Item(3, QStringLiteral("提成５％")), true, QString()},
         {"half-width percent", Item(3, QStringLiteral("提成5%")), false,
-         QStringLiteral("名称里不要包含　*　%\r否则今后在运行一些地方时可能出错！\r\r( 注：名称中需要 % "
-                        "时，可用 ％ 替代即可，\r      ％为汉字全角状态下输入的 % )")},
+         QStringLiteral(
+             "名称里不要包含　*　%\r否则今后在运行一些地方时可能出错！\r\r( 注：名称中需要 % "
+             "时，可用 ％ 替代即可，\r      ％为汉字全角状态下输入的 % )")},
         {"asterisk", Item(3, QStringLiteral("a*b")), false,
-         QStringLiteral("名称里不要包含　*　%\r否则今后在运行一些地方时可能出错！\r\r( 注：名称中需要 % "
-                        "时，可用 ％ 替代即可，\r      ％为汉字全角状态下输入的 % )")},
+         QStringLiteral(
+             "名称里不要包含　*　%\r否则今后在运行一些地方时可能出错！\r\r( 注：名称中需要 % "
+             "时，可用 ％ 替代即可，\r      ％为汉字全角状态下输入的 % )")},
     };
     for (Case c : cases) {
         recorder_.Clear();
@@ -184,8 +191,9 @@ TEST_F(JcKjFzCoreTest, RenamingAnItemAsksOnlyWhenItIsUsed) {
     FzkmFields used = Item(0, QStringLiteral("华东分公司"));
     recorder_.QueueAnswer(MsgAnswer::No);
     EXPECT_FALSE(CheckFzkmFields(kDb, 2, 1, QStringLiteral("华东公司"), &used));
-    EXPECT_EQ(recorder_.LastText(), QStringLiteral("将【华东公司】改为【华东分公司】\n\n以前用过的这"
-                                                   "个旧名称也将全部变成改后的名称，确定吗？"));
+    EXPECT_EQ(recorder_.LastText(),
+              QStringLiteral("将【华东公司】改为【华东分公司】\n\n以前用过的这"
+                             "个旧名称也将全部变成改后的名称，确定吗？"));
     EXPECT_TRUE(CheckFzkmFields(kDb, 2, 1, QStringLiteral("华东公司"), &used));
     EXPECT_TRUE(SaveFzkm(kDb, 2, 1, used));
     EXPECT_EQ(Rows(kDb, QStringLiteral("select bh, mc, py from fzkmGL where ID = 1")),
@@ -194,8 +202,9 @@ TEST_F(JcKjFzCoreTest, RenamingAnItemAsksOnlyWhenItIsUsed) {
     recorder_.Clear();
     FzkmFields unused = Item(0, QStringLiteral("华南公司"));
     EXPECT_FALSE(CheckFzkmFields(kDb, 2, 11, QStringLiteral("零星客户"), &unused));
-    EXPECT_EQ(recorder_.Texts(),
-              QStringList{QStringLiteral("华南公司\n\n修改后的这个辅助科目已经有了，不能重名了！")});
+    EXPECT_EQ(
+        recorder_.Texts(),
+        QStringList{QStringLiteral("华南公司\n\n修改后的这个辅助科目已经有了，不能重名了！")});
     // The unchanged name skips the duplicate check, so an old duplicate does not block the save.
     Exec(kDb, QStringLiteral("INSERT INTO fzkmGL (ID, bh, mc) VALUES (21, 1, '零星客户')"));
     FzkmFields same = Item(0, QStringLiteral("零星客户"));
@@ -212,17 +221,18 @@ TEST_F(JcKjFzCoreTest, ReservingMovesAnItemFromAnotherAccount) {
     };
     // For 2202: 华南公司 ticked (moves from 1122), 北方钢铁厂 unticked (freed); of the two lines
     // 同名 the later (ticked) decides for both items.
-    const auto changes = ReservedChanges(
-        items,
-        {QStringLiteral("华南公司"), QStringLiteral("北方钢铁厂"), QStringLiteral("同名"),
-         QStringLiteral("同名")},
-        {true, false, false, true}, QStringLiteral("2202"));
-    EXPECT_EQ(changes, (std::vector<std::pair<qint64, QString>>{
-                           {2, QStringLiteral("2202")}, {3, QString()}, {30, QStringLiteral("2202")}}));
+    const auto changes = ReservedChanges(items,
+                                         {QStringLiteral("华南公司"), QStringLiteral("北方钢铁厂"),
+                                          QStringLiteral("同名"), QStringLiteral("同名")},
+                                         {true, false, false, true}, QStringLiteral("2202"));
+    EXPECT_EQ(changes,
+              (std::vector<std::pair<qint64, QString>>{
+                  {2, QStringLiteral("2202")}, {3, QString()}, {30, QStringLiteral("2202")}}));
     QString error;
     ASSERT_TRUE(WriteReservedChanges(kDb, changes, &error)) << error.toStdString();
-    EXPECT_EQ(Rows(kDb, QStringLiteral("select ID, flMC from fzkmGL where ID in (2, 3) order by ID")),
-              (QStringList{QStringLiteral("2|2202"), QStringLiteral("3|")}));
+    EXPECT_EQ(
+        Rows(kDb, QStringLiteral("select ID, flMC from fzkmGL where ID in (2, 3) order by ID")),
+        (QStringList{QStringLiteral("2|2202"), QStringLiteral("3|")}));
     EXPECT_EQ(ReservedKjkmLine(QStringLiteral("1122"), QStringLiteral("应收账款"), 1),
               QStringLiteral("1122                应收账款") + QString(100, QLatin1Char(' ')) +
                   QStringLiteral("1"));
@@ -263,12 +273,11 @@ TEST_F(FzkmCopyTest, CopiesWhatTheTargetLacksOnce) {
     // 其它 by its kind, so both are copied.
     EXPECT_EQ(count, 11);
     EXPECT_EQ(FzkmCopyDoneText(count), QStringLiteral("导入完毕！ 共导入 [ 11 ] 个辅助科目"));
-    EXPECT_EQ(Rows(kTarget, QStringLiteral("select bh, mc, flMC, f_kjdm, f_per_per from fzkmGL "
-                                           "where mc in ('华南公司', '办公楼', '其它') order by bh")),
-              (QStringList{QStringLiteral("1|华南公司|1122||0"),
-                           QStringLiteral("6|其它|||0"),
-                           QStringLiteral("7|其它|||0"),
-                           QStringLiteral("13|办公楼||6602001|4000")}));
+    EXPECT_EQ(
+        Rows(kTarget, QStringLiteral("select bh, mc, flMC, f_kjdm, f_per_per from fzkmGL "
+                                     "where mc in ('华南公司', '办公楼', '其它') order by bh")),
+        (QStringList{QStringLiteral("1|华南公司|1122||0"), QStringLiteral("6|其它|||0"),
+                     QStringLiteral("7|其它|||0"), QStringLiteral("13|办公楼||6602001|4000")}));
     ASSERT_TRUE(CopyFzkmFromOtherZt(Request(), &count, &error));
     EXPECT_EQ(count, 0);
     EXPECT_EQ(FzkmCopyDoneText(count), QStringLiteral("导入完毕！ 共导入 [ 0 ] 个辅助科目"));
@@ -302,17 +311,16 @@ TEST_F(FzkmCopyTest, WithTheBalanceOptionOnlyItemsWithABalanceAreCopied) {
     }
     Exec(kTarget, QStringLiteral("DELETE FROM fzkmGL"));
     std::unique_ptr<DbQuery> balances;
-    ASSERT_TRUE(OpenQuery(balances, kDb,
-                          QStringLiteral("select fzdm1, slYE, jeYE from jdy_ym_kmfz5"),
-                          {QStringLiteral("0"), QStringLiteral("z"), QStringLiteral("2024"),
-                           QStringLiteral("3")}));
+    ASSERT_TRUE(OpenQuery(
+        balances, kDb, QStringLiteral("select fzdm1, slYE, jeYE from jdy_ym_kmfz5"),
+        {QStringLiteral("0"), QStringLiteral("z"), QStringLiteral("2024"), QStringLiteral("3")}));
     QStringList expected;
     for (balances->First(); !balances->Eof(); balances->Next()) {
         if (balances->AsDouble(QStringLiteral("slYE")) != 0 ||
             balances->AsDouble(QStringLiteral("jeYE")) != 0) {
-            const QStringList name = Rows(
-                kDb, QStringLiteral("select mc from fzkmGL where ID = %1")
-                         .arg(balances->AsInt64(QStringLiteral("fzdm1"))));
+            const QStringList name =
+                Rows(kDb, QStringLiteral("select mc from fzkmGL where ID = %1")
+                              .arg(balances->AsInt64(QStringLiteral("fzdm1"))));
             if (!name.isEmpty() && !expected.contains(name.front())) {
                 expected << name.front();
             }

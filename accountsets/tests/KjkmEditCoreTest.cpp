@@ -111,8 +111,8 @@ protected:
         return row;
     }
     QString Leaf(const char* dm) {
-        const QStringList rows = Rows(QStringLiteral("select mj from kjkmGL where dm = ?"),
-                                      {QString::fromLatin1(dm)});
+        const QStringList rows =
+            Rows(QStringLiteral("select mj from kjkmGL where dm = ?"), {QString::fromLatin1(dm)});
         return rows.isEmpty() ? QStringLiteral("missing") : rows.front();
     }
     // A hook for the move window that confirms (runs the move) or cancels.
@@ -145,8 +145,7 @@ TEST_F(KjkmEditCoreTest, FieldChecksRefuseInOrderWithTheirMessages) {
     const std::vector<Case> cases = {
         {"no code", [](KjkmControls& v) { v.dm.clear(); }, QStringLiteral("代码不能为空！")},
         {"no name", [](KjkmControls& v) { v.mc.clear(); }, QStringLiteral("名称不能为空！")},
-        {"no category", [](KjkmControls& v) { v.lb = -1; },
-         QStringLiteral("科目类别必须确定！")},
+        {"no category", [](KjkmControls& v) { v.lb = -1; }, QStringLiteral("科目类别必须确定！")},
         {"no side", [](KjkmControls& v) { v.fx = -1; }, QStringLiteral("科目方向必须确定！")},
         {"no monetary flag", [](KjkmControls& v) { v.hb = -1; },
          QStringLiteral("必须确定是否货币科目！")},
@@ -159,16 +158,18 @@ TEST_F(KjkmEditCoreTest, FieldChecksRefuseInOrderWithTheirMessages) {
              v.dm = QStringLiteral("6051");
              v.lb = 3;
          },
-         QStringLiteral("负债、权益、收入类科目正常余额方向应为贷方，\r\r成本、费用　　　类科目正常余"
-                        "额方向应为借方。")},
+         QStringLiteral(
+             "负债、权益、收入类科目正常余额方向应为贷方，\r\r成本、费用　　　类科目正常余"
+             "额方向应为借方。")},
         {"expense on the credit side",
          [](KjkmControls& v) {
              v.dm = QStringLiteral("6603");
              v.lb = 5;
              v.fx = 1;
          },
-         QStringLiteral("负债、权益、收入类科目正常余额方向应为贷方，\r\r成本、费用　　　类科目正常余"
-                        "额方向应为借方。")},
+         QStringLiteral(
+             "负债、权益、收入类科目正常余额方向应为贷方，\r\r成本、费用　　　类科目正常余"
+             "额方向应为借方。")},
         {"sub-account of another category",
          [](KjkmControls& v) {
              v.lb = 1;
@@ -176,13 +177,16 @@ TEST_F(KjkmEditCoreTest, FieldChecksRefuseInOrderWithTheirMessages) {
          },
          subLb},
         {"sub-account on the other side", [](KjkmControls& v) { v.fx = 1; },
-         QStringLiteral("所有明细科目，其[余额方向]必须与一级科目一致！\r\r该科目的一级科目的[余额方向"
-                        "]为：借方")},
+         QStringLiteral(
+             "所有明细科目，其[余额方向]必须与一级科目一致！\r\r该科目的一级科目的[余额方向"
+             "]为：借方")},
         {"sub-account not monetary", [](KjkmControls& v) { v.hb = 1; },
-         QStringLiteral("所有明细科目，其[货币科目]必须与一级科目一致！\r\r该科目的一级科目：是货币科目")},
+         QStringLiteral(
+             "所有明细科目，其[货币科目]必须与一级科目一致！\r\r该科目的一级科目：是货币科目")},
     };
     for (const Case& c : cases) {
-        KjkmControls v = Account(QStringLiteral("1002003"), QStringLiteral("建设银行"), 0, 0, 2, true);
+        KjkmControls v =
+            Account(QStringLiteral("1002003"), QStringLiteral("建设银行"), 0, 0, 2, true);
         c.change(v);
         recorder_.Clear();
         EXPECT_FALSE(CheckKjkmFields(v, ctx_.rule, *chart_)) << c.label;
@@ -206,7 +210,8 @@ TEST_F(KjkmEditCoreTest, AddRefusesCodesTheChartCannotTake) {
     };
     const std::vector<Case> cases = {
         {QStringLiteral("101200101"), QStringLiteral("代码 [101200101] 不符合编码规则！")},
-        {QStringLiteral("101200100100100100100"), QStringLiteral("代码 [101200100100100100100] 太长！")},
+        {QStringLiteral("101200100100100100100"),
+         QStringLiteral("代码 [101200100100100100100] 太长！")},
         {QStringLiteral("1003001"), QStringLiteral("非法：该代码的上级不存在，不能增加！")},
         {QStringLiteral("1001"), QStringLiteral("非法：该代码已经存在，不能增加！")},
     };
@@ -227,7 +232,8 @@ TEST_F(KjkmEditCoreTest, AddingAChildMakesTheParentANonLeaf) {
     KjkmEditHooks hooks = Hooks(true);
     hooks.showChangeHint = [&] { hinted = true; };
     EXPECT_TRUE(SaveKjkmAdd(
-        ctx_, Account(QStringLiteral("1012001"), QStringLiteral("银行汇票"), 0, 0, 0, true), hooks));
+        ctx_, Account(QStringLiteral("1012001"), QStringLiteral("银行汇票"), 0, 0, 0, true),
+        hooks));
     EXPECT_TRUE(hinted);
     EXPECT_EQ(recorder_.LastText(), QStringLiteral("增加成功！"));
     EXPECT_EQ(Rows(QStringLiteral("select dm, mc, py, jc, mj, lb, fx, sx, hb from kjkmGL where dm "
@@ -292,16 +298,26 @@ TEST_F(KjkmEditCoreTest, ModifyRefusals) {
     };
     const std::vector<Case> cases = {
         {"unchanged", "1002", [](KjkmControls&) {}, {QStringLiteral("未做任何修改！")}},
-        {"parent to child", "1002", [](KjkmControls& v) { v.dm = QStringLiteral("1002001"); },
+        {"parent to child",
+         "1002",
+         [](KjkmControls& v) { v.dm = QStringLiteral("1002001"); },
          {QStringLiteral("不允许将上级直接变成下级！")}},
-        {"sub-account alone to the other side", "1002001", [](KjkmControls& v) { v.fx = 1; },
-         {QStringLiteral("所有明细科目，其[余额方向]必须与一级科目一致！\r\r该科目的一级科目的[余额方向"
-                         "]为：借方")}},
-        {"new code of a used subtree", "1002", [](KjkmControls& v) { v.dm = QStringLiteral("1009"); },
-         {QStringLiteral("1002 银行存款\n\n这个代码有下级科目，它被修改，意味着：\n该代码及其下级都将被删除，"
-                         "确认吗？"),
+        {"sub-account alone to the other side",
+         "1002001",
+         [](KjkmControls& v) { v.fx = 1; },
+         {QStringLiteral(
+             "所有明细科目，其[余额方向]必须与一级科目一致！\r\r该科目的一级科目的[余额方向"
+             "]为：借方")}},
+        {"new code of a used subtree",
+         "1002",
+         [](KjkmControls& v) { v.dm = QStringLiteral("1009"); },
+         {QStringLiteral(
+              "1002 银行存款\n\n这个代码有下级科目，它被修改，意味着：\n该代码及其下级都将被删除，"
+              "确认吗？"),
           QStringLiteral("1002 银行存款\n\n非法：该代码或其下级已经使用过，不能修改！")}},
-        {"new code of a used leaf", "6602001", [](KjkmControls& v) { v.dm = QStringLiteral("6602002"); },
+        {"new code of a used leaf",
+         "6602001",
+         [](KjkmControls& v) { v.dm = QStringLiteral("6602002"); },
          {QStringLiteral("6602001 折旧费\n\n这个代码被修改，意味着：该代码将被删除，确认吗？"),
           QStringLiteral("6602001 折旧费\n\n非法：该代码或其下级已经使用过，不能修改！")}},
     };
@@ -339,8 +355,9 @@ TEST_F(KjkmEditCoreTest, ANewCodeForAnUnusedSubtreeReplacesIt) {
     KjkmControls v = KjkmControlsOf(old);
     v.dm = QStringLiteral("1015");
     EXPECT_TRUE(SaveKjkmModify(ctx_, old, v, Hooks(true)));
-    EXPECT_EQ(Rows(QStringLiteral("select dm, jc, mj from kjkmGL where dm like '101%' order by dm")),
-              (QStringList{QStringLiteral("1015|1|1")}));
+    EXPECT_EQ(
+        Rows(QStringLiteral("select dm, jc, mj from kjkmGL where dm like '101%' order by dm")),
+        (QStringList{QStringLiteral("1015|1|1")}));
 }
 
 TEST_F(KjkmEditCoreTest, AFailedSideChangeLeavesTheChartAsItWas) {
@@ -402,8 +419,9 @@ TEST_F(KjkmEditCoreTest, SettingAQuantityAttributeAttachesTheItemAndRepairsQuant
     recorder_.Clear();
     EXPECT_TRUE(SaveKjkmModify(ctx_, old, v, Hooks(true, 5)));
     EXPECT_EQ(recorder_.LastText(),
-              QStringLiteral("修改成功！\r\n\r\n你设置了 [实物加数量] 属性，\r\n现在可去右侧的 【辅助科目"
-                             "】 处点击 [增加]，\r\n\n然后在 [实物] 类别里增加实际的名称，以便今后使用。"));
+              QStringLiteral(
+                  "修改成功！\r\n\r\n你设置了 [实物加数量] 属性，\r\n现在可去右侧的 【辅助科目"
+                  "】 处点击 [增加]，\r\n\n然后在 [实物] 类别里增加实际的名称，以便今后使用。"));
     EXPECT_EQ(Rows(QStringLiteral("select sx from kjkmGL where dm = '1001'")),
               QStringList{QStringLiteral("4")});
     EXPECT_EQ(Count(QStringLiteral(
@@ -411,8 +429,7 @@ TEST_F(KjkmEditCoreTest, SettingAQuantityAttributeAttachesTheItemAndRepairsQuant
               0);
     EXPECT_EQ(Rows(QStringLiteral("select jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE from pzGL where "
                                   "pzh = 9 and year = 2024 order by XhinPzh")),
-              (QStringList{QStringLiteral("1|500|500|0|0|0"),
-                           QStringLiteral("0|0|0|0|0|500")}))
+              (QStringList{QStringLiteral("1|500|500|0|0|0"), QStringLiteral("0|0|0|0|0|500")}))
         << "the line marked bz = 1 keeps its zero quantity";
     EXPECT_EQ(Rows(QStringLiteral("select kjsx, fzdm1, ncSL, jfslLJ, dfslLJ, SL from yeGL where "
                                   "kjdm = '1001' order by year")),
@@ -427,8 +444,9 @@ TEST_F(KjkmEditCoreTest, JournalAndAccountHolderSwapWithoutAQuestion) {
     EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("修改成功！")});
     EXPECT_EQ(Count(QStringLiteral("select 1 from pzGL where kjdm = '1122' and kjsx <> 2")), 0);
     EXPECT_EQ(Count(QStringLiteral("select 1 from yeGL where kjdm = '1122' and kjsx <> 2")), 0);
-    EXPECT_EQ(Rows(QStringLiteral("select distinct fzdm1 from yeGL where kjdm = '1122' order by 1")),
-              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(
+        Rows(QStringLiteral("select distinct fzdm1 from yeGL where kjdm = '1122' order by 1")),
+        (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
 
 TEST_F(KjkmEditCoreTest, AProjectAccountAloneRetypesEveryProjectItem) {
@@ -437,8 +455,9 @@ TEST_F(KjkmEditCoreTest, AProjectAccountAloneRetypesEveryProjectItem) {
     KjkmControls v = KjkmControlsOf(old);
     v.sxItem = 6;
     EXPECT_TRUE(SaveKjkmModify(ctx_, old, v, Hooks(true)));
-    EXPECT_EQ(recorder_.Texts().front(),
-              QStringLiteral("5001001 直接材料\n\n目前的属性是：    项目\n\n是否要将属性改为：部门"));
+    EXPECT_EQ(
+        recorder_.Texts().front(),
+        QStringLiteral("5001001 直接材料\n\n目前的属性是：    项目\n\n是否要将属性改为：部门"));
     EXPECT_EQ(Rows(QStringLiteral("select ID, bh from fzkmGL where ID in (6, 7, 12) order by ID")),
               (QStringList{QStringLiteral("6|6"), QStringLiteral("7|6"), QStringLiteral("12|6")}));
     EXPECT_EQ(Count(QStringLiteral("select 1 from pzGL where kjdm = '5001001' and kjsx <> 6")), 0);
@@ -463,9 +482,9 @@ TEST_F(KjkmEditCoreTest, AnItemSharedWithAnotherAccountRefusesTheChange) {
     KjkmControls v = KjkmControlsOf(old);
     v.sxItem = 6;
     EXPECT_FALSE(SaveKjkmModify(ctx_, old, v, Hooks(true)));
-    EXPECT_EQ(recorder_.LastText(), KjkmSharedItemText(QStringLiteral("5001001"),
-                                                       QStringLiteral("6602001"),
-                                                       QStringLiteral("二号项目")));
+    EXPECT_EQ(recorder_.LastText(),
+              KjkmSharedItemText(QStringLiteral("5001001"), QStringLiteral("6602001"),
+                                 QStringLiteral("二号项目")));
     EXPECT_TRUE(recorder_.LastText().startsWith(
         QStringLiteral("●会计科目：6602001 也占用了辅助科目──→　二号项目\n")));
     EXPECT_EQ(Snapshot(), before);
@@ -478,14 +497,18 @@ TEST_F(KjkmEditCoreTest, ClearingTheAttributeKeepsTheItemsAfterYes) {
     const QStringList before = Snapshot();
     recorder_.QueueAnswer(MsgAnswer::No);
     EXPECT_FALSE(SaveKjkmModify(ctx_, old, v, Hooks(true)));
-    EXPECT_EQ(recorder_.LastText(),
-              QStringLiteral("1122 应收账款\n\n本会计科目事实上已用了辅助核算，\n\n是否仍然将其核算属性变成【无】？"));
+    EXPECT_EQ(
+        recorder_.LastText(),
+        QStringLiteral(
+            "1122 "
+            "应收账款\n\n本会计科目事实上已用了辅助核算，\n\n是否仍然将其核算属性变成【无】？"));
     EXPECT_EQ(Snapshot(), before);
 
     EXPECT_TRUE(SaveKjkmModify(ctx_, old, v, Hooks(true)));
     EXPECT_EQ(Count(QStringLiteral("select 1 from pzGL where kjdm = '1122' and kjsx <> 0")), 0);
-    EXPECT_EQ(Rows(QStringLiteral("select distinct fzdm1 from yeGL where kjdm = '1122' order by 1")),
-              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(
+        Rows(QStringLiteral("select distinct fzdm1 from yeGL where kjdm = '1122' order by 1")),
+        (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
 
 TEST_F(KjkmEditCoreTest, AFailedRetypingLeavesRowsAndItemsAsTheyWere) {
@@ -515,8 +538,8 @@ TEST_F(KjkmEditCoreTest, AFailedQuantityRepairLeavesRowsAsTheyWere) {
 TEST_F(KjkmEditCoreTest, DeletingAUsedOnlyChildGivesItsRowsToTheParent) {
     const int vouchers = Count(QStringLiteral("select 1 from pzGL where kjdm = '5001001'"));
     ASSERT_GT(vouchers, 0);
-    EXPECT_TRUE(DeleteKjkm(kDb, ctx_.rule, QStringLiteral("5001001"), QStringLiteral("直接材料"),
-                           true));
+    EXPECT_TRUE(
+        DeleteKjkm(kDb, ctx_.rule, QStringLiteral("5001001"), QStringLiteral("直接材料"), true));
     EXPECT_EQ(recorder_.Texts(),
               QStringList{QStringLiteral("5001001 直接材料\n\n确实要删除该科目吗？")});
     EXPECT_EQ(Leaf("5001001"), QStringLiteral("missing"));
@@ -529,13 +552,13 @@ TEST_F(KjkmEditCoreTest, DeletingAUsedAccountThatIsNotAnOnlyChildIsRefused) {
     const QStringList before = Snapshot();
     for (const char* dm : {"6602002", "1001", "1002", "2221001"}) {
         recorder_.Clear();
-        EXPECT_FALSE(DeleteKjkm(kDb, ctx_.rule, QString::fromLatin1(dm), QStringLiteral("某"),
-                                false))
+        EXPECT_FALSE(
+            DeleteKjkm(kDb, ctx_.rule, QString::fromLatin1(dm), QStringLiteral("某"), false))
             << dm;
         EXPECT_EQ(recorder_.LastText(), KjkmUsedNoDeleteText()) << dm;
     }
-    EXPECT_TRUE(KjkmUsedNoDeleteText().startsWith(
-        QStringLiteral("非法：该代码或其下级已经使用过，不能删除！\r\r注意：[日常业务－－凭证输入]")));
+    EXPECT_TRUE(KjkmUsedNoDeleteText().startsWith(QStringLiteral(
+        "非法：该代码或其下级已经使用过，不能删除！\r\r注意：[日常业务－－凭证输入]")));
     EXPECT_EQ(Snapshot(), before);
 }
 
@@ -545,14 +568,14 @@ TEST_F(KjkmEditCoreTest, DeletingAnUnusedParentTakesItsSubtree) {
         "('1012', '其他货币资金', 1, 0, 0, 0, 0, 0), ('1012001', '银行汇票', 2, 1, 0, 0, 0, 0), "
         "('1013', '其他', 1, 1, 0, 0, 0, 0)"));
     recorder_.QueueAnswer(MsgAnswer::No);
-    EXPECT_FALSE(DeleteKjkm(kDb, ctx_.rule, QStringLiteral("1012"), QStringLiteral("其他货币资金"),
-                            false));
+    EXPECT_FALSE(
+        DeleteKjkm(kDb, ctx_.rule, QStringLiteral("1012"), QStringLiteral("其他货币资金"), false));
     EXPECT_EQ(recorder_.Texts(),
               QStringList{QStringLiteral(
                   "1012 其他货币资金\n\n删除上级科目，其下级也将被一并删除，确认吗？")});
     EXPECT_EQ(Count(QStringLiteral("select 1 from kjkmGL where dm like '101%'")), 3);
-    EXPECT_TRUE(DeleteKjkm(kDb, ctx_.rule, QStringLiteral("1012"), QStringLiteral("其他货币资金"),
-                           false));
+    EXPECT_TRUE(
+        DeleteKjkm(kDb, ctx_.rule, QStringLiteral("1012"), QStringLiteral("其他货币资金"), false));
     EXPECT_EQ(Rows(QStringLiteral("select dm from kjkmGL where dm like '101%'")),
               QStringList{QStringLiteral("1013")});
 }
@@ -560,8 +583,8 @@ TEST_F(KjkmEditCoreTest, DeletingAnUnusedParentTakesItsSubtree) {
 TEST_F(KjkmEditCoreTest, AFailedDeletionOfAnOnlyChildLeavesEverythingAsItWas) {
     InjectFailure("BEFORE UPDATE OF kjdm ON pzGL");
     const QStringList before = Snapshot();
-    EXPECT_FALSE(DeleteKjkm(kDb, ctx_.rule, QStringLiteral("5001001"), QStringLiteral("直接材料"),
-                            true));
+    EXPECT_FALSE(
+        DeleteKjkm(kDb, ctx_.rule, QStringLiteral("5001001"), QStringLiteral("直接材料"), true));
     EXPECT_TRUE(recorder_.LastText().startsWith(QStringLiteral("更新失败！原因如下：\n\n")));
     EXPECT_EQ(Snapshot(), before);
 }

@@ -124,7 +124,8 @@ private Q_SLOTS:
         QCOMPARE(window.StrGrd_fz->Cells(13, 2), QStringLiteral("9"));
 
         ClickAccount(window, QStringLiteral("1001"));
-        QVERIFY(Child<QLabel>(window, "lblFz1")->text().endsWith(QStringLiteral("]未设置任何属性，")));
+        QVERIFY(
+            Child<QLabel>(window, "lblFz1")->text().endsWith(QStringLiteral("]未设置任何属性，")));
         QCOMPARE(Column(window.StrGrd_fz, 1), QStringList{QString()});
         QVERIFY(Child<QLabel>(window, "lblCanUse")->isHidden());
         QVERIFY(recorder.Texts().isEmpty());
@@ -146,7 +147,8 @@ private Q_SLOTS:
                               QStringLiteral("1002002001")}));
         QCOMPARE(Column(window.StrGrd_kj, 0),
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-        for (const QString& literal : {QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("'")}) {
+        for (const QString& literal :
+             {QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("'")}) {
             window.edtFilter_kj->setText(literal);
             window.btnFilter_kjClick();
             QCOMPARE(Column(window.StrGrd_kj, 1), QStringList{QString()});
@@ -165,7 +167,8 @@ private Q_SLOTS:
 
     void theExportItemNeedsTwoAccounts() {
         MessageRecorder recorder;
-        QVERIFY(ExecSql(QStringLiteral("cw1.mdb"), QStringLiteral("DELETE FROM kjkmGL WHERE dm <> '1001'")));
+        QVERIFY(ExecSql(QStringLiteral("cw1.mdb"),
+                        QStringLiteral("DELETE FROM kjkmGL WHERE dm <> '1001'")));
         TfrmJcKjFz window;
         window.show();
         window.btnOtherClick();
@@ -234,11 +237,13 @@ private Q_SLOTS:
         window.btnDel_kjClick();
         QCOMPARE(recorder.LastText(), QStringLiteral("删除成功！"));
         QVERIFY(!Column(window.StrGrd_kj, 1).contains(QStringLiteral("5001001")));
-        const int row = static_cast<int>(Column(window.StrGrd_kj, 1).indexOf(QStringLiteral("5001"))) + 1;
+        const int row =
+            static_cast<int>(Column(window.StrGrd_kj, 1).indexOf(QStringLiteral("5001"))) + 1;
         QCOMPARE(window.StrGrd_kj->Cells(7, row), QStringLiteral("是"));
 
         window.SetFzLb(0);
-        const int item = static_cast<int>(Column(window.StrGrd_fz, 1).indexOf(QStringLiteral("零星客户"))) + 1;
+        const int item =
+            static_cast<int>(Column(window.StrGrd_fz, 1).indexOf(QStringLiteral("零星客户"))) + 1;
         window.StrGrd_fz->setCurrentCell(item, 1);
         window.btnDel_fzClick();
         QCOMPARE(recorder.LastText(), QStringLiteral("删除成功！"));
@@ -267,7 +272,8 @@ private Q_SLOTS:
             editor->btnAddExit->click();
         });
         window.btnAdd_fzClick();
-        QVERIFY(recorder.Texts().contains(QStringLiteral("其它\n\n该辅助科目已经有了，不能再增加！")));
+        QVERIFY(
+            recorder.Texts().contains(QStringLiteral("其它\n\n该辅助科目已经有了，不能再增加！")));
         QCOMPARE(window.rdoGrpFzLb->ItemIndex(), 4);
         QCOMPARE(Column(window.StrGrd_fz, 1), QStringList{QStringLiteral("其它")});
         QCOMPARE(window.StrGrd_fz->Row(), 1);
@@ -284,7 +290,8 @@ private Q_SLOTS:
             for (int i = 0; i < filt->cmbKjkm->count(); ++i) {
                 accounts << filt->cmbKjkm->itemText(i).left(20).trimmed();
             }
-            filt->cmbKjkm->setCurrentIndex(static_cast<int>(accounts.indexOf(QStringLiteral("2202"))));
+            filt->cmbKjkm->setCurrentIndex(
+                static_cast<int>(accounts.indexOf(QStringLiteral("2202"))));
             filt->cmbKjkmSelect();
             QCOMPARE(filt->lblFzLB->text(), QStringLiteral("户头"));
             for (int i = 0; i < filt->chkLstFzkm->count(); ++i) {
@@ -306,8 +313,9 @@ private Q_SLOTS:
                                       QStringLiteral("华南公司"), QStringLiteral("零星客户"),
                                       QStringLiteral("中行美元账户")}));
         QCOMPARE(JcKjFzFiltSaved, 1);
-        QCOMPARE(GetSqlRecordCount(QStringLiteral("cw1.mdb"),
-                                   QStringLiteral("select 1 from fzkmGL where ID = 2 and flMC = '2202'")),
+        QCOMPARE(GetSqlRecordCount(
+                     QStringLiteral("cw1.mdb"),
+                     QStringLiteral("select 1 from fzkmGL where ID = 2 and flMC = '2202'")),
                  1);
         QCOMPARE(window.rdoGrpFzLb->ItemIndex(), 4);
     }
@@ -316,14 +324,16 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(TestSupport::MakeFixtureAccountSet(SysDataDir + QStringLiteral("cw2.mdb"), &error),
                  qPrintable(error));
-        QVERIFY2(ExecSql(QStringLiteral("cwSys.mdb"),
-                        QStringLiteral("INSERT INTO ztGL (ID, mc, xh, dbname, kjgs, beginYear, "
-                                       "beginMonth, jzYear, jzMonth, dwmc, bbMode) SELECT 2, '乙账套', "
-                                       "'002', 'cw2.mdb', kjgs, beginYear, beginMonth, jzYear, "
-                                       "jzMonth, dwmc, bbMode FROM ztGL WHERE ID = 1"),
-                        {}, &error),
-                 qPrintable(error));
-        QVERIFY(ExecSql(QStringLiteral("cw2.mdb"), QStringLiteral("DELETE FROM fzkmGL WHERE ID > 2")));
+        QVERIFY2(
+            ExecSql(QStringLiteral("cwSys.mdb"),
+                    QStringLiteral("INSERT INTO ztGL (ID, mc, xh, dbname, kjgs, beginYear, "
+                                   "beginMonth, jzYear, jzMonth, dwmc, bbMode) SELECT 2, '乙账套', "
+                                   "'002', 'cw2.mdb', kjgs, beginYear, beginMonth, jzYear, "
+                                   "jzMonth, dwmc, bbMode FROM ztGL WHERE ID = 1"),
+                    {}, &error),
+            qPrintable(error));
+        QVERIFY(
+            ExecSql(QStringLiteral("cw2.mdb"), QStringLiteral("DELETE FROM fzkmGL WHERE ID > 2")));
         MessageRecorder recorder;
         for (const QString& expected : {QStringLiteral("导入完毕！ 共导入 [ 9 ] 个辅助科目"),
                                         QStringLiteral("导入完毕！ 共导入 [ 0 ] 个辅助科目")}) {
@@ -337,7 +347,8 @@ private Q_SLOTS:
             window.cmbZT_frmSelect();
             window.btnYESClick();
             QCOMPARE(recorder.LastText(), QStringLiteral("不能选择自身账套！"));
-            window.cmbZT_frm->setCurrentIndex(window.cmbZT_frm->findText(QStringLiteral("测试账套")));
+            window.cmbZT_frm->setCurrentIndex(
+                window.cmbZT_frm->findText(QStringLiteral("测试账套")));
             window.cmbZT_frmSelect();
             QVERIFY(window.chkHaveYE_frm->isChecked());
             window.btnYESClick();

@@ -119,14 +119,16 @@ private Q_SLOTS:
         QVERIFY(Child<QPlainTextEdit>(window, "Memo1")
                     ->toPlainText()
                     .startsWith(QStringLiteral("●【科目代码】的增加与修改的影响与处理办法：")));
-        QCOMPARE(GetSqlRecordCount(kDb, QStringLiteral("select 1 from kjkmGL where dm = "
-                                                       "'1002003' and sx = 2 and hb = 1 and mj = 1")),
-                 1);
+        QCOMPARE(
+            GetSqlRecordCount(kDb, QStringLiteral("select 1 from kjkmGL where dm = "
+                                                  "'1002003' and sx = 2 and hb = 1 and mj = 1")),
+            1);
     }
 
     void addingBelowAUsedLeafAsksInTheMoveWindow() {
         MessageRecorder recorder;
-        const int vouchers = GetSqlRecordCount(kDb, QStringLiteral("select 1 from pzGL where kjdm = '1001'"));
+        const int vouchers =
+            GetSqlRecordCount(kDb, QStringLiteral("select 1 from pzGL where kjdm = '1001'"));
         TfrmJcKm2S window;
         window.show();
         Type(window, "edtKjdm", QStringLiteral("1001001"));
@@ -151,8 +153,9 @@ private Q_SLOTS:
         Click(window, "btnSave");
         QCOMPARE(recorder.LastText(), QStringLiteral("增加成功！"));
         QCOMPARE(AddNextKjdmResult, 2);
-        QCOMPARE(GetSqlRecordCount(kDb, QStringLiteral("select 1 from pzGL where kjdm = '1001001'")),
-                 vouchers);
+        QCOMPARE(
+            GetSqlRecordCount(kDb, QStringLiteral("select 1 from pzGL where kjdm = '1001001'")),
+            vouchers);
     }
 
     void modifiesAFirstLevelSide() {
@@ -213,7 +216,8 @@ private Q_SLOTS:
         QCOMPARE(listed, QStringList{QStringLiteral("螺纹钢")});
         QVERIFY(recorder.Texts().contains(
             QStringLiteral("请先选择一个辅助科目！\n\n如果没有，可先去【辅助科目】里增加。")));
-        QVERIFY(recorder.LastText().startsWith(QStringLiteral("修改成功！\r\n\r\n你设置了 [实物加数量] 属性，")));
+        QVERIFY(recorder.LastText().startsWith(
+            QStringLiteral("修改成功！\r\n\r\n你设置了 [实物加数量] 属性，")));
         QVERIFY(!window.isVisible());
         QCOMPARE(GetSqlRecordCount(kDb, QStringLiteral("select 1 from pzGL where kjdm = '1001' and "
                                                        "(kjsx <> 4 or fzdm1 <> 5)")),
