@@ -203,7 +203,12 @@ TfrmJcKjFz::TfrmJcKjFz(QWidget* parent) : QDialog(parent) {
     StrGrd_fz->setGeometry(800, 156, 540, 400);
     for (StringGrid* grid : {StrGrd_kj, StrGrd_fz}) {
         grid->SetEditing(false);
-        grid->SetRowSelect(true);
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        // The current cell is drawn in the button-face colour with the window-text colour.
+        QPalette palette = grid->palette();
+        palette.setColor(QPalette::Highlight, palette.color(QPalette::Button));
+        palette.setColor(QPalette::HighlightedText, palette.color(QPalette::WindowText));
+        grid->setPalette(palette);
     }
 
     lblArrow = MakeLabel(this, "lblArrow", QStringLiteral("＝＝>"), QRect(744, 300, 50, 24));
@@ -474,7 +479,8 @@ void TfrmJcKjFz::SetFzLb(int kind) {
 
 void TfrmJcKjFz::StrGrd_kjClick() {
     rdoGrpFzLb->setEnabled(false);
-    const int row = StrGrd_kj->Row();
+    // The title row is no account.
+    const int row = StrGrd_kj->Row() >= 1 ? StrGrd_kj->Row() : -1;
     const QString code = StrGrd_kj->Cells(1, row).trimmed();
     const QString name = StrGrd_kj->Cells(2, row).trimmed();
     const QString attribute = StrGrd_kj->Cells(3, row).trimmed();
