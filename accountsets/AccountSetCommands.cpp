@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "accountsets/MyJcKjFz.h"
 #include "accountsets/MyScZt.h"
 #include "accountsets/MyZtAdd.h"
 #include "core/app/CommandRegistry.h"
@@ -23,4 +24,5 @@ void RegisterAccountSetCommands() {
             .chooserRows = {},
             .prepare = {},
         });
+    RegisterChartWindow();
 }

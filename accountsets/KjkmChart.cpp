@@ -106,6 +106,17 @@ bool KjdmExistsInChart(DbQuery& chart, const KjgsRule& rule, const QString& code
     return false;
 }
 
+QString KjdmBeginsWithSql(const QString& column, const QString& code, QVariantList* params) {
+    QString condition = column + QStringLiteral(" >= ?");
+    *params << code;
+    const QString bound = NocaseUpperBound(code);
+    if (!bound.isEmpty()) {
+        condition += QStringLiteral(" and ") + column + QStringLiteral(" < ?");
+        *params << bound;
+    }
+    return condition;
+}
+
 bool KjdmUsed(const QString& dbFile, const KjgsRule& rule, const QString& code, int mode,
               QString* error) {
     // kjdm is a COLLATE NOCASE column: "code or any code below it" is the range of the codes
@@ -113,13 +124,7 @@ bool KjdmUsed(const QString& dbFile, const KjgsRule& rule, const QString& code, 
     QString condition;
     QVariantList params;
     if (mode == -2) {
-        condition = QStringLiteral("kjdm >= ?");
-        params << code;
-        const QString bound = NocaseUpperBound(code);
-        if (!bound.isEmpty()) {
-            condition += QStringLiteral(" and kjdm < ?");
-            params << bound;
-        }
+        condition = KjdmBeginsWithSql(QStringLiteral("kjdm"), code, &params);
     } else {
         condition = QStringLiteral("kjdm = ?");
         params << (mode == 1 ? GetUpperKjdm(rule, code, 1) : code);

@@ -6,6 +6,7 @@
 // (kjkm 会计科目 ledger account; dm/kjdm account code; mj 末级 leaf; jc 级次 level.)
 
 #include <QString>
+#include <QVariantList>
 
 #include "accountsets/KjgsRule.h"
 
@@ -33,3 +34,9 @@ bool KjdmExistsInChart(DbQuery& chart, const KjgsRule& rule, const QString& code
 // change instead of moving or deleting data they cannot see), with the reason in `*error`.
 bool KjdmUsed(const QString& dbFile, const KjgsRule& rule, const QString& code, int mode,
               QString* error = nullptr);
+
+// The condition "`column` begins with `code`" (the code itself and every code below it) as a
+// range over the column's index: "column >= ? and column < ?", the values appended to `params`.
+// The code columns (kjkmGL.dm, pzGL.kjdm, yeGL.kjdm) compare capitals as small letters, and so
+// does the range.  `column` is a column name of our own, never the operator's text.
+QString KjdmBeginsWithSql(const QString& column, const QString& code, QVariantList* params);
