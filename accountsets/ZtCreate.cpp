@@ -345,8 +345,9 @@ bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateO
         }
         progress(30);
 
-        if (!CopyTemplates(system->zdbh, dbTemp, progress,
-                           [&] { return !stepFails(ZtCreateStep::ChartCopied); }, &why) ||
+        if (!CopyTemplates(
+                system->zdbh, dbTemp, progress,
+                [&] { return !stepFails(ZtCreateStep::ChartCopied); }, &why) ||
             stepFails(ZtCreateStep::TemplatesCopied)) {
             return failCreated(kCreateFailed);
         }

@@ -63,7 +63,7 @@ QString SourceFolder(DbSchema::DbKind kind);
 // file over it, and only when it differs: `*replaced` tells which.  False, with the reason, when
 // either file cannot be read or the database stays in use for longer than ten seconds; the
 // installed database then keeps its content.
-[[nodiscard]] bool UpdateInstalled(const QString& installed, const QString& shipped,
-                                   bool* replaced, QString* error);
+[[nodiscard]] bool UpdateInstalled(const QString& installed, const QString& shipped, bool* replaced,
+                                   QString* error);
 
 }  // namespace ShippedDatabases

@@ -135,7 +135,8 @@ TEST(ZtCreateKillTest, CreationKilledAtAnyStepLeavesNothingInTheWayOfTheNext) {
                         QStringLiteral("select * from pzautoDyGL2_0 where zdbh = 1")));
         EXPECT_EQ(TestSupport::ReadFile(SysDataDir + book), QByteArray("workbook of system 1"));
         std::unique_ptr<DbQuery> zt;
-        ASSERT_TRUE(OpenQuery(zt, QStringLiteral("cwSys.mdb"), QStringLiteral("select * from ztGL")));
+        ASSERT_TRUE(
+            OpenQuery(zt, QStringLiteral("cwSys.mdb"), QStringLiteral("select * from ztGL")));
         ASSERT_EQ(zt->RecordCount(), 1);
         EXPECT_EQ(zt->AsString(QStringLiteral("dbname")), db);
         EXPECT_EQ(zt->AsString(QStringLiteral("bbXls")), book);

@@ -225,10 +225,12 @@ TEST_F(ZtCreateTest, StrayFilesWithTheNextIdArePassedOverAndLeftUntouched) {
         for (const char* file : c.files) {
             EXPECT_EQ(TestSupport::ReadFile(SysDataDir + QString::fromUtf8(file)), stray) << file;
         }
-        EXPECT_EQ(TestSupport::ReadFile(SysDataDir + QStringLiteral("报表定义_帐套%1.xlsx").arg(c.id)),
-                  book);
-        EXPECT_GT(Count(QStringLiteral("cw%1.mdb").arg(c.id), QStringLiteral("select * from kjkmGL")),
-                  100);
+        EXPECT_EQ(
+            TestSupport::ReadFile(SysDataDir + QStringLiteral("报表定义_帐套%1.xlsx").arg(c.id)),
+            book);
+        EXPECT_GT(
+            Count(QStringLiteral("cw%1.mdb").arg(c.id), QStringLiteral("select * from kjkmGL")),
+            100);
     }
 }
 
@@ -239,7 +241,8 @@ TEST_F(ZtCreateTest, IdsOfDeletedSetsAndNamesOfRegisteredSetsAreNotHandedOutAgai
     ASSERT_TRUE(CreateZt(Input(QStringLiteral("乙"), ZdNoneEntry), nullptr, {}, &result));
     ASSERT_EQ(result.id, 2);
     // Set 2 is deleted, and set 1 was received with a database named after ID 4.
-    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"), QStringLiteral("delete from ztGL where ID = 2")));
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("cwSys.mdb"), QStringLiteral("delete from ztGL where ID = 2")));
     ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
                         QStringLiteral("update ztGL set dbname = 'CW3.mdb' where ID = 1")));
     ASSERT_TRUE(CreateZt(Input(QStringLiteral("丙"), ZdNoneEntry), nullptr, {}, &result));

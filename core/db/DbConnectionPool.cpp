@@ -235,8 +235,8 @@ namespace {
 // The connection's journal mode in lower case ("delete", "wal", ...); empty on failure.
 QString JournalMode(ConnectionState& state) {
     if (!state.journalModeStmt &&
-        sqlite3_prepare_v2(state.db, "PRAGMA journal_mode", -1, &state.journalModeStmt,
-                           nullptr) != SQLITE_OK) {
+        sqlite3_prepare_v2(state.db, "PRAGMA journal_mode", -1, &state.journalModeStmt, nullptr) !=
+            SQLITE_OK) {
         return QString();
     }
     QString mode;
@@ -269,9 +269,8 @@ bool PrepareToWrite(ConnectionState& state, QString* error) {
     QString why;
     if (!RunPlain(state.db, "PRAGMA journal_mode=DELETE", &why) ||
         JournalMode(state) != QLatin1String("delete")) {
-        return fail(
-            QStringLiteral("数据库 %1 是 WAL 日志模式，且正被其他连接使用，暂时无法写入%2")
-                .arg(state.path, why.isEmpty() ? QString() : QStringLiteral("：") + why));
+        return fail(QStringLiteral("数据库 %1 是 WAL 日志模式，且正被其他连接使用，暂时无法写入%2")
+                        .arg(state.path, why.isEmpty() ? QString() : QStringLiteral("：") + why));
     }
     return true;
 }

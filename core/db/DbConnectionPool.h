@@ -79,10 +79,10 @@ enum class OpenMode {
 // the file: the journal mode is left as the file has it, and a database in WAL mode (one the
 // program did not make) is turned to journal_mode=DELETE only before the first write
 // (PrepareToWrite).  A file that is empty or does not begin with the SQLite header is refused
-// before SQLite opens it, so it is never written.  Null, with the reason in `*error`, when the file cannot be opened.
-// `busyTimeoutMs` is how long a statement waits for another connection's lock.  `*sqliteCode`,
-// when given, receives the SQLite result code of the failure (SQLITE_BUSY or SQLITE_LOCKED,
-// possibly extended, when another connection's lock kept the file from being read;
+// before SQLite opens it, so it is never written.  Null, with the reason in `*error`, when the file
+// cannot be opened. `busyTimeoutMs` is how long a statement waits for another connection's lock.
+// `*sqliteCode`, when given, receives the SQLite result code of the failure (SQLITE_BUSY or
+// SQLITE_LOCKED, possibly extended, when another connection's lock kept the file from being read;
 // SQLITE_CANTOPEN when the file was refused before SQLite opened it), SQLITE_OK on success.
 inline constexpr int kBusyTimeoutMs = 10000;
 StatePtr OpenNew(const QString& path, OpenMode mode, QString* error,

@@ -100,8 +100,7 @@ bool CopyDbToNewFile(const QString& source, const QString& target, QString* erro
     return true;
 }
 
-bool ReplaceDbContents(const QString& target, const QString& source, QString* error,
-                       int waitMs) {
+bool ReplaceDbContents(const QString& target, const QString& source, QString* error, int waitMs) {
     QString why;
     DbDetail::StatePtr src = DbDetail::OpenNew(source, DbDetail::OpenMode::Existing, &why);
     if (!src) {
@@ -111,8 +110,7 @@ bool ReplaceDbContents(const QString& target, const QString& source, QString* er
     if (!problem.isEmpty()) {
         return Fail(error, QStringLiteral("数据库 %1 检查未通过：%2").arg(source, problem));
     }
-    DbDetail::StatePtr dst =
-        DbDetail::OpenNew(target, DbDetail::OpenMode::Existing, &why, waitMs);
+    DbDetail::StatePtr dst = DbDetail::OpenNew(target, DbDetail::OpenMode::Existing, &why, waitMs);
     if (!dst) {
         return Fail(error, why);
     }

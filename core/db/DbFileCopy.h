@@ -29,8 +29,8 @@
 // SQLite's quick check first.  Waits at most `waitMs` for other connections to finish; false
 // when the target is in use longer (it is then unchanged), when either file cannot be opened or
 // the copy fails (the target keeps its old content).
-[[nodiscard]] bool ReplaceDbContents(const QString& target, const QString& source,
-                                     QString* error, int waitMs = 250);
+[[nodiscard]] bool ReplaceDbContents(const QString& target, const QString& source, QString* error,
+                                     int waitMs = 250);
 
 // Moves the new file `from` to the name `to` in the same folder and flushes the folder, never
 // replacing a file: when `to` exists, false with `*exists` set and both files left as they are.

@@ -46,7 +46,8 @@ protected:
 };
 
 TEST_F(DbFileCopyTest, NewFileIsACopyAndNeverReplacesOne) {
-    const QString source = MakeSys(QStringLiteral("cwSys.mdb"), {QStringLiteral("甲"), QStringLiteral("乙")});
+    const QString source =
+        MakeSys(QStringLiteral("cwSys.mdb"), {QStringLiteral("甲"), QStringLiteral("乙")});
     const QString target = folder_.Path(QStringLiteral("copy.mdb"));
     QString error;
     ASSERT_TRUE(CopyDbToNewFile(source, target, &error)) << error.toStdString();
@@ -64,8 +65,8 @@ TEST_F(DbFileCopyTest, NewFileIsACopyAndNeverReplacesOne) {
 
 TEST_F(DbFileCopyTest, ContentIsReplacedInPlaceUnderAConnectionAlreadyOpen) {
     const QString target = MakeSys(QStringLiteral("cwSys.mdb"), {QStringLiteral("old")});
-    const QString source = MakeSys(QStringLiteral("restored.mdb"),
-                                   {QStringLiteral("new1"), QStringLiteral("new2")});
+    const QString source =
+        MakeSys(QStringLiteral("restored.mdb"), {QStringLiteral("new1"), QStringLiteral("new2")});
     DbConnection held;  // as another program copy would hold it
     ASSERT_TRUE(held.OpenOrCreate(target));
     ASSERT_TRUE(held.Exec(QStringLiteral("select * from zyGL")));

@@ -108,7 +108,10 @@ int Read(const QString& db, Clock::time_point until) {
                 Say(QStringLiteral("V writer %1 has a half voucher").arg(w));
             }
             if (n < seen[w]) {
-                Say(QStringLiteral("V writer %1 lost lines: %2 after %3").arg(w).arg(n).arg(seen[w]));
+                Say(QStringLiteral("V writer %1 lost lines: %2 after %3")
+                        .arg(w)
+                        .arg(n)
+                        .arg(seen[w]));
             }
             seen[w] = n;
         }
@@ -140,9 +143,9 @@ int Victim(const QString& db) {
     }
     const QString pad(1000, QLatin1Char('v'));
     for (int k = 1; k <= 300; ++k) {
-        if (!conn.Exec(
-                QStringLiteral("insert into lines (w, k, part, amount, pad) values (?, ?, 1, 1, ?)"),
-                {kVictimWriter, k, pad})) {
+        if (!conn.Exec(QStringLiteral(
+                           "insert into lines (w, k, part, amount, pad) values (?, ?, 1, 1, ?)"),
+                       {kVictimWriter, k, pad})) {
             Say(QStringLiteral("X ") + conn.ErrorText());
             return 1;
         }
