@@ -5,7 +5,7 @@
 // pzautoDyGL2_0) from cwFrm.mdb, plus a copy of its report-definition workbook.  Also the reads
 // of cwFrm.mdb and cwSys.mdb the creation wizard needs.
 //
-// Creation is all or nothing, also when the program is killed part-way: the ztGL row is written
+// Creation is all or nothing, also when the program is killed midway: the ztGL row is written
 // inside one transaction of cwSys.mdb that commits only after the new files are complete.  The
 // database (and the workbook copy) are built under temporary names ("cw<ID>.mdb.creating") and
 // moved to their own names just before the commit; on a failure the transaction rolls back and

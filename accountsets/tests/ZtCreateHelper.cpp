@@ -1,4 +1,4 @@
-// A program copy that creates one account set and is stopped part-way, for the test of
+// A program copy that creates one account set and is stopped midway, for the test of
 // interrupted creations (ZtCreateKillTest.cpp).
 //
 //   zt_create_helper <data folder/> <zdbh> <set name> <step>

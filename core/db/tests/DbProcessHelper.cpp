@@ -1,7 +1,7 @@
 // A second program copy for the database tests (DbProcessTest.cpp): it reads, writes or compacts
 // one database through the database layer, as the program does, for a given time, and reports
 // what it did on its standard output, one line per event, flushed at once (so that a copy killed
-// part-way has told everything up to that moment).
+// midway has told everything up to that moment).
 //
 //   write   <db> <writer> <ms>  one voucher of two lines per transaction (ExecSqlsInTrans):
 //                               "B k" before, then "D k" when reported done or "F k <why>"
@@ -55,9 +55,11 @@ int Write(const QString& db, int writer, Clock::time_point until) {
     for (int k = 1; Clock::now() < until; ++k) {
         const double amount = k * 1.25;
         const std::vector<SqlCommand> lines{
-            {QStringLiteral("insert into lines (w, k, part, amount, pad) values (?, ?, 1, ?, ?)"),
+            {QStringLiteral(
+                 "insert into lines (w, k, line_no, amount, pad) values (?, ?, 1, ?, ?)"),
              {writer, k, amount, pad}},
-            {QStringLiteral("insert into lines (w, k, part, amount, pad) values (?, ?, 2, ?, ?)"),
+            {QStringLiteral(
+                 "insert into lines (w, k, line_no, amount, pad) values (?, ?, 2, ?, ?)"),
              {writer, k, -amount, pad}},
         };
         Say(QStringLiteral("B %1").arg(k));
@@ -87,7 +89,7 @@ int Read(const QString& db, Clock::time_point until) {
         std::unique_ptr<DbQuery> q;
         if (!OpenQuery(q, db,
                        QStringLiteral("select w, count(*) as n, "
-                                      "sum(case when part = 1 then 1 else 0 end) as firsts, "
+                                      "sum(case when line_no = 1 then 1 else 0 end) as firsts, "
                                       "round(sum(amount), 2) as balance "
                                       "from lines group by w order by w"))) {
             const QString why = q->ErrorText();
@@ -144,7 +146,7 @@ int Victim(const QString& db) {
     const QString pad(1000, QLatin1Char('v'));
     for (int k = 1; k <= 300; ++k) {
         if (!conn.Exec(QStringLiteral(
-                           "insert into lines (w, k, part, amount, pad) values (?, ?, 1, 1, ?)"),
+                           "insert into lines (w, k, line_no, amount, pad) values (?, ?, 1, 1, ?)"),
                        {kVictimWriter, k, pad})) {
             Say(QStringLiteral("X ") + conn.ErrorText());
             return 1;

@@ -67,7 +67,7 @@ TEST(DbProcessTest, CompactionWhileOtherCopiesReadWriteAndOneIsKilledLosesNothin
         DbConnection conn;
         ASSERT_TRUE(conn.OpenOrCreate(db));
         ASSERT_TRUE(conn.ExecScript(QStringLiteral(
-            "CREATE TABLE lines (w INTEGER NOT NULL, k INTEGER NOT NULL, part INTEGER NOT NULL, "
+            "CREATE TABLE lines (w INTEGER NOT NULL, k INTEGER NOT NULL, line_no INTEGER NOT NULL, "
             "amount REAL, pad TEXT);"
             "CREATE INDEX lines_wk ON lines (w, k);"
             "CREATE TABLE junk (pad TEXT);"
