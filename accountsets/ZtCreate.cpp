@@ -1,11 +1,16 @@
 #include "accountsets/ZtCreate.h"
 
+#include <algorithm>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "accountsets/NameCodes.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
+#include "core/db/DbFileCopy.h"
 #include "core/db/DbQuery.h"
 #include "core/db/DbSchema.h"
 #include "core/db/DbTransaction.h"
@@ -77,9 +82,10 @@ const TemplateCopy kTemplateCopies[] = {
 };
 
 // Copies the chart, items and period-end definitions of system `zdbh` into the database file
-// `dbPath`, in one transaction of that database.
+// `dbPath`, in one transaction of that database.  `chartCopied` is asked after the chart, inside
+// the transaction; false from it fails the copy.
 bool CopyTemplates(int zdbh, const QString& dbPath, const std::function<void(int)>& progress,
-                   QString* error) {
+                   const std::function<bool()>& chartCopied, QString* error) {
     DbConnection dest;
     if (!dest.Open(dbPath)) {
         *error = dest.ErrorText();
@@ -100,6 +106,10 @@ bool CopyTemplates(int zdbh, const QString& dbPath, const std::function<void(int
         if (!CopyTemplateRows(*source, dest, QString::fromLatin1(copy.table), error)) {
             return false;
         }
+        if (&copy == &kTemplateCopies[0] && !chartCopied()) {
+            *error = QStringLiteral("stopped after the chart");
+            return false;
+        }
         position += 10;
         if (progress) {
             progress(position);
@@ -110,6 +120,80 @@ bool CopyTemplates(int zdbh, const QString& dbPath, const std::function<void(int
         return false;
     }
     return true;
+}
+
+// The name a new file of the creation has until it is moved to `finalPath`, just before the set
+// is registered.  Only creation makes such names.
+QString CreatingName(const QString& finalPath) {
+    return finalPath + QStringLiteral(".creating");
+}
+
+// Removes what creations that were interrupted (the program killed, the machine stopped) left
+// under their temporary names: new databases, their journals and workbook copies.  Called only
+// while this creation holds the write lock of cwSys.mdb, which every creation holds from before
+// it makes its first file until it has registered the set or removed its files again: no other
+// creation, of this or another program copy, can be under way.
+void RemoveInterruptedCreations() {
+    QDir folder(SysDataDir);
+    const QStringList patterns{QStringLiteral("cw*.mdb.creating"),
+                               QStringLiteral("cw*.mdb.creating-journal"),
+                               QStringLiteral("报表定义_帐套*.xlsx.creating")};
+    for (const QString& name :
+         folder.entryList(patterns, QDir::Files | QDir::Hidden | QDir::CaseSensitive)) {
+        QFile::remove(folder.filePath(name));
+    }
+}
+
+// True when `name` or a database journal of it exists in the data folder.
+bool AnyFileOf(const QString& name) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        if (QFileInfo::exists(SysDataDir + name + QLatin1String(suffix))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The ID of the new set: above every ID handed out so far, and one whose database and workbook
+// names are free, both in the data folder and among the names the registered sets use.  A file
+// with such a name that this creation did not make (left by a creation interrupted after it moved
+// its files into place, or put there by anyone) is never taken over or touched: its number is
+// passed over.  Zero when no ID can be found or cwSys.mdb cannot be read.
+qint64 ChooseZtId(DbConnection& sys, QString* error) {
+    std::unique_ptr<DbQuery> q;
+    if (!OpenQueryInConn(q, sys, QStringLiteral("select dbname, bbXls, ID from ztGL"))) {
+        *error = q->ErrorText();
+        return 0;
+    }
+    qint64 last = 0;
+    QSet<QString> used;
+    for (q->First(); !q->Eof(); q->Next()) {
+        last = std::max(last, q->AsInt64(QStringLiteral("ID")));
+        used.insert(q->AsString(QStringLiteral("dbname")).trimmed().toLower());
+        used.insert(q->AsString(QStringLiteral("bbXls")).trimmed().toLower());
+    }
+    // IDs are never handed out twice, not even those of deleted sets.
+    if (OpenQueryInConn(q, sys,
+                        QStringLiteral("select seq from sqlite_sequence where name = 'ztGL'")) &&
+        q->RecordCount() > 0) {
+        last = std::max(last, q->AsInt64(QStringLiteral("seq")));
+    }
+    constexpr int kMaxPassedOver = 10000;
+    for (qint64 id = last + 1; id <= last + kMaxPassedOver; ++id) {
+        const QString dbName = ZtDbFileName(id);
+        const QString bookName = ZtReportBookName(id);
+        if (!used.contains(dbName.toLower()) && !used.contains(bookName.toLower()) &&
+            !AnyFileOf(dbName) && !AnyFileOf(bookName)) {
+            return id;
+        }
+    }
+    *error = QStringLiteral("找不到可用的账套编号");
+    return 0;
+}
+
+QString SameNameText(const QString& fileName) {
+    return QStringLiteral("系统要产生的文件 ") + fileName +
+           QStringLiteral(" 已经同名文件存在，无法创建！请先将该文件删除或移出当前文件夹。");
 }
 
 }  // namespace
@@ -176,6 +260,8 @@ bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateO
         return options.stepDone && !options.stepDone(step);
     };
 
+    // The registration holds the write lock of cwSys.mdb from here to its commit: no other
+    // creation can run meanwhile, and nothing of this one is visible to anyone before the end.
     DbConnection sys;
     if (!sys.Open(GetDbFullName(kSysDb))) {
         result->message = ZtCannotCreateText;
@@ -187,93 +273,106 @@ bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateO
         return false;
     }
     progress(0);
+    RemoveInterruptedCreations();
 
-    // The row is written first to obtain the set's ID; it stays uncommitted (and the set
-    // invisible to everyone else) until its database is complete.
-    const QString name = input.name.trimmed();
-    const bool added = sys.Exec(
-        QStringLiteral("INSERT INTO ztGL (mc, py, wb, beginYear, beginMonth, jzYear, jzMonth, "
-                       "dwmc, dwzg, dwkj, dwsh, dwjz, kjgs, eMail, bbMode, dbname) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {name, ZtPyCode(name), ZtWbCode(name), input.beginYear.trimmed().toInt(),
-         input.beginMonth.trimmed().toInt(), input.beginYear.trimmed().toInt(),
-         input.beginMonth.trimmed().toInt(), input.dwmc.trimmed(), input.dwzg, input.dwkj,
-         input.dwsh, input.dwjz, input.kjgs.trimmed(), ZtOriginText(input.zdEntry),
-         kNewSetDataLevel, QStringLiteral("tmp.mdb")});
-    if (!added) {
+    QString why;
+    const qint64 id = ChooseZtId(sys, &why);
+    if (id == 0) {
         result->message = kCreateFailed;
         return false;
     }
-    const qint64 id = sys.LastInsertId();
     const QString dbName = ZtDbFileName(id);
     const QString bookName = ZtReportBookName(id);
-    if (!sys.Exec(QStringLiteral("UPDATE ztGL SET dbname = ?, bbXls = ? WHERE ID = ?"),
-                  {dbName, bookName, id}) ||
-        stepFails(ZtCreateStep::RowWritten)) {
+    const QString name = input.name.trimmed();
+    const bool added = sys.Exec(
+        QStringLiteral("INSERT INTO ztGL (ID, mc, py, wb, beginYear, beginMonth, jzYear, jzMonth, "
+                       "dwmc, dwzg, dwkj, dwsh, dwjz, kjgs, eMail, bbMode, dbname, bbXls) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {id, name, ZtPyCode(name), ZtWbCode(name), input.beginYear.trimmed().toInt(),
+         input.beginMonth.trimmed().toInt(), input.beginYear.trimmed().toInt(),
+         input.beginMonth.trimmed().toInt(), input.dwmc.trimmed(), input.dwzg, input.dwkj,
+         input.dwsh, input.dwjz, input.kjgs.trimmed(), ZtOriginText(input.zdEntry),
+         kNewSetDataLevel, dbName, bookName});
+    if (!added || stepFails(ZtCreateStep::RowWritten)) {
         result->message = kCreateFailed;
         return false;
     }
     progress(10);
 
+    // The files are made under temporary names and moved to their own names only at the end,
+    // just before the registration commits.  What this creation made is removed again when a
+    // later step fails; nothing else in the folder is ever touched.
     const QString dbPath = GetDbFullName(dbName);
-    if (QFileInfo::exists(dbPath)) {
-        result->message =
-            QStringLiteral("系统要产生的文件 ") + dbName +
-            QStringLiteral(" 已经同名文件存在，无法创建！请先将该文件删除或移出当前文件夹。");
-        return false;
-    }
-
-    // From here on, what this creation made is removed again when a later step fails.
-    bool dbMade = false;
-    QString bookMade;
-    const auto failCreated = [&] {
-        if (dbMade) {
+    const QString dbTemp = CreatingName(dbPath);
+    const QString bookPath = SysDataDir + bookName;
+    const QString bookTemp = CreatingName(bookPath);
+    bool bookMade = false;
+    bool dbPlaced = false;
+    bool bookPlaced = false;
+    const auto failCreated = [&](const QString& message) {
+        // Connections the copying left idle must not outlive the files.
+        DbDetail::DropIdle(dbTemp);
+        DbDetail::DropIdle(dbPath);
+        QFile::remove(dbTemp);
+        QFile::remove(dbTemp + QStringLiteral("-journal"));
+        QFile::remove(bookTemp);
+        if (dbPlaced) {
             QFile::remove(dbPath);
-            // Connections the copying left idle must not outlive the file (the next creation
-            // gets the same name back).
-            DbDetail::DropIdle(dbPath);
         }
-        if (!bookMade.isEmpty()) {
-            QFile::remove(bookMade);
+        if (bookPlaced) {
+            QFile::remove(bookPath);
         }
-        result->message = kCreateFailed;
+        result->message = message;
         return false;
     };
 
-    if (!QFile::copy(GetDbFullName(kWrkDb), dbPath)) {
-        return failCreated();
-    }
-    dbMade = true;
-    if (stepFails(ZtCreateStep::DatabaseCopied)) {
-        return failCreated();
+    if (!CopyDbToNewFile(GetDbFullName(kWrkDb), dbTemp, &why) ||
+        stepFails(ZtCreateStep::DatabaseCopied)) {
+        return failCreated(kCreateFailed);
     }
     progress(20);
 
     if (system != nullptr) {
         const QString templateBook = system->bbXls.trimmed();
-        const QString bookPath = SysDataDir + bookName;
-        if (!templateBook.isEmpty() && QFileInfo::exists(SysDataDir + templateBook) &&
-            !QFileInfo::exists(bookPath)) {
-            if (!QFile::copy(SysDataDir + templateBook, bookPath)) {
-                return failCreated();
+        if (!templateBook.isEmpty() && QFileInfo::exists(SysDataDir + templateBook)) {
+            if (!QFile::copy(SysDataDir + templateBook, bookTemp) || !SyncFileToDisk(bookTemp)) {
+                return failCreated(kCreateFailed);
             }
-            bookMade = bookPath;
+            bookMade = true;
         }
         if (stepFails(ZtCreateStep::WorkbookCopied)) {
-            return failCreated();
+            return failCreated(kCreateFailed);
         }
         progress(30);
 
-        QString why;
-        if (!CopyTemplates(system->zdbh, dbPath, progress, &why) ||
+        if (!CopyTemplates(
+                system->zdbh, dbTemp, progress,
+                [&] { return !stepFails(ZtCreateStep::ChartCopied); }, &why) ||
             stepFails(ZtCreateStep::TemplatesCopied)) {
-            return failCreated();
+            return failCreated(kCreateFailed);
         }
     }
     progress(90);
 
+    // Into place, never over a file of the same name (one may have appeared meanwhile).
+    DbDetail::DropIdle(dbTemp);
+    bool exists = false;
+    if (!MoveNewFileIntoPlace(dbTemp, dbPath, &why, &exists)) {
+        return failCreated(exists ? SameNameText(dbName) : kCreateFailed);
+    }
+    dbPlaced = true;
+    if (stepFails(ZtCreateStep::DatabaseInPlace)) {
+        return failCreated(kCreateFailed);
+    }
+    if (bookMade) {
+        if (!MoveNewFileIntoPlace(bookTemp, bookPath, &why, &exists)) {
+            return failCreated(exists ? SameNameText(bookName) : kCreateFailed);
+        }
+        bookPlaced = true;
+    }
+
     if (stepFails(ZtCreateStep::Registered) || !registration.Commit()) {
-        return failCreated();
+        return failCreated(kCreateFailed);
     }
     result->id = id;
     progress(100);

@@ -5,10 +5,12 @@
 // pzautoDyGL2_0) from cwFrm.mdb, plus a copy of its report-definition workbook.  Also the reads
 // of cwFrm.mdb and cwSys.mdb the creation wizard needs.
 //
-// Creation is all or nothing: the ztGL row is written inside one transaction of cwSys.mdb that
-// commits only after the database file (and its template rows, in one transaction of the new
-// database) is complete; on any failure the transaction rolls back and the database file and the
-// workbook this creation made are removed.  No row ever stays behind holding "tmp.mdb".
+// Creation is all or nothing, also when the program is killed midway: the ztGL row is written
+// inside one transaction of cwSys.mdb that commits only after the new files are complete.  The
+// database (and the workbook copy) are built under temporary names ("cw<ID>.mdb.creating") and
+// moved to their own names just before the commit; on a failure the transaction rolls back and
+// the files this creation made are removed, and what a killed creation left under temporary names
+// is removed by the next one.  No row ever stays behind holding "tmp.mdb".
 
 #include <functional>
 #include <vector>
@@ -36,13 +38,15 @@ bool ReadTemplateChart(const QString& zdbh, std::vector<ZtPreviewRow>* rows);
 // be read.
 bool ReadZtNames(QStringList* names);
 
-// The steps of a creation, in order; tests make one of them fail.
+// The steps of a creation, in order; tests make one of them fail (or stop the program there).
 enum class ZtCreateStep {
     RowWritten,       // the ztGL row holds its ID and file names (not yet committed)
-    DatabaseCopied,   // cw<ID>.mdb exists
-    WorkbookCopied,   // the system's workbook is copied (or there was none to copy)
-    TemplatesCopied,  // chart, items and definitions are in the new database
-    Registered,       // about to commit the ztGL row
+    DatabaseCopied,   // the new database exists under its temporary name
+    WorkbookCopied,   // the system's workbook is copied under its temporary name (or none)
+    ChartCopied,      // the chart is in the new database, inside its uncommitted transaction
+    TemplatesCopied,  // chart, items and definitions are committed in the new database
+    DatabaseInPlace,  // the database has its own name cw<ID>.mdb
+    Registered,       // the workbook has its own name too; about to commit the ztGL row
 };
 
 struct ZtCreateOptions {
@@ -58,10 +62,14 @@ struct ZtCreateResult {
 };
 
 // Creates the set from checked input (CheckZtAddInput passed); `system` is the chosen template,
-// nullptr for "( 不选择 )".  False leaves cwSys.mdb, the data folder and the workbooks as they
-// were, with the message in `result`: "无法创建！请检查。" when cwSys.mdb cannot be opened,
-// "系统要产生的文件 cw<ID>.mdb 已经同名文件存在，无法创建！请先将该文件删除或移出当前文件夹。"
-// when a file of the new set's database name already exists (it is left untouched), else
-// "创建失败！请检查。" (a name the unique index refuses, a copy or a template that fails).
+// nullptr for "( 不选择 )".  The new set's ID is above every ID handed out before and one whose
+// database and workbook names are free: a stray file named cw<ID>.mdb or 报表定义_帐套<ID>.xlsx
+// that this creation did not make is passed over and left untouched, never taken over.
+// False leaves cwSys.mdb, the data folder and the workbooks as they were, with the message in
+// `result`: "无法创建！请检查。" when cwSys.mdb cannot be opened or written,
+// "系统要产生的文件 <name> 已经同名文件存在，无法创建！请先将该文件删除或移出当前文件夹。"
+// when a file of the new set's database or workbook name appeared while the set was being made
+// (it is left untouched), else "创建失败！请检查。" (a name the unique index refuses, a copy or a
+// template that fails).
 bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateOptions& options,
               ZtCreateResult* result);

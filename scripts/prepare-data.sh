@@ -3,7 +3,8 @@
 # operator's settings survive), the folders sysdata/, 报表/, 快捷报表/ and 其他/, the shipped
 # system databases that are missing and the manual 其他/kelvadrin.html when it is missing.
 # Existing databases are never replaced, except the template database cwFrm.mdb, which holds no
-# data of the operator and is replaced by every installation, so that new templates reach it.
+# data of the operator and is brought to the shipped content by every installation (in place,
+# by make_shipped_dbs --update), so that new templates reach it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TAVRIX_BUILD_DIR:-$root/build}"
@@ -23,9 +24,11 @@ if [ -d "$build/shipped" ]; then
     for db in "$build"/shipped/*.mdb; do
         [ -e "$db" ] || continue
         name="$(basename "$db")"
-        if [ "$name" = "cwFrm.mdb" ] && ! cmp -s "$db" "$build/sysdata/$name"; then
-            cp "$db" "$build/sysdata/$name.new" && mv -f "$build/sysdata/$name.new" "$build/sysdata/$name" \
-                || fail "无法复制 $name"
+        # Brought up to date in place: a program copy that is running may have it open, and a
+        # file renamed or copied over it would leave that copy on the old file.
+        if [ "$name" = "cwFrm.mdb" ] && [ -e "$build/sysdata/$name" ]; then
+            "$build/tools/make_shipped_dbs" --update "$build/sysdata/$name" "$db" \
+                || fail "无法更新 $name"
         fi
         [ -e "$build/sysdata/$name" ] || cp "$db" "$build/sysdata/$name" || fail "无法复制 $name"
     done

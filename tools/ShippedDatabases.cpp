@@ -10,6 +10,7 @@
 #include "accountsets/NameCodes.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
+#include "core/db/DbFileCopy.h"
 #include "core/db/DbQuery.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/SavedQueries.h"
@@ -292,6 +293,51 @@ bool BuildAll(const QString& dataDir, const QString& outDir, QString* error) {
             return false;
         }
     }
+    return true;
+}
+
+namespace {
+
+// True when two database files hold the same pages, apart from the header fields that every
+// write changes (file change counter, schema cookie, the version that wrote it).
+bool SameDatabaseContent(const QString& a, const QString& b, QString* error) {
+    QFile fa(a);
+    QFile fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法读取 %1 或 %2").arg(a, b);
+        return false;
+    }
+    QByteArray x = fa.readAll();
+    QByteArray y = fb.readAll();
+    if (x.size() != y.size() || x.size() < 100) {
+        return false;
+    }
+    for (const auto& [from, to] : {std::pair{24, 28}, std::pair{40, 44}, std::pair{92, 100}}) {
+        for (int i = from; i < to; ++i) {
+            x[i] = 0;
+            y[i] = 0;
+        }
+    }
+    return x == y;
+}
+
+}  // namespace
+
+bool UpdateInstalled(const QString& installed, const QString& shipped, bool* replaced,
+                     QString* error) {
+    *replaced = false;
+    QString why;
+    if (SameDatabaseContent(installed, shipped, &why)) {
+        return true;
+    }
+    if (!why.isEmpty()) {
+        return SetError(error, why);
+    }
+    constexpr int kWaitForOtherCopiesMs = 10000;
+    if (!ReplaceDbContents(installed, shipped, &why, kWaitForOtherCopiesMs)) {
+        return SetError(error, why);
+    }
+    *replaced = true;
     return true;
 }
 

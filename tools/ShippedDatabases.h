@@ -57,4 +57,13 @@ QString SourceFolder(DbSchema::DbKind kind);
 // Builds cwSys.mdb, cwFrm.mdb and cwWrk.mdb into `outDir` (created when missing).
 [[nodiscard]] bool BuildAll(const QString& dataDir, const QString& outDir, QString* error);
 
+// Brings the installed database `installed` (the template database of a data root, which a
+// running program copy may have open) to the content of the shipped database `shipped`.  Its
+// content is replaced in place (DbFileCopy.h ReplaceDbContents), never by renaming or copying a
+// file over it, and only when it differs: `*replaced` tells which.  False, with the reason, when
+// either file cannot be read or the database stays in use for longer than ten seconds; the
+// installed database then keeps its content.
+[[nodiscard]] bool UpdateInstalled(const QString& installed, const QString& shipped, bool* replaced,
+                                   QString* error);
+
 }  // namespace ShippedDatabases

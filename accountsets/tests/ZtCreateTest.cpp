@@ -185,33 +185,103 @@ TEST_F(ZtCreateTest, SetsSharingAWorkbookGetTheirOwnCopies) {
               0);
 }
 
-TEST_F(ZtCreateTest, LeftoverDatabaseFileIsRefusedAndLeftUntouched) {
-    // The first set of an empty table gets ID 1.
-    const QByteArray leftover("a file that belongs to nobody");
-    dir_.WriteFile(QStringLiteral("sysdata/cw1.mdb"), leftover);
-    ZtCreateResult result;
-    EXPECT_FALSE(CreateZt(Input(QStringLiteral("甲公司"), ZdNoneEntry), nullptr, {}, &result));
-    EXPECT_EQ(result.message, QStringLiteral("系统要产生的文件 cw1.mdb 已经同名文件存在，无法创建！"
-                                             "请先将该文件删除或移出当前文件夹。"));
-    EXPECT_EQ(TestSupport::ReadFile(SysDataDir + QStringLiteral("cw1.mdb")), leftover);
-    EXPECT_EQ(Count(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from ztGL")), 0);
+TEST_F(ZtCreateTest, StrayFilesWithTheNextIdArePassedOverAndLeftUntouched) {
+    // Files with the names the next set would get that no creation of this set made: a leftover
+    // of a creation killed after it moved its files into place, another system's workbook, a
+    // journal that would be rolled into a new database of that name.  The first set of an empty
+    // table would get ID 1.
+    const struct {
+        const char* label;
+        std::vector<const char*> files;
+        qint64 id;
+    } cases[] = {
+        {"database", {"cw1.mdb"}, 2},
+        {"workbook", {"报表定义_帐套1.xlsx"}, 2},
+        {"journal", {"cw1.mdb-journal"}, 2},
+        {"both names of two sets", {"cw1.mdb", "报表定义_帐套2.xlsx"}, 3},
+    };
+    const ZdTemplate zd = System(1);
+    const QByteArray book("the system's report definitions");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QDir(SysDataDir).removeRecursively();
+        SetUp();
+        dir_.WriteFile(QStringLiteral("sysdata/") + zd.bbXls, book);
+        const QByteArray stray("a file that belongs to nobody");
+        for (const char* file : c.files) {
+            dir_.WriteFile(QStringLiteral("sysdata/") + QString::fromUtf8(file), stray);
+        }
+        // A creation that fails at its last step leaves them as they are, like one that succeeds.
+        ZtCreateOptions failing;
+        failing.stepDone = [](ZtCreateStep step) { return step != ZtCreateStep::Registered; };
+        ZtCreateResult result;
+        EXPECT_FALSE(CreateZt(Input(QStringLiteral("甲公司"), Entry(zd)), &zd, failing, &result));
+        for (const char* file : c.files) {
+            EXPECT_EQ(TestSupport::ReadFile(SysDataDir + QString::fromUtf8(file)), stray) << file;
+        }
+        ASSERT_TRUE(CreateZt(Input(QStringLiteral("甲公司"), Entry(zd)), &zd, {}, &result))
+            << result.message.toStdString();
+        EXPECT_EQ(result.id, c.id);
+        for (const char* file : c.files) {
+            EXPECT_EQ(TestSupport::ReadFile(SysDataDir + QString::fromUtf8(file)), stray) << file;
+        }
+        EXPECT_EQ(
+            TestSupport::ReadFile(SysDataDir + QStringLiteral("报表定义_帐套%1.xlsx").arg(c.id)),
+            book);
+        EXPECT_GT(
+            Count(QStringLiteral("cw%1.mdb").arg(c.id), QStringLiteral("select * from kjkmGL")),
+            100);
+    }
 }
 
-TEST_F(ZtCreateTest, LeftoverWorkbookIsKeptWhetherCreationSucceedsOrFails) {
-    const ZdTemplate zd = System(1);
-    ASSERT_TRUE(QFile::copy(SysDataDir + QStringLiteral("cwWrk.mdb"), SysDataDir + zd.bbXls));
-    const QByteArray mine("the operator's own report definitions");
-    dir_.WriteFile(QStringLiteral("sysdata/报表定义_帐套1.xlsx"), mine);
-
-    ZtCreateOptions failing;
-    failing.stepDone = [](ZtCreateStep step) { return step != ZtCreateStep::TemplatesCopied; };
+TEST_F(ZtCreateTest, IdsOfDeletedSetsAndNamesOfRegisteredSetsAreNotHandedOutAgain) {
     ZtCreateResult result;
-    EXPECT_FALSE(CreateZt(Input(QStringLiteral("甲公司"), Entry(zd)), &zd, failing, &result));
-    EXPECT_EQ(TestSupport::ReadFile(SysDataDir + QStringLiteral("报表定义_帐套1.xlsx")), mine);
+    ASSERT_TRUE(CreateZt(Input(QStringLiteral("甲"), ZdNoneEntry), nullptr, {}, &result));
+    ASSERT_EQ(result.id, 1);
+    ASSERT_TRUE(CreateZt(Input(QStringLiteral("乙"), ZdNoneEntry), nullptr, {}, &result));
+    ASSERT_EQ(result.id, 2);
+    // Set 2 is deleted, and set 1 was received with a database named after ID 4.
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("cwSys.mdb"), QStringLiteral("delete from ztGL where ID = 2")));
+    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("update ztGL set dbname = 'CW3.mdb' where ID = 1")));
+    ASSERT_TRUE(CreateZt(Input(QStringLiteral("丙"), ZdNoneEntry), nullptr, {}, &result));
+    EXPECT_EQ(result.id, 4);
+}
 
-    ASSERT_TRUE(CreateZt(Input(QStringLiteral("甲公司"), Entry(zd)), &zd, {}, &result));
-    EXPECT_EQ(result.id, 1);
-    EXPECT_EQ(TestSupport::ReadFile(SysDataDir + QStringLiteral("报表定义_帐套1.xlsx")), mine);
+TEST_F(ZtCreateTest, FileAppearingUnderTheNewNameIsRefusedAndLeftUntouched) {
+    // Someone puts a file with the new set's name into the folder while the set is being made.
+    const ZdTemplate zd = System(1);
+    dir_.WriteFile(QStringLiteral("sysdata/") + zd.bbXls, "book");
+    const QStringList before = Files();
+    const struct {
+        const char* file;
+        ZtCreateStep step;
+    } cases[] = {
+        {"cw1.mdb", ZtCreateStep::TemplatesCopied},
+        {"报表定义_帐套1.xlsx", ZtCreateStep::DatabaseInPlace},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString name = QString::fromUtf8(c.file);
+        const QByteArray theirs("someone else's file");
+        ZtCreateOptions options;
+        options.stepDone = [&](ZtCreateStep step) {
+            if (step == c.step) {
+                dir_.WriteFile(QStringLiteral("sysdata/") + name, theirs);
+            }
+            return true;
+        };
+        ZtCreateResult result;
+        EXPECT_FALSE(CreateZt(Input(QStringLiteral("甲公司"), Entry(zd)), &zd, options, &result));
+        EXPECT_EQ(result.message, QStringLiteral("系统要产生的文件 ") + name +
+                                      QStringLiteral(" 已经同名文件存在，无法创建！"
+                                                     "请先将该文件删除或移出当前文件夹。"));
+        EXPECT_EQ(TestSupport::ReadFile(SysDataDir + name), theirs);
+        EXPECT_EQ(Count(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from ztGL")), 0);
+        QFile::remove(SysDataDir + name);
+        EXPECT_EQ(Files(), before);
+    }
 }
 
 TEST_F(ZtCreateTest, NameInOtherCaseIsRefusedByTheUniqueIndex) {
@@ -230,7 +300,8 @@ TEST_F(ZtCreateTest, AFailureAtAnyStepLeavesNoRowNoDatabaseAndNoWorkbook) {
     const QStringList before = Files();
     for (ZtCreateStep failAt :
          {ZtCreateStep::RowWritten, ZtCreateStep::DatabaseCopied, ZtCreateStep::WorkbookCopied,
-          ZtCreateStep::TemplatesCopied, ZtCreateStep::Registered}) {
+          ZtCreateStep::ChartCopied, ZtCreateStep::TemplatesCopied, ZtCreateStep::DatabaseInPlace,
+          ZtCreateStep::Registered}) {
         ZtCreateOptions options;
         options.stepDone = [failAt](ZtCreateStep step) { return step != failAt; };
         ZtCreateResult result;

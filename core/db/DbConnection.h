@@ -4,10 +4,13 @@
 // of its own transaction.  Most callers never hold one: OpenQuery, ExecSql and the other routines
 // of MyDBUtils.h work on a connection of their own.
 //
-// Every connection is set up the same way: journal_mode=DELETE (each database stays one
-// self-contained file), synchronous=FULL, busy_timeout=10000 ms, and the SQL functions and the
-// GBK collation of DbFunctions.h.  A file that is not an SQLite database (an empty file, an old
-// Access file, anything else) is refused with a readable error and is never written.
+// Every connection is set up the same way: synchronous=FULL, busy_timeout=10000 ms, and the SQL
+// functions and the GBK collation of DbFunctions.h.  Every database the program writes is in
+// journal_mode=DELETE (each database stays one self-contained file): the program's own databases
+// are made so, and a database in WAL mode is turned before the first write through the
+// connection, never when it is only opened or read (reading a database never changes its file).
+// A file that is not an SQLite database (an empty file, an old Access file, anything else) is
+// refused with a readable error and is never written.
 //
 // Statements are run with their values bound, never spliced into the text: "?" placeholders take
 // `params` in order, and a statement that reads saved queries with parameters takes their values

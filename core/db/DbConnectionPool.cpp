@@ -77,6 +77,9 @@ ConnectionState::~ConnectionState() {
     if (schemaVersionStmt) {
         sqlite3_finalize(schemaVersionStmt);
     }
+    if (journalModeStmt) {
+        sqlite3_finalize(journalModeStmt);
+    }
     if (db) {
         sqlite3_close_v2(db);
     }
@@ -147,8 +150,10 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTim
         !RunPlain(state->db, "PRAGMA user_version=0", &what)) {
         return fail(what);
     }
-    if (!RunPlain(state->db, "PRAGMA journal_mode=DELETE", &what) ||
-        !RunPlain(state->db, "PRAGMA synchronous=FULL", &what)) {
+    // No journal_mode here: setting it on a database in WAL mode would convert (write) the file
+    // although the caller may only read it.  Databases the program makes are in DELETE mode,
+    // which is also the mode of every new connection; PrepareToWrite turns a WAL database.
+    if (!RunPlain(state->db, "PRAGMA synchronous=FULL", &what)) {
         return fail(what);
     }
     if (!DbFunctions::Register(state->db, &state->params, &what)) {
@@ -223,6 +228,51 @@ void DropIdle(const QString& path) {
             ++it;
         }
     }
+}
+
+namespace {
+
+// The connection's journal mode in lower case ("delete", "wal", ...); empty on failure.
+QString JournalMode(ConnectionState& state) {
+    if (!state.journalModeStmt &&
+        sqlite3_prepare_v2(state.db, "PRAGMA journal_mode", -1, &state.journalModeStmt, nullptr) !=
+            SQLITE_OK) {
+        return QString();
+    }
+    QString mode;
+    if (sqlite3_step(state.journalModeStmt) == SQLITE_ROW) {
+        mode = QString::fromUtf8(
+                   reinterpret_cast<const char*>(sqlite3_column_text(state.journalModeStmt, 0)))
+                   .toLower();
+    }
+    sqlite3_reset(state.journalModeStmt);
+    return mode;
+}
+
+}  // namespace
+
+bool PrepareToWrite(ConnectionState& state, QString* error) {
+    auto fail = [&](const QString& why) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    };
+    if (JournalMode(state) != QLatin1String("wal")) {
+        return true;
+    }
+    if (sqlite3_get_autocommit(state.db) == 0) {
+        return fail(QStringLiteral("数据库 %1 是 WAL 日志模式，无法在事务中写入").arg(state.path));
+    }
+    // Leaving WAL mode needs the only connection to the file: the idle ones of this copy go.
+    DropIdle(state.path);
+    QString why;
+    if (!RunPlain(state.db, "PRAGMA journal_mode=DELETE", &why) ||
+        JournalMode(state) != QLatin1String("delete")) {
+        return fail(QStringLiteral("数据库 %1 是 WAL 日志模式，且正被其他连接使用，暂时无法写入%2")
+                        .arg(state.path, why.isEmpty() ? QString() : QStringLiteral("：") + why));
+    }
+    return true;
 }
 
 bool SameFileOnDisk(const ConnectionState& state) {

@@ -63,6 +63,7 @@ struct ConnectionState {
     SavedQueries::Registry registry;
     int registryVersion = -1;
     sqlite3_stmt* schemaVersionStmt = nullptr;
+    sqlite3_stmt* journalModeStmt = nullptr;  // "PRAGMA journal_mode", for PrepareToWrite
     // Read-only statements prepared before, most recently used last.
     std::vector<CachedStatement> statements;
 };
@@ -73,13 +74,15 @@ enum class OpenMode {
     Create,    // a missing file is created as an empty database
 };
 
-// A new connection, set up as every connection of the layer is: journal_mode=DELETE,
-// synchronous=FULL, busy_timeout=10000, the functions and collation of DbFunctions.h.  A file
-// that is empty or does not begin with the SQLite header is refused before SQLite opens it, so
-// it is never written.  Null, with the reason in `*error`, when the file cannot be opened.
-// `busyTimeoutMs` is how long a statement waits for another connection's lock.  `*sqliteCode`,
-// when given, receives the SQLite result code of the failure (SQLITE_BUSY or SQLITE_LOCKED,
-// possibly extended, when another connection's lock kept the file from being read;
+// A new connection, set up as every connection of the layer is: synchronous=FULL,
+// busy_timeout=10000, the functions and collation of DbFunctions.h.  Opening writes nothing to
+// the file: the journal mode is left as the file has it, and a database in WAL mode (one the
+// program did not make) is turned to journal_mode=DELETE only before the first write
+// (PrepareToWrite).  A file that is empty or does not begin with the SQLite header is refused
+// before SQLite opens it, so it is never written.  Null, with the reason in `*error`, when the file
+// cannot be opened. `busyTimeoutMs` is how long a statement waits for another connection's lock.
+// `*sqliteCode`, when given, receives the SQLite result code of the failure (SQLITE_BUSY or
+// SQLITE_LOCKED, possibly extended, when another connection's lock kept the file from being read;
 // SQLITE_CANTOPEN when the file was refused before SQLite opened it), SQLITE_OK on success.
 inline constexpr int kBusyTimeoutMs = 10000;
 StatePtr OpenNew(const QString& path, OpenMode mode, QString* error,
@@ -94,6 +97,15 @@ void Release(StatePtr state);
 
 // Closes the idle connections on `path` (every idle connection when `path` is empty).
 void DropIdle(const QString& path = QString());
+
+// Called before the connection writes (a statement that changes the database, a transaction that
+// is begun to write): a database in WAL mode is turned to journal_mode=DELETE first, so that
+// every database the program writes stays one self-contained file (no -wal file holding
+// committed rows beside it).  Idle connections of this program copy on the file are closed for
+// the change.  True when the database is (now) in rollback-journal mode; false, with the reason,
+// when it is in WAL mode and cannot be turned (a transaction is already open on the connection,
+// or another connection has the database open); nothing is written then.
+[[nodiscard]] bool PrepareToWrite(ConnectionState& state, QString* error);
 
 // True when the file at the connection's path is still the file it opened.
 bool SameFileOnDisk(const ConnectionState& state);

@@ -745,6 +745,9 @@ bool DbQuery::FindKeyColumns(DbDetail::ConnectionState& state, std::vector<int>*
 bool DbQuery::RunWrite(DbDetail::ConnectionState& state, const QString& sql,
                        const QVariantList& params, std::vector<QVariant>* returned,
                        QString* error) {
+    if (!DbDetail::PrepareToWrite(state, error)) {
+        return false;
+    }
     if (sqlite3_exec(state.db, "SAVEPOINT dbquery_write", nullptr, nullptr, nullptr) != SQLITE_OK) {
         *error = DbDetail::SqlError(DbDetail::LastError(state.db), QStringLiteral("SAVEPOINT"));
         return false;

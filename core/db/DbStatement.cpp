@@ -232,6 +232,12 @@ bool Statement::PrepareOnce(ConnectionState& state, const QString& sql, const QV
         }
     }
 
+    // A statement that writes: a database in WAL mode is turned to a rollback journal first
+    // (reading never changes the file; see PrepareToWrite).
+    if (!sqlite3_stmt_readonly(stmt_) && !PrepareToWrite(state, &why)) {
+        return fail(SqlError(why, sql_));
+    }
+
     const int own = sqlite3_bind_parameter_count(stmt_);
     const qsizetype needed = static_cast<qsizetype>(params.size()) + own;
     if (values.size() < needed) {
@@ -323,6 +329,14 @@ bool ExecScript(ConnectionState& state, const QString& script, QString* error) {
         offset = tail;
         if (stmt == nullptr) {
             break;  // only blanks and comments remain
+        }
+        QString turnFailed;
+        if (!sqlite3_stmt_readonly(stmt) && !PrepareToWrite(state, &turnFailed)) {
+            sqlite3_finalize(stmt);
+            if (error) {
+                *error = SqlError(turnFailed, text);
+            }
+            return false;
         }
         int step = SQLITE_ROW;
         while (step == SQLITE_ROW) {

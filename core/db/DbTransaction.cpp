@@ -14,6 +14,11 @@ DbTransaction::DbTransaction(DbConnection& conn) : conn_(conn) {
         error_ = QStringLiteral("数据库连接上已有未完成的事务");
         return;
     }
+    // The transaction is begun to write: a database in WAL mode is turned first (it cannot be
+    // inside the transaction).
+    if (!DbDetail::PrepareToWrite(*conn_.State(), &error_)) {
+        return;
+    }
     active_ = conn_.Exec(QStringLiteral("BEGIN IMMEDIATE"), {}, &error_);
 }
 

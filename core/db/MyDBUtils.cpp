@@ -1,10 +1,7 @@
 #include "core/db/MyDBUtils.h"
 
 #include <sqlite3.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <optional>
 
 #include <QDir>
@@ -77,18 +74,6 @@ bool TableExistsOn(DbConnection& conn, const QString& table) {
                               "AND name = ? COLLATE NOCASE"),
                {table}) &&
            q->RecordCount() > 0;
-}
-
-// Flushes a file or folder to the disk.
-bool SyncPath(const QString& path, bool directory) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDWR);
-    if (fd < 0) {
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 // How long compaction waits for a reader or writer of another connection to finish before it
@@ -335,11 +320,7 @@ bool FieldExists(std::unique_ptr<DbConnection>& conn, const QString& dbFile, con
 bool CompactDb(const QString& dbFile, bool showMsg, QString* error) {
     const QString full = GetDbFullName(dbFile);
     SetDbPassword(full);
-    const QString temp = full + QStringLiteral(".compact.tmp");
     auto finish = [&](bool ok, const QString& why) {
-        if (!ok) {
-            QFile::remove(temp);
-        }
         if (showMsg) {
             if (ok) {
                 ShowInformation(QStringLiteral("数据库<") + full +
@@ -362,65 +343,26 @@ bool CompactDb(const QString& dbFile, bool showMsg, QString* error) {
         }
         return finish(false, QStringLiteral("数据库文件 %1 不存在").arg(full));
     }
-    // Connections kept idle on the file would only hold the old file after the rename.
-    DbDetail::DropIdle(full);
+    // The file is rewritten in place, never replaced: another program copy with the database
+    // open stays on the same file and simply waits for the lock.  VACUUM holds the write lock
+    // from its start and the exclusive lock while it writes the compacted pages back through
+    // the rollback journal, so a kill or crash at any moment leaves the old content whole.
     QString why;
-    DbDetail::StatePtr lock =
+    DbDetail::StatePtr conn =
         DbDetail::OpenNew(full, DbDetail::OpenMode::Existing, &why, kCompactLockWaitMs);
-    if (!lock) {
+    if (!conn) {
         return finish(false, why);
     }
-    // Take the exclusive lock and keep it until the copy has replaced the file.
-    if (sqlite3_exec(lock->db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_exec(lock->db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const int code = sqlite3_errcode(lock->db);
+    if (!DbDetail::PrepareToWrite(*conn, &why)) {
+        return finish(false, why);
+    }
+    if (sqlite3_exec(conn->db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(conn->db);
         why = (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED
                   ? QStringLiteral("数据库 %1 正在被使用，无法压缩").arg(full)
-                  : DbDetail::LastError(lock->db);
+                  : DbDetail::LastError(conn->db);
         return finish(false, why);
     }
-    if (sqlite3_exec(lock->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        return finish(false, DbDetail::LastError(lock->db));
-    }
-    QFile::remove(temp);
-    {
-        DbDetail::Statement vacuum;
-        if (!vacuum.Prepare(*lock, QStringLiteral("VACUUM INTO ?"), {temp}, &why)) {
-            return finish(false, why);
-        }
-        if (vacuum.Step() != SQLITE_DONE) {
-            return finish(false, vacuum.StepError());
-        }
-    }
-    // The copy must be a sound database before it may replace the original.
-    {
-        DbDetail::StatePtr check = DbDetail::OpenNew(temp, DbDetail::OpenMode::Existing, &why);
-        if (!check) {
-            return finish(false, why);
-        }
-        sqlite3_stmt* stmt = nullptr;
-        QString result;
-        if (sqlite3_prepare_v2(check->db, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW) {
-            result = DbDetail::ColumnValue(stmt, 0).toString();
-        }
-        sqlite3_finalize(stmt);
-        if (result != QLatin1String("ok")) {
-            return finish(false, QStringLiteral("压缩后的数据库检查未通过：") + result);
-        }
-    }
-    QFile::setPermissions(temp, QFile::permissions(full));
-    if (!SyncPath(temp, false)) {
-        return finish(false, QStringLiteral("无法将压缩后的数据库写入磁盘"));
-    }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(full).constData()) !=
-        0) {
-        return finish(false, QStringLiteral("无法用压缩后的数据库替换 %1").arg(full));
-    }
-    SyncPath(QFileInfo(full).absolutePath(), true);
-    lock.reset();
-    DbDetail::DropIdle(full);
     return finish(true, QString());
 }
 

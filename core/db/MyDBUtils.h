@@ -142,14 +142,15 @@ bool FieldExists(std::unique_ptr<DbConnection>& conn, const QString& dbFile, con
 
 // ---- maintenance ----
 
-// Compacts the database: its contents are written into a temporary file beside it ("VACUUM
-// INTO"), the copy is checked, and it replaces the database by an atomic rename, all while this
-// routine holds the database's exclusive lock; a database that another connection is using is
-// never copied over.  With `showMsg`, a missing file shows "要压缩的文件<name>不存在！", and the
-// end shows "数据库<name>压缩修复成功！" or "数据库<name>压缩修复失败！" (name = the full file
-// name).  False, with the reason in `*error`, when the file is missing, cannot be locked (it is
-// in use), cannot be copied or renamed; the database is then left as it was and the temporary
-// file removed.
+// Compacts the database in place (VACUUM): the file keeps its name and inode and is rewritten
+// under SQLite's locks through its rollback journal, so another program copy that has it open
+// waits and then reads the compacted content, and a kill or crash at any moment leaves either the
+// old or the compacted content, whole.  The file is never replaced by another one.  With
+// `showMsg`, a missing file shows "要压缩的文件<name>不存在！", and the end shows
+// "数据库<name>压缩修复成功！" or "数据库<name>压缩修复失败！" (name = the full file name).
+// False, with the reason in `*error`, when the file is missing, is not a database, or is in use
+// (another connection reads or writes it for longer than a quarter of a second); the database is
+// then left as it was.
 bool CompactDb(const QString& dbFile, bool showMsg, QString* error = nullptr);
 
 // True when another connection holds a lock on the database (reading or writing at this

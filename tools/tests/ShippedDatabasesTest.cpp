@@ -1,13 +1,18 @@
 #include "tools/ShippedDatabases.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/QtPrinters.h"
 
+#include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
+#include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "core/base/MyPubStatus.h"
 #include "tests/support/TestFolders.h"
@@ -197,6 +202,42 @@ TEST_F(ShippedDatabasesTest, CellsReadTheirEscapes) {
     EXPECT_EQ(q->AsString(QStringLiteral("mc")), QStringLiteral("a\tb\\c\\]"));
     EXPECT_TRUE(q->IsNull(QStringLiteral("py")));
     EXPECT_FALSE(q->IsNull(QStringLiteral("wb")));
+}
+
+TEST_F(ShippedDatabasesTest, InstalledTemplatesAreUpdatedInPlaceOnlyWhenTheyDiffer) {
+    QString error;
+    ASSERT_TRUE(ShippedDatabases::BuildAll(Data(), out_, &error)) << error.toStdString();
+    const QString shipped = out_ + QStringLiteral("cwFrm.mdb");
+    const QString sysdata = dir_.MakeDir(QStringLiteral("sysdata"));
+    const QString installed = sysdata + QStringLiteral("cwFrm.mdb");
+    ASSERT_TRUE(QFile::copy(shipped, installed));
+    // An older installation: one system fewer.
+    ASSERT_TRUE(ExecSql(installed, QStringLiteral("delete from zdGL0 where zdbh = 1")));
+    // A program copy that is running holds it open.
+    DbConnection running;
+    ASSERT_TRUE(running.Open(installed));
+    ASSERT_TRUE(running.Exec(QStringLiteral("select * from zdGL0")));
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(installed).constData(), &before), 0);
+
+    bool replaced = false;
+    ASSERT_TRUE(ShippedDatabases::UpdateInstalled(installed, shipped, &replaced, &error))
+        << error.toStdString();
+    EXPECT_TRUE(replaced);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(installed).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file is rewritten, not replaced";
+    std::unique_ptr<DbQuery> q;
+    ASSERT_TRUE(OpenQueryInConn(q, running, QStringLiteral("select * from zdGL0 where zdbh = 1")));
+    EXPECT_EQ(q->RecordCount(), 1) << "the running copy reads the new templates";
+    running.Close();
+    DbDetail::DropIdle();
+
+    // Brought up to date, it is left alone by the next installation.
+    const QByteArray bytes = TestSupport::ReadFile(installed);
+    ASSERT_TRUE(ShippedDatabases::UpdateInstalled(installed, shipped, &replaced, &error));
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(TestSupport::ReadFile(installed), bytes);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "core/db/MyDBUtils.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include <QDir>
 #include <QFile>
@@ -362,6 +365,8 @@ TEST_F(MyDBUtilsTest, CompactionIsRefusedWhileAnotherConnectionHoldsTheDatabase)
         EXPECT_EQ(TestSupport::ReadFile(sys_), before);
         EXPECT_FALSE(QFileInfo::exists(sys_ + QStringLiteral(".compact.tmp")));
         ASSERT_TRUE(other.Exec(QStringLiteral("COMMIT")));
+        EXPECT_EQ(QDir(SysDataDir).entryList(QDir::Files),
+                  (QStringList{QStringLiteral("cwSys.mdb")}));
         EXPECT_FALSE(IsDbInUse(QStringLiteral("cwSys.mdb")));
     }
     EXPECT_EQ(Count(QStringLiteral("select * from zyGL")), 3);
@@ -418,6 +423,143 @@ TEST_F(MyDBUtilsTest, ConnectionToAReplacedFileIsNotUsed) {
     EXPECT_TRUE(error.contains(QStringLiteral("替换"))) << error.toStdString();
     // Routines of the layer open the new file.
     EXPECT_EQ(Count(QStringLiteral("select * from zyGL")), 0);
+}
+
+TEST_F(MyDBUtilsTest, CompactionRewritesTheFileInPlaceUnderConnectionsAlreadyOpen) {
+    // Another program copy would hold its connection on the file across the compaction: it
+    // must go on reading and writing the same file, and its writes must be kept.
+    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("insert into zyGL (mc) select hex(randomblob(200)) from "
+                                       "(with recursive n(i) as (select 1 union all select i + 1 "
+                                       "from n where i < 300) select i from n)")));
+    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("delete from zyGL where length(mc) = 400")));
+    DbConnection held;
+    ASSERT_TRUE(held.OpenOrCreate(sys_));
+    ASSERT_TRUE(held.Exec(QStringLiteral("select * from zyGL")));
+    const qint64 before = QFileInfo(sys_).size();
+    auto inodeOf = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    const ino_t inode = inodeOf(sys_);
+    ASSERT_TRUE(CompactDb(QStringLiteral("cwSys.mdb"), false));
+    EXPECT_LT(QFileInfo(sys_).size(), before);
+    EXPECT_EQ(inodeOf(sys_), inode) << "the file is rewritten, not replaced";
+    QString error;
+    EXPECT_TRUE(held.Exec(QStringLiteral("insert into zyGL (mc) values ('after')"), {}, &error))
+        << error.toStdString();
+    held.Close();
+    DbDetail::DropIdle();
+    EXPECT_EQ(Count(QStringLiteral("select * from zyGL")), 3);
+    EXPECT_EQ(Count(QStringLiteral("select * from zyGL where mc = 'after'")), 1);
+}
+
+// A database the program did not make, in WAL mode, with one table of two rows; returns the
+// file's bytes.
+QByteArray MakeWalDatabase(const QString& path) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; CREATE TABLE t (a TEXT); "
+                           "INSERT INTO t VALUES ('x'), ('y');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const QByteArray bytes = TestSupport::ReadFile(path);
+    EXPECT_EQ(bytes.at(18), 2) << "in WAL mode";
+    return bytes;
+}
+
+TEST_F(MyDBUtilsTest, ReadingADatabaseInWalModeLeavesItsFileAsItWas) {
+    const QString path = folder_.Path(QStringLiteral("other.mdb"));
+    const QByteArray before = MakeWalDatabase(path);
+    const QString name = QStringLiteral("other.mdb");
+    std::unique_ptr<DbQuery> q;
+    ASSERT_TRUE(OpenQuery(q, name, QStringLiteral("select * from t")));
+    EXPECT_EQ(q->RecordCount(), 2);
+    EXPECT_EQ(GetSqlRecordCount(name, QStringLiteral("select * from t")), 2);
+    EXPECT_TRUE(TableExists(name, QStringLiteral("T")));
+    std::unique_ptr<DbConnection> conn;
+    EXPECT_TRUE(FieldExists(conn, name, QStringLiteral("t"), QStringLiteral("a")));
+    {
+        // A transaction that only reads.
+        DbConnection reader;
+        ASSERT_TRUE(reader.Open(path));
+        ASSERT_TRUE(reader.Exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(reader.Exec(QStringLiteral("select count(*) from t")));
+        ASSERT_TRUE(reader.Exec(QStringLiteral("COMMIT")));
+    }
+    EXPECT_FALSE(IsDbInUse(name));
+    CloseConn(conn);
+    CloseQuery(q);
+    DbDetail::DropIdle();
+    EXPECT_EQ(TestSupport::ReadFile(path), before);
+    EXPECT_EQ(QDir(SysDataDir).entryList({QStringLiteral("other.mdb*")}, QDir::Files),
+              (QStringList{name}));
+}
+
+TEST_F(MyDBUtilsTest, WritingADatabaseInWalModeTurnsItToOneFileFirst) {
+    const struct {
+        const char* label;
+        std::function<bool(const QString&)> write;
+    } writes[] = {
+        {"ExecSql",
+         [](const QString& db) {
+             return ExecSql(db, QStringLiteral("insert into t values ('z')"));
+         }},
+        {"a transaction",
+         [](const QString& db) {
+             return ExecSqlsInTrans(db, QStringList{QStringLiteral("insert into t values ('z')")},
+                                    QString(), QString());
+         }},
+        {"an edited row",
+         [](const QString& db) {
+             std::unique_ptr<DbQuery> q;
+             if (!OpenQuery(q, db, QStringLiteral("select rowid, a from t where a = 'y'"))) {
+                 return false;
+             }
+             if (!q->Edit()) {
+                 return false;
+             }
+             q->SetValue(QStringLiteral("a"), QStringLiteral("z"));
+             return q->Post();
+         }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.label);
+        const QString path = folder_.Path(QStringLiteral("other.mdb"));
+        QFile::remove(path);
+        MakeWalDatabase(path);
+        // A connection of this copy left idle on the file does not stand in the way.
+        EXPECT_EQ(GetSqlRecordCount(QStringLiteral("other.mdb"), QStringLiteral("select * from t")),
+                  2);
+        ASSERT_TRUE(w.write(QStringLiteral("other.mdb")));
+        EXPECT_EQ(TestSupport::ReadFile(path).at(18), 1) << "rollback journal";
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+        EXPECT_EQ(GetSqlRecordCount(QStringLiteral("other.mdb"),
+                                    QStringLiteral("select * from t where a = 'z'")),
+                  1);
+        DbDetail::DropIdle();
+    }
+}
+
+TEST_F(MyDBUtilsTest, DatabaseInWalModeHeldElsewhereIsNotWrittenInWalMode) {
+    const QString path = folder_.Path(QStringLiteral("other.mdb"));
+    MakeWalDatabase(path);
+    // Another program has it open (in WAL mode it cannot be turned then).
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN; SELECT count(*) FROM t;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    QString error;
+    EXPECT_FALSE(ExecSql(QStringLiteral("other.mdb"), QStringLiteral("insert into t values ('z')"),
+                         {}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("WAL"))) << error.toStdString();
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(GetSqlRecordCount(QStringLiteral("other.mdb"), QStringLiteral("select * from t")), 2);
+    EXPECT_TRUE(ExecSql(QStringLiteral("other.mdb"), QStringLiteral("insert into t values ('z')")));
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+// A second program copy for the database tests (DbProcessTest.cpp): it reads, writes or compacts
+// one database through the database layer, as the program does, for a given time, and reports
+// what it did on its standard output, one line per event, flushed at once (so that a copy killed
+// midway has told everything up to that moment).
+//
+//   write   <db> <writer> <ms>  one voucher of two lines per transaction (ExecSqlsInTrans):
+//                               "B k" before, then "D k" when reported done or "F k <why>"
+//   read    <db> <ms>           reads the lines again and again: "R <rows>" per read, "E <why>"
+//                               for a read refused (busy), "V <what>" for anything a bookkeeper
+//                               must never see (a half voucher, a killed writer's lines, lines
+//                               that were there and are gone, a damaged file)
+//   compact <db> <ms>           CompactDb again and again: "C 1", or "C 0 <why>"
+//   victim  <db>                begins a large transaction, writes into it until its pages
+//                               spill into the file, says "M" and waits to be killed
+//
+// Every mode ends by itself after its time (the victim after 30 s at the latest).
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QString>
+
+#include "core/db/DbConnection.h"
+#include "core/db/DbTransaction.h"
+#include "core/db/MyDBUtils.h"
+
+namespace {
+
+// The writer number of the killed copy's lines.
+constexpr int kVictimWriter = 99;
+
+void Say(const QString& line) {
+    const QByteArray bytes = line.simplified().toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point Until(const char* ms) {
+    return Clock::now() + std::chrono::milliseconds(QByteArray(ms).toInt());
+}
+
+void Pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int Write(const QString& db, int writer, Clock::time_point until) {
+    const QString pad(200, QLatin1Char('w'));
+    for (int k = 1; Clock::now() < until; ++k) {
+        const double amount = k * 1.25;
+        const std::vector<SqlCommand> lines{
+            {QStringLiteral(
+                 "insert into lines (w, k, line_no, amount, pad) values (?, ?, 1, ?, ?)"),
+             {writer, k, amount, pad}},
+            {QStringLiteral(
+                 "insert into lines (w, k, line_no, amount, pad) values (?, ?, 2, ?, ?)"),
+             {writer, k, -amount, pad}},
+        };
+        Say(QStringLiteral("B %1").arg(k));
+        QString why;
+        if (ExecSqlsInTrans(db, lines, QString(), QString(), &why)) {
+            Say(QStringLiteral("D %1").arg(k));
+        } else {
+            Say(QStringLiteral("F %1 %2").arg(k).arg(why));
+        }
+        Pause(2);
+    }
+    return 0;
+}
+
+bool LooksDamaged(const QString& why) {
+    for (const char* word : {"malformed", "corrupt", "not a database", "disk I/O"}) {
+        if (why.contains(QLatin1String(word), Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int Read(const QString& db, Clock::time_point until) {
+    std::map<qint64, qint64> seen;  // rows per writer seen so far: never fewer later
+    while (Clock::now() < until) {
+        std::unique_ptr<DbQuery> q;
+        if (!OpenQuery(q, db,
+                       QStringLiteral("select w, count(*) as n, "
+                                      "sum(case when line_no = 1 then 1 else 0 end) as firsts, "
+                                      "round(sum(amount), 2) as balance "
+                                      "from lines group by w order by w"))) {
+            const QString why = q->ErrorText();
+            Say((LooksDamaged(why) ? QStringLiteral("V ") : QStringLiteral("E ")) + why);
+            Pause(3);
+            continue;
+        }
+        qint64 rows = 0;
+        for (q->First(); !q->Eof(); q->Next()) {
+            const qint64 w = q->AsInt64(QStringLiteral("w"));
+            const qint64 n = q->AsInt64(QStringLiteral("n"));
+            rows += n;
+            if (w == kVictimWriter) {
+                Say(QStringLiteral("V lines of the killed writer are visible: %1").arg(n));
+            }
+            if (n != 2 * q->AsInt64(QStringLiteral("firsts")) ||
+                q->AsDouble(QStringLiteral("balance")) != 0.0) {
+                Say(QStringLiteral("V writer %1 has a half voucher").arg(w));
+            }
+            if (n < seen[w]) {
+                Say(QStringLiteral("V writer %1 lost lines: %2 after %3")
+                        .arg(w)
+                        .arg(n)
+                        .arg(seen[w]));
+            }
+            seen[w] = n;
+        }
+        Say(QStringLiteral("R %1").arg(rows));
+        Pause(3);
+    }
+    return 0;
+}
+
+int Compact(const QString& db, Clock::time_point until) {
+    while (Clock::now() < until) {
+        QString why;
+        Say(CompactDb(db, false, &why) ? QStringLiteral("C 1") : QStringLiteral("C 0 ") + why);
+        Pause(15);
+    }
+    return 0;
+}
+
+int Victim(const QString& db) {
+    DbConnection conn;
+    if (!conn.Open(db) || !conn.Exec(QStringLiteral("PRAGMA cache_size=8"))) {
+        Say(QStringLiteral("X ") + conn.ErrorText());
+        return 1;
+    }
+    DbTransaction tx(conn);
+    if (!tx.IsActive()) {
+        Say(QStringLiteral("X ") + tx.ErrorText());
+        return 1;
+    }
+    const QString pad(1000, QLatin1Char('v'));
+    for (int k = 1; k <= 300; ++k) {
+        if (!conn.Exec(QStringLiteral(
+                           "insert into lines (w, k, line_no, amount, pad) values (?, ?, 1, 1, ?)"),
+                       {kVictimWriter, k, pad})) {
+            Say(QStringLiteral("X ") + conn.ErrorText());
+            return 1;
+        }
+    }
+    Say(QStringLiteral("M"));
+    Pause(30000);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        return 2;
+    }
+    const QByteArray mode(argv[1]);
+    const QString db = QString::fromLocal8Bit(argv[2]);
+    if (mode == "write" && argc == 5) {
+        return Write(db, QByteArray(argv[3]).toInt(), Until(argv[4]));
+    }
+    if (mode == "read" && argc == 4) {
+        return Read(db, Until(argv[3]));
+    }
+    if (mode == "compact" && argc == 4) {
+        return Compact(db, Until(argv[3]));
+    }
+    if (mode == "victim" && argc == 3) {
+        return Victim(db);
+    }
+    return 2;
+}
