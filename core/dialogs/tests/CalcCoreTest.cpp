@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/dialogs/tests/CalcReference.h"
 #include "tests/support/QtPrinters.h"
 
 namespace {
@@ -159,6 +160,60 @@ TEST(CalcCore, SendRoundsByMode) {
         EXPECT_EQ(send.write, c.write) << c.finalText;
         EXPECT_EQ(send.text, QString::fromLatin1(c.text)) << c.finalText;
         EXPECT_EQ(send.error, c.error) << c.finalText;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A line break pasted into a line is no bracket: it is removed like a blank.
+TEST(CalcCore, LineBreaksInALineAreRemoved) {
+    const struct {
+        QString line;
+        const char* cell;
+    } cases[] = {
+        {QStringLiteral("\n1+1\r"), "2"},
+        {QStringLiteral("2*\n(1+1)\r"), "4"},
+        {QStringLiteral("1\r\n2+3"), "15"},
+        {QStringLiteral("(1+2)\n3"), "(1+2)3"},  // the line is "(1+2)3": refused by the check
+        {QStringLiteral("5\u2028-2"), "3"},
+    };
+    for (const auto& c : cases) {
+        const CalcSheet sheet = CalcRecalculate({c.line});
+        EXPECT_EQ(sheet.results.front(), QString::fromUtf8(c.cell)) << c.line.toStdString();
+    }
+    EXPECT_EQ(NormalizeCalcLine(QStringLiteral("\n1+1\r")), QStringLiteral("1+1"));
+}
+
+// The linear evaluator gives every line the same value, error and steps as the straightforward
+// rescanning one: random lines over the characters that matter, including unreduced parts.
+TEST(CalcCore, AgreesWithReference) {
+    const QString alphabet = QString::fromUtf8("0123456789.+-*/()eEx  +-*/(）12");
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 30000; ++round) {
+        QString line;
+        const quint32 length = 1 + next(24);
+        for (quint32 k = 0; k < length; ++k) {
+            line += alphabet.at(next(static_cast<quint32>(alphabet.size())));
+        }
+        const std::string shown = line.toStdString();
+        const CalcLineResult mine = CalcLineValue(line);
+        const CalcLineResult ref = calcref::RefCalcLineValue(line);
+        ASSERT_EQ(mine.value, ref.value) << shown;
+        ASSERT_EQ(mine.error, ref.error) << shown;
+        const QString n = NormalizeCalcLine(line);
+        ASSERT_EQ(n, calcref::RefNormalizeCalcLine(line)) << shown;
+        for (const auto& [a, b] : {std::pair{CalcLineBrackets(n), calcref::RefCalcLineBrackets(n)},
+                                   std::pair{CalcLineMulDiv(n), calcref::RefCalcLineMulDiv(n)},
+                                   std::pair{CalcLineAddSub(n), calcref::RefCalcLineAddSub(n)}}) {
+            ASSERT_EQ(a.text, b.text) << shown;
+            ASSERT_EQ(a.status, b.status) << shown;
+        }
     }
 }
 
