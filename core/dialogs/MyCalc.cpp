@@ -125,6 +125,9 @@ TfrmCalc::TfrmCalc(QWidget* owner) : QDialog(owner) {
     mem_sm->setObjectName(QStringLiteral("mem_sm"));
     mem_sm->setGeometry(344, 29, 201, 260);
     mem_sm->setReadOnly(true);
+    mem_sm->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mem_sm->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mem_sm->document()->setDocumentMargin(2);
     mem_sm->setFocusPolicy(Qt::NoFocus);
     QPalette memo = mem_sm->palette();
     memo.setColor(QPalette::Base, palette().color(QPalette::Button));
