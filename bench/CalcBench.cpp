@@ -51,10 +51,11 @@ int main() {
         {"negatives", QStringLiteral("0"), QStringLiteral("+2*(1-3)")},
         {"line breaks", QStringLiteral("1"), QStringLiteral("+1\r\n")},
         {"unreduced", QStringLiteral("x"), QStringLiteral("+1")},
+        {"unreduced parts", QStringLiteral("1"), QStringLiteral("+2(3)-4")},
     };
     const std::function<CalcSheet(const QStringList&)> linear = CalcRecalculate;
     const std::function<CalcSheet(const QStringList&)> before = calcref::RefCalcRecalculate;
-    std::printf("%-12s %10s %12s %12s  %s\n", "shape", "chars", "now (s)", "before (s)",
+    std::printf("%-16s %10s %12s %12s  %s\n", "shape", "chars", "now (s)", "before (s)",
                 "total");
     for (const auto& shape : shapes) {
         for (const qsizetype length : {10'000, 100'000, 1'000'000}) {
@@ -64,7 +65,7 @@ int main() {
             QString old;
             const bool timeBefore = length <= 100'000;
             const double then = timeBefore ? Time(before, line, &old) : 0.0;
-            std::printf("%-12s %10lld %12.4f %12s  %s\n", shape.name,
+            std::printf("%-16s %10lld %12.4f %12s  %s\n", shape.name,
                         static_cast<long long>(line.size()), now,
                         timeBefore ? QByteArray::number(then, 'f', 4).constData() : "-",
                         total.toUtf8().constData());

@@ -365,16 +365,133 @@ std::optional<QString> AddSubChain(const QString& t) {
     return acc;
 }
 
+// A number after an operator of a chain standing after a part that is no number ("x+1-3"): the
+// first operator there never qualifies, so each result is written back with its sign in place
+// of that operator, and a result of 0 leaves nothing (the next operator then stands first).
+// Nothing when the text between `begin` and `end` has any other shape.
+std::optional<QString> AddSubBlockedChain(const QString& t, qsizetype begin, qsizetype end) {
+    std::vector<qsizetype> ops;
+    for (qsizetype i = begin; i < end; ++i) {
+        if (IsSign(t.at(i)) && !IsExponentSign(t, i)) {
+            ops.push_back(i);
+        }
+    }
+    if (ops.size() < 2) {
+        return t.mid(begin, end - begin);  // no operator can qualify
+    }
+    const QString head = t.mid(begin, ops.front() - begin);
+    if (head.size() >= 2 && IsExp(head.back()) &&
+        (IsDigit(head.at(head.size() - 2)) || head.at(head.size() - 2) == QLatin1Char('.'))) {
+        return std::nullopt;  // a sign after it may become part of an exponent
+    }
+    std::vector<QString> numbers;  // the number after each operator
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+        const qsizetype from = ops[k] + 1;
+        const qsizetype to = k + 1 < ops.size() ? ops[k + 1] : end;
+        if (to == from || PlainNumberLength(t, from) != to - from) {
+            return std::nullopt;
+        }
+        numbers.push_back(t.mid(from, to - from));
+    }
+    QChar sign = t.at(ops.front());
+    QString value = numbers.front();
+    bool active = true;
+    for (std::size_t k = 1; k < ops.size(); ++k) {
+        if (!active) {
+            sign = t.at(ops[k]);
+            value = numbers[k];
+            active = true;
+            continue;
+        }
+        const double a = OperandValue(sign == QLatin1Char('-') ? QLatin1Char('-') + value : value);
+        const double b = OperandValue(numbers[k]);
+        const double result = t.at(ops[k]) == QLatin1Char('+') ? a + b : a - b;
+        if (!std::isfinite(result)) {
+            throw Fault{CalcStatus::ArithmeticError};
+        }
+        if (result == 0) {
+            active = false;
+            continue;
+        }
+        const QString written = FloatToText(result);
+        sign = written.startsWith(QLatin1Char('-')) ? QLatin1Char('-') : QLatin1Char('+');
+        value = written.startsWith(QLatin1Char('-')) ? written.mid(1) : written;
+    }
+    return active ? head + sign + value : head;
+}
+
+// Characters that are neither part of a number nor a sign: no operand reaches across them, and
+// an operator next to a part holding one never qualifies.
+bool IsBarrier(QChar c) {
+    return !IsNumberChar(c) && !IsSign(c);
+}
+
+QString AddSubRescan(QString t);
+
+// One run of number characters and signs, `t` holding it with the barrier before it (`lb`) and
+// after it (`rb`) when there is one.  The runs are independent of each other: no operand or
+// operator check reaches across a barrier.
+QString AddSubPiece(const QString& t, bool lb, bool rb) {
+    const qsizetype begin = lb ? 1 : 0;
+    const qsizetype end = rb ? t.size() - 1 : t.size();
+    // With a barrier after the run, its last operator never qualifies: the reduction stops there.
+    qsizetype stop = end;
+    if (rb) {
+        stop = begin;
+        for (qsizetype i = end - 1; i >= begin; --i) {
+            if (IsSign(t.at(i)) && !IsExponentSign(t, i)) {
+                stop = i;
+                break;
+            }
+        }
+        if (stop > begin && IsSign(t.at(stop - 1))) {
+            return AddSubRescan(t);  // the operator before it reads across it
+        }
+    }
+    std::optional<QString> reduced;
+    if (lb) {
+        reduced = AddSubBlockedChain(t, begin, stop);
+    } else if (stop > begin) {
+        reduced = AddSubChain(t.left(stop));
+    } else {
+        reduced = QString();
+    }
+    if (!reduced) {
+        return AddSubRescan(t);
+    }
+    return t.left(begin) + *reduced + t.mid(stop);
+}
+
 CalcStep AddSubImpl(const QString& text) {
-    QString t = text;
-    if (t.isEmpty()) {
-        return {t, CalcStatus::Ok};
+    if (text.isEmpty()) {
+        return {text, CalcStatus::Ok};
     }
-    if (const std::optional<QString> chain = AddSubChain(t)) {
-        return {*chain, CalcStatus::Ok};
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (IsBarrier(text.at(i))) {
+            out += text.at(i);
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < text.size() && !IsBarrier(text.at(j))) {
+            ++j;
+        }
+        const bool lb = i > 0;
+        const bool rb = j < text.size();
+        const qsizetype from = lb ? i - 1 : i;
+        const QString piece = AddSubPiece(text.mid(from, (rb ? j + 1 : j) - from), lb, rb);
+        out += QStringView(piece).mid(lb ? 1 : 0, piece.size() - (lb ? 1 : 0) - (rb ? 1 : 0));
+        i = j;
     }
-    // Any other shape (parts that are no numbers stay in the text): the first operator whose
-    // neighbours are plain numbers is reduced, and the scan starts again.
+    return {out, CalcStatus::Ok};
+}
+
+// The reduction as it is defined: the first operator whose neighbours are plain numbers is
+// reduced, and the scan starts again.  Used for runs of unusual shape only.
+QString AddSubRescan(QString t) {
     bool reduced = true;
     while (reduced) {
         reduced = false;
@@ -432,7 +549,7 @@ CalcStep AddSubImpl(const QString& text) {
             break;
         }
     }
-    return {t, CalcStatus::Ok};
+    return t;
 }
 
 // The innermost bracket is reduced first, the last "(" before the others.  The text is read once

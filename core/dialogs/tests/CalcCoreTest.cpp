@@ -189,30 +189,36 @@ TEST(CalcCore, LineBreaksInALineAreRemoved) {
 // The linear evaluator gives every line the same value, error and steps as the straightforward
 // rescanning one: random lines over the characters that matter, including unreduced parts.
 TEST(CalcCore, AgreesWithReference) {
-    const QString alphabet = QString::fromUtf8("0123456789.+-*/()eEx  +-*/(）12");
+    // Lines of every shape, then chains of sums with parts that are no numbers between them.
+    const QString alphabets[] = {QString::fromUtf8("0123456789.+-*/()eEx  +-*/(）12"),
+                                 QStringLiteral("01259.+-+-+-x0eE("), QStringLiteral("1e.+-x5E0")};
     quint32 seed = 12345;
     const auto next = [&seed](quint32 n) {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % n;
     };
-    for (int round = 0; round < 30000; ++round) {
-        QString line;
-        const quint32 length = 1 + next(24);
-        for (quint32 k = 0; k < length; ++k) {
-            line += alphabet.at(next(static_cast<quint32>(alphabet.size())));
-        }
-        const std::string shown = line.toStdString();
-        const CalcLineResult mine = CalcLineValue(line);
-        const CalcLineResult ref = calcref::RefCalcLineValue(line);
-        ASSERT_EQ(mine.value, ref.value) << shown;
-        ASSERT_EQ(mine.error, ref.error) << shown;
-        const QString n = NormalizeCalcLine(line);
-        ASSERT_EQ(n, calcref::RefNormalizeCalcLine(line)) << shown;
-        for (const auto& [a, b] : {std::pair{CalcLineBrackets(n), calcref::RefCalcLineBrackets(n)},
-                                   std::pair{CalcLineMulDiv(n), calcref::RefCalcLineMulDiv(n)},
-                                   std::pair{CalcLineAddSub(n), calcref::RefCalcLineAddSub(n)}}) {
-            ASSERT_EQ(a.text, b.text) << shown;
-            ASSERT_EQ(a.status, b.status) << shown;
+    for (const QString& alphabet : alphabets) {
+        for (int round = 0; round < 10000; ++round) {
+            QString line;
+            const quint32 length = 1 + next(24);
+            for (quint32 k = 0; k < length; ++k) {
+                line += alphabet.at(next(static_cast<quint32>(alphabet.size())));
+            }
+            const std::string shown = line.toStdString();
+            const CalcLineResult mine = CalcLineValue(line);
+            const CalcLineResult ref = calcref::RefCalcLineValue(line);
+            ASSERT_EQ(mine.value, ref.value) << shown;
+            ASSERT_EQ(mine.error, ref.error) << shown;
+            const QString n = NormalizeCalcLine(line);
+            ASSERT_EQ(n, calcref::RefNormalizeCalcLine(line)) << shown;
+            for (const auto& [a, b] :
+                 {std::pair{CalcLineBrackets(n), calcref::RefCalcLineBrackets(n)},
+                  std::pair{CalcLineMulDiv(n), calcref::RefCalcLineMulDiv(n)},
+                  std::pair{CalcLineAddSub(n), calcref::RefCalcLineAddSub(n)},
+                  std::pair{CalcLineAddSub(line), calcref::RefCalcLineAddSub(line)}}) {
+                ASSERT_EQ(a.text, b.text) << shown;
+                ASSERT_EQ(a.status, b.status) << shown;
+            }
         }
     }
 }
