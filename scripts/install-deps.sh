@@ -13,6 +13,7 @@ packages=(
     libgtest-dev libgmock-dev
     fonts-noto-cjk fonts-arphic-ukai
     xvfb xauth
+    xdg-utils
 )
 
 missing=()

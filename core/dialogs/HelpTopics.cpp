@@ -1,5 +1,7 @@
 #include "core/dialogs/HelpTopics.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 

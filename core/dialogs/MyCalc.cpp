@@ -1,5 +1,7 @@
 #include "core/dialogs/MyCalc.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,5 +1,7 @@
 #include "core/dialogs/MyQtChk.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
