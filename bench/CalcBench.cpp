@@ -1,7 +1,7 @@
 // The line calculator's evaluation of one long line, as it runs on every key release: the time
 // of CalcRecalculate for lines of 10,000, 100,000 and 1,000,000 characters of several shapes
 // (a chain of sums, products and quotients, brackets, a pasted text with line breaks, a line
-// with a part that is no number), and for comparison the rescanning evaluator used before, on
+// with a stretch that is no number), and for comparison the rescanning evaluator used before, on
 // the shorter lines only.
 //
 //   bench_calc
@@ -51,7 +51,7 @@ int main() {
         {"negatives", QStringLiteral("0"), QStringLiteral("+2*(1-3)")},
         {"line breaks", QStringLiteral("1"), QStringLiteral("+1\r\n")},
         {"unreduced", QStringLiteral("x"), QStringLiteral("+1")},
-        {"unreduced parts", QStringLiteral("1"), QStringLiteral("+2(3)-4")},
+        {"unreduced pieces", QStringLiteral("1"), QStringLiteral("+2(3)-4")},
     };
     const std::function<CalcSheet(const QStringList&)> linear = CalcRecalculate;
     const std::function<CalcSheet(const QStringList&)> before = calcref::RefCalcRecalculate;

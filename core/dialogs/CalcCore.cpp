@@ -28,7 +28,7 @@ bool IsExp(QChar c) {
     return c == QLatin1Char('e') || c == QLatin1Char('E');
 }
 
-// Line breaks and control characters: never part of an expression.
+// Line breaks and control characters: never belong to an expression.
 bool IsControl(QChar c) {
     const char16_t u = c.unicode();
     return u < 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029;
@@ -365,7 +365,7 @@ std::optional<QString> AddSubChain(const QString& t) {
     return acc;
 }
 
-// A number after an operator of a chain standing after a part that is no number ("x+1-3"): the
+// A number after an operator of a chain standing after a stretch that is no number ("x+1-3"): the
 // first operator there never qualifies, so each result is written back with its sign in place
 // of that operator, and a result of 0 leaves nothing (the next operator then stands first).
 // Nothing when the text between `begin` and `end` has any other shape.
@@ -382,7 +382,7 @@ std::optional<QString> AddSubBlockedChain(const QString& t, qsizetype begin, qsi
     const QString head = t.mid(begin, ops.front() - begin);
     if (head.size() >= 2 && IsExp(head.back()) &&
         (IsDigit(head.at(head.size() - 2)) || head.at(head.size() - 2) == QLatin1Char('.'))) {
-        return std::nullopt;  // a sign after it may become part of an exponent
+        return std::nullopt;  // a sign after it may become the sign of an exponent
     }
     std::vector<QString> numbers;  // the number after each operator
     for (std::size_t k = 0; k < ops.size(); ++k) {
@@ -420,8 +420,8 @@ std::optional<QString> AddSubBlockedChain(const QString& t, qsizetype begin, qsi
     return active ? head + sign + value : head;
 }
 
-// Characters that are neither part of a number nor a sign: no operand reaches across them, and
-// an operator next to a part holding one never qualifies.
+// Characters that belong neither to a number nor are a sign: no operand reaches across them, and
+// an operator next to a stretch holding one never qualifies.
 bool IsBarrier(QChar c) {
     return !IsNumberChar(c) && !IsSign(c);
 }

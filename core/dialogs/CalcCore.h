@@ -11,7 +11,7 @@
 // written with 15 significant digits (FloatToText).
 //
 // Line breaks and other control characters typed or pasted into a line are removed with the
-// blanks: they are never part of an expression.  Evaluation is linear in the length of the line
+// blanks: they never belong to an expression.  Evaluation is linear in the length of the line
 // (it runs on every key release), except that a bracket whose contents do not reduce to a number
 // is read again by each bracket around it.
 //

@@ -187,9 +187,9 @@ TEST(CalcCore, LineBreaksInALineAreRemoved) {
 }
 
 // The linear evaluator gives every line the same value, error and steps as the straightforward
-// rescanning one: random lines over the characters that matter, including unreduced parts.
+// rescanning one: random lines over the characters that matter, including unreduced pieces.
 TEST(CalcCore, AgreesWithReference) {
-    // Lines of every shape, then chains of sums with parts that are no numbers between them.
+    // Lines of every shape, then chains of sums with stretches that are no numbers between them.
     const QString alphabets[] = {QString::fromUtf8("0123456789.+-*/()eEx  +-*/(）12"),
                                  QStringLiteral("01259.+-+-+-x0eE("), QStringLiteral("1e.+-x5E0")};
     quint32 seed = 12345;
