@@ -14,6 +14,7 @@ packages=(
     fonts-noto-cjk fonts-arphic-ukai
     xdg-utils
     xvfb xauth
+    xdg-utils
 )
 
 missing=()

@@ -10,6 +10,11 @@
 // brackets first, "*" and "/" before "+" and "-", left to right.  Intermediate results are
 // written with 15 significant digits (FloatToText).
 //
+// Line breaks and other control characters typed or pasted into a line are removed with the
+// blanks: they never belong to an expression.  Evaluation is linear in the length of the line
+// (it runs on every key release), except that a bracket whose contents do not reduce to a number
+// is read again by each bracket around it.
+//
 // Unlike a bare reduction, a division by zero and a line that does not reduce to a number are
 // errors: the total then carries an error text and nothing is sent.
 
@@ -46,7 +51,7 @@ struct CalcLineResult {
 // the reduced text is not a number (then `value` holds the reduced text).
 CalcLineResult CalcLineValue(const QString& line);
 
-// Blanks and ideographic spaces dropped, full-width and bracket characters mapped, doubled signs
+// Blanks, ideographic spaces, line breaks and control characters dropped, full-width and bracket characters mapped, doubled signs
 // folded in the fixed order ++, --, +-, -+, **, //.
 QString NormalizeCalcLine(const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/dialogs/tests/CalcReference.h"
 #include "tests/support/QtPrinters.h"
 
 namespace {
@@ -159,6 +160,66 @@ TEST(CalcCore, SendRoundsByMode) {
         EXPECT_EQ(send.write, c.write) << c.finalText;
         EXPECT_EQ(send.text, QString::fromLatin1(c.text)) << c.finalText;
         EXPECT_EQ(send.error, c.error) << c.finalText;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A line break pasted into a line is no bracket: it is removed like a blank.
+TEST(CalcCore, LineBreaksInALineAreRemoved) {
+    const struct {
+        QString line;
+        const char* cell;
+    } cases[] = {
+        {QStringLiteral("\n1+1\r"), "2"},
+        {QStringLiteral("2*\n(1+1)\r"), "4"},
+        {QStringLiteral("1\r\n2+3"), "15"},
+        {QStringLiteral("(1+2)\n3"), "(1+2)3"},  // the line is "(1+2)3": refused by the check
+        {QStringLiteral("5\u2028-2"), "3"},
+    };
+    for (const auto& c : cases) {
+        const CalcSheet sheet = CalcRecalculate({c.line});
+        EXPECT_EQ(sheet.results.front(), QString::fromUtf8(c.cell)) << c.line.toStdString();
+    }
+    EXPECT_EQ(NormalizeCalcLine(QStringLiteral("\n1+1\r")), QStringLiteral("1+1"));
+}
+
+// The linear evaluator gives every line the same value, error and steps as the straightforward
+// rescanning one: random lines over the characters that matter, including unreduced pieces.
+TEST(CalcCore, AgreesWithReference) {
+    // Lines of every shape, then chains of sums with stretches that are no numbers between them.
+    const QString alphabets[] = {QString::fromUtf8("0123456789.+-*/()eEx  +-*/(）12"),
+                                 QStringLiteral("01259.+-+-+-x0eE("), QStringLiteral("1e.+-x5E0")};
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (const QString& alphabet : alphabets) {
+        for (int round = 0; round < 10000; ++round) {
+            QString line;
+            const quint32 length = 1 + next(24);
+            for (quint32 k = 0; k < length; ++k) {
+                line += alphabet.at(next(static_cast<quint32>(alphabet.size())));
+            }
+            const std::string shown = line.toStdString();
+            const CalcLineResult mine = CalcLineValue(line);
+            const CalcLineResult ref = calcref::RefCalcLineValue(line);
+            ASSERT_EQ(mine.value, ref.value) << shown;
+            ASSERT_EQ(mine.error, ref.error) << shown;
+            const QString n = NormalizeCalcLine(line);
+            ASSERT_EQ(n, calcref::RefNormalizeCalcLine(line)) << shown;
+            for (const auto& [a, b] :
+                 {std::pair{CalcLineBrackets(n), calcref::RefCalcLineBrackets(n)},
+                  std::pair{CalcLineMulDiv(n), calcref::RefCalcLineMulDiv(n)},
+                  std::pair{CalcLineAddSub(n), calcref::RefCalcLineAddSub(n)},
+                  std::pair{CalcLineAddSub(line), calcref::RefCalcLineAddSub(line)}}) {
+                ASSERT_EQ(a.text, b.text) << shown;
+                ASSERT_EQ(a.status, b.status) << shown;
+            }
+        }
     }
 }
 

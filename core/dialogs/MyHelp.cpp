@@ -1,0 +1,86 @@
+#include "core/dialogs/MyHelp.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+
+#include "core/dialogs/HelpTopics.h"
+
+int HelpTopic = 0;
+QPointer<TfrmHelp> frmHelp;
+
+namespace {
+
+QFont PixelFont(const QString& family, int pixels, bool bold) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+}  // namespace
+
+TfrmHelp::TfrmHelp(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("frmHelp"));
+    setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    setFont(PixelFont(QStringLiteral("Noto Serif CJK SC"), 15, true));  // 宋体
+    resize(753, 670);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setFrameStyle(QFrame::NoFrame);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // 新宋体: a Chinese character exactly two Latin widths, so tables drawn with characters line up;
+    // at 16 pixels both widths are whole pixels (at 15 a Latin character would be 7.5 and round).
+    QFont mono = PixelFont(QStringLiteral("Noto Sans Mono CJK SC"), 16, false);
+    mono.setStyleHint(QFont::TypeWriter);
+    Memo1->setFont(mono);
+    QPalette black = Memo1->palette();
+    black.setColor(QPalette::Text, Qt::black);
+    Memo1->setPalette(black);
+    FormResize();
+
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void TfrmHelp::FormResize() {
+    Memo1->setGeometry(0, 0, width(), height());
+}
+
+void TfrmHelp::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    FormResize();
+}
+
+void TfrmHelp::showEvent(QShowEvent* event) {
+    setWindowTitle(QString());
+    Memo1->clear();
+    const HelpText text = HelpTopicText(HelpTopic);
+    setWindowTitle(text.title);
+    Memo1->setPlainText(HelpShownLines(HelpTopic).join(u'\n'));
+    Memo1->moveCursor(QTextCursor::Start);
+    QDialog::showEvent(event);
+}
+
+TfrmHelp* PrepareHelp(int topic) {
+    if (frmHelp == nullptr) {
+        frmHelp = new TfrmHelp(nullptr);
+    }
+    HelpTopic = topic;
+    return frmHelp;
+}
+
+void ShowHelp(int topic) {
+    PrepareHelp(topic)->exec();
+}
+
+void FreeHelp() {
+    delete frmHelp.data();
+    frmHelp = nullptr;
+}
