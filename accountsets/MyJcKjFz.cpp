@@ -18,6 +18,7 @@
 #include "accountsets/MyJcKm2S.h"
 #include "accountsets/RadioGroup.h"
 #include "core/app/CommandPlaceholder.h"
+#include "core/dialogs/MyHelp.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/MessageService.h"
@@ -323,9 +324,7 @@ bool TfrmJcKjFz::eventFilter(QObject* watched, QEvent* event) {
             sTxtMemoClick();
         } else if (watched == sTxtMemo2 || watched == sTxtMemo3) {
             // HelpTopic 201 (examples of attribute settings) or 2 (the fixed-asset function).
-            OpenRegisteredWindow(MyJcKjFz::kHelp, watched == sTxtMemo2
-                                                      ? QStringLiteral("典型的设置例子")
-                                                      : QStringLiteral("如何启用固定资产功能？"));
+            ShowHelp(watched == sTxtMemo2 ? 201 : 2);
         }
     } else if (event->type() == QEvent::FocusIn && (watched == StrGrd_kj || watched == StrGrd_fz)) {
         auto* grid = static_cast<StringGrid*>(watched);

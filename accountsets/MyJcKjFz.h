@@ -45,7 +45,6 @@ inline const QString kImportGdzcXls = QStringLiteral("TfrmImportGdzcXls");
 inline const QString kFzkmXlsSample = QStringLiteral("TfrmFzkmXlsSample");
 inline const QString kGdzcXlsSample = QStringLiteral("TfrmGdzcXlsSample");
 inline const QString kCardGrid = QStringLiteral("TfrmJcFz2S_set_zj");
-inline const QString kHelp = QStringLiteral("TfrmHelp");
 }  // namespace MyJcKjFz
 
 // Registers the window with the launcher and installs it as the pickers' 设置 window.
