@@ -77,7 +77,7 @@ struct Account {
 };
 
 // Every accounting system of zdGL0, in the order of the wizard's list.
-const std::vector<int> kAllSystems = {51, 52, 1, 2, 24, 25, 28};
+const std::vector<int> kAllSystems = {51, 52, 1, 2, 24, 25, 6, 7, 31, 28, 9, 27};
 
 // The asset accounts kept on the credit side: they reduce the asset they stand beside.
 const std::set<QString> kContraAssets = {
