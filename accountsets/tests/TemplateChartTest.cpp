@@ -77,7 +77,7 @@ struct Account {
 };
 
 // Every accounting system of zdGL0, in the order of the wizard's list.
-const std::vector<int> kAllSystems = {51, 52, 1, 2, 24, 25, 6, 7, 31, 28, 9, 27};
+const std::vector<int> kAllSystems = {51, 52, 1, 2, 24, 25, 6, 7, 31, 28, 9, 10, 14, 12, 16, 18, 19, 27};
 
 // The asset accounts kept on the credit side: they reduce the asset they stand beside.
 const std::set<QString> kContraAssets = {
@@ -86,7 +86,7 @@ const std::set<QString> kContraAssets = {
     "债权投资减值准备", "合同资产减值准备", "持有待售资产减值准备",
     "使用权资产累计折旧", "生产性生物资产累计折旧", "商品进销差价", "未实现融资收益",
     "贷款损失准备",     "长期投资减值准备", "短期投资跌价准备", "委托贷款减值准备",
-    "在建工程减值准备", "存出保证金减值准备"};
+    "在建工程减值准备", "工程结算"};
 
 class TemplateChart : public ::testing::TestWithParam<int> {
 protected:
