@@ -77,7 +77,8 @@ struct Account {
 };
 
 // Every accounting system of zdGL0, in the order of the wizard's list.
-const std::vector<int> kAllSystems = {51, 52, 1, 2, 24, 25, 6, 7, 31, 28, 9, 10, 14, 12, 16, 18, 19, 27};
+const std::vector<int> kAllSystems = {51, 52, 1,  2,  24, 25, 6,  7,  31, 28, 9, 10,
+                                      14, 12, 16, 18, 19, 27, 20, 22, 3,  4,  5, 8};
 
 // The asset accounts kept on the credit side: they reduce the asset they stand beside.
 const std::set<QString> kContraAssets = {
@@ -400,9 +401,8 @@ TEST(TemplateMemo, EverySystemHasItsRuleItsChartAndItsExplanation) {
                                       row.at("zdbh").toInt()) == 1)
             << label;
     }
-    for (const int zdbh : kAllSystems) {
-        EXPECT_TRUE(listed.count(zdbh)) << zdbh;
-    }
+    EXPECT_EQ(listed, std::set<int>(kAllSystems.begin(), kAllSystems.end()));
+    EXPECT_EQ(systems.rows.size(), kAllSystems.size());
 }
 
 // The sample items: budget items and projects of the public systems, each of a kind the chart
