@@ -54,7 +54,7 @@ TEST_F(ShippedDatabasesTest, TheShippedRowsAreThere) {
         {"cwFrm.mdb", "select * from zdGL0 where xh like '999%'", 4},
         {"cwFrm.mdb", "select * from kjkmGL0", 2744},
         {"cwFrm.mdb", "select * from kjkmGL0 where py = '' or wb = ''", 0},
-        {"cwFrm.mdb", "select * from fzkmGL0 where zdbh in (24, 25, 28)", 73},
+        {"cwFrm.mdb", "select * from fzkmGL0 where zdbh in (24, 25, 28)", 132},
         // The sample items get their search codes from their names as the charts do.
         {"cwFrm.mdb", "select * from fzkmGL0 where py = '' or wb = '' or py is null", 0},
         {"cwWrk.mdb", "select * from pzGL", 0},
