@@ -52,7 +52,7 @@ TEST_F(ShippedDatabasesTest, TheShippedRowsAreThere) {
         {"cwSys.mdb", "select * from wbGL2", 0},
         {"cwFrm.mdb", "select * from zdGL0", 24},
         {"cwFrm.mdb", "select * from zdGL0 where xh like '999%'", 4},
-        {"cwFrm.mdb", "select * from kjkmGL0", 2827},
+        {"cwFrm.mdb", "select * from kjkmGL0", 2866},
         {"cwFrm.mdb", "select * from kjkmGL0 where py = '' or wb = ''", 0},
         {"cwFrm.mdb", "select * from fzkmGL0 where zdbh in (24, 25, 28)", 132},
         // The sample items get their search codes from their names as the charts do.
