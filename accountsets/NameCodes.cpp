@@ -13,6 +13,14 @@ QString KjkmWbCode(const QString& mc) {
     return GetWbCode(mc, 1, 6);
 }
 
+QString FzkmPyCode(const QString& mc) {
+    return GetPyCode(mc.trimmed(), 1, 8);
+}
+
+QString FzkmWbCode(const QString& mc) {
+    return GetWbCode(mc.trimmed(), 1, 8);
+}
+
 QString ZtPyCode(const QString& name) {
     return GetPyCode(name, 1, 8);
 }

@@ -69,26 +69,38 @@ bool CellValue(const DbSchema::Column& column, const QString& cell, QVariant* va
     }
 }
 
-// The template charts' search codes come from the account names by the account rule, so that
-// the text sources need not spell them; a code given in the source is kept.
+// The search codes of the template charts and sample items come from their names (by the
+// account rule and the item rule), so that the text sources need not spell them; a code given
+// in the source is kept.
 bool FillTemplateSearchCodes(DbConnection& conn, QString* error) {
-    DbQuery names;
-    if (!names.Open(conn, QStringLiteral("SELECT rowid AS rid, mc, py, wb FROM kjkmGL0"))) {
-        return SetError(error, names.ErrorText());
-    }
+    const struct {
+        QString table;
+        QString (*py)(const QString&);
+        QString (*wb)(const QString&);
+    } tables[] = {{QStringLiteral("kjkmGL0"), KjkmPyCode, KjkmWbCode},
+                  {QStringLiteral("fzkmGL0"), FzkmPyCode, FzkmWbCode}};
     DbTransaction tx(conn);
     if (!tx.IsActive()) {
         return SetError(error, tx.ErrorText());
     }
-    for (names.First(); !names.Eof(); names.Next()) {
-        const QString mc = names.AsString(QStringLiteral("mc"));
-        const QString py = names.AsString(QStringLiteral("py"));
-        const QString wb = names.AsString(QStringLiteral("wb"));
-        if (!conn.Exec(QStringLiteral("UPDATE kjkmGL0 SET py = ?, wb = ? WHERE rowid = ?"),
-                       {py.isEmpty() ? KjkmPyCode(mc) : py, wb.isEmpty() ? KjkmWbCode(mc) : wb,
-                        names.AsInt64(QStringLiteral("rid"))},
-                       error)) {
-            return false;
+    for (const auto& t : tables) {
+        DbQuery names;
+        if (!names.Open(conn, QStringLiteral("SELECT rowid AS rid, mc, py, wb FROM %1")
+                                  .arg(DbSchema::QuoteIdentifier(t.table)))) {
+            return SetError(error, names.ErrorText());
+        }
+        const QString update = QStringLiteral("UPDATE %1 SET py = ?, wb = ? WHERE rowid = ?")
+                                   .arg(DbSchema::QuoteIdentifier(t.table));
+        for (names.First(); !names.Eof(); names.Next()) {
+            const QString mc = names.AsString(QStringLiteral("mc"));
+            const QString py = names.AsString(QStringLiteral("py"));
+            const QString wb = names.AsString(QStringLiteral("wb"));
+            if (!conn.Exec(update,
+                           {py.isEmpty() ? t.py(mc) : py, wb.isEmpty() ? t.wb(mc) : wb,
+                            names.AsInt64(QStringLiteral("rid"))},
+                           error)) {
+                return false;
+            }
         }
     }
     return tx.Commit() || SetError(error, tx.ErrorText());

@@ -1,7 +1,8 @@
 // Internal consistency of the accounting-system templates shipped as text in data/cwFrm/: each
-// chart of accounts against the code rule and the chart invariants, and each set of period-end
-// carry-over definitions against its chart.
+// chart of accounts against its system's code rule and the chart invariants, each set of
+// period-end carry-over definitions against its chart, and the sample items.
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -75,10 +76,28 @@ struct Account {
     bool mj = false, hb = false;
 };
 
+// Every accounting system of zdGL0, in the order of the wizard's list.
+const std::vector<int> kAllSystems = {51, 52, 1,  2,  24, 25, 6,  7,  31, 28, 9, 10,
+                                      14, 12, 16, 18, 19, 27, 20, 22, 3,  4,  5, 8};
+
+// The asset accounts kept on the credit side: they reduce the asset they stand beside.
+const std::set<QString> kContraAssets = {
+    "累计折旧",         "累计摊销",         "坏账准备",       "存货跌价准备",
+    "固定资产减值准备", "无形资产减值准备", "长期股权投资减值准备",
+    "债权投资减值准备", "合同资产减值准备", "持有待售资产减值准备",
+    "使用权资产累计折旧", "生产性生物资产累计折旧", "商品进销差价", "未实现融资收益",
+    "贷款损失准备",     "长期投资减值准备", "短期投资跌价准备", "委托贷款减值准备",
+    "在建工程减值准备", "工程结算"};
+
 class TemplateChart : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         zdbh_ = QString::number(GetParam());
+        const Table systems = ReadTsv(QStringLiteral("zdGL0.tsv"), zdbh_);
+        ASSERT_TRUE(systems.error.isEmpty()) << systems.error.toStdString();
+        ASSERT_EQ(systems.rows.size(), 1u);
+        rule_ = ParseKjgs(systems.rows.front().at("kjgs"));
+        ASSERT_GE(rule_.levels, 2);
         const Table chart = ReadTsv(QStringLiteral("kjkmGL0.tsv"), zdbh_);
         ASSERT_TRUE(chart.error.isEmpty()) << chart.error.toStdString();
         ASSERT_EQ(chart.columns, kChartColumns);
@@ -111,8 +130,11 @@ protected:
     QString zdbh_;
     std::map<QString, Account> accounts_;
     std::vector<QString> order_;
-    const KjgsRule rule_ = ParseKjgs(QStringLiteral("433333"));
+    KjgsRule rule_;
 };
+
+// The four enterprise systems under the accounting standards.
+class EnterpriseChart : public TemplateChart {};
 
 TEST_P(TemplateChart, CodesFitTheRuleAndParentsExist) {
     for (const auto& [dm, a] : accounts_) {
@@ -159,6 +181,10 @@ TEST_P(TemplateChart, SidesFollowCategoriesAndSubAccountsFollowTheirFirstLevel) 
         if (a.lb == 4 || a.lb == 5) {
             EXPECT_EQ(a.fx, 0) << label << " 成本、费用 are debit accounts";
         }
+        if (a.lb == 0 && a.jc == 1) {
+            EXPECT_EQ(a.fx, kContraAssets.count(a.mc) ? 1 : 0)
+                << label << " " << a.mc.toStdString() << ": only contra assets are credit accounts";
+        }
         const Account* top = Find(GetUpperKjdm(rule_, dm, 2));
         ASSERT_NE(top, nullptr) << label;
         EXPECT_EQ(a.lb, top->lb) << label;
@@ -178,7 +204,7 @@ TEST_P(TemplateChart, SidesFollowCategoriesAndSubAccountsFollowTheirFirstLevel) 
     }
 }
 
-TEST_P(TemplateChart, CarriesTheAccountsEveryBookkeeperLooksFor) {
+TEST_P(EnterpriseChart, CarriesTheAccountsEveryBookkeeperLooksFor) {
     const auto nameOf = [&](const char* dm) {
         const Account* a = Find(QString::fromLatin1(dm));
         return a ? a->mc : QString();
@@ -206,6 +232,50 @@ TEST_P(TemplateChart, CarriesTheAccountsEveryBookkeeperLooksFor) {
     EXPECT_EQ(Find(QStringLiteral("2221001"))->mj, !generalTaxpayer);
 }
 
+// Cash and bank are journals and monetary, the trade receivables and payables are kept by
+// counter-party, fixed assets and their depreciation by asset, wherever a chart has them.
+TEST_P(TemplateChart, AttributesFollowWhatTheAccountsKeep) {
+    const std::set<QString> journals = {"库存现金", "现金", "银行存款"};
+    const std::set<QString> counterParties = {"应收账款", "预付账款", "应付账款", "预收账款"};
+    int cashAndBank = 0;
+    for (const auto& [dm, a] : accounts_) {
+        const std::string label = dm.toStdString() + " " + a.mc.toStdString();
+        if (a.jc != 1) {
+            continue;
+        }
+        if (journals.count(a.mc)) {
+            ++cashAndBank;
+            EXPECT_TRUE(a.hb) << label;
+        }
+        if (a.mc == u"其他货币资金") {
+            EXPECT_TRUE(a.hb) << label;
+        }
+        if (a.hb) {
+            EXPECT_TRUE(journals.count(a.mc) || a.mc == u"其他货币资金") << label;
+        }
+        // The attribute of the account, or of every leaf below it.
+        for (const auto& [sub, b] : accounts_) {
+            if (!sub.startsWith(dm) || !b.mj) {
+                continue;
+            }
+            const std::string subLabel = label + " / " + sub.toStdString();
+            if (journals.count(a.mc)) {
+                EXPECT_EQ(b.sx, 2) << subLabel;
+            }
+            if (counterParties.count(a.mc)) {
+                EXPECT_EQ(b.sx, 7) << subLabel;
+            }
+            if (a.mc == u"固定资产") {
+                EXPECT_EQ(b.sx, 14) << subLabel;
+            }
+            if (a.mc == u"累计折旧") {
+                EXPECT_EQ(b.sx, 13) << subLabel;
+            }
+        }
+    }
+    EXPECT_EQ(cashAndBank, 2);
+}
+
 TEST_P(TemplateChart, CarryOversTakeEveryIncomeAndExpenseLeafOnce) {
     const Table mc = ReadTsv(QStringLiteral("pzautoMcGL2_0.tsv"), zdbh_);
     const Table dy = ReadTsv(QStringLiteral("pzautoDyGL2_0.tsv"), zdbh_);
@@ -213,9 +283,9 @@ TEST_P(TemplateChart, CarryOversTakeEveryIncomeAndExpenseLeafOnce) {
     ASSERT_TRUE(dy.error.isEmpty()) << dy.error.toStdString();
     ASSERT_EQ(mc.columns, kMcColumns);
     ASSERT_EQ(dy.columns, kDyColumns);
+    // Every system closes its income and expense into a result or fund-balance account.
+    ASSERT_FALSE(mc.rows.empty());
 
-    const bool enterprise = GetParam() < 50;
-    const QString profit = enterprise ? QStringLiteral("4103") : QStringLiteral("3103");
     std::map<QString, std::map<QString, QString>> definitions;  // by bh
     std::set<QString> summaries, orders;
     for (const auto& row : mc.rows) {
@@ -235,9 +305,11 @@ TEST_P(TemplateChart, CarryOversTakeEveryIncomeAndExpenseLeafOnce) {
         const Account* target = Find(row.at("toKjdm"));
         ASSERT_NE(target, nullptr) << row.at("toKjdm").toStdString();
         EXPECT_TRUE(target->mj) << "target must be a leaf";
+        // Results and fund balances are kept among the net assets (权益).
+        EXPECT_EQ(target->lb, 2) << row.at("toKjdm").toStdString();
     }
 
-    std::map<QString, int> carried;  // leaf code -> times carried into 本年利润 monthly
+    std::map<QString, int> carried;  // leaf code -> times carried out monthly
     std::map<QString, std::set<QString>> sourcesOf;
     for (const auto& row : dy.rows) {
         EXPECT_EQ(row.at("zdbh"), zdbh_);
@@ -249,13 +321,17 @@ TEST_P(TemplateChart, CarryOversTakeEveryIncomeAndExpenseLeafOnce) {
         EXPECT_TRUE(source->mj) << from.toStdString() << " is not a leaf";
         EXPECT_TRUE(sourcesOf[bh].insert(from).second) << "source twice: " << from.toStdString();
         const auto& def = definitions.at(bh);
-        if (def.at("toKjdm") == profit) {
-            EXPECT_EQ(def.at("iWhen"), QStringLiteral("0"));
+        EXPECT_NE(def.at("toKjdm"), from) << "an account carried into itself";
+        if (source->lb == 3 || source->lb == 5) {
+            EXPECT_EQ(def.at("iWhen"), QStringLiteral("0")) << from.toStdString();
             ++carried[from];
-            // Income is carried out on the debit side into the credit of 本年利润, cost and
+            // Income is carried out on the debit side into the credit of the result, cost and
             // expense the other way round.
             EXPECT_EQ(def.at("toKjfx"), source->lb == 3 ? QStringLiteral("1") : QStringLiteral("0"))
                 << from.toStdString();
+        } else {
+            // Besides income and expense only results and balances are carried on.
+            EXPECT_EQ(source->lb, 2) << from.toStdString();
         }
     }
     for (const auto& [bh, sources] : sourcesOf) {
@@ -276,35 +352,95 @@ TEST_P(TemplateChart, CarryOversTakeEveryIncomeAndExpenseLeafOnce) {
             EXPECT_EQ(carried.count(dm), 0u) << dm.toStdString();
         }
     }
-    // At the year end 本年利润 itself goes into 利润分配.
-    bool profitCarried = false;
-    for (const auto& [bh, def] : definitions) {
-        if (def.at("iWhen") == u"2" && sourcesOf[bh].count(profit)) {
-            profitCarried = true;
-            EXPECT_EQ(Find(def.at("toKjdm"))->mc, QStringLiteral("未分配利润"));
-            EXPECT_TRUE(def.at("toKjdm").startsWith(enterprise ? u"4104" : u"3104"));
+    // Where the result is a year's profit (本年利润, 本年收益, 本年盈余), it goes at the year end
+    // into the undistributed part of its distribution account.
+    for (const auto& [dm, a] : accounts_) {
+        if (a.jc != 1 || !(a.mc == u"本年利润" || a.mc == u"本年收益" || a.mc == u"本年盈余")) {
+            continue;
         }
+        bool intoResult = false;
+        for (const auto& [bh, def] : definitions) {
+            intoResult = intoResult || (def.at("iWhen") == u"0" && def.at("toKjdm") == dm);
+        }
+        EXPECT_TRUE(intoResult) << dm.toStdString() << " takes the monthly carry-over";
+        bool carriedOn = false;
+        for (const auto& [bh, def] : definitions) {
+            if (def.at("iWhen") == u"2" && sourcesOf[bh].count(dm)) {
+                carriedOn = true;
+                EXPECT_TRUE(Find(def.at("toKjdm"))->mc.startsWith(u"未分配"))
+                    << Find(def.at("toKjdm"))->mc.toStdString();
+            }
+        }
+        EXPECT_TRUE(carriedOn) << dm.toStdString() << " is carried on at the year end";
     }
-    EXPECT_TRUE(profitCarried);
 }
 
-INSTANTIATE_TEST_SUITE_P(Systems, TemplateChart, ::testing::Values(51, 52, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Systems, TemplateChart, ::testing::ValuesIn(kAllSystems),
+                         [](const auto& info) { return "zd" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Systems, EnterpriseChart, ::testing::Values(51, 52, 1, 2),
                          [](const auto& info) { return "zd" + std::to_string(info.param); });
 
-TEST(TemplateMemo, TheFourSystemsHaveTheirRuleAndExplanation) {
+TEST(TemplateMemo, EverySystemHasItsRuleItsChartAndItsExplanation) {
     const Table systems = ReadTsv(QStringLiteral("zdGL0.tsv"));
     ASSERT_TRUE(systems.error.isEmpty()) << systems.error.toStdString();
-    int found = 0;
+    const Table chart = ReadTsv(QStringLiteral("kjkmGL0.tsv"));
+    ASSERT_TRUE(chart.error.isEmpty()) << chart.error.toStdString();
+    std::set<int> listed;
     for (const auto& row : systems.rows) {
-        if (row.at("zdbh") == u"51" || row.at("zdbh") == u"52" || row.at("zdbh") == u"1" ||
-            row.at("zdbh") == u"2") {
-            ++found;
-            EXPECT_EQ(row.at("kjgs"), QStringLiteral("433333"));
-            EXPECT_FALSE(row.at("memo").trimmed().isEmpty());
-            EXPECT_LE(row.at("memo").size(), 200) << row.at("zdbh").toStdString();
+        const std::string label = row.at("zdbh").toStdString();
+        listed.insert(row.at("zdbh").toInt());
+        EXPECT_TRUE(KjgsRuleFaults(row.at("kjgs")).isEmpty()) << label;
+        EXPECT_FALSE(row.at("memo").trimmed().isEmpty()) << label;
+        EXPECT_LE(row.at("memo").size(), 200) << label;
+        // The memo names the rule the system's chart is kept under.
+        EXPECT_TRUE(row.at("memo").contains(row.at("kjgs"))) << label;
+        const bool charted = std::any_of(chart.rows.begin(), chart.rows.end(), [&](const auto& a) {
+            return a.at("zdbh") == row.at("zdbh");
+        });
+        EXPECT_EQ(charted, std::count(kAllSystems.begin(), kAllSystems.end(),
+                                      row.at("zdbh").toInt()) == 1)
+            << label;
+    }
+    EXPECT_EQ(listed, std::set<int>(kAllSystems.begin(), kAllSystems.end()));
+    EXPECT_EQ(systems.rows.size(), kAllSystems.size());
+}
+
+// The sample items: budget items and projects of the public systems, each of a kind the chart
+// keeps accounts for, named uniquely within its kind.
+TEST(TemplateItems, SampleItemsAreOfKindsTheChartUses) {
+    const Table items = ReadTsv(QStringLiteral("fzkmGL0.tsv"));
+    ASSERT_TRUE(items.error.isEmpty()) << items.error.toStdString();
+    const Table chart = ReadTsv(QStringLiteral("kjkmGL0.tsv"));
+    ASSERT_TRUE(chart.error.isEmpty()) << chart.error.toStdString();
+    std::map<QString, std::set<int>> kindsUsed;  // system -> item kinds of its leaf attributes
+    const std::map<int, int> kindOfAttribute = {{1, 1}, {2, 1},  {3, 3},  {4, 3},  {5, 5},
+                                                {6, 6}, {7, 7},  {13, 13}, {14, 13}};
+    for (const auto& a : chart.rows) {
+        const auto kind = kindOfAttribute.find(a.at("sx").toInt());
+        if (a.at("mj") == u"1" && kind != kindOfAttribute.end()) {
+            kindsUsed[a.at("zdbh")].insert(kind->second);
         }
     }
-    EXPECT_EQ(found, 4);
+    std::map<QString, std::set<QString>> names;  // system and kind -> names
+    std::map<QString, int> perSystem;
+    for (const auto& row : items.rows) {
+        const std::string label = row.at("zdbh").toStdString() + " " + row.at("mc").toStdString();
+        const int bh = row.at("bh").toInt();
+        EXPECT_TRUE(bh == 1 || bh == 3 || bh == 5 || bh == 6 || bh == 7 || bh == 13) << label;
+        EXPECT_TRUE(kindsUsed[row.at("zdbh")].count(bh)) << label;
+        const QString mc = row.at("mc");
+        EXPECT_EQ(mc, mc.trimmed()) << label;
+        EXPECT_FALSE(mc.isEmpty()) << label;
+        EXPECT_LE(mc.size(), 50) << label;
+        EXPECT_FALSE(mc.contains(u'*') || mc.contains(u'%')) << label;
+        EXPECT_EQ(row.at("sx"), QStringLiteral("0")) << label;
+        EXPECT_TRUE(names[row.at("zdbh") + u'/' + row.at("bh")].insert(mc).second)
+            << "twice: " << label;
+        ++perSystem[row.at("zdbh")];
+    }
+    for (const char* zdbh : {"24", "25", "28"}) {
+        EXPECT_GE(perSystem[QString::fromLatin1(zdbh)], 10) << zdbh;
+    }
 }
 
 }  // namespace

@@ -57,7 +57,11 @@ TEST_F(ShippedDatabasesTest, TheShippedRowsAreThere) {
         {"cwSys.mdb", "select * from wbGL2", 0},
         {"cwFrm.mdb", "select * from zdGL0", 24},
         {"cwFrm.mdb", "select * from zdGL0 where xh like '999%'", 4},
-        {"cwFrm.mdb", "select * from kjkmGL0", 934},
+        {"cwFrm.mdb", "select * from kjkmGL0", 2866},
+        {"cwFrm.mdb", "select * from kjkmGL0 where py = '' or wb = ''", 0},
+        {"cwFrm.mdb", "select * from fzkmGL0 where zdbh in (24, 25, 28)", 132},
+        // The sample items get their search codes from their names as the charts do.
+        {"cwFrm.mdb", "select * from fzkmGL0 where py = '' or wb = '' or py is null", 0},
         {"cwWrk.mdb", "select * from pzGL", 0},
         {"cwWrk.mdb", "select * from sysQueryParams where queryName = 'ZbmxA13'", 3},
     };
