@@ -7,24 +7,11 @@
 #include <QFile>
 
 #include "core/workbook/CellNumber.h"
-#include "core/workbook/XlsxFile.h"
+#include "core/workbook/XlsxReader.h"
 
 namespace Xlsx {
 
 namespace {
-
-class XlsxReader final : public WorkbookReader {
-public:
-    bool Open(const QString& path, QString* error) { return file_.Open(path, error); }
-    QStringList SheetNames() const override { return file_.SheetNames(); }
-    CellRange UsedRange(int sheet) const override { return file_.UsedRange(sheet); }
-    QString CellText(int sheet, int row, int col) const override {
-        return file_.CellText(sheet, row, col);
-    }
-
-private:
-    XlsxFile file_;
-};
 
 struct FreeXlHandle {
     const void* handle = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// Reading the values of any workbook the operator gives to an import: an .xlsx (XlsxFile) or a
+// Reading the values of any workbook the operator gives to an import: an .xlsx (XlsxReader) or a
 // legacy .xls (XlsFile, read through FreeXL).  The file's content decides which, not its name.
 // Sheets are numbered from 0, rows and columns from 1; every value comes back as text, numbers
 // as the General format shows them with "." (FormatGeneralNumber).
