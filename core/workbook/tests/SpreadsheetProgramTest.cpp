@@ -173,6 +173,58 @@ TEST_F(SpreadsheetProgramTest, WrittenAndPatchedWorkbooksOpenWithTheirValues) {
     EXPECT_EQ(At(b, 5, 1), QStringLiteral("单位：元"));
 }
 
+TEST_F(SpreadsheetProgramTest, FormulasReadingAPatchedSheetAndFormulasWithoutResultAreComputed) {
+    // LibreOffice never recalculates an .xlsx on load by default: it shows what is cached
+    NewWorkbook tpl;
+    CellStyle amount;
+    amount.numberFormat = kAmountFormat;
+    const int amountStyle = tpl.AddStyle(amount);
+    NewSheet& t = tpl.AddSheet(QStringLiteral("资产负债表"));
+    t.SetText(2, 2, QStringLiteral("?cw(\"1001\",\"ye\")"), amountStyle);
+    t.SetText(3, 2, QStringLiteral("?cw(\"1122\",\"ye\")"), amountStyle);
+    t.SetFormula(4, 2, QStringLiteral("=SUM(B2:B3)"), amountStyle);
+    NewSheet& summary = tpl.AddSheet(QStringLiteral("汇总"));
+    summary.SetText(1, 1, QStringLiteral("合计两倍"));
+    summary.SetFormula(1, 2, QStringLiteral("=资产负债表!B4*2"), amountStyle, 999);  // stale
+    summary.SetFormula(2, 2, QStringLiteral("=资产负债表!B2"), amountStyle, 5);       // stale
+    const QString templ = dir_.Path(QStringLiteral("tpl.xlsx"));
+    QString error;
+    ASSERT_TRUE(tpl.Save(templ, &error)) << error.toStdString();
+    XlsxFile patch;
+    ASSERT_TRUE(patch.Open(templ, &error));
+    ASSERT_TRUE(patch.SetCellText(0, 2, 2, QStringLiteral("1500.25")));
+    ASSERT_TRUE(patch.SetCellText(0, 3, 2, QStringLiteral("2000")));
+    patch.ForceRecalculation();
+    const QString patched = dir_.Path(QStringLiteral("patched.xlsx"));
+    ASSERT_TRUE(patch.SaveAs(patched, &error)) << error.toStdString();
+
+    // a new workbook whose formulas have no result given, and one that has
+    NewWorkbook book;
+    NewSheet& s = book.AddSheet(QStringLiteral("新表"));
+    s.SetNumber(1, 2, 10);
+    s.SetNumber(2, 2, 5);
+    s.SetFormula(3, 2, QStringLiteral("=SUM(B1:B2)"));
+    s.SetFormula(4, 2, QStringLiteral("=B3*2"), 0, 30);
+    s.SetFormula(5, 2, QStringLiteral("=\"第\"&B2&\"期\""));
+    const QString fresh = dir_.Path(QStringLiteral("fresh.xlsx"));
+    ASSERT_TRUE(book.Save(fresh, &error)) << error.toStdString();
+
+    // every sheet to its own CSV file: "<file>-<sheet>.csv"
+    const QString out = dir_.MakeDir(QStringLiteral("csv"));
+    ASSERT_TRUE(Convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"),
+                        {patched, fresh}, out));
+    const auto main = ParseCsv(TestSupport::ReadFile(out + QStringLiteral("patched-资产负债表.csv")));
+    EXPECT_EQ(At(main, 4, 2), QStringLiteral("3,500.25"));
+    const auto other = ParseCsv(TestSupport::ReadFile(out + QStringLiteral("patched-汇总.csv")));
+    EXPECT_EQ(At(other, 1, 1), QStringLiteral("合计两倍"));
+    EXPECT_EQ(At(other, 1, 2), QStringLiteral("7,000.50"));
+    EXPECT_EQ(At(other, 2, 2), QStringLiteral("1,500.25"));
+    const auto created = ParseCsv(TestSupport::ReadFile(out + QStringLiteral("fresh-新表.csv")));
+    EXPECT_EQ(At(created, 3, 2), QStringLiteral("15"));
+    EXPECT_EQ(At(created, 4, 2), QStringLiteral("30"));
+    EXPECT_EQ(At(created, 5, 2), QStringLiteral("第5期"));
+}
+
 TEST_F(SpreadsheetProgramTest, LegacyXlsValuesAreRead) {
     NewWorkbook book;
     NewSheet& s = book.AddSheet(QStringLiteral("凭证"));
