@@ -498,7 +498,9 @@ int DateFormatKind(int id, const QString& code) {
             i = close;
         } else if (c == u';') {
             break;
-        } else if (c == u'y' || c == u'd' || c == u'e') {
+        } else if (c == u'g' && code.mid(i, 7).compare(QStringLiteral("general"), Qt::CaseInsensitive) == 0) {
+            i += 6;  // "General" shows a number
+        } else if (c == u'y' || c == u'd') {
             date = true;
         } else if (c == u'h' || c == u's') {
             time = true;

@@ -261,6 +261,90 @@ TEST_F(SpreadsheetProgramTest, LegacyXlsValuesAreRead) {
     EXPECT_EQ(again->CellText(0, 2, 3), QStringLiteral("1500.25"));
 }
 
+TEST_F(SpreadsheetProgramTest, LegacyXlsFormulaResultsAndDatesReadAsFromXlsx) {
+    NewWorkbook book;
+    CellStyle day;
+    day.numberFormat = QStringLiteral("yyyy-mm-dd");
+    const int dayStyle = book.AddStyle(day);
+    CellStyle stamp;
+    stamp.numberFormat = QStringLiteral("yyyy-mm-dd hh:mm:ss");
+    const int stampStyle = book.AddStyle(stamp);
+    CellStyle clock;
+    clock.numberFormat = QStringLiteral("hh:mm:ss");
+    const int clockStyle = book.AddStyle(clock);
+    CellStyle cnDay;
+    cnDay.numberFormat = QStringLiteral("yyyy\"年\"m\"月\"d\"日\"");
+    const int cnDayStyle = book.AddStyle(cnDay);
+    NewSheet& s = book.AddSheet(QStringLiteral("凭证"));
+    const QStringList header{QStringLiteral("日期"), QStringLiteral("摘要"), QStringLiteral("金额"),
+                             QStringLiteral("合计"), QStringLiteral("大额"), QStringLiteral("说明")};
+    for (int c = 0; c < header.size(); ++c) {
+        s.SetText(1, c + 1, header.at(c));
+    }
+    s.SetNumber(2, 1, 45296, dayStyle);  // 2024-01-05
+    s.SetText(2, 2, QStringLiteral("提取现金"));
+    s.SetNumber(2, 3, 1500.25);
+    s.SetFormula(2, 4, QStringLiteral("=C2+C3"));
+    s.SetFormula(2, 5, QStringLiteral("=C2>1000"));
+    s.SetFormula(2, 6, QStringLiteral("=\"摘要：\"&B2"));
+    s.SetNumber(3, 1, 45296.5, stampStyle);
+    s.SetText(3, 2, QStringLiteral("银行存款"));
+    s.SetNumber(3, 3, 42);
+    s.SetFormula(3, 4, QStringLiteral("=D2*2"));
+    s.SetFormula(3, 5, QStringLiteral("=C3>1000"));
+    s.SetFormula(3, 6, QStringLiteral("=A2+1"), dayStyle);
+    s.SetNumber(4, 1, 0.75, clockStyle);
+    s.SetNumber(4, 2, 45657, cnDayStyle);
+    s.SetFormula(4, 3, QStringLiteral("=A2"), cnDayStyle);
+    book.AddSheet(QStringLiteral("第二")).SetFormula(1, 1, QStringLiteral("=凭证!C3*10"));
+    const QString source = dir_.Path(QStringLiteral("source.xlsx"));
+    QString error;
+    ASSERT_TRUE(book.Save(source, &error)) << error.toStdString();
+    // LibreOffice computes the formulas and saves both kinds of file
+    const QString xlsDir = dir_.MakeDir(QStringLiteral("xls"));
+    const QString xlsxDir = dir_.MakeDir(QStringLiteral("xlsx"));
+    ASSERT_TRUE(Convert(QStringLiteral("xls"), {source}, xlsDir));
+    ASSERT_TRUE(Convert(QStringLiteral("xlsx:Calc MS Excel 2007 XML"), {source}, xlsxDir));
+
+    std::unique_ptr<WorkbookReader> xls = OpenWorkbookReader(xlsDir + QStringLiteral("source.xls"), &error);
+    ASSERT_NE(xls, nullptr) << error.toStdString();
+    std::unique_ptr<WorkbookReader> xlsx = OpenWorkbookReader(xlsxDir + QStringLiteral("source.xlsx"), &error);
+    ASSERT_NE(xlsx, nullptr) << error.toStdString();
+    const struct {
+        int sheet, row, col;
+        const char* text;
+    } cases[] = {
+        {0, 2, 1, "2024-01-05"},          {0, 2, 2, "提取现金"},   {0, 2, 3, "1500.25"},
+        {0, 2, 4, "1542.25"},             {0, 2, 5, "TRUE"},       {0, 2, 6, "摘要：提取现金"},
+        {0, 3, 1, "2024-01-05 12:00:00"}, {0, 3, 4, "3084.5"},     {0, 3, 5, "FALSE"},
+        {0, 3, 6, "2024-01-06"},          {0, 4, 1, "18:00:00"},   {0, 4, 2, "2024-12-31"},
+        {0, 4, 3, "2024-01-05"},          {1, 1, 1, "420"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(xls->CellText(c.sheet, c.row, c.col), QString::fromUtf8(c.text))
+            << ".xls " << c.sheet << ':' << c.row << ',' << c.col;
+        EXPECT_EQ(xlsx->CellText(c.sheet, c.row, c.col), QString::fromUtf8(c.text))
+            << ".xlsx " << c.sheet << ':' << c.row << ',' << c.col;
+    }
+    // the two files read the same, cell for cell
+    ASSERT_EQ(xls->SheetNames(), xlsx->SheetNames());
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        EXPECT_EQ(xls->UsedRange(sheet), xlsx->UsedRange(sheet)) << sheet;
+        const CellRange used = xlsx->UsedRange(sheet);
+        for (int r = used.firstRow; r <= used.lastRow; ++r) {
+            for (int c = used.firstCol; c <= used.lastCol; ++c) {
+                EXPECT_EQ(xls->CellText(sheet, r, c), xlsx->CellText(sheet, r, c)) << sheet << ':' << r << ',' << c;
+            }
+        }
+    }
+    // our own file without results gives the same values where it holds them
+    std::unique_ptr<WorkbookReader> own = OpenWorkbookReader(source, &error);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->CellText(0, 3, 1), QStringLiteral("2024-01-05 12:00:00"));
+    EXPECT_EQ(own->CellText(0, 4, 2), QStringLiteral("2024-12-31"));
+    EXPECT_EQ(own->CellText(0, 2, 4), QString());  // no result stored
+}
+
 TEST(WorkbookReaderTest, NeitherXlsxNorXlsIsRefused) {
     ScratchDir dir;
     QString error;
