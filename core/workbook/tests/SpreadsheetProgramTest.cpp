@@ -13,6 +13,7 @@
 
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/WorkbookReader.h"
+#include "core/workbook/XlsFormulas.h"
 #include "core/workbook/XlsxFile.h"
 #include "tests/support/TestFolders.h"
 
@@ -337,6 +338,30 @@ TEST_F(SpreadsheetProgramTest, LegacyXlsFormulaResultsAndDatesReadAsFromXlsx) {
             }
         }
     }
+    // a damaged copy gives what can be read, never more, and never ends the program
+    const QByteArray good = TestSupport::ReadFile(xlsDir + QStringLiteral("source.xls"));
+    ASSERT_FALSE(ReadXlsFormulaResults(xlsDir + QStringLiteral("source.xls")).empty());
+    std::vector<QByteArray> damaged;
+    for (const qsizetype size : {qsizetype{0}, qsizetype{8}, qsizetype{511}, qsizetype{512},
+                                 qsizetype{1500}, good.size() / 2, good.size() - 1}) {
+        damaged.push_back(good.left(size));
+    }
+    for (qsizetype at = 0x2C; at < good.size(); at += at < 0x200 ? 4 : 211) {
+        QByteArray bad = good;
+        for (qsizetype k = at; k < std::min(at + 4, bad.size()); ++k) {
+            bad[k] = static_cast<char>(0xFF - k % 3);  // sector numbers, sizes, lengths
+        }
+        damaged.push_back(bad);
+    }
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        const QString path = dir_.WriteFile(QStringLiteral("damaged%1.xls").arg(i), damaged[i]);
+        for (const auto& [name, cells] : ReadXlsFormulaResults(path)) {
+            for (const XlsFormulaResult& c : cells) {
+                EXPECT_TRUE(c.row >= 1 && c.row <= 65536 && c.col >= 1 && c.col <= 256) << i;
+            }
+        }
+    }
+
     // our own file without results gives the same values where it holds them
     std::unique_ptr<WorkbookReader> own = OpenWorkbookReader(source, &error);
     ASSERT_NE(own, nullptr);

@@ -16,6 +16,7 @@
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
+#include "core/workbook/XlsxReader.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WorkbookFixtures.h"
 
@@ -106,6 +107,32 @@ TEST(CellNumberTest, GeneralFormatUsesPointAndNoNoise) {
     for (const auto& c : cases) {
         EXPECT_EQ(FormatGeneralNumber(c.value), QString::fromLatin1(c.text)) << c.value;
     }
+}
+
+TEST(CellNumberTest, DatesReadAsTheLegacyReaderGivesThem) {
+    const struct {
+        int id;
+        const char* code;
+        int kind;
+    } formats[] = {
+        {0, "", 0},  {14, "", 1}, {22, "", 2}, {21, "", 3}, {57, "", 1}, {4, "", 0},
+        {-1, "General", 0},           {-1, "yyyy-mm-dd", 1},         {-1, "YYYY\\-MM\\-DD", 1},
+        {-1, "yyyy\"年\"m\"月\"d\"日\"", 1}, {-1, "yyyy-mm-dd hh:mm:ss", 2}, {-1, "[h]:mm", 3},
+        {-1, "hh:mm:ss", 3},          {-1, "#,##0.00", 0},           {-1, "\"d\"0.00", 0},
+        {-1, "[Red]#,##0;[Blue]-#,##0", 0}, {-1, "0.00;[Red]yyyy", 0}, {-1, "@", 0},
+    };
+    for (const auto& f : formats) {
+        EXPECT_EQ(DateFormatKind(f.id, QString::fromUtf8(f.code)), f.kind) << f.id << ' ' << f.code;
+    }
+    EXPECT_EQ(DateSerialText(45296, 1, false), QStringLiteral("2024-01-05"));
+    EXPECT_EQ(DateSerialText(45296.75, 2, false), QStringLiteral("2024-01-05 18:00:00"));
+    EXPECT_EQ(DateSerialText(0.5, 3, false), QStringLiteral("12:00:00"));
+    EXPECT_EQ(DateSerialText(1, 1, false), QStringLiteral("1900-01-01"));
+    EXPECT_EQ(DateSerialText(61, 1, false), QStringLiteral("1900-03-01"));
+    EXPECT_EQ(DateSerialText(43834, 1, true), QStringLiteral("2024-01-05"));  // 1904 calendar
+    EXPECT_EQ(DateSerialText(45296.9999999, 2, false), QStringLiteral("2024-01-06 00:00:00"));
+    EXPECT_EQ(DateSerialText(-1, 1, false), QStringLiteral("-1"));
+    EXPECT_EQ(DateSerialText(3e6, 1, false), QStringLiteral("3000000"));
 }
 
 // ---- new workbooks
@@ -508,6 +535,30 @@ TEST_F(PatchTest, ForeignPackageStringsBooleansErrorsAndSharedFormulas) {
     EXPECT_FALSE(PackagePartNames(path).contains(QStringLiteral("xl/calcChain.xml")));
     EXPECT_FALSE(PackagePart(path, QStringLiteral("[Content_Types].xml")).contains("calcChain"));
     EXPECT_FALSE(PackagePart(path, QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
+}
+
+TEST_F(PatchTest, TheImportReaderReadsWhatXlsxFileReads) {
+    // the streaming import reader against the tree reader, on a foreign package and on ours
+    const QString foreign = TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
+    const QString ours = MakeTemplate(QStringLiteral("ours.xlsx"));
+    for (const QString& path : {foreign, ours}) {
+        XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+        ASSERT_NE(reader, nullptr) << error.toStdString();
+        ASSERT_EQ(reader->SheetNames(), book.SheetNames());
+        for (int s = 0; s < book.SheetNames().size(); ++s) {
+            const CellRange used = book.UsedRange(s);
+            EXPECT_EQ(reader->UsedRange(s), used) << s;
+            for (int r = 1; r <= used.lastRow + 1; ++r) {
+                for (int c = 1; c <= used.lastCol + 1; ++c) {
+                    EXPECT_EQ(reader->CellText(s, r, c), book.CellText(s, r, c))
+                        << path.toStdString() << ' ' << s << ':' << r << ',' << c;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(PatchTest, APartStoredLateInThePackageIsPatched) {
