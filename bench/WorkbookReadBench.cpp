@@ -46,16 +46,19 @@ bool Make(const QString& folder) {
     amount.numberFormat = Xlsx::kAmountFormat;
     const int amountStyle = book.AddStyle(amount);
     Xlsx::NewSheet& sheet = book.AddSheet(QStringLiteral("凭证"));
-    const QStringList heads{QStringLiteral("日期"), QStringLiteral("凭证号"), QStringLiteral("摘要"),
-                            QStringLiteral("科目代码"), QStringLiteral("借方金额"), QStringLiteral("贷方金额")};
+    const QStringList heads{QStringLiteral("日期"),     QStringLiteral("凭证号"),
+                            QStringLiteral("摘要"),     QStringLiteral("科目代码"),
+                            QStringLiteral("借方金额"), QStringLiteral("贷方金额")};
     for (int c = 0; c < heads.size(); ++c) {
         sheet.SetText(1, c + 1, heads.at(c));
     }
-    static const char* const kSummaries[] = {"提取现金", "支付货款", "收到货款", "报销差旅费", "计提工资"};
+    static const char* const kSummaries[] = {"提取现金", "支付货款", "收到货款", "报销差旅费",
+                                             "计提工资"};
     for (int r = 2; r <= kRows + 1; ++r) {
         sheet.SetNumber(r, 1, 45292 + r % 365, dayStyle);
         sheet.SetText(r, 2, QStringLiteral("记-%1").arg(r / 3));
-        sheet.SetText(r, 3, QStringLiteral("%1 第%2笔").arg(QString::fromUtf8(kSummaries[r % 5])).arg(r));
+        sheet.SetText(r, 3,
+                      QStringLiteral("%1 第%2笔").arg(QString::fromUtf8(kSummaries[r % 5])).arg(r));
         sheet.SetText(r, 4, QStringLiteral("1002%1").arg(r % 97, 2, 10, QChar(u'0')));
         sheet.SetNumber(r, 5 + r % 2, (r * 7919 % 1000000) / 100.0, amountStyle);
     }
@@ -75,8 +78,9 @@ bool Make(const QString& folder) {
         std::fprintf(stderr, "soffice failed\n");
         return false;
     }
-    std::printf("%s: %lld bytes\n", qPrintable(folder + QStringLiteral("/rows120k.xlsx")),
-                static_cast<long long>(QFileInfo(folder + QStringLiteral("/rows120k.xlsx")).size()));
+    std::printf(
+        "%s: %lld bytes\n", qPrintable(folder + QStringLiteral("/rows120k.xlsx")),
+        static_cast<long long>(QFileInfo(folder + QStringLiteral("/rows120k.xlsx")).size()));
     return true;
 }
 
@@ -87,7 +91,9 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     const QString mode = args.value(1);
     if (args.size() < 3 || (mode == QStringLiteral("patch") && args.size() < 4)) {
-        std::fprintf(stderr, "usage: bench_workbook_read make <folder> | read <file> | xlsxfile <file> | patch <file> <out>\n");
+        std::fprintf(stderr,
+                     "usage: bench_workbook_read make <folder> | read <file> | xlsxfile <file> | "
+                     "patch <file> <out>\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -144,8 +150,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "unknown mode\n");
         return 2;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s: %lld cells, %lld characters, %.2f s, peak RSS %.1f MB\n", qPrintable(mode), cells,
-                chars, seconds, PeakKb() / 1024.0);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s: %lld cells, %lld characters, %.2f s, peak RSS %.1f MB\n", qPrintable(mode),
+                cells, chars, seconds, PeakKb() / 1024.0);
     return 0;
 }

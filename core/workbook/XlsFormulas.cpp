@@ -234,7 +234,8 @@ private:
 
 // A BIFF8 text of `count` characters that starts with its option byte at `at` of `data` and
 // may go on in the CONTINUE records `more` (each beginning with a new option byte).
-QString Biff8Chars(const QByteArray& data, qsizetype at, int count, const std::vector<QByteArray>& more) {
+QString Biff8Chars(const QByteArray& data, qsizetype at, int count,
+                   const std::vector<QByteArray>& more) {
     QString out;
     const QByteArray* piece = &data;
     size_t next = 0;
@@ -319,31 +320,38 @@ std::map<QString, std::vector<XlsFormulaResult>> ReadXlsFormulaResults(const QSt
     while (globals.Next(&r) && r.type != 0x000A) {
         std::vector<QByteArray> more;
         switch (r.type) {
-        case 0x0042: codePage = U16(r.data, 0); break;
-        case 0x0022: date1904 = U16(r.data, 0) == 1; break;
-        case 0x00E0: xfFormats.push_back(U16(r.data, 2)); break;
-        case 0x041E: {
-            globals.TakeContinues(&more);
-            const int id = U16(r.data, 0);
-            if (biff8) {
-                formatCodes[id] = Biff8Chars(r.data, 4, U16(r.data, 2), more);
-            } else if (r.data.size() >= 3) {
-                const int n = static_cast<unsigned char>(r.data.at(2));
-                formatCodes[id] = Biff5Chars(r.data.mid(3, n), codePage);
+            case 0x0042:
+                codePage = U16(r.data, 0);
+                break;
+            case 0x0022:
+                date1904 = U16(r.data, 0) == 1;
+                break;
+            case 0x00E0:
+                xfFormats.push_back(U16(r.data, 2));
+                break;
+            case 0x041E: {
+                globals.TakeContinues(&more);
+                const int id = U16(r.data, 0);
+                if (biff8) {
+                    formatCodes[id] = Biff8Chars(r.data, 4, U16(r.data, 2), more);
+                } else if (r.data.size() >= 3) {
+                    const int n = static_cast<unsigned char>(r.data.at(2));
+                    formatCodes[id] = Biff5Chars(r.data.mid(3, n), codePage);
+                }
+                break;
             }
-            break;
-        }
-        case 0x0085: {
-            if (r.data.size() < 8 || static_cast<unsigned char>(r.data.at(5)) != 0) {
-                break;  // not a worksheet (a chart, a macro sheet)
+            case 0x0085: {
+                if (r.data.size() < 8 || static_cast<unsigned char>(r.data.at(5)) != 0) {
+                    break;  // not a worksheet (a chart, a macro sheet)
+                }
+                const int n = static_cast<unsigned char>(r.data.at(6));
+                const QString name =
+                    biff8 ? Biff8Chars(r.data, 7, n, more) : Biff5Chars(r.data.mid(7, n), codePage);
+                sheets.emplace_back(name, U32(r.data, 0));
+                break;
             }
-            const int n = static_cast<unsigned char>(r.data.at(6));
-            const QString name = biff8 ? Biff8Chars(r.data, 7, n, more)
-                                       : Biff5Chars(r.data.mid(7, n), codePage);
-            sheets.emplace_back(name, U32(r.data, 0));
-            break;
-        }
-        default: break;
+            default:
+                break;
         }
     }
 
@@ -374,20 +382,22 @@ std::map<QString, std::vector<XlsFormulaResult>> ReadXlsFormulaResults(const QSt
                 const int xf = U16(r.data, 4);
                 if (U16(r.data, 12) == 0xFFFF) {
                     switch (static_cast<unsigned char>(r.data.at(6))) {
-                    case 0:  // text, in the STRING record that follows
-                        awaitingText = cells.size();
-                        cells.push_back(cell);
-                        continue;
-                    case 1:
-                        cell.text = r.data.at(8) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-                        break;
-                    default:  // an error or an empty text
-                        continue;
+                        case 0:  // text, in the STRING record that follows
+                            awaitingText = cells.size();
+                            cells.push_back(cell);
+                            continue;
+                        case 1:
+                            cell.text =
+                                r.data.at(8) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                            break;
+                        default:  // an error or an empty text
+                            continue;
                     }
                 } else {
                     const double value = F64(r.data, 6);
                     const int kind = dateKind(xf);
-                    cell.text = kind ? DateSerialText(value, kind, date1904) : FormatGeneralNumber(value);
+                    cell.text =
+                        kind ? DateSerialText(value, kind, date1904) : FormatGeneralNumber(value);
                 }
                 cells.push_back(cell);
             } else if (r.type == 0x0207 && awaitingText != kNone) {

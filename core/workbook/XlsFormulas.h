@@ -16,9 +16,9 @@
 namespace Xlsx {
 
 struct XlsFormulaResult {
-    int row = 0;  // from 1
-    int col = 0;  // from 1
-    QString text; // as the readers give values: General numbers, "TRUE"/"FALSE", dates as text
+    int row = 0;   // from 1
+    int col = 0;   // from 1
+    QString text;  // as the readers give values: General numbers, "TRUE"/"FALSE", dates as text
 };
 
 // Sheet name -> the formula results of that worksheet, in the file's order.  Empty when the

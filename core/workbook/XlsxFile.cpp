@@ -484,7 +484,8 @@ struct XlsxFile::Package {
 
     mutable QString damage;  // why the last part could not be read, when it is damaged
 
-    bool ParseXml(const QString& part, pugi::xml_document* doc, unsigned flags = kParseFlags) const {
+    bool ParseXml(const QString& part, pugi::xml_document* doc,
+                  unsigned flags = kParseFlags) const {
         damage.clear();
         return ParseEntry(zip.get(), part, doc, flags, &damage);
     }
@@ -676,10 +677,12 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
             const QString ref = QString::fromUtf8(c.attribute("r").value());
             const bool parsed = ParseCellRef(ref, &rr, &cc);
             if (!parsed && (LooksLikeCellRef(ref) || lastCol >= kMaxCols)) {
-                lastError_ = QStringLiteral("工作表“%1”已损坏：单元格“%2”超出工作表范围（最多 %3 行、%4 列）")
-                                 .arg(sheet->name, ref.isEmpty() ? CellRefText(rowNumber, lastCol + 1) : ref)
-                                 .arg(kMaxRows)
-                                 .arg(kMaxCols);
+                lastError_ =
+                    QStringLiteral(
+                        "工作表“%1”已损坏：单元格“%2”超出工作表范围（最多 %3 行、%4 列）")
+                        .arg(sheet->name, ref.isEmpty() ? CellRefText(rowNumber, lastCol + 1) : ref)
+                        .arg(kMaxRows)
+                        .arg(kMaxCols);
                 sheet->rows.clear();
                 sheet->doc.reset();
                 return nullptr;

@@ -54,19 +54,27 @@ void AppendDecoded(std::string_view raw, std::string* out) {
         }
         const std::string_view ref = raw.substr(i + 1, semi - i - 1);
         char32_t code = 0;
-        if (ref == "lt") code = '<';
-        else if (ref == "gt") code = '>';
-        else if (ref == "amp") code = '&';
-        else if (ref == "quot") code = '"';
-        else if (ref == "apos") code = '\'';
+        if (ref == "lt")
+            code = '<';
+        else if (ref == "gt")
+            code = '>';
+        else if (ref == "amp")
+            code = '&';
+        else if (ref == "quot")
+            code = '"';
+        else if (ref == "apos")
+            code = '\'';
         else if (ref.size() > 1 && ref[0] == '#') {
             const bool hex = ref[1] == 'x' || ref[1] == 'X';
             for (size_t k = hex ? 2 : 1; k < ref.size() && code <= 0x10FFFF; ++k) {
                 const char d = ref[k];
                 int v = -1;
-                if (d >= '0' && d <= '9') v = d - '0';
-                else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
-                else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+                if (d >= '0' && d <= '9')
+                    v = d - '0';
+                else if (hex && d >= 'a' && d <= 'f')
+                    v = d - 'a' + 10;
+                else if (hex && d >= 'A' && d <= 'F')
+                    v = d - 'A' + 10;
                 if (v < 0) {
                     code = 0;
                     break;
@@ -419,7 +427,8 @@ bool SplitRef(std::string_view ref, unsigned long long* row, unsigned long long*
     unsigned long long c = 0;
     const size_t letters = i;
     while (i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i])) && i - letters < 8) {
-        c = c * 26 + static_cast<unsigned>(std::toupper(static_cast<unsigned char>(ref[i])) - 'A' + 1);
+        c = c * 26 +
+            static_cast<unsigned>(std::toupper(static_cast<unsigned char>(ref[i])) - 'A' + 1);
         ++i;
     }
     if (i == letters) {
@@ -498,7 +507,8 @@ int DateFormatKind(int id, const QString& code) {
             i = close;
         } else if (c == u';') {
             break;
-        } else if (c == u'g' && code.mid(i, 7).compare(QStringLiteral("general"), Qt::CaseInsensitive) == 0) {
+        } else if (c == u'g' &&
+                   code.mid(i, 7).compare(QStringLiteral("general"), Qt::CaseInsensitive) == 0) {
             i += 6;  // "General" shows a number
         } else if (c == u'y' || c == u'd') {
             date = true;
@@ -532,10 +542,14 @@ QString DateSerialText(double serial, int kind, bool date1904) {
                               .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
                               .arg(seconds % 60, 2, 10, QChar(u'0'));
     switch (kind) {
-    case 1: return day;
-    case 2: return day + u' ' + clock;
-    case 3: return clock;
-    default: return FormatGeneralNumber(serial);
+        case 1:
+            return day;
+        case 2:
+            return day + u' ' + clock;
+        case 3:
+            return clock;
+        default:
+            return FormatGeneralNumber(serial);
     }
 }
 
@@ -555,7 +569,8 @@ bool XlsxReader::Open(const QString& path, QString* error) {
     };
     const QString notWorkbook = QStringLiteral("文件“%1”不是 Excel 工作簿（.xlsx）").arg(path);
     int zerr = 0;
-    std::unique_ptr<zip_t, ZipCloser> zip(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &zerr));
+    std::unique_ptr<zip_t, ZipCloser> zip(
+        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &zerr));
     if (!zip) {
         return fail(QFile::exists(path) ? notWorkbook : QStringLiteral("文件“%1”不存在").arg(path));
     }
@@ -573,9 +588,12 @@ bool XlsxReader::Open(const QString& path, QString* error) {
         return failPart();
     }
     QString workbookPart;
-    for (pugi::xml_node r = Child(rootRels, "Relationships").first_child(); r; r = r.next_sibling()) {
-        if (QString::fromUtf8(r.attribute("Type").value()).endsWith(QStringLiteral("/officeDocument"))) {
-            workbookPart = ResolveTarget(QString(), QString::fromUtf8(r.attribute("Target").value()));
+    for (pugi::xml_node r = Child(rootRels, "Relationships").first_child(); r;
+         r = r.next_sibling()) {
+        if (QString::fromUtf8(r.attribute("Type").value())
+                .endsWith(QStringLiteral("/officeDocument"))) {
+            workbookPart =
+                ResolveTarget(QString(), QString::fromUtf8(r.attribute("Target").value()));
         }
     }
     pugi::xml_document workbook;
@@ -587,11 +605,13 @@ bool XlsxReader::Open(const QString& path, QString* error) {
     std::map<QString, QString> targets;
     QString stringsPart;
     QString stylesPart;
-    for (pugi::xml_node r = Child(workbookRels, "Relationships").first_child(); r; r = r.next_sibling()) {
+    for (pugi::xml_node r = Child(workbookRels, "Relationships").first_child(); r;
+         r = r.next_sibling()) {
         if (QString::fromUtf8(r.attribute("TargetMode").value()) == QStringLiteral("External")) {
             continue;
         }
-        const QString part = ResolveTarget(workbookPart, QString::fromUtf8(r.attribute("Target").value()));
+        const QString part =
+            ResolveTarget(workbookPart, QString::fromUtf8(r.attribute("Target").value()));
         const QString type = QString::fromUtf8(r.attribute("Type").value());
         targets[QString::fromUtf8(r.attribute("Id").value())] = part;
         if (type.endsWith(QStringLiteral("/sharedStrings"))) {
@@ -632,13 +652,14 @@ bool XlsxReader::Open(const QString& path, QString* error) {
         const pugi::xml_node ss = Child(styles, "styleSheet");
         std::map<int, QString> codes;
         for (pugi::xml_node f = Child(ss, "numFmts").first_child(); f; f = f.next_sibling()) {
-            codes[f.attribute("numFmtId").as_int()] = QString::fromUtf8(f.attribute("formatCode").value());
+            codes[f.attribute("numFmtId").as_int()] =
+                QString::fromUtf8(f.attribute("formatCode").value());
         }
         for (pugi::xml_node x = Child(ss, "cellXfs").first_child(); x; x = x.next_sibling()) {
             const int id = x.attribute("numFmtId").as_int(0);
             const auto code = codes.find(id);
-            dateStyles.push_back(static_cast<std::uint8_t>(
-                DateFormatKind(code != codes.end() ? -1 : id, code != codes.end() ? code->second : QString())));
+            dateStyles.push_back(static_cast<std::uint8_t>(DateFormatKind(
+                code != codes.end() ? -1 : id, code != codes.end() ? code->second : QString())));
         }
     }
 
@@ -650,7 +671,7 @@ bool XlsxReader::Open(const QString& path, QString* error) {
         }
         std::string item;
         int inItem = 0;
-        int skip = 0;     // depth inside a phonetic run or its properties
+        int skip = 0;  // depth inside a phonetic run or its properties
         bool inText = false;
         for (;;) {
             const XmlStream::Token t = xml->Next();
@@ -778,20 +799,22 @@ bool XlsxReader::Open(const QString& path, QString* error) {
                 if (hasRef && SplitRef(r, &rr, &cc) &&
                     (rr > static_cast<unsigned long long>(kMaxRows) || rr == 0 ||
                      cc > static_cast<unsigned long long>(kMaxCols))) {
-                    return damaged(QStringLiteral("单元格“%1”超出工作表范围（最多 %2 行、%3 列）")
-                                       .arg(QString::fromUtf8(r.data(), static_cast<qsizetype>(r.size())))
-                                       .arg(kMaxRows)
-                                       .arg(kMaxCols));
+                    return damaged(
+                        QStringLiteral("单元格“%1”超出工作表范围（最多 %2 行、%3 列）")
+                            .arg(QString::fromUtf8(r.data(), static_cast<qsizetype>(r.size())))
+                            .arg(kMaxRows)
+                            .arg(kMaxCols));
                 }
                 if (rowNumber == 0) {
                     rowNumber = 1;  // a cell outside any row: a damaged file, read as row 1
                 }
                 if (cc == 0 || cc <= lastCol) {
                     if (lastCol >= static_cast<unsigned long long>(kMaxCols)) {
-                        return damaged(QStringLiteral("单元格“%1”超出工作表范围（最多 %2 行、%3 列）")
-                                           .arg(CellRefText(static_cast<int>(rowNumber), kMaxCols) + u'+')
-                                           .arg(kMaxRows)
-                                           .arg(kMaxCols));
+                        return damaged(
+                            QStringLiteral("单元格“%1”超出工作表范围（最多 %2 行、%3 列）")
+                                .arg(CellRefText(static_cast<int>(rowNumber), kMaxCols) + u'+')
+                                .arg(kMaxRows)
+                                .arg(kMaxCols));
                     }
                     cc = lastCol + 1;
                 }
@@ -800,7 +823,8 @@ bool XlsxReader::Open(const QString& path, QString* error) {
                 std::string_view v;
                 type = xml->Attr("t", &v) ? std::string(v) : std::string();
                 unsigned long long s = 0;
-                style = xml->Attr("s", &v) && ParseUInt(v, &s) && s < 1000000 ? static_cast<int>(s) : 0;
+                style =
+                    xml->Attr("s", &v) && ParseUInt(v, &s) && s < 1000000 ? static_cast<int>(s) : 0;
                 value.clear();
                 hasValue = false;
                 inInline = false;
@@ -847,19 +871,26 @@ bool XlsxReader::Open(const QString& path, QString* error) {
                     continue;
                 } else {
                     bool ok = false;
-                    const double number = QByteArray::fromRawData(value.data(), static_cast<qsizetype>(value.size()))
-                                              .trimmed()
-                                              .toDouble(&ok);
+                    const double number =
+                        QByteArray::fromRawData(value.data(), static_cast<qsizetype>(value.size()))
+                            .trimmed()
+                            .toDouble(&ok);
                     if (!ok || !std::isfinite(number)) {
                         continue;
                     }
-                    const int kind = style < static_cast<int>(dateStyles.size()) ? dateStyles[static_cast<size_t>(style)] : 0;
-                    cell.kind = kind == 1 ? Kind::Date : kind == 2 ? Kind::DateTime : kind == 3 ? Kind::Time : Kind::Number;
+                    const int kind = style < static_cast<int>(dateStyles.size())
+                                         ? dateStyles[static_cast<size_t>(style)]
+                                         : 0;
+                    cell.kind = kind == 1   ? Kind::Date
+                                : kind == 2 ? Kind::DateTime
+                                : kind == 3 ? Kind::Time
+                                            : Kind::Number;
                     cell.number = number;
                 }
                 if (!sheet.cells.empty()) {
                     const Cell& last = sheet.cells.back();
-                    sorted = sorted && (last.row < cell.row || (last.row == cell.row && last.col < cell.col));
+                    sorted = sorted &&
+                             (last.row < cell.row || (last.row == cell.row && last.col < cell.col));
                 }
                 sheet.cells.push_back(cell);
             } else if (t == XmlStream::Token::End && name == "sheetData") {
@@ -869,9 +900,10 @@ bool XlsxReader::Open(const QString& path, QString* error) {
         if (!sorted) {
             // rows or cells out of order (a file no spreadsheet program writes): the last of
             // a place counts
-            std::stable_sort(sheet.cells.begin(), sheet.cells.end(), [](const Cell& a, const Cell& b) {
-                return a.row != b.row ? a.row < b.row : a.col < b.col;
-            });
+            std::stable_sort(sheet.cells.begin(), sheet.cells.end(),
+                             [](const Cell& a, const Cell& b) {
+                                 return a.row != b.row ? a.row < b.row : a.col < b.col;
+                             });
             std::vector<Cell> unique;
             for (const Cell& c : sheet.cells) {
                 if (!unique.empty() && unique.back().row == c.row && unique.back().col == c.col) {
@@ -913,14 +945,22 @@ QString XlsxReader::CellText(int sheetIndex, int row, int col) const {
         return {};
     }
     switch (it->kind) {
-    case Kind::Number: return FormatGeneralNumber(it->number);
-    case Kind::Date: return DateSerialText(it->number, 1, date1904_);
-    case Kind::DateTime: return DateSerialText(it->number, 2, date1904_);
-    case Kind::Time: return DateSerialText(it->number, 3, date1904_);
-    case Kind::Shared: return shared_.At(it->text);
-    case Kind::Text: return sheet.texts.At(it->text);
-    case Kind::True: return QStringLiteral("TRUE");
-    case Kind::False: return QStringLiteral("FALSE");
+        case Kind::Number:
+            return FormatGeneralNumber(it->number);
+        case Kind::Date:
+            return DateSerialText(it->number, 1, date1904_);
+        case Kind::DateTime:
+            return DateSerialText(it->number, 2, date1904_);
+        case Kind::Time:
+            return DateSerialText(it->number, 3, date1904_);
+        case Kind::Shared:
+            return shared_.At(it->text);
+        case Kind::Text:
+            return sheet.texts.At(it->text);
+        case Kind::True:
+            return QStringLiteral("TRUE");
+        case Kind::False:
+            return QStringLiteral("FALSE");
     }
     return {};
 }

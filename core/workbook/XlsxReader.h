@@ -45,7 +45,9 @@ public:
         std::vector<std::uint32_t> starts;  // one per text, and the end
         std::uint32_t Add(const QString& text);
         QString At(std::uint32_t index) const;
-        std::uint32_t Count() const { return starts.empty() ? 0 : static_cast<std::uint32_t>(starts.size() - 1); }
+        std::uint32_t Count() const {
+            return starts.empty() ? 0 : static_cast<std::uint32_t>(starts.size() - 1);
+        }
     };
     struct Sheet {
         std::vector<Cell> cells;  // by row, then column

@@ -14,7 +14,8 @@ QString PlausibleEntrySize(zip_t* zip, const char* name, zip_uint64_t* size) {
     const bool stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
     const zip_uint64_t most = stored ? packed : packed * 1100 + 1024;
     if (st.size > most || st.size > kMaxPartSize) {
-        return QStringLiteral("工作簿已损坏：部件“%1”声称解压后有 %2 字节，超出其压缩数据所能容纳的大小")
+        return QStringLiteral(
+                   "工作簿已损坏：部件“%1”声称解压后有 %2 字节，超出其压缩数据所能容纳的大小")
             .arg(QString::fromUtf8(name))
             .arg(st.size);
     }
