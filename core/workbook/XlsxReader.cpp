@@ -143,6 +143,10 @@ public:
 
     // The next tag or text; the views below stay valid until the following call.
     Token Next() {
+        // the views of the last token may point into memory a refill frees
+        name_ = {};
+        text_ = {};
+        attrs_.clear();
         for (;;) {
             if (pos_ >= buf_.size() && !Fill()) {
                 return eof_ && !broken_ ? Token::Done : Token::Broken;
@@ -675,10 +679,10 @@ bool XlsxReader::Open(const QString& path, QString* error) {
         bool inText = false;
         for (;;) {
             const XmlStream::Token t = xml->Next();
-            if (t == XmlStream::Token::Done) {
+            if (t == XmlStream::Token::Done && !inItem) {
                 break;
             }
-            if (t == XmlStream::Token::Broken) {
+            if (t == XmlStream::Token::Broken || t == XmlStream::Token::Done) {
                 return fail(QStringLiteral("“%1”：共享字符串已损坏").arg(path));
             }
             const std::string_view name = LocalName(xml->Name());
@@ -754,6 +758,9 @@ bool XlsxReader::Open(const QString& path, QString* error) {
         };
         for (;;) {
             const XmlStream::Token t = xml->Next();
+            if (t == XmlStream::Token::Done && inData) {
+                return damaged(QStringLiteral("内容不完整或不是 XML"));  // cut before its end
+            }
             if (t == XmlStream::Token::Done) {
                 break;
             }

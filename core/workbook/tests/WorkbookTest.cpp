@@ -828,6 +828,32 @@ TEST_F(DamagedWorkbookTest, RowsAndColumnsBeyondTheSheetAreRefused) {
     }
 }
 
+TEST_F(DamagedWorkbookTest, ATruncatedSheetIsRefusedByTheImportReader) {
+    // cut in a value, in a tag, in an attribute: the last piece of the part ends in a text
+    for (const QByteArray& cut : {QByteArray("<row r=\"1\"><c r=\"A1\"><v>12"),
+                                  QByteArray("<row r=\"1\"><c r=\"A1\"><v>12</v></c"),
+                                  QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s")}) {
+        const QString path = dir_.Path(QStringLiteral("cut.xlsx"));
+        QFile::remove(path);
+        const QString full = SheetWith(QStringLiteral("cut.xlsx"), cut);
+        // the sheet part ends where it was cut: rewrite it without its closing tags
+        const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+        std::vector<std::pair<QString, QByteArray>> parts;
+        for (const QString& name : TestSupport::PackagePartNames(full)) {
+            QByteArray bytes = TestSupport::PackagePart(full, name);
+            if (name == QStringLiteral("xl/worksheets/sheet1.xml")) {
+                bytes = "<worksheet xmlns=\"" + main + "\"><sheetData>" + cut;
+            }
+            parts.emplace_back(name, bytes);
+        }
+        QFile::remove(full);
+        ASSERT_TRUE(TestSupport::WritePackage(full, parts));
+        QString error;
+        EXPECT_EQ(OpenWorkbookReader(full, &error), nullptr) << cut.constData();
+        EXPECT_TRUE(error.contains(QStringLiteral("已损坏"))) << error.toStdString();
+    }
+}
+
 // ---- failed saves
 
 class FailedSaveTest : public ::testing::Test {
