@@ -62,13 +62,15 @@ bool ParseDecimalText(const QString& text, DecimalText* out) {
     if (i != n) {
         return false;
     }
-    // significant digits: from the first non-zero digit to the last non-zero digit
+    // significant digits: from the first non-zero digit to the last non-zero decimal, but
+    // every digit of the whole part counts: an identifier of 16 or more digits stays text
+    // even when it ends in zeros ("6222021200000010")
     qsizetype lead = 0;
     while (lead < digits.size() && digits[lead] == u'0') {
         ++lead;
     }
     qsizetype trail = digits.size();
-    while (trail > lead && digits[trail - 1] == u'0') {
+    while (trail > intDigits && trail > lead && digits[trail - 1] == u'0') {
         --trail;
     }
     if (trail - lead > 15) {

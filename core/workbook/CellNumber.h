@@ -16,7 +16,8 @@ struct DecimalText {
 // True when `text`, blanks around it aside, is a decimal number: an optional sign, digits
 // (optionally grouped by "," in threes), optionally "." and at least one digit.  Not a number,
 // so kept as text: a leading zero before further digits ("007", a code), more than 15
-// significant digits (an account or identity number a double would change), exponents, "." at
+// significant digits (an account or identity number a double would change; every digit of the
+// whole part counts, so a whole number of 16 or more digits stays text), exponents, "." at
 // either end, and anything else.  `out` may be null.
 bool ParseDecimalText(const QString& text, DecimalText* out = nullptr);
 

@@ -457,10 +457,17 @@ bool NewWorkbook::Save(const QString& path, QString* error) const {
                 case NewSheet::Kind::Formula: {
                     const auto it = sheet.formulaResults_.find(CellKey(static_cast<int>(r + 1),
                                                                        static_cast<int>(c + 1)));
-                    keep(worksheet_write_formula_num(ws, row, col,
-                                                     sheet.texts_[cell.text].constData(),
-                                                     formats.Get(cell.style, cell.borders),
-                                                     it == sheet.formulaResults_.end() ? 0 : it->second));
+                    if (it != sheet.formulaResults_.end()) {
+                        keep(worksheet_write_formula_num(
+                            ws, row, col, sheet.texts_[cell.text].constData(),
+                            formats.Get(cell.style, cell.borders), it->second));
+                    } else {
+                        // no result known: an empty one, never a 0 that a spreadsheet program
+                        // which does not recalculate on load would show; it computes the cell
+                        keep(worksheet_write_formula_str(
+                            ws, row, col, sheet.texts_[cell.text].constData(),
+                            formats.Get(cell.style, cell.borders), ""));
+                    }
                     break;
                 }
                 }

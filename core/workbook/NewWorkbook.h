@@ -56,7 +56,8 @@ public:
     // only the style.
     void SetValue(int row, int col, const QString& text, int style = 0);
     // A formula such as "=SUM(B2:B9)" (the "=" may be left out).  `cachedResult` is the value
-    // shown by a program that does not recalculate on opening; the file asks for a full
+    // shown by a program that does not recalculate on opening; without one (or with 0) the
+    // cell carries no result, so such a program computes it.  The file asks for a full
     // recalculation on load.
     void SetFormula(int row, int col, const QString& formula, int style = 0,
                     double cachedResult = 0);

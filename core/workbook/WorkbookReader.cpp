@@ -7,24 +7,12 @@
 #include <QFile>
 
 #include "core/workbook/CellNumber.h"
-#include "core/workbook/XlsxFile.h"
+#include "core/workbook/XlsFormulas.h"
+#include "core/workbook/XlsxReader.h"
 
 namespace Xlsx {
 
 namespace {
-
-class XlsxReader final : public WorkbookReader {
-public:
-    bool Open(const QString& path, QString* error) { return file_.Open(path, error); }
-    QStringList SheetNames() const override { return file_.SheetNames(); }
-    CellRange UsedRange(int sheet) const override { return file_.UsedRange(sheet); }
-    QString CellText(int sheet, int row, int col) const override {
-        return file_.CellText(sheet, row, col);
-    }
-
-private:
-    XlsxFile file_;
-};
 
 struct FreeXlHandle {
     const void* handle = nullptr;
@@ -141,6 +129,33 @@ bool XlsFile::Open(const QString& path, QString* error) {
             }
         }
         sheets_.push_back(std::move(sheet));
+    }
+    // the formula cells, which FreeXL leaves out, with the results the file holds
+    const auto formulas = ReadXlsFormulaResults(path);
+    for (size_t s = 0; s < sheets_.size(); ++s) {
+        const auto found = formulas.find(names_.at(static_cast<qsizetype>(s)));
+        if (found == formulas.end()) {
+            continue;
+        }
+        Sheet& sheet = sheets_[s];
+        for (const XlsFormulaResult& cell : found->second) {
+            if (sheet.rows.size() < static_cast<size_t>(cell.row)) {
+                sheet.rows.resize(static_cast<size_t>(cell.row));
+            }
+            auto& row = sheet.rows[static_cast<size_t>(cell.row - 1)];
+            if (row.size() < static_cast<size_t>(cell.col)) {
+                row.resize(static_cast<size_t>(cell.col));
+            }
+            row[static_cast<size_t>(cell.col - 1)] = cell.text;
+            if (sheet.used.IsEmpty()) {
+                sheet.used = {cell.row, cell.col, cell.row, cell.col};
+            } else {
+                sheet.used.firstRow = std::min(sheet.used.firstRow, cell.row);
+                sheet.used.lastRow = std::max(sheet.used.lastRow, cell.row);
+                sheet.used.firstCol = std::min(sheet.used.firstCol, cell.col);
+                sheet.used.lastCol = std::max(sheet.used.lastCol, cell.col);
+            }
+        }
     }
     return true;
 }

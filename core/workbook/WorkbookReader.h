@@ -1,5 +1,5 @@
 #pragma once
-// Reading the values of any workbook the operator gives to an import: an .xlsx (XlsxFile) or a
+// Reading the values of any workbook the operator gives to an import: an .xlsx (XlsxReader) or a
 // legacy .xls (XlsFile, read through FreeXL).  The file's content decides which, not its name.
 // Sheets are numbered from 0, rows and columns from 1; every value comes back as text, numbers
 // as the General format shows them with "." (FormatGeneralNumber).
@@ -27,7 +27,9 @@ public:
 // neither or cannot be read.
 std::unique_ptr<WorkbookReader> OpenWorkbookReader(const QString& path, QString* error);
 
-// A legacy .xls workbook (BIFF2 to BIFF8), read completely when opened; never written.
+// A legacy .xls workbook (BIFF2 to BIFF8), read completely when opened; never written.  A
+// formula cell gives the result stored with it (ReadXlsFormulaResults: BIFF5 and BIFF8); a
+// number that shows a date reads as "2024-01-05", as XlsxReader gives it.
 class XlsFile final : public WorkbookReader {
 public:
     // False, with the reason in `*error`, when the file cannot be read, is not an .xls

@@ -9,10 +9,12 @@
 #include <zip.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "core/workbook/CellNumber.h"
 #include "core/workbook/CellRef.h"
 #include "core/workbook/TempFileInFolder.h"
+#include "core/workbook/ZipEntry.h"
 
 namespace Xlsx {
 
@@ -20,6 +22,9 @@ namespace {
 
 constexpr unsigned kParseFlags =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+// A sheet keeps the text of a value in its element rather than in a node of its own: a third
+// less memory for a large sheet, and the same text when it is read or saved.
+constexpr unsigned kSheetParseFlags = kParseFlags | pugi::parse_embed_pcdata;
 constexpr double kMmPerInch = 25.4;
 
 const char kCalcChainType[] =
@@ -190,24 +195,6 @@ struct ZipCloser {
     }
 };
 
-// Reads an entry of an open archive; false when it is missing or broken.
-bool ReadEntry(zip_t* zip, const QString& name, QByteArray* out) {
-    const QByteArray n = name.toUtf8();
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(zip, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-        return false;
-    }
-    zip_file_t* file = zip_fopen(zip, n.constData(), 0);
-    if (!file) {
-        return false;
-    }
-    out->resize(static_cast<qsizetype>(st.size));
-    const zip_int64_t got = zip_fread(file, out->data(), st.size);
-    zip_fclose(file);
-    return got == static_cast<zip_int64_t>(st.size);
-}
-
 // Opens a package held in memory for reading only (writing goes through PackageWriter).
 zip_t* OpenArchiveFromBytes(const QByteArray& bytes) {
     zip_error_t ze;
@@ -369,6 +356,13 @@ int InheritedStyle(const pugi::xml_node& root, const pugi::xml_node& row, int co
     return ColumnEntry(root, col).attribute("style").as_int(0);
 }
 
+// A reference in the form of one ("XFE1", "A2147483647") that ParseCellRef refused for lying
+// beyond the sheet.
+bool LooksLikeCellRef(const QString& ref) {
+    static const QRegularExpression form(QStringLiteral("^\\$?[A-Za-z]+\\$?[0-9]+$"));
+    return form.match(ref).hasMatch();
+}
+
 std::string Serialise(const pugi::xml_document& doc) {
     struct Writer final : pugi::xml_writer {
         std::string out;
@@ -384,6 +378,54 @@ std::string Serialise(const pugi::xml_document& doc) {
 
 // ---------------------------------------------------------------------------------------------
 
+// The cells of a row by column: a sorted vector, a sixth of the memory of a map for the rows
+// of a large sheet; cells come in column order, so building it only appends.
+class CellIndex {
+public:
+    using Entry = std::pair<int, pugi::xml_node>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    const_iterator begin() const { return cells_.begin(); }
+    const_iterator end() const { return cells_.end(); }
+    std::vector<Entry>::const_reverse_iterator rbegin() const { return cells_.rbegin(); }
+    bool empty() const { return cells_.empty(); }
+    const_iterator find(int col) const {
+        const auto it = lower_bound(col);
+        return it != cells_.end() && it->first == col ? it : cells_.end();
+    }
+    const_iterator upper_bound(int col) const {
+        return std::upper_bound(cells_.begin(), cells_.end(), col,
+                                [](int c, const Entry& e) { return c < e.first; });
+    }
+    pugi::xml_node& operator[](int col) {
+        if (cells_.empty() || cells_.back().first < col) {
+            return cells_.emplace_back(col, pugi::xml_node()).second;
+        }
+        auto it = lower_bound(col);
+        if (it == cells_.end() || it->first != col) {
+            it = cells_.insert(it, Entry(col, pugi::xml_node()));
+        }
+        return it->second;
+    }
+    void erase(int col) {
+        const auto it = lower_bound(col);
+        if (it != cells_.end() && it->first == col) {
+            cells_.erase(it);
+        }
+    }
+
+private:
+    std::vector<Entry>::iterator lower_bound(int col) {
+        return std::lower_bound(cells_.begin(), cells_.end(), col,
+                                [](const Entry& e, int c) { return e.first < c; });
+    }
+    const_iterator lower_bound(int col) const {
+        return std::lower_bound(cells_.begin(), cells_.end(), col,
+                                [](const Entry& e, int c) { return e.first < c; });
+    }
+    std::vector<Entry> cells_;
+};
+
 struct XlsxFile::Sheet {
     QString name;
     QString part;
@@ -395,7 +437,7 @@ struct XlsxFile::Sheet {
     pugi::xml_node sheetData;
     struct Row {
         pugi::xml_node node;
-        std::map<int, pugi::xml_node> cells;
+        CellIndex cells;
     };
     std::map<int, Row> rows;
 };
@@ -440,14 +482,12 @@ struct XlsxFile::Package {
     std::vector<std::uint8_t> borders;
     std::map<int, QString> numFmts;
 
-    bool Read(const QString& part, QByteArray* out) const { return ReadEntry(zip.get(), part, out); }
-    bool ParseXml(const QString& part, pugi::xml_document* doc) const {
-        QByteArray data;
-        if (!Read(part, &data)) {
-            return false;
-        }
-        return doc->load_buffer(data.constData(), static_cast<size_t>(data.size()), kParseFlags,
-                                pugi::encoding_auto);
+    mutable QString damage;  // why the last part could not be read, when it is damaged
+
+    bool ParseXml(const QString& part, pugi::xml_document* doc,
+                  unsigned flags = kParseFlags) const {
+        damage.clear();
+        return ParseEntry(zip.get(), part, doc, flags, &damage);
     }
 };
 
@@ -479,8 +519,12 @@ bool XlsxFile::Open(const QString& path, QString* error) {
         return fail(notWorkbook);
     }
     pugi::xml_document rootRels;
+    auto failRead = [&]() {
+        return fail(pkg->damage.isEmpty() ? notWorkbook
+                                          : QStringLiteral("“%1”：%2").arg(path, pkg->damage));
+    };
     if (!pkg->ParseXml(QStringLiteral("_rels/.rels"), &rootRels)) {
-        return fail(notWorkbook);
+        return failRead();
     }
     for (pugi::xml_node r = Child(rootRels, "Relationships").first_child(); r; r = r.next_sibling()) {
         const QString type = QString::fromUtf8(r.attribute("Type").value());
@@ -491,7 +535,7 @@ bool XlsxFile::Open(const QString& path, QString* error) {
     if (pkg->workbookPart.isEmpty() || !pkg->ParseXml(pkg->workbookPart, &pkg->workbook) ||
         !pkg->ParseXml(RelsPartOf(pkg->workbookPart), &pkg->workbookRels) ||
         !pkg->ParseXml(QStringLiteral("[Content_Types].xml"), &pkg->contentTypes)) {
-        return fail(notWorkbook);
+        return failRead();
     }
     std::map<QString, QString> targets;  // rId -> part
     for (pugi::xml_node r = Child(pkg->workbookRels, "Relationships").first_child(); r;
@@ -568,8 +612,11 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
     if (sheet->loaded) {
         return sheet;
     }
-    if (!pkg_->ParseXml(sheet->part, &sheet->doc)) {
-        lastError_ = QStringLiteral("工作表“%1”无法读取").arg(sheet->name);
+    if (!pkg_->ParseXml(sheet->part, &sheet->doc, kSheetParseFlags)) {
+        lastError_ = pkg_->damage.isEmpty()
+                         ? QStringLiteral("工作表“%1”无法读取").arg(sheet->name)
+                         : QStringLiteral("工作表“%1”无法读取：%2").arg(sheet->name, pkg_->damage);
+        sheet->doc.reset();
         return nullptr;
     }
     sheet->root = Child(sheet->doc, "worksheet");
@@ -600,7 +647,20 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
         if (!Is(r, "row")) {
             continue;
         }
-        int rowNumber = r.attribute("r").as_int(0);
+        // a row number is read as written, however large, so that one beyond the sheet is
+        // refused rather than wrapped round
+        const unsigned long long written = r.attribute("r").as_ullong(0);
+        if (written > static_cast<unsigned long long>(kMaxRows) ||
+            (written == 0 && lastRow >= kMaxRows)) {
+            lastError_ = QStringLiteral("工作表“%1”已损坏：行号 %2 超出工作表的最大行数 %3")
+                             .arg(sheet->name)
+                             .arg(written == 0 ? lastRow + 1ULL : written)
+                             .arg(kMaxRows);
+            sheet->rows.clear();
+            sheet->doc.reset();
+            return nullptr;
+        }
+        int rowNumber = static_cast<int>(written);
         if (rowNumber <= lastRow) {
             rowNumber = lastRow + 1;  // rows without a number follow the one before
             SetAttr(r, "r", QByteArray::number(rowNumber).constData());
@@ -614,8 +674,20 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
                 continue;
             }
             int rr = 0, cc = 0;
-            if (!ParseCellRef(QString::fromUtf8(c.attribute("r").value()), &rr, &cc) ||
-                cc <= lastCol) {
+            const QString ref = QString::fromUtf8(c.attribute("r").value());
+            const bool parsed = ParseCellRef(ref, &rr, &cc);
+            if (!parsed && (LooksLikeCellRef(ref) || lastCol >= kMaxCols)) {
+                lastError_ =
+                    QStringLiteral(
+                        "工作表“%1”已损坏：单元格“%2”超出工作表范围（最多 %3 行、%4 列）")
+                        .arg(sheet->name, ref.isEmpty() ? CellRefText(rowNumber, lastCol + 1) : ref)
+                        .arg(kMaxRows)
+                        .arg(kMaxCols);
+                sheet->rows.clear();
+                sheet->doc.reset();
+                return nullptr;
+            }
+            if (!parsed || cc <= lastCol) {
                 cc = lastCol + 1;
                 SetAttr(c, "r", CellRefText(rowNumber, cc).toUtf8().constData());
             }
@@ -966,6 +1038,27 @@ PageSetup XlsxFile::PageSetupOf(int sheetIndex) const {
 // Patching
 
 namespace {
+
+// Drops the cached result of every formula cell of a sheet; true when there was one.
+bool DropCachedResults(const pugi::xml_node& sheetData) {
+    bool dropped = false;
+    for (pugi::xml_node r = sheetData.first_child(); r; r = r.next_sibling()) {
+        for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
+            if (!Child(c, "f")) {
+                continue;
+            }
+            while (pugi::xml_node v = Child(c, "v")) {
+                c.remove_child(v);
+                dropped = true;
+            }
+            if (c.attribute("t")) {
+                c.remove_attribute("t");
+                dropped = true;
+            }
+        }
+    }
+    return dropped;
+}
 
 // Removes a formula; when it defines a shared formula, the other cells of that formula keep
 // their cached values and lose their formula (their formula text lived in this cell).
@@ -1343,22 +1436,29 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
     // the new parts, serialised
     std::map<QString, std::string> replaced;
     for (const auto& sheet : pkg_->sheets) {
-        if (!sheet->modified) {
-            continue;
-        }
-        if (pkg_->forceRecalc) {
-            for (pugi::xml_node r = sheet->sheetData.first_child(); r; r = r.next_sibling()) {
-                for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
-                    if (Child(c, "f")) {
-                        while (pugi::xml_node v = Child(c, "v")) {
-                            c.remove_child(v);
-                        }
-                        c.remove_attribute("t");
-                    }
-                }
+        if (sheet->modified) {
+            if (pkg_->forceRecalc) {
+                DropCachedResults(sheet->sheetData);
+            }
+            replaced[sheet->part] = Serialise(sheet->doc);
+        } else if (pkg_->forceRecalc) {
+            // a formula here may read what was written elsewhere (another sheet, a defined
+            // name): a spreadsheet program that does not recalculate on load would show its
+            // old result, so the result goes and the program has to compute it.  A sheet
+            // without cached formula results stays as it is, byte for byte.
+            pugi::xml_document scratch;
+            pugi::xml_document* doc = &scratch;
+            if (sheet->loaded) {
+                doc = &sheet->doc;
+            } else if (!pkg_->ParseXml(sheet->part, &scratch, kSheetParseFlags)) {
+                return fail(QStringLiteral("无法写入工作簿“%1”：工作表“%2”无法读取")
+                                .arg(path, sheet->name));
+            }
+            if (DropCachedResults(Child(Child(*doc, "worksheet"), "sheetData"))) {
+                sheet->modified = sheet->loaded;  // a later save writes it again
+                replaced[sheet->part] = Serialise(*doc);
             }
         }
-        replaced[sheet->part] = Serialise(sheet->doc);
     }
     if (pkg_->workbookModified) {
         replaced[pkg_->workbookPart] = Serialise(pkg_->workbook);
@@ -1368,6 +1468,11 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
     }
     if (pkg_->contentTypesModified) {
         replaced[QStringLiteral("[Content_Types].xml")] = Serialise(pkg_->contentTypes);
+    }
+
+    if (replaced.empty() && pkg_->removedParts.empty()) {
+        // nothing changed: the file is written as it was read
+        return WriteFile(path, pkg_->bytes, error);
     }
 
     // the original package, opened for writing: libzip copies every entry not replaced in its
@@ -1420,7 +1525,16 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
     if (result.isEmpty()) {
         return fail(QStringLiteral("无法写入工作簿“%1”").arg(path));
     }
+    return WriteFile(path, result, error);
+}
 
+bool XlsxFile::WriteFile(const QString& path, const QByteArray& result, QString* error) {
+    auto fail = [error](const QString& why) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    };
     TempFileInFolder temp(path);
     if (!temp.Create(error)) {
         return false;

@@ -89,15 +89,16 @@ public:
     // Makes the first sheet the one shown (and the only selected one) when the file opens.
     void SetFirstSheetActive();
     // Makes a spreadsheet program compute every formula when the file opens: the calculation
-    // chain is removed, full calculation on load is set, and the cached results of formulas
-    // in the sheets this object writes are dropped.
+    // chain is removed, full calculation on load is set, and the cached results of the
+    // formulas of every sheet are dropped (a program that never recalculates on load then
+    // still has to compute them); sheets without cached formula results are left as they are.
     void ForceRecalculation();
     bool IsModified() const;
 
     // Writes the workbook over the file it was opened from, or to `path`, through a temporary
-    // file in the target's folder.  False, with the reason in `*error`, when a part cannot be
-    // written or the file cannot be replaced; the target is then unchanged and no temporary
-    // file is left.
+    // file in the target's folder; a workbook without changes is written as it was read.  False,
+    // with the reason in `*error`, when a part cannot be written or the file cannot be replaced;
+    // the target is then unchanged and no temporary file is left.
     [[nodiscard]] bool Save(QString* error);
     [[nodiscard]] bool SaveAs(const QString& path, QString* error);
 
@@ -109,6 +110,7 @@ private:
     Sheet* EditCell(int sheet, int row, int col, void** cellNode);
     bool LoadStyles() const;
     bool LoadSharedStrings() const;
+    bool WriteFile(const QString& path, const QByteArray& bytes, QString* error);
 
     QString path_;
     std::unique_ptr<Package> pkg_;

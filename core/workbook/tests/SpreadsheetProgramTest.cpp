@@ -13,6 +13,7 @@
 
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/WorkbookReader.h"
+#include "core/workbook/XlsFormulas.h"
 #include "core/workbook/XlsxFile.h"
 #include "tests/support/TestFolders.h"
 
@@ -173,6 +174,58 @@ TEST_F(SpreadsheetProgramTest, WrittenAndPatchedWorkbooksOpenWithTheirValues) {
     EXPECT_EQ(At(b, 5, 1), QStringLiteral("单位：元"));
 }
 
+TEST_F(SpreadsheetProgramTest, FormulasReadingAPatchedSheetAndFormulasWithoutResultAreComputed) {
+    // LibreOffice never recalculates an .xlsx on load by default: it shows what is cached
+    NewWorkbook tpl;
+    CellStyle amount;
+    amount.numberFormat = kAmountFormat;
+    const int amountStyle = tpl.AddStyle(amount);
+    NewSheet& t = tpl.AddSheet(QStringLiteral("资产负债表"));
+    t.SetText(2, 2, QStringLiteral("?cw(\"1001\",\"ye\")"), amountStyle);
+    t.SetText(3, 2, QStringLiteral("?cw(\"1122\",\"ye\")"), amountStyle);
+    t.SetFormula(4, 2, QStringLiteral("=SUM(B2:B3)"), amountStyle);
+    NewSheet& summary = tpl.AddSheet(QStringLiteral("汇总"));
+    summary.SetText(1, 1, QStringLiteral("合计两倍"));
+    summary.SetFormula(1, 2, QStringLiteral("=资产负债表!B4*2"), amountStyle, 999);  // stale
+    summary.SetFormula(2, 2, QStringLiteral("=资产负债表!B2"), amountStyle, 5);       // stale
+    const QString templ = dir_.Path(QStringLiteral("tpl.xlsx"));
+    QString error;
+    ASSERT_TRUE(tpl.Save(templ, &error)) << error.toStdString();
+    XlsxFile patch;
+    ASSERT_TRUE(patch.Open(templ, &error));
+    ASSERT_TRUE(patch.SetCellText(0, 2, 2, QStringLiteral("1500.25")));
+    ASSERT_TRUE(patch.SetCellText(0, 3, 2, QStringLiteral("2000")));
+    patch.ForceRecalculation();
+    const QString patched = dir_.Path(QStringLiteral("patched.xlsx"));
+    ASSERT_TRUE(patch.SaveAs(patched, &error)) << error.toStdString();
+
+    // a new workbook whose formulas have no result given, and one that has
+    NewWorkbook book;
+    NewSheet& s = book.AddSheet(QStringLiteral("新表"));
+    s.SetNumber(1, 2, 10);
+    s.SetNumber(2, 2, 5);
+    s.SetFormula(3, 2, QStringLiteral("=SUM(B1:B2)"));
+    s.SetFormula(4, 2, QStringLiteral("=B3*2"), 0, 30);
+    s.SetFormula(5, 2, QStringLiteral("=\"第\"&B2&\"期\""));
+    const QString fresh = dir_.Path(QStringLiteral("fresh.xlsx"));
+    ASSERT_TRUE(book.Save(fresh, &error)) << error.toStdString();
+
+    // every sheet to its own CSV file: "<file>-<sheet>.csv"
+    const QString out = dir_.MakeDir(QStringLiteral("csv"));
+    ASSERT_TRUE(Convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"),
+                        {patched, fresh}, out));
+    const auto main = ParseCsv(TestSupport::ReadFile(out + QStringLiteral("patched-资产负债表.csv")));
+    EXPECT_EQ(At(main, 4, 2), QStringLiteral("3,500.25"));
+    const auto other = ParseCsv(TestSupport::ReadFile(out + QStringLiteral("patched-汇总.csv")));
+    EXPECT_EQ(At(other, 1, 1), QStringLiteral("合计两倍"));
+    EXPECT_EQ(At(other, 1, 2), QStringLiteral("7,000.50"));
+    EXPECT_EQ(At(other, 2, 2), QStringLiteral("1,500.25"));
+    const auto created = ParseCsv(TestSupport::ReadFile(out + QStringLiteral("fresh-新表.csv")));
+    EXPECT_EQ(At(created, 3, 2), QStringLiteral("15"));
+    EXPECT_EQ(At(created, 4, 2), QStringLiteral("30"));
+    EXPECT_EQ(At(created, 5, 2), QStringLiteral("第5期"));
+}
+
 TEST_F(SpreadsheetProgramTest, LegacyXlsValuesAreRead) {
     NewWorkbook book;
     NewSheet& s = book.AddSheet(QStringLiteral("凭证"));
@@ -207,6 +260,114 @@ TEST_F(SpreadsheetProgramTest, LegacyXlsValuesAreRead) {
     std::unique_ptr<WorkbookReader> again = OpenWorkbookReader(xlsx, &error);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->CellText(0, 2, 3), QStringLiteral("1500.25"));
+}
+
+TEST_F(SpreadsheetProgramTest, LegacyXlsFormulaResultsAndDatesReadAsFromXlsx) {
+    NewWorkbook book;
+    CellStyle day;
+    day.numberFormat = QStringLiteral("yyyy-mm-dd");
+    const int dayStyle = book.AddStyle(day);
+    CellStyle stamp;
+    stamp.numberFormat = QStringLiteral("yyyy-mm-dd hh:mm:ss");
+    const int stampStyle = book.AddStyle(stamp);
+    CellStyle clock;
+    clock.numberFormat = QStringLiteral("hh:mm:ss");
+    const int clockStyle = book.AddStyle(clock);
+    CellStyle cnDay;
+    cnDay.numberFormat = QStringLiteral("yyyy\"年\"m\"月\"d\"日\"");
+    const int cnDayStyle = book.AddStyle(cnDay);
+    NewSheet& s = book.AddSheet(QStringLiteral("凭证"));
+    const QStringList header{QStringLiteral("日期"), QStringLiteral("摘要"), QStringLiteral("金额"),
+                             QStringLiteral("合计"), QStringLiteral("大额"), QStringLiteral("说明")};
+    for (int c = 0; c < header.size(); ++c) {
+        s.SetText(1, c + 1, header.at(c));
+    }
+    s.SetNumber(2, 1, 45296, dayStyle);  // 2024-01-05
+    s.SetText(2, 2, QStringLiteral("提取现金"));
+    s.SetNumber(2, 3, 1500.25);
+    s.SetFormula(2, 4, QStringLiteral("=C2+C3"));
+    s.SetFormula(2, 5, QStringLiteral("=C2>1000"));
+    s.SetFormula(2, 6, QStringLiteral("=\"摘要：\"&B2"));
+    s.SetNumber(3, 1, 45296.5, stampStyle);
+    s.SetText(3, 2, QStringLiteral("银行存款"));
+    s.SetNumber(3, 3, 42);
+    s.SetFormula(3, 4, QStringLiteral("=D2*2"));
+    s.SetFormula(3, 5, QStringLiteral("=C3>1000"));
+    s.SetFormula(3, 6, QStringLiteral("=A2+1"), dayStyle);
+    s.SetNumber(4, 1, 0.75, clockStyle);
+    s.SetNumber(4, 2, 45657, cnDayStyle);
+    s.SetFormula(4, 3, QStringLiteral("=A2"), cnDayStyle);
+    book.AddSheet(QStringLiteral("第二")).SetFormula(1, 1, QStringLiteral("=凭证!C3*10"));
+    const QString source = dir_.Path(QStringLiteral("source.xlsx"));
+    QString error;
+    ASSERT_TRUE(book.Save(source, &error)) << error.toStdString();
+    // LibreOffice computes the formulas and saves both kinds of file
+    const QString xlsDir = dir_.MakeDir(QStringLiteral("xls"));
+    const QString xlsxDir = dir_.MakeDir(QStringLiteral("xlsx"));
+    ASSERT_TRUE(Convert(QStringLiteral("xls"), {source}, xlsDir));
+    ASSERT_TRUE(Convert(QStringLiteral("xlsx:Calc MS Excel 2007 XML"), {source}, xlsxDir));
+
+    std::unique_ptr<WorkbookReader> xls = OpenWorkbookReader(xlsDir + QStringLiteral("source.xls"), &error);
+    ASSERT_NE(xls, nullptr) << error.toStdString();
+    std::unique_ptr<WorkbookReader> xlsx = OpenWorkbookReader(xlsxDir + QStringLiteral("source.xlsx"), &error);
+    ASSERT_NE(xlsx, nullptr) << error.toStdString();
+    const struct {
+        int sheet, row, col;
+        const char* text;
+    } cases[] = {
+        {0, 2, 1, "2024-01-05"},          {0, 2, 2, "提取现金"},   {0, 2, 3, "1500.25"},
+        {0, 2, 4, "1542.25"},             {0, 2, 5, "TRUE"},       {0, 2, 6, "摘要：提取现金"},
+        {0, 3, 1, "2024-01-05 12:00:00"}, {0, 3, 4, "3084.5"},     {0, 3, 5, "FALSE"},
+        {0, 3, 6, "2024-01-06"},          {0, 4, 1, "18:00:00"},   {0, 4, 2, "2024-12-31"},
+        {0, 4, 3, "2024-01-05"},          {1, 1, 1, "420"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(xls->CellText(c.sheet, c.row, c.col), QString::fromUtf8(c.text))
+            << ".xls " << c.sheet << ':' << c.row << ',' << c.col;
+        EXPECT_EQ(xlsx->CellText(c.sheet, c.row, c.col), QString::fromUtf8(c.text))
+            << ".xlsx " << c.sheet << ':' << c.row << ',' << c.col;
+    }
+    // the two files read the same, cell for cell
+    ASSERT_EQ(xls->SheetNames(), xlsx->SheetNames());
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        EXPECT_EQ(xls->UsedRange(sheet), xlsx->UsedRange(sheet)) << sheet;
+        const CellRange used = xlsx->UsedRange(sheet);
+        for (int r = used.firstRow; r <= used.lastRow; ++r) {
+            for (int c = used.firstCol; c <= used.lastCol; ++c) {
+                EXPECT_EQ(xls->CellText(sheet, r, c), xlsx->CellText(sheet, r, c)) << sheet << ':' << r << ',' << c;
+            }
+        }
+    }
+    // a damaged copy gives what can be read, never more, and never ends the program
+    const QByteArray good = TestSupport::ReadFile(xlsDir + QStringLiteral("source.xls"));
+    ASSERT_FALSE(ReadXlsFormulaResults(xlsDir + QStringLiteral("source.xls")).empty());
+    std::vector<QByteArray> damaged;
+    for (const qsizetype size : {qsizetype{0}, qsizetype{8}, qsizetype{511}, qsizetype{512},
+                                 qsizetype{1500}, good.size() / 2, good.size() - 1}) {
+        damaged.push_back(good.left(size));
+    }
+    for (qsizetype at = 0x2C; at < good.size(); at += at < 0x200 ? 4 : 211) {
+        QByteArray bad = good;
+        for (qsizetype k = at; k < std::min(at + 4, bad.size()); ++k) {
+            bad[k] = static_cast<char>(0xFF - k % 3);  // sector numbers, sizes, lengths
+        }
+        damaged.push_back(bad);
+    }
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        const QString path = dir_.WriteFile(QStringLiteral("damaged%1.xls").arg(i), damaged[i]);
+        for (const auto& [name, cells] : ReadXlsFormulaResults(path)) {
+            for (const XlsFormulaResult& c : cells) {
+                EXPECT_TRUE(c.row >= 1 && c.row <= 65536 && c.col >= 1 && c.col <= 256) << i;
+            }
+        }
+    }
+
+    // our own file without results gives the same values where it holds them
+    std::unique_ptr<WorkbookReader> own = OpenWorkbookReader(source, &error);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->CellText(0, 3, 1), QStringLiteral("2024-01-05 12:00:00"));
+    EXPECT_EQ(own->CellText(0, 4, 2), QStringLiteral("2024-12-31"));
+    EXPECT_EQ(own->CellText(0, 2, 4), QString());  // no result stored
 }
 
 TEST(WorkbookReaderTest, NeitherXlsxNorXlsIsRefused) {

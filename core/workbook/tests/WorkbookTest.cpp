@@ -14,7 +14,9 @@
 #include "core/workbook/CellNumber.h"
 #include "core/workbook/CellRef.h"
 #include "core/workbook/NewWorkbook.h"
+#include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
+#include "core/workbook/XlsxReader.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WorkbookFixtures.h"
 
@@ -73,6 +75,13 @@ TEST(CellNumberTest, OnlyCompleteDecimalNumbersAreNumbers) {
         {"5.", false, 0},               {"", false, 0},              {"-", false, 0},
         {"1234567890123456", false, 0},  // 16 significant digits: an account number
         {"123456789012345", true, 123456789012345.0},
+        {"6222021200000010", false, 0},     // a bank card number ending in 0
+        {"1000000000000000", false, 0},     // 16 digits, whatever their value
+        {"62220212000000100000", false, 0},
+        {"-1234567890123450", false, 0},
+        {"1,234,567,890,123,450", false, 0},
+        {"123456789012340", true, 123456789012340.0},  // 15 digits are still a number
+        {"12345678901234.50", true, 12345678901234.5},  // a trailing decimal zero is no digit more
         {"１２３", false, 0},  // full-width digits stay text
     };
     for (const auto& c : cases) {
@@ -98,6 +107,32 @@ TEST(CellNumberTest, GeneralFormatUsesPointAndNoNoise) {
     for (const auto& c : cases) {
         EXPECT_EQ(FormatGeneralNumber(c.value), QString::fromLatin1(c.text)) << c.value;
     }
+}
+
+TEST(CellNumberTest, DatesReadAsTheLegacyReaderGivesThem) {
+    const struct {
+        int id;
+        const char* code;
+        int kind;
+    } formats[] = {
+        {0, "", 0},  {14, "", 1}, {22, "", 2}, {21, "", 3}, {57, "", 1}, {4, "", 0},
+        {-1, "General", 0},           {-1, "yyyy-mm-dd", 1},         {-1, "YYYY\\-MM\\-DD", 1},
+        {-1, "yyyy\"年\"m\"月\"d\"日\"", 1}, {-1, "yyyy-mm-dd hh:mm:ss", 2}, {-1, "[h]:mm", 3},
+        {-1, "hh:mm:ss", 3},          {-1, "#,##0.00", 0},           {-1, "\"d\"0.00", 0},
+        {-1, "[Red]#,##0;[Blue]-#,##0", 0}, {-1, "0.00;[Red]yyyy", 0}, {-1, "@", 0},
+    };
+    for (const auto& f : formats) {
+        EXPECT_EQ(DateFormatKind(f.id, QString::fromUtf8(f.code)), f.kind) << f.id << ' ' << f.code;
+    }
+    EXPECT_EQ(DateSerialText(45296, 1, false), QStringLiteral("2024-01-05"));
+    EXPECT_EQ(DateSerialText(45296.75, 2, false), QStringLiteral("2024-01-05 18:00:00"));
+    EXPECT_EQ(DateSerialText(0.5, 3, false), QStringLiteral("12:00:00"));
+    EXPECT_EQ(DateSerialText(1, 1, false), QStringLiteral("1900-01-01"));
+    EXPECT_EQ(DateSerialText(61, 1, false), QStringLiteral("1900-03-01"));
+    EXPECT_EQ(DateSerialText(43834, 1, true), QStringLiteral("2024-01-05"));  // 1904 calendar
+    EXPECT_EQ(DateSerialText(45296.9999999, 2, false), QStringLiteral("2024-01-06 00:00:00"));
+    EXPECT_EQ(DateSerialText(-1, 1, false), QStringLiteral("-1"));
+    EXPECT_EQ(DateSerialText(3e6, 1, false), QStringLiteral("3000000"));
 }
 
 // ---- new workbooks
@@ -502,6 +537,30 @@ TEST_F(PatchTest, ForeignPackageStringsBooleansErrorsAndSharedFormulas) {
     EXPECT_FALSE(PackagePart(path, QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
 }
 
+TEST_F(PatchTest, TheImportReaderReadsWhatXlsxFileReads) {
+    // the streaming import reader against the tree reader, on a foreign package and on ours
+    const QString foreign = TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
+    const QString ours = MakeTemplate(QStringLiteral("ours.xlsx"));
+    for (const QString& path : {foreign, ours}) {
+        XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+        ASSERT_NE(reader, nullptr) << error.toStdString();
+        ASSERT_EQ(reader->SheetNames(), book.SheetNames());
+        for (int s = 0; s < book.SheetNames().size(); ++s) {
+            const CellRange used = book.UsedRange(s);
+            EXPECT_EQ(reader->UsedRange(s), used) << s;
+            for (int r = 1; r <= used.lastRow + 1; ++r) {
+                for (int c = 1; c <= used.lastCol + 1; ++c) {
+                    EXPECT_EQ(reader->CellText(s, r, c), book.CellText(s, r, c))
+                        << path.toStdString() << ' ' << s << ':' << r << ',' << c;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(PatchTest, APartStoredLateInThePackageIsPatched) {
     // "Other" is stored after most of the package: the parts before it are kept as stored and
     // the package is rebuilt from there on
@@ -605,6 +664,194 @@ TEST_F(PatchTest, NotAWorkbookIsRefused) {
     EXPECT_TRUE(error.contains(QStringLiteral("不是 Excel 工作簿")));
     EXPECT_EQ(book.CellText(0, 1, 1), QString());
     EXPECT_FALSE(book.SetCellText(0, 1, 1, QStringLiteral("x")));
+}
+
+TEST_F(PatchTest, ForcedRecalculationDropsEveryCachedResultAndKeepsEveryOtherPart) {
+    // the month report's other sheets read the patched one: their cached results would be old
+    NewWorkbook tpl;
+    NewSheet& main = tpl.AddSheet(QStringLiteral("资产负债表"));
+    main.SetText(2, 2, QStringLiteral("?cw(\"1001\",\"ye\")"));
+    main.SetFormula(3, 2, QStringLiteral("=B2*2"), 0, 40);
+    NewSheet& summary = tpl.AddSheet(QStringLiteral("汇总"));
+    summary.SetText(1, 1, QStringLiteral("合计"));
+    summary.SetFormula(1, 2, QStringLiteral("=资产负债表!B3+1"), 0, 41);
+    summary.SetFormula(2, 2, QStringLiteral("=\"期末\"&资产负债表!B2"), 0, 7);
+    tpl.AddSheet(QStringLiteral("说明")).SetText(1, 1, QStringLiteral("无公式"));
+    const QString path = dir_.Path(QStringLiteral("报表定义.xlsx"));
+    QString error;
+    ASSERT_TRUE(tpl.Save(path, &error)) << error.toStdString();
+    XlsxFile check;
+    ASSERT_TRUE(check.Open(path, &error));
+    ASSERT_EQ(check.CellText(1, 1, 2), QStringLiteral("41"));  // the old result is there
+
+    for (const bool readFirst : {false, true}) {
+        XlsxFile book;
+        ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+        if (readFirst) {
+            EXPECT_EQ(book.CellText(1, 1, 2), QStringLiteral("41"));  // the summary sheet loaded
+        }
+        ASSERT_TRUE(book.SetCellText(0, 2, 2, QStringLiteral("100")));
+        book.ForceRecalculation();
+        const QString out = dir_.Path(QStringLiteral("报表_%1.xlsx").arg(readFirst));
+        ASSERT_TRUE(book.SaveAs(out, &error)) << error.toStdString();
+        ASSERT_TRUE(book.SaveAs(out, &error)) << error.toStdString();  // a second save the same
+
+        XlsxFile in;
+        ASSERT_TRUE(in.Open(out, &error)) << error.toStdString();
+        for (const auto& [sheet, row] : {std::pair{0, 3}, std::pair{1, 1}, std::pair{1, 2}}) {
+            EXPECT_EQ(in.CellText(sheet, row, 2), QString()) << sheet << ',' << row << ' ' << readFirst;
+            EXPECT_FALSE(in.CellFormula(sheet, row, 2).isEmpty()) << sheet << ',' << row;
+        }
+        EXPECT_EQ(in.CellText(1, 1, 1), QStringLiteral("合计"));
+        EXPECT_EQ(in.CellText(0, 2, 2), QStringLiteral("100"));
+        // a sheet without formulas and every part but the workbook and the sheets with
+        // formulas are kept byte for byte
+        for (const QString& part : PackagePartNames(path)) {
+            if (part == QStringLiteral("xl/workbook.xml") || part.startsWith(QStringLiteral("xl/worksheets/sheet1")) ||
+                part.startsWith(QStringLiteral("xl/worksheets/sheet2"))) {
+                continue;
+            }
+            EXPECT_EQ(PackagePartRaw(out, part), PackagePartRaw(path, part)) << part.toStdString();
+        }
+    }
+}
+
+TEST_F(PatchTest, SavingWithoutChangesGivesTheSameFile) {
+    // a report with nothing to fill in, a template saved under a new name
+    const QString path = MakeTemplate(QStringLiteral("报表定义.xlsx"));
+    const QByteArray original = TestSupport::ReadFile(path);
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    EXPECT_EQ(book.CellText(0, 3, 1), QStringLiteral("货币资金"));  // read, not changed
+    const QString copy = dir_.Path(QStringLiteral("bbdy_zd1.xlsx"));
+    ASSERT_TRUE(book.SaveAs(copy, &error)) << error.toStdString();
+    EXPECT_EQ(TestSupport::ReadFile(copy), original);
+    ASSERT_TRUE(book.Save(&error)) << error.toStdString();  // in place, now the copy
+    EXPECT_EQ(TestSupport::ReadFile(copy), original);
+    XlsxFile again;
+    ASSERT_TRUE(again.Open(path, &error));
+    ASSERT_TRUE(again.Save(&error)) << error.toStdString();
+    EXPECT_EQ(TestSupport::ReadFile(path), original);
+    EXPECT_EQ(FilesIn(dir_.Path()), (QStringList{QStringLiteral("bbdy_zd1.xlsx"), QStringLiteral("报表定义.xlsx")}));
+}
+
+// ---- damaged workbooks (cases found by fuzzing the readers)
+
+class DamagedWorkbookTest : public ::testing::Test {
+protected:
+    // A one-sheet package whose sheet holds `sheetData`.
+    QString SheetWith(const QString& name, const QByteArray& sheetData) {
+        const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+        const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        const QString path = dir_.Path(name);
+        EXPECT_TRUE(TestSupport::WritePackage(path, {
+            {QStringLiteral("[Content_Types].xml"),
+             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
+            {QStringLiteral("_rels/.rels"),
+             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+             "</Relationships>"},
+            {QStringLiteral("xl/workbook.xml"),
+             "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">"
+             "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+            {QStringLiteral("xl/_rels/workbook.xml.rels"),
+             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+             "</Relationships>"},
+            {QStringLiteral("xl/worksheets/sheet1.xml"),
+             "<worksheet xmlns=\"" + main + "\"><sheetData>" + sheetData + "</sheetData></worksheet>"},
+        }));
+        return path;
+    }
+
+    ScratchDir dir_;
+};
+
+// 178 bytes: one deflated part "_rels/.rels" of 18 bytes whose zip64 entry claims 1 TiB.
+const char kTebibytePart[] =
+    "\x50\x4b\x03\x04\x2d\x00\x00\x00\x08\x00\x00\x00\x00\x00\x82\xd9\x1c\xd5\xff\xff\xff\xff\xff\xff\xff\xff\x0b\x00\x14\x00\x5f\x72"
+    "\x65\x6c\x73\x2f\x2e\x72\x65\x6c\x73\x01\x00\x10\x00\x00\x00\x00\x00\x00\x01\x00\x00\x12\x00\x00\x00\x00\x00\x00\x00\xb3\x09\x4a"
+    "\xcd\x49\x2c\xc9\xcc\xcf\x2b\xce\xc8\x2c\x28\xd6\xb7\x03\x00\x50\x4b\x01\x02\x2d\x00\x2d\x00\x00\x00\x08\x00\x00\x00\x00\x00\x82"
+    "\xd9\x1c\xd5\xff\xff\xff\xff\xff\xff\xff\xff\x0b\x00\x14\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x5f\x72\x65"
+    "\x6c\x73\x2f\x2e\x72\x65\x6c\x73\x01\x00\x10\x00\x00\x00\x00\x00\x00\x01\x00\x00\x12\x00\x00\x00\x00\x00\x00\x00\x50\x4b\x05\x06"
+    "\x00\x00\x00\x00\x01\x00\x01\x00\x4d\x00\x00\x00\x4f\x00\x00\x00\x00\x00";
+
+TEST_F(DamagedWorkbookTest, APartClaimingMoreThanItsDataCanHoldIsRefused) {
+    const QString path = dir_.WriteFile(QStringLiteral("fuzz.xlsx"),
+                                        QByteArray(kTebibytePart, sizeof kTebibytePart - 1));
+    XlsxFile book;
+    QString error;
+    EXPECT_FALSE(book.Open(path, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("工作簿已损坏"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("_rels/.rels"))) << error.toStdString();
+    std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+    EXPECT_EQ(reader, nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("工作簿已损坏"))) << error.toStdString();
+}
+
+TEST_F(DamagedWorkbookTest, RowsAndColumnsBeyondTheSheetAreRefused) {
+    const struct {
+        const char* label;
+        QByteArray sheetData;
+        const char* message;  // empty: the sheet reads
+    } cases[] = {
+        {"row 2147483647", "<row r=\"2147483647\"><c r=\"A2147483647\"><v>1</v></c></row>", "行号 2147483647"},
+        {"row 4294967297", "<row r=\"4294967297\"><c><v>1</v></c></row>", "行号 4294967297"},
+        {"cell row only", "<row r=\"1\"><c r=\"A2147483647\"><v>1</v></c></row>", "A2147483647"},
+        {"column XFE", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>", "XFE1"},
+        {"row after the last", "<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row><row><c><v>2</v></c></row>",
+         "行号 1048577"},
+        {"last row and column", "<row r=\"1048576\"><c r=\"XFD1048576\"><v>7</v></c></row>", ""},
+    };
+    for (const auto& c : cases) {
+        const QString path = SheetWith(QStringLiteral("%1.xlsx").arg(QString::fromLatin1(c.label)), c.sheetData);
+        XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(path, &error)) << c.label << ' ' << error.toStdString();
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+        if (*c.message == 0) {
+            EXPECT_EQ(book.UsedRange(0), (CellRange{kMaxRows, kMaxCols, kMaxRows, kMaxCols})) << c.label;
+            EXPECT_EQ(book.CellText(0, kMaxRows, kMaxCols), QStringLiteral("7")) << c.label;
+            ASSERT_NE(reader, nullptr) << c.label << ' ' << error.toStdString();
+            EXPECT_EQ(reader->UsedRange(0), (CellRange{kMaxRows, kMaxCols, kMaxRows, kMaxCols})) << c.label;
+            EXPECT_EQ(reader->CellText(0, kMaxRows, kMaxCols), QStringLiteral("7")) << c.label;
+            continue;
+        }
+        EXPECT_TRUE(book.UsedRange(0).IsEmpty()) << c.label;
+        EXPECT_TRUE(book.LastError().contains(QString::fromUtf8(c.message))) << c.label << ' ' << book.LastError().toStdString();
+        EXPECT_TRUE(book.LastError().contains(QStringLiteral("已损坏"))) << c.label;
+        EXPECT_FALSE(book.SetCellText(0, 1, 1, QStringLiteral("x"))) << c.label;
+        EXPECT_EQ(reader, nullptr) << c.label;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << c.label << ' ' << error.toStdString();
+    }
+}
+
+TEST_F(DamagedWorkbookTest, ATruncatedSheetIsRefusedByTheImportReader) {
+    // cut in a value, in a tag, in an attribute: the last piece of the part ends in a text
+    for (const QByteArray& cut : {QByteArray("<row r=\"1\"><c r=\"A1\"><v>12"),
+                                  QByteArray("<row r=\"1\"><c r=\"A1\"><v>12</v></c"),
+                                  QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s")}) {
+        const QString path = dir_.Path(QStringLiteral("cut.xlsx"));
+        QFile::remove(path);
+        const QString full = SheetWith(QStringLiteral("cut.xlsx"), cut);
+        // the sheet part ends where it was cut: rewrite it without its closing tags
+        const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+        std::vector<std::pair<QString, QByteArray>> parts;
+        for (const QString& name : TestSupport::PackagePartNames(full)) {
+            QByteArray bytes = TestSupport::PackagePart(full, name);
+            if (name == QStringLiteral("xl/worksheets/sheet1.xml")) {
+                bytes = "<worksheet xmlns=\"" + main + "\"><sheetData>" + cut;
+            }
+            parts.emplace_back(name, bytes);
+        }
+        QFile::remove(full);
+        ASSERT_TRUE(TestSupport::WritePackage(full, parts));
+        QString error;
+        EXPECT_EQ(OpenWorkbookReader(full, &error), nullptr) << cut.constData();
+        EXPECT_TRUE(error.contains(QStringLiteral("已损坏"))) << error.toStdString();
+    }
 }
 
 // ---- failed saves

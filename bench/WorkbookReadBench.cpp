@@ -1,0 +1,158 @@
+// Reading and patching a large workbook: the peak memory (resident set) and the time of
+//   make <folder>            writes <folder>/src/rows120k.xlsx (120,000 voucher lines: a date,
+//                            a voucher number, a summary, an account code, two amounts) and has
+//                            LibreOffice save it again as <folder>/rows120k.xlsx, the file the
+//                            other modes read (soffice must be installed)
+//   read <file>              an import's reading: OpenWorkbookReader and every cell's text
+//   xlsxfile <file>          the same cells through XlsxFile (templates and reports)
+//   patch <file> <out>       one cell written, recalculation forced, saved as <out>
+// Run each mode in a process of its own: the peak is the process's.
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "core/workbook/NewWorkbook.h"
+#include "core/workbook/WorkbookReader.h"
+#include "core/workbook/XlsxFile.h"
+
+namespace {
+
+constexpr int kRows = 120000;
+
+long PeakKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+bool Make(const QString& folder) {
+    QDir().mkpath(folder + QStringLiteral("/src"));
+    const QString source = folder + QStringLiteral("/src/rows120k.xlsx");
+    Xlsx::NewWorkbook book;
+    Xlsx::CellStyle day;
+    day.numberFormat = QStringLiteral("yyyy-mm-dd");
+    const int dayStyle = book.AddStyle(day);
+    Xlsx::CellStyle amount;
+    amount.numberFormat = Xlsx::kAmountFormat;
+    const int amountStyle = book.AddStyle(amount);
+    Xlsx::NewSheet& sheet = book.AddSheet(QStringLiteral("凭证"));
+    const QStringList heads{QStringLiteral("日期"),     QStringLiteral("凭证号"),
+                            QStringLiteral("摘要"),     QStringLiteral("科目代码"),
+                            QStringLiteral("借方金额"), QStringLiteral("贷方金额")};
+    for (int c = 0; c < heads.size(); ++c) {
+        sheet.SetText(1, c + 1, heads.at(c));
+    }
+    static const char* const kSummaries[] = {"提取现金", "支付货款", "收到货款", "报销差旅费",
+                                             "计提工资"};
+    for (int r = 2; r <= kRows + 1; ++r) {
+        sheet.SetNumber(r, 1, 45292 + r % 365, dayStyle);
+        sheet.SetText(r, 2, QStringLiteral("记-%1").arg(r / 3));
+        sheet.SetText(r, 3,
+                      QStringLiteral("%1 第%2笔").arg(QString::fromUtf8(kSummaries[r % 5])).arg(r));
+        sheet.SetText(r, 4, QStringLiteral("1002%1").arg(r % 97, 2, 10, QChar(u'0')));
+        sheet.SetNumber(r, 5 + r % 2, (r * 7919 % 1000000) / 100.0, amountStyle);
+    }
+    QString error;
+    if (!book.Save(source, &error)) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return false;
+    }
+    QTemporaryDir profile;
+    QProcess soffice;
+    soffice.start(QStringLiteral("soffice"),
+                  {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                   QStringLiteral("-env:UserInstallation=file://") + profile.path(),
+                   QStringLiteral("--convert-to"), QStringLiteral("xlsx:Calc MS Excel 2007 XML"),
+                   QStringLiteral("--outdir"), folder, source});
+    if (!soffice.waitForFinished(600000) || soffice.exitCode() != 0) {
+        std::fprintf(stderr, "soffice failed\n");
+        return false;
+    }
+    std::printf(
+        "%s: %lld bytes\n", qPrintable(folder + QStringLiteral("/rows120k.xlsx")),
+        static_cast<long long>(QFileInfo(folder + QStringLiteral("/rows120k.xlsx")).size()));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString mode = args.value(1);
+    if (args.size() < 3 || (mode == QStringLiteral("patch") && args.size() < 4)) {
+        std::fprintf(stderr,
+                     "usage: bench_workbook_read make <folder> | read <file> | xlsxfile <file> | "
+                     "patch <file> <out>\n");
+        return 2;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    long long cells = 0;
+    long long chars = 0;
+    QString error;
+    if (mode == QStringLiteral("make")) {
+        return Make(args.at(2)) ? 0 : 1;
+    }
+    if (mode == QStringLiteral("read")) {
+        std::unique_ptr<Xlsx::WorkbookReader> reader = Xlsx::OpenWorkbookReader(args.at(2), &error);
+        if (!reader) {
+            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+        for (int s = 0; s < reader->SheetNames().size(); ++s) {
+            const Xlsx::CellRange used = reader->UsedRange(s);
+            for (int r = used.firstRow; r <= used.lastRow && !used.IsEmpty(); ++r) {
+                for (int c = used.firstCol; c <= used.lastCol; ++c) {
+                    const QString text = reader->CellText(s, r, c);
+                    cells += !text.isEmpty();
+                    chars += text.size();
+                }
+            }
+        }
+    } else if (mode == QStringLiteral("xlsxfile") || mode == QStringLiteral("patch")) {
+        Xlsx::XlsxFile book;
+        if (!book.Open(args.at(2), &error)) {
+            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+        if (mode == QStringLiteral("patch")) {
+            if (!book.SetCellText(0, 2, 5, QStringLiteral("1234.5"))) {
+                std::fprintf(stderr, "%s\n", book.LastError().toLocal8Bit().constData());
+                return 1;
+            }
+            book.ForceRecalculation();
+            if (!book.SaveAs(args.at(3), &error)) {
+                std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+                return 1;
+            }
+            cells = 1;
+        } else {
+            const Xlsx::CellRange used = book.UsedRange(0);
+            for (int r = used.firstRow; r <= used.lastRow && !used.IsEmpty(); ++r) {
+                for (int c = used.firstCol; c <= used.lastCol; ++c) {
+                    const QString text = book.CellText(0, r, c);
+                    cells += !text.isEmpty();
+                    chars += text.size();
+                }
+            }
+        }
+    } else {
+        std::fprintf(stderr, "unknown mode\n");
+        return 2;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s: %lld cells, %lld characters, %.2f s, peak RSS %.1f MB\n", qPrintable(mode),
+                cells, chars, seconds, PeakKb() / 1024.0);
+    return 0;
+}
