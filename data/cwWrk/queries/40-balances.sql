@@ -15,8 +15,9 @@
 -- to March the balance is the year opening alone).
 --
 -- A key (kjdm, fzdm1) is every account and item with an opening row in the year or a voucher
--- line (or opening row) up to the month.  Keys are matched with IS, so that a line without an
--- item value (Null fzdm1) keeps its amounts under its own key rather than losing them.
+-- line (or opening row) up to the month.  Keys are matched with IS (and grouped, where Nulls
+-- are alike), so that a line without an item value (Null fzdm1) keeps its amounts under its own
+-- key rather than losing them.
 
 -- The month's movements per account and item.
 PARAMETERS myYear Short, myMonth Short;
@@ -70,43 +71,57 @@ SELECT a.*, b.jfslYJ, b.jfjeYJ, b.dfslYJ, b.dfjeYJ
 FROM JDY_YM_Kmfz3_2 a LEFT JOIN JDY_YM_Kmfz1 b ON (a.kjdm IS b.kjdm) AND (a.fzdm1 IS b.fzdm1);
 
 -- ... with the year-to-date movements: the rows of JDY_YM_Kmfz3_3 joined with JDY_YM_Kmfz2.
--- Computed here in one pass over the year's lines, which gives the same rows: the month's and
--- the year-to-date sums of each key come from one grouping of the lines up to the month, and the
--- keys of the month's lines are among those of the lines up to the month.
-PARAMETERS myYear Short, myMonth Short;
+-- Computed here in one grouping of the year's lines up to the month and the year's opening rows,
+-- without a join, which gives the same rows: the keys are those of the opening rows and of the
+-- lines up to the month (the month's lines are among them); a key's year opening and balance at
+-- the start of the opening row's month come from its opening row (Null without one), its month's
+-- movements from its lines of the month, its year-to-date movements from its lines up to the
+-- month and the earlier movements of its opening row once the row's month is reached (each Null
+-- when nothing counts).  Two opening rows of one key in one year (which the data check removes)
+-- give one row with both added up.
+--
+-- The lines are read in one of two ways, chosen by the code range when the query opens: a range
+-- that holds more than an eighth of the chart (the whole chart, as the balance table and the
+-- period end ask) reads the year's lines in the order they are stored, month by month; a
+-- narrower one (an account, as voucher entry asks) seeks its codes by year and code.  The two
+-- selections hold the same lines; only one of them reads any.
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short, myMonth Short;
 CREATE VIEW JDY_YM_Kmfz3 AS
-WITH mv AS MATERIALIZED (
-    SELECT s.kjdm, s.fzdm1,
-           round(sum(s.jfslYJ), 4) AS jfslYJ, round(sum(s.jfjeYJ), 2) AS jfjeYJ,
-           round(sum(s.dfslYJ), 4) AS dfslYJ, round(sum(s.dfjeYJ), 2) AS dfjeYJ,
-           round(sum(s.jfsl), 4) AS jfslLJ, round(sum(s.jfje), 2) AS jfjeLJ,
-           round(sum(s.dfsl), 4) AS dfslLJ, round(sum(s.dfje), 2) AS dfjeLJ
-    FROM (SELECT p.kjdm, p.fzdm1,
-                 sum(iif(p.month = qp('myMonth'), p.jfSL, NULL)) AS jfslYJ,
-                 sum(iif(p.month = qp('myMonth'), p.jfJE, NULL)) AS jfjeYJ,
-                 sum(iif(p.month = qp('myMonth'), p.dfSL, NULL)) AS dfslYJ,
-                 sum(iif(p.month = qp('myMonth'), p.dfJE, NULL)) AS dfjeYJ,
-                 sum(p.jfSL) AS jfsl, sum(p.jfJE) AS jfje, sum(p.dfSL) AS dfsl,
-                 sum(p.dfJE) AS dfje
-          FROM _1km1y_pzGL p
-          WHERE (p.year = qp('myYear')) AND (p.month <= qp('myMonth'))
-          GROUP BY p.kjdm, p.fzdm1
-          UNION ALL
-          SELECT y.kjdm, y.fzdm1, NULL, NULL, NULL, NULL,
-                 y.jfslLJ, y.jfjeLJ, y.dfslLJ, y.dfjeLJ
-          FROM _1km1y_yeGL y
-          WHERE (y.year = qp('myYear')) AND (y.month <= qp('myMonth'))) s
-    GROUP BY s.kjdm, s.fzdm1),
-keys AS (
-    SELECT kjdm, fzdm1 FROM _1km1y_yeGL
-    UNION
-    SELECT kjdm, fzdm1 FROM mv)
-SELECT qp('myYear') AS year, qp('myMonth') AS month, k.kjdm, k.fzdm1,
-       b.ncSL, b.ncJE, b.SL, b.JE,
-       m.jfslYJ, m.jfjeYJ, m.dfslYJ, m.dfjeYJ, m.jfslLJ, m.jfjeLJ, m.dfslLJ, m.dfjeLJ
-FROM keys k
-LEFT JOIN _1km1y_yeGL b ON (k.kjdm IS b.kjdm) AND (k.fzdm1 IS b.fzdm1)
-LEFT JOIN mv m ON (k.kjdm IS m.kjdm) AND (k.fzdm1 IS m.fzdm1);
+SELECT qp('myYear') AS year, qp('myMonth') AS month, s.kjdm, s.fzdm1,
+       sum(s.ncSL) AS ncSL, sum(s.ncJE) AS ncJE, sum(s.SL) AS SL, sum(s.JE) AS JE,
+       round(sum(s.jfslYJ), 4) AS jfslYJ, round(sum(s.jfjeYJ), 2) AS jfjeYJ,
+       round(sum(s.dfslYJ), 4) AS dfslYJ, round(sum(s.dfjeYJ), 2) AS dfjeYJ,
+       round(sum(s.jfsl), 4) AS jfslLJ, round(sum(s.jfje), 2) AS jfjeLJ,
+       round(sum(s.dfsl), 4) AS dfslLJ, round(sum(s.dfje), 2) AS dfjeLJ
+FROM (SELECT p.kjdm, p.fzdm1, NULL AS ncSL, NULL AS ncJE, NULL AS SL, NULL AS JE,
+             iif(p.month = qp('myMonth'), p.jfsl, NULL) AS jfslYJ,
+             iif(p.month = qp('myMonth'), p.jfje, NULL) AS jfjeYJ,
+             iif(p.month = qp('myMonth'), p.dfsl, NULL) AS dfslYJ,
+             iif(p.month = qp('myMonth'), p.dfje, NULL) AS dfjeYJ,
+             p.jfsl, p.jfje, p.dfsl, p.dfje
+      FROM (SELECT l.kjdm, l.fzdm1, l.month, sum(l.jfSL) AS jfsl, sum(l.jfJE) AS jfje,
+                   sum(l.dfSL) AS dfsl, sum(l.dfJE) AS dfje
+            FROM (SELECT kjdm, fzdm1, month, jfSL, jfJE, dfSL, dfJE FROM pzGL
+                  WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2'))
+                    AND (year = qp('myYear')) AND (month <= qp('myMonth'))
+                    AND NOT (SELECT count(*) * 8 > (SELECT count(*) FROM kjkmGL) FROM kjkmGL
+                             WHERE (dm >= qp('myKjdm1')) AND (dm <= qp('myKjdm2')))
+                  UNION ALL
+                  SELECT kjdm, fzdm1, month, jfSL, jfJE, dfSL, dfJE FROM pzGL
+                  WHERE (+kjdm >= qp('myKjdm1')) AND (+kjdm <= qp('myKjdm2'))
+                    AND (year = qp('myYear')) AND (month <= qp('myMonth'))
+                    AND (SELECT count(*) * 8 > (SELECT count(*) FROM kjkmGL) FROM kjkmGL
+                         WHERE (dm >= qp('myKjdm1')) AND (dm <= qp('myKjdm2')))) l
+            GROUP BY l.kjdm, l.fzdm1, l.month) p
+      UNION ALL
+      SELECT y.kjdm, y.fzdm1, y.ncSL, y.ncJE, y.SL, y.JE, NULL, NULL, NULL, NULL,
+             iif(y.month <= qp('myMonth'), y.jfslLJ, NULL),
+             iif(y.month <= qp('myMonth'), y.jfjeLJ, NULL),
+             iif(y.month <= qp('myMonth'), y.dfslLJ, NULL),
+             iif(y.month <= qp('myMonth'), y.dfjeLJ, NULL)
+      FROM _1km1y_yeGL y
+      WHERE y.year = qp('myYear')) s
+GROUP BY s.kjdm, s.fzdm1;
 
 -- ... with the category, balance side, attribute and monetary flag of the account.
 CREATE VIEW JDY_YM_Kmfz4 AS
