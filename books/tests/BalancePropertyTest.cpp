@@ -225,13 +225,30 @@ TEST_F(BalancePropertyTest, MonthEndBalancesAndNextYearOpeningsFollowTheRows) {
         for (int month = 1; month <= 12; ++month) {
             SCOPED_TRACE("seed " + std::to_string(seed) + " month " + std::to_string(month));
             QStringList expected;
+            QStringList expectedOne;  // of the one leaf 2001001
             for (const Key& key : keys) {
                 if (const auto balance = Expected(ledger, key, month)) {
-                    expected << KeyText(key) + u'|' + BookTest::CellText(RoundTo(balance->first, 2)) +
-                                    u'|' + BookTest::CellText(RoundTo(balance->second, 4));
+                    const QString row = KeyText(key) + u'|' +
+                                        BookTest::CellText(RoundTo(balance->first, 2)) + u'|' +
+                                        BookTest::CellText(RoundTo(balance->second, 4));
+                    expected << row;
+                    if (key.first == QLatin1String("2001001")) {
+                        expectedOne << row;
+                    }
                 }
             }
             expected.sort();
+            expectedOne.sort();
+            // One account reads its own lines by code, the whole chart the year's lines in
+            // stored order: the same balances.
+            QStringList one = set_.Rows(
+                QStringLiteral("select * from JDY_YM_Kmfz5"),
+                {QStringLiteral("2001001"), QStringLiteral("2001001"), QString::number(kYear),
+                 QString::number(month)},
+                {QStringLiteral("kjdm"), QStringLiteral("fzdm1"), QStringLiteral("jeYE"),
+                 QStringLiteral("slYE")});
+            one.sort();
+            ASSERT_EQ(one, expectedOne);
             QStringList rows = set_.Rows(
                 QStringLiteral("select * from JDY_YM_Kmfz5"),
                 {QStringLiteral("0"), QStringLiteral("z"), QString::number(kYear),
