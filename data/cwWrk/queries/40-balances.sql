@@ -84,8 +84,8 @@ FROM JDY_YM_Kmfz3_2 a LEFT JOIN JDY_YM_Kmfz1 b ON (a.kjdm IS b.kjdm) AND (a.fzdm
 -- that holds more than an eighth of the chart (the whole chart, as the balance table and the
 -- period end ask) reads the year's lines in the order they are stored, month by month; a
 -- narrower one (an account, as voucher entry asks) seeks its codes by year and code.  The two
--- selections hold the same lines; the other one is given an empty range of its index (a bound
--- of Null) and reads none.
+-- selections hold the same lines; the other one looks for the year Null, which every index of
+-- the lines begins with, and reads none.
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short, myMonth Short;
 CREATE VIEW JDY_YM_Kmfz3 AS
 SELECT qp('myYear') AS year, qp('myMonth') AS month, s.kjdm, s.fzdm1,
@@ -103,20 +103,20 @@ FROM (SELECT p.kjdm, p.fzdm1, NULL AS ncSL, NULL AS ncJE, NULL AS SL, NULL AS JE
       FROM (SELECT l.kjdm, l.fzdm1, l.month, sum(l.jfSL) AS jfsl, sum(l.jfJE) AS jfje,
                    sum(l.dfSL) AS dfsl, sum(l.dfJE) AS dfje
             FROM (SELECT kjdm, fzdm1, month, jfSL, jfJE, dfSL, dfJE FROM pzGL
-                  WHERE (kjdm >= qp('myKjdm1'))
-                    AND (kjdm <= iif((SELECT count(*) * 8 > (SELECT count(*) FROM kjkmGL)
-                                      FROM kjkmGL WHERE (dm >= qp('myKjdm1'))
-                                                    AND (dm <= qp('myKjdm2'))),
-                                     NULL, qp('myKjdm2')))
-                    AND (year = qp('myYear')) AND (month <= qp('myMonth'))
+                  WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2'))
+                    AND (year = iif((SELECT count(*) * 8 > (SELECT count(*) FROM kjkmGL)
+                                     FROM kjkmGL WHERE (dm >= qp('myKjdm1'))
+                                                   AND (dm <= qp('myKjdm2'))),
+                                    NULL, qp('myYear')))
+                    AND (month <= qp('myMonth'))
                   UNION ALL
                   SELECT kjdm, fzdm1, month, jfSL, jfJE, dfSL, dfJE FROM pzGL
                   WHERE (+kjdm >= qp('myKjdm1')) AND (+kjdm <= qp('myKjdm2'))
-                    AND (year = qp('myYear'))
-                    AND (month <= iif((SELECT count(*) * 8 > (SELECT count(*) FROM kjkmGL)
-                                       FROM kjkmGL WHERE (dm >= qp('myKjdm1'))
-                                                     AND (dm <= qp('myKjdm2'))),
-                                      qp('myMonth'), NULL))) l
+                    AND (year = iif((SELECT count(*) * 8 > (SELECT count(*) FROM kjkmGL)
+                                     FROM kjkmGL WHERE (dm >= qp('myKjdm1'))
+                                                   AND (dm <= qp('myKjdm2'))),
+                                    qp('myYear'), NULL))
+                    AND (month <= qp('myMonth'))) l
             GROUP BY l.kjdm, l.fzdm1, l.month) p
       UNION ALL
       SELECT y.kjdm, y.fzdm1, y.ncSL, y.ncJE, y.SL, y.JE, NULL, NULL, NULL, NULL,
