@@ -49,10 +49,10 @@
 namespace {
 
 constexpr int kYear = 2024;
-constexpr int kFirstLevel = 60;        // 1001 .. 1060
-constexpr int kLeavesPerFirst = 10;    // 1001001 .. 1001010: 600 leaves
-constexpr int kCustomers = 2000;       // items 1 .. 2000, on the leaves of 1003 (receivables)
-constexpr int kCards = 2000;           // items 10001 .. 12000, on 1060001 (cost), 1059001
+constexpr int kFirstLevel = 60;      // 1001 .. 1060
+constexpr int kLeavesPerFirst = 10;  // 1001001 .. 1001010: 600 leaves
+constexpr int kCustomers = 2000;     // items 1 .. 2000, on the leaves of 1003 (receivables)
+constexpr int kCards = 2000;         // items 10001 .. 12000, on 1060001 (cost), 1059001
 constexpr int kLines = 1000000;
 const char kCostAccount[] = "1060001";
 const char kDepreciationAccount[] = "1059001";
@@ -131,9 +131,10 @@ void Fill(sqlite3* db) {
         Step(db, account, "account");
         for (int b = 1; b <= kLeavesPerFirst; ++b) {
             const QByteArray code = Leaf(a, b);
-            const int sx = code == kCostAccount ? 14 : code == kDepreciationAccount ? 13
-                           : a == 3                 ? 1
-                                                    : 0;
+            const int sx = code == kCostAccount           ? 14
+                           : code == kDepreciationAccount ? 13
+                           : a == 3                       ? 1
+                                                          : 0;
             sqlite3_bind_text(account, 1, code.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(account, 2, "明细科目", -1, SQLITE_STATIC);
             sqlite3_bind_int(account, 3, 2);
@@ -225,8 +226,8 @@ void Fill(sqlite3* db) {
                                  "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, "
                                  "kjdm, kjsx, fzdm1, fzdm2, fzsx, jfSL, jfJE, dfSL, dfJE, zdRen) "
                                  "VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, 0, 0, 0, ?, 0, ?, '张三')");
-    auto addLine = [&](int month, int pzh, int n, const char* zy, const QByteArray& code,
-                       int kjsx, int fzdm1, double jf, double df) {
+    auto addLine = [&](int month, int pzh, int n, const char* zy, const QByteArray& code, int kjsx,
+                       int fzdm1, double jf, double df) {
         sqlite3_bind_int(line, 1, kYear);
         sqlite3_bind_int(line, 2, month);
         sqlite3_bind_int(line, 3, 1 + pzh % 28);
@@ -287,8 +288,8 @@ void Setup(const QString& folder, const QString& blank) {
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
         Fail(QStringLiteral("cannot open %1").arg(path));
     }
     const auto start = std::chrono::steady_clock::now();
@@ -301,17 +302,20 @@ void Setup(const QString& folder, const QString& blank) {
 // The busiest item account and its busiest customer, and the busiest account without items.
 QVariantList Busiest(const QString& path, bool withItem) {
     std::unique_ptr<DbQuery> q;
-    const QString sql =
-        withItem ? QStringLiteral("select kjdm, fzdm1, count(*) as n from pzGL where year = ? "
+    const QString sql = withItem
+                            ? QStringLiteral(
+                                  "select kjdm, fzdm1, count(*) as n from pzGL where year = ? "
                                   "and fzdm1 > 0 and fzdm1 < 10000 group by kjdm, fzdm1 "
                                   "order by n desc limit 1")
-                 : QStringLiteral("select kjdm, 0 as fzdm1, count(*) as n from pzGL where "
+                            : QStringLiteral(
+                                  "select kjdm, 0 as fzdm1, count(*) as n from pzGL where "
                                   "year = ? and fzdm1 = 0 group by kjdm order by n desc limit 1");
     if (!OpenQuery(q, path, sql, {kYear})) {
         Fail(q->ErrorText());
     }
-    std::printf("account %s item %d: %d lines of that item; ", qPrintable(q->AsString(QStringLiteral("kjdm"))),
-                q->AsInt(QStringLiteral("fzdm1")), q->AsInt(QStringLiteral("n")));
+    std::printf("account %s item %d: %d lines of that item; ",
+                qPrintable(q->AsString(QStringLiteral("kjdm"))), q->AsInt(QStringLiteral("fzdm1")),
+                q->AsInt(QStringLiteral("n")));
     const QString code = q->AsString(QStringLiteral("kjdm"));
     const int fzdm1 = q->AsInt(QStringLiteral("fzdm1"));
     std::unique_ptr<DbQuery> n;
@@ -358,11 +362,13 @@ Mode ModeFor(const QString& wanted, const QString& path) {
                 Busiest(path, wanted == QLatin1String("f6"))};
     }
     if (wanted == QLatin1String("pzh")) {
-        return {"pzh", QStringLiteral("select * from Pzh_YMPzhSum where year = ? and month = ?"),
+        return {"pzh",
+                QStringLiteral("select * from Pzh_YMPzhSum where year = ? and month = ?"),
                 {kYear, 6}};
     }
     if (wanted == QLatin1String("zjb1")) {
-        return {"zjb1", QStringLiteral("select * from gdzc_zjb1"),
+        return {"zjb1",
+                QStringLiteral("select * from gdzc_zjb1"),
                 {QString::number(kYear), QStringLiteral("6"), QStringLiteral("0")}};
     }
     Fail(QStringLiteral("unknown mode %1").arg(wanted));

@@ -34,8 +34,10 @@ FROM JDY_YM_Kmfz3_3 a LEFT JOIN JDY_YM_Kmfz2 b ON (a.kjdm IS b.kjdm) AND (a.fzdm
 // one whose whole branch is missing (both credit-sided).
 const char* const kCodes[] = {"1001",    "1002001", "1002002", "2001001",
                               "2001002", "3001001", "9001001"};
-const std::map<QString, int> kSides{{QStringLiteral("1001"), 0},    {QStringLiteral("1002001"), 0},
-                                    {QStringLiteral("1002002"), 1}, {QStringLiteral("2001001"), 1},
+const std::map<QString, int> kSides{{QStringLiteral("1001"), 0},
+                                    {QStringLiteral("1002001"), 0},
+                                    {QStringLiteral("1002002"), 1},
+                                    {QStringLiteral("2001001"), 1},
                                     {QStringLiteral("2001002"), 1}};
 constexpr int kYear = 2023;
 
@@ -44,7 +46,7 @@ using Key = std::pair<QString, std::optional<int>>;
 
 struct Opening {
     int month = 1;
-    double nc = 0, jfLJ = 0, dfLJ = 0;      // amounts
+    double nc = 0, jfLJ = 0, dfLJ = 0;        // amounts
     double ncSl = 0, jfSlLJ = 0, dfSlLJ = 0;  // quantities
 };
 
@@ -69,8 +71,7 @@ bool DebitSided(const QString& code) {
 
 // The balance (amount, quantity) of a key at the end of `month`; nullopt when the key has no
 // row at that month (no opening row and no line up to the month).
-std::optional<std::pair<double, double>> Expected(const Ledger& ledger, const Key& key,
-                                                  int month) {
+std::optional<std::pair<double, double>> Expected(const Ledger& ledger, const Key& key, int month) {
     double jf = 0, df = 0, jfSl = 0, dfSl = 0;
     bool present = false;
     double nc = 0, ncSl = 0;
@@ -117,13 +118,13 @@ protected:
         ASSERT_TRUE(conn.Open(set_.Db()));
         ASSERT_TRUE(SavedQueries::CreateSavedQueries(conn, definitions, &error))
             << error.toStdString();
-        ASSERT_TRUE(conn.ExecScript(QStringLiteral(
-            "DELETE FROM pzGL; DELETE FROM yeGL; DELETE FROM kjkmGL;"
-            "INSERT INTO kjkmGL (dm, mc, jc, mj, fx, sx) VALUES "
-            "('1001', '甲一', 1, 1, 0, 0), ('1002', '甲二', 1, 0, 0, 0), "
-            "('1002001', '借方', 2, 1, 0, 4), ('1002002', '贷方', 2, 1, 1, 1), "
-            "('2001', '乙一', 1, 0, 1, 0), ('2001001', '乙甲', 2, 1, 1, 1), "
-            "('2001002', '乙乙', 2, 1, 1, 0), ('3001', '丙一', 1, 0, 0, 0)")));
+        ASSERT_TRUE(conn.ExecScript(
+            QStringLiteral("DELETE FROM pzGL; DELETE FROM yeGL; DELETE FROM kjkmGL;"
+                           "INSERT INTO kjkmGL (dm, mc, jc, mj, fx, sx) VALUES "
+                           "('1001', '甲一', 1, 1, 0, 0), ('1002', '甲二', 1, 0, 0, 0), "
+                           "('1002001', '借方', 2, 1, 0, 4), ('1002002', '贷方', 2, 1, 1, 1), "
+                           "('2001', '乙一', 1, 0, 1, 0), ('2001001', '乙甲', 2, 1, 1, 1), "
+                           "('2001002', '乙乙', 2, 1, 1, 0), ('3001', '丙一', 1, 0, 0, 0)")));
     }
 
     // Writes a random ledger of one seed: at most one opening row per key in kYear (at month 1
@@ -241,31 +242,28 @@ TEST_F(BalancePropertyTest, MonthEndBalancesAndNextYearOpeningsFollowTheRows) {
             expectedOne.sort();
             // One account reads its own lines by code, the whole chart the year's lines in
             // stored order: the same balances.
-            QStringList one = set_.Rows(
-                QStringLiteral("select * from JDY_YM_Kmfz5"),
-                {QStringLiteral("2001001"), QStringLiteral("2001001"), QString::number(kYear),
-                 QString::number(month)},
-                {QStringLiteral("kjdm"), QStringLiteral("fzdm1"), QStringLiteral("jeYE"),
-                 QStringLiteral("slYE")});
+            QStringList one = set_.Rows(QStringLiteral("select * from JDY_YM_Kmfz5"),
+                                        {QStringLiteral("2001001"), QStringLiteral("2001001"),
+                                         QString::number(kYear), QString::number(month)},
+                                        {QStringLiteral("kjdm"), QStringLiteral("fzdm1"),
+                                         QStringLiteral("jeYE"), QStringLiteral("slYE")});
             one.sort();
             ASSERT_EQ(one, expectedOne);
-            QStringList rows = set_.Rows(
-                QStringLiteral("select * from JDY_YM_Kmfz5"),
-                {QStringLiteral("0"), QStringLiteral("z"), QString::number(kYear),
-                 QString::number(month)},
-                {QStringLiteral("kjdm"), QStringLiteral("fzdm1"), QStringLiteral("jeYE"),
-                 QStringLiteral("slYE")});
+            QStringList rows = set_.Rows(QStringLiteral("select * from JDY_YM_Kmfz5"),
+                                         {QStringLiteral("0"), QStringLiteral("z"),
+                                          QString::number(kYear), QString::number(month)},
+                                         {QStringLiteral("kjdm"), QStringLiteral("fzdm1"),
+                                          QStringLiteral("jeYE"), QStringLiteral("slYE")});
             rows.sort();
             ASSERT_EQ(rows, expected);
             compared += static_cast<int>(rows.size());
             if (month == 12) {
                 // The next year opens with the December balance, as balance and year opening.
                 QStringList carried;
-                for (const QString& row :
-                     set_.Rows(QStringLiteral("select * from NC6"), {QString::number(kYear)},
-                               {QStringLiteral("kjdm"), QStringLiteral("fzdm1"),
-                                QStringLiteral("JE"), QStringLiteral("SL"),
-                                QStringLiteral("ncJE"), QStringLiteral("ncSL")})) {
+                for (const QString& row : set_.Rows(
+                         QStringLiteral("select * from NC6"), {QString::number(kYear)},
+                         {QStringLiteral("kjdm"), QStringLiteral("fzdm1"), QStringLiteral("JE"),
+                          QStringLiteral("SL"), QStringLiteral("ncJE"), QStringLiteral("ncSL")})) {
                     const QStringList cells = row.split(u'|');
                     ASSERT_EQ(cells.at(2), cells.at(4));
                     ASSERT_EQ(cells.at(3), cells.at(5));
@@ -280,11 +278,11 @@ TEST_F(BalancePropertyTest, MonthEndBalancesAndNextYearOpeningsFollowTheRows) {
             // The one-pass movements give the chain's rows.
             const QVariantList chart{QStringLiteral("0"), QStringLiteral("z"),
                                      QString::number(kYear), QString::number(month)};
-            ASSERT_EQ(set_.Rows(QStringLiteral("select * from JDY_YM_Kmfz3 order by kjdm, fzdm1"),
-                                chart),
-                      set_.Rows(QStringLiteral("select * from ref_JDY_YM_Kmfz3 order by kjdm, "
-                                               "fzdm1"),
-                                chart));
+            ASSERT_EQ(
+                set_.Rows(QStringLiteral("select * from JDY_YM_Kmfz3 order by kjdm, fzdm1"), chart),
+                set_.Rows(QStringLiteral("select * from ref_JDY_YM_Kmfz3 order by kjdm, "
+                                         "fzdm1"),
+                          chart));
         }
     }
     EXPECT_GT(compared, 1000);  // the ledgers were not empty

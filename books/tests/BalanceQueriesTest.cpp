@@ -19,12 +19,11 @@ QVariantList AtMonth(QVariantList range, int month) {
     return range;
 }
 
-const QStringList kBalance{QStringLiteral("kjdm"),    QStringLiteral("fzdm1"),
-                           QStringLiteral("month"),   QStringLiteral("ncJE"),
-                           QStringLiteral("JE"),      QStringLiteral("jfjeYJ"),
-                           QStringLiteral("dfjeYJ"),  QStringLiteral("jfjeLJ"),
-                           QStringLiteral("dfjeLJ"),  QStringLiteral("kjfx"),
-                           QStringLiteral("jeYE")};
+const QStringList kBalance{
+    QStringLiteral("kjdm"),   QStringLiteral("fzdm1"),  QStringLiteral("month"),
+    QStringLiteral("ncJE"),   QStringLiteral("JE"),     QStringLiteral("jfjeYJ"),
+    QStringLiteral("dfjeYJ"), QStringLiteral("jfjeLJ"), QStringLiteral("dfjeLJ"),
+    QStringLiteral("kjfx"),   QStringLiteral("jeYE")};
 
 class BalanceQueriesTest : public ::testing::Test {
 protected:
@@ -70,17 +69,17 @@ TEST_F(BalanceQueriesTest, AnOpeningRowWithoutLinesHasARowEveryMonth) {
         SCOPED_TRACE(month);
         const QString before = month < 4 ? QStringLiteral("NULL") : QStringLiteral("0");
         const QString debits = month < 4 ? QStringLiteral("NULL") : QStringLiteral("1000000");
-        EXPECT_EQ(Balances(One(QStringLiteral("1601"), 2023), month,
-                           {QStringLiteral("fzdm1"), QStringLiteral("jfjeYJ"),
-                            QStringLiteral("jfjeLJ"), QStringLiteral("dfjeLJ"),
-                            QStringLiteral("jeYE")}),
-                  (QStringList{
-                      QStringLiteral("8|NULL|%1|%2|%3")
-                          .arg(debits, before, month < 4 ? QStringLiteral("0")
-                                                         : QStringLiteral("1000000")),
-                      QStringLiteral("9|NULL|%1|%1|200000").arg(before),
-                      QStringLiteral("20|NULL|%1|%1|10000").arg(before),
-                  }));
+        EXPECT_EQ(
+            Balances(One(QStringLiteral("1601"), 2023), month,
+                     {QStringLiteral("fzdm1"), QStringLiteral("jfjeYJ"), QStringLiteral("jfjeLJ"),
+                      QStringLiteral("dfjeLJ"), QStringLiteral("jeYE")}),
+            (QStringList{
+                QStringLiteral("8|NULL|%1|%2|%3")
+                    .arg(debits, before,
+                         month < 4 ? QStringLiteral("0") : QStringLiteral("1000000")),
+                QStringLiteral("9|NULL|%1|%1|200000").arg(before),
+                QStringLiteral("20|NULL|%1|%1|10000").arg(before),
+            }));
     }
 }
 
@@ -108,12 +107,12 @@ TEST_F(BalanceQueriesTest, ARowWhoseAccountIsMissingCountsAsCreditSided) {
 
 TEST_F(BalanceQueriesTest, QuantitiesAndForeignAmounts) {
     // 1403001 in tons: 10 at the start of the year, -2 before April, +2 in April, -1 in June.
-    EXPECT_EQ(Balances(One(QStringLiteral("1403001"), 2023), 6,
-                       {QStringLiteral("fzdm1"), QStringLiteral("ncSL"), QStringLiteral("SL"),
-                        QStringLiteral("jfslYJ"), QStringLiteral("dfslYJ"),
-                        QStringLiteral("jfslLJ"), QStringLiteral("dfslLJ"),
-                        QStringLiteral("slYE"), QStringLiteral("jeYE")}),
-              QStringList{QStringLiteral("5|10|8|0|1|2|3|9|36100")});
+    EXPECT_EQ(
+        Balances(One(QStringLiteral("1403001"), 2023), 6,
+                 {QStringLiteral("fzdm1"), QStringLiteral("ncSL"), QStringLiteral("SL"),
+                  QStringLiteral("jfslYJ"), QStringLiteral("dfslYJ"), QStringLiteral("jfslLJ"),
+                  QStringLiteral("dfslLJ"), QStringLiteral("slYE"), QStringLiteral("jeYE")}),
+        QStringList{QStringLiteral("5|10|8|0|1|2|3|9|36100")});
     // The foreign balances at the end of 2023: only the dollar account; 1403001 (attribute 4)
     // and 1601 (14) hold quantities, and the other item accounts have no foreign balance.
     EXPECT_EQ(set_.Rows(QStringLiteral("select * from wb_ye"), AtMonth(Chart(2023), 12)),
@@ -123,9 +122,9 @@ TEST_F(BalanceQueriesTest, QuantitiesAndForeignAmounts) {
               QStringList{QStringLiteral("1002002001|4|11900|USD")});
     // An item missing from the items (99, a foreign amount of 10) is a foreign balance, but has
     // no currency and is dropped from wb_ye_mc.
-    EXPECT_EQ(set_.Rows(QStringLiteral("select kjdm, fzdm1, slYE from wb_ye"),
-                        AtMonth(Chart(2025), 1)),
-              QStringList{QStringLiteral("1122|99|10")});
+    EXPECT_EQ(
+        set_.Rows(QStringLiteral("select kjdm, fzdm1, slYE from wb_ye"), AtMonth(Chart(2025), 1)),
+        QStringList{QStringLiteral("1122|99|10")});
     EXPECT_EQ(set_.Rows(QStringLiteral("select * from wb_ye_mc"), AtMonth(Chart(2025), 1)),
               QStringList());
 }
@@ -150,8 +149,8 @@ TEST_F(BalanceQueriesTest, LeafAndFirstLevelBalances) {
               }));
     // The first-level balance table of the whole chart, in code order; 1002 adds up its bank
     // and foreign-currency leaves.
-    const QStringList table = set_.Rows(QStringLiteral("select * from JDY_YM_Kmzz2"),
-                                        AtMonth(Chart(2023), 12));
+    const QStringList table =
+        set_.Rows(QStringLiteral("select * from JDY_YM_Kmzz2"), AtMonth(Chart(2023), 12));
     ASSERT_GE(table.size(), 3);
     EXPECT_EQ(table.at(0), QStringLiteral("2023|1001|库存现金|0|5000|NULL|NULL|4000|2700|6300"));
     EXPECT_EQ(table.at(1),
@@ -186,13 +185,13 @@ TEST_F(BalanceQueriesTest, VoucherTotalsCompareWholeCents) {
               QStringList{QStringLiteral("2025|1|110.3|110.31")});
     // The books of 2023 balance in every month and voucher.
     EXPECT_EQ(set_.Rows(QStringLiteral("select * from JD_YM_Not"), Chart(2023)), QStringList());
-    EXPECT_EQ(set_.Rows(QStringLiteral("select * from JD_YM_Pzh_Not"), Chart(2023)),
-              QStringList());
+    EXPECT_EQ(set_.Rows(QStringLiteral("select * from JD_YM_Pzh_Not"), Chart(2023)), QStringList());
 }
 
 TEST_F(BalanceQueriesTest, VoucherTotalsPerAccountAndItem) {
     // A line whose account is missing from the chart stays in the first-level totals.
-    EXPECT_EQ(set_.Rows(QStringLiteral("select * from JD_YM_Kmzz where month = 3 order by kjdm"), Chart(2025)),
+    EXPECT_EQ(set_.Rows(QStringLiteral("select * from JD_YM_Kmzz where month = 3 order by kjdm"),
+                        Chart(2025)),
               (QStringList{QStringLiteral("2025|3|1001|库存现金|0|200"),
                            QStringLiteral("2025|3|1999|NULL|200|0")}));
     EXPECT_EQ(set_.Rows(QStringLiteral("select * from JD_Y_Kmzz"), Chart(2025)),
@@ -204,23 +203,28 @@ TEST_F(BalanceQueriesTest, VoucherTotalsPerAccountAndItem) {
               (QStringList{QStringLiteral("2023|6|1002001|700|0|银行存款  工商银行"),
                            QStringLiteral("2023|6|1002002001|7100|700|"
                                           "银行存款  外币存款  中国银行美元户")}));
-    EXPECT_EQ(set_.Rows(QStringLiteral("select * from JD_YM_Kmfz1 where month = 6"),
-                        One(QStringLiteral("1403001"), 2023)),
-              QStringList{QStringLiteral("2023|6|1403001|5|0|0|1|4100|原材料  钢材|螺纹钢|吨|3|0")});
-    EXPECT_EQ(set_.Rows(QStringLiteral("select * from JD_Y_Kmfz1"),
-                        One(QStringLiteral("1403001"), 2023)),
-              QStringList{QStringLiteral("2023|1403001|5|2|8300|1|4100|原材料  钢材|螺纹钢|吨|3|0")});
-    EXPECT_EQ(set_.Rows(QStringLiteral("select * from JD_Y_Kmmx1"),
-                        One(QStringLiteral("1001"), 2023)),
-              QStringList{QStringLiteral("2023|1001|1000|700|库存现金")});
+    EXPECT_EQ(
+        set_.Rows(QStringLiteral("select * from JD_YM_Kmfz1 where month = 6"),
+                  One(QStringLiteral("1403001"), 2023)),
+        QStringList{QStringLiteral("2023|6|1403001|5|0|0|1|4100|原材料  钢材|螺纹钢|吨|3|0")});
+    EXPECT_EQ(
+        set_.Rows(QStringLiteral("select * from JD_Y_Kmfz1"), One(QStringLiteral("1403001"), 2023)),
+        QStringList{QStringLiteral("2023|1403001|5|2|8300|1|4100|原材料  钢材|螺纹钢|吨|3|0")});
+    EXPECT_EQ(
+        set_.Rows(QStringLiteral("select * from JD_Y_Kmmx1"), One(QStringLiteral("1001"), 2023)),
+        QStringList{QStringLiteral("2023|1001|1000|700|库存现金")});
 }
 
 TEST_F(BalanceQueriesTest, VoucherNumberStatistics) {
     // January 2025 uses 1, 2 and 4; February 0 (two lines) and 1 (two vouchers); March 1.
-    EXPECT_EQ(set_.Rows(QStringLiteral("select * from Pzh_YMPzhSum where year = ? order by year, month"), {2025}),
-              (QStringList{QStringLiteral("2025|1|4|3"), QStringLiteral("2025|2|1|2"),
-                           QStringLiteral("2025|3|1|1")}));
-    EXPECT_EQ(set_.Rows(QStringLiteral("select * from Pzh_YMPzhALL where year = ? order by year, month, pzh"), {2025}),
+    EXPECT_EQ(
+        set_.Rows(QStringLiteral("select * from Pzh_YMPzhSum where year = ? order by year, month"),
+                  {2025}),
+        (QStringList{QStringLiteral("2025|1|4|3"), QStringLiteral("2025|2|1|2"),
+                     QStringLiteral("2025|3|1|1")}));
+    EXPECT_EQ(set_.Rows(QStringLiteral(
+                            "select * from Pzh_YMPzhALL where year = ? order by year, month, pzh"),
+                        {2025}),
               (QStringList{QStringLiteral("2025|1|1"), QStringLiteral("2025|1|2"),
                            QStringLiteral("2025|1|4"), QStringLiteral("2025|2|0"),
                            QStringLiteral("2025|2|1"), QStringLiteral("2025|3|1")}));
@@ -237,10 +241,12 @@ TEST_F(BalanceQueriesTest, OpeningRowListings) {
     // carry-over of 2023) balance.
     EXPECT_EQ(set_.Rows(QStringLiteral("select * from YE_NC_YM"), Chart(2023)),
               QStringList{QStringLiteral("2023|4|458000|458000|1080000|1080000|1476000|1476000")});
-    EXPECT_EQ(set_.Rows(QStringLiteral("select * from YE_NC_YM"), Chart(2024)),
-              QStringList{QStringLiteral("2024|1|1475000.56|1475000.56|0|0|1475000.56|1475000.56")});
-    EXPECT_EQ(set_.Rows(QStringLiteral("select * from YE_NC_Kmmx1"), Under(QStringLiteral("1122"), 2023)),
-              QStringList{QStringLiteral("2023|4|1122|应收账款|0|35000|10000|12000|33000")});
+    EXPECT_EQ(
+        set_.Rows(QStringLiteral("select * from YE_NC_YM"), Chart(2024)),
+        QStringList{QStringLiteral("2024|1|1475000.56|1475000.56|0|0|1475000.56|1475000.56")});
+    EXPECT_EQ(
+        set_.Rows(QStringLiteral("select * from YE_NC_Kmmx1"), Under(QStringLiteral("1122"), 2023)),
+        QStringList{QStringLiteral("2023|4|1122|应收账款|0|35000|10000|12000|33000")});
     // Per first-level account; an account missing from the chart keeps its own code.
     EXPECT_EQ(set_.Rows(QStringLiteral("select * from YE_NC_Kmzz1"), Chart(2025)),
               (QStringList{QStringLiteral("2025|1|1001|库存现金|0|1000|0|0|1000"),

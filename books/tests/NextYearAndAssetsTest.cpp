@@ -12,11 +12,10 @@
 
 namespace {
 
-const QStringList kOpening{QStringLiteral("year"), QStringLiteral("month"),
-                           QStringLiteral("kjdm"), QStringLiteral("fzdm1"),
-                           QStringLiteral("SL"),   QStringLiteral("JE"),
-                           QStringLiteral("ncSL"), QStringLiteral("ncJE"),
-                           QStringLiteral("kjsx"), QStringLiteral("fzsx")};
+const QStringList kOpening{QStringLiteral("year"),  QStringLiteral("month"), QStringLiteral("kjdm"),
+                           QStringLiteral("fzdm1"), QStringLiteral("SL"),    QStringLiteral("JE"),
+                           QStringLiteral("ncSL"),  QStringLiteral("ncJE"),  QStringLiteral("kjsx"),
+                           QStringLiteral("fzsx")};
 
 QVariantList At(int year, int month) {
     return {QString::number(year), QString::number(month), QStringLiteral("0")};
@@ -35,9 +34,8 @@ TEST_F(NextYearAndAssetsTest, TheCarryOverOf2023GivesThe2024OpeningRows) {
     // card 9, 4001), lines-only keys (2221001001, 5001001, 6602002, 1602 of card 8), the April
     // start (1001: 6000 at the start of April + 1000 - 700), a credit-side account ending
     // negative (2202 of 3), and a balance of 0 (1122 of 2).
-    const QStringList carried = set_.Rows(
-        QStringLiteral("select * from NC6 order by kjdm, fzdm1"), {QStringLiteral("2023")},
-        kOpening);
+    const QStringList carried = set_.Rows(QStringLiteral("select * from NC6 order by kjdm, fzdm1"),
+                                          {QStringLiteral("2023")}, kOpening);
     const QStringList stored = set_.Rows(
         QStringLiteral("select * from yeGL where year = 2024 order by kjdm, fzdm1"), {}, kOpening);
     EXPECT_EQ(carried, stored);
@@ -52,27 +50,27 @@ TEST_F(NextYearAndAssetsTest, TheCarryOverOf2023GivesThe2024OpeningRows) {
 TEST_F(NextYearAndAssetsTest, MissingAccountsAndItems) {
     // 1999 is missing from the chart: credit-sided, its debit of 200 lowers it, no attribute.
     // 99 is missing from the items: attribute 0.
-    const QStringList carried = set_.Rows(
-        QStringLiteral("select * from NC6 where kjdm in ('1999', '1122') order by kjdm"),
-        {QStringLiteral("2025")}, kOpening);
+    const QStringList carried =
+        set_.Rows(QStringLiteral("select * from NC6 where kjdm in ('1999', '1122') order by kjdm"),
+                  {QStringLiteral("2025")}, kOpening);
     EXPECT_EQ(carried, (QStringList{QStringLiteral("2026|1|1122|99|10|800|10|800|1|0"),
                                     QStringLiteral("2026|1|1999|3|0|300|0|300|NULL|0")}));
 }
 
 TEST_F(NextYearAndAssetsTest, TheInventoryOfCards) {
     // January 2024: the cards with a cost or a depreciation, by name; card 21 has neither.
-    const QStringList columns{QStringLiteral("id"),     QStringLiteral("mc"),
-                              QStringLiteral("gdzcSL"), QStringLiteral("gdzcJE"),
-                              QStringLiteral("ljzjJE"), QStringLiteral("gdzcDJ"),
+    const QStringList columns{QStringLiteral("id"),      QStringLiteral("mc"),
+                              QStringLiteral("gdzcSL"),  QStringLiteral("gdzcJE"),
+                              QStringLiteral("ljzjJE"),  QStringLiteral("gdzcDJ"),
                               QStringLiteral("netValue")};
     EXPECT_EQ(set_.Rows(QStringLiteral("select * from gdzc_pcb"), At(2024, 1), columns),
               (QStringList{QStringLiteral("8|办公楼|1|1000000|8000|1000000|992000"),
                            QStringLiteral("9|货车|1|200000|35000|200000|165000"),
                            QStringLiteral("20|旧设备|2|10000|0|5000|10000")}));
     // March counts March's depreciation voucher.
-    EXPECT_EQ(set_.Rows(QStringLiteral("select * from gdzc_pcb where id = 8"), At(2024, 3),
-                        columns),
-              QStringList{QStringLiteral("8|办公楼|1|1000000|12000|1000000|988000")});
+    EXPECT_EQ(
+        set_.Rows(QStringLiteral("select * from gdzc_pcb where id = 8"), At(2024, 3), columns),
+        QStringList{QStringLiteral("8|办公楼|1|1000000|12000|1000000|988000")});
     // 2025: card 24 has a cost but no quantity, so no unit cost.
     EXPECT_EQ(set_.Rows(QStringLiteral("select * from gdzc_pcb"), At(2025, 4), columns),
               (QStringList{QStringLiteral("24|刨床|0|3000|0|0|3000"),
@@ -88,8 +86,8 @@ TEST_F(NextYearAndAssetsTest, ACardIsDepreciatedInTheMonthsOfItsDefinition) {
     QSet<QString> months8;
     for (int year = 2023; year <= 2024; ++year) {
         for (int month = 1; month <= 12; ++month) {
-            const QStringList ids = set_.Rows(QStringLiteral("select id from gdzc_zjb1"),
-                                              At(year, month));
+            const QStringList ids =
+                set_.Rows(QStringLiteral("select id from gdzc_zjb1"), At(year, month));
             const QString ym = QStringLiteral("%1-%2").arg(year).arg(month);
             if (ids.contains(QStringLiteral("20"))) {
                 months20.insert(ym);
@@ -126,8 +124,9 @@ TEST_F(NextYearAndAssetsTest, TheMonthsCharge) {
     EXPECT_EQ(set_.Rows(QStringLiteral("select * from gdzc_zjb2"), At(2025, 4)),
               QStringList{QStringLiteral("6602001|0|150")});
     // A card whose net value is used up is no longer listed.
-    set_.Exec(QStringLiteral("UPDATE yeGL SET JE = 5000, ncJE = 5000 WHERE year = 2025 AND "
-                             "kjdm = '1602' AND fzdm1 = 22"));
+    set_.Exec(
+        QStringLiteral("UPDATE yeGL SET JE = 5000, ncJE = 5000 WHERE year = 2025 AND "
+                       "kjdm = '1602' AND fzdm1 = 22"));
     EXPECT_EQ(set_.Rows(QStringLiteral("select * from gdzc_zjb2"), At(2025, 4)),
               QStringList{QStringLiteral("6602001|0|50")});
 }

@@ -179,8 +179,9 @@ TEST_F(SavedQueryCatalogueTest, TheTemplateHoldsTheWholeCatalogue) {
         names << QString::fromLatin1(e.name);
     }
     names.sort(Qt::CaseInsensitive);
-    QStringList views = set_.Rows(QStringLiteral("select name from sqlite_master where type = "
-                                                 "'view' and name not like 'sqlite%'"));
+    QStringList views =
+        set_.Rows(QStringLiteral("select name from sqlite_master where type = "
+                                 "'view' and name not like 'sqlite%'"));
     views.sort(Qt::CaseInsensitive);
     EXPECT_EQ(views.size(), 156);
     EXPECT_EQ(views, names);
@@ -242,9 +243,10 @@ TEST_F(SavedQueryCatalogueTest, TheFixtureFillsTheEntryPoints) {
 TEST_F(SavedQueryCatalogueTest, TheFixtureFillsTheBalanceTotalAndAssetEntryPoints) {
     for (const char* name :
          {"JDY_YM_Kmfz5", "JDY_YM_Kmfz6", "JDY_YM_Kmmx1", "JDY_YM_Kmmx2", "JDY_YM_Kmzz1",
-          "JDY_YM_Kmzz2", "wb_ye_mc", "JD_YM_Kmzz", "JD_YM_Kmmx1", "JD_YM_Kmfz1", "JD_YM",
-          "JD_YM_Pzh", "Pzh_YMPzhSum", "Pzh_YMPzhALL", "YE_NC_Kmzz1", "YE_NC_Kmmx1", "YE_NC_Kmfz1",
-          "YE_NC_YM", "NC6", "gdzc_pcb", "gdzc_zjb1", "gdzc_zjb2"}) {
+          "JDY_YM_Kmzz2", "wb_ye_mc",     "JD_YM_Kmzz",   "JD_YM_Kmmx1",  "JD_YM_Kmfz1",
+          "JD_YM",        "JD_YM_Pzh",    "Pzh_YMPzhSum", "Pzh_YMPzhALL", "YE_NC_Kmzz1",
+          "YE_NC_Kmmx1",  "YE_NC_Kmfz1",  "YE_NC_YM",     "NC6",          "gdzc_pcb",
+          "gdzc_zjb1",    "gdzc_zjb2"}) {
         SCOPED_TRACE(name);
         const Entry* entry = nullptr;
         for (const Entry& e : kCatalogue2) {
