@@ -17,6 +17,7 @@
 //   f6cash  the same for the busiest account without items (item 0)
 //   pzh     "select * from Pzh_YMPzhSum where year = ? and month = ?" for June
 //   zjb1    "select * from gdzc_zjb1" for (2024, 6, 0): the cards to depreciate in June
+//   nc6     "select * from NC6" for 2024: the next year's opening rows (the year-end carry-over)
 //
 // Each mode opens the query through the database layer (OpenQuery: the rows are read into
 // memory) the given number of times in one process and prints each run and the median.
@@ -366,6 +367,9 @@ Mode ModeFor(const QString& wanted, const QString& path) {
                 QStringLiteral("select * from Pzh_YMPzhSum where year = ? and month = ?"),
                 {kYear, 6}};
     }
+    if (wanted == QLatin1String("nc6")) {
+        return {"nc6", QStringLiteral("select * from NC6"), {QString::number(kYear)}};
+    }
     if (wanted == QLatin1String("zjb1")) {
         return {"zjb1",
                 QStringLiteral("select * from gdzc_zjb1"),
@@ -402,7 +406,7 @@ int main(int argc, char** argv) {
     if (args.size() < 3) {
         std::fprintf(stderr,
                      "usage: bench_balance_queries setup <folder> <blank cwWrk.mdb>\n"
-                     "       bench_balance_queries kmfz5|kmzz2|agg|agg2|f6|f6cash|pzh|zjb1 "
+                     "       bench_balance_queries kmfz5|kmzz2|agg|agg2|f6|f6cash|pzh|zjb1|nc6 "
                      "<folder> [runs]\n"
                      "       bench_balance_queries plan <folder> <mode>\n"
                      "       bench_balance_queries pair <folder> <mode A> <mode B> [runs]\n");

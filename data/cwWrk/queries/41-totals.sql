@@ -42,16 +42,16 @@ WHERE CAST(round(iif(jfjeHJ IS NULL, 0, jfjeHJ) * 100) AS INTEGER)
    <> CAST(round(iif(dfjeHJ IS NULL, 0, dfjeHJ) * 100) AS INTEGER)
 ORDER BY year, month, pzh;
 
--- Voucher totals per month and first-level account.
+-- Voucher totals per month and first-level account (the lines added up per code first, so each
+-- code is paired with the level-1 accounts once).
 CREATE VIEW JD_YM_Kmzz AS
-WITH codes AS MATERIALIZED (
-    SELECT c.kjdm, b.dm AS dm1, b.mc AS mc1
-    FROM (SELECT DISTINCT kjdm FROM _1km1y_pzGL) c
-    LEFT JOIN kjkmGL b ON b.jc = 1 AND left(c.kjdm, len(b.dm)) = b.dm)
-SELECT a.year, a.month, iif(m.dm1 IS NULL, a.kjdm, m.dm1) AS kjdm, m.mc1 AS mc,
-       round(sum(a.jfJE), 2) AS jfjeHJ, round(sum(a.dfJE), 2) AS dfjeHJ
-FROM _1km1y_pzGL a INNER JOIN codes m ON a.kjdm = m.kjdm
-GROUP BY a.year, a.month, iif(m.dm1 IS NULL, a.kjdm, m.dm1), m.mc1
+SELECT a.year, a.month, iif(b.dm IS NULL, a.kjdm, b.dm) AS kjdm, b.mc,
+       round(sum(a.jfje), 2) AS jfjeHJ, round(sum(a.dfje), 2) AS dfjeHJ
+FROM (SELECT year, month, kjdm, sum(jfJE) AS jfje, sum(dfJE) AS dfje
+      FROM _1km1y_pzGL
+      GROUP BY year, month, kjdm) a
+LEFT JOIN kjkmGL b ON (b.jc = 1) AND (left(a.kjdm, len(b.dm)) = b.dm)
+GROUP BY a.year, a.month, iif(b.dm IS NULL, a.kjdm, b.dm), b.mc
 ORDER BY year, month, kjdm;
 
 -- Voucher totals per month and account.
@@ -87,14 +87,13 @@ ORDER BY c.year, c.month, c.kjdm, c.fzdm1;
 
 -- The same totals for the whole year (no month).
 CREATE VIEW JD_Y_Kmzz AS
-WITH codes AS MATERIALIZED (
-    SELECT c.kjdm, b.dm AS dm1, b.mc AS mc1
-    FROM (SELECT DISTINCT kjdm FROM _1km1y_pzGL) c
-    LEFT JOIN kjkmGL b ON b.jc = 1 AND left(c.kjdm, len(b.dm)) = b.dm)
-SELECT a.year, iif(m.dm1 IS NULL, a.kjdm, m.dm1) AS kjdm, m.mc1 AS mc,
-       round(sum(a.jfJE), 2) AS jfjeHJ, round(sum(a.dfJE), 2) AS dfjeHJ
-FROM _1km1y_pzGL a INNER JOIN codes m ON a.kjdm = m.kjdm
-GROUP BY a.year, iif(m.dm1 IS NULL, a.kjdm, m.dm1), m.mc1
+SELECT a.year, iif(b.dm IS NULL, a.kjdm, b.dm) AS kjdm, b.mc,
+       round(sum(a.jfje), 2) AS jfjeHJ, round(sum(a.dfje), 2) AS dfjeHJ
+FROM (SELECT year, kjdm, sum(jfJE) AS jfje, sum(dfJE) AS dfje
+      FROM _1km1y_pzGL
+      GROUP BY year, kjdm) a
+LEFT JOIN kjkmGL b ON (b.jc = 1) AND (left(a.kjdm, len(b.dm)) = b.dm)
+GROUP BY a.year, iif(b.dm IS NULL, a.kjdm, b.dm), b.mc
 ORDER BY year, kjdm;
 
 CREATE VIEW JD_Y_Kmmx0 AS

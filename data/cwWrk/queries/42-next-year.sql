@@ -42,9 +42,31 @@ CREATE VIEW NC4_2 AS
 SELECT a.kjdm, a.fzdm1, b.SL AS SL1, b.JE AS JE1
 FROM NC4_1 a LEFT JOIN yeGLy b ON (a.kjdm IS b.kjdm) AND (a.fzdm1 IS b.fzdm1);
 
+-- ... with the net movement of NC3: the rows of NC4_2 joined with NC3.  Computed here in one
+-- grouping of the year's lines and opening rows, which gives the same rows without reading the
+-- lines twice: the keys are those of the lines and of the opening rows; SL1, JE1 come from the
+-- opening row (Null without one), SL2, JE2 from the lines (Null without any).  Two opening rows
+-- of one key in one year (which the data check removes) give one row with both added up.
+PARAMETERS myYear Short;
 CREATE VIEW NC4 AS
-SELECT a.*, b.SL2, b.JE2
-FROM NC4_2 a LEFT JOIN NC3 b ON (a.kjdm IS b.kjdm) AND (a.fzdm1 IS b.fzdm1);
+SELECT g.kjdm, g.fzdm1, g.SL1, g.JE1,
+       iif(g.lines > 0,
+           iif(k.fx = 0, iif(g.jfsl IS NULL, 0, g.jfsl) - iif(g.dfsl IS NULL, 0, g.dfsl),
+               iif(g.dfsl IS NULL, 0, g.dfsl) - iif(g.jfsl IS NULL, 0, g.jfsl)), NULL) AS SL2,
+       iif(g.lines > 0,
+           iif(k.fx = 0, iif(g.jfje IS NULL, 0, g.jfje) - iif(g.dfje IS NULL, 0, g.dfje),
+               iif(g.dfje IS NULL, 0, g.dfje) - iif(g.jfje IS NULL, 0, g.jfje)), NULL) AS JE2
+FROM (SELECT u.kjdm, u.fzdm1, sum(u.SL1) AS SL1, sum(u.JE1) AS JE1,
+             sum(u.jfsl) AS jfsl, sum(u.jfje) AS jfje, sum(u.dfsl) AS dfsl, sum(u.dfje) AS dfje,
+             sum(u.lines) AS lines
+      FROM (SELECT kjdm, fzdm1, NULL AS SL1, NULL AS JE1, jfSL AS jfsl, jfJE AS jfje,
+                   dfSL AS dfsl, dfJE AS dfje, 1 AS lines
+            FROM pzGL WHERE year = qp('myYear')
+            UNION ALL
+            SELECT kjdm, fzdm1, SL, JE, NULL, NULL, NULL, NULL, 0
+            FROM yeGL WHERE year = qp('myYear')) u
+      GROUP BY u.kjdm, u.fzdm1) g
+LEFT JOIN kjkmGL k ON g.kjdm = k.dm;
 
 -- The year-end balance, both as the balance at the start of January and as the year opening.
 CREATE VIEW NC5 AS
