@@ -109,6 +109,42 @@ TEST_F(NextYearAndAssetsTest, ACardIsDepreciatedInTheMonthsOfItsDefinition) {
     }
 }
 
+TEST_F(NextYearAndAssetsTest, AnIncompleteDefinitionIsNotDepreciated) {
+    // Card 22 is depreciated in April 2025; any one of its six definition fields zero or empty
+    // (or its expense account "0") takes it out.
+    const QStringList depreciated{QStringLiteral("22"), QStringLiteral("25")};
+    ASSERT_EQ(set_.Rows(QStringLiteral("select id from gdzc_zjb1"), At(2025, 4)), depreciated);
+    const struct {
+        const char* field;
+        QVariant value;
+    } cases[] = {
+        {"f_per_per", 0},
+        {"f_per_per", QVariant()},
+        {"f_kjdm", QStringLiteral("0")},
+        {"f_kjdm", QStringLiteral("")},
+        {"f_kjdm", QVariant()},
+        {"f_y1", 0},
+        {"f_y1", QVariant()},
+        {"f_m1", 0},
+        {"f_m1", QVariant()},
+        {"f_y2", 0},
+        {"f_y2", QVariant()},
+        {"f_m2", 0},
+        {"f_m2", QVariant()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value.toString().toStdString());
+        set_.Exec(
+            QStringLiteral("UPDATE fzkmGL SET f_per_per = 300, f_kjdm = '6602001', "
+                           "f_y1 = 2020, f_m1 = 1, f_y2 = 2030, f_m2 = 12 WHERE ID = 22"));
+        set_.Exec(
+            QStringLiteral("UPDATE fzkmGL SET %1 = ? WHERE ID = 22").arg(QLatin1String(c.field)),
+            {c.value});
+        EXPECT_EQ(set_.Rows(QStringLiteral("select id from gdzc_zjb1"), At(2025, 4)),
+                  QStringList{QStringLiteral("25")});
+    }
+}
+
 TEST_F(NextYearAndAssetsTest, TheMonthsCharge) {
     const QStringList columns{QStringLiteral("id"), QStringLiteral("zj1m"),
                               QStringLiteral("netValue")};
