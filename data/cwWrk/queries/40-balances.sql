@@ -100,24 +100,27 @@ FROM (SELECT p.kjdm, p.fzdm1, NULL AS ncSL, NULL AS ncJE, NULL AS SL, NULL AS JE
              iif(p.month = qp('myMonth'), p.dfsl, NULL) AS dfslYJ,
              iif(p.month = qp('myMonth'), p.dfje, NULL) AS dfjeYJ,
              p.jfsl, p.jfje, p.dfsl, p.dfje
-      FROM (SELECT l.kjdm, l.fzdm1, l.month, sum(l.jfSL) AS jfsl, sum(l.jfJE) AS jfje,
-                   sum(l.dfSL) AS dfsl, sum(l.dfJE) AS dfje
-            FROM (SELECT kjdm, fzdm1, month, jfSL, jfJE, dfSL, dfJE FROM pzGL
-                  WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2'))
-                    AND (year = iif((SELECT count(*) * 8 > (SELECT count(*) FROM kjkmGL)
-                                     FROM kjkmGL WHERE (dm >= qp('myKjdm1'))
-                                                   AND (dm <= qp('myKjdm2'))),
-                                    NULL, qp('myYear')))
-                    AND (month <= qp('myMonth'))
-                  UNION ALL
-                  SELECT kjdm, fzdm1, month, jfSL, jfJE, dfSL, dfJE FROM pzGL
-                  WHERE (+kjdm >= qp('myKjdm1')) AND (+kjdm <= qp('myKjdm2'))
-                    AND (year = iif((SELECT count(*) * 8 > (SELECT count(*) FROM kjkmGL)
-                                     FROM kjkmGL WHERE (dm >= qp('myKjdm1'))
-                                                   AND (dm <= qp('myKjdm2'))),
-                                    qp('myYear'), NULL))
-                    AND (month <= qp('myMonth'))) l
-            GROUP BY l.kjdm, l.fzdm1, l.month) p
+      FROM (SELECT kjdm, fzdm1, month, sum(jfSL) AS jfsl, sum(jfJE) AS jfje, sum(dfSL) AS dfsl,
+                   sum(dfJE) AS dfje
+            FROM pzGL
+            WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2'))
+              AND (year = iif((SELECT count(*) * 8 > (SELECT count(*) FROM kjkmGL)
+                               FROM kjkmGL WHERE (dm >= qp('myKjdm1'))
+                                             AND (dm <= qp('myKjdm2'))),
+                              NULL, qp('myYear')))
+              AND (month <= qp('myMonth'))
+            GROUP BY kjdm, fzdm1, month
+            UNION ALL
+            SELECT kjdm, fzdm1, month, sum(jfSL) AS jfsl, sum(jfJE) AS jfje, sum(dfSL) AS dfsl,
+                   sum(dfJE) AS dfje
+            FROM pzGL
+            WHERE (+kjdm >= qp('myKjdm1')) AND (+kjdm <= qp('myKjdm2'))
+              AND (year = iif((SELECT count(*) * 8 > (SELECT count(*) FROM kjkmGL)
+                               FROM kjkmGL WHERE (dm >= qp('myKjdm1'))
+                                             AND (dm <= qp('myKjdm2'))),
+                              qp('myYear'), NULL))
+              AND (month <= qp('myMonth'))
+            GROUP BY kjdm, fzdm1, month) p
       UNION ALL
       SELECT y.kjdm, y.fzdm1, y.ncSL, y.ncJE, y.SL, y.JE, NULL, NULL, NULL, NULL,
              iif(y.month <= qp('myMonth'), y.jfslLJ, NULL),
