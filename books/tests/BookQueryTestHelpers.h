@@ -45,11 +45,13 @@ inline QString CellText(const QVariant& v) {
 
 class AccountSetFolder {
 public:
-    AccountSetFolder() {
+    // The shared test account set, with the scripts `extraScripts` run after its own (for
+    // example TestSupport::BalancesFixtureScript()).
+    explicit AccountSetFolder(const QStringList& extraScripts = {}) {
         ResetProcessState();
         SysDataDir = dir_.MakeDir(QStringLiteral("sysdata"));
         QString error;
-        ok_ = TestSupport::MakeFixtureAccountSet(Db(), &error);
+        ok_ = TestSupport::MakeFixtureAccountSet(Db(), &error, extraScripts);
         EXPECT_TRUE(ok_) << error.toStdString();
     }
     ~AccountSetFolder() {

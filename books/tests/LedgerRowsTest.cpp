@@ -49,6 +49,15 @@ TEST(LedgerRowsTest, MonthRangeStatementsNameOnlyKnownQueries) {
         EXPECT_TRUE(LedgerRows::LedgerMonthRangeSql(QString::fromUtf8(other)).isEmpty()) << other;
         EXPECT_TRUE(LedgerRows::OrderBy(QString::fromUtf8(other)).isEmpty()) << other;
     }
+    // The account summary reads a month range of the year's totals.
+    EXPECT_EQ(LedgerRows::LedgerMonthRangeSql(QStringLiteral("jd_ym_kmfz1")),
+              QStringLiteral("select * from JD_YM_Kmfz1 where (month >= ?) and (month <= ?) "
+                             "order by year, month, kjdm, fzdm1"));
+    // A balance at one month and a list without months have an order but no month range.
+    for (const char* single : {"JDY_YM_Kmfz5", "JDY_YM_Kmzz2", "JD_Y_Kmzz", "NC6", "gdzc_pcb"}) {
+        EXPECT_TRUE(LedgerRows::LedgerMonthRangeSql(QString::fromUtf8(single)).isEmpty()) << single;
+        EXPECT_FALSE(LedgerRows::OrderBy(QString::fromUtf8(single)).isEmpty()) << single;
+    }
 }
 
 TEST(LedgerRowsTest, OrdersAreThoseOfTheShippedViews) {
@@ -80,11 +89,32 @@ TEST(LedgerRowsTest, OrdersAreThoseOfTheShippedViews) {
     }
     views.reset();
     DbDetail::DropIdle();
-    EXPECT_EQ(checked,
-              (QSet<QString>{
-                  QStringLiteral("zbzz13"), QStringLiteral("zbmxa13"), QStringLiteral("zbzz16"),
-                  QStringLiteral("zbmxa16"), QStringLiteral("zbmf13"), QStringLiteral("zbmf14"),
-                  QStringLiteral("zbmf15"), QStringLiteral("zbmf16"), QStringLiteral("gdzc_mx1")}));
+    EXPECT_EQ(
+        checked,
+        (QSet<QString>{
+            QStringLiteral("zbzz13"), QStringLiteral("zbmxa13"), QStringLiteral("zbzz16"),
+            QStringLiteral("zbmxa16"), QStringLiteral("zbmf13"), QStringLiteral("zbmf14"),
+            QStringLiteral("zbmf15"), QStringLiteral("zbmf16"), QStringLiteral("gdzc_mx1"),
+            // balances, totals, statistics, opening rows, next year, fixed assets
+            QStringLiteral("jdy_ym_kmfz1"), QStringLiteral("jdy_ym_kmfz2"),
+            QStringLiteral("jdy_ym_kmfz5"), QStringLiteral("jdy_ym_kmfz6_1"),
+            QStringLiteral("jdy_ym_kmfz6"), QStringLiteral("jdy_ym_kmfz7"),
+            QStringLiteral("jdy_ym_kmmx1"), QStringLiteral("jdy_ym_kmmx2"),
+            QStringLiteral("jdy_ym_kmzz1"), QStringLiteral("jdy_ym_kmzz2"), QStringLiteral("wb_ye"),
+            QStringLiteral("wb_ye_mc"), QStringLiteral("jd_ym"), QStringLiteral("jd_ym_not"),
+            QStringLiteral("jd_ym_pzh"), QStringLiteral("jd_ym_pzh_not"),
+            QStringLiteral("jd_ym_kmzz"), QStringLiteral("jd_ym_kmmx0"),
+            QStringLiteral("jd_ym_kmmx1"), QStringLiteral("jd_ym_kmfz0"),
+            QStringLiteral("jd_ym_kmfz1_1"), QStringLiteral("jd_ym_kmfz1"),
+            QStringLiteral("jd_y_kmzz"), QStringLiteral("jd_y_kmmx0"), QStringLiteral("jd_y_kmmx1"),
+            QStringLiteral("jd_y_kmfz0"), QStringLiteral("jd_y_kmfz1_1"),
+            QStringLiteral("jd_y_kmfz1"), QStringLiteral("pzh_ympzhall"),
+            QStringLiteral("pzh_ympzhillegal"), QStringLiteral("pzh_ympzhsum_1"),
+            QStringLiteral("pzh_ympzhsum_2"), QStringLiteral("pzh_ympzhsum"),
+            QStringLiteral("ye_nc_kmfz1"), QStringLiteral("ye_nc_kmmx1"),
+            QStringLiteral("ye_nc_kmzz1"), QStringLiteral("ye_nc_ym"), QStringLiteral("nc1"),
+            QStringLiteral("nc6"), QStringLiteral("gdzc_pcb"), QStringLiteral("gdzc_zjb1"),
+            QStringLiteral("gdzc_zjb2")}));
 }
 
 }  // namespace

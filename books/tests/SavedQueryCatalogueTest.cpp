@@ -2,6 +2,8 @@
 // a view of the shipped account-set database with its parameters in binding order, and opens
 // with its values bound, by any letter case of its name.
 
+#include <span>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/QtPrinters.h"
@@ -10,7 +12,7 @@
 
 namespace {
 
-enum class Params { None, Range, Year, RangeYear, KindAccount };
+enum class Params { None, Range, Year, RangeYear, KindAccount, RangeYearMonth, YearMonthChange };
 
 struct Entry {
     const char* name;
@@ -58,6 +60,42 @@ const Entry kCatalogue[] = {
     {"Zbmf14", Params::RangeYear}, {"Zbmf15", Params::RangeYear}, {"Zbmf16", Params::RangeYear},
     {"gdzc_mx1", Params::RangeYear},
 };
+// Balances, totals, voucher-number statistics, opening-row listings, next-year openings and
+// fixed assets.
+const Entry kCatalogue2[] = {
+    {"JDY_YM_Kmfz1", Params::RangeYearMonth}, {"JDY_YM_Kmfz2_1", Params::RangeYearMonth},
+    {"JDY_YM_Kmfz2", Params::RangeYearMonth}, {"JDY_YM_Kmfz3_1", Params::RangeYearMonth},
+    {"JDY_YM_Kmfz3_2", Params::RangeYearMonth}, {"JDY_YM_Kmfz3_3", Params::RangeYearMonth},
+    {"JDY_YM_Kmfz3", Params::RangeYearMonth}, {"JDY_YM_Kmfz4", Params::RangeYearMonth},
+    {"JDY_YM_Kmfz5", Params::RangeYearMonth}, {"JDY_YM_Kmfz6_1", Params::RangeYearMonth},
+    {"JDY_YM_Kmfz6", Params::RangeYearMonth}, {"JDY_YM_Kmfz7", Params::RangeYearMonth},
+    {"JDY_YM_Kmmx1", Params::RangeYearMonth}, {"JDY_YM_Kmmx2", Params::RangeYearMonth},
+    {"JDY_YM_Kmzz1", Params::RangeYearMonth}, {"JDY_YM_Kmzz2", Params::RangeYearMonth},
+    {"wb_ye", Params::RangeYearMonth}, {"wb_ye_mc", Params::RangeYearMonth},
+    {"JD_YM", Params::RangeYear}, {"JD_YM_Not", Params::RangeYear},
+    {"JD_YM_Pzh", Params::RangeYear}, {"JD_YM_Pzh_Not", Params::RangeYear},
+    {"JD_YM_Kmzz", Params::RangeYear}, {"JD_YM_Kmmx0", Params::RangeYear},
+    {"JD_YM_Kmmx1", Params::RangeYear}, {"JD_YM_Kmfz0", Params::RangeYear},
+    {"JD_YM_Kmfz1_1", Params::RangeYear}, {"JD_YM_Kmfz1", Params::RangeYear},
+    {"JD_Y_Kmzz", Params::RangeYear}, {"JD_Y_Kmmx0", Params::RangeYear},
+    {"JD_Y_Kmmx1", Params::RangeYear}, {"JD_Y_Kmfz0", Params::RangeYear},
+    {"JD_Y_Kmfz1_1", Params::RangeYear}, {"JD_Y_Kmfz1", Params::RangeYear},
+    {"Pzh_YMPzhALL", Params::None}, {"Pzh_YMPzhIllegal", Params::None},
+    {"pzh_YMPzhSum_1", Params::None}, {"pzh_YMPzhSum_2", Params::None},
+    {"Pzh_YMPzhSum", Params::None},
+    {"YE_NC_Kmfz1_1", Params::RangeYear}, {"YE_NC_Kmfz1", Params::RangeYear},
+    {"YE_NC_Kmmx1", Params::RangeYear}, {"YE_NC_Kmzz1", Params::RangeYear},
+    {"YE_NC_YM", Params::RangeYear},
+    {"NC1", Params::Year}, {"NC2", Params::Year}, {"NC3", Params::Year},
+    {"NC4_1", Params::Year}, {"NC4_2", Params::Year}, {"NC4", Params::Year},
+    {"NC5", Params::Year}, {"NC6_1", Params::Year}, {"NC6", Params::Year},
+    {"gdzc_mc", Params::None}, {"gdzc_zcyz_1ynm", Params::YearMonthChange},
+    {"gdzc_zcyz_1y1m", Params::YearMonthChange}, {"gdzc_ljzj_1ynm", Params::YearMonthChange},
+    {"gdzc_ljzj_1y1m", Params::YearMonthChange}, {"gdzc_yz_1y1m", Params::YearMonthChange},
+    {"gdzc_zj_1y1m", Params::YearMonthChange}, {"gdzc_yz_zj_1y1m", Params::YearMonthChange},
+    {"gdzc_pcb", Params::YearMonthChange}, {"gdzc_zjb1", Params::YearMonthChange},
+    {"gdzc_zjb2_1", Params::YearMonthChange}, {"gdzc_zjb2", Params::YearMonthChange},
+};
 // clang-format on
 
 QStringList Declared(Params params) {
@@ -73,6 +111,12 @@ QStringList Declared(Params params) {
                     QStringLiteral("myYear:SHORT")};
         case Params::KindAccount:
             return {QStringLiteral("myFzBH:LONG"), QStringLiteral("myKjdm:TEXT")};
+        case Params::RangeYearMonth:
+            return {QStringLiteral("myKjdm1:TEXT"), QStringLiteral("myKjdm2:TEXT"),
+                    QStringLiteral("myYear:SHORT"), QStringLiteral("myMonth:SHORT")};
+        case Params::YearMonthChange:
+            return {QStringLiteral("myYear:SHORT"), QStringLiteral("myMonth:SHORT"),
+                    QStringLiteral("myChangeM:SHORT")};
     }
     return {};
 }
@@ -90,6 +134,11 @@ QVariantList Values(Params params) {
             return BookTest::Chart(2023);
         case Params::KindAccount:
             return {QStringLiteral("1"), QStringLiteral("1122")};
+        case Params::RangeYearMonth:
+            return {QStringLiteral("0"), QStringLiteral("z"), QStringLiteral("2023"),
+                    QStringLiteral("12")};
+        case Params::YearMonthChange:
+            return {QStringLiteral("2024"), QStringLiteral("1"), QStringLiteral("0")};
     }
     return {};
 }
@@ -97,6 +146,11 @@ QVariantList Values(Params params) {
 class SavedQueryCatalogueTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(set_.Ok()); }
+
+    // Every name of `catalogue` is a view recorded with its parameters in binding order (those
+    // of `monthUndeclared` read myMonth undeclared), opens with its values by any letter case of
+    // its name, and does not open without them.
+    void CheckOpens(std::span<const Entry> catalogue, const QStringList& monthUndeclared = {});
 
     BookTest::AccountSetFolder set_;
 };
@@ -106,7 +160,36 @@ TEST_F(SavedQueryCatalogueTest, HoldsNinetyOneQueries) {
 }
 
 TEST_F(SavedQueryCatalogueTest, EveryQueryOpensWithItsParametersBound) {
+    CheckOpens(kCatalogue);
+}
+
+TEST_F(SavedQueryCatalogueTest, EveryBalanceTotalAndAssetQueryOpensWithItsParametersBound) {
+    // JDY_YM_Kmfz2_1 reads myMonth without declaring it; it is the declared myMonth of the
+    // queries built on it, and the same value by position.
+    EXPECT_EQ(std::size(kCatalogue2), 44u + 21u);
+    CheckOpens(kCatalogue2, {QStringLiteral("JDY_YM_Kmfz2_1")});
+}
+
+TEST_F(SavedQueryCatalogueTest, TheTemplateHoldsTheWholeCatalogue) {
+    QStringList names;
     for (const Entry& e : kCatalogue) {
+        names << QString::fromLatin1(e.name);
+    }
+    for (const Entry& e : kCatalogue2) {
+        names << QString::fromLatin1(e.name);
+    }
+    names.sort(Qt::CaseInsensitive);
+    QStringList views =
+        set_.Rows(QStringLiteral("select name from sqlite_master where type = "
+                                 "'view' and name not like 'sqlite%'"));
+    views.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(views.size(), 156);
+    EXPECT_EQ(views, names);
+}
+
+void SavedQueryCatalogueTest::CheckOpens(const std::span<const Entry> catalogue,
+                                         const QStringList& monthUndeclared) {
+    for (const Entry& e : catalogue) {
         const QString name = QString::fromLatin1(e.name);
         SCOPED_TRACE(e.name);
         // A view of that exact name, recorded with its parameters in binding order.
@@ -114,10 +197,14 @@ TEST_F(SavedQueryCatalogueTest, EveryQueryOpensWithItsParametersBound) {
                                            "and name = ?"),
                             {name}),
                   QStringList{name});
+        QStringList declared = Declared(e.params);
+        if (monthUndeclared.contains(name)) {
+            declared.replace(3, QStringLiteral("myMonth:"));
+        }
         EXPECT_EQ(set_.Rows(QStringLiteral("select paramName || ':' || paramType from "
                                            "sysQueryParams where queryName = ? order by pos"),
                             {name}),
-                  Declared(e.params));
+                  declared);
         // It opens as the windows open it, by its name in any letter case.
         for (const QString& spelt : {name, name.toLower(), name.toUpper()}) {
             std::unique_ptr<DbQuery> q;
@@ -141,6 +228,28 @@ TEST_F(SavedQueryCatalogueTest, TheFixtureFillsTheEntryPoints) {
         SCOPED_TRACE(name);
         const Entry* entry = nullptr;
         for (const Entry& e : kCatalogue) {
+            if (qstrcmp(e.name, name) == 0) {
+                entry = &e;
+            }
+        }
+        ASSERT_NE(entry, nullptr);
+        EXPECT_GT(GetSqlRecordCount(set_.Db(),
+                                    QStringLiteral("select * from ") + QString::fromLatin1(name),
+                                    Values(entry->params)),
+                  0);
+    }
+}
+
+TEST_F(SavedQueryCatalogueTest, TheFixtureFillsTheBalanceTotalAndAssetEntryPoints) {
+    for (const char* name :
+         {"JDY_YM_Kmfz5", "JDY_YM_Kmfz6", "JDY_YM_Kmmx1", "JDY_YM_Kmmx2", "JDY_YM_Kmzz1",
+          "JDY_YM_Kmzz2", "wb_ye_mc",     "JD_YM_Kmzz",   "JD_YM_Kmmx1",  "JD_YM_Kmfz1",
+          "JD_YM",        "JD_YM_Pzh",    "Pzh_YMPzhSum", "Pzh_YMPzhALL", "YE_NC_Kmzz1",
+          "YE_NC_Kmmx1",  "YE_NC_Kmfz1",  "YE_NC_YM",     "NC6",          "gdzc_pcb",
+          "gdzc_zjb1",    "gdzc_zjb2"}) {
+        SCOPED_TRACE(name);
+        const Entry* entry = nullptr;
+        for (const Entry& e : kCatalogue2) {
             if (qstrcmp(e.name, name) == 0) {
                 entry = &e;
             }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include "core/db/DbConnection.h"
@@ -38,9 +39,17 @@ inline QString ShippedAccountSetTemplate() {
     return ShippedDatabase(QStringLiteral("cwWrk.mdb"));
 }
 
+// The additions for the tests of balances, totals, voucher-number statistics, next-year openings
+// and fixed assets (fixture/balances_and_assets.sql), run after the shared script.
+inline QString BalancesFixtureScript() {
+    return SourceDir() + QStringLiteral("/tests/support/fixture/balances_and_assets.sql");
+}
+
 // Copies the shipped cwWrk.mdb to `path` (which must not exist) and runs the fixture script on
-// it.  False, with the reason, when a step fails.
-inline bool MakeFixtureAccountSet(const QString& path, QString* error) {
+// it, then each of `extraScripts` in order, all in one transaction.  False, with the reason, when
+// a step fails.
+inline bool MakeFixtureAccountSet(const QString& path, QString* error,
+                                  const QStringList& extraScripts = {}) {
     auto fail = [&](const QString& why) {
         if (error) {
             *error = why;
@@ -69,6 +78,15 @@ inline bool MakeFixtureAccountSet(const QString& path, QString* error) {
     }
     if (!conn.ExecScript(QString::fromUtf8(script.readAll()), error)) {
         return false;
+    }
+    for (const QString& extra : extraScripts) {
+        QFile more(extra);
+        if (!more.open(QIODevice::ReadOnly)) {
+            return fail(QStringLiteral("无法读取 %1").arg(more.fileName()));
+        }
+        if (!conn.ExecScript(QString::fromUtf8(more.readAll()), error)) {
+            return false;
+        }
     }
     return tx.Commit() || fail(tx.ErrorText());
 }

@@ -1,0 +1,232 @@
+-- Saved queries of the account-set database: the balance of every account and item of a code
+-- range at the end of a month, with the month's and the year-to-date movements (JDY_YM_Kmfz5 and
+-- the views on it: per leaf account, per first-level account, with names), and the foreign
+-- balances of the exchange gain-or-loss voucher.  Conventions: 10-accounts.sql.
+--
+-- Parameters of everything here, in binding order: myKjdm1, myKjdm2 (the code range), myYear,
+-- myMonth.  Quantities (and foreign amounts) are rounded to 4 decimals, amounts to 2.
+--
+-- The month-end balance is the year opening (ncSL, ncJE of the year's opening row) plus the
+-- year-to-date debits minus credits for a debit-side account, plus credits minus debits for any
+-- other (a credit-side account, or one missing from the chart, whose kjfx is Null).  The
+-- year-to-date movements are the voucher lines of the year up to the month and, once the opening
+-- row's month is reached, the movements before that month that the opening row carries (an
+-- account set started in April has its January to March in the April opening row: for January
+-- to March the balance is the year opening alone).
+--
+-- A key (kjdm, fzdm1) is every account and item with an opening row in the year or a voucher
+-- line (or opening row) up to the month.  Keys are matched with IS (and grouped, where Nulls
+-- are alike), so that a line without an item value (Null fzdm1) keeps its amounts under its own
+-- key rather than losing them.
+
+-- The month's movements per account and item.
+PARAMETERS myYear Short, myMonth Short;
+CREATE VIEW JDY_YM_Kmfz1 AS
+SELECT year, kjdm, fzdm1,
+       round(sum(jfSL), 4) AS jfslYJ, round(sum(jfJE), 2) AS jfjeYJ,
+       round(sum(dfSL), 4) AS dfslYJ, round(sum(dfJE), 2) AS dfjeYJ
+FROM _1km1y_pzGL
+WHERE (year = qp('myYear')) AND (month = qp('myMonth'))
+GROUP BY year, kjdm, fzdm1
+ORDER BY year, kjdm, fzdm1;
+
+-- The voucher lines of the year up to the month, and the opening rows up to the month with the
+-- movements of their year before their month as amounts.
+CREATE VIEW JDY_YM_Kmfz2_1 AS
+SELECT a.year, a.kjdm, a.fzdm1, a.jfSL AS jfsl, a.jfJE AS jfje, a.dfSL AS dfsl, a.dfJE AS dfje
+FROM _1km1y_pzGL a
+WHERE (a.year = qp('myYear')) AND (a.month <= qp('myMonth'))
+UNION ALL
+SELECT b.year, b.kjdm, b.fzdm1, b.jfslLJ AS jfsl, b.jfjeLJ AS jfje, b.dfslLJ AS dfsl,
+       b.dfjeLJ AS dfje
+FROM _1km1y_yeGL b
+WHERE (b.year = qp('myYear')) AND (b.month <= qp('myMonth'));
+
+-- The movements from January through the month.
+PARAMETERS myYear Short, myMonth Short;
+CREATE VIEW JDY_YM_Kmfz2 AS
+SELECT c.year, c.kjdm, c.fzdm1,
+       round(sum(c.jfsl), 4) AS jfslLJ, round(sum(c.jfje), 2) AS jfjeLJ,
+       round(sum(c.dfsl), 4) AS dfslLJ, round(sum(c.dfje), 2) AS dfjeLJ
+FROM JDY_YM_Kmfz2_1 c
+GROUP BY c.year, c.kjdm, c.fzdm1
+ORDER BY c.year, c.kjdm, c.fzdm1;
+
+-- The keys, each once.
+CREATE VIEW JDY_YM_Kmfz3_1 AS
+SELECT kjdm, fzdm1 FROM _1km1y_yeGL
+UNION
+SELECT kjdm, fzdm1 FROM JDY_YM_Kmfz1
+UNION
+SELECT kjdm, fzdm1 FROM JDY_YM_Kmfz2;
+
+-- Every key with its year opening and its balance at the start of the opening row's month.
+CREATE VIEW JDY_YM_Kmfz3_2 AS
+SELECT a.kjdm, a.fzdm1, b.ncSL, b.ncJE, b.SL, b.JE
+FROM JDY_YM_Kmfz3_1 a LEFT JOIN _1km1y_yeGL b ON (a.kjdm IS b.kjdm) AND (a.fzdm1 IS b.fzdm1);
+
+-- ... with the month's movements.
+CREATE VIEW JDY_YM_Kmfz3_3 AS
+SELECT a.*, b.jfslYJ, b.jfjeYJ, b.dfslYJ, b.dfjeYJ
+FROM JDY_YM_Kmfz3_2 a LEFT JOIN JDY_YM_Kmfz1 b ON (a.kjdm IS b.kjdm) AND (a.fzdm1 IS b.fzdm1);
+
+-- ... with the year-to-date movements: the rows of JDY_YM_Kmfz3_3 joined with JDY_YM_Kmfz2.
+-- Computed here in one grouping of the year's lines up to the month and the year's opening rows,
+-- without a join, which gives the same rows: the keys are those of the opening rows and of the
+-- lines up to the month (the month's lines are among them); a key's year opening and balance at
+-- the start of the opening row's month come from its opening row (Null without one), its month's
+-- movements from its lines of the month, its year-to-date movements from its lines up to the
+-- month and the earlier movements of its opening row once the row's month is reached (each Null
+-- when nothing counts).  Two opening rows of one key in one year (which the data check removes)
+-- give one row with both added up.
+--
+-- The lines are read in one of two ways, chosen by the code range when the query opens: a range
+-- that holds more than an eighth of the chart (the whole chart, as the balance table and the
+-- period end ask) reads the year's lines in the order they are stored, month by month; a
+-- narrower one (an account, as voucher entry asks) seeks its codes by year and code.  The two
+-- selections hold the same lines; the other one looks for the year Null, which every index of
+-- the lines begins with, and reads none.
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short, myMonth Short;
+CREATE VIEW JDY_YM_Kmfz3 AS
+SELECT qp('myYear') AS year, qp('myMonth') AS month, s.kjdm, s.fzdm1,
+       sum(s.ncSL) AS ncSL, sum(s.ncJE) AS ncJE, sum(s.SL) AS SL, sum(s.JE) AS JE,
+       round(sum(s.jfslYJ), 4) AS jfslYJ, round(sum(s.jfjeYJ), 2) AS jfjeYJ,
+       round(sum(s.dfslYJ), 4) AS dfslYJ, round(sum(s.dfjeYJ), 2) AS dfjeYJ,
+       round(sum(s.jfsl), 4) AS jfslLJ, round(sum(s.jfje), 2) AS jfjeLJ,
+       round(sum(s.dfsl), 4) AS dfslLJ, round(sum(s.dfje), 2) AS dfjeLJ
+FROM (SELECT p.kjdm, p.fzdm1, NULL AS ncSL, NULL AS ncJE, NULL AS SL, NULL AS JE,
+             iif(p.month = qp('myMonth'), p.jfsl, NULL) AS jfslYJ,
+             iif(p.month = qp('myMonth'), p.jfje, NULL) AS jfjeYJ,
+             iif(p.month = qp('myMonth'), p.dfsl, NULL) AS dfslYJ,
+             iif(p.month = qp('myMonth'), p.dfje, NULL) AS dfjeYJ,
+             p.jfsl, p.jfje, p.dfsl, p.dfje
+      FROM (SELECT kjdm, fzdm1, month, sum(jfSL) AS jfsl, sum(jfJE) AS jfje, sum(dfSL) AS dfsl,
+                   sum(dfJE) AS dfje
+            FROM pzGL
+            WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2'))
+              AND (year = iif((SELECT count(*) * 8 > (SELECT count(*) FROM kjkmGL)
+                               FROM kjkmGL WHERE (dm >= qp('myKjdm1'))
+                                             AND (dm <= qp('myKjdm2'))),
+                              NULL, qp('myYear')))
+              AND (month <= qp('myMonth'))
+            GROUP BY kjdm, fzdm1, month
+            UNION ALL
+            SELECT kjdm, fzdm1, month, sum(jfSL) AS jfsl, sum(jfJE) AS jfje, sum(dfSL) AS dfsl,
+                   sum(dfJE) AS dfje
+            FROM pzGL
+            WHERE (+kjdm >= qp('myKjdm1')) AND (+kjdm <= qp('myKjdm2'))
+              AND (year = iif((SELECT count(*) * 8 > (SELECT count(*) FROM kjkmGL)
+                               FROM kjkmGL WHERE (dm >= qp('myKjdm1'))
+                                             AND (dm <= qp('myKjdm2'))),
+                              qp('myYear'), NULL))
+              AND (month <= qp('myMonth'))
+            GROUP BY kjdm, fzdm1, month) p
+      UNION ALL
+      SELECT y.kjdm, y.fzdm1, y.ncSL, y.ncJE, y.SL, y.JE, NULL, NULL, NULL, NULL,
+             iif(y.month <= qp('myMonth'), y.jfslLJ, NULL),
+             iif(y.month <= qp('myMonth'), y.jfjeLJ, NULL),
+             iif(y.month <= qp('myMonth'), y.dfslLJ, NULL),
+             iif(y.month <= qp('myMonth'), y.dfjeLJ, NULL)
+      FROM _1km1y_yeGL y
+      WHERE y.year = qp('myYear')) s
+GROUP BY s.kjdm, s.fzdm1;
+
+-- ... with the category, balance side, attribute and monetary flag of the account.
+CREATE VIEW JDY_YM_Kmfz4 AS
+SELECT a.*, b.lb AS kjlb, b.fx AS kjfx, b.sx AS kjsx, b.hb AS kjhb
+FROM JDY_YM_Kmfz3 a LEFT JOIN kjkmGL b ON a.kjdm = b.dm;
+
+-- ... with the quantity and amount balance at the end of the month, every Null taken as 0.
+CREATE VIEW JDY_YM_Kmfz5 AS
+SELECT *,
+       round(iif(kjfx = 0,
+                 iif(ncSL IS NULL, 0, ncSL) + iif(jfslLJ IS NULL, 0, jfslLJ)
+                     - iif(dfslLJ IS NULL, 0, dfslLJ),
+                 iif(ncSL IS NULL, 0, ncSL) - iif(jfslLJ IS NULL, 0, jfslLJ)
+                     + iif(dfslLJ IS NULL, 0, dfslLJ)), 4) AS slYE,
+       round(iif(kjfx = 0,
+                 iif(ncJE IS NULL, 0, ncJE) + iif(jfjeLJ IS NULL, 0, jfjeLJ)
+                     - iif(dfjeLJ IS NULL, 0, dfjeLJ),
+                 iif(ncJE IS NULL, 0, ncJE) - iif(jfjeLJ IS NULL, 0, jfjeLJ)
+                     + iif(dfjeLJ IS NULL, 0, dfjeLJ)), 2) AS jeYE
+FROM JDY_YM_Kmfz4
+ORDER BY kjdm, fzdm1;
+
+-- ... with the account's full name.
+CREATE VIEW JDY_YM_Kmfz6_1 AS
+SELECT a.*, b.mc AS kjkmmc
+FROM JDY_YM_Kmfz5 a LEFT JOIN kjkmEndALL b ON a.kjdm = b.dm
+ORDER BY a.kjdm, a.fzdm1;
+
+-- ... with the item's name, unit, kind and foreign-currency flag.
+CREATE VIEW JDY_YM_Kmfz6 AS
+SELECT c.*, d.mc AS fzkmmc, d.dwmc AS fzkmdwmc, d.bh AS fzkmbh, d.sx AS fzkmsx
+FROM JDY_YM_Kmfz6_1 c LEFT JOIN fzkmGL d ON c.fzdm1 = d.id
+ORDER BY c.kjdm, c.fzdm1;
+
+CREATE VIEW JDY_YM_Kmfz7 AS
+SELECT year AS 年, kjdm AS 科目代码, kjkmmc AS 科目名称, fzdm1 AS 辅助代码,
+       fzkmmc AS 辅助科目名称, kjfx AS 余额方向, ncJE AS 年初余额, jfjeYJ AS 借方月计,
+       dfjeYJ AS 贷方月计, jfjeLJ AS 借方累计, dfjeLJ AS 贷方累计, jeYE AS 余额,
+       ncSL AS 年初数量或外币余额, jfslYJ AS 借方数量或外币月计, dfslYJ AS 贷方数量或外币月计,
+       jfslLJ AS 借方数量或外币累计, dfslLJ AS 贷方数量或外币累计, slYE AS 数量或外币余额
+FROM JDY_YM_Kmfz6
+ORDER BY 科目代码, 辅助代码;
+
+-- The balances per leaf account (the items added up).
+CREATE VIEW JDY_YM_Kmmx1 AS
+SELECT year, kjdm, kjlb, kjfx, kjsx, month,
+       round(sum(ncJE), 2) AS ncYE0, round(sum(jfjeYJ), 2) AS jfYJ, round(sum(dfjeYJ), 2) AS dfYJ,
+       round(sum(jfjeLJ), 2) AS jfLJ, round(sum(dfjeLJ), 2) AS dfLJ, round(sum(jeYE), 2) AS YE,
+       round(sum(JE), 2) AS ncYE1
+FROM JDY_YM_Kmfz5
+GROUP BY year, month, kjdm, kjlb, kjfx, kjsx
+ORDER BY year, month, kjdm, kjlb, kjfx, kjsx;
+
+-- The balance table at leaf level.
+CREATE VIEW JDY_YM_Kmmx2 AS
+SELECT a.year AS 年, a.kjdm AS 科目代码, b.mc AS 科目名称, a.kjfx AS 余额方向,
+       a.ncYE0 AS 年初余额, a.jfYJ AS 借方月计, a.dfYJ AS 贷方月计, a.jfLJ AS 借方累计,
+       a.dfLJ AS 贷方累计, a.YE AS 余额
+FROM JDY_YM_Kmmx1 a LEFT JOIN kjkmEndALL b ON a.kjdm = b.dm
+ORDER BY 年, 科目代码, 余额方向;
+
+-- The balances per first-level account and balance side: a row's first-level account is the
+-- level-1 account whose code begins the row's code.  A row under no level-1 account of the chart
+-- (its account missing from the chart) stays in the totals under its own code, without a name.
+-- The items of a code are added up first, so each code is paired with the level-1 accounts once.
+CREATE VIEW JDY_YM_Kmzz1 AS
+SELECT a.year, iif(b.dm IS NULL, a.kjdm, b.dm) AS kjdm, b.mc, a.kjfx, a.month,
+       round(sum(a.ncJE), 2) AS ncYE0, round(sum(a.jfjeYJ), 2) AS jfYJ,
+       round(sum(a.dfjeYJ), 2) AS dfYJ, round(sum(a.jfjeLJ), 2) AS jfLJ,
+       round(sum(a.dfjeLJ), 2) AS dfLJ, round(sum(a.jeYE), 2) AS YE, round(sum(a.JE), 2) AS ncYE1
+FROM (SELECT year, month, kjdm, kjfx, sum(ncJE) AS ncJE, sum(jfjeYJ) AS jfjeYJ,
+             sum(dfjeYJ) AS dfjeYJ, sum(jfjeLJ) AS jfjeLJ, sum(dfjeLJ) AS dfjeLJ,
+             sum(jeYE) AS jeYE, sum(JE) AS JE
+      FROM JDY_YM_Kmfz5
+      GROUP BY year, month, kjdm, kjfx) a
+LEFT JOIN kjkmGL b ON (b.jc = 1) AND (left(a.kjdm, len(b.dm)) = b.dm)
+GROUP BY a.year, a.month, iif(b.dm IS NULL, a.kjdm, b.dm), b.mc, a.kjfx
+ORDER BY year, month, kjdm, kjfx;
+
+-- The balance table at first level.
+CREATE VIEW JDY_YM_Kmzz2 AS
+SELECT year AS 年, kjdm AS 科目代码, mc AS 科目名称, kjfx AS 余额方向, ncYE0 AS 年初余额,
+       jfYJ AS 借方月计, dfYJ AS 贷方月计, jfLJ AS 借方累计, dfLJ AS 贷方累计, YE AS 余额
+FROM JDY_YM_Kmzz1
+ORDER BY 年, 科目代码, 余额方向;
+
+-- The foreign balances: item accounts whose quantity column holds a foreign amount (attribute
+-- neither 0 nor 3, 4, 13, 14), with a foreign balance that is not zero.
+CREATE VIEW wb_ye AS
+SELECT year AS year1, month, kjdm, fzdm1, kjlb, kjfx, kjsx, slYE, jeYE
+FROM JDY_YM_Kmfz5
+WHERE (kjsx <> 0) AND (kjsx <> 3) AND (kjsx <> 4) AND (kjsx <> 13) AND (kjsx <> 14)
+  AND (slYE <> 0)
+ORDER BY kjdm, fzdm1;
+
+-- ... with the item's currency; a row without its item is dropped.
+CREATE VIEW wb_ye_mc AS
+SELECT a.*, b.wbMC
+FROM wb_ye a INNER JOIN fzkmGL b ON a.fzdm1 = b.id
+ORDER BY a.kjdm, a.fzdm1;
