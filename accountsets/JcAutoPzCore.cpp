@@ -13,7 +13,8 @@
 namespace {
 
 const QString kHint = QStringLiteral(
-    "\r\n注：如果无法在辅助科目列选择相应的内容，\r\n　　须先再选择会计科目，才能选择对应的辅助科目！");
+    "\r\n注：如果无法在辅助科目列选择相应的内容，\r\n　　须先再选择会计科目，才能选择对应的辅助科目"
+    "！");
 const QString kBalancing = QStringLiteral("平衡数");
 
 // Column lengths of the tables (Text(n)).
@@ -79,8 +80,12 @@ int AutoPzClass(const AutoPzRec& rec) {
 }
 
 QStringList AutoPzGridTitles() {
-    return {QStringLiteral("生成顺序"), QStringLiteral("类别"),     QStringLiteral("摘要"),
-            QStringLiteral("生成时间"), QStringLiteral("结转内容"), QStringLiteral("结转到"),
+    return {QStringLiteral("生成顺序"),
+            QStringLiteral("类别"),
+            QStringLiteral("摘要"),
+            QStringLiteral("生成时间"),
+            QStringLiteral("结转内容"),
+            QStringLiteral("结转到"),
             QString()};
 }
 
@@ -311,8 +316,8 @@ QString CheckCustomLines(AutoPzLines& lines, const AutoPzLookups& lookups, int k
     for (int r = 1; r <= last; ++r) {
         const QString account = Cell(lines, r, 2);
         const QString item = Cell(lines, r, 3);
-        const QString s = lookups.LeafAccountField(AutoPzEntryCode(account, kjdmWidth),
-                                                   QStringLiteral("sx"));
+        const QString s =
+            lookups.LeafAccountField(AutoPzEntryCode(account, kjdmWidth), QStringLiteral("sx"));
         const QString k = item.isEmpty() ? QString() : lookups.AuxItem(item, 2);
         auto in = [](const QString& v, std::initializer_list<const char*> set) {
             for (const char* x : set) {
@@ -455,11 +460,12 @@ namespace {
 bool WriteLines(DbConnection& conn, int bh, const std::vector<AutoPzLine>& lines, QString* error) {
     int xh = 0;
     for (const AutoPzLine& line : lines) {
-        if (!conn.Exec(QStringLiteral("INSERT INTO pzAutoDyGL2 (bh, zdy_XhInBH, zdy_zy1, zdy_Kjdm, "
-                                      "zdy_Fzdm1, zdy_jfje, zdy_dfje) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                       {bh, ++xh, line.zy1, line.kjdm, line.fzdm1, TextOrNull(line.jfje),
-                        TextOrNull(line.dfje)},
-                       error)) {
+        if (!conn.Exec(
+                QStringLiteral("INSERT INTO pzAutoDyGL2 (bh, zdy_XhInBH, zdy_zy1, zdy_Kjdm, "
+                               "zdy_Fzdm1, zdy_jfje, zdy_dfje) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {bh, ++xh, line.zy1, line.kjdm, line.fzdm1, TextOrNull(line.jfje),
+                 TextOrNull(line.dfje)},
+                error)) {
             return false;
         }
     }
@@ -517,8 +523,9 @@ AutoPzSaveResult SaveAutoPzDef(const QString& dbFile, const AutoPzDef& def, int 
     }
     std::unique_ptr<DbQuery> qry;
     if (mode == 0 && def.lb == 3) {
-        if (!OpenQueryInConn(qry, conn,
-                             QStringLiteral("select bh from pzAutoMcGL2 where substr(LB, 1, 1) = '3'"))) {
+        if (!OpenQueryInConn(
+                qry, conn,
+                QStringLiteral("select bh from pzAutoMcGL2 where substr(LB, 1, 1) = '3'"))) {
             Fail(error, qry->ErrorText());
             return AutoPzSaveResult::Failed;
         }
@@ -528,25 +535,24 @@ AutoPzSaveResult SaveAutoPzDef(const QString& dbFile, const AutoPzDef& def, int 
     }
     const auto classColumns = ClassColumns(def);
     if (mode == 0) {
-        if (!OpenQueryInConn(qry, conn,
-                             QStringLiteral("select max(bh) as m from pzAutoMcGL2"))) {
+        if (!OpenQueryInConn(qry, conn, QStringLiteral("select max(bh) as m from pzAutoMcGL2"))) {
             Fail(error, qry->ErrorText());
             return AutoPzSaveResult::Failed;
         }
         *bh = qry->AsInt(QStringLiteral("m")) + 1;
-        QStringList columns = {QStringLiteral("xh"),  QStringLiteral("bh"),
-                               QStringLiteral("LB"),  QStringLiteral("zy0"),
-                               QStringLiteral("fjs"), QStringLiteral("iWhere"),
+        QStringList columns = {QStringLiteral("xh"),   QStringLiteral("bh"),
+                               QStringLiteral("LB"),   QStringLiteral("zy0"),
+                               QStringLiteral("fjs"),  QStringLiteral("iWhere"),
                                QStringLiteral("iWhen")};
         QVariantList values = {0, *bh, QString::number(def.lb), def.zy0, fjs, 0, def.iWhen};
         for (const auto& [column, value] : classColumns) {
             columns << column;
             values << value;
         }
-        const QString sql = QStringLiteral("INSERT INTO pzAutoMcGL2 (%1) VALUES (%2)")
-                                .arg(columns.join(QStringLiteral(", ")),
-                                     QStringList(columns.size(), QStringLiteral("?"))
-                                         .join(QStringLiteral(", ")));
+        const QString sql =
+            QStringLiteral("INSERT INTO pzAutoMcGL2 (%1) VALUES (%2)")
+                .arg(columns.join(QStringLiteral(", ")),
+                     QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
         if (!conn.Exec(sql, values, error)) {
             return AutoPzSaveResult::Failed;
         }
@@ -571,8 +577,8 @@ AutoPzSaveResult SaveAutoPzDef(const QString& dbFile, const AutoPzDef& def, int 
         }
     }
     if (def.lb == 0) {
-        if (mode != 0 && !conn.Exec(QStringLiteral("DELETE FROM pzAutoDyGL2 WHERE bh = ?"), {*bh},
-                                    error)) {
+        if (mode != 0 &&
+            !conn.Exec(QStringLiteral("DELETE FROM pzAutoDyGL2 WHERE bh = ?"), {*bh}, error)) {
             return AutoPzSaveResult::Failed;
         }
         if (!WriteLines(conn, *bh, def.lines, error)) {
@@ -581,9 +587,9 @@ AutoPzSaveResult SaveAutoPzDef(const QString& dbFile, const AutoPzDef& def, int 
     } else if (def.lb == 2) {
         std::set<QString> kept;
         if (mode != 0) {
-            if (!OpenQueryInConn(qry, conn,
-                                 QStringLiteral("select id, fromKjdm from pzAutoDyGL2 where bh = ?"),
-                                 {*bh})) {
+            if (!OpenQueryInConn(
+                    qry, conn, QStringLiteral("select id, fromKjdm from pzAutoDyGL2 where bh = ?"),
+                    {*bh})) {
                 Fail(error, qry->ErrorText());
                 return AutoPzSaveResult::Failed;
             }

@@ -89,15 +89,17 @@ QString Lines(std::initializer_list<QString> lines) {
 QString ClassMemo(int lb) {
     switch (lb) {
         case 0:
-            return Lines({QStringLiteral("△该类别可用于自动生成各种灵活的凭证，如："), QString(),
-                          QStringLiteral("　　自动计算营业税、所得税、城建税、教育费附加、......等等；"),
-                          QStringLiteral("　　在下面凭证格式的借贷方中需要填写本系统提供的财务公式，"),
-                          QStringLiteral("　　以便系统取数时使用；具体使用方法请点击右侧　→")});
+            return Lines(
+                {QStringLiteral("△该类别可用于自动生成各种灵活的凭证，如："), QString(),
+                 QStringLiteral("　　自动计算营业税、所得税、城建税、教育费附加、......等等；"),
+                 QStringLiteral("　　在下面凭证格式的借贷方中需要填写本系统提供的财务公式，"),
+                 QStringLiteral("　　以便系统取数时使用；具体使用方法请点击右侧　→")});
         case 1:
-            return Lines({QStringLiteral("△该类别专门用于自动生成结转商品销售成本的凭证，类似这样："),
-                          QString(), QStringLiteral("　　借：主营业务成本　　65"),
-                          QStringLiteral("　　　贷：库存商品－－A商品　10*2=20"),
-                          QStringLiteral("　　　　　　　　　－－B商品　15*3=45")});
+            return Lines(
+                {QStringLiteral("△该类别专门用于自动生成结转商品销售成本的凭证，类似这样："),
+                 QString(), QStringLiteral("　　借：主营业务成本　　65"),
+                 QStringLiteral("　　　贷：库存商品－－A商品　10*2=20"),
+                 QStringLiteral("　　　　　　　　　－－B商品　15*3=45")});
         case 2:
             return Lines({QStringLiteral("△该类别可用于自动生成各种结转的凭证，如："), QString(),
                           QStringLiteral("　　收支转本年利润、"),
@@ -134,9 +136,9 @@ TfrmJcAutoPz_set::TfrmJcAutoPz_set(QWidget* parent) : QDialog(parent) {
                          {QStringLiteral("自定义类"), QStringLiteral("销售成本结转类"),
                           QStringLiteral("通用结转类"), QStringLiteral("计提折旧类")},
                          1, -1, QRect(6, 4, 190, 128));
-    lblLBHint = MakeLabel(pnl_LB, "lblLBHint",
-                          QStringLiteral("←请点击左侧的类别，以查看各类具体的说明"),
-                          QRect(210, 50, 600, 30));
+    lblLBHint =
+        MakeLabel(pnl_LB, "lblLBHint", QStringLiteral("←请点击左侧的类别，以查看各类具体的说明"),
+                  QRect(210, 50, 600, 30));
     memLB = MakeMemo(pnl_LB, "memLB", QRect(206, 4, 720, 128));
     QPalette olive = memLB->palette();
     olive.setColor(QPalette::Text, QColor(128, 128, 0));
@@ -196,20 +198,21 @@ TfrmJcAutoPz_set::TfrmJcAutoPz_set(QWidget* parent) : QDialog(parent) {
     MakeLabel(pnl_2, "lblIN", QStringLiteral("转入方："), QRect(550, 4, 200, 24));
     cmbIN = MakeList(pnl_2, "cmbIN", QRect(550, 30, 400, 28));
     lblToDm_sx = MakeLabel(pnl_2, "lblToDm_sx", QString(), QRect(960, 30, 170, 28));
-    rdoGrpFX2 = MakeGroup(pnl_2, "rdoGrpFX2", QStringLiteral("转入方向："),
-                          {QStringLiteral("借方"), QStringLiteral("贷方")}, 2, -1,
-                          QRect(550, 70, 280, 56));
-    rdoGrpToUseYe = MakeGroup(
-        pnl_2, "rdoGrpToUseYe", QStringLiteral("转出数额："),
-        {QStringLiteral("有余额即转出"), QStringLiteral("发生额转出"), QStringLiteral("只转出上月余额")},
-        3, 0, QRect(550, 136, 580, 56));
+    rdoGrpFX2 =
+        MakeGroup(pnl_2, "rdoGrpFX2", QStringLiteral("转入方向："),
+                  {QStringLiteral("借方"), QStringLiteral("贷方")}, 2, -1, QRect(550, 70, 280, 56));
+    rdoGrpToUseYe = MakeGroup(pnl_2, "rdoGrpToUseYe", QStringLiteral("转出数额："),
+                              {QStringLiteral("有余额即转出"), QStringLiteral("发生额转出"),
+                               QStringLiteral("只转出上月余额")},
+                              3, 0, QRect(550, 136, 580, 56));
     mem_2_DspPZ = MakeMemo(pnl_2, "mem_2_DspPZ", QRect(550, 204, 580, 246));
 
     // ---- class 3: depreciation ----
     pnl_3 = MakePanel(this, "pnl_3", panelRect);
     mem_3_sm = MakeMemo(pnl_3, "mem_3_sm", QRect(10, 10, 1120, 300));
     chkZjMode = new QCheckBox(
-        QStringLiteral("本月增加的资产不提折旧、本月减少的资产照提折旧（不勾选则本月增减的资产将计算折旧）"),
+        QStringLiteral(
+            "本月增加的资产不提折旧、本月减少的资产照提折旧（不勾选则本月增减的资产将计算折旧）"),
         pnl_3);
     chkZjMode->setObjectName(QStringLiteral("chkZjMode"));
     chkZjMode->setGeometry(10, 320, 1000, 28);
@@ -225,8 +228,8 @@ TfrmJcAutoPz_set::TfrmJcAutoPz_set(QWidget* parent) : QDialog(parent) {
     cmbFzkm->setVisible(false);
     mem_1_sm->setPlainText(Lines(
         {QStringLiteral("△说明："), QString(),
-         QStringLiteral("　1)按照左侧的要求，选择三个科目，系统即可自动完成结转成本的凭证；"), QString(),
-         QStringLiteral("　2)左侧三个科目的名称不一定非得是："),
+         QStringLiteral("　1)按照左侧的要求，选择三个科目，系统即可自动完成结转成本的凭证；"),
+         QString(), QStringLiteral("　2)左侧三个科目的名称不一定非得是："),
          QStringLiteral("　　库存商品、主营业务收入、主营业务成本，"), QString(),
          QStringLiteral("　　只要分别具备记录库存、记录销售收入、记录成本的功能即可；"), QString(),
          QStringLiteral("　3)如果三个科目的属性设置不符合要求，则无法选择。"), QString(),
@@ -235,11 +238,12 @@ TfrmJcAutoPz_set::TfrmJcAutoPz_set(QWidget* parent) : QDialog(parent) {
          QStringLiteral("　　记录成　　本的科目，其属性必须是：无、实物、实物加数量　三者之一"),
          QString()}));
     chkZjMode->setChecked(true);
-    mem_3_sm->setPlainText(Lines(
-        {QString(), QStringLiteral("△说明："), QString(),
-         QStringLiteral("　对于计提折旧类的设置，只要直接保存即可、不需要其他的设置了。"), QString(),
-         QStringLiteral("　设置后，如果数据完备，系统就会在[期末处理]时自动生成折旧凭证。"),
-         QString()}));
+    mem_3_sm->setPlainText(
+        Lines({QString(), QStringLiteral("△说明："), QString(),
+               QStringLiteral("　对于计提折旧类的设置，只要直接保存即可、不需要其他的设置了。"),
+               QString(),
+               QStringLiteral("　设置后，如果数据完备，系统就会在[期末处理]时自动生成折旧凭证。"),
+               QString()}));
     for (QWidget* panel : {pnl_mc, pnl_0, pnl_1, pnl_2, pnl_3}) {
         panel->setVisible(false);
     }
@@ -290,9 +294,9 @@ void TfrmJcAutoPz_set::InitAutoPzLineGrid() {
     StrGrd_dy->SetRowCount(kAutoPzLineRows + 1);
     StrGrd_dy->SetFixedRows(1);
     StrGrd_dy->SetFixedCols(1);
-    StrGrd_dy->SetRows(0, {QStringLiteral("行号"), QStringLiteral("摘要"),
-                           QStringLiteral("会计科目"), QStringLiteral("辅助科目"),
-                           QStringLiteral("借方公式"), QStringLiteral("贷方公式")});
+    StrGrd_dy->SetRows(
+        0, {QStringLiteral("行号"), QStringLiteral("摘要"), QStringLiteral("会计科目"),
+            QStringLiteral("辅助科目"), QStringLiteral("借方公式"), QStringLiteral("贷方公式")});
     const int widths[] = {35, 170, 280, 180, 180, 180};
     for (int c = 0; c < 6; ++c) {
         StrGrd_dy->SetColWidths(c, widths[c]);
@@ -426,9 +430,10 @@ void TfrmJcAutoPz_set::cmbKjkmExit() {
         StrGrd_dy->SetCells(2, row, text);
         cmbFzkm->clear();
         if (!text.isEmpty()) {
-            const int sx = lookups_.LeafAccountField(AutoPzEntryCode(text, AutoPzKjdmWidth),
-                                                     QStringLiteral("sx"))
-                               .toInt();
+            const int sx =
+                lookups_
+                    .LeafAccountField(AutoPzEntryCode(text, AutoPzKjdmWidth), QStringLiteral("sx"))
+                    .toInt();
             if (sx > 0) {
                 cmbFzkm->addItems(lookups_.ItemNamesFor(sx));
             }
@@ -492,7 +497,8 @@ void TfrmJcAutoPz_set::LoadCustomLines() {
             2, n,
             AutoPzAccountEntry(code, lookups_.LeafAccountField(code, QStringLiteral("mc")),
                                AutoPzKjdmWidth));
-        StrGrd_dy->SetCells(3, n, item == 0 ? QString() : lookups_.AuxItem(QString::number(item), 0));
+        StrGrd_dy->SetCells(3, n,
+                            item == 0 ? QString() : lookups_.AuxItem(QString::number(item), 0));
         StrGrd_dy->SetCells(4, n, r.AsString(QStringLiteral("zdy_jfje")));
         StrGrd_dy->SetCells(5, n, r.AsString(QStringLiteral("zdy_dfje")));
     }
@@ -505,8 +511,9 @@ void TfrmJcAutoPz_set::ShowCostAccountAttr(QComboBox* list, QLabel* label) {
     label->clear();
     int sx = 0;
     if (list->currentIndex() >= 0) {
-        sx = lookups_.LeafAccountField(AutoPzEntryCode(list->currentText(), kEntryWidth),
-                                       QStringLiteral("sx"))
+        sx = lookups_
+                 .LeafAccountField(AutoPzEntryCode(list->currentText(), kEntryWidth),
+                                   QStringLiteral("sx"))
                  .toInt();
     }
     label->setText(QStringLiteral("科目属性：") + GetKjsxName(sx, false));
@@ -538,8 +545,9 @@ void TfrmJcAutoPz_set::LoadCostOfSalesDef() {
 void TfrmJcAutoPz_set::ShowInAccountAttr() {
     const int sx = cmbIN->currentIndex() < 0
                        ? 0
-                       : lookups_.LeafAccountField(AutoPzEntryCode(cmbIN->currentText(), kEntryWidth),
-                                                   QStringLiteral("sx"))
+                       : lookups_
+                             .LeafAccountField(AutoPzEntryCode(cmbIN->currentText(), kEntryWidth),
+                                               QStringLiteral("sx"))
                              .toInt();
     lblToDm_sx->setText(QStringLiteral("科目属性：") + GetKjsxName(sx, false));
 }
@@ -578,7 +586,8 @@ QStringList TfrmJcAutoPz_set::TickedSources() const {
 void TfrmJcAutoPz_set::LoadCarryOverDef() {
     std::unique_ptr<DbQuery> qry;
     if (!OpenQuery(qry, AutoPzDbName,
-                   QStringLiteral("select fromKjdm from pzAutoDyGL2 where bh = ?"), {AutoPzSetBh})) {
+                   QStringLiteral("select fromKjdm from pzAutoDyGL2 where bh = ?"),
+                   {AutoPzSetBh})) {
         ShowError(qry->ErrorText());
         return;
     }

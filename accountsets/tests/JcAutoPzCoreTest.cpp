@@ -78,7 +78,8 @@ AutoPzLines Grid(std::initializer_list<LineSpec> specs) {
 
 const QString kMismatch = QStringLiteral("会计科目与辅助科目不匹配！\r\n第 ");
 const QString kHint = QStringLiteral(
-    "\r\n注：如果无法在辅助科目列选择相应的内容，\r\n　　须先再选择会计科目，才能选择对应的辅助科目！");
+    "\r\n注：如果无法在辅助科目列选择相应的内容，\r\n　　须先再选择会计科目，才能选择对应的辅助科目"
+    "！");
 
 }  // namespace
 
@@ -103,13 +104,14 @@ TEST(JcAutoPzCheck, CustomLines) {
         {"trailing account without formula dropped",
          Grid({{1, "6602", "", "A1", ""}, {2, "1001", "", "", "A1"}, {3, "1001", "", "", ""}}),
          {}},
-        {"two balancing",
-         Grid({{1, "6602", "", "平衡数", ""}, {2, "1001", "", "", "平衡数"}}),
+        {"two balancing", Grid({{1, "6602", "", "平衡数", ""}, {2, "1001", "", "", "平衡数"}}),
          QStringLiteral("一份凭证里面最多只能有一个[平衡数]！")},
         {"balancing on both sides of one line counts once",
-         Grid({{1, "6602", "", "平衡数", "平衡数"}, {2, "1001", "", "", "A1"}}), {}},
+         Grid({{1, "6602", "", "平衡数", "平衡数"}, {2, "1001", "", "", "A1"}}),
+         {}},
         {"balancing beyond the last line counts",
-         Grid({{1, "6602", "", "平衡数", ""}, {2, "1001", "", "", "A1"}, {9, "", "", "平衡数", ""}}),
+         Grid(
+             {{1, "6602", "", "平衡数", ""}, {2, "1001", "", "", "A1"}, {9, "", "", "平衡数", ""}}),
          QStringLiteral("一份凭证里面最多只能有一个[平衡数]！")},
         {"unit account with a project item",
          Grid({{1, "6603", "一号项目", "A1", ""}, {2, "1001", "", "", "A1"}}),
@@ -117,15 +119,16 @@ TEST(JcAutoPzCheck, CustomLines) {
              QStringLiteral("\r\n属性为部门、项目或单位，但辅助科目列的内容却不是！请更改。") +
              kHint},
         {"unit account with a unit item",
-         Grid({{1, "6603", "长江公司", "A1", ""}, {2, "1001", "", "", "A1"}}), {}},
+         Grid({{1, "6603", "长江公司", "A1", ""}, {2, "1001", "", "", "A1"}}),
+         {}},
         {"no attribute but an item",
          Grid({{1, "6602", "", "A1", ""}, {2, "1001", "华东公司", "", "A1"}}),
          kMismatch + QStringLiteral("2 行的会计科目：") + Entry("1001") +
              QStringLiteral("\r\n没有属性，但辅助科目列却有内容！不对！请更改。") + kHint},
         {"journal account with a customer passes",
-         Grid({{1, "1002", "华东公司", "A1", ""}, {2, "1001", "", "", "A1"}}), {}},
-        {"goods account without item",
-         Grid({{1, "1405", "", "A1", ""}, {2, "1001", "", "", "A1"}}),
+         Grid({{1, "1002", "华东公司", "A1", ""}, {2, "1001", "", "", "A1"}}),
+         {}},
+        {"goods account without item", Grid({{1, "1405", "", "A1", ""}, {2, "1001", "", "", "A1"}}),
          kMismatch + QStringLiteral("1 行的会计科目：") + Entry("1405") +
              QStringLiteral("\r\n属性为实物或实物数量，但辅助科目列的内容却不是实物！请更改。") +
              kHint},
@@ -161,13 +164,17 @@ TEST(JcAutoPzCheck, CustomLinesTrimmedAndWritten) {
 
 TEST(JcAutoPzCheck, CarryOver) {
     const AutoPzLookups chart = SmallChart();
-    const QString profit = AutoPzAccountEntry(QStringLiteral("4103"), QStringLiteral("本年利润"), 20);
-    const QString goods = AutoPzAccountEntry(QStringLiteral("4104"), QStringLiteral("利润分配"), 20);
-    const QString customer = AutoPzAccountEntry(QStringLiteral("1122"), QStringLiteral("应收账款"), 20);
+    const QString profit =
+        AutoPzAccountEntry(QStringLiteral("4103"), QStringLiteral("本年利润"), 20);
+    const QString goods =
+        AutoPzAccountEntry(QStringLiteral("4104"), QStringLiteral("利润分配"), 20);
+    const QString customer =
+        AutoPzAccountEntry(QStringLiteral("1122"), QStringLiteral("应收账款"), 20);
     const QString attrRule =
         QStringLiteral("转入方的会计科目：") + goods.left(50).trimmed() +
-        QStringLiteral("\r设置了属性，所以必须满足以下条件：\r\n\r\n1)转出方所有科目的属性与转入方的属性"
-                       "完全一致；或者：\r\n\r\n2)转入方的属性是[实物]，转出方所有科目的属性是[实物加数量]。");
+        QStringLiteral(
+            "\r设置了属性，所以必须满足以下条件：\r\n\r\n1)转出方所有科目的属性与转入方的属性"
+            "完全一致；或者：\r\n\r\n2)转入方的属性是[实物]，转出方所有科目的属性是[实物加数量]。");
     struct Case {
         const char* name;
         int side;
@@ -179,17 +186,44 @@ TEST(JcAutoPzCheck, CarryOver) {
     const Case cases[] = {
         {"no side", -1, profit, 0, {QStringLiteral("6001")}, QStringLiteral("转入方向没有选择！")},
         {"no target", 1, {}, 0, {QStringLiteral("6001")}, QStringLiteral("转入方没有选择！")},
-        {"no amount", 1, profit, -1, {QStringLiteral("6001")}, QStringLiteral("转出数额没有选择！")},
+        {"no amount",
+         1,
+         profit,
+         -1,
+         {QStringLiteral("6001")},
+         QStringLiteral("转出数额没有选择！")},
         {"no source", 1, profit, 0, {}, QStringLiteral("转出方科目必须要勾选至少一个！")},
-        {"income with expense", 1, profit, 0, {QStringLiteral("6001"), QStringLiteral("6602")},
-         QStringLiteral("不能同时勾选：收入科目和费用（或成本）科目！\r\n\r\n否则结转凭证会不正确！")},
-        {"income with cost", 1, profit, 0, {QStringLiteral("6051"), QStringLiteral("6401")},
-         QStringLiteral("不能同时勾选：收入科目和费用（或成本）科目！\r\n\r\n否则结转凭证会不正确！")},
-        {"target without attribute takes any source", 0, profit, 0,
-         {QStringLiteral("6001"), QStringLiteral("6051"), QStringLiteral("1122")}, {}},
-        {"goods target takes goods with quantity", 0, goods, 0,
-         {QStringLiteral("1405"), QStringLiteral("1406")}, {}},
-        {"goods target refuses no attribute", 0, goods, 1, {QStringLiteral("1405"), QStringLiteral("1001")},
+        {"income with expense",
+         1,
+         profit,
+         0,
+         {QStringLiteral("6001"), QStringLiteral("6602")},
+         QStringLiteral(
+             "不能同时勾选：收入科目和费用（或成本）科目！\r\n\r\n否则结转凭证会不正确！")},
+        {"income with cost",
+         1,
+         profit,
+         0,
+         {QStringLiteral("6051"), QStringLiteral("6401")},
+         QStringLiteral(
+             "不能同时勾选：收入科目和费用（或成本）科目！\r\n\r\n否则结转凭证会不正确！")},
+        {"target without attribute takes any source",
+         0,
+         profit,
+         0,
+         {QStringLiteral("6001"), QStringLiteral("6051"), QStringLiteral("1122")},
+         {}},
+        {"goods target takes goods with quantity",
+         0,
+         goods,
+         0,
+         {QStringLiteral("1405"), QStringLiteral("1406")},
+         {}},
+        {"goods target refuses no attribute",
+         0,
+         goods,
+         1,
+         {QStringLiteral("1405"), QStringLiteral("1001")},
          attrRule},
         {"goods target refuses customer", 0, goods, 2, {QStringLiteral("1122")}, attrRule},
         {"customer target takes journal", 0, customer, 0, {QStringLiteral("1002")}, {}},
@@ -202,7 +236,8 @@ TEST(JcAutoPzCheck, CarryOver) {
 
 TEST(JcAutoPzCheck, CostOfSalesAndHeader) {
     const AutoPzLookups chart = SmallChart();
-    const QString s = QStringLiteral("1405"), r = QStringLiteral("6001"), c = QStringLiteral("6401");
+    const QString s = QStringLiteral("1405"), r = QStringLiteral("6001"),
+                  c = QStringLiteral("6401");
     EXPECT_EQ(CheckCostOfSalesDef(s, r, c, chart), QString());
     EXPECT_EQ(CheckCostOfSalesDef(s, {}, c, chart), QStringLiteral("三类科目都必须选择！"));
     EXPECT_EQ(CheckCostOfSalesDef(QStringLiteral("1406"), r, c, chart),
@@ -210,14 +245,16 @@ TEST(JcAutoPzCheck, CostOfSalesAndHeader) {
     EXPECT_EQ(CheckCostOfSalesDef(s, QStringLiteral("6051"), c, chart),
               QStringLiteral("记录销售收入的科目必须是设置了[实物加数量]属性！"));
     EXPECT_EQ(CheckCostOfSalesDef(s, r, QStringLiteral("6603"), chart),
-              QStringLiteral("记录销售成本的科目，其属性必须是以下之一：\r\n没有属性、实物、实物加数量！"));
+              QStringLiteral(
+                  "记录销售成本的科目，其属性必须是以下之一：\r\n没有属性、实物、实物加数量！"));
 
     std::vector<AutoPzRec> defs(2);
     defs[0].bh = 1;
     defs[0].zy0 = QStringLiteral("期末结转收入");
     defs[1].bh = 2;
     defs[1].zy0 = QStringLiteral("期末结转成本");
-    EXPECT_EQ(CheckAutoPzHeader(QStringLiteral("  "), -1, defs), QStringLiteral("凭证摘要不能为空！"));
+    EXPECT_EQ(CheckAutoPzHeader(QStringLiteral("  "), -1, defs),
+              QStringLiteral("凭证摘要不能为空！"));
     EXPECT_EQ(CheckAutoPzHeader(QStringLiteral(" 期末结转收入 "), -1, defs),
               QStringLiteral("凭证摘要不能与别的自动凭证的摘要重复！"));
     // The definition being changed keeps its own summary.
@@ -324,7 +361,8 @@ protected:
 TEST_F(JcAutoPzDbTest, NumbersDeletesAndOrders) {
     EXPECT_EQ(MaxAutoPzBh(Defs()), 0);
     const int a = Add(CarryOver("结转收入", {QStringLiteral("6001")}));
-    const int b = Add(CarryOver("结转费用", {QStringLiteral("6602001"), QStringLiteral("6602002")}));
+    const int b =
+        Add(CarryOver("结转费用", {QStringLiteral("6602001"), QStringLiteral("6602002")}));
     const int c = Add(Depreciation("计提折旧"));
     EXPECT_EQ((std::vector<int>{a, b, c}), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(MaxAutoPzBh(Defs()), 3);
@@ -379,23 +417,27 @@ TEST_F(JcAutoPzDbTest, SecondDepreciationRefused) {
 }
 
 TEST_F(JcAutoPzDbTest, CarryOverChangeKeepsTheRowsStillTicked) {
-    const int bh = Add(CarryOver("结转费用", {QStringLiteral("6602001"), QStringLiteral("6602002")}));
+    const int bh =
+        Add(CarryOver("结转费用", {QStringLiteral("6602001"), QStringLiteral("6602002")}));
     // A converted row carries an old source side, which a change keeps.
     QString error;
-    ASSERT_TRUE(ExecSql(kDb,
-                        QStringLiteral("UPDATE pzAutoDyGL2 SET fromKjfx = 1 WHERE fromKjdm = '6602001'"),
-                        {}, &error));
-    const QStringList before =
-        Rows(QStringLiteral("select id, fromKjdm, fromKjfx from pzAutoDyGL2 where fromKjdm = '6602001'"));
-    AutoPzDef change = CarryOver("结转费用", {QStringLiteral("6602001"), QStringLiteral("5001001")});
+    ASSERT_TRUE(ExecSql(
+        kDb, QStringLiteral("UPDATE pzAutoDyGL2 SET fromKjfx = 1 WHERE fromKjdm = '6602001'"), {},
+        &error));
+    const QStringList before = Rows(QStringLiteral(
+        "select id, fromKjdm, fromKjfx from pzAutoDyGL2 where fromKjdm = '6602001'"));
+    AutoPzDef change =
+        CarryOver("结转费用", {QStringLiteral("6602001"), QStringLiteral("5001001")});
     change.toUseYe = 2;
     int b = bh;
     ASSERT_EQ(SaveAutoPzDef(kDb, change, 2, &b, &error), AutoPzSaveResult::Saved);
-    EXPECT_EQ(Rows(QStringLiteral("select id, fromKjdm, fromKjfx from pzAutoDyGL2 where fromKjdm = '6602001'")),
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select id, fromKjdm, fromKjfx from pzAutoDyGL2 where fromKjdm = '6602001'")),
               before);
-    EXPECT_EQ(Rows(QStringLiteral("select fromKjdm from pzAutoDyGL2 where bh = ? order by fromKjdm"),
-                   {bh}),
-              (QStringList{QStringLiteral("5001001"), QStringLiteral("6602001")}));
+    EXPECT_EQ(
+        Rows(QStringLiteral("select fromKjdm from pzAutoDyGL2 where bh = ? order by fromKjdm"),
+             {bh}),
+        (QStringList{QStringLiteral("5001001"), QStringLiteral("6602001")}));
     EXPECT_EQ(Rows(QStringLiteral("select LB, toKjdm, toKjfx, toUseYe, xh from pzAutoMcGL2")),
               QStringList{QStringLiteral("2|4001|1|2|0")});
 }
@@ -405,26 +447,37 @@ TEST_F(JcAutoPzDbTest, CustomSaveReplacesLinesInOneTransaction) {
     def.lb = 0;
     def.zy0 = QStringLiteral("计提城建税");
     def.fjs = QStringLiteral("1");
-    def.lines = {{QStringLiteral("计提城建税"), QStringLiteral("6602001"), 0, QStringLiteral("JE(2221001002)*0.07"), {}},
-                 {QStringLiteral("计提城建税"), QStringLiteral("2221001002"), 0, {}, QStringLiteral("平衡数")}};
+    def.lines = {{QStringLiteral("计提城建税"),
+                  QStringLiteral("6602001"),
+                  0,
+                  QStringLiteral("JE(2221001002)*0.07"),
+                  {}},
+                 {QStringLiteral("计提城建税"),
+                  QStringLiteral("2221001002"),
+                  0,
+                  {},
+                  QStringLiteral("平衡数")}};
     const int bh = Add(def);
-    EXPECT_EQ(Rows(QStringLiteral("select zdy_XhInBH, zdy_Kjdm, zdy_jfje is null, zdy_dfje "
-                                  "from pzAutoDyGL2 where bh = ? order by zdy_XhInBH"),
-                   {bh}),
-              (QStringList{QStringLiteral("1|6602001|0|"), QStringLiteral("2|2221001002|1|平衡数")}));
+    EXPECT_EQ(
+        Rows(QStringLiteral("select zdy_XhInBH, zdy_Kjdm, zdy_jfje is null, zdy_dfje "
+                            "from pzAutoDyGL2 where bh = ? order by zdy_XhInBH"),
+             {bh}),
+        (QStringList{QStringLiteral("1|6602001|0|"), QStringLiteral("2|2221001002|1|平衡数")}));
     const QStringList stored = Rows(QStringLiteral("select * from pzAutoDyGL2"));
 
     // A change that fails half-way (the second new line refused) leaves the old lines.
     QString error;
-    ASSERT_TRUE(ExecSql(kDb,
-                        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON pzAutoDyGL2 "
-                                       "WHEN NEW.zdy_XhInBH = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-                        {}, &error));
+    ASSERT_TRUE(
+        ExecSql(kDb,
+                QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON pzAutoDyGL2 "
+                               "WHEN NEW.zdy_XhInBH = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                {}, &error));
     def.zy0 = QStringLiteral("计提城建税2");
     int b = bh;
     EXPECT_EQ(SaveAutoPzDef(kDb, def, 2, &b, &error), AutoPzSaveResult::Failed);
     EXPECT_EQ(Rows(QStringLiteral("select * from pzAutoDyGL2")), stored);
-    EXPECT_EQ(Rows(QStringLiteral("select zy0 from pzAutoMcGL2")), QStringList{QStringLiteral("计提城建税")});
+    EXPECT_EQ(Rows(QStringLiteral("select zy0 from pzAutoMcGL2")),
+              QStringList{QStringLiteral("计提城建税")});
 
     // A non-numeric attachment count writes nothing; a vanished definition is not written.
     def.fjs = QStringLiteral("x");
@@ -445,5 +498,6 @@ TEST_F(JcAutoPzDbTest, LookupsOfTheSet) {
     EXPECT_EQ(chart_.AuxItem(QStringLiteral("螺纹钢"), 1), QStringLiteral("5"));
     EXPECT_EQ(chart_.AuxItem(QStringLiteral("办公楼"), 2), QStringLiteral("13"));
     EXPECT_EQ(chart_.AuxItem(QStringLiteral("无此项"), 2), QString());
-    EXPECT_EQ(chart_.ItemNamesFor(14), (QStringList{QStringLiteral("办公楼"), QStringLiteral("货车")}));
+    EXPECT_EQ(chart_.ItemNamesFor(14),
+              (QStringList{QStringLiteral("办公楼"), QStringLiteral("货车")}));
 }

@@ -202,7 +202,8 @@ private Q_SLOTS:
         recorder.Clear();
         window.btnAddClick();
         QCOMPARE(recorder.Texts(), QStringList{kSecondDepreciation});
-        QCOMPARE(Column(window.StrGrd_mc, 6), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        QCOMPARE(Column(window.StrGrd_mc, 6),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 
         // Changing the carry-over: it shows as stored; unticking a source removes that row only,
         // and the unchanged summary passes the uniqueness check.
@@ -236,10 +237,12 @@ private Q_SLOTS:
         window.rowDrag->MoveRow(2, 1);
         QVERIFY(window.InSortMode());
         QVERIFY(window.btnAdd->isHidden() && !window.btnSort_save->isHidden());
-        QCOMPARE(Column(window.StrGrd_mc, 6), (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
+        QCOMPARE(Column(window.StrGrd_mc, 6),
+                 (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
         window.btnSort_cancelClick();
         QVERIFY(!window.InSortMode());
-        QCOMPARE(Column(window.StrGrd_mc, 6), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        QCOMPARE(Column(window.StrGrd_mc, 6),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
         window.btnSortClick();
         QCOMPARE(recorder.LastText(),
                  QStringLiteral("鼠标按住[生成顺序]列的某行，\r\n并将其拖到适当位置即可排序。"));
@@ -248,7 +251,8 @@ private Q_SLOTS:
         QCOMPARE(recorder.LastText(), QStringLiteral("新的排序已生效。"));
         QCOMPARE(Rows(kDb, QStringLiteral("select bh, xh from pzAutoMcGL2 order by xh")),
                  (QStringList{QStringLiteral("2|1"), QStringLiteral("1|2")}));
-        QCOMPARE(Column(window.StrGrd_mc, 0), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        QCOMPARE(Column(window.StrGrd_mc, 0),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 
         // Deleting asks first; No keeps it, Yes removes the definition and its source rows.
         SelectRowOf(window, QStringLiteral("结转收入"));
@@ -293,8 +297,8 @@ private Q_SLOTS:
             editor.edtZY0->setText(QStringLiteral("计提坏账"));
             editor.btnSaveClick();  // one line
             QVERIFY(editor.isVisible());
-            editor.StrGrd_dy->SetCells(2, 3,
-                                       AutoPzAccountEntry(QStringLiteral("6602001"), QString(), 11));
+            editor.StrGrd_dy->SetCells(
+                2, 3, AutoPzAccountEntry(QStringLiteral("6602001"), QString(), 11));
             editor.StrGrd_dy->SetCells(5, 3, QStringLiteral(" 平衡数 "));
             editor.btnSaveClick();  // row 2 empty
             editor.StrGrd_dy->SetCells(2, 2, editor.StrGrd_dy->Cells(2, 3));
@@ -310,20 +314,21 @@ private Q_SLOTS:
                               QStringLiteral("中间不能有空行！\r\n第 2 行是空行！"),
                               QStringLiteral("一份凭证里面最多只能有一个[平衡数]！"),
                               QStringLiteral("保存成功！")}));
-        QCOMPARE(Rows(kDb, QStringLiteral("select bh, zdy_XhInBH, zdy_zy1, zdy_Kjdm, zdy_Fzdm1, "
-                                          "zdy_jfje, zdy_dfje from pzAutoDyGL2 order by zdy_XhInBH")),
-                 (QStringList{QStringLiteral("1|1|计提坏账|1122|1|QM(1122)|"),
-                              QStringLiteral("1|2|计提坏账|6602001|0||平衡数")}));
+        QCOMPARE(
+            Rows(kDb, QStringLiteral("select bh, zdy_XhInBH, zdy_zy1, zdy_Kjdm, zdy_Fzdm1, "
+                                     "zdy_jfje, zdy_dfje from pzAutoDyGL2 order by zdy_XhInBH")),
+            (QStringList{QStringLiteral("1|1|计提坏账|1122|1|QM(1122)|"),
+                         QStringLiteral("1|2|计提坏账|6602001|0||平衡数")}));
 
         // Opening it again shows the lines as stored.
         TfrmJcAutoPz::editorRunner = [&first](QDialog& dialog) {
             auto& editor = static_cast<TfrmJcAutoPz_set&>(dialog);
             editor.show();
-            QCOMPARE(editor.StrGrd_dy->Rows(1),
-                     (QStringList{QStringLiteral("1"), QStringLiteral("计提坏账"), first,
-                                  QStringLiteral("华东公司"), QStringLiteral("QM(1122)"), QString()}));
-            QCOMPARE(editor.StrGrd_dy->Cells(2, 2),
-                     QStringLiteral("6602001    管理费用  折旧费"));
+            QCOMPARE(
+                editor.StrGrd_dy->Rows(1),
+                (QStringList{QStringLiteral("1"), QStringLiteral("计提坏账"), first,
+                             QStringLiteral("华东公司"), QStringLiteral("QM(1122)"), QString()}));
+            QCOMPARE(editor.StrGrd_dy->Cells(2, 2), QStringLiteral("6602001    管理费用  折旧费"));
             TestSupport::SaveScreenshot(&editor, QStringLiteral("TfrmJcAutoPz_set_custom"));
             editor.btnCancelClick();
         };
@@ -380,12 +385,13 @@ private Q_SLOTS:
         };
         window.StrGrd_mc->setCurrentCell(1, 2);
         window.btnModiClick();
-        QCOMPARE(ticked, Rows(QStringLiteral("cwFrm.mdb"),
-                              QStringLiteral("select d.fromKjdm from pzautoDyGL2_0 d, pzautoMcGL2_0 m "
-                                             "where d.zdbh = 52 and m.zdbh = 52 and d.bh = m.bh "
-                                             "and m.xh = (select min(xh) from pzautoMcGL2_0 "
-                                             "where zdbh = 52)"))
-                             .size());
+        QCOMPARE(ticked,
+                 Rows(QStringLiteral("cwFrm.mdb"),
+                      QStringLiteral("select d.fromKjdm from pzautoDyGL2_0 d, pzautoMcGL2_0 m "
+                                     "where d.zdbh = 52 and m.zdbh = 52 and d.bh = m.bh "
+                                     "and m.xh = (select min(xh) from pzautoMcGL2_0 "
+                                     "where zdbh = 52)"))
+                     .size());
         QVERIFY(ticked > 0);
     }
 
