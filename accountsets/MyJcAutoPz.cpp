@@ -87,7 +87,13 @@ TfrmJcAutoPz::TfrmJcAutoPz(QWidget* parent) : QDialog(parent) {
     StrGrd_mc = new StringGrid(this);
     StrGrd_mc->setObjectName(QStringLiteral("StrGrd_mc"));
     StrGrd_mc->setGeometry(20, 90, 1040, 380);
-    StrGrd_mc->SetRowSelect(true);
+    StrGrd_mc->SetEditing(false);
+    StrGrd_mc->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The current cell is drawn in the button-face colour with the window-text colour.
+    QPalette cellColours = StrGrd_mc->palette();
+    cellColours.setColor(QPalette::Highlight, cellColours.color(QPalette::Button));
+    cellColours.setColor(QPalette::HighlightedText, cellColours.color(QPalette::WindowText));
+    StrGrd_mc->setPalette(cellColours);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));

@@ -338,6 +338,55 @@ private Q_SLOTS:
         QVERIFY(recorder.Texts().isEmpty());
     }
 
+    void costOfSalesDefinition() {
+        QString error;
+        QVERIFY(
+            ExecSql(kDb, QStringLiteral("UPDATE kjkmGL SET sx = 4 WHERE dm = '6001'"), {}, &error));
+        MessageRecorder recorder;
+        TfrmJcAutoPz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        TfrmJcAutoPz::editorRunner = [](QDialog& dialog) {
+            auto& editor = static_cast<TfrmJcAutoPz_set&>(dialog);
+            editor.show();
+            ChooseClass(editor, 1);
+            QCOMPARE(editor.edtZY0->text(), QStringLiteral("期末自动结转销售成本"));
+            // Only accounts of the right category and attribute are offered.
+            QCOMPARE(editor.cmbKm_sp->count(), 1);
+            QCOMPARE(editor.cmbKm_sr->count(), 1);
+            QCOMPARE(AutoPzEntryCode(editor.cmbKm_cb->itemText(0), 20), QStringLiteral("6602001"));
+            editor.btnSaveClick();  // nothing chosen
+            editor.cmbKm_sp->setCurrentIndex(0);
+            editor.cmbKm_sr->setCurrentIndex(0);
+            editor.cmbKm_cb->setCurrentIndex(0);
+            editor.ShowCostAccountAttr(editor.cmbKm_sp, editor.lblKm_sp_sx);
+            QCOMPARE(editor.lblKm_sp_sx->text(), QStringLiteral("科目属性：实物加数量"));
+            editor.rdoGrpKm_dj->SetItemIndex(1);
+            editor.btnSaveClick();
+        };
+        window.btnAddClick();
+        QCOMPARE(recorder.Texts(), (QStringList{QStringLiteral("三类科目都必须选择！"),
+                                                QStringLiteral("保存成功！")}));
+        QCOMPARE(
+            Rows(kDb, QStringLiteral("select LB, km_sp, km_sr, km_cb, km_dj from pzAutoMcGL2")),
+            QStringList{QStringLiteral("1|1403001|6001|6602001|1")});
+        QCOMPARE(window.StrGrd_mc->Cells(1, 1), QStringLiteral("商品销售成本结转类"));
+
+        TfrmJcAutoPz::editorRunner = [](QDialog& dialog) {
+            auto& editor = static_cast<TfrmJcAutoPz_set&>(dialog);
+            editor.show();
+            QCOMPARE(AutoPzEntryCode(editor.cmbKm_sr->currentText(), 20), QStringLiteral("6001"));
+            QCOMPARE(editor.rdoGrpKm_dj->ItemIndex(), 1);
+            QCOMPARE(editor.lblKm_cb_sx->text(), QStringLiteral("科目属性：(无)"));
+            editor.rdoGrpKm_dj->SetItemIndex(0);
+            editor.btnSaveClick();
+        };
+        window.StrGrd_mc->setCurrentCell(1, 2);
+        window.btnModiClick();
+        QCOMPARE(Rows(kDb, QStringLiteral("select bh, xh, LB, km_dj from pzAutoMcGL2")),
+                 QStringList{QStringLiteral("1|0|1|0")});
+    }
+
     void showsTheDefinitionsOfTemplate52() {
         std::vector<ZdTemplate> systems;
         QVERIFY(ReadZdTemplates(&systems));
