@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "accountsets/MyJcAutoPz.h"
 #include "accountsets/MyJcKjFz.h"
 #include "accountsets/MyScZt.h"
 #include "accountsets/MyZtAdd.h"
@@ -25,4 +26,5 @@ void RegisterAccountSetCommands() {
             .prepare = {},
         });
     RegisterChartWindow();
+    RegisterAutoPzWindow();
 }
