@@ -3,6 +3,8 @@
 #include <QDialog>
 
 #include "accountsets/MyJcKjFz.h"
+#include "accountsets/MyJcYe2.h"
+#include "accountsets/MyQtZy.h"
 #include "accountsets/MyScZt.h"
 #include "accountsets/MyZtAdd.h"
 #include "core/app/CommandRegistry.h"
@@ -25,4 +27,6 @@ void RegisterAccountSetCommands() {
             .prepare = {},
         });
     RegisterChartWindow();
+    RegisterJcYe2Window();
+    RegisterQtZyWindow();
 }
