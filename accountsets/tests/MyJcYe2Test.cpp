@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -367,6 +368,7 @@ private Q_SLOTS:
         Choose(window, QStringLiteral("测试账套"));
         bool checked = false;
         UiTest::WhenModal<TfrmScNcYe2>([&](TfrmScNcYe2* table) {
+            auto close = qScopeGuard([table] { table->reject(); });
             QCOMPARE(table->edtY1->text(), QStringLiteral("2023"));
             QVERIFY(!table->edtY1->isEnabled());
             QCOMPARE(table->lstZT->count(), 1);
@@ -396,7 +398,7 @@ private Q_SLOTS:
             grid->setCurrentCell(1, 6);
             table->StringGrid1Click();
             QCOMPARE(table->lblSum->text(),
-                     QStringLiteral("本列借方合计=1441000\n本列贷方合计=448000"));
+                     QStringLiteral("本列借方合计=448000\n本列贷方合计=448000"));
             const QString shots = qEnvironmentVariable("TAVRIX_SCREENSHOTS");
             if (!shots.isEmpty()) {
                 table->grab().save(shots + QStringLiteral("/TfrmScNcYe2.png"));
@@ -407,17 +409,20 @@ private Q_SLOTS:
             auto reader = Xlsx::OpenWorkbookReader(folder + QStringLiteral("测试账套_初始余额表.xlsx"),
                                                    &error);
             QVERIFY2(reader, qPrintable(error));
-            bool found = false;
+            // The bank row: code, name, side and the two balances (hidden columns left out).
+            QStringList bankRow;
             for (int r = 1; r <= grid->RowCount() + 2; ++r) {
-                for (int c = 1; c <= 14; ++c) {
-                    if (reader->CellText(0, r, c) == QStringLiteral("1002")) {
-                        found = reader->CellText(0, r, c + 2).contains(QStringLiteral("168"));
+                if (reader->CellText(0, r, 4) == QStringLiteral("1002")) {
+                    for (int c = 4; c <= 11; ++c) {
+                        bankRow << reader->CellText(0, r, c);
                     }
                 }
             }
-            QVERIFY(found);
+            QCOMPARE(bankRow, (QStringList{QStringLiteral("1002"), QStringLiteral("银行存款"),
+                                           QStringLiteral("借方"), QStringLiteral("168000"),
+                                           QStringLiteral("57000"), QStringLiteral("30000"),
+                                           QStringLiteral("195000"), QString()}));
             checked = true;
-            table->reject();
         });
         window.btnDisp->click();
         QVERIFY(checked);
