@@ -35,7 +35,7 @@ bool FillMissingZyCodes(const QString& dbFile, int* changed, QString* error) {
         return fail(tx.ErrorText());
     }
     std::unique_ptr<DbQuery> rows;
-    if (!OpenQueryInConn(rows, conn, QStringLiteral("select id, mc, py, wb from zyGL order by mc"))) {
+    if (!OpenQueryInConn(rows, conn, QStringLiteral("select id, mc, py, wb from zyGL order by id"))) {
         return fail(rows->ErrorText());
     }
     struct Update {
@@ -157,10 +157,11 @@ bool ZyTableModel::setData(const QModelIndex& index, const QVariant& value, int 
         }
     }
     if (pendingRow_ < 0) {
-        pendingRow_ = row;
-        pendingNew_ = false;
+        // The stored values first, then the row becomes the pending one.
         pending_ = {data(this->index(row, kMc)).toString(), data(this->index(row, kPy)).toString(),
                     data(this->index(row, kWb)).toString()};
+        pendingRow_ = row;
+        pendingNew_ = false;
     }
     QString text = value.toString();
     const int limit = index.column() == kMc ? 40 : 8;

@@ -15,7 +15,7 @@
 class DbQuery;
 
 // The select of the window's query.
-inline const QString kZySql = QStringLiteral("select * from zyGL order by mc");
+inline const QString kZySql = QStringLiteral("select * from zyGL order by mc collate GBK");
 
 // The codes a description gets: pinyin initials and wubi keys of its first 6 characters.
 QString ZyPyCode(const QString& mc);
