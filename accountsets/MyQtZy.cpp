@@ -99,11 +99,6 @@ TfrmQtZy::TfrmQtZy(QWidget* parent) : QDialog(parent) {
                     SetZyButtons(true);
                 }
             });
-    connect(DataSource1, &QAbstractItemModel::dataChanged, this, [this] {
-        if (DataSource1->HasPending()) {
-            SetZyButtons(false);
-        }
-    });
     connect(btnAdd, &QPushButton::clicked, this, &TfrmQtZy::btnAddClick);
     connect(btnDel, &QPushButton::clicked, this, &TfrmQtZy::btnDelClick);
     connect(btnPyWb, &QPushButton::clicked, this, &TfrmQtZy::btnPyWbClick);

@@ -331,5 +331,9 @@ bool TfrmScNcYe2::ExportToXls(const FolderChooser& chooseFolder) {
 }
 
 void TfrmScNcYe2::btnToXLSClick() {
-    ExportToXls([this](const QString& caption) { return ChooseExportFolder(caption, this); });
+    QListWidgetItem* entry = lstZT->currentItem();
+    if (!entry) {
+        return;
+    }
+    ::StringGridToXls(*StringGrid1, entry->text() + QStringLiteral("_初始余额表.xls"), QString());
 }
