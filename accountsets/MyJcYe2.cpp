@@ -302,6 +302,13 @@ QStringList TfrmJcYe2::EditTexts() const {
     for (QLineEdit* e : Edits()) {
         texts << e->text();
     }
+    if (!dbFile_.isEmpty() && beginMonth_ == 1) {
+        // A set that starts in January has no month-start figures: the hidden edits count for
+        // nothing.
+        for (int i : {1, 2, 3, 5, 6, 7}) {
+            texts[i].clear();
+        }
+    }
     return texts;
 }
 
@@ -683,12 +690,7 @@ void TfrmJcYe2::btnSaveClick() {
                                lblJF->text() + QStringLiteral("(辅助数据)"),
                                lblDF->text() + QStringLiteral("(辅助数据)"),
                                lblYC->text() + QStringLiteral("(辅助数据)")};
-    QStringList texts = EditTexts();
-    if (beginMonth_ == 1) {
-        for (int i : {1, 2, 3, 5, 6, 7}) {
-            texts[i].clear();
-        }
-    }
+    const QStringList texts = EditTexts();
     const int bad = CheckYeTexts(texts, captions);
     if (bad >= 0) {
         Edits()[bad]->setFocus();

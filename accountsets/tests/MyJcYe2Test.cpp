@@ -311,6 +311,7 @@ private Q_SLOTS:
         window.edtYC1->setText(QStringLiteral("1"));
         Type(window, {"700"});
         window.edtDF1->setText(QStringLiteral("3"));
+        window.edtJF2->setText(QStringLiteral("x"));  // not even a number
         window.btnSave->click();
         QCOMPARE(recorder.LastText(), kSaved);
         QCOMPARE(Rows(DbOf(QStringLiteral("一月公司")),
