@@ -134,88 +134,99 @@ QStringList YeValidityBlock(int code, int mode, bool itemSelected) {
     if (code < 1 || code > 9) {
         return {};
     }
-    const QString clearAll = QStringLiteral("  将上面的数据全部清空或全部输入0，再保存，就会清除掉。");
+    const QString clearAll =
+        QStringLiteral("  将上面的数据全部清空或全部输入0，再保存，就会清除掉。");
     QString statement;
     QStringList causes;
     QStringList remedies;
     switch (code) {
-    case 1:
-        statement = QStringLiteral("  该会计科目非末级科目。");
-        causes = {QStringLiteral("  可能是你先输入了该会计科目的初始余额，"),
-                  QStringLiteral("  然后又在[会计科目与辅助科目设置]中增加了该会计科目的下级科目。")};
-        remedies = {clearAll, QStringLiteral("  ( 可能需要重新选择账套才会从列表中消失 )")};
-        break;
-    case 2:
-        statement = QStringLiteral("  该会计科目没有要求辅助核算，却有辅助科目。");
-        causes = {QStringLiteral("  可能是你原来对该会计科目设置了属性(即要求辅助核算)，"),
-                  QStringLiteral("  且输入了初始余额，"),
-                  QStringLiteral("  而后来清除了该会计科目的属性(即不要求辅助核算)。")};
-        remedies = {QStringLiteral("  将该会计科目下的全部辅助科目的数据全部清空或全部输入0，再保存，就会清除掉。"),
-                    QStringLiteral("  ( 可能需要重新选择会计科目，才不会再提示错误。)")};
-        break;
-    case 3:
-        statement = QStringLiteral("  该会计科目要求辅助核算，却没有辅助科目。");
-        causes = {QStringLiteral("  你还没有在[会计科目与辅助科目设置]中增加相应的辅助科目。")};
-        remedies = {QStringLiteral("  请在[会计科目与辅助科目设置]中增加相应的辅助科目。")};
-        break;
-    case 4:
-        statement = QStringLiteral("  该辅助科目与该会计科目不配套。");
-        causes = {QStringLiteral("  可能是你原来对该会计科目设置了一种属性，"),
-                  QStringLiteral("  且输入了初始余额，"),
-                  QStringLiteral("  而后来又对该会计科目设置了另一种属性。")};
-        remedies = {clearAll, QStringLiteral("  ( 可能需要重新选择会计科目，该辅助科目才会从右边列表中消失。)")};
-        break;
-    case 5:
-        statement = QStringLiteral("  对该辅助科目是否进行外币核算有冲突。");
-        causes = {QStringLiteral("  可能是你原来对该辅助科目设置要/不要外币核算，"),
-                  QStringLiteral("  且输入了初始余额，"),
-                  QStringLiteral("  而后来又对该辅助科目做了相反的设置。")};
-        remedies = {clearAll, QStringLiteral("  然后再输入数据。"),
-                    QStringLiteral("  ( 可能需要重新选择会计科目，才不会再提示错误。)")};
-        break;
-    case 6:
-        statement = QStringLiteral("  该会计科目要求辅助核算，所以在会计科目处不能有数据。");
-        causes = {QStringLiteral("  可能是你原来没有对该会计科目设置属性(即不要求辅助核算)"),
-                  QStringLiteral("  且输入了初始余额，"),
-                  QStringLiteral("  而后来又设置了属性(即要求辅助核算)。")};
-        remedies = {clearAll, QStringLiteral("  ( 可能需要重新选择账套才不会再提示错误。)")};
-        if (mode == 1) {
-            remedies = {QStringLiteral("  选择会计科目，还要选择辅助科目，然后再输入数据；")};
-        }
-        break;
-    case 7:
-        statement = QStringLiteral("  该辅助科目要求数量或外币核算，却没有数量或外币数据。");
-        causes = {QStringLiteral("  可能是你原来没有对该会计科目设置数量属性"),
-                  QStringLiteral("  或者是你原来没有对该辅助科目设置外币属性"),
-                  QStringLiteral("  且输入了初始余额，"), QStringLiteral("  而后来又做了相反的设置。")};
-        remedies = {QStringLiteral("  将上面的数量或外币数据补充完整再保存。"),
-                    QStringLiteral("  ( 可能需要重新选择辅助科目才不会再提示错误。)")};
-        break;
-    case 8:
-        if (itemSelected) {
-            statement = QStringLiteral("  该辅助科目没有要求数量或外币核算，却有数量或外币数据。");
-            causes = {QStringLiteral("  可能是你原来对该会计科目设置了数量属性"),
-                      QStringLiteral("  或者是你原来对该辅助科目设置了外币属性"),
+        case 1:
+            statement = QStringLiteral("  该会计科目非末级科目。");
+            causes = {
+                QStringLiteral("  可能是你先输入了该会计科目的初始余额，"),
+                QStringLiteral("  然后又在[会计科目与辅助科目设置]中增加了该会计科目的下级科目。")};
+            remedies = {clearAll, QStringLiteral("  ( 可能需要重新选择账套才会从列表中消失 )")};
+            break;
+        case 2:
+            statement = QStringLiteral("  该会计科目没有要求辅助核算，却有辅助科目。");
+            causes = {QStringLiteral("  可能是你原来对该会计科目设置了属性(即要求辅助核算)，"),
+                      QStringLiteral("  且输入了初始余额，"),
+                      QStringLiteral("  而后来清除了该会计科目的属性(即不要求辅助核算)。")};
+            remedies = {
+                QStringLiteral(
+                    "  "
+                    "将该会计科目下的全部辅助科目的数据全部清空或全部输入0，再保存，就会清除掉。"),
+                QStringLiteral("  ( 可能需要重新选择会计科目，才不会再提示错误。)")};
+            break;
+        case 3:
+            statement = QStringLiteral("  该会计科目要求辅助核算，却没有辅助科目。");
+            causes = {QStringLiteral("  你还没有在[会计科目与辅助科目设置]中增加相应的辅助科目。")};
+            remedies = {QStringLiteral("  请在[会计科目与辅助科目设置]中增加相应的辅助科目。")};
+            break;
+        case 4:
+            statement = QStringLiteral("  该辅助科目与该会计科目不配套。");
+            causes = {QStringLiteral("  可能是你原来对该会计科目设置了一种属性，"),
+                      QStringLiteral("  且输入了初始余额，"),
+                      QStringLiteral("  而后来又对该会计科目设置了另一种属性。")};
+            remedies = {
+                clearAll,
+                QStringLiteral("  ( 可能需要重新选择会计科目，该辅助科目才会从右边列表中消失。)")};
+            break;
+        case 5:
+            statement = QStringLiteral("  对该辅助科目是否进行外币核算有冲突。");
+            causes = {QStringLiteral("  可能是你原来对该辅助科目设置要/不要外币核算，"),
+                      QStringLiteral("  且输入了初始余额，"),
+                      QStringLiteral("  而后来又对该辅助科目做了相反的设置。")};
+            remedies = {clearAll, QStringLiteral("  然后再输入数据。"),
+                        QStringLiteral("  ( 可能需要重新选择会计科目，才不会再提示错误。)")};
+            break;
+        case 6:
+            statement = QStringLiteral("  该会计科目要求辅助核算，所以在会计科目处不能有数据。");
+            causes = {QStringLiteral("  可能是你原来没有对该会计科目设置属性(即不要求辅助核算)"),
+                      QStringLiteral("  且输入了初始余额，"),
+                      QStringLiteral("  而后来又设置了属性(即要求辅助核算)。")};
+            remedies = {clearAll, QStringLiteral("  ( 可能需要重新选择账套才不会再提示错误。)")};
+            if (mode == 1) {
+                remedies = {QStringLiteral("  选择会计科目，还要选择辅助科目，然后再输入数据；")};
+            }
+            break;
+        case 7:
+            statement = QStringLiteral("  该辅助科目要求数量或外币核算，却没有数量或外币数据。");
+            causes = {QStringLiteral("  可能是你原来没有对该会计科目设置数量属性"),
+                      QStringLiteral("  或者是你原来没有对该辅助科目设置外币属性"),
                       QStringLiteral("  且输入了初始余额，"),
                       QStringLiteral("  而后来又做了相反的设置。")};
-        } else {
-            statement = QStringLiteral("  该会计科目不能有数量或外币数据。");
-        }
-        remedies = {QStringLiteral("  将上面的右边一列的数据全部清空或全部输入0，再保存，就会清除掉。"),
-                    QStringLiteral("  ( 可能需要重新选择辅助科目才不会再提示错误。)")};
-        break;
-    case 9:
-        causes = {QStringLiteral("  数据不满足借贷余关系！"),
-                  QStringLiteral("  对正常余额为借方的科目，应满足："),
-                  QStringLiteral("  年初余额＋月初借方累计－月初贷方累计＝月初余额"),
-                  QStringLiteral("  对正常余额为贷方的科目，应满足："),
-                  QStringLiteral("  年初余额－月初借方累计＋月初贷方累计＝月初余额")};
-        remedies = {QStringLiteral("  检查输入的数据是否有误。"),
-                    QStringLiteral("  若数据没有错误，则请在[会计科目与辅助科目设置]中检查该科目"),
-                    QStringLiteral("  的余额方向是否有误，若有误，则改之。")};
-        break;
-    default:
-        break;
+            remedies = {QStringLiteral("  将上面的数量或外币数据补充完整再保存。"),
+                        QStringLiteral("  ( 可能需要重新选择辅助科目才不会再提示错误。)")};
+            break;
+        case 8:
+            if (itemSelected) {
+                statement =
+                    QStringLiteral("  该辅助科目没有要求数量或外币核算，却有数量或外币数据。");
+                causes = {QStringLiteral("  可能是你原来对该会计科目设置了数量属性"),
+                          QStringLiteral("  或者是你原来对该辅助科目设置了外币属性"),
+                          QStringLiteral("  且输入了初始余额，"),
+                          QStringLiteral("  而后来又做了相反的设置。")};
+            } else {
+                statement = QStringLiteral("  该会计科目不能有数量或外币数据。");
+            }
+            remedies = {
+                QStringLiteral("  将上面的右边一列的数据全部清空或全部输入0，再保存，就会清除掉。"),
+                QStringLiteral("  ( 可能需要重新选择辅助科目才不会再提示错误。)")};
+            break;
+        case 9:
+            causes = {QStringLiteral("  数据不满足借贷余关系！"),
+                      QStringLiteral("  对正常余额为借方的科目，应满足："),
+                      QStringLiteral("  年初余额＋月初借方累计－月初贷方累计＝月初余额"),
+                      QStringLiteral("  对正常余额为贷方的科目，应满足："),
+                      QStringLiteral("  年初余额－月初借方累计＋月初贷方累计＝月初余额")};
+            remedies = {
+                QStringLiteral("  检查输入的数据是否有误。"),
+                QStringLiteral("  若数据没有错误，则请在[会计科目与辅助科目设置]中检查该科目"),
+                QStringLiteral("  的余额方向是否有误，若有误，则改之。")};
+            break;
+        default:
+            break;
     }
     const bool shortened = mode == 1 && (code == 6 || code == 7 || code == 8);
     if (shortened && (code == 7 || code == 8)) {
@@ -235,8 +246,8 @@ QStringList YeValidityBlock(int code, int mode, bool itemSelected) {
 
 // ---- saving one combination ----
 
-bool SaveYeEntry(const QString& dbFile, const YeRowKey& key, const YeFigures& in,
-                 bool januaryStart, QString* error) {
+bool SaveYeEntry(const QString& dbFile, const YeRowKey& key, const YeFigures& in, bool januaryStart,
+                 QString* error) {
     auto fail = [&](const QString& why) {
         if (error) {
             *error = why;
@@ -276,20 +287,11 @@ bool SaveYeEntry(const QString& dbFile, const YeRowKey& key, const YeFigures& in
         }
     }
     if (!deleteAll) {
-        const QVariantList values{key.year,
-                                  key.month,
-                                  key.kjdm,
-                                  key.kjsx,
-                                  key.fzdm1,
-                                  key.fzsx,
-                                  RoundTo(f.nc, 2),
-                                  RoundTo(f.jf, 2),
-                                  RoundTo(f.df, 2),
-                                  RoundTo(f.yc, 2),
-                                  RoundTo(f.nc2, 4),
-                                  RoundTo(f.jf2, 4),
-                                  RoundTo(f.df2, 4),
-                                  RoundTo(f.yc2, 4)};
+        const QVariantList values{key.year,          key.month,         key.kjdm,
+                                  key.kjsx,          key.fzdm1,         key.fzsx,
+                                  RoundTo(f.nc, 2),  RoundTo(f.jf, 2),  RoundTo(f.df, 2),
+                                  RoundTo(f.yc, 2),  RoundTo(f.nc2, 4), RoundTo(f.jf2, 4),
+                                  RoundTo(f.df2, 4), RoundTo(f.yc2, 4)};
         bool ok = false;
         if (ids.empty()) {
             ok = conn.Exec(QStringLiteral("insert into yeGL (year, month, kjdm, kjsx, fzdm1, fzsx, "
@@ -299,11 +301,12 @@ bool SaveYeEntry(const QString& dbFile, const YeRowKey& key, const YeFigures& in
         } else {
             QVariantList withId = values;
             withId << ids.front();
-            ok = conn.Exec(QStringLiteral("update yeGL set year = ?, month = ?, kjdm = ?, kjsx = ?, "
-                                          "fzdm1 = ?, fzsx = ?, ncJE = ?, jfjeLJ = ?, dfjeLJ = ?, "
-                                          "JE = ?, ncSL = ?, jfslLJ = ?, dfslLJ = ?, SL = ? "
-                                          "where ID = ?"),
-                           withId);
+            ok =
+                conn.Exec(QStringLiteral("update yeGL set year = ?, month = ?, kjdm = ?, kjsx = ?, "
+                                         "fzdm1 = ?, fzsx = ?, ncJE = ?, jfjeLJ = ?, dfjeLJ = ?, "
+                                         "JE = ?, ncSL = ?, jfslLJ = ?, dfslLJ = ?, SL = ? "
+                                         "where ID = ?"),
+                          withId);
         }
         if (!ok) {
             return fail(conn.ErrorText());
@@ -318,7 +321,9 @@ bool SaveYeEntry(const QString& dbFile, const YeRowKey& key, const YeFigures& in
 // ---- the full check ----
 
 QString YeEmptyText() {
-    return QStringLiteral("余额表为空！\r\r注：\r如果所有科目均无余额，则可以都不输入，\r即：本步【账套初始数据录入】可以不做。");
+    return QStringLiteral(
+        "余额表为空！\r\r注：\r如果所有科目均无余额，则可以都不输入，\r即：本步【账套初始数据录入】"
+        "可以不做。");
 }
 
 YeCheckOutcome CheckYeRows(const std::vector<YeCheckRow>& rows,
@@ -387,10 +392,11 @@ YeCheckOutcome CheckYeRows(const std::vector<YeCheckRow>& rows,
         const bool debitSide = account->fx == 0;
         const double left = debitSide ? f.nc + f.jf - f.df : f.nc - f.jf + f.df;
         if (ToCents(left) != ToCents(f.yc)) {
-            return stop((debitSide ? QStringLiteral("非法(e)：\n\n") : QStringLiteral("非法(f)：\n\n")) +
-                        accountText + nl + nl + fzName + nl + nl +
-                        QStringLiteral("金额数据不满足借贷余关系！") + nl + nl +
-                        QStringLiteral("请点击左列该科目、辅助科目查看说明。"));
+            return stop(
+                (debitSide ? QStringLiteral("非法(e)：\n\n") : QStringLiteral("非法(f)：\n\n")) +
+                accountText + nl + nl + fzName + nl + nl +
+                QStringLiteral("金额数据不满足借贷余关系！") + nl + nl +
+                QStringLiteral("请点击左列该科目、辅助科目查看说明。"));
         }
         std::array<double, 4>& sums = debitSide ? debit : credit;
         sums[0] += f.nc;
@@ -411,8 +417,9 @@ YeCheckOutcome CheckYeRows(const std::vector<YeCheckRow>& rows,
                QStringLiteral("　　月初余    额 =") + N(s[3]) + nl + nl;
     };
     QString report = group(QStringLiteral("一、正常余额方向为借方的科目：\n"), debit);
-    report += (ToCents(debit[0] + debit[1] - debit[2]) == ToCents(debit[3]) ? QStringLiteral("　　满足")
-                                                                           : QStringLiteral("　　不满足")) +
+    report += (ToCents(debit[0] + debit[1] - debit[2]) == ToCents(debit[3])
+                   ? QStringLiteral("　　满足")
+                   : QStringLiteral("　　不满足")) +
               QStringLiteral("[ 年初余额 + 月初借方累计 - 月初贷方累计 = 月初余额 ]") + nl + nl;
     report += group(QStringLiteral("二、正常余额方向为贷方的科目：\n"), credit);
     report += (ToCents(credit[0] - credit[1] + credit[2]) == ToCents(credit[3])
@@ -428,8 +435,8 @@ YeCheckOutcome CheckYeRows(const std::vector<YeCheckRow>& rows,
                   QStringLiteral("    借方科目月初余额 － 贷方科目月初余额 ＝ ") +
                   N(debit[3] - credit[3]);
     }
-    report += nl + nl + QStringLiteral("注：本处检测的是全部科目的借方合计与贷方合计是否相等，") + nl +
-              QStringLiteral("    该数字与资产负债表的合计数不一定相等；") + nl +
+    report += nl + nl + QStringLiteral("注：本处检测的是全部科目的借方合计与贷方合计是否相等，") +
+              nl + QStringLiteral("    该数字与资产负债表的合计数不一定相等；") + nl +
               QStringLiteral("    因为资产负债表是借贷方混合计算，如：累计折旧从固定资产中扣减。");
     out.message = report;
     return out;

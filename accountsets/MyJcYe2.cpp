@@ -108,21 +108,21 @@ void SortTree(QTreeWidget* tree) {
 // The kind of item an attribute uses, as a predicate on bh; none for 0 and unknown values.
 int KindOfAttribute(int sx) {
     switch (sx) {
-    case 1:
-    case 2:
-        return 1;
-    case 3:
-    case 4:
-        return 3;
-    case 5:
-    case 6:
-    case 7:
-        return sx;
-    case 13:
-    case 14:
-        return 13;
-    default:
-        return -1;
+        case 1:
+        case 2:
+            return 1;
+        case 3:
+        case 4:
+            return 3;
+        case 5:
+        case 6:
+        case 7:
+            return sx;
+        case 13:
+        case 14:
+            return 13;
+        default:
+            return -1;
     }
 }
 
@@ -144,7 +144,8 @@ TfrmJcYe2::TfrmJcYe2(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("初始余额输入"));
     resize(1100, 700);
 
-    lblTitle = MakeLabel(this, "lblTitle", QStringLiteral("账套初始数据录入"), QRect(20, 6, 1060, 34));
+    lblTitle =
+        MakeLabel(this, "lblTitle", QStringLiteral("账套初始数据录入"), QRect(20, 6, 1060, 34));
     lblTitle->setAlignment(Qt::AlignCenter);
     QFont font = lblTitle->font();
     font.setPixelSize(22);
@@ -337,12 +338,11 @@ void TfrmJcYe2::ShowYeColumns() {
         e->setVisible(true);
     }
     if (!dbFile_.isEmpty() && beginMonth_ == 1) {
-        for (QWidget* w :
-             {static_cast<QWidget*>(lblJF), static_cast<QWidget*>(lblDF),
-              static_cast<QWidget*>(lblYC), static_cast<QWidget*>(edtJF1),
-              static_cast<QWidget*>(edtDF1), static_cast<QWidget*>(edtYC1),
-              static_cast<QWidget*>(edtJF2), static_cast<QWidget*>(edtDF2),
-              static_cast<QWidget*>(edtYC2)}) {
+        for (QWidget* w : {static_cast<QWidget*>(lblJF), static_cast<QWidget*>(lblDF),
+                           static_cast<QWidget*>(lblYC), static_cast<QWidget*>(edtJF1),
+                           static_cast<QWidget*>(edtDF1), static_cast<QWidget*>(edtYC1),
+                           static_cast<QWidget*>(edtJF2), static_cast<QWidget*>(edtDF2),
+                           static_cast<QWidget*>(edtYC2)}) {
             w->setVisible(false);
         }
     }
@@ -443,7 +443,8 @@ void TfrmJcYe2::FillKjkmTree() {
         const QString dm = qryJcYe2Kjkm->AsString(QStringLiteral("dm"));
         leaves.insert(dm);
         auto* node = new QTreeWidgetItem(
-            TreeView1, QStringList{dm + QStringLiteral("_") + qryJcYe2Kjkm->AsString(QStringLiteral("mc"))});
+            TreeView1,
+            QStringList{dm + QStringLiteral("_") + qryJcYe2Kjkm->AsString(QStringLiteral("mc"))});
         node->setData(0, kKeyRole, dm);
         node->setData(0, kIllegalRole, false);
         node->setData(0, kThirdRole, qryJcYe2Kjkm->AsInt(QStringLiteral("fx")));
@@ -456,7 +457,8 @@ void TfrmJcYe2::FillKjkmTree() {
                 continue;
             }
             auto* node = new QTreeWidgetItem(
-                TreeView1, QStringList{kjdm + QStringLiteral("_") + QStringLiteral("( 非法：非末级科目 )")});
+                TreeView1,
+                QStringList{kjdm + QStringLiteral("_") + QStringLiteral("( 非法：非末级科目 )")});
             node->setData(0, kKeyRole, kjdm);
             node->setData(0, kIllegalRole, true);
             node->setData(0, kThirdRole, 3);
@@ -486,16 +488,16 @@ void TfrmJcYe2::FillFzkmTree() {
     }
     auto storedRow = [&](qint64 id) -> bool {
         return qryJcYe2Ye && qryJcYe2Ye->Locate([&](const DbRecord& r) {
-                   return r.AsString(QStringLiteral("kjdm")) == code &&
-                          r.AsInt64(QStringLiteral("fzdm1")) == id;
-               });
+            return r.AsString(QStringLiteral("kjdm")) == code &&
+                   r.AsInt64(QStringLiteral("fzdm1")) == id;
+        });
     };
     if (sx != 0) {
         for (qryJcYe2Fzkm->First(); !qryJcYe2Fzkm->Eof(); qryJcYe2Fzkm->Next()) {
             const qint64 id = qryJcYe2Fzkm->AsInt64(QStringLiteral("id"));
             const int flag = qryJcYe2Fzkm->AsInt(QStringLiteral("sx"));
-            auto* node = new QTreeWidgetItem(TreeView2,
-                                             QStringList{qryJcYe2Fzkm->AsString(QStringLiteral("mc"))});
+            auto* node = new QTreeWidgetItem(
+                TreeView2, QStringList{qryJcYe2Fzkm->AsString(QStringLiteral("mc"))});
             node->setData(0, kKeyRole, QString::number(id));
             node->setData(0, kIllegalRole, false);
             node->setData(0, kThirdRole, flag);
@@ -517,10 +519,11 @@ void TfrmJcYe2::FillFzkmTree() {
         }
         for (int n = 1; n <= qryJcYe2Ye->RecordCount(); ++n) {
             const DbRecord r = qryJcYe2Ye->RecordAt(n);
-            if (r.AsString(QStringLiteral("kjdm")) == code && r.AsInt64(QStringLiteral("fzdm1")) == id) {
+            if (r.AsString(QStringLiteral("kjdm")) == code &&
+                r.AsInt64(QStringLiteral("fzdm1")) == id) {
                 auto* node = new QTreeWidgetItem(
-                    TreeView2,
-                    QStringList{QStringLiteral("(非法)") + qryJcYe2Fzkm->AsString(QStringLiteral("mc"))});
+                    TreeView2, QStringList{QStringLiteral("(非法)") +
+                                           qryJcYe2Fzkm->AsString(QStringLiteral("mc"))});
                 node->setData(0, kKeyRole, QString::number(id));
                 node->setData(0, kIllegalRole, true);
                 node->setData(0, kThirdRole, 0);
@@ -548,8 +551,9 @@ void TfrmJcYe2::TreeView1Change() {
     if (node) {
         const int sx = node->data(0, kFourthRole).toInt();
         lblKMsm->setText(QStringLiteral("当前会计科目：") + node->text(0) + QStringLiteral("\n") +
-                         QStringLiteral("    ") + QStringLiteral("辅助核算：") + GetKjsxName(sx, false) +
-                         QStringLiteral("  ") + QStringLiteral("正常余额方向：") +
+                         QStringLiteral("    ") + QStringLiteral("辅助核算：") +
+                         GetKjsxName(sx, false) + QStringLiteral("  ") +
+                         QStringLiteral("正常余额方向：") +
                          (node->data(0, kThirdRole).toInt() == 0 ? QStringLiteral("借方")
                                                                  : QStringLiteral("贷方")));
     }
@@ -709,7 +713,9 @@ void TfrmJcYe2::btnSaveClick() {
         return;
     }
     if (YeEntryData(2) == 1) {
-        ShowInformation(QStringLiteral("保存成功！\n\n注：\n\n全部完成后，应点击下方的[全面检测]，\n并显示“正确”字样才算通过。"));
+        ShowInformation(
+            QStringLiteral("保存成功！\n\n注：\n\n全部完成后，应点击下方的[全面检测]"
+                           "，\n并显示“正确”字样才算通过。"));
     } else {
         ShowError(QStringLiteral("保存失败！"));
     }
@@ -757,13 +763,18 @@ void TfrmJcYe2::btnDispClick() {
 }
 
 void TfrmJcYe2::btnToXLSClick() {
-    ShowInformation(QStringLiteral(
-        "请按以下操作：\n\n　　点击【一览表显示】，出现【初始余额表】界面\n\n--->选择【总账科目、明细科目、辅助科目】之一\n\n--->点击帐套名称\n\n--->点击【导出到 Excel】"));
+    ShowInformation(
+        QStringLiteral("请按以下操作：\n\n　　点击【一览表显示】，出现【初始余额表】界面\n\n--->"
+                       "选择【总账科目、明细科目、辅助科目】之一\n\n--->点击帐套名称\n\n--->"
+                       "点击【导出到 Excel】"));
 }
 
 void TfrmJcYe2::btnB_SClick() {
-    ShowInformation(QStringLiteral(
-        "请按以下操作：\n\n　　退出本处，进入【日常业务－－期末处理】，\n\n--->选择本账套，并在其右侧年月处输入：启用年、月，\n\n--->点击【开始】，即可生成启用年、月的资产负债表，并按提示查看，\n\n--->可多次往复，即：发现有误时可再去输入初余后，再去运行期末处理。"));
+    ShowInformation(
+        QStringLiteral("请按以下操作：\n\n　　退出本处，进入【日常业务－－期末处理】，\n\n--->"
+                       "选择本账套，并在其右侧年月处输入：启用年、月，\n\n--->"
+                       "点击【开始】，即可生成启用年、月的资产负债表，并按提示查看，\n\n--->"
+                       "可多次往复，即：发现有误时可再去输入初余后，再去运行期末处理。"));
 }
 
 void TfrmJcYe2::btnFrmXLSClick() {

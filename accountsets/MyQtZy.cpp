@@ -73,7 +73,8 @@ TfrmQtZy::TfrmQtZy(QWidget* parent) : QDialog(parent) {
     Panel2->setGeometry(0, 484, 420, 76);
     btnAdd = MakeButton(Panel2, "btnAdd", QStringLiteral("增加"), QRect(10, 4, 60, 30));
     btnDel = MakeButton(Panel2, "btnDel", QStringLiteral("删除"), QRect(76, 4, 60, 30));
-    btnPyWb = MakeButton(Panel2, "btnPyWb", QStringLiteral("更新拼音码/五笔码"), QRect(142, 4, 140, 30));
+    btnPyWb =
+        MakeButton(Panel2, "btnPyWb", QStringLiteral("更新拼音码/五笔码"), QRect(142, 4, 140, 30));
     btnPyWb->setToolTip(QStringLiteral("只有拼音码或五笔码为空的行才会被更新"));
     btnSave = MakeButton(Panel2, "btnSave", QStringLiteral("保存"), QRect(10, 40, 60, 30));
     btnCancel = MakeButton(Panel2, "btnCancel", QStringLiteral("放弃"), QRect(76, 40, 60, 30));

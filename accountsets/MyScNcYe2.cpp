@@ -59,9 +59,8 @@ protected:
         const int col = index.column();
         if (index.row() >= 1) {
             option->text = NcYeCellDisplay(col, option->text);
-            option->displayAlignment = (col == 0 || col >= 5)
-                                           ? Qt::AlignCenter
-                                           : (Qt::AlignLeft | Qt::AlignVCenter);
+            option->displayAlignment =
+                (col == 0 || col >= 5) ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
         } else {
             option->displayAlignment = Qt::AlignCenter;
         }
@@ -112,8 +111,9 @@ TfrmScNcYe2::TfrmScNcYe2(QWidget* parent) : QDialog(parent) {
     chkDspALL = new QCheckBox(QStringLiteral("显示账套启用月月初数据"), this);
     chkDspALL->setObjectName(QStringLiteral("chkDspALL"));
     chkDspALL->setGeometry(10, 436, 200, 26);
-    lblNote = MakeLabel(this, "lblNote", QStringLiteral("  注：更改时间/科目类别后，须点击帐套才生效"),
-                        QRect(10, 468, 200, 60));
+    lblNote =
+        MakeLabel(this, "lblNote", QStringLiteral("  注：更改时间/科目类别后，须点击帐套才生效"),
+                  QRect(10, 468, 200, 60));
     lblNote->setWordWrap(true);
 
     Panel3 = MakeLabel(this, "Panel3", QStringLiteral("当前帐套"), QRect(220, 50, 870, 26));
@@ -128,7 +128,8 @@ TfrmScNcYe2::TfrmScNcYe2(QWidget* parent) : QDialog(parent) {
     lblSum = MakeLabel(Panel4, "lblSum", QString(), QRect(220, 4, 500, 56));
     lblSlWb = MakeLabel(Panel4, "lblSlWb", QStringLiteral("( ☆ 列表示数量或外币 )"),
                         QRect(730, 4, 160, 26));
-    btnToXLS = MakeButton(Panel4, "btnToXLS", QStringLiteral("导出到Excel"), QRect(900, 16, 100, 32));
+    btnToXLS =
+        MakeButton(Panel4, "btnToXLS", QStringLiteral("导出到Excel"), QRect(900, 16, 100, 32));
     btnClose = MakeButton(Panel4, "btnClose", QStringLiteral("退出"), QRect(1006, 16, 84, 32));
 
     // FormCreate.
@@ -155,7 +156,8 @@ TfrmScNcYe2::TfrmScNcYe2(QWidget* parent) : QDialog(parent) {
         connect(r, &QRadioButton::clicked, this, &TfrmScNcYe2::rdoClick);
     }
     connect(chkDspALL, &QCheckBox::clicked, this, &TfrmScNcYe2::chkDspALLClick);
-    connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int, int) { StringGrid1Click(); });
+    connect(StringGrid1, &QTableWidget::cellClicked, this,
+            [this](int, int) { StringGrid1Click(); });
     connect(btnToXLS, &QPushButton::clicked, this, &TfrmScNcYe2::btnToXLSClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }

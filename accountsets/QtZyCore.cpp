@@ -35,7 +35,8 @@ bool FillMissingZyCodes(const QString& dbFile, int* changed, QString* error) {
         return fail(tx.ErrorText());
     }
     std::unique_ptr<DbQuery> rows;
-    if (!OpenQueryInConn(rows, conn, QStringLiteral("select id, mc, py, wb from zyGL order by id"))) {
+    if (!OpenQueryInConn(rows, conn,
+                         QStringLiteral("select id, mc, py, wb from zyGL order by id"))) {
         return fail(rows->ErrorText());
     }
     struct Update {

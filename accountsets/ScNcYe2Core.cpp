@@ -6,24 +6,31 @@
 
 QString NcYeQueryName(NcYeLevel level) {
     switch (level) {
-    case NcYeLevel::Zz:
-        return QStringLiteral("YE_NC_kmzz1");
-    case NcYeLevel::Mx:
-        return QStringLiteral("YE_NC_kmmx1");
-    case NcYeLevel::Fz:
-    default:
-        return QStringLiteral("YE_NC_kmfz1");
+        case NcYeLevel::Zz:
+            return QStringLiteral("YE_NC_kmzz1");
+        case NcYeLevel::Mx:
+            return QStringLiteral("YE_NC_kmmx1");
+        case NcYeLevel::Fz:
+        default:
+            return QStringLiteral("YE_NC_kmfz1");
     }
 }
 
 QStringList NcYeTitles() {
-    return {QStringLiteral("行号"),         QStringLiteral("年"),
-            QStringLiteral("会计科目代码"), QStringLiteral("会计科目名称"),
-            QStringLiteral("辅助科目名称"), QStringLiteral("方向"),
-            QStringLiteral("年初余额"),     QStringLiteral("年初数量余额"),
-            QStringLiteral("月初借方累计"), QStringLiteral("月初贷方累计"),
-            QStringLiteral("月初余额"),     QStringLiteral("月初借方数量累计"),
-            QStringLiteral("月初贷方数量累计"), QStringLiteral("月初数量余额")};
+    return {QStringLiteral("行号"),
+            QStringLiteral("年"),
+            QStringLiteral("会计科目代码"),
+            QStringLiteral("会计科目名称"),
+            QStringLiteral("辅助科目名称"),
+            QStringLiteral("方向"),
+            QStringLiteral("年初余额"),
+            QStringLiteral("年初数量余额"),
+            QStringLiteral("月初借方累计"),
+            QStringLiteral("月初贷方累计"),
+            QStringLiteral("月初余额"),
+            QStringLiteral("月初借方数量累计"),
+            QStringLiteral("月初贷方数量累计"),
+            QStringLiteral("月初数量余额")};
 }
 
 std::vector<int> NcYeWidths(NcYeLevel level, bool showMonthStart) {
@@ -115,18 +122,18 @@ QStringList NcYeRow(const DbRecord& r, NcYeLevel level, int n) {
 
 QString NcYeColumnTotal(const NcYeTotals& t, int col) {
     switch (col) {
-    case 6:
-        return QStringLiteral("本列借方合计=") + FloatToText(t.ncDebit) + QStringLiteral("\n") +
-               QStringLiteral("本列贷方合计=") + FloatToText(t.ncCredit);
-    case 8:
-        return QStringLiteral("本列合计=") + FloatToText(t.jfLJ);
-    case 9:
-        return QStringLiteral("本列合计=") + FloatToText(t.dfLJ);
-    case 10:
-        return QStringLiteral("本列借方合计=") + FloatToText(t.jeDebit) + QStringLiteral("\n") +
-               QStringLiteral("本列贷方合计=") + FloatToText(t.jeCredit);
-    default:
-        return {};
+        case 6:
+            return QStringLiteral("本列借方合计=") + FloatToText(t.ncDebit) + QStringLiteral("\n") +
+                   QStringLiteral("本列贷方合计=") + FloatToText(t.ncCredit);
+        case 8:
+            return QStringLiteral("本列合计=") + FloatToText(t.jfLJ);
+        case 9:
+            return QStringLiteral("本列合计=") + FloatToText(t.dfLJ);
+        case 10:
+            return QStringLiteral("本列借方合计=") + FloatToText(t.jeDebit) + QStringLiteral("\n") +
+                   QStringLiteral("本列贷方合计=") + FloatToText(t.jeCredit);
+        default:
+            return {};
     }
 }
 

@@ -38,7 +38,7 @@ TEST(YeEntryDataTest, BalanceRelationBySideAndStart) {
         {{"1000", "300", "100", "1200"}, 1, false, 1},
         {{"1000", "300", "100", "1200", "10", "3", "1", "11"}, 0, false, 2},
         {{"1000", "300", "100", "1199", "10", "3", "1", "12"}, 0, false, 1},
-        {{"0.1", "0.2", "", "0.3"}, 0, false, 3},  // no binary remainder
+        {{"0.1", "0.2", "", "0.3"}, 0, false, 3},   // no binary remainder
         {{"1000", "300", "100", "5"}, 0, true, 3},  // a January start has no relation to test
         {{"100.004", "", "", "100"}, 0, false, 3},
     };
@@ -59,7 +59,7 @@ TEST(YeEntryDataTest, ClassificationCountsNonNumbersAsZero) {
 TEST(YeEntryDataTest, TextsThatAreNoNumbersAreRefusedWithTheirMessage) {
     MessageRecorder recorder;
     const QStringList captions{"年初余额", "月初借方累计", "月初贷方累计", "月初余额",
-                               "q1", "q2", "q3", "q4"};
+                               "q1",       "q2",           "q3",           "q4"};
     EXPECT_EQ(CheckYeTexts({"12.5", "", " ", "-3"}, captions), -1);
     EXPECT_EQ(recorder.Count(), 0);
     EXPECT_EQ(CheckYeTexts({"12.5", "1,000"}, captions), 1);
@@ -82,34 +82,76 @@ TEST(YeValidityTest, CodesInTheirOrder) {
     const std::vector<Case> cases{
         {YeSelection{}, -1},
         {sel([](YeSelection& s) { s.classification = 2; }), 0},
-        {sel([](YeSelection& s) { s.accountIllegal = true; s.itemTreeHasNodes = true; }), 1},
+        {sel([](YeSelection& s) {
+             s.accountIllegal = true;
+             s.itemTreeHasNodes = true;
+         }),
+         1},
         {sel([](YeSelection& s) { s.itemTreeHasNodes = true; }), 2},
         {sel([](YeSelection& s) { s.attribute = 1; }), 3},
         {sel([](YeSelection& s) {
-             s.attribute = 1; s.itemTreeHasNodes = true; s.itemSelected = true;
-             s.itemIllegal = true; s.currentFlag = 1; })
-         , 4},
+             s.attribute = 1;
+             s.itemTreeHasNodes = true;
+             s.itemSelected = true;
+             s.itemIllegal = true;
+             s.currentFlag = 1;
+         }),
+         4},
         {sel([](YeSelection& s) {
-             s.attribute = 1; s.itemTreeHasNodes = true; s.itemSelected = true;
-             s.currentFlag = 1; s.storedFlag = 0; })
-         , 5},
-        {sel([](YeSelection& s) { s.attribute = 5; s.itemTreeHasNodes = true; s.classification = 2; }), 6},
+             s.attribute = 1;
+             s.itemTreeHasNodes = true;
+             s.itemSelected = true;
+             s.currentFlag = 1;
+             s.storedFlag = 0;
+         }),
+         5},
         {sel([](YeSelection& s) {
-             s.attribute = 4; s.itemTreeHasNodes = true; s.itemSelected = true; s.classification = 2; })
-         , 7},
+             s.attribute = 5;
+             s.itemTreeHasNodes = true;
+             s.classification = 2;
+         }),
+         6},
         {sel([](YeSelection& s) {
-             s.attribute = 1; s.itemTreeHasNodes = true; s.itemSelected = true;
-             s.currentFlag = 1; s.storedFlag = 1; s.classification = 2; })
-         , 7},
+             s.attribute = 4;
+             s.itemTreeHasNodes = true;
+             s.itemSelected = true;
+             s.classification = 2;
+         }),
+         7},
+        {sel([](YeSelection& s) {
+             s.attribute = 1;
+             s.itemTreeHasNodes = true;
+             s.itemSelected = true;
+             s.currentFlag = 1;
+             s.storedFlag = 1;
+             s.classification = 2;
+         }),
+         7},
         {sel([](YeSelection& s) { s.classification = 3; }), 8},
         {sel([](YeSelection& s) {
-             s.attribute = 3; s.itemTreeHasNodes = true; s.itemSelected = true; s.classification = 1; })
-         , 8},
+             s.attribute = 3;
+             s.itemTreeHasNodes = true;
+             s.itemSelected = true;
+             s.classification = 1;
+         }),
+         8},
         {sel([](YeSelection& s) {
-             s.attribute = 14; s.itemTreeHasNodes = true; s.itemSelected = true; s.classification = 3; })
-         , 0},
-        {sel([](YeSelection& s) { s.classification = 2; s.relation = 1; }), 9},
-        {sel([](YeSelection& s) { s.classification = 0; s.relation = 0; }), 9},
+             s.attribute = 14;
+             s.itemTreeHasNodes = true;
+             s.itemSelected = true;
+             s.classification = 3;
+         }),
+         0},
+        {sel([](YeSelection& s) {
+             s.classification = 2;
+             s.relation = 1;
+         }),
+         9},
+        {sel([](YeSelection& s) {
+             s.classification = 0;
+             s.relation = 0;
+         }),
+         9},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(YeValidityCode(cases[i].s), cases[i].code) << "case " << i;
@@ -125,16 +167,20 @@ TEST(YeValidityTest, BlocksAndTheirShortenedForms) {
                              "●处理方法\n  将上面的数据全部清空或全部输入0，再保存，就会清除掉。\n"
                              "  ( 可能需要重新选择账套才会从列表中消失 )\n"));
     EXPECT_EQ(YeValidityBlock(1, 1, false), b01);
-    EXPECT_EQ(YeValidityBlock(6, 1, false).join('\n'),
-              QStringLiteral("\n●非法(06)\n  该会计科目要求辅助核算，所以在会计科目处不能有数据。\n\n"
-                             "●处理方法\n  选择会计科目，还要选择辅助科目，然后再输入数据；\n"));
+    EXPECT_EQ(
+        YeValidityBlock(6, 1, false).join('\n'),
+        QStringLiteral("\n●非法(06)\n  该会计科目要求辅助核算，所以在会计科目处不能有数据。\n\n"
+                       "●处理方法\n  选择会计科目，还要选择辅助科目，然后再输入数据；\n"));
     EXPECT_EQ(YeValidityBlock(8, 0, false).join('\n'),
-              QStringLiteral("\n●非法(08)\n  该会计科目不能有数量或外币数据。\n\n●产生原因\n\n"
-                             "●处理方法\n  将上面的右边一列的数据全部清空或全部输入0，再保存，就会清除掉。\n"
-                             "  ( 可能需要重新选择辅助科目才不会再提示错误。)\n"));
-    EXPECT_EQ(YeValidityBlock(8, 1, true).join('\n'),
-              QStringLiteral("\n●非法(08)\n  该辅助科目没有要求数量或外币核算，却有数量或外币数据。\n\n"
-                             "●处理方法\n  将上面的右边一列的数据全部清空或全部输入0，再保存，就会清除掉。\n"));
+              QStringLiteral(
+                  "\n●非法(08)\n  该会计科目不能有数量或外币数据。\n\n●产生原因\n\n"
+                  "●处理方法\n  将上面的右边一列的数据全部清空或全部输入0，再保存，就会清除掉。\n"
+                  "  ( 可能需要重新选择辅助科目才不会再提示错误。)\n"));
+    EXPECT_EQ(
+        YeValidityBlock(8, 1, true).join('\n'),
+        QStringLiteral(
+            "\n●非法(08)\n  该辅助科目没有要求数量或外币核算，却有数量或外币数据。\n\n"
+            "●处理方法\n  将上面的右边一列的数据全部清空或全部输入0，再保存，就会清除掉。\n"));
     const QStringList b09 = YeValidityBlock(9, 0, false);
     EXPECT_EQ(b09.mid(0, 4), (QStringList{QString(), QStringLiteral("●非法(09)"), QString(),
                                           QStringLiteral("●产生原因")}));
@@ -172,7 +218,8 @@ protected:
         }
         return rows;
     }
-    // Replaces the 2023 rows by `rows` of (kjdm, fzdm1, kjsx, fzsx, ncJE, jfjeLJ, dfjeLJ, JE, ncSL).
+    // Replaces the 2023 rows by `rows` of (kjdm, fzdm1, kjsx, fzsx, ncJE, jfjeLJ, dfjeLJ, JE,
+    // ncSL).
     void SetRows(const std::vector<QVariantList>& rows) {
         Exec(QStringLiteral("delete from yeGL where year = 2023"));
         for (const QVariantList& r : rows) {
@@ -196,19 +243,22 @@ TEST_F(YeDbTest, SaveWritesOneRowAndAnAllZeroSaveDeletesIt) {
     YeRowKey key{2023, 4, QStringLiteral("1122"), 11, 1, 0};
     QString error;
     ASSERT_TRUE(SaveYeEntry(kDb, key, Figures({"500.126", "", "", "500.13"}), false, &error));
-    EXPECT_EQ(Rows("select month, kjsx, fzsx, ncJE, JE from yeGL where kjdm = '1122' and fzdm1 = 11"),
-              QStringList{"4|1|0|500.13|500.13"});
+    EXPECT_EQ(
+        Rows("select month, kjsx, fzsx, ncJE, JE from yeGL where kjdm = '1122' and fzdm1 = 11"),
+        QStringList{"4|1|0|500.13|500.13"});
     ASSERT_TRUE(SaveYeEntry(kDb, key, Figures({"600", "", "", "600"}), false, &error));
     EXPECT_EQ(Rows("select ncJE from yeGL where kjdm = '1122' and fzdm1 = 11"), QStringList{"600"});
     // A duplicate row of the same combination would count twice: the save keeps one.
-    Exec("insert into yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, JE) values "
-         "(2023, 4, '1122', 11, 1, 0, 1, 1)");
+    Exec(
+        "insert into yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, JE) values "
+        "(2023, 4, '1122', 11, 1, 0, 1, 1)");
     ASSERT_TRUE(SaveYeEntry(kDb, key, Figures({"700", "", "", "700"}), false, &error));
     EXPECT_EQ(Rows("select ncJE from yeGL where kjdm = '1122' and fzdm1 = 11"), QStringList{"700"});
     ASSERT_TRUE(SaveYeEntry(kDb, key, Figures({"0", "", "", ""}), false, &error));
     EXPECT_TRUE(Rows("select * from yeGL where kjdm = '1122' and fzdm1 = 11").isEmpty());
     // The 2024 carry-over rows are never touched.
-    EXPECT_EQ(Rows("select count(*) from yeGL where year = 2024 and kjdm = '1122'"), QStringList{"2"});
+    EXPECT_EQ(Rows("select count(*) from yeGL where year = 2024 and kjdm = '1122'"),
+              QStringList{"2"});
 }
 
 TEST_F(YeDbTest, AJanuaryStartStoresTheYearOpeningAsBalance) {
@@ -223,10 +273,12 @@ TEST_F(YeDbTest, AJanuaryStartStoresTheYearOpeningAsBalance) {
 
 TEST_F(YeDbTest, AFailedSaveChangesNothing) {
     const QStringList before = Rows("select * from yeGL order by ID");
-    Exec("insert into yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, JE) values "
-         "(2023, 4, '1122', 1, 1, 0, 1, 1)");
+    Exec(
+        "insert into yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, JE) values "
+        "(2023, 4, '1122', 1, 1, 0, 1, 1)");
     const QStringList withDuplicate = Rows("select * from yeGL order by ID");
-    Exec("CREATE TRIGGER injected BEFORE UPDATE ON yeGL BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    Exec(
+        "CREATE TRIGGER injected BEFORE UPDATE ON yeGL BEGIN SELECT RAISE(ABORT, 'injected'); END");
     YeRowKey key{2023, 4, QStringLiteral("1122"), 1, 1, 0};
     QString error;
     EXPECT_FALSE(SaveYeEntry(kDb, key, Figures({"1", "", "", "1"}), false, &error));
@@ -240,22 +292,22 @@ TEST_F(YeDbTest, CheckReportsATrialBalanceThatHolds) {
              {"4001", 0, 0, 0, 5000000, 0, 0, 5000000, 0}});
     const YeCheckOutcome out = Check();
     EXPECT_FALSE(out.faulty);
-    EXPECT_EQ(out.message,
-              QStringLiteral("一、正常余额方向为借方的科目：\n　　年初余    额 =5000000\n"
-                             "　　月初借方累计 =0\n　　月初贷方累计 =0\n　　月初余    额 =5000000\n\n"
-                             "　　满足[ 年初余额 + 月初借方累计 - 月初贷方累计 = 月初余额 ]\n\n"
-                             "二、正常余额方向为贷方的科目：\n　　年初余    额 =5000000\n"
-                             "　　月初借方累计 =0\n　　月初贷方累计 =0\n　　月初余    额 =5000000\n\n"
-                             "　　满足[ 年初余额 - 月初借方累计 + 月初贷方累计 = 月初余额 ]\n\n"
-                             "三、两类科目的金额关系【★★★ 正确 ★★★】！\n\n"
-                             "注：本处检测的是全部科目的借方合计与贷方合计是否相等，\n"
-                             "    该数字与资产负债表的合计数不一定相等；\n"
-                             "    因为资产负债表是借贷方混合计算，如：累计折旧从固定资产中扣减。"));
+    EXPECT_EQ(
+        out.message,
+        QStringLiteral("一、正常余额方向为借方的科目：\n　　年初余    额 =5000000\n"
+                       "　　月初借方累计 =0\n　　月初贷方累计 =0\n　　月初余    额 =5000000\n\n"
+                       "　　满足[ 年初余额 + 月初借方累计 - 月初贷方累计 = 月初余额 ]\n\n"
+                       "二、正常余额方向为贷方的科目：\n　　年初余    额 =5000000\n"
+                       "　　月初借方累计 =0\n　　月初贷方累计 =0\n　　月初余    额 =5000000\n\n"
+                       "　　满足[ 年初余额 - 月初借方累计 + 月初贷方累计 = 月初余额 ]\n\n"
+                       "三、两类科目的金额关系【★★★ 正确 ★★★】！\n\n"
+                       "注：本处检测的是全部科目的借方合计与贷方合计是否相等，\n"
+                       "    该数字与资产负债表的合计数不一定相等；\n"
+                       "    因为资产负债表是借贷方混合计算，如：累计折旧从固定资产中扣减。"));
 }
 
 TEST_F(YeDbTest, CheckRoundsToCentsAndGivesTheDifferences) {
-    SetRows({{"1001", 0, 0, 0, 100.004, 0, 0, 100.00, 0},
-             {"4001", 0, 0, 0, 100, 0, 0, 100, 0}});
+    SetRows({{"1001", 0, 0, 0, 100.004, 0, 0, 100.00, 0}, {"4001", 0, 0, 0, 100, 0, 0, 100, 0}});
     EXPECT_TRUE(Check().message.contains(QStringLiteral("【★★★ 正确 ★★★】")));
     // The worked example of the instructions: 420 against 415.
     SetRows({{"1001", 0, 0, 0, 400, 0, 0, 400, 0},
@@ -274,7 +326,8 @@ TEST_F(YeDbTest, CheckRoundsToCentsAndGivesTheDifferences) {
     EXPECT_TRUE(debitOnly.contains(
         QStringLiteral("二、正常余额方向为贷方的科目：\n　　年初余    额 =0\n　　月初借方累计 =0\n"
                        "　　月初贷方累计 =0\n　　月初余    额 =0\n\n　　满足")));
-    EXPECT_TRUE(debitOnly.contains(QStringLiteral("＝ 1000\n    借方科目月初余额 － 贷方科目月初余额 ＝ 1200\n")));
+    EXPECT_TRUE(debitOnly.contains(
+        QStringLiteral("＝ 1000\n    借方科目月初余额 － 贷方科目月初余额 ＝ 1200\n")));
 }
 
 TEST_F(YeDbTest, CheckRepairsAttributePairsSilentlyAndStopsAtTheFirstFault) {
@@ -284,7 +337,8 @@ TEST_F(YeDbTest, CheckRepairsAttributePairsSilentlyAndStopsAtTheFirstFault) {
              {"4001", 0, 0, 0, 15, 0, 0, 15, 0}});
     const YeCheckOutcome ok = Check();
     EXPECT_FALSE(ok.faulty);
-    EXPECT_EQ(Rows("select kjsx from yeGL where year = 2023 and kjdm = '1002001'"), QStringList{"2"});
+    EXPECT_EQ(Rows("select kjsx from yeGL where year = 2023 and kjdm = '1002001'"),
+              QStringList{"2"});
 
     struct Case {
         std::vector<QVariantList> rows;
@@ -292,13 +346,16 @@ TEST_F(YeDbTest, CheckRepairsAttributePairsSilentlyAndStopsAtTheFirstFault) {
     };
     const std::vector<Case> cases{
         {{{"1002", 0, 0, 0, 1, 0, 0, 1, 0}},
-         QStringLiteral("非法(a)：\n\n会计代码为[1002]的科目非法\n\n不是末级科目！\n\n请点击左列该科目查看说明。")},
+         QStringLiteral("非法(a)：\n\n会计代码为[1002]"
+                        "的科目非法\n\n不是末级科目！\n\n请点击左列该科目查看说明。")},
         {{{"1001", 0, 5, 0, 1, 0, 0, 1, 0}},
          QStringLiteral("非法(b)：\n\n1001_库存现金\n\n已经输入了初始余额，又更改了其核算属性！")},
         {{{"1122", 4, 1, 0, 1, 0, 0, 1, 0}},
-         QStringLiteral("非法(c)：\n\n辅助科目  中行美元账户\n\n已经输入了初始余额，又更改了其外币属性！")},
+         QStringLiteral(
+             "非法(c)：\n\n辅助科目  中行美元账户\n\n已经输入了初始余额，又更改了其外币属性！")},
         {{{"1122", 1, 1, 0, 1, 0, 0, 1, 3}},
-         QStringLiteral("非法(d)：\n\n1122_应收账款\n\n华东公司\n\n没有要求数量或外币核算，却有相关数据！")},
+         QStringLiteral(
+             "非法(d)：\n\n1122_应收账款\n\n华东公司\n\n没有要求数量或外币核算，却有相关数据！")},
         {{{"1001", 0, 0, 0, 1000, 300, 100, 800, 0}},
          QStringLiteral("非法(e)：\n\n1001_库存现金\n\n\n\n金额数据不满足借贷余关系！")},
         {{{"4001", 0, 0, 0, 1000, 300, 100, 1200, 0}},
@@ -319,8 +376,9 @@ TEST_F(YeDbTest, AFailedRepairChangesNothing) {
              {"1122", 1, 2, 0, 10, 0, 0, 10, 0},
              {"4001", 0, 0, 0, 20, 0, 0, 20, 0}});
     const QStringList before = Rows("select * from yeGL order by ID");
-    Exec("CREATE TRIGGER injected BEFORE UPDATE ON yeGL WHEN NEW.kjdm = '1122' "
-         "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    Exec(
+        "CREATE TRIGGER injected BEFORE UPDATE ON yeGL WHEN NEW.kjdm = '1122' "
+        "BEGIN SELECT RAISE(ABORT, 'injected'); END");
     YeCheckOutcome outcome;
     QString error;
     EXPECT_FALSE(RunYeCheck(kDb, 2023, &outcome, &error));

@@ -104,8 +104,8 @@ QStringList Rows(const QString& db, const QString& sql) {
     return rows;
 }
 
-const QString kSaved =
-    QStringLiteral("保存成功！\n\n注：\n\n全部完成后，应点击下方的[全面检测]，\n并显示“正确”字样才算通过。");
+const QString kSaved = QStringLiteral(
+    "保存成功！\n\n注：\n\n全部完成后，应点击下方的[全面检测]，\n并显示“正确”字样才算通过。");
 
 }  // namespace
 
@@ -153,7 +153,8 @@ private Q_SLOTS:
         Choose(window, QStringLiteral("测试账套"));
         QCOMPARE(Child<QLabel>(window, "lblDate")->text(),
                  QStringLiteral("该账套启用时间为：2023年4月，"));
-        QCOMPARE(Child<QLabel>(window, "lblSM")->text(), QStringLiteral("以下“月初”均指2023年4月初"));
+        QCOMPARE(Child<QLabel>(window, "lblSM")->text(),
+                 QStringLiteral("以下“月初”均指2023年4月初"));
         QCOMPARE(Child<QLabel>(window, "lblNC")->text(), QStringLiteral("2023年初余额"));
         auto* tree = Child<QTreeWidget>(window, "TreeView1");
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("1001_库存现金"));
@@ -163,8 +164,9 @@ private Q_SLOTS:
 
         QVERIFY(Select(window, "TreeView1", QStringLiteral("1122_应收账款")));
         QVERIFY(Memo(window).isEmpty());
-        QCOMPARE(Child<QLabel>(window, "lblKMsm")->text(),
-                 QStringLiteral("当前会计科目：1122_应收账款\n    辅助核算：户头  正常余额方向：借方"));
+        QCOMPARE(
+            Child<QLabel>(window, "lblKMsm")->text(),
+            QStringLiteral("当前会计科目：1122_应收账款\n    辅助核算：户头  正常余额方向：借方"));
         QVERIFY(Select(window, "TreeView2", QStringLiteral("华东公司")));
         QVERIFY(Memo(window).contains(QStringLiteral("●非法(05)")));
         QCOMPARE(Child<QLabel>(window, "lblFZ")->text(), QStringLiteral("外币"));
@@ -179,7 +181,8 @@ private Q_SLOTS:
         Type(window, {"40000", "", "8000", "32000"});
         window.btnSave->click();
         QCOMPARE(recorder.LastText(), QStringLiteral("没有保存！\n\n原因请见界面上的说明。"));
-        QVERIFY(Memo(window).startsWith(QStringLiteral("\n●非法(07)\n  该辅助科目要求数量或外币核算，却没有数量或外币数据。\n\n●处理方法")));
+        QVERIFY(Memo(window).startsWith(QStringLiteral(
+            "\n●非法(07)\n  该辅助科目要求数量或外币核算，却没有数量或外币数据。\n\n●处理方法")));
         QCOMPARE(Rows("cw1.mdb", "select SL from yeGL where year = 2023 and kjdm = '1403001'"),
                  QStringList{"8"});
 
@@ -188,7 +191,8 @@ private Q_SLOTS:
         QCOMPARE(window.TreeView2->topLevelItemCount(), 0);
         Type(window, {"5000", "3000", "2000", "6000", "1"});
         window.btnSave->click();
-        QVERIFY(Memo(window).startsWith(QStringLiteral("\n●非法(08)\n  该会计科目不能有数量或外币数据。\n\n●处理方法")));
+        QVERIFY(Memo(window).startsWith(
+            QStringLiteral("\n●非法(08)\n  该会计科目不能有数量或外币数据。\n\n●处理方法")));
         // Figures that break the balance relation: 09.
         Type(window, {"5000", "3000", "2000", "6001"});
         window.btnSave->click();
@@ -213,7 +217,8 @@ private Q_SLOTS:
         Type(window, {"0", "", "", "0", "0"});
         window.btnSave->click();
         QCOMPARE(recorder.LastText(), QStringLiteral("保存成功！"));
-        QVERIFY(Rows("cw1.mdb", "select * from yeGL where year = 2023 and kjdm = '1001'").isEmpty());
+        QVERIFY(
+            Rows("cw1.mdb", "select * from yeGL where year = 2023 and kjdm = '1001'").isEmpty());
         // The 非末级 row is cleared the same way.
         QVERIFY(Select(window, "TreeView1", QStringLiteral("1002_( 非法：非末级科目 )")));
         Type(window, {});
@@ -244,8 +249,9 @@ private Q_SLOTS:
         QVERIFY(MakeSetFrom51(QStringLiteral("模板公司"), QStringLiteral("3")));
         const QString db = DbOf(QStringLiteral("模板公司"));
         // Cash and bank are journal accounts: their balances go on bank-account items.
-        QVERIFY(ExecSql(db, QStringLiteral("insert into fzkmGL (bh, mc, sx, xh) values "
-                                           "(1, '现金户', 0, '001'), (1, '工商银行户', 0, '002')")));
+        QVERIFY(
+            ExecSql(db, QStringLiteral("insert into fzkmGL (bh, mc, sx, xh) values "
+                                       "(1, '现金户', 0, '001'), (1, '工商银行户', 0, '002')")));
         MessageRecorder recorder;
         TfrmJcYe2 window;
         window.show();
@@ -271,7 +277,9 @@ private Q_SLOTS:
         QCOMPARE(recorder.LastText(), kSaved);
 
         QVERIFY(Select(window, "TreeView1", QStringLiteral("3001_实收资本")));
-        QVERIFY(Child<QLabel>(window, "lblKMsm")->text().endsWith(QStringLiteral("正常余额方向：贷方")));
+        QVERIFY(Child<QLabel>(window, "lblKMsm")
+                    ->text()
+                    .endsWith(QStringLiteral("正常余额方向：贷方")));
         Type(window, {"8000", "", "500", "8500"});
         window.btnSave->click();
         QCOMPARE(recorder.LastText(), kSaved);
@@ -284,10 +292,12 @@ private Q_SLOTS:
         const QString report = recorder.LastText();
         QVERIFY2(report.contains(QStringLiteral("三、两类科目的金额关系【★★★ 正确 ★★★】！")),
                  qPrintable(report));
-        QVERIFY(report.startsWith(QStringLiteral("一、正常余额方向为借方的科目：\n　　年初余    额 =8000\n　　月初借方累计 =1000\n")));
-        QCOMPARE(Rows(db, "select year, month, kjdm, ncJE, jfjeLJ, dfjeLJ, JE from yeGL order by kjdm"),
-                 (QStringList{"2024|3|1001|5000|1000|500|5500", "2024|3|1002|3000|0|0|3000",
-                              "2024|3|3001|8000|0|500|8500"}));
+        QVERIFY(report.startsWith(QStringLiteral(
+            "一、正常余额方向为借方的科目：\n　　年初余    额 =8000\n　　月初借方累计 =1000\n")));
+        QCOMPARE(
+            Rows(db, "select year, month, kjdm, ncJE, jfjeLJ, dfjeLJ, JE from yeGL order by kjdm"),
+            (QStringList{"2024|3|1001|5000|1000|500|5500", "2024|3|1002|3000|0|0|3000",
+                         "2024|3|3001|8000|0|500|8500"}));
     }
 
     void aJanuaryStartShowsOnlyTheYearOpening() {
@@ -323,7 +333,8 @@ private Q_SLOTS:
         MessageRecorder recorder;
         TfrmJcYe2 window;
         window.show();
-        for (QPushButton* b : {window.btnCheck, window.btnDisp, window.btnFrmXLS, window.btnFrmGS}) {
+        for (QPushButton* b :
+             {window.btnCheck, window.btnDisp, window.btnFrmXLS, window.btnFrmGS}) {
             recorder.Clear();
             b->click();
             QCOMPARE(recorder.LastText(), QStringLiteral("请先选择一个账套！"));
@@ -354,7 +365,8 @@ private Q_SLOTS:
         QCOMPARE(window.btnCheck->text(), QStringLiteral("全面检测"));
         recorder.Clear();
         window.btnToXLS->click();
-        QVERIFY(recorder.LastText().startsWith(QStringLiteral("请按以下操作：\n\n　　点击【一览表显示】")));
+        QVERIFY(recorder.LastText().startsWith(
+            QStringLiteral("请按以下操作：\n\n　　点击【一览表显示】")));
     }
 
     // ---- the opening-balance table ----
@@ -407,8 +419,8 @@ private Q_SLOTS:
             const QString folder = dir_->MakeDir(QStringLiteral("out"));
             QVERIFY(table->ExportToXls([&](const QString&) { return folder; }));
             QString error;
-            auto reader = Xlsx::OpenWorkbookReader(folder + QStringLiteral("测试账套_初始余额表.xlsx"),
-                                                   &error);
+            auto reader = Xlsx::OpenWorkbookReader(
+                folder + QStringLiteral("测试账套_初始余额表.xlsx"), &error);
             QVERIFY2(reader, qPrintable(error));
             // The bank row: code, name, side and the two balances (hidden columns left out).
             QStringList bankRow;

@@ -101,9 +101,11 @@ private Q_SLOTS:
         QVERIFY(ExecSql(QStringLiteral("cwSys.mdb"),
                         QStringLiteral("update zyGL set wb = '' where id = 3")));
         window->btnPyWb->click();
-        QCOMPARE(Rows(QStringLiteral("select py, wb from zyGL where id = 25")),
-                 QStringList{QStringLiteral("schywj|") + ZyWbCode(QStringLiteral("生产耗用五金配件"))});
-        QCOMPARE(Rows(QStringLiteral("select py, wb from zyGL where id = 3")), QStringList{"ffgz|vyau"});
+        QCOMPARE(
+            Rows(QStringLiteral("select py, wb from zyGL where id = 25")),
+            QStringList{QStringLiteral("schywj|") + ZyWbCode(QStringLiteral("生产耗用五金配件"))});
+        QCOMPARE(Rows(QStringLiteral("select py, wb from zyGL where id = 3")),
+                 QStringList{"ffgz|vyau"});
         QCOMPARE(grid->currentIndex().row(), 0);
         QCOMPARE(model->rowCount(), 25);
         const QString shots = qEnvironmentVariable("TAVRIX_SCREENSHOTS");

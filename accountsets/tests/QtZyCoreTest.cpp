@@ -56,8 +56,9 @@ protected:
 };
 
 TEST_F(QtZyCoreTest, FillsOnlyTheEmptyCodes) {
-    Exec("insert into zyGL (mc, py, wb) values ('生产耗用五金配件', '', null), "
-         "('报销差旅费', 'bxclf', ''), ('手写码', 'abc', 'xyz')");
+    Exec(
+        "insert into zyGL (mc, py, wb) values ('生产耗用五金配件', '', null), "
+        "('报销差旅费', 'bxclf', ''), ('手写码', 'abc', 'xyz')");
     const QStringList shipped = Rows("select * from zyGL where id <= 24 order by id");
     ASSERT_EQ(shipped.size(), 24);
     int changed = 0;
@@ -75,8 +76,9 @@ TEST_F(QtZyCoreTest, FillsOnlyTheEmptyCodes) {
 TEST_F(QtZyCoreTest, AFailedFillChangesNothing) {
     Exec("insert into zyGL (mc, py, wb) values ('甲', '', ''), ('乙', '', '')");
     const QStringList before = Rows("select * from zyGL order by id");
-    Exec("CREATE TRIGGER injected BEFORE UPDATE ON zyGL WHEN OLD.mc = '乙' "
-         "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    Exec(
+        "CREATE TRIGGER injected BEFORE UPDATE ON zyGL WHEN OLD.mc = '乙' "
+        "BEGIN SELECT RAISE(ABORT, 'injected'); END");
     QString error;
     EXPECT_FALSE(FillMissingZyCodes(kSys, nullptr, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("injected")));
@@ -88,7 +90,8 @@ TEST_F(QtZyCoreTest, AddSaveCancelDeleteAndEditInPlace) {
     OpenModel(model);
     ASSERT_EQ(model.rowCount(), 24);
     // Ordered by the description in Chinese order.
-    EXPECT_EQ(model.data(model.index(0, ZyTableModel::kMc)).toString(), QStringLiteral("产成品入库"));
+    EXPECT_EQ(model.data(model.index(0, ZyTableModel::kMc)).toString(),
+              QStringLiteral("产成品入库"));
     const QStringList before = Rows("select * from zyGL order by id");
 
     // Cancel after add leaves the table unchanged.
@@ -110,7 +113,8 @@ TEST_F(QtZyCoreTest, AddSaveCancelDeleteAndEditInPlace) {
     EXPECT_EQ(model.rowCount(), 25);
 
     // Typing over a cell, then another row: the first row is written when the cursor leaves it.
-    ASSERT_EQ(model.data(model.index(0, ZyTableModel::kMc)).toString(), QStringLiteral("产成品入库"));
+    ASSERT_EQ(model.data(model.index(0, ZyTableModel::kMc)).toString(),
+              QStringLiteral("产成品入库"));
     ASSERT_TRUE(model.setData(model.index(0, ZyTableModel::kPy), QStringLiteral("cc")));
     EXPECT_EQ(Rows("select py from zyGL where mc = '产成品入库'"), QStringList{"ccprk"});
     ASSERT_TRUE(model.setData(model.index(2, ZyTableModel::kWb), QStringLiteral("w")));
@@ -128,7 +132,8 @@ TEST_F(QtZyCoreTest, AddSaveCancelDeleteAndEditInPlace) {
 TEST_F(QtZyCoreTest, ARefusedPostKeepsTheRowPending) {
     ZyTableModel model;
     OpenModel(model);
-    Exec("CREATE TRIGGER injected BEFORE INSERT ON zyGL BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    Exec(
+        "CREATE TRIGGER injected BEFORE INSERT ON zyGL BEGIN SELECT RAISE(ABORT, 'injected'); END");
     ASSERT_TRUE(model.InsertPending(0));
     ASSERT_TRUE(model.setData(model.index(0, ZyTableModel::kMc), QStringLiteral("新摘要")));
     EXPECT_FALSE(model.PostPending());

@@ -49,7 +49,8 @@ TEST(ScNcYe2CoreTest, RowsTotalsAndDrawnFigures) {
             "jfslLJ, dfslLJ, SL);"
             "insert into r values (2023, '1403001', '原材料  钢材', '螺纹钢', 0, 40000.004, 10, 0, "
             "8000, 32000, 0, 2.00004, 8);"
-            "insert into r values (2023, '2202', '应付账款', '北方钢铁厂', 1, 30000, 0, 10000, 5000, "
+            "insert into r values (2023, '2202', '应付账款', '北方钢铁厂', 1, 30000, 0, 10000, "
+            "5000, "
             "25000, 0, 0, 0);")));
     }
     std::unique_ptr<DbQuery> q;
