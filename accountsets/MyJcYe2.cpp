@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -486,12 +487,23 @@ void TfrmJcYe2::FillFzkmTree() {
         lblLoading->setVisible(true);
         lblLoading->repaint();
     }
-    auto storedRow = [&](qint64 id) -> bool {
-        return qryJcYe2Ye && qryJcYe2Ye->Locate([&](const DbRecord& r) {
-            return r.AsString(QStringLiteral("kjdm")) == code &&
-                   r.AsInt64(QStringLiteral("fzdm1")) == id;
-        });
-    };
+    // The account's stored rows, read once: the stored flag of each item's first row, and how
+    // many rows each item has (an item of another kind gets one node per row).
+    QHash<qint64, int> storedFlag;
+    QHash<qint64, int> rowsOfItem;
+    if (qryJcYe2Ye) {
+        for (int n = 1; n <= qryJcYe2Ye->RecordCount(); ++n) {
+            const DbRecord r = qryJcYe2Ye->RecordAt(n);
+            if (r.AsString(QStringLiteral("kjdm")) != code) {
+                continue;
+            }
+            const qint64 id = r.AsInt64(QStringLiteral("fzdm1"));
+            if (!storedFlag.contains(id)) {
+                storedFlag.insert(id, r.AsInt(QStringLiteral("fzsx")));
+            }
+            rowsOfItem[id] += 1;
+        }
+    }
     if (sx != 0) {
         for (qryJcYe2Fzkm->First(); !qryJcYe2Fzkm->Eof(); qryJcYe2Fzkm->Next()) {
             const qint64 id = qryJcYe2Fzkm->AsInt64(QStringLiteral("id"));
@@ -501,8 +513,7 @@ void TfrmJcYe2::FillFzkmTree() {
             node->setData(0, kKeyRole, QString::number(id));
             node->setData(0, kIllegalRole, false);
             node->setData(0, kThirdRole, flag);
-            node->setData(0, kFourthRole,
-                          storedRow(id) ? qryJcYe2Ye->AsInt(QStringLiteral("fzsx")) : flag);
+            node->setData(0, kFourthRole, storedFlag.value(id, flag));
         }
     }
     // Items of another kind (any kind for an account without attribute) that carry a row.
@@ -512,15 +523,10 @@ void TfrmJcYe2::FillFzkmTree() {
     } else {
         qryJcYe2Fzkm->ClearFilter();
     }
-    for (qryJcYe2Fzkm->First(); !qryJcYe2Fzkm->Eof(); qryJcYe2Fzkm->Next()) {
-        const qint64 id = qryJcYe2Fzkm->AsInt64(QStringLiteral("id"));
-        if (!qryJcYe2Ye) {
-            break;
-        }
-        for (int n = 1; n <= qryJcYe2Ye->RecordCount(); ++n) {
-            const DbRecord r = qryJcYe2Ye->RecordAt(n);
-            if (r.AsString(QStringLiteral("kjdm")) == code &&
-                r.AsInt64(QStringLiteral("fzdm1")) == id) {
+    if (!rowsOfItem.isEmpty()) {
+        for (qryJcYe2Fzkm->First(); !qryJcYe2Fzkm->Eof(); qryJcYe2Fzkm->Next()) {
+            const qint64 id = qryJcYe2Fzkm->AsInt64(QStringLiteral("id"));
+            for (int k = rowsOfItem.value(id, 0); k > 0; --k) {
                 auto* node = new QTreeWidgetItem(
                     TreeView2, QStringList{QStringLiteral("(非法)") +
                                            qryJcYe2Fzkm->AsString(QStringLiteral("mc"))});

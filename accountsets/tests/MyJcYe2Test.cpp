@@ -147,6 +147,11 @@ private Q_SLOTS:
                                        "ncJE, JE) values (2023, 4, '1002', 0, 0, 0, 7, 7)")));
         QVERIFY(ExecSql(QStringLiteral("cw1.mdb"),
                         QStringLiteral("update fzkmGL set sx = 1 where ID = 1")));
+        // Rows on items of the wrong kind: a project on 1122 (户头), a customer on 4001 (none).
+        QVERIFY(ExecSql(QStringLiteral("cw1.mdb"),
+                        QStringLiteral("insert into yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, "
+                                       "ncJE, JE) values (2023, 4, '1122', 6, 1, 0, 1, 1), "
+                                       "(2023, 4, '4001', 1, 0, 0, 2, 2)")));
         MessageRecorder recorder;
         TfrmJcYe2 window;
         window.show();
@@ -173,6 +178,17 @@ private Q_SLOTS:
         QCOMPARE(Child<QLineEdit>(window, "edtNC1")->text(), QStringLiteral("20000"));
         QVERIFY(Select(window, "TreeView2", QStringLiteral("华南公司")));
         QVERIFY(Memo(window).isEmpty());
+        QVERIFY(Select(window, "TreeView2", QStringLiteral("(非法)一号项目")));
+        QVERIFY(Memo(window).startsWith(
+            QStringLiteral("\n●非法(04)\n  该辅助科目与该会计科目不配套。")));
+        const QString shots = qEnvironmentVariable("TAVRIX_SCREENSHOTS");
+        if (!shots.isEmpty()) {
+            window.grab().save(shots + QStringLiteral("/TfrmJcYe2_04.png"));
+        }
+        QVERIFY(Select(window, "TreeView1", QStringLiteral("4001_实收资本")));
+        QCOMPARE(window.TreeView2->topLevelItemCount(), 1);
+        QCOMPARE(window.TreeView2->topLevelItem(0)->text(0), QStringLiteral("(非法)华东公司"));
+        QVERIFY(Memo(window).contains(QStringLiteral("●非法(02)")));
 
         // Attribute 4 with amounts but no quantities: 07 before saving, nothing stored.
         QVERIFY(Select(window, "TreeView1", QStringLiteral("1403001_原材料  钢材")));
