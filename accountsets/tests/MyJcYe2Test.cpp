@@ -387,6 +387,39 @@ private Q_SLOTS:
 
     // ---- the opening-balance table ----
 
+    void theTableYearFieldAndLevels() {
+        MessageRecorder recorder;
+        TfrmScNcYe2 table;
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QCOMPARE(table.lstZT->count(), 1);
+        QVERIFY(table.rdoFZ->isChecked());
+        QVERIFY(table.chkDspALL->isHidden());
+        QCOMPARE(table.StringGrid1->Cells(6, 0), QStringLiteral("年初余额"));
+        QVERIFY(!table.StringGrid1->isColumnHidden(4));
+        QVERIFY(table.StringGrid1->isColumnHidden(8));
+        table.lstZT->setCurrentRow(0);
+        table.edtY1->setText(QStringLiteral("2023"));
+        table.lstZTClick();
+        QVERIFY(table.chkDspALL->isVisible());
+        // A year of three digits is refused and the field keeps the focus.
+        table.edtY1->setFocus();
+        table.edtY1->setText(QStringLiteral("202"));
+        table.rdoZZ->setFocus();
+        QVERIFY(!recorder.Texts().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), table.edtY1);
+        table.edtY1->setText(QStringLiteral("2025"));
+        table.edtY1Exit();
+        QVERIFY(table.chkDspALL->isHidden());
+        table.rdoMX->click();
+        QCOMPARE(table.QueryName(), QStringLiteral("YE_NC_kmmx1"));
+        QCOMPARE(table.StringGrid1->RowCount(), 2);
+        QCOMPARE(table.StringGrid1->Cells(2, 1), QString());
+        QCOMPARE(
+            table.StringGrid1->toolTip(),
+            QStringLiteral("点击某格子可显示该栏合计数；\r\r右击某格子可将该格子内容复制到粘贴板"));
+    }
+
     void theTableSumsLevelsAndTotalsColumns() {
         if (!TableExists(QStringLiteral("cw1.mdb"), QStringLiteral("YE_NC_Kmzz1"))) {
             QSKIP("the account-set database has no saved query YE_NC_Kmzz1 yet");
