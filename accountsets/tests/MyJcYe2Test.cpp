@@ -379,6 +379,17 @@ private Q_SLOTS:
         QCOMPARE(YeXlsKjgs, QStringLiteral("4333"));
         QCOMPARE(YeXlsBeginMonth, 4);
         QCOMPARE(window.btnCheck->text(), QStringLiteral("全面检测"));
+        // Saving needs the right 输入及修改初始余额 (39 of category 30).
+        InitQxTable();
+        CurUserQx = QString(QxCount, QLatin1Char('1'));
+        CurUserQx[QxPosition(39) - 1] = QLatin1Char('0');
+        QVERIFY(Select(window, "TreeView1", QStringLiteral("4001_实收资本")));
+        Type(window, {"1", "", "", "1"});
+        window.btnSave->click();
+        QVERIFY(recorder.LastText().startsWith(QStringLiteral("对不起！你没有")));
+        QCOMPARE(Rows("cw1.mdb", "select ncJE from yeGL where year = 2023 and kjdm = '4001'"),
+                 QStringList{"388000"});
+        CurUserQx.clear();
         recorder.Clear();
         window.btnToXLS->click();
         QVERIFY(recorder.LastText().startsWith(
