@@ -4,6 +4,8 @@
 
 #include "accountsets/MyJcAutoPz.h"
 #include "accountsets/MyJcKjFz.h"
+#include "accountsets/MyJcYe2.h"
+#include "accountsets/MyQtZy.h"
 #include "accountsets/MyScZt.h"
 #include "accountsets/MyZtAdd.h"
 #include "core/app/CommandRegistry.h"
@@ -27,4 +29,6 @@ void RegisterAccountSetCommands() {
         });
     RegisterChartWindow();
     RegisterAutoPzWindow();
+    RegisterJcYe2Window();
+    RegisterQtZyWindow();
 }

@@ -1,0 +1,139 @@
+#pragma once
+// The opening-balance entry window TfrmJcYe2 ("账套初始数据录入", launcher command 初始余额输入):
+// the leaf accounts of the chosen set on the left (TreeView1), the auxiliary items of the
+// selected account's kind on the right (TreeView2), and the eight figures of the selected
+// combination (year opening, debit and credit accumulated before the start month, balance at its
+// start; amounts and quantities or foreign amounts).  Every combination is explained on the spot
+// in Memo1 (validity codes 01..09, JcYe2Core.h); 保存 writes it, 全面检测 checks every stored row,
+// 一览表显示 opens the opening-balance table TfrmScNcYe2.  The workbook import, its sample
+// workbook and the instructions open through the command registry (or the help link) and say
+// "not available yet" until their windows are registered.
+//
+// The demonstration drives it by the component names below.
+
+#include <functional>
+#include <memory>
+
+#include <QDialog>
+#include <QString>
+
+class DbQuery;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TfrmScNcYe2;
+
+class TfrmJcYe2;
+extern TfrmJcYe2* frmJcYe2;
+extern std::unique_ptr<DbQuery> qryJcYe2Ye;    // the start year's yeGL rows by kjdm, fzdm1
+extern std::unique_ptr<DbQuery> qryJcYe2Kjkm;  // "select dm,mc,fx,sx from kjkmEndALL"
+extern std::unique_ptr<DbQuery> qryJcYe2Fzkm;  // "select id,bh,mc,sx from fzkmGL "
+
+namespace MyJcYe2 {
+extern std::unique_ptr<DbQuery> qryZtList;
+inline const QString kImportYeXls = QStringLiteral("TfrmJcYE_FrmXLS");
+inline const QString kYeXlsSample = QStringLiteral("TfrmYeXlsSample");
+}  // namespace MyJcYe2
+
+// What the workbook import of opening balances (exchange subsystem) reads when it is opened from
+// here, and what it reports back; YeXlsSampleKind is the sample workbook asked for (21 a set that
+// starts in January, else 22).
+extern QString YeXlsDbFile;
+extern QString YeXlsKjgs;
+extern int YeXlsBeginYear;
+extern int YeXlsBeginMonth;
+extern bool YeXlsImported;
+extern int YeXlsSampleKind;
+
+// Registers the window with the launcher (初始余额输入).
+void RegisterJcYe2Window();
+
+class TfrmJcYe2 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmJcYe2(QWidget* parent = nullptr);
+    ~TfrmJcYe2() override;
+
+    QLabel* lblTitle = nullptr;
+    QComboBox* cmbZT = nullptr;
+    QLabel* lblDate = nullptr;
+    QLabel* lblSM = nullptr;
+    QTreeWidget* TreeView1 = nullptr;
+    QTreeWidget* TreeView2 = nullptr;
+    QLabel* lblKMsm = nullptr;
+    QLabel* lblFZsm = nullptr;
+    QLabel* lblKM = nullptr;
+    QLabel* lblFZ = nullptr;
+    QLabel* lblNC = nullptr;
+    QLabel* lblJF = nullptr;
+    QLabel* lblDF = nullptr;
+    QLabel* lblYC = nullptr;
+    QLineEdit* edtNC1 = nullptr;
+    QLineEdit* edtJF1 = nullptr;
+    QLineEdit* edtDF1 = nullptr;
+    QLineEdit* edtYC1 = nullptr;
+    QLineEdit* edtNC2 = nullptr;
+    QLineEdit* edtJF2 = nullptr;
+    QLineEdit* edtDF2 = nullptr;
+    QLineEdit* edtYC2 = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QLabel* lblLoading = nullptr;
+    QPushButton* btnDisp = nullptr;
+    QPushButton* btnCheck = nullptr;
+    QPushButton* btnToXLS = nullptr;
+    QPushButton* btnFrmXLS = nullptr;
+    QPushButton* btnB_S = nullptr;
+    QPushButton* btnFrmGS = nullptr;
+    QPushButton* btnHelp = nullptr;
+    QPushButton* btnClose = nullptr;
+
+    // Handlers, callable by the demonstration and the tests.
+    void cmbZTSelect();
+    void TreeView1Change();
+    void TreeView2Change();
+    void btnSaveClick();
+    void btnDispClick();
+    void btnCheckClick();
+    void btnToXLSClick();
+    void btnB_SClick();
+    void btnFrmXLSClick();
+    void btnFrmGSClick();
+    void btnHelpClick();
+
+    // Operations of the unit.
+    void ShowYeColumns();
+    void ClearYeEdits(bool keepYearOpening);
+    void FillKjkmTree();
+    void FillFzkmTree();
+    void LoadYeEdits();
+    int YeEntryData(int mode);
+    bool ValidateYeEntry(int mode);
+
+    // The chosen set (empty database file while none).
+    const QString& DbFile() const { return dbFile_; }
+    int BeginYear() const { return beginYear_; }
+    int BeginMonth() const { return beginMonth_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QStringList EditTexts() const;
+    QList<QLineEdit*> Edits() const;
+    bool HaveZt();
+    bool OpenYeQueries();
+    int SelectedSide() const;
+
+    QString dbFile_;
+    int beginYear_ = 0;
+    int beginMonth_ = 0;
+    int jzYear_ = 0;
+    int jzMonth_ = 0;
+    bool loading_ = false;
+};
