@@ -13,6 +13,7 @@
 
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
+#include "core/base/MyCheckInput.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/MySelect2.h"
@@ -125,8 +126,8 @@ TfrmPzSr2::TfrmPzSr2(QWidget* owner) : QDialog(owner) {
     connect(btnSave, &QPushButton::clicked, this, &TfrmPzSr2::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmPzSr2::btnCancelClick);
 
-    KeyFilter::InstallNumber(edtJE, 3, 2);
-    KeyFilter::InstallNumber(edtDJ, 3, 4);
+    KeyFilter::InstallNumber(edtJE, kNumDecimal, 2);
+    KeyFilter::InstallNumber(edtDJ, kNumDecimal, 4);
     // Installed after the number filters, so that this dialog sees a key before them ("=").
     for (QWidget* w :
          {static_cast<QWidget*>(edtSL), static_cast<QWidget*>(edtDJ), static_cast<QWidget*>(edtJE),
@@ -161,7 +162,7 @@ void TfrmPzSr2::FormCreate() {
 void TfrmPzSr2::InstallQuantityFilter() {
     delete slFilter_;
     // Quantities take 4 decimals, foreign amounts 2.
-    slFilter_ = KeyFilter::InstallNumber(edtSL, 3, PzSr2IsQuantityLine(PzSr2) ? 4 : 2);
+    slFilter_ = KeyFilter::InstallNumber(edtSL, kNumDecimal, PzSr2IsQuantityLine(PzSr2) ? 4 : 2);
     // The dialog's own filter must stay in front of the number filter.
     edtSL->removeEventFilter(this);
     edtSL->installEventFilter(this);
