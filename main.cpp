@@ -8,10 +8,12 @@
 #include "accountsets/AccountSetCommands.h"
 #include "accountsets/MyDBUpgrade.h"
 #include "core/app/ProgramStart.h"
+#include "vouchers/VoucherCommands.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     RegisterAccountSetCommands();
+    RegisterVoucherCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     services.upgradeData = UpgradeData;
