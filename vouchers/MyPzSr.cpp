@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -160,7 +161,11 @@ protected:
         const int col = index.column();
         const int row = index.row();
         option->text = option->text.trimmed();
-        if (row == 0 || col == 0) {
+        option->textElideMode = Qt::ElideNone;
+        if (row == 0 && col == 0) {
+            option->font.setPixelSize(12);  // "行号" in its 28 pixels
+            option->displayAlignment = Qt::AlignCenter;
+        } else if (row == 0 || col == 0) {
             option->displayAlignment = Qt::AlignCenter;
         } else if (col == kColJfJE || col == kColDfJE) {
             option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
@@ -1656,6 +1661,33 @@ void TfrmPzSr::done(int result) {
     doc_.SetSignerChoice(false, false, false);
     QDialog::done(result);
     closing_ = false;
+}
+
+void TfrmPzSr::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // The design's 972 x 666: the grid takes what the window gains or loses, the rows below it
+    // keep their heights, the right-hand controls keep their distance from the right edge.
+    const int dx = width() - 972;
+    const int dy = height() - 666;
+    lblTitle->move((width() - lblTitle->width()) / 2, lblTitle->y());
+    lblIsAuto->move(760 + dx, 10);
+    Panel1->resize(956 + dx, Panel1->height());
+    const int navX = std::max(500, 620 + dx);
+    btnFirst->move(navX, 34);
+    btnPre->move(navX + 80, 34);
+    btnNext->move(navX + 160, 34);
+    btnLast->move(navX + 240, 34);
+    StringGrid1->resize(956 + dx, 330 + dy);
+    Panel2->setGeometry(8, 440 + dy, 713 + dx, 26);
+    Panel9->setGeometry(440 + dx, 443 + dy, 276, 20);
+    Panel3->setGeometry(721 + dx, 440 + dy, 122, 26);
+    Panel4->setGeometry(843 + dx, 440 + dy, 121, 26);
+    Panel8->setGeometry(8, 468 + dy, 956 + dx, 24);
+    Panel5->setGeometry(8, 494 + dy, 956 + dx, 52);
+    Panel6->setGeometry(8, 548 + dy, 956 + dx, 30);
+    btnOther->move(734 + dx, 2);
+    btnPrint->move(844 + dx, 2);
+    Panel7->setGeometry(8, 582 + dy, 956 + dx, 76);
 }
 
 void TfrmPzSr::keyPressEvent(QKeyEvent* event) {

@@ -148,6 +148,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class PzGridDelegate;

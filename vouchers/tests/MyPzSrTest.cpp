@@ -25,6 +25,9 @@
 #include "tests/support/TestFolders.h"
 #include "vouchers/MyPzSr_DelSome.h"
 #include "vouchers/MyPzSr_modiZD.h"
+#include "vouchers/VoucherCommands.h"
+#include "core/app/CommandRegistry.h"
+#include <QSpinBox>
 
 namespace {
 
@@ -453,6 +456,99 @@ private Q_SLOTS:
             QStringLiteral("15|2|收到投资|4001|0|0|170.5|张三"),
         };
         QCOMPARE(rows, expected);
+    }
+
+    void registeredWithTheLauncher() {
+        MessageRecorder messages;
+        RegisterVoucherCommands();
+        const CommandWindowEntry* entry = FindCommandWindow(QStringLiteral("TfrmPzSr"));
+        QVERIFY(entry);
+        std::unique_ptr<QDialog> window = entry->create();
+        QVERIFY(qobject_cast<TfrmPzSr*>(window.get()));
+        QCOMPARE(entry->chooserRows(*window), 1);
+        QCOMPARE(frmPzSr.data(), static_cast<TfrmPzSr*>(window.get()));
+        window.reset();
+        QVERIFY(frmPzSr.isNull());
+        UnregisterCommandWindow(QStringLiteral("TfrmPzSr"));
+    }
+
+    void headerChecksAndSpinners() {
+        MessageRecorder messages;
+        Open();
+        auto* month = Child<QLineEdit>(*window_, "edtM");
+        month->setFocus();
+        QTRY_VERIFY(month->hasFocus());
+        QCOMPARE(Child<QLabel>(*window_, "Panel6")->text(), QStringLiteral("回车移动到下一编辑框"));
+        month->setText(QStringLiteral("13"));
+        QTest::keyClick(month, Qt::Key_Return);  // -> edtPzh (edtD is disabled): refused
+        QVERIFY(messages.Count() >= 1);
+        QTRY_VERIFY(month->hasFocus());
+        month->setText(QStringLiteral("3"));
+        // In browse mode a number typed and left shows that voucher.
+        auto* number = Child<QLineEdit>(*window_, "edtPzh");
+        QTest::keyClick(month, Qt::Key_Return);
+        QTRY_VERIFY(number->hasFocus());
+        number->setText(QStringLiteral("2"));
+        Child<QPushButton>(*window_, "btnAdd2")->setFocus();  // disabled in browse: not taken
+        QTest::keyClick(number, Qt::Key_Up);                   // back to the month
+        QTRY_VERIFY(month->hasFocus());
+        QCOMPARE(grid()->Cells(1, 1), QStringLiteral("凭证2"));
+        // The year spinner browses while browsing ...
+        auto* spinY = Child<QSpinBox>(*window_, "UpDownY");
+        spinY->stepDown();
+        QCOMPARE(Child<QLineEdit>(*window_, "edtY")->text(), QStringLiteral("2023"));
+        QCOMPARE(grid()->RowCount(), 2);  // 2023-03: before the start, no voucher
+        spinY->stepUp();
+        QCOMPARE(grid()->Cells(1, 1), QStringLiteral("凭证2"));
+        // ... and only changes the text while adding.
+        StartAdding();
+        window_->SetCurrentCell(1, 1);
+        Type(editor(), QStringLiteral("abc"));
+        spinY->stepUp();
+        QCOMPARE(Child<QLineEdit>(*window_, "edtY")->text(), QStringLiteral("2025"));
+        QCOMPARE(doc().Cell(kColZy, 1), QStringLiteral("abc"));
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Add);
+    }
+
+    void gridClickMessagesAndLineCommands() {
+        MessageRecorder messages;
+        window_ = std::make_unique<TfrmPzSr>();
+        window_->show();
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->visualRect(grid()->model()->index(1, 1)).center());
+        QCOMPARE(messages.LastText(), QStringLiteral("请先选择一个账套！"));
+        window_.reset();
+        Open();
+        Child<QLineEdit>(*window_, "edtPzh")->setText(QStringLiteral("9"));
+        Child<QPushButton>(*window_, "btnFirst")->setFocus();
+        Child<QLineEdit>(*window_, "edtPzh")->setFocus();
+        Child<QPushButton>(*window_, "btnFirst")->setFocus();
+        QCOMPARE(grid()->RowCount(), 2);
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->visualRect(grid()->model()->index(1, 1)).center());
+        QVERIFY(messages.LastText().startsWith(
+            QStringLiteral("若要输入新的　凭证，需要先点击【新增一笔】按钮。\n\n")));
+        // 新增一行 on a line without an account.
+        StartAdding();
+        window_->SetCurrentCell(2, 1);
+        Type(editor(), QStringLiteral("现金"));
+        Child<QPushButton>(*window_, "btnAdd2")->click();
+        QCOMPARE(messages.LastText(),
+                 QStringLiteral("第1行非法！\n\n输入会计科目代码(或拼音码/五笔码)后请回车，\n\n"
+                                "这样会计科目名称才能出现！"));
+        QCOMPARE(grid()->Col(), 1);
+        // 删当前行 on the only line leaves one empty line.
+        Child<QPushButton>(*window_, "btnDel2")->click();
+        QCOMPARE(doc().LineCount(), 1);
+        QCOMPARE(doc().Cell(kColKmName, 1), QString());
+        PickLine(1, QStringLiteral("1001"));
+        Child<QPushButton>(*window_, "btnAdd2")->click();
+        QCOMPARE(doc().LineCount(), 2);
+        QCOMPARE(grid()->Row(), 2);
+        QCOMPARE(grid()->Col(), 1);
+        Child<QPushButton>(*window_, "btnDel2")->click();
+        QCOMPARE(doc().LineCount(), 1);
+        QCOMPARE(doc().Cell(kColKjdm, 1), QStringLiteral("1001"));
     }
 
     // ---- the 其他快捷 menu ----
