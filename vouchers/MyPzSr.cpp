@@ -1153,7 +1153,10 @@ void TfrmPzSr::FreeDialogs() {
 
 void TfrmPzSr::cmbZTSelect() {
     if (doc_.Modified() && AskYesNo(kSaveAsk)) {
-        return;  // the operator saves first; the chooser keeps the set it had
+        // The operator saves first: the chooser goes back to the set being worked on.
+        const QSignalBlocker block(cmbZT);
+        cmbZT->setCurrentIndex(ztIndex_);
+        return;
     }
     CloseEditor();
     doc_.SetModified(false);
@@ -1184,6 +1187,7 @@ void TfrmPzSr::cmbZTSelect() {
     if (!found) {
         return;
     }
+    ztIndex_ = index;
     if (!ZtDbExists(info.dbFile, true)) {
         doc_.SetAccountSet(VoucherSetInfo{});
         reject();

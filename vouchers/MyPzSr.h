@@ -200,6 +200,7 @@ private:
     bool closing_ = false;
     bool movingFocus_ = false;
     int dragFrom_ = -1;
+    int ztIndex_ = -1;  // the chooser entry of the set being worked on
     QMenu* otherMenu_ = nullptr;
 };
 

@@ -26,6 +26,7 @@
 #include "vouchers/MyPzSr_DelSome.h"
 #include "vouchers/MyPzSr_modiZD.h"
 #include "vouchers/VoucherCommands.h"
+#include "vouchers/PzSrLinks.h"
 #include "core/app/CommandRegistry.h"
 #include <QSpinBox>
 
@@ -549,6 +550,48 @@ private Q_SLOTS:
         Child<QPushButton>(*window_, "btnDel2")->click();
         QCOMPARE(doc().LineCount(), 1);
         QCOMPARE(doc().Cell(kColKjdm, 1), QStringLiteral("1001"));
+    }
+
+    void calculatorHelpAndPrintGoThroughTheirLinks() {
+        MessageRecorder messages;
+        int calcPzh = -1, calcRow = -1, frees = 0, helpTopic = -1;
+        const PzSrCalcLink oldCalc = SetPzSrCalcLink(
+            {.open =
+                 [&](QWidget*, int pzh, int row, std::function<void(const QString&)> send) {
+                     calcPzh = pzh;
+                     calcRow = row;
+                     send(QStringLiteral("12.5"));
+                 },
+             .free = [&] { ++frees; }});
+        const PzSrHelpLink oldHelp =
+            SetPzSrHelpLink({.show = [&](int topic) { helpTopic = topic; }, .free = {}});
+        Open();
+        Child<QPushButton>(*window_, "btnHelp")->click();
+        QCOMPARE(helpTopic, 5);
+        QString shown;
+        WhenModal<QDialog>([&](QDialog* dialog) {
+            shown = dialog->objectName();
+            dialog->accept();
+        });
+        Child<QPushButton>(*window_, "btnPrint")->click();  // printing comes later
+        QCOMPARE(shown, QStringLiteral("frmPlaceholder_TfrmPrintSet2"));
+        StartAdding();
+        PickLine(1, QStringLiteral("1001"));
+        window_->SetCurrentCell(4, 1);
+        QTest::keyClick(editor(), '=');
+        QCOMPARE(calcPzh, 8);
+        QCOMPARE(calcRow, 1);
+        QCOMPARE(doc().Cell(kColJfJE, 1), QStringLiteral("12.5"));
+        QCOMPARE(editor()->text(), QStringLiteral("12.5"));  // "=" itself is not typed
+        QCOMPARE(Child<QLabel>(*window_, "Panel3")->text().trimmed(), QStringLiteral("12.50"));
+        messages.QueueAnswer(MsgAnswer::No);
+        window_->close();
+        QCOMPARE(frees, 1);
+        SetPzSrCalcLink(oldCalc);
+        SetPzSrHelpLink(oldHelp);
+        // Without links nothing opens.
+        Open();
+        Child<QPushButton>(*window_, "btnHelp")->click();
     }
 
     // ---- the 其他快捷 menu ----
