@@ -48,8 +48,10 @@ const QString kBrowseHint = QStringLiteral(
     "若要输入新的　凭证，需要先点击【新增一笔】按钮。\n\n若要修改、删除凭证，需要先输入：年、月、"
     "凭证号，\n　　　　　　　　　　再点击【修改本笔】或【删除本笔】按钮。");
 const QString kDragReminder = QStringLiteral(
-    "全部拖动排序后，须再点击【修改本笔】及【保存】按钮才能生效！\r\r或者采用另一种排序法：\r\r先点击"
-    "【修改本笔】、再全部拖动排序后、最后再点击【保存】，\r\r采用后者方法就不会每次拖动都进行提示。");
+    "全部拖动排序后，须再点击【修改本笔】及【保存】按钮才能生效！\r\r或者采用另一种排序法：\r\r先点"
+    "击"
+    "【修改本笔】、再全部拖动排序后、最后再点击【保存】，\r\r采用后者方法就不会每次拖动都进行提示"
+    "。");
 const QString kHeaderHint = QStringLiteral("回车移动到下一编辑框");
 const QString kYmHint =
     QStringLiteral("此处年、月的变化规律，请见 [基础设置－－期末处理] 界面上的说明");
@@ -283,8 +285,8 @@ void TfrmPzSr::BuildForm() {
     titleFont.setUnderline(true);
     lblTitle->setFont(titleFont);
     lblTitle->setAlignment(Qt::AlignCenter);
-    lblIsAuto = MakeLabel(this, "lblIsAuto", QStringLiteral("【本笔由系统自动生成】"),
-                          {760, 10, 200, 20});
+    lblIsAuto =
+        MakeLabel(this, "lblIsAuto", QStringLiteral("【本笔由系统自动生成】"), {760, 10, 200, 20});
     QPalette green = lblIsAuto->palette();
     green.setColor(QPalette::WindowText, QColor(0, 128, 0));
     lblIsAuto->setPalette(green);
@@ -325,8 +327,8 @@ void TfrmPzSr::BuildForm() {
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGeometry(8, 108, 956, 330);
 
-    Panel2 = MakeBox(this, "Panel2", QStringLiteral("合                    计"),
-                     {8, 440, 713, 26}, Qt::AlignLeft);
+    Panel2 = MakeBox(this, "Panel2", QStringLiteral("合                    计"), {8, 440, 713, 26},
+                     Qt::AlignLeft);
     Panel2->setIndent(160);
     Panel9 = MakeLabel(this, "Panel9", QString(), {440, 443, 276, 20});
     Panel9->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -697,8 +699,8 @@ void TfrmPzSr::CloseEditor() {
 }
 
 void TfrmPzSr::OpenEditorAtCurrent() {
-    const bool editing = SetOpen() && (doc_.Mode() == VoucherMode::Add ||
-                                       doc_.Mode() == VoucherMode::Modify);
+    const bool editing =
+        SetOpen() && (doc_.Mode() == VoucherMode::Add || doc_.Mode() == VoucherMode::Modify);
     if (!editing) {
         CloseEditor();
         return;
@@ -726,7 +728,8 @@ void TfrmPzSr::OpenEditorAtCurrent() {
         return;
     }
     StringGrid1->openPersistentEditor(item);
-    editor_ = qobject_cast<QLineEdit*>(StringGrid1->indexWidget(StringGrid1->model()->index(row, col)));
+    editor_ =
+        qobject_cast<QLineEdit*>(StringGrid1->indexWidget(StringGrid1->model()->index(row, col)));
     editorRow_ = row;
     editorCol_ = col;
     QWidget* focus = QApplication::focusWidget();
@@ -864,8 +867,7 @@ bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
             break;
         case kColJfJE:
         case kColDfJE:
-            if ((f5 && doc_.LineNeedsAuxData(row)) ||
-                (enter && !doc_.CheckLineAuxData(col, row))) {
+            if ((f5 && doc_.LineNeedsAuxData(row)) || (enter && !doc_.CheckLineAuxData(col, row))) {
                 // The line dialog (quantities, foreign amounts, journal data) comes with the
                 // line dialog's issue; until then nothing opens and the cell stays.
                 doc_.FillEmptyNumbers(row);
@@ -1523,10 +1525,9 @@ void TfrmPzSr::OtherMenuClick(int position) {
         case 14:
         case 15:
             if (doc_.Mode() != VoucherMode::Add) {
-                ShowInformation(
-                    QStringLiteral("请先点击[新增一笔]，并输入年、月、凭证号，\n\n") +
-                    (position == 14 ? QStringLiteral("再生成折旧凭证。")
-                                    : QStringLiteral("再生成汇兑损益凭证。")));
+                ShowInformation(QStringLiteral("请先点击[新增一笔]，并输入年、月、凭证号，\n\n") +
+                                (position == 14 ? QStringLiteral("再生成折旧凭证。")
+                                                : QStringLiteral("再生成汇兑损益凭证。")));
                 break;
             }
             OpenLaterCommand(position);
@@ -1713,8 +1714,8 @@ void TfrmPzSr::showEvent(QShowEvent* event) {
 
 bool TfrmPzSr::eventFilter(QObject* watched, QEvent* event) {
     auto* edit = qobject_cast<QLineEdit*>(watched);
-    const bool header = edit && (edit == edtY || edit == edtM || edit == edtD ||
-                                 edit == edtPzh || edit == edtFjs);
+    const bool header =
+        edit && (edit == edtY || edit == edtM || edit == edtD || edit == edtPzh || edit == edtFjs);
     if (header) {
         switch (event->type()) {
             case QEvent::FocusIn:
@@ -1768,9 +1769,8 @@ bool TfrmPzSr::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             const QModelIndex index = StringGrid1->indexAt(mouse->position().toPoint());
-            dragFrom_ = (index.isValid() && index.column() == 0 && index.row() >= 1)
-                            ? index.row()
-                            : -1;
+            dragFrom_ =
+                (index.isValid() && index.column() == 0 && index.row() >= 1) ? index.row() : -1;
             StringGrid1MouseDown();
         } else if (event->type() == QEvent::MouseButtonRelease && dragFrom_ > 0) {
             auto* mouse = static_cast<QMouseEvent*>(event);

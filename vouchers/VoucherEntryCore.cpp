@@ -191,7 +191,8 @@ int FirstLineWithoutCode(const VoucherDocument& doc, QString* message) {
         if (!doc.Cell(kColKjdm, row).trimmed().isEmpty()) {
             continue;
         }
-        const QString head = QStringLiteral("第") + QString::number(row) + QStringLiteral("行非法！");
+        const QString head =
+            QStringLiteral("第") + QString::number(row) + QStringLiteral("行非法！");
         if (!doc.Cell(kColKmName, row).trimmed().isEmpty()) {
             *message = head + QStringLiteral("\n\n输入会计科目代码(或拼音码/五笔码)后请回车，") +
                        QStringLiteral("\n\n这样会计科目名称才能出现！");
@@ -387,8 +388,7 @@ bool DeleteVoucherRangeWithRights(const QString& dbFile, int year, int month, in
     *rightRefused = false;
     bool own = false, other = false;
     QString error;
-    if (!ReadRangePreparers(dbFile, year, month, fromPzh, toPzh, CurUserMc, &own, &other,
-                            &error)) {
+    if (!ReadRangePreparers(dbFile, year, month, fromPzh, toPzh, CurUserMc, &own, &other, &error)) {
         ShowError(QStringLiteral("删除失败！\n\n") + error);
         return false;
     }

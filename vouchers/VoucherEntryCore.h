@@ -65,15 +65,15 @@ int FirstLineWithoutCode(const VoucherDocument& doc, QString* message);
 // ---- first-use tips ----
 
 enum class FirstUseTip {
-    AddZy,     // RunParams IME_chn
-    AddKj,     // First_pz_Add_kj
-    AddFz,     // First_pz_Add_fz
-    AddJe,     // First_pz_Add_je
-    UseCalc,   // First_pz_use_calc
-    ModiZy,    // First_pz_Modi_zy
-    ModiKj,    // First_pz_Modi_kj
-    ModiFz,    // First_pz_Modi_fz
-    ModiJe,    // First_pz_Modi_je
+    AddZy,    // RunParams IME_chn
+    AddKj,    // First_pz_Add_kj
+    AddFz,    // First_pz_Add_fz
+    AddJe,    // First_pz_Add_je
+    UseCalc,  // First_pz_use_calc
+    ModiZy,   // First_pz_Modi_zy
+    ModiKj,   // First_pz_Modi_kj
+    ModiFz,   // First_pz_Modi_fz
+    ModiJe,   // First_pz_Modi_je
 };
 constexpr int kFirstUseTipCount = 9;
 

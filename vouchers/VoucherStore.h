@@ -124,8 +124,8 @@ struct VoucherAccountRow {
     int jc = 0;  // level
 };
 struct VoucherLookups {
-    QHash<QString, VoucherAccount> accounts;  // by dm: the leaf accounts (kjkmEndALL)
-    QHash<qint64, VoucherItem> items;         // by id (fzkmGL)
+    QHash<QString, VoucherAccount> accounts;     // by dm: the leaf accounts (kjkmEndALL)
+    QHash<qint64, VoucherItem> items;            // by id (fzkmGL)
     std::vector<VoucherAccountRow> accountRows;  // the same accounts in the view's order
 };
 // Deletes every row of vouchers fromPzh..toPzh (both included) of (year, month) in one statement
@@ -138,8 +138,8 @@ struct VoucherLookups {
 // The preparers (zdRen) of the rows of that range: whether one is `user` and whether one is
 // another (an empty preparer counts as another's).  False, with the reason, when unreadable.
 [[nodiscard]] bool ReadRangePreparers(const QString& dbFile, int year, int month, int fromPzh,
-                                      int toPzh, const QString& user, bool* hasOwn,
-                                      bool* hasOther, QString* error);
+                                      int toPzh, const QString& user, bool* hasOwn, bool* hasOther,
+                                      QString* error);
 
 [[nodiscard]] bool ReadVoucherLookups(const QString& dbFile, VoucherLookups* lookups,
                                       QString* error);

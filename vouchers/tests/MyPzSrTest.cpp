@@ -138,8 +138,11 @@ private Q_SLOTS:
     }
 
     void navigationMessages() {
+        QVERIFY(ExecSql(kDb, QStringLiteral("UPDATE pzGL SET fjs = 3 WHERE year = 2024 AND "
+                                            "month = 3 AND pzh = 7")));
         MessageRecorder messages;
         Open();
+        QCOMPARE(Child<QLineEdit>(*window_, "edtFjs")->text(), QStringLiteral("3"));
         Child<QPushButton>(*window_, "btnNext")->click();
         QCOMPARE(messages.LastText(), QStringLiteral("7# 已经是2024年3月的最大凭证号！"));
         Child<QPushButton>(*window_, "btnPre")->click();
@@ -149,6 +152,14 @@ private Q_SLOTS:
         Child<QLineEdit>(*window_, "edtM")->setText(QStringLiteral("5"));
         Child<QPushButton>(*window_, "btnLast")->click();
         QCOMPARE(messages.LastText(), QStringLiteral("2024年5月没有凭证！"));
+        // A number without a voucher shows an empty grid and no attachments.
+        Child<QLineEdit>(*window_, "edtM")->setText(QStringLiteral("3"));
+        Child<QLineEdit>(*window_, "edtPzh")->setText(QStringLiteral("9"));
+        Child<QPushButton>(*window_, "btnPre")->click();  // 8: a gap
+        QCOMPARE(Child<QLineEdit>(*window_, "edtPzh")->text(), QStringLiteral("8"));
+        QCOMPARE(Child<QLineEdit>(*window_, "edtFjs")->text(), QStringLiteral("0"));
+        QCOMPARE(grid()->RowCount(), 2);
+        QVERIFY(grid()->Cells(kColKjdm, 1).isEmpty());
     }
 
     // The enabling table: no set, browse, add, modify.
@@ -161,8 +172,9 @@ private Q_SLOTS:
         Q_UNUSED(all);
         QTest::newRow("no set") << 0 << QStringLiteral("cmbZT");
         QTest::newRow("browse") << 1
-                                << QStringLiteral("cmbZT,edtY,edtM,edtPzh,btnFirst,btnPre,btnNext,"
-                                                  "btnLast,btnAdd1,btnModi,btnDel1");
+                                << QStringLiteral(
+                                       "cmbZT,edtY,edtM,edtPzh,btnFirst,btnPre,btnNext,"
+                                       "btnLast,btnAdd1,btnModi,btnDel1");
         const QString editing = QStringLiteral(
             "edtY,edtM,edtPzh,edtD,edtFjs,btnDel1,btnAdd2,btnDel2,btnSave,btnCancel");
         QTest::newRow("add") << 2 << editing;
@@ -362,14 +374,14 @@ private Q_SLOTS:
     void fourLinesFromTheKeyboardAreSaved() {
         MessageRecorder messages;
         Open();
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
         QTRY_COMPARE(window_->PzSrMode(), VoucherMode::Add);  // the access key clicks animated
         QCOMPARE(Child<QLineEdit>(*window_, "edtPzh")->text(), QStringLiteral("8"));
         QLineEdit* day = Child<QLineEdit>(*window_, "edtD");
         QTRY_VERIFY(day->hasFocus());
         QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(day, QStringLiteral("15"));
-        QTest::keyClick(day, Qt::Key_Return);  // -> number
+        QTest::keyClick(day, Qt::Key_Return);                          // -> number
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // -> attachments
         QLineEdit* fjs = Child<QLineEdit>(*window_, "edtFjs");
         QTRY_VERIFY(fjs->hasFocus());
@@ -423,7 +435,7 @@ private Q_SLOTS:
             }
             QTest::keyClick(editor(), Qt::Key_Return);  // next line (added while unbalanced)
         }
-        QCOMPARE(doc().LineCount(), 4);  // balanced: no fifth line
+        QCOMPARE(doc().LineCount(), 4);                               // balanced: no fifth line
         QCOMPARE(doc().Cell(kColZy, 4), QStringLiteral("收到投资"));  // copied down
         Shot("pzsr-entering.png");
         // The window is active again once the picker has gone (the test platform does not
@@ -442,8 +454,10 @@ private Q_SLOTS:
                                       "pzh = 8 ORDER BY XhinPzh")));
         QStringList rows;
         for (q.First(); !q.Eof(); q.Next()) {
-            rows << QStringList{q.AsString(QStringLiteral("day")), q.AsString(QStringLiteral("fjs")),
-                                q.AsString(QStringLiteral("zy")), q.AsString(QStringLiteral("kjdm")),
+            rows << QStringList{q.AsString(QStringLiteral("day")),
+                                q.AsString(QStringLiteral("fjs")),
+                                q.AsString(QStringLiteral("zy")),
+                                q.AsString(QStringLiteral("kjdm")),
                                 q.AsString(QStringLiteral("fzdm1")),
                                 q.AsString(QStringLiteral("jfJE")),
                                 q.AsString(QStringLiteral("dfJE")),
@@ -491,7 +505,7 @@ private Q_SLOTS:
         QTRY_VERIFY(number->hasFocus());
         number->setText(QStringLiteral("2"));
         Child<QPushButton>(*window_, "btnAdd2")->setFocus();  // disabled in browse: not taken
-        QTest::keyClick(number, Qt::Key_Up);                   // back to the month
+        QTest::keyClick(number, Qt::Key_Up);                  // back to the month
         QTRY_VERIFY(month->hasFocus());
         QCOMPARE(grid()->Cells(1, 1), QStringLiteral("凭证2"));
         // The year spinner browses while browsing ...
@@ -692,8 +706,9 @@ private Q_SLOTS:
         QFETCH(QString, preparer);
         QFETCH(int, withheld);
         QFETCH(bool, deleted);
-        QVERIFY(ExecSql(kDb, QStringLiteral("UPDATE pzGL SET zdRen = ? WHERE year = 2024 AND "
-                                            "month = 3 AND pzh BETWEEN 3 AND 5"),
+        QVERIFY(ExecSql(kDb,
+                        QStringLiteral("UPDATE pzGL SET zdRen = ? WHERE year = 2024 AND "
+                                       "month = 3 AND pzh BETWEEN 3 AND 5"),
                         {preparer}));
         CurUserQx[QxPosition(withheld) - 1] = u'0';
         MessageRecorder messages;
@@ -826,16 +841,17 @@ private:
             const bool debit = i == 1;
             const double amount = debit ? 10.0 * (lines - 1) : 10.0;
             QString error;
-            QVERIFY2(ExecSql(kDb,
-                             QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, "
-                                            "zy, kjdm, kjsx, fzdm1, fzdm2, fzsx, jfJE, dfJE, "
-                                            "zdRen) VALUES (?, ?, 1, ?, ?, 0, ?, ?, 0, 0, 0, 0, "
-                                            "?, ?, '张三')"),
-                             {year, month, pzh, i, QStringLiteral("凭证%1").arg(pzh),
-                              debit ? QStringLiteral("1001") : QStringLiteral("4001"),
-                              debit ? amount : 0.0, debit ? 0.0 : amount},
-                             &error),
-                     qPrintable(error));
+            QVERIFY2(
+                ExecSql(kDb,
+                        QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, "
+                                       "zy, kjdm, kjsx, fzdm1, fzdm2, fzsx, jfJE, dfJE, "
+                                       "zdRen) VALUES (?, ?, 1, ?, ?, 0, ?, ?, 0, 0, 0, 0, "
+                                       "?, ?, '张三')"),
+                        {year, month, pzh, i, QStringLiteral("凭证%1").arg(pzh),
+                         debit ? QStringLiteral("1001") : QStringLiteral("4001"),
+                         debit ? amount : 0.0, debit ? 0.0 : amount},
+                        &error),
+                qPrintable(error));
         }
     }
 

@@ -17,10 +17,10 @@ TEST_F(VoucherEntryCoreTest, TypedTextMatchesCodePinyinOrWubiFromTheFirstAccount
     };
     const Case cases[] = {
         {QStringLiteral("1001"), QStringLiteral("1001")},
-        {QStringLiteral(" KCXJ "), QStringLiteral("1001")},     // trimmed, lower case
-        {QStringLiteral("ydgq"), QStringLiteral("1001")},       // wubi
+        {QStringLiteral(" KCXJ "), QStringLiteral("1001")},  // trimmed, lower case
+        {QStringLiteral("ydgq"), QStringLiteral("1001")},    // wubi
         {QStringLiteral("1002001"), QStringLiteral("1002001")},
-        {QStringLiteral("1002"), QString()},                    // not a leaf
+        {QStringLiteral("1002"), QString()},  // not a leaf
         {QStringLiteral("9999"), QString()},
         // only the first 20 bytes count
         {QStringLiteral("1001                xyz"), QStringLiteral("1001")},
