@@ -190,8 +190,12 @@ protected:
             if (window_->StringGrid1KeyDown(key->key(), key->modifiers())) {
                 return true;
             }
-            if (!alive || IsEnter(key->key()) || key->key() == Qt::Key_Escape ||
-                key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+                // Tab leaves the grid for the next control, the editor staying open.
+                window_->focusNextPrevChild(key->key() == Qt::Key_Tab);
+                return true;
+            }
+            if (!alive || IsEnter(key->key()) || key->key() == Qt::Key_Escape) {
                 return true;
             }
             const QString text = key->text();
@@ -563,9 +567,6 @@ void TfrmPzSr::ShowDocument() {
     lblSH->setText(signer(QStringLiteral("审核："), s.sh));
     lblZD->setText(signer(QStringLiteral("制单："), s.zd));
     lblIsAuto->setVisible(!adding && doc_.ShownIsAuto());
-    if (doc_.Mode() != VoucherMode::Modify && doc_.SignerChoice() == 0) {
-        // a modification's chosen signers stay on the labels until the save
-    }
     UpdatePzTotals();
     SetPzEditMode();
     ShowLineInfo();
@@ -1701,10 +1702,6 @@ void TfrmPzSr::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void TfrmPzSr::closeEvent(QCloseEvent* event) {
-    QDialog::closeEvent(event);
 }
 
 void TfrmPzSr::showEvent(QShowEvent* event) {

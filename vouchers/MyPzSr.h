@@ -143,7 +143,6 @@ public Q_SLOTS:
     void DeleteSomeVouchers();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
