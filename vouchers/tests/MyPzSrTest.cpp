@@ -234,6 +234,48 @@ private Q_SLOTS:
         QCOMPARE(doc().Cell(kColKmFx, 1), QStringLiteral("1"));
     }
 
+    void f5OnAnItemCellWithoutAuxiliaryAccountingOpensNothing() {
+        MessageRecorder messages;
+        Open();
+        StartAdding();
+        PickLine(1, QStringLiteral("1001"));
+        QCOMPARE(grid()->Col(), 3);
+        bool opened = false;
+        // Closes whatever would have opened, so that the case fails instead of waiting.
+        QTimer::singleShot(100, window_.get(), [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = true;
+                modal->close();
+            }
+        });
+        QTest::keyClick(editor(), Qt::Key_F5);
+        QTest::qWait(150);
+        QVERIFY(!opened);
+        QCOMPARE(grid()->Col(), 3);
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QCOMPARE(grid()->Col(), 4);
+    }
+
+    void deletingTheOnlyLineOfAModificationDeletesTheStoredVoucher() {
+        MessageRecorder messages;
+        Open();
+        Child<QPushButton>(*window_, "btnPre")->click();  // voucher 6, two lines
+        Child<QPushButton>(*window_, "btnModi")->click();
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Modify);
+        window_->SetCurrentCell(1, 2);
+        Child<QPushButton>(*window_, "btnDel2")->click();
+        QCOMPARE(doc().LineCount(), 1);
+        Child<QPushButton>(*window_, "btnDel2")->click();  // the only line stays, emptied
+        QCOMPARE(doc().LineCount(), 1);
+        QVERIFY(doc().Cell(kColKjdm, 1).isEmpty());
+        Child<QPushButton>(*window_, "btnSave")->click();
+        QVERIFY(messages.Texts().contains(QStringLiteral("凭证不完整：只有一行，没有保存！")));
+        QCOMPARE(GetSqlRecordCount(kDb, QStringLiteral("SELECT ID FROM pzGL WHERE year = 2024 AND "
+                                                       "month = 3 AND pzh = 6")),
+                 0);
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Browse);
+    }
+
     void unknownCodeEmptiesTheCellAndOpensThePicker() {
         MessageRecorder messages;
         Open();
