@@ -1501,11 +1501,7 @@ void TfrmPzSr::btnOtherClick() {
         connect(action, &QAction::triggered, this, [this, i] { OtherMenuClick(i); });
     }
     const QPoint at = mapToGlobal(QPoint(btnOther->x() + 2 * btnOther->width(), Panel6->y() + 33));
-    if (QApplication::platformName() == QStringLiteral("offscreen")) {
-        otherMenu_->popup(at);  // window tests pick the entry themselves
-    } else {
-        otherMenu_->exec(at);
-    }
+    otherMenu_->popup(at);  // the chosen entry runs OtherMenuClick
 }
 
 void TfrmPzSr::OtherMenuClick(int position) {

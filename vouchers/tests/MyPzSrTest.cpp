@@ -695,6 +695,10 @@ private Q_SLOTS:
         }
         QCOMPARE(enabled(14), true);
         QCOMPARE(enabled(15), true);
+        const QString folder = qEnvironmentVariable("TAVRIX_SHOTS");
+        if (!folder.isEmpty() && tmpl) {
+            menu->grab().save(folder + QStringLiteral("/pzsr-menu.png"));
+        }
         menu->close();
     }
 
