@@ -10,12 +10,14 @@
 #include "core/app/CoreCommands.h"
 #include "core/app/ProgramStart.h"
 #include "vouchers/LineDialogLinks.h"
+#include "vouchers/VoucherCommands.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     RegisterAccountSetCommands();
     RegisterCoreCommands();
     RegisterLineDialogLinks();
+    RegisterVoucherCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     services.upgradeData = UpgradeData;

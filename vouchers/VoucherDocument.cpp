@@ -327,6 +327,7 @@ void VoucherDocument::ShowVoucher() {
     shownMonth_ = header_.month;
     shownPzh_ = header_.pzh;
     ClearVoucher();
+    header_.fjs = QStringLiteral("0");  // an empty number shows no attachments
     if (!queryOpen_ || stored_.empty()) {
         return;
     }

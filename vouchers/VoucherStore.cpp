@@ -304,6 +304,59 @@ bool DeleteVoucherRows(const QString& dbFile, const std::vector<qint64>& ids, QS
     return true;
 }
 
+bool DeleteVoucherRange(const QString& dbFile, int year, int month, int fromPzh, int toPzh,
+                        int* deletedRows, QString* error, const VoucherStoreOptions& options) {
+    if (deletedRows) {
+        *deletedRows = 0;
+    }
+    DbConnection conn;
+    if (!OpenForWrite(conn, dbFile, error)) {
+        return false;
+    }
+    BusyTimeoutScope wait(conn, options.busyTimeoutMs);
+    DbTransaction tx(conn);
+    if (!tx.IsActive()) {
+        SetError(error, tx.ErrorText());
+        return false;
+    }
+    if (!conn.Exec(QStringLiteral("DELETE FROM pzGL WHERE (year = ?) AND (month = ?) AND "
+                                  "(pzh >= ?) AND (pzh <= ?)"),
+                   {year, month, fromPzh, toPzh}, error)) {
+        return false;
+    }
+    const int changed = conn.ChangedRows();
+    if (!tx.Commit()) {
+        SetError(error, tx.ErrorText());
+        return false;
+    }
+    if (deletedRows) {
+        *deletedRows = changed;
+    }
+    return true;
+}
+
+bool ReadRangePreparers(const QString& dbFile, int year, int month, int fromPzh, int toPzh,
+                        const QString& user, bool* hasOwn, bool* hasOther, QString* error) {
+    *hasOwn = false;
+    *hasOther = false;
+    DbQuery q;
+    if (!q.Open(GetDbFullName(dbFile),
+                QStringLiteral("SELECT DISTINCT zdRen FROM pzGL WHERE year = ? AND month = ? AND "
+                               "pzh >= ? AND pzh <= ?"),
+                {year, month, fromPzh, toPzh})) {
+        SetError(error, q.ErrorText());
+        return false;
+    }
+    for (q.First(); !q.Eof(); q.Next()) {
+        if (q.AsString(QStringLiteral("zdRen")).trimmed() == user.trimmed()) {
+            *hasOwn = true;
+        } else {
+            *hasOther = true;
+        }
+    }
+    return true;
+}
+
 ShiftResult ShiftPzhInMonth(const QString& dbFile, int year, int month, int fromPzh, int direction,
                             int* movedRows, QString* error, const VoucherStoreOptions& options) {
     if (movedRows) {
@@ -358,9 +411,10 @@ ShiftResult ShiftPzhInMonth(const QString& dbFile, int year, int month, int from
 bool ReadVoucherLookups(const QString& dbFile, VoucherLookups* lookups, QString* error) {
     lookups->accounts.clear();
     lookups->items.clear();
+    lookups->accountRows.clear();
     const QString full = GetDbFullName(dbFile);
     DbQuery km;
-    if (!km.Open(full, QStringLiteral("select dm,py,wb,mc,lb,fx,sx from kjkmEndALL"))) {
+    if (!km.Open(full, QStringLiteral("select dm,py,wb,mc,lb,fx,sx,jc from kjkmEndALL"))) {
         SetError(error, km.ErrorText());
         return false;
     }
@@ -369,6 +423,11 @@ bool ReadVoucherLookups(const QString& dbFile, VoucherLookups* lookups, QString*
             km.AsString(QStringLiteral("dm")),
             VoucherAccount{km.AsString(QStringLiteral("mc")), km.AsString(QStringLiteral("lb")),
                            km.AsString(QStringLiteral("fx")), km.AsString(QStringLiteral("sx"))});
+        lookups->accountRows.push_back(
+            VoucherAccountRow{km.AsString(QStringLiteral("dm")), km.AsString(QStringLiteral("py")),
+                              km.AsString(QStringLiteral("wb")), km.AsString(QStringLiteral("mc")),
+                              km.AsString(QStringLiteral("lb")), km.AsString(QStringLiteral("fx")),
+                              km.AsString(QStringLiteral("sx")), km.AsInt(QStringLiteral("jc"))});
     }
     DbQuery fz;
     if (!fz.Open(full, QStringLiteral("select id,mc,sx from fzkmGL"))) {

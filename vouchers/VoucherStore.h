@@ -117,9 +117,29 @@ struct VoucherAccount {
 struct VoucherItem {
     QString mc, sx;  // name, foreign-currency flag (as text)
 };
-struct VoucherLookups {
-    QHash<QString, VoucherAccount> accounts;  // by dm: the leaf accounts (kjkmEndALL)
-    QHash<qint64, VoucherItem> items;         // by id (fzkmGL)
+// One leaf account in the order kjkmEndALL gives them, with its search codes: voucher entry
+// matches a typed code, pinyin code or wubi code against them from the first on.
+struct VoucherAccountRow {
+    QString dm, py, wb, mc, lb, fx, sx;
+    int jc = 0;  // level
 };
+struct VoucherLookups {
+    QHash<QString, VoucherAccount> accounts;     // by dm: the leaf accounts (kjkmEndALL)
+    QHash<qint64, VoucherItem> items;            // by id (fzkmGL)
+    std::vector<VoucherAccountRow> accountRows;  // the same accounts in the view's order
+};
+// Deletes every row of vouchers fromPzh..toPzh (both included) of (year, month) in one statement
+// and one transaction; a range whose first number is above the last deletes nothing.  The later
+// numbers are not closed up.  False, with the reason, and nothing deleted on failure.
+[[nodiscard]] bool DeleteVoucherRange(const QString& dbFile, int year, int month, int fromPzh,
+                                      int toPzh, int* deletedRows, QString* error,
+                                      const VoucherStoreOptions& options = {});
+
+// The preparers (zdRen) of the rows of that range: whether one is `user` and whether one is
+// another (an empty preparer counts as another's).  False, with the reason, when unreadable.
+[[nodiscard]] bool ReadRangePreparers(const QString& dbFile, int year, int month, int fromPzh,
+                                      int toPzh, const QString& user, bool* hasOwn, bool* hasOther,
+                                      QString* error);
+
 [[nodiscard]] bool ReadVoucherLookups(const QString& dbFile, VoucherLookups* lookups,
                                       QString* error);

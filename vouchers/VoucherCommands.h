@@ -1,0 +1,5 @@
+#pragma once
+// The command windows of the voucher subsystem, registered with the main window's launcher:
+// 凭证输入 (TfrmPzSr, category 日常业务).  main.cpp calls this once before the start-up.
+
+void RegisterVoucherCommands();
