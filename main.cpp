@@ -18,6 +18,7 @@ int main(int argc, char* argv[]) {
     RegisterCoreCommands();
     RegisterLineDialogLinks();
     RegisterVoucherCommands();
+    RegisterPzSrLinks();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     services.upgradeData = UpgradeData;

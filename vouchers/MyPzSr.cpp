@@ -36,6 +36,7 @@
 #include "core/text/Rounding.h"
 #include "vouchers/MyPzSr_DelSome.h"
 #include "vouchers/MyPzSr_modiZD.h"
+#include "vouchers/LineDialogLinks.h"
 #include "vouchers/PzSrLinks.h"
 
 QPointer<TfrmPzSr> frmPzSr;
@@ -804,7 +805,9 @@ bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
     const int row = GridRow();
     const int col = GridCol();
     if (key == Qt::Key_F6 && !doc_.Cell(kColKjdm, row).isEmpty()) {
-        // The balance pop-up of the line's account comes with the line dialog; nothing yet.
+        if (const PzSrBalanceLink& link = CurrentPzSrBalanceLink(); link.show) {
+            link.show({this, edtY->text(), edtM->text(), HeaderInt(edtPzh->text())}, doc_, row);
+        }
     }
     const bool editing = mode == VoucherMode::Add || mode == VoucherMode::Modify;
     if (!editing) {
@@ -869,10 +872,16 @@ bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
         case kColJfJE:
         case kColDfJE:
             if ((f5 && doc_.LineNeedsAuxData(row)) || (enter && !doc_.CheckLineAuxData(col, row))) {
-                // The line dialog (quantities, foreign amounts, journal data) comes with the
-                // line dialog's issue; until then nothing opens and the cell stays.
-                doc_.FillEmptyNumbers(row);
+                // The line dialog (quantities, foreign amounts, journal data) completes the
+                // line's numbers itself and always writes the line back.
+                if (const PzSrLineDialogLink& link = CurrentPzSrLineDialogLink(); link.open) {
+                    link.open({this, edtY->text(), edtM->text(), HeaderInt(edtPzh->text())}, doc_,
+                              col, row);
+                } else {
+                    doc_.FillEmptyNumbers(row);
+                }
                 SyncRow(row);
+                UpdatePzTotals();
             }
             break;
         default:
@@ -1144,6 +1153,12 @@ void TfrmPzSr::OpenCalculator(int row) {
 void TfrmPzSr::FreeDialogs() {
     if (const PzSrCalcLink& calc = CurrentPzSrCalcLink(); calc.free) {
         calc.free();
+    }
+    if (const PzSrLineDialogLink& line = CurrentPzSrLineDialogLink(); line.free) {
+        line.free();
+    }
+    if (const PzSrBalanceLink& balance = CurrentPzSrBalanceLink(); balance.free) {
+        balance.free();
     }
     delete frmPzSr_modiZD;
     delete frmPzSr_DelSome;
