@@ -14,6 +14,7 @@
 //          (the cost of reading the rows, next to which the saved queries are judged)
 //   plan   "plan <folder> <mode>": the query plan of a mode
 //   view   "view <folder> <saved query> [values]": any saved query, timed once, with its plan
+//   sql    "sql <folder> <statement> [values]": any statement, the same way
 //
 // Each ledger mode opens the query through the database layer (OpenQuery: the rows are read into
 // memory) and prints the rows, the time of each run, the raw size of the values returned (8
@@ -254,7 +255,7 @@ int main(int argc, char** argv) {
         {"hand-zz", "", chart, true},
         {"hand-mxall", "", chart, false},
     };
-    if (mode == QLatin1String("view") && args.size() > 3) {
+    if ((mode == QLatin1String("view") || mode == QLatin1String("sql")) && args.size() > 3) {
         // Any saved query with the given values, timed once with its plan (for looking into).
         QVariantList values;
         for (qsizetype i = 4; i < args.size(); ++i) {
@@ -263,8 +264,10 @@ int main(int argc, char** argv) {
         std::unique_ptr<DbQuery> q;
         for (const QString& prefix : {QStringLiteral("explain query plan "), QString()}) {
             const auto start = std::chrono::steady_clock::now();
-            if (!OpenQuery(q, path, prefix + QStringLiteral("select * from ") + args.at(3),
-                           values)) {
+            const QString sql = mode == QLatin1String("sql")
+                                    ? args.at(3)
+                                    : QStringLiteral("select * from ") + args.at(3);
+            if (!OpenQuery(q, path, prefix + sql, values)) {
                 Fail(q->ErrorText());
             }
             const std::chrono::duration<double, std::milli> spent =
