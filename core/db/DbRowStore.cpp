@@ -49,12 +49,8 @@ void RowStore::Reset(int columns) {
 void RowStore::Grow(size_t n) {
     const size_t wanted = cells_ + n;
     while (kindBlocks_.size() * kBlockCells < wanted) {
-        kindBlocks_.push_back(std::make_unique<uint8_t[]>(kBlockCells));
-        payloadBlocks_.push_back(std::make_unique<uint64_t[]>(kBlockCells));
-    }
-    for (size_t cell = cells_; cell < wanted; ++cell) {
-        KindAt(cell) = Null;
-        PayloadAt(cell) = 0;
+        kindBlocks_.push_back(std::unique_ptr<uint8_t[]>(new uint8_t[kBlockCells]));
+        payloadBlocks_.push_back(std::unique_ptr<uint64_t[]>(new uint64_t[kBlockCells]));
     }
     cells_ = wanted;
 }
@@ -157,8 +153,9 @@ void RowStore::AppendFromStatement(sqlite3_stmt* stmt) {
 void RowStore::Append(const std::vector<QVariant>& values) {
     const size_t first = cells_;
     Grow(static_cast<size_t>(columns_));
-    for (int c = 0; c < columns_ && c < static_cast<int>(values.size()); ++c) {
-        Set(first + static_cast<size_t>(c), values[static_cast<size_t>(c)]);
+    for (int c = 0; c < columns_; ++c) {
+        Set(first + static_cast<size_t>(c),
+            c < static_cast<int>(values.size()) ? values[static_cast<size_t>(c)] : QVariant());
     }
 }
 

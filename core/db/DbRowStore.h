@@ -63,7 +63,7 @@ private:
     }
     // The cells are kept in blocks of a fixed size, so that growing never copies the rows read
     // so far (nor holds them twice while it copies).
-    static constexpr int kBlockBits = 15;
+    static constexpr int kBlockBits = 12;
     static constexpr size_t kBlockCells = size_t{1} << kBlockBits;
     uint8_t& KindAt(size_t cell) const {
         return kindBlocks_[cell >> kBlockBits][cell & (kBlockCells - 1)];
@@ -71,7 +71,7 @@ private:
     uint64_t& PayloadAt(size_t cell) const {
         return payloadBlocks_[cell >> kBlockBits][cell & (kBlockCells - 1)];
     }
-    // Adds `n` cells (null) at the end.
+    // Adds `n` cells at the end; the caller sets each of them.
     void Grow(size_t n);
     void Set(size_t cell, const QVariant& value);
     void SetText(size_t cell, const char* utf8, size_t bytes);

@@ -94,11 +94,22 @@ SELECT *, 0 AS yeje FROM ZbmxA11;
 -- two attributes after one another by attribute).
 --
 -- The rows of ZbmxA7 UNION ALL ZbmxA12, computed in one statement so that the year's lines are
--- read once: the voucher rows (ZbmxA4) are kept, and the month totals are summed from them (the
--- same lines, the same rounding at the end) rather than from the lines a second and a third time.
+-- read once: the voucher rows (those of ZbmxA4) are kept, and the month totals are summed from
+-- them (the same lines, the same rounding at the end) rather than from the lines a second and a
+-- third time.  The lines are grouped as the index pzGL_year_kjdm gives them (by code, then month,
+-- number, summary ...), without sorting them, and only then given the side of their account: k
+-- holds each code's side once with the number of chart rows of that code and side, so a code
+-- the chart holds twice counts its lines twice, as a join of every line with the chart does.
 CREATE VIEW ZbmxA13 AS
 WITH v AS MATERIALIZED (
-    SELECT * FROM ZbmxA4),
+    SELECT g.kjdm, 3 AS flag, k.fx AS kjfx, g.kjsx, g.year, g.month, g.day, g.pzh, g.fjs, g.zy,
+           g.jfjehj * coalesce(k.n, 1) AS jfjehj, g.dfjehj * coalesce(k.n, 1) AS dfjehj
+    FROM (SELECT kjdm, kjsx, year, month, day, pzh, fjs, zy,
+                 sum(jfJE) AS jfjehj, sum(dfJE) AS dfjehj
+          FROM _1km1y_pzGL
+          GROUP BY kjdm, kjsx, year, month, day, pzh, fjs, zy) g
+    LEFT JOIN (SELECT dm, fx, count(*) AS n FROM _1km_kjkmGL GROUP BY dm, fx) k
+    ON g.kjdm = k.dm),
 m AS MATERIALIZED (
     SELECT kjdm, kjfx, kjsx, year, month,
            round(sum(jfjehj), 2) AS jfjeHJ, round(sum(dfjehj), 2) AS dfjeHJ

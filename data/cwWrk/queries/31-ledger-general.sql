@@ -100,17 +100,23 @@ SELECT *, 0 AS yeje FROM Zbzz11;
 -- The rows of Zbzz7 UNION ALL Zbzz12, computed in one statement so that the year's lines are
 -- paired with their first-level accounts and grouped once: the voucher rows (Zbzz4) are kept
 -- with their unrounded sums, and the month totals are summed from those (the same lines, rounded
--- at the end) rather than from the lines again.
+-- at the end) rather than from the lines again.  Each code of the lines is paired once with its
+-- first-level accounts and its sides (codes, then sides: as many rows per code as the lines'
+-- joins with the chart and with the first-level accounts give), so a line is looked up once; the
+-- lines are read in one pass over the code range (CROSS JOIN keeps them the outer loop).
 CREATE VIEW Zbzz13 AS
 WITH codes AS MATERIALIZED (
     SELECT c.kjdm, left(c.kjdm, len(b.dm)) AS kjdm1
     FROM (SELECT DISTINCT kjdm FROM _1km1y_pzGL) c
     INNER JOIN kjkmGL b ON b.jc = 1 AND left(c.kjdm, len(b.dm)) = b.dm),
+sides AS MATERIALIZED (
+    SELECT c.kjdm, c.kjdm1, b.fx AS kjfx
+    FROM codes c LEFT JOIN kjkmGL b ON c.kjdm = b.dm),
 v AS MATERIALIZED (
-    SELECT m.kjdm1 AS kjdm, 3 AS flag, a.kjfx, a.year, a.month, a.day, a.pzh, a.fjs, a.zy,
+    SELECT m.kjdm1 AS kjdm, 3 AS flag, m.kjfx, a.year, a.month, a.day, a.pzh, a.fjs, a.zy,
            sum(a.jfJE) AS jfsum, sum(a.dfJE) AS dfsum
-    FROM _1km1yx_pzGL a INNER JOIN codes m ON a.kjdm = m.kjdm
-    GROUP BY m.kjdm1, a.kjfx, a.year, a.month, a.day, a.pzh, a.fjs, a.zy),
+    FROM _1km1y_pzGL a CROSS JOIN sides m ON a.kjdm = m.kjdm
+    GROUP BY m.kjdm1, m.kjfx, a.year, a.month, a.day, a.pzh, a.fjs, a.zy),
 m AS MATERIALIZED (
     SELECT kjdm, kjfx, year, month,
            round(sum(jfsum), 2) AS jfjeHJ, round(sum(dfsum), 2) AS dfjeHJ
