@@ -1,7 +1,7 @@
 // The ledger queries give the same rows in the same order on the account set as shipped and on
 // the same set as it was before the ledgers were made fast: the index on (year, kjdm) alone with
-// its statistics, and the detail and general ledgers as the plain union of their chains
-// (ZbmxA7 and ZbmxA12, Zbzz7 and Zbzz12).  The books are the skewed books of the benchmarks
+// its statistics, and the detail, general and item ledgers as the plain union of their chains
+// (ZbmxA7 and ZbmxA12, Zbzz7 and Zbzz12, Zbmf7 and Zbmf12).  The books are the skewed books of the benchmarks
 // (bench/SkewedBooks.h), small: most lines on a few accounts, leaves of both sides under one
 // first-level account, items, quantities, lines of the year before.
 
@@ -42,6 +42,12 @@ SELECT * FROM Zbzz7
 UNION ALL
 SELECT * FROM Zbzz12
 ORDER BY kjdm, year, month, flag, pzh, zy COLLATE GBK, kjfx;
+DROP VIEW Zbmf13;
+CREATE VIEW Zbmf13 AS
+SELECT * FROM Zbmf7
+UNION ALL
+SELECT * FROM Zbmf12
+ORDER BY kjdm, fzdm1, year, month, flag, pzh, XhinPzh;
 )SQL";
 
 QStringList RowsOf(const QString& db, const QString& sql, const QVariantList& params) {
