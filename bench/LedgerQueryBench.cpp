@@ -12,6 +12,8 @@
 //   hand-mx, hand-gl, hand-zz, hand-mxall: the same figures read by a hand-written statement
 //          straight from the tables on a plain SQLite connection, each row's values read once
 //          (the cost of reading the rows, next to which the saved queries are judged)
+//   lines-mx, lines-gl, lines-zz: the plain read of the lines of those ledgers (no grouping, no
+//          balances, no order): the floor under any ledger of them
 //   plan   "plan <folder> <mode>": the query plan of a mode
 //   view   "view <folder> <saved query> [values]": any saved query, timed once, with its plan
 //   sql    "sql <folder> <statement> [values]": any statement, the same way
@@ -154,11 +156,18 @@ sqlite3* HandConnection(const QString& path) {
     return db;
 }
 
-// Runs a hand-written read, reading every value of every row once; gives the rows and their raw
-// size.
-void RunHand(sqlite3* db, bool general, const QVariantList& params, int* rows, qint64* raw) {
+// The plain read of the lines a ledger is made of, in the order of the index: no grouping, no
+// balances; the floor under any ledger of those lines.
+const char kLinesSql[] =
+    "SELECT kjdm, month, day, pzh, fjs, zy, kjsx, jfJE, dfJE FROM pzGL "
+    "WHERE year = ?3 AND kjdm >= ?1 AND kjdm <= ?2";
+
+// Runs a hand-written read (or the plain read of the lines), reading every value of every row
+// once; gives the rows and their raw size.
+void RunHand(sqlite3* db, bool general, bool lines, const QVariantList& params, int* rows,
+             qint64* raw) {
     sqlite3_stmt* stmt = nullptr;
-    const QByteArray sql = HandSql(general);
+    const QByteArray sql = lines ? QByteArray(kLinesSql) : HandSql(general);
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
         Fail(QString::fromUtf8(sqlite3_errmsg(db)));
     }
@@ -206,6 +215,7 @@ struct Mode {
     const char* sql;  // empty for a hand-written read
     QVariantList params;
     bool general = false;
+    bool lines = false;  // the plain read of the lines
 };
 
 }  // namespace
@@ -218,7 +228,8 @@ int main(int argc, char** argv) {
                      "usage: bench_ledger_queries setup <folder> <blank cwWrk.mdb> [lines]\n"
                      "       bench_ledger_queries MODE <folder> [runs]\n"
                      "       bench_ledger_queries plan <folder> MODE\n"
-                     "MODE: mx gl zz mxall mf names hand-mx hand-gl hand-zz hand-mxall\n");
+                     "MODE: mx gl zz mxall mf names hand-mx hand-gl hand-zz hand-mxall\n"
+                     "      lines-mx lines-gl lines-zz\n");
         return 2;
     }
     const QString mode = args.at(1);
@@ -254,6 +265,9 @@ int main(int argc, char** argv) {
         {"hand-gl", "", oneFirst, true},
         {"hand-zz", "", chart, true},
         {"hand-mxall", "", chart, false},
+        {"lines-mx", "", oneLeaf, false, true},
+        {"lines-gl", "", oneFirst, false, true},
+        {"lines-zz", "", chart, false, true},
     };
     if ((mode == QLatin1String("view") || mode == QLatin1String("sql")) && args.size() > 3) {
         // Any saved query with the given values, timed once with its plan (for looking into).
@@ -296,8 +310,9 @@ int main(int argc, char** argv) {
     }
     const bool hand = chosen->sql[0] == '\0';
     if (plan) {
-        const QString sql = hand ? QString::fromUtf8(HandSql(chosen->general))
-                                 : QString::fromLatin1(chosen->sql);
+        const QString sql = !hand           ? QString::fromLatin1(chosen->sql)
+                            : chosen->lines ? QString::fromLatin1(kLinesSql)
+                                            : QString::fromUtf8(HandSql(chosen->general));
         std::unique_ptr<DbQuery> q;
         if (!OpenQuery(q, path, QStringLiteral("explain query plan ") + sql, chosen->params)) {
             Fail(q->ErrorText());
@@ -316,7 +331,7 @@ int main(int argc, char** argv) {
         qint64 raw = 0;
         std::unique_ptr<DbQuery> q;
         if (hand) {
-            RunHand(handDb, chosen->general, chosen->params, &rows, &raw);
+            RunHand(handDb, chosen->general, chosen->lines, chosen->params, &rows, &raw);
         } else {
             if (!OpenQuery(q, path, QString::fromLatin1(chosen->sql), chosen->params)) {
                 Fail(q->ErrorText());
