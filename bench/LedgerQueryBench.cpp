@@ -99,11 +99,12 @@ bool Setup(const QString& folder, const QString& blank, int lines) {
     books.setValue(QStringLiteral("leaf"), QString::fromStdString(summary.leafNear2000));
     books.setValue(QStringLiteral("first"), QString::fromStdString(summary.busiestFirst));
     books.sync();
-    std::printf("%s: %d lines of %d over %d leaves, %d opening rows, written in %.1f s\n"
-                "  busiest first-level account %s: %d lines; leaf %s: %d lines\n",
-                qPrintable(path), summary.lines, kYear, summary.leaves, summary.openingRows,
-                spent.count(), summary.busiestFirst.c_str(), summary.busiestFirstLines,
-                summary.leafNear2000.c_str(), summary.leafNear2000Lines);
+    std::printf(
+        "%s: %d lines of %d over %d leaves, %d opening rows, written in %.1f s\n"
+        "  busiest first-level account %s: %d lines; leaf %s: %d lines\n",
+        qPrintable(path), summary.lines, kYear, summary.leaves, summary.openingRows, spent.count(),
+        summary.busiestFirst.c_str(), summary.busiestFirstLines, summary.leafNear2000.c_str(),
+        summary.leafNear2000Lines);
     return true;
 }
 
@@ -118,7 +119,8 @@ QByteArray HandSql(bool general) {
            "  sum(iif(c.fx = 0, 0, y.JE)) AS df, sum(y.jfjeLJ) AS jl, sum(y.dfjeLJ) AS dl "
            "  FROM yeGL y LEFT JOIN kjkmGL c ON c.dm = y.kjdm "
            "  WHERE y.year = ?3 AND y.kjdm >= ?1 AND y.kjdm <= ?2 GROUP BY 1, 2, 3), "
-           "v AS (SELECT " + key +
+           "v AS (SELECT " +
+           key +
            " AS k, c.fx AS fx, p.month, p.day, p.pzh, p.fjs, p.zy, "
            "  sum(p.jfJE) AS jf, sum(p.dfJE) AS df "
            "  FROM pzGL p LEFT JOIN kjkmGL c ON c.dm = p.kjdm "
@@ -132,7 +134,8 @@ QByteArray HandSql(bool general) {
            "c AS (SELECT k, fx, month, sum(jf) AS jf, sum(df) AS df FROM "
            "  (SELECT k, fx, month, jl AS jf, dl AS df FROM o UNION ALL SELECT * FROM m) "
            "  GROUP BY 1, 2, 3) "
-           "SELECT k, flag, fx, month, day, pzh, fjs, zy, iif(flag < 3, 0, jf), iif(flag < 3, 0, df), "
+           "SELECT k, flag, fx, month, day, pzh, fjs, zy, iif(flag < 3, 0, jf), iif(flag < 3, 0, "
+           "df), "
            "  round(iif(fx = 0, 1, -1) * sum(jf - df) OVER (PARTITION BY k ORDER BY month, pzh, "
            "  zy COLLATE GBK), 2) FROM r "
            "UNION ALL SELECT k, 8, fx, month, 0, 0, 0, '', jf, df, 0 FROM m "

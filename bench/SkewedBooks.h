@@ -55,7 +55,7 @@ struct Summary {
     int busiestFirstLines = 0;
     std::string leafNear2000;  // a leaf whose line count of the year is nearest 2,000
     int leafNear2000Lines = 0;
-    std::string itemLeaf;      // a leaf kept by item, and its busiest item
+    std::string itemLeaf;  // a leaf kept by item, and its busiest item
     int itemLeafItem = 0;
 };
 
@@ -228,7 +228,8 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
         const int category = a.code[0] - '1';
         const int count =
             a.leafShare == 0.0 ? 0 : std::max(2, static_cast<int>(leafTotal * a.leafShare));
-        if (!addAccount(a.code, a.name, 1, count == 0, category, a.side, count == 0 ? a.attribute : 0)) {
+        if (!addAccount(a.code, a.name, 1, count == 0, category, a.side,
+                        count == 0 ? a.attribute : 0)) {
             return fail();
         }
         if (count == 0) {
@@ -250,8 +251,8 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
             }
             for (int n = 1; n <= inGroup; ++n) {
                 // In 2221 every other leaf takes the other side, so one group holds both.
-                const int leafSide = std::string(a.code) == "2221" ? (n % 2 == 1 ? side : 1 - side)
-                                                                   : side;
+                const int leafSide =
+                    std::string(a.code) == "2221" ? (n % 2 == 1 ? side : 1 - side) : side;
                 const std::string l3 = l2 + Code3(n);
                 if (!addAccount(l3, "明细" + std::to_string(n), 3, true, category, leafSide,
                                 a.attribute)) {
@@ -265,14 +266,18 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
     }
 
     // Items: customers and suppliers (kind 1), projects (5), departments (6).
-    Statement item(db, "INSERT INTO fzkmGL (ID, bh, mc, sx, py, wb) VALUES (?, ?, ?, 0, 'xm', 'tu')");
+    Statement item(db,
+                   "INSERT INTO fzkmGL (ID, bh, mc, sx, py, wb) VALUES (?, ?, ?, 0, 'xm', 'tu')");
     const int itemKinds[][2] = {{1, 240}, {5, 30}, {6, 30}};
     std::vector<std::vector<int>> itemsOf(8);
     int itemId = 0;
     for (const auto& [kind, count] : itemKinds) {
         for (int n = 1; n <= count; ++n) {
             ++itemId;
-            if (!item.Int(1, itemId).Int(2, kind).Text(3, "往来单位" + std::to_string(itemId)).Step(error)) {
+            if (!item.Int(1, itemId)
+                     .Int(2, kind)
+                     .Text(3, "往来单位" + std::to_string(itemId))
+                     .Step(error)) {
                 return fail();
             }
             itemsOf[static_cast<size_t>(kind)].push_back(itemId);
@@ -289,9 +294,10 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
     };
 
     // The year's opening rows in month 1, and a few per item.
-    Statement opening(db,
-                      "INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, jfjeLJ, dfjeLJ, "
-                      "JE, ncSL, jfslLJ, dfslLJ, SL) VALUES (?, 1, ?, ?, ?, 0, ?, 0, 0, ?, ?, 0, 0, ?)");
+    Statement opening(
+        db,
+        "INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, jfjeLJ, dfjeLJ, "
+        "JE, ncSL, jfslLJ, dfslLJ, SL) VALUES (?, 1, ?, ?, ?, 0, ?, 0, 0, ?, ?, 0, 0, ?)");
     auto cents = [&](double max) {
         return std::round(std::uniform_real_distribution<double>(0.01, max)(rng) * 100.0) / 100.0;
     };
@@ -305,8 +311,15 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
             const double je = chance(0.05) ? -cents(5000) : cents(500000);
             const double sl = leaf.attribute == 4 ? std::round(je / 40.0 * 100.0) / 100.0 : 0.0;
             const int fz = rows > 1 ? pickItem(leaf.itemKind) : 0;
-            if (!opening.Int(1, options.year).Text(2, leaf.code).Int(3, fz).Int(4, leaf.attribute)
-                     .Real(5, je).Real(6, je).Real(7, sl).Real(8, sl).Step(error)) {
+            if (!opening.Int(1, options.year)
+                     .Text(2, leaf.code)
+                     .Int(3, fz)
+                     .Int(4, leaf.attribute)
+                     .Real(5, je)
+                     .Real(6, je)
+                     .Real(7, sl)
+                     .Real(8, sl)
+                     .Step(error)) {
                 return fail();
             }
             ++openingRows;
@@ -322,18 +335,17 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
             norm += 1.0 / static_cast<double>(k + 1);
         }
         for (size_t k = 0; k < ids.size(); ++k) {
-            weight[static_cast<size_t>(ids[k])] = chart[f].share / static_cast<double>(k + 1) / norm;
+            weight[static_cast<size_t>(ids[k])] =
+                chart[f].share / static_cast<double>(k + 1) / norm;
         }
     }
     std::discrete_distribution<int> pickLeaf(weight.begin(), weight.end());
-    const char* summaries[] = {"提取现金",   "销售商品",     "购入材料",   "支付货款",
-                               "收到货款",   "报销差旅费",   "支付工资",   "计提折旧",
-                               "结转成本",   "缴纳税费",     "预付货款",   "收到预收款",
-                               "支付电费",   "支付水费",     "办公用品",   "业务招待费",
-                               "结转损益",   "计提工资",     "领用材料",   "产品入库",
-                               "银行手续费", "利息收入",     "收回欠款",   "支付运费",
-                               "销项税额",   "进项税额",     "借款",       "还款",
-                               "ABC",        "调整"};
+    const char* summaries[] = {"提取现金",   "销售商品",   "购入材料", "支付货款", "收到货款",
+                               "报销差旅费", "支付工资",   "计提折旧", "结转成本", "缴纳税费",
+                               "预付货款",   "收到预收款", "支付电费", "支付水费", "办公用品",
+                               "业务招待费", "结转损益",   "计提工资", "领用材料", "产品入库",
+                               "银行手续费", "利息收入",   "收回欠款", "支付运费", "销项税额",
+                               "进项税额",   "借款",       "还款",     "ABC",      "调整"};
     const int summaryCount = static_cast<int>(sizeof summaries / sizeof summaries[0]);
     Statement line(db,
                    "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, "
@@ -349,8 +361,8 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
     while (written < total) {
         const bool thisYear = written >= options.lines / 10;
         const int year = thisYear ? options.year : options.year - 1;
-        const int month = thisYear ? std::min(12, 1 + (written - options.lines / 10) / perMonth)
-                                   : 12;
+        const int month =
+            thisYear ? std::min(12, 1 + (written - options.lines / 10) / perMonth) : 12;
         if (month != lastMonth || year != lastYear) {
             voucher = 0;
             lastMonth = month;
@@ -369,21 +381,36 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
             const Leaf& leaf = leaves[static_cast<size_t>(l)];
             const bool debit = n == 1 ? chance(0.5) : chance(0.45);
             const double amount = chance(0.02) ? -cents(1000) : cents(chance(0.1) ? 200000 : 20000);
-            const double qty = leaf.attribute == 4 ? static_cast<double>(uniform(1, 500)) / 4.0 : 0.0;
+            const double qty =
+                leaf.attribute == 4 ? static_cast<double>(uniform(1, 500)) / 4.0 : 0.0;
             const int fz1 = leaf.itemKind != 0 && chance(0.7) ? pickItem(leaf.itemKind) : 0;
             const bool bank = leaf.attribute == 2;
             const int fz2 = bank && chance(0.6) ? pickItem(1) : 0;
-            const std::string& lineZy = chance(0.15) ? std::string(summaries[uniform(0, summaryCount - 1)]) : zy;
-            line.Int(1, year).Int(2, month).Int(3, day).Int(4, voucher).Int(5, n).Int(6, fjs)
-                .Text(7, lineZy).Text(8, leaf.code).Int(9, leaf.attribute).Int(10, fz1).Int(11, fz2);
+            const std::string& lineZy =
+                chance(0.15) ? std::string(summaries[uniform(0, summaryCount - 1)]) : zy;
+            line.Int(1, year)
+                .Int(2, month)
+                .Int(3, day)
+                .Int(4, voucher)
+                .Int(5, n)
+                .Int(6, fjs)
+                .Text(7, lineZy)
+                .Text(8, leaf.code)
+                .Int(9, leaf.attribute)
+                .Int(10, fz1)
+                .Int(11, fz2);
             if (bank && chance(0.7)) {
                 line.Text(12, "转账支票").Text(13, "ZZ" + std::to_string(written));
             } else {
                 line.Null(12).Null(13);
             }
             const double price = qty != 0.0 ? std::round(amount / qty * 10000.0) / 10000.0 : 0.0;
-            line.Real(14, debit ? qty : 0.0).Real(15, debit ? price : 0.0).Real(16, debit ? amount : 0.0)
-                .Real(17, debit ? 0.0 : qty).Real(18, debit ? 0.0 : price).Real(19, debit ? 0.0 : amount);
+            line.Real(14, debit ? qty : 0.0)
+                .Real(15, debit ? price : 0.0)
+                .Real(16, debit ? amount : 0.0)
+                .Real(17, debit ? 0.0 : qty)
+                .Real(18, debit ? 0.0 : price)
+                .Real(19, debit ? 0.0 : amount);
             if (!line.Step(error)) {
                 return fail();
             }

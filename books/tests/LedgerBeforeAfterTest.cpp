@@ -1,9 +1,9 @@
 // The ledger queries give the same rows in the same order on the account set as shipped and on
 // the same set as it was before the ledgers were made fast: the index on (year, kjdm) alone with
 // its statistics, and the detail, general and item ledgers as the plain union of their chains
-// (ZbmxA7 and ZbmxA12, Zbzz7 and Zbzz12, Zbmf7 and Zbmf12).  The books are the skewed books of the benchmarks
-// (bench/SkewedBooks.h), small: most lines on a few accounts, leaves of both sides under one
-// first-level account, items, quantities, lines of the year before.
+// (ZbmxA7 and ZbmxA12, Zbzz7 and Zbzz12, Zbmf7 and Zbmf12).  The books are the skewed books of the
+// benchmarks (bench/SkewedBooks.h), small: most lines on a few accounts, leaves of both sides under
+// one first-level account, items, quantities, lines of the year before.
 
 #include <sqlite3.h>
 
@@ -109,12 +109,17 @@ TEST_F(LedgerBeforeAfterTest, EveryLedgerGivesTheSameRowsInTheSameOrder) {
     const QString leaf = QString::fromStdString(books_.leafNear2000);
     const QString itemLeaf = QString::fromStdString(books_.itemLeaf);
     const QVariantList ranges[] = {
-        Chart(2024),           Under(first, 2024),   One(leaf, 2024),
-        One(itemLeaf, 2024),   Under(QStringLiteral("2221"), 2024),
-        Under(QStringLiteral("1122"), 2024),     Chart(2023),
-        One(QStringLiteral("1002001001"), 2024), Under(QStringLiteral("1405"), 2024),
+        Chart(2024),
+        Under(first, 2024),
+        One(leaf, 2024),
+        One(itemLeaf, 2024),
+        Under(QStringLiteral("2221"), 2024),
+        Under(QStringLiteral("1122"), 2024),
+        Chart(2023),
+        One(QStringLiteral("1002001001"), 2024),
+        Under(QStringLiteral("1405"), 2024),
     };
-    const char* const queries[] = {"ZbmxA13", "Zbzz13",  "Zbmf14", "Zbmf15",
+    const char* const queries[] = {"ZbmxA13",  "Zbzz13",  "Zbmf14", "Zbmf15",
                                    "gdzc_mx1", "ZbmxA16", "Zbzz16", "Zbmf16"};
     qsizetype compared = 0;
     for (const QVariantList& range : ranges) {

@@ -244,7 +244,7 @@ private:
     std::vector<int> keyColumns_;
     bool keyColumnsKnown_ = false;
 
-    DbDetail::RowStore rows_;  // every row read, compactly (DbRowStore.h)
+    DbDetail::RowStore rows_;   // every row read, compactly (DbRowStore.h)
     std::vector<int> visible_;  // shown rows (indices into rows_) in display order
     int cur_ = 0;               // position in visible_: -1 Bof, size() Eof
 

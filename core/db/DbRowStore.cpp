@@ -164,8 +164,8 @@ void RowStore::Replace(int row, const std::vector<QVariant>& values) {
         return;
     }
     for (int c = 0; c < columns_; ++c) {
-        Set(Cell(row, c), c < static_cast<int>(values.size()) ? values[static_cast<size_t>(c)]
-                                                               : QVariant());
+        Set(Cell(row, c),
+            c < static_cast<int>(values.size()) ? values[static_cast<size_t>(c)] : QVariant());
     }
 }
 
@@ -198,8 +198,8 @@ QVariant RowStore::Value(int row, int column) const {
         case Real:
             return QVariant(Double(payload));
         case Text:
-            return QVariant(QString::fromUtf8(TextData(payload),
-                                              static_cast<qsizetype>(TextLength(payload))));
+            return QVariant(
+                QString::fromUtf8(TextData(payload), static_cast<qsizetype>(TextLength(payload))));
         case Other:
             return others_[static_cast<size_t>(payload)];
         default:
@@ -258,8 +258,8 @@ int RowStore::Compare(int rowA, int rowB, int column) const {
         return numA ? -1 : 1;
     }
     return DbFunctions::CompareGbkUtf8(
-        TextData(PayloadAt(a)), static_cast<int>(TextLength(PayloadAt(a))),
-        TextData(PayloadAt(b)), static_cast<int>(TextLength(PayloadAt(b))));
+        TextData(PayloadAt(a)), static_cast<int>(TextLength(PayloadAt(a))), TextData(PayloadAt(b)),
+        static_cast<int>(TextLength(PayloadAt(b))));
 }
 
 size_t RowStore::HeldBytes() const {

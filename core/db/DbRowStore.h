@@ -82,7 +82,7 @@ private:
     size_t cells_ = 0;
     std::vector<std::unique_ptr<uint8_t[]>> kindBlocks_;
     std::vector<std::unique_ptr<uint64_t[]>> payloadBlocks_;
-    std::string texts_;              // every distinct text, UTF-8, one after another
+    std::string texts_;             // every distinct text, UTF-8, one after another
     std::vector<QVariant> others_;  // values of kind Other, by payload
     // Texts already kept (text -> payload), up to a bound; beyond it texts are kept as they come.
     std::unordered_map<std::string, uint64_t> known_;

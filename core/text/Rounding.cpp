@@ -12,8 +12,7 @@ double RoundTo(double value, int decimals) {
     // shown digits and the binary value round the same way, and the whole number of units over
     // the power of ten (both exact, the division correctly rounded) is the decimal result the
     // digits give.  Ties, near-ties and values of 14 digits or more take the digit-by-digit rule.
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
-                                         1e6, 1e7, 1e8, 1e9, 1e10};
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
     if (decimals >= 0 && decimals <= 10 && std::isfinite(value) && value != 0.0) {
         const double scaled = value * kPowers[decimals];
         const double magnitude = std::fabs(scaled);

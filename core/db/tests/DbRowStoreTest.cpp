@@ -36,9 +36,9 @@ TEST(DbRowStoreTest, ValuesReadBackAsTheyCame) {
     EXPECT_FALSE(store.Value(0, 5).isValid());  // no such column
 
     store.Replace(0, {QVariant(QStringLiteral("x")), QVariant(), QVariant(qlonglong(3))});
-    EXPECT_EQ(store.Row(0), (std::vector<QVariant>{QVariant(QStringLiteral("x")), QVariant(),
-                                                   QVariant(qlonglong(3)), QVariant(),
-                                                   QVariant()}));
+    EXPECT_EQ(store.Row(0),
+              (std::vector<QVariant>{QVariant(QStringLiteral("x")), QVariant(),
+                                     QVariant(qlonglong(3)), QVariant(), QVariant()}));
     store.Erase(0);
     ASSERT_EQ(store.Count(), 1);
     EXPECT_EQ(store.Value(0, 4), QVariant(QStringLiteral("abc")));
@@ -48,7 +48,8 @@ TEST(DbRowStoreTest, RowsReachingOverManyBlocksStayInPlace) {
     RowStore store;
     store.Reset(3);
     for (int r = 0; r < 50000; ++r) {
-        store.Append({QVariant(qlonglong(r)), QVariant(r / 100.0), QVariant(QString::number(r % 7))});
+        store.Append(
+            {QVariant(qlonglong(r)), QVariant(r / 100.0), QVariant(QString::number(r % 7))});
     }
     store.Erase(10);
     ASSERT_EQ(store.Count(), 49999);

@@ -120,9 +120,9 @@ TEST_F(SavedQueriesTest, AQueryReadInsideACommonTableExpressionGivesItsParameter
               QStringLiteral("myKjdm1 TEXT, myKjdm2 TEXT, myYear SHORT, myMonth , myFzBH LONG, "
                              "myKjdm TEXT"));
     std::unique_ptr<DbQuery> q;
-    ASSERT_TRUE(OpenQuery(q, db_, QStringLiteral("select sum(je) as je from t_with"),
-                          {QStringLiteral("1001"), QStringLiteral("1001z"), 2024, 2, 1,
-                           QStringLiteral("1002")}))
+    ASSERT_TRUE(OpenQuery(
+        q, db_, QStringLiteral("select sum(je) as je from t_with"),
+        {QStringLiteral("1001"), QStringLiteral("1001z"), 2024, 2, 1, QStringLiteral("1002")}))
         << q->ErrorText().toStdString();
     EXPECT_EQ(q->AsDouble(QStringLiteral("je")), 100 + 50 + 1 + 3);
 }

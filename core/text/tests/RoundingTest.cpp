@@ -61,8 +61,8 @@ TEST(RoundTo, TheShortWayGivesWhatTheDigitsGive) {
                 value = static_cast<double>(cents(rng)) / 100.0 + 0.1 + 0.2 - 0.3;
                 break;
             case 2:  // a tie at some place
-                value = (static_cast<double>(cents(rng) % 100000) + 0.5) /
-                        std::pow(10.0, places(rng));
+                value =
+                    (static_cast<double>(cents(rng) % 100000) + 0.5) / std::pow(10.0, places(rng));
                 break;
             case 3:
                 value = any(rng);
@@ -110,12 +110,8 @@ TEST(FormatAmount, ShowsThousandsAndTwoDecimalsInTwelveColumns) {
         double value;
         const char* shown;
     } cases[] = {
-        {1234.5, "    1,234.50"},
-        {0.0, "        0.00"},
-        {-0.001, "        0.00"},
-        {-1234567.891, "-1,234,567.89"},
-        {999.995, "    1,000.00"},
-        {100, "      100.00"},
+        {1234.5, "    1,234.50"},        {0.0, "        0.00"},     {-0.001, "        0.00"},
+        {-1234567.891, "-1,234,567.89"}, {999.995, "    1,000.00"}, {100, "      100.00"},
         {-5.5, "       -5.50"},
     };
     for (const auto& c : cases) {
