@@ -188,6 +188,33 @@ TEST_F(LedgerQueriesTest, GeneralLedgerKeepsTheTwoSidesOfAFirstLevelAccountApart
               }));
 }
 
+TEST_F(LedgerQueriesTest, GeneralLedgerKeepsTheTwoSidesApartOnTheOpeningRowsToo) {
+    // Opening rows under 2221 on both sides: one opening row per side, each with its own side's
+    // balance over both (the two are peers in the running balance); the cumulative rows carry
+    // each side's movements before April.
+    set_.Exec(QStringLiteral(
+        "insert into yeGL (year, month, kjdm, fzdm1, kjsx, ncJE, jfjeLJ, dfjeLJ, JE) values "
+        "(2023, 4, '2221001001', 0, 0, 0, 100, 0, 300), "
+        "(2023, 4, '2221001002', 0, 0, 0, 0, 200, 500)"));
+    EXPECT_EQ(Ledger(QStringLiteral("Zbzz13"), Under(QStringLiteral("2221"), 2023), 1, 12,
+                     {QStringLiteral("flag"), QStringLiteral("kjfx"), QStringLiteral("month"),
+                      QStringLiteral("pzh"), QStringLiteral("zy"), QStringLiteral("jfje"),
+                      QStringLiteral("dfje"), QStringLiteral("yeje")}),
+              (QStringList{
+                  QStringLiteral("1|0|4|0|上月结转|0|0|-200"),
+                  QStringLiteral("1|1|4|0|上月结转|0|0|200"),
+                  QStringLiteral("3|1|4|2|销售商品|0|1300|1500"),
+                  QStringLiteral("3|0|4|3|购入钢材|1066|0|-434"),
+                  QStringLiteral("8|0|4|0|月    计|1066|0|0"),
+                  QStringLiteral("8|1|4|0|月    计|0|1300|0"),
+                  QStringLiteral("9|0|4|0|累    计|1166|1500|0"),
+                  QStringLiteral("9|1|4|0|累    计|1166|1500|0"),
+                  QStringLiteral("3|1|12|3|销售商品|0|142.03|576.03"),
+                  QStringLiteral("8|1|12|0|月    计|0|142.03|0"),
+                  QStringLiteral("9|1|12|0|累    计|1166|1642.03|0"),
+              }));
+}
+
 TEST_F(LedgerQueriesTest, NoRowsForAMonthWithoutVouchers) {
     for (const QString& query : {QStringLiteral("Zbzz13"), QStringLiteral("ZbmxA13"),
                                  QStringLiteral("Zbmf14"), QStringLiteral("Zbmf15")}) {

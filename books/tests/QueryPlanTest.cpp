@@ -64,4 +64,39 @@ TEST_F(QueryPlanTest, OneAccountsLinesAreReadByYearAndCode) {
     }
 }
 
+TEST_F(QueryPlanTest, TheLedgersReadTheLinesOnceThroughTheCoveringIndex) {
+    // The detail ledger reads the lines once, the general ledger twice (the codes of the lines,
+    // then the lines with their first-level accounts), both from the index alone, never from the
+    // table; the item ledgers, which show every column of a line, read them once.
+    const struct {
+        const char* query;
+        QVariantList params;
+        int reads;
+        bool covering;
+    } cases[] = {
+        {"ZbmxA13", One(QStringLiteral("1001"), 2023), 1, true},
+        {"ZbmxA13", Under(QStringLiteral("1002"), 2023), 1, true},
+        {"Zbzz13", Under(QStringLiteral("1002"), 2023), 2, true},
+        {"Zbzz13", BookTest::Chart(2023), 2, true},
+        {"Zbmf14", One(QStringLiteral("1001"), 2023), 1, false},
+        {"Zbmf15", One(QStringLiteral("1002001"), 2023), 1, false},
+    };
+    static const QRegularExpression kLines(QStringLiteral("\\bpzGL\\b"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.query) + " " + c.params.front().toString().toStdString());
+        int linesRead = 0;
+        for (const QString& step : Plan(QString::fromLatin1(c.query), c.params)) {
+            if (step.contains(kLines)) {
+                ++linesRead;
+                EXPECT_TRUE(step.contains(
+                    QStringLiteral("INDEX pzGL_year_kjdm (year=? AND kjdm>? AND kjdm<?)")))
+                    << step.toStdString();
+                EXPECT_EQ(step.contains(QStringLiteral("COVERING INDEX")), c.covering)
+                    << step.toStdString();
+            }
+        }
+        EXPECT_EQ(linesRead, c.reads);
+    }
+}
+
 }  // namespace

@@ -15,8 +15,6 @@
 
 namespace {
 
-const QVariant kNull;
-
 bool IsNullValue(const QVariant& v) {
     return !v.isValid() || v.isNull();
 }
@@ -268,14 +266,10 @@ bool DbQuery::OpenWith(const DbDetail::StatePtr& state, const QString& sql,
         index_.insert(names_[static_cast<size_t>(c)].toLower(), c);
     }
 
+    rows_.Reset(columns);
     int rc = SQLITE_ROW;
     while ((rc = statement.Step()) == SQLITE_ROW) {
-        std::vector<QVariant> row;
-        row.reserve(static_cast<size_t>(columns));
-        for (int c = 0; c < columns; ++c) {
-            row.push_back(DbDetail::ColumnValue(stmt, c));
-        }
-        rows_.push_back(std::move(row));
+        rows_.AppendFromStatement(stmt);
     }
     if (statement.Reprepared() && !retried) {
         // The schema changed under a statement prepared earlier: run it again, prepared anew.
@@ -308,7 +302,7 @@ void DbQuery::Close() {
     baseTable_.clear();
     keyColumns_.clear();
     keyColumnsKnown_ = false;
-    rows_.clear();
+    rows_.Clear();
     visible_.clear();
     cur_ = 0;
     editRow_ = -1;
@@ -350,11 +344,8 @@ int DbQuery::RequireField(const QString& name) const {
     return index;
 }
 
-const QVariant& DbQuery::RowValue(int row, int column) const {
-    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= FieldCount()) {
-        return kNull;
-    }
-    return rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+QVariant DbQuery::RowValue(int row, int column) const {
+    return rows_.Value(row, column);
 }
 
 // ---- rows and cursor ---------------------------------------------------------------------------
@@ -459,7 +450,7 @@ bool DbQuery::AsBool(const QString& field) const {
 // ---- filter and sort ---------------------------------------------------------------------------
 
 void DbQuery::Rebuild(int keepRow) {
-    std::vector<int> order(rows_.size());
+    std::vector<int> order(static_cast<size_t>(rows_.Count()));
     std::iota(order.begin(), order.end(), 0);
     if (!sort_.empty()) {
         std::vector<std::pair<int, bool>> keys;
@@ -468,9 +459,7 @@ void DbQuery::Rebuild(int keepRow) {
         }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             for (const auto& [column, descending] : keys) {
-                const int c =
-                    CompareValues(rows_[static_cast<size_t>(a)][static_cast<size_t>(column)],
-                                  rows_[static_cast<size_t>(b)][static_cast<size_t>(column)]);
+                const int c = rows_.Compare(a, b, column);
                 if (c != 0) {
                     return descending ? c > 0 : c < 0;
                 }
@@ -579,7 +568,7 @@ bool DbQuery::Edit() {
         return false;
     }
     editRow_ = row;
-    pending_ = rows_[static_cast<size_t>(row)];
+    pending_ = rows_.Row(row);
     changed_.assign(names_.size(), false);
     state_ = State::Edit;
     return true;
@@ -874,7 +863,7 @@ bool DbQuery::Post() {
             for (const int k : keys) {
                 where << DbSchema::QuoteIdentifier(originColumn_[static_cast<size_t>(k)]) +
                              QStringLiteral(" IS ?");
-                values << rows_[static_cast<size_t>(editRow_)][static_cast<size_t>(k)];
+                values << rows_.Value(editRow_, k);
             }
             sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                       .arg(table, assignments.join(QStringLiteral(", ")),
@@ -892,11 +881,11 @@ bool DbQuery::Post() {
         return false;
     }
     if (state_ == State::Insert) {
-        rows_.push_back(std::move(written));
-        visible_.push_back(static_cast<int>(rows_.size()) - 1);
+        rows_.Append(written);
+        visible_.push_back(rows_.Count() - 1);
         cur_ = static_cast<int>(visible_.size()) - 1;
     } else {
-        rows_[static_cast<size_t>(editRow_)] = std::move(written);
+        rows_.Replace(editRow_, written);
     }
     Cancel();
     error_.clear();
@@ -933,7 +922,7 @@ bool DbQuery::Delete() {
         for (const int k : keys) {
             where << DbSchema::QuoteIdentifier(originColumn_[static_cast<size_t>(k)]) +
                          QStringLiteral(" IS ?");
-            values << rows_[static_cast<size_t>(row)][static_cast<size_t>(k)];
+            values << rows_.Value(row, k);
         }
         const QString sql =
             QStringLiteral("DELETE FROM %1 WHERE %2 RETURNING 1")
@@ -946,7 +935,7 @@ bool DbQuery::Delete() {
         error_ = why;
         return false;
     }
-    rows_.erase(rows_.begin() + row);
+    rows_.Erase(row);
     visible_.erase(visible_.begin() + cur_);
     for (int& v : visible_) {
         if (v > row) {

@@ -44,6 +44,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include "core/db/DbRowStore.h"
+
 class DbConnection;
 class DbQuery;
 
@@ -214,7 +216,7 @@ private:
     void Rebuild(int keepRow);
     int CurrentRow() const;  // index among all rows, -1 for none
     int RequireField(const QString& name) const;
-    const QVariant& RowValue(int row, int column) const;
+    QVariant RowValue(int row, int column) const;
     std::shared_ptr<DbDetail::ConnectionState> WriteConnection(bool* borrowed, QString* error);
     void ReturnConnection(std::shared_ptr<DbDetail::ConnectionState> state, bool borrowed);
     // The columns that find the row being written (cached); FindKeyColumns reads them.
@@ -242,7 +244,7 @@ private:
     std::vector<int> keyColumns_;
     bool keyColumnsKnown_ = false;
 
-    std::vector<std::vector<QVariant>> rows_;
+    DbDetail::RowStore rows_;   // every row read, compactly (DbRowStore.h)
     std::vector<int> visible_;  // shown rows (indices into rows_) in display order
     int cur_ = 0;               // position in visible_: -1 Bof, size() Eof
 

@@ -210,8 +210,14 @@ std::vector<Table> BuildTables() {
                      {Idx("pzGL_year_month_pzh",
                           {QStringLiteral("year"), QStringLiteral("month"), QStringLiteral("pzh")}),
                       // The ledgers read one year of one code range: the lines of one account
-                      // without touching the other accounts' lines.
-                      Idx("pzGL_year_kjdm", {QStringLiteral("year"), QStringLiteral("kjdm")}),
+                      // without touching the other accounts' lines.  The index holds every
+                      // column the detail and general ledgers read of a line, in ledger order
+                      // after the code, so that they never read the table itself.
+                      Idx("pzGL_year_kjdm",
+                          {QStringLiteral("year"), QStringLiteral("kjdm"), QStringLiteral("month"),
+                           QStringLiteral("pzh"), QStringLiteral("zy"), QStringLiteral("day"),
+                           QStringLiteral("fjs"), QStringLiteral("kjsx"), QStringLiteral("jfJE"),
+                           QStringLiteral("dfJE")}),
                       Idx("pzGL_kjdm", {QStringLiteral("kjdm")}),
                       Idx("pzGL_fzdm1", {QStringLiteral("fzdm1")})}));
     t.push_back(Make("pzautoMcGL2", DbKind::AccountSet, PzautoMcColumns(false)));

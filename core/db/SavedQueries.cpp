@@ -335,11 +335,20 @@ bool CreateSavedQueries(DbConnection& conn, const std::vector<Definition>& defin
             return fail(why);
         }
         const QByteArray body = SqlText::QuoteJetFunctionNames(d.createSql.toUtf8());
+        const std::vector<SqlText::Token> tokens = SqlText::Tokenize(body);
+        // A read inside a common table expression of the view names the expression (a name of
+        // the view's own text that is no saved query) as its innermost view: it is the view's
+        // own read too.
+        auto readByView = [&](const DbDetail::Read& r) {
+            return SameName(r.view, d.name) ||
+                   (!r.view.isEmpty() && !known.contains(r.view.toLower()) &&
+                    SqlText::FirstIdentifierOffset(tokens, body, r.view) >= 0);
+        };
         QStringList sources;  // as read, each saved query once
         QStringList sourceKeys;
         for (const DbDetail::Read& r : reads) {
             const QString key = r.object.toLower();
-            if (!SameName(r.view, d.name) || !known.contains(key) || sourceKeys.contains(key)) {
+            if (!readByView(r) || !known.contains(key) || sourceKeys.contains(key)) {
                 continue;
             }
             sources << r.object;

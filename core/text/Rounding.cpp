@@ -8,6 +8,26 @@
 #include "core/text/NumberText.h"
 
 double RoundTo(double value, int decimals) {
+    // Where the value scaled to whole units of the last place lies clearly away from a half, the
+    // shown digits and the binary value round the same way, and the whole number of units over
+    // the power of ten (both exact, the division correctly rounded) is the decimal result the
+    // digits give.  Ties, near-ties and values of 14 digits or more take the digit-by-digit rule.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    if (decimals >= 0 && decimals <= 10 && std::isfinite(value) && value != 0.0) {
+        const double scaled = value * kPowers[decimals];
+        const double magnitude = std::fabs(scaled);
+        if (magnitude < 1e14) {
+            const double fraction = magnitude - std::floor(magnitude);
+            if (std::fabs(fraction - 0.5) > magnitude * 1e-13 + 1e-9) {
+                const double units = std::round(scaled);
+                return units == 0.0 ? 0.0 : units / kPowers[decimals];
+            }
+        }
+    }
+    return RoundToByDigits(value, decimals);
+}
+
+double RoundToByDigits(double value, int decimals) {
     if (!std::isfinite(value) || value == 0.0) {
         return value == 0.0 ? 0.0 : value;
     }

@@ -12,6 +12,10 @@
 // `value` rounded to `decimals` places (0 to 10); NaN and infinities come back unchanged.
 double RoundTo(double value, int decimals);
 
+// The same rule worked digit by digit on the 15 significant digits (RoundTo takes a shorter way
+// where the value is clearly away from a half, with the same result).
+double RoundToByDigits(double value, int decimals);
+
 // The amount in whole cents, after rounding to two places.
 std::int64_t ToCents(double amount);
 

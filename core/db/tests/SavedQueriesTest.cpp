@@ -43,6 +43,11 @@ SELECT id, bh, mc, flMC FROM fzkmGL
 WHERE bh = qp('myFzBH') AND ((flMC = qp('myKjdm')) OR (len(flMC) <= 0) OR (flMC IS NULL));
 
 CREATE VIEW t_leaves AS SELECT dm, mc FROM kjkmGL WHERE mj = true;
+
+-- a saved query read only inside a common table expression, one read in the body
+CREATE VIEW t_with AS
+WITH u AS MATERIALIZED (SELECT kjdm, je FROM t_ym_union)
+SELECT u.kjdm, u.je, i.mc FROM u LEFT JOIN (SELECT * FROM t_items) i ON i.flMC = u.kjdm;
 )SQL";
 
 const char kRows[] = R"SQL(
@@ -108,6 +113,18 @@ TEST_F(SavedQueriesTest, ChainsHaveTheParametersOfWhatTheyReadFirst) {
                   QString::fromLatin1(c.params));
     }
     EXPECT_FALSE(registry.contains(QStringLiteral("t_leaves")));
+}
+
+TEST_F(SavedQueriesTest, AQueryReadInsideACommonTableExpressionGivesItsParameters) {
+    EXPECT_EQ(Describe(Registry().value(QStringLiteral("t_with"))),
+              QStringLiteral("myKjdm1 TEXT, myKjdm2 TEXT, myYear SHORT, myMonth , myFzBH LONG, "
+                             "myKjdm TEXT"));
+    std::unique_ptr<DbQuery> q;
+    ASSERT_TRUE(OpenQuery(
+        q, db_, QStringLiteral("select sum(je) as je from t_with"),
+        {QStringLiteral("1001"), QStringLiteral("1001z"), 2024, 2, 1, QStringLiteral("1002")}))
+        << q->ErrorText().toStdString();
+    EXPECT_EQ(q->AsDouble(QStringLiteral("je")), 100 + 50 + 1 + 3);
 }
 
 TEST_F(SavedQueriesTest, ValuesBindByPositionToTypedParameters) {

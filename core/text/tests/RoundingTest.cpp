@@ -1,6 +1,9 @@
 #include "core/text/Rounding.h"
 
 #include <cmath>
+#include <cstring>
+#include <iomanip>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,45 @@ TEST(RoundTo, DecidesOnTheShownDecimalValueWithTiesToEven) {
     }
 }
 
+TEST(RoundTo, TheShortWayGivesWhatTheDigitsGive) {
+    // Amounts, sums of amounts with binary noise, quantities and prices of every size, ties and
+    // near-ties included: bit for bit the result of the digit-by-digit rule.
+    std::mt19937_64 rng(42);
+    std::uniform_int_distribution<std::int64_t> cents(-10000000000, 10000000000);
+    std::uniform_real_distribution<double> any(-1e7, 1e7);
+    std::uniform_int_distribution<int> places(0, 10);
+    int checked = 0;
+    for (int n = 0; n < 200000; ++n) {
+        double value = 0;
+        switch (n % 5) {
+            case 0:  // a whole amount in cents
+                value = static_cast<double>(cents(rng)) / 100.0;
+                break;
+            case 1:  // a sum with noise
+                value = static_cast<double>(cents(rng)) / 100.0 + 0.1 + 0.2 - 0.3;
+                break;
+            case 2:  // a tie at some place
+                value =
+                    (static_cast<double>(cents(rng) % 100000) + 0.5) / std::pow(10.0, places(rng));
+                break;
+            case 3:
+                value = any(rng);
+                break;
+            default:
+                value = any(rng) * std::pow(10.0, places(rng) - 12);
+                break;
+        }
+        const int decimals = places(rng);
+        const double fast = RoundTo(value, decimals);
+        const double slow = RoundToByDigits(value, decimals);
+        ASSERT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0)
+            << std::setprecision(17) << value << " to " << decimals << ": " << fast << " / "
+            << slow;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 200000);
+}
+
 TEST(RoundTo, NeverGivesNegativeZero) {
     EXPECT_FALSE(std::signbit(RoundTo(-0.004, 2)));
     EXPECT_FALSE(std::signbit(RoundTo(-0.0, 2)));
@@ -68,12 +110,8 @@ TEST(FormatAmount, ShowsThousandsAndTwoDecimalsInTwelveColumns) {
         double value;
         const char* shown;
     } cases[] = {
-        {1234.5, "    1,234.50"},
-        {0.0, "        0.00"},
-        {-0.001, "        0.00"},
-        {-1234567.891, "-1,234,567.89"},
-        {999.995, "    1,000.00"},
-        {100, "      100.00"},
+        {1234.5, "    1,234.50"},        {0.0, "        0.00"},     {-0.001, "        0.00"},
+        {-1234567.891, "-1,234,567.89"}, {999.995, "    1,000.00"}, {100, "      100.00"},
         {-5.5, "       -5.50"},
     };
     for (const auto& c : cases) {

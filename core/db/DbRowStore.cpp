@@ -1,0 +1,270 @@
+#include "core/db/DbRowStore.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+#include "core/db/DbFunctions.h"
+
+namespace DbDetail {
+namespace {
+
+constexpr int kLengthBits = 24;
+constexpr uint64_t kMaxLength = (uint64_t{1} << kLengthBits) - 1;
+// Distinct texts remembered for sharing; a query of more distinct texts keeps the later ones
+// as they come (each once per cell, as raw as they are).
+constexpr size_t kMaxKnownTexts = 65536;
+
+uint64_t Bits(double d) {
+    uint64_t u = 0;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+}
+
+double Double(uint64_t u) {
+    double d = 0;
+    std::memcpy(&d, &u, sizeof d);
+    return d;
+}
+
+bool IsNullValue(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+}  // namespace
+
+void RowStore::Reset(int columns) {
+    columns_ = columns;
+    cells_ = 0;
+    kindBlocks_.clear();
+    kindBlocks_.shrink_to_fit();
+    payloadBlocks_.clear();
+    payloadBlocks_.shrink_to_fit();
+    texts_.clear();
+    texts_.shrink_to_fit();
+    others_.clear();
+    known_.clear();
+}
+
+void RowStore::Grow(size_t n) {
+    const size_t wanted = cells_ + n;
+    while (kindBlocks_.size() * kBlockCells < wanted) {
+        kindBlocks_.push_back(std::unique_ptr<uint8_t[]>(new uint8_t[kBlockCells]));
+        payloadBlocks_.push_back(std::unique_ptr<uint64_t[]>(new uint64_t[kBlockCells]));
+    }
+    cells_ = wanted;
+}
+
+const char* RowStore::TextData(uint64_t payload) const {
+    return texts_.data() + (payload >> kLengthBits);
+}
+
+size_t RowStore::TextLength(uint64_t payload) {
+    return static_cast<size_t>(payload & kMaxLength);
+}
+
+void RowStore::SetText(size_t cell, const char* utf8, size_t bytes) {
+    if (bytes > kMaxLength) {
+        KindAt(cell) = Other;
+        PayloadAt(cell) = others_.size();
+        others_.push_back(QVariant(QString::fromUtf8(utf8, static_cast<qsizetype>(bytes))));
+        return;
+    }
+    std::string key(utf8, bytes);
+    const auto found = known_.find(key);
+    if (found != known_.end()) {
+        KindAt(cell) = Text;
+        PayloadAt(cell) = found->second;
+        return;
+    }
+    const uint64_t payload = (static_cast<uint64_t>(texts_.size()) << kLengthBits) | bytes;
+    texts_.append(utf8, bytes);
+    if (known_.size() < kMaxKnownTexts) {
+        known_.emplace(std::move(key), payload);
+    }
+    KindAt(cell) = Text;
+    PayloadAt(cell) = payload;
+}
+
+void RowStore::Set(size_t cell, const QVariant& value) {
+    if (IsNullValue(value)) {
+        KindAt(cell) = Null;
+        PayloadAt(cell) = 0;
+        return;
+    }
+    switch (value.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+            KindAt(cell) = Integer;
+            PayloadAt(cell) = static_cast<uint64_t>(value.toLongLong());
+            return;
+        case QMetaType::Double:
+            KindAt(cell) = Real;
+            PayloadAt(cell) = Bits(value.toDouble());
+            return;
+        case QMetaType::QString: {
+            const QByteArray utf8 = value.toString().toUtf8();
+            SetText(cell, utf8.constData(), static_cast<size_t>(utf8.size()));
+            return;
+        }
+        default:
+            KindAt(cell) = Other;
+            PayloadAt(cell) = others_.size();
+            others_.push_back(value);
+            return;
+    }
+}
+
+void RowStore::AppendFromStatement(sqlite3_stmt* stmt) {
+    const size_t first = cells_;
+    Grow(static_cast<size_t>(columns_));
+    for (int c = 0; c < columns_; ++c) {
+        const size_t cell = first + static_cast<size_t>(c);
+        switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                KindAt(cell) = Integer;
+                PayloadAt(cell) = static_cast<uint64_t>(sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                KindAt(cell) = Real;
+                PayloadAt(cell) = Bits(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                SetText(cell, text, static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+                KindAt(cell) = Other;
+                PayloadAt(cell) = others_.size();
+                others_.push_back(QVariant(QByteArray(data, sqlite3_column_bytes(stmt, c))));
+                break;
+            }
+            default:
+                KindAt(cell) = Null;
+                PayloadAt(cell) = 0;
+                break;
+        }
+    }
+}
+
+void RowStore::Append(const std::vector<QVariant>& values) {
+    const size_t first = cells_;
+    Grow(static_cast<size_t>(columns_));
+    for (int c = 0; c < columns_; ++c) {
+        Set(first + static_cast<size_t>(c),
+            c < static_cast<int>(values.size()) ? values[static_cast<size_t>(c)] : QVariant());
+    }
+}
+
+void RowStore::Replace(int row, const std::vector<QVariant>& values) {
+    if (row < 0 || row >= Count()) {
+        return;
+    }
+    for (int c = 0; c < columns_; ++c) {
+        Set(Cell(row, c),
+            c < static_cast<int>(values.size()) ? values[static_cast<size_t>(c)] : QVariant());
+    }
+}
+
+void RowStore::Erase(int row) {
+    if (row < 0 || row >= Count()) {
+        return;
+    }
+    const size_t width = static_cast<size_t>(columns_);
+    for (size_t cell = Cell(row, 0); cell + width < cells_; ++cell) {
+        KindAt(cell) = KindAt(cell + width);
+        PayloadAt(cell) = PayloadAt(cell + width);
+    }
+    cells_ -= width;
+    while (!kindBlocks_.empty() && (kindBlocks_.size() - 1) * kBlockCells >= cells_ &&
+           kindBlocks_.size() > 1) {
+        kindBlocks_.pop_back();
+        payloadBlocks_.pop_back();
+    }
+}
+
+QVariant RowStore::Value(int row, int column) const {
+    if (row < 0 || row >= Count() || column < 0 || column >= columns_) {
+        return QVariant();
+    }
+    const size_t cell = Cell(row, column);
+    const uint64_t payload = PayloadAt(cell);
+    switch (KindAt(cell)) {
+        case Integer:
+            return QVariant(static_cast<qlonglong>(payload));
+        case Real:
+            return QVariant(Double(payload));
+        case Text:
+            return QVariant(
+                QString::fromUtf8(TextData(payload), static_cast<qsizetype>(TextLength(payload))));
+        case Other:
+            return others_[static_cast<size_t>(payload)];
+        default:
+            return QVariant();
+    }
+}
+
+std::vector<QVariant> RowStore::Row(int row) const {
+    std::vector<QVariant> values;
+    values.reserve(static_cast<size_t>(columns_));
+    for (int c = 0; c < columns_; ++c) {
+        values.push_back(Value(row, c));
+    }
+    return values;
+}
+
+int RowStore::Compare(int rowA, int rowB, int column) const {
+    const size_t a = Cell(rowA, column);
+    const size_t b = Cell(rowB, column);
+    const Kind kindA = static_cast<Kind>(KindAt(a));
+    const Kind kindB = static_cast<Kind>(KindAt(b));
+    if (kindA == Other || kindB == Other) {
+        // A blob (or another rare value): as its text, after the numbers.
+        const QVariant va = Value(rowA, column);
+        const QVariant vb = Value(rowB, column);
+        const bool nullA = IsNullValue(va);
+        const bool nullB = IsNullValue(vb);
+        if (nullA || nullB) {
+            return nullA == nullB ? 0 : (nullA ? -1 : 1);
+        }
+        const bool numA = kindA == Integer || kindA == Real;
+        const bool numB = kindB == Integer || kindB == Real;
+        if (numA != numB) {
+            return numA ? -1 : 1;
+        }
+        return DbFunctions::CompareGbk(va.toString(), vb.toString());
+    }
+    if (kindA == Null || kindB == Null) {
+        return kindA == kindB ? 0 : (kindA == Null ? -1 : 1);
+    }
+    const bool numA = kindA != Text;
+    const bool numB = kindB != Text;
+    if (numA && numB) {
+        if (kindA == Integer && kindB == Integer) {
+            const auto x = static_cast<int64_t>(PayloadAt(a));
+            const auto y = static_cast<int64_t>(PayloadAt(b));
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        const double x = kindA == Integer ? static_cast<double>(static_cast<int64_t>(PayloadAt(a)))
+                                          : Double(PayloadAt(a));
+        const double y = kindB == Integer ? static_cast<double>(static_cast<int64_t>(PayloadAt(b)))
+                                          : Double(PayloadAt(b));
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (numA != numB) {
+        return numA ? -1 : 1;
+    }
+    return DbFunctions::CompareGbkUtf8(
+        TextData(PayloadAt(a)), static_cast<int>(TextLength(PayloadAt(a))), TextData(PayloadAt(b)),
+        static_cast<int>(TextLength(PayloadAt(b))));
+}
+
+size_t RowStore::HeldBytes() const {
+    return kindBlocks_.size() * kBlockCells * (sizeof(uint8_t) + sizeof(uint64_t)) +
+           texts_.capacity() + others_.capacity() * sizeof(QVariant);
+}
+
+}  // namespace DbDetail
