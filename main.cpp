@@ -7,11 +7,13 @@
 
 #include "accountsets/AccountSetCommands.h"
 #include "accountsets/MyDBUpgrade.h"
+#include "books/BookCommands.h"
 #include "core/app/ProgramStart.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     RegisterAccountSetCommands();
+    RegisterBookCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     services.upgradeData = UpgradeData;
