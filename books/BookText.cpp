@@ -1,11 +1,62 @@
 #include "books/BookText.h"
 
+#include <cmath>
+
 #include "core/text/NumberText.h"
 #include "core/text/Rounding.h"
 
 namespace BookText {
 
+namespace {
+
+// The plain text of the whole number n / 10^decimals.
+QString ScaledText(qint64 n, int decimals) {
+    if (n == 0) {
+        return QStringLiteral("0");
+    }
+    char buf[32];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    const bool negative = n < 0;
+    quint64 u = negative ? static_cast<quint64>(-n) : static_cast<quint64>(n);
+    int place = 0;
+    bool any = false;  // a non-zero decimal written
+    for (; place < decimals; ++place) {
+        const int digit = static_cast<int>(u % 10);
+        u /= 10;
+        if (digit != 0 || any) {
+            *--p = static_cast<char>('0' + digit);
+            any = true;
+        }
+    }
+    if (any) {
+        *--p = '.';
+    }
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (negative) {
+        *--p = '-';
+    }
+    return QString::fromLatin1(p, end - p);
+}
+
+}  // namespace
+
 QString PlainNumber(double value, int decimals) {
+    // Far from a tie the binary value and its 15-digit decimal form round alike, so the figure
+    // is made from whole units of the last decimal; near a tie (and for large values) the one
+    // rounding rule decides.
+    static const double kScale[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+    if (decimals >= 0 && decimals <= 4 && std::isfinite(value) && std::fabs(value) < 1e9) {
+        const double x = value * kScale[decimals];
+        const double r = std::nearbyint(x);
+        const double margin = std::fabs(x) * 1e-13 + 1e-9;
+        if (std::fabs(std::fabs(x - r) - 0.5) > margin) {
+            return ScaledText(static_cast<qint64>(r), decimals);
+        }
+    }
     const double rounded = RoundTo(value, decimals);
     if (rounded == 0.0) {
         return QStringLiteral("0");  // never "-0"

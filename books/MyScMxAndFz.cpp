@@ -658,8 +658,8 @@ bool TfrmScMxAndFz::OpenMxLedger() {
 }
 
 void TfrmScMxAndFz::ClearMxGrid() {
-    StringGrid1->ClearData();
     StringGrid1->SetRowCount(2);
+    StringGrid1->ClearData();
     StringGrid1->SetCells(0, 1, QStringLiteral("1"));
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "books/BookText.h"
+#include "core/text/NumberText.h"
+#include "core/text/Rounding.h"
 
 namespace {
 
@@ -40,6 +44,29 @@ TEST(BookTextTest, FiguresInTheirPlainAndShownForms) {
     EXPECT_FALSE(BookText::EqualCents(100.006, 100.000));
     EXPECT_EQ(BookText::GeneralNumber(0.1 + 0.2), QStringLiteral("0.3"));
     EXPECT_EQ(BookText::GeneralNumber(1234567.5), QStringLiteral("1234567.5"));
+}
+
+TEST(BookTextTest, PlainNumberIsTheRoundingRuleOfEveryFigure) {
+    // The fast path agrees with the one rounding rule (ties to even on the 15-digit decimal
+    // form) for amounts of cents, near-ties, quantities and prices of every size.
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<qint64> units(-99999999999LL, 99999999999LL);
+    std::uniform_int_distribution<int> noise(-3, 3);
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = i % 2 == 0 ? 2 : 4;
+        const int extra = i % 3;  // 0: exact, 1: a half beyond, 2: a little noise
+        double value = static_cast<double>(units(rng)) / (decimals == 2 ? 1000.0 : 100000.0);
+        if (extra == 1) {
+            value = (std::floor(value * 100) + 0.5) / 100;
+        } else if (extra == 2) {
+            value += noise(rng) * 1e-12;
+        }
+        const double rounded = RoundTo(value, decimals);
+        const QString expected = rounded == 0.0 ? QStringLiteral("0") : FloatToText(rounded);
+        ASSERT_EQ(BookText::PlainNumber(value, decimals), expected)
+            << QString::number(value, 'g', 17).toStdString() << " at " << decimals;
+    }
+    EXPECT_EQ(BookText::PlainNumber(1e12 + 0.125, 2), QStringLiteral("1000000000000.12"));
 }
 
 TEST(BookTextTest, ListEntriesReadBackByPosition) {
