@@ -50,17 +50,19 @@ const char kBusiest[] = "1002001";
 
 void Check(sqlite3* db, int rc, const char* what) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
-        Fail(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
+        Fail(QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                          QString::fromUtf8(sqlite3_errmsg(db))));
     }
 }
 
 void Fill(sqlite3* db, int lines) {
     Check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "begin");
     sqlite3_stmt* account = nullptr;
-    Check(db, sqlite3_prepare_v2(db,
-                                 "INSERT INTO kjkmGL (dm, mc, py, wb, jc, mj, lb, fx, sx) "
-                                 "VALUES (?, ?, 'km', 'tu', ?, ?, 0, 0, 0)",
-                                 -1, &account, nullptr),
+    Check(db,
+          sqlite3_prepare_v2(db,
+                             "INSERT INTO kjkmGL (dm, mc, py, wb, jc, mj, lb, fx, sx) "
+                             "VALUES (?, ?, 'km', 'tu', ?, ?, 0, 0, 0)",
+                             -1, &account, nullptr),
           "prepare");
     auto add = [&](const QByteArray& code, const QByteArray& name, int level, bool leaf) {
         sqlite3_bind_text(account, 1, code.constData(), -1, SQLITE_TRANSIENT);
@@ -94,12 +96,15 @@ void Fill(sqlite3* db, int lines) {
     sqlite3_finalize(account);
 
     std::mt19937 rng(20240101);
-    auto cents = [&](int max) { return std::uniform_int_distribution<int>(1, max * 100)(rng) / 100.0; };
+    auto cents = [&](int max) {
+        return std::uniform_int_distribution<int>(1, max * 100)(rng) / 100.0;
+    };
     sqlite3_stmt* opening = nullptr;
-    Check(db, sqlite3_prepare_v2(db,
-                                 "INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, JE) "
-                                 "VALUES (?, 1, ?, 0, 0, 0, ?, ?)",
-                                 -1, &opening, nullptr),
+    Check(db,
+          sqlite3_prepare_v2(db,
+                             "INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, JE) "
+                             "VALUES (?, 1, ?, 0, 0, 0, ?, ?)",
+                             -1, &opening, nullptr),
           "prepare");
     for (const QByteArray& leaf : leaves) {
         const double je = cents(100000);
@@ -129,11 +134,12 @@ void Fill(sqlite3* db, int lines) {
     const char* summaries[] = {"提取现金",   "销售商品", "购入材料", "支付货款", "收到货款",
                                "报销差旅费", "支付工资", "计提折旧", "结转成本", "缴纳税费"};
     sqlite3_stmt* line = nullptr;
-    Check(db, sqlite3_prepare_v2(db,
-                                 "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, "
-                                 "kjsx, fzdm1, fzdm2, fzsx, jfJE, dfJE, zdRen) "
-                                 "VALUES (?, ?, ?, ?, ?, 1, ?, ?, 0, 0, 0, 0, ?, ?, '张三')",
-                                 -1, &line, nullptr),
+    Check(db,
+          sqlite3_prepare_v2(db,
+                             "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, "
+                             "kjsx, fzdm1, fzdm2, fzsx, jfJE, dfJE, zdRen) "
+                             "VALUES (?, ?, ?, ?, ?, 1, ?, ?, 0, 0, 0, 0, ?, ?, '张三')",
+                             -1, &line, nullptr),
           "prepare");
     const int vouchers = lines / 2;
     const int perMonth = std::max(1, vouchers / 12);
@@ -169,7 +175,8 @@ void Fill(sqlite3* db, int lines) {
 }
 
 double Ms(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+        .count();
 }
 
 double Median(std::vector<double> v) {
@@ -204,8 +211,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (args.size() < 3 || args[1] != QLatin1String("run")) {
-        std::fprintf(stderr, "usage: bench_detail_ledger setup <folder> <blank cwWrk.mdb> [lines]\n"
-                             "       bench_detail_ledger run <folder> [runs] [code]\n");
+        std::fprintf(stderr,
+                     "usage: bench_detail_ledger setup <folder> <blank cwWrk.mdb> [lines]\n"
+                     "       bench_detail_ledger run <folder> [runs] [code]\n");
         return 2;
     }
     SysDataDir = QDir(args[2]).absolutePath() + u'/';

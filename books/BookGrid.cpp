@@ -26,7 +26,8 @@ QVariant BookGridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant BookGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < cols) {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < cols) {
         return cells[static_cast<size_t>(section)];
     }
     return {};
@@ -70,7 +71,8 @@ void BookGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QString text = grid_->cellText ? grid_->cellText(col, row, raw) : raw;
     const bool current = grid_->currentIndex() == index;
     const QPalette& pal = option.palette;
-    QColor fill = col < grid_->FixedCols() ? pal.color(QPalette::Button) : pal.color(QPalette::Base);
+    QColor fill =
+        col < grid_->FixedCols() ? pal.color(QPalette::Button) : pal.color(QPalette::Base);
     QColor pen = pal.color(QPalette::Text);
     if (current && grid_->currentCellColor.isValid()) {
         fill = grid_->currentCellColor;
@@ -140,13 +142,12 @@ BookGrid::BookGrid(QWidget* parent) : QTableView(parent), model_(new BookGridMod
             &QScrollBar::setValue);
     connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
             &QScrollBar::setValue);
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int col, int, int size) {
-                if (col < fixedCols_) {
-                    frozen_->setColumnWidth(col, size);
-                    UpdateFrozen();
-                }
-            });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+        if (col < fixedCols_) {
+            frozen_->setColumnWidth(col, size);
+            UpdateFrozen();
+        }
+    });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 viewport()->update();

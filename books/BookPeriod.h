@@ -26,8 +26,8 @@ public:
     void Step(int delta);  // as a click on an arrow
 
 Q_SIGNALS:
-    void Changing();    // before an arrow changes the number
-    void MouseUp();     // an arrow was released
+    void Changing();  // before an arrow changes the number
+    void MouseUp();   // an arrow was released
 
 private:
     QLineEdit* edit_;

@@ -50,10 +50,10 @@ Voucher Load(const QString& dbName, const QString& year, const QString& month, c
              const QString& orderBy, QString* error) {
     Voucher v;
     std::unique_ptr<DbQuery> lines;
-    if (!OpenQuery(lines, dbName,
-                   QStringLiteral("select * from pzGL where year = ? and month = ? and pzh = ?") +
-                       orderBy,
-                   {year, month, pzh})) {
+    if (!OpenQuery(
+            lines, dbName,
+            QStringLiteral("select * from pzGL where year = ? and month = ? and pzh = ?") + orderBy,
+            {year, month, pzh})) {
         if (error) {
             *error = lines ? lines->ErrorText() : QString();
         }
@@ -66,8 +66,9 @@ Voucher Load(const QString& dbName, const QString& year, const QString& month, c
     std::unique_ptr<DbQuery> km;
     if (OpenQuery(km, dbName, QStringLiteral("select dm, mc, fx, sx from kjkmEndALL"))) {
         for (km->First(); !km->Eof(); km->Next()) {
-            accounts.insert(km->AsString(QStringLiteral("dm")),
-                            {km->AsString(QStringLiteral("mc")), km->AsString(QStringLiteral("sx"))});
+            accounts.insert(
+                km->AsString(QStringLiteral("dm")),
+                {km->AsString(QStringLiteral("mc")), km->AsString(QStringLiteral("sx"))});
         }
     }
     QHash<QString, Named> items;

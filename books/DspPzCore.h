@@ -47,10 +47,10 @@ Totals Sum(const std::vector<QStringList>& rows);
 
 // What the line-details panel shows for one line.
 struct LineInfo {
-    bool shown = false;     // the line has an account code: code and attribute shown
-    bool figures = false;   // the four quantity (or foreign) labels shown
-    bool journal = false;   // the journal labels shown
-    QString kjdm, kjsx;     // "会计代码：...", "科目属性：..."
+    bool shown = false;    // the line has an account code: code and attribute shown
+    bool figures = false;  // the four quantity (or foreign) labels shown
+    bool journal = false;  // the journal labels shown
+    QString kjdm, kjsx;    // "会计代码：...", "科目属性：..."
     QString jfsl, jfdj, dfsl, dfdj;
     QString rjz1, rjz2, rjz3;
 };

@@ -9,9 +9,9 @@
 namespace MxLedger {
 
 QStringList Heads() {
-    QStringList heads{QStringLiteral("行号"),   QStringLiteral("年"),     QStringLiteral("月"),
-                      QStringLiteral("日"),     QStringLiteral("凭证号"), QStringLiteral("附件数"),
-                      QStringLiteral("摘要"),   QStringLiteral("借方"),   QStringLiteral("贷方"),
+    QStringList heads{QStringLiteral("行号"), QStringLiteral("年"),     QStringLiteral("月"),
+                      QStringLiteral("日"),   QStringLiteral("凭证号"), QStringLiteral("附件数"),
+                      QStringLiteral("摘要"), QStringLiteral("借方"),   QStringLiteral("贷方"),
                       QStringLiteral("余额")};
     while (heads.size() < kColCount) {
         heads << QString();
@@ -47,8 +47,9 @@ bool OpenLedger(std::unique_ptr<DbQuery>& qry, const QString& dbName, const QStr
     if (fzdm1.isEmpty()) {
         sql = LedgerRows::LedgerMonthRangeSql(QStringLiteral("ZbmxA13"));
     } else {
-        sql = QStringLiteral("select * from Zbmf14 where (month >= ?) and (month <= ?) and "
-                             "(fzdm1 = ?) order by ") +
+        sql = QStringLiteral(
+                  "select * from Zbmf14 where (month >= ?) and (month <= ?) and "
+                  "(fzdm1 = ?) order by ") +
               LedgerRows::OrderBy(QStringLiteral("Zbmf14"));
         params << fzdm1;
     }
@@ -224,15 +225,14 @@ bool OpenItems(std::unique_ptr<DbQuery>& qry, const QString& dbName, int use, co
         params << year;
     }
     // The id comes from the lines, so an item missing from fzkmGL is still listed (empty name).
-    return OpenQuery(qry, dbName,
-                     QStringLiteral("select b.py as py, b.wb as wb, b.mc as mc, a.fzdm1 as id, "
-                                    "b.sx as sx, b.dwmc as dwmc from (select distinct fzdm1 from "
-                                    "pzGL where kjdm = ?") +
-                         yearCond +
-                         QStringLiteral(" union select distinct fzdm1 from yeGL where kjdm = ?") +
-                         yearCond +
-                         QStringLiteral(") a left join fzkmGL b on b.id = a.fzdm1 order by b.py"),
-                     params);
+    return OpenQuery(
+        qry, dbName,
+        QStringLiteral("select b.py as py, b.wb as wb, b.mc as mc, a.fzdm1 as id, "
+                       "b.sx as sx, b.dwmc as dwmc from (select distinct fzdm1 from "
+                       "pzGL where kjdm = ?") +
+            yearCond + QStringLiteral(" union select distinct fzdm1 from yeGL where kjdm = ?") +
+            yearCond + QStringLiteral(") a left join fzkmGL b on b.id = a.fzdm1 order by b.py"),
+        params);
 }
 
 QString ExportName(const QString& ztName, const QString& title, const QString& kmEntry,

@@ -24,8 +24,8 @@ namespace MxLedger {
 inline constexpr int kColCount = 16;
 inline constexpr int kRowHeight = 35;
 
-QStringList Heads();                  // the 16 heads; columns 10-15 empty
-std::vector<int> Widths();            // the widths of columns 0-9 (the rest hidden)
+QStringList Heads();        // the 16 heads; columns 10-15 empty
+std::vector<int> Widths();  // the widths of columns 0-9 (the rest hidden)
 // The heads of columns 10-15: quantity heads for attribute 4 (they win), foreign-currency heads
 // for a foreign-currency item, else empty texts.
 QStringList FigureHeads(int kjsx, int fzsx);

@@ -79,7 +79,8 @@ TfrmDspMxAndFz::TfrmDspMxAndFz(QWidget* parent) : QDialog(parent) {
     const std::vector<int> widths = MxLedger::Widths();
     for (int c = 0; c < MxLedger::kColCount; ++c) {
         StringGrid1->SetCells(c, 0, heads[c]);
-        StringGrid1->SetColWidths(c, c < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(c)] : -1);
+        StringGrid1->SetColWidths(
+            c, c < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(c)] : -1);
     }
     StringGrid1->SetDefaultRowHeight(MxLedger::kRowHeight);
     StringGrid1->SetFixedCols(1);
@@ -143,8 +144,8 @@ void TfrmDspMxAndFz::Fill() {
         return;
     }
     const bool totalsOnly = chkDspYJLJ->isChecked();
-    StringGrid1->SetDataRows(MxLedger::GridRows(*qryLedger_, false,
-                                                totalsOnly && DspMxIsFz == 0 ? &monthYe_ : nullptr));
+    StringGrid1->SetDataRows(
+        MxLedger::GridRows(*qryLedger_, false, totalsOnly && DspMxIsFz == 0 ? &monthYe_ : nullptr));
     if (StringGrid1->Cells(0, 1).isEmpty()) {
         StringGrid1->SetCells(0, 1, QStringLiteral("1"));
     }

@@ -184,7 +184,8 @@ void TfrmDspPz::InitDspPzGrid() {
     const std::vector<int> widths = DspPz::Widths();
     for (int c = 0; c < DspPz::kColCount; ++c) {
         StringGrid1->SetCells(c, 0, c < heads.size() ? heads[c] : QString());
-        StringGrid1->SetColWidths(c, c < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(c)] : -1);
+        StringGrid1->SetColWidths(
+            c, c < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(c)] : -1);
     }
     StringGrid1->SetFixedCols(1);
     StringGrid1->SetCells(0, 1, QStringLiteral("1"));

@@ -62,9 +62,9 @@ QIcon AttributeIcon(int sx) {
     pixmap.fill(Qt::transparent);
     const QString name = GetKjsxName(sx, true);
     if (sx > 0 && sx <= 14 && !name.isEmpty() && name != QStringLiteral("(非法)")) {
-        static const QColor colors[] = {Qt::darkGray,   QColor(0, 102, 204), QColor(0, 140, 70),
-                                        QColor(150, 90, 0), QColor(190, 100, 0), QColor(120, 0, 160),
-                                        QColor(0, 130, 140), QColor(170, 0, 60)};
+        static const QColor colors[] = {
+            Qt::darkGray,        QColor(0, 102, 204), QColor(0, 140, 70),  QColor(150, 90, 0),
+            QColor(190, 100, 0), QColor(120, 0, 160), QColor(0, 130, 140), QColor(170, 0, 60)};
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         p.setBrush(colors[sx % 8]);
@@ -83,7 +83,8 @@ QIcon AttributeIcon(int sx) {
 
 // ---- use filter ----
 
-UseRadioGroup::UseRadioGroup(QWidget* parent) : QGroupBox(parent), buttons_(new QButtonGroup(this)) {
+UseRadioGroup::UseRadioGroup(QWidget* parent)
+    : QGroupBox(parent), buttons_(new QButtonGroup(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     int id = 0;
@@ -232,7 +233,8 @@ TfrmScMxAndFz::TfrmScMxAndFz(QWidget* parent) : QDialog(parent) {
     p3->addStretch();
     p3->addWidget(lblYeFx);
     StringGrid1 = Named(new BookGrid(this), "StringGrid1");
-    StringGrid1->setToolTip(QStringLiteral("双击显示相关凭证；\n\n右击某格子可将该格子内容复制到粘贴板"));
+    StringGrid1->setToolTip(
+        QStringLiteral("双击显示相关凭证；\n\n右击某格子可将该格子内容复制到粘贴板"));
     auto* right = new QVBoxLayout;
     right->setSpacing(2);
     right->addWidget(Panel3);
@@ -246,9 +248,13 @@ TfrmScMxAndFz::TfrmScMxAndFz(QWidget* parent) : QDialog(parent) {
     Panel4->setFrameShape(QFrame::StyledPanel);
     Grey(Panel4);
     lblFzkmNum = Named(new QLabel(Panel4), "lblFzkmNum");
-    lblLoading = Named(new QLabel(QStringLiteral("正在导入数据，请稍候......"), Panel4), "lblLoading");
-    lblNOData = Named(new QLabel(QStringLiteral("没有显示数据！注意：输入正确的年、月后，还须再点击[ 不能勾选 ]科目！"), Panel4),
-                      "lblNOData");
+    lblLoading =
+        Named(new QLabel(QStringLiteral("正在导入数据，请稍候......"), Panel4), "lblLoading");
+    lblNOData = Named(
+        new QLabel(
+            QStringLiteral("没有显示数据！注意：输入正确的年、月后，还须再点击[ 不能勾选 ]科目！"),
+            Panel4),
+        "lblNOData");
     lblNOData->setStyleSheet(QStringLiteral("color: #c00000;"));
     auto* p4 = new QHBoxLayout(Panel4);
     p4->setContentsMargins(6, 2, 6, 2);
@@ -593,7 +599,8 @@ void TfrmScMxAndFz::chkLstFzdmClick() {
         return;
     }
     MxLedgerMode = 1;
-    const QString kmEntry = chkLstKjdm->currentItem() ? chkLstKjdm->currentItem()->text() : QString();
+    const QString kmEntry =
+        chkLstKjdm->currentItem() ? chkLstKjdm->currentItem()->text() : QString();
     QString caption = kmEntry + QStringLiteral("--") + BookText::FzEntryName(item->text());
     ShowLoading(true);
     MxCurFzdm = BookText::FzEntryId(item->text());
@@ -674,7 +681,8 @@ void TfrmScMxAndFz::InitMxGrid() {
     StringGrid1->SetDefaultRowHeight(MxLedger::kRowHeight);
     const std::vector<int> widths = MxLedger::Widths();
     for (int c = 0; c < MxLedger::kColCount; ++c) {
-        StringGrid1->SetColWidths(c, c < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(c)] : -1);
+        StringGrid1->SetColWidths(
+            c, c < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(c)] : -1);
     }
     StringGrid1->SetCells(0, 1, QStringLiteral("1"));
     ApplyLockToZY();
@@ -711,8 +719,8 @@ void TfrmScMxAndFz::FillMxGrid() {
     if (!qryMxLedger || !qryMxLedger->IsOpen()) {
         return;
     }
-    StringGrid1->SetDataRows(MxLedger::GridRows(
-        *qryMxLedger, false, chkDspYJLJ->isChecked() ? &MxMonthYe : nullptr));
+    StringGrid1->SetDataRows(
+        MxLedger::GridRows(*qryMxLedger, false, chkDspYJLJ->isChecked() ? &MxMonthYe : nullptr));
     if (StringGrid1->Cells(0, 1).isEmpty()) {
         StringGrid1->SetCells(0, 1, QStringLiteral("1"));
     }
@@ -722,8 +730,8 @@ void TfrmScMxAndFz::FillMxGridSLWB() {
     if (!qryMxLedger || !qryMxLedger->IsOpen()) {
         return;
     }
-    StringGrid1->SetDataRows(MxLedger::GridRows(
-        *qryMxLedger, true, chkDspYJLJ->isChecked() ? &MxMonthYe : nullptr));
+    StringGrid1->SetDataRows(
+        MxLedger::GridRows(*qryMxLedger, true, chkDspYJLJ->isChecked() ? &MxMonthYe : nullptr));
     if (StringGrid1->Cells(0, 1).isEmpty()) {
         StringGrid1->SetCells(0, 1, QStringLiteral("1"));
     }
@@ -786,7 +794,8 @@ void TfrmScMxAndFz::btnPrintClick() {
     const int accounts = ticked(chkLstKjdm);
     const int items = ticked(chkLstFzdm);
     if (accounts == 0 && items == 0) {
-        ShowInformation(QStringLiteral("请勾选要打印的科目，勾选多个科目则一次性打印。\n\n") + kHowToTick);
+        ShowInformation(QStringLiteral("请勾选要打印的科目，勾选多个科目则一次性打印。\n\n") +
+                        kHowToTick);
         return;
     }
     if (accounts > 0 && items > 0) {
@@ -891,9 +900,9 @@ void TfrmScMxAndFz::btnToXLSClick() {
     if ((km == nullptr && fz == nullptr) || StringGrid1->RowCount() < 3) {
         return;
     }
-    const QString name = MxLedger::ExportName(
-        cmbZT->currentText(), MyScMxAndFz::kTitle, km ? km->text() : QString(),
-        MxLedgerMode == 1 && fz ? fz->text() : QString());
+    const QString name =
+        MxLedger::ExportName(cmbZT->currentText(), MyScMxAndFz::kTitle, km ? km->text() : QString(),
+                             MxLedgerMode == 1 && fz ? fz->text() : QString());
     ExportStringGrid(StringGrid1->Snapshot(), name, MyScMxAndFz::kTitle);
 }
 

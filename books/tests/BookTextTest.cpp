@@ -70,26 +70,31 @@ TEST(BookTextTest, PlainNumberIsTheRoundingRuleOfEveryFigure) {
 }
 
 TEST(BookTextTest, ListEntriesReadBackByPosition) {
-    const QString km = BookText::KmEntry(QStringLiteral("1002001"), QStringLiteral("银行存款  工商银行"), 12);
+    const QString km =
+        BookText::KmEntry(QStringLiteral("1002001"), QStringLiteral("银行存款  工商银行"), 12);
     EXPECT_EQ(km, QStringLiteral("1002001     银行存款  工商银行"));
     EXPECT_EQ(BookText::KmEntryCode(km, 12), QStringLiteral("1002001"));
     EXPECT_EQ(BookText::KmEntryName(km, 12), QStringLiteral("银行存款  工商银行"));
     // A code longer than the width is cut.
-    EXPECT_EQ(BookText::KmEntryCode(BookText::KmEntry(QStringLiteral("12345"), QStringLiteral("x"), 3), 3),
+    EXPECT_EQ(BookText::KmEntryCode(
+                  BookText::KmEntry(QStringLiteral("12345"), QStringLiteral("x"), 3), 3),
               QStringLiteral("123"));
     const QString fz = BookText::FzEntry(QStringLiteral("华东公司"), QStringLiteral("11"));
     EXPECT_EQ(BookText::FzEntryName(fz), QStringLiteral("华东公司"));
     EXPECT_EQ(BookText::FzEntryId(fz), QStringLiteral("11"));
     // An item without a name (its id used but no item row) keeps its id.
-    EXPECT_EQ(BookText::FzEntryId(BookText::FzEntry(QString(), QStringLiteral("99"))), QStringLiteral("99"));
+    EXPECT_EQ(BookText::FzEntryId(BookText::FzEntry(QString(), QStringLiteral("99"))),
+              QStringLiteral("99"));
     EXPECT_EQ(BookText::FzEntryName(BookText::FzEntry(QString(), QStringLiteral("99"))), QString());
 }
 
 TEST(BookTextTest, FilterIgnoresLetterCase) {
     EXPECT_TRUE(BookText::FilterMatches(QString(), {QStringLiteral("x")}));
-    EXPECT_TRUE(BookText::FilterMatches(QStringLiteral("KCX"), {QStringLiteral("1001"), QStringLiteral("kcxj")}));
+    EXPECT_TRUE(BookText::FilterMatches(QStringLiteral("KCX"),
+                                        {QStringLiteral("1001"), QStringLiteral("kcxj")}));
     EXPECT_TRUE(BookText::FilterMatches(QStringLiteral("现金"), {QStringLiteral("库存现金")}));
-    EXPECT_FALSE(BookText::FilterMatches(QStringLiteral("yh"), {QStringLiteral("1001"), QStringLiteral("kcxj")}));
+    EXPECT_FALSE(BookText::FilterMatches(QStringLiteral("yh"),
+                                         {QStringLiteral("1001"), QStringLiteral("kcxj")}));
 }
 
 }  // namespace

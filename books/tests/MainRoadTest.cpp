@@ -67,26 +67,31 @@ private Q_SLOTS:
 
         // The capital account's first leaf, found by its name in this chart.
         std::unique_ptr<DbQuery> leaf;
-        QVERIFY(OpenQuery(leaf, db, QStringLiteral("select dm, mc from kjkmEndALL where mc like "
-                                                   "'实收资本%' order by dm limit 1")));
+        QVERIFY(OpenQuery(leaf, db,
+                          QStringLiteral("select dm, mc from kjkmEndALL where mc like "
+                                         "'实收资本%' order by dm limit 1")));
         const QString capital = leaf->AsString(QStringLiteral("dm"));
         const QString capitalName = leaf->AsString(QStringLiteral("mc"));
         QVERIFY(!capital.isEmpty());
-        auto withCapital = [&capital](QString sql) { return sql.replace(QStringLiteral("'4001'"), u'\'' + capital + u'\''); };
+        auto withCapital = [&capital](QString sql) {
+            return sql.replace(QStringLiteral("'4001'"), u'\'' + capital + u'\'');
+        };
         // Opening balances: cash 5,000.25 on the debit side, capital the same on the credit side.
-        QVERIFY(ExecSql(db, withCapital(QStringLiteral(
-                                "INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, "
-                                "jfjeLJ, dfjeLJ, JE, ncSL, jfslLJ, dfslLJ, SL) VALUES "
-                                "(2024, 1, '1001', 0, 0, 0, 5000.25, 0, 0, 5000.25, 0, 0, 0, 0),"
-                                "(2024, 1, '4001', 0, 0, 0, 5000.25, 0, 0, 5000.25, 0, 0, 0, 0)"))));
+        QVERIFY(
+            ExecSql(db, withCapital(QStringLiteral(
+                            "INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, "
+                            "jfjeLJ, dfjeLJ, JE, ncSL, jfslLJ, dfslLJ, SL) VALUES "
+                            "(2024, 1, '1001', 0, 0, 0, 5000.25, 0, 0, 5000.25, 0, 0, 0, 0),"
+                            "(2024, 1, '4001', 0, 0, 0, 5000.25, 0, 0, 5000.25, 0, 0, 0, 0)"))));
         // Two vouchers: capital paid in cash, then cash paid back to the owner.
-        QVERIFY(ExecSql(db, withCapital(QStringLiteral(
-                                "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, "
-                                "kjsx, fzdm1, fzdm2, fzsx, jfJE, dfJE, zdRen) VALUES "
-                                "(2024, 1, 5, 1, 1, 1, '收到投资', '1001', 0, 0, 0, 0, 2000.10, 0, '张三'),"
-                                "(2024, 1, 5, 1, 2, 1, '收到投资', '4001', 0, 0, 0, 0, 0, 2000.10, '张三'),"
-                                "(2024, 1, 20, 2, 1, 2, '退回投资', '4001', 0, 0, 0, 0, 300.33, 0, '张三'),"
-                                "(2024, 1, 20, 2, 2, 2, '退回投资', '1001', 0, 0, 0, 0, 0, 300.33, '张三')"))));
+        QVERIFY(ExecSql(
+            db, withCapital(QStringLiteral(
+                    "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, "
+                    "kjsx, fzdm1, fzdm2, fzsx, jfJE, dfJE, zdRen) VALUES "
+                    "(2024, 1, 5, 1, 1, 1, '收到投资', '1001', 0, 0, 0, 0, 2000.10, 0, '张三'),"
+                    "(2024, 1, 5, 1, 2, 1, '收到投资', '4001', 0, 0, 0, 0, 0, 2000.10, '张三'),"
+                    "(2024, 1, 20, 2, 1, 2, '退回投资', '4001', 0, 0, 0, 0, 300.33, 0, '张三'),"
+                    "(2024, 1, 20, 2, 2, 2, '退回投资', '1001', 0, 0, 0, 0, 0, 300.33, '张三')"))));
 
         TfrmScMxAndFz w;
         const int set = w.cmbZT->findText(input.name);
@@ -130,7 +135,8 @@ private Q_SLOTS:
         });
         w.StringGrid1->SetCurrentCell(6, 3);
         w.StringGrid1DblClick();
-        QCOMPARE(seen, QStringLiteral("凭证号：2|") + capitalName + QStringLiteral("|库存现金|300.33"));
+        QCOMPARE(seen,
+                 QStringLiteral("凭证号：2|") + capitalName + QStringLiteral("|库存现金|300.33"));
         QVERIFY(capitalName.startsWith(QStringLiteral("实收资本")));
     }
 

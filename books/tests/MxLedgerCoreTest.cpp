@@ -61,8 +61,7 @@ TEST_F(MxLedgerCoreTest, AccountLedgerAsGridTexts) {
                   QStringLiteral("2023|6||||累    计|4000|2700|"),
               }));
     // Row numbers count the shown rows.
-    EXPECT_EQ(MxLedger::GridRows(*q_, false, &balances)[MxLedger::kColCount],
-              QStringLiteral("2"));
+    EXPECT_EQ(MxLedger::GridRows(*q_, false, &balances)[MxLedger::kColCount], QStringLiteral("2"));
     MxLedger::ApplyTotalsOnly(*q_, false);
     EXPECT_EQ(q_->RecordCount(), 8);
 }
@@ -106,8 +105,8 @@ TEST_F(MxLedgerCoreTest, AccountsAndItemsInUse) {
     }
     EXPECT_EQ(items, (QStringList{QStringLiteral("99:"), QStringLiteral("1:华东公司"),
                                   QStringLiteral("2:华南公司")}));
-    ASSERT_TRUE(MxLedger::OpenItems(q_, set_.Db(), 2, QStringLiteral("1122"), 1,
-                                    QStringLiteral("2023")));
+    ASSERT_TRUE(
+        MxLedger::OpenItems(q_, set_.Db(), 2, QStringLiteral("1122"), 1, QStringLiteral("2023")));
     EXPECT_EQ(q_->RecordCount(), 2);
     // Every item of the kinds serving attribute 1.
     ASSERT_TRUE(MxLedger::OpenItems(q_, set_.Db(), 0, QStringLiteral("1122"), 1, QString()));
@@ -118,12 +117,12 @@ TEST_F(MxLedgerCoreTest, AccountsAndItemsInUse) {
 }
 
 TEST(MxLedgerExportName, BlanksRemoved) {
-    EXPECT_EQ(MxLedger::ExportName(QStringLiteral("测试 账套"), QStringLiteral("明细分类账"),
-                                   QStringLiteral("1122    应收账款"),
-                                   QStringLiteral("华东公司     1")),
-              QStringLiteral("测试账套_明细分类账_1122应收账款_华东公司1.xls"));
-    EXPECT_EQ(MxLedger::ExportName(QStringLiteral("A"), QStringLiteral("T"), QStringLiteral("1001 库存现金"),
-                                   QString()),
+    EXPECT_EQ(
+        MxLedger::ExportName(QStringLiteral("测试 账套"), QStringLiteral("明细分类账"),
+                             QStringLiteral("1122    应收账款"), QStringLiteral("华东公司     1")),
+        QStringLiteral("测试账套_明细分类账_1122应收账款_华东公司1.xls"));
+    EXPECT_EQ(MxLedger::ExportName(QStringLiteral("A"), QStringLiteral("T"),
+                                   QStringLiteral("1001 库存现金"), QString()),
               QStringLiteral("A_T_1001库存现金.xls"));
 }
 

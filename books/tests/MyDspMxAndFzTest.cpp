@@ -87,7 +87,9 @@ private Q_SLOTS:
         std::vector<QString> cells(60 * 16);
         for (int r = 0; r < 60; ++r) {
             cells[static_cast<size_t>(r) * 16] = QString::number(r + 1);
-            cells[static_cast<size_t>(r) * 16 + 2] = r == 0 ? QStringLiteral("4") : r == 1 ? QStringLiteral("5") : QStringLiteral("6");
+            cells[static_cast<size_t>(r) * 16 + 2] = r == 0   ? QStringLiteral("4")
+                                                     : r == 1 ? QStringLiteral("5")
+                                                              : QStringLiteral("6");
         }
         w.StringGrid1->SetDataRows(std::move(cells));
         w.PlaceOnMonth(QStringLiteral("5"));

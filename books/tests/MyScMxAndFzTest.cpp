@@ -100,10 +100,10 @@ private Q_SLOTS:
             QStringList codes;
         };
         const Case cases[] = {
-            {"KCXJ", {QStringLiteral("1001")}},                                       // py
-            {"AUQT", {QStringLiteral("1002001")}},                                    // wb
-            {"工商", {QStringLiteral("1002001")}},                                    // name
-            {"2221001", {QStringLiteral("2221001001"), QStringLiteral("2221001002")}}, // code
+            {"KCXJ", {QStringLiteral("1001")}},                                         // py
+            {"AUQT", {QStringLiteral("1002001")}},                                      // wb
+            {"工商", {QStringLiteral("1002001")}},                                      // name
+            {"2221001", {QStringLiteral("2221001001"), QStringLiteral("2221001002")}},  // code
             {"", {}},
         };
         for (const Case& c : cases) {
@@ -169,15 +169,23 @@ private Q_SLOTS:
         QCOMPARE(w.lblYeFx->text(), QStringLiteral("余额方向：借方"));
         BookGrid* g = w.StringGrid1;
         QCOMPARE(g->RowCount(), 9);
-        QCOMPARE(Column(g, 9), (QStringList{QStringLiteral("6000"), QStringLiteral("7000"), {}, {},
-                                            QStringLiteral("6500"), QStringLiteral("6300"), {}, {}}));
+        QCOMPARE(Column(g, 9), (QStringList{QStringLiteral("6000"),
+                                            QStringLiteral("7000"),
+                                            {},
+                                            {},
+                                            QStringLiteral("6500"),
+                                            QStringLiteral("6300"),
+                                            {},
+                                            {}}));
         QCOMPARE(g->cellText(9, 6, g->Cells(9, 6)).trimmed(), QStringLiteral("6,300.00"));
         w.chkDspYJLJ->click();
         QCOMPARE(Column(g, 6), (QStringList{QStringLiteral("上月结转"), QStringLiteral("月    计"),
                                             QStringLiteral("累    计"), QStringLiteral("月    计"),
                                             QStringLiteral("累    计")}));
-        QCOMPARE(Column(g, 9), (QStringList{QStringLiteral("6000"), QStringLiteral("7000"), {},
-                                            QStringLiteral("6300"), {}}));
+        QCOMPARE(
+            Column(g, 9),
+            (QStringList{
+                QStringLiteral("6000"), QStringLiteral("7000"), {}, QStringLiteral("6300"), {}}));
         w.chkDspYJLJ->click();
         QCOMPARE(g->RowCount(), 9);
         // A changed year empties the grid and shows the notice; a month change only empties it.
@@ -191,11 +199,12 @@ private Q_SLOTS:
         TfrmScMxAndFz w;
         ChooseSet(w);
         w.edtY1->setText(QStringLiteral("2023"));
-        for (const QString& code : {QStringLiteral("1002001"), QStringLiteral("2202"),
-                                    QStringLiteral("1122")}) {
+        for (const QString& code :
+             {QStringLiteral("1002001"), QStringLiteral("2202"), QStringLiteral("1122")}) {
             ClickAccount(w, code);
             std::unique_ptr<DbQuery> q;
-            QVERIFY(OpenQuery(q, folder_->Db(), LedgerRows::LedgerMonthRangeSql(QStringLiteral("ZbmxA13")),
+            QVERIFY(OpenQuery(q, folder_->Db(),
+                              LedgerRows::LedgerMonthRangeSql(QStringLiteral("ZbmxA13")),
                               {code, code, QStringLiteral("2023"), 1, 12}));
             QCOMPARE(w.StringGrid1->RowCount() - 1, q->RecordCount());
             int r = 1;
@@ -204,8 +213,9 @@ private Q_SLOTS:
                     continue;
                 }
                 const double shown = w.StringGrid1->Cells(9, r).toDouble();
-                QVERIFY2(qRound64(shown * 100) == qRound64(q->AsDouble(QStringLiteral("yeje")) * 100),
-                         qPrintable(code + QStringLiteral(" row ") + QString::number(r)));
+                QVERIFY2(
+                    qRound64(shown * 100) == qRound64(q->AsDouble(QStringLiteral("yeje")) * 100),
+                    qPrintable(code + QStringLiteral(" row ") + QString::number(r)));
             }
         }
         // The item ledger of a foreign-currency item shows its foreign heads.
@@ -240,13 +250,15 @@ private Q_SLOTS:
         QCOMPARE(recorder.LastText(), QStringLiteral("请先选择一个账套!"));
         ChooseSet(w);
         w.btnPrintClick();
-        QVERIFY(recorder.LastText().startsWith(QStringLiteral("请勾选要打印的科目，勾选多个科目则一次性打印。\n\n")));
+        QVERIFY(recorder.LastText().startsWith(
+            QStringLiteral("请勾选要打印的科目，勾选多个科目则一次性打印。\n\n")));
         ClickAccount(w, QStringLiteral("1122"));
         w.chkLstKjdm->item(0)->setCheckState(Qt::Checked);
         w.chkLstFzdm->item(0)->setCheckState(Qt::Checked);
         w.btnPrintClick();
         QCOMPARE(recorder.LastText(),
-                 QStringLiteral("勾选方法不对！\n\n打印明细账、辅助账的具体勾选方法，请见本处的操作说明。"));
+                 QStringLiteral(
+                     "勾选方法不对！\n\n打印明细账、辅助账的具体勾选方法，请见本处的操作说明。"));
         // Items only: kind 3 against the current account; the settings are not available yet.
         w.chkLstKjdm->item(0)->setCheckState(Qt::Unchecked);
         UiTest::WhenModal<CommandPlaceholder>([](CommandPlaceholder* p) { p->accept(); });
@@ -273,8 +285,8 @@ private Q_SLOTS:
         QVERIFY(frmDspPz == nullptr);
         QString seen;
         UiTest::WhenModal<TfrmDspPz>([&seen](TfrmDspPz* d) {
-            seen = d->lblZtmc->text() + u'|' + DspPzYear + u'|' + DspPzMonth + u'|' + d->lblPzh->text() +
-                   u'|' + d->StringGrid1->Cells(1, 1);
+            seen = d->lblZtmc->text() + u'|' + DspPzYear + u'|' + DspPzMonth + u'|' +
+                   d->lblPzh->text() + u'|' + d->StringGrid1->Cells(1, 1);
             d->reject();
         });
         w.StringGrid1->SetCurrentCell(6, 5);  // 2023-06 voucher 3
