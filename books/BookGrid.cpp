@@ -138,8 +138,14 @@ BookGrid::BookGrid(QWidget* parent) : QTableView(parent), model_(new BookGridMod
     frozen_->hide();
     viewport()->stackUnder(frozen_);
 
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
-            &QScrollBar::setValue);
+    // The frozen columns follow the rows even before their own layout has caught up.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        QScrollBar* bar = frozen_->verticalScrollBar();
+        if (bar->maximum() < value) {
+            bar->setRange(0, verticalScrollBar()->maximum());
+        }
+        bar->setValue(value);
+    });
     connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
             &QScrollBar::setValue);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
@@ -377,6 +383,10 @@ void BookGrid::UpdateFrozen() {
     frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
     frozen_->setGeometry(frameWidth(), frameWidth(), width,
                          viewport()->height() + horizontalHeader()->height());
-    frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    QScrollBar* bar = frozen_->verticalScrollBar();
+    if (bar->maximum() < verticalScrollBar()->value()) {
+        bar->setRange(0, verticalScrollBar()->maximum());
+    }
+    bar->setValue(verticalScrollBar()->value());
     frozen_->show();
 }

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -204,7 +205,11 @@ TfrmScMxAndFz::TfrmScMxAndFz(QWidget* parent) : QDialog(parent) {
     p6->addWidget(edtFilter_Fzkm, 1, 0);
     p6->addWidget(btnFilter_Fzkm, 1, 1);
     chkLstFzdm = Named(new QListWidget(this), "chkLstFzdm");
+    // Codes line up in a font of fixed-width digits, as the entries are padded with blanks.
+    QFont listFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    listFont.setPixelSize(13);
     for (QListWidget* list : {chkLstKjdm, chkLstFzdm}) {
+        list->setFont(listFont);
         list->setToolTip(listHint);
         list->setUniformItemSizes(true);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -300,6 +300,21 @@ private Q_SLOTS:
         if (out.isEmpty()) {
             QSKIP("no TAVRIX_SCREENSHOT_DIR");
         }
+        // A busy cash account: 300 more vouchers from July to December.
+        QString sql = QStringLiteral(
+            "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, jfJE, "
+            "dfJE) VALUES ");
+        for (int i = 0; i < 300; ++i) {
+            sql += QStringLiteral("%1(2023, %2, %3, %4, 1, 1, '%5', '1001', 0, 0, %6, %7)")
+                       .arg(i ? QStringLiteral(",") : QString())
+                       .arg(7 + i / 60)
+                       .arg(1 + (i % 60) / 3)
+                       .arg(10 + i % 60)
+                       .arg(i % 3 ? QStringLiteral("零星收款") : QStringLiteral("支付运费"))
+                       .arg(i % 3 ? 123.45 * (i % 7 + 1) : 0.0)
+                       .arg(i % 3 ? 0.0 : 98.7 * (i % 5 + 1));
+        }
+        folder_->Exec(sql);
         TfrmScMxAndFz w;
         ChooseSet(w);
         w.edtY1->setText(QStringLiteral("2023"));
@@ -309,7 +324,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.grab().save(out + QStringLiteral("/detail-ledger-item.png"));
         ClickAccount(w, QStringLiteral("1001"));
+        w.StringGrid1->SetCurrentCell(6, 120);
+        w.StringGrid1->SetTopRow(110);
         w.grab().save(out + QStringLiteral("/detail-ledger.png"));
+        // Held on the screen for a screenshot of the whole display.
+        const int hold = qEnvironmentVariableIntValue("TAVRIX_SCREENSHOT_HOLD");
+        if (hold > 0) {
+            QTest::qWait(hold);
+        }
     }
 };
 
