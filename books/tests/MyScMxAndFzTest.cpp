@@ -10,12 +10,15 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "books/BookCommands.h"
 #include "books/BookGrid.h"
 #include "books/LedgerPrintBlock.h"
 #include "books/LedgerRows.h"
 #include "books/MyDspPz.h"
 #include "books/tests/BookWindowFixture.h"
 #include "core/app/CommandPlaceholder.h"
+#include "core/app/CommandRegistry.h"
+#include "core/db/MyCommFrms.h"
 #include "core/base/MessageRecorder.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/UiTestHelpers.h"
@@ -293,6 +296,35 @@ private Q_SLOTS:
         w.StringGrid1DblClick();
         QCOMPARE(seen, QStringLiteral("账套名称：测试账套|2023|6|凭证号：3|支付办公费"));
         QVERIFY(frmDspPz == nullptr);
+    }
+
+    void registeredWithTheLauncher() {
+        RegisterBookCommands();
+        const CommandWindowEntry* entry = FindCommandWindow(QStringLiteral("TfrmScMxAndFz"));
+        QVERIFY(entry != nullptr);
+        std::unique_ptr<QDialog> window = entry->create();
+        QVERIFY(qobject_cast<TfrmScMxAndFz*>(window.get()) != nullptr);
+        QCOMPARE(entry->chooserRows(*window), 1);
+        window.reset();
+        UnregisterCommandWindow(QStringLiteral("TfrmScMxAndFz"));
+    }
+
+    void rightClickCopiesTheCurrentCell() {
+        TfrmScMxAndFz w;
+        ChooseSet(w);
+        w.edtY1->setText(QStringLiteral("2023"));
+        ClickAccount(w, QStringLiteral("1001"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        BookGrid* g = w.StringGrid1;
+        g->SetCurrentCell(6, 2);
+        MessageRecorder recorder;
+        // The pointer over another cell: the current one is copied and stays current.
+        const QPoint elsewhere = g->visualRect(g->model()->index(4, 9)).center();
+        QTest::mouseClick(g->viewport(), Qt::RightButton, {}, elsewhere);
+        QCOMPARE(recorder.LastText(), CopyCellMessage(QStringLiteral("提取现金")));
+        QCOMPARE(g->Row(), 2);
+        QCOMPARE(g->Col(), 6);
     }
 
     void screenshot() {
