@@ -314,8 +314,15 @@ GridData BookGrid::Snapshot() const {
         data.colWidths.push_back(std::max(w, 0));
     }
     data.rows.reserve(static_cast<size_t>(model_->rows));
+    // The texts as shown, so that the workbook shows what the screen shows.
     for (int r = 0; r < model_->rows; ++r) {
-        data.rows.push_back(Rows(r));
+        QStringList texts = Rows(r);
+        if (r >= 1 && cellText) {
+            for (int c = 0; c < texts.size(); ++c) {
+                texts[c] = cellText(c, r, texts[c]);
+            }
+        }
+        data.rows.push_back(texts);
     }
     return data;
 }

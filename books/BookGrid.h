@@ -81,7 +81,8 @@ public:
     // The current cell's text drawn at its top-left corner, neither centred nor padded.
     bool currentCellTopLeft = false;
 
-    // The contents for the workbook export (hidden columns with width 0).
+    // The contents for the workbook export: the data cells as drawn (CellText), hidden columns
+    // with width 0.
     GridData Snapshot() const;
 
 Q_SIGNALS:

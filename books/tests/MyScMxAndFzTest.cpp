@@ -19,6 +19,8 @@
 #include "core/app/CommandPlaceholder.h"
 #include "core/app/CommandRegistry.h"
 #include "core/db/MyCommFrms.h"
+#include "core/workbook/MyToXls.h"
+#include "core/workbook/XlsxFile.h"
 #include "core/base/MessageRecorder.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/UiTestHelpers.h"
@@ -238,8 +240,28 @@ private Q_SLOTS:
         QCOMPARE(w.StringGrid1->ColWidths(3), 0);
         QCOMPARE(w.StringGrid1->ColWidths(5), 0);
         QCOMPARE(w.StringGrid1->FixedCols(), 7);
-        const GridData snap = w.StringGrid1->Snapshot();
-        QCOMPARE(snap.colWidths[3], 0);
+        // The export leaves 日 and 附件数 out and writes the figures as shown.
+        w.edtY1->setText(QStringLiteral("2023"));
+        ClickAccount(w, QStringLiteral("1001"));
+        MessageRecorder recorder;
+        TestSupport::ScratchDir out;
+        const QString folder = out.MakeDir(QStringLiteral("out"));
+        QVERIFY(StringGridToXls(w.StringGrid1->Snapshot(), QStringLiteral("明细.xls"), QString(),
+                                [&folder](const QString&) { return folder; }));
+        Xlsx::XlsxFile book;
+        QString error;
+        QVERIFY2(book.Open(folder + QStringLiteral("明细.xlsx"), &error), qPrintable(error));
+        QStringList heads;
+        for (int c = 2; c <= 9; ++c) {
+            heads << book.CellText(0, 1, c);
+        }
+        QCOMPARE(heads, (QStringList{QStringLiteral("行号"), QStringLiteral("年"),
+                                     QStringLiteral("月"), QStringLiteral("凭证号"),
+                                     QStringLiteral("摘要"), QStringLiteral("借方"),
+                                     QStringLiteral("贷方"), QStringLiteral("余额")}));
+        QVERIFY(book.CellIsNumber(0, 2, 9));
+        QCOMPARE(book.CellText(0, 2, 9), QStringLiteral("6000"));
+        QCOMPARE(book.CellStyleAt(0, 2, 9).numberFormat, QStringLiteral("#,##0.00"));
         w.chkLockToZY->click();
         QCOMPARE(w.StringGrid1->ColWidths(3), 30);
         QCOMPARE(w.StringGrid1->ColWidths(5), 40);
