@@ -12,6 +12,8 @@
 
 #include "books/BookCommands.h"
 #include "books/BookGrid.h"
+#include "books/BookLinks.h"
+#include "books/BookPeriod.h"
 #include "books/LedgerPrintBlock.h"
 #include "books/LedgerRows.h"
 #include "books/MyDspPz.h"
@@ -318,6 +320,69 @@ private Q_SLOTS:
         w.StringGrid1DblClick();
         QCOMPARE(seen, QStringLiteral("账套名称：测试账套|2023|6|凭证号：3|支付办公费"));
         QVERIFY(frmDspPz == nullptr);
+    }
+
+    void periodInputsCheckAndMove() {
+        TfrmScMxAndFz w;
+        ChooseSet(w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        MessageRecorder recorder;
+        auto leave = [](QWidget* edit) {
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(edit, &out);
+        };
+        struct Case {
+            QLineEdit* edit;
+            const char* text;
+            QString message;  // empty: passes
+        };
+        const Case cases[] = {
+            {w.edtY1, "202", QStringLiteral("年太短,请检查!")},
+            {w.edtY1, "20245", QStringLiteral("年太长,请检查!")},
+            {w.edtM1, "13", QStringLiteral("[起始月]越界，应在：[1]与[12]之间！")},
+            {w.edtM1, "", QStringLiteral("起始月为非法数值,请检查!")},
+            {w.edtM1, "3", QString()},
+            {w.edtM2, "2", QStringLiteral("[终止月]越界，应在：[3]与[12]之间！")},
+            {w.edtM2, "12", QString()},
+            {w.edtY1, "2023", QString()},
+        };
+        for (const Case& c : cases) {
+            recorder.Clear();
+            c.edit->setText(QString::fromUtf8(c.text));
+            leave(c.edit);
+            QCOMPARE(recorder.LastText(), c.message);
+        }
+        // The changed year empties the grid with the notice.
+        QVERIFY(w.lblNOData->isVisibleTo(&w));
+        // An arrow of the year changes it and empties the grid as well.
+        ClickAccount(w, QStringLiteral("1001"));
+        QVERIFY(w.StringGrid1->RowCount() > 2);
+        w.UpDownY1->Step(1);
+        QCOMPARE(w.edtY1->text(), QStringLiteral("2024"));
+        QCOMPARE(w.StringGrid1->RowCount(), 2);
+        QVERIFY(w.lblNOData->isVisibleTo(&w));
+        // Enter in the year moves to the first month, Up back.
+        w.edtY1->setFocus();
+        QTest::keyClick(w.edtY1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.edtM1);
+        QTest::keyClick(w.edtM1, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), w.edtM2);
+        QTest::keyClick(w.edtM2, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), w.edtM1);
+        // Digits only.
+        w.edtY1->clear();
+        QTest::keyClicks(w.edtY1, QStringLiteral("2a0x2-4"));
+        QCOMPARE(w.edtY1->text(), QStringLiteral("2024"));
+    }
+
+    void helpOpensTopicNine() {
+        int topic = 0;
+        HelpOpener previous = SetBookHelpOpener([&topic](int t) { topic = t; });
+        TfrmScMxAndFz w;
+        w.btnHelp->click();
+        SetBookHelpOpener(previous);
+        QCOMPARE(topic, 9);
     }
 
     void registeredWithTheLauncher() {
