@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
         if (w.qryMxLedger.get() != before) {
             Fail(QStringLiteral("the ledger was read again while scrolling"));
         }
-        // The grid texts alone (from the rows in memory).
+        // For comparison: the texts of every row made at once.
         const auto f = std::chrono::steady_clock::now();
         auto cells = MxLedger::GridRows(*w.qryMxLedger, false, nullptr);
         fill.push_back(Ms(f));
@@ -285,17 +285,15 @@ int main(int argc, char** argv) {
         lap("open the ledger");
         w.ClearMxGrid();
         lap("clear the grid");
-        auto cells = MxLedger::GridRows(*w.qryMxLedger, false, nullptr);
-        lap("grid texts");
-        w.StringGrid1->SetDataRows(std::move(cells));
-        lap("texts into the grid");
+        w.FillMxGrid();
+        lap("rows handed to the grid");
         w.StringGrid1->repaint();
         lap("paint");
     }
     std::printf("detail ledger of %s, %d rows (grid %d rows), medians of %d runs:\n",
                 qPrintable(code), rows, w.StringGrid1->RowCount() - 1, runs);
     std::printf("  query alone (rows into memory)          %8.1f ms\n", Median(query));
-    std::printf("  grid texts from the rows                %8.1f ms\n", Median(fill));
+    std::printf("  texts of every row at once (not used)   %8.1f ms\n", Median(fill));
     std::printf("  click: query, grid filled, painted      %8.1f ms\n", Median(click));
     std::printf("  one scroll step painted (no query)      %8.2f ms\n", Median(scroll));
     DbDetail::DropIdle();

@@ -22,7 +22,23 @@ QVariant BookGridModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole) {
         return {};
     }
-    return cells[static_cast<size_t>(index.row() + 1) * cols + index.column()];
+    return Text(index.column(), index.row() + 1);
+}
+
+QString BookGridModel::Text(int col, int row) const {
+    if (row == 0 || !source) {
+        return cells[static_cast<size_t>(row) * cols + col];
+    }
+    const auto found = overrides.constFind(static_cast<qint64>(row) * cols + col);
+    return found != overrides.cend() ? *found : source->Cell(row - 1, col);
+}
+
+void BookGridModel::SetText(int col, int row, const QString& text) {
+    if (row == 0 || !source) {
+        cells[static_cast<size_t>(row) * cols + col] = text;
+    } else {
+        overrides.insert(static_cast<qint64>(row) * cols + col, text);
+    }
 }
 
 QVariant BookGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -36,7 +52,18 @@ QVariant BookGridModel::headerData(int section, Qt::Orientation orientation, int
 void BookGridModel::Reset(int colCount, int rowCount) {
     colCount = std::max(colCount, 0);
     rowCount = std::max(rowCount, 1);
-    if (colCount == cols) {
+    if (source) {
+        // The rows that still fit become plain texts.
+        std::vector<QString> fresh(static_cast<size_t>(rowCount) * colCount);
+        for (int r = 0; r < std::min(rows, rowCount); ++r) {
+            for (int c = 0; c < std::min(cols, colCount); ++c) {
+                fresh[static_cast<size_t>(r) * colCount + c] = Text(c, r);
+            }
+        }
+        source.reset();
+        overrides.clear();
+        cells = std::move(fresh);
+    } else if (colCount == cols) {
         cells.resize(static_cast<size_t>(rowCount) * colCount);
     } else {
         std::vector<QString> fresh(static_cast<size_t>(rowCount) * colCount);
@@ -200,14 +227,14 @@ QString BookGrid::Cells(int col, int row) const {
     if (col < 0 || row < 0 || col >= model_->cols || row >= model_->rows) {
         return {};
     }
-    return model_->cells[static_cast<size_t>(row) * model_->cols + col];
+    return model_->Text(col, row);
 }
 
 void BookGrid::SetCells(int col, int row, const QString& text) {
     if (col < 0 || row < 0 || col >= model_->cols || row >= model_->rows) {
         return;
     }
-    model_->cells[static_cast<size_t>(row) * model_->cols + col] = text;
+    model_->SetText(col, row, text);
     model_->Changed(col, row);
 }
 
@@ -221,6 +248,9 @@ QStringList BookGrid::Rows(int row) const {
 
 void BookGrid::ClearData() {
     model_->Begin();
+    if (model_->source) {
+        model_->Reset(model_->cols, model_->rows);
+    }
     for (int r = 1; r < model_->rows; ++r) {
         for (int c = 1; c < model_->cols; ++c) {
             model_->cells[static_cast<size_t>(r) * model_->cols + c].clear();
@@ -236,6 +266,8 @@ void BookGrid::SetDataRows(std::vector<QString>&& cells) {
     }
     const size_t dataRows = cells.size() / static_cast<size_t>(cols);
     model_->Begin();
+    model_->source.reset();
+    model_->overrides.clear();
     std::vector<QString> all;
     all.reserve((std::max<size_t>(dataRows, 1) + 1) * static_cast<size_t>(cols));
     for (int c = 0; c < cols; ++c) {
@@ -249,6 +281,21 @@ void BookGrid::SetDataRows(std::vector<QString>&& cells) {
     }
     model_->cells = std::move(all);
     model_->rows = static_cast<int>(model_->cells.size() / static_cast<size_t>(cols));
+    model_->End();
+    UpdateFrozen();
+}
+
+void BookGrid::SetDataSource(std::shared_ptr<const BookRowSource> source) {
+    const int cols = model_->cols;
+    model_->Begin();
+    model_->cells.resize(static_cast<size_t>(cols));  // the head row
+    model_->overrides.clear();
+    const int count = source ? source->RowCount() : 0;
+    model_->source = std::move(source);
+    if (!model_->source) {
+        model_->cells.resize(static_cast<size_t>(cols) * 2);
+    }
+    model_->rows = 1 + std::max(count, 1);
     model_->End();
     UpdateFrozen();
 }

@@ -11,13 +11,16 @@
 // in one vector of the grid's model, which a ledger fills in a single move.
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include "books/BookRowSource.h"
 #include "core/base/GridData.h"
 
 class BookGridModel : public QAbstractTableModel {
@@ -32,9 +35,14 @@ public:
 
     int cols = 0;
     int rows = 1;  // the head row included
+    // Without a source every row's texts, row-major; with one, the head row only.
     std::vector<QString> cells;
+    std::shared_ptr<const BookRowSource> source;
+    QHash<qint64, QString> overrides;  // texts set on data rows of a source
 
-    void Reset(int colCount, int rowCount);  // keeps the texts that still fit
+    QString Text(int col, int row) const;
+    void SetText(int col, int row, const QString& text);
+    void Reset(int colCount, int rowCount);  // keeps the texts that still fit; drops a source
     void Begin() { beginResetModel(); }
     void End() { endResetModel(); }
     void Changed(int col, int row);
@@ -60,6 +68,9 @@ public:
     // Replaces every data row by `cells` (ColCount() texts per row, row-major); at least one
     // (empty) data row stays.
     void SetDataRows(std::vector<QString>&& cells);
+    // Replaces every data row by the rows of `source`, read when drawn or asked for; at least
+    // one (empty) data row stays.  SetRowCount, SetColCount, ClearData and SetDataRows end it.
+    void SetDataSource(std::shared_ptr<const BookRowSource> source);
 
     int ColWidths(int col) const;
     void SetColWidths(int col, int width);  // 0 or -1 hides the column

@@ -117,68 +117,133 @@ const QString& IntText(qint64 n) {
 
 }  // namespace
 
-std::vector<QString> GridRows(const DbQuery& qry, bool figures,
-                              const std::array<QString, 12>* monthBalances) {
-    std::vector<QString> cells;
-    const int count = qry.RecordCount();
-    cells.resize(static_cast<size_t>(count) * kColCount);
+namespace {
+
+struct LedgerColumns {
+    int year, month, flag, day, pzh, fjs, zy, jf, df, ye;
+    int jfsl, jfdj, dfsl, dfdj, yesl, yedj;
+    bool ok = false;
+    bool figures = false;  // the item columns exist
+};
+
+LedgerColumns Resolve(const DbQuery& qry) {
     auto col = [&](const char* name) { return qry.FieldIndex(QLatin1String(name)); };
-    const int cYear = col("year"), cMonth = col("month"), cFlag = col("flag"), cDay = col("day"),
-              cPzh = col("pzh"), cFjs = col("fjs"), cZy = col("zy"), cJf = col("jfje"),
-              cDf = col("dfje"), cYe = col("yeje");
-    const int cJfsl = col("jfsl"), cJfdj = col("jfdj"), cDfsl = col("dfsl"), cDfdj = col("dfdj"),
-              cYesl = col("yesl"), cYedj = col("yedj");
-    figures = figures && cJfsl >= 0 && cYedj >= 0;
-    if (cFlag < 0 || cYe < 0) {
-        return {};
+    LedgerColumns c{col("year"), col("month"), col("flag"), col("day"),  col("pzh"),  col("fjs"),
+                    col("zy"),   col("jfje"),  col("dfje"), col("yeje"), col("jfsl"), col("jfdj"),
+                    col("dfsl"), col("dfdj"),  col("yesl"), col("yedj")};
+    c.ok = c.flag >= 0 && c.ye >= 0 && c.year >= 0 && c.month >= 0 && c.zy >= 0 && c.jf >= 0 &&
+           c.df >= 0;
+    c.figures =
+        c.jfsl >= 0 && c.jfdj >= 0 && c.dfsl >= 0 && c.dfdj >= 0 && c.yesl >= 0 && c.yedj >= 0;
+    return c;
+}
+
+// The kColCount texts of shown row `r` (1-based) into `row`.
+void RowTexts(const DbQuery& qry, const LedgerColumns& cols, int r, bool figures,
+              const std::array<QString, 12>* monthBalances, QString* row) {
+    auto v = [&](int c) { return c >= 0 ? qry.ValueAt(r, c) : QVariant(); };
+    const int flag = v(cols.flag).toInt();
+    const bool voucher = flag == static_cast<int>(LedgerFlag::Voucher);
+    row[0] = IntText(r);
+    row[1] = IntText(v(cols.year).toLongLong());
+    const int month = v(cols.month).toInt();
+    row[2] = IntText(month);
+    if (voucher) {
+        row[3] = IntText(v(cols.day).toLongLong());
+        row[4] = IntText(v(cols.pzh).toLongLong());
+        row[5] = IntText(v(cols.fjs).toLongLong());
     }
-    const QString monthTotal = LedgerRows::FlagText(static_cast<int>(LedgerFlag::MonthTotal));
-    for (int r = 1; r <= count; ++r) {
-        QString* row = cells.data() + static_cast<size_t>(r - 1) * kColCount;
-        auto v = [&](int c) { return qry.ValueAt(r, c); };
-        const int flag = v(cFlag).toInt();
-        const bool voucher = flag == static_cast<int>(LedgerFlag::Voucher);
-        row[0] = IntText(r);
-        row[1] = IntText(v(cYear).toLongLong());
-        const int month = v(cMonth).toInt();
-        row[2] = IntText(month);
-        if (voucher) {
-            row[3] = IntText(v(cDay).toLongLong());
-            row[4] = IntText(v(cPzh).toLongLong());
-            row[5] = IntText(v(cFjs).toLongLong());
-        }
-        row[6] = v(cZy).toString();
-        const double jf = v(cJf).toDouble();
-        const double df = v(cDf).toDouble();
+    row[6] = v(cols.zy).toString();
+    const double jf = v(cols.jf).toDouble();
+    const double df = v(cols.df).toDouble();
+    if (jf != 0.0) {
+        row[7] = BookText::PlainNumber(jf, 2);
+    }
+    if (df != 0.0) {
+        row[8] = BookText::PlainNumber(df, 2);
+    }
+    if (flag < 8) {
+        row[9] = BookText::PlainNumber(v(cols.ye).toDouble(), 2);
+    }
+    if (figures && cols.figures) {
         if (jf != 0.0) {
-            row[7] = BookText::PlainNumber(jf, 2);
+            row[10] = BookText::PlainNumber(v(cols.jfsl).toDouble(), 4);
+            row[11] = BookText::PlainNumber(v(cols.jfdj).toDouble(), 4);
         }
         if (df != 0.0) {
-            row[8] = BookText::PlainNumber(df, 2);
+            row[12] = BookText::PlainNumber(v(cols.dfsl).toDouble(), 4);
+            row[13] = BookText::PlainNumber(v(cols.dfdj).toDouble(), 4);
         }
         if (flag < 8) {
-            row[9] = BookText::PlainNumber(v(cYe).toDouble(), 2);
-        }
-        if (figures) {
-            if (jf != 0.0) {
-                row[10] = BookText::PlainNumber(v(cJfsl).toDouble(), 4);
-                row[11] = BookText::PlainNumber(v(cJfdj).toDouble(), 4);
-            }
-            if (df != 0.0) {
-                row[12] = BookText::PlainNumber(v(cDfsl).toDouble(), 4);
-                row[13] = BookText::PlainNumber(v(cDfdj).toDouble(), 4);
-            }
-            if (flag < 8) {
-                row[14] = BookText::PlainNumber(v(cYesl).toDouble(), 4);
-                row[15] = BookText::PlainNumber(v(cYedj).toDouble(), 4);
-            }
-        }
-        if (monthBalances != nullptr && row[6].trimmed() == monthTotal && !row[2].isEmpty() &&
-            month >= 1 && month <= 12) {
-            row[9] = (*monthBalances)[static_cast<size_t>(month - 1)];
+            row[14] = BookText::PlainNumber(v(cols.yesl).toDouble(), 4);
+            row[15] = BookText::PlainNumber(v(cols.yedj).toDouble(), 4);
         }
     }
+    static const QString monthTotal =
+        LedgerRows::FlagText(static_cast<int>(LedgerFlag::MonthTotal));
+    if (monthBalances != nullptr && row[6].trimmed() == monthTotal && !row[2].isEmpty() &&
+        month >= 1 && month <= 12) {
+        row[9] = (*monthBalances)[static_cast<size_t>(month - 1)];
+    }
+}
+
+class LedgerRowSource final : public BookRowSource {
+public:
+    LedgerRowSource(const DbQuery& qry, bool figures, const std::array<QString, 12>* balances)
+        : qry_(qry), cols_(Resolve(qry)), figures_(figures), count_(qry.RecordCount()) {
+        if (balances != nullptr) {
+            balances_ = *balances;
+            hasBalances_ = true;
+        }
+    }
+    int RowCount() const override { return cols_.ok ? count_ : 0; }
+    QString Cell(int dataRow, int col) const override {
+        if (!cols_.ok || dataRow < 0 || dataRow >= count_ || col < 0 || col >= kColCount) {
+            return {};
+        }
+        // Cells are asked for row by row: one row is kept.
+        if (dataRow != cachedRow_) {
+            for (QString& text : cache_) {
+                text.clear();
+            }
+            RowTexts(qry_, cols_, dataRow + 1, figures_, hasBalances_ ? &balances_ : nullptr,
+                     cache_.data());
+            cachedRow_ = dataRow;
+        }
+        return cache_[static_cast<size_t>(col)];
+    }
+
+private:
+    const DbQuery& qry_;
+    LedgerColumns cols_;
+    bool figures_;
+    int count_;
+    std::array<QString, 12> balances_;
+    bool hasBalances_ = false;
+    mutable int cachedRow_ = -1;
+    mutable std::array<QString, kColCount> cache_;
+};
+
+}  // namespace
+
+std::vector<QString> GridRows(const DbQuery& qry, bool figures,
+                              const std::array<QString, 12>* monthBalances) {
+    const LedgerColumns cols = Resolve(qry);
+    if (!cols.ok) {
+        return {};
+    }
+    const int count = qry.RecordCount();
+    std::vector<QString> cells(static_cast<size_t>(count) * kColCount);
+    for (int r = 1; r <= count; ++r) {
+        RowTexts(qry, cols, r, figures, monthBalances,
+                 cells.data() + static_cast<size_t>(r - 1) * kColCount);
+    }
     return cells;
+}
+
+std::shared_ptr<const BookRowSource> RowSource(const DbQuery& qry, bool figures,
+                                               const std::array<QString, 12>* monthBalances) {
+    return std::make_shared<LedgerRowSource>(qry, figures, monthBalances);
 }
 
 QStringList UsedCodes(const QString& dbName, int use, const QString& year) {

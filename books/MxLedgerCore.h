@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "books/BookRowSource.h"
 #include "core/db/DbQuery.h"
 
 namespace MxLedger {
@@ -57,6 +58,11 @@ void ApplyTotalsOnly(DbQuery& qry, bool totalsOnly);
 // month-total rows carry their month's closing balance in 余额.
 std::vector<QString> GridRows(const DbQuery& qry, bool figures,
                               const std::array<QString, 12>* monthBalances);
+
+// The same rows read on demand, for the grid (BookRowSource): the query must stay open, with the
+// same filter, while the grid shows them.  The month balances are copied.
+std::shared_ptr<const BookRowSource> RowSource(const DbQuery& qry, bool figures,
+                                               const std::array<QString, 12>* monthBalances);
 
 // ---- lists ----
 

@@ -88,6 +88,7 @@ TfrmDspMxAndFz::TfrmDspMxAndFz(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmDspMxAndFz::~TfrmDspMxAndFz() {
+    StringGrid1->SetRowCount(2);  // before the ledger rows it may read are freed
     if (frmDspMxAndFz == this) {
         frmDspMxAndFz = nullptr;
     }
@@ -102,6 +103,7 @@ void TfrmDspMxAndFz::showEvent(QShowEvent* event) {
 }
 
 void TfrmDspMxAndFz::closeEvent(QCloseEvent* event) {
+    StringGrid1->SetRowCount(2);  // the grid reads the rows being freed
     CloseQuery(qryLedger_, true);
     delete frmDspPz;
     frmDspPz = nullptr;
@@ -144,8 +146,8 @@ void TfrmDspMxAndFz::Fill() {
         return;
     }
     const bool totalsOnly = chkDspYJLJ->isChecked();
-    StringGrid1->SetDataRows(
-        MxLedger::GridRows(*qryLedger_, false, totalsOnly && DspMxIsFz == 0 ? &monthYe_ : nullptr));
+    StringGrid1->SetDataSource(MxLedger::RowSource(
+        *qryLedger_, false, totalsOnly && DspMxIsFz == 0 ? &monthYe_ : nullptr));
     if (StringGrid1->Cells(0, 1).isEmpty()) {
         StringGrid1->SetCells(0, 1, QStringLiteral("1"));
     }
@@ -155,8 +157,8 @@ void TfrmDspMxAndFz::chkDspYJLJClick() {
     if (qryLedger_ && qryLedger_->IsOpen()) {
         MxLedger::ApplyTotalsOnly(*qryLedger_, chkDspYJLJ->isChecked());
     }
-    StringGrid1->ClearData();
     StringGrid1->SetRowCount(2);
+    StringGrid1->ClearData();
     Fill();
 }
 

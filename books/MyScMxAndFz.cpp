@@ -382,6 +382,7 @@ TfrmScMxAndFz::TfrmScMxAndFz(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmScMxAndFz::~TfrmScMxAndFz() {
+    StringGrid1->SetRowCount(2);  // before the ledger rows it may read are freed
     if (frmScMxAndFz == this) {
         frmScMxAndFz = nullptr;
     }
@@ -390,6 +391,7 @@ TfrmScMxAndFz::~TfrmScMxAndFz() {
 void TfrmScMxAndFz::closeEvent(QCloseEvent* event) {
     CloseQuery(qryMxKjkm, true);
     CloseQuery(qryMxFzkm, true);
+    StringGrid1->SetRowCount(2);  // the grid reads the rows being freed
     CloseQuery(qryMxLedger, true);
     QDialog::closeEvent(event);
 }
@@ -638,6 +640,7 @@ bool TfrmScMxAndFz::OpenKmLedger() {
     if (cmbZT->currentIndex() < 0 || MxDbName.isEmpty() || chkLstKjdm->currentItem() == nullptr) {
         return false;
     }
+    StringGrid1->SetRowCount(2);  // the grid reads the rows being freed
     CloseQuery(qryMxLedger, true);
     if (!MxLedger::OpenLedger(qryMxLedger, MxDbName, MxCurKjdm, edtY1->text().trimmed(),
                               edtM1->text().trimmed(), edtM2->text().trimmed())) {
@@ -653,6 +656,7 @@ bool TfrmScMxAndFz::OpenFzLedger() {
         chkLstFzdm->currentItem() == nullptr) {
         return false;
     }
+    StringGrid1->SetRowCount(2);  // the grid reads the rows being freed
     CloseQuery(qryMxLedger, true);
     if (!MxLedger::OpenLedger(qryMxLedger, MxDbName, MxCurKjdm, edtY1->text().trimmed(),
                               edtM1->text().trimmed(), edtM2->text().trimmed(), MxCurFzdm)) {
@@ -724,8 +728,9 @@ void TfrmScMxAndFz::FillMxGrid() {
     if (!qryMxLedger || !qryMxLedger->IsOpen()) {
         return;
     }
-    StringGrid1->SetDataRows(
-        MxLedger::GridRows(*qryMxLedger, false, chkDspYJLJ->isChecked() ? &MxMonthYe : nullptr));
+    // The rows are read from the query as the grid draws them.
+    StringGrid1->SetDataSource(
+        MxLedger::RowSource(*qryMxLedger, false, chkDspYJLJ->isChecked() ? &MxMonthYe : nullptr));
     if (StringGrid1->Cells(0, 1).isEmpty()) {
         StringGrid1->SetCells(0, 1, QStringLiteral("1"));
     }
@@ -735,8 +740,8 @@ void TfrmScMxAndFz::FillMxGridSLWB() {
     if (!qryMxLedger || !qryMxLedger->IsOpen()) {
         return;
     }
-    StringGrid1->SetDataRows(
-        MxLedger::GridRows(*qryMxLedger, true, chkDspYJLJ->isChecked() ? &MxMonthYe : nullptr));
+    StringGrid1->SetDataSource(
+        MxLedger::RowSource(*qryMxLedger, true, chkDspYJLJ->isChecked() ? &MxMonthYe : nullptr));
     if (StringGrid1->Cells(0, 1).isEmpty()) {
         StringGrid1->SetCells(0, 1, QStringLiteral("1"));
     }
