@@ -116,6 +116,40 @@ TEST_F(MxLedgerCoreTest, AccountsAndItemsInUse) {
     EXPECT_EQ(q_->RecordCount(), 0);
 }
 
+TEST_F(MxLedgerCoreTest, RowSourceGivesTheGridTexts) {
+    // Read on demand, in any order, the rows are those made at once.
+    struct Case {
+        const char* code;
+        const char* fzdm1;
+        bool figures;
+        bool totalsOnly;
+    };
+    const Case cases[] = {{"1001", "", false, false},
+                          {"1001", "", false, true},
+                          {"1403001", "5", true, false},
+                          {"1002002001", "4", true, true}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(MxLedger::OpenLedger(q_, set_.Db(), QString::fromLatin1(c.code),
+                                         QStringLiteral("2023"), QStringLiteral("1"),
+                                         QStringLiteral("12"), QString::fromLatin1(c.fzdm1)));
+        const auto balances = MxLedger::MonthBalances(*q_);
+        MxLedger::ApplyTotalsOnly(*q_, c.totalsOnly);
+        const auto* b = c.totalsOnly ? &balances : nullptr;
+        const auto cells = MxLedger::GridRows(*q_, c.figures, b);
+        const auto source = MxLedger::RowSource(*q_, c.figures, b);
+        const int rows = source->RowCount();
+        ASSERT_EQ(static_cast<size_t>(rows) * MxLedger::kColCount, cells.size()) << c.code;
+        for (int r = rows - 1; r >= 0; --r) {
+            for (int col = MxLedger::kColCount - 1; col >= 0; --col) {
+                ASSERT_EQ(source->Cell(r, col),
+                          cells[static_cast<size_t>(r) * MxLedger::kColCount + col])
+                    << c.code << " row " << r << " col " << col;
+            }
+        }
+        EXPECT_EQ(source->Cell(rows, 0), QString());
+    }
+}
+
 TEST(MxLedgerExportName, BlanksRemoved) {
     EXPECT_EQ(
         MxLedger::ExportName(QStringLiteral("测试 账套"), QStringLiteral("明细分类账"),
