@@ -16,10 +16,7 @@ int BookGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant BookGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
-        return {};
-    }
-    if (role == Qt::ToolTipRole) {
+    if (!index.isValid() || role != Qt::DisplayRole) {
         return {};
     }
     return Text(index.column(), index.row() + 1);
@@ -398,10 +395,6 @@ void BookGrid::resizeEvent(QResizeEvent* event) {
 void BookGrid::updateGeometries() {
     QTableView::updateGeometries();
     UpdateFrozen();
-}
-
-void BookGrid::scrollContentsBy(int dx, int dy) {
-    QTableView::scrollContentsBy(dx, dy);
 }
 
 QModelIndex BookGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {

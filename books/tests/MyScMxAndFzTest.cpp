@@ -233,6 +233,14 @@ private Q_SLOTS:
         QCOMPARE(w.StringGrid1->Cells(10, 0), QStringLiteral("借方外币"));
         QCOMPARE(w.StringGrid1->ColWidths(10), 100);
         QCOMPARE(w.MxLedgerMode, 1);
+        QCOMPARE(w.StringGrid1->Cells(10, 3), QStringLiteral("1000"));  // US$ 1,000 received
+        w.chkDspSLWB->click();
+        QCOMPARE(w.StringGrid1->ColWidths(10), -1);
+        QVERIFY(w.StringGrid1->isColumnHidden(15));
+        // Another account hides the figure columns and the switch.
+        ClickAccount(w, QStringLiteral("1001"));
+        QVERIFY(!w.chkDspSLWB->isVisibleTo(&w));
+        QCOMPARE(w.MxLedgerMode, 0);
     }
 
     void lockToSummaryHidesDayAndAttachments() {
