@@ -8,6 +8,7 @@
 #include "accountsets/AccountSetCommands.h"
 #include "accountsets/MyDBUpgrade.h"
 #include "core/app/CoreCommands.h"
+#include "books/BookCommands.h"
 #include "core/app/ProgramStart.h"
 #include "vouchers/LineDialogLinks.h"
 #include "vouchers/VoucherCommands.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
     RegisterLineDialogLinks();
     RegisterVoucherCommands();
     RegisterPzSrLinks();
+    RegisterBookCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     services.upgradeData = UpgradeData;
