@@ -8,6 +8,7 @@
 #include "accountsets/AccountSetCommands.h"
 #include "accountsets/MyDBUpgrade.h"
 #include "core/app/CoreCommands.h"
+#include "books/BookCommands.h"
 #include "core/app/ProgramStart.h"
 #include "vouchers/LineDialogLinks.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     RegisterAccountSetCommands();
     RegisterCoreCommands();
     RegisterLineDialogLinks();
+    RegisterBookCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     services.upgradeData = UpgradeData;

@@ -1,0 +1,7 @@
+#include "books/BookCommands.h"
+
+#include "books/MyScMxAndFz.h"
+
+void RegisterBookCommands() {
+    RegisterDetailLedgerWindow();
+}

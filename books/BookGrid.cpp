@@ -1,0 +1,399 @@
+#include "books/BookGrid.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+// ---- model ----
+
+int BookGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows - 1;
+}
+
+int BookGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : cols;
+}
+
+QVariant BookGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
+        return {};
+    }
+    if (role == Qt::ToolTipRole) {
+        return {};
+    }
+    return cells[static_cast<size_t>(index.row() + 1) * cols + index.column()];
+}
+
+QVariant BookGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < cols) {
+        return cells[static_cast<size_t>(section)];
+    }
+    return {};
+}
+
+void BookGridModel::Reset(int colCount, int rowCount) {
+    colCount = std::max(colCount, 0);
+    rowCount = std::max(rowCount, 1);
+    if (colCount == cols) {
+        cells.resize(static_cast<size_t>(rowCount) * colCount);
+    } else {
+        std::vector<QString> fresh(static_cast<size_t>(rowCount) * colCount);
+        for (int r = 0; r < std::min(rows, rowCount); ++r) {
+            for (int c = 0; c < std::min(cols, colCount); ++c) {
+                fresh[static_cast<size_t>(r) * colCount + c] =
+                    std::move(cells[static_cast<size_t>(r) * cols + c]);
+            }
+        }
+        cells = std::move(fresh);
+    }
+    cols = colCount;
+    rows = rowCount;
+}
+
+void BookGridModel::Changed(int col, int row) {
+    if (row == 0) {
+        Q_EMIT headerDataChanged(Qt::Horizontal, col, col);
+    } else {
+        const QModelIndex i = index(row - 1, col);
+        Q_EMIT dataChanged(i, i);
+    }
+}
+
+// ---- delegate ----
+
+void BookGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const int col = index.column();
+    const int row = index.row() + 1;
+    const QString raw = index.data().toString();
+    const QString text = grid_->cellText ? grid_->cellText(col, row, raw) : raw;
+    const bool current = grid_->currentIndex() == index;
+    const QPalette& pal = option.palette;
+    QColor fill =
+        col < grid_->FixedCols() ? pal.color(QPalette::Button) : pal.color(QPalette::Base);
+    QColor pen = pal.color(QPalette::Text);
+    if (current && grid_->currentCellColor.isValid()) {
+        fill = grid_->currentCellColor;
+        pen = pal.color(QPalette::WindowText);
+    } else if (current || (option.state & QStyle::State_Selected)) {
+        fill = pal.color(QPalette::Highlight);
+        pen = pal.color(QPalette::HighlightedText);
+    }
+    painter->save();
+    painter->fillRect(option.rect, fill);
+    painter->setPen(pal.color(QPalette::Mid));
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->setPen(pen);
+    painter->setFont(option.font);
+    if (current && grid_->currentCellTopLeft) {
+        painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    } else {
+        const Qt::Alignment align =
+            grid_->cellAlignment ? grid_->cellAlignment(col, row) : Qt::AlignCenter;
+        painter->drawText(option.rect.adjusted(2, 0, -2, 0),
+                          static_cast<int>(align) | Qt::TextSingleLine, text);
+    }
+    painter->restore();
+}
+
+// ---- grid ----
+
+BookGrid::BookGrid(QWidget* parent) : QTableView(parent), model_(new BookGridModel(this)) {
+    setModel(model_);
+    setItemDelegate(new BookGridDelegate(this));
+    verticalHeader()->hide();
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setWordWrap(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+    frozen_ = new QTableView(this);
+    frozen_->setObjectName(QStringLiteral("frozenColumns"));
+    frozen_->setModel(model_);
+    frozen_->setSelectionModel(selectionModel());
+    frozen_->setItemDelegate(new BookGridDelegate(this));
+    frozen_->verticalHeader()->hide();
+    frozen_->verticalHeader()->setMinimumSectionSize(0);
+    frozen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    frozen_->horizontalHeader()->setHighlightSections(false);
+    frozen_->horizontalHeader()->setMinimumSectionSize(0);
+    frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    frozen_->setFrameShape(QFrame::NoFrame);
+    frozen_->setWordWrap(false);
+    frozen_->hide();
+    viewport()->stackUnder(frozen_);
+
+    // The frozen columns follow the rows even before their own layout has caught up.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        QScrollBar* bar = frozen_->verticalScrollBar();
+        if (bar->maximum() < value) {
+            bar->setRange(0, verticalScrollBar()->maximum());
+        }
+        bar->setValue(value);
+    });
+    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+        if (col < fixedCols_) {
+            frozen_->setColumnWidth(col, size);
+            UpdateFrozen();
+        }
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now, const QModelIndex&) {
+                viewport()->update();
+                frozen_->viewport()->update();
+                if (now.isValid()) {
+                    Q_EMIT CurrentCellChanged(now.column(), now.row() + 1);
+                }
+            });
+    auto doubled = [this](const QModelIndex& i) {
+        if (i.isValid()) {
+            Q_EMIT CellDoubleClicked(i.column(), i.row() + 1);
+        }
+    };
+    connect(this, &QTableView::doubleClicked, this, doubled);
+    connect(frozen_, &QTableView::doubleClicked, this, doubled);
+    SetColCount(1);
+    SetRowCount(2);
+}
+
+void BookGrid::SetColCount(int count) {
+    model_->Begin();
+    model_->Reset(count, model_->rows);
+    model_->End();
+    widths_.resize(static_cast<size_t>(std::max(count, 0)), 64);
+    for (int c = 0; c < count; ++c) {
+        SetColWidths(c, widths_[static_cast<size_t>(c)]);
+    }
+}
+
+void BookGrid::SetRowCount(int count) {
+    model_->Begin();
+    model_->Reset(model_->cols, count);
+    model_->End();
+    UpdateFrozen();
+}
+
+void BookGrid::SetFixedCols(int count) {
+    fixedCols_ = std::max(count, 0);
+    viewport()->update();
+    UpdateFrozen();
+}
+
+QString BookGrid::Cells(int col, int row) const {
+    if (col < 0 || row < 0 || col >= model_->cols || row >= model_->rows) {
+        return {};
+    }
+    return model_->cells[static_cast<size_t>(row) * model_->cols + col];
+}
+
+void BookGrid::SetCells(int col, int row, const QString& text) {
+    if (col < 0 || row < 0 || col >= model_->cols || row >= model_->rows) {
+        return;
+    }
+    model_->cells[static_cast<size_t>(row) * model_->cols + col] = text;
+    model_->Changed(col, row);
+}
+
+QStringList BookGrid::Rows(int row) const {
+    QStringList texts;
+    for (int c = 0; c < model_->cols; ++c) {
+        texts << Cells(c, row);
+    }
+    return texts;
+}
+
+void BookGrid::ClearData() {
+    model_->Begin();
+    for (int r = 1; r < model_->rows; ++r) {
+        for (int c = 1; c < model_->cols; ++c) {
+            model_->cells[static_cast<size_t>(r) * model_->cols + c].clear();
+        }
+    }
+    model_->End();
+}
+
+void BookGrid::SetDataRows(std::vector<QString>&& cells) {
+    const int cols = model_->cols;
+    if (cols <= 0) {
+        return;
+    }
+    const size_t dataRows = cells.size() / static_cast<size_t>(cols);
+    model_->Begin();
+    std::vector<QString> all;
+    all.reserve((std::max<size_t>(dataRows, 1) + 1) * static_cast<size_t>(cols));
+    for (int c = 0; c < cols; ++c) {
+        all.push_back(model_->cells[static_cast<size_t>(c)]);
+    }
+    if (dataRows == 0) {
+        all.resize(static_cast<size_t>(cols) * 2);
+    } else {
+        std::move(cells.begin(), cells.begin() + static_cast<qsizetype>(dataRows * cols),
+                  std::back_inserter(all));
+    }
+    model_->cells = std::move(all);
+    model_->rows = static_cast<int>(model_->cells.size() / static_cast<size_t>(cols));
+    model_->End();
+    UpdateFrozen();
+}
+
+int BookGrid::ColWidths(int col) const {
+    return col >= 0 && col < static_cast<int>(widths_.size()) ? widths_[static_cast<size_t>(col)]
+                                                              : 0;
+}
+
+void BookGrid::SetColWidths(int col, int width) {
+    if (col < 0 || col >= static_cast<int>(widths_.size())) {
+        return;
+    }
+    widths_[static_cast<size_t>(col)] = width;
+    const bool hidden = width <= 0;
+    setColumnHidden(col, hidden);
+    if (!hidden) {
+        setColumnWidth(col, width);
+    }
+    UpdateFrozen();
+}
+
+void BookGrid::SetDefaultRowHeight(int height) {
+    verticalHeader()->setDefaultSectionSize(height);
+    frozen_->verticalHeader()->setDefaultSectionSize(height);
+}
+
+int BookGrid::Col() const {
+    return currentIndex().isValid() ? currentIndex().column() : 0;
+}
+
+int BookGrid::Row() const {
+    return currentIndex().isValid() ? currentIndex().row() + 1 : 0;
+}
+
+void BookGrid::SetCurrentCell(int col, int row) {
+    if (row >= 1 && row < model_->rows && col >= 0 && col < model_->cols) {
+        setCurrentIndex(model_->index(row - 1, col));
+    }
+}
+
+void BookGrid::SetCol(int col) {
+    SetCurrentCell(col, std::max(Row(), 1));
+}
+
+void BookGrid::SetRow(int row) {
+    SetCurrentCell(Col(), row);
+}
+
+int BookGrid::TopRow() const {
+    return verticalScrollBar()->value() + 1;
+}
+
+void BookGrid::SetTopRow(int row) {
+    verticalScrollBar()->setValue(row - 1);
+}
+
+GridData BookGrid::Snapshot() const {
+    GridData data;
+    data.fixedRows = 1;
+    data.fixedCols = fixedCols_;
+    for (int w : widths_) {
+        data.colWidths.push_back(std::max(w, 0));
+    }
+    data.rows.reserve(static_cast<size_t>(model_->rows));
+    // The texts as shown, so that the workbook shows what the screen shows.
+    for (int r = 0; r < model_->rows; ++r) {
+        QStringList texts = Rows(r);
+        if (r >= 1 && cellText) {
+            for (int c = 0; c < texts.size(); ++c) {
+                texts[c] = cellText(c, r, texts[c]);
+            }
+        }
+        data.rows.push_back(texts);
+    }
+    return data;
+}
+
+void BookGrid::mousePressEvent(QMouseEvent* event) {
+    // The right button copies the current cell: it never moves it.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void BookGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() == Qt::RightButton) {
+        Q_EMIT RightButtonReleased();
+    }
+}
+
+void BookGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    UpdateFrozen();
+}
+
+void BookGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    UpdateFrozen();
+}
+
+void BookGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+}
+
+QModelIndex BookGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    QModelIndex current = QTableView::moveCursor(action, modifiers);
+    if (fixedCols_ > 0 && frozen_->isVisible() && action == MoveLeft &&
+        current.column() >= fixedCols_) {
+        const int left = visualRect(current).topLeft().x();
+        if (left < frozen_->width()) {
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left -
+                                            frozen_->width());
+        }
+    }
+    return current;
+}
+
+void BookGrid::UpdateFrozen() {
+    if (frozen_ == nullptr) {
+        return;
+    }
+    int width = 0;
+    for (int c = 0; c < model_->cols; ++c) {
+        const bool shown = c < fixedCols_ && !isColumnHidden(c);
+        frozen_->setColumnHidden(c, !shown);
+        if (shown) {
+            frozen_->setColumnWidth(c, columnWidth(c));
+            width += columnWidth(c);
+        }
+    }
+    if (width == 0) {
+        frozen_->hide();
+        return;
+    }
+    frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    frozen_->setGeometry(frameWidth(), frameWidth(), width,
+                         viewport()->height() + horizontalHeader()->height());
+    QScrollBar* bar = frozen_->verticalScrollBar();
+    if (bar->maximum() < verticalScrollBar()->value()) {
+        bar->setRange(0, verticalScrollBar()->maximum());
+    }
+    bar->setValue(verticalScrollBar()->value());
+    frozen_->show();
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The grid of the book windows: a table of plain texts addressed as Cells(col, row), row 0 the
+// heads (drawn as the header), the data from row 1, every figure held as plain text and turned
+// into its shown form only when a cell is drawn (the window's CellText), so that filling a
+// ledger of tens of thousands of rows costs one pass over the rows and scrolling reads nothing
+// again.  Columns of width 0 or -1 are hidden; the first FixedCols columns are drawn in the
+// button face and stay in view when the grid scrolls sideways; a right-button release copies the
+// current cell (not the cell under the pointer); the current cell may have a colour of its own.
+//
+// Unlike the shared string grid (core/base/StringGrid, one item object per cell), the texts live
+// in one vector of the grid's model, which a ledger fills in a single move.
+
+#include <functional>
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include "core/base/GridData.h"
+
+class BookGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    int cols = 0;
+    int rows = 1;  // the head row included
+    std::vector<QString> cells;
+
+    void Reset(int colCount, int rowCount);  // keeps the texts that still fit
+    void Begin() { beginResetModel(); }
+    void End() { endResetModel(); }
+    void Changed(int col, int row);
+};
+
+class BookGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit BookGrid(QWidget* parent = nullptr);
+
+    int ColCount() const { return model_->cols; }
+    void SetColCount(int count);
+    int RowCount() const { return model_->rows; }
+    void SetRowCount(int count);
+    int FixedCols() const { return fixedCols_; }
+    void SetFixedCols(int count);
+
+    QString Cells(int col, int row) const;
+    void SetCells(int col, int row, const QString& text);
+    QStringList Rows(int row) const;
+    // Empties rows 1 onward and columns 1 onward (the fixed column keeps its numbers).
+    void ClearData();
+    // Replaces every data row by `cells` (ColCount() texts per row, row-major); at least one
+    // (empty) data row stays.
+    void SetDataRows(std::vector<QString>&& cells);
+
+    int ColWidths(int col) const;
+    void SetColWidths(int col, int width);  // 0 or -1 hides the column
+    void SetDefaultRowHeight(int height);
+
+    int Col() const;
+    int Row() const;
+    void SetCol(int col);
+    void SetRow(int row);
+    void SetCurrentCell(int col, int row);
+    int TopRow() const;  // the first data row in view
+    void SetTopRow(int row);
+
+    // The text drawn for a cell (default: the text itself) and its alignment (default centred).
+    std::function<QString(int col, int row, const QString& text)> cellText;
+    std::function<Qt::Alignment(int col, int row)> cellAlignment;
+    // The fill of the current cell; invalid for the selection colour.
+    QColor currentCellColor;
+    // The current cell's text drawn at its top-left corner, neither centred nor padded.
+    bool currentCellTopLeft = false;
+
+    // The contents for the workbook export: the data cells as drawn (CellText), hidden columns
+    // with width 0.
+    GridData Snapshot() const;
+
+Q_SIGNALS:
+    void CurrentCellChanged(int col, int row);
+    void CellDoubleClicked(int col, int row);
+    void RightButtonReleased();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    void UpdateFrozen();
+    BookGridModel* model_;
+    QTableView* frozen_ = nullptr;
+    std::vector<int> widths_;
+    int fixedCols_ = 0;
+};
+
+class BookGridDelegate : public QStyledItemDelegate {
+public:
+    explicit BookGridDelegate(BookGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+private:
+    BookGrid* grid_;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// How a book window reaches windows of other units: through the launcher's command registry,
+// a window nobody has registered yet showing the "not available yet" notice; and the help
+// window, opened on a topic number through an opener installed by the help unit.
+
+#include <functional>
+
+#include <QString>
+
+// Opens the registered window of `windowClass` modally, or the notice naming `caption`.
+void OpenBookWindow(const QString& windowClass, const QString& caption);
+
+// The help window on `topic` (9 the detail ledger); while no opener is installed, the
+// registered "TfrmHelp" window or the notice.  Returns the opener replaced.
+using HelpOpener = std::function<void(int topic)>;
+HelpOpener SetBookHelpOpener(HelpOpener opener);
+void OpenBookHelp(int topic);
