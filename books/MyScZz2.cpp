@@ -108,25 +108,31 @@ TfrmScZz2::TfrmScZz2(QWidget* parent) : QDialog(parent) {
     UpDownM2 = Named(new BookUpDown(edtM2, 1, 12, Panel1), "UpDownM2");
     chkDspYJLJ = Named(new QCheckBox(QStringLiteral("只显示月计累计，不显示明细数据"), Panel1),
                        "chkDspYJLJ");
-    auto* top = new QHBoxLayout(Panel1);
-    top->setContentsMargins(6, 4, 6, 4);
+    // Two rows: the set with its months, then the period and the totals switch.
+    auto* rows = new QVBoxLayout(Panel1);
+    rows->setContentsMargins(6, 4, 6, 4);
+    rows->setSpacing(2);
+    auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral(" 选择账套："), Panel1));
     top->addWidget(cmbZT);
     top->addWidget(lblBeginYM);
-    top->addSpacing(8);
-    top->addWidget(new QLabel(QStringLiteral("时间区段："), Panel1));
-    top->addWidget(edtY1);
-    top->addWidget(UpDownY1);
-    top->addWidget(new QLabel(QStringLiteral("年"), Panel1));
-    top->addWidget(edtM1);
-    top->addWidget(UpDownM1);
-    top->addWidget(new QLabel(QStringLiteral("月至"), Panel1));
-    top->addWidget(edtM2);
-    top->addWidget(UpDownM2);
-    top->addWidget(new QLabel(QStringLiteral("月"), Panel1));
-    top->addSpacing(8);
-    top->addWidget(chkDspYJLJ);
     top->addStretch();
+    auto* second = new QHBoxLayout;
+    second->addWidget(new QLabel(QStringLiteral("时间区段："), Panel1));
+    second->addWidget(edtY1);
+    second->addWidget(UpDownY1);
+    second->addWidget(new QLabel(QStringLiteral("年"), Panel1));
+    second->addWidget(edtM1);
+    second->addWidget(UpDownM1);
+    second->addWidget(new QLabel(QStringLiteral("月至"), Panel1));
+    second->addWidget(edtM2);
+    second->addWidget(UpDownM2);
+    second->addWidget(new QLabel(QStringLiteral("月"), Panel1));
+    second->addSpacing(16);
+    second->addWidget(chkDspYJLJ);
+    second->addStretch();
+    rows->addLayout(top);
+    rows->addLayout(second);
 
     // Left: the first-level accounts.
     auto* Panel2 = Named(new QGroupBox(QStringLiteral(" 会计科目"), this), "Panel2");
