@@ -154,6 +154,14 @@ private Q_SLOTS:
         w.chkDspYJLJ->click();
         QCOMPARE(g->RowCount(), 9);
         QCOMPARE(g->Cells(9, 3), QString());
+        // 应交税费 has leaves of both balance sides: April has two month-total rows, and the
+        // month-end balance is that of April's last voucher row, not the other total's 0.
+        ClickAccount(w, QStringLiteral("2221"));
+        QCOMPARE(Column(g, 6).count(QStringLiteral("月    计")), 3);  // two in April
+        const int lastApril = static_cast<int>(Column(g, 6).indexOf(QStringLiteral("月    计")));
+        QCOMPARE(g->Cells(3, lastApril), QStringLiteral("15"));  // voucher 3 of April 15th
+        QCOMPARE(w.ZzMonthBal[3], g->Cells(9, lastApril));
+        QVERIFY(w.ZzMonthBal[3] != QStringLiteral("0"));
         // A changed year empties the grid and shows the notice.
         w.edtY1->setText(QStringLiteral("2025"));
         w.PeriodLeft(0);
