@@ -1,0 +1,219 @@
+// Opening the general ledger of the busiest first-level account and the journal of the busiest
+// bank account for the whole year: the query alone, and the whole click (query, rows into the
+// grid, grid painted) in the window on the offscreen platform.
+//
+// The books are those of the detail-ledger benchmark (bench_detail_ledger setup: 1,000,000 lines
+// by default, skewed): the first-level account 1122 carries 20 % of the lines over its ten
+// customer leaves, the bank leaf 1002001 8 %.  "prepare" turns 1002001 into a 日记账 account kept
+// under one 户头 item (id 900), its lines and its opening row carrying that item, and a counter-
+// party and bill on every tenth line.
+//
+// Usage:
+//   bench_detail_ledger setup <folder> <blank cwWrk.mdb> [lines]   writes <folder>/cw1.mdb
+//   bench_general_ledger prepare <folder>                          the journal account and item
+//   bench_general_ledger run <folder> [runs] [first-level code]    prints the medians (default 5
+//                                                                  runs, the account 1122)
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "books/BookGrid.h"
+#include "books/BookText.h"
+#include "books/MyScRjz2.h"
+#include "books/MyScZz2.h"
+#include "books/RjzCore.h"
+#include "books/ZzLedgerCore.h"
+#include "core/base/MyPubStatus.h"
+#include "core/db/DbConnectionPool.h"
+#include "core/db/MyDBUtils.h"
+
+namespace {
+
+constexpr int kYear = 2024;
+const char kBank[] = "1002001";
+const char kBankItem[] = "900";
+
+[[noreturn]] void Fail(const QString& what) {
+    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+double Ms(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+        .count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void Prepare(const QString& folder) {
+    const QString path = QDir(folder).filePath(QStringLiteral("cw1.mdb"));
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        Fail(path);
+    }
+    const char* steps[] = {
+        "BEGIN",
+        "UPDATE kjkmGL SET sx = 2 WHERE dm = '1002001'",
+        "INSERT OR REPLACE INTO fzkmGL (ID, bh, mc, sx, xh, py, wb) VALUES "
+        "(900, 2, '工行基本户', 0, '900', 'ghjbh', 'aaa')",
+        "INSERT OR REPLACE INTO fzkmGL (ID, bh, mc, sx, xh, py, wb) VALUES "
+        "(901, 1, '华东公司', 0, '901', 'hdgs', 'wagc')",
+        "UPDATE pzGL SET fzdm1 = 900, kjsx = 2 WHERE kjdm = '1002001'",
+        "UPDATE pzGL SET fzdm2 = 901, qtxx1 = '转账支票', qtxx2 = 'ZZ' || pzh "
+        "WHERE kjdm = '1002001' AND pzh % 10 = 0",
+        "UPDATE yeGL SET fzdm1 = 900, kjsx = 2 WHERE kjdm = '1002001'",
+        "COMMIT",
+        "ANALYZE",
+    };
+    for (const char* sql : steps) {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            Fail(QString::fromUtf8(error ? error : sql));
+        }
+    }
+    sqlite3_close(db);
+    std::printf("%s: 1002001 is a journal account under item %s\n", qPrintable(path), kBankItem);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("prepare")) {
+        Prepare(args[2]);
+        return 0;
+    }
+    if (args.size() < 3 || args[1] != QLatin1String("run")) {
+        std::fprintf(stderr,
+                     "usage: bench_general_ledger prepare <folder>\n"
+                     "       bench_general_ledger run <folder> [runs] [first-level code]\n");
+        return 2;
+    }
+    SysDataDir = QDir(args[2]).absolutePath() + u'/';
+    const int runs = args.size() > 3 ? args[3].toInt() : 5;
+    const QString db = QStringLiteral("cw1.mdb");
+    const QString code = args.size() > 4 ? args[4] : QStringLiteral("1122");
+    const QString year = QString::number(kYear);
+    const QString m1 = QStringLiteral("1"), m2 = QStringLiteral("12");
+
+    // ---- the general ledger ----
+    std::vector<double> zzQuery, zzClick, zzTotals;
+    int zzRows = 0;
+    for (int i = 0; i < runs; ++i) {
+        std::unique_ptr<DbQuery> q;
+        const auto start = std::chrono::steady_clock::now();
+        if (!ZzLedger::OpenLedger(q, db, QStringLiteral("zbzz13"), code, year, m1, m2)) {
+            Fail(q ? q->ErrorText() : QStringLiteral("no query"));
+        }
+        zzQuery.push_back(Ms(start));
+        zzRows = q->RecordCount();
+    }
+    int zzGrid = 0;
+    {
+        TfrmScZz2 w;
+        w.cmbZT->addItem(QStringLiteral("bench"));
+        w.cmbZT->setCurrentIndex(0);
+        w.ZzDbFile = db;
+        w.edtY1->setText(year);
+        if (!OpenQuery(w.qryZzKjkm, db,
+                       QStringLiteral("select * from kjkmGL where (jc = 1) order by dm"))) {
+            Fail(w.qryZzKjkm->ErrorText());
+        }
+        w.chkLstKjdm->addItem(BookText::KmEntry(code, QStringLiteral("应收账款"), 10));
+        w.chkLstKjdm->setCurrentRow(0);
+        w.show();
+        app.processEvents();
+        for (int i = 0; i < runs; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            w.chkLstKjdmClick();
+            w.StringGrid1->repaint();
+            zzClick.push_back(Ms(start));
+            zzGrid = w.StringGrid1->RowCount() - 1;
+            // The totals-only switch: the rows in memory filtered, no query.
+            const auto t = std::chrono::steady_clock::now();
+            w.chkDspYJLJ->click();
+            w.StringGrid1->repaint();
+            zzTotals.push_back(Ms(t));
+            w.chkDspYJLJ->click();
+        }
+    }
+
+    // ---- the journal ----
+    std::vector<double> rjQuery, rjClick;
+    int rjRows = 0, rjGrid = 0;
+    for (int i = 0; i < runs; ++i) {
+        std::unique_ptr<DbQuery> q;
+        const auto start = std::chrono::steady_clock::now();
+        if (!RjzLedger::OpenLedger(q, db, QString::fromLatin1(kBank), year, m1, m2,
+                                   QString::fromLatin1(kBankItem))) {
+            Fail(q ? q->ErrorText() : QStringLiteral("no query"));
+        }
+        rjQuery.push_back(Ms(start));
+        rjRows = q->RecordCount();
+    }
+    {
+        TfrmScRjz2 w;
+        w.cmbZT->addItem(QStringLiteral("bench"));
+        w.cmbZT->setCurrentIndex(0);
+        w.RjzDbName = db;
+        w.RjzKjdmPadLen = 12;
+        w.edtY1->setText(year);
+        if (!OpenQuery(w.qryRjzKjkm, db,
+                       QStringLiteral("select * from kjkmEndALL where sx = 1 or sx = 2 order by "
+                                      "dm"))) {
+            Fail(w.qryRjzKjkm->ErrorText());
+        }
+        w.FillRjzKjkmList();
+        w.lstKjdm->setCurrentRow(0);
+        w.lstKjdmClick();
+        int item = -1;
+        for (int i = 0; i < w.chkLstFzdm->count(); ++i) {
+            if (RjzLedger::FzEntryId(w.chkLstFzdm->item(i)->text()) == QLatin1String(kBankItem)) {
+                item = i;
+            }
+        }
+        if (w.RjzCurKjdm != QLatin1String(kBank) || item < 0) {
+            Fail(QStringLiteral("run \"prepare\" first"));
+        }
+        w.chkLstFzdm->setCurrentRow(item);
+        w.show();
+        app.processEvents();
+        for (int i = 0; i < runs; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            w.chkLstFzdmClick();
+            w.StringGrid1->repaint();
+            rjClick.push_back(Ms(start));
+            rjGrid = w.StringGrid1->RowCount() - 1;
+        }
+    }
+
+    std::printf("general ledger of %s, %d rows (grid %d rows), medians of %d runs:\n",
+                qPrintable(code), zzRows, zzGrid, runs);
+    std::printf("  query alone (rows into memory)          %8.1f ms\n", Median(zzQuery));
+    std::printf("  click: query, grid filled, painted      %8.1f ms\n", Median(zzClick));
+    std::printf("  totals only switched on, painted        %8.1f ms\n", Median(zzTotals));
+    std::printf("journal of %s item %s, %d rows (grid %d rows), medians of %d runs:\n", kBank,
+                kBankItem, rjRows, rjGrid, runs);
+    std::printf("  query alone (rows into memory)          %8.1f ms\n", Median(rjQuery));
+    std::printf("  click: query, grid filled, painted      %8.1f ms\n", Median(rjClick));
+    DbDetail::DropIdle();
+    return 0;
+}
