@@ -27,7 +27,7 @@ QPointer<TfrmPzSr_FrmOther> frmPzSr_FrmOther;
 
 namespace {
 
-constexpr int kWidth = 560;
+constexpr int kWidth = 610;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect rect) {
     auto* label = new QLabel(text, parent);
@@ -143,7 +143,7 @@ TfrmPzSr_FrmOther::TfrmPzSr_FrmOther(QWidget* parent) : QDialog(parent) {
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
-    Memo1->setGeometry(362, 68, 188, 410);
+    Memo1->setGeometry(362, 68, 238, 410);
 
     prgBar1 = new QProgressBar(this);
     prgBar1->setObjectName(QStringLiteral("prgBar1"));
@@ -207,6 +207,14 @@ void TfrmPzSr_FrmOther::FormShow() {
         pnlDel_Old->show();
         CopySrcDbName = CopyDstDbName;
     }
+    // The target and the method follow the source panels that are shown.
+    const int y = pnlYMPzh_frm->y() + pnlYMPzh_frm->height() + 10;
+    lblTo->move(lblTo->x(), y);
+    lblZtmc_to->move(lblZtmc_to->x(), y);
+    pnlYMPzh_to->move(pnlYMPzh_to->x(), y + 26);
+    lblMethod->move(lblMethod->x(), y + 64);
+    pnPzh_equ->move(pnPzh_equ->x(), y + 88);
+    pnlDel_Old->move(pnlDel_Old->x(), y + 202);
     QStringList lines;
     if (CopyMode == 3) {
         lines = {QString(),
