@@ -2,6 +2,8 @@
 // from the plain variables voucher entry sets, and handing their results back through them.
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -179,6 +181,65 @@ private Q_SLOTS:
         QCOMPARE(CopyToYear, QStringLiteral("2024"));
         QCOMPARE(CopyToMonth, QStringLiteral("5"));
         QCOMPARE(CopyFirstPzh, QStringLiteral("1"));
+    }
+
+    void copyDialogFromAnotherInstallation() {
+        // This installation's system folder, and another installation with two sets listed in
+        // its cwSys.mdb: one whose database lies beside it, one whose name points elsewhere.
+        SysDataDir = scratch_->MakeDir(QStringLiteral("own/sysdata"));
+        QVERIFY(QFile::copy(TestSupport::ShippedDatabase(QStringLiteral("cwSys.mdb")),
+                            SysDataDir + QStringLiteral("cwSys.mdb")));
+        const QString other = scratch_->MakeDir(QStringLiteral("other"));
+        const QString otherSys = scratch_->MakeDir(QStringLiteral("other/sysdata"));
+        QVERIFY(QFile::copy(TestSupport::ShippedDatabase(QStringLiteral("cwSys.mdb")),
+                            otherSys + QStringLiteral("cwSys.mdb")));
+        QFile::setPermissions(otherSys + QStringLiteral("cwSys.mdb"),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(ExecSql(otherSys + QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("INSERT INTO ztGL (mc, dbname, kjgs, beginYear, beginMonth, "
+                                       "jzYear, jzMonth) VALUES ('外处账套', 'cw7.mdb', '4333', "
+                                       "2023, 4, 2024, 3), ('越界账套', '../cw1.mdb', '4333', "
+                                       "2023, 4, 2024, 3)")));
+        QVERIFY(QFile::copy(db_, otherSys + QStringLiteral("cw7.mdb")));
+        QFile::setPermissions(otherSys + QStringLiteral("cw7.mdb"),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        InsertVoucher(otherSys + QStringLiteral("cw7.mdb"), 2024, 5, 2, 31);
+        DbDetail::DropIdle();
+
+        CopyMode = 1;
+        CopyDstDbName = db_;
+        CopyDstZtName = QStringLiteral("测试账套");
+        CopyDstKjgs = QStringLiteral("4333");
+        CopyDstBeginYear = 2023;
+        CopyDstBeginMonth = 4;
+        TfrmPzSr_FrmOther dialog;
+        dialog.show();
+        QVERIFY(dialog.pnlDir_frm->isVisible());
+        QVERIFY(!dialog.pnlDel_Old->isVisible());
+        dialog.ChooseOtherFolder(SysDataDir);
+        QCOMPARE(messages_->LastText(), QStringLiteral("不能从当前的Vantrel系统中复制！"));
+        QVERIFY(dialog.lblDir_frm->text().isEmpty());
+
+        dialog.ChooseOtherFolder(other);
+        QCOMPARE(dialog.CopySrcDir, otherSys);
+        QCOMPARE(dialog.cmbZT_frm->count(), 2);
+        dialog.cmbZT_frmSelect(1);
+        QVERIFY(dialog.CopySrcDbName.isEmpty());  // a name outside its folder is no source
+        dialog.cmbZT_frmSelect(0);
+        QCOMPARE(dialog.CopySrcDbName, otherSys + QStringLiteral("cw7.mdb"));
+        dialog.edtY_frm->setText(QStringLiteral("2024"));
+        dialog.edtM_frm->setText(QStringLiteral("5"));
+        dialog.edtPzh1_frm->setText(QStringLiteral("1"));
+        dialog.edtPzh2_frm->setText(QStringLiteral("9"));
+        dialog.edtY_to->setText(QStringLiteral("2024"));
+        dialog.edtM_to->setText(QStringLiteral("6"));
+        dialog.btnYES->click();
+        QCOMPARE(messages_->LastText(), QStringLiteral("复制完毕！共复制【1】份凭证。"));
+        QCOMPARE(Numbers(db_, 2024, 6), QStringList{"2:凭证2"});
+        QCOMPARE(GetSqlRecordCount(db_, QStringLiteral("SELECT ID FROM pzGL WHERE year = 2024 AND "
+                                                       "month = 6 AND day = 30")),
+                 2);
+        dialog.btnNO->click();
     }
 
     void sortDialogRenumbersByDate() {
