@@ -12,6 +12,7 @@
 #include "core/app/ProgramStart.h"
 #include "vouchers/LineDialogLinks.h"
 #include "vouchers/VoucherCommands.h"
+#include "vouchers/VoucherToolCommands.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -21,6 +22,7 @@ int main(int argc, char* argv[]) {
     RegisterVoucherCommands();
     RegisterPzSrLinks();
     RegisterBookCommands();
+    RegisterVoucherToolCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     services.upgradeData = UpgradeData;

@@ -12,22 +12,24 @@ DbConnection::~DbConnection() {
 }
 
 bool DbConnection::Open(const QString& fullName) {
-    return OpenImpl(fullName, false, true);
+    return OpenImpl(fullName, static_cast<int>(DbDetail::OpenMode::Existing), true);
 }
 
 bool DbConnection::OpenOrCreate(const QString& fullName) {
-    return OpenImpl(fullName, true, false);
+    return OpenImpl(fullName, static_cast<int>(DbDetail::OpenMode::Create), false);
 }
 
-bool DbConnection::OpenImpl(const QString& fullName, bool create, bool fromPool) {
+bool DbConnection::OpenReadOnly(const QString& fullName) {
+    return OpenImpl(fullName, static_cast<int>(DbDetail::OpenMode::ReadOnly), false);
+}
+
+bool DbConnection::OpenImpl(const QString& fullName, int mode, bool fromPool) {
     Close();
     fileName_ = fullName;
     error_.clear();
     DbDetail::StatePtr state =
         fromPool ? DbDetail::Acquire(fullName, &error_)
-                 : DbDetail::OpenNew(
-                       fullName, create ? DbDetail::OpenMode::Create : DbDetail::OpenMode::Existing,
-                       &error_);
+                 : DbDetail::OpenNew(fullName, static_cast<DbDetail::OpenMode>(mode), &error_);
     if (!state) {
         return false;
     }

@@ -41,6 +41,10 @@ public:
     // Opens a new connection of its own, creating an empty database when the file is missing
     // (tools and tests that build databases).  It is closed, not kept, when the object closes.
     [[nodiscard]] bool OpenOrCreate(const QString& fullName);
+    // Opens a new connection of its own that can only read `fullName` (never written, not even to
+    // roll back a journal another program left); it is closed, not kept, when the object closes.
+    // Every write through it fails.  False, with ErrorText(), as Open.
+    [[nodiscard]] bool OpenReadOnly(const QString& fullName);
     // Rolls back a transaction left open and closes.  Nothing when closed.
     void Close();
 
@@ -75,7 +79,7 @@ public:
     std::weak_ptr<const void> Session() const { return session_; }
 
 private:
-    bool OpenImpl(const QString& fullName, bool create, bool fromPool);
+    bool OpenImpl(const QString& fullName, int mode, bool fromPool);
     bool CheckUsable(QString* error);
 
     std::shared_ptr<DbDetail::ConnectionState> state_;

@@ -101,7 +101,7 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTim
     } else if (info.isDir()) {
         reason = QStringLiteral("%1 是文件夹，不是数据库文件").arg(path);
     } else if (!info.exists()) {
-        if (mode == OpenMode::Existing) {
+        if (mode != OpenMode::Create) {
             reason = QStringLiteral("数据库文件 %1 不存在").arg(path);
         }
     } else if (!(mode == OpenMode::Create && info.size() == 0)) {
@@ -119,7 +119,8 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTim
 
     auto state = std::make_shared<ConnectionState>();
     state->path = path;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::Create) {
         flags |= SQLITE_OPEN_CREATE;
     }

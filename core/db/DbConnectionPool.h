@@ -72,6 +72,8 @@ using StatePtr = std::shared_ptr<ConnectionState>;
 enum class OpenMode {
     Existing,  // the file must exist and be an SQLite database; it is never created
     Create,    // a missing file is created as an empty database
+    ReadOnly,  // as Existing, opened read-only: no statement can write the file (another
+               // installation's data is read this way)
 };
 
 // A new connection, set up as every connection of the layer is: synchronous=FULL,

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include "tests/support/QtPrinters.h"
 
 #include "core/db/DbConnection.h"
+#include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/DbTestHelpers.h"
 
@@ -73,6 +76,30 @@ TEST_F(DbTransactionTest, ClosingAConnectionRollsBackItsOpenTransaction) {
     conn_.Close();
     EXPECT_EQ(Rows(), 0);
     EXPECT_FALSE(IsDbInUse(QStringLiteral("cwSys.mdb")));
+}
+
+}  // namespace
+
+namespace {
+
+// Another installation's data is read through a read-only connection: it reads, and nothing it
+// runs can write the file.
+TEST_F(DbTransactionTest, ReadOnlyConnectionReadsAndNeverWrites) {
+    ASSERT_TRUE(Insert(QStringLiteral("a")));
+    conn_.Close();
+    DbConnection ro;
+    ASSERT_TRUE(ro.OpenReadOnly(sys_)) << ro.ErrorText().toStdString();
+    DbQuery q;
+    ASSERT_TRUE(q.Open(ro, QStringLiteral("select mc from zyGL")));
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_FALSE(ro.Exec(QStringLiteral("insert into zyGL (mc) values ('b')")));
+    DbTransaction tx(ro);
+    EXPECT_FALSE(tx.IsActive() && ro.Exec(QStringLiteral("delete from zyGL")) && tx.Commit());
+    ro.Close();
+    EXPECT_EQ(Rows(), 1);
+    DbConnection missing;
+    EXPECT_FALSE(missing.OpenReadOnly(sys_ + QStringLiteral(".none")));
+    EXPECT_FALSE(QFileInfo::exists(sys_ + QStringLiteral(".none")));
 }
 
 }  // namespace
