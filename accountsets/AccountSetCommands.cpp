@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "accountsets/MyJcFz2S_set_zj.h"
 #include "accountsets/MyJcKjFz.h"
 #include "accountsets/MyScZt.h"
 #include "accountsets/MyZtAdd.h"
@@ -25,4 +26,5 @@ void RegisterAccountSetCommands() {
             .prepare = {},
         });
     RegisterChartWindow();
+    RegisterCardGridWindow();
 }
