@@ -9,11 +9,13 @@
 #include "accountsets/MyDBUpgrade.h"
 #include "core/app/CoreCommands.h"
 #include "core/app/ProgramStart.h"
+#include "vouchers/GeneratedVoucherCommands.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     RegisterAccountSetCommands();
     RegisterCoreCommands();
+    RegisterGeneratedVoucherCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     services.upgradeData = UpgradeData;
