@@ -81,8 +81,9 @@ const QStringList kMemo{
                    "必须录入完整；　　◆◆◆◆◆其他的列都可以不填。"),
     QStringLiteral("●自动折旧时，起、和止的这两个月份也都会被计提折旧；月折旧额表示：1个计量单位1个"
                    "月的折旧额。"),
-    QStringLiteral("●如果不想让某个资产计提折旧，只要将月折旧额录入为 0 即可；资产的数量、单价、金额"
-                   "：在[初始余额录入]或平时的[凭证输入]中增、减。"),
+    QStringLiteral(
+        "●如果不想让某个资产计提折旧，只要将月折旧额录入为 0 即可；资产的数量、单价、金额"
+        "：在[初始余额录入]或平时的[凭证输入]中增、减。"),
     QStringLiteral("●对于已经计提折旧过的旧资产，起止折旧年月不要包含以前计提过折旧的年月。")};
 
 }  // namespace
@@ -359,8 +360,8 @@ void TfrmJcFz2S_set_zj::btnToXLSClick() {
     if (SetZjDbName.isEmpty()) {
         return;
     }
-    (void)StringGridToXls(*StringGrid1, cmbZT->currentText().trimmed() +
-                                            QStringLiteral("_固定资产信息表.xls"),
+    (void)StringGridToXls(*StringGrid1,
+                          cmbZT->currentText().trimmed() + QStringLiteral("_固定资产信息表.xls"),
                           QString());
 }
 
@@ -491,6 +492,10 @@ bool TfrmJcFz2S_set_zj::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const int k = key->key();
+        if (watched != StringGrid1 && k != Qt::Key_Return && k != Qt::Key_Enter &&
+            !SetZjDbName.isEmpty() && StringGrid1->Row() > 0 && !key->text().isEmpty()) {
+            MarkRow(StringGrid1->Row());  // a key typed into a cell marks its row
+        }
         if (k == Qt::Key_F5 || k == Qt::Key_F6 || k == Qt::Key_Delete || k == Qt::Key_Return ||
             k == Qt::Key_Enter) {
             const bool inEditor = watched != StringGrid1;
@@ -515,7 +520,8 @@ void RegisterCardGridWindow() {
     RegisterCommandWindow(
         QStringLiteral("TfrmJcFz2S_set_zj"),
         {
-            .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmJcFz2S_set_zj>()); },
+            .create =
+                [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmJcFz2S_set_zj>()); },
             .chooserRows = [](QDialog&) { return qryZtList ? qryZtList->RecordCount() : 0; },
             .prepare = {},
         });

@@ -27,29 +27,43 @@ QString Number(const DbQuery& q, const QString& field) {
 }
 
 const QString kNote = QStringLiteral(
-    "\r\n注：如果无法在辅助科目列选择相应的内容，\r\n　　须先再选择会计科目，才能选择对应的辅助科目！");
+    "\r\n注：如果无法在辅助科目列选择相应的内容，\r\n　　须先再选择会计科目，才能选择对应的辅助科目"
+    "！");
 
 }  // namespace
 
 QStringList ZjTitles() {
-    return {QStringLiteral("行号"),       QStringLiteral("ID"),
-            QStringLiteral("修改标记"),   QStringLiteral("new_kjdm"),
-            QStringLiteral("new_fdzm1"),  QStringLiteral("kjsx"),
-            QStringLiteral("fzsx"),       QStringLiteral("资产名称"),
-            QStringLiteral("计量单位"),   QStringLiteral("备注"),
-            QStringLiteral("开始折旧年"), QStringLiteral("月"),
-            QStringLiteral("最后折旧年"), QStringLiteral("月"),
-            QStringLiteral("每计量单位每月折旧额"), QStringLiteral("折旧费计入的会计科目"),
-            QStringLiteral("折旧费计入的辅助科目"), QStringLiteral("资产编号"),
-            QStringLiteral("资产类别"),   QStringLiteral("生产厂家"),
-            QStringLiteral("购买年"),     QStringLiteral("月"),
-            QStringLiteral("预计使用年限"), QStringLiteral("预计残值"),
-            QStringLiteral("使用部门"),   QStringLiteral("使用状态")};
+    return {QStringLiteral("行号"),
+            QStringLiteral("ID"),
+            QStringLiteral("修改标记"),
+            QStringLiteral("new_kjdm"),
+            QStringLiteral("new_fdzm1"),
+            QStringLiteral("kjsx"),
+            QStringLiteral("fzsx"),
+            QStringLiteral("资产名称"),
+            QStringLiteral("计量单位"),
+            QStringLiteral("备注"),
+            QStringLiteral("开始折旧年"),
+            QStringLiteral("月"),
+            QStringLiteral("最后折旧年"),
+            QStringLiteral("月"),
+            QStringLiteral("每计量单位每月折旧额"),
+            QStringLiteral("折旧费计入的会计科目"),
+            QStringLiteral("折旧费计入的辅助科目"),
+            QStringLiteral("资产编号"),
+            QStringLiteral("资产类别"),
+            QStringLiteral("生产厂家"),
+            QStringLiteral("购买年"),
+            QStringLiteral("月"),
+            QStringLiteral("预计使用年限"),
+            QStringLiteral("预计残值"),
+            QStringLiteral("使用部门"),
+            QStringLiteral("使用状态")};
 }
 
 std::vector<int> ZjWidths() {
-    return {35, -1, -1, -1, -1, -1, -1, 180, 60, 80, 70, 35, 70, 35, 140, 220, 160,
-            80, 80, 80, 80, 80, 80, 80, 80, 80};
+    return {35, -1,  -1,  -1,  -1, -1, -1, 180, 60, 80, 70, 35, 70,
+            35, 140, 220, 160, 80, 80, 80, 80,  80, 80, 80, 80, 80};
 }
 
 int ZjNumberKind(int col, int* maxDecimals) {
@@ -84,9 +98,9 @@ bool ReadZjRows(const QString& dbFile, std::vector<QStringList>* rows, ZjLists* 
         return false;
     }
     for (km.First(); !km.Eof(); km.Next()) {
-        lists->accounts.insert(Text(km, QStringLiteral("dm")).trimmed(),
-                               {Text(km, QStringLiteral("mc")).trimmed(),
-                                Whole(km, QStringLiteral("sx"))});
+        lists->accounts.insert(
+            Text(km, QStringLiteral("dm")).trimmed(),
+            {Text(km, QStringLiteral("mc")).trimmed(), Whole(km, QStringLiteral("sx"))});
     }
     DbQuery fz;
     if (!fz.Open(db, QStringLiteral("select id,bh,mc,sx,py from fzkmGL order by py"))) {
@@ -140,9 +154,8 @@ bool ReadZjRows(const QString& dbFile, std::vector<QStringList>* rows, ZjLists* 
             row[kZjKjsx] = QStringLiteral("0");
         }
         row[kZjKjdm] = code;
-        const qint64 item = cards.IsNull(QStringLiteral("f_fzdm1"))
-                                ? 0
-                                : cards.AsInt64(QStringLiteral("f_fzdm1"));
+        const qint64 item =
+            cards.IsNull(QStringLiteral("f_fzdm1")) ? 0 : cards.AsInt64(QStringLiteral("f_fzdm1"));
         if (item > 0 && itemIndex.contains(item)) {
             const ZjItem& found = lists->items[itemIndex.value(item)];
             row[kZjFzText] = found.mc;
@@ -233,7 +246,8 @@ bool ValidateZjRows(std::vector<QStringList>& rows, const ZjLists& lists, int* f
         QString message;
         if (sx == QStringLiteral("0")) {
             if (!item.isEmpty()) {
-                message = mismatch + QStringLiteral("没有属性，但辅助科目列却有内容！不对！请更改。") +
+                message = mismatch +
+                          QStringLiteral("没有属性，但辅助科目列却有内容！不对！请更改。") +
                           QStringLiteral("\n\n") + kNote;
             }
         } else if (item.isEmpty()) {
@@ -314,8 +328,8 @@ bool SaveZjRows(const QString& dbFile, const std::vector<QStringList>& rows, int
         if (row[kZjMark].trimmed() != QStringLiteral("*") || row[kZjId].trimmed().isEmpty()) {
             continue;
         }
-        const QString item = row[kZjFzdm1].trimmed().isEmpty() ? QStringLiteral("0")
-                                                               : row[kZjFzdm1].trimmed();
+        const QString item =
+            row[kZjFzdm1].trimmed().isEmpty() ? QStringLiteral("0") : row[kZjFzdm1].trimmed();
         const QVariantList values{
             row[kZjKjdm],
             ZjWholeNumber(item),
@@ -337,12 +351,13 @@ bool SaveZjRows(const QString& dbFile, const std::vector<QStringList>& rows, int
             ZjAmount(row[kZjResiV]),
             row[kZjId].trimmed().toLongLong(),
         };
-        if (!conn.Exec(QStringLiteral("update fzkmGL set f_kjdm = ?, f_fzdm1 = ?, dwmc = ?, bz = ?, "
-                                      "f_no = ?, f_lb = ?, f_firm = ?, f_depart = ?, f_status = ?, "
-                                      "f_y1 = ?, f_m1 = ?, f_y2 = ?, f_m2 = ?, f_buy_y = ?, "
-                                      "f_buy_m = ?, f_use_y = ?, f_per_per = ?, f_resi_v = ? "
-                                      "where ID = ?"),
-                       values, error)) {
+        if (!conn.Exec(
+                QStringLiteral("update fzkmGL set f_kjdm = ?, f_fzdm1 = ?, dwmc = ?, bz = ?, "
+                               "f_no = ?, f_lb = ?, f_firm = ?, f_depart = ?, f_status = ?, "
+                               "f_y1 = ?, f_m1 = ?, f_y2 = ?, f_m2 = ?, f_buy_y = ?, "
+                               "f_buy_m = ?, f_use_y = ?, f_per_per = ?, f_resi_v = ? "
+                               "where ID = ?"),
+                values, error)) {
             return false;
         }
         *written += conn.ChangedRows();
@@ -371,15 +386,16 @@ bool DspGdzcLines(const QString& dbFile, const QString& year, const QString& mon
         return false;
     }
     if (q.IsEmpty()) {
-        *lines = QStringList{QStringLiteral(" 该固定资产尚未发生业务、或尚未录入初始余额，"),
-                             QString(),
-                             QStringLiteral("●账套启用时，初始数量应在[基础设置-初始余额输入]中录入，"),
-                             QString(),
-                             QStringLiteral("●平时数量的增减，应在输入凭证时录入，"),
-                             QString(),
-                             QStringLiteral("●计提折旧时，折旧额＝"),
-                             QString(),
-                             QStringLiteral("　截至计提折旧年月时的盘存数量×每计量单位的月折旧额")};
+        *lines =
+            QStringList{QStringLiteral(" 该固定资产尚未发生业务、或尚未录入初始余额，"),
+                        QString(),
+                        QStringLiteral("●账套启用时，初始数量应在[基础设置-初始余额输入]中录入，"),
+                        QString(),
+                        QStringLiteral("●平时数量的增减，应在输入凭证时录入，"),
+                        QString(),
+                        QStringLiteral("●计提折旧时，折旧额＝"),
+                        QString(),
+                        QStringLiteral("　截至计提折旧年月时的盘存数量×每计量单位的月折旧额")};
         return true;
     }
     q.First();

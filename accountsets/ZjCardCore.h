@@ -14,32 +14,32 @@
 #include <QStringList>
 
 enum ZjCol : int {
-    kZjRowNo = 0,     // 行号
-    kZjId = 1,        // ID of the card (hidden)
-    kZjMark = 2,      // "*" once changed (hidden)
-    kZjKjdm = 3,      // code of the expense account (hidden) -> f_kjdm
-    kZjFzdm1 = 4,     // ID of the expense item, "0" for none (hidden) -> f_fzdm1
-    kZjKjsx = 5,      // attribute of the expense account, "0" for none (hidden)
-    kZjFzsx = 6,      // sx of the expense item (hidden)
-    kZjMc = 7,        // 资产名称 (not saved)
-    kZjDwmc = 8,      // 计量单位
-    kZjBz = 9,        // 备注
-    kZjY1 = 10,       // 开始折旧年
-    kZjM1 = 11,       // 月
-    kZjY2 = 12,       // 最后折旧年
-    kZjM2 = 13,       // 月
-    kZjPerPer = 14,   // 每计量单位每月折旧额
-    kZjKmText = 15,   // 折旧费计入的会计科目: code + "  " + full name
-    kZjFzText = 16,   // 折旧费计入的辅助科目: the item's name
-    kZjNo = 17,       // 资产编号
-    kZjLb = 18,       // 资产类别
-    kZjFirm = 19,     // 生产厂家
-    kZjBuyY = 20,     // 购买年
-    kZjBuyM = 21,     // 月
-    kZjUseY = 22,     // 预计使用年限
-    kZjResiV = 23,    // 预计残值
-    kZjDepart = 24,   // 使用部门
-    kZjStatus = 25,   // 使用状态
+    kZjRowNo = 0,    // 行号
+    kZjId = 1,       // ID of the card (hidden)
+    kZjMark = 2,     // "*" once changed (hidden)
+    kZjKjdm = 3,     // code of the expense account (hidden) -> f_kjdm
+    kZjFzdm1 = 4,    // ID of the expense item, "0" for none (hidden) -> f_fzdm1
+    kZjKjsx = 5,     // attribute of the expense account, "0" for none (hidden)
+    kZjFzsx = 6,     // sx of the expense item (hidden)
+    kZjMc = 7,       // 资产名称 (not saved)
+    kZjDwmc = 8,     // 计量单位
+    kZjBz = 9,       // 备注
+    kZjY1 = 10,      // 开始折旧年
+    kZjM1 = 11,      // 月
+    kZjY2 = 12,      // 最后折旧年
+    kZjM2 = 13,      // 月
+    kZjPerPer = 14,  // 每计量单位每月折旧额
+    kZjKmText = 15,  // 折旧费计入的会计科目: code + "  " + full name
+    kZjFzText = 16,  // 折旧费计入的辅助科目: the item's name
+    kZjNo = 17,      // 资产编号
+    kZjLb = 18,      // 资产类别
+    kZjFirm = 19,    // 生产厂家
+    kZjBuyY = 20,    // 购买年
+    kZjBuyM = 21,    // 月
+    kZjUseY = 22,    // 预计使用年限
+    kZjResiV = 23,   // 预计残值
+    kZjDepart = 24,  // 使用部门
+    kZjStatus = 25,  // 使用状态
     kZjColCount = 26,
 };
 

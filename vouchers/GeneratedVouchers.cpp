@@ -74,8 +74,12 @@ void PutGeneratedLines(VoucherDocument& doc, const std::vector<VoucherLine>& lin
 // ---- depreciation ----
 
 QStringList ZjShowMemo() {
-    return {QString(), QString(), QStringLiteral("　说明："), QString(),
-            QStringLiteral("　固定资产的完整使用流程请见："), QString(),
+    return {QString(),
+            QString(),
+            QStringLiteral("　说明："),
+            QString(),
+            QStringLiteral("　固定资产的完整使用流程请见："),
+            QString(),
             QStringLiteral("　[基础设置]－[会计科目设置]界面上的[如何启用固定资产功能？]"),
             QString()};
 }
@@ -156,9 +160,8 @@ ZjResult GenerateDepreciationLines(const QString& dbFile, const QString& year,
     if (!ReadItems(dbFile, &items, &result.error)) {
         return result;
     }
-    const KmInfo zjAccount = accounts.value(zjCode, KmInfo{QString(), QStringLiteral("0"),
-                                                            QStringLiteral("0"),
-                                                            QStringLiteral("0")});
+    const KmInfo zjAccount = accounts.value(
+        zjCode, KmInfo{QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
 
     // Credits: one per card, the month's charge or the net value when less.
     std::vector<VoucherLine> credits;
@@ -377,11 +380,12 @@ bool SaveRates(const QString& sysDb, const std::vector<RateEdit>& edits, QString
             bool ok = false;
             const double v = text.toDouble(&ok);
             if (!ok) {
-                *error = QStringLiteral("第 %1 行（%2）%3月的汇率“%4”不是有效的数值！汇率没有保存。")
-                             .arg(r + 1)
-                             .arg(edits[r].mc)
-                             .arg(m + 1)
-                             .arg(text);
+                *error =
+                    QStringLiteral("第 %1 行（%2）%3月的汇率“%4”不是有效的数值！汇率没有保存。")
+                        .arg(r + 1)
+                        .arg(edits[r].mc)
+                        .arg(m + 1)
+                        .arg(text);
                 return false;
             }
             row[static_cast<size_t>(m)] = v;
@@ -463,9 +467,10 @@ HdsyResult GenerateExchangeLines(const QString& dbFile, const QString& sysDb, co
     }
     QHash<QString, KmInfo> accounts;
     for (chart.First(); !chart.Eof(); chart.Next()) {
-        accounts.insert(FieldText(chart, QStringLiteral("dm")),
-                        {FieldText(chart, QStringLiteral("mc")), IntText(chart, QStringLiteral("sx")),
-                         IntText(chart, QStringLiteral("lb")), IntText(chart, QStringLiteral("fx"))});
+        accounts.insert(
+            FieldText(chart, QStringLiteral("dm")),
+            {FieldText(chart, QStringLiteral("mc")), IntText(chart, QStringLiteral("sx")),
+             IntText(chart, QStringLiteral("lb")), IntText(chart, QStringLiteral("fx"))});
     }
     DbQuery foreignItems;
     if (!foreignItems.Open(db, QStringLiteral("select id,mc,sx from fzkmGL where sx>0"))) {
@@ -490,8 +495,9 @@ HdsyResult GenerateExchangeLines(const QString& dbFile, const QString& sysDb, co
         }
     }
     DbQuery balances;
-    if (!balances.Open(db, QStringLiteral("select * from wb_ye_mc order by kjdm, fzdm1"),
-                       {QStringLiteral("0"), QStringLiteral("z"), year.trimmed(), month.trimmed()})) {
+    if (!balances.Open(
+            db, QStringLiteral("select * from wb_ye_mc order by kjdm, fzdm1"),
+            {QStringLiteral("0"), QStringLiteral("z"), year.trimmed(), month.trimmed()})) {
         result.error = balances.ErrorText();
         return result;
     }
@@ -560,8 +566,8 @@ HdsyResult GenerateExchangeLines(const QString& dbFile, const QString& sysDb, co
     if (result.lines.empty()) {
         return result;
     }
-    const KmInfo gain = accounts.value(gainCode, KmInfo{QString(), QStringLiteral("0"),
-                                                        QStringLiteral("0"), QStringLiteral("0")});
+    const KmInfo gain = accounts.value(
+        gainCode, KmInfo{QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
     VoucherLine line;
     line[kColZy] = QStringLiteral("期末自动调汇");
     line[kColKmName] = gain.mc;

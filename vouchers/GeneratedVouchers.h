@@ -72,8 +72,8 @@ bool SaveHdsyChoices(const QString& dbFile, const QString& gainCode, const QStri
                      QString* error);
 
 struct RateRow {
-    QString mc;                   // currency name as written in wbMC
-    std::array<double, 12> m{};   // m1 .. m12, 0 for none
+    QString mc;                  // currency name as written in wbMC
+    std::array<double, 12> m{};  // m1 .. m12, 0 for none
 };
 // Step 2: appends to wbGL2 (`sysDb`) every currency named by the set's items and missing there
 // (not blank after trimming), then reads every wbGL2 row by name.
@@ -98,9 +98,9 @@ bool DeleteRateCurrency(const QString& sysDb, const QString& mc, QString* error)
 QString RateColumn(const QString& monthText);
 
 struct HdsyResult {
-    bool ok = false;                 // false: `error` holds the reason, no line
-    std::vector<VoucherLine> lines;  // adjustment lines and the balancing line; empty when no
-                                     // difference
+    bool ok = false;                    // false: `error` holds the reason, no line
+    std::vector<VoucherLine> lines;     // adjustment lines and the balancing line; empty when no
+                                        // difference
     QStringList currenciesWithoutRate;  // skipped: no rate (0) for the month
     QString error;
 };
@@ -112,8 +112,7 @@ HdsyResult GenerateExchangeLines(const QString& dbFile, const QString& sysDb, co
                                  const QStringList& tickedCodes);
 
 // Texts of the exchange dialog.
-inline const QString kHdsyNoDifference =
-    QStringLiteral("没有汇兑差，故本次没有生成汇兑损益凭证。");
+inline const QString kHdsyNoDifference = QStringLiteral("没有汇兑差，故本次没有生成汇兑损益凭证。");
 // The operator is told which currencies were left out for want of a rate.
 QString HdsyNoRateText(const QStringList& currencies, const QString& monthText);
 
@@ -121,9 +120,9 @@ QString HdsyNoRateText(const QStringList& currencies, const QString& monthText);
 
 // What the dialogs work on: the entry window's account set and the voucher being added.
 struct GeneratedVoucherTarget {
-    QString dbFile;   // PzSrDbFile: the set's database
-    QString ztName;   // the text of the entry window's cmbZT
-    QString year;     // the texts of edtY and edtM
+    QString dbFile;  // PzSrDbFile: the set's database
+    QString ztName;  // the text of the entry window's cmbZT
+    QString year;    // the texts of edtY and edtM
     QString month;
     VoucherDocument* doc = nullptr;  // the entry window's document; the lines go into it
 };

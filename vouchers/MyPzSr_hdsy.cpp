@@ -119,26 +119,35 @@ TfrmPzSr_hdsy::TfrmPzSr_hdsy(QWidget* parent) : QDialog(parent) {
         pnl[i]->setGeometry(20, 108, 960, 470);
         pnl[i]->hide();
     }
-    mem[0] = Memo(pnl[0], "mem_0",
-                  {QString(), QStringLiteral("△关于自动计算汇兑损益的说明："), QString(),
-                   QStringLiteral("　1)需要外币核算的，首先应该在【基础设置－－会计科目设置】中对某个会计科目设置属性，"),
-                   QStringLiteral("　　如：对[银行存款]设置[户头]属性，"),
-                   QStringLiteral("　　　　对[应收账款]设置[单位]属性，"),
-                   QStringLiteral("　　　　对[应付账款]设置[单位]属性，"),
-                   QStringLiteral("　　　　......"), QString(),
-                   QStringLiteral("　2)其次，在【基础设置－－辅助科目设置】中，增加具体的辅助科目，"),
-                   QStringLiteral("　　　　　增加时，可以对该辅助科目再次选择[外币]、输入外币名称，"),
-                   QStringLiteral("　　如：在[户头]类别中增加：中行户１，外币名称为：美元"),
-                   QStringLiteral("　　　　　　　　　　　　　　中行户２，外币名称为：欧元"),
-                   QStringLiteral("　　　　　　　　　　　　　　工行户　，不设外币"),
-                   QStringLiteral("　　　　......"),
-                   QStringLiteral("　　　　在[单位]类别中增加：甲公司　，外币名称为：美元"),
-                   QStringLiteral("　　　　　　　　　　　　　　乙公司　，外币名称为：欧元"),
-                   QStringLiteral("　　　　　　　　　　　　　　丙公司　，不设外币"),
-                   QStringLiteral("　　　　......"), QString(),
-                   QStringLiteral("　3)平时正常输入凭证"), QString(),
-                   QStringLiteral("　4)月末，在此处即可自动生成计算汇兑损益的凭证了。"),
-                   QStringLiteral("　　具体见右侧的三个步骤。"), QString()});
+    mem[0] = Memo(
+        pnl[0], "mem_0",
+        {QString(),
+         QStringLiteral("△关于自动计算汇兑损益的说明："),
+         QString(),
+         QStringLiteral(
+             "　1)"
+             "需要外币核算的，首先应该在【基础设置－－会计科目设置】中对某个会计科目设置属性，"),
+         QStringLiteral("　　如：对[银行存款]设置[户头]属性，"),
+         QStringLiteral("　　　　对[应收账款]设置[单位]属性，"),
+         QStringLiteral("　　　　对[应付账款]设置[单位]属性，"),
+         QStringLiteral("　　　　......"),
+         QString(),
+         QStringLiteral("　2)其次，在【基础设置－－辅助科目设置】中，增加具体的辅助科目，"),
+         QStringLiteral("　　　　　增加时，可以对该辅助科目再次选择[外币]、输入外币名称，"),
+         QStringLiteral("　　如：在[户头]类别中增加：中行户１，外币名称为：美元"),
+         QStringLiteral("　　　　　　　　　　　　　　中行户２，外币名称为：欧元"),
+         QStringLiteral("　　　　　　　　　　　　　　工行户　，不设外币"),
+         QStringLiteral("　　　　......"),
+         QStringLiteral("　　　　在[单位]类别中增加：甲公司　，外币名称为：美元"),
+         QStringLiteral("　　　　　　　　　　　　　　乙公司　，外币名称为：欧元"),
+         QStringLiteral("　　　　　　　　　　　　　　丙公司　，不设外币"),
+         QStringLiteral("　　　　......"),
+         QString(),
+         QStringLiteral("　3)平时正常输入凭证"),
+         QString(),
+         QStringLiteral("　4)月末，在此处即可自动生成计算汇兑损益的凭证了。"),
+         QStringLiteral("　　具体见右侧的三个步骤。"),
+         QString()});
     mem[0]->setGeometry(0, 0, 960, 470);
 
     auto* label = new QLabel(QStringLiteral("选择 [汇兑损益] 科目："), pnl[1]);
@@ -147,7 +156,8 @@ TfrmPzSr_hdsy::TfrmPzSr_hdsy(QWidget* parent) : QDialog(parent) {
     cmb_1_hdsy->setObjectName(QStringLiteral("cmb_1_hdsy"));
     cmb_1_hdsy->setGeometry(0, 26, 460, 28);
     lbl_1_hdsy_sm = new QLabel(
-        QStringLiteral("一般是：汇兑损益、或　财务费用－汇兑损益、或　财务费用－汇兑净损失..."), pnl[1]);
+        QStringLiteral("一般是：汇兑损益、或　财务费用－汇兑损益、或　财务费用－汇兑净损失..."),
+        pnl[1]);
     lbl_1_hdsy_sm->setObjectName(QStringLiteral("lbl_1_hdsy_sm"));
     lbl_1_hdsy_sm->setGeometry(0, 58, 560, 24);
     label = new QLabel(QStringLiteral("勾选需要结转汇兑损益的科目："), pnl[1]);
@@ -155,12 +165,14 @@ TfrmPzSr_hdsy::TfrmPzSr_hdsy(QWidget* parent) : QDialog(parent) {
     chkLst_1_wbkm = new QListWidget(pnl[1]);
     chkLst_1_wbkm->setObjectName(QStringLiteral("chkLst_1_wbkm"));
     chkLst_1_wbkm->setGeometry(0, 116, 460, 350);
-    mem[1] = Memo(pnl[1], "mem_1",
-                  {QStringLiteral("△说明："),
-                   QStringLiteral("　1)若此处列表为空，则标明你的设置不符合自动计算汇兑损益的要求，"),
-                   QStringLiteral("　　请点击本界面的 [操作说明] 查看。"),
-                   QStringLiteral("　2)一个科目，如：应收账款　设置了[单位]，其中有很多具体的单位，"),
-                   QStringLiteral("　　在这里勾选了　应收账款，系统生成汇兑损益时，只会对其中的外币单位进行处理。")});
+    mem[1] = Memo(
+        pnl[1], "mem_1",
+        {QStringLiteral("△说明："),
+         QStringLiteral("　1)若此处列表为空，则标明你的设置不符合自动计算汇兑损益的要求，"),
+         QStringLiteral("　　请点击本界面的 [操作说明] 查看。"),
+         QStringLiteral("　2)一个科目，如：应收账款　设置了[单位]，其中有很多具体的单位，"),
+         QStringLiteral(
+             "　　在这里勾选了　应收账款，系统生成汇兑损益时，只会对其中的外币单位进行处理。")});
     mem[1]->setGeometry(480, 116, 480, 350);
 
     StringGrid1 = new StringGrid(pnl[2]);
@@ -168,16 +180,19 @@ TfrmPzSr_hdsy::TfrmPzSr_hdsy(QWidget* parent) : QDialog(parent) {
     StringGrid1->setGeometry(0, 0, 960, 280);
     StringGrid1->setItemDelegate(new RateDelegate(this, StringGrid1));
     StringGrid1->installEventFilter(this);
-    mem[2] = Memo(pnl[2], "mem_2",
-                  {QStringLiteral("△汇率说明："),
-                   QStringLiteral("　1)在本处应输入月末的汇率，即：人民币：外币　的汇率；"), QString(),
-                   QStringLiteral("　2)如果本表为空，则表明在【基础设置－－辅助科目设置】中，"),
-                   QStringLiteral("　　没有对设置外币、或虽然设置了，但相应的辅助科目没有输入外币名称，应去那里补充输入；"),
-                   QString(), QStringLiteral("　3)没有输入外币名称的辅助科目，不会被自动计算汇兑损益；"),
-                   QString(),
-                   QStringLiteral("　4)同一个外币，名称应该一致，如：美元、美圆　将被作为两种外币。"),
-                   QString(),
-                   QStringLiteral("　5)可以通过 Ctrl + Delete 删除一行，如果不小心删除为空表，则须退出再进入才可恢复外币名称。")});
+    mem[2] =
+        Memo(pnl[2], "mem_2",
+             {QStringLiteral("△汇率说明："),
+              QStringLiteral("　1)在本处应输入月末的汇率，即：人民币：外币　的汇率；"), QString(),
+              QStringLiteral("　2)如果本表为空，则表明在【基础设置－－辅助科目设置】中，"),
+              QStringLiteral("　　没有对设置外币、或虽然设置了，但相应的辅助科目没有输入外币名称，"
+                             "应去那里补充输入；"),
+              QString(), QStringLiteral("　3)没有输入外币名称的辅助科目，不会被自动计算汇兑损益；"),
+              QString(),
+              QStringLiteral("　4)同一个外币，名称应该一致，如：美元、美圆　将被作为两种外币。"),
+              QString(),
+              QStringLiteral("　5)可以通过 Ctrl + Delete "
+                             "删除一行，如果不小心删除为空表，则须退出再进入才可恢复外币名称。")});
     mem[2]->setGeometry(0, 290, 960, 180);
     mem[3] = Memo(pnl[3], "mem_3",
                   {QString(), QStringLiteral("△说明："), QString(),
@@ -216,12 +231,13 @@ void TfrmPzSr_hdsy::InitRateGrid() {
     StringGrid1->SetRowCount(2);
     StringGrid1->SetFixedRows(1);
     StringGrid1->SetFixedCols(3);
-    QStringList titles{QStringLiteral("行号"), QStringLiteral("修改标记"), QStringLiteral("外币名称")};
-    const QStringList months{QStringLiteral("一月"),   QStringLiteral("二月"), QStringLiteral("三月"),
-                             QStringLiteral("四月"),   QStringLiteral("五月"), QStringLiteral("六月"),
-                             QStringLiteral("七月"),   QStringLiteral("八月"), QStringLiteral("九月"),
-                             QStringLiteral("十月"),   QStringLiteral("十一月"),
-                             QStringLiteral("十二月")};
+    QStringList titles{QStringLiteral("行号"), QStringLiteral("修改标记"),
+                       QStringLiteral("外币名称")};
+    const QStringList months{
+        QStringLiteral("一月"), QStringLiteral("二月"),   QStringLiteral("三月"),
+        QStringLiteral("四月"), QStringLiteral("五月"),   QStringLiteral("六月"),
+        QStringLiteral("七月"), QStringLiteral("八月"),   QStringLiteral("九月"),
+        QStringLiteral("十月"), QStringLiteral("十一月"), QStringLiteral("十二月")};
     titles << months;
     StringGrid1->SetRows(0, titles);
     StringGrid1->SetColWidths(0, 35);
@@ -237,8 +253,8 @@ void TfrmPzSr_hdsy::InitRateGrid() {
 
 void TfrmPzSr_hdsy::FormShow() {
     lblZT->setText(QStringLiteral("账套名称：") + target.ztName);
-    lblYM->setText(QStringLiteral("生成月份：") + target.year + QStringLiteral("年") + target.month +
-                   QStringLiteral("月"));
+    lblYM->setText(QStringLiteral("生成月份：") + target.year + QStringLiteral("年") +
+                   target.month + QStringLiteral("月"));
     LoadHdsyAccounts();
     LoadRateGrid();
     RestoreHdsyChoices();
@@ -341,7 +357,8 @@ void TfrmPzSr_hdsy::LoadRateGrid() {
         StringGrid1->SetCells(0, r, QString::number(r));
         StringGrid1->SetCells(kRateName, r, rows[i].mc);
         for (int m = 0; m < 12; ++m) {
-            StringGrid1->SetCells(kRateFirst + m, r, RateCellText(rows[i].m[static_cast<size_t>(m)]));
+            StringGrid1->SetCells(kRateFirst + m, r,
+                                  RateCellText(rows[i].m[static_cast<size_t>(m)]));
         }
     }
     StringGrid1->SetCells(0, 1, QStringLiteral("1"));
@@ -466,8 +483,7 @@ bool TfrmPzSr_hdsy::eventFilter(QObject* watched, QEvent* event) {
             filling_ = false;
         }
         const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).isPrint() &&
-            StringGrid1->Cells(kRateName, 1).isEmpty()) {
+        if (!text.isEmpty() && text.at(0).isPrint() && StringGrid1->Cells(kRateName, 1).isEmpty()) {
             ShowInformation(kNoCurrency);
             return true;
         }

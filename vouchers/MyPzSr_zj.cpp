@@ -46,8 +46,8 @@ TfrmPzSr_zj::TfrmPzSr_zj(QWidget* parent) : QDialog(parent) {
 void TfrmPzSr_zj::FormShow() {
     btnYES->setEnabled(true);
     lblZtmc->setText(QStringLiteral("账套名称：") + target.ztName);
-    lblYM->setText(QStringLiteral("生成期间：") + target.year + QStringLiteral("年") + target.month +
-                   QStringLiteral("月"));
+    lblYM->setText(QStringLiteral("生成期间：") + target.year + QStringLiteral("年") +
+                   target.month + QStringLiteral("月"));
     Memo1->setPlainText(ZjShowMemo().join(u'\n'));
 }
 

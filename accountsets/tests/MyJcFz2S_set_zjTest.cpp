@@ -115,8 +115,7 @@ private Q_SLOTS:
         window->btnSaveClick();
         QCOMPARE(recorder.LastText(), QStringLiteral("保存完毕！"));
         QCOMPARE(CardFields(QStringLiteral("8")), QStringLiteral("|0|2023|"));
-        QCOMPARE(CardFields(QStringLiteral("9")).section(u'|', 0, 2),
-                 before.section(u'|', 0, 2));
+        QCOMPARE(CardFields(QStringLiteral("9")).section(u'|', 0, 2), before.section(u'|', 0, 2));
 
         // F6 on a card: its figures as of the bookkeeping month (2024-3).
         bool shown = false;

@@ -33,8 +33,8 @@ protected:
         ResetProcessState();
         db_ = scratch_.Path(QStringLiteral("cw1.mdb"));
         QString error;
-        ASSERT_TRUE(TestSupport::MakeFixtureAccountSet(db_, &error,
-                                                       {TestSupport::BalancesFixtureScript()}))
+        ASSERT_TRUE(
+            TestSupport::MakeFixtureAccountSet(db_, &error, {TestSupport::BalancesFixtureScript()}))
             << error.toStdString();
     }
     void TearDown() override {
@@ -43,8 +43,9 @@ protected:
     }
     QString Card(const QString& id, const QString& fields) {
         DbQuery q;
-        EXPECT_TRUE(q.Open(db_, QStringLiteral("select ") + fields + QStringLiteral(" from fzkmGL where ID = ?"),
-                           {id.toLongLong()}));
+        EXPECT_TRUE(q.Open(
+            db_, QStringLiteral("select ") + fields + QStringLiteral(" from fzkmGL where ID = ?"),
+            {id.toLongLong()}));
         QStringList cells;
         for (int f = 0; f < q.FieldCount(); ++f) {
             const QVariant v = q.Value(q.FieldName(f));
@@ -64,7 +65,7 @@ TEST_F(ZjCardCoreTest, TheRowsOfTheCards) {
     QString error;
     ASSERT_TRUE(ReadZjRows(db_, &rows, &lists, &error)) << error.toStdString();
     ASSERT_EQ(rows.size(), 8u);  // cards 8, 9 and 20 .. 25, by kind and pinyin code
-    EXPECT_EQ(rows[0][kZjMc], QStringLiteral("刨床"));  // bc
+    EXPECT_EQ(rows[0][kZjMc], QStringLiteral("刨床"));   // bc
     EXPECT_EQ(rows[0][kZjKmText], QStringLiteral("0"));  // an account missing from the chart
     EXPECT_EQ(rows[0][kZjKjsx], QStringLiteral("0"));
     const auto office = std::find_if(rows.begin(), rows.end(), [](const QStringList& r) {
@@ -87,7 +88,7 @@ TEST_F(ZjCardCoreTest, TheCheckBeforeSaving) {
                    {8, QStringLiteral("13"), QStringLiteral("办公楼"), QStringLiteral("0")}};
     struct Case {
         const char* attribute;
-        const char* item;  // the item's name in column 16
+        const char* item;         // the item's name in column 16
         const char16_t* message;  // the end of the message; nullptr: passes
     };
     const Case cases[] = {
@@ -123,7 +124,8 @@ TEST_F(ZjCardCoreTest, TheCheckBeforeSaving) {
         EXPECT_EQ(failed, 2);
         ASSERT_EQ(messages_.Texts().size(), 1);
         const QString text = messages_.Texts().first();
-        EXPECT_TRUE(text.contains(QStringLiteral("第 2 行的会计科目：6602001  管理费用  折旧费\r\n")))
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("第 2 行的会计科目：6602001  管理费用  折旧费\r\n")))
             << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf16(c.message))) << text.toStdString();
     }
@@ -187,8 +189,9 @@ TEST_F(ZjCardCoreTest, OnlyMarkedRowsAreWritten) {
     int written = 0;
     ASSERT_TRUE(SaveZjRows(db_, rows, &written, &error)) << error.toStdString();
     EXPECT_EQ(written, 1);
-    EXPECT_EQ(Card(QStringLiteral("8"), QStringLiteral("f_kjdm, f_fzdm1, f_y1, f_m2, f_per_per, bz")),
-              QStringLiteral("|0|0|7|0|O'Neil; --"));
+    EXPECT_EQ(
+        Card(QStringLiteral("8"), QStringLiteral("f_kjdm, f_fzdm1, f_y1, f_m2, f_per_per, bz")),
+        QStringLiteral("|0|0|7|0|O'Neil; --"));
     EXPECT_EQ(Card(QStringLiteral("21"), QStringLiteral("f_y1, f_per_per, bz")), before21);
     // A card deleted meanwhile is skipped.
     ASSERT_TRUE(ExecSql(db_, QStringLiteral("delete from fzkmGL where ID = 8"), {}, &error));
@@ -207,8 +210,8 @@ TEST_F(ZjCardCoreTest, TheF6Lines) {
                                   QStringLiteral("● 总　原值 ＝  200,000.00"), QString(),
                                   QStringLiteral("● 累计折旧 ＝   35,000.00"), QString(),
                                   QStringLiteral("● 净　　值 ＝  165,000.00")}));
-    ASSERT_TRUE(DspGdzcLines(db_, QStringLiteral("2024"), QStringLiteral("1"),
-                             QStringLiteral("21"), &lines, &error));
+    ASSERT_TRUE(DspGdzcLines(db_, QStringLiteral("2024"), QStringLiteral("1"), QStringLiteral("21"),
+                             &lines, &error));
     EXPECT_EQ(lines.first(), QStringLiteral(" 该固定资产尚未发生业务、或尚未录入初始余额，"));
     EXPECT_EQ(DspGdzcHeading(QStringLiteral("2024"), QStringLiteral("3"), QStringLiteral("货车")),
               QStringLiteral("截至2024年3月，[ 货车 ]的信息如下："));

@@ -73,12 +73,14 @@ private Q_SLOTS:
 
     void theDepreciationDialogFillsTheVoucher() {
         MessageRecorder recorder;
-        Exec(QStringLiteral("INSERT INTO fzkmGL (ID, bh, mc, sx, xh, py, wb, flMC, f_y1, f_m1, "
-                            "f_y2, f_m2, f_per_per, f_kjdm, f_fzdm1) VALUES (40, 13, '甲机', 0, '', "
-                            "'k', 'k', '', 2026, 1, 2026, 12, 25, '6602001', 0)"));
-        Exec(QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, jfjeLJ, "
-                            "dfjeLJ, JE, ncSL, jfslLJ, dfslLJ, SL) VALUES (2026, 1, '1601', 40, 14, "
-                            "0, 1000, 0, 0, 1000, 1, 0, 0, 1)"));
+        Exec(
+            QStringLiteral("INSERT INTO fzkmGL (ID, bh, mc, sx, xh, py, wb, flMC, f_y1, f_m1, "
+                           "f_y2, f_m2, f_per_per, f_kjdm, f_fzdm1) VALUES (40, 13, '甲机', 0, '', "
+                           "'k', 'k', '', 2026, 1, 2026, 12, 25, '6602001', 0)"));
+        Exec(
+            QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, jfjeLJ, "
+                           "dfjeLJ, JE, ncSL, jfslLJ, dfslLJ, SL) VALUES (2026, 1, '1601', 40, 14, "
+                           "0, 1000, 0, 0, 1000, 1, 0, 0, 1)"));
         const CommandWindowEntry* entry = FindCommandWindow(QStringLiteral("TfrmPzSr_zj"));
         QVERIFY(entry != nullptr);
         std::unique_ptr<QDialog> window = entry->create();
@@ -116,9 +118,10 @@ private Q_SLOTS:
 
     void theExchangeDialogInThreeSteps() {
         MessageRecorder recorder;
-        Exec(QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, jfjeLJ, "
-                            "dfjeLJ, JE, ncSL, jfslLJ, dfslLJ, SL) VALUES (2026, 1, '1002002001', "
-                            "4, 1, 1, 6800, 0, 0, 6800, 1000, 0, 0, 1000)"));
+        Exec(
+            QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, jfjeLJ, "
+                           "dfjeLJ, JE, ncSL, jfslLJ, dfslLJ, SL) VALUES (2026, 1, '1002002001', "
+                           "4, 1, 1, 6800, 0, 0, 6800, 1000, 0, 0, 1000)"));
         const CommandWindowEntry* entry = FindCommandWindow(QStringLiteral("TfrmPzSr_hdsy"));
         QVERIFY(entry != nullptr);
         std::unique_ptr<QDialog> window = entry->create();

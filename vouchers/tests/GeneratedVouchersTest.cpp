@@ -70,10 +70,9 @@ protected:
 
     void Rate(const QString& mc, int month, double rate) {
         QString error;
-        ASSERT_TRUE(ExecSql(sys_,
-                            QStringLiteral("INSERT INTO wbGL2 (mc, year, m%1) VALUES (?, 0, ?)")
-                                .arg(month),
-                            {mc, rate}, &error))
+        ASSERT_TRUE(ExecSql(
+            sys_, QStringLiteral("INSERT INTO wbGL2 (mc, year, m%1) VALUES (?, 0, ?)").arg(month),
+            {mc, rate}, &error))
             << error.toStdString();
     }
 
@@ -81,10 +80,11 @@ protected:
     QStringList LedgerRows(const QString& kjdm) {
         DbQuery q;
         QStringList out;
-        EXPECT_TRUE(q.Open(db_,
-                           QStringLiteral("select * from ZbmxA13 where flag = 3 order by month, pzh, "
-                                          "dfJE"),
-                           {kjdm, kjdm, 2026}))
+        EXPECT_TRUE(
+            q.Open(db_,
+                   QStringLiteral("select * from ZbmxA13 where flag = 3 order by month, pzh, "
+                                  "dfJE"),
+                   {kjdm, kjdm, 2026}))
             << q.ErrorText().toStdString();
         for (q.First(); !q.Eof(); q.Next()) {
             out << q.AsString(QStringLiteral("zy")) + u'|' +
@@ -105,12 +105,18 @@ TEST_F(GeneratedVoucherTest, TwoCardsOfOneThirdGiveTwoCreditsAndOneBalancedDebit
     const ZjResult r = GenerateDepreciationLines(db_, QStringLiteral("2026"), QStringLiteral("3"));
     ASSERT_EQ(r.outcome, ZjOutcome::Lines) << r.error.toStdString();
     ASSERT_EQ(r.lines.size(), 3u);
-    EXPECT_EQ(Cells(r.lines[0]),
-              QStringLiteral("自动计提折旧|管理费用  折旧费||66.66|0.00|6602001|0|0|0|0|0|0|0|0|0|0|||*||0|0|5|0"));
-    EXPECT_EQ(Cells(r.lines[1]),
-              QStringLiteral("自动计提折旧|累计折旧|甲机|0.00|33.33|1602|13|40|0|0|0|0|0|0|0|0|||*||13|0|0|1"));
-    EXPECT_EQ(Cells(r.lines[2]),
-              QStringLiteral("自动计提折旧|累计折旧|乙机|0.00|33.33|1602|13|41|0|0|0|0|0|0|0|0|||*||13|0|0|1"));
+    EXPECT_EQ(
+        Cells(r.lines[0]),
+        QStringLiteral(
+            "自动计提折旧|管理费用  折旧费||66.66|0.00|6602001|0|0|0|0|0|0|0|0|0|0|||*||0|0|5|0"));
+    EXPECT_EQ(
+        Cells(r.lines[1]),
+        QStringLiteral(
+            "自动计提折旧|累计折旧|甲机|0.00|33.33|1602|13|40|0|0|0|0|0|0|0|0|||*||13|0|0|1"));
+    EXPECT_EQ(
+        Cells(r.lines[2]),
+        QStringLiteral(
+            "自动计提折旧|累计折旧|乙机|0.00|33.33|1602|13|41|0|0|0|0|0|0|0|0|||*||13|0|0|1"));
 }
 
 TEST_F(GeneratedVoucherTest, ChargesAndPeriods) {
@@ -177,12 +183,14 @@ TEST_F(GeneratedVoucherTest, WithoutAnAccumulatedDepreciationAccountNothingIsGen
     EXPECT_EQ(r.outcome, ZjOutcome::NoDepreciationAccount);
     EXPECT_TRUE(r.lines.empty());
     EXPECT_EQ(ZjNoAccountMemo().at(3),
-              QStringLiteral("　会计科目设置不符合要求（如：没有对[累计折旧]科目设置[固定资产(折旧)属性]）"));
+              QStringLiteral(
+                  "　会计科目设置不符合要求（如：没有对[累计折旧]科目设置[固定资产(折旧)属性]）"));
 }
 
 TEST_F(GeneratedVoucherTest, TheLowestCodeOfAttribute13IsTheCreditAccount) {
-    Exec(QStringLiteral("INSERT INTO kjkmGL (dm, mc, py, wb, jc, mj, lb, fx, sx, hb, dj) "
-                        "VALUES ('1603', '减值准备', 'jzzb', 'x', 1, 1, 0, 1, 13, 0, 0)"));
+    Exec(
+        QStringLiteral("INSERT INTO kjkmGL (dm, mc, py, wb, jc, mj, lb, fx, sx, hb, dj) "
+                       "VALUES ('1603', '减值准备', 'jzzb', 'x', 1, 1, 0, 1, 13, 0, 0)"));
     Card(40, QStringLiteral("甲机"), 25, 1, 1000, 0);
     const ZjResult r = GenerateDepreciationLines(db_, QStringLiteral("2026"), QStringLiteral("3"));
     ASSERT_EQ(r.outcome, ZjOutcome::Lines);
@@ -219,21 +227,25 @@ TEST_F(GeneratedVoucherTest, TheWorkedExample) {
     Rate(QStringLiteral("USD"), 5, 6.85);
     for (const char* month : {"5", "05"}) {
         SCOPED_TRACE(month);
-        const HdsyResult r = GenerateExchangeLines(
-            db_, sys_, QStringLiteral("2026"), QString::fromLatin1(month),
-            QStringLiteral("6602001"), {QStringLiteral("1002002001")});
+        const HdsyResult r =
+            GenerateExchangeLines(db_, sys_, QStringLiteral("2026"), QString::fromLatin1(month),
+                                  QStringLiteral("6602001"), {QStringLiteral("1002002001")});
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         ASSERT_EQ(r.lines.size(), 2u);
         EXPECT_EQ(Cells(r.lines[0]),
-                  QStringLiteral("期末自动调汇|中国银行美元户|中行美元账户|50|0|1002002001|1|4|1|0|0|0|0.0|0.0|0.0|0.0|1||*||1|1|0|0"));
-        EXPECT_EQ(Cells(r.lines[1]),
-                  QStringLiteral("期末自动调汇|折旧费||-50|0.00|6602001|0|0|0|0|0|0|0.0|0.0|0.0|0.0|||*||0|0|5|0"));
+                  QStringLiteral("期末自动调汇|中国银行美元户|中行美元账户|50|0|1002002001|1|4|1|0|"
+                                 "0|0|0.0|0.0|0.0|0.0|1||*||1|1|0|0"));
+        EXPECT_EQ(
+            Cells(r.lines[1]),
+            QStringLiteral(
+                "期末自动调汇|折旧费||-50|0.00|6602001|0|0|0|0|0|0|0.0|0.0|0.0|0.0|||*||0|0|5|0"));
     }
 }
 
 TEST_F(GeneratedVoucherTest, ACreditSidePayableRisingGivesACreditAndAPositiveBalancingDebit) {
-    Exec(QStringLiteral("INSERT INTO fzkmGL (ID, bh, mc, sx, wbMC, xh, py, wb, flMC) "
-                        "VALUES (30, 1, '欧洲供应商', 1, 'EUR', '030', 'ozgys', 'x', '')"));
+    Exec(
+        QStringLiteral("INSERT INTO fzkmGL (ID, bh, mc, sx, wbMC, xh, py, wb, flMC) "
+                       "VALUES (30, 1, '欧洲供应商', 1, 'EUR', '030', 'ozgys', 'x', '')"));
     ForeignOpening(QStringLiteral("2202"), 1, 30, 1000, 7800);
     Rate(QStringLiteral("EUR"), 6, 8);
     const HdsyResult r =
@@ -321,8 +333,9 @@ TEST_F(GeneratedVoucherTest, AccountChoicesAndRates) {
     EXPECT_EQ(accounts.tickedCodes, QStringList{QStringLiteral("2202")});
 
     // Step 2: the set's currencies are added once; "USD " is a currency of its own.
-    Exec(QStringLiteral("INSERT INTO fzkmGL (ID, bh, mc, sx, wbMC, xh, py, wb, flMC) "
-                        "VALUES (31, 1, '二号户', 1, 'USD ', '031', 'e', 'x', '')"));
+    Exec(
+        QStringLiteral("INSERT INTO fzkmGL (ID, bh, mc, sx, wbMC, xh, py, wb, flMC) "
+                       "VALUES (31, 1, '二号户', 1, 'USD ', '031', 'e', 'x', '')"));
     std::vector<RateRow> rows;
     ASSERT_TRUE(LoadRateRows(sys_, db_, &rows, &error)) << error.toStdString();
     ASSERT_TRUE(LoadRateRows(sys_, db_, &rows, &error));
