@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -111,11 +112,26 @@ private Q_SLOTS:
         QCOMPARE(grid->Cells(kZjMark, truck), QStringLiteral("*"));
         grid->SetCells(kZjBz, truck, QString());  // back as loaded, still marked
 
-        const QString before = CardFields(QStringLiteral("9"));
+        // Letters do not go into a year cell; digits do, and mark the row.
+        grid->setCurrentCell(truck, kZjY1);
+        grid->editItem(grid->item(truck, kZjY1));
+        QLineEdit* editor = grid->findChild<QLineEdit*>();
+        QVERIFY(editor != nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("a2b0x2y6"));
+        QCOMPARE(editor->text(), QStringLiteral("2026"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(grid->Cells(kZjY1, truck), QStringLiteral("2026"));
+        // Nothing can be typed into the account column: it has no editor.
+        grid->setCurrentCell(truck, kZjKmText);
+        grid->editItem(grid->item(truck, kZjKmText));
+        QVERIFY(grid->findChild<QLineEdit*>() == nullptr ||
+                !grid->findChild<QLineEdit*>()->isVisible());
+
         window->btnSaveClick();
         QCOMPARE(recorder.LastText(), QStringLiteral("保存完毕！"));
         QCOMPARE(CardFields(QStringLiteral("8")), QStringLiteral("|0|2023|"));
-        QCOMPARE(CardFields(QStringLiteral("9")).section(u'|', 0, 2), before.section(u'|', 0, 2));
+        QCOMPARE(CardFields(QStringLiteral("9")), QStringLiteral("6602001|0|2026|"));
 
         // F6 on a card: its figures as of the bookkeeping month (2024-3).
         bool shown = false;

@@ -170,10 +170,22 @@ private Q_SLOTS:
         QCOMPARE(doc_->Cell(kColJfJE, 2), QStringLiteral("-50"));
         QVERIFY(doc_->Save());
 
-        // The next opening keeps step 3 and the choices.
+        // Ctrl+Delete deletes the currency at once.
+        hdsy->rdoGrp_step->button(2)->click();
+        hdsy->StringGrid1->setCurrentCell(1, 2);
+        QTest::keyClick(hdsy->StringGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(GetSqlRecordCount(QStringLiteral("cwSys.mdb"),
+                                   QStringLiteral("select * from wbGL2 where mc = 'USD'")),
+                 0);
+        QCOMPARE(hdsy->StringGrid1->Cells(2, 1), QString());
+        // With no currency left, typing is refused.
+        QTest::keyClicks(hdsy->StringGrid1, QStringLiteral("7"));
+        QCOMPARE(recorder.LastText(), QStringLiteral("没有外币，请点击[说明]查看"));
+
+        // The next opening keeps the step last chosen and the choices.
         std::unique_ptr<QDialog> again = entry->create();
         auto* second = qobject_cast<TfrmPzSr_hdsy*>(again.get());
-        QCOMPARE(second->rdoGrp_step->checkedId(), 3);
+        QCOMPARE(second->rdoGrp_step->checkedId(), 2);
         QVERIFY(second->cmb_1_hdsy->currentText().startsWith(QStringLiteral("6602001")));
     }
 
