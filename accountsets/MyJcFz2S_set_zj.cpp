@@ -206,8 +206,29 @@ TfrmJcFz2S_set_zj::~TfrmJcFz2S_set_zj() {
     }
 }
 
-void TfrmJcFz2S_set_zj::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+// FormResize: a window at least as large as its design stretches the grid and the
+// explanations and keeps the buttons at the right and bottom; a smaller one keeps its layout.
+void TfrmJcFz2S_set_zj::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    constexpr int kDesignWidth = 1200;
+    constexpr int kDesignHeight = 700;
+    if (width() >= kDesignWidth) {
+        const int w = width() - 20;
+        lblTitle->setGeometry(10, 6, w, 32);
+        StringGrid1->resize(w, StringGrid1->height());
+        pnl_memo->resize(w, pnl_memo->height());
+        Memo1->resize(w, pnl_memo->height());
+        btnCancel->move(width() - 10 - btnCancel->width(), btnCancel->y());
+        btnSave->move(btnCancel->x() - 10 - btnSave->width(), btnSave->y());
+    }
+    if (height() >= kDesignHeight) {
+        const int buttonsY = height() - 40;
+        for (QPushButton* b : {btnToXLS, btnSave, btnCancel}) {
+            b->move(b->x(), buttonsY);
+        }
+        pnl_memo->move(pnl_memo->x(), buttonsY - 10 - pnl_memo->height());
+        StringGrid1->resize(StringGrid1->width(), pnl_memo->y() - 6 - StringGrid1->y());
+    }
 }
 
 void TfrmJcFz2S_set_zj::FormShow() {

@@ -66,7 +66,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void SetupZjGrid();
@@ -82,7 +82,6 @@ private:
 
     std::unique_ptr<ZjLists> lists_;
     bool filling_ = false;
-    bool shown_ = false;
 };
 
 extern TfrmJcFz2S_set_zj* frmJcFz2S_set_zj;
