@@ -13,6 +13,7 @@
 #include "vouchers/LineDialogLinks.h"
 #include "vouchers/VoucherCommands.h"
 #include "vouchers/VoucherToolCommands.h"
+#include "vouchers/GeneratedVoucherCommands.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -23,6 +24,7 @@ int main(int argc, char* argv[]) {
     RegisterPzSrLinks();
     RegisterBookCommands();
     RegisterVoucherToolCommands();
+    RegisterGeneratedVoucherCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     services.upgradeData = UpgradeData;

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "accountsets/MyJcAutoPz.h"
+#include "accountsets/MyJcFz2S_set_zj.h"
 #include "accountsets/MyJcKjFz.h"
 #include "accountsets/MyJcYe2.h"
 #include "accountsets/MyQtZy.h"
@@ -31,4 +32,5 @@ void RegisterAccountSetCommands() {
     RegisterAutoPzWindow();
     RegisterJcYe2Window();
     RegisterQtZyWindow();
+    RegisterCardGridWindow();
 }
