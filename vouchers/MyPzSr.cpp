@@ -36,8 +36,11 @@
 #include "core/text/Rounding.h"
 #include "vouchers/MyPzSr_DelSome.h"
 #include "vouchers/MyPzSr_modiZD.h"
+#include "vouchers/GeneratedVouchers.h"
 #include "vouchers/LineDialogLinks.h"
 #include "vouchers/PzSrLinks.h"
+#include "vouchers/VoucherTemplates.h"
+#include "vouchers/VoucherToolLinks.h"
 
 QPointer<TfrmPzSr> frmPzSr;
 bool PzSrIsDemo = false;
@@ -264,9 +267,16 @@ TfrmPzSr::TfrmPzSr(QWidget* parent) : QDialog(parent) {
     UpdatePzTotals();
     ShowLineInfo();
     ShowColumnHint();
+    // The depreciation and exchange dialogs of 其他快捷 generate into the voucher being added.
+    SetGeneratedVoucherSource([this] {
+        PullHeader();
+        return GeneratedVoucherTarget{PzSrDbFile(), cmbZT->currentText(), edtY->text(),
+                                      edtM->text(), &doc_};
+    });
 }
 
 TfrmPzSr::~TfrmPzSr() {
+    SetGeneratedVoucherSource({});
     FreeDialogs();
     if (frmPzSr == this) {
         frmPzSr = nullptr;
@@ -1606,14 +1616,82 @@ void TfrmPzSr::OpenLaterCommand(int position) {
     if (entry->prepare) {
         entry->prepare(*window);
     }
+    PrepareToolDialog(position);
     window->exec();
     window.reset();
+    if (TakeToolDialogResult(position)) {
+        return;
+    }
     // The registered dialog has worked on this window's set: what it changed is shown.
     if (doc_.Mode() == VoucherMode::Browse) {
         OpenAndShow(true);
     } else {
         ShowDocument();
     }
+}
+
+void TfrmPzSr::PrepareToolDialog(int position) {
+    PullHeader();
+    switch (position) {
+        case 2:
+        case 3:
+            PzModelDbName = PzSrDbFile();
+            PzModelMode = position == 2 ? 0 : 1;
+            PzModelProposedName = doc_.Cell(kColZy, 1);
+            PzModelShownRows = doc_.StoredRows();
+            PzModelLoaded = false;
+            break;
+        case 8:
+        case 9:
+        case 10:
+            CopyMode = position - 7;
+            CopyDstDbName = PzSrDbFile();
+            CopyDstZtName = cmbZT->currentText().trimmed();
+            CopyDstKjgs = kjgs_;
+            CopyDstBeginYear = doc_.SetInfo().beginYear;
+            CopyDstBeginMonth = doc_.SetInfo().beginMonth;
+            CopyDone = false;
+            CopyToYear.clear();
+            CopyToMonth.clear();
+            CopyFirstPzh.clear();
+            break;
+        case 12:
+            SortPzhDbName = PzSrDbFile();
+            SortPzhZtName = cmbZT->currentText().trimmed();
+            SortPzhYMText = SetStateLineText(doc_.SetInfo());
+            SortPzhYear = edtY->text();
+            SortPzhMonth = edtM->text();
+            SortPzhDone = false;
+            break;
+        default:
+            break;
+    }
+}
+
+bool TfrmPzSr::TakeToolDialogResult(int position) {
+    if ((position == 2 || position == 3) && PzModelLoaded) {
+        LoadTemplateLines(doc_, PzModelLoadedLines);
+        PzModelLoaded = false;
+        PzModelLoadedLines.clear();
+        ShowDocument();
+        return true;
+    }
+    if (position >= 8 && position <= 10) {
+        if (CopyDone) {
+            doc_.ReloadLookups();
+        }
+        // Entry moves to the copy's target, however the dialog was closed.
+        bool yearOk = false, monthOk = false, pzhOk = false;
+        CopyToYear.trimmed().toInt(&yearOk);
+        CopyToMonth.trimmed().toInt(&monthOk);
+        CopyFirstPzh.trimmed().toInt(&pzhOk);
+        if (yearOk && monthOk && pzhOk && doc_.Mode() == VoucherMode::Browse) {
+            doc_.LoadVoucher(CopyToYear.trimmed(), CopyToMonth.trimmed(), CopyFirstPzh.trimmed());
+            ShowDocument();
+            return true;
+        }
+    }
+    return false;
 }
 
 void TfrmPzSr::SaveLineSummary() {

@@ -180,6 +180,10 @@ private:
     void OpenItemPicker(int row);
     void OpenCalculator(int row);
     void OpenLaterCommand(int position);
+    // The 其他快捷 tools take their inputs from this window and hand their results back.
+    void PrepareToolDialog(int position);
+    // True when the result was shown (template lines loaded, or the copy's target opened).
+    bool TakeToolDialogResult(int position);
     void FreeDialogs();
     int GridRow() const;
     int GridCol() const;
