@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "books/MxLedgerCore.h"
+#include "books/RjzCore.h"
 #include "books/ZzLedgerCore.h"
 #include "books/tests/BookQueryTestHelpers.h"
 
@@ -181,6 +182,35 @@ TEST_F(MxLedgerCoreTest, GeneralLedgerRowSourceGivesTheGridTexts) {
                                          : QString();
                 ASSERT_EQ(source->Cell(r, col), made)
                     << c.code << " " << c.year << " row " << r << " col " << col;
+            }
+        }
+        EXPECT_EQ(source->Cell(rows, 0), QString());
+    }
+}
+
+TEST_F(MxLedgerCoreTest, JournalRowSourceGivesTheGridTexts) {
+    // The journal's grid reads its rows on demand: the same nineteen texts a row as made at once
+    // (foreign and quantity figures included).
+    struct Case {
+        const char* code;
+        const char* fzdm1;
+        const char* month1;
+    };
+    const Case cases[] = {{"1002002001", "4", "1"}, {"1002002001", "4", "3"}, {"1403001", "5", "1"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(RjzLedger::OpenLedger(q_, set_.Db(), QString::fromLatin1(c.code),
+                                          QStringLiteral("2023"), QString::fromLatin1(c.month1),
+                                          QStringLiteral("12"), QString::fromLatin1(c.fzdm1)));
+        const auto cells = RjzLedger::GridRows(*q_);
+        const auto source = RjzLedger::RowSource(*q_);
+        const int rows = source->RowCount();
+        ASSERT_GT(rows, 0) << c.code;
+        ASSERT_EQ(static_cast<size_t>(rows) * RjzLedger::kColCount, cells.size()) << c.code;
+        for (int r = rows - 1; r >= 0; --r) {
+            for (int col = RjzLedger::kColCount - 1; col >= 0; --col) {
+                ASSERT_EQ(source->Cell(r, col),
+                          cells[static_cast<size_t>(r) * RjzLedger::kColCount + col])
+                    << c.code << " row " << r << " col " << col;
             }
         }
         EXPECT_EQ(source->Cell(rows, 0), QString());
