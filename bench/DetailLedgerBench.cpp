@@ -2,16 +2,22 @@
 // query alone, and the whole click (query, rows into the grid, grid painted) in the window on the
 // offscreen platform; then scrolling through the grid, which reads nothing from the database.
 //
-// The books (written by "setup"): <lines> voucher lines (default 1,000,000) of one year, two
-// lines a voucher, spread with a skew as real books are: the cash account 1001 (a first-level
-// leaf) carries 5 % of the lines, the bank leaf 1002001 8 %, ten customer leaves 1122001..010
-// a further 20 % between them, and the rest goes evenly over 500 other leaves; every leaf has an
-// opening row in January.  The busiest leaf is 1002001.
+// The books (written by "setup"): the skewed books of every ledger benchmark (SkewedBooks.h),
+// <lines> voucher lines (default 1,000,000) of 2024.  "setup" also writes <folder>/books.ini
+// naming what the window benchmarks read: the busiest leaf (mxleaf), the busiest first-level
+// account (first), the busiest journal leaf (bank) and its busiest item (bankitem).
+//
+// "setup-even" writes the simpler books this benchmark used first (kept so that figures taken on
+// them still compare): two lines a voucher; the cash account 1001 carries 5 % of the lines, the
+// bank leaf 1002001 8 %, ten customer leaves 1122001..010 a further 20 % between them, and the
+// rest goes evenly over 500 other leaves; every leaf has an opening row in January.  The busiest
+// leaf is 1002001 (no books.ini: the defaults are these books' codes).
 //
 // Usage:
-//   bench_detail_ledger setup <folder> <blank cwWrk.mdb> [lines]   writes <folder>/cw1.mdb
-//   bench_detail_ledger run <folder> [runs] [code]                 prints the medians (default 5
-//                                                                  runs, the leaf 1002001)
+//   bench_detail_ledger setup <folder> <blank cwWrk.mdb> [lines]        writes <folder>/cw1.mdb
+//   bench_detail_ledger setup-even <folder> <blank cwWrk.mdb> [lines]   the older books
+//   bench_detail_ledger run <folder> [runs] [code]                      prints the medians
+//                                   (default 5 runs, the leaf mxleaf of books.ini, else 1002001)
 
 #include <sqlite3.h>
 
@@ -29,6 +35,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QSettings>
+
+#include "bench/SkewedBooks.h"
 
 #include "books/BookGrid.h"
 #include "books/BookText.h"
@@ -174,6 +183,51 @@ void Fill(sqlite3* db, int lines) {
     Check(db, sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr), "analyze");
 }
 
+QString FirstText(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    Check(db, sqlite3_prepare_v2(db, sql, -1, &st, nullptr), "prepare");
+    sqlite3_bind_int(st, 1, kYear);
+    QString text;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    return text;
+}
+
+// What the window benchmarks read on the skewed books, into <folder>/books.ini.
+void WriteBooksIni(sqlite3* db, const QString& folder, const SkewedBooks::Summary& summary) {
+    QSettings books(QDir(folder).filePath(QStringLiteral("books.ini")), QSettings::IniFormat);
+    books.setValue(QStringLiteral("leaf"), QString::fromStdString(summary.leafNear2000));
+    books.setValue(QStringLiteral("first"), QString::fromStdString(summary.busiestFirst));
+    books.setValue(QStringLiteral("mxleaf"),
+                   FirstText(db, "select kjdm from pzGL where year = ? group by kjdm "
+                                 "order by count(*) desc, kjdm limit 1"));
+    // The busiest journal leaf and, of the items the journal lists (户头, bh 1 or 2), its
+    // busiest one.
+    const QString bank =
+        FirstText(db, "select p.kjdm from pzGL p join kjkmGL k on k.dm = p.kjdm "
+                      "where p.year = ? and k.sx = 2 group by p.kjdm "
+                      "order by count(*) desc, p.kjdm limit 1");
+    books.setValue(QStringLiteral("bank"), bank);
+    sqlite3_stmt* st = nullptr;
+    Check(db,
+          sqlite3_prepare_v2(db,
+                             "select p.fzdm1 from pzGL p join fzkmGL f on f.ID = p.fzdm1 "
+                             "where p.year = ? and p.kjdm = ? and f.bh in (1, 2) "
+                             "group by p.fzdm1 order by count(*) desc, p.fzdm1 limit 1",
+                             -1, &st, nullptr),
+          "prepare");
+    sqlite3_bind_int(st, 1, kYear);
+    const QByteArray bankUtf8 = bank.toUtf8();
+    sqlite3_bind_text(st, 2, bankUtf8.constData(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        books.setValue(QStringLiteral("bankitem"), QString::number(sqlite3_column_int64(st, 0)));
+    }
+    sqlite3_finalize(st);
+    books.sync();
+}
+
 double Ms(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
         .count();
@@ -189,7 +243,8 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 4 && args[1] == QLatin1String("setup")) {
+    const bool even = args.size() >= 4 && args[1] == QLatin1String("setup-even");
+    if (args.size() >= 4 && (args[1] == QLatin1String("setup") || even)) {
         const QString folder = args[2];
         QDir().mkpath(folder);
         const QString path = QDir(folder).filePath(QStringLiteral("cw1.mdb"));
@@ -205,21 +260,39 @@ int main(int argc, char** argv) {
         }
         const int lines = args.size() > 4 ? args[4].toInt() : 1000000;
         const auto start = std::chrono::steady_clock::now();
-        Fill(db, lines);
+        if (even) {
+            Fill(db, lines);
+        } else {
+            SkewedBooks::Options options;
+            options.lines = lines;
+            options.year = kYear;
+            SkewedBooks::Summary summary;
+            std::string error;
+            if (!SkewedBooks::Fill(db, options, &summary, &error)) {
+                Fail(QString::fromStdString(error));
+            }
+            WriteBooksIni(db, folder, summary);
+        }
         sqlite3_close(db);
         std::printf("%s: %d lines written in %.1f s\n", qPrintable(path), lines, Ms(start) / 1000);
         return 0;
     }
     if (args.size() < 3 || args[1] != QLatin1String("run")) {
         std::fprintf(stderr,
-                     "usage: bench_detail_ledger setup <folder> <blank cwWrk.mdb> [lines]\n"
+                     "usage: bench_detail_ledger setup|setup-even <folder> <blank cwWrk.mdb> "
+                     "[lines]\n"
                      "       bench_detail_ledger run <folder> [runs] [code]\n");
         return 2;
     }
     SysDataDir = QDir(args[2]).absolutePath() + u'/';
     const int runs = args.size() > 3 ? args[3].toInt() : 5;
     const QString db = QStringLiteral("cw1.mdb");
-    const QString code = args.size() > 4 ? args[4] : QString::fromLatin1(kBusiest);
+    const QSettings books(QDir(args[2]).filePath(QStringLiteral("books.ini")),
+                          QSettings::IniFormat);
+    const QString code =
+        args.size() > 4 ? args[4]
+                        : books.value(QStringLiteral("mxleaf"), QString::fromLatin1(kBusiest))
+                              .toString();
 
     // The query alone: the rows read into memory.
     std::vector<double> query;

@@ -2,17 +2,21 @@
 // bank account for the whole year: the query alone, and the whole click (query, rows into the
 // grid, grid painted) in the window on the offscreen platform.
 //
-// The books are those of the detail-ledger benchmark (bench_detail_ledger setup: 1,000,000 lines
-// by default, skewed): the first-level account 1122 carries 20 % of the lines over its ten
-// customer leaves, the bank leaf 1002001 8 %.  "prepare" turns 1002001 into a 日记账 account kept
-// under one 户头 item (id 900), its lines and its opening row carrying that item, and a counter-
-// party and bill on every tenth line.
+// The books are those of the detail-ledger benchmark.  "bench_detail_ledger setup" writes the
+// skewed books of every ledger benchmark (SkewedBooks.h) and a books.ini naming the busiest
+// first-level account (first), the busiest journal leaf (bank) and its busiest item (bankitem):
+// these are read by default, and the books need no "prepare".
+//
+// The older books ("bench_detail_ledger setup-even", no books.ini): the first-level account 1122
+// carries 20 % of the lines over its ten customer leaves, the bank leaf 1002001 8 %.  "prepare"
+// turns 1002001 into a 日记账 account kept under one 户头 item (id 900), its lines and its
+// opening row carrying that item, and a counter-party and bill on every tenth line.
 //
 // Usage:
 //   bench_detail_ledger setup <folder> <blank cwWrk.mdb> [lines]   writes <folder>/cw1.mdb
-//   bench_general_ledger prepare <folder>                          the journal account and item
+//   bench_general_ledger prepare <folder>                          (older books only) the journal
 //   bench_general_ledger run <folder> [runs] [first-level code]    prints the medians (default 5
-//                                                                  runs, the account 1122)
+//                                     runs; books.ini's accounts, else 1122 and 1002001 / 900)
 
 #include <sqlite3.h>
 
@@ -29,6 +33,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSettings>
 
 #include "books/BookGrid.h"
 #include "books/BookText.h"
@@ -110,7 +115,14 @@ int main(int argc, char** argv) {
     SysDataDir = QDir(args[2]).absolutePath() + u'/';
     const int runs = args.size() > 3 ? args[3].toInt() : 5;
     const QString db = QStringLiteral("cw1.mdb");
-    const QString code = args.size() > 4 ? args[4] : QStringLiteral("1122");
+    const QSettings books(QDir(args[2]).filePath(QStringLiteral("books.ini")),
+                          QSettings::IniFormat);
+    const QString code = args.size() > 4
+                             ? args[4]
+                             : books.value(QStringLiteral("first"), QStringLiteral("1122")).toString();
+    const QString bank = books.value(QStringLiteral("bank"), QLatin1String(kBank)).toString();
+    const QString bankItem =
+        books.value(QStringLiteral("bankitem"), QLatin1String(kBankItem)).toString();
     const QString year = QString::number(kYear);
     const QString m1 = QStringLiteral("1"), m2 = QStringLiteral("12");
 
@@ -162,8 +174,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
         std::unique_ptr<DbQuery> q;
         const auto start = std::chrono::steady_clock::now();
-        if (!RjzLedger::OpenLedger(q, db, QString::fromLatin1(kBank), year, m1, m2,
-                                   QString::fromLatin1(kBankItem))) {
+        if (!RjzLedger::OpenLedger(q, db, bank, year, m1, m2, bankItem)) {
             Fail(q ? q->ErrorText() : QStringLiteral("no query"));
         }
         rjQuery.push_back(Ms(start));
@@ -182,15 +193,19 @@ int main(int argc, char** argv) {
             Fail(w.qryRjzKjkm->ErrorText());
         }
         w.FillRjzKjkmList();
-        w.lstKjdm->setCurrentRow(0);
+        for (int i = 0; i < w.lstKjdm->count(); ++i) {
+            if (BookText::KmEntryCode(w.lstKjdm->item(i)->text(), w.RjzKjdmPadLen) == bank) {
+                w.lstKjdm->setCurrentRow(i);
+            }
+        }
         w.lstKjdmClick();
         int item = -1;
         for (int i = 0; i < w.chkLstFzdm->count(); ++i) {
-            if (RjzLedger::FzEntryId(w.chkLstFzdm->item(i)->text()) == QLatin1String(kBankItem)) {
+            if (RjzLedger::FzEntryId(w.chkLstFzdm->item(i)->text()) == bankItem) {
                 item = i;
             }
         }
-        if (w.RjzCurKjdm != QLatin1String(kBank) || item < 0) {
+        if (w.RjzCurKjdm != bank || item < 0) {
             Fail(QStringLiteral("run \"prepare\" first"));
         }
         w.chkLstFzdm->setCurrentRow(item);
@@ -210,8 +225,8 @@ int main(int argc, char** argv) {
     std::printf("  query alone (rows into memory)          %8.1f ms\n", Median(zzQuery));
     std::printf("  click: query, grid filled, painted      %8.1f ms\n", Median(zzClick));
     std::printf("  totals only switched on, painted        %8.1f ms\n", Median(zzTotals));
-    std::printf("journal of %s item %s, %d rows (grid %d rows), medians of %d runs:\n", kBank,
-                kBankItem, rjRows, rjGrid, runs);
+    std::printf("journal of %s item %s, %d rows (grid %d rows), medians of %d runs:\n",
+                qPrintable(bank), qPrintable(bankItem), rjRows, rjGrid, runs);
     std::printf("  query alone (rows into memory)          %8.1f ms\n", Median(rjQuery));
     std::printf("  click: query, grid filled, painted      %8.1f ms\n", Median(rjClick));
     DbDetail::DropIdle();

@@ -265,6 +265,7 @@ TfrmScRjz2::TfrmScRjz2(QWidget* parent) : QDialog(parent) {
     LastMonth2 = edtM2->text();
     qryRjzKjkm.reset();
     qryRjzFzkm.reset();
+    StringGrid1->SetRowCount(2);  // the grid reads the rows being freed
     qryRjzLedger.reset();
 }
 
@@ -277,6 +278,7 @@ TfrmScRjz2::~TfrmScRjz2() {
 void TfrmScRjz2::closeEvent(QCloseEvent* event) {
     CloseQuery(qryRjzKjkm, true);
     CloseQuery(qryRjzFzkm, true);
+    StringGrid1->SetRowCount(2);  // the grid reads the rows being freed
     CloseQuery(qryRjzLedger, true);
     QDialog::closeEvent(event);
 }
@@ -455,6 +457,7 @@ bool TfrmScRjz2::OpenRjzLedger() {
         chkLstFzdm->currentItem() == nullptr) {
         return false;
     }
+    StringGrid1->SetRowCount(2);  // the grid reads the rows being freed
     CloseQuery(qryRjzLedger, true);
     return RjzLedger::OpenLedger(qryRjzLedger, RjzDbName, RjzCurKjdm, edtY1->text().trimmed(),
                                  edtM1->text().trimmed(), edtM2->text().trimmed(), RjzCurFzdm);
@@ -470,7 +473,8 @@ void TfrmScRjz2::FillRjzGrid() {
     if (!qryRjzLedger || !qryRjzLedger->IsOpen()) {
         return;
     }
-    StringGrid1->SetDataRows(RjzLedger::GridRows(*qryRjzLedger));
+    // The rows are read from the query as the grid draws them.
+    StringGrid1->SetDataSource(RjzLedger::RowSource(*qryRjzLedger));
     if (StringGrid1->Cells(0, 1).isEmpty()) {
         StringGrid1->SetCells(0, 1, QStringLiteral("1"));
     }

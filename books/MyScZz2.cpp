@@ -285,6 +285,7 @@ TfrmScZz2::TfrmScZz2(QWidget* parent) : QDialog(parent) {
     FillZtComboBox(qryZtList, cmbZT, true);
     cmbZT->setCurrentIndex(-1);
     qryZzKjkm.reset();
+    StringGrid1->SetRowCount(2);  // the grid reads the rows being freed
     qryZzLedger.reset();
     ResetZzWindow();
 }
@@ -297,6 +298,7 @@ TfrmScZz2::~TfrmScZz2() {
 
 void TfrmScZz2::closeEvent(QCloseEvent* event) {
     CloseQuery(qryZzKjkm, true);
+    StringGrid1->SetRowCount(2);  // the grid reads the rows being freed
     CloseQuery(qryZzLedger, true);
     QDialog::closeEvent(event);
 }
@@ -454,6 +456,7 @@ bool TfrmScZz2::OpenZzLedger() {
     if (cmbZT->currentIndex() < 0 || ZzDbFile.isEmpty() || ZzCurKjdm.isEmpty()) {
         return false;
     }
+    StringGrid1->SetRowCount(2);  // the grid reads the rows being freed
     CloseQuery(qryZzLedger, true);
     if (!ZzLedger::OpenLedger(qryZzLedger, ZzDbFile, MyScZz2::ZzLedgerQuery, ZzCurKjdm,
                               edtY1->text().trimmed(), edtM1->text().trimmed(),
@@ -469,8 +472,9 @@ void TfrmScZz2::FillZzGrid() {
     if (!qryZzLedger || !qryZzLedger->IsOpen()) {
         return;
     }
-    StringGrid1->SetDataRows(
-        ZzLedger::GridRows(*qryZzLedger, chkDspYJLJ->isChecked() ? &ZzMonthBal : nullptr));
+    // The rows are read from the query as the grid draws them.
+    StringGrid1->SetDataSource(
+        ZzLedger::RowSource(*qryZzLedger, chkDspYJLJ->isChecked() ? &ZzMonthBal : nullptr));
     if (StringGrid1->Cells(0, 1).isEmpty()) {
         StringGrid1->SetCells(0, 1, QStringLiteral("1"));
     }

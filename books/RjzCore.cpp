@@ -1,5 +1,7 @@
 #include "books/RjzCore.h"
 
+#include <array>
+
 #include "books/BookText.h"
 #include "books/LedgerRows.h"
 #include "books/MxLedgerCore.h"
@@ -49,53 +51,104 @@ bool OpenLedger(std::unique_ptr<DbQuery>& qry, const QString& dbName, const QStr
     return OpenQuery(qry, dbName, sql, QVariantList{code, code, year, month1, month2, fzdm1});
 }
 
-std::vector<QString> GridRows(const DbQuery& qry) {
-    const int count = qry.RecordCount();
+namespace {
+
+struct JournalColumns {
+    int year, month, flag, day, pzh, fjs, zy, dw, q1, q2, jf, df, ye, jfsl, jfdj, dfsl, dfdj,
+        yesl, yedj;
+    bool ok;
+};
+
+JournalColumns Resolve(const DbQuery& qry) {
     auto col = [&](const char* name) { return qry.FieldIndex(QLatin1String(name)); };
-    const int cYear = col("year"), cMonth = col("month"), cFlag = col("flag"), cDay = col("day"),
-              cPzh = col("pzh"), cFjs = col("fjs"), cZy = col("zy"), cDw = col("fzkmmc2"),
-              cQ1 = col("qtxx1"), cQ2 = col("qtxx2"), cJf = col("jfje"), cDf = col("dfje"),
-              cYe = col("yeje"), cJfsl = col("jfsl"), cJfdj = col("jfdj"), cDfsl = col("dfsl"),
-              cDfdj = col("dfdj"), cYesl = col("yesl"), cYedj = col("yedj");
-    if (cFlag < 0 || cYe < 0 || cYedj < 0 || cDw < 0) {
+    JournalColumns c{col("year"), col("month"), col("flag"), col("day"), col("pzh"), col("fjs"),
+                     col("zy"),   col("fzkmmc2"), col("qtxx1"), col("qtxx2"), col("jfje"),
+                     col("dfje"), col("yeje"), col("jfsl"), col("jfdj"), col("dfsl"),
+                     col("dfdj"), col("yesl"), col("yedj"), false};
+    c.ok = c.flag >= 0 && c.ye >= 0 && c.yedj >= 0 && c.dw >= 0;
+    return c;
+}
+
+// The texts of row r (1-based) into row[0..kColCount); the cells left blank are not written.
+void RowTexts(const DbQuery& qry, const JournalColumns& cols, int r, QString* row) {
+    auto v = [&](int c) { return qry.ValueAt(r, c); };
+    const int flag = v(cols.flag).toInt();
+    row[0] = QString::number(r);
+    row[1] = v(cols.year).toString();
+    row[2] = v(cols.month).toString();
+    if (flag == static_cast<int>(LedgerFlag::Voucher)) {
+        row[3] = v(cols.day).toString();
+        row[4] = v(cols.pzh).toString();
+        row[5] = v(cols.fjs).toString();
+    }
+    row[6] = v(cols.zy).toString();
+    row[7] = v(cols.dw).toString();
+    row[8] = v(cols.q1).toString();
+    row[9] = v(cols.q2).toString();
+    const double jf = v(cols.jf).toDouble();
+    const double df = v(cols.df).toDouble();
+    if (jf != 0.0) {
+        row[10] = BookText::PlainNumber(jf, 2);
+        row[13] = BookText::PlainNumber(v(cols.jfsl).toDouble(), 2);
+        row[14] = BookText::PlainNumber(v(cols.jfdj).toDouble(), 4);
+    }
+    if (df != 0.0) {
+        row[11] = BookText::PlainNumber(df, 2);
+        row[15] = BookText::PlainNumber(v(cols.dfsl).toDouble(), 2);
+        row[16] = BookText::PlainNumber(v(cols.dfdj).toDouble(), 4);
+    }
+    if (flag < 8) {
+        row[12] = BookText::PlainNumber(v(cols.ye).toDouble(), 2);
+        row[17] = BookText::PlainNumber(v(cols.yesl).toDouble(), 2);
+        row[18] = BookText::PlainNumber(v(cols.yedj).toDouble(), 4);
+    }
+}
+
+class JournalRowSource final : public BookRowSource {
+public:
+    explicit JournalRowSource(const DbQuery& qry)
+        : qry_(qry), cols_(Resolve(qry)), count_(qry.RecordCount()) {}
+    int RowCount() const override { return cols_.ok ? count_ : 0; }
+    QString Cell(int dataRow, int col) const override {
+        if (!cols_.ok || dataRow < 0 || dataRow >= count_ || col < 0 || col >= kColCount) {
+            return {};
+        }
+        // Cells are asked for row by row: one row is kept.
+        if (dataRow != cachedRow_) {
+            for (QString& text : cache_) {
+                text.clear();
+            }
+            RowTexts(qry_, cols_, dataRow + 1, cache_.data());
+            cachedRow_ = dataRow;
+        }
+        return cache_[static_cast<size_t>(col)];
+    }
+
+private:
+    const DbQuery& qry_;
+    JournalColumns cols_;
+    int count_;
+    mutable int cachedRow_ = -1;
+    mutable std::array<QString, kColCount> cache_;
+};
+
+}  // namespace
+
+std::vector<QString> GridRows(const DbQuery& qry) {
+    const JournalColumns cols = Resolve(qry);
+    if (!cols.ok) {
         return {};
     }
+    const int count = qry.RecordCount();
     std::vector<QString> cells(static_cast<size_t>(count) * kColCount);
     for (int r = 1; r <= count; ++r) {
-        QString* row = cells.data() + static_cast<size_t>(r - 1) * kColCount;
-        auto v = [&](int c) { return qry.ValueAt(r, c); };
-        const int flag = v(cFlag).toInt();
-        row[0] = QString::number(r);
-        row[1] = v(cYear).toString();
-        row[2] = v(cMonth).toString();
-        if (flag == static_cast<int>(LedgerFlag::Voucher)) {
-            row[3] = v(cDay).toString();
-            row[4] = v(cPzh).toString();
-            row[5] = v(cFjs).toString();
-        }
-        row[6] = v(cZy).toString();
-        row[7] = v(cDw).toString();
-        row[8] = v(cQ1).toString();
-        row[9] = v(cQ2).toString();
-        const double jf = v(cJf).toDouble();
-        const double df = v(cDf).toDouble();
-        if (jf != 0.0) {
-            row[10] = BookText::PlainNumber(jf, 2);
-            row[13] = BookText::PlainNumber(v(cJfsl).toDouble(), 2);
-            row[14] = BookText::PlainNumber(v(cJfdj).toDouble(), 4);
-        }
-        if (df != 0.0) {
-            row[11] = BookText::PlainNumber(df, 2);
-            row[15] = BookText::PlainNumber(v(cDfsl).toDouble(), 2);
-            row[16] = BookText::PlainNumber(v(cDfdj).toDouble(), 4);
-        }
-        if (flag < 8) {
-            row[12] = BookText::PlainNumber(v(cYe).toDouble(), 2);
-            row[17] = BookText::PlainNumber(v(cYesl).toDouble(), 2);
-            row[18] = BookText::PlainNumber(v(cYedj).toDouble(), 4);
-        }
+        RowTexts(qry, cols, r, cells.data() + static_cast<size_t>(r - 1) * kColCount);
     }
     return cells;
+}
+
+std::shared_ptr<const BookRowSource> RowSource(const DbQuery& qry) {
+    return std::make_shared<JournalRowSource>(qry);
 }
 
 QString FzEntry(const QString& name, const QString& id) {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "books/BookRowSource.h"
 #include "core/db/DbQuery.h"
 
 namespace RjzLedger {
@@ -38,6 +39,9 @@ bool OpenLedger(std::unique_ptr<DbQuery>& qry, const QString& dbName, const QStr
 
 // The grid texts of the rows, kColCount per row, row-major, without the head row.
 std::vector<QString> GridRows(const DbQuery& qry);
+
+// The same rows read on demand, for the grid: the query must stay open while the grid shows them.
+std::shared_ptr<const BookRowSource> RowSource(const DbQuery& qry);
 
 // An item entry: the name, 30 blanks, the id; read back as the first 30 characters and the last
 // 15 characters, trimmed.

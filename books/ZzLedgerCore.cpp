@@ -38,6 +38,28 @@ std::vector<QString> GridRows(const DbQuery& qry, const std::array<QString, 12>*
     return cells;
 }
 
+namespace {
+
+// The detail ledger's rows cut to the general ledger's columns.
+class ZzRowSource final : public BookRowSource {
+public:
+    explicit ZzRowSource(std::shared_ptr<const BookRowSource> wide) : wide_(std::move(wide)) {}
+    int RowCount() const override { return wide_->RowCount(); }
+    QString Cell(int dataRow, int col) const override {
+        return col >= 0 && col < kColCount ? wide_->Cell(dataRow, col) : QString();
+    }
+
+private:
+    std::shared_ptr<const BookRowSource> wide_;
+};
+
+}  // namespace
+
+std::shared_ptr<const BookRowSource> RowSource(const DbQuery& qry,
+                                               const std::array<QString, 12>* monthBalances) {
+    return std::make_shared<ZzRowSource>(MxLedger::RowSource(qry, false, monthBalances));
+}
+
 QStringList UsedFirstLevelCodes(const QString& dbName, int use, const QString& year) {
     QStringList codes;
     if (use != 1 && use != 2) {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "books/BookRowSource.h"
 #include "core/db/DbQuery.h"
 
 namespace ZzLedger {
@@ -36,6 +37,11 @@ bool OpenLedger(std::unique_ptr<DbQuery>& qry, const QString& dbName, const QStr
 // The grid texts of the shown rows, kColCount per row, row-major, without the head row.  With
 // `monthBalances`, the month-total rows carry their month's closing balance in 余额.
 std::vector<QString> GridRows(const DbQuery& qry, const std::array<QString, 12>* monthBalances);
+
+// The same rows read on demand, for the grid: the query must stay open, with the same filter,
+// while the grid shows them (a large ledger is shown without making every row's texts first).
+std::shared_ptr<const BookRowSource> RowSource(const DbQuery& qry,
+                                               const std::array<QString, 12>* monthBalances);
 
 // The first-level accounts with a voucher line or an opening row under them (`use` 1), in `year`
 // only (`use` 2); empty for use 0 (every account).

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "books/MxLedgerCore.h"
+#include "books/RjzCore.h"
+#include "books/ZzLedgerCore.h"
 #include "books/tests/BookQueryTestHelpers.h"
 
 namespace {
@@ -143,6 +145,71 @@ TEST_F(MxLedgerCoreTest, RowSourceGivesTheGridTexts) {
             for (int col = MxLedger::kColCount - 1; col >= 0; --col) {
                 ASSERT_EQ(source->Cell(r, col),
                           cells[static_cast<size_t>(r) * MxLedger::kColCount + col])
+                    << c.code << " row " << r << " col " << col;
+            }
+        }
+        EXPECT_EQ(source->Cell(rows, 0), QString());
+    }
+}
+
+TEST_F(MxLedgerCoreTest, GeneralLedgerRowSourceGivesTheGridTexts) {
+    // The general ledger's grid reads its rows on demand: the same ten texts a row as made at
+    // once, first-level accounts with sub-accounts of both sides, with and without totals only.
+    struct Case {
+        const char* code;
+        const char* year;
+        bool totalsOnly;
+    };
+    const Case cases[] = {{"1002", "2023", false}, {"1002", "2023", true},
+                          {"2221", "2023", false}, {"2221", "2024", true},
+                          {"1122", "2023", false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ZzLedger::OpenLedger(q_, set_.Db(), QStringLiteral("zbzz13"),
+                                         QString::fromLatin1(c.code), QString::fromLatin1(c.year),
+                                         QStringLiteral("1"), QStringLiteral("12")));
+        const auto balances = MxLedger::MonthBalances(*q_);
+        MxLedger::ApplyTotalsOnly(*q_, c.totalsOnly);
+        const auto* b = c.totalsOnly ? &balances : nullptr;
+        const auto cells = ZzLedger::GridRows(*q_, b);
+        const auto source = ZzLedger::RowSource(*q_, b);
+        const int rows = source->RowCount();
+        ASSERT_GT(rows, 0) << c.code << " " << c.year;
+        ASSERT_EQ(static_cast<size_t>(rows) * ZzLedger::kColCount, cells.size()) << c.code;
+        for (int r = rows - 1; r >= 0; --r) {
+            for (int col = ZzLedger::kColCount; col >= 0; --col) {
+                const QString made = col < ZzLedger::kColCount
+                                         ? cells[static_cast<size_t>(r) * ZzLedger::kColCount + col]
+                                         : QString();
+                ASSERT_EQ(source->Cell(r, col), made)
+                    << c.code << " " << c.year << " row " << r << " col " << col;
+            }
+        }
+        EXPECT_EQ(source->Cell(rows, 0), QString());
+    }
+}
+
+TEST_F(MxLedgerCoreTest, JournalRowSourceGivesTheGridTexts) {
+    // The journal's grid reads its rows on demand: the same nineteen texts a row as made at once
+    // (foreign and quantity figures included).
+    struct Case {
+        const char* code;
+        const char* fzdm1;
+        const char* month1;
+    };
+    const Case cases[] = {{"1002002001", "4", "1"}, {"1002002001", "4", "3"}, {"1403001", "5", "1"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(RjzLedger::OpenLedger(q_, set_.Db(), QString::fromLatin1(c.code),
+                                          QStringLiteral("2023"), QString::fromLatin1(c.month1),
+                                          QStringLiteral("12"), QString::fromLatin1(c.fzdm1)));
+        const auto cells = RjzLedger::GridRows(*q_);
+        const auto source = RjzLedger::RowSource(*q_);
+        const int rows = source->RowCount();
+        ASSERT_GT(rows, 0) << c.code;
+        ASSERT_EQ(static_cast<size_t>(rows) * RjzLedger::kColCount, cells.size()) << c.code;
+        for (int r = rows - 1; r >= 0; --r) {
+            for (int col = RjzLedger::kColCount - 1; col >= 0; --col) {
+                ASSERT_EQ(source->Cell(r, col),
+                          cells[static_cast<size_t>(r) * RjzLedger::kColCount + col])
                     << c.code << " row " << r << " col " << col;
             }
         }
