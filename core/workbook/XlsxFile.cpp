@@ -1502,10 +1502,19 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
         if (it == replaced.end()) {
             continue;
         }
+        // A rewritten part keeps the time stamp of the part it replaces, so saving the same
+        // content twice gives the same file whatever the clock says.
+        zip_stat_t original;
+        zip_stat_init(&original);
+        const bool stamped = zip_stat_index(out, static_cast<zip_uint64_t>(i), 0, &original) == 0 &&
+                             (original.valid & ZIP_STAT_MTIME);
         zip_source_t* data = zip_source_buffer(out, it->second.data(), it->second.size(), 0);
         ok = data && zip_file_replace(out, static_cast<zip_uint64_t>(i), data, 0) == 0;
         if (!ok && data) {
             zip_source_free(data);
+        }
+        if (ok && stamped) {
+            ok = zip_file_set_mtime(out, static_cast<zip_uint64_t>(i), original.mtime, 0) == 0;
         }
     }
     QString zipError = QString::fromUtf8(zip_strerror(out));

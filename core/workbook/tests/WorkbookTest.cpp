@@ -5,6 +5,7 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -437,6 +438,22 @@ TEST_F(PatchTest, SavingAgainStartsFromTheSameOriginalPackage) {
     ASSERT_TRUE(in.Open(second, &error)) << error.toStdString();
     EXPECT_EQ(in.CellText(0, 3, 2), QStringLiteral("1500.25"));
     EXPECT_EQ(in.CellFormula(0, 5, 2), QStringLiteral("SUM(B3:B4)"));
+}
+
+TEST_F(PatchTest, SavesOfTheSameContentAreIdenticalWhateverTheClockSays) {
+    // a rewritten part keeps its time stamp: two saves two seconds apart (the zip clock's step)
+    // give the same bytes
+    const QString path = MakeTemplate(QStringLiteral("报表定义.xlsx"));
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    ASSERT_TRUE(book.SetCellText(0, 3, 2, QStringLiteral("1500.25")));
+    const QString first = dir_.Path(QStringLiteral("一.xlsx"));
+    const QString second = dir_.Path(QStringLiteral("二.xlsx"));
+    ASSERT_TRUE(book.SaveAs(first, &error)) << error.toStdString();
+    QThread::msleep(2100);
+    ASSERT_TRUE(book.SaveAs(second, &error)) << error.toStdString();
+    EXPECT_EQ(TestSupport::ReadFile(second), TestSupport::ReadFile(first));
 }
 
 TEST_F(PatchTest, ValuesTextsAndEmptyTextAsTheOperatorWouldType) {
