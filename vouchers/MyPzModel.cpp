@@ -197,6 +197,12 @@ void TfrmPzModel::btnGetClick() {
         ShowInformation(QStringLiteral("请在列表中选择一个模板"));
         return;
     }
+    // The lines of the template chosen now, whatever the preview last showed (the list's first
+    // entry can be current without its preview having been read).
+    ShowModelLines();
+    if (previewLines_.empty()) {
+        return;  // unreadable (told) or without lines: nothing to hand over
+    }
     PzModelLoadedLines = previewLines_;
     PzModelLoaded = true;
     ShowInformation(QStringLiteral("调出成功！"));
