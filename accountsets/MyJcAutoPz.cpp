@@ -12,6 +12,7 @@
 #include "accountsets/JcAutoPzCore.h"
 #include "accountsets/MyJcAutoPz_set.h"
 #include "accountsets/RadioGroup.h"
+#include "accountsets/WindowWidgets.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
 #include "core/app/ZtChooserCore.h"
@@ -34,19 +35,13 @@ using MyJcAutoPz::qryZtList;
 
 std::function<void(QDialog&)> TfrmJcAutoPz::editorRunner;
 
+using namespace AccountSetWidgets;
+
 namespace {
 
 const QString kChooseZt = QStringLiteral("请先选择一个账套！");
 const QString kEditTitleAdd = QStringLiteral("期末自动生成凭证的设置【增加】");
 const QString kEditTitleModi = QStringLiteral("期末自动生成凭证的设置【修改】");
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(rect);
-    button->setAutoDefault(false);
-    return button;
-}
 
 }  // namespace
 
@@ -241,9 +236,7 @@ void TfrmJcAutoPz::cmbZTSelect() {
         return;
     }
     const QString name = cmbZT->currentText().trimmed();
-    if (!qryZtList->Locate([&](const DbRecord& r) {
-            return r.AsString(QStringLiteral("mc")).trimmed() == name;
-        })) {
+    if (!LocateSetByName(*qryZtList, name)) {
         return;
     }
     AutoPzDbName = qryZtList->AsString(QStringLiteral("dbname")).trimmed();

@@ -14,6 +14,7 @@
 #include "accountsets/GridRowDrag.h"
 #include "accountsets/MyJcAutoPz.h"
 #include "accountsets/RadioGroup.h"
+#include "accountsets/WindowWidgets.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
@@ -29,16 +30,11 @@ int AutoPzSetLb = -1;
 int AutoPzKjdmWidth = 20;
 int AutoPzSetSaved = 0;
 
+using namespace AccountSetWidgets;
+
 namespace {
 
 constexpr int kEntryWidth = 20;  // code part of the cost-of-sales and carry-over entries
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(rect);
-    return label;
-}
 
 QFrame* MakePanel(QWidget* parent, const char* name, const QRect& rect) {
     auto* panel = new QFrame(parent);
@@ -72,14 +68,6 @@ RadioGroup* MakeGroup(QWidget* parent, const char* name, const QString& title,
     group->SetItems(items, columns);
     group->SetItemIndex(index);
     return group;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(rect);
-    button->setAutoDefault(false);
-    return button;
 }
 
 QString Lines(std::initializer_list<QString> lines) {

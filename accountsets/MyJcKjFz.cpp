@@ -17,6 +17,7 @@
 #include "accountsets/MyJcKjFzFilt.h"
 #include "accountsets/MyJcKm2S.h"
 #include "accountsets/RadioGroup.h"
+#include "accountsets/WindowWidgets.h"
 #include "core/app/CommandPlaceholder.h"
 #include "core/dialogs/MyHelp.h"
 #include "core/app/CommandRegistry.h"
@@ -44,25 +45,12 @@ std::unique_ptr<DbQuery> qryZtList;
 
 using MyJcKjFz::qryZtList;
 
+using namespace AccountSetWidgets;
+
 namespace {
 
 const QString kChooseZt = QStringLiteral("请先选择一个账套！");
 const QString kChooseValidZt = QStringLiteral("请先选择一个有效账套！");
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(rect);
-    return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(rect);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLabel* MakeStaticText(QWidget* parent, const char* name, const QString& caption,
                        const QColor& colour, const QRect& rect) {
@@ -426,9 +414,7 @@ void TfrmJcKjFz::cmbZTSelect() {
         return;
     }
     const QString name = cmbZT->currentText().trimmed();
-    if (!qryZtList->Locate([&](const DbRecord& r) {
-            return r.AsString(QStringLiteral("mc")).trimmed() == name;
-        })) {
+    if (!LocateSetByName(*qryZtList, name)) {
         return;
     }
     JcKjFzDbName = qryZtList->AsString(QStringLiteral("dbname")).trimmed();

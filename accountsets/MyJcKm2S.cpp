@@ -11,6 +11,7 @@
 
 #include "accountsets/KjkmSxChange.h"
 #include "accountsets/RadioGroup.h"
+#include "accountsets/WindowWidgets.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbQuery.h"
@@ -39,14 +40,9 @@ TfrmJcKm2S_sel1FzID* frmJcKm2S_sel1FzID = nullptr;
 int AddNextKjdmResult = 0;
 QString Sel1FzId = QStringLiteral("0");
 
-namespace {
+using namespace AccountSetWidgets;
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(rect);
-    return label;
-}
+namespace {
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, const QRect& rect) {
     auto* edit = new QLineEdit(parent);
@@ -70,14 +66,6 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const QRect& rect) {
     memo->setReadOnly(true);
     memo->setGeometry(rect);
     return memo;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(rect);
-    button->setAutoDefault(false);
-    return button;
 }
 
 // Cuts what is typed beyond `maxBytes` bytes of the stored (GBK) text.

@@ -17,6 +17,7 @@
 #include "accountsets/JcYe2Core.h"
 #include "accountsets/MyJcKjFz.h"
 #include "accountsets/MyScNcYe2.h"
+#include "accountsets/WindowWidgets.h"
 #include "core/dialogs/MyHelp.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
@@ -48,6 +49,8 @@ std::unique_ptr<DbQuery> qryZtList;
 
 using MyJcYe2::qryZtList;
 
+using namespace AccountSetWidgets;
+
 namespace {
 
 const QString kChooseZt = QStringLiteral("请先选择一个账套！");
@@ -57,21 +60,6 @@ constexpr int kKeyRole = Qt::UserRole;
 constexpr int kIllegalRole = Qt::UserRole + 1;
 constexpr int kThirdRole = Qt::UserRole + 2;
 constexpr int kFourthRole = Qt::UserRole + 3;
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(rect);
-    return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(rect);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, const QRect& rect, int decimals) {
     auto* edit = new QLineEdit(parent);
@@ -388,9 +376,7 @@ void TfrmJcYe2::cmbZTSelect() {
     lblKMsm->clear();
     lblFZsm->clear();
     const QString name = cmbZT->currentText().trimmed();
-    if (!qryZtList->Locate([&](const DbRecord& r) {
-            return r.AsString(QStringLiteral("mc")).trimmed() == name;
-        })) {
+    if (!LocateSetByName(*qryZtList, name)) {
         lblLoading->setVisible(false);
         return;
     }
@@ -792,9 +778,7 @@ void TfrmJcYe2::btnFrmXLSClick() {
     YeXlsBeginMonth = beginMonth_;
     YeXlsKjgs.clear();
     const QString name = cmbZT->currentText().trimmed();
-    if (qryZtList && qryZtList->Locate([&](const DbRecord& r) {
-            return r.AsString(QStringLiteral("mc")).trimmed() == name;
-        })) {
+    if (qryZtList && LocateSetByName(*qryZtList, name)) {
         YeXlsKjgs = qryZtList->AsString(QStringLiteral("kjgs")).trimmed();
     }
     YeXlsImported = false;

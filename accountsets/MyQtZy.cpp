@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include "accountsets/QtZyCore.h"
+#include "accountsets/WindowWidgets.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbQuery.h"
@@ -20,17 +21,11 @@ std::unique_ptr<DbQuery> qryZy;
 
 using MyQtZy::qryZy;
 
+using namespace AccountSetWidgets;
+
 namespace {
 
 const QString kSysDb = QStringLiteral("cwSys.mdb");
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(rect);
-    button->setAutoDefault(false);
-    return button;
-}
 
 }  // namespace
 

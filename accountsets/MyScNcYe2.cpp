@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 
+#include "accountsets/WindowWidgets.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MyCheckInput.h"
@@ -30,22 +31,9 @@ std::unique_ptr<DbQuery> qryZtList;
 
 using MyScNcYe2::qryZtList;
 
+using namespace AccountSetWidgets;
+
 namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(rect);
-    return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(rect);
-    button->setAutoDefault(false);
-    return button;
-}
 
 // StringGrid1DrawCell: the figures with thousands separators and fixed decimals, on one line,
 // centred from column 5 on and in column 0 and the header; left in columns 1 to 4.
@@ -272,9 +260,7 @@ void TfrmScNcYe2::lstZTClick() {
         return;
     }
     ztName_ = entry->text().trimmed();
-    if (!qryZtList->Locate([&](const DbRecord& r) {
-            return r.AsString(QStringLiteral("mc")).trimmed() == ztName_;
-        })) {
+    if (!LocateSetByName(*qryZtList, ztName_)) {
         return;
     }
     dbFile_ = qryZtList->AsString(QStringLiteral("dbname")).trimmed();

@@ -21,6 +21,7 @@
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/MyPubStatus.h"
+#include "vouchers/VoucherDialogFields.h"
 #include "vouchers/VoucherToolLinks.h"
 
 QPointer<TfrmPzSr_FrmOther> frmPzSr_FrmOther;
@@ -28,27 +29,6 @@ QPointer<TfrmPzSr_FrmOther> frmPzSr_FrmOther;
 namespace {
 
 constexpr int kWidth = 610;
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect rect) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(rect);
-    return label;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect rect) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(rect);
-    return edit;
-}
-
-QWidget* MakePanel(QWidget* parent, const char* name, QRect rect) {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    panel->setGeometry(rect);
-    return panel;
-}
 
 QString ModeTitle(int mode) {
     switch (mode) {
@@ -70,17 +50,15 @@ bool IsPlainFileName(const QString& name) {
 
 }  // namespace
 
+using namespace VoucherDialogFields;
+
 TfrmPzSr_FrmOther::TfrmPzSr_FrmOther(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmPzSr_FrmOther"));
     setWindowTitle(QStringLiteral("复制凭证"));
     setFixedSize(kWidth, 560);
 
     lblTitle = MakeLabel(this, "lblTitle", QString(), {10, 8, kWidth - 20, 30});
-    QFont bold = lblTitle->font();
-    bold.setPixelSize(18);
-    bold.setBold(true);
-    lblTitle->setFont(bold);
-    lblTitle->setAlignment(Qt::AlignCenter);
+    MakeTitle(lblTitle);
     lblFrm = MakeLabel(this, "lblFrm", QStringLiteral("●从哪里复制？"), {10, 44, 200, 22});
 
     pnlDir_frm = MakePanel(this, "pnlDir_frm", {20, 68, 330, 60});
@@ -89,9 +67,7 @@ TfrmPzSr_FrmOther::TfrmPzSr_FrmOther(QWidget* parent) : QDialog(parent) {
                   {0, 0, 330, 22});
     lblDir_frm = MakeLabel(pnlDir_frm, "lblDir_frm", QString(), {0, 28, 290, 24});
     lblDir_frm->setFrameShape(QFrame::Panel);
-    btnDir_frm = new QPushButton(QStringLiteral("..."), pnlDir_frm);
-    btnDir_frm->setObjectName(QStringLiteral("btnDir_frm"));
-    btnDir_frm->setGeometry(296, 28, 30, 24);
+    btnDir_frm = MakeButton(pnlDir_frm, "btnDir_frm", QStringLiteral("..."), {296, 28, 30, 24});
 
     pnlZT_frm = MakePanel(this, "pnlZT_frm", {20, 129, 330, 30});
     Label5 = MakeLabel(pnlZT_frm, "Label5", QStringLiteral("请选择一个账套："), {0, 4, 120, 22});
@@ -154,12 +130,8 @@ TfrmPzSr_FrmOther::TfrmPzSr_FrmOther(QWidget* parent) : QDialog(parent) {
     prgBar2->setObjectName(QStringLiteral("prgBar2"));
     prgBar2->setGeometry(10, 500, kWidth - 20, 12);
     prgBar2->setTextVisible(false);
-    btnYES = new QPushButton(QStringLiteral("确定"), this);
-    btnYES->setObjectName(QStringLiteral("btnYES"));
-    btnYES->setGeometry(150, 518, 90, 32);
-    btnNO = new QPushButton(QStringLiteral("退出"), this);
-    btnNO->setObjectName(QStringLiteral("btnNO"));
-    btnNO->setGeometry(320, 518, 90, 32);
+    btnYES = MakeButton(this, "btnYES", QStringLiteral("确定"), {150, 518, 90, 32});
+    btnNO = MakeButton(this, "btnNO", QStringLiteral("退出"), {320, 518, 90, 32});
 
     KeyFilter::InstallByKind(edtY_frm, kCharDigits);
     KeyFilter::InstallByKind(edtY_to, kCharDigits);
@@ -320,23 +292,17 @@ void TfrmPzSr_FrmOther::cmbZT_frmSelect(int index) {
 bool TfrmPzSr_FrmOther::CheckField(QLineEdit* edit) {
     const QString text = edit->text();
     if (edit == edtY_frm || edit == edtY_to) {
-        return CheckStrLenRange(QStringLiteral("[ 年 ]"), text, 4, 4, QStringLiteral("-1"),
-                                QStringLiteral("-1"));
+        return CheckYear(text);
     }
     if (edit == edtM_frm || edit == edtM_to) {
-        return CheckNumRange(QStringLiteral("[ 月 ]"), text, 1, 12);
+        return CheckMonth(text, 1);
     }
-    return CheckNumRange(QStringLiteral("[ 起止凭证号 ]"), text, 1, -1);
+    return CheckVoucherNumber(QStringLiteral("[ 起止凭证号 ]"), text, 1);
 }
 
 bool TfrmPzSr_FrmOther::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && isVisible()) {
-        auto* edit = qobject_cast<QLineEdit*>(watched);
-        if (edit && !edit->text().isEmpty() && QApplication::focusWidget() != btnNO &&
-            !CheckField(edit)) {
-            edit->setFocus();
-        }
-    }
+    CheckOnFocusOut(this, watched, event, btnNO, true,
+                    [this](QLineEdit* edit) { return CheckField(edit); });
     return QDialog::eventFilter(watched, event);
 }
 

@@ -14,6 +14,7 @@
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/QueryRows.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
@@ -38,15 +39,7 @@ protected:
     QStringList Rows(const QString& db, const QString& sql) {
         std::unique_ptr<DbQuery> q;
         EXPECT_TRUE(OpenQuery(q, db, sql)) << q->ErrorText().toStdString();
-        QStringList rows;
-        for (q->First(); !q->Eof(); q->Next()) {
-            QStringList values;
-            for (int i = 0; i < q->FieldCount(); ++i) {
-                values << q->Record().Value(i).toString();
-            }
-            rows << values.join(QLatin1Char('|'));
-        }
-        return rows;
+        return TestSupport::JoinedRows(*q);
     }
     static FzkmFields Item(int kind, const QString& mc) {
         FzkmFields f;

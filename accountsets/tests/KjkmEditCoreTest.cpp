@@ -16,6 +16,7 @@
 #include "core/db/MyDBUtils.h"
 #include "core/base/MyPubStatus.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/QueryRows.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
@@ -53,15 +54,7 @@ protected:
     QStringList Rows(const QString& sql, const QVariantList& params = {}) {
         std::unique_ptr<DbQuery> q;
         EXPECT_TRUE(OpenQuery(q, kDb, sql, params)) << q->ErrorText().toStdString();
-        QStringList rows;
-        for (q->First(); !q->Eof(); q->Next()) {
-            QStringList values;
-            for (int i = 0; i < q->FieldCount(); ++i) {
-                values << q->Record().Value(i).toString();
-            }
-            rows << values.join(QLatin1Char('|'));
-        }
-        return rows;
+        return TestSupport::JoinedRows(*q);
     }
     int Count(const QString& sql, const QVariantList& params = {}) {
         return GetSqlRecordCount(kDb, sql, params);

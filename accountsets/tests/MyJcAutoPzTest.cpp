@@ -28,7 +28,9 @@
 #include "core/db/MyDBUtils.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/QueryRows.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TemplateAccountSet.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
@@ -88,15 +90,7 @@ QStringList Rows(const QString& db, const QString& sql) {
     if (!OpenQuery(q, db, sql)) {
         qFatal("%s", qPrintable(q->ErrorText()));
     }
-    QStringList rows;
-    for (q->First(); !q->Eof(); q->Next()) {
-        QStringList values;
-        for (int i = 0; i < q->FieldCount(); ++i) {
-            values << q->Record().Value(i).toString();
-        }
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
+    return TestSupport::JoinedRows(*q);
 }
 
 const QString kDb = QStringLiteral("cw1.mdb");
@@ -113,9 +107,7 @@ private Q_SLOTS:
         SysDataDir = dir_->MakeDir(QStringLiteral("sysdata"));
         QVERIFY(TestSupport::CopyShippedSystemDatabases(SysDataDir));
         QString error;
-        QVERIFY2(TestSupport::MakeFixtureAccountSet(SysDataDir + kDb, &error), qPrintable(error));
-        QVERIFY2(TestSupport::RegisterFixtureAccountSet(QStringLiteral("cwSys.mdb"), 1, &error),
-                 qPrintable(error));
+        QVERIFY2(TestSupport::MakeRegisteredFixtureAccountSet(&error), qPrintable(error));
     }
     void cleanup() {
         TfrmJcAutoPz::editorRunner = {};
@@ -388,27 +380,11 @@ private Q_SLOTS:
     }
 
     void showsTheDefinitionsOfTemplate52() {
-        std::vector<ZdTemplate> systems;
-        QVERIFY(ReadZdTemplates(&systems));
-        const ZdTemplate* system = nullptr;
-        for (const ZdTemplate& s : systems) {
-            if (s.zdbh == 52) {
-                system = &s;
-            }
-        }
-        QVERIFY(system != nullptr);
-        QFile::copy(SysDataDir + QStringLiteral("cwWrk.mdb"), SysDataDir + system->bbXls);
-        ZtAddInput input;
-        input.name = QStringLiteral("模板公司");
-        input.beginYear = QStringLiteral("2024");
-        input.beginMonth = QStringLiteral("1");
-        input.dwmc = QStringLiteral("模板有限公司");
-        input.dwsh = QStringLiteral("王五");
-        input.kjgs = system->kjgs.trimmed();
-        input.zdEntry = QStringLiteral("52    ") + system->mc;
-        input.zdChosen = true;
-        ZtCreateResult result;
-        QVERIFY2(CreateZt(input, system, {}, &result), qPrintable(result.message));
+        QString error;
+        QVERIFY2(TestSupport::CreateSetFromTemplate(52, QStringLiteral("模板公司"),
+                                                    QStringLiteral("模板有限公司"),
+                                                    QStringLiteral("1"), &error),
+                 qPrintable(error));
 
         const QStringList shipped =
             Rows(QStringLiteral("cwFrm.mdb"),

@@ -62,10 +62,7 @@ private Q_SLOTS:
         SysDataDir = dir_->MakeDir(QStringLiteral("sysdata"));
         QVERIFY(TestSupport::CopyShippedSystemDatabases(SysDataDir));
         QString error;
-        QVERIFY2(TestSupport::MakeFixtureAccountSet(SysDataDir + QStringLiteral("cw1.mdb"), &error),
-                 qPrintable(error));
-        QVERIFY2(TestSupport::RegisterFixtureAccountSet(QStringLiteral("cwSys.mdb"), 1, &error),
-                 qPrintable(error));
+        QVERIFY2(TestSupport::MakeRegisteredFixtureAccountSet(&error), qPrintable(error));
         RegisterCardGridWindow();
     }
     void cleanup() {

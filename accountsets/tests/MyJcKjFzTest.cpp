@@ -30,6 +30,7 @@
 #include "core/dialogs/ChartWindowLink.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/TemplateAccountSet.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
 
@@ -81,10 +82,7 @@ private Q_SLOTS:
         SysDataDir = dir_->MakeDir(QStringLiteral("sysdata"));
         QVERIFY(TestSupport::CopyShippedSystemDatabases(SysDataDir));
         QString error;
-        QVERIFY2(TestSupport::MakeFixtureAccountSet(SysDataDir + QStringLiteral("cw1.mdb"), &error),
-                 qPrintable(error));
-        QVERIFY2(TestSupport::RegisterFixtureAccountSet(QStringLiteral("cwSys.mdb"), 1, &error),
-                 qPrintable(error));
+        QVERIFY2(TestSupport::MakeRegisteredFixtureAccountSet(&error), qPrintable(error));
         RegisterChartWindow();
     }
     void cleanup() {
@@ -363,27 +361,11 @@ private Q_SLOTS:
     }
 
     void showsAChartMadeFromTemplate51() {
-        std::vector<ZdTemplate> systems;
-        QVERIFY(ReadZdTemplates(&systems));
-        const ZdTemplate* system = nullptr;
-        for (const ZdTemplate& s : systems) {
-            if (s.zdbh == 51) {
-                system = &s;
-            }
-        }
-        QVERIFY(system != nullptr);
-        QFile::copy(SysDataDir + QStringLiteral("cwWrk.mdb"), SysDataDir + system->bbXls);
-        ZtAddInput input;
-        input.name = QStringLiteral("模板公司");
-        input.beginYear = QStringLiteral("2024");
-        input.beginMonth = QStringLiteral("1");
-        input.dwmc = QStringLiteral("模板有限公司");
-        input.dwsh = QStringLiteral("王五");
-        input.kjgs = system->kjgs.trimmed();
-        input.zdEntry = QStringLiteral("51    ") + system->mc;
-        input.zdChosen = true;
-        ZtCreateResult result;
-        QVERIFY2(CreateZt(input, system, {}, &result), qPrintable(result.message));
+        QString error;
+        QVERIFY2(TestSupport::CreateSetFromTemplate(51, QStringLiteral("模板公司"),
+                                                    QStringLiteral("模板有限公司"),
+                                                    QStringLiteral("1"), &error),
+                 qPrintable(error));
 
         TfrmJcKjFz window;
         window.show();

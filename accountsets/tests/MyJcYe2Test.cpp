@@ -32,6 +32,8 @@
 #include "core/workbook/WorkbookReader.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/QueryRows.h"
+#include "tests/support/TemplateAccountSet.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
 
@@ -93,15 +95,7 @@ QStringList Rows(const QString& db, const QString& sql) {
     if (!OpenQuery(q, db, sql)) {
         return {q->ErrorText()};
     }
-    QStringList rows;
-    for (q->First(); !q->Eof(); q->Next()) {
-        QStringList values;
-        for (int i = 0; i < q->FieldCount(); ++i) {
-            values << q->Record().Value(i).toString();
-        }
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
+    return TestSupport::JoinedRows(*q);
 }
 
 const QString kSaved = QStringLiteral(
@@ -119,10 +113,7 @@ private Q_SLOTS:
         SysDataDir = dir_->MakeDir(QStringLiteral("sysdata"));
         QVERIFY(TestSupport::CopyShippedSystemDatabases(SysDataDir));
         QString error;
-        QVERIFY2(TestSupport::MakeFixtureAccountSet(SysDataDir + QStringLiteral("cw1.mdb"), &error),
-                 qPrintable(error));
-        QVERIFY2(TestSupport::RegisterFixtureAccountSet(QStringLiteral("cwSys.mdb"), 1, &error),
-                 qPrintable(error));
+        QVERIFY2(TestSupport::MakeRegisteredFixtureAccountSet(&error), qPrintable(error));
         RegisterJcYe2Window();
     }
     void cleanup() {
@@ -503,33 +494,11 @@ private Q_SLOTS:
 
 private:
     bool MakeSetFrom51(const QString& name, const QString& month) {
-        std::vector<ZdTemplate> systems;
-        if (!ReadZdTemplates(&systems)) {
-            return false;
-        }
-        const ZdTemplate* system = nullptr;
-        for (const ZdTemplate& s : systems) {
-            if (s.zdbh == 51) {
-                system = &s;
-            }
-        }
-        if (!system) {
-            return false;
-        }
-        QFile::copy(SysDataDir + QStringLiteral("cwWrk.mdb"), SysDataDir + system->bbXls);
-        ZtAddInput input;
-        input.name = name;
-        input.beginYear = QStringLiteral("2024");
-        input.beginMonth = month;
-        input.dwmc = name + QStringLiteral("有限公司");
-        input.dwsh = QStringLiteral("王五");
-        input.kjgs = system->kjgs.trimmed();
-        input.zdEntry = QStringLiteral("51    ") + system->mc;
-        input.zdChosen = true;
-        ZtCreateResult result;
-        const bool ok = CreateZt(input, system, {}, &result);
+        QString error;
+        const bool ok = TestSupport::CreateSetFromTemplate(
+            51, name, name + QStringLiteral("有限公司"), month, &error);
         if (!ok) {
-            qWarning("%s", qPrintable(result.message));
+            qWarning("%s", qPrintable(error));
         }
         return ok;
     }

@@ -16,6 +16,7 @@
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/QueryRows.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
@@ -25,15 +26,7 @@ QStringList Rows(const QString& sql) {
     if (!OpenQuery(q, QStringLiteral("cwSys.mdb"), sql)) {
         return {q->ErrorText()};
     }
-    QStringList rows;
-    for (q->First(); !q->Eof(); q->Next()) {
-        QStringList values;
-        for (int i = 0; i < q->FieldCount(); ++i) {
-            values << q->Record().Value(i).toString();
-        }
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
+    return TestSupport::JoinedRows(*q);
 }
 
 }  // namespace

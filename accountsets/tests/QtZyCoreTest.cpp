@@ -11,6 +11,7 @@
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
+#include "tests/support/QueryRows.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
@@ -36,15 +37,7 @@ protected:
     QStringList Rows(const QString& sql) {
         std::unique_ptr<DbQuery> q;
         EXPECT_TRUE(OpenQuery(q, kSys, sql)) << q->ErrorText().toStdString();
-        QStringList rows;
-        for (q->First(); !q->Eof(); q->Next()) {
-            QStringList values;
-            for (int i = 0; i < q->FieldCount(); ++i) {
-                values << q->Record().Value(i).toString();
-            }
-            rows << values.join(QLatin1Char('|'));
-        }
-        return rows;
+        return TestSupport::JoinedRows(*q);
     }
     void OpenModel(ZyTableModel& model) {
         ASSERT_TRUE(OpenQuery(query_, kSys, kZySql));

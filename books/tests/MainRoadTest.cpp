@@ -19,6 +19,7 @@
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/TemplateAccountSet.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
 
@@ -39,30 +40,14 @@ private Q_SLOTS:
     }
 
     void detailLedgerOfCashOnASetFromTemplate51() {
-        std::vector<ZdTemplate> systems;
-        QVERIFY(ReadZdTemplates(&systems));
-        const ZdTemplate* system = nullptr;
-        for (const ZdTemplate& s : systems) {
-            if (s.zdbh == 51) {
-                system = &s;
-            }
-        }
-        QVERIFY(system != nullptr);
-        QFile::copy(SysDataDir + QStringLiteral("cwWrk.mdb"), SysDataDir + system->bbXls);
-        ZtAddInput input;
-        input.name = QStringLiteral("大道公司");
-        input.beginYear = QStringLiteral("2024");
-        input.beginMonth = QStringLiteral("1");
-        input.dwmc = QStringLiteral("大道有限公司");
-        input.dwsh = QStringLiteral("王五");
-        input.kjgs = system->kjgs.trimmed();
-        input.zdEntry = QStringLiteral("51    ") + system->mc;
-        input.zdChosen = true;
-        ZtCreateResult result;
-        QVERIFY2(CreateZt(input, system, {}, &result), qPrintable(result.message));
+        const QString setName = QStringLiteral("大道公司");
+        QString error;
+        QVERIFY2(TestSupport::CreateSetFromTemplate(51, setName, QStringLiteral("大道有限公司"),
+                                                    QStringLiteral("1"), &error),
+                 qPrintable(error));
         std::unique_ptr<DbQuery> zt;
         QVERIFY(OpenQuery(zt, QStringLiteral("cwSys.mdb"),
-                          QStringLiteral("select dbname from ztGL where mc = ?"), {input.name}));
+                          QStringLiteral("select dbname from ztGL where mc = ?"), {setName}));
         const QString db = zt->AsString(QStringLiteral("dbname"));
 
         // The capital account's first leaf, found by its name in this chart.
@@ -94,7 +79,7 @@ private Q_SLOTS:
                     "(2024, 1, 20, 2, 2, 2, '退回投资', '1001', 0, 0, 0, 0, 0, 300.33, '张三')"))));
 
         TfrmScMxAndFz w;
-        const int set = w.cmbZT->findText(input.name);
+        const int set = w.cmbZT->findText(setName);
         QVERIFY(set >= 0);
         w.cmbZT->setCurrentIndex(set);
         w.cmbZTSelect();

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
@@ -104,6 +105,14 @@ inline bool RegisterFixtureAccountSet(const QString& sysDb, int id, QString* err
                     info.jzYear, info.jzMonth, info.company, QStringLiteral("赵六"),
                     QStringLiteral("钱七"), QStringLiteral("李四"), QStringLiteral("王五")},
                    error);
+}
+
+// The shared test set as the open data folder's set 1: cw1.mdb made by MakeFixtureAccountSet
+// (plus `extraScripts`) under SysDataDir, registered in its cwSys.mdb.  False, with the reason,
+// when a step fails.
+inline bool MakeRegisteredFixtureAccountSet(QString* error, const QStringList& extraScripts = {}) {
+    return MakeFixtureAccountSet(SysDataDir + QStringLiteral("cw1.mdb"), error, extraScripts) &&
+           RegisterFixtureAccountSet(QStringLiteral("cwSys.mdb"), 1, error);
 }
 
 }  // namespace TestSupport

@@ -85,9 +85,7 @@ private Q_SLOTS:
         SysDataDir = dir_->MakeDir(QStringLiteral("sysdata"));
         QVERIFY(TestSupport::CopyShippedSystemDatabases(SysDataDir));
         QString error;
-        QVERIFY2(TestSupport::MakeFixtureAccountSet(SysDataDir + kDb, &error), qPrintable(error));
-        QVERIFY2(TestSupport::RegisterFixtureAccountSet(QStringLiteral("cwSys.mdb"), 1, &error),
-                 qPrintable(error));
+        QVERIFY2(TestSupport::MakeRegisteredFixtureAccountSet(&error), qPrintable(error));
         InitQxTable();
         CurUserMc = QStringLiteral("张三");
         CurUserQx = QString(QxCount, u'1');
