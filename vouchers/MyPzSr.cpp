@@ -1352,35 +1352,29 @@ void TfrmPzSr::btnPreClick() {
 }
 
 void TfrmPzSr::btnNextClick() {
-    const QString y = edtY->text();
-    const QString m = edtM->text();
-    int pzhMax = 0;
-    QString error;
-    if (!ReadMonthMaxPzh(PzSrDbFile(), HeaderInt(y), HeaderInt(m), &pzhMax, &error)) {
-        ShowError(error);
+    if (!MoveToLaterVoucher(false)) {
         return;
-    }
-    if (pzhMax == 0) {
-        ShowInformation(y + QStringLiteral("年") + m + QStringLiteral("月没有凭证！"));
-    } else if (edtPzh->text() == QString::number(pzhMax)) {
-        ShowInformation(edtPzh->text() + QStringLiteral("# 已经是") + y + QStringLiteral("年") + m +
-                        QStringLiteral("月的最大凭证号！"));
-    } else {
-        edtPzh->setText(QString::number(HeaderInt(edtPzh->text()) + 1));
-        OpenAndShow(false);
     }
     StringGrid1->setFocus();
     btnNext->setFocus();
 }
 
 void TfrmPzSr::btnLastClick() {
+    if (!MoveToLaterVoucher(true)) {
+        return;
+    }
+    StringGrid1->setFocus();
+    btnLast->setFocus();
+}
+
+bool TfrmPzSr::MoveToLaterVoucher(bool toLast) {
     const QString y = edtY->text();
     const QString m = edtM->text();
     int pzhMax = 0;
     QString error;
     if (!ReadMonthMaxPzh(PzSrDbFile(), HeaderInt(y), HeaderInt(m), &pzhMax, &error)) {
         ShowError(error);
-        return;
+        return false;
     }
     if (pzhMax == 0) {
         ShowInformation(y + QStringLiteral("年") + m + QStringLiteral("月没有凭证！"));
@@ -1388,11 +1382,10 @@ void TfrmPzSr::btnLastClick() {
         ShowInformation(edtPzh->text() + QStringLiteral("# 已经是") + y + QStringLiteral("年") + m +
                         QStringLiteral("月的最大凭证号！"));
     } else {
-        edtPzh->setText(QString::number(pzhMax));
+        edtPzh->setText(QString::number(toLast ? pzhMax : HeaderInt(edtPzh->text()) + 1));
         OpenAndShow(false);
     }
-    StringGrid1->setFocus();
-    btnLast->setFocus();
+    return true;
 }
 
 void TfrmPzSr::UpDownYMouseUp() {

@@ -180,6 +180,9 @@ private:
     void OpenItemPicker(int row);
     void OpenCalculator(int row);
     void OpenLaterCommand(int position);
+    // 下笔 (the next number) or 末笔 (the month's highest), with their messages at the month's
+    // end; false when the month's highest number could not be read (the error was shown).
+    bool MoveToLaterVoucher(bool toLast);
     // The 其他快捷 tools take their inputs from this window and hand their results back.
     void PrepareToolDialog(int position);
     // True when the result was shown (template lines loaded, or the copy's target opened).
