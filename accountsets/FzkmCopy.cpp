@@ -7,6 +7,7 @@
 
 #include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
+#include "core/db/DbSchema.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
 
@@ -85,7 +86,7 @@ bool CopyFzkmFromOtherZt(const FzkmCopyRequest& request, int* count, QString* er
     for (const QString& name : shape->FieldNames()) {
         const int index = source->FieldIndex(name);
         if (index >= 0 && name.compare(QStringLiteral("ID"), Qt::CaseInsensitive) != 0) {
-            targetColumns << QStringLiteral("\"%1\"").arg(name);
+            targetColumns << DbSchema::QuoteIdentifier(name);
             sourceIndexes << index;
         }
     }

@@ -104,6 +104,11 @@ bool SaveFzkm(const QString& dbFile, int mode, qint64 oldId, const FzkmFields& f
                                       "bankDetail = ?, bankNO = ?, ren = ?, tel = ?, fax = ?, "
                                       "eMail = ?, bz = ?, sx = ?, py = ?, wb = ? WHERE ID = ?"),
                        values + QVariantList{oldId}, &error);
+        if (ok && conn.ChangedRows() == 0) {
+            // Another program copy deleted the item since it was read.
+            ok = false;
+            error = QStringLiteral("该辅助科目已经不存在（可能已被删除），没有保存。");
+        }
     } else {
         ok = conn.Exec(QStringLiteral("INSERT INTO fzkmGL (mc, dwmc, wbMC, address, bankDetail, "
                                       "bankNO, ren, tel, fax, eMail, bz, sx, py, wb, bh) VALUES "

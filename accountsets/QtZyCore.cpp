@@ -249,6 +249,7 @@ bool ZyTableModel::DeleteRow(int row) {
         return false;
     }
     if (!query_->MoveTo(RecNoOf(row))) {
+        error_ = QStringLiteral("找不到要删除的摘要，没有删除。");
         return false;
     }
     beginResetModel();

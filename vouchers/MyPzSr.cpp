@@ -1090,9 +1090,10 @@ void TfrmPzSr::OpenAccountPicker(int row) {
     SelectKm2.ZtName = cmbZT->currentText();
     frmSelectKm2->exec();
     if (SelectKm2.ReloadVoucher) {
-        PullHeader();
-        (void)doc_.OpenVoucherQuery(doc_.Header().year, doc_.Header().month, true,
-                                    doc_.Header().pzh);
+        // The chart may have changed under the loaded voucher: its stored rows are read again
+        // by the key it was loaded with, so a header being edited never makes the save lose
+        // track of the voucher it modifies.  The grid stays as typed.
+        (void)doc_.ReopenLoadedVoucher();
         SelectKm2.ReloadVoucher = false;
     }
     if (SelectKm2.Ok == 1 && SelectKm2.qry) {

@@ -275,6 +275,14 @@ bool VoucherDocument::OpenVoucherQuery(const QString& year, const QString& month
     return true;
 }
 
+bool VoucherDocument::ReopenLoadedVoucher(QString* error) {
+    if (!queryOpen_) {
+        return true;
+    }
+    const QString year = queryYear_, month = queryMonth_, pzh = queryPzh_;
+    return OpenVoucherQuery(year, month, true, pzh, error);
+}
+
 void VoucherDocument::FillLineFromStored(VoucherLine& line, const StoredVoucherRow& row) const {
     line[kColZy] = row.Text(QStringLiteral("zy"));
     line[kColJfJE] = row.Text(QStringLiteral("jfJE"));

@@ -136,6 +136,10 @@ public:
     // shows as empty.
     bool OpenVoucherQuery(const QString& year, const QString& month, bool force, const QString& pzh,
                           QString* error = nullptr);
+    // Reads the rows of the loaded voucher again, by the key it was loaded with (not the header
+    // as typed since: while a voucher is being modified, its stored rows must stay the ones the
+    // save compares the grid with).  Nothing is read while no voucher is loaded.
+    bool ReopenLoadedVoucher(QString* error = nullptr);
     // Shows the opened rows: browse mode, the header from the first row, the lines.
     void ShowVoucher();
     // The header's year, month and number := the texts, then opens (forced) and shows.

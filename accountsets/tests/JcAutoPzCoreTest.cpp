@@ -59,16 +59,16 @@ QString Entry(const char* dm) {
 }
 
 // A grid with the given rows: {row, account code, item, debit, credit}.
-struct LineSpec {
+struct LineCells {
     int row;
     const char* account;
     const char* item;
     const char* jf;
     const char* df;
 };
-AutoPzLines Grid(std::initializer_list<LineSpec> specs) {
+AutoPzLines Grid(std::initializer_list<LineCells> rows) {
     AutoPzLines lines = EmptyAutoPzLines();
-    for (const LineSpec& s : specs) {
+    for (const LineCells& s : rows) {
         lines[s.row][2] = *s.account ? Entry(s.account) : QString();
         lines[s.row][3] = QString::fromUtf8(s.item);
         lines[s.row][4] = QString::fromUtf8(s.jf);

@@ -205,6 +205,17 @@ TEST_F(JcKjFzCoreTest, RenamingAnItemAsksOnlyWhenItIsUsed) {
     EXPECT_TRUE(CheckFzkmFields(kDb, 2, 11, QStringLiteral("零星客户"), &same));
 }
 
+TEST_F(JcKjFzCoreTest, SavingAnItemThatWasDeletedMeanwhileIsNoSuccess) {
+    // Another program copy deleted item 11 after the editor read it: the change is refused and
+    // no row comes back.
+    Exec(kDb, QStringLiteral("DELETE FROM fzkmGL WHERE ID = 11"));
+    recorder_.Clear();
+    EXPECT_FALSE(SaveFzkm(kDb, 2, 11, Item(0, QStringLiteral("西北新公司"))));
+    EXPECT_NE(recorder_.LastText(), QStringLiteral("保存成功！"));
+    EXPECT_EQ(Rows(kDb, QStringLiteral("select mc from fzkmGL where ID = 11 or mc = '西北新公司'")),
+              QStringList{});
+}
+
 TEST_F(JcKjFzCoreTest, ReservingMovesAnItemFromAnotherAccount) {
     const std::vector<ReservableItem> items = {
         {2, QStringLiteral("华南公司"), QStringLiteral("1122")},

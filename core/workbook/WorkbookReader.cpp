@@ -77,7 +77,7 @@ bool XlsFile::Open(const QString& path, QString* error) {
     if (freexl_get_info(xls.handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count == 0) {
         return fail(notWorkbook);
     }
-    for (unsigned short s = 0; s < count; ++s) {
+    for (unsigned int s = 0; s < count; ++s) {
         const char* name = nullptr;
         if (freexl_get_worksheet_name(xls.handle, s, &name) != FREEXL_OK ||
             freexl_select_active_worksheet(xls.handle, s) != FREEXL_OK) {

@@ -379,6 +379,9 @@ std::map<QString, std::vector<XlsFormulaResult>> ReadXlsFormulaResults(const QSt
                 XlsFormulaResult cell;
                 cell.row = U16(r.data, 0) + 1;
                 cell.col = U16(r.data, 2) + 1;
+                if (cell.col > 256) {
+                    continue;  // beyond the 256 columns of a legacy sheet: a damaged record
+                }
                 const int xf = U16(r.data, 4);
                 if (U16(r.data, 12) == 0xFFFF) {
                     switch (static_cast<unsigned char>(r.data.at(6))) {

@@ -171,6 +171,20 @@ TEST_F(VoucherSaveTest, ChangingTheNumberMovesEveryLineOrIsRefused) {
     EXPECT_EQ(doc_.Header().pzh, QStringLiteral("7"));
 }
 
+TEST_F(VoucherSaveTest, ReadingTheStoredRowsAgainKeepsTheVoucherBeingModified) {
+    // The chart window opened from the account picker asks for the stored rows to be read again
+    // while the operator has already typed a new number: the save still moves the whole voucher
+    // instead of writing its new lines alone under the new number.
+    EnterMarchVoucher();
+    ASSERT_TRUE(doc_.Save());
+    doc_.BeginModify();
+    doc_.Header().pzh = QStringLiteral("7");
+    ASSERT_TRUE(doc_.ReopenLoadedVoucher());
+    ASSERT_TRUE(doc_.Save()) << messages_.LastText().toStdString();
+    EXPECT_EQ(Rows(2024, 3, 2).size(), 0u);
+    EXPECT_EQ(Rows(2024, 3, 7).size(), 2u);
+}
+
 TEST_F(VoucherSaveTest, HeaderChecksRefuseWithTheirTexts) {
     const QString dayText = QStringLiteral("日 大于该月份的最大日期，非法！请修改！");
     const struct {
