@@ -20,9 +20,9 @@
 #include "books/BookLinks.h"
 #include "books/BookPeriod.h"
 #include "books/BookText.h"
+#include "books/BookWindowCommon.h"
 #include "books/LedgerPrintBlock.h"
 #include "books/MxLedgerCore.h"
-#include "books/MyDspPz.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/MessageService.h"
@@ -41,20 +41,12 @@ using MyScMxAndFz::qryZtList;
 
 namespace {
 
-const QColor kPanelGrey(211, 211, 211);
 const QString kHowToTick = QStringLiteral("打印明细账、辅助账的具体勾选方法，请见本处的操作说明。");
 
 template <typename T>
 T* Named(T* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
-}
-
-void Grey(QWidget* w) {
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, kPanelGrey);
-    w->setPalette(pal);
 }
 
 // The icon of an account attribute in the account list (an empty one keeps the text aligned).
@@ -146,19 +138,9 @@ TfrmScMxAndFz::TfrmScMxAndFz(QWidget* parent) : QDialog(parent) {
     // Top panel: set, period, switches.
     auto* Panel1 = Named(new QFrame(this), "Panel1");
     Panel1->setFrameShape(QFrame::StyledPanel);
-    Grey(Panel1);
-    cmbZT = Named(new QComboBox(Panel1), "cmbZT");
-    cmbZT->setMinimumWidth(180);
-    lblBeginYM = Named(new QLabel(Panel1), "lblBeginYM");
-    edtY1 = Named(new QLineEdit(Panel1), "edtY1");
-    edtM1 = Named(new QLineEdit(Panel1), "edtM1");
-    edtM2 = Named(new QLineEdit(Panel1), "edtM2");
-    edtY1->setFixedWidth(44);
-    edtM1->setFixedWidth(26);
-    edtM2->setFixedWidth(26);
-    UpDownY1 = Named(new BookUpDown(edtY1, 1972, 3000, Panel1), "UpDownY1");
-    UpDownM1 = Named(new BookUpDown(edtM1, 1, 12, Panel1), "UpDownM1");
-    UpDownM2 = Named(new BookUpDown(edtM2, 1, 12, Panel1), "UpDownM2");
+    GreyBookPanel(Panel1);
+    MakeBookPeriodWidgets(Panel1, cmbZT, lblBeginYM, edtY1, edtM1, edtM2, UpDownY1, UpDownM1,
+                          UpDownM2);
     chkDspYJLJ = Named(new QCheckBox(QStringLiteral("只显示月计累计，不显示明细数据"), Panel1),
                        "chkDspYJLJ");
     chkDspSLWB = Named(new QCheckBox(QStringLiteral("显示数量或外币信息"), Panel1), "chkDspSLWB");
@@ -249,25 +231,7 @@ TfrmScMxAndFz::TfrmScMxAndFz(QWidget* parent) : QDialog(parent) {
     middle->addLayout(right, 1);
 
     // Status and buttons.
-    auto* Panel4 = Named(new QFrame(this), "Panel4");
-    Panel4->setFrameShape(QFrame::StyledPanel);
-    Grey(Panel4);
-    lblFzkmNum = Named(new QLabel(Panel4), "lblFzkmNum");
-    lblLoading =
-        Named(new QLabel(QStringLiteral("正在导入数据，请稍候......"), Panel4), "lblLoading");
-    lblNOData = Named(
-        new QLabel(
-            QStringLiteral("没有显示数据！注意：输入正确的年、月后，还须再点击[ 不能勾选 ]科目！"),
-            Panel4),
-        "lblNOData");
-    lblNOData->setStyleSheet(QStringLiteral("color: #c00000;"));
-    auto* p4 = new QHBoxLayout(Panel4);
-    p4->setContentsMargins(6, 2, 6, 2);
-    p4->addWidget(lblFzkmNum);
-    p4->addSpacing(12);
-    p4->addWidget(lblLoading);
-    p4->addWidget(lblNOData);
-    p4->addStretch();
+    auto* Panel4 = MakeBookStatusPanel(this, lblLoading, lblNOData, &lblFzkmNum);
     auto* Panel5 = Named(new QFrame(this), "Panel5");
     Panel5->setFrameShape(QFrame::StyledPanel);
     auto* caption5 = new QLabel(
@@ -314,24 +278,9 @@ TfrmScMxAndFz::TfrmScMxAndFz(QWidget* parent) : QDialog(parent) {
     period_->left = [this](BookPeriod::Field f) { PeriodLeft(f); };
     UpDownY1->SetPosition(QDate::currentDate().year());
     UpDownM2->SetPosition(12);
-    connect(UpDownY1, &BookUpDown::Changing, this, [this] {
-        ClearMxGrid();
-        LastYear = edtY1->text();
-        lblNOData->show();
-    });
-    connect(UpDownY1, &BookUpDown::MouseUp, this, [this] {
-        if (period_->Check(BookPeriod::Year)) {
-            PeriodLeft(BookPeriod::Year);
-        }
-    });
-    for (BookUpDown* m : {UpDownM1, UpDownM2}) {
-        connect(m, &BookUpDown::MouseUp, this, [this, m] {
-            const auto field = m == UpDownM1 ? BookPeriod::Month1 : BookPeriod::Month2;
-            if (period_->Check(field)) {
-                PeriodLeft(field);
-            }
-        });
-    }
+    ConnectBookPeriodArrows(this, period_, UpDownY1, UpDownM1, UpDownM2,
+                            {edtY1, edtM1, edtM2, LastYear, LastMonth1, LastMonth2}, lblNOData,
+                            [this] { ClearMxGrid(); });
     connect(cmbZT, &QComboBox::activated, this, [this] { cmbZTSelect(); });
     connect(rdoGrpKjkmUse, &UseRadioGroup::Clicked, this, [this] {
         if (rdoGrpKjkmUse->ItemIndex() != LastKjkmUse) {
@@ -764,29 +713,8 @@ void TfrmScMxAndFz::chkDspYJLJClick() {
 }
 
 void TfrmScMxAndFz::PeriodLeft(int field) {
-    switch (field) {
-        case BookPeriod::Year:
-            if (edtY1->text() != LastYear) {
-                ClearMxGrid();
-                LastYear = edtY1->text();
-                lblNOData->show();
-            }
-            break;
-        case BookPeriod::Month1:
-            if (edtM1->text() != LastMonth1) {
-                ClearMxGrid();
-                LastMonth1 = edtM1->text();
-            }
-            break;
-        case BookPeriod::Month2:
-            if (edtM2->text() != LastMonth2) {
-                ClearMxGrid();
-                LastMonth2 = edtM2->text();
-            }
-            break;
-        default:
-            break;
-    }
+    LeaveBookPeriodField(field, {edtY1, edtM1, edtM2, LastYear, LastMonth1, LastMonth2}, lblNOData,
+                         [this] { ClearMxGrid(); });
 }
 
 void TfrmScMxAndFz::btnPrintClick() {
@@ -881,24 +809,7 @@ void TfrmScMxAndFz::PrintMxFz() {
 }
 
 void TfrmScMxAndFz::StringGrid1DblClick() {
-    const int row = StringGrid1->Row();
-    const QString year = StringGrid1->Cells(1, row).trimmed();
-    const QString month = StringGrid1->Cells(2, row).trimmed();
-    const QString pzh = StringGrid1->Cells(4, row).trimmed();
-    if (MxDbName.isEmpty() || year.isEmpty() || month.isEmpty() || pzh.isEmpty()) {
-        return;
-    }
-    if (frmDspPz == nullptr) {
-        frmDspPz = new TfrmDspPz(this);
-    }
-    frmDspPz->lblZtmc->setText(QStringLiteral("账套名称：") + cmbZT->currentText());
-    DspPzDbName = MxDbName;
-    DspPzYear = year;
-    DspPzMonth = month;
-    DspPzPzh = pzh;
-    frmDspPz->exec();
-    delete frmDspPz;
-    frmDspPz = nullptr;
+    ShowVoucherOfGridRow(this, *StringGrid1, MxDbName, cmbZT->currentText());
 }
 
 void TfrmScMxAndFz::btnToXLSClick() {

@@ -17,8 +17,8 @@
 #include "books/BookLinks.h"
 #include "books/BookPeriod.h"
 #include "books/BookText.h"
+#include "books/BookWindowCommon.h"
 #include "books/LedgerPrintBlock.h"
-#include "books/MyDspPz.h"
 #include "books/RjzCore.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
@@ -39,19 +39,10 @@ using RjzLedger::kTitle;
 
 namespace {
 
-const QColor kPanelGrey(211, 211, 211);
-
 template <typename T>
 T* Named(T* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
-}
-
-void Grey(QWidget* w) {
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, kPanelGrey);
-    w->setPalette(pal);
 }
 
 }  // namespace
@@ -83,19 +74,9 @@ TfrmScRjz2::TfrmScRjz2(QWidget* parent) : QDialog(parent) {
 
     auto* Panel1 = Named(new QFrame(this), "Panel1");
     Panel1->setFrameShape(QFrame::StyledPanel);
-    Grey(Panel1);
-    cmbZT = Named(new QComboBox(Panel1), "cmbZT");
-    cmbZT->setMinimumWidth(180);
-    lblBeginYM = Named(new QLabel(Panel1), "lblBeginYM");
-    edtY1 = Named(new QLineEdit(Panel1), "edtY1");
-    edtM1 = Named(new QLineEdit(Panel1), "edtM1");
-    edtM2 = Named(new QLineEdit(Panel1), "edtM2");
-    edtY1->setFixedWidth(44);
-    edtM1->setFixedWidth(26);
-    edtM2->setFixedWidth(26);
-    UpDownY1 = Named(new BookUpDown(edtY1, 1972, 3000, Panel1), "UpDownY1");
-    UpDownM1 = Named(new BookUpDown(edtM1, 1, 12, Panel1), "UpDownM1");
-    UpDownM2 = Named(new BookUpDown(edtM2, 1, 12, Panel1), "UpDownM2");
+    GreyBookPanel(Panel1);
+    MakeBookPeriodWidgets(Panel1, cmbZT, lblBeginYM, edtY1, edtM1, edtM2, UpDownY1, UpDownM1,
+                          UpDownM2);
     chkDspALL = Named(new QCheckBox(QStringLiteral("显示外币信息"), Panel1), "chkDspALL");
     auto* top = new QHBoxLayout(Panel1);
     top->setContentsMargins(6, 4, 6, 4);
@@ -160,22 +141,7 @@ TfrmScRjz2::TfrmScRjz2(QWidget* parent) : QDialog(parent) {
     middle->addWidget(leftWidget);
     middle->addLayout(right, 1);
 
-    auto* Panel4 = Named(new QFrame(this), "Panel4");
-    Panel4->setFrameShape(QFrame::StyledPanel);
-    Grey(Panel4);
-    lblLoading =
-        Named(new QLabel(QStringLiteral("正在导入数据，请稍候......"), Panel4), "lblLoading");
-    lblNOData = Named(
-        new QLabel(
-            QStringLiteral("没有显示数据！注意：输入正确的年、月后，还须再点击[ 不能勾选 ]科目！"),
-            Panel4),
-        "lblNOData");
-    lblNOData->setStyleSheet(QStringLiteral("color: #c00000;"));
-    auto* p4 = new QHBoxLayout(Panel4);
-    p4->setContentsMargins(6, 2, 6, 2);
-    p4->addWidget(lblLoading);
-    p4->addWidget(lblNOData);
-    p4->addStretch();
+    auto* Panel4 = MakeBookStatusPanel(this, lblLoading, lblNOData);
     auto* Panel5 = Named(new QFrame(this), "Panel5");
     Panel5->setFrameShape(QFrame::StyledPanel);
     auto* caption5 = new QLabel(QStringLiteral("更改时间后，须点击科目才生效；打勾的科目用于打"
@@ -219,24 +185,9 @@ TfrmScRjz2::TfrmScRjz2(QWidget* parent) : QDialog(parent) {
 
     period_ = new BookPeriod(edtY1, edtM1, edtM2, this);
     period_->left = [this](BookPeriod::Field f) { PeriodLeft(f); };
-    connect(UpDownY1, &BookUpDown::Changing, this, [this] {
-        ClearRjzGrid();
-        LastYear = edtY1->text();
-        lblNOData->show();
-    });
-    connect(UpDownY1, &BookUpDown::MouseUp, this, [this] {
-        if (period_->Check(BookPeriod::Year)) {
-            PeriodLeft(BookPeriod::Year);
-        }
-    });
-    for (BookUpDown* m : {UpDownM1, UpDownM2}) {
-        connect(m, &BookUpDown::MouseUp, this, [this, m] {
-            const auto field = m == UpDownM1 ? BookPeriod::Month1 : BookPeriod::Month2;
-            if (period_->Check(field)) {
-                PeriodLeft(field);
-            }
-        });
-    }
+    ConnectBookPeriodArrows(this, period_, UpDownY1, UpDownM1, UpDownM2,
+                            {edtY1, edtM1, edtM2, LastYear, LastMonth1, LastMonth2}, lblNOData,
+                            [this] { ClearRjzGrid(); });
     connect(cmbZT, &QComboBox::activated, this, [this] { cmbZTSelect(); });
     connect(lstKjdm, &QListWidget::itemClicked, this, [this] { lstKjdmClick(); });
     connect(chkLstFzdm, &QListWidget::itemClicked, this, [this] { chkLstFzdmClick(); });
@@ -481,50 +432,12 @@ void TfrmScRjz2::FillRjzGrid() {
 }
 
 void TfrmScRjz2::PeriodLeft(int field) {
-    switch (field) {
-        case BookPeriod::Year:
-            if (edtY1->text() != LastYear) {
-                ClearRjzGrid();
-                LastYear = edtY1->text();
-                lblNOData->show();
-            }
-            break;
-        case BookPeriod::Month1:
-            if (edtM1->text() != LastMonth1) {
-                ClearRjzGrid();
-                LastMonth1 = edtM1->text();
-            }
-            break;
-        case BookPeriod::Month2:
-            if (edtM2->text() != LastMonth2) {
-                ClearRjzGrid();
-                LastMonth2 = edtM2->text();
-            }
-            break;
-        default:
-            break;
-    }
+    LeaveBookPeriodField(field, {edtY1, edtM1, edtM2, LastYear, LastMonth1, LastMonth2}, lblNOData,
+                         [this] { ClearRjzGrid(); });
 }
 
 void TfrmScRjz2::StringGrid1DblClick() {
-    const int row = StringGrid1->Row();
-    const QString year = StringGrid1->Cells(1, row).trimmed();
-    const QString month = StringGrid1->Cells(2, row).trimmed();
-    const QString pzh = StringGrid1->Cells(4, row).trimmed();
-    if (RjzDbName.isEmpty() || year.isEmpty() || month.isEmpty() || pzh.isEmpty()) {
-        return;
-    }
-    if (frmDspPz == nullptr) {
-        frmDspPz = new TfrmDspPz(this);
-    }
-    frmDspPz->lblZtmc->setText(QStringLiteral("账套名称：") + cmbZT->currentText());
-    DspPzDbName = RjzDbName;
-    DspPzYear = year;
-    DspPzMonth = month;
-    DspPzPzh = pzh;
-    frmDspPz->exec();
-    delete frmDspPz;
-    frmDspPz = nullptr;
+    ShowVoucherOfGridRow(this, *StringGrid1, RjzDbName, cmbZT->currentText());
 }
 
 void TfrmScRjz2::btnPrintClick() {

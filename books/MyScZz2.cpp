@@ -20,9 +20,9 @@
 #include "books/BookLinks.h"
 #include "books/BookPeriod.h"
 #include "books/BookText.h"
+#include "books/BookWindowCommon.h"
 #include "books/LedgerPrintBlock.h"
 #include "books/MxLedgerCore.h"
-#include "books/MyDspPz.h"
 #include "books/MyScMxAndFz.h"
 #include "books/ZzLedgerCore.h"
 #include "core/app/CommandRegistry.h"
@@ -45,19 +45,10 @@ using MyScZz2::qryZtList;
 
 namespace {
 
-const QColor kPanelGrey(211, 211, 211);
-
 template <typename T>
 T* Named(T* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
-}
-
-void Grey(QWidget* w) {
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, kPanelGrey);
-    w->setPalette(pal);
 }
 
 }  // namespace
@@ -93,19 +84,9 @@ TfrmScZz2::TfrmScZz2(QWidget* parent) : QDialog(parent) {
 
     auto* Panel1 = Named(new QFrame(this), "Panel1");
     Panel1->setFrameShape(QFrame::StyledPanel);
-    Grey(Panel1);
-    cmbZT = Named(new QComboBox(Panel1), "cmbZT");
-    cmbZT->setMinimumWidth(180);
-    lblBeginYM = Named(new QLabel(Panel1), "lblBeginYM");
-    edtY1 = Named(new QLineEdit(Panel1), "edtY1");
-    edtM1 = Named(new QLineEdit(Panel1), "edtM1");
-    edtM2 = Named(new QLineEdit(Panel1), "edtM2");
-    edtY1->setFixedWidth(44);
-    edtM1->setFixedWidth(26);
-    edtM2->setFixedWidth(26);
-    UpDownY1 = Named(new BookUpDown(edtY1, 1972, 3000, Panel1), "UpDownY1");
-    UpDownM1 = Named(new BookUpDown(edtM1, 1, 12, Panel1), "UpDownM1");
-    UpDownM2 = Named(new BookUpDown(edtM2, 1, 12, Panel1), "UpDownM2");
+    GreyBookPanel(Panel1);
+    MakeBookPeriodWidgets(Panel1, cmbZT, lblBeginYM, edtY1, edtM1, edtM2, UpDownY1, UpDownM1,
+                          UpDownM2);
     chkDspYJLJ = Named(new QCheckBox(QStringLiteral("只显示月计累计，不显示明细数据"), Panel1),
                        "chkDspYJLJ");
     // Two rows: the set with its months, then the period and the totals switch.
@@ -180,22 +161,7 @@ TfrmScZz2::TfrmScZz2(QWidget* parent) : QDialog(parent) {
     middle->addWidget(leftWidget);
     middle->addLayout(right, 1);
 
-    auto* Panel4 = Named(new QFrame(this), "Panel4");
-    Panel4->setFrameShape(QFrame::StyledPanel);
-    Grey(Panel4);
-    lblLoading =
-        Named(new QLabel(QStringLiteral("正在导入数据，请稍候......"), Panel4), "lblLoading");
-    lblNOData = Named(
-        new QLabel(
-            QStringLiteral("没有显示数据！注意：输入正确的年、月后，还须再点击[ 不能勾选 ]科目！"),
-            Panel4),
-        "lblNOData");
-    lblNOData->setStyleSheet(QStringLiteral("color: #c00000;"));
-    auto* p4 = new QHBoxLayout(Panel4);
-    p4->setContentsMargins(6, 2, 6, 2);
-    p4->addWidget(lblLoading);
-    p4->addWidget(lblNOData);
-    p4->addStretch();
+    auto* Panel4 = MakeBookStatusPanel(this, lblLoading, lblNOData);
     auto* Panel5 = Named(new QFrame(this), "Panel5");
     Panel5->setFrameShape(QFrame::StyledPanel);
     auto* caption5 = new QLabel(
@@ -237,24 +203,9 @@ TfrmScZz2::TfrmScZz2(QWidget* parent) : QDialog(parent) {
     period_->left = [this](BookPeriod::Field f) { PeriodLeft(f); };
     UpDownY1->SetPosition(QDate::currentDate().year());
     UpDownM2->SetPosition(12);
-    connect(UpDownY1, &BookUpDown::Changing, this, [this] {
-        ClearZzGrid();
-        LastYear = edtY1->text();
-        lblNOData->show();
-    });
-    connect(UpDownY1, &BookUpDown::MouseUp, this, [this] {
-        if (period_->Check(BookPeriod::Year)) {
-            PeriodLeft(BookPeriod::Year);
-        }
-    });
-    for (BookUpDown* m : {UpDownM1, UpDownM2}) {
-        connect(m, &BookUpDown::MouseUp, this, [this, m] {
-            const auto field = m == UpDownM1 ? BookPeriod::Month1 : BookPeriod::Month2;
-            if (period_->Check(field)) {
-                PeriodLeft(field);
-            }
-        });
-    }
+    ConnectBookPeriodArrows(this, period_, UpDownY1, UpDownM1, UpDownM2,
+                            {edtY1, edtM1, edtM2, LastYear, LastMonth1, LastMonth2}, lblNOData,
+                            [this] { ClearZzGrid(); });
     connect(cmbZT, &QComboBox::activated, this, [this] { cmbZTSelect(); });
     connect(rdoGrpKjkmUse, &UseRadioGroup::Clicked, this, [this] {
         if (rdoGrpKjkmUse->ItemIndex() != LastKjkmUse && cmbZT->currentIndex() >= 0) {
@@ -490,50 +441,12 @@ void TfrmScZz2::chkDspYJLJClick() {
 }
 
 void TfrmScZz2::PeriodLeft(int field) {
-    switch (field) {
-        case BookPeriod::Year:
-            if (edtY1->text() != LastYear) {
-                ClearZzGrid();
-                LastYear = edtY1->text();
-                lblNOData->show();
-            }
-            break;
-        case BookPeriod::Month1:
-            if (edtM1->text() != LastMonth1) {
-                ClearZzGrid();
-                LastMonth1 = edtM1->text();
-            }
-            break;
-        case BookPeriod::Month2:
-            if (edtM2->text() != LastMonth2) {
-                ClearZzGrid();
-                LastMonth2 = edtM2->text();
-            }
-            break;
-        default:
-            break;
-    }
+    LeaveBookPeriodField(field, {edtY1, edtM1, edtM2, LastYear, LastMonth1, LastMonth2}, lblNOData,
+                         [this] { ClearZzGrid(); });
 }
 
 void TfrmScZz2::StringGrid1DblClick() {
-    const int row = StringGrid1->Row();
-    const QString year = StringGrid1->Cells(1, row).trimmed();
-    const QString month = StringGrid1->Cells(2, row).trimmed();
-    const QString pzh = StringGrid1->Cells(4, row).trimmed();
-    if (ZzDbFile.isEmpty() || year.isEmpty() || month.isEmpty() || pzh.isEmpty()) {
-        return;
-    }
-    if (frmDspPz == nullptr) {
-        frmDspPz = new TfrmDspPz(this);
-    }
-    frmDspPz->lblZtmc->setText(QStringLiteral("账套名称：") + cmbZT->currentText());
-    DspPzDbName = ZzDbFile;
-    DspPzYear = year;
-    DspPzMonth = month;
-    DspPzPzh = pzh;
-    frmDspPz->exec();
-    delete frmDspPz;
-    frmDspPz = nullptr;
+    ShowVoucherOfGridRow(this, *StringGrid1, ZzDbFile, cmbZT->currentText());
 }
 
 void TfrmScZz2::btnPrintClick() {

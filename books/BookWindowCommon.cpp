@@ -1,0 +1,147 @@
+#include "books/BookWindowCommon.h"
+
+#include <QColor>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "books/BookGrid.h"
+#include "books/BookPeriod.h"
+#include "books/MyDspPz.h"
+
+namespace {
+
+template <typename T>
+T* Named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+}  // namespace
+
+void GreyBookPanel(QWidget* panel) {
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, QColor(211, 211, 211));
+    panel->setPalette(pal);
+}
+
+QFrame* MakeBookStatusPanel(QWidget* window, QLabel*& lblLoading, QLabel*& lblNOData,
+                            QLabel** lblFzkmNum) {
+    auto* Panel4 = Named(new QFrame(window), "Panel4");
+    Panel4->setFrameShape(QFrame::StyledPanel);
+    GreyBookPanel(Panel4);
+    if (lblFzkmNum != nullptr) {
+        *lblFzkmNum = Named(new QLabel(Panel4), "lblFzkmNum");
+    }
+    lblLoading =
+        Named(new QLabel(QStringLiteral("正在导入数据，请稍候......"), Panel4), "lblLoading");
+    lblNOData = Named(
+        new QLabel(
+            QStringLiteral("没有显示数据！注意：输入正确的年、月后，还须再点击[ 不能勾选 ]科目！"),
+            Panel4),
+        "lblNOData");
+    lblNOData->setStyleSheet(QStringLiteral("color: #c00000;"));
+    auto* p4 = new QHBoxLayout(Panel4);
+    p4->setContentsMargins(6, 2, 6, 2);
+    if (lblFzkmNum != nullptr) {
+        p4->addWidget(*lblFzkmNum);
+        p4->addSpacing(12);
+    }
+    p4->addWidget(lblLoading);
+    p4->addWidget(lblNOData);
+    p4->addStretch();
+    return Panel4;
+}
+
+void MakeBookPeriodWidgets(QWidget* panel, QComboBox*& cmbZT, QLabel*& lblBeginYM,
+                           QLineEdit*& edtY1, QLineEdit*& edtM1, QLineEdit*& edtM2,
+                           BookUpDown*& UpDownY1, BookUpDown*& UpDownM1, BookUpDown*& UpDownM2) {
+    cmbZT = Named(new QComboBox(panel), "cmbZT");
+    cmbZT->setMinimumWidth(180);
+    lblBeginYM = Named(new QLabel(panel), "lblBeginYM");
+    edtY1 = Named(new QLineEdit(panel), "edtY1");
+    edtM1 = Named(new QLineEdit(panel), "edtM1");
+    edtM2 = Named(new QLineEdit(panel), "edtM2");
+    edtY1->setFixedWidth(44);
+    edtM1->setFixedWidth(26);
+    edtM2->setFixedWidth(26);
+    UpDownY1 = Named(new BookUpDown(edtY1, 1972, 3000, panel), "UpDownY1");
+    UpDownM1 = Named(new BookUpDown(edtM1, 1, 12, panel), "UpDownM1");
+    UpDownM2 = Named(new BookUpDown(edtM2, 1, 12, panel), "UpDownM2");
+}
+
+void LeaveBookPeriodField(int field, const BookPeriodInputs& inputs, QLabel* noData,
+                          const std::function<void()>& clearGrid) {
+    switch (field) {
+        case BookPeriod::Year:
+            if (inputs.year->text() != inputs.lastYear) {
+                clearGrid();
+                inputs.lastYear = inputs.year->text();
+                noData->show();
+            }
+            break;
+        case BookPeriod::Month1:
+            if (inputs.month1->text() != inputs.lastMonth1) {
+                clearGrid();
+                inputs.lastMonth1 = inputs.month1->text();
+            }
+            break;
+        case BookPeriod::Month2:
+            if (inputs.month2->text() != inputs.lastMonth2) {
+                clearGrid();
+                inputs.lastMonth2 = inputs.month2->text();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void ConnectBookPeriodArrows(QWidget* window, BookPeriod* period, BookUpDown* upDownY1,
+                             BookUpDown* upDownM1, BookUpDown* upDownM2,
+                             const BookPeriodInputs& inputs, QLabel* noData,
+                             const std::function<void()>& clearGrid) {
+    QObject::connect(upDownY1, &BookUpDown::Changing, window, [inputs, noData, clearGrid] {
+        clearGrid();
+        inputs.lastYear = inputs.year->text();
+        noData->show();
+    });
+    QObject::connect(upDownY1, &BookUpDown::MouseUp, window, [period] {
+        if (period->Check(BookPeriod::Year)) {
+            period->left(BookPeriod::Year);
+        }
+    });
+    for (BookUpDown* m : {upDownM1, upDownM2}) {
+        const auto field = m == upDownM1 ? BookPeriod::Month1 : BookPeriod::Month2;
+        QObject::connect(m, &BookUpDown::MouseUp, window, [period, field] {
+            if (period->Check(field)) {
+                period->left(field);
+            }
+        });
+    }
+}
+
+void ShowVoucherOfGridRow(QWidget* parent, const BookGrid& grid, const QString& dbFile,
+                          const QString& ztName) {
+    const int row = grid.Row();
+    const QString year = grid.Cells(1, row).trimmed();
+    const QString month = grid.Cells(2, row).trimmed();
+    const QString pzh = grid.Cells(4, row).trimmed();
+    if (dbFile.isEmpty() || year.isEmpty() || month.isEmpty() || pzh.isEmpty()) {
+        return;
+    }
+    if (frmDspPz == nullptr) {
+        frmDspPz = new TfrmDspPz(parent);
+    }
+    frmDspPz->lblZtmc->setText(QStringLiteral("账套名称：") + ztName);
+    DspPzDbName = dbFile;
+    DspPzYear = year;
+    DspPzMonth = month;
+    DspPzPzh = pzh;
+    frmDspPz->exec();
+    delete frmDspPz;
+    frmDspPz = nullptr;
+}
