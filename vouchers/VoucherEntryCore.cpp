@@ -384,7 +384,7 @@ SummarySaveResult SaveSummaryToLibrary(const QString& summary) {
 
 bool DeleteVoucherRangeWithRights(const QString& dbFile, int year, int month, int fromPzh,
                                   int toPzh, bool* rightRefused,
-                                  const VoucherStoreOptions& options) {
+                                  const VoucherStoreOptions& options, int retries) {
     *rightRefused = false;
     bool own = false, other = false;
     QString error;
@@ -396,8 +396,21 @@ bool DeleteVoucherRangeWithRights(const QString& dbFile, int year, int month, in
         *rightRefused = true;
         return false;
     }
-    if (!DeleteVoucherRange(dbFile, year, month, fromPzh, toPzh, nullptr, &error, options)) {
-        ShowError(QStringLiteral("删除失败！\n\n") + error);
+    // The rights were granted for the preparers found above; under the write lock the range may
+    // hold a preparer more (another program copy saved a voucher in between): then the rights
+    // are asked again for what is there now.
+    bool changed = false;
+    const auto samePreparers = [own, other](bool hasOwn, bool hasOther) {
+        return (!hasOwn || own) && (!hasOther || other);
+    };
+    if (!DeleteVoucherRangeIfAllowed(dbFile, year, month, fromPzh, toPzh, CurUserMc, samePreparers,
+                                     &changed, &error, options)) {
+        if (changed && retries > 0) {
+            return DeleteVoucherRangeWithRights(dbFile, year, month, fromPzh, toPzh, rightRefused,
+                                                options, retries - 1);
+        }
+        ShowError(QStringLiteral("删除失败！\n\n") +
+                  (changed ? QStringLiteral("这些凭证正在被其他操作员改动，请稍后再试。") : error));
         return false;
     }
     return true;

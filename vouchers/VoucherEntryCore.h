@@ -112,6 +112,9 @@ SummarySaveResult SaveSummaryToLibrary(const QString& summary);
 // Entry 13 after the dialog was confirmed: the rights (50/53 for own vouchers in the range,
 // 50/54 for others'), then one deletion.  Says "开始删除！"/"删除完成！" or "删除失败！" and
 // returns true when the range was deleted.
+// The preparers are checked again under the delete's write lock; when another program copy
+// added a voucher of another preparer meanwhile, the rights are asked again (`retries` times),
+// so no voucher goes without the right its preparer needs.
 bool DeleteVoucherRangeWithRights(const QString& dbFile, int year, int month, int fromPzh,
                                   int toPzh, bool* rightRefused,
-                                  const VoucherStoreOptions& options = {});
+                                  const VoucherStoreOptions& options = {}, int retries = 1);

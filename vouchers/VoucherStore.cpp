@@ -304,8 +304,37 @@ bool DeleteVoucherRows(const QString& dbFile, const std::vector<qint64>& ids, QS
     return true;
 }
 
+namespace {
+// DeleteVoucherRange and DeleteVoucherRangeIfAllowed in one: `allowed` empty deletes unasked.
+bool DeleteVoucherRangeGuarded(const QString& dbFile, int year, int month, int fromPzh,
+                               int toPzh, const QString& user,
+                               const std::function<bool(bool hasOwn, bool hasOther)>& allowed,
+                               bool* refused, int* deletedRows, QString* error,
+                               const VoucherStoreOptions& options);
+}  // namespace
+
 bool DeleteVoucherRange(const QString& dbFile, int year, int month, int fromPzh, int toPzh,
                         int* deletedRows, QString* error, const VoucherStoreOptions& options) {
+    bool refused = false;
+    return DeleteVoucherRangeGuarded(dbFile, year, month, fromPzh, toPzh, QString(), {}, &refused,
+                                     deletedRows, error, options);
+}
+
+bool DeleteVoucherRangeIfAllowed(const QString& dbFile, int year, int month, int fromPzh,
+                                 int toPzh, const QString& user,
+                                 const std::function<bool(bool hasOwn, bool hasOther)>& allowed,
+                                 bool* refused, QString* error, const VoucherStoreOptions& options) {
+    return DeleteVoucherRangeGuarded(dbFile, year, month, fromPzh, toPzh, user, allowed, refused,
+                                     nullptr, error, options);
+}
+
+namespace {
+bool DeleteVoucherRangeGuarded(const QString& dbFile, int year, int month, int fromPzh,
+                               int toPzh, const QString& user,
+                               const std::function<bool(bool hasOwn, bool hasOther)>& allowed,
+                               bool* refused, int* deletedRows, QString* error,
+                               const VoucherStoreOptions& options) {
+    *refused = false;
     if (deletedRows) {
         *deletedRows = 0;
     }
@@ -318,6 +347,30 @@ bool DeleteVoucherRange(const QString& dbFile, int year, int month, int fromPzh,
     if (!tx.IsActive()) {
         SetError(error, tx.ErrorText());
         return false;
+    }
+    if (allowed) {
+        // The preparers as they are under the write lock, not as they were when asked.
+        DbQuery q;
+        if (!q.Open(conn,
+                    QStringLiteral("SELECT DISTINCT zdRen FROM pzGL WHERE year = ? AND month = ? "
+                                   "AND pzh >= ? AND pzh <= ?"),
+                    {year, month, fromPzh, toPzh})) {
+            SetError(error, q.ErrorText());
+            return false;
+        }
+        bool hasOwn = false, hasOther = false;
+        for (q.First(); !q.Eof(); q.Next()) {
+            if (q.AsString(QStringLiteral("zdRen")).trimmed() == user.trimmed()) {
+                hasOwn = true;
+            } else {
+                hasOther = true;
+            }
+        }
+        if (!allowed(hasOwn, hasOther)) {
+            *refused = true;
+            SetError(error, QString());
+            return false;
+        }
     }
     if (!conn.Exec(QStringLiteral("DELETE FROM pzGL WHERE (year = ?) AND (month = ?) AND "
                                   "(pzh >= ?) AND (pzh <= ?)"),
@@ -334,6 +387,7 @@ bool DeleteVoucherRange(const QString& dbFile, int year, int month, int fromPzh,
     }
     return true;
 }
+}  // namespace
 
 bool ReadRangePreparers(const QString& dbFile, int year, int month, int fromPzh, int toPzh,
                         const QString& user, bool* hasOwn, bool* hasOther, QString* error) {

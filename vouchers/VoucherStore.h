@@ -9,6 +9,7 @@
 // Every value is bound; the column names come from the list below and are checked against the
 // table's schema (DbSchema) before they are spliced into a statement.
 
+#include <functional>
 #include <vector>
 
 #include <QHash>
@@ -134,6 +135,13 @@ struct VoucherLookups {
 [[nodiscard]] bool DeleteVoucherRange(const QString& dbFile, int year, int month, int fromPzh,
                                       int toPzh, int* deletedRows, QString* error,
                                       const VoucherStoreOptions& options = {});
+// The same, but first, inside the delete's transaction, the preparers of the range are read
+// again (as ReadRangePreparers does for `user`) and `allowed(hasOwn, hasOther)` decides: when it
+// says no, nothing is deleted, `*refused` is set and the result is false with no reason.
+[[nodiscard]] bool DeleteVoucherRangeIfAllowed(
+    const QString& dbFile, int year, int month, int fromPzh, int toPzh, const QString& user,
+    const std::function<bool(bool hasOwn, bool hasOther)>& allowed, bool* refused,
+    QString* error, const VoucherStoreOptions& options = {});
 
 // The preparers (zdRen) of the rows of that range: whether one is `user` and whether one is
 // another (an empty preparer counts as another's).  False, with the reason, when unreadable.

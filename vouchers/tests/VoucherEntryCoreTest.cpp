@@ -165,5 +165,34 @@ TEST_F(VoucherEntryCoreTest, RangeDeleteNeedsTheRightForEachPreparer) {
     EXPECT_EQ(RowCount(QStringLiteral("year = 2024 AND month = 5")), 2);
 }
 
+TEST_F(VoucherEntryCoreTest, RangeDeleteDecidesOnThePreparersUnderTheWriteLock) {
+    // The preparers seen when the rights were asked no longer hold: another program copy saved
+    // a voucher of 李四 into the range since.  The delete is refused and nothing goes.
+    InsertVoucherRows(db_, 2024, 5, 1, 2);  // prepared by 张三, the operator
+    InsertVoucherRows(db_, 2024, 5, 2, 2);
+    ASSERT_TRUE(ExecSql(db_, QStringLiteral("UPDATE pzGL SET zdRen = '李四' WHERE year = 2024 AND "
+                                            "month = 5 AND pzh = 2")));
+    const QStringList before = DumpPzGL(db_);
+    bool seenOwn = false, seenOther = false, refused = false;
+    QString error;
+    EXPECT_FALSE(DeleteVoucherRangeIfAllowed(
+        db_, 2024, 5, 1, 2, CurUserMc,
+        [&](bool hasOwn, bool hasOther) {
+            seenOwn = hasOwn;
+            seenOther = hasOther;
+            return !hasOther;  // the rights covered 张三's vouchers only
+        },
+        &refused, &error));
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(seenOwn);
+    EXPECT_TRUE(seenOther);
+    EXPECT_EQ(DumpPzGL(db_), before);
+    // With the preparers as they were asked for, the range goes.
+    EXPECT_TRUE(DeleteVoucherRangeIfAllowed(
+        db_, 2024, 5, 1, 2, CurUserMc, [](bool, bool) { return true; }, &refused, &error));
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(RowCount(QStringLiteral("year = 2024 AND month = 5")), 0);
+}
+
 }  // namespace
 }  // namespace VoucherTest
