@@ -703,20 +703,7 @@ void TfrmJcKjFz::btnModi_fzClick() {
     }
     editor->exec();
     if (Fz2SSaved != 0) {
-        StrGrd_fz->setVisible(false);
-        OpenFzkmQuery();
-        ClearGrid(StrGrd_fz);
-        SetupFzkmGrid();
-        FillFzkmGrid();
-        StrGrd_fz->setVisible(true);
-        ClearGridSelection(StrGrd_kj);
-        JcKjFzCurFzLb = MyJcKjFz::kNoKind;
-        lblArrow->setVisible(false);
-        lblCanUse->setVisible(false);
-        StrGrd_fz->setCurrentCell(std::clamp(row, 1, StrGrd_fz->RowCount() - 1), 1);
-        rdoGrpFzLb->setEnabled(true);
-        pnl_fz3->setText(QString());
-        DefaultFzHints();
+        ShowItemsAfterChange(row);
     }
     editor.reset();
     frmJcFz2S = nullptr;
@@ -734,12 +721,24 @@ void TfrmJcKjFz::btnDel_fzClick() {
     if (!DeleteFzkm(JcKjFzDbName, id.toLongLong(), StrGrd_fz->Cells(1, row).trimmed())) {
         return;
     }
+    ShowItemsAfterChange(row);
+    ShowInformation(QStringLiteral("删除成功！"));
+}
+
+// The items grid read again from the set (hidden while it fills).
+void TfrmJcKjFz::RefillFzkmGrid() {
     StrGrd_fz->setVisible(false);
     OpenFzkmQuery();
     ClearGrid(StrGrd_fz);
     SetupFzkmGrid();
     FillFzkmGrid();
     StrGrd_fz->setVisible(true);
+}
+
+// After an item was changed or deleted: the items grid read again, no account chosen, every
+// kind selectable again and the cursor near `row`.
+void TfrmJcKjFz::ShowItemsAfterChange(int row) {
+    RefillFzkmGrid();
     ClearGridSelection(StrGrd_kj);
     JcKjFzCurFzLb = MyJcKjFz::kNoKind;
     lblArrow->setVisible(false);
@@ -748,7 +747,6 @@ void TfrmJcKjFz::btnDel_fzClick() {
     rdoGrpFzLb->setEnabled(true);
     pnl_fz3->setText(QString());
     DefaultFzHints();
-    ShowInformation(QStringLiteral("删除成功！"));
 }
 
 // ---- the menu 其他快捷 ----
@@ -865,12 +863,7 @@ void TfrmJcKjFz::CopyFzkmFromOtherZt() {
     window->lblToZTMC->setText(cmbZT->currentText());
     window->exec();
     if (QtZtImported != 0) {
-        StrGrd_fz->setVisible(false);
-        OpenFzkmQuery();
-        ClearGrid(StrGrd_fz);
-        SetupFzkmGrid();
-        FillFzkmGrid();
-        StrGrd_fz->setVisible(true);
+        RefillFzkmGrid();
     }
     window.reset();
     frmJcFz2FrmQtZT = nullptr;

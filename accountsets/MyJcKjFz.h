@@ -123,6 +123,8 @@ private:
     void FillKjkmGrid();
     void FillFzkmGrid();
     void RefillKjkmGrid();
+    void RefillFzkmGrid();
+    void ShowItemsAfterChange(int row);
     void ResetKindList(int kind);
     void DefaultFzHints();
     bool HaveZt(const QString& message);
