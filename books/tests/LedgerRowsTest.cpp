@@ -81,6 +81,17 @@ TEST(LedgerRowsTest, OrdersAreThoseOfTheShippedViews) {
         }
         SCOPED_TRACE(name.toStdString());
         const QString sql = views->AsString(QStringLiteral("sql")).trimmed();
+        if (sql.contains(QStringLiteral("FROM ledger_"))) {
+            // The detail and general ledger functions give their rows in this order
+            // (core/db/LedgerTables.h).
+            EXPECT_EQ(PlainOrderList(expected),
+                      PlainOrderList(QStringLiteral("kjdm, year, month, flag, pzh, zy COLLATE GBK, ") +
+                                     (sql.contains(QStringLiteral("ledger_mx"))
+                                          ? QStringLiteral("kjsx")
+                                          : QStringLiteral("kjfx"))));
+            checked.insert(name.toLower());
+            continue;
+        }
         const qsizetype at = sql.lastIndexOf(orderBy);
         ASSERT_GE(at, 0) << "the view has no ORDER BY";
         const QString list = sql.mid(at).remove(orderBy).trimmed();

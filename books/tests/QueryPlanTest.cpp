@@ -1,6 +1,7 @@
 // How SQLite runs the saved queries a window opens for one account: the voucher lines are found
 // through the index on (year, kjdm), so the other accounts' lines are never read, and the join
-// with the leaf accounts' full names goes through a temporary index.  Timing is the benchmark's
+// with the leaf accounts' full names goes through a temporary index.  The detail and general
+// ledgers' own reads are pinned in LedgerFunctionsTest.  Timing is the benchmark's
 // business (bench/LedgerQueryBench.cpp); this pins the plan that makes it fast.
 
 #include <QRegularExpression>
@@ -33,10 +34,8 @@ TEST_F(QueryPlanTest, OneAccountsLinesAreReadByYearAndCode) {
         const char* query;
         QVariantList params;
     } cases[] = {
-        {"ZbmxA13", One(QStringLiteral("1001"), 2023)},
         {"Zbmf14", One(QStringLiteral("1001"), 2023)},
         {"Zbmf15", One(QStringLiteral("1002001"), 2023)},
-        {"Zbzz13", Under(QStringLiteral("1002"), 2023)},
         {"A4", One(QStringLiteral("1001"), 2023)},
     };
     // The tables themselves, not the views named after them.
@@ -65,19 +64,15 @@ TEST_F(QueryPlanTest, OneAccountsLinesAreReadByYearAndCode) {
 }
 
 TEST_F(QueryPlanTest, TheLedgersReadTheLinesOnceThroughTheCoveringIndex) {
-    // The detail ledger reads the lines once, the general ledger twice (the codes of the lines,
-    // then the lines with their first-level accounts), both from the index alone, never from the
-    // table; the item ledgers, which show every column of a line, read them once.
+    // The item ledgers, which show every column of a line, read the lines once.  (The detail
+    // and general ledgers read them through ledger_mx and ledger_zz, whose statements
+    // LedgerFunctionsTest pins.)
     const struct {
         const char* query;
         QVariantList params;
         int reads;
         bool covering;
     } cases[] = {
-        {"ZbmxA13", One(QStringLiteral("1001"), 2023), 1, true},
-        {"ZbmxA13", Under(QStringLiteral("1002"), 2023), 1, true},
-        {"Zbzz13", Under(QStringLiteral("1002"), 2023), 2, true},
-        {"Zbzz13", BookTest::Chart(2023), 2, true},
         {"Zbmf14", One(QStringLiteral("1001"), 2023), 1, false},
         {"Zbmf15", One(QStringLiteral("1002001"), 2023), 1, false},
     };

@@ -2,10 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "core/db/LedgerTables.h"
 #include "core/text/GbkText.h"
 #include "core/text/Rounding.h"
 
@@ -450,7 +452,16 @@ bool Register(sqlite3* db, ParamValues* params, QString* error) {
         }
         return false;
     }
-    return true;
+    return LedgerTables::Register(db, error);
+}
+
+int Utf8CharCount(const char* s, int length) {
+    return CharCount(reinterpret_cast<const unsigned char*>(s), length);
+}
+
+int Utf8PrefixBytes(const char* s, int length, int chars) {
+    return ByteOffsetOfChar(reinterpret_cast<const unsigned char*>(s), length,
+                            std::min(chars, length));
 }
 
 int CompareGbkUtf8(const char* a, int aLength, const char* b, int bLength) {

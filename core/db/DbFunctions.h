@@ -42,7 +42,7 @@ private:
     std::vector<Value> values_;
 };
 
-// Registers every function and the GBK collation on `db`.  `params` must live as long as the
+// Registers every function, the GBK collation and the ledger functions (LedgerTables.h) on `db`.  `params` must live as long as the
 // connection.  False, with the reason in `*error`, when SQLite refuses a registration.
 [[nodiscard]] bool Register(sqlite3* db, ParamValues* params, QString* error);
 
@@ -51,6 +51,11 @@ private:
 // character, by its code point.  The same order as "COLLATE GBK" in SQL.
 int CompareGbk(const QString& a, const QString& b);
 int CompareGbkUtf8(const char* a, int aLength, const char* b, int bLength);
+
+// The characters of a UTF-8 text as len() counts them (a malformed byte is one character), and
+// the byte length of its first `chars` characters as left() cuts them.
+int Utf8CharCount(const char* s, int length);
+int Utf8PrefixBytes(const char* s, int length, int chars);
 
 // Jet's Val on a text: the number at its start, blanks, tabs and line feeds skipped anywhere in
 // it ("1 2 3" is 123), "&H" and "&O" prefixes read as hexadecimal and octal; 0 when the text does

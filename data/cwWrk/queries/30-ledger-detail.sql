@@ -91,61 +91,15 @@ SELECT *, 0 AS yeje FROM ZbmxA11;
 
 -- The detail ledger: per account, month by month, the opening row, the voucher rows by number
 -- and summary, the month total and the cumulative total (rows of an account whose lines carry
--- two attributes after one another by attribute).
---
--- The rows of ZbmxA7 UNION ALL ZbmxA12, computed in one statement so that the year's lines are
--- read once: the voucher rows (those of ZbmxA4) are kept, and the month totals are summed from
--- them (the same lines, the same rounding at the end) rather than from the lines a second and a
--- third time.  The lines are grouped as the index pzGL_year_kjdm gives them (by code, then month,
--- number, summary ...), without sorting them, and only then given the side of their account: k
--- holds each code's side once with the number of chart rows of that code and side, so a code
--- the chart holds twice counts its lines twice, as a join of every line with the chart does.
+-- two attributes after one another by attribute): the rows of ZbmxA7 UNION ALL ZbmxA12 in the
+-- order kjdm, year, month, flag, pzh, zy COLLATE GBK, kjsx.  The function ledger_mx computes
+-- them by those rules in one pass over the year's lines of the range, read from the index
+-- pzGL_year_kjdm alone (core/db/LedgerTables.h); the rows come in ledger order, and a reader
+-- that orders them so gets them without a sort.
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW ZbmxA13 AS
-WITH v AS MATERIALIZED (
-    SELECT g.kjdm, 3 AS flag, k.fx AS kjfx, g.kjsx, g.year, g.month, g.day, g.pzh, g.fjs, g.zy,
-           g.jfjehj * coalesce(k.n, 1) AS jfjehj, g.dfjehj * coalesce(k.n, 1) AS dfjehj
-    FROM (SELECT kjdm, kjsx, year, month, day, pzh, fjs, zy,
-                 sum(jfJE) AS jfjehj, sum(dfJE) AS dfjehj
-          FROM _1km1y_pzGL
-          GROUP BY kjdm, kjsx, year, month, day, pzh, fjs, zy) g
-    LEFT JOIN (SELECT dm, fx, count(*) AS n FROM _1km_kjkmGL GROUP BY dm, fx) k
-    ON g.kjdm = k.dm),
-m AS MATERIALIZED (
-    SELECT kjdm, kjfx, kjsx, year, month,
-           round(sum(jfjehj), 2) AS jfjeHJ, round(sum(dfjehj), 2) AS dfjeHJ
-    FROM v
-    GROUP BY kjdm, kjfx, kjsx, year, month),
-r AS (
-    SELECT * FROM ZbmxA3
-    UNION ALL
-    SELECT * FROM v),
-b AS (
-    SELECT kjdm, flag, kjfx, kjsx, year, month, day, pzh, fjs, zy, jfje, dfje,
-           round(iif(kjfx = 0, sum(jfje) OVER w - sum(dfje) OVER w,
-                     sum(dfje) OVER w - sum(jfje) OVER w), 2) AS yeje
-    FROM r
-    WINDOW w AS (PARTITION BY kjdm ORDER BY month, pzh, zy COLLATE GBK
-                 RANGE BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)),
-c AS (
-    SELECT year, month, kjfx, kjsx, kjdm, sum(jfje) AS jfjeHJ, sum(dfje) AS dfjeHJ
-    FROM (SELECT kjdm, kjfx, kjsx, year, month, jfjeLJ AS jfje, dfjeLJ AS dfje FROM _1km1yx_yeGL
-          UNION ALL
-          SELECT kjdm, kjfx, kjsx, year, month, jfjeHJ, dfjeHJ FROM m)
-    GROUP BY year, month, kjfx, kjsx, kjdm),
-t AS (
-    SELECT kjdm, kjfx, kjsx, year, month,
-           sum(jfjeHJ) OVER w AS jfje, sum(dfjeHJ) OVER w AS dfje
-    FROM c
-    WINDOW w AS (PARTITION BY kjdm ORDER BY month
-                 RANGE BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW))
-SELECT kjdm, flag, kjfx, kjsx, year, month, day, pzh, fjs, zy,
-       iif(flag = 0 OR flag = 1, 0, jfje) AS jfje, iif(flag = 0 OR flag = 1, 0, dfje) AS dfje, yeje
-FROM b
-UNION ALL
-SELECT kjdm, 8, kjfx, kjsx, year, month, 0, 0, 0, '月    计', jfjeHJ, dfjeHJ, 0 FROM m
-UNION ALL
-SELECT kjdm, 9, kjfx, kjsx, year, month, 0, 0, 0, '累    计', jfje, dfje, 0 FROM t
-ORDER BY kjdm, year, month, flag, pzh, zy COLLATE GBK, kjsx;
+SELECT kjdm, flag, kjfx, kjsx, year, month, day, pzh, fjs, zy, jfje, dfje, yeje
+FROM ledger_mx(qp('myKjdm1'), qp('myKjdm2'), qp('myYear'));
 
 CREATE VIEW ZbmxA16 AS
 SELECT kjdm, flag, kjfx, year AS 年, month AS 月, day AS 日, pzh AS 凭证号, fjs AS 附件数,

@@ -95,68 +95,15 @@ CREATE VIEW Zbzz12 AS
 SELECT *, 0 AS yeje FROM Zbzz11;
 
 -- The general ledger (the rows of the two sides of a first-level account after one another by
--- side).
---
--- The rows of Zbzz7 UNION ALL Zbzz12, computed in one statement so that the year's lines are
--- paired with their first-level accounts and grouped once: the voucher rows (Zbzz4) are kept
--- with their unrounded sums, and the month totals are summed from those (the same lines, rounded
--- at the end) rather than from the lines again.  Each code of the lines is paired once with its
--- first-level accounts and its sides (codes, then sides: as many rows per code as the lines'
--- joins with the chart and with the first-level accounts give), so a line is looked up once; the
--- lines are read in one pass over the code range (CROSS JOIN keeps them the outer loop).
+-- side): the rows of Zbzz7 UNION ALL Zbzz12 in the order kjdm, year, month, flag, pzh,
+-- zy COLLATE GBK, kjfx.  The function ledger_zz computes them by those rules in one pass over
+-- the year's lines of the range, read from the index pzGL_year_kjdm alone
+-- (core/db/LedgerTables.h); the rows come in ledger order, and a reader that orders them so gets
+-- them without a sort.
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW Zbzz13 AS
-WITH codes AS MATERIALIZED (
-    SELECT c.kjdm, left(c.kjdm, len(b.dm)) AS kjdm1
-    FROM (SELECT DISTINCT kjdm FROM _1km1y_pzGL) c
-    INNER JOIN kjkmGL b ON b.jc = 1 AND left(c.kjdm, len(b.dm)) = b.dm),
-sides AS MATERIALIZED (
-    SELECT c.kjdm, c.kjdm1, b.fx AS kjfx
-    FROM codes c LEFT JOIN kjkmGL b ON c.kjdm = b.dm),
-v AS MATERIALIZED (
-    SELECT m.kjdm1 AS kjdm, 3 AS flag, m.kjfx, a.year, a.month, a.day, a.pzh, a.fjs, a.zy,
-           sum(a.jfJE) AS jfsum, sum(a.dfJE) AS dfsum
-    FROM _1km1y_pzGL a CROSS JOIN sides m ON a.kjdm = m.kjdm
-    GROUP BY m.kjdm1, m.kjfx, a.year, a.month, a.day, a.pzh, a.fjs, a.zy),
-m AS MATERIALIZED (
-    SELECT kjdm, kjfx, year, month,
-           round(sum(jfsum), 2) AS jfjeHJ, round(sum(dfsum), 2) AS dfjeHJ
-    FROM v
-    GROUP BY kjdm, kjfx, year, month),
-r AS (
-    SELECT * FROM Zbzz3
-    UNION ALL
-    SELECT kjdm, flag, kjfx, year, month, day, pzh, fjs, zy,
-           round(jfsum, 2), round(dfsum, 2)
-    FROM v),
-b AS (
-    SELECT kjdm, flag, kjfx, year, month, day, pzh, fjs, zy, jfje, dfje,
-           round(iif(kjfx = 0, sum(jfje) OVER w - sum(dfje) OVER w,
-                     sum(dfje) OVER w - sum(jfje) OVER w), 2) AS yeje
-    FROM r
-    WINDOW w AS (PARTITION BY kjdm ORDER BY month, pzh, zy COLLATE GBK
-                 RANGE BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)),
-c AS (
-    SELECT year, month, kjfx, kjdm, sum(jfje) AS jfjeHJ, sum(dfje) AS dfjeHJ
-    FROM (SELECT left(a.kjdm, len(b.dm)) AS kjdm, a.kjfx, a.year, a.month,
-                 a.jfjeLJ AS jfje, a.dfjeLJ AS dfje
-          FROM _1km1yx_yeGL a INNER JOIN kjkmGL b ON b.jc = 1 AND left(a.kjdm, len(b.dm)) = b.dm
-          UNION ALL
-          SELECT kjdm, kjfx, year, month, jfjeHJ, dfjeHJ FROM m)
-    GROUP BY year, month, kjfx, kjdm),
-t AS (
-    SELECT kjdm, kjfx, year, month,
-           round(sum(jfjeHJ) OVER w, 2) AS jfje, round(sum(dfjeHJ) OVER w, 2) AS dfje
-    FROM c
-    WINDOW w AS (PARTITION BY kjdm ORDER BY month
-                 RANGE BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW))
-SELECT kjdm, flag, kjfx, year, month, day, pzh, fjs, zy,
-       iif(flag = 0 OR flag = 1, 0, jfje) AS jfje, iif(flag = 0 OR flag = 1, 0, dfje) AS dfje, yeje
-FROM b
-UNION ALL
-SELECT kjdm, 8, kjfx, year, month, 0, 0, 0, '月    计', jfjeHJ, dfjeHJ, 0 FROM m
-UNION ALL
-SELECT kjdm, 9, kjfx, year, month, 0, 0, 0, '累    计', jfje, dfje, 0 FROM t
-ORDER BY kjdm, year, month, flag, pzh, zy COLLATE GBK, kjfx;
+SELECT kjdm, flag, kjfx, year, month, day, pzh, fjs, zy, jfje, dfje, yeje
+FROM ledger_zz(qp('myKjdm1'), qp('myKjdm2'), qp('myYear'));
 
 CREATE VIEW Zbzz16 AS
 SELECT kjdm, flag, kjfx, year AS 年, month AS 月, day AS 日, pzh AS 凭证号, fjs AS 附件数,

@@ -1,0 +1,280 @@
+// The detail and general ledgers computed by ledger_mx and ledger_zz (ZbmxA13, Zbzz13) against
+// the same ledgers computed by the plain SQL chains they follow (ZbmxA7 UNION ALL ZbmxA12, Zbzz7
+// UNION ALL Zbzz12), on books made to hold what real books rarely do: codes missing from the
+// chart, a code the chart holds twice (with one side and with two), an account without a
+// side, first-level codes of two lengths where one begins the other, leaves of both sides under
+// one first-level account, codes with letters, Null amounts and summaries, summaries that differ
+// only in letter case, many rows that tie on (month, number, summary), opening rows of month 1
+// and of a later month, and lines of two years.  Every value and its type (whole number, real,
+// text, Null) must agree; rows that tie on the whole ledger order may come in either order.
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <random>
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/QtPrinters.h"
+
+#include "books/LedgerRows.h"
+#include "books/tests/BookQueryTestHelpers.h"
+#include "core/db/DbConnection.h"
+#include "core/db/LedgerTables.h"
+
+namespace {
+
+using BookTest::Chart;
+using BookTest::One;
+using BookTest::Under;
+
+const char kChains[] = R"SQL(
+DROP VIEW ZbmxA13;
+CREATE VIEW ZbmxA13 AS
+SELECT * FROM ZbmxA7
+UNION ALL
+SELECT * FROM ZbmxA12
+ORDER BY kjdm, year, month, flag, pzh, zy COLLATE GBK, kjsx;
+DROP VIEW Zbzz13;
+CREATE VIEW Zbzz13 AS
+SELECT * FROM Zbzz7
+UNION ALL
+SELECT * FROM Zbzz12
+ORDER BY kjdm, year, month, flag, pzh, zy COLLATE GBK, kjfx;
+)SQL";
+
+// A cell with its type: i (whole number), r (real, to 6 places), t (text, letters in lower case,
+// as summaries equal but for case make one row whose text may be either), n (Null).
+QString Cell(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) {
+        return QStringLiteral("n");
+    }
+    switch (v.typeId()) {
+        case QMetaType::Double:
+            return QStringLiteral("r") + QString::number(v.toDouble() + 0.0, 'f', 6);
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return QStringLiteral("i") + v.toString();
+        default:
+            return QStringLiteral("t") + v.toString().toLower();
+    }
+}
+
+struct Ledger {
+    QStringList keys;  // the ledger-order columns of each row, in the order given
+    QStringList rows;  // every cell of each row, sorted
+};
+
+Ledger Read(const QString& db, const QString& sql, const QVariantList& params,
+            const QStringList& keyColumns) {
+    Ledger ledger;
+    std::unique_ptr<DbQuery> q;
+    const bool opened = OpenQuery(q, db, sql, params);
+    EXPECT_TRUE(opened) << sql.toStdString() << "\n" << q->ErrorText().toStdString();
+    if (!opened) {
+        return ledger;
+    }
+    for (q->First(); !q->Eof(); q->Next()) {
+        QStringList cells;
+        for (int c = 0; c < q->FieldCount(); ++c) {
+            cells << Cell(q->Value(q->FieldName(c)));
+        }
+        QStringList key;
+        for (const QString& column : keyColumns) {
+            key << Cell(q->Value(column));
+        }
+        ledger.keys << key.join(u'|');
+        ledger.rows << cells.join(u'|');
+    }
+    ledger.rows.sort();
+    return ledger;
+}
+
+class LedgerFunctionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(set_.Ok());
+        set_.Exec(QStringLiteral("DELETE FROM pzGL"));
+        set_.Exec(QStringLiteral("DELETE FROM yeGL"));
+        set_.Exec(QStringLiteral("DELETE FROM kjkmGL"));
+        const struct {
+            const char* dm;
+            int jc;
+            int fx;  // -1: Null
+        } chart[] = {
+            {"1001", 1, 0},   {"1002", 1, 0},   {"100201", 2, 0}, {"100202", 2, 0},
+            {"1122", 1, 0},   {"1122", 1, 0},   {"1123", 1, 0},   {"1123", 1, 1},
+            {"2202", 1, 1},   {"220201", 2, 1}, {"220202", 2, 0}, {"3001", 1, -1},
+            {"66", 1, 0},     {"6602", 1, 0},   {"660201", 2, 0}, {"A01", 1, 1},
+        };
+        for (const auto& a : chart) {
+            set_.Exec(QStringLiteral("INSERT INTO kjkmGL (dm, mc, jc, fx) VALUES (?, ?, ?, ?)"),
+                      {QString::fromLatin1(a.dm), QString::fromLatin1(a.dm), a.jc,
+                       a.fx < 0 ? QVariant() : QVariant(a.fx)});
+        }
+        // Codes of the lines: the chart's leaves, a code missing from the chart under 1002 and
+        // one under no first-level account.
+        const QStringList codes{QStringLiteral("1001"),   QStringLiteral("100201"),
+                                QStringLiteral("100202"), QStringLiteral("100299"),
+                                QStringLiteral("1122"),   QStringLiteral("1123"),
+                                QStringLiteral("220201"), QStringLiteral("220202"),
+                                QStringLiteral("3001"),   QStringLiteral("660201"),
+                                QStringLiteral("9999"),   QStringLiteral("A01")};
+        const QVariantList summaries{QStringLiteral("收款"),    QStringLiteral("提现"),
+                                     QStringLiteral("Pay abc"), QStringLiteral("pay ABC"),
+                                     QStringLiteral("付货款"),  QVariant(),
+                                     QStringLiteral("")};
+        std::mt19937 random(20241);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        auto amount = [&]() -> QVariant {
+            if (pick(25) == 0) {
+                return QVariant();
+            }
+            return static_cast<double>(pick(2000000)) / 100.0;
+        };
+        DbConnection conn;
+        ASSERT_TRUE(conn.Open(set_.Db()));
+        ASSERT_TRUE(conn.Exec(QStringLiteral("BEGIN")));
+        for (int i = 0; i < 3000; ++i) {
+            const bool debit = pick(2) == 0;
+            const QVariant je = amount();
+            ASSERT_TRUE(conn.Exec(
+                QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, "
+                               "kjsx, jfJE, dfJE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {pick(10) == 0 ? 2023 : 2024, 1 + pick(12), 1 + pick(3), 1 + pick(8), i,
+                 pick(3), summaries.at(pick(static_cast<int>(summaries.size()))),
+                 codes.at(pick(static_cast<int>(codes.size()))), pick(4) == 0 ? 1 : 0,
+                 debit ? je : QVariant(0.0), debit ? QVariant(0.0) : je}))
+                << conn.ErrorText().toStdString();
+        }
+        for (const QString& code : codes) {
+            for (const int year : {2023, 2024}) {
+                // Month 1, and for some codes a later start month with movements before it.
+                const int month = code.endsWith(u'2') ? 3 : 1;
+                ASSERT_TRUE(conn.Exec(
+                    QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, JE, "
+                                   "jfjeLJ, dfjeLJ) VALUES (?, ?, ?, 0, ?, ?, ?, ?)"),
+                    {year, month, code, pick(4) == 0 ? 1 : 0, amount(),
+                     month == 1 ? QVariant(0.0) : amount(), month == 1 ? QVariant(0.0) : amount()}))
+                    << conn.ErrorText().toStdString();
+            }
+        }
+        ASSERT_TRUE(conn.Exec(QStringLiteral("COMMIT")));
+        conn.Close();
+        DbDetail::DropIdle();
+
+        chains_ = SysDataDir + QStringLiteral("chains.mdb");
+        ASSERT_TRUE(QFile::copy(set_.Db(), chains_));
+        DbConnection chains;
+        ASSERT_TRUE(chains.Open(chains_));
+        QString why;
+        ASSERT_TRUE(chains.ExecScript(QString::fromUtf8(kChains), &why)) << why.toStdString();
+        chains.Close();
+        DbDetail::DropIdle();
+    }
+
+    BookTest::AccountSetFolder set_;
+    QString chains_;
+};
+
+TEST_F(LedgerFunctionsTest, RowsAndTypesAreThoseOfTheSqlChains) {
+    const QVariantList ranges[] = {
+        Chart(2024),
+        Chart(2023),
+        Under(QStringLiteral("1002"), 2024),
+        Under(QStringLiteral("66"), 2024),
+        One(QStringLiteral("1122"), 2024),
+        One(QStringLiteral("1123"), 2024),
+        One(QStringLiteral("3001"), 2024),
+        One(QStringLiteral("9999"), 2024),
+        One(QStringLiteral("A01"), 2024),
+        One(QStringLiteral("a01"), 2024),  // the code columns compare letters without case
+        {QStringLiteral("1"), QStringLiteral("2z"), QStringLiteral("2024")},
+        Chart(2025),  // no lines
+    };
+    const struct {
+        const char* query;
+        const char* side;
+    } queries[] = {{"ZbmxA13", "kjsx"}, {"Zbzz13", "kjfx"}};
+    int compared = 0;
+    for (const QVariantList& range : ranges) {
+        for (const auto& query : queries) {
+            const QString name = QString::fromLatin1(query.query);
+            SCOPED_TRACE(name.toStdString() + " " + range.at(0).toString().toStdString() + " " +
+                         range.at(1).toString().toStdString() + " " +
+                         range.at(2).toString().toStdString());
+            const QStringList key{QStringLiteral("kjdm"), QStringLiteral("year"),
+                                  QStringLiteral("month"), QStringLiteral("flag"),
+                                  QStringLiteral("pzh"), QStringLiteral("zy"),
+                                  QString::fromLatin1(query.side)};
+            const QString all = QStringLiteral("select * from ") + name;
+            const Ledger mine = Read(set_.Db(), all, range, key);
+            const Ledger chain = Read(chains_, all, range, key);
+            EXPECT_EQ(mine.keys, chain.keys);
+            EXPECT_EQ(mine.rows, chain.rows);
+            compared += static_cast<int>(mine.rows.size());
+            // As the windows read them: a month range in ledger order.
+            QVariantList values = range;
+            values << 3 << 5;
+            const QString months = LedgerRows::LedgerMonthRangeSql(name);
+            const Ledger mineMonths = Read(set_.Db(), months, values, key);
+            EXPECT_EQ(mineMonths.keys, Read(chains_, months, values, key).keys);
+        }
+    }
+    EXPECT_GT(compared, 5000);
+}
+
+TEST_F(LedgerFunctionsTest, TheWindowsReadTheRowsWithoutSortingThem) {
+    // The readers' order is the functions' own: SQLite sorts nothing.
+    for (const char* name : {"ZbmxA13", "Zbzz13", "ZbmxA16", "Zbzz16"}) {
+        SCOPED_TRACE(name);
+        const QStringList plan = set_.Rows(
+            QStringLiteral("explain query plan ") +
+                LedgerRows::LedgerMonthRangeSql(QString::fromLatin1(name)),
+            {QStringLiteral("1001"), QStringLiteral("1001"), 2024, 1, 12},
+            {QStringLiteral("detail")});
+        ASSERT_FALSE(plan.isEmpty());
+        for (const QString& step : plan) {
+            EXPECT_FALSE(step.contains(QStringLiteral("TEMP B-TREE"))) << step.toStdString();
+        }
+    }
+}
+
+TEST_F(LedgerFunctionsTest, TheFunctionsReadTheLinesFromTheIndexInItsOrder) {
+    const struct {
+        const char* sql;
+        const char* step;
+    } cases[] = {
+        {LedgerTables::kLinesSql,
+         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm>? AND kjdm<?)"},
+        {LedgerTables::kOpeningRowsSql,
+         "SEARCH yeGL USING INDEX yeGL_year_kjdm_fzdm1 (year=? AND kjdm>? AND kjdm<?)"},
+        {LedgerTables::kChartSql, "SEARCH kjkmGL USING INDEX kjkmGL_dm (dm>? AND dm<?)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QStringList plan = set_.Rows(
+            QStringLiteral("explain query plan ") + QString::fromLatin1(c.sql),
+            {QStringLiteral("1001"), QStringLiteral("1001"), 2024}, {QStringLiteral("detail")});
+        EXPECT_EQ(plan, QStringList{QString::fromLatin1(c.step)});
+    }
+}
+
+TEST_F(LedgerFunctionsTest, FailuresAreTheStatementsOwn) {
+    std::unique_ptr<DbQuery> q;
+    // The code range and the year must be given.
+    EXPECT_FALSE(OpenQuery(q, set_.Db(), QStringLiteral("select * from ledger_mx")));
+    EXPECT_FALSE(OpenQuery(q, set_.Db(), QStringLiteral("select * from ledger_zz('1', '2')")));
+    // A set whose lines cannot be read gives SQLite's reason, not rows.
+    set_.Exec(QStringLiteral("DROP TABLE pzGL"));
+    DbDetail::DropIdle();
+    for (const char* name : {"ZbmxA13", "Zbzz13"}) {
+        EXPECT_FALSE(OpenQuery(q, set_.Db(), QStringLiteral("select * from ") + name,
+                               Chart(2024)));
+        EXPECT_TRUE(q->ErrorText().contains(QStringLiteral("pzGL"))) << q->ErrorText().toStdString();
+    }
+}
+
+}  // namespace

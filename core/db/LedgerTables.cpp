@@ -1,0 +1,1028 @@
+#include "core/db/LedgerTables.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "core/db/DbFunctions.h"
+#include "core/text/Rounding.h"
+
+namespace LedgerTables {
+
+// The lines in the order of the index pzGL_year_kjdm, so that the lines of one detail-ledger row
+// come one after another and SQLite reads them from the index alone without sorting.
+const char kLinesSql[] =
+    "SELECT kjdm, kjsx, month, day, pzh, fjs, zy, jfJE, dfJE, year FROM pzGL "
+    "WHERE (kjdm >= ?1) AND (kjdm <= ?2) AND (year = ?3) "
+    "ORDER BY kjdm, month, pzh, zy, day, fjs, kjsx";
+const char kOpeningRowsSql[] =
+    "SELECT kjdm, kjsx, month, JE, jfjeLJ, dfjeLJ, year FROM yeGL "
+    "WHERE (kjdm >= ?1) AND (kjdm <= ?2) AND (year = ?3)";
+const char kChartSql[] = "SELECT dm, fx FROM kjkmGL WHERE (dm >= ?1) AND (dm <= ?2)";
+const char kFirstLevelSql[] = "SELECT dm FROM kjkmGL WHERE jc = 1";
+
+namespace {
+
+enum class Kind { Detail, General };
+
+// A whole-number column value; Null is the smallest value, as SQL orders it.
+constexpr std::int32_t kNull = INT32_MIN;
+
+// An SQL number: Null, a whole number or a real (whole numbers are exact as doubles here).
+struct Num {
+    enum Type : std::uint8_t { Null, Int, Real };
+    double v = 0;
+    Type type = Null;
+};
+
+constexpr Num kZero{0, Num::Int};
+
+Num Round2(Num n) {
+    if (n.type == Num::Real) {
+        n.v = RoundTo(n.v, 2);
+    }
+    return n;
+}
+
+// a * b for a whole number b, as SQL multiplies.
+Num Times(Num a, std::int64_t b) {
+    if (a.type != Num::Null) {
+        a.v *= static_cast<double>(b);
+    }
+    return a;
+}
+
+Num Minus(Num a, Num b) {
+    if (a.type == Num::Null || b.type == Num::Null) {
+        return {};
+    }
+    return {a.v - b.v, a.type == Num::Int && b.type == Num::Int ? Num::Int : Num::Real};
+}
+
+// SQL's sum(): Null over nothing but Nulls, a whole number over whole numbers only.
+struct Sum {
+    double total = 0;
+    bool any = false;
+    bool real = false;
+
+    void Add(Num n) {
+        if (n.type == Num::Null) {
+            return;
+        }
+        any = true;
+        real = real || n.type == Num::Real;
+        total += n.v;
+    }
+    Num Value() const {
+        if (!any) {
+            return {};
+        }
+        return {total, real ? Num::Real : Num::Int};
+    }
+};
+
+// The texts of one computation (codes, summaries), each kept once and named by its number.
+class Texts {
+public:
+    std::int32_t Id(std::string_view text) {
+        const auto found = ids_.find(text);
+        if (found != ids_.end()) {
+            return found->second;
+        }
+        const auto id = static_cast<std::int32_t>(byId_.size());
+        const auto inserted = ids_.emplace(std::string(text), id).first;
+        byId_.push_back(&inserted->first);
+        return id;
+    }
+    const std::string& Text(std::int32_t id) const { return *byId_[static_cast<size_t>(id)]; }
+    std::int32_t Count() const { return static_cast<std::int32_t>(byId_.size()); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, std::int32_t, Hash, std::equal_to<>> ids_;
+    std::vector<const std::string*> byId_;
+};
+
+// The code columns compare with the letters A to Z as a to z (COLLATE NOCASE).
+std::string Folded(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+struct Row {
+    std::int32_t code = 0;  // text shown as kjdm
+    std::int32_t part = 0;  // the account whose running balance the row belongs to
+    std::int32_t kjfx = kNull;
+    std::int32_t kjsx = kNull;
+    std::int32_t year = kNull;
+    std::int32_t month = kNull;
+    std::int32_t day = 0;
+    std::int32_t pzh = 0;
+    std::int32_t fjs = 0;
+    std::int32_t zy = -1;  // text, -1 for Null
+    std::int8_t flag = 0;
+    Num jf;
+    Num df;
+    Num ye = kZero;
+};
+
+// The key of a month-level sum: account, side, attribute (detail only), year, month.
+using MonthKey = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
+
+struct MonthSums {
+    std::int32_t code = -1;  // the code shown on the total's row
+    Sum jf;
+    Sum df;
+
+    void Name(std::int32_t shown) {
+        if (code < 0) {
+            code = shown;
+        }
+    }
+};
+
+// The key of a general-ledger voucher row.
+struct GroupKey {
+    std::int32_t part, kjfx, year, month, day, pzh, fjs, zyFolded;
+    bool operator==(const GroupKey&) const = default;
+};
+class Statement {
+public:
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(stmt_); }
+
+    // Prepares `sql` and binds args[0..] to ?1, ?2, ... as they are.
+    bool Prepare(sqlite3* db, const char* sql, sqlite3_value** args) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+            return false;
+        }
+        const int wanted = sqlite3_bind_parameter_count(stmt_);
+        for (int i = 0; i < wanted; ++i) {
+            if (sqlite3_bind_value(stmt_, i + 1, args[i]) != SQLITE_OK) {
+                return false;
+            }
+        }
+        return true;
+    }
+    int Step() { return sqlite3_step(stmt_); }
+    sqlite3_stmt* Get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The computation of one call: its rows in ledger order and the texts they name.
+class Ledger {
+public:
+    Ledger(sqlite3* db, Kind kind) : db_(db), kind_(kind) {
+        lastYear_ = texts_.Id("上年结转");
+        lastMonth_ = texts_.Id("上月结转");
+        monthTotal_ = texts_.Id("月    计");
+        cumulative_ = texts_.Id("累    计");
+    }
+
+    // args: the code range and the year.  False, with the reason in `*error`, when a table
+    // cannot be read or holds a whole number out of range.
+    bool Compute(sqlite3_value** args, std::string* error) {
+        if (!ReadChart(args, error)) {
+            return false;
+        }
+        if (kind_ == Kind::General && !ReadFirstLevel(error)) {
+            return false;
+        }
+        if (!ReadOpeningRows(args, error) || !ReadLines(args, error)) {
+            return false;
+        }
+        RunningBalances();
+        Totals();
+        Order();
+        return true;
+    }
+
+    const std::vector<Row>& Rows() const { return rows_; }
+    const std::string& Text(std::int32_t id) const { return texts_.Text(id); }
+
+private:
+    struct Side {
+        std::int32_t fx;
+        std::int32_t count;  // chart rows of the code with this side
+    };
+
+    bool Fail(std::string* error) const {
+        *error = sqlite3_errmsg(db_);
+        return false;
+    }
+    // The whole-number value of a column; false when it does not fit.
+    static bool Int(sqlite3_stmt* s, int column, std::int32_t* out) {
+        if (sqlite3_column_type(s, column) == SQLITE_NULL) {
+            *out = kNull;
+            return true;
+        }
+        const sqlite3_int64 v = sqlite3_column_int64(s, column);
+        if (v <= INT32_MIN || v > INT32_MAX) {
+            return false;
+        }
+        *out = static_cast<std::int32_t>(v);
+        return true;
+    }
+    static Num Number(sqlite3_stmt* s, int column) {
+        sqlite3_value* v = sqlite3_column_value(s, column);
+        switch (sqlite3_value_numeric_type(v)) {
+            case SQLITE_NULL:
+                return {};
+            case SQLITE_INTEGER:
+                return {static_cast<double>(sqlite3_value_int64(v)), Num::Int};
+            default:
+                return {sqlite3_value_double(v), Num::Real};
+        }
+    }
+    static std::string_view TextOf(sqlite3_stmt* s, int column) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, column)))
+                 : std::string_view();
+    }
+
+    bool ReadChart(sqlite3_value** args, std::string* error);
+    bool ReadFirstLevel(std::string* error);
+    bool ReadOpeningRows(sqlite3_value** args, std::string* error);
+    bool ReadLines(sqlite3_value** args, std::string* error);
+    // The sides of a code (its chart rows by side), or one Null side when the chart lacks it.
+    const std::vector<Side>& SidesOf(std::int32_t foldedCode) const {
+        const auto found = chart_.find(foldedCode);
+        return found == chart_.end() ? noSide_ : found->second;
+    }
+    // The accounts a row of `code` belongs to: the folded code itself (detail), or the
+    // beginnings of the code that are first-level codes (general).
+    // The id of `text` (whose id is `id`) with A to Z as a to z.
+    std::int32_t FoldedId(std::int32_t id, std::string_view text) {
+        for (const char c : text) {
+            if (c >= 'A' && c <= 'Z') {
+                return texts_.Id(Folded(text));
+            }
+        }
+        return id;
+    }
+    const std::vector<std::int32_t>& PartsOf(std::int32_t code, std::int32_t folded,
+                                             std::string_view text);
+    void AddVoucherRow(const Row& row, Num jfSum, Num dfSum);
+    void RunningBalances();
+    void Totals();
+    void Order();
+    std::vector<std::int32_t> Ranks(std::vector<std::int32_t> ids, bool gbk) const;
+
+    sqlite3* db_;
+    Kind kind_;
+    Texts texts_;
+    std::vector<Row> rows_;  // opening and voucher rows, then the totals
+    std::unordered_map<std::int32_t, std::vector<Side>> chart_;  // by folded code
+    std::vector<Side> noSide_{Side{kNull, 1}};
+    std::vector<std::string> firstLevel_;  // the codes of the first-level accounts, folded
+    std::vector<int> firstLevelChars_;
+    std::unordered_map<std::int32_t, std::vector<std::int32_t>> parts_;  // by code text
+    std::map<MonthKey, MonthSums> openings_;   // opening balances per month
+    std::map<MonthKey, MonthSums> monthly_;    // the lines' month totals, unrounded
+    std::map<MonthKey, MonthSums> movements_;  // what the cumulative totals add up
+    std::int32_t lastYear_;
+    std::int32_t lastMonth_;
+    std::int32_t monthTotal_;
+    std::int32_t cumulative_;
+};
+
+bool Ledger::ReadChart(sqlite3_value** args, std::string* error) {
+    Statement s;
+    if (!s.Prepare(db_, kChartSql, args)) {
+        return Fail(error);
+    }
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        if (sqlite3_column_type(s.Get(), 0) == SQLITE_NULL) {
+            continue;
+        }
+        std::int32_t fx;
+        if (!Int(s.Get(), 1, &fx)) {
+            *error = "ledger: a balance side out of range";
+            return false;
+        }
+        std::vector<Side>& sides = chart_[texts_.Id(Folded(TextOf(s.Get(), 0)))];
+        const auto same =
+            std::find_if(sides.begin(), sides.end(), [fx](const Side& x) { return x.fx == fx; });
+        if (same != sides.end()) {
+            ++same->count;
+        } else {
+            sides.push_back(Side{fx, 1});
+        }
+    }
+    return rc == SQLITE_DONE || Fail(error);
+}
+
+bool Ledger::ReadFirstLevel(std::string* error) {
+    Statement s;
+    if (!s.Prepare(db_, kFirstLevelSql, nullptr)) {
+        return Fail(error);
+    }
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        if (sqlite3_column_type(s.Get(), 0) == SQLITE_NULL) {
+            continue;
+        }
+        const std::string_view dm = TextOf(s.Get(), 0);
+        firstLevel_.push_back(Folded(dm));
+        firstLevelChars_.push_back(
+            DbFunctions::Utf8CharCount(dm.data(), static_cast<int>(dm.size())));
+    }
+    return rc == SQLITE_DONE || Fail(error);
+}
+
+const std::vector<std::int32_t>& Ledger::PartsOf(std::int32_t code, std::int32_t folded,
+                                                 std::string_view text) {
+    const auto found = parts_.find(code);
+    if (found != parts_.end()) {
+        return found->second;
+    }
+    std::vector<std::int32_t> parts;
+    if (kind_ == Kind::Detail) {
+        parts.push_back(folded);
+    } else {
+        // left(kjdm, len(dm)) = dm for each first-level account (one row per chart row), letter
+        // case aside; the beginning keeps the letters of the row's code.
+        const int length = static_cast<int>(text.size());
+        for (size_t i = 0; i < firstLevel_.size(); ++i) {
+            const int bytes =
+                DbFunctions::Utf8PrefixBytes(text.data(), length, firstLevelChars_[i]);
+            const std::string_view beginning = text.substr(0, static_cast<size_t>(bytes));
+            if (Folded(beginning) == firstLevel_[i]) {
+                parts.push_back(texts_.Id(beginning));
+            }
+        }
+    }
+    return parts_.emplace(code, std::move(parts)).first->second;
+}
+
+bool Ledger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
+    Statement s;
+    if (!s.Prepare(db_, kOpeningRowsSql, args)) {
+        return Fail(error);
+    }
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        sqlite3_stmt* st = s.Get();
+        std::int32_t kjsx;
+        std::int32_t month;
+        std::int32_t year;
+        if (!Int(st, 1, &kjsx) || !Int(st, 2, &month) || !Int(st, 6, &year)) {
+            *error = "ledger: an opening row's attribute, month or year out of range";
+            return false;
+        }
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+            continue;
+        }
+        const std::string_view text = TextOf(st, 0);
+        const std::int32_t code = texts_.Id(text);
+        const std::int32_t folded = FoldedId(code, text);
+        const Num je = Number(st, 3);
+        const Num jfLJ = Number(st, 4);
+        const Num dfLJ = Number(st, 5);
+        const std::vector<std::int32_t> parts = PartsOf(code, folded, text);
+        for (const Side& side : SidesOf(folded)) {
+            // iif(kjfx = 0, JE, 0) and iif(kjfx = 0, 0, JE): a Null side is not the debit side.
+            const Num jf = side.fx == 0 ? je : kZero;
+            const Num df = side.fx == 0 ? kZero : je;
+            for (const std::int32_t part : parts) {
+                const std::int32_t shown = kind_ == Kind::Detail ? code : part;
+                const MonthKey key{part, side.fx, kind_ == Kind::Detail ? kjsx : kNull, year,
+                                   month};
+                MonthSums& opening = openings_[key];
+                MonthSums& moved = movements_[key];
+                opening.Name(shown);
+                moved.Name(shown);
+                for (int n = 0; n < side.count; ++n) {
+                    opening.jf.Add(jf);
+                    opening.df.Add(df);
+                    moved.jf.Add(jfLJ);
+                    moved.df.Add(dfLJ);
+                }
+            }
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        return Fail(error);
+    }
+    for (const auto& [key, sums] : openings_) {
+        Row row;
+        row.code = sums.code;
+        std::tie(row.part, row.kjfx, row.kjsx, row.year, row.month) = key;
+        row.flag = row.month == 1 ? 0 : 1;
+        row.zy = row.month == 1 ? lastYear_ : lastMonth_;
+        row.jf = Round2(sums.jf.Value());
+        row.df = Round2(sums.df.Value());
+        rows_.push_back(row);
+    }
+    return true;
+}
+
+void Ledger::AddVoucherRow(const Row& row, Num jfSum, Num dfSum) {
+    MonthSums& month = monthly_[MonthKey{row.part, row.kjfx, row.kjsx, row.year, row.month}];
+    month.Name(row.code);
+    month.jf.Add(jfSum);
+    month.df.Add(dfSum);
+    rows_.push_back(row);
+}
+
+bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
+    Statement s;
+    if (!s.Prepare(db_, kLinesSql, args)) {
+        return Fail(error);
+    }
+    const bool detail = kind_ == Kind::Detail;
+    // The lines come in the order of the index: the lines of one voucher, summary and account
+    // come one after another (letter case aside).  A run of them makes one detail-ledger row per
+    // side of the account; for the general ledger it makes a piece per first-level account and
+    // side, and the pieces of the leaves of a first-level account are then put together.
+    Row line;
+    line.flag = 3;
+    std::int32_t folded = -1;
+    std::int32_t zyFolded = -1;
+    Row run;
+    std::int32_t runFolded = -1;
+    std::int32_t runZyFolded = -1;
+    Sum runJf;
+    Sum runDf;
+    bool inRun = false;
+    std::string lastCode;
+    bool haveCode = false;
+    std::string lastZy;
+    bool haveZy = false;
+    const std::vector<Side>* sides = nullptr;
+    const std::vector<std::int32_t>* parts = nullptr;
+    const std::vector<Side>* runSides = nullptr;
+    const std::vector<std::int32_t>* runParts = nullptr;
+    struct Piece {
+        GroupKey key;
+        std::int32_t zy;
+        Num jf;
+        Num df;
+    };
+    std::vector<Piece> pieces;
+
+    auto closeRun = [&]() {
+        if (!inRun) {
+            return;
+        }
+        inRun = false;
+        for (const Side& side : *runSides) {
+            const Num jf = Times(runJf.Value(), side.count);
+            const Num df = Times(runDf.Value(), side.count);
+            if (detail) {
+                Row row = run;
+                row.kjfx = side.fx;
+                row.jf = jf;
+                row.df = df;
+                AddVoucherRow(row, jf, df);
+                continue;
+            }
+            for (const std::int32_t part : *runParts) {
+                pieces.push_back(Piece{GroupKey{part, side.fx, run.year, run.month, run.day,
+                                                run.pzh, run.fjs, runZyFolded},
+                                       run.zy, jf, df});
+            }
+        }
+    };
+
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        sqlite3_stmt* st = s.Get();
+        if (!Int(st, 1, &line.kjsx) || !Int(st, 2, &line.month) || !Int(st, 3, &line.day) ||
+            !Int(st, 4, &line.pzh) || !Int(st, 5, &line.fjs) || !Int(st, 9, &line.year)) {
+            *error = "ledger: a voucher line's number, date or attribute out of range";
+            return false;
+        }
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+            continue;
+        }
+        const std::string_view code = TextOf(st, 0);
+        if (!haveCode || code != lastCode) {
+            lastCode.assign(code);
+            haveCode = true;
+            line.code = texts_.Id(code);
+            folded = FoldedId(line.code, code);
+            sides = &SidesOf(folded);
+            parts = &PartsOf(line.code, folded, code);
+        }
+        if (sqlite3_column_type(st, 6) == SQLITE_NULL) {
+            line.zy = -1;
+            zyFolded = -1;
+            haveZy = false;
+        } else {
+            const std::string_view zy = TextOf(st, 6);
+            if (!haveZy || zy != lastZy) {
+                lastZy.assign(zy);
+                haveZy = true;
+                line.zy = texts_.Id(zy);
+                zyFolded = FoldedId(line.zy, zy);
+            }
+        }
+        // The general ledger does not tell attributes apart; a detail row keeps the code as
+        // the chart compares it, the general ledger's beginnings keep the letters of the code.
+        const bool sameRun = inRun && zyFolded == runZyFolded && line.month == run.month &&
+                             line.pzh == run.pzh && line.day == run.day &&
+                             line.fjs == run.fjs && line.year == run.year &&
+                             (detail ? folded == runFolded && line.kjsx == run.kjsx
+                                     : line.code == run.code);
+        if (!sameRun) {
+            closeRun();
+            run = line;
+            run.part = folded;
+            runFolded = folded;
+            runZyFolded = zyFolded;
+            runSides = sides;
+            runParts = parts;
+            runJf = Sum();
+            runDf = Sum();
+            inRun = true;
+        }
+        runJf.Add(Number(st, 7));
+        runDf.Add(Number(st, 8));
+    }
+    if (rc != SQLITE_DONE) {
+        return Fail(error);
+    }
+    closeRun();
+    if (detail) {
+        return true;
+    }
+    // One row per first-level account, side and voucher row key: round(sum, 2) on the row, the
+    // month totals sum the unrounded sums.
+    auto keyOf = [](const Piece& p) {
+        const GroupKey& k = p.key;
+        return std::tie(k.part, k.kjfx, k.year, k.month, k.pzh, k.zyFolded, k.day, k.fjs);
+    };
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [&](const Piece& a, const Piece& b) { return keyOf(a) < keyOf(b); });
+    rows_.reserve(rows_.size() + pieces.size() + pieces.size() / 8);
+    for (size_t i = 0; i < pieces.size();) {
+        const Piece& first = pieces[i];
+        Sum jf;
+        Sum df;
+        size_t end = i;
+        for (; end < pieces.size() && first.key == pieces[end].key; ++end) {
+            jf.Add(pieces[end].jf);
+            df.Add(pieces[end].df);
+        }
+        Row row;
+        row.code = first.key.part;
+        row.part = first.key.part;
+        row.kjfx = first.key.kjfx;
+        row.kjsx = kNull;
+        row.year = first.key.year;
+        row.month = first.key.month;
+        row.day = first.key.day;
+        row.pzh = first.key.pzh;
+        row.fjs = first.key.fjs;
+        row.zy = first.zy;
+        row.flag = 3;
+        row.jf = Round2(jf.Value());
+        row.df = Round2(df.Value());
+        AddVoucherRow(row, jf.Value(), df.Value());
+        i = end;
+    }
+    return true;
+}
+
+// Ranks of the texts `ids` (-1 for Null ranks -1): by GBK (texts equal by GBK share a rank) or
+// by their bytes.
+std::vector<std::int32_t> Ledger::Ranks(std::vector<std::int32_t> ids, bool gbk) const {
+    std::vector<std::int32_t> rank(static_cast<size_t>(texts_.Count()), -1);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    ids.erase(std::remove(ids.begin(), ids.end(), -1), ids.end());
+    auto compare = [&](std::int32_t a, std::int32_t b) {
+        const std::string& x = texts_.Text(a);
+        const std::string& y = texts_.Text(b);
+        return gbk ? DbFunctions::CompareGbkUtf8(x.data(), static_cast<int>(x.size()), y.data(),
+                                                 static_cast<int>(y.size()))
+                   : x.compare(y);
+    };
+    std::sort(ids.begin(), ids.end(),
+              [&](std::int32_t a, std::int32_t b) { return compare(a, b) < 0; });
+    std::int32_t r = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0 && compare(ids[i - 1], ids[i]) != 0) {
+            ++r;
+        }
+        rank[static_cast<size_t>(ids[i])] = r;
+    }
+    return rank;
+}
+
+void Ledger::RunningBalances() {
+    // Opening and voucher rows, by account, then (month, pzh, zy by GBK); peers share the
+    // balance after the last of them.
+    std::vector<std::int32_t> zys;
+    zys.reserve(rows_.size());
+    for (const Row& row : rows_) {
+        zys.push_back(row.zy);
+    }
+    const std::vector<std::int32_t> zyRank = Ranks(std::move(zys), true);
+    auto zr = [&](const Row& row) { return row.zy < 0 ? -1 : zyRank[static_cast<size_t>(row.zy)]; };
+    std::vector<std::uint32_t> order(rows_.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<std::uint32_t>(i);
+    }
+    auto key = [&](std::uint32_t i) {
+        const Row& r = rows_[i];
+        return std::make_tuple(r.part, r.month, r.pzh, zr(r));
+    };
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    Sum jf;
+    Sum df;
+    for (size_t i = 0; i < order.size();) {
+        if (i == 0 || rows_[order[i]].part != rows_[order[i - 1]].part) {
+            jf = Sum();
+            df = Sum();
+        }
+        size_t end = i;
+        const auto peers = key(order[i]);
+        while (end < order.size() && key(order[end]) == peers) {
+            jf.Add(rows_[order[end]].jf);
+            df.Add(rows_[order[end]].df);
+            ++end;
+        }
+        for (; i < end; ++i) {
+            Row& row = rows_[order[i]];
+            const Num a = jf.Value();
+            const Num b = df.Value();
+            row.ye = Round2(row.kjfx == 0 ? Minus(a, b) : Minus(b, a));
+            if (row.flag == 0 || row.flag == 1) {
+                row.jf = kZero;
+                row.df = kZero;
+            }
+        }
+    }
+}
+
+void Ledger::Totals() {
+    const bool detail = kind_ == Kind::Detail;
+    for (const auto& [key, sums] : monthly_) {
+        Row row;
+        row.code = sums.code;
+        std::tie(row.part, row.kjfx, row.kjsx, row.year, row.month) = key;
+        row.flag = 8;
+        row.zy = monthTotal_;
+        row.jf = Round2(sums.jf.Value());
+        row.df = Round2(sums.df.Value());
+        rows_.push_back(row);
+        MonthSums& moved = movements_[key];
+        moved.Name(row.code);
+        moved.jf.Add(row.jf);
+        moved.df.Add(row.df);
+    }
+    // The cumulative totals: per account by month, peers (the sides and attributes of a month)
+    // together.
+    struct Movement {
+        MonthKey key;
+        std::int32_t code;
+        Num jf;
+        Num df;
+    };
+    std::vector<Movement> moves;
+    moves.reserve(movements_.size());
+    for (const auto& [key, sums] : movements_) {
+        moves.push_back(Movement{key, sums.code, sums.jf.Value(), sums.df.Value()});
+    }
+    std::stable_sort(moves.begin(), moves.end(), [](const Movement& a, const Movement& b) {
+        return std::make_pair(std::get<0>(a.key), std::get<4>(a.key)) <
+               std::make_pair(std::get<0>(b.key), std::get<4>(b.key));
+    });
+    Sum jf;
+    Sum df;
+    for (size_t i = 0; i < moves.size();) {
+        if (i == 0 || std::get<0>(moves[i].key) != std::get<0>(moves[i - 1].key)) {
+            jf = Sum();
+            df = Sum();
+        }
+        size_t end = i;
+        while (end < moves.size() && std::get<0>(moves[end].key) == std::get<0>(moves[i].key) &&
+               std::get<4>(moves[end].key) == std::get<4>(moves[i].key)) {
+            jf.Add(moves[end].jf);
+            df.Add(moves[end].df);
+            ++end;
+        }
+        for (; i < end; ++i) {
+            Row row;
+            row.code = moves[i].code;
+            std::tie(row.part, row.kjfx, row.kjsx, row.year, row.month) = moves[i].key;
+            row.flag = 9;
+            row.zy = cumulative_;
+            row.jf = detail ? jf.Value() : Round2(jf.Value());
+            row.df = detail ? df.Value() : Round2(df.Value());
+            rows_.push_back(row);
+        }
+    }
+}
+
+void Ledger::Order() {
+    std::vector<std::int32_t> zys;
+    std::vector<std::int32_t> parts;
+    zys.reserve(rows_.size());
+    parts.reserve(rows_.size());
+    for (const Row& row : rows_) {
+        zys.push_back(row.zy);
+        parts.push_back(row.part);
+    }
+    const std::vector<std::int32_t> zyRank = Ranks(std::move(zys), true);
+    const std::vector<std::int32_t> partRank = Ranks(std::move(parts), false);
+    const bool detail = kind_ == Kind::Detail;
+    auto key = [&](const Row& r) {
+        return std::make_tuple(partRank[static_cast<size_t>(r.part)], r.year, r.month, r.flag,
+                               r.pzh, r.zy < 0 ? -1 : zyRank[static_cast<size_t>(r.zy)],
+                               detail ? r.kjsx : r.kjfx, detail ? r.kjfx : r.kjsx, r.day, r.fjs);
+    };
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [&](const Row& a, const Row& b) { return key(a) < key(b); });
+}
+
+// ---- the table-valued functions ------------------------------------------------------------
+
+// Columns as declared, detail first; the general ledger has no kjsx.
+enum Column { kKjdm, kFlag, kKjfx, kKjsx, kYear, kMonth, kDay, kPzh, kFjs, kZy, kJf, kDf, kYe };
+constexpr int kDetailColumns = 13;
+
+const char kDetailSchema[] =
+    "CREATE TABLE x(kjdm TEXT COLLATE NOCASE, flag INTEGER, kjfx INTEGER, kjsx INTEGER, "
+    "year INTEGER, month INTEGER, day INTEGER, pzh INTEGER, fjs INTEGER, zy TEXT COLLATE GBK, "
+    "jfje, dfje, yeje, kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN)";
+const char kGeneralSchema[] =
+    "CREATE TABLE x(kjdm TEXT, flag INTEGER, kjfx INTEGER, year INTEGER, month INTEGER, "
+    "day INTEGER, pzh INTEGER, fjs INTEGER, zy TEXT COLLATE GBK, jfje, dfje, yeje, "
+    "kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN)";
+
+struct Table {
+    sqlite3_vtab base{};
+    sqlite3* db = nullptr;
+    Kind kind = Kind::Detail;
+
+    int Columns() const { return kind == Kind::Detail ? kDetailColumns : kDetailColumns - 1; }
+    // The declared column `c` as a Column.
+    Column Of(int c) const {
+        return static_cast<Column>(kind == Kind::General && c >= kKjsx ? c + 1 : c);
+    }
+};
+
+struct Cursor {
+    sqlite3_vtab_cursor base{};
+    std::unique_ptr<Ledger> ledger;
+    size_t at = 0;
+};
+
+const Kind kDetailKind = Kind::Detail;
+const Kind kGeneralKind = Kind::General;
+
+int Connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char** error) {
+    const Kind kind = *static_cast<const Kind*>(aux);
+    const int rc =
+        sqlite3_declare_vtab(db, kind == Kind::Detail ? kDetailSchema : kGeneralSchema);
+    if (rc != SQLITE_OK) {
+        *error = sqlite3_mprintf("%s", sqlite3_errmsg(db));
+        return rc;
+    }
+    // The functions only read: views of the account set may use them.
+    sqlite3_vtab_config(db, SQLITE_VTAB_INNOCUOUS);
+    auto* table = new Table;
+    table->db = db;
+    table->kind = kind;
+    *out = &table->base;
+    return SQLITE_OK;
+}
+
+int Disconnect(sqlite3_vtab* vtab) {
+    delete reinterpret_cast<Table*>(vtab);
+    return SQLITE_OK;
+}
+
+int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
+    const auto* table = reinterpret_cast<const Table*>(vtab);
+    const int hidden = table->Columns();
+    int argument[3] = {-1, -1, -1};
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (c.iColumn >= hidden && c.op == SQLITE_INDEX_CONSTRAINT_EQ && c.usable) {
+            argument[c.iColumn - hidden] = i;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (argument[k] < 0) {
+            return SQLITE_CONSTRAINT;  // the code range and the year must be given
+        }
+        info->aConstraintUsage[argument[k]].argvIndex = k + 1;
+        info->aConstraintUsage[argument[k]].omit = 1;
+    }
+    // The ledger order, as the declared columns.
+    const bool detail = table->kind == Kind::Detail;
+    const int order[] = {kKjdm, detail ? kYear : kYear - 1, detail ? kMonth : kMonth - 1,
+                         kFlag, detail ? kPzh : kPzh - 1, detail ? kZy : kZy - 1,
+                         detail ? kKjsx : kKjfx};
+    // SQLite hands over only terms in the columns' own collations (zy: GBK), so an order that
+    // begins the ledger order is the ledger order.
+    bool consumed = info->nOrderBy > 0 && info->nOrderBy <= 7;
+    for (int i = 0; consumed && i < info->nOrderBy; ++i) {
+        consumed = !info->aOrderBy[i].desc && info->aOrderBy[i].iColumn == order[i];
+    }
+    info->orderByConsumed = consumed ? 1 : 0;
+    info->estimatedCost = 1000;
+    info->estimatedRows = 1000;
+    return SQLITE_OK;
+}
+
+int Open(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+    auto* cursor = new Cursor;
+    *out = &cursor->base;
+    return SQLITE_OK;
+}
+
+int Close(sqlite3_vtab_cursor* cur) {
+    delete reinterpret_cast<Cursor*>(cur);
+    return SQLITE_OK;
+}
+
+int Filter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_value** argv) {
+    auto* cursor = reinterpret_cast<Cursor*>(cur);
+    auto* table = reinterpret_cast<Table*>(cur->pVtab);
+    cursor->ledger.reset();
+    cursor->at = 0;
+    if (argc != 3) {
+        return SQLITE_ERROR;
+    }
+    auto ledger = std::make_unique<Ledger>(table->db, table->kind);
+    std::string error;
+    if (!ledger->Compute(argv, &error)) {
+        sqlite3_free(table->base.zErrMsg);
+        table->base.zErrMsg = sqlite3_mprintf("%s", error.c_str());
+        return SQLITE_ERROR;
+    }
+    cursor->ledger = std::move(ledger);
+    return SQLITE_OK;
+}
+
+int Next(sqlite3_vtab_cursor* cur) {
+    ++reinterpret_cast<Cursor*>(cur)->at;
+    return SQLITE_OK;
+}
+
+int Eof(sqlite3_vtab_cursor* cur) {
+    const auto* cursor = reinterpret_cast<const Cursor*>(cur);
+    return !cursor->ledger || cursor->at >= cursor->ledger->Rows().size();
+}
+
+void ResultInt(sqlite3_context* ctx, std::int32_t v) {
+    if (v == kNull) {
+        sqlite3_result_null(ctx);
+    } else {
+        sqlite3_result_int(ctx, v);
+    }
+}
+
+void ResultNum(sqlite3_context* ctx, Num n) {
+    switch (n.type) {
+        case Num::Null:
+            sqlite3_result_null(ctx);
+            return;
+        case Num::Int:
+            sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(n.v));
+            return;
+        case Num::Real:
+            sqlite3_result_double(ctx, n.v);
+            return;
+    }
+}
+
+void ResultText(sqlite3_context* ctx, const Ledger& ledger, std::int32_t id) {
+    if (id < 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::string& text = ledger.Text(id);
+    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+int ColumnValue(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int c) {
+    const auto* cursor = reinterpret_cast<const Cursor*>(cur);
+    const auto* table = reinterpret_cast<const Table*>(cur->pVtab);
+    if (c >= table->Columns()) {
+        sqlite3_result_null(ctx);
+        return SQLITE_OK;
+    }
+    const Ledger& ledger = *cursor->ledger;
+    const Row& row = ledger.Rows()[cursor->at];
+    switch (table->Of(c)) {
+        case kKjdm:
+            ResultText(ctx, ledger, row.code);
+            break;
+        case kFlag:
+            sqlite3_result_int(ctx, row.flag);
+            break;
+        case kKjfx:
+            ResultInt(ctx, row.kjfx);
+            break;
+        case kKjsx:
+            ResultInt(ctx, row.kjsx);
+            break;
+        case kYear:
+            ResultInt(ctx, row.year);
+            break;
+        case kMonth:
+            ResultInt(ctx, row.month);
+            break;
+        case kDay:
+            ResultInt(ctx, row.day);
+            break;
+        case kPzh:
+            ResultInt(ctx, row.pzh);
+            break;
+        case kFjs:
+            ResultInt(ctx, row.fjs);
+            break;
+        case kZy:
+            ResultText(ctx, ledger, row.zy);
+            break;
+        case kJf:
+            ResultNum(ctx, row.jf);
+            break;
+        case kDf:
+            ResultNum(ctx, row.df);
+            break;
+        case kYe:
+            ResultNum(ctx, row.ye);
+            break;
+    }
+    return SQLITE_OK;
+}
+
+int RowId(sqlite3_vtab_cursor* cur, sqlite3_int64* id) {
+    *id = static_cast<sqlite3_int64>(reinterpret_cast<const Cursor*>(cur)->at);
+    return SQLITE_OK;
+}
+
+sqlite3_module MakeModule() {
+    sqlite3_module m{};
+    m.iVersion = 0;
+    m.xCreate = nullptr;  // eponymous only: called as a function, never created as a table
+    m.xConnect = Connect;
+    m.xBestIndex = BestIndex;
+    m.xDisconnect = Disconnect;
+    m.xDestroy = Disconnect;
+    m.xOpen = Open;
+    m.xClose = Close;
+    m.xFilter = Filter;
+    m.xNext = Next;
+    m.xEof = Eof;
+    m.xColumn = ColumnValue;
+    m.xRowid = RowId;
+    return m;
+}
+
+const sqlite3_module kModule = MakeModule();
+
+}  // namespace
+
+bool Register(sqlite3* db, QString* error) {
+    const struct {
+        const char* name;
+        const Kind* kind;
+    } functions[] = {{"ledger_mx", &kDetailKind}, {"ledger_zz", &kGeneralKind}};
+    for (const auto& f : functions) {
+        const int rc = sqlite3_create_module_v2(db, f.name, &kModule,
+                                                const_cast<Kind*>(f.kind), nullptr);
+        if (rc != SQLITE_OK) {
+            if (error) {
+                *error = QStringLiteral("无法登记账簿函数 %1：%2")
+                             .arg(QString::fromLatin1(f.name),
+                                  QString::fromUtf8(sqlite3_errmsg(db)));
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace LedgerTables
