@@ -39,7 +39,8 @@ enum class Kind { Detail, General };
 constexpr std::int32_t kNull = INT32_MIN;
 
 // An SQL number: Null, a whole number or a real (whole numbers are exact as doubles here).
-struct Num {
+// Packed: a ledger of the whole chart holds a million rows of three of them.
+struct [[gnu::packed]] Num {
     enum Type : std::uint8_t { Null, Int, Real };
     double v = 0;
     Type type = Null;
@@ -137,12 +138,71 @@ struct Row {
     std::int32_t day = 0;
     std::int32_t pzh = 0;
     std::int32_t fjs = 0;
-    std::int32_t zy = -1;  // text, -1 for Null
+    std::int32_t zy = -1;        // text, -1 for Null
+    std::int32_t zyFolded = -1;  // the summary with A to Z as a to z (rows are made by it)
     std::int8_t flag = 0;
     Num jf;
     Num df;
     Num ye = kZero;
 };
+
+static_assert(sizeof(Row) <= 72);
+
+// The rows of a ledger in blocks, so that the rows SQLite has read can be given back while it
+// reads the others.
+class RowStore {
+public:
+    void push_back(const Row& row) {
+        if (size_ % kBlock == 0) {
+            blocks_.push_back(std::make_unique<Row[]>(kBlock));
+        }
+        blocks_.back()[size_ % kBlock] = row;
+        ++size_;
+    }
+    size_t size() const { return size_; }
+    Row& operator[](size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+    const Row& operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+    // Keeps the first `n` rows.
+    void Truncate(size_t n) {
+        size_ = std::min(n, size_);
+        blocks_.resize((size_ + kBlock - 1) / kBlock);
+    }
+    // Gives back the blocks that hold only rows before row `row`.
+    void ReleaseBefore(size_t row) {
+        for (const size_t n = std::min(row / kBlock, blocks_.size()); released_ < n; ++released_) {
+            blocks_[released_].reset();
+        }
+    }
+
+private:
+    static constexpr size_t kBlock = 16384;
+    std::vector<std::unique_ptr<Row[]>> blocks_;
+    size_t size_ = 0;
+    size_t released_ = 0;
+};
+
+// Puts rows[begin + i] = the row that was at order[i] (row numbers from 0 at the start of the
+// store), moving the rows cycle by cycle without a second copy of them.
+void Permute(RowStore& rows, size_t begin, const std::vector<std::uint32_t>& order) {
+    std::vector<bool> placed(order.size());
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start]) {
+            continue;
+        }
+        const Row first = rows[begin + start];
+        size_t at = start;
+        while (true) {
+            placed[at] = true;
+            const size_t from = order[at] - begin;
+            if (from == start) {
+                rows[begin + at] = first;
+                break;
+            }
+            rows[begin + at] = rows[begin + from];
+            at = from;
+        }
+    }
+}
 
 // The key of a month-level sum: account, side, attribute (detail only), year, month.
 using MonthKey = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
@@ -159,11 +219,6 @@ struct MonthSums {
     }
 };
 
-// The key of a general-ledger voucher row.
-struct GroupKey {
-    std::int32_t part, kjfx, year, month, day, pzh, fjs, zyFolded;
-    bool operator==(const GroupKey&) const = default;
-};
 class Statement {
 public:
     Statement() = default;
@@ -219,7 +274,8 @@ public:
         return true;
     }
 
-    const std::vector<Row>& Rows() const { return rows_; }
+    RowStore& Rows() { return rows_; }
+    const RowStore& Rows() const { return rows_; }
     const std::string& Text(std::int32_t id) const { return texts_.Text(id); }
 
 private:
@@ -293,7 +349,7 @@ private:
     sqlite3* db_;
     Kind kind_;
     Texts texts_;
-    std::vector<Row> rows_;  // opening and voucher rows, then the totals
+    RowStore rows_;  // opening and voucher rows, then the totals
     std::unordered_map<std::int32_t, std::vector<Side>> chart_;  // by folded code
     std::vector<Side> noSide_{Side{kNull, 1}};
     std::vector<std::string> firstLevel_;  // the codes of the first-level accounts, folded
@@ -476,13 +532,7 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
     const std::vector<std::int32_t>* parts = nullptr;
     const std::vector<Side>* runSides = nullptr;
     const std::vector<std::int32_t>* runParts = nullptr;
-    struct Piece {
-        GroupKey key;
-        std::int32_t zy;
-        Num jf;
-        Num df;
-    };
-    std::vector<Piece> pieces;
+    const size_t firstVoucherRow = rows_.size();
 
     auto closeRun = [&]() {
         if (!inRun) {
@@ -501,9 +551,15 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
                 continue;
             }
             for (const std::int32_t part : *runParts) {
-                pieces.push_back(Piece{GroupKey{part, side.fx, run.year, run.month, run.day,
-                                                run.pzh, run.fjs, runZyFolded},
-                                       run.zy, jf, df});
+                // A piece of a general-ledger row, unrounded: put together below.
+                Row row = run;
+                row.code = part;
+                row.part = part;
+                row.kjfx = side.fx;
+                row.kjsx = kNull;
+                row.jf = jf;
+                row.df = df;
+                rows_.push_back(row);
             }
         }
     };
@@ -554,6 +610,7 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
             run.part = folded;
             runFolded = folded;
             runZyFolded = zyFolded;
+            run.zyFolded = zyFolded;
             runSides = sides;
             runParts = parts;
             runJf = Sum();
@@ -570,41 +627,54 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
     if (detail) {
         return true;
     }
-    // One row per first-level account, side and voucher row key: round(sum, 2) on the row, the
-    // month totals sum the unrounded sums.
-    auto keyOf = [](const Piece& p) {
-        const GroupKey& k = p.key;
-        return std::tie(k.part, k.kjfx, k.year, k.month, k.pzh, k.zyFolded, k.day, k.fjs);
+    // One row per first-level account, side and voucher row key: the pieces of the leaves in
+    // the order of that key, each run of them put together in place; round(sum, 2) on the row,
+    // the month totals sum the unrounded sums.
+    auto keyOf = [this](std::uint32_t i) {
+        const Row& r = rows_[i];
+        return std::make_tuple(r.part, r.kjfx, r.year, r.month, r.pzh, r.zyFolded, r.day, r.fjs, i);
     };
-    std::stable_sort(pieces.begin(), pieces.end(),
-                     [&](const Piece& a, const Piece& b) { return keyOf(a) < keyOf(b); });
-    rows_.reserve(rows_.size() + pieces.size() + pieces.size() / 8);
-    for (size_t i = 0; i < pieces.size();) {
-        const Piece& first = pieces[i];
-        Sum jf;
-        Sum df;
-        size_t end = i;
-        for (; end < pieces.size() && first.key == pieces[end].key; ++end) {
-            jf.Add(pieces[end].jf);
-            df.Add(pieces[end].df);
-        }
-        Row row;
-        row.code = first.key.part;
-        row.part = first.key.part;
-        row.kjfx = first.key.kjfx;
-        row.kjsx = kNull;
-        row.year = first.key.year;
-        row.month = first.key.month;
-        row.day = first.key.day;
-        row.pzh = first.key.pzh;
-        row.fjs = first.key.fjs;
-        row.zy = first.zy;
-        row.flag = 3;
+    std::vector<std::uint32_t> order(rows_.size() - firstVoucherRow);
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<std::uint32_t>(firstVoucherRow + i);
+    }
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
+    Permute(rows_, firstVoucherRow, order);
+    order = std::vector<std::uint32_t>();
+    auto sameRow = [](const Row& a, const Row& b) {
+        return a.part == b.part && a.kjfx == b.kjfx && a.year == b.year && a.month == b.month &&
+               a.pzh == b.pzh && a.zyFolded == b.zyFolded && a.day == b.day && a.fjs == b.fjs;
+    };
+    size_t written = firstVoucherRow;
+    Sum jf;
+    Sum df;
+    auto finish = [&]() {
+        Row& row = rows_[written - 1];
         row.jf = Round2(jf.Value());
         row.df = Round2(df.Value());
-        AddVoucherRow(row, jf.Value(), df.Value());
-        i = end;
+        MonthSums& month = monthly_[MonthKey{row.part, row.kjfx, row.kjsx, row.year, row.month}];
+        month.Name(row.code);
+        month.jf.Add(jf.Value());
+        month.df.Add(df.Value());
+    };
+    const size_t end = rows_.size();
+    for (size_t i = firstVoucherRow; i < end; ++i) {
+        if (written == firstVoucherRow || !sameRow(rows_[written - 1], rows_[i])) {
+            if (written > firstVoucherRow) {
+                finish();
+            }
+            rows_[written++] = rows_[i];
+            jf = Sum();
+            df = Sum();
+        }
+        jf.Add(rows_[i].jf);
+        df.Add(rows_[i].df);
     }
+    if (written > firstVoucherRow) {
+        finish();
+    }
+    rows_.Truncate(written);
     return true;
 }
 
@@ -639,8 +709,8 @@ void Ledger::RunningBalances() {
     // balance after the last of them.
     std::vector<std::int32_t> zys;
     zys.reserve(rows_.size());
-    for (const Row& row : rows_) {
-        zys.push_back(row.zy);
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        zys.push_back(rows_[i].zy);
     }
     const std::vector<std::int32_t> zyRank = Ranks(std::move(zys), true);
     auto zr = [&](const Row& row) { return row.zy < 0 ? -1 : zyRank[static_cast<size_t>(row.zy)]; };
@@ -746,20 +816,29 @@ void Ledger::Order() {
     std::vector<std::int32_t> parts;
     zys.reserve(rows_.size());
     parts.reserve(rows_.size());
-    for (const Row& row : rows_) {
-        zys.push_back(row.zy);
-        parts.push_back(row.part);
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        zys.push_back(rows_[i].zy);
+        parts.push_back(rows_[i].part);
     }
     const std::vector<std::int32_t> zyRank = Ranks(std::move(zys), true);
     const std::vector<std::int32_t> partRank = Ranks(std::move(parts), false);
     const bool detail = kind_ == Kind::Detail;
-    auto key = [&](const Row& r) {
+    auto key = [&](std::uint32_t i) {
+        const Row& r = rows_[i];
         return std::make_tuple(partRank[static_cast<size_t>(r.part)], r.year, r.month, r.flag,
                                r.pzh, r.zy < 0 ? -1 : zyRank[static_cast<size_t>(r.zy)],
-                               detail ? r.kjsx : r.kjfx, detail ? r.kjfx : r.kjsx, r.day, r.fjs);
+                               detail ? r.kjsx : r.kjfx, detail ? r.kjfx : r.kjsx, r.day, r.fjs,
+                               i);
     };
-    std::stable_sort(rows_.begin(), rows_.end(),
-                     [&](const Row& a, const Row& b) { return key(a) < key(b); });
+    // The order as row numbers (ties in the order the rows were made), then the rows moved into
+    // it cycle by cycle, without a second copy of the rows.
+    std::vector<std::uint32_t> order(rows_.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<std::uint32_t>(i);
+    }
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    Permute(rows_, 0, order);
 }
 
 // ---- the table-valued functions ------------------------------------------------------------
@@ -885,7 +964,9 @@ int Filter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_value**
 }
 
 int Next(sqlite3_vtab_cursor* cur) {
-    ++reinterpret_cast<Cursor*>(cur)->at;
+    auto* cursor = reinterpret_cast<Cursor*>(cur);
+    ++cursor->at;
+    cursor->ledger->Rows().ReleaseBefore(cursor->at);
     return SQLITE_OK;
 }
 
