@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/db/DbFunctions.h"
-#include "core/text/Rounding.h"
+#include "core/db/LedgerParts.h"
 
 namespace LedgerTables {
 
@@ -33,104 +33,15 @@ const char kFirstLevelSql[] = "SELECT dm FROM kjkmGL WHERE jc = 1";
 
 namespace {
 
+using namespace Parts;
+
 enum class Kind { Detail, General };
-
-// A whole-number column value; Null is the smallest value, as SQL orders it.
-constexpr std::int32_t kNull = INT32_MIN;
-
-// An SQL number: Null, a whole number or a real (whole numbers are exact as doubles here).
-// Packed: a ledger of the whole chart holds a million rows of three of them.
-struct [[gnu::packed]] Num {
-    enum Type : std::uint8_t { Null, Int, Real };
-    double v = 0;
-    Type type = Null;
-};
-
-constexpr Num kZero{0, Num::Int};
-
-Num Round2(Num n) {
-    if (n.type == Num::Real) {
-        n.v = RoundTo(n.v, 2);
-    }
-    return n;
-}
-
-// a * b for a whole number b, as SQL multiplies.
-Num Times(Num a, std::int64_t b) {
-    if (a.type != Num::Null) {
-        a.v *= static_cast<double>(b);
-    }
-    return a;
-}
-
-Num Minus(Num a, Num b) {
-    if (a.type == Num::Null || b.type == Num::Null) {
-        return {};
-    }
-    return {a.v - b.v, a.type == Num::Int && b.type == Num::Int ? Num::Int : Num::Real};
-}
-
-// SQL's sum(): Null over nothing but Nulls, a whole number over whole numbers only.
-struct Sum {
-    double total = 0;
-    bool any = false;
-    bool real = false;
-
-    void Add(Num n) {
-        if (n.type == Num::Null) {
-            return;
-        }
-        any = true;
-        real = real || n.type == Num::Real;
-        total += n.v;
-    }
-    Num Value() const {
-        if (!any) {
-            return {};
-        }
-        return {total, real ? Num::Real : Num::Int};
-    }
-};
-
-// The texts of one computation (codes, summaries), each kept once and named by its number.
-class Texts {
-public:
-    std::int32_t Id(std::string_view text) {
-        const auto found = ids_.find(text);
-        if (found != ids_.end()) {
-            return found->second;
-        }
-        const auto id = static_cast<std::int32_t>(byId_.size());
-        const auto inserted = ids_.emplace(std::string(text), id).first;
-        byId_.push_back(&inserted->first);
-        return id;
-    }
-    const std::string& Text(std::int32_t id) const { return *byId_[static_cast<size_t>(id)]; }
-    std::int32_t Count() const { return static_cast<std::int32_t>(byId_.size()); }
-
-private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
-    std::unordered_map<std::string, std::int32_t, Hash, std::equal_to<>> ids_;
-    std::vector<const std::string*> byId_;
-};
-
-// The code columns compare with the letters A to Z as a to z (COLLATE NOCASE).
-std::string Folded(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
 
 struct Row {
     std::int32_t code = 0;  // text shown as kjdm
-    std::int32_t part = 0;  // the account whose running balance the row belongs to
+    // The account whose running balance the row belongs to (a text), then its rank in code
+    // order.
+    std::int32_t part = 0;
     std::int32_t kjfx = kNull;
     std::int32_t kjsx = kNull;
     std::int32_t year = kNull;
@@ -139,7 +50,8 @@ struct Row {
     std::int32_t pzh = 0;
     std::int32_t fjs = 0;
     std::int32_t zy = -1;        // text, -1 for Null
-    std::int32_t zyFolded = -1;  // the summary with A to Z as a to z (rows are made by it)
+    // The summary with A to Z as a to z while rows are made by it, then its rank in GBK order.
+    std::int32_t zyKey = -1;
     std::int8_t flag = 0;
     Num jf;
     Num df;
@@ -147,62 +59,6 @@ struct Row {
 };
 
 static_assert(sizeof(Row) <= 72);
-
-// The rows of a ledger in blocks, so that the rows SQLite has read can be given back while it
-// reads the others.
-class RowStore {
-public:
-    void push_back(const Row& row) {
-        if (size_ % kBlock == 0) {
-            blocks_.push_back(std::make_unique<Row[]>(kBlock));
-        }
-        blocks_.back()[size_ % kBlock] = row;
-        ++size_;
-    }
-    size_t size() const { return size_; }
-    Row& operator[](size_t i) { return blocks_[i / kBlock][i % kBlock]; }
-    const Row& operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
-    // Keeps the first `n` rows.
-    void Truncate(size_t n) {
-        size_ = std::min(n, size_);
-        blocks_.resize((size_ + kBlock - 1) / kBlock);
-    }
-    // Gives back the blocks that hold only rows before row `row`.
-    void ReleaseBefore(size_t row) {
-        for (const size_t n = std::min(row / kBlock, blocks_.size()); released_ < n; ++released_) {
-            blocks_[released_].reset();
-        }
-    }
-
-private:
-    static constexpr size_t kBlock = 16384;
-    std::vector<std::unique_ptr<Row[]>> blocks_;
-    size_t size_ = 0;
-    size_t released_ = 0;
-};
-
-// Puts rows[begin + i] = the row that was at order[i] (row numbers from 0 at the start of the
-// store), moving the rows cycle by cycle without a second copy of them.
-void Permute(RowStore& rows, size_t begin, const std::vector<std::uint32_t>& order) {
-    std::vector<bool> placed(order.size());
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (placed[start]) {
-            continue;
-        }
-        const Row first = rows[begin + start];
-        size_t at = start;
-        while (true) {
-            placed[at] = true;
-            const size_t from = order[at] - begin;
-            if (from == start) {
-                rows[begin + at] = first;
-                break;
-            }
-            rows[begin + at] = rows[begin + from];
-            at = from;
-        }
-    }
-}
 
 // The key of a month-level sum: account, side, attribute (detail only), year, month.
 using MonthKey = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
@@ -219,35 +75,8 @@ struct MonthSums {
     }
 };
 
-class Statement {
-public:
-    Statement() = default;
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(stmt_); }
-
-    // Prepares `sql` and binds args[0..] to ?1, ?2, ... as they are.
-    bool Prepare(sqlite3* db, const char* sql, sqlite3_value** args) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-            return false;
-        }
-        const int wanted = sqlite3_bind_parameter_count(stmt_);
-        for (int i = 0; i < wanted; ++i) {
-            if (sqlite3_bind_value(stmt_, i + 1, args[i]) != SQLITE_OK) {
-                return false;
-            }
-        }
-        return true;
-    }
-    int Step() { return sqlite3_step(stmt_); }
-    sqlite3_stmt* Get() const { return stmt_; }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
 // The computation of one call: its rows in ledger order and the texts they name.
-class Ledger {
+class Ledger : public Result {
 public:
     Ledger(sqlite3* db, Kind kind) : db_(db), kind_(kind) {
         lastYear_ = texts_.Id("上年结转");
@@ -268,15 +97,17 @@ public:
         if (!ReadOpeningRows(args, error) || !ReadLines(args, error)) {
             return false;
         }
-        RunningBalances();
+        const size_t bodyRows = rows_.size();
         Totals();
+        RankRows();
+        RunningBalances(bodyRows);
         Order();
         return true;
     }
 
-    RowStore& Rows() { return rows_; }
-    const RowStore& Rows() const { return rows_; }
-    const std::string& Text(std::int32_t id) const { return texts_.Text(id); }
+    size_t Count() const override { return rows_.size(); }
+    void Column(sqlite3_context* ctx, size_t row, int column) const override;
+    void ReleaseBefore(size_t row) override { rows_.ReleaseBefore(row); }
 
 private:
     struct Side {
@@ -288,36 +119,6 @@ private:
         *error = sqlite3_errmsg(db_);
         return false;
     }
-    // The whole-number value of a column; false when it does not fit.
-    static bool Int(sqlite3_stmt* s, int column, std::int32_t* out) {
-        if (sqlite3_column_type(s, column) == SQLITE_NULL) {
-            *out = kNull;
-            return true;
-        }
-        const sqlite3_int64 v = sqlite3_column_int64(s, column);
-        if (v <= INT32_MIN || v > INT32_MAX) {
-            return false;
-        }
-        *out = static_cast<std::int32_t>(v);
-        return true;
-    }
-    static Num Number(sqlite3_stmt* s, int column) {
-        sqlite3_value* v = sqlite3_column_value(s, column);
-        switch (sqlite3_value_numeric_type(v)) {
-            case SQLITE_NULL:
-                return {};
-            case SQLITE_INTEGER:
-                return {static_cast<double>(sqlite3_value_int64(v)), Num::Int};
-            default:
-                return {sqlite3_value_double(v), Num::Real};
-        }
-    }
-    static std::string_view TextOf(sqlite3_stmt* s, int column) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-        return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, column)))
-                 : std::string_view();
-    }
-
     bool ReadChart(sqlite3_value** args, std::string* error);
     bool ReadFirstLevel(std::string* error);
     bool ReadOpeningRows(sqlite3_value** args, std::string* error);
@@ -329,27 +130,18 @@ private:
     }
     // The accounts a row of `code` belongs to: the folded code itself (detail), or the
     // beginnings of the code that are first-level codes (general).
-    // The id of `text` (whose id is `id`) with A to Z as a to z.
-    std::int32_t FoldedId(std::int32_t id, std::string_view text) {
-        for (const char c : text) {
-            if (c >= 'A' && c <= 'Z') {
-                return texts_.Id(Folded(text));
-            }
-        }
-        return id;
-    }
     const std::vector<std::int32_t>& PartsOf(std::int32_t code, std::int32_t folded,
                                              std::string_view text);
     void AddVoucherRow(const Row& row, Num jfSum, Num dfSum);
-    void RunningBalances();
+    void RankRows();
+    void RunningBalances(size_t bodyRows);
     void Totals();
     void Order();
-    std::vector<std::int32_t> Ranks(std::vector<std::int32_t> ids, bool gbk) const;
 
     sqlite3* db_;
     Kind kind_;
     Texts texts_;
-    RowStore rows_;  // opening and voucher rows, then the totals
+    BlockStore<Row> rows_;  // opening and voucher rows, then the totals
     std::unordered_map<std::int32_t, std::vector<Side>> chart_;  // by folded code
     std::vector<Side> noSide_{Side{kNull, 1}};
     std::vector<std::string> firstLevel_;  // the codes of the first-level accounts, folded
@@ -454,7 +246,7 @@ bool Ledger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
         }
         const std::string_view text = TextOf(st, 0);
         const std::int32_t code = texts_.Id(text);
-        const std::int32_t folded = FoldedId(code, text);
+        const std::int32_t folded = texts_.FoldedId(code, text);
         const Num je = Number(st, 3);
         const Num jfLJ = Number(st, 4);
         const Num dfLJ = Number(st, 5);
@@ -580,7 +372,7 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
             lastCode.assign(code);
             haveCode = true;
             line.code = texts_.Id(code);
-            folded = FoldedId(line.code, code);
+            folded = texts_.FoldedId(line.code, code);
             sides = &SidesOf(folded);
             parts = &PartsOf(line.code, folded, code);
         }
@@ -594,7 +386,7 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
                 lastZy.assign(zy);
                 haveZy = true;
                 line.zy = texts_.Id(zy);
-                zyFolded = FoldedId(line.zy, zy);
+                zyFolded = texts_.FoldedId(line.zy, zy);
             }
         }
         // The general ledger does not tell attributes apart; a detail row keeps the code as
@@ -610,7 +402,7 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
             run.part = folded;
             runFolded = folded;
             runZyFolded = zyFolded;
-            run.zyFolded = zyFolded;
+            run.zyKey = zyFolded;
             runSides = sides;
             runParts = parts;
             runJf = Sum();
@@ -632,7 +424,7 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
     // the month totals sum the unrounded sums.
     auto keyOf = [this](std::uint32_t i) {
         const Row& r = rows_[i];
-        return std::make_tuple(r.part, r.kjfx, r.year, r.month, r.pzh, r.zyFolded, r.day, r.fjs, i);
+        return std::make_tuple(r.part, r.kjfx, r.year, r.month, r.pzh, r.zyKey, r.day, r.fjs, i);
     };
     std::vector<std::uint32_t> order(rows_.size() - firstVoucherRow);
     for (size_t i = 0; i < order.size(); ++i) {
@@ -644,7 +436,7 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
     order = std::vector<std::uint32_t>();
     auto sameRow = [](const Row& a, const Row& b) {
         return a.part == b.part && a.kjfx == b.kjfx && a.year == b.year && a.month == b.month &&
-               a.pzh == b.pzh && a.zyFolded == b.zyFolded && a.day == b.day && a.fjs == b.fjs;
+               a.pzh == b.pzh && a.zyKey == b.zyKey && a.day == b.day && a.fjs == b.fjs;
     };
     size_t written = firstVoucherRow;
     Sum jf;
@@ -678,49 +470,36 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
     return true;
 }
 
-// Ranks of the texts `ids` (-1 for Null ranks -1): by GBK (texts equal by GBK share a rank) or
-// by their bytes.
-std::vector<std::int32_t> Ledger::Ranks(std::vector<std::int32_t> ids, bool gbk) const {
-    std::vector<std::int32_t> rank(static_cast<size_t>(texts_.Count()), -1);
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    ids.erase(std::remove(ids.begin(), ids.end(), -1), ids.end());
-    auto compare = [&](std::int32_t a, std::int32_t b) {
-        const std::string& x = texts_.Text(a);
-        const std::string& y = texts_.Text(b);
-        return gbk ? DbFunctions::CompareGbkUtf8(x.data(), static_cast<int>(x.size()), y.data(),
-                                                 static_cast<int>(y.size()))
-                   : x.compare(y);
-    };
-    std::sort(ids.begin(), ids.end(),
-              [&](std::int32_t a, std::int32_t b) { return compare(a, b) < 0; });
-    std::int32_t r = 0;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (i > 0 && compare(ids[i - 1], ids[i]) != 0) {
-            ++r;
+// The accounts and summaries of the rows as their ranks in ledger order.
+void Ledger::RankRows() {
+    std::vector<bool> zys(static_cast<size_t>(texts_.Count()));
+    std::vector<bool> parts(zys.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const Row& row = rows_[i];
+        if (row.zy >= 0) {
+            zys[static_cast<size_t>(row.zy)] = true;
         }
-        rank[static_cast<size_t>(ids[i])] = r;
+        parts[static_cast<size_t>(row.part)] = true;
     }
-    return rank;
+    const std::vector<std::int32_t> zyRank = Ranks(texts_, zys, true);
+    const std::vector<std::int32_t> partRank = Ranks(texts_, parts, false);
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
+        row.zyKey = row.zy < 0 ? -1 : zyRank[static_cast<size_t>(row.zy)];
+        row.part = partRank[static_cast<size_t>(row.part)];
+    }
 }
 
-void Ledger::RunningBalances() {
+void Ledger::RunningBalances(size_t bodyRows) {
     // Opening and voucher rows, by account, then (month, pzh, zy by GBK); peers share the
     // balance after the last of them.
-    std::vector<std::int32_t> zys;
-    zys.reserve(rows_.size());
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        zys.push_back(rows_[i].zy);
-    }
-    const std::vector<std::int32_t> zyRank = Ranks(std::move(zys), true);
-    auto zr = [&](const Row& row) { return row.zy < 0 ? -1 : zyRank[static_cast<size_t>(row.zy)]; };
-    std::vector<std::uint32_t> order(rows_.size());
+    std::vector<std::uint32_t> order(bodyRows);
     for (size_t i = 0; i < order.size(); ++i) {
         order[i] = static_cast<std::uint32_t>(i);
     }
     auto key = [&](std::uint32_t i) {
         const Row& r = rows_[i];
-        return std::make_tuple(r.part, r.month, r.pzh, zr(r));
+        return std::make_tuple(r.part, r.month, r.pzh, r.zyKey);
     };
     std::sort(order.begin(), order.end(),
               [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
@@ -812,21 +591,10 @@ void Ledger::Totals() {
 }
 
 void Ledger::Order() {
-    std::vector<std::int32_t> zys;
-    std::vector<std::int32_t> parts;
-    zys.reserve(rows_.size());
-    parts.reserve(rows_.size());
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        zys.push_back(rows_[i].zy);
-        parts.push_back(rows_[i].part);
-    }
-    const std::vector<std::int32_t> zyRank = Ranks(std::move(zys), true);
-    const std::vector<std::int32_t> partRank = Ranks(std::move(parts), false);
     const bool detail = kind_ == Kind::Detail;
     auto key = [&](std::uint32_t i) {
         const Row& r = rows_[i];
-        return std::make_tuple(partRank[static_cast<size_t>(r.part)], r.year, r.month, r.flag,
-                               r.pzh, r.zy < 0 ? -1 : zyRank[static_cast<size_t>(r.zy)],
+        return std::make_tuple(r.part, r.year, r.month, r.flag, r.pzh, r.zyKey,
                                detail ? r.kjsx : r.kjfx, detail ? r.kjfx : r.kjsx, r.day, r.fjs,
                                i);
     };
@@ -843,181 +611,17 @@ void Ledger::Order() {
 
 // ---- the table-valued functions ------------------------------------------------------------
 
-// Columns as declared, detail first; the general ledger has no kjsx.
+// The columns of the detail ledger; the general ledger has no kjsx.
 enum Column { kKjdm, kFlag, kKjfx, kKjsx, kYear, kMonth, kDay, kPzh, kFjs, kZy, kJf, kDf, kYe };
-constexpr int kDetailColumns = 13;
 
-const char kDetailSchema[] =
-    "CREATE TABLE x(kjdm TEXT COLLATE NOCASE, flag INTEGER, kjfx INTEGER, kjsx INTEGER, "
-    "year INTEGER, month INTEGER, day INTEGER, pzh INTEGER, fjs INTEGER, zy TEXT COLLATE GBK, "
-    "jfje, dfje, yeje, kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN)";
-const char kGeneralSchema[] =
-    "CREATE TABLE x(kjdm TEXT, flag INTEGER, kjfx INTEGER, year INTEGER, month INTEGER, "
-    "day INTEGER, pzh INTEGER, fjs INTEGER, zy TEXT COLLATE GBK, jfje, dfje, yeje, "
-    "kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN)";
-
-struct Table {
-    sqlite3_vtab base{};
-    sqlite3* db = nullptr;
-    Kind kind = Kind::Detail;
-
-    int Columns() const { return kind == Kind::Detail ? kDetailColumns : kDetailColumns - 1; }
-    // The declared column `c` as a Column.
-    Column Of(int c) const {
-        return static_cast<Column>(kind == Kind::General && c >= kKjsx ? c + 1 : c);
+void Ledger::Column(sqlite3_context* ctx, size_t index, int c) const {
+    const Row& row = rows_[index];
+    if (kind_ == Kind::General && c >= kKjsx) {
+        ++c;
     }
-};
-
-struct Cursor {
-    sqlite3_vtab_cursor base{};
-    std::unique_ptr<Ledger> ledger;
-    size_t at = 0;
-};
-
-const Kind kDetailKind = Kind::Detail;
-const Kind kGeneralKind = Kind::General;
-
-int Connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char** error) {
-    const Kind kind = *static_cast<const Kind*>(aux);
-    const int rc =
-        sqlite3_declare_vtab(db, kind == Kind::Detail ? kDetailSchema : kGeneralSchema);
-    if (rc != SQLITE_OK) {
-        *error = sqlite3_mprintf("%s", sqlite3_errmsg(db));
-        return rc;
-    }
-    // The functions only read: views of the account set may use them.
-    sqlite3_vtab_config(db, SQLITE_VTAB_INNOCUOUS);
-    auto* table = new Table;
-    table->db = db;
-    table->kind = kind;
-    *out = &table->base;
-    return SQLITE_OK;
-}
-
-int Disconnect(sqlite3_vtab* vtab) {
-    delete reinterpret_cast<Table*>(vtab);
-    return SQLITE_OK;
-}
-
-int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
-    const auto* table = reinterpret_cast<const Table*>(vtab);
-    const int hidden = table->Columns();
-    int argument[3] = {-1, -1, -1};
-    for (int i = 0; i < info->nConstraint; ++i) {
-        const auto& c = info->aConstraint[i];
-        if (c.iColumn >= hidden && c.op == SQLITE_INDEX_CONSTRAINT_EQ && c.usable) {
-            argument[c.iColumn - hidden] = i;
-        }
-    }
-    for (int k = 0; k < 3; ++k) {
-        if (argument[k] < 0) {
-            return SQLITE_CONSTRAINT;  // the code range and the year must be given
-        }
-        info->aConstraintUsage[argument[k]].argvIndex = k + 1;
-        info->aConstraintUsage[argument[k]].omit = 1;
-    }
-    // The ledger order, as the declared columns.
-    const bool detail = table->kind == Kind::Detail;
-    const int order[] = {kKjdm, detail ? kYear : kYear - 1, detail ? kMonth : kMonth - 1,
-                         kFlag, detail ? kPzh : kPzh - 1, detail ? kZy : kZy - 1,
-                         detail ? kKjsx : kKjfx};
-    // SQLite hands over only terms in the columns' own collations (zy: GBK), so an order that
-    // begins the ledger order is the ledger order.
-    bool consumed = info->nOrderBy > 0 && info->nOrderBy <= 7;
-    for (int i = 0; consumed && i < info->nOrderBy; ++i) {
-        consumed = !info->aOrderBy[i].desc && info->aOrderBy[i].iColumn == order[i];
-    }
-    info->orderByConsumed = consumed ? 1 : 0;
-    info->estimatedCost = 1000;
-    info->estimatedRows = 1000;
-    return SQLITE_OK;
-}
-
-int Open(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
-    auto* cursor = new Cursor;
-    *out = &cursor->base;
-    return SQLITE_OK;
-}
-
-int Close(sqlite3_vtab_cursor* cur) {
-    delete reinterpret_cast<Cursor*>(cur);
-    return SQLITE_OK;
-}
-
-int Filter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_value** argv) {
-    auto* cursor = reinterpret_cast<Cursor*>(cur);
-    auto* table = reinterpret_cast<Table*>(cur->pVtab);
-    cursor->ledger.reset();
-    cursor->at = 0;
-    if (argc != 3) {
-        return SQLITE_ERROR;
-    }
-    auto ledger = std::make_unique<Ledger>(table->db, table->kind);
-    std::string error;
-    if (!ledger->Compute(argv, &error)) {
-        sqlite3_free(table->base.zErrMsg);
-        table->base.zErrMsg = sqlite3_mprintf("%s", error.c_str());
-        return SQLITE_ERROR;
-    }
-    cursor->ledger = std::move(ledger);
-    return SQLITE_OK;
-}
-
-int Next(sqlite3_vtab_cursor* cur) {
-    auto* cursor = reinterpret_cast<Cursor*>(cur);
-    ++cursor->at;
-    cursor->ledger->Rows().ReleaseBefore(cursor->at);
-    return SQLITE_OK;
-}
-
-int Eof(sqlite3_vtab_cursor* cur) {
-    const auto* cursor = reinterpret_cast<const Cursor*>(cur);
-    return !cursor->ledger || cursor->at >= cursor->ledger->Rows().size();
-}
-
-void ResultInt(sqlite3_context* ctx, std::int32_t v) {
-    if (v == kNull) {
-        sqlite3_result_null(ctx);
-    } else {
-        sqlite3_result_int(ctx, v);
-    }
-}
-
-void ResultNum(sqlite3_context* ctx, Num n) {
-    switch (n.type) {
-        case Num::Null:
-            sqlite3_result_null(ctx);
-            return;
-        case Num::Int:
-            sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(n.v));
-            return;
-        case Num::Real:
-            sqlite3_result_double(ctx, n.v);
-            return;
-    }
-}
-
-void ResultText(sqlite3_context* ctx, const Ledger& ledger, std::int32_t id) {
-    if (id < 0) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const std::string& text = ledger.Text(id);
-    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-int ColumnValue(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int c) {
-    const auto* cursor = reinterpret_cast<const Cursor*>(cur);
-    const auto* table = reinterpret_cast<const Table*>(cur->pVtab);
-    if (c >= table->Columns()) {
-        sqlite3_result_null(ctx);
-        return SQLITE_OK;
-    }
-    const Ledger& ledger = *cursor->ledger;
-    const Row& row = ledger.Rows()[cursor->at];
-    switch (table->Of(c)) {
+    switch (c) {
         case kKjdm:
-            ResultText(ctx, ledger, row.code);
+            ResultText(ctx, texts_, row.code);
             break;
         case kFlag:
             sqlite3_result_int(ctx, row.flag);
@@ -1044,7 +648,7 @@ int ColumnValue(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int c) {
             ResultInt(ctx, row.fjs);
             break;
         case kZy:
-            ResultText(ctx, ledger, row.zy);
+            ResultText(ctx, texts_, row.zy);
             break;
         case kJf:
             ResultNum(ctx, row.jf);
@@ -1055,6 +659,177 @@ int ColumnValue(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int c) {
         case kYe:
             ResultNum(ctx, row.ye);
             break;
+        default:
+            sqlite3_result_null(ctx);
+            break;
+    }
+}
+
+std::unique_ptr<Result> ComputeLedger(sqlite3* db, Kind kind, sqlite3_value** args,
+                                      std::string* error) {
+    auto ledger = std::make_unique<Ledger>(db, kind);
+    if (!ledger->Compute(args, error)) {
+        return nullptr;
+    }
+    return ledger;
+}
+
+// A function: its declared columns (the code range and the year as its last, hidden, columns;
+// an optional item after them), the columns of its row order, and its computation.
+struct Function {
+    const char* name;
+    const char* schema;
+    int columns;             // before the hidden ones
+    int optionalItemColumn;  // hidden column that may narrow the rows to one item, or -1
+    std::vector<int> order;
+    std::unique_ptr<Result> (*compute)(sqlite3* db, sqlite3_value** args, int argc,
+                                       std::string* error);
+};
+
+const Function kFunctions[] = {
+    {"ledger_mx",
+     "CREATE TABLE x(kjdm TEXT COLLATE NOCASE, flag INTEGER, kjfx INTEGER, kjsx INTEGER, "
+     "year INTEGER, month INTEGER, day INTEGER, pzh INTEGER, fjs INTEGER, zy TEXT COLLATE GBK, "
+     "jfje, dfje, yeje, kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN)",
+     13,
+     -1,
+     {kKjdm, kYear, kMonth, kFlag, kPzh, kZy, kKjsx},
+     [](sqlite3* db, sqlite3_value** args, int, std::string* error) {
+         return ComputeLedger(db, Kind::Detail, args, error);
+     }},
+    {"ledger_zz",
+     "CREATE TABLE x(kjdm TEXT, flag INTEGER, kjfx INTEGER, year INTEGER, month INTEGER, "
+     "day INTEGER, pzh INTEGER, fjs INTEGER, zy TEXT COLLATE GBK, jfje, dfje, yeje, "
+     "kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN)",
+     12,
+     -1,
+     {kKjdm, kYear - 1, kMonth - 1, kFlag, kPzh - 1, kZy - 1, kKjfx},
+     [](sqlite3* db, sqlite3_value** args, int, std::string* error) {
+         return ComputeLedger(db, Kind::General, args, error);
+     }},
+};
+
+struct Table {
+    sqlite3_vtab base{};
+    sqlite3* db = nullptr;
+    const Function* function = nullptr;
+};
+
+struct Cursor {
+    sqlite3_vtab_cursor base{};
+    std::unique_ptr<Result> rows;
+    size_t at = 0;
+};
+
+int Connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char** error) {
+    const auto* function = static_cast<const Function*>(aux);
+    const int rc = sqlite3_declare_vtab(db, function->schema);
+    if (rc != SQLITE_OK) {
+        *error = sqlite3_mprintf("%s", sqlite3_errmsg(db));
+        return rc;
+    }
+    // The functions only read: views of the account set may use them.
+    sqlite3_vtab_config(db, SQLITE_VTAB_INNOCUOUS);
+    auto* table = new Table;
+    table->db = db;
+    table->function = function;
+    *out = &table->base;
+    return SQLITE_OK;
+}
+
+int Disconnect(sqlite3_vtab* vtab) {
+    delete reinterpret_cast<Table*>(vtab);
+    return SQLITE_OK;
+}
+
+int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
+    const Function& f = *reinterpret_cast<const Table*>(vtab)->function;
+    int argument[4] = {-1, -1, -1, -1};
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (c.op != SQLITE_INDEX_CONSTRAINT_EQ || !c.usable) {
+            continue;
+        }
+        if (c.iColumn >= f.columns && c.iColumn < f.columns + 3) {
+            argument[c.iColumn - f.columns] = i;
+        } else if (c.iColumn == f.optionalItemColumn) {
+            argument[3] = i;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (argument[k] < 0) {
+            return SQLITE_CONSTRAINT;  // the code range and the year must be given
+        }
+        info->aConstraintUsage[argument[k]].argvIndex = k + 1;
+        info->aConstraintUsage[argument[k]].omit = 1;
+    }
+    info->idxNum = 0;
+    if (argument[3] >= 0) {
+        // Only the rows of one item: the item's own rows are the same either way.
+        info->aConstraintUsage[argument[3]].argvIndex = 4;
+        info->aConstraintUsage[argument[3]].omit = 1;
+        info->idxNum = 1;
+    }
+    // SQLite hands over only terms in the columns' own collations (zy: GBK), so an order that
+    // begins the function's order is that order.
+    bool consumed = info->nOrderBy > 0 && info->nOrderBy <= static_cast<int>(f.order.size());
+    for (int i = 0; consumed && i < info->nOrderBy; ++i) {
+        consumed = !info->aOrderBy[i].desc && info->aOrderBy[i].iColumn == f.order[i];
+    }
+    info->orderByConsumed = consumed ? 1 : 0;
+    info->estimatedCost = info->idxNum == 1 ? 100 : 1000;
+    info->estimatedRows = info->idxNum == 1 ? 100 : 1000;
+    return SQLITE_OK;
+}
+
+int Open(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+    auto* cursor = new Cursor;
+    *out = &cursor->base;
+    return SQLITE_OK;
+}
+
+int Close(sqlite3_vtab_cursor* cur) {
+    delete reinterpret_cast<Cursor*>(cur);
+    return SQLITE_OK;
+}
+
+int Filter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_value** argv) {
+    auto* cursor = reinterpret_cast<Cursor*>(cur);
+    auto* table = reinterpret_cast<Table*>(cur->pVtab);
+    cursor->rows.reset();
+    cursor->at = 0;
+    if (argc < 3) {
+        return SQLITE_ERROR;
+    }
+    std::string error;
+    cursor->rows = table->function->compute(table->db, argv, argc, &error);
+    if (!cursor->rows) {
+        sqlite3_free(table->base.zErrMsg);
+        table->base.zErrMsg = sqlite3_mprintf("%s", error.c_str());
+        return SQLITE_ERROR;
+    }
+    return SQLITE_OK;
+}
+
+int Next(sqlite3_vtab_cursor* cur) {
+    auto* cursor = reinterpret_cast<Cursor*>(cur);
+    ++cursor->at;
+    cursor->rows->ReleaseBefore(cursor->at);
+    return SQLITE_OK;
+}
+
+int Eof(sqlite3_vtab_cursor* cur) {
+    const auto* cursor = reinterpret_cast<const Cursor*>(cur);
+    return !cursor->rows || cursor->at >= cursor->rows->Count();
+}
+
+int ColumnValue(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int c) {
+    const auto* cursor = reinterpret_cast<const Cursor*>(cur);
+    const auto* table = reinterpret_cast<const Table*>(cur->pVtab);
+    if (c >= table->function->columns) {
+        sqlite3_result_null(ctx);
+    } else {
+        cursor->rows->Column(ctx, cursor->at, c);
     }
     return SQLITE_OK;
 }
@@ -1087,13 +862,9 @@ const sqlite3_module kModule = MakeModule();
 }  // namespace
 
 bool Register(sqlite3* db, QString* error) {
-    const struct {
-        const char* name;
-        const Kind* kind;
-    } functions[] = {{"ledger_mx", &kDetailKind}, {"ledger_zz", &kGeneralKind}};
-    for (const auto& f : functions) {
+    for (const Function& f : kFunctions) {
         const int rc = sqlite3_create_module_v2(db, f.name, &kModule,
-                                                const_cast<Kind*>(f.kind), nullptr);
+                                                const_cast<Function*>(&f), nullptr);
         if (rc != SQLITE_OK) {
             if (error) {
                 *error = QStringLiteral("无法登记账簿函数 %1：%2")

@@ -1,0 +1,315 @@
+#pragma once
+// The pieces the ledger functions (LedgerTables.h) are built of: SQL numbers and sums as SQLite
+// computes them, the texts of a computation, rows kept in blocks, and reading a statement's
+// columns.  Internal to the database layer.
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/db/DbFunctions.h"
+#include "core/text/Rounding.h"
+
+namespace LedgerTables::Parts {
+
+// A whole-number column value; Null is the smallest value, as SQL orders it.
+constexpr std::int32_t kNull = INT32_MIN;
+
+// An SQL number: Null, a whole number or a real (whole numbers are exact as doubles here).
+// Packed: a ledger of the whole chart holds a million rows of three of them.
+struct [[gnu::packed]] Num {
+    enum Type : std::uint8_t { Null, Int, Real };
+    double v = 0;
+    Type type = Null;
+};
+
+constexpr Num kZero{0, Num::Int};
+
+// round(n, decimals) with the project's rule; a whole number stays as it is.
+inline Num Round(Num n, int decimals) {
+    if (n.type == Num::Real) {
+        n.v = RoundTo(n.v, decimals);
+    }
+    return n;
+}
+inline Num Round2(Num n) {
+    return Round(n, 2);
+}
+
+// a * b for a whole number b, as SQL multiplies.
+inline Num Times(Num a, std::int64_t b) {
+    if (a.type != Num::Null) {
+        a.v *= static_cast<double>(b);
+    }
+    return a;
+}
+
+inline Num Minus(Num a, Num b) {
+    if (a.type == Num::Null || b.type == Num::Null) {
+        return {};
+    }
+    return {a.v - b.v, a.type == Num::Int && b.type == Num::Int ? Num::Int : Num::Real};
+}
+
+// SQL's sum(): Null over nothing but Nulls, a whole number over whole numbers only.
+struct Sum {
+    double total = 0;
+    bool any = false;
+    bool real = false;
+
+    void Add(Num n) {
+        if (n.type == Num::Null) {
+            return;
+        }
+        any = true;
+        real = real || n.type == Num::Real;
+        total += n.v;
+    }
+    Num Value() const {
+        if (!any) {
+            return {};
+        }
+        return {total, real ? Num::Real : Num::Int};
+    }
+};
+
+// The code columns compare with the letters A to Z as a to z (COLLATE NOCASE).
+inline std::string Folded(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+// The texts of one computation (codes, summaries), each kept once and named by its number.
+class Texts {
+public:
+    std::int32_t Id(std::string_view text) {
+        const auto found = ids_.find(text);
+        if (found != ids_.end()) {
+            return found->second;
+        }
+        const auto id = static_cast<std::int32_t>(byId_.size());
+        const auto inserted = ids_.emplace(std::string(text), id).first;
+        byId_.push_back(&inserted->first);
+        return id;
+    }
+    // The id of `text` (whose id is `id`) with A to Z as a to z.
+    std::int32_t FoldedId(std::int32_t id, std::string_view text) {
+        for (const char c : text) {
+            if (c >= 'A' && c <= 'Z') {
+                return Id(Folded(text));
+            }
+        }
+        return id;
+    }
+    const std::string& Text(std::int32_t id) const { return *byId_[static_cast<size_t>(id)]; }
+    std::int32_t Count() const { return static_cast<std::int32_t>(byId_.size()); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, std::int32_t, Hash, std::equal_to<>> ids_;
+    std::vector<const std::string*> byId_;
+};
+
+// The rows of a ledger in blocks, so that the rows SQLite has read can be given back while it
+// reads the others.
+template <typename Row>
+class BlockStore {
+public:
+    void push_back(const Row& row) {
+        if (size_ % kBlock == 0) {
+            blocks_.push_back(std::make_unique<Row[]>(kBlock));
+        }
+        blocks_.back()[size_ % kBlock] = row;
+        ++size_;
+    }
+    size_t size() const { return size_; }
+    Row& operator[](size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+    const Row& operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+    // Keeps the first `n` rows.
+    void Truncate(size_t n) {
+        size_ = std::min(n, size_);
+        blocks_.resize((size_ + kBlock - 1) / kBlock);
+    }
+    // Gives back the blocks that hold only rows before row `row`.
+    void ReleaseBefore(size_t row) {
+        for (const size_t n = std::min(row / kBlock, blocks_.size()); released_ < n; ++released_) {
+            blocks_[released_].reset();
+        }
+    }
+
+private:
+    static constexpr size_t kBlock = 16384;
+    std::vector<std::unique_ptr<Row[]>> blocks_;
+    size_t size_ = 0;
+    size_t released_ = 0;
+};
+
+// Puts rows[begin + i] = the row that was at order[i] (row numbers from 0 at the start of the
+// store), moving the rows cycle by cycle without a second copy of them.
+template <typename Row>
+void Permute(BlockStore<Row>& rows, size_t begin, const std::vector<std::uint32_t>& order) {
+    std::vector<bool> placed(order.size());
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start]) {
+            continue;
+        }
+        const Row first = rows[begin + start];
+        size_t at = start;
+        while (true) {
+            placed[at] = true;
+            const size_t from = order[at] - begin;
+            if (from == start) {
+                rows[begin + at] = first;
+                break;
+            }
+            rows[begin + at] = rows[begin + from];
+            at = from;
+        }
+    }
+}
+
+class Statement {
+public:
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(stmt_); }
+
+    // Prepares `sql` and binds args[0..] to ?1, ?2, ... as they are.
+    bool Prepare(sqlite3* db, const char* sql, sqlite3_value** args) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+            return false;
+        }
+        const int wanted = sqlite3_bind_parameter_count(stmt_);
+        for (int i = 0; i < wanted; ++i) {
+            if (sqlite3_bind_value(stmt_, i + 1, args[i]) != SQLITE_OK) {
+                return false;
+            }
+        }
+        return true;
+    }
+    int Step() { return sqlite3_step(stmt_); }
+    sqlite3_stmt* Get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The whole-number value of a column; false when it does not fit.
+inline bool Int(sqlite3_stmt* s, int column, std::int32_t* out) {
+    if (sqlite3_column_type(s, column) == SQLITE_NULL) {
+        *out = kNull;
+        return true;
+    }
+    const sqlite3_int64 v = sqlite3_column_int64(s, column);
+    if (v <= INT32_MIN || v > INT32_MAX) {
+        return false;
+    }
+    *out = static_cast<std::int32_t>(v);
+    return true;
+}
+inline Num Number(sqlite3_stmt* s, int column) {
+    sqlite3_value* v = sqlite3_column_value(s, column);
+    switch (sqlite3_value_numeric_type(v)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return {static_cast<double>(sqlite3_value_int64(v)), Num::Int};
+        default:
+            return {sqlite3_value_double(v), Num::Real};
+    }
+}
+inline std::string_view TextOf(sqlite3_stmt* s, int column) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, column)))
+             : std::string_view();
+}
+
+// The rank of each text marked in `used` (by id): by GBK (texts equal by GBK share a rank) or by
+// their bytes; -1 for the others.
+inline std::vector<std::int32_t> Ranks(const Texts& texts, const std::vector<bool>& used,
+                                       bool gbk) {
+    std::vector<std::int32_t> ids;
+    for (size_t id = 0; id < used.size(); ++id) {
+        if (used[id]) {
+            ids.push_back(static_cast<std::int32_t>(id));
+        }
+    }
+    auto compare = [&](std::int32_t a, std::int32_t b) {
+        const std::string& x = texts.Text(a);
+        const std::string& y = texts.Text(b);
+        return gbk ? DbFunctions::CompareGbkUtf8(x.data(), static_cast<int>(x.size()), y.data(),
+                                                 static_cast<int>(y.size()))
+                   : x.compare(y);
+    };
+    std::sort(ids.begin(), ids.end(),
+              [&](std::int32_t a, std::int32_t b) { return compare(a, b) < 0; });
+    std::vector<std::int32_t> rank(static_cast<size_t>(texts.Count()), -1);
+    std::int32_t r = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0 && compare(ids[i - 1], ids[i]) != 0) {
+            ++r;
+        }
+        rank[static_cast<size_t>(ids[i])] = r;
+    }
+    return rank;
+}
+
+// What a ledger function hands to SQLite: its rows one after another.
+class Result {
+public:
+    virtual ~Result() = default;
+    virtual size_t Count() const = 0;
+    // Sets the value of declared column `column` of row `row`.
+    virtual void Column(sqlite3_context* ctx, size_t row, int column) const = 0;
+    // The rows before `row` will not be asked for again.
+    virtual void ReleaseBefore(size_t row) = 0;
+};
+
+inline void ResultInt(sqlite3_context* ctx, std::int32_t v) {
+    if (v == kNull) {
+        sqlite3_result_null(ctx);
+    } else {
+        sqlite3_result_int(ctx, v);
+    }
+}
+
+inline void ResultNum(sqlite3_context* ctx, Num n) {
+    switch (n.type) {
+        case Num::Null:
+            sqlite3_result_null(ctx);
+            return;
+        case Num::Int:
+            sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(n.v));
+            return;
+        case Num::Real:
+            sqlite3_result_double(ctx, n.v);
+            return;
+    }
+}
+
+inline void ResultText(sqlite3_context* ctx, const Texts& texts, std::int32_t id) {
+    if (id < 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::string& text = texts.Text(id);
+    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace LedgerTables::Parts
