@@ -1,11 +1,12 @@
-// The detail and general ledgers computed by ledger_mx and ledger_zz (ZbmxA13, Zbzz13) against
-// the same ledgers computed by the plain SQL chains they follow (ZbmxA7 UNION ALL ZbmxA12, Zbzz7
-// UNION ALL Zbzz12), on books made to hold what real books rarely do: codes missing from the
-// chart, a code the chart holds twice (with one side and with two), an account without a
-// side, first-level codes of two lengths where one begins the other, leaves of both sides under
-// one first-level account, codes with letters, Null amounts and summaries, summaries that differ
-// only in letter case, many rows that tie on (month, number, summary), opening rows of month 1
-// and of a later month, and lines of two years.  Every value and its type (whole number, real,
+// The detail, general and item ledgers computed by ledger_mx, ledger_zz and ledger_mf (ZbmxA13,
+// Zbzz13, Zbmf13) against the same ledgers computed by the plain SQL chains they follow (ZbmxA7
+// UNION ALL ZbmxA12, Zbzz7 UNION ALL Zbzz12, Zbmf7 UNION ALL Zbmf12), on books made to hold what
+// real books rarely do: codes missing from the chart, a code the chart holds twice (with one
+// side and with two), an account without a side, first-level codes of two lengths where one
+// begins the other, leaves of both sides under one first-level account, codes with letters, Null
+// amounts, quantities, items and summaries, summaries and bill texts that differ only in letter
+// case, many rows that tie on (month, number, summary) or (month, number, line), lines entered
+// twice alike, opening rows of month 1 and of a later month, and lines of two years.  Every value and its type (whole number, real,
 // text, Null) must agree; rows that tie on the whole ledger order may come in either order.
 
 #include <sqlite3.h>
@@ -43,6 +44,12 @@ SELECT * FROM Zbzz7
 UNION ALL
 SELECT * FROM Zbzz12
 ORDER BY kjdm, year, month, flag, pzh, zy COLLATE GBK, kjfx;
+DROP VIEW Zbmf13;
+CREATE VIEW Zbmf13 AS
+SELECT * FROM Zbmf7
+UNION ALL
+SELECT * FROM Zbmf12
+ORDER BY kjdm, fzdm1, year, month, flag, pzh, XhinPzh;
 )SQL";
 
 // A cell with its type: i (whole number), r (real, to 6 places), t (text, letters in lower case,
@@ -126,6 +133,9 @@ protected:
                                      QStringLiteral("Pay abc"), QStringLiteral("pay ABC"),
                                      QStringLiteral("付货款"),  QVariant(),
                                      QStringLiteral("")};
+        const QVariantList items{0, 1, 2, QVariant()};
+        const QVariantList bills{QStringLiteral("Check"), QStringLiteral("check"),
+                                 QStringLiteral("支票"), QVariant()};
         std::mt19937 random(20241);
         auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
         auto amount = [&]() -> QVariant {
@@ -140,25 +150,48 @@ protected:
         for (int i = 0; i < 3000; ++i) {
             const bool debit = pick(2) == 0;
             const QVariant je = amount();
-            ASSERT_TRUE(conn.Exec(
-                QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, "
-                               "kjsx, jfJE, dfJE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {pick(10) == 0 ? 2023 : 2024, 1 + pick(12), 1 + pick(3), 1 + pick(8), i,
-                 pick(3), summaries.at(pick(static_cast<int>(summaries.size()))),
-                 codes.at(pick(static_cast<int>(codes.size()))), pick(4) == 0 ? 1 : 0,
-                 debit ? je : QVariant(0.0), debit ? QVariant(0.0) : je}))
-                << conn.ErrorText().toStdString();
+            const QVariant sl = pick(3) == 0 ? amount() : QVariant(0.0);
+            const QVariantList values{pick(10) == 0 ? 2023 : 2024,
+                                      1 + pick(12),
+                                      1 + pick(3),
+                                      1 + pick(8),
+                                      pick(4),  // XhinPzh: lines tie on (month, pzh, XhinPzh)
+                                      pick(3),
+                                      summaries.at(pick(static_cast<int>(summaries.size()))),
+                                      codes.at(pick(static_cast<int>(codes.size()))),
+                                      pick(4) == 0 ? 1 : 0,
+                                      items.at(pick(static_cast<int>(items.size()))),
+                                      items.at(pick(static_cast<int>(items.size()))),
+                                      bills.at(pick(static_cast<int>(bills.size()))),
+                                      debit ? sl : QVariant(0.0),
+                                      debit ? je : QVariant(0.0),
+                                      debit ? QVariant(0.0) : sl,
+                                      debit ? QVariant(0.0) : je};
+            // Some lines are entered twice alike.
+            for (int copy = pick(40) == 0 ? 2 : 1; copy > 0; --copy) {
+                ASSERT_TRUE(conn.Exec(
+                    QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, "
+                                   "kjdm, kjsx, fzdm1, fzdm2, qtxx1, jfSL, jfJE, dfSL, dfJE) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    values))
+                    << conn.ErrorText().toStdString();
+            }
         }
         for (const QString& code : codes) {
             for (const int year : {2023, 2024}) {
-                // Month 1, and for some codes a later start month with movements before it.
-                const int month = code.endsWith(u'2') ? 3 : 1;
-                ASSERT_TRUE(conn.Exec(
-                    QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, JE, "
-                                   "jfjeLJ, dfjeLJ) VALUES (?, ?, ?, 0, ?, ?, ?, ?)"),
-                    {year, month, code, pick(4) == 0 ? 1 : 0, amount(),
-                     month == 1 ? QVariant(0.0) : amount(), month == 1 ? QVariant(0.0) : amount()}))
-                    << conn.ErrorText().toStdString();
+                for (const QVariant& item : {QVariant(0), QVariant(pick(3))}) {
+                    // Month 1, and for some codes a later start month with movements before it.
+                    const int month = code.endsWith(u'2') ? 3 : 1;
+                    const bool later = month != 1;
+                    ASSERT_TRUE(conn.Exec(
+                        QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, JE, SL, "
+                                       "jfjeLJ, dfjeLJ, jfslLJ, dfslLJ) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {year, month, code, item, pick(4) == 0 ? 1 : 0, amount(), amount(),
+                         later ? amount() : QVariant(0.0), later ? amount() : QVariant(0.0),
+                         later ? amount() : QVariant(0.0), later ? amount() : QVariant(0.0)}))
+                        << conn.ErrorText().toStdString();
+                }
             }
         }
         ASSERT_TRUE(conn.Exec(QStringLiteral("COMMIT")));
@@ -196,8 +229,11 @@ TEST_F(LedgerFunctionsTest, RowsAndTypesAreThoseOfTheSqlChains) {
     };
     const struct {
         const char* query;
-        const char* side;
-    } queries[] = {{"ZbmxA13", "kjsx"}, {"Zbzz13", "kjfx"}};
+        const char* order;  // after kjdm
+    } queries[] = {{"ZbmxA13", "year month flag pzh zy kjsx"},
+                   {"Zbzz13", "year month flag pzh zy kjfx"},
+                   {"Zbmf13", "fzdm1 year month flag pzh XhinPzh"},
+                   {"Zbmf15", "fzdm1 year month flag pzh XhinPzh"}};
     int compared = 0;
     for (const QVariantList& range : ranges) {
         for (const auto& query : queries) {
@@ -205,10 +241,8 @@ TEST_F(LedgerFunctionsTest, RowsAndTypesAreThoseOfTheSqlChains) {
             SCOPED_TRACE(name.toStdString() + " " + range.at(0).toString().toStdString() + " " +
                          range.at(1).toString().toStdString() + " " +
                          range.at(2).toString().toStdString());
-            const QStringList key{QStringLiteral("kjdm"), QStringLiteral("year"),
-                                  QStringLiteral("month"), QStringLiteral("flag"),
-                                  QStringLiteral("pzh"), QStringLiteral("zy"),
-                                  QString::fromLatin1(query.side)};
+            const QStringList key = QStringList{QStringLiteral("kjdm")} +
+                                    QString::fromLatin1(query.order).split(u' ');
             const QString all = QStringLiteral("select * from ") + name;
             const Ledger mine = Read(set_.Db(), all, range, key);
             const Ledger chain = Read(chains_, all, range, key);
@@ -221,14 +255,29 @@ TEST_F(LedgerFunctionsTest, RowsAndTypesAreThoseOfTheSqlChains) {
             const QString months = LedgerRows::LedgerMonthRangeSql(name);
             const Ledger mineMonths = Read(set_.Db(), months, values, key);
             EXPECT_EQ(mineMonths.keys, Read(chains_, months, values, key).keys);
+            if (name.startsWith(QLatin1String("Zbmf"))) {
+                // One item, as the item ledger and the journal ask for it.
+                for (const QVariant& item : {QVariant(1), QVariant(0)}) {
+                    QVariantList withItem = values;
+                    withItem << item;
+                    const QString oneItem = QStringLiteral("select * from ") + name +
+                                            QStringLiteral(" where (month >= ?) and (month <= ?) "
+                                                           "and fzdm1 = ? order by ") +
+                                            LedgerRows::OrderBy(name);
+                    const Ledger mineItem = Read(set_.Db(), oneItem, withItem, key);
+                    const Ledger chainItem = Read(chains_, oneItem, withItem, key);
+                    EXPECT_EQ(mineItem.keys, chainItem.keys);
+                    EXPECT_EQ(mineItem.rows, chainItem.rows);
+                }
+            }
         }
     }
-    EXPECT_GT(compared, 5000);
+    EXPECT_GT(compared, 8000);
 }
 
 TEST_F(LedgerFunctionsTest, TheWindowsReadTheRowsWithoutSortingThem) {
     // The readers' order is the functions' own: SQLite sorts nothing.
-    for (const char* name : {"ZbmxA13", "Zbzz13", "ZbmxA16", "Zbzz16"}) {
+    for (const char* name : {"ZbmxA13", "Zbzz13", "ZbmxA16", "Zbzz16", "Zbmf14", "Zbmf15"}) {
         SCOPED_TRACE(name);
         const QStringList plan = set_.Rows(
             QStringLiteral("explain query plan ") +
@@ -236,6 +285,24 @@ TEST_F(LedgerFunctionsTest, TheWindowsReadTheRowsWithoutSortingThem) {
             {QStringLiteral("1001"), QStringLiteral("1001"), 2024, 1, 12},
             {QStringLiteral("detail")});
         ASSERT_FALSE(plan.isEmpty());
+        for (const QString& step : plan) {
+            EXPECT_FALSE(step.contains(QStringLiteral("TEMP B-TREE"))) << step.toStdString();
+        }
+    }
+    // The journal and the item ledger of one item: the item goes into the function, which reads
+    // that item's lines alone.
+    for (const char* name : {"Zbmf14", "Zbmf15"}) {
+        SCOPED_TRACE(name);
+        const QString sql = QStringLiteral("explain query plan select * from ") +
+                            QString::fromLatin1(name) +
+                            QStringLiteral(" where (month >= ?) and (month <= ?) and fzdm1 = ? "
+                                           "order by ") +
+                            LedgerRows::OrderBy(QString::fromLatin1(name));
+        const QStringList plan =
+            set_.Rows(sql, {QStringLiteral("1001"), QStringLiteral("1001"), 2024, 1, 12, 1},
+                      {QStringLiteral("detail")});
+        ASSERT_FALSE(plan.isEmpty());
+        EXPECT_EQ(plan.front(), QStringLiteral("SCAN ledger_mf VIRTUAL TABLE INDEX 1:"));
         for (const QString& step : plan) {
             EXPECT_FALSE(step.contains(QStringLiteral("TEMP B-TREE"))) << step.toStdString();
         }
@@ -252,12 +319,20 @@ TEST_F(LedgerFunctionsTest, TheFunctionsReadTheLinesFromTheIndexInItsOrder) {
         {LedgerTables::kOpeningRowsSql,
          "SEARCH yeGL USING INDEX yeGL_year_kjdm_fzdm1 (year=? AND kjdm>? AND kjdm<?)"},
         {LedgerTables::kChartSql, "SEARCH kjkmGL USING INDEX kjkmGL_dm (dm>? AND dm<?)"},
+        {LedgerTables::kItemLinesSql,
+         "SEARCH pzGL USING INDEX pzGL_year_kjdm (year=? AND kjdm>? AND kjdm<?)"},
+        {LedgerTables::kItemLinesOfItemSql,
+         "SEARCH pzGL USING INDEX pzGL_year_kjdm (year=? AND kjdm>? AND kjdm<?)"},
+        {LedgerTables::kItemOpeningRowsSql,
+         "SEARCH yeGL USING INDEX yeGL_year_kjdm_fzdm1 (year=? AND kjdm>? AND kjdm<?)"},
+        {LedgerTables::kItemOpeningRowsOfItemSql,
+         "SEARCH yeGL USING INDEX yeGL_year_kjdm_fzdm1 (year=? AND kjdm>? AND kjdm<?)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
         const QStringList plan = set_.Rows(
             QStringLiteral("explain query plan ") + QString::fromLatin1(c.sql),
-            {QStringLiteral("1001"), QStringLiteral("1001"), 2024}, {QStringLiteral("detail")});
+            {QStringLiteral("1001"), QStringLiteral("1001"), 2024, 1}, {QStringLiteral("detail")});
         EXPECT_EQ(plan, QStringList{QString::fromLatin1(c.step)});
     }
 }
@@ -267,10 +342,11 @@ TEST_F(LedgerFunctionsTest, FailuresAreTheStatementsOwn) {
     // The code range and the year must be given.
     EXPECT_FALSE(OpenQuery(q, set_.Db(), QStringLiteral("select * from ledger_mx")));
     EXPECT_FALSE(OpenQuery(q, set_.Db(), QStringLiteral("select * from ledger_zz('1', '2')")));
+    EXPECT_FALSE(OpenQuery(q, set_.Db(), QStringLiteral("select * from ledger_mf('1')")));
     // A set whose lines cannot be read gives SQLite's reason, not rows.
     set_.Exec(QStringLiteral("DROP TABLE pzGL"));
     DbDetail::DropIdle();
-    for (const char* name : {"ZbmxA13", "Zbzz13"}) {
+    for (const char* name : {"ZbmxA13", "Zbzz13", "Zbmf13"}) {
         EXPECT_FALSE(OpenQuery(q, set_.Db(), QStringLiteral("select * from ") + name,
                                Chart(2024)));
         EXPECT_TRUE(q->ErrorText().contains(QStringLiteral("pzGL"))) << q->ErrorText().toStdString();

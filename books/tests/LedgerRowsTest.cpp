@@ -82,13 +82,14 @@ TEST(LedgerRowsTest, OrdersAreThoseOfTheShippedViews) {
         SCOPED_TRACE(name.toStdString());
         const QString sql = views->AsString(QStringLiteral("sql")).trimmed();
         if (sql.contains(QStringLiteral("FROM ledger_"))) {
-            // The detail and general ledger functions give their rows in this order
-            // (core/db/LedgerTables.h).
-            EXPECT_EQ(PlainOrderList(expected),
-                      PlainOrderList(QStringLiteral("kjdm, year, month, flag, pzh, zy COLLATE GBK, ") +
-                                     (sql.contains(QStringLiteral("ledger_mx"))
-                                          ? QStringLiteral("kjsx")
-                                          : QStringLiteral("kjfx"))));
+            // The ledger functions give their rows in this order (core/db/LedgerTables.h).
+            const QString functionOrder =
+                sql.contains(QStringLiteral("ledger_mf"))
+                    ? QStringLiteral("kjdm, fzdm1, year, month, flag, pzh, XhinPzh")
+                : sql.contains(QStringLiteral("ledger_mx"))
+                    ? QStringLiteral("kjdm, year, month, flag, pzh, zy COLLATE GBK, kjsx")
+                    : QStringLiteral("kjdm, year, month, flag, pzh, zy COLLATE GBK, kjfx");
+            EXPECT_EQ(PlainOrderList(expected), PlainOrderList(functionOrder));
             checked.insert(name.toLower());
             continue;
         }

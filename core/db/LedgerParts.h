@@ -240,6 +240,62 @@ inline std::string_view TextOf(sqlite3_stmt* s, int column) {
              : std::string_view();
 }
 
+// The balance sides of the chart's codes in a code range (kjkmGL): for each code, letter case
+// aside, its sides with the number of chart rows of each; a code the chart lacks has one Null
+// side, as a LEFT JOIN of the rows with the chart gives.
+class Chart {
+public:
+    struct Side {
+        std::int32_t fx;
+        std::int32_t count;  // chart rows of the code with this side
+    };
+
+    // Reads the chart rows whose code lies in the range args[0]..args[1] through `sql` ("dm, fx"
+    // with ?1 and ?2).  False, with the reason in `*error`, when they cannot be read.
+    bool Read(sqlite3* db, const char* sql, sqlite3_value** args, Texts& texts,
+              std::string* error) {
+        Statement s;
+        if (!s.Prepare(db, sql, args)) {
+            *error = sqlite3_errmsg(db);
+            return false;
+        }
+        int rc;
+        while ((rc = s.Step()) == SQLITE_ROW) {
+            if (sqlite3_column_type(s.Get(), 0) == SQLITE_NULL) {
+                continue;
+            }
+            std::int32_t fx;
+            if (!Int(s.Get(), 1, &fx)) {
+                *error = "ledger: a balance side out of range";
+                return false;
+            }
+            std::vector<Side>& sides = sides_[texts.Id(Folded(TextOf(s.Get(), 0)))];
+            const auto same = std::find_if(sides.begin(), sides.end(),
+                                           [fx](const Side& x) { return x.fx == fx; });
+            if (same != sides.end()) {
+                ++same->count;
+            } else {
+                sides.push_back(Side{fx, 1});
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            *error = sqlite3_errmsg(db);
+            return false;
+        }
+        return true;
+    }
+
+    // The sides of the code whose folded text is `foldedCode`.
+    const std::vector<Side>& SidesOf(std::int32_t foldedCode) const {
+        const auto found = sides_.find(foldedCode);
+        return found == sides_.end() ? noSide_ : found->second;
+    }
+
+private:
+    std::unordered_map<std::int32_t, std::vector<Side>> sides_;
+    std::vector<Side> noSide_{Side{kNull, 1}};
+};
+
 // The rank of each text marked in `used` (by id): by GBK (texts equal by GBK share a rank) or by
 // their bytes; -1 for the others.
 inline std::vector<std::int32_t> Ranks(const Texts& texts, const std::vector<bool>& used,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/db/DbFunctions.h"
+#include "core/db/ItemLedger.h"
 #include "core/db/LedgerParts.h"
 
 namespace LedgerTables {
@@ -88,7 +89,7 @@ public:
     // args: the code range and the year.  False, with the reason in `*error`, when a table
     // cannot be read or holds a whole number out of range.
     bool Compute(sqlite3_value** args, std::string* error) {
-        if (!ReadChart(args, error)) {
+        if (!chart_.Read(db_, kChartSql, args, texts_, error)) {
             return false;
         }
         if (kind_ == Kind::General && !ReadFirstLevel(error)) {
@@ -110,23 +111,17 @@ public:
     void ReleaseBefore(size_t row) override { rows_.ReleaseBefore(row); }
 
 private:
-    struct Side {
-        std::int32_t fx;
-        std::int32_t count;  // chart rows of the code with this side
-    };
+    using Side = Chart::Side;
 
     bool Fail(std::string* error) const {
         *error = sqlite3_errmsg(db_);
         return false;
     }
-    bool ReadChart(sqlite3_value** args, std::string* error);
     bool ReadFirstLevel(std::string* error);
     bool ReadOpeningRows(sqlite3_value** args, std::string* error);
     bool ReadLines(sqlite3_value** args, std::string* error);
-    // The sides of a code (its chart rows by side), or one Null side when the chart lacks it.
     const std::vector<Side>& SidesOf(std::int32_t foldedCode) const {
-        const auto found = chart_.find(foldedCode);
-        return found == chart_.end() ? noSide_ : found->second;
+        return chart_.SidesOf(foldedCode);
     }
     // The accounts a row of `code` belongs to: the folded code itself (detail), or the
     // beginnings of the code that are first-level codes (general).
@@ -142,8 +137,7 @@ private:
     Kind kind_;
     Texts texts_;
     BlockStore<Row> rows_;  // opening and voucher rows, then the totals
-    std::unordered_map<std::int32_t, std::vector<Side>> chart_;  // by folded code
-    std::vector<Side> noSide_{Side{kNull, 1}};
+    Chart chart_;
     std::vector<std::string> firstLevel_;  // the codes of the first-level accounts, folded
     std::vector<int> firstLevelChars_;
     std::unordered_map<std::int32_t, std::vector<std::int32_t>> parts_;  // by code text
@@ -155,33 +149,6 @@ private:
     std::int32_t monthTotal_;
     std::int32_t cumulative_;
 };
-
-bool Ledger::ReadChart(sqlite3_value** args, std::string* error) {
-    Statement s;
-    if (!s.Prepare(db_, kChartSql, args)) {
-        return Fail(error);
-    }
-    int rc;
-    while ((rc = s.Step()) == SQLITE_ROW) {
-        if (sqlite3_column_type(s.Get(), 0) == SQLITE_NULL) {
-            continue;
-        }
-        std::int32_t fx;
-        if (!Int(s.Get(), 1, &fx)) {
-            *error = "ledger: a balance side out of range";
-            return false;
-        }
-        std::vector<Side>& sides = chart_[texts_.Id(Folded(TextOf(s.Get(), 0)))];
-        const auto same =
-            std::find_if(sides.begin(), sides.end(), [fx](const Side& x) { return x.fx == fx; });
-        if (same != sides.end()) {
-            ++same->count;
-        } else {
-            sides.push_back(Side{fx, 1});
-        }
-    }
-    return rc == SQLITE_DONE || Fail(error);
-}
 
 bool Ledger::ReadFirstLevel(std::string* error) {
     Statement s;
@@ -707,6 +674,16 @@ const Function kFunctions[] = {
      [](sqlite3* db, sqlite3_value** args, int, std::string* error) {
          return ComputeLedger(db, Kind::General, args, error);
      }},
+    {"ledger_mf",
+     "CREATE TABLE x(kjdm TEXT COLLATE NOCASE, fzdm1 INTEGER, flag INTEGER, kjfx INTEGER, "
+     "kjsx INTEGER, year INTEGER, month INTEGER, day INTEGER, pzh INTEGER, XhinPzh INTEGER, "
+     "fjs INTEGER, zy TEXT COLLATE NOCASE, fzdm2 INTEGER, qtxx1 TEXT COLLATE NOCASE, "
+     "qtxx2 TEXT COLLATE NOCASE, jfsl, jfje, dfsl, dfje, yesl, yeje, "
+     "kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN)",
+     21,
+     1,  // fzdm1
+     {0, 1, 5, 6, 2, 8, 9},  // kjdm, fzdm1, year, month, flag, pzh, XhinPzh
+     ComputeItemLedger},
 };
 
 struct Table {

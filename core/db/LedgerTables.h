@@ -1,12 +1,14 @@
 #pragma once
-// The detail ledger and the general ledger of a code range for one year, computed in one pass
-// over the year's voucher lines (pzGL) and opening rows (yeGL) with the chart (kjkmGL), and
-// offered to SQL as two table-valued functions that every connection registers:
+// The ledgers of a code range for one year, computed in one pass over the year's voucher lines
+// (pzGL) and opening rows (yeGL) with the chart (kjkmGL), and offered to SQL as table-valued
+// functions that every connection registers:
 //
 //     ledger_mx(kjdm1, kjdm2, year)   the detail ledger: the rows of the saved query ZbmxA13
 //     ledger_zz(kjdm1, kjdm2, year)   the general ledger: the rows of the saved query Zbzz13
+//     ledger_mf(kjdm1, kjdm2, year)   the ledger by account and auxiliary item with quantities:
+//                                     the rows of the saved query Zbmf13 (ItemLedger.h)
 //
-// Both read the lines and opening rows whose code lies in [kjdm1, kjdm2] (letter case aside, as
+// The detail and general ledgers read the lines and opening rows whose code lies in [kjdm1, kjdm2] (letter case aside, as
 // the code columns compare) and whose year is `year`, and give, per account (detail: each code
 // of the lines and opening rows; general: each first-level account, the jc = 1 code that begins
 // the row's code), month by month: the opening row (flag 0 "上年结转" in month 1, flag 1
@@ -30,7 +32,7 @@
 // - Sums follow SQL: Null when every amount summed is Null, a whole number when every amount is
 //   one, else a real.
 //
-// The rows come in ledger order: kjdm, year, month, flag, pzh, zy, then kjsx (detail) or kjfx
+// Their rows come in ledger order: kjdm, year, month, flag, pzh, zy, then kjsx (detail) or kjfx
 // (general).  zy is declared COLLATE GBK (and kjdm of the detail ledger COLLATE NOCASE, as the
 // code columns), so a statement that orders the rows by these columns in this order, or by a
 // leading part of them, gets them without a sort.
@@ -53,5 +55,9 @@ extern const char kLinesSql[];
 extern const char kOpeningRowsSql[];
 extern const char kChartSql[];
 extern const char kFirstLevelSql[];
+extern const char kItemLinesSql[];
+extern const char kItemLinesOfItemSql[];  // with ?4 the item
+extern const char kItemOpeningRowsSql[];
+extern const char kItemOpeningRowsOfItemSql[];
 
 }  // namespace LedgerTables

@@ -92,52 +92,15 @@ FROM Zbmf10;
 CREATE VIEW Zbmf12 AS
 SELECT *, 0 AS yesl, 0 AS yeje FROM Zbmf11;
 
--- The rows of Zbmf7 UNION ALL Zbmf12, computed in one statement so that the year's lines are
--- read once: the rows with their running balances (Zbmf6) are kept for both halves of the
--- UNION, and the month totals are summed from its voucher rows (every line of the selection, as
--- Zbmf8 sums them, rounded at the end) rather than from the lines again.
+-- The rows of Zbmf7 UNION ALL Zbmf12 in the order kjdm, fzdm1, year, month, flag, pzh,
+-- XhinPzh.  The function ledger_mf computes them by those rules in one pass over the year's
+-- lines of the range (core/db/ItemLedger.h); the rows come in that order, and a statement that
+-- asks for one item (fzdm1 = x) gets them computed from that item's lines alone.
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW Zbmf13 AS
-WITH b AS MATERIALIZED (
-    SELECT * FROM Zbmf6),
-m AS MATERIALIZED (
-    SELECT kjdm, fzdm1, kjfx, kjsx, year, month,
-           round(sum(jfsl), 4) AS jfslHJ, round(sum(jfje), 2) AS jfjeHJ,
-           round(sum(dfsl), 4) AS dfslHJ, round(sum(dfje), 2) AS dfjeHJ
-    FROM b
-    WHERE flag = 3
-    GROUP BY kjdm, fzdm1, kjfx, kjsx, year, month),
-x AS (
-    SELECT kjdm, fzdm1, flag, kjfx, kjsx, year, month, day, pzh, XhinPzh, fjs, zy, fzdm2, qtxx1,
-           qtxx2, 0 AS jfsl, 0 AS jfje, 0 AS dfsl, 0 AS dfje, yesl, yeje
-    FROM b WHERE flag = 0 OR flag = 1
-    UNION
-    SELECT * FROM b WHERE flag <> 0 AND flag <> 1),
-c AS (
-    SELECT year, month, kjfx, kjsx, kjdm, fzdm1,
-           sum(jfsl) AS jfslHJ, sum(jfje) AS jfjeHJ, sum(dfsl) AS dfslHJ, sum(dfje) AS dfjeHJ
-    FROM (SELECT kjdm, fzdm1, kjfx, kjsx, year, month, jfslLJ AS jfsl, jfjeLJ AS jfje,
-                 dfslLJ AS dfsl, dfjeLJ AS dfje
-          FROM _1km1yx_yeGL
-          UNION ALL
-          SELECT kjdm, fzdm1, kjfx, kjsx, year, month, jfslHJ, jfjeHJ, dfslHJ, dfjeHJ FROM m)
-    GROUP BY year, month, kjfx, kjsx, kjdm, fzdm1),
-t AS (
-    SELECT kjdm, fzdm1, kjfx, kjsx, year, month,
-           round(sum(jfslHJ) OVER w, 4) AS jfsl, round(sum(jfjeHJ) OVER w, 2) AS jfje,
-           round(sum(dfslHJ) OVER w, 4) AS dfsl, round(sum(dfjeHJ) OVER w, 2) AS dfje
-    FROM c
-    WINDOW w AS (PARTITION BY kjdm, fzdm1 ORDER BY month
-                 RANGE BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW))
-SELECT * FROM x
-UNION ALL
-SELECT kjdm, fzdm1, 8, kjfx, kjsx, year, month, 0, 0, 0, 0, '月    计', 0, ' ', ' ',
-       jfslHJ, jfjeHJ, dfslHJ, dfjeHJ, 0, 0
-FROM m
-UNION ALL
-SELECT kjdm, fzdm1, 9, kjfx, kjsx, year, month, 0, 0, 0, 0, '累    计', 0, ' ', ' ',
-       jfsl, jfje, dfsl, dfje, 0, 0
-FROM t
-ORDER BY kjdm, fzdm1, year, month, flag, pzh, XhinPzh;
+SELECT kjdm, fzdm1, flag, kjfx, kjsx, year, month, day, pzh, XhinPzh, fjs, zy, fzdm2, qtxx1,
+       qtxx2, jfsl, jfje, dfsl, dfje, yesl, yeje
+FROM ledger_mf(qp('myKjdm1'), qp('myKjdm2'), qp('myYear'));
 
 -- The ledger with unit prices (0 where the quantity is 0): debit, credit and balance.
 CREATE VIEW Zbmf14 AS

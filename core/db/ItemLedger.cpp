@@ -1,0 +1,531 @@
+#include "core/db/ItemLedger.h"
+
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "core/db/LedgerTables.h"
+
+namespace LedgerTables {
+
+const char kItemLinesSql[] =
+    "SELECT kjdm, fzdm1, kjsx, year, month, day, pzh, XhinPzh, fjs, zy, fzdm2, qtxx1, qtxx2, "
+    "jfSL, jfJE, dfSL, dfJE FROM pzGL WHERE (kjdm >= ?1) AND (kjdm <= ?2) AND (year = ?3)";
+const char kItemLinesOfItemSql[] =
+    "SELECT kjdm, fzdm1, kjsx, year, month, day, pzh, XhinPzh, fjs, zy, fzdm2, qtxx1, qtxx2, "
+    "jfSL, jfJE, dfSL, dfJE FROM pzGL WHERE (kjdm >= ?1) AND (kjdm <= ?2) AND (year = ?3) "
+    "AND (fzdm1 = ?4)";
+const char kItemOpeningRowsSql[] =
+    "SELECT kjdm, fzdm1, kjsx, year, month, JE, SL, jfjeLJ, dfjeLJ, jfslLJ, dfslLJ FROM yeGL "
+    "WHERE (kjdm >= ?1) AND (kjdm <= ?2) AND (year = ?3)";
+const char kItemOpeningRowsOfItemSql[] =
+    "SELECT kjdm, fzdm1, kjsx, year, month, JE, SL, jfjeLJ, dfjeLJ, jfslLJ, dfslLJ FROM yeGL "
+    "WHERE (kjdm >= ?1) AND (kjdm <= ?2) AND (year = ?3) AND (fzdm1 = ?4)";
+
+namespace {
+
+using namespace Parts;
+
+struct ItemRow {
+    std::int32_t code = -1;  // kjdm as shown
+    // kjdm with A to Z as a to z (a text), then its rank in code order.
+    std::int32_t part = -1;
+    std::int32_t fzdm1 = kNull;
+    std::int32_t kjfx = kNull;
+    std::int32_t kjsx = kNull;
+    std::int32_t year = kNull;
+    std::int32_t month = kNull;
+    std::int32_t day = 0;
+    std::int32_t pzh = 0;
+    std::int32_t xh = 0;  // XhinPzh
+    std::int32_t fjs = 0;
+    std::int32_t fzdm2 = 0;
+    std::int32_t zy = -1;  // texts, -1 for Null
+    std::int32_t qtxx1 = -1;
+    std::int32_t qtxx2 = -1;
+    std::int32_t zyKey = -1;  // the same with A to Z as a to z
+    std::int32_t qtxx1Key = -1;
+    std::int32_t qtxx2Key = -1;
+    std::int32_t weight = 1;  // chart rows of the code with the row's side: it counts so often
+    std::int8_t flag = 0;
+    Num jfsl;
+    Num jfje;
+    Num dfsl;
+    Num dfje;
+    Num yesl = kZero;
+    Num yeje = kZero;
+};
+
+// account (folded), item, side, attribute, year, month
+using ItemKey = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                           std::int32_t>;
+
+struct ItemSums {
+    std::int32_t code = -1;
+    Sum jfsl;
+    Sum jfje;
+    Sum dfsl;
+    Sum dfje;
+
+    void Add(std::int32_t shown, Num a, Num b, Num c, Num d, int times) {
+        if (code < 0) {
+            code = shown;
+        }
+        for (int n = 0; n < times; ++n) {
+            jfsl.Add(a);
+            jfje.Add(b);
+            dfsl.Add(c);
+            dfje.Add(d);
+        }
+    }
+};
+
+// Null first, then by value; a whole number and a real of one value are equal (as SQL compares).
+int CompareNum(Num a, Num b) {
+    if ((a.type == Num::Null) != (b.type == Num::Null)) {
+        return a.type == Num::Null ? -1 : 1;
+    }
+    if (a.type == Num::Null || a.v == b.v) {
+        return 0;
+    }
+    return a.v < b.v ? -1 : 1;
+}
+
+class ItemLedger : public Result {
+public:
+    explicit ItemLedger(sqlite3* db) : db_(db) {
+        lastYear_ = texts_.Id("上年结转");
+        lastMonth_ = texts_.Id("上月结转");
+        monthTotal_ = texts_.Id("月    计");
+        cumulative_ = texts_.Id("累    计");
+        blank_ = texts_.Id(" ");
+    }
+
+    bool Compute(sqlite3_value** args, int argc, std::string* error) {
+        const bool oneItem = argc >= 4;
+        if (!chart_.Read(db_, kChartSql, args, texts_, error) ||
+            !ReadOpeningRows(args, oneItem, error) || !ReadLines(args, oneItem, error)) {
+            return false;
+        }
+        const size_t bodyRows = rows_.size();
+        RunningBalances(bodyRows);
+        Totals();
+        Order();
+        return true;
+    }
+
+    size_t Count() const override { return rows_.size(); }
+    void Column(sqlite3_context* ctx, size_t row, int column) const override;
+    void ReleaseBefore(size_t row) override { rows_.ReleaseBefore(row); }
+
+private:
+    bool Fail(std::string* error) const {
+        *error = sqlite3_errmsg(db_);
+        return false;
+    }
+    // A text column: its id and its id with A to Z as a to z; -1 for Null.
+    void TextColumn(sqlite3_stmt* st, int column, std::int32_t* id, std::int32_t* key) {
+        if (sqlite3_column_type(st, column) == SQLITE_NULL) {
+            *id = -1;
+            *key = -1;
+            return;
+        }
+        const std::string_view text = TextOf(st, column);
+        *id = texts_.Id(text);
+        *key = texts_.FoldedId(*id, text);
+    }
+    void NonVoucherRow(ItemRow* row) const {
+        row->zy = row->flag == 8 ? monthTotal_
+                  : row->flag == 9 ? cumulative_
+                  : row->month == 1 ? lastYear_
+                                    : lastMonth_;
+        row->zyKey = row->zy;
+        row->qtxx1 = row->qtxx2 = row->qtxx1Key = row->qtxx2Key = blank_;
+    }
+
+    bool ReadOpeningRows(sqlite3_value** args, bool oneItem, std::string* error);
+    bool ReadLines(sqlite3_value** args, bool oneItem, std::string* error);
+    void RunningBalances(size_t bodyRows);
+    void Totals();
+    void Order();
+
+    sqlite3* db_;
+    Texts texts_;
+    Chart chart_;
+    BlockStore<ItemRow> rows_;
+    std::map<ItemKey, ItemSums> monthly_;    // the lines' month totals, unrounded
+    std::map<ItemKey, ItemSums> movements_;  // what the cumulative totals add up
+    std::int32_t lastYear_;
+    std::int32_t lastMonth_;
+    std::int32_t monthTotal_;
+    std::int32_t cumulative_;
+    std::int32_t blank_;
+};
+
+bool ItemLedger::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::string* error) {
+    Statement s;
+    if (!s.Prepare(db_, oneItem ? kItemOpeningRowsOfItemSql : kItemOpeningRowsSql, args)) {
+        return Fail(error);
+    }
+    std::map<ItemKey, ItemSums> openings;
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        sqlite3_stmt* st = s.Get();
+        std::int32_t fzdm1;
+        std::int32_t kjsx;
+        std::int32_t year;
+        std::int32_t month;
+        if (!Int(st, 1, &fzdm1) || !Int(st, 2, &kjsx) || !Int(st, 3, &year) ||
+            !Int(st, 4, &month)) {
+            *error = "ledger: an opening row's item, attribute, year or month out of range";
+            return false;
+        }
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+            continue;
+        }
+        const std::string_view text = TextOf(st, 0);
+        const std::int32_t code = texts_.Id(text);
+        const std::int32_t folded = texts_.FoldedId(code, text);
+        const Num je = Number(st, 5);
+        const Num sl = Number(st, 6);
+        for (const Chart::Side& side : chart_.SidesOf(folded)) {
+            // iif(kjfx = 0, x, 0) and iif(kjfx = 0, 0, x): a Null side is not the debit side.
+            const bool debit = side.fx == 0;
+            const ItemKey key{folded, fzdm1, side.fx, kjsx, year, month};
+            openings[key].Add(code, debit ? sl : kZero, debit ? je : kZero, debit ? kZero : sl,
+                              debit ? kZero : je, side.count);
+            movements_[key].Add(code, Number(st, 9), Number(st, 7), Number(st, 10),
+                                Number(st, 8), side.count);
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        return Fail(error);
+    }
+    for (const auto& [key, sums] : openings) {
+        ItemRow row;
+        row.code = sums.code;
+        std::tie(row.part, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month) = key;
+        row.flag = row.month == 1 ? 0 : 1;
+        NonVoucherRow(&row);
+        row.jfsl = sums.jfsl.Value();
+        row.jfje = sums.jfje.Value();
+        row.dfsl = sums.dfsl.Value();
+        row.dfje = sums.dfje.Value();
+        rows_.push_back(row);
+    }
+    return true;
+}
+
+bool ItemLedger::ReadLines(sqlite3_value** args, bool oneItem, std::string* error) {
+    Statement s;
+    if (!s.Prepare(db_, oneItem ? kItemLinesOfItemSql : kItemLinesSql, args)) {
+        return Fail(error);
+    }
+    ItemRow line;
+    line.flag = 3;
+    std::string lastCode;
+    bool haveCode = false;
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        sqlite3_stmt* st = s.Get();
+        if (!Int(st, 1, &line.fzdm1) || !Int(st, 2, &line.kjsx) || !Int(st, 3, &line.year) ||
+            !Int(st, 4, &line.month) || !Int(st, 5, &line.day) || !Int(st, 6, &line.pzh) ||
+            !Int(st, 7, &line.xh) || !Int(st, 8, &line.fjs) || !Int(st, 10, &line.fzdm2)) {
+            *error = "ledger: a voucher line's item, number, date or attribute out of range";
+            return false;
+        }
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+            continue;
+        }
+        const std::string_view code = TextOf(st, 0);
+        if (!haveCode || code != lastCode) {
+            lastCode.assign(code);
+            haveCode = true;
+            line.code = texts_.Id(code);
+            line.part = texts_.FoldedId(line.code, code);
+        }
+        TextColumn(st, 9, &line.zy, &line.zyKey);
+        TextColumn(st, 11, &line.qtxx1, &line.qtxx1Key);
+        TextColumn(st, 12, &line.qtxx2, &line.qtxx2Key);
+        line.jfsl = Number(st, 13);
+        line.jfje = Number(st, 14);
+        line.dfsl = Number(st, 15);
+        line.dfje = Number(st, 16);
+        for (const Chart::Side& side : chart_.SidesOf(line.part)) {
+            ItemRow row = line;
+            row.kjfx = side.fx;
+            row.weight = side.count;
+            rows_.push_back(row);
+            monthly_[ItemKey{row.part, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month}].Add(
+                row.code, row.jfsl, row.jfje, row.dfsl, row.dfje, side.count);
+        }
+    }
+    return rc == SQLITE_DONE || Fail(error);
+}
+
+void ItemLedger::RunningBalances(size_t bodyRows) {
+    // By account and item, then (month, pzh, XhinPzh); peers share the balance after the last
+    // of them.  A row counts as often as its code's chart rows of its side.
+    std::vector<std::uint32_t> order(bodyRows);
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<std::uint32_t>(i);
+    }
+    auto key = [&](std::uint32_t i) {
+        const ItemRow& r = rows_[i];
+        return std::make_tuple(r.part, r.fzdm1, r.month, r.pzh, r.xh);
+    };
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    Sum jfsl;
+    Sum jfje;
+    Sum dfsl;
+    Sum dfje;
+    for (size_t i = 0; i < order.size();) {
+        const ItemRow& first = rows_[order[i]];
+        if (i == 0 || first.part != rows_[order[i - 1]].part ||
+            first.fzdm1 != rows_[order[i - 1]].fzdm1) {
+            jfsl = jfje = dfsl = dfje = Sum();
+        }
+        size_t end = i;
+        const auto peers = key(order[i]);
+        for (; end < order.size() && key(order[end]) == peers; ++end) {
+            const ItemRow& r = rows_[order[end]];
+            for (int n = 0; n < r.weight; ++n) {
+                jfsl.Add(r.jfsl);
+                jfje.Add(r.jfje);
+                dfsl.Add(r.dfsl);
+                dfje.Add(r.dfje);
+            }
+        }
+        for (; i < end; ++i) {
+            ItemRow& row = rows_[order[i]];
+            const bool debit = row.kjfx == 0;
+            row.yesl = Round(debit ? Minus(jfsl.Value(), dfsl.Value())
+                                   : Minus(dfsl.Value(), jfsl.Value()),
+                             4);
+            row.yeje = Round2(debit ? Minus(jfje.Value(), dfje.Value())
+                                    : Minus(dfje.Value(), jfje.Value()));
+            if (row.flag == 0 || row.flag == 1) {
+                row.jfsl = row.jfje = row.dfsl = row.dfje = kZero;
+            }
+        }
+    }
+}
+
+void ItemLedger::Totals() {
+    for (const auto& [key, sums] : monthly_) {
+        ItemRow row;
+        row.code = sums.code;
+        std::tie(row.part, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month) = key;
+        row.flag = 8;
+        NonVoucherRow(&row);
+        row.jfsl = Round(sums.jfsl.Value(), 4);
+        row.jfje = Round2(sums.jfje.Value());
+        row.dfsl = Round(sums.dfsl.Value(), 4);
+        row.dfje = Round2(sums.dfje.Value());
+        rows_.push_back(row);
+        movements_[key].Add(row.code, row.jfsl, row.jfje, row.dfsl, row.dfje, 1);
+    }
+    // The cumulative totals per account and item by month, the sides and attributes of a month
+    // together, rounded.
+    std::vector<std::pair<ItemKey, const ItemSums*>> moves;
+    moves.reserve(movements_.size());
+    for (const auto& [key, sums] : movements_) {
+        moves.emplace_back(key, &sums);
+    }
+    auto account = [](const ItemKey& k) { return std::make_pair(std::get<0>(k), std::get<1>(k)); };
+    std::stable_sort(moves.begin(), moves.end(), [&](const auto& a, const auto& b) {
+        return std::make_tuple(std::get<0>(a.first), std::get<1>(a.first), std::get<5>(a.first)) <
+               std::make_tuple(std::get<0>(b.first), std::get<1>(b.first), std::get<5>(b.first));
+    });
+    Sum jfsl;
+    Sum jfje;
+    Sum dfsl;
+    Sum dfje;
+    for (size_t i = 0; i < moves.size();) {
+        if (i == 0 || account(moves[i].first) != account(moves[i - 1].first)) {
+            jfsl = jfje = dfsl = dfje = Sum();
+        }
+        size_t end = i;
+        for (; end < moves.size() && account(moves[end].first) == account(moves[i].first) &&
+               std::get<5>(moves[end].first) == std::get<5>(moves[i].first);
+             ++end) {
+            const ItemSums& m = *moves[end].second;
+            jfsl.Add(m.jfsl.Value());
+            jfje.Add(m.jfje.Value());
+            dfsl.Add(m.dfsl.Value());
+            dfje.Add(m.dfje.Value());
+        }
+        for (; i < end; ++i) {
+            ItemRow row;
+            row.code = moves[i].second->code;
+            std::tie(row.part, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month) =
+                moves[i].first;
+            row.flag = 9;
+            NonVoucherRow(&row);
+            row.jfsl = Round(jfsl.Value(), 4);
+            row.jfje = Round2(jfje.Value());
+            row.dfsl = Round(dfsl.Value(), 4);
+            row.dfje = Round2(dfje.Value());
+            rows_.push_back(row);
+        }
+    }
+}
+
+void ItemLedger::Order() {
+    // Accounts by their folded codes' bytes (the code columns' order).
+    std::vector<bool> parts(static_cast<size_t>(texts_.Count()));
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        parts[static_cast<size_t>(rows_[i].part)] = true;
+    }
+    const std::vector<std::int32_t> partRank = Ranks(texts_, parts, false);
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        rows_[i].part = partRank[static_cast<size_t>(rows_[i].part)];
+    }
+    // Ledger order, then every other column, so that rows alike in every column (shown once,
+    // as the SQL's UNION shows them) come together.
+    auto ints = [&](std::uint32_t i) {
+        const ItemRow& r = rows_[i];
+        return std::make_tuple(r.part, r.fzdm1, r.year, r.month, r.flag, r.pzh, r.xh, r.kjfx,
+                               r.kjsx, r.day, r.fjs, r.fzdm2, r.zyKey, r.qtxx1Key, r.qtxx2Key);
+    };
+    auto nums = [&](std::uint32_t a, std::uint32_t b) {
+        const ItemRow& x = rows_[a];
+        const ItemRow& y = rows_[b];
+        for (const auto& [p, q] : {std::pair{x.jfsl, y.jfsl}, std::pair{x.jfje, y.jfje},
+                                   std::pair{x.dfsl, y.dfsl}, std::pair{x.dfje, y.dfje},
+                                   std::pair{x.yesl, y.yesl}, std::pair{x.yeje, y.yeje}}) {
+            if (const int c = CompareNum(p, q); c != 0) {
+                return c;
+            }
+        }
+        return 0;
+    };
+    std::vector<std::uint32_t> order(rows_.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<std::uint32_t>(i);
+    }
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const auto ka = ints(a);
+        const auto kb = ints(b);
+        if (ka != kb) {
+            return ka < kb;
+        }
+        const int c = nums(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    // Rows alike in every column: the first stays.
+    std::vector<std::uint32_t> kept;
+    kept.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && ints(order[i]) == ints(kept.back()) && nums(order[i], kept.back()) == 0) {
+            continue;
+        }
+        kept.push_back(order[i]);
+    }
+    order = std::vector<std::uint32_t>();
+    // Put the kept rows first, in order: the dropped rows' places take part in the cycles too.
+    std::vector<bool> isKept(rows_.size());
+    for (const std::uint32_t i : kept) {
+        isKept[i] = true;
+    }
+    const size_t keptCount = kept.size();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (!isKept[i]) {
+            kept.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    Permute(rows_, 0, kept);
+    rows_.Truncate(keptCount);
+}
+
+// Declared columns.
+enum ItemColumn {
+    kKjdm, kFzdm1, kFlag, kKjfx, kKjsx, kYear, kMonth, kDay, kPzh, kXh, kFjs, kZy, kFzdm2,
+    kQtxx1, kQtxx2, kJfsl, kJfje, kDfsl, kDfje, kYesl, kYeje
+};
+
+void ItemLedger::Column(sqlite3_context* ctx, size_t index, int column) const {
+    const ItemRow& r = rows_[index];
+    switch (column) {
+        case kKjdm:
+            ResultText(ctx, texts_, r.code);
+            return;
+        case kFzdm1:
+            ResultInt(ctx, r.fzdm1);
+            return;
+        case kFlag:
+            sqlite3_result_int(ctx, r.flag);
+            return;
+        case kKjfx:
+            ResultInt(ctx, r.kjfx);
+            return;
+        case kKjsx:
+            ResultInt(ctx, r.kjsx);
+            return;
+        case kYear:
+            ResultInt(ctx, r.year);
+            return;
+        case kMonth:
+            ResultInt(ctx, r.month);
+            return;
+        case kDay:
+            ResultInt(ctx, r.day);
+            return;
+        case kPzh:
+            ResultInt(ctx, r.pzh);
+            return;
+        case kXh:
+            ResultInt(ctx, r.xh);
+            return;
+        case kFjs:
+            ResultInt(ctx, r.fjs);
+            return;
+        case kZy:
+            ResultText(ctx, texts_, r.zy);
+            return;
+        case kFzdm2:
+            ResultInt(ctx, r.fzdm2);
+            return;
+        case kQtxx1:
+            ResultText(ctx, texts_, r.qtxx1);
+            return;
+        case kQtxx2:
+            ResultText(ctx, texts_, r.qtxx2);
+            return;
+        case kJfsl:
+            ResultNum(ctx, r.jfsl);
+            return;
+        case kJfje:
+            ResultNum(ctx, r.jfje);
+            return;
+        case kDfsl:
+            ResultNum(ctx, r.dfsl);
+            return;
+        case kDfje:
+            ResultNum(ctx, r.dfje);
+            return;
+        case kYesl:
+            ResultNum(ctx, r.yesl);
+            return;
+        case kYeje:
+            ResultNum(ctx, r.yeje);
+            return;
+        default:
+            sqlite3_result_null(ctx);
+            return;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Result> ComputeItemLedger(sqlite3* db, sqlite3_value** args, int argc,
+                                          std::string* error) {
+    auto ledger = std::make_unique<ItemLedger>(db);
+    if (!ledger->Compute(args, argc, error)) {
+        return nullptr;
+    }
+    return ledger;
+}
+
+}  // namespace LedgerTables

@@ -1,0 +1,29 @@
+#pragma once
+// The ledger of accounts by auxiliary item with quantities (the function ledger_mf of
+// LedgerTables.h): the rows of the saved query Zbmf13, as the SQL chain Zbmf3..Zbmf12 spells
+// them out.  Per account and item (kjdm, fzdm1), month by month: the opening rows (one per side
+// and attribute, quantities and amounts shown as 0), one row per voucher line and side of its
+// code (flag 3; a code the chart holds twice with one side counts its line twice), the month
+// totals (flag 8, quantities rounded to 4 places, amounts to 2) and the cumulative totals (flag
+// 9, likewise).  The running balances yesl and yeje count every row of the account and item
+// before it in the order (month, pzh, XhinPzh) or tied with it, on the row's side.  Rows alike
+// in every column are given once.  Columns: kjdm, fzdm1, flag, kjfx, kjsx, year, month, day,
+// pzh, XhinPzh, fjs, zy, fzdm2, qtxx1, qtxx2, jfsl, jfje, dfsl, dfje, yesl, yeje; the rows come
+// in the order kjdm, fzdm1, year, month, flag, pzh, XhinPzh.  A statement that asks for one item
+// (fzdm1 = x) gets the same rows of that item, computed from its lines alone.  Internal to the
+// database layer.
+
+#include <memory>
+#include <string>
+
+#include "core/db/LedgerParts.h"
+
+namespace LedgerTables {
+
+// Computes the ledger of the code range args[0]..args[1] and year args[2]; with argc 4, only the
+// rows of item args[3] (fzdm1 = args[3]).  nullptr, with the reason in `*error`, when the tables
+// cannot be read.
+std::unique_ptr<Parts::Result> ComputeItemLedger(sqlite3* db, sqlite3_value** args, int argc,
+                                                 std::string* error);
+
+}  // namespace LedgerTables
