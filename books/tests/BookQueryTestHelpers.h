@@ -24,6 +24,29 @@
 
 namespace BookTest {
 
+// The ledger views ZbmxA13, Zbzz13 and Zbmf13 replaced by the plain union of their SQL chains,
+// in the order they end with: the rows the ledger functions must give.
+inline constexpr char kLedgerChainViews[] = R"SQL(
+DROP VIEW ZbmxA13;
+CREATE VIEW ZbmxA13 AS
+SELECT * FROM ZbmxA7
+UNION ALL
+SELECT * FROM ZbmxA12
+ORDER BY kjdm, year, month, flag, pzh, zy COLLATE GBK, kjsx;
+DROP VIEW Zbzz13;
+CREATE VIEW Zbzz13 AS
+SELECT * FROM Zbzz7
+UNION ALL
+SELECT * FROM Zbzz12
+ORDER BY kjdm, year, month, flag, pzh, zy COLLATE GBK, kjfx;
+DROP VIEW Zbmf13;
+CREATE VIEW Zbmf13 AS
+SELECT * FROM Zbmf7
+UNION ALL
+SELECT * FROM Zbmf12
+ORDER BY kjdm, fzdm1, year, month, flag, pzh, XhinPzh;
+)SQL";
+
 // A number or text as the row texts show it.
 inline QString CellText(const QVariant& v) {
     if (!v.isValid() || v.isNull()) {

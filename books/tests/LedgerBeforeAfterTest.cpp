@@ -30,24 +30,6 @@ DROP INDEX pzGL_year_kjdm;
 CREATE INDEX pzGL_year_kjdm ON pzGL (year, kjdm);
 DELETE FROM sqlite_stat1 WHERE idx = 'pzGL_year_kjdm';
 INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES ('pzGL', 'pzGL_year_kjdm', '100000 20000 50');
-DROP VIEW ZbmxA13;
-CREATE VIEW ZbmxA13 AS
-SELECT * FROM ZbmxA7
-UNION ALL
-SELECT * FROM ZbmxA12
-ORDER BY kjdm, year, month, flag, pzh, zy COLLATE GBK, kjsx;
-DROP VIEW Zbzz13;
-CREATE VIEW Zbzz13 AS
-SELECT * FROM Zbzz7
-UNION ALL
-SELECT * FROM Zbzz12
-ORDER BY kjdm, year, month, flag, pzh, zy COLLATE GBK, kjfx;
-DROP VIEW Zbmf13;
-CREATE VIEW Zbmf13 AS
-SELECT * FROM Zbmf7
-UNION ALL
-SELECT * FROM Zbmf12
-ORDER BY kjdm, fzdm1, year, month, flag, pzh, XhinPzh;
 )SQL";
 
 QStringList RowsOf(const QString& db, const QString& sql, const QVariantList& params) {
@@ -94,7 +76,9 @@ protected:
         DbConnection conn;
         ASSERT_TRUE(conn.Open(before_));
         QString why;
-        ASSERT_TRUE(conn.ExecScript(QString::fromUtf8(kBefore), &why)) << why.toStdString();
+        ASSERT_TRUE(conn.ExecScript(
+            QString::fromUtf8(kBefore) + QString::fromUtf8(BookTest::kLedgerChainViews), &why))
+            << why.toStdString();
         conn.Close();
         DbDetail::DropIdle();
     }

@@ -6,8 +6,9 @@
 // begins the other, leaves of both sides under one first-level account, codes with letters, Null
 // amounts, quantities, items and summaries, summaries and bill texts that differ only in letter
 // case, many rows that tie on (month, number, summary) or (month, number, line), lines entered
-// twice alike, opening rows of month 1 and of a later month, and lines of two years.  Every value and its type (whole number, real,
-// text, Null) must agree; rows that tie on the whole ledger order may come in either order.
+// twice alike, opening rows of month 1 and of a later month, and lines of two years.  Every value
+// and its type (whole number, real, text, Null) must agree; rows that tie on the whole ledger order
+// may come in either order.
 
 #include <sqlite3.h>
 
@@ -31,26 +32,6 @@ using BookTest::Chart;
 using BookTest::One;
 using BookTest::Under;
 
-const char kChains[] = R"SQL(
-DROP VIEW ZbmxA13;
-CREATE VIEW ZbmxA13 AS
-SELECT * FROM ZbmxA7
-UNION ALL
-SELECT * FROM ZbmxA12
-ORDER BY kjdm, year, month, flag, pzh, zy COLLATE GBK, kjsx;
-DROP VIEW Zbzz13;
-CREATE VIEW Zbzz13 AS
-SELECT * FROM Zbzz7
-UNION ALL
-SELECT * FROM Zbzz12
-ORDER BY kjdm, year, month, flag, pzh, zy COLLATE GBK, kjfx;
-DROP VIEW Zbmf13;
-CREATE VIEW Zbmf13 AS
-SELECT * FROM Zbmf7
-UNION ALL
-SELECT * FROM Zbmf12
-ORDER BY kjdm, fzdm1, year, month, flag, pzh, XhinPzh;
-)SQL";
 
 // A cell with its type: i (whole number), r (real, to 6 places), t (text, letters in lower case,
 // as summaries equal but for case make one row whose text may be either), n (Null).
@@ -111,10 +92,10 @@ protected:
             int jc;
             int fx;  // -1: Null
         } chart[] = {
-            {"1001", 1, 0},   {"1002", 1, 0},   {"100201", 2, 0}, {"100202", 2, 0},
-            {"1122", 1, 0},   {"1122", 1, 0},   {"1123", 1, 0},   {"1123", 1, 1},
-            {"2202", 1, 1},   {"220201", 2, 1}, {"220202", 2, 0}, {"3001", 1, -1},
-            {"66", 1, 0},     {"6602", 1, 0},   {"660201", 2, 0}, {"A01", 1, 1},
+            {"1001", 1, 0}, {"1002", 1, 0},   {"100201", 2, 0}, {"100202", 2, 0},
+            {"1122", 1, 0}, {"1122", 1, 0},   {"1123", 1, 0},   {"1123", 1, 1},
+            {"2202", 1, 1}, {"220201", 2, 1}, {"220202", 2, 0}, {"3001", 1, -1},
+            {"66", 1, 0},   {"6602", 1, 0},   {"660201", 2, 0}, {"A01", 1, 1},
         };
         for (const auto& a : chart) {
             set_.Exec(QStringLiteral("INSERT INTO kjkmGL (dm, mc, jc, fx) VALUES (?, ?, ?, ?)"),
@@ -123,12 +104,11 @@ protected:
         }
         // Codes of the lines: the chart's leaves, a code missing from the chart under 1002 and
         // one under no first-level account.
-        const QStringList codes{QStringLiteral("1001"),   QStringLiteral("100201"),
-                                QStringLiteral("100202"), QStringLiteral("100299"),
-                                QStringLiteral("1122"),   QStringLiteral("1123"),
-                                QStringLiteral("220201"), QStringLiteral("220202"),
-                                QStringLiteral("3001"),   QStringLiteral("660201"),
-                                QStringLiteral("9999"),   QStringLiteral("A01")};
+        const QStringList codes{
+            QStringLiteral("1001"),   QStringLiteral("100201"), QStringLiteral("100202"),
+            QStringLiteral("100299"), QStringLiteral("1122"),   QStringLiteral("1123"),
+            QStringLiteral("220201"), QStringLiteral("220202"), QStringLiteral("3001"),
+            QStringLiteral("660201"), QStringLiteral("9999"),   QStringLiteral("A01")};
         const QVariantList summaries{QStringLiteral("收款"),    QStringLiteral("提现"),
                                      QStringLiteral("Pay abc"), QStringLiteral("pay ABC"),
                                      QStringLiteral("付货款"),  QVariant(),
@@ -203,7 +183,7 @@ protected:
         DbConnection chains;
         ASSERT_TRUE(chains.Open(chains_));
         QString why;
-        ASSERT_TRUE(chains.ExecScript(QString::fromUtf8(kChains), &why)) << why.toStdString();
+        ASSERT_TRUE(chains.ExecScript(QString::fromUtf8(BookTest::kLedgerChainViews), &why)) << why.toStdString();
         chains.Close();
         DbDetail::DropIdle();
     }
@@ -241,8 +221,8 @@ TEST_F(LedgerFunctionsTest, RowsAndTypesAreThoseOfTheSqlChains) {
             SCOPED_TRACE(name.toStdString() + " " + range.at(0).toString().toStdString() + " " +
                          range.at(1).toString().toStdString() + " " +
                          range.at(2).toString().toStdString());
-            const QStringList key = QStringList{QStringLiteral("kjdm")} +
-                                    QString::fromLatin1(query.order).split(u' ');
+            const QStringList key =
+                QStringList{QStringLiteral("kjdm")} + QString::fromLatin1(query.order).split(u' ');
             const QString all = QStringLiteral("select * from ") + name;
             const Ledger mine = Read(set_.Db(), all, range, key);
             const Ledger chain = Read(chains_, all, range, key);
@@ -261,8 +241,9 @@ TEST_F(LedgerFunctionsTest, RowsAndTypesAreThoseOfTheSqlChains) {
                     QVariantList withItem = values;
                     withItem << item;
                     const QString oneItem = QStringLiteral("select * from ") + name +
-                                            QStringLiteral(" where (month >= ?) and (month <= ?) "
-                                                           "and fzdm1 = ? order by ") +
+                                            QStringLiteral(
+                                                " where (month >= ?) and (month <= ?) "
+                                                "and fzdm1 = ? order by ") +
                                             LedgerRows::OrderBy(name);
                     const Ledger mineItem = Read(set_.Db(), oneItem, withItem, key);
                     const Ledger chainItem = Read(chains_, oneItem, withItem, key);
@@ -279,11 +260,11 @@ TEST_F(LedgerFunctionsTest, TheWindowsReadTheRowsWithoutSortingThem) {
     // The readers' order is the functions' own: SQLite sorts nothing.
     for (const char* name : {"ZbmxA13", "Zbzz13", "ZbmxA16", "Zbzz16", "Zbmf14", "Zbmf15"}) {
         SCOPED_TRACE(name);
-        const QStringList plan = set_.Rows(
-            QStringLiteral("explain query plan ") +
-                LedgerRows::LedgerMonthRangeSql(QString::fromLatin1(name)),
-            {QStringLiteral("1001"), QStringLiteral("1001"), 2024, 1, 12},
-            {QStringLiteral("detail")});
+        const QStringList plan =
+            set_.Rows(QStringLiteral("explain query plan ") +
+                          LedgerRows::LedgerMonthRangeSql(QString::fromLatin1(name)),
+                      {QStringLiteral("1001"), QStringLiteral("1001"), 2024, 1, 12},
+                      {QStringLiteral("detail")});
         ASSERT_FALSE(plan.isEmpty());
         for (const QString& step : plan) {
             EXPECT_FALSE(step.contains(QStringLiteral("TEMP B-TREE"))) << step.toStdString();
@@ -295,8 +276,9 @@ TEST_F(LedgerFunctionsTest, TheWindowsReadTheRowsWithoutSortingThem) {
         SCOPED_TRACE(name);
         const QString sql = QStringLiteral("explain query plan select * from ") +
                             QString::fromLatin1(name) +
-                            QStringLiteral(" where (month >= ?) and (month <= ?) and fzdm1 = ? "
-                                           "order by ") +
+                            QStringLiteral(
+                                " where (month >= ?) and (month <= ?) and fzdm1 = ? "
+                                "order by ") +
                             LedgerRows::OrderBy(QString::fromLatin1(name));
         const QStringList plan =
             set_.Rows(sql, {QStringLiteral("1001"), QStringLiteral("1001"), 2024, 1, 12, 1},
@@ -347,9 +329,9 @@ TEST_F(LedgerFunctionsTest, FailuresAreTheStatementsOwn) {
     set_.Exec(QStringLiteral("DROP TABLE pzGL"));
     DbDetail::DropIdle();
     for (const char* name : {"ZbmxA13", "Zbzz13", "Zbmf13"}) {
-        EXPECT_FALSE(OpenQuery(q, set_.Db(), QStringLiteral("select * from ") + name,
-                               Chart(2024)));
-        EXPECT_TRUE(q->ErrorText().contains(QStringLiteral("pzGL"))) << q->ErrorText().toStdString();
+        EXPECT_FALSE(OpenQuery(q, set_.Db(), QStringLiteral("select * from ") + name, Chart(2024)));
+        EXPECT_TRUE(q->ErrorText().contains(QStringLiteral("pzGL")))
+            << q->ErrorText().toStdString();
     }
 }
 

@@ -57,8 +57,8 @@ struct ItemRow {
 };
 
 // account (folded), item, side, attribute, year, month
-using ItemKey = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                           std::int32_t>;
+using ItemKey =
+    std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
 
 struct ItemSums {
     std::int32_t code = -1;
@@ -123,20 +123,9 @@ private:
         *error = sqlite3_errmsg(db_);
         return false;
     }
-    // A text column: its id and its id with A to Z as a to z; -1 for Null.
-    void TextColumn(sqlite3_stmt* st, int column, std::int32_t* id, std::int32_t* key) {
-        if (sqlite3_column_type(st, column) == SQLITE_NULL) {
-            *id = -1;
-            *key = -1;
-            return;
-        }
-        const std::string_view text = TextOf(st, column);
-        *id = texts_.Id(text);
-        *key = texts_.FoldedId(*id, text);
-    }
     void NonVoucherRow(ItemRow* row) const {
-        row->zy = row->flag == 8 ? monthTotal_
-                  : row->flag == 9 ? cumulative_
+        row->zy = row->flag == 8    ? monthTotal_
+                  : row->flag == 9  ? cumulative_
                   : row->month == 1 ? lastYear_
                                     : lastMonth_;
         row->zyKey = row->zy;
@@ -168,6 +157,7 @@ bool ItemLedger::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::string
         return Fail(error);
     }
     std::map<ItemKey, ItemSums> openings;
+    TextReader code;
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
         sqlite3_stmt* st = s.Get();
@@ -180,21 +170,20 @@ bool ItemLedger::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::string
             *error = "ledger: an opening row's item, attribute, year or month out of range";
             return false;
         }
-        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
-            continue;
+        code.Read(st, 0, texts_);
+        if (code.id < 0) {
+            continue;  // no code is in a code range
         }
-        const std::string_view text = TextOf(st, 0);
-        const std::int32_t code = texts_.Id(text);
-        const std::int32_t folded = texts_.FoldedId(code, text);
+        const std::int32_t folded = code.folded;
         const Num je = Number(st, 5);
         const Num sl = Number(st, 6);
         for (const Chart::Side& side : chart_.SidesOf(folded)) {
             // iif(kjfx = 0, x, 0) and iif(kjfx = 0, 0, x): a Null side is not the debit side.
             const bool debit = side.fx == 0;
             const ItemKey key{folded, fzdm1, side.fx, kjsx, year, month};
-            openings[key].Add(code, debit ? sl : kZero, debit ? je : kZero, debit ? kZero : sl,
+            openings[key].Add(code.id, debit ? sl : kZero, debit ? je : kZero, debit ? kZero : sl,
                               debit ? kZero : je, side.count);
-            movements_[key].Add(code, Number(st, 9), Number(st, 7), Number(st, 10),
+            movements_[key].Add(code.id, Number(st, 9), Number(st, 7), Number(st, 10),
                                 Number(st, 8), side.count);
         }
     }
@@ -223,8 +212,10 @@ bool ItemLedger::ReadLines(sqlite3_value** args, bool oneItem, std::string* erro
     }
     ItemRow line;
     line.flag = 3;
-    std::string lastCode;
-    bool haveCode = false;
+    TextReader code;
+    TextReader zy;
+    TextReader qtxx1;
+    TextReader qtxx2;
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
         sqlite3_stmt* st = s.Get();
@@ -234,19 +225,18 @@ bool ItemLedger::ReadLines(sqlite3_value** args, bool oneItem, std::string* erro
             *error = "ledger: a voucher line's item, number, date or attribute out of range";
             return false;
         }
-        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
-            continue;
+        code.Read(st, 0, texts_);
+        if (code.id < 0) {
+            continue;  // no code is in a code range
         }
-        const std::string_view code = TextOf(st, 0);
-        if (!haveCode || code != lastCode) {
-            lastCode.assign(code);
-            haveCode = true;
-            line.code = texts_.Id(code);
-            line.part = texts_.FoldedId(line.code, code);
-        }
-        TextColumn(st, 9, &line.zy, &line.zyKey);
-        TextColumn(st, 11, &line.qtxx1, &line.qtxx1Key);
-        TextColumn(st, 12, &line.qtxx2, &line.qtxx2Key);
+        line.code = code.id;
+        line.part = code.folded;
+        zy.Read(st, 9, texts_);
+        qtxx1.Read(st, 11, texts_);
+        qtxx2.Read(st, 12, texts_);
+        std::tie(line.zy, line.zyKey) = std::pair(zy.id, zy.folded);
+        std::tie(line.qtxx1, line.qtxx1Key) = std::pair(qtxx1.id, qtxx1.folded);
+        std::tie(line.qtxx2, line.qtxx2Key) = std::pair(qtxx2.id, qtxx2.folded);
         line.jfsl = Number(st, 13);
         line.jfje = Number(st, 14);
         line.dfsl = Number(st, 15);
@@ -264,52 +254,44 @@ bool ItemLedger::ReadLines(sqlite3_value** args, bool oneItem, std::string* erro
 }
 
 void ItemLedger::RunningBalances(size_t bodyRows) {
-    // By account and item, then (month, pzh, XhinPzh); peers share the balance after the last
-    // of them.  A row counts as often as its code's chart rows of its side.
-    std::vector<std::uint32_t> order(bodyRows);
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = static_cast<std::uint32_t>(i);
-    }
+    // By account and item, then (month, pzh, XhinPzh).  A row counts as often as its code's
+    // chart rows of its side.
     auto key = [&](std::uint32_t i) {
         const ItemRow& r = rows_[i];
         return std::make_tuple(r.part, r.fzdm1, r.month, r.pzh, r.xh);
     };
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
     Sum jfsl;
     Sum jfje;
     Sum dfsl;
     Sum dfje;
-    for (size_t i = 0; i < order.size();) {
-        const ItemRow& first = rows_[order[i]];
-        if (i == 0 || first.part != rows_[order[i - 1]].part ||
-            first.fzdm1 != rows_[order[i - 1]].fzdm1) {
-            jfsl = jfje = dfsl = dfje = Sum();
-        }
-        size_t end = i;
-        const auto peers = key(order[i]);
-        for (; end < order.size() && key(order[end]) == peers; ++end) {
-            const ItemRow& r = rows_[order[end]];
+    RunningWindow(
+        SortedRowNumbers(0, bodyRows,
+                         [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); }),
+        [&](std::uint32_t a, std::uint32_t b) {
+            return rows_[a].part == rows_[b].part && rows_[a].fzdm1 == rows_[b].fzdm1;
+        },
+        [&](std::uint32_t a, std::uint32_t b) { return key(a) == key(b); },
+        [&] { jfsl = jfje = dfsl = dfje = Sum(); },
+        [&](std::uint32_t i) {
+            const ItemRow& r = rows_[i];
             for (int n = 0; n < r.weight; ++n) {
                 jfsl.Add(r.jfsl);
                 jfje.Add(r.jfje);
                 dfsl.Add(r.dfsl);
                 dfje.Add(r.dfje);
             }
-        }
-        for (; i < end; ++i) {
-            ItemRow& row = rows_[order[i]];
+        },
+        [&](std::uint32_t i) {
+            ItemRow& row = rows_[i];
             const bool debit = row.kjfx == 0;
-            row.yesl = Round(debit ? Minus(jfsl.Value(), dfsl.Value())
-                                   : Minus(dfsl.Value(), jfsl.Value()),
-                             4);
+            row.yesl = Round(
+                debit ? Minus(jfsl.Value(), dfsl.Value()) : Minus(dfsl.Value(), jfsl.Value()), 4);
             row.yeje = Round2(debit ? Minus(jfje.Value(), dfje.Value())
                                     : Minus(dfje.Value(), jfje.Value()));
             if (row.flag == 0 || row.flag == 1) {
                 row.jfsl = row.jfje = row.dfsl = row.dfje = kZero;
             }
-        }
-    }
+        });
 }
 
 void ItemLedger::Totals() {
@@ -333,34 +315,27 @@ void ItemLedger::Totals() {
     for (const auto& [key, sums] : movements_) {
         moves.emplace_back(key, &sums);
     }
-    auto account = [](const ItemKey& k) { return std::make_pair(std::get<0>(k), std::get<1>(k)); };
-    std::stable_sort(moves.begin(), moves.end(), [&](const auto& a, const auto& b) {
-        return std::make_tuple(std::get<0>(a.first), std::get<1>(a.first), std::get<5>(a.first)) <
-               std::make_tuple(std::get<0>(b.first), std::get<1>(b.first), std::get<5>(b.first));
-    });
+    auto account = [&](std::uint32_t i) {
+        return std::make_pair(std::get<0>(moves[i].first), std::get<1>(moves[i].first));
+    };
+    auto month = [&](std::uint32_t i) { return std::get<5>(moves[i].first); };
     Sum jfsl;
     Sum jfje;
     Sum dfsl;
     Sum dfje;
-    for (size_t i = 0; i < moves.size();) {
-        if (i == 0 || account(moves[i].first) != account(moves[i - 1].first)) {
-            jfsl = jfje = dfsl = dfje = Sum();
-        }
-        size_t end = i;
-        for (; end < moves.size() && account(moves[end].first) == account(moves[i].first) &&
-               std::get<5>(moves[end].first) == std::get<5>(moves[i].first);
-             ++end) {
-            const ItemSums& m = *moves[end].second;
+    CumulativeByMonth(
+        moves.size(), account, month, [&] { jfsl = jfje = dfsl = dfje = Sum(); },
+        [&](std::uint32_t i) {
+            const ItemSums& m = *moves[i].second;
             jfsl.Add(m.jfsl.Value());
             jfje.Add(m.jfje.Value());
             dfsl.Add(m.dfsl.Value());
             dfje.Add(m.dfje.Value());
-        }
-        for (; i < end; ++i) {
+        },
+        [&](std::uint32_t i) {
             ItemRow row;
             row.code = moves[i].second->code;
-            std::tie(row.part, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month) =
-                moves[i].first;
+            std::tie(row.part, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month) = moves[i].first;
             row.flag = 9;
             NonVoucherRow(&row);
             row.jfsl = Round(jfsl.Value(), 4);
@@ -368,8 +343,7 @@ void ItemLedger::Totals() {
             row.dfsl = Round(dfsl.Value(), 4);
             row.dfje = Round2(dfje.Value());
             rows_.push_back(row);
-        }
-    }
+        });
 }
 
 void ItemLedger::Order() {
@@ -392,9 +366,9 @@ void ItemLedger::Order() {
     auto nums = [&](std::uint32_t a, std::uint32_t b) {
         const ItemRow& x = rows_[a];
         const ItemRow& y = rows_[b];
-        for (const auto& [p, q] : {std::pair{x.jfsl, y.jfsl}, std::pair{x.jfje, y.jfje},
-                                   std::pair{x.dfsl, y.dfsl}, std::pair{x.dfje, y.dfje},
-                                   std::pair{x.yesl, y.yesl}, std::pair{x.yeje, y.yeje}}) {
+        for (const auto& [p, q] :
+             {std::pair{x.jfsl, y.jfsl}, std::pair{x.jfje, y.jfje}, std::pair{x.dfsl, y.dfsl},
+              std::pair{x.dfje, y.dfje}, std::pair{x.yesl, y.yesl}, std::pair{x.yeje, y.yeje}}) {
             if (const int c = CompareNum(p, q); c != 0) {
                 return c;
             }
@@ -440,81 +414,17 @@ void ItemLedger::Order() {
 }
 
 // Declared columns.
-enum ItemColumn {
-    kKjdm, kFzdm1, kFlag, kKjfx, kKjsx, kYear, kMonth, kDay, kPzh, kXh, kFjs, kZy, kFzdm2,
-    kQtxx1, kQtxx2, kJfsl, kJfje, kDfsl, kDfje, kYesl, kYeje
-};
+const ColumnOf<ItemRow> kItemColumns[] = {
+    TextColumn(&ItemRow::code),   WholeColumn(&ItemRow::fzdm1), SmallColumn(&ItemRow::flag),
+    WholeColumn(&ItemRow::kjfx),  WholeColumn(&ItemRow::kjsx),  WholeColumn(&ItemRow::year),
+    WholeColumn(&ItemRow::month), WholeColumn(&ItemRow::day),   WholeColumn(&ItemRow::pzh),
+    WholeColumn(&ItemRow::xh),    WholeColumn(&ItemRow::fjs),   TextColumn(&ItemRow::zy),
+    WholeColumn(&ItemRow::fzdm2), TextColumn(&ItemRow::qtxx1),  TextColumn(&ItemRow::qtxx2),
+    NumberColumn(&ItemRow::jfsl), NumberColumn(&ItemRow::jfje), NumberColumn(&ItemRow::dfsl),
+    NumberColumn(&ItemRow::dfje), NumberColumn(&ItemRow::yesl), NumberColumn(&ItemRow::yeje)};
 
 void ItemLedger::Column(sqlite3_context* ctx, size_t index, int column) const {
-    const ItemRow& r = rows_[index];
-    switch (column) {
-        case kKjdm:
-            ResultText(ctx, texts_, r.code);
-            return;
-        case kFzdm1:
-            ResultInt(ctx, r.fzdm1);
-            return;
-        case kFlag:
-            sqlite3_result_int(ctx, r.flag);
-            return;
-        case kKjfx:
-            ResultInt(ctx, r.kjfx);
-            return;
-        case kKjsx:
-            ResultInt(ctx, r.kjsx);
-            return;
-        case kYear:
-            ResultInt(ctx, r.year);
-            return;
-        case kMonth:
-            ResultInt(ctx, r.month);
-            return;
-        case kDay:
-            ResultInt(ctx, r.day);
-            return;
-        case kPzh:
-            ResultInt(ctx, r.pzh);
-            return;
-        case kXh:
-            ResultInt(ctx, r.xh);
-            return;
-        case kFjs:
-            ResultInt(ctx, r.fjs);
-            return;
-        case kZy:
-            ResultText(ctx, texts_, r.zy);
-            return;
-        case kFzdm2:
-            ResultInt(ctx, r.fzdm2);
-            return;
-        case kQtxx1:
-            ResultText(ctx, texts_, r.qtxx1);
-            return;
-        case kQtxx2:
-            ResultText(ctx, texts_, r.qtxx2);
-            return;
-        case kJfsl:
-            ResultNum(ctx, r.jfsl);
-            return;
-        case kJfje:
-            ResultNum(ctx, r.jfje);
-            return;
-        case kDfsl:
-            ResultNum(ctx, r.dfsl);
-            return;
-        case kDfje:
-            ResultNum(ctx, r.dfje);
-            return;
-        case kYesl:
-            ResultNum(ctx, r.yesl);
-            return;
-        case kYeje:
-            ResultNum(ctx, r.yeje);
-            return;
-        default:
-            sqlite3_result_null(ctx);
-            return;
-    }
+    ResultColumn(ctx, texts_, rows_[index], kItemColumns[column]);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -240,6 +241,39 @@ inline std::string_view TextOf(sqlite3_stmt* s, int column) {
              : std::string_view();
 }
 
+// A text column read row after row: its id and its id with A to Z as a to z, -1 for Null.  The
+// ids are looked up again only when the text changes from the row before.
+class TextReader {
+public:
+    // True when the text is not that of the row before.
+    bool Read(sqlite3_stmt* st, int column, Texts& texts) {
+        if (sqlite3_column_type(st, column) == SQLITE_NULL) {
+            const bool changed = id != -1;
+            id = folded = -1;
+            have_ = false;
+            return changed;
+        }
+        const std::string_view text = TextOf(st, column);
+        if (have_ && text == last_) {
+            return false;
+        }
+        last_.assign(text);
+        have_ = true;
+        id = texts.Id(text);
+        folded = texts.FoldedId(id, text);
+        return true;
+    }
+    // The text read last (empty for Null).
+    std::string_view Text() const { return last_; }
+
+    std::int32_t id = -1;
+    std::int32_t folded = -1;
+
+private:
+    std::string last_;
+    bool have_ = false;
+};
+
 // The balance sides of the chart's codes in a code range (kjkmGL): for each code, letter case
 // aside, its sides with the number of chart rows of each; a code the chart lacks has one Null
 // side, as a LEFT JOIN of the rows with the chart gives.
@@ -366,6 +400,95 @@ inline void ResultText(sqlite3_context* ctx, const Texts& texts, std::int32_t id
     }
     const std::string& text = texts.Text(id);
     sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// The row numbers first .. first + count - 1 sorted by `less` on row numbers.
+template <typename Less>
+std::vector<std::uint32_t> SortedRowNumbers(size_t first, size_t count, Less less) {
+    std::vector<std::uint32_t> order(count);
+    for (size_t i = 0; i < count; ++i) {
+        order[i] = static_cast<std::uint32_t>(first + i);
+    }
+    std::sort(order.begin(), order.end(), less);
+    return order;
+}
+
+// A running total over a window "PARTITION BY ... ORDER BY ... RANGE BETWEEN UNBOUNDED
+// PRECEDING AND CURRENT ROW": walks `order` (sorted by partition, then window order) in runs of
+// peers, rows of one partition that tie on the window order.  At each new partition calls
+// start(); for each run calls add(i) for every row of it, then set(i) for every row of it, so
+// that peers share the total after the last of them.
+template <typename SamePartition, typename SamePeers, typename Start, typename Add, typename Set>
+void RunningWindow(const std::vector<std::uint32_t>& order, SamePartition samePartition,
+                   SamePeers samePeers, Start start, Add add, Set set) {
+    for (size_t i = 0; i < order.size();) {
+        if (i == 0 || !samePartition(order[i - 1], order[i])) {
+            start();
+        }
+        size_t end = i;
+        for (; end < order.size() && (end == i || (samePartition(order[i], order[end]) &&
+                                                   samePeers(order[i], order[end])));
+             ++end) {
+            add(order[end]);
+        }
+        for (; i < end; ++i) {
+            set(order[i]);
+        }
+    }
+}
+
+// A cumulative total by month within each account, over the rows 0 .. count - 1 (account(i)
+// and month(i) their account and month): RunningWindow in the order (account, month).
+template <typename Account, typename Month, typename Start, typename Add, typename Set>
+void CumulativeByMonth(size_t count, Account account, Month month, Start start, Add add, Set set) {
+    RunningWindow(
+        SortedRowNumbers(0, count,
+                         [&](std::uint32_t a, std::uint32_t b) {
+                             return std::make_tuple(account(a), month(a), a) <
+                                    std::make_tuple(account(b), month(b), b);
+                         }),
+        [&](std::uint32_t a, std::uint32_t b) { return account(a) == account(b); },
+        [&](std::uint32_t a, std::uint32_t b) { return month(a) == month(b); }, start, add, set);
+}
+
+// How a column of a ledger row is handed to SQLite: one of a whole number (kNull for Null), a
+// text id (-1 for Null), an SQL number, or a small whole number.
+template <typename Row>
+struct ColumnOf {
+    std::int32_t Row::*whole = nullptr;
+    std::int32_t Row::*text = nullptr;
+    Num Row::*number = nullptr;
+    std::int8_t Row::*small = nullptr;
+};
+template <typename Row>
+constexpr ColumnOf<Row> WholeColumn(std::int32_t Row::*m) {
+    return {m, nullptr, nullptr, nullptr};
+}
+template <typename Row>
+constexpr ColumnOf<Row> TextColumn(std::int32_t Row::*m) {
+    return {nullptr, m, nullptr, nullptr};
+}
+template <typename Row>
+constexpr ColumnOf<Row> NumberColumn(Num Row::*m) {
+    return {nullptr, nullptr, m, nullptr};
+}
+template <typename Row>
+constexpr ColumnOf<Row> SmallColumn(std::int8_t Row::*m) {
+    return {nullptr, nullptr, nullptr, m};
+}
+
+template <typename Row>
+void ResultColumn(sqlite3_context* ctx, const Texts& texts, const Row& row,
+                  const ColumnOf<Row>& column) {
+    if (column.whole) {
+        ResultInt(ctx, row.*column.whole);
+    } else if (column.text) {
+        ResultText(ctx, texts, row.*column.text);
+    } else if (column.number) {
+        ResultNum(ctx, row.*column.number);
+    } else {
+        sqlite3_result_int(ctx, row.*column.small);
+    }
 }
 
 }  // namespace LedgerTables::Parts

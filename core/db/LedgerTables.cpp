@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,7 +49,7 @@ struct Row {
     std::int32_t day = 0;
     std::int32_t pzh = 0;
     std::int32_t fjs = 0;
-    std::int32_t zy = -1;        // text, -1 for Null
+    std::int32_t zy = -1;  // text, -1 for Null
     // The summary with A to Z as a to z while rows are made by it, then its rank in GBK order.
     std::int32_t zyKey = -1;
     std::int8_t flag = 0;
@@ -198,6 +197,7 @@ bool Ledger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
     if (!s.Prepare(db_, kOpeningRowsSql, args)) {
         return Fail(error);
     }
+    TextReader code;
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
         sqlite3_stmt* st = s.Get();
@@ -208,22 +208,21 @@ bool Ledger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
             *error = "ledger: an opening row's attribute, month or year out of range";
             return false;
         }
-        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
-            continue;
+        code.Read(st, 0, texts_);
+        if (code.id < 0) {
+            continue;  // no code is in a code range
         }
-        const std::string_view text = TextOf(st, 0);
-        const std::int32_t code = texts_.Id(text);
-        const std::int32_t folded = texts_.FoldedId(code, text);
+        const std::int32_t folded = code.folded;
         const Num je = Number(st, 3);
         const Num jfLJ = Number(st, 4);
         const Num dfLJ = Number(st, 5);
-        const std::vector<std::int32_t> parts = PartsOf(code, folded, text);
+        const std::vector<std::int32_t> parts = PartsOf(code.id, folded, code.Text());
         for (const Side& side : SidesOf(folded)) {
             // iif(kjfx = 0, JE, 0) and iif(kjfx = 0, 0, JE): a Null side is not the debit side.
             const Num jf = side.fx == 0 ? je : kZero;
             const Num df = side.fx == 0 ? kZero : je;
             for (const std::int32_t part : parts) {
-                const std::int32_t shown = kind_ == Kind::Detail ? code : part;
+                const std::int32_t shown = kind_ == Kind::Detail ? code.id : part;
                 const MonthKey key{part, side.fx, kind_ == Kind::Detail ? kjsx : kNull, year,
                                    month};
                 MonthSums& opening = openings_[key];
@@ -283,10 +282,8 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
     Sum runJf;
     Sum runDf;
     bool inRun = false;
-    std::string lastCode;
-    bool haveCode = false;
-    std::string lastZy;
-    bool haveZy = false;
+    TextReader code;
+    TextReader zy;
     const std::vector<Side>* sides = nullptr;
     const std::vector<std::int32_t>* parts = nullptr;
     const std::vector<Side>* runSides = nullptr;
@@ -331,38 +328,26 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
             *error = "ledger: a voucher line's number, date or attribute out of range";
             return false;
         }
-        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
-            continue;
-        }
-        const std::string_view code = TextOf(st, 0);
-        if (!haveCode || code != lastCode) {
-            lastCode.assign(code);
-            haveCode = true;
-            line.code = texts_.Id(code);
-            folded = texts_.FoldedId(line.code, code);
-            sides = &SidesOf(folded);
-            parts = &PartsOf(line.code, folded, code);
-        }
-        if (sqlite3_column_type(st, 6) == SQLITE_NULL) {
-            line.zy = -1;
-            zyFolded = -1;
-            haveZy = false;
-        } else {
-            const std::string_view zy = TextOf(st, 6);
-            if (!haveZy || zy != lastZy) {
-                lastZy.assign(zy);
-                haveZy = true;
-                line.zy = texts_.Id(zy);
-                zyFolded = texts_.FoldedId(line.zy, zy);
+        if (code.Read(st, 0, texts_)) {
+            line.code = code.id;
+            folded = code.folded;
+            if (folded >= 0) {
+                sides = &SidesOf(folded);
+                parts = &PartsOf(line.code, folded, code.Text());
             }
         }
+        if (code.id < 0) {
+            continue;  // no code is in a code range
+        }
+        zy.Read(st, 6, texts_);
+        line.zy = zy.id;
+        zyFolded = zy.folded;
         // The general ledger does not tell attributes apart; a detail row keeps the code as
         // the chart compares it, the general ledger's beginnings keep the letters of the code.
-        const bool sameRun = inRun && zyFolded == runZyFolded && line.month == run.month &&
-                             line.pzh == run.pzh && line.day == run.day &&
-                             line.fjs == run.fjs && line.year == run.year &&
-                             (detail ? folded == runFolded && line.kjsx == run.kjsx
-                                     : line.code == run.code);
+        const bool sameRun =
+            inRun && zyFolded == runZyFolded && line.month == run.month && line.pzh == run.pzh &&
+            line.day == run.day && line.fjs == run.fjs && line.year == run.year &&
+            (detail ? folded == runFolded && line.kjsx == run.kjsx : line.code == run.code);
         if (!sameRun) {
             closeRun();
             run = line;
@@ -458,34 +443,25 @@ void Ledger::RankRows() {
 }
 
 void Ledger::RunningBalances(size_t bodyRows) {
-    // Opening and voucher rows, by account, then (month, pzh, zy by GBK); peers share the
-    // balance after the last of them.
-    std::vector<std::uint32_t> order(bodyRows);
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = static_cast<std::uint32_t>(i);
-    }
+    // Opening and voucher rows, by account, then (month, pzh, zy by GBK).
     auto key = [&](std::uint32_t i) {
         const Row& r = rows_[i];
         return std::make_tuple(r.part, r.month, r.pzh, r.zyKey);
     };
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
     Sum jf;
     Sum df;
-    for (size_t i = 0; i < order.size();) {
-        if (i == 0 || rows_[order[i]].part != rows_[order[i - 1]].part) {
-            jf = Sum();
-            df = Sum();
-        }
-        size_t end = i;
-        const auto peers = key(order[i]);
-        while (end < order.size() && key(order[end]) == peers) {
-            jf.Add(rows_[order[end]].jf);
-            df.Add(rows_[order[end]].df);
-            ++end;
-        }
-        for (; i < end; ++i) {
-            Row& row = rows_[order[i]];
+    RunningWindow(
+        SortedRowNumbers(0, bodyRows,
+                         [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); }),
+        [&](std::uint32_t a, std::uint32_t b) { return rows_[a].part == rows_[b].part; },
+        [&](std::uint32_t a, std::uint32_t b) { return key(a) == key(b); },
+        [&] { jf = df = Sum(); },
+        [&](std::uint32_t i) {
+            jf.Add(rows_[i].jf);
+            df.Add(rows_[i].df);
+        },
+        [&](std::uint32_t i) {
+            Row& row = rows_[i];
             const Num a = jf.Value();
             const Num b = df.Value();
             row.ye = Round2(row.kjfx == 0 ? Minus(a, b) : Minus(b, a));
@@ -493,8 +469,7 @@ void Ledger::RunningBalances(size_t bodyRows) {
                 row.jf = kZero;
                 row.df = kZero;
             }
-        }
-    }
+        });
 }
 
 void Ledger::Totals() {
@@ -515,46 +490,31 @@ void Ledger::Totals() {
     }
     // The cumulative totals: per account by month, peers (the sides and attributes of a month)
     // together.
-    struct Movement {
-        MonthKey key;
-        std::int32_t code;
-        Num jf;
-        Num df;
-    };
-    std::vector<Movement> moves;
+    std::vector<std::pair<MonthKey, const MonthSums*>> moves;
     moves.reserve(movements_.size());
     for (const auto& [key, sums] : movements_) {
-        moves.push_back(Movement{key, sums.code, sums.jf.Value(), sums.df.Value()});
+        moves.emplace_back(key, &sums);
     }
-    std::stable_sort(moves.begin(), moves.end(), [](const Movement& a, const Movement& b) {
-        return std::make_pair(std::get<0>(a.key), std::get<4>(a.key)) <
-               std::make_pair(std::get<0>(b.key), std::get<4>(b.key));
-    });
+    auto account = [&](std::uint32_t i) { return std::get<0>(moves[i].first); };
+    auto month = [&](std::uint32_t i) { return std::get<4>(moves[i].first); };
     Sum jf;
     Sum df;
-    for (size_t i = 0; i < moves.size();) {
-        if (i == 0 || std::get<0>(moves[i].key) != std::get<0>(moves[i - 1].key)) {
-            jf = Sum();
-            df = Sum();
-        }
-        size_t end = i;
-        while (end < moves.size() && std::get<0>(moves[end].key) == std::get<0>(moves[i].key) &&
-               std::get<4>(moves[end].key) == std::get<4>(moves[i].key)) {
-            jf.Add(moves[end].jf);
-            df.Add(moves[end].df);
-            ++end;
-        }
-        for (; i < end; ++i) {
+    CumulativeByMonth(
+        moves.size(), account, month, [&] { jf = df = Sum(); },
+        [&](std::uint32_t i) {
+            jf.Add(moves[i].second->jf.Value());
+            df.Add(moves[i].second->df.Value());
+        },
+        [&](std::uint32_t i) {
             Row row;
-            row.code = moves[i].code;
-            std::tie(row.part, row.kjfx, row.kjsx, row.year, row.month) = moves[i].key;
+            row.code = moves[i].second->code;
+            std::tie(row.part, row.kjfx, row.kjsx, row.year, row.month) = moves[i].first;
             row.flag = 9;
             row.zy = cumulative_;
             row.jf = detail ? jf.Value() : Round2(jf.Value());
             row.df = detail ? df.Value() : Round2(df.Value());
             rows_.push_back(row);
-        }
-    }
+        });
 }
 
 void Ledger::Order() {
@@ -562,8 +522,7 @@ void Ledger::Order() {
     auto key = [&](std::uint32_t i) {
         const Row& r = rows_[i];
         return std::make_tuple(r.part, r.year, r.month, r.flag, r.pzh, r.zyKey,
-                               detail ? r.kjsx : r.kjfx, detail ? r.kjfx : r.kjsx, r.day, r.fjs,
-                               i);
+                               detail ? r.kjsx : r.kjfx, detail ? r.kjfx : r.kjsx, r.day, r.fjs, i);
     };
     // The order as row numbers (ties in the order the rows were made), then the rows moved into
     // it cycle by cycle, without a second copy of the rows.
@@ -579,57 +538,21 @@ void Ledger::Order() {
 // ---- the table-valued functions ------------------------------------------------------------
 
 // The columns of the detail ledger; the general ledger has no kjsx.
-enum Column { kKjdm, kFlag, kKjfx, kKjsx, kYear, kMonth, kDay, kPzh, kFjs, kZy, kJf, kDf, kYe };
+const ColumnOf<Row> kDetailColumns[] = {
+    TextColumn(&Row::code),  SmallColumn(&Row::flag), WholeColumn(&Row::kjfx),
+    WholeColumn(&Row::kjsx), WholeColumn(&Row::year), WholeColumn(&Row::month),
+    WholeColumn(&Row::day),  WholeColumn(&Row::pzh),  WholeColumn(&Row::fjs),
+    TextColumn(&Row::zy),    NumberColumn(&Row::jf),  NumberColumn(&Row::df),
+    NumberColumn(&Row::ye)};
+const ColumnOf<Row> kGeneralColumns[] = {
+    TextColumn(&Row::code),  SmallColumn(&Row::flag),  WholeColumn(&Row::kjfx),
+    WholeColumn(&Row::year), WholeColumn(&Row::month), WholeColumn(&Row::day),
+    WholeColumn(&Row::pzh),  WholeColumn(&Row::fjs),   TextColumn(&Row::zy),
+    NumberColumn(&Row::jf),  NumberColumn(&Row::df),   NumberColumn(&Row::ye)};
 
 void Ledger::Column(sqlite3_context* ctx, size_t index, int c) const {
-    const Row& row = rows_[index];
-    if (kind_ == Kind::General && c >= kKjsx) {
-        ++c;
-    }
-    switch (c) {
-        case kKjdm:
-            ResultText(ctx, texts_, row.code);
-            break;
-        case kFlag:
-            sqlite3_result_int(ctx, row.flag);
-            break;
-        case kKjfx:
-            ResultInt(ctx, row.kjfx);
-            break;
-        case kKjsx:
-            ResultInt(ctx, row.kjsx);
-            break;
-        case kYear:
-            ResultInt(ctx, row.year);
-            break;
-        case kMonth:
-            ResultInt(ctx, row.month);
-            break;
-        case kDay:
-            ResultInt(ctx, row.day);
-            break;
-        case kPzh:
-            ResultInt(ctx, row.pzh);
-            break;
-        case kFjs:
-            ResultInt(ctx, row.fjs);
-            break;
-        case kZy:
-            ResultText(ctx, texts_, row.zy);
-            break;
-        case kJf:
-            ResultNum(ctx, row.jf);
-            break;
-        case kDf:
-            ResultNum(ctx, row.df);
-            break;
-        case kYe:
-            ResultNum(ctx, row.ye);
-            break;
-        default:
-            sqlite3_result_null(ctx);
-            break;
-    }
+    ResultColumn(ctx, texts_, rows_[index],
+                 kind_ == Kind::Detail ? kDetailColumns[c] : kGeneralColumns[c]);
 }
 
 std::unique_ptr<Result> ComputeLedger(sqlite3* db, Kind kind, sqlite3_value** args,
@@ -660,7 +583,7 @@ const Function kFunctions[] = {
      "jfje, dfje, yeje, kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN)",
      13,
      -1,
-     {kKjdm, kYear, kMonth, kFlag, kPzh, kZy, kKjsx},
+     {0, 4, 5, 1, 7, 9, 3},  // kjdm, year, month, flag, pzh, zy, kjsx
      [](sqlite3* db, sqlite3_value** args, int, std::string* error) {
          return ComputeLedger(db, Kind::Detail, args, error);
      }},
@@ -670,7 +593,7 @@ const Function kFunctions[] = {
      "kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN)",
      12,
      -1,
-     {kKjdm, kYear - 1, kMonth - 1, kFlag, kPzh - 1, kZy - 1, kKjfx},
+     {0, 3, 4, 1, 6, 8, 2},  // kjdm, year, month, flag, pzh, zy, kjfx
      [](sqlite3* db, sqlite3_value** args, int, std::string* error) {
          return ComputeLedger(db, Kind::General, args, error);
      }},
@@ -681,7 +604,7 @@ const Function kFunctions[] = {
      "qtxx2 TEXT COLLATE NOCASE, jfsl, jfje, dfsl, dfje, yesl, yeje, "
      "kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN)",
      21,
-     1,  // fzdm1
+     1,                      // fzdm1
      {0, 1, 5, 6, 2, 8, 9},  // kjdm, fzdm1, year, month, flag, pzh, XhinPzh
      ComputeItemLedger},
 };
@@ -840,13 +763,13 @@ const sqlite3_module kModule = MakeModule();
 
 bool Register(sqlite3* db, QString* error) {
     for (const Function& f : kFunctions) {
-        const int rc = sqlite3_create_module_v2(db, f.name, &kModule,
-                                                const_cast<Function*>(&f), nullptr);
+        const int rc =
+            sqlite3_create_module_v2(db, f.name, &kModule, const_cast<Function*>(&f), nullptr);
         if (rc != SQLITE_OK) {
             if (error) {
-                *error = QStringLiteral("无法登记账簿函数 %1：%2")
-                             .arg(QString::fromLatin1(f.name),
-                                  QString::fromUtf8(sqlite3_errmsg(db)));
+                *error =
+                    QStringLiteral("无法登记账簿函数 %1：%2")
+                        .arg(QString::fromLatin1(f.name), QString::fromUtf8(sqlite3_errmsg(db)));
             }
             return false;
         }

@@ -8,11 +8,11 @@
 //     ledger_mf(kjdm1, kjdm2, year)   the ledger by account and auxiliary item with quantities:
 //                                     the rows of the saved query Zbmf13 (ItemLedger.h)
 //
-// The detail and general ledgers read the lines and opening rows whose code lies in [kjdm1, kjdm2] (letter case aside, as
-// the code columns compare) and whose year is `year`, and give, per account (detail: each code
-// of the lines and opening rows; general: each first-level account, the jc = 1 code that begins
-// the row's code), month by month: the opening row (flag 0 "上年结转" in month 1, flag 1
-// "上月结转" in a later month), the voucher rows (flag 3: the lines of one voucher with one
+// The detail and general ledgers read the lines and opening rows whose code lies in [kjdm1, kjdm2]
+// (letter case aside, as the code columns compare) and whose year is `year`, and give, per account
+// (detail: each code of the lines and opening rows; general: each first-level account, the jc = 1
+// code that begins the row's code), month by month: the opening row (flag 0 "上年结转" in month 1,
+// flag 1 "上月结转" in a later month), the voucher rows (flag 3: the lines of one voucher with one
 // summary on one account and side summed), the month total (flag 8 "月    计") and the cumulative
 // total from January (flag 9 "累    计").  Columns: kjdm, flag, kjfx, kjsx (detail only), year,
 // month, day, pzh, fjs, zy, jfje, dfje, yeje.
