@@ -7,7 +7,10 @@
 //          the general ledger window
 //   zz     "select * from Zbzz13" for the whole chart ("0", "z", year)
 //   mxall  "select * from ZbmxA13" for the whole chart
-//   mf     "select * from Zbmf15" for the busiest bank leaf: the cash and bank journal
+//   mf     "select * from Zbmf15" for the busiest bank leaf: the cash and bank journal of all
+//          its items
+//   mfitem the same for its item 1 (where fzdm1 = 1), as the journal window reads it
+//   mfall  "select * from Zbmf14" for the whole chart: the item ledger of every account
 //   names  "select * from kjkmEndALL": the leaf accounts with full names
 //   hand-mx, hand-gl, hand-zz, hand-mxall: the same figures read by a hand-written statement
 //          straight from the tables on a plain SQLite connection, each row's values read once
@@ -231,7 +234,7 @@ int main(int argc, char** argv) {
                      "usage: bench_ledger_queries setup <folder> <blank cwWrk.mdb> [lines]\n"
                      "       bench_ledger_queries MODE <folder> [runs]\n"
                      "       bench_ledger_queries plan <folder> MODE\n"
-                     "MODE: mx gl zz mxall mf names hand-mx hand-gl hand-zz hand-mxall\n"
+                     "MODE: mx gl zz mxall mf mfitem mfall names hand-mx hand-gl hand-zz hand-mxall\n"
                      "      lines-mx lines-gl lines-zz\n");
         return 2;
     }
@@ -263,6 +266,8 @@ int main(int argc, char** argv) {
         {"zz", "select * from Zbzz13", chart},
         {"mxall", "select * from ZbmxA13", chart},
         {"mf", "select * from Zbmf15", bank},
+        {"mfitem", "select * from Zbmf15 where fzdm1 = 1", bank},
+        {"mfall", "select * from Zbmf14", chart},
         {"names", "select * from kjkmEndALL", {}},
         {"hand-mx", "", oneLeaf, false},
         {"hand-gl", "", oneFirst, true},
