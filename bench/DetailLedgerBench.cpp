@@ -38,6 +38,7 @@
 #include <QSettings>
 
 #include "bench/SkewedBooks.h"
+#include "tests/support/Screenshots.h"
 
 #include "books/BookGrid.h"
 #include "books/BookText.h"
@@ -318,7 +319,13 @@ int main(int argc, char** argv) {
     if (!OpenQuery(w.qryMxKjkm, db, QStringLiteral("select * from kjkmEndALL order by dm"))) {
         Fail(w.qryMxKjkm->ErrorText());
     }
-    w.chkLstKjdm->addItem(BookText::KmEntry(code, QStringLiteral("银行存款  工商银行"), 12));
+    QString name;
+    for (w.qryMxKjkm->First(); !w.qryMxKjkm->Eof(); w.qryMxKjkm->Next()) {
+        if (w.qryMxKjkm->AsString(QStringLiteral("dm")) == code) {
+            name = w.qryMxKjkm->AsString(QStringLiteral("mc"));
+        }
+    }
+    w.chkLstKjdm->addItem(BookText::KmEntry(code, name, 12));
     w.chkLstKjdm->setCurrentRow(0);
     w.show();
     app.processEvents();
@@ -363,6 +370,8 @@ int main(int argc, char** argv) {
         w.StringGrid1->repaint();
         lap("paint");
     }
+    w.StringGrid1->verticalScrollBar()->setValue(0);
+    TestSupport::SaveScreenshot(&w, QStringLiteral("bench-detail-ledger"));
     std::printf("detail ledger of %s, %d rows (grid %d rows), medians of %d runs:\n",
                 qPrintable(code), rows, w.StringGrid1->RowCount() - 1, runs);
     std::printf("  query alone (rows into memory)          %8.1f ms\n", Median(query));

@@ -41,6 +41,7 @@
 #include "books/MyScZz2.h"
 #include "books/RjzCore.h"
 #include "books/ZzLedgerCore.h"
+#include "tests/support/Screenshots.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
@@ -149,7 +150,13 @@ int main(int argc, char** argv) {
                        QStringLiteral("select * from kjkmGL where (jc = 1) order by dm"))) {
             Fail(w.qryZzKjkm->ErrorText());
         }
-        w.chkLstKjdm->addItem(BookText::KmEntry(code, QStringLiteral("应收账款"), 10));
+        QString name;
+        for (w.qryZzKjkm->First(); !w.qryZzKjkm->Eof(); w.qryZzKjkm->Next()) {
+            if (w.qryZzKjkm->AsString(QStringLiteral("dm")) == code) {
+                name = w.qryZzKjkm->AsString(QStringLiteral("mc"));
+            }
+        }
+        w.chkLstKjdm->addItem(BookText::KmEntry(code, name, 10));
         w.chkLstKjdm->setCurrentRow(0);
         w.show();
         app.processEvents();
@@ -166,6 +173,7 @@ int main(int argc, char** argv) {
             zzTotals.push_back(Ms(t));
             w.chkDspYJLJ->click();
         }
+        TestSupport::SaveScreenshot(&w, QStringLiteral("bench-general-ledger"));
     }
 
     // ---- the journal ----
@@ -218,6 +226,7 @@ int main(int argc, char** argv) {
             rjClick.push_back(Ms(start));
             rjGrid = w.StringGrid1->RowCount() - 1;
         }
+        TestSupport::SaveScreenshot(&w, QStringLiteral("bench-journal"));
     }
 
     std::printf("general ledger of %s, %d rows (grid %d rows), medians of %d runs:\n",

@@ -32,7 +32,6 @@ using BookTest::Chart;
 using BookTest::One;
 using BookTest::Under;
 
-
 // A cell with its type: i (whole number), r (real, to 6 places), t (text, letters in lower case,
 // as summaries equal but for case make one row whose text may be either), n (Null).
 QString Cell(const QVariant& v) {
@@ -183,7 +182,8 @@ protected:
         DbConnection chains;
         ASSERT_TRUE(chains.Open(chains_));
         QString why;
-        ASSERT_TRUE(chains.ExecScript(QString::fromUtf8(BookTest::kLedgerChainViews), &why)) << why.toStdString();
+        ASSERT_TRUE(chains.ExecScript(QString::fromUtf8(BookTest::kLedgerChainViews), &why))
+            << why.toStdString();
         chains.Close();
         DbDetail::DropIdle();
     }
@@ -310,12 +310,17 @@ TEST_F(LedgerFunctionsTest, TheFunctionsReadTheLinesFromTheIndexInItsOrder) {
         {LedgerTables::kItemOpeningRowsOfItemSql,
          "SEARCH yeGL USING INDEX yeGL_year_kjdm_fzdm1 (year=? AND kjdm>? AND kjdm<?)"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.sql);
-        const QStringList plan = set_.Rows(
-            QStringLiteral("explain query plan ") + QString::fromLatin1(c.sql),
-            {QStringLiteral("1001"), QStringLiteral("1001"), 2024, 1}, {QStringLiteral("detail")});
-        EXPECT_EQ(plan, QStringList{QString::fromLatin1(c.step)});
+    // One leaf, a first-level account and the whole chart read the same way.
+    for (QVariantList values :
+         {One(QStringLiteral("1001"), 2024), Under(QStringLiteral("1002"), 2024), Chart(2024)}) {
+        values << 1;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.sql) + " " + values.at(0).toString().toStdString());
+            const QStringList plan =
+                set_.Rows(QStringLiteral("explain query plan ") + QString::fromLatin1(c.sql),
+                          values, {QStringLiteral("detail")});
+            EXPECT_EQ(plan, QStringList{QString::fromLatin1(c.step)});
+        }
     }
 }
 
