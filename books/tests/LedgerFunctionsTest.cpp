@@ -324,6 +324,19 @@ TEST_F(LedgerFunctionsTest, TheFunctionsReadTheLinesFromTheIndexInItsOrder) {
     }
 }
 
+TEST_F(LedgerFunctionsTest, OtherConditionsAreLeftToSqlite) {
+    // Only the code range, the year and (item ledger) the item go into a function; SQLite checks
+    // every other condition on the rows it gives.
+    for (const char* function : {"ledger_mx", "ledger_zz", "ledger_mf"}) {
+        SCOPED_TRACE(function);
+        const QString from =
+            QStringLiteral("select count(*) from %1('0', 'z', 2024)").arg(QLatin1String(function));
+        EXPECT_EQ(set_.Rows(from + QStringLiteral(" where rowid = 3")), QStringList{"1"});
+        EXPECT_EQ(set_.Rows(from + QStringLiteral(" where month = 3")),
+                  set_.Rows(from + QStringLiteral(" where +month = 3")));
+    }
+}
+
 TEST_F(LedgerFunctionsTest, FailuresAreTheStatementsOwn) {
     std::unique_ptr<DbQuery> q;
     // The code range and the year must be given.

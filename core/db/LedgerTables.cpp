@@ -652,7 +652,7 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
         }
         if (c.iColumn >= f.columns && c.iColumn < f.columns + 3) {
             argument[c.iColumn - f.columns] = i;
-        } else if (c.iColumn == f.optionalItemColumn) {
+        } else if (f.optionalItemColumn >= 0 && c.iColumn == f.optionalItemColumn) {
             argument[3] = i;
         }
     }
