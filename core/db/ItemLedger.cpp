@@ -24,12 +24,12 @@ const char kItemOpeningRowsOfItemSql[] =
 
 namespace {
 
-using namespace Parts;
+using namespace Pieces;
 
 struct ItemRow {
     std::int32_t code = -1;  // kjdm as shown
     // kjdm with A to Z as a to z (a text), then its rank in code order.
-    std::int32_t part = -1;
+    std::int32_t account = -1;
     std::int32_t fzdm1 = kNull;
     std::int32_t kjfx = kNull;
     std::int32_t kjsx = kNull;
@@ -193,7 +193,7 @@ bool ItemLedger::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::string
     for (const auto& [key, sums] : openings) {
         ItemRow row;
         row.code = sums.code;
-        std::tie(row.part, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month) = key;
+        std::tie(row.account, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month) = key;
         row.flag = row.month == 1 ? 0 : 1;
         NonVoucherRow(&row);
         row.jfsl = sums.jfsl.Value();
@@ -230,7 +230,7 @@ bool ItemLedger::ReadLines(sqlite3_value** args, bool oneItem, std::string* erro
             continue;  // no code is in a code range
         }
         line.code = code.id;
-        line.part = code.folded;
+        line.account = code.folded;
         zy.Read(st, 9, texts_);
         qtxx1.Read(st, 11, texts_);
         qtxx2.Read(st, 12, texts_);
@@ -241,12 +241,12 @@ bool ItemLedger::ReadLines(sqlite3_value** args, bool oneItem, std::string* erro
         line.jfje = Number(st, 14);
         line.dfsl = Number(st, 15);
         line.dfje = Number(st, 16);
-        for (const Chart::Side& side : chart_.SidesOf(line.part)) {
+        for (const Chart::Side& side : chart_.SidesOf(line.account)) {
             ItemRow row = line;
             row.kjfx = side.fx;
             row.weight = side.count;
             rows_.push_back(row);
-            monthly_[ItemKey{row.part, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month}].Add(
+            monthly_[ItemKey{row.account, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month}].Add(
                 row.code, row.jfsl, row.jfje, row.dfsl, row.dfje, side.count);
         }
     }
@@ -258,7 +258,7 @@ void ItemLedger::RunningBalances(size_t bodyRows) {
     // chart rows of its side.
     auto key = [&](std::uint32_t i) {
         const ItemRow& r = rows_[i];
-        return std::make_tuple(r.part, r.fzdm1, r.month, r.pzh, r.xh);
+        return std::make_tuple(r.account, r.fzdm1, r.month, r.pzh, r.xh);
     };
     Sum jfsl;
     Sum jfje;
@@ -268,7 +268,7 @@ void ItemLedger::RunningBalances(size_t bodyRows) {
         SortedRowNumbers(0, bodyRows,
                          [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); }),
         [&](std::uint32_t a, std::uint32_t b) {
-            return rows_[a].part == rows_[b].part && rows_[a].fzdm1 == rows_[b].fzdm1;
+            return rows_[a].account == rows_[b].account && rows_[a].fzdm1 == rows_[b].fzdm1;
         },
         [&](std::uint32_t a, std::uint32_t b) { return key(a) == key(b); },
         [&] { jfsl = jfje = dfsl = dfje = Sum(); },
@@ -298,7 +298,7 @@ void ItemLedger::Totals() {
     for (const auto& [key, sums] : monthly_) {
         ItemRow row;
         row.code = sums.code;
-        std::tie(row.part, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month) = key;
+        std::tie(row.account, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month) = key;
         row.flag = 8;
         NonVoucherRow(&row);
         row.jfsl = Round(sums.jfsl.Value(), 4);
@@ -335,7 +335,8 @@ void ItemLedger::Totals() {
         [&](std::uint32_t i) {
             ItemRow row;
             row.code = moves[i].second->code;
-            std::tie(row.part, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month) = moves[i].first;
+            std::tie(row.account, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month) =
+                moves[i].first;
             row.flag = 9;
             NonVoucherRow(&row);
             row.jfsl = Round(jfsl.Value(), 4);
@@ -348,19 +349,19 @@ void ItemLedger::Totals() {
 
 void ItemLedger::Order() {
     // Accounts by their folded codes' bytes (the code columns' order).
-    std::vector<bool> parts(static_cast<size_t>(texts_.Count()));
+    std::vector<bool> accounts(static_cast<size_t>(texts_.Count()));
     for (size_t i = 0; i < rows_.size(); ++i) {
-        parts[static_cast<size_t>(rows_[i].part)] = true;
+        accounts[static_cast<size_t>(rows_[i].account)] = true;
     }
-    const std::vector<std::int32_t> partRank = Ranks(texts_, parts, false);
+    const std::vector<std::int32_t> accountRank = Ranks(texts_, accounts, false);
     for (size_t i = 0; i < rows_.size(); ++i) {
-        rows_[i].part = partRank[static_cast<size_t>(rows_[i].part)];
+        rows_[i].account = accountRank[static_cast<size_t>(rows_[i].account)];
     }
     // Ledger order, then every other column, so that rows alike in every column (shown once,
     // as the SQL's UNION shows them) come together.
     auto ints = [&](std::uint32_t i) {
         const ItemRow& r = rows_[i];
-        return std::make_tuple(r.part, r.fzdm1, r.year, r.month, r.flag, r.pzh, r.xh, r.kjfx,
+        return std::make_tuple(r.account, r.fzdm1, r.year, r.month, r.flag, r.pzh, r.xh, r.kjfx,
                                r.kjsx, r.day, r.fjs, r.fzdm2, r.zyKey, r.qtxx1Key, r.qtxx2Key);
     };
     auto nums = [&](std::uint32_t a, std::uint32_t b) {
@@ -398,7 +399,7 @@ void ItemLedger::Order() {
         kept.push_back(order[i]);
     }
     order = std::vector<std::uint32_t>();
-    // Put the kept rows first, in order: the dropped rows' places take part in the cycles too.
+    // Put the kept rows first, in order: the dropped rows' places take account in the cycles too.
     std::vector<bool> isKept(rows_.size());
     for (const std::uint32_t i : kept) {
         isKept[i] = true;

@@ -16,14 +16,14 @@
 #include <memory>
 #include <string>
 
-#include "core/db/LedgerParts.h"
+#include "core/db/LedgerPieces.h"
 
 namespace LedgerTables {
 
 // Computes the ledger of the code range args[0]..args[1] and year args[2]; with argc 4, only the
 // rows of item args[3] (fzdm1 = args[3]).  nullptr, with the reason in `*error`, when the tables
 // cannot be read.
-std::unique_ptr<Parts::Result> ComputeItemLedger(sqlite3* db, sqlite3_value** args, int argc,
+std::unique_ptr<Pieces::Result> ComputeItemLedger(sqlite3* db, sqlite3_value** args, int argc,
                                                  std::string* error);
 
 }  // namespace LedgerTables

@@ -15,7 +15,7 @@
 
 #include "core/db/DbFunctions.h"
 #include "core/db/ItemLedger.h"
-#include "core/db/LedgerParts.h"
+#include "core/db/LedgerPieces.h"
 
 namespace LedgerTables {
 
@@ -33,7 +33,7 @@ const char kFirstLevelSql[] = "SELECT dm FROM kjkmGL WHERE jc = 1";
 
 namespace {
 
-using namespace Parts;
+using namespace Pieces;
 
 enum class Kind { Detail, General };
 
@@ -41,7 +41,7 @@ struct Row {
     std::int32_t code = 0;  // text shown as kjdm
     // The account whose running balance the row belongs to (a text), then its rank in code
     // order.
-    std::int32_t part = 0;
+    std::int32_t account = 0;
     std::int32_t kjfx = kNull;
     std::int32_t kjsx = kNull;
     std::int32_t year = kNull;
@@ -124,8 +124,8 @@ private:
     }
     // The accounts a row of `code` belongs to: the folded code itself (detail), or the
     // beginnings of the code that are first-level codes (general).
-    const std::vector<std::int32_t>& PartsOf(std::int32_t code, std::int32_t folded,
-                                             std::string_view text);
+    const std::vector<std::int32_t>& AccountsOf(std::int32_t code, std::int32_t folded,
+                                                std::string_view text);
     void AddVoucherRow(const Row& row, Num jfSum, Num dfSum);
     void RankRows();
     void RunningBalances(size_t bodyRows);
@@ -139,7 +139,7 @@ private:
     Chart chart_;
     std::vector<std::string> firstLevel_;  // the codes of the first-level accounts, folded
     std::vector<int> firstLevelChars_;
-    std::unordered_map<std::int32_t, std::vector<std::int32_t>> parts_;  // by code text
+    std::unordered_map<std::int32_t, std::vector<std::int32_t>> accounts_;  // by code text
     std::map<MonthKey, MonthSums> openings_;   // opening balances per month
     std::map<MonthKey, MonthSums> monthly_;    // the lines' month totals, unrounded
     std::map<MonthKey, MonthSums> movements_;  // what the cumulative totals add up
@@ -167,15 +167,15 @@ bool Ledger::ReadFirstLevel(std::string* error) {
     return rc == SQLITE_DONE || Fail(error);
 }
 
-const std::vector<std::int32_t>& Ledger::PartsOf(std::int32_t code, std::int32_t folded,
-                                                 std::string_view text) {
-    const auto found = parts_.find(code);
-    if (found != parts_.end()) {
+const std::vector<std::int32_t>& Ledger::AccountsOf(std::int32_t code, std::int32_t folded,
+                                                    std::string_view text) {
+    const auto found = accounts_.find(code);
+    if (found != accounts_.end()) {
         return found->second;
     }
-    std::vector<std::int32_t> parts;
+    std::vector<std::int32_t> accounts;
     if (kind_ == Kind::Detail) {
-        parts.push_back(folded);
+        accounts.push_back(folded);
     } else {
         // left(kjdm, len(dm)) = dm for each first-level account (one row per chart row), letter
         // case aside; the beginning keeps the letters of the row's code.
@@ -185,11 +185,11 @@ const std::vector<std::int32_t>& Ledger::PartsOf(std::int32_t code, std::int32_t
                 DbFunctions::Utf8PrefixBytes(text.data(), length, firstLevelChars_[i]);
             const std::string_view beginning = text.substr(0, static_cast<size_t>(bytes));
             if (Folded(beginning) == firstLevel_[i]) {
-                parts.push_back(texts_.Id(beginning));
+                accounts.push_back(texts_.Id(beginning));
             }
         }
     }
-    return parts_.emplace(code, std::move(parts)).first->second;
+    return accounts_.emplace(code, std::move(accounts)).first->second;
 }
 
 bool Ledger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
@@ -216,14 +216,14 @@ bool Ledger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
         const Num je = Number(st, 3);
         const Num jfLJ = Number(st, 4);
         const Num dfLJ = Number(st, 5);
-        const std::vector<std::int32_t> parts = PartsOf(code.id, folded, code.Text());
+        const std::vector<std::int32_t> accounts = AccountsOf(code.id, folded, code.Text());
         for (const Side& side : SidesOf(folded)) {
             // iif(kjfx = 0, JE, 0) and iif(kjfx = 0, 0, JE): a Null side is not the debit side.
             const Num jf = side.fx == 0 ? je : kZero;
             const Num df = side.fx == 0 ? kZero : je;
-            for (const std::int32_t part : parts) {
-                const std::int32_t shown = kind_ == Kind::Detail ? code.id : part;
-                const MonthKey key{part, side.fx, kind_ == Kind::Detail ? kjsx : kNull, year,
+            for (const std::int32_t account : accounts) {
+                const std::int32_t shown = kind_ == Kind::Detail ? code.id : account;
+                const MonthKey key{account, side.fx, kind_ == Kind::Detail ? kjsx : kNull, year,
                                    month};
                 MonthSums& opening = openings_[key];
                 MonthSums& moved = movements_[key];
@@ -244,7 +244,7 @@ bool Ledger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
     for (const auto& [key, sums] : openings_) {
         Row row;
         row.code = sums.code;
-        std::tie(row.part, row.kjfx, row.kjsx, row.year, row.month) = key;
+        std::tie(row.account, row.kjfx, row.kjsx, row.year, row.month) = key;
         row.flag = row.month == 1 ? 0 : 1;
         row.zy = row.month == 1 ? lastYear_ : lastMonth_;
         row.jf = Round2(sums.jf.Value());
@@ -255,7 +255,7 @@ bool Ledger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
 }
 
 void Ledger::AddVoucherRow(const Row& row, Num jfSum, Num dfSum) {
-    MonthSums& month = monthly_[MonthKey{row.part, row.kjfx, row.kjsx, row.year, row.month}];
+    MonthSums& month = monthly_[MonthKey{row.account, row.kjfx, row.kjsx, row.year, row.month}];
     month.Name(row.code);
     month.jf.Add(jfSum);
     month.df.Add(dfSum);
@@ -285,9 +285,9 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
     TextReader code;
     TextReader zy;
     const std::vector<Side>* sides = nullptr;
-    const std::vector<std::int32_t>* parts = nullptr;
+    const std::vector<std::int32_t>* accounts = nullptr;
     const std::vector<Side>* runSides = nullptr;
-    const std::vector<std::int32_t>* runParts = nullptr;
+    const std::vector<std::int32_t>* runAccounts = nullptr;
     const size_t firstVoucherRow = rows_.size();
 
     auto closeRun = [&]() {
@@ -306,11 +306,11 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
                 AddVoucherRow(row, jf, df);
                 continue;
             }
-            for (const std::int32_t part : *runParts) {
+            for (const std::int32_t account : *runAccounts) {
                 // A piece of a general-ledger row, unrounded: put together below.
                 Row row = run;
-                row.code = part;
-                row.part = part;
+                row.code = account;
+                row.account = account;
                 row.kjfx = side.fx;
                 row.kjsx = kNull;
                 row.jf = jf;
@@ -333,7 +333,7 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
             folded = code.folded;
             if (folded >= 0) {
                 sides = &SidesOf(folded);
-                parts = &PartsOf(line.code, folded, code.Text());
+                accounts = &AccountsOf(line.code, folded, code.Text());
             }
         }
         if (code.id < 0) {
@@ -351,12 +351,12 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
         if (!sameRun) {
             closeRun();
             run = line;
-            run.part = folded;
+            run.account = folded;
             runFolded = folded;
             runZyFolded = zyFolded;
             run.zyKey = zyFolded;
             runSides = sides;
-            runParts = parts;
+            runAccounts = accounts;
             runJf = Sum();
             runDf = Sum();
             inRun = true;
@@ -376,7 +376,7 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
     // the month totals sum the unrounded sums.
     auto keyOf = [this](std::uint32_t i) {
         const Row& r = rows_[i];
-        return std::make_tuple(r.part, r.kjfx, r.year, r.month, r.pzh, r.zyKey, r.day, r.fjs, i);
+        return std::make_tuple(r.account, r.kjfx, r.year, r.month, r.pzh, r.zyKey, r.day, r.fjs, i);
     };
     std::vector<std::uint32_t> order(rows_.size() - firstVoucherRow);
     for (size_t i = 0; i < order.size(); ++i) {
@@ -387,8 +387,9 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
     Permute(rows_, firstVoucherRow, order);
     order = std::vector<std::uint32_t>();
     auto sameRow = [](const Row& a, const Row& b) {
-        return a.part == b.part && a.kjfx == b.kjfx && a.year == b.year && a.month == b.month &&
-               a.pzh == b.pzh && a.zyKey == b.zyKey && a.day == b.day && a.fjs == b.fjs;
+        return a.account == b.account && a.kjfx == b.kjfx && a.year == b.year &&
+               a.month == b.month && a.pzh == b.pzh && a.zyKey == b.zyKey && a.day == b.day &&
+               a.fjs == b.fjs;
     };
     size_t written = firstVoucherRow;
     Sum jf;
@@ -397,7 +398,7 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
         Row& row = rows_[written - 1];
         row.jf = Round2(jf.Value());
         row.df = Round2(df.Value());
-        MonthSums& month = monthly_[MonthKey{row.part, row.kjfx, row.kjsx, row.year, row.month}];
+        MonthSums& month = monthly_[MonthKey{row.account, row.kjfx, row.kjsx, row.year, row.month}];
         month.Name(row.code);
         month.jf.Add(jf.Value());
         month.df.Add(df.Value());
@@ -425,20 +426,20 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
 // The accounts and summaries of the rows as their ranks in ledger order.
 void Ledger::RankRows() {
     std::vector<bool> zys(static_cast<size_t>(texts_.Count()));
-    std::vector<bool> parts(zys.size());
+    std::vector<bool> accounts(zys.size());
     for (size_t i = 0; i < rows_.size(); ++i) {
         const Row& row = rows_[i];
         if (row.zy >= 0) {
             zys[static_cast<size_t>(row.zy)] = true;
         }
-        parts[static_cast<size_t>(row.part)] = true;
+        accounts[static_cast<size_t>(row.account)] = true;
     }
     const std::vector<std::int32_t> zyRank = Ranks(texts_, zys, true);
-    const std::vector<std::int32_t> partRank = Ranks(texts_, parts, false);
+    const std::vector<std::int32_t> accountRank = Ranks(texts_, accounts, false);
     for (size_t i = 0; i < rows_.size(); ++i) {
         Row& row = rows_[i];
         row.zyKey = row.zy < 0 ? -1 : zyRank[static_cast<size_t>(row.zy)];
-        row.part = partRank[static_cast<size_t>(row.part)];
+        row.account = accountRank[static_cast<size_t>(row.account)];
     }
 }
 
@@ -446,14 +447,14 @@ void Ledger::RunningBalances(size_t bodyRows) {
     // Opening and voucher rows, by account, then (month, pzh, zy by GBK).
     auto key = [&](std::uint32_t i) {
         const Row& r = rows_[i];
-        return std::make_tuple(r.part, r.month, r.pzh, r.zyKey);
+        return std::make_tuple(r.account, r.month, r.pzh, r.zyKey);
     };
     Sum jf;
     Sum df;
     RunningWindow(
         SortedRowNumbers(0, bodyRows,
                          [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); }),
-        [&](std::uint32_t a, std::uint32_t b) { return rows_[a].part == rows_[b].part; },
+        [&](std::uint32_t a, std::uint32_t b) { return rows_[a].account == rows_[b].account; },
         [&](std::uint32_t a, std::uint32_t b) { return key(a) == key(b); },
         [&] { jf = df = Sum(); },
         [&](std::uint32_t i) {
@@ -477,7 +478,7 @@ void Ledger::Totals() {
     for (const auto& [key, sums] : monthly_) {
         Row row;
         row.code = sums.code;
-        std::tie(row.part, row.kjfx, row.kjsx, row.year, row.month) = key;
+        std::tie(row.account, row.kjfx, row.kjsx, row.year, row.month) = key;
         row.flag = 8;
         row.zy = monthTotal_;
         row.jf = Round2(sums.jf.Value());
@@ -508,7 +509,7 @@ void Ledger::Totals() {
         [&](std::uint32_t i) {
             Row row;
             row.code = moves[i].second->code;
-            std::tie(row.part, row.kjfx, row.kjsx, row.year, row.month) = moves[i].first;
+            std::tie(row.account, row.kjfx, row.kjsx, row.year, row.month) = moves[i].first;
             row.flag = 9;
             row.zy = cumulative_;
             row.jf = detail ? jf.Value() : Round2(jf.Value());
@@ -521,7 +522,7 @@ void Ledger::Order() {
     const bool detail = kind_ == Kind::Detail;
     auto key = [&](std::uint32_t i) {
         const Row& r = rows_[i];
-        return std::make_tuple(r.part, r.year, r.month, r.flag, r.pzh, r.zyKey,
+        return std::make_tuple(r.account, r.year, r.month, r.flag, r.pzh, r.zyKey,
                                detail ? r.kjsx : r.kjfx, detail ? r.kjfx : r.kjsx, r.day, r.fjs, i);
     };
     // The order as row numbers (ties in the order the rows were made), then the rows moved into

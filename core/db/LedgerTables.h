@@ -35,7 +35,7 @@
 // Their rows come in ledger order: kjdm, year, month, flag, pzh, zy, then kjsx (detail) or kjfx
 // (general).  zy is declared COLLATE GBK (and kjdm of the detail ledger COLLATE NOCASE, as the
 // code columns), so a statement that orders the rows by these columns in this order, or by a
-// leading part of them, gets them without a sort.
+// leading account of them, gets them without a sort.
 //
 // A failure to read the tables makes the statement fail with SQLite's reason.
 

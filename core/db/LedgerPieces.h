@@ -18,7 +18,7 @@
 #include "core/db/DbFunctions.h"
 #include "core/text/Rounding.h"
 
-namespace LedgerTables::Parts {
+namespace LedgerTables::Pieces {
 
 // A whole-number column value; Null is the smallest value, as SQL orders it.
 constexpr std::int32_t kNull = INT32_MIN;
@@ -491,4 +491,4 @@ void ResultColumn(sqlite3_context* ctx, const Texts& texts, const Row& row,
     }
 }
 
-}  // namespace LedgerTables::Parts
+}  // namespace LedgerTables::Pieces
