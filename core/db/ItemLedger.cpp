@@ -399,7 +399,7 @@ void ItemLedger::Order() {
         kept.push_back(order[i]);
     }
     order = std::vector<std::uint32_t>();
-    // Put the kept rows first, in order: the dropped rows' places take account in the cycles too.
+    // Put the kept rows first, in order; the dropped rows' places join the cycles too.
     std::vector<bool> isKept(rows_.size());
     for (const std::uint32_t i : kept) {
         isKept[i] = true;

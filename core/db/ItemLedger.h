@@ -24,6 +24,6 @@ namespace LedgerTables {
 // rows of item args[3] (fzdm1 = args[3]).  nullptr, with the reason in `*error`, when the tables
 // cannot be read.
 std::unique_ptr<Pieces::Result> ComputeItemLedger(sqlite3* db, sqlite3_value** args, int argc,
-                                                 std::string* error);
+                                                  std::string* error);
 
 }  // namespace LedgerTables

@@ -34,8 +34,8 @@
 //
 // Their rows come in ledger order: kjdm, year, month, flag, pzh, zy, then kjsx (detail) or kjfx
 // (general).  zy is declared COLLATE GBK (and kjdm of the detail ledger COLLATE NOCASE, as the
-// code columns), so a statement that orders the rows by these columns in this order, or by a
-// leading account of them, gets them without a sort.
+// code columns), so a statement that orders the rows by these columns in this order, or by the
+// first few of them, gets them without a sort.
 //
 // A failure to read the tables makes the statement fail with SQLite's reason.
 
@@ -45,8 +45,8 @@ struct sqlite3;
 
 namespace LedgerTables {
 
-// Registers ledger_mx and ledger_zz on `db`.  False, with the reason in `*error`, when SQLite
-// refuses the registration.
+// Registers ledger_mx, ledger_zz and ledger_mf on `db`.  False, with the reason in `*error`, when
+// SQLite refuses the registration.
 [[nodiscard]] bool Register(sqlite3* db, QString* error);
 
 // The statements the functions run, with ?1, ?2, ?3 the code range and the year (for tests that
