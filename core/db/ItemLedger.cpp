@@ -348,15 +348,7 @@ void ItemLedger::Totals() {
 }
 
 void ItemLedger::Order() {
-    // Accounts by their folded codes' bytes (the code columns' order).
-    std::vector<bool> accounts(static_cast<size_t>(texts_.Count()));
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        accounts[static_cast<size_t>(rows_[i].account)] = true;
-    }
-    const std::vector<std::int32_t> accountRank = Ranks(texts_, accounts, false);
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        rows_[i].account = accountRank[static_cast<size_t>(rows_[i].account)];
-    }
+    RankAccounts(rows_, texts_);
     // Ledger order, then every other column, so that rows alike in every column (shown once,
     // as the SQL's UNION shows them) come together.
     auto ints = [&](std::uint32_t i) {
@@ -376,19 +368,16 @@ void ItemLedger::Order() {
         }
         return 0;
     };
-    std::vector<std::uint32_t> order(rows_.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = static_cast<std::uint32_t>(i);
-    }
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const auto ka = ints(a);
-        const auto kb = ints(b);
-        if (ka != kb) {
-            return ka < kb;
-        }
-        const int c = nums(a, b);
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::vector<std::uint32_t> order =
+        SortedRowNumbers(0, rows_.size(), [&](std::uint32_t a, std::uint32_t b) {
+            const auto ka = ints(a);
+            const auto kb = ints(b);
+            if (ka != kb) {
+                return ka < kb;
+            }
+            const int c = nums(a, b);
+            return c != 0 ? c < 0 : a < b;
+        });
     // Rows alike in every column: the first stays.
     std::vector<std::uint32_t> kept;
     kept.reserve(order.size());

@@ -413,6 +413,20 @@ std::vector<std::uint32_t> SortedRowNumbers(size_t first, size_t count, Less les
     return order;
 }
 
+// Replaces each row's `account` (a text id) by its rank in the code columns' order (the bytes
+// of the folded codes).
+template <typename Row>
+void RankAccounts(BlockStore<Row>& rows, const Texts& texts) {
+    std::vector<bool> used(static_cast<size_t>(texts.Count()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        used[static_cast<size_t>(rows[i].account)] = true;
+    }
+    const std::vector<std::int32_t> rank = Ranks(texts, used, false);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].account = rank[static_cast<size_t>(rows[i].account)];
+    }
+}
+
 // A running total over a window "PARTITION BY ... ORDER BY ... RANGE BETWEEN UNBOUNDED
 // PRECEDING AND CURRENT ROW": walks `order` (sorted by partition, then window order) in runs of
 // peers, rows of one partition that tie on the window order.  At each new partition calls

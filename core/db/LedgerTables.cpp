@@ -126,7 +126,8 @@ private:
     // beginnings of the code that are first-level codes (general).
     const std::vector<std::int32_t>& AccountsOf(std::int32_t code, std::int32_t folded,
                                                 std::string_view text);
-    void AddVoucherRow(const Row& row, Num jfSum, Num dfSum);
+    // Adds a voucher row's unrounded sums to its month total.
+    void AddToMonth(const Row& row, Num jfSum, Num dfSum);
     void RankRows();
     void RunningBalances(size_t bodyRows);
     void Totals();
@@ -254,12 +255,11 @@ bool Ledger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
     return true;
 }
 
-void Ledger::AddVoucherRow(const Row& row, Num jfSum, Num dfSum) {
+void Ledger::AddToMonth(const Row& row, Num jfSum, Num dfSum) {
     MonthSums& month = monthly_[MonthKey{row.account, row.kjfx, row.kjsx, row.year, row.month}];
     month.Name(row.code);
     month.jf.Add(jfSum);
     month.df.Add(dfSum);
-    rows_.push_back(row);
 }
 
 bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
@@ -274,11 +274,7 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
     // side, and the pieces of the leaves of a first-level account are then put together.
     Row line;
     line.flag = 3;
-    std::int32_t folded = -1;
-    std::int32_t zyFolded = -1;
-    Row run;
-    std::int32_t runFolded = -1;
-    std::int32_t runZyFolded = -1;
+    Row run;  // account: the folded code; zyKey: the folded summary
     Sum runJf;
     Sum runDf;
     bool inRun = false;
@@ -303,7 +299,8 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
                 row.kjfx = side.fx;
                 row.jf = jf;
                 row.df = df;
-                AddVoucherRow(row, jf, df);
+                AddToMonth(row, jf, df);
+                rows_.push_back(row);
                 continue;
             }
             for (const std::int32_t account : *runAccounts) {
@@ -328,33 +325,27 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
             *error = "ledger: a voucher line's number, date or attribute out of range";
             return false;
         }
-        if (code.Read(st, 0, texts_)) {
-            line.code = code.id;
-            folded = code.folded;
-            if (folded >= 0) {
-                sides = &SidesOf(folded);
-                accounts = &AccountsOf(line.code, folded, code.Text());
-            }
+        if (code.Read(st, 0, texts_) && code.id >= 0) {
+            sides = &SidesOf(code.folded);
+            accounts = &AccountsOf(code.id, code.folded, code.Text());
         }
         if (code.id < 0) {
             continue;  // no code is in a code range
         }
+        line.code = code.id;
+        line.account = code.folded;
         zy.Read(st, 6, texts_);
         line.zy = zy.id;
-        zyFolded = zy.folded;
+        line.zyKey = zy.folded;
         // The general ledger does not tell attributes apart; a detail row keeps the code as
         // the chart compares it, the general ledger's beginnings keep the letters of the code.
         const bool sameRun =
-            inRun && zyFolded == runZyFolded && line.month == run.month && line.pzh == run.pzh &&
+            inRun && line.zyKey == run.zyKey && line.month == run.month && line.pzh == run.pzh &&
             line.day == run.day && line.fjs == run.fjs && line.year == run.year &&
-            (detail ? folded == runFolded && line.kjsx == run.kjsx : line.code == run.code);
+            (detail ? line.account == run.account && line.kjsx == run.kjsx : line.code == run.code);
         if (!sameRun) {
             closeRun();
             run = line;
-            run.account = folded;
-            runFolded = folded;
-            runZyFolded = zyFolded;
-            run.zyKey = zyFolded;
             runSides = sides;
             runAccounts = accounts;
             runJf = Sum();
@@ -378,14 +369,10 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
         const Row& r = rows_[i];
         return std::make_tuple(r.account, r.kjfx, r.year, r.month, r.pzh, r.zyKey, r.day, r.fjs, i);
     };
-    std::vector<std::uint32_t> order(rows_.size() - firstVoucherRow);
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = static_cast<std::uint32_t>(firstVoucherRow + i);
-    }
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
-    Permute(rows_, firstVoucherRow, order);
-    order = std::vector<std::uint32_t>();
+    Permute(
+        rows_, firstVoucherRow,
+        SortedRowNumbers(firstVoucherRow, rows_.size() - firstVoucherRow,
+                         [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); }));
     auto sameRow = [](const Row& a, const Row& b) {
         return a.account == b.account && a.kjfx == b.kjfx && a.year == b.year &&
                a.month == b.month && a.pzh == b.pzh && a.zyKey == b.zyKey && a.day == b.day &&
@@ -398,10 +385,7 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
         Row& row = rows_[written - 1];
         row.jf = Round2(jf.Value());
         row.df = Round2(df.Value());
-        MonthSums& month = monthly_[MonthKey{row.account, row.kjfx, row.kjsx, row.year, row.month}];
-        month.Name(row.code);
-        month.jf.Add(jf.Value());
-        month.df.Add(df.Value());
+        AddToMonth(row, jf.Value(), df.Value());
     };
     const size_t end = rows_.size();
     for (size_t i = firstVoucherRow; i < end; ++i) {
@@ -426,21 +410,17 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
 // The accounts and summaries of the rows as their ranks in ledger order.
 void Ledger::RankRows() {
     std::vector<bool> zys(static_cast<size_t>(texts_.Count()));
-    std::vector<bool> accounts(zys.size());
     for (size_t i = 0; i < rows_.size(); ++i) {
-        const Row& row = rows_[i];
-        if (row.zy >= 0) {
-            zys[static_cast<size_t>(row.zy)] = true;
+        if (rows_[i].zy >= 0) {
+            zys[static_cast<size_t>(rows_[i].zy)] = true;
         }
-        accounts[static_cast<size_t>(row.account)] = true;
     }
     const std::vector<std::int32_t> zyRank = Ranks(texts_, zys, true);
-    const std::vector<std::int32_t> accountRank = Ranks(texts_, accounts, false);
     for (size_t i = 0; i < rows_.size(); ++i) {
         Row& row = rows_[i];
         row.zyKey = row.zy < 0 ? -1 : zyRank[static_cast<size_t>(row.zy)];
-        row.account = accountRank[static_cast<size_t>(row.account)];
     }
+    RankAccounts(rows_, texts_);
 }
 
 void Ledger::RunningBalances(size_t bodyRows) {
