@@ -3,12 +3,12 @@
 // UNION ALL ZbmxA12, Zbzz7 UNION ALL Zbzz12, Zbmf7 UNION ALL Zbmf12), on books made to hold what
 // real books rarely do: codes missing from the chart, a code the chart holds twice (with one
 // side and with two), an account without a side, first-level codes of two lengths where one
-// begins the other, leaves of both sides under one first-level account, codes with letters, Null
-// amounts, quantities, items and summaries, summaries and bill texts that differ only in letter
-// case, many rows that tie on (month, number, summary) or (month, number, line), lines entered
-// twice alike, opening rows of month 1 and of a later month, and lines of two years.  Every value
-// and its type (whole number, real, text, Null) must agree; rows that tie on the whole ledger order
-// may come in either order.
+// begins the other, leaves of both sides under one first-level account, codes with letters (in
+// either case), Null amounts, quantities, items and summaries, summaries and bill texts that
+// differ only in letter case, many rows that tie on (month, number, summary) or (month, number,
+// line), lines entered twice alike, opening rows of month 1 and of a later month, and lines of
+// two years.  Every value and its type (whole number, real, text, Null) must agree; rows that tie
+// on the whole ledger order may come in either order.
 
 #include <sqlite3.h>
 
@@ -172,6 +172,22 @@ protected:
                         << conn.ErrorText().toStdString();
                 }
             }
+        }
+        // Lines whose code differs from the chart's A01 and from each other only in letter case
+        // (each ledger takes them as one account).
+        for (int i = 0; i < 60; ++i) {
+            const bool debit = pick(2) == 0;
+            const QVariant je = amount();
+            ASSERT_TRUE(conn.Exec(
+                QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, "
+                               "kjsx, fzdm1, fzdm2, qtxx1, jfSL, jfJE, dfSL, dfJE) "
+                               "VALUES (2024, ?, 1, ?, ?, 0, ?, ?, 0, ?, 0, ' ', 0, ?, 0, ?)"),
+                {1 + pick(12), 1 + pick(8), pick(4),
+                 summaries.at(pick(static_cast<int>(summaries.size()))),
+                 pick(2) == 0 ? QStringLiteral("a01") : QStringLiteral("A01"),
+                 items.at(pick(static_cast<int>(items.size()))), debit ? je : QVariant(0.0),
+                 debit ? QVariant(0.0) : je}))
+                << conn.ErrorText().toStdString();
         }
         ASSERT_TRUE(conn.Exec(QStringLiteral("COMMIT")));
         conn.Close();

@@ -122,10 +122,12 @@ private:
     const std::vector<Side>& SidesOf(std::int32_t foldedCode) const {
         return chart_.SidesOf(foldedCode);
     }
-    // The accounts a row of `code` belongs to: the folded code itself (detail), or the
-    // beginnings of the code that are first-level codes (general).
+    // The accounts a row of `code` belongs to: the folded code itself (detail), or the folded
+    // first-level codes that begin the code (general), one per chart row.
     const std::vector<std::int32_t>& AccountsOf(std::int32_t code, std::int32_t folded,
                                                 std::string_view text);
+    // The code a general-ledger row of `account` shows.
+    std::int32_t ShownCode(std::int32_t account) const { return shownCode_.at(account); }
     // Adds a voucher row's unrounded sums to its month total.
     void AddToMonth(const Row& row, Num jfSum, Num dfSum);
     void RankRows();
@@ -140,6 +142,9 @@ private:
     Chart chart_;
     std::vector<std::string> firstLevel_;  // the codes of the first-level accounts, folded
     std::vector<int> firstLevelChars_;
+    // General ledger: the code each first-level account (a folded code) is shown with, as the
+    // chart spells it.
+    std::unordered_map<std::int32_t, std::int32_t> shownCode_;
     std::unordered_map<std::int32_t, std::vector<std::int32_t>> accounts_;  // by code text
     std::map<MonthKey, MonthSums> openings_;   // opening balances per month
     std::map<MonthKey, MonthSums> monthly_;    // the lines' month totals, unrounded
@@ -162,6 +167,7 @@ bool Ledger::ReadFirstLevel(std::string* error) {
         }
         const std::string_view dm = TextOf(s.Get(), 0);
         firstLevel_.push_back(Folded(dm));
+        shownCode_.emplace(texts_.Id(firstLevel_.back()), texts_.Id(dm));
         firstLevelChars_.push_back(
             DbFunctions::Utf8CharCount(dm.data(), static_cast<int>(dm.size())));
     }
@@ -179,14 +185,14 @@ const std::vector<std::int32_t>& Ledger::AccountsOf(std::int32_t code, std::int3
         accounts.push_back(folded);
     } else {
         // left(kjdm, len(dm)) = dm for each first-level account (one row per chart row), letter
-        // case aside; the beginning keeps the letters of the row's code.
+        // case aside as the code columns compare: B201 and b201 both belong to the chart's b2.
         const int length = static_cast<int>(text.size());
         for (size_t i = 0; i < firstLevel_.size(); ++i) {
             const int bytes =
                 DbFunctions::Utf8PrefixBytes(text.data(), length, firstLevelChars_[i]);
             const std::string_view beginning = text.substr(0, static_cast<size_t>(bytes));
             if (Folded(beginning) == firstLevel_[i]) {
-                accounts.push_back(texts_.Id(beginning));
+                accounts.push_back(texts_.Id(firstLevel_[i]));
             }
         }
     }
@@ -223,7 +229,7 @@ bool Ledger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
             const Num jf = side.fx == 0 ? je : kZero;
             const Num df = side.fx == 0 ? kZero : je;
             for (const std::int32_t account : accounts) {
-                const std::int32_t shown = kind_ == Kind::Detail ? code.id : account;
+                const std::int32_t shown = kind_ == Kind::Detail ? code.id : ShownCode(account);
                 const MonthKey key{account, side.fx, kind_ == Kind::Detail ? kjsx : kNull, year,
                                    month};
                 MonthSums& opening = openings_[key];
@@ -306,7 +312,7 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
             for (const std::int32_t account : *runAccounts) {
                 // A piece of a general-ledger row, unrounded: put together below.
                 Row row = run;
-                row.code = account;
+                row.code = ShownCode(account);
                 row.account = account;
                 row.kjfx = side.fx;
                 row.kjsx = kNull;
@@ -338,7 +344,8 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
         line.zy = zy.id;
         line.zyKey = zy.folded;
         // The general ledger does not tell attributes apart; a detail row keeps the code as
-        // the chart compares it, the general ledger's beginnings keep the letters of the code.
+        // the chart compares it, a general-ledger piece the code of the line (its first-level
+        // accounts are found once per code).
         const bool sameRun =
             inRun && line.zyKey == run.zyKey && line.month == run.month && line.pzh == run.pzh &&
             line.day == run.day && line.fjs == run.fjs && line.year == run.year &&
@@ -569,7 +576,8 @@ const Function kFunctions[] = {
          return ComputeLedger(db, Kind::Detail, args, error);
      }},
     {"ledger_zz",
-     "CREATE TABLE x(kjdm TEXT, flag INTEGER, kjfx INTEGER, year INTEGER, month INTEGER, "
+     "CREATE TABLE x(kjdm TEXT COLLATE NOCASE, flag INTEGER, kjfx INTEGER, year INTEGER, "
+     "month INTEGER, "
      "day INTEGER, pzh INTEGER, fjs INTEGER, zy TEXT COLLATE GBK, jfje, dfje, yeje, "
      "kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN)",
      12,

@@ -11,7 +11,8 @@
 // The detail and general ledgers read the lines and opening rows whose code lies in [kjdm1, kjdm2]
 // (letter case aside, as the code columns compare) and whose year is `year`, and give, per account
 // (detail: each code of the lines and opening rows; general: each first-level account, the jc = 1
-// code that begins the row's code), month by month: the opening row (flag 0 "上年结转" in month 1,
+// code that begins the row's code, letter case aside, shown as the chart spells it), month by
+// month: the opening row (flag 0 "上年结转" in month 1,
 // flag 1 "上月结转" in a later month), the voucher rows (flag 3: the lines of one voucher with one
 // summary on one account and side summed), the month total (flag 8 "月    计") and the cumulative
 // total from January (flag 9 "累    计").  Columns: kjdm, flag, kjfx, kjsx (detail only), year,
@@ -33,9 +34,9 @@
 //   one, else a real.
 //
 // Their rows come in ledger order: kjdm, year, month, flag, pzh, zy, then kjsx (detail) or kjfx
-// (general).  zy is declared COLLATE GBK (and kjdm of the detail ledger COLLATE NOCASE, as the
-// code columns), so a statement that orders the rows by these columns in this order, or by the
-// first few of them, gets them without a sort.
+// (general).  zy is declared COLLATE GBK (and kjdm COLLATE NOCASE, as the code columns), so a
+// statement that orders the rows by these columns in this order, or by the first few of them, gets
+// them without a sort.
 //
 // A failure to read the tables makes the statement fail with SQLite's reason.
 

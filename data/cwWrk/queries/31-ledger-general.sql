@@ -3,19 +3,21 @@
 -- (20-selections.sql); flags and balances as in 30-ledger-detail.sql.
 --
 -- A row's first-level account is the level-1 account of the chart whose code begins the row's
--- code (left(kjdm, len(dm)) = dm).  The voucher-line steps first pair each code of the selected
--- lines with its first-level accounts and then join the lines on their code, which gives the
--- same rows as testing every line against every first-level account, in a fraction of the time.
+-- code (left(kjdm, len(dm)) = dm, letter case aside as the code columns compare), named by the
+-- chart's code: lines on B201 and b201 belong to one account b2.  The voucher-line steps first
+-- pair each code of the selected lines with its first-level accounts and then join the lines on
+-- their code, which gives the same rows as testing every line against every first-level account,
+-- in a fraction of the time.
 -- Rows stay apart by balance side: leaf accounts of both sides under one first-level account
 -- give separate opening, voucher, month-total and cumulative rows, and each row's balance is on
 -- its own side, over every row of the first-level account.
 
 -- Opening balances per first-level account and side.
 CREATE VIEW Zbzz2 AS
-SELECT left(a.kjdm, len(b.dm)) AS kjdm, a.kjfx, a.year, a.month,
+SELECT b.dm AS kjdm, a.kjfx, a.year, a.month,
        round(sum(a.jfje), 2) AS jfHJ, round(sum(a.dfje), 2) AS dfHJ
 FROM yeGL4y a INNER JOIN kjkmGL b ON b.jc = 1 AND left(a.kjdm, len(b.dm)) = b.dm
-GROUP BY left(a.kjdm, len(b.dm)), a.kjfx, a.year, a.month;
+GROUP BY b.dm, a.kjfx, a.year, a.month;
 
 CREATE VIEW Zbzz3 AS
 SELECT kjdm, iif(month = 1, 0, 1) AS flag, kjfx, year, month, 0 AS day, 0 AS pzh, 0 AS fjs,
@@ -25,7 +27,7 @@ FROM Zbzz2;
 -- The voucher rows per first-level account: one row per voucher, side and summary.
 CREATE VIEW Zbzz4 AS
 WITH codes AS MATERIALIZED (
-    SELECT c.kjdm, left(c.kjdm, len(b.dm)) AS kjdm1
+    SELECT c.kjdm, b.dm AS kjdm1
     FROM (SELECT DISTINCT kjdm FROM _1km1y_pzGL) c
     INNER JOIN kjkmGL b ON b.jc = 1 AND left(c.kjdm, len(b.dm)) = b.dm)
 SELECT m.kjdm1 AS kjdm, 3 AS flag, a.kjfx, a.year, a.month, a.day, a.pzh, a.fjs, a.zy,
@@ -54,7 +56,7 @@ FROM Zbzz6;
 -- The month totals per first-level account and side.
 CREATE VIEW Zbzz8 AS
 WITH codes AS MATERIALIZED (
-    SELECT c.kjdm, left(c.kjdm, len(b.dm)) AS kjdm1
+    SELECT c.kjdm, b.dm AS kjdm1
     FROM (SELECT DISTINCT kjdm FROM _1km1y_pzGL) c
     INNER JOIN kjkmGL b ON b.jc = 1 AND left(c.kjdm, len(b.dm)) = b.dm)
 SELECT m.kjdm1 AS kjdm, a.kjfx, a.year, a.month,
@@ -63,7 +65,7 @@ FROM _1km1yx_pzGL a INNER JOIN codes m ON a.kjdm = m.kjdm
 GROUP BY m.kjdm1, a.kjfx, a.year, a.month;
 
 CREATE VIEW Zbzz9_1 AS
-SELECT left(a.kjdm, len(b.dm)) AS kjdm, a.kjfx, a.year, a.month,
+SELECT b.dm AS kjdm, a.kjfx, a.year, a.month,
        a.jfjeLJ AS jfje, a.dfjeLJ AS dfje
 FROM _1km1yx_yeGL a INNER JOIN kjkmGL b ON b.jc = 1 AND left(a.kjdm, len(b.dm)) = b.dm
 UNION ALL
