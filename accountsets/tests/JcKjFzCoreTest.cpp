@@ -187,6 +187,7 @@ TEST_F(JcKjFzCoreTest, RenamingAnItemAsksOnlyWhenItIsUsed) {
     EXPECT_EQ(recorder_.LastText(),
               QStringLiteral("将【华东公司】改为【华东分公司】\n\n以前用过的这"
                              "个旧名称也将全部变成改后的名称，确定吗？"));
+    recorder_.QueueAnswer(MsgAnswer::Yes);
     EXPECT_TRUE(CheckFzkmFields(kDb, 2, 1, QStringLiteral("华东公司"), &used));
     EXPECT_TRUE(SaveFzkm(kDb, 2, 1, used));
     EXPECT_EQ(Rows(kDb, QStringLiteral("select bh, mc, py from fzkmGL where ID = 1")),

@@ -288,6 +288,7 @@ TEST_F(KjkmEditCoreTest, ModifyRefusals) {
         const char* dm;
         std::function<void(KjkmControls&)> change;
         QStringList messages;
+        bool confirmed = false;  // the question before the refusal is answered Yes
     };
     const std::vector<Case> cases = {
         {"unchanged", "1002", [](KjkmControls&) {}, {QStringLiteral("未做任何修改！")}},
@@ -307,12 +308,14 @@ TEST_F(KjkmEditCoreTest, ModifyRefusals) {
          {QStringLiteral(
               "1002 银行存款\n\n这个代码有下级科目，它被修改，意味着：\n该代码及其下级都将被删除，"
               "确认吗？"),
-          QStringLiteral("1002 银行存款\n\n非法：该代码或其下级已经使用过，不能修改！")}},
+          QStringLiteral("1002 银行存款\n\n非法：该代码或其下级已经使用过，不能修改！")},
+         true},
         {"new code of a used leaf",
          "6602001",
          [](KjkmControls& v) { v.dm = QStringLiteral("6602002"); },
          {QStringLiteral("6602001 折旧费\n\n这个代码被修改，意味着：该代码将被删除，确认吗？"),
-          QStringLiteral("6602001 折旧费\n\n非法：该代码或其下级已经使用过，不能修改！")}},
+          QStringLiteral("6602001 折旧费\n\n非法：该代码或其下级已经使用过，不能修改！")},
+         true},
     };
     const QStringList before = Snapshot();
     for (const Case& c : cases) {
@@ -320,6 +323,9 @@ TEST_F(KjkmEditCoreTest, ModifyRefusals) {
         KjkmControls v = KjkmControlsOf(old);
         c.change(v);
         recorder_.Clear();
+        if (c.confirmed) {
+            recorder_.QueueAnswer(MsgAnswer::Yes);
+        }
         EXPECT_FALSE(SaveKjkmModify(ctx_, old, v, Hooks(true))) << c.label;
         EXPECT_EQ(recorder_.Texts(), c.messages) << c.label;
     }
@@ -347,6 +353,7 @@ TEST_F(KjkmEditCoreTest, ANewCodeForAnUnusedSubtreeReplacesIt) {
     const KjkmOldRow old = Old(QStringLiteral("1012"));
     KjkmControls v = KjkmControlsOf(old);
     v.dm = QStringLiteral("1015");
+    recorder_.QueueAnswer(MsgAnswer::Yes);
     EXPECT_TRUE(SaveKjkmModify(ctx_, old, v, Hooks(true)));
     EXPECT_EQ(
         Rows(QStringLiteral("select dm, jc, mj from kjkmGL where dm like '101%' order by dm")),
@@ -386,6 +393,7 @@ TEST_F(KjkmEditCoreTest, AFailedCodeChangeKeepsTheOldSubtree) {
     const KjkmOldRow old = Old(QStringLiteral("1012"));
     KjkmControls v = KjkmControlsOf(old);
     v.dm = QStringLiteral("1015");
+    recorder_.QueueAnswer(MsgAnswer::Yes);
     EXPECT_FALSE(SaveKjkmModify(ctx_, old, v, Hooks(true)));
     EXPECT_TRUE(recorder_.LastText().startsWith(QStringLiteral("更新失败！原因如下：\n\n")));
     EXPECT_EQ(Snapshot(), before);
@@ -447,6 +455,7 @@ TEST_F(KjkmEditCoreTest, AProjectAccountAloneRetypesEveryProjectItem) {
     const KjkmOldRow old = Old(QStringLiteral("5001001"));
     KjkmControls v = KjkmControlsOf(old);
     v.sxItem = 6;
+    recorder_.QueueAnswer(MsgAnswer::Yes);
     EXPECT_TRUE(SaveKjkmModify(ctx_, old, v, Hooks(true)));
     EXPECT_EQ(
         recorder_.Texts().front(),
@@ -462,6 +471,7 @@ TEST_F(KjkmEditCoreTest, AProjectKindSharedWithoutCommonItemsRetypesOnlyTheUsedO
     const KjkmOldRow old = Old(QStringLiteral("5001001"));
     KjkmControls v = KjkmControlsOf(old);
     v.sxItem = 6;
+    recorder_.QueueAnswer(MsgAnswer::Yes);
     EXPECT_TRUE(SaveKjkmModify(ctx_, old, v, Hooks(true)));
     EXPECT_EQ(Rows(QStringLiteral("select ID, bh from fzkmGL where ID in (6, 7, 12) order by ID")),
               (QStringList{QStringLiteral("6|6"), QStringLiteral("7|6"), QStringLiteral("12|5")}));
@@ -474,6 +484,7 @@ TEST_F(KjkmEditCoreTest, AnItemSharedWithAnotherAccountRefusesTheChange) {
     const KjkmOldRow old = Old(QStringLiteral("5001001"));
     KjkmControls v = KjkmControlsOf(old);
     v.sxItem = 6;
+    recorder_.QueueAnswer(MsgAnswer::Yes);
     EXPECT_FALSE(SaveKjkmModify(ctx_, old, v, Hooks(true)));
     EXPECT_EQ(recorder_.LastText(),
               KjkmSharedItemText(QStringLiteral("5001001"), QStringLiteral("6602001"),
@@ -497,6 +508,7 @@ TEST_F(KjkmEditCoreTest, ClearingTheAttributeKeepsTheItemsAfterYes) {
             "应收账款\n\n本会计科目事实上已用了辅助核算，\n\n是否仍然将其核算属性变成【无】？"));
     EXPECT_EQ(Snapshot(), before);
 
+    recorder_.QueueAnswer(MsgAnswer::Yes);
     EXPECT_TRUE(SaveKjkmModify(ctx_, old, v, Hooks(true)));
     EXPECT_EQ(Count(QStringLiteral("select 1 from pzGL where kjdm = '1122' and kjsx <> 0")), 0);
     EXPECT_EQ(
@@ -510,6 +522,7 @@ TEST_F(KjkmEditCoreTest, AFailedRetypingLeavesRowsAndItemsAsTheyWere) {
     const KjkmOldRow old = Old(QStringLiteral("5001001"));
     KjkmControls v = KjkmControlsOf(old);
     v.sxItem = 6;
+    recorder_.QueueAnswer(MsgAnswer::Yes);
     EXPECT_FALSE(SaveKjkmModify(ctx_, old, v, Hooks(true)));
     EXPECT_TRUE(recorder_.LastText().startsWith(QStringLiteral("更新失败！原因如下：\n\n")));
     EXPECT_EQ(Snapshot(), before);
@@ -531,6 +544,7 @@ TEST_F(KjkmEditCoreTest, AFailedQuantityRepairLeavesRowsAsTheyWere) {
 TEST_F(KjkmEditCoreTest, DeletingAUsedOnlyChildGivesItsRowsToTheParent) {
     const int vouchers = Count(QStringLiteral("select 1 from pzGL where kjdm = '5001001'"));
     ASSERT_GT(vouchers, 0);
+    recorder_.QueueAnswer(MsgAnswer::Yes);
     EXPECT_TRUE(
         DeleteKjkm(kDb, ctx_.rule, QStringLiteral("5001001"), QStringLiteral("直接材料"), true));
     EXPECT_EQ(recorder_.Texts(),
@@ -545,6 +559,7 @@ TEST_F(KjkmEditCoreTest, DeletingAUsedAccountThatIsNotAnOnlyChildIsRefused) {
     const QStringList before = Snapshot();
     for (const char* dm : {"6602002", "1001", "1002", "2221001"}) {
         recorder_.Clear();
+        recorder_.QueueAnswer(MsgAnswer::Yes);
         EXPECT_FALSE(
             DeleteKjkm(kDb, ctx_.rule, QString::fromLatin1(dm), QStringLiteral("某"), false))
             << dm;
@@ -567,6 +582,7 @@ TEST_F(KjkmEditCoreTest, DeletingAnUnusedParentTakesItsSubtree) {
               QStringList{QStringLiteral(
                   "1012 其他货币资金\n\n删除上级科目，其下级也将被一并删除，确认吗？")});
     EXPECT_EQ(Count(QStringLiteral("select 1 from kjkmGL where dm like '101%'")), 3);
+    recorder_.QueueAnswer(MsgAnswer::Yes);
     EXPECT_TRUE(
         DeleteKjkm(kDb, ctx_.rule, QStringLiteral("1012"), QStringLiteral("其他货币资金"), false));
     EXPECT_EQ(Rows(QStringLiteral("select dm from kjkmGL where dm like '101%'")),
@@ -576,6 +592,7 @@ TEST_F(KjkmEditCoreTest, DeletingAnUnusedParentTakesItsSubtree) {
 TEST_F(KjkmEditCoreTest, AFailedDeletionOfAnOnlyChildLeavesEverythingAsItWas) {
     InjectFailure("BEFORE UPDATE OF kjdm ON pzGL");
     const QStringList before = Snapshot();
+    recorder_.QueueAnswer(MsgAnswer::Yes);
     EXPECT_FALSE(
         DeleteKjkm(kDb, ctx_.rule, QStringLiteral("5001001"), QStringLiteral("直接材料"), true));
     EXPECT_TRUE(recorder_.LastText().startsWith(QStringLiteral("更新失败！原因如下：\n\n")));
@@ -585,6 +602,10 @@ TEST_F(KjkmEditCoreTest, AFailedDeletionOfAnOnlyChildLeavesEverythingAsItWas) {
 TEST_F(KjkmEditCoreTest, DeletingItems) {
     Exec(QStringLiteral("INSERT INTO fzkmGL (ID, bh, mc) VALUES (12, 7, '对方单位')"));
     Exec(QStringLiteral("UPDATE pzGL SET fzdm2 = 12 WHERE kjdm = '1002001' AND year = 2024"));
+    // Each deletion asks first (answered Yes).
+    for (int i = 0; i < 4; ++i) {
+        recorder_.QueueAnswer(MsgAnswer::Yes);
+    }
     // Used as the item of a line: refused.
     EXPECT_FALSE(DeleteFzkm(kDb, 1, QStringLiteral("华东公司")));
     EXPECT_TRUE(recorder_.LastText().startsWith(

@@ -232,6 +232,7 @@ private Q_SLOTS:
         window.show();
         Choose(window, QStringLiteral("测试账套"));
         ClickAccount(window, QStringLiteral("5001001"));
+        recorder.QueueAnswer(MsgAnswer::Yes);  // 确实要删除该科目吗？
         window.btnDel_kjClick();
         QCOMPARE(recorder.LastText(), QStringLiteral("删除成功！"));
         QVERIFY(!Column(window.StrGrd_kj, 1).contains(QStringLiteral("5001001")));
@@ -243,6 +244,7 @@ private Q_SLOTS:
         const int item =
             static_cast<int>(Column(window.StrGrd_fz, 1).indexOf(QStringLiteral("零星客户"))) + 1;
         window.StrGrd_fz->setCurrentCell(item, 1);
+        recorder.QueueAnswer(MsgAnswer::Yes);
         window.btnDel_fzClick();
         QCOMPARE(recorder.LastText(), QStringLiteral("删除成功！"));
         QVERIFY(!Column(window.StrGrd_fz, 1).contains(QStringLiteral("零星客户")));

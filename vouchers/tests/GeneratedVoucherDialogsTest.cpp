@@ -95,7 +95,8 @@ private Q_SLOTS:
         QCOMPARE(doc_->Cell(kColJfJE, 1), QStringLiteral("25"));
         QCOMPARE(doc_->Cell(kColDfJE, 2), QStringLiteral("25"));
         QVERIFY(doc_->Modified());
-        QVERIFY(doc_->Save());  // after the reminder of the bookkeeping month
+        recorder.QueueAnswer(MsgAnswer::Yes);  // not the bookkeeping month: saved all the same
+        QVERIFY(doc_->Save());
         QCOMPARE(recorder.LastText(), QStringLiteral("保存成功！"));
     }
 
@@ -168,6 +169,7 @@ private Q_SLOTS:
         QCOMPARE(doc_->Cell(kColJfJE, 1), QStringLiteral("50"));
         QCOMPARE(doc_->Cell(kColKjdm, 2), QStringLiteral("6602001"));
         QCOMPARE(doc_->Cell(kColJfJE, 2), QStringLiteral("-50"));
+        recorder.QueueAnswer(MsgAnswer::Yes);  // not the bookkeeping month: saved all the same
         QVERIFY(doc_->Save());
 
         // Ctrl+Delete deletes the currency at once.

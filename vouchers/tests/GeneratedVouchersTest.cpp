@@ -208,6 +208,8 @@ TEST_F(GeneratedVoucherTest, TheDepreciationVoucherSavesAndReachesTheLedger) {
     PutGeneratedLines(doc_, r.lines);
     EXPECT_EQ(doc_.LineCount(), 3);
     EXPECT_TRUE(doc_.Modified());
+    // The voucher's month is not the bookkeeping month: saved all the same.
+    messages_.QueueAnswer(MsgAnswer::Yes);
     ASSERT_TRUE(doc_.Save()) << messages_.Texts().join(u'\n').toStdString();
     EXPECT_EQ(LedgerRows(QStringLiteral("6602001")),
               QStringList{QStringLiteral("自动计提折旧|66.66|0")});
@@ -305,6 +307,8 @@ TEST_F(GeneratedVoucherTest, TheExchangeVoucherSavesAndReachesTheLedger) {
                               QStringLiteral("6602001"), {QStringLiteral("1002002001")});
     ASSERT_EQ(r.lines.size(), 2u);
     PutGeneratedLines(doc_, r.lines);
+    // The voucher's month is not the bookkeeping month: saved all the same.
+    messages_.QueueAnswer(MsgAnswer::Yes);
     ASSERT_TRUE(doc_.Save()) << messages_.Texts().join(u'\n').toStdString();
     EXPECT_EQ(LedgerRows(QStringLiteral("1002002001")),
               QStringList{QStringLiteral("期末自动调汇|50|0")});

@@ -555,7 +555,8 @@ private Q_SLOTS:
         QCOMPARE(grid()->RowCount(), 2);  // 2023-03: before the start, no voucher
         spinY->stepUp();
         QCOMPARE(grid()->Cells(1, 1), QStringLiteral("凭证2"));
-        // ... and only changes the text while adding.
+        // ... and only changes the text while adding (before voucher 2, the others moved on).
+        messages.QueueAnswer(MsgAnswer::Yes);
         StartAdding();
         window_->SetCurrentCell(1, 1);
         Type(editor(), QStringLiteral("abc"));
@@ -673,6 +674,7 @@ private Q_SLOTS:
         Child<QLineEdit>(*window_, "edtPzh")->setFocus();
         Child<QPushButton>(*window_, "btnFirst")->setFocus();  // leaving the number shows it
         if (adding) {
+            messages.QueueAnswer(MsgAnswer::Yes);  // a new voucher before the one shown
             Child<QPushButton>(*window_, "btnAdd1")->click();
         }
         Child<QPushButton>(*window_, "btnOther")->click();

@@ -341,6 +341,7 @@ TEST_F(VoucherSaveTest, RightsGuardAddDeleteAndModify) {
     messages_.Clear();
     doc_.BeginModify();
     EXPECT_EQ(doc_.Mode(), VoucherMode::Modify);
+    messages_.QueueAnswer(MsgAnswer::Yes);  // 确实要放弃吗？
     doc_.Cancel();
     CurUserMc = QStringLiteral("孙八");
     messages_.Clear();
@@ -355,6 +356,7 @@ TEST_F(VoucherSaveTest, AutomaticVoucherCannotBeModifiedButCanBeDeleted) {
     EXPECT_EQ(doc_.Mode(), VoucherMode::Browse);
     EXPECT_EQ(messages_.LastText(), VoucherText::kTextAutoModifyRefused);
     messages_.Clear();
+    messages_.QueueAnswer(MsgAnswer::Yes);
     doc_.DeleteVoucher();
     EXPECT_EQ(messages_.Texts(),
               QStringList({QStringLiteral("确实要删除本笔凭证吗？"),

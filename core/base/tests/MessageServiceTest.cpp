@@ -20,14 +20,64 @@ TEST(MessageService, RecorderKeepsExactTextsAndKinds) {
     EXPECT_EQ(recorder.Messages()[2].kind, MsgKind::Error);
 }
 
+// The questions a recorder met with no answer queued, while a test installs CaptureUnanswered.
+QStringList unanswered;
+void CaptureUnanswered(const Message& question) {
+    unanswered << question.text;
+}
+
+// Installs CaptureUnanswered for one test and puts the test main's handler back afterwards.
+class CapturedUnanswered {
+public:
+    CapturedUnanswered()
+        : previous_(MessageRecorder::SetUnansweredQuestionHandler(&CaptureUnanswered)) {
+        unanswered.clear();
+    }
+    ~CapturedUnanswered() { MessageRecorder::SetUnansweredQuestionHandler(previous_); }
+    CapturedUnanswered(const CapturedUnanswered&) = delete;
+    CapturedUnanswered& operator=(const CapturedUnanswered&) = delete;
+
+private:
+    MessageRecorder::UnansweredQuestionHandler previous_;
+};
+
 TEST(MessageService, QuestionsTakeQueuedAnswersThenTheDefault) {
+    CapturedUnanswered captured;
     MessageRecorder recorder;
     recorder.QueueAnswer(MsgAnswer::No);
     EXPECT_FALSE(AskYesNo(QStringLiteral("q1")));
+    EXPECT_TRUE(unanswered.isEmpty());
+    // Past the queue a question is a fault of the test, reported and answered with its default.
     EXPECT_TRUE(AskYesNo(QStringLiteral("q2")));
     EXPECT_EQ(AskQuestion(QStringLiteral("q3"), MsgButtons::YesNoCancel, MsgAnswer::Cancel),
               MsgAnswer::Cancel);
     EXPECT_EQ(recorder.Messages()[2].buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(unanswered, (QStringList{QStringLiteral("q2"), QStringLiteral("q3")}));
+}
+
+TEST(MessageService, OnlyQuestionsTakeTheQueuedAnswers) {
+    CapturedUnanswered captured;
+    MessageRecorder recorder;
+    recorder.QueueAnswer(MsgAnswer::No);
+    recorder.QueueAnswer(MsgAnswer::Yes);
+    ShowInformation(QStringLiteral("i"));
+    ShowWarning(QStringLiteral("w"));
+    ShowError(QStringLiteral("e"));
+    EXPECT_FALSE(AskYesNo(QStringLiteral("q1"), MsgAnswer::Yes));
+    EXPECT_TRUE(AskYesNo(QStringLiteral("q2"), MsgAnswer::No));
+    EXPECT_TRUE(unanswered.isEmpty());
+    EXPECT_EQ(recorder.Count(), 5);
+}
+
+TEST(MessageService, UnansweredQuestionEndsTheTestProgramWithoutAHandler) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            MessageRecorder::SetUnansweredQuestionHandler(nullptr);
+            MessageRecorder recorder;
+            AskYesNo(QStringLiteral("是否删除？\r删除后不能恢复"));
+        },
+        "A question the test queued no answer for: 是否删除？\n删除后不能恢复");
 }
 
 TEST(MessageService, RecordersNestAndRestore) {
