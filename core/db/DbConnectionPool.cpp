@@ -68,6 +68,35 @@ bool LooksLikeDatabase(const QString& path, QString* error) {
     return true;
 }
 
+// True when the database at `path` has a write-ahead log that holds nothing: the -wal file that
+// SQLite makes, empty, when a database in WAL mode without one is read.
+bool EmptyWalBeside(const QString& path) {
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    return wal.exists() && wal.size() == 0;
+}
+
+// A connection that can only read cannot take down the empty -wal and -shm files SQLite made for
+// reading a database in WAL mode.  A connection that can write does, as SQLite closes the last
+// connection on a file, and for an empty log that writes nothing to the database; when another
+// connection still has the file open (in this or another program copy), the files stay for it.
+// Nothing is done beside a rollback journal (opening to write would roll it back).
+void TakeDownEmptyWal(const QString& path) {
+    if (QFileInfo::exists(path + QStringLiteral("-journal"))) {
+        return;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
+                SQLITE_OK &&
+            EmptyWalBeside(path)) {
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        }
+    }
+    sqlite3_close(db);
+}
+
 }  // namespace
 
 ConnectionState::~ConnectionState() {
@@ -81,7 +110,19 @@ ConnectionState::~ConnectionState() {
         sqlite3_finalize(journalModeStmt);
     }
     if (db) {
+        // Reading never changes a database: a connection leaves the rows another program left in
+        // a write-ahead log where they are (see OpenNew).  Only an empty log is checkpointed, which
+        // writes nothing, so that the -wal and -shm files made for reading go with the last
+        // connection.
+        const bool emptyWal = EmptyWalBeside(path);
+        const bool readOnly = sqlite3_db_readonly(db, "main") == 1;
+        if (emptyWal && !readOnly) {
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        }
         sqlite3_close_v2(db);
+        if (emptyWal && readOnly) {
+            TakeDownEmptyWal(path);
+        }
     }
 }
 
@@ -141,6 +182,13 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTim
     }
     sqlite3_extended_result_codes(state->db, 1);
     sqlite3_busy_timeout(state->db, busyTimeoutMs);
+    // A database in WAL mode (one another program made) may hold committed rows in its -wal
+    // file; the last connection to close would fold them into the database (a checkpoint), which
+    // changes the file although the program only read it.  The program writes such a database
+    // only after turning it to a rollback journal (PrepareToWrite), which folds them itself.
+    if (sqlite3_db_config(state->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK) {
+        return fail(LastError(state->db));
+    }
     if (!StatFile(path, &state->device, &state->inode)) {
         return fail(QStringLiteral("无法读取文件信息"), SQLITE_CANTOPEN);
     }

@@ -80,9 +80,13 @@ enum class OpenMode {
 // busy_timeout=10000, the functions and collation of DbFunctions.h.  Opening writes nothing to
 // the file: the journal mode is left as the file has it, and a database in WAL mode (one the
 // program did not make) is turned to journal_mode=DELETE only before the first write
-// (PrepareToWrite).  A file that is empty or does not begin with the SQLite header is refused
-// before SQLite opens it, so it is never written.  Null, with the reason in `*error`, when the file
-// cannot be opened. `busyTimeoutMs` is how long a statement waits for another connection's lock.
+// (PrepareToWrite).  Reading and closing write nothing either: a connection never folds the
+// rows of a WAL database's -wal file into the database (SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE), and the
+// empty -wal and -shm files SQLite makes for reading such a database go when the last connection
+// on it closes, a read-only one included.  A file that is empty or does not begin with the SQLite
+// header is refused before SQLite opens it, so it is never written.  Null, with the reason in
+// `*error`, when the file cannot be opened. `busyTimeoutMs` is how long a statement waits for
+// another connection's lock.
 // `*sqliteCode`, when given, receives the SQLite result code of the failure (SQLITE_BUSY or
 // SQLITE_LOCKED, possibly extended, when another connection's lock kept the file from being read;
 // SQLITE_CANTOPEN when the file was refused before SQLite opened it), SQLITE_OK on success.
