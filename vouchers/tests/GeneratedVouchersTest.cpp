@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/QtPrinters.h"
+
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/TestFolders.h"
@@ -174,6 +176,41 @@ TEST_F(GeneratedVoucherTest, TheLastDebitTakesTheRoundingOfTheOthers) {
     EXPECT_TRUE(AmountsBalance(debit, credit));
     EXPECT_EQ(r.lines[0][kColKjdm], QStringLiteral("6602001"));
     EXPECT_EQ(r.lines[1][kColKjdm], QStringLiteral("6602002"));
+}
+
+TEST_F(GeneratedVoucherTest, EachExpenseAccountIsChargedItsRoundedSumOfUnroundedCharges) {
+    // Two cards of 33.3333 on 6602001 and one of 10 on 6602002 (部门) with an item: the
+    // credits are the cards' rounded charges (76.66), 6602001 is debited round(66.6666) = 66.67,
+    // and the last debit takes what balances the voucher, 9.99.
+    Card(40, QStringLiteral("甲机"), 33.3333, 1, 1000, 0);
+    Card(41, QStringLiteral("乙机"), 33.3333, 1, 1000, 0);
+    Card(42, QStringLiteral("丙机"), 10, 1, 1000, 0, 2026, 1, 2026, 12, QStringLiteral("6602002"));
+    Exec(
+        QStringLiteral("INSERT INTO fzkmGL (ID, bh, mc, sx, py, wb) "
+                       "VALUES (43, 6, '设备部', 1, 'sbb', 'ywu')"));
+    Exec(QStringLiteral("UPDATE fzkmGL SET f_fzdm1 = 43 WHERE ID = 42"));
+    const ZjResult r = GenerateDepreciationLines(db_, QStringLiteral("2026"), QStringLiteral("3"));
+    ASSERT_EQ(r.outcome, ZjOutcome::Lines) << r.error.toStdString();
+    QStringList cells;
+    for (const VoucherLine& line : r.lines) {
+        cells << Cells(line);
+    }
+    EXPECT_EQ(
+        cells,
+        (QStringList{
+            QStringLiteral("自动计提折旧|管理费用  "
+                           "折旧费||66.67|0.00|6602001|0|0|0|0|0|0|0|0|0|0|||*||0|0|5|0"),
+            // The item's name, id and attribute on the debit line.
+            QStringLiteral(
+                "自动计提折旧|管理费用  办公费|设备部|9.99|0.00|6602002|6|43|1|0|0|0|0|0|0|"
+                "0|||*||6|1|5|0"),
+            QStringLiteral(
+                "自动计提折旧|累计折旧|丙机|0.00|10|1602|13|42|0|0|0|0|0|0|0|0|||*||13|0|0|1"),
+            QStringLiteral(
+                "自动计提折旧|累计折旧|甲机|0.00|33.33|1602|13|40|0|0|0|0|0|0|0|0|||*||13|0|0|1"),
+            QStringLiteral(
+                "自动计提折旧|累计折旧|乙机|0.00|33.33|1602|13|41|0|0|0|0|0|0|0|0|||*||13|0|0|1"),
+        }));
 }
 
 TEST_F(GeneratedVoucherTest, WithoutAnAccumulatedDepreciationAccountNothingIsGenerated) {

@@ -4,7 +4,9 @@
 --
 -- Parameters, in binding order: myYear, myMonth, myChangeM (0 as the windows pass it); the rows
 -- counted are the opening rows and voucher lines of the year up to month myMonth + myChangeM.
--- Quantities and amounts are rounded to 2 decimals.
+-- Quantities and amounts are rounded to 2 decimals, but for the month's charge of a card (zj1m),
+-- which is summed per expense account unrounded: the depreciation voucher rounds each account's
+-- sum and each card's credit.
 --
 -- The cards are the items of kind 13 and 14; a card's cost is carried on accounts of attribute 14
 -- and its accumulated depreciation on accounts of attribute 13, with the card as the item.  A
@@ -83,10 +85,10 @@ ORDER BY mc COLLATE GBK;
 
 -- The cards to depreciate in the month: a complete definition (a charge per unit, an expense
 -- account, first and last year and month), a period that covers the month, and a positive cost
--- and net value; zj1m is the month's charge, the quantity times the charge per unit.
+-- and net value; zj1m is the month's charge, the quantity times the charge per unit, unrounded.
 CREATE VIEW gdzc_zjb1 AS
 SELECT id, mc, f_y1, f_m1, f_y2, f_m2, f_per_per, f_kjdm, f_fzdm1, gdzcSL, gdzcDJ, gdzcJE,
-       ljzjJE, netValue, round(gdzcSL * f_per_per, 2) AS zj1m
+       ljzjJE, netValue, gdzcSL * f_per_per AS zj1m
 FROM gdzc_pcb
 WHERE (f_per_per <> 0) AND (f_kjdm > '0') AND (f_y1 > 0) AND (f_m1 > 0) AND (f_y2 > 0)
   AND (f_m2 > 0)
@@ -99,7 +101,8 @@ WHERE (f_per_per <> 0) AND (f_kjdm > '0') AND (f_y1 > 0) AND (f_m1 > 0) AND (f_y
 ORDER BY mc COLLATE GBK;
 
 -- The month's charge per expense account and item: a card is charged its month's depreciation,
--- or its net value when that is less.
+-- or its net value when that is less; the sum of the unrounded charges, rounded (two cards of
+-- 33.3333 give 66.67).
 CREATE VIEW gdzc_zjb2_1 AS
 SELECT f_kjdm, f_fzdm1, sum(zj1m) AS zj1m_km0 FROM gdzc_zjb1
 WHERE zj1m <= netValue
