@@ -79,9 +79,45 @@ bool PrepareSetSx(const KjkmEditContext& ctx, const QString& code, int sx,
     return true;
 }
 
+// The items an account used, moved from one kind to another one by one (ChangeSxOnUsedKjkm
+// step 5) once the rows' attributes are set.
+struct ItemRetype {
+    bool active = false;
+    int fromKind = 0;
+    int toKind = 0;
+};
+
+// Moves the items that the rows of `code` carry, of kind `retype.fromKind`, to
+// `retype.toKind`: each distinct item of the rows in turn, under the progress window, in the
+// transaction of `conn` (a failure leaves none moved).  The window stays, full, until the
+// account editor closes.
+bool RetypeAccountItems(DbConnection& conn, const QString& code, const ItemRetype& retype,
+                        QString* failure) {
+    DbQuery items;
+    if (!items.Open(conn,
+                    QStringLiteral("SELECT fzdm1 FROM yeGL WHERE kjdm = ? UNION SELECT fzdm1 FROM "
+                                   "pzGL WHERE kjdm = ? ORDER BY 1"),
+                    {code, code})) {
+        *failure = items.ErrorText();
+        return false;
+    }
+    BeginRecordProgress(QStringLiteral("正在将该科目名下的辅助科目更换属性..."),
+                        items.RecordCount());
+    for (items.First(); !items.Eof(); items.Next()) {
+        if (!conn.Exec(QStringLiteral("UPDATE fzkmGL SET bh = ? WHERE bh = ? AND ID = ?"),
+                       {retype.toKind, retype.fromKind, items.AsInt64(QStringLiteral("fzdm1"))},
+                       failure)) {
+            return false;
+        }
+        StepProgress(ProgressBarId::Upper);
+    }
+    FillProgress(ProgressBarId::Upper);
+    return true;
+}
+
 // ChangeSxOnUsedKjkm: from attribute `a` to attribute `b`, both set.  False when refused.
 bool PrepareChangeSx(const KjkmEditContext& ctx, const KjkmOldRow& old, int b,
-                     std::vector<SqlCommand>* statements) {
+                     std::vector<SqlCommand>* statements, ItemRetype* retype) {
     const int a = old.sx;
     const bool journals = (a == 1 || a == 2) && (b == 1 || b == 2);
     if (journals) {
@@ -116,10 +152,7 @@ bool PrepareChangeSx(const KjkmEditContext& ctx, const KjkmOldRow& old, int b,
     }
     // Only the items this account used move to the new kind, in the same transaction as the
     // rows, so a failure leaves neither half done.
-    statements->push_back(
-        {QStringLiteral("UPDATE fzkmGL SET bh = ? WHERE bh = ? AND ID IN (SELECT fzdm1 FROM yeGL "
-                        "WHERE kjdm = ? UNION SELECT fzdm1 FROM pzGL WHERE kjdm = ?)"),
-         {kindB, kindA, old.dm, old.dm}});
+    *retype = ItemRetype{true, kindA, kindB};
     return true;
 }
 
@@ -236,6 +269,7 @@ bool ChangeKjkmSx(KjkmEditContext& ctx, const KjkmOldRow& old, const KjkmControl
         return false;
     }
     std::vector<SqlCommand> statements;
+    ItemRetype retype;
     if (used) {
         if (a == 0 && b > 0) {
             if (!PrepareSetSx(ctx, old.dm, b, hooks, &statements)) {
@@ -251,7 +285,7 @@ bool ChangeKjkmSx(KjkmEditContext& ctx, const KjkmOldRow& old, const KjkmControl
             }
             AppendSetKjsx(old.dm, 0, &statements);
         } else if (a > 0 && b > 0) {
-            if (!PrepareChangeSx(ctx, old, b, &statements)) {
+            if (!PrepareChangeSx(ctx, old, b, &statements, &retype)) {
                 return false;
             }
         }
@@ -261,6 +295,9 @@ bool ChangeKjkmSx(KjkmEditContext& ctx, const KjkmOldRow& old, const KjkmControl
                 if (!conn.Exec(statement.sql, statement.params, failure)) {
                     return false;
                 }
+            }
+            if (retype.active && !RetypeAccountItems(conn, old.dm, retype, failure)) {
+                return false;
             }
             return WriteKjkmRow(conn, ctx.rule, old.dm, v, failure) &&
                    PushLbFxHbToChildren(conn, ctx.rule, v.dm, v, failure);
