@@ -219,9 +219,17 @@ void TfrmPzModel::btnDelClick() {
         return;
     }
     QString error;
-    if (!DeleteVoucherTemplate(PzModelDbName, bh, &error)) {
-        ShowError(QStringLiteral("删除失败！模板保持原样。\n\n") + error);
-        return;
+    switch (DeleteVoucherTemplate(PzModelDbName, bh,
+                                  TemplateNameOfItem(lstMC->currentItem()->text()), &error)) {
+        case TemplateDeleteResult::Failed:
+            ShowError(QStringLiteral("删除失败！模板保持原样。\n\n") + error);
+            return;
+        case TemplateDeleteResult::Changed:
+            ShowWarning(QStringLiteral(
+                "该模板已被其他操作员删除或更换，没有删除。\r请在重新读取的模板列表中再选择。"));
+            break;
+        case TemplateDeleteResult::Deleted:
+            break;
     }
     LoadModelList();
     StringGrid1->ClearCells();

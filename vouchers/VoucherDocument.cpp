@@ -40,6 +40,26 @@ QString FitSummary(const QString& typed) {
     return fitted;
 }
 
+// The rows with the columns that a change of the chart rewrites (accounts, items, their
+// attributes, quantities and prices: moving rows to a new child account, changing an account's
+// attribute, giving rows back to the parent) set to null.
+std::vector<StoredVoucherRow> MaskedChartColumns(const std::vector<StoredVoucherRow>& rows) {
+    static const QStringList chartColumns{
+        QStringLiteral("kjdm"),  QStringLiteral("kjsx"), QStringLiteral("fzdm1"),
+        QStringLiteral("fzdm2"), QStringLiteral("fzsx"), QStringLiteral("jfSL"),
+        QStringLiteral("jfDJ"),  QStringLiteral("dfSL"), QStringLiteral("dfDJ")};
+    std::vector<StoredVoucherRow> masked = rows;
+    for (StoredVoucherRow& row : masked) {
+        for (const QString& column : chartColumns) {
+            const qsizetype i = PzGLColumns().indexOf(column);
+            if (i >= 0 && static_cast<size_t>(i) < row.values.size()) {
+                row.values[static_cast<size_t>(i)] = QVariant();
+            }
+        }
+    }
+    return masked;
+}
+
 // A whole number in a header edit; the conversion error the operator reads otherwise.
 bool HeaderNumber(const QString& text, int* value, QString* error) {
     bool ok = false;
@@ -280,7 +300,32 @@ bool VoucherDocument::ReopenLoadedVoucher(QString* error) {
         return true;
     }
     const QString year = queryYear_, month = queryMonth_, pzh = queryPzh_;
-    return OpenVoucherQuery(year, month, true, pzh, error);
+    if (mode_ != VoucherMode::Modify) {
+        return OpenVoucherQuery(year, month, true, pzh, error);
+    }
+    // While the voucher is modified its stored rows are what the save checks the voucher against.
+    // A change of the chart rewrites the accounts, items and quantities of its rows: those are
+    // taken over.  Anything else another program copy changed (amounts, summaries, the header,
+    // the lines themselves) is not: the save then finds the voucher changed and refuses it.
+    const LoadedVoucher loaded = Loaded();
+    std::vector<StoredVoucherRow> now;
+    if (!ReadVoucherRows(set_.dbFile, loaded.year, loaded.month, loaded.pzh, settings_.pzOrder,
+                         &now, error)) {
+        return false;
+    }
+    if (SameStoredRows(MaskedChartColumns(stored_), MaskedChartColumns(now))) {
+        stored_ = std::move(now);
+    }
+    return true;
+}
+
+LoadedVoucher VoucherDocument::Loaded() const {
+    LoadedVoucher loaded;
+    loaded.year = queryYear_.trimmed().toInt();
+    loaded.month = queryMonth_.trimmed().toInt();
+    loaded.pzh = queryPzh_.trimmed().toInt();
+    loaded.rows = stored_;
+    return loaded;
 }
 
 void VoucherDocument::FillLineFromStored(VoucherLine& line, const StoredVoucherRow& row) const {
@@ -430,14 +475,16 @@ void VoucherDocument::DeleteVoucher() {
     if (mode_ == VoucherMode::Add) {
         ClearVoucher();  // the voucher being entered is discarded
     } else if (!stored_.empty()) {
-        std::vector<qint64> ids;
-        for (const StoredVoucherRow& row : stored_) {
-            ids.push_back(row.Id());
-        }
         QString error;
-        if (!DeleteVoucherRows(set_.dbFile, ids, &error, storeOptions_)) {
-            ShowError(QStringLiteral("删除失败！本笔凭证没有删除。\n\n") + error);
-            return;  // the voucher, the lines and the mode stay as they were
+        switch (DeleteLoadedVoucher(set_.dbFile, Loaded(), &error, storeOptions_)) {
+            case VoucherDeleteResult::Changed:
+                ShowWarning(VoucherText::kTextChangedNotDeleted);
+                return;  // the voucher, the lines and the mode stay as they were
+            case VoucherDeleteResult::Failed:
+                ShowError(QStringLiteral("删除失败！本笔凭证没有删除。\n\n") + error);
+                return;
+            case VoucherDeleteResult::Deleted:
+                break;
         }
         ClearVoucher();
         stored_.clear();
@@ -499,10 +546,12 @@ void VoucherDocument::Cancel() {
     }
     ClearVoucher();
     if (mode_ == VoucherMode::Modify) {
-        // The stored voucher of the loaded key is shown again, header included.
+        // The voucher of the loaded key is read and shown again, header included: as it is
+        // stored now, which another program copy may have changed meanwhile.
         header_.year = queryYear_;
         header_.month = queryMonth_;
         header_.pzh = queryPzh_;
+        (void)OpenVoucherQuery(queryYear_, queryMonth_, true, queryPzh_);
         ShowVoucher();
     }
     EndInBrowse();
@@ -678,14 +727,16 @@ bool VoucherDocument::Save() {
     // 11. A voucher of one line without an account is no voucher.
     if (LineCount() == 1 && Line(1)[kColKjdm].trimmed().isEmpty()) {
         if (modify && !stored_.empty()) {
-            std::vector<qint64> ids;
-            for (const StoredVoucherRow& row : stored_) {
-                ids.push_back(row.Id());
-            }
             QString error;
-            if (!DeleteVoucherRows(set_.dbFile, ids, &error, storeOptions_)) {
-                ShowError(SaveFailedText(error));
-                return false;
+            switch (DeleteLoadedVoucher(set_.dbFile, Loaded(), &error, storeOptions_)) {
+                case VoucherDeleteResult::Changed:
+                    ShowWarning(VoucherText::kTextChangedNotSaved);
+                    return false;
+                case VoucherDeleteResult::Failed:
+                    ShowError(SaveFailedText(error));
+                    return false;
+                case VoucherDeleteResult::Deleted:
+                    break;
             }
             stored_.clear();
         }
@@ -704,6 +755,10 @@ bool VoucherDocument::Save() {
     write.month = m;
     write.pzh = pzh;
     write.requireFreeNumber = !modify || keyChanged;
+    write.checkLoaded = modify;
+    if (modify) {
+        write.loaded = Loaded();
+    }
     QString error;
     if (modify) {
         for (const StoredVoucherRow& row : stored_) {
@@ -741,6 +796,9 @@ bool VoucherDocument::Save() {
     switch (WriteVoucher(set_.dbFile, write, &error, storeOptions_)) {
         case VoucherWriteResult::NumberUsed:
             ShowWarning(usedText);
+            return false;
+        case VoucherWriteResult::Changed:
+            ShowWarning(VoucherText::kTextChangedNotSaved);
             return false;
         case VoucherWriteResult::Failed:
             ShowError(SaveFailedText(error));
