@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "core/base/MyIniFile.h"
@@ -102,20 +103,41 @@ bool LogDbFailure(const QString& sentence, const QString& reason) {
     return log.write(bytes) == bytes.size() && log.flush();
 }
 
+namespace {
+
+// The explanation after the sentence; `label` goes before a known cause's text.
+QString Explanation(const QString& sentence, const QString& reason, const QString& label) {
+    const DbFailureCause cause = DbFailureCauseOf(reason);
+    if (cause == DbFailureCause::Other &&
+        !reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) {
+        return reason.trimmed();  // the program's own words
+    }
+    QString text;
+    if (cause != DbFailureCause::Other) {
+        text = label + DbFailureCauseText(cause) + QStringLiteral("\n\n");
+    }
+    const QString log = DbFailureLogPath();
+    if (LogDbFailure(sentence, reason)) {
+        text += QStringLiteral("详细情况已记入日志文件 ") + log;
+    } else {
+        text += QStringLiteral("（详细情况无法记入日志文件 ") + log + QStringLiteral("）");
+    }
+    return text;
+}
+
+}  // namespace
+
 QString DbFailureText(const QString& sentence, const QString& reason) {
     if (reason.trimmed().isEmpty()) {
         return sentence;
     }
-    QString text = sentence;
-    const QString cause = DbFailureCauseText(DbFailureCauseOf(reason));
-    if (!cause.isEmpty()) {
-        text += QStringLiteral("\n\n原因：") + cause;
+    return sentence + QStringLiteral("\n\n") +
+           Explanation(sentence, reason, QStringLiteral("原因："));
+}
+
+QString DbFailureReasonText(const QString& sentence, const QString& reason) {
+    if (reason.trimmed().isEmpty()) {
+        return QString();
     }
-    const QString log = DbFailureLogPath();
-    if (LogDbFailure(sentence, reason)) {
-        text += QStringLiteral("\n\n详细情况已记入日志文件 ") + log;
-    } else {
-        text += QStringLiteral("\n\n（详细情况无法记入日志文件 ") + log + QStringLiteral("）");
-    }
-    return text;
+    return Explanation(sentence, reason, QString());
 }

@@ -43,6 +43,13 @@ bool LogDbFailure(const QString& sentence, const QString& reason);
 
 // The operator's message for a failed database action: `sentence`, then "原因：" and the cause's
 // text when the cause is known, then where the details were written ("详细情况已记入日志文件 "
-// and the log's name; when the log cannot be written, that it could not).  Writes the log entry.
-// An empty `reason` gives `sentence` alone and writes nothing.
+// and the log's name; when the log cannot be written, that it could not), after writing the log
+// entry.  A reason of another cause that is all in the program's own words (no Latin letter: no
+// SQLite text, no statement, no file name) is shown as it is instead, and not logged.  An empty
+// `reason` gives `sentence` alone.
 QString DbFailureText(const QString& sentence, const QString& reason);
+
+// The same without the sentence and without the label "原因：", for a sentence that introduces
+// the reason itself ("更新失败！原因如下：\n\n" + DbFailureReasonText(...)); `sentence` goes to the
+// log.
+QString DbFailureReasonText(const QString& sentence, const QString& reason);

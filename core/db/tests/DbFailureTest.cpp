@@ -277,6 +277,19 @@ TEST_F(DbFailureTest, TheLogIsAppendedAndKeptSmall) {
 
     // No reason, no log entry: the sentence alone.
     EXPECT_EQ(DbFailureText(kSentence, QString()), kSentence);
+    const QByteArray logged = Log();
+    // A reason in the program's own words is shown as it is (and not logged).
+    EXPECT_EQ(DbFailureText(QStringLiteral("删除失败！"), QStringLiteral("操作员不存在。")),
+              QStringLiteral("删除失败！\n\n操作员不存在。"));
+    EXPECT_EQ(Log(), logged);
+    // After a sentence that introduces the reason itself, the cause goes without its label.
+    EXPECT_EQ(
+        DbFailureReasonText(QStringLiteral("更新失败！原因如下："),
+                            QStringLiteral("语句执行出错：database or disk is full\nUPDATE x")),
+        DbFailureCauseText(DbFailureCause::DiskFull) +
+            QStringLiteral("\n\n详细情况已记入日志文件 ") + DbFailureLogPath());
+    EXPECT_TRUE(Log().endsWith(
+        "更新失败！原因如下：\n语句执行出错：database or disk is full\nUPDATE x\n\n"));
 
     // A log that cannot be written is named as such, and nothing of the reason is shown.
     ASSERT_TRUE(QFile::remove(DbFailureLogPath()));
