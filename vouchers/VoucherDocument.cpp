@@ -9,6 +9,7 @@
 #include "core/dialogs/SelectKm2Core.h"
 #include "core/text/GbkText.h"
 #include "vouchers/VoucherTexts.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 
@@ -81,8 +82,14 @@ VoucherSettings ReadVoucherSettings(const QString& iniName) {
     return s;
 }
 
+namespace {
+const QString kSaveFailed =
+    QStringLiteral("保存失败！本笔凭证没有写入账套，账套中的凭证保持原样。");
+const QString kReadFailed = QStringLiteral("无法读取凭证！");
+}  // namespace
+
 QString SaveFailedText(const QString& reason) {
-    return QStringLiteral("保存失败！本笔凭证没有写入账套，账套中的凭证保持原样。\n\n") + reason;
+    return DbFailureText(kSaveFailed, reason);
 }
 
 VoucherDocument::VoucherDocument() {
@@ -285,7 +292,11 @@ bool VoucherDocument::OpenVoucherQuery(const QString& year, const QString& month
         }
         return false;
     }
-    if (!ReadVoucherRows(set_.dbFile, y, m, n, settings_.pzOrder, &stored_, error)) {
+    QString readError;
+    if (!ReadVoucherRows(set_.dbFile, y, m, n, settings_.pzOrder, &stored_, &readError)) {
+        if (error) {
+            *error = DbFailureText(kReadFailed, readError);
+        }
         return false;
     }
     queryOpen_ = true;
@@ -309,8 +320,12 @@ bool VoucherDocument::ReopenLoadedVoucher(QString* error) {
     // the lines themselves) is not: the save then finds the voucher changed and refuses it.
     const LoadedVoucher loaded = Loaded();
     std::vector<StoredVoucherRow> now;
+    QString readError;
     if (!ReadVoucherRows(set_.dbFile, loaded.year, loaded.month, loaded.pzh, settings_.pzOrder,
-                         &now, error)) {
+                         &now, &readError)) {
+        if (error) {
+            *error = DbFailureText(kReadFailed, readError);
+        }
         return false;
     }
     if (SameStoredRows(MaskedChartColumns(stored_), MaskedChartColumns(now))) {
@@ -439,7 +454,7 @@ void VoucherDocument::BeginAdd() {
     QString error;
     if (HeaderNumber(header_.year, &y, nullptr) && HeaderNumber(header_.month, &m, nullptr) &&
         !ReadMonthMaxPzh(set_.dbFile, y, m, &pzhMax, &error)) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("无法读取本月的凭证号！"), error));
         pzhMax = 0;
     }
     int current = 0;
@@ -481,7 +496,7 @@ void VoucherDocument::DeleteVoucher() {
                 ShowWarning(VoucherText::kTextChangedNotDeleted);
                 return;  // the voucher, the lines and the mode stay as they were
             case VoucherDeleteResult::Failed:
-                ShowError(QStringLiteral("删除失败！本笔凭证没有删除。\n\n") + error);
+                ShowError(DbFailureText(QStringLiteral("删除失败！本笔凭证没有删除。"), error));
                 return;
             case VoucherDeleteResult::Deleted:
                 break;
@@ -570,7 +585,7 @@ void VoucherDocument::ShiftVoucherNumbers(int fromPzh, int direction) {
         case ShiftResult::EmptyMonth:
             return;
         case ShiftResult::Failed:
-            ShowError(QStringLiteral("凭证号没有被移动！\n\n") + error);
+            ShowError(DbFailureText(QStringLiteral("凭证号没有被移动！"), error));
             return;
         case ShiftResult::Moved:
         case ShiftResult::NothingMoved:
@@ -788,7 +803,7 @@ bool VoucherDocument::Save() {
             out.id = found->Id();
         }
         if (!RowValues(row, &out.values, &error)) {
-            ShowError(SaveFailedText(error));
+            ShowError(kSaveFailed + QStringLiteral("\n\n") + error);  // a cell that is no number
             return false;
         }
         write.lines.push_back(std::move(out));

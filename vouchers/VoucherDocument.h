@@ -42,7 +42,8 @@ struct VoucherHeader {
     QString year, month, day, pzh, fjs;
 };
 
-// The message that tells the operator a save did not reach the books.
+// The message that tells the operator a save did not reach the books because the database could
+// not be read or written; `reason` is the database layer's (see DbFailure.h).
 QString SaveFailedText(const QString& reason);
 
 class VoucherDocument {
@@ -132,8 +133,8 @@ public:
 
     // ---- the record ----
     // Opens the rows of (year, month, pzh) unless they are already the loaded voucher (`force`
-    // reads them again).  False, with the reason, when they cannot be read: the voucher then
-    // shows as empty.
+    // reads them again).  False, with the message to show, when they cannot be read: the voucher
+    // then shows as empty.
     bool OpenVoucherQuery(const QString& year, const QString& month, bool force, const QString& pzh,
                           QString* error = nullptr);
     // Reads the rows of the loaded voucher again, by the key it was loaded with (not the header

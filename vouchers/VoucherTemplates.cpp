@@ -9,6 +9,7 @@
 #include "core/db/MyDBUtils.h"
 #include "vouchers/VoucherDocument.h"
 #include "vouchers/VoucherToolWrite.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TemplateSaveResult SaveVoucherTemplate(const QString& dbFile, const QString& nam
         return TemplateSaveResult::EmptyName;
     }
     auto fail = [](const QString& reason) {
-        ShowError(QStringLiteral("模板没有保存！\n\n") + reason);
+        ShowError(DbFailureText(QStringLiteral("模板没有保存！"), reason));
         return TemplateSaveResult::Failed;
     };
     QString error;
