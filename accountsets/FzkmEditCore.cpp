@@ -8,6 +8,7 @@
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "core/text/MyStrUtils.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ bool SaveFzkm(const QString& dbFile, int mode, qint64 oldId, const FzkmFields& f
         }
     }
     if (!ok) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("保存失败！"), error));
         return false;
     }
     ShowInformation(QStringLiteral("保存成功！"));

@@ -55,7 +55,7 @@ bool DeleteKjkm(const QString& dbFile, const KjgsRule& rule, const QString& code
     QString error;
     const bool used = KjdmUsed(dbFile, rule, code, -2, &error);
     if (!error.isEmpty()) {
-        ShowError(kKjkmUpdateFailed + error);
+        ShowError(KjkmUpdateFailedText(error));
         return false;
     }
     const bool moveToParent = used && KjdmIsOnlyChild(dbFile, rule, code);
@@ -93,7 +93,7 @@ bool DeleteFzkm(const QString& dbFile, qint64 id, const QString& name) {
                                          "= ?) or exists (select 1 from yeGL where fzdm1 = ?)"),
                           {id, id}, &error) > 0;
     if (!error.isEmpty()) {
-        ShowError(kKjkmUpdateFailed + error);
+        ShowError(KjkmUpdateFailedText(error));
         return false;
     }
     if (used) {
@@ -103,7 +103,7 @@ bool DeleteFzkm(const QString& dbFile, qint64 id, const QString& name) {
         return false;
     }
     if (!ExecSql(dbFile, QStringLiteral("DELETE FROM fzkmGL WHERE ID = ?"), {id}, &error)) {
-        ShowError(kKjkmUpdateFailed + error);
+        ShowError(KjkmUpdateFailedText(error));
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include "core/db/DbQuery.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 
@@ -88,6 +89,10 @@ bool ApplyKjkmAdd(const KjkmEditContext& ctx, const KjkmControls& v, bool movePa
 
 }  // namespace
 
+QString KjkmUpdateFailedText(const QString& reason) {
+    return kKjkmUpdateFailed + DbFailureReasonText(kKjkmUpdateFailed.trimmed(), reason);
+}
+
 bool RunKjkmTransaction(const QString& dbFile,
                         const std::function<bool(DbConnection& conn, QString* error)>& body) {
     DbConnection conn;
@@ -97,17 +102,17 @@ bool RunKjkmTransaction(const QString& dbFile,
     }
     DbTransaction tx(conn);
     if (!tx.IsActive()) {
-        ShowError(kKjkmUpdateFailed + tx.ErrorText());
+        ShowError(KjkmUpdateFailedText(tx.ErrorText()));
         return false;
     }
     QString error;
     if (!body(conn, &error)) {
         tx.Rollback();
-        ShowError(kKjkmUpdateFailed + error);
+        ShowError(KjkmUpdateFailedText(error));
         return false;
     }
     if (!tx.Commit()) {
-        ShowError(kKjkmUpdateFailed + tx.ErrorText());
+        ShowError(KjkmUpdateFailedText(tx.ErrorText()));
         return false;
     }
     return true;

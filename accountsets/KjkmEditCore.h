@@ -129,3 +129,6 @@ void ReopenKjkmChart(KjkmEditContext& ctx, const QString& code);
 // The texts of the failures of a write, shared by the editor and the attribute change.
 inline const QString kKjkmNoConnection = QStringLiteral("因某种原因没有更新成功！");
 inline const QString kKjkmUpdateFailed = QStringLiteral("更新失败！原因如下：\n\n");
+// kKjkmUpdateFailed followed by the reason as the operator reads it (DbFailure.h): the cause in
+// Chinese and the failure log, never the database layer's own text.
+QString KjkmUpdateFailedText(const QString& reason);

@@ -55,7 +55,7 @@ bool PrepareSetSx(const KjkmEditContext& ctx, const QString& code, int sx,
     QString error;
     const bool needItem = RowsWithoutItem(ctx.dbFile, code, &error);
     if (!error.isEmpty()) {
-        ShowError(kKjkmUpdateFailed + error);
+        ShowError(KjkmUpdateFailedText(error));
         return false;
     }
     if (needItem) {
@@ -265,7 +265,7 @@ bool ChangeKjkmSx(KjkmEditContext& ctx, const KjkmOldRow& old, const KjkmControl
     QString error;
     const bool used = KjdmUsed(ctx.dbFile, ctx.rule, old.dm, 0, &error);
     if (!error.isEmpty()) {
-        ShowError(kKjkmUpdateFailed + error);
+        ShowError(KjkmUpdateFailedText(error));
         return false;
     }
     std::vector<SqlCommand> statements;

@@ -22,6 +22,7 @@
 #include "core/db/DbQuery.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
+#include "core/db/DbFailure.h"
 
 QString AutoPzDbName;
 QString AutoPzZtMc;
@@ -191,7 +192,7 @@ void TfrmJcAutoPz::OpenAutoPzQuery() {
         return;
     }
     if (!OpenQuery(qryAutoPzMc, AutoPzDbName, kAutoPzMcSql)) {
-        ShowError(qryAutoPzMc->ErrorText());
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), qryAutoPzMc->ErrorText()));
         CloseQuery(qryAutoPzMc);
     }
 }
@@ -336,7 +337,7 @@ void TfrmJcAutoPz::btnDelClick() {
     const int bh = StrGrd_mc->Cells(6, row).toInt();
     QString error;
     if (!DeleteAutoPzDef(AutoPzDbName, bh, &error)) {
-        ShowError(QStringLiteral("删除失败！\n") + error);
+        ShowError(DbFailureText(QStringLiteral("删除失败！"), error));
         Reload();
         return;
     }
@@ -364,7 +365,7 @@ void TfrmJcAutoPz::btnSort_saveClick() {
     SetAutoPzSortMode(true);
     Reload();
     if (!saved) {
-        ShowError(QStringLiteral("排序保存失败！\n") + error);
+        ShowError(DbFailureText(QStringLiteral("排序保存失败！"), error));
         return;
     }
     ShowInformation(QStringLiteral("新的排序已生效。"));

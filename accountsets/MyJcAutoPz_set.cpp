@@ -23,6 +23,7 @@
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/MyHelp.h"
+#include "core/db/DbFailure.h"
 
 int AutoPzSetMode = 0;
 int AutoPzSetBh = -1;
@@ -238,7 +239,7 @@ TfrmJcAutoPz_set::TfrmJcAutoPz_set(QWidget* parent) : QDialog(parent) {
     InitAutoPzLineGrid();
     QString error;
     if (!lookups_.Load(AutoPzDbName, &error)) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), error));
     }
     FillLists();
 
@@ -469,7 +470,7 @@ void TfrmJcAutoPz_set::LoadCustomLines() {
     if (!OpenQuery(qry, AutoPzDbName,
                    QStringLiteral("select * from pzAutoDyGL2 where bh = ? order by zdy_XhInBH, id"),
                    {AutoPzSetBh})) {
-        ShowError(qry->ErrorText());
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), qry->ErrorText()));
         return;
     }
     StrGrd_dy->setUpdatesEnabled(false);
@@ -576,7 +577,7 @@ void TfrmJcAutoPz_set::LoadCarryOverDef() {
     if (!OpenQuery(qry, AutoPzDbName,
                    QStringLiteral("select fromKjdm from pzAutoDyGL2 where bh = ?"),
                    {AutoPzSetBh})) {
-        ShowError(qry->ErrorText());
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), qry->ErrorText()));
         return;
     }
     QStringList codes;

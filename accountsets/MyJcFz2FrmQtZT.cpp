@@ -16,6 +16,7 @@
 #include "core/base/MyCheckInput.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
+#include "core/db/DbFailure.h"
 
 TfrmJcFz2FrmQtZT* frmJcFz2FrmQtZT = nullptr;
 QString QtZtToDbName;
@@ -159,7 +160,8 @@ void TfrmJcFz2FrmQtZT::btnYESClick() {
     prgBar1->setValue(prgBar1->maximum());
     btnYES->setEnabled(false);
     if (!ok) {
-        ShowError(QStringLiteral("导入失败！原因如下：\n\n") + error);
+        const QString head = QStringLiteral("导入失败！原因如下：");
+        ShowError(head + QStringLiteral("\n\n") + DbFailureReasonText(head, error));
         return;
     }
     ShowInformation(FzkmCopyDoneText(count));

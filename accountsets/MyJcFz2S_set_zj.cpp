@@ -22,6 +22,7 @@
 #include "core/dialogs/MySelectKm2.h"
 #include "core/text/Rounding.h"
 #include "core/workbook/GridExportWindow.h"
+#include "core/db/DbFailure.h"
 
 TfrmJcFz2S_set_zj* frmJcFz2S_set_zj = nullptr;
 QString DspGdzcDbName, DspGdzcYear, DspGdzcMonth, DspGdzcMc, DspGdzcId;
@@ -112,7 +113,7 @@ void TfrmJcFz2S_dsp_gdzc::FormShow() {
     QStringList lines;
     QString error;
     if (!DspGdzcLines(DspGdzcDbName, DspGdzcYear, DspGdzcMonth, DspGdzcId, &lines, &error)) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), error));
     }
     Memo1->setPlainText(lines.join(u'\n'));
 }
@@ -300,7 +301,7 @@ void TfrmJcFz2S_set_zj::FillZjGrid() {
     std::vector<QStringList> rows;
     QString error;
     if (!ReadZjRows(SetZjDbName, &rows, lists_.get(), &error)) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), error));
         return;
     }
     filling_ = true;
@@ -371,7 +372,7 @@ void TfrmJcFz2S_set_zj::btnSaveClick() {
     int written = 0;
     QString error;
     if (!SaveZjRows(SetZjDbName, GridRows(), &written, &error)) {
-        ShowError(QStringLiteral("保存失败！固定资产信息没有写入账套。\n\n") + error);
+        ShowError(DbFailureText(QStringLiteral("保存失败！固定资产信息没有写入账套。"), error));
         return;
     }
     ShowInformation(QStringLiteral("保存完毕！"));

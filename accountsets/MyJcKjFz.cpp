@@ -30,6 +30,7 @@
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/ChartWindowLink.h"
 #include "core/workbook/GridExportWindow.h"
+#include "core/db/DbFailure.h"
 
 TfrmJcKjFz* frmJcKjFz = nullptr;
 QString JcKjFzDbName;
@@ -351,7 +352,7 @@ void TfrmJcKjFz::OpenKjkmQuery() {
     }
     if (!OpenQuery(qryJcKjFzKjkm, JcKjFzDbName,
                    QStringLiteral("select * from kjkmGL order by dm "))) {
-        ShowError(qryJcKjFzKjkm->ErrorText());
+        ShowError(DbFailureText(QStringLiteral("无法读取会计科目！"), qryJcKjFzKjkm->ErrorText()));
     }
 }
 
@@ -365,7 +366,7 @@ void TfrmJcKjFz::OpenFzkmQuery() {
                    QStringLiteral("select * from fzkmGL where ") +
                        FzLbFilter(rdoGrpFzLb->ItemIndex()) +
                        QStringLiteral(" order by mc collate GBK"))) {
-        ShowError(qryJcKjFzFzkm->ErrorText());
+        ShowError(DbFailureText(QStringLiteral("无法读取辅助科目！"), qryJcKjFzFzkm->ErrorText()));
     }
 }
 

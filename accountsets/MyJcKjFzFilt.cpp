@@ -12,6 +12,7 @@
 #include "core/db/DbQuery.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
+#include "core/db/DbFailure.h"
 
 TfrmJcKjFzFilt* frmJcKjFzFilt = nullptr;
 TfrmJcKjFzHow* frmJcKjFzHow = nullptr;
@@ -129,7 +130,8 @@ void TfrmJcKjFzFilt::btnYESClick() {
     const auto changes = ReservedChanges(items, lines, ticked, JcKjFzFiltKjdm);
     QString error;
     if (!WriteReservedChanges(JcKjFzDbName, changes, &error)) {
-        ShowError(QStringLiteral("更新失败！原因如下：\n\n") + error);
+        const QString head = QStringLiteral("更新失败！原因如下：");
+        ShowError(head + QStringLiteral("\n\n") + DbFailureReasonText(head, error));
         return;
     }
     if (!changes.empty() && frmJcKjFz != nullptr) {

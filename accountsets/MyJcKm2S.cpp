@@ -367,7 +367,7 @@ void TfrmJcKm2S::btnSaveClick() {
     if (ctx.chart == nullptr) {
         if (!ownChart_ &&
             !OpenQuery(ownChart_, Km2SDbName, QStringLiteral("select * from kjkmGL order by dm"))) {
-            ShowError(kKjkmUpdateFailed + ownChart_->ErrorText());
+            ShowError(KjkmUpdateFailedText(ownChart_->ErrorText()));
             ownChart_.reset();
             return;
         }
@@ -498,7 +498,7 @@ void TfrmJcKm2S_sel1FzID::showEvent(QShowEvent* event) {
     if (!OpenQuery(items_, dbFile_,
                    QStringLiteral("select id,bh,mc,sx from fzkmGL where ") + GetFzBhFilter(sx_) +
                        QStringLiteral(" order by mc collate GBK"))) {
-        ShowError(kKjkmUpdateFailed + items_->ErrorText());
+        ShowError(KjkmUpdateFailedText(items_->ErrorText()));
         return;
     }
     cmbFzkm->clear();

@@ -31,6 +31,7 @@
 #include "core/db/MyDBUtils.h"
 #include "core/platform/MyIme.h"
 #include "core/text/NumberText.h"
+#include "core/db/DbFailure.h"
 
 TfrmJcYe2* frmJcYe2 = nullptr;
 std::unique_ptr<DbQuery> qryJcYe2Ye;
@@ -353,15 +354,15 @@ bool TfrmJcYe2::OpenYeQueries() {
     if (!OpenQuery(qryJcYe2Ye, dbFile_,
                    QStringLiteral("select * from yeGL where year = ? order by kjdm, fzdm1"),
                    {beginYear_})) {
-        ShowError(qryJcYe2Ye->ErrorText());
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), qryJcYe2Ye->ErrorText()));
         return false;
     }
     if (!OpenQuery(qryJcYe2Kjkm, dbFile_, QStringLiteral("select dm,mc,fx,sx from kjkmEndALL"))) {
-        ShowError(qryJcYe2Kjkm->ErrorText());
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), qryJcYe2Kjkm->ErrorText()));
         return false;
     }
     if (!OpenQuery(qryJcYe2Fzkm, dbFile_, QStringLiteral("select id,bh,mc,sx from fzkmGL "))) {
-        ShowError(qryJcYe2Fzkm->ErrorText());
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), qryJcYe2Fzkm->ErrorText()));
         return false;
     }
     return true;
@@ -625,7 +626,7 @@ int TfrmJcYe2::YeEntryData(int mode) {
     }
     // The window's rows follow the database, so the next selection and the check see the save.
     if (qryJcYe2Ye && !qryJcYe2Ye->Requery()) {
-        ShowError(qryJcYe2Ye->ErrorText());
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), qryJcYe2Ye->ErrorText()));
     }
     return 1;
 }
@@ -720,11 +721,11 @@ void TfrmJcYe2::btnCheckClick() {
     YeCheckOutcome outcome;
     QString error;
     if (!RunYeCheck(dbFile_, beginYear_, &outcome, &error)) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("无法完成检测！"), error));
         return;
     }
     if (!outcome.repairs.empty() && qryJcYe2Ye && !qryJcYe2Ye->Requery()) {
-        ShowError(qryJcYe2Ye->ErrorText());
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), qryJcYe2Ye->ErrorText()));
     }
     if (outcome.faulty) {
         ShowWarning(outcome.message);
@@ -785,7 +786,8 @@ void TfrmJcYe2::btnFrmXLSClick() {
     OpenRegisteredWindow(MyJcYe2::kImportYeXls, QStringLiteral("从 Excel 导入初始余额"));
     if (YeXlsImported) {
         if (!OpenQuery(qryJcYe2Fzkm, dbFile_, QStringLiteral("select id,bh,mc,sx from fzkmGL "))) {
-            ShowError(qryJcYe2Fzkm->ErrorText());
+            ShowError(
+                DbFailureText(QStringLiteral("无法读取账套数据！"), qryJcYe2Fzkm->ErrorText()));
         }
         if (!qryJcYe2Ye || !qryJcYe2Ye->Requery()) {
             OpenYeQueries();

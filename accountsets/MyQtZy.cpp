@@ -12,6 +12,7 @@
 #include "core/base/MessageService.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
+#include "core/db/DbFailure.h"
 
 TfrmQtZy* frmQtZy = nullptr;
 
@@ -76,7 +77,7 @@ TfrmQtZy::TfrmQtZy(QWidget* parent) : QDialog(parent) {
 
     // FormCreate.
     if (!OpenQuery(qryZy, kSysDb, kZySql)) {
-        ShowError(qryZy->ErrorText());
+        ShowError(DbFailureText(QStringLiteral("无法读取摘要库！"), qryZy->ErrorText()));
     }
     DataSource1->SetQuery(qryZy.get());
     DBGrid1->setModel(DataSource1);
@@ -89,7 +90,8 @@ TfrmQtZy::TfrmQtZy(QWidget* parent) : QDialog(parent) {
                 if (DataSource1->HasPending() && previous.isValid() &&
                     previous.row() == DataSource1->PendingRow() &&
                     current.row() != previous.row() && !DataSource1->PostPending()) {
-                    ShowError(DataSource1->ErrorText());
+                    ShowError(
+                        DbFailureText(QStringLiteral("保存失败！"), DataSource1->ErrorText()));
                 }
                 if (!DataSource1->HasPending()) {
                     SetZyButtons(true);
@@ -138,7 +140,7 @@ void TfrmQtZy::btnAddClick() {
     }
     const int row = std::max(0, DBGrid1->currentIndex().row());
     if (!DataSource1->InsertPending(row)) {
-        ShowError(DataSource1->ErrorText());
+        ShowError(DbFailureText(QStringLiteral("增加失败！"), DataSource1->ErrorText()));
         return;
     }
     DBGrid1->setCurrentIndex(DataSource1->index(DataSource1->PendingRow(), ZyTableModel::kMc));
@@ -148,7 +150,7 @@ void TfrmQtZy::btnAddClick() {
 void TfrmQtZy::btnSaveClick() {
     SetZyButtons(true);
     if (!DataSource1->PostPending()) {
-        ShowError(DataSource1->ErrorText());
+        ShowError(DbFailureText(QStringLiteral("保存失败！"), DataSource1->ErrorText()));
         SetZyButtons(false);
     }
 }
@@ -167,21 +169,21 @@ void TfrmQtZy::btnDelClick() {
         return;
     }
     if (!DataSource1->DeleteRow(row) && !DataSource1->ErrorText().isEmpty()) {
-        ShowError(DataSource1->ErrorText());
+        ShowError(DbFailureText(QStringLiteral("删除失败！"), DataSource1->ErrorText()));
     }
 }
 
 void TfrmQtZy::btnPyWbClick() {
     if (!DataSource1->PostPending()) {
-        ShowError(DataSource1->ErrorText());
+        ShowError(DbFailureText(QStringLiteral("保存失败！"), DataSource1->ErrorText()));
         return;
     }
     QString error;
     if (!FillMissingZyCodes(kSysDb, nullptr, &error)) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("拼音码/五笔码没有更新！"), error));
     }
     if (!DataSource1->Reload()) {
-        ShowError(DataSource1->ErrorText());
+        ShowError(DbFailureText(QStringLiteral("无法读取摘要库！"), DataSource1->ErrorText()));
     }
     if (DataSource1->rowCount() > 0) {
         DBGrid1->setCurrentIndex(DataSource1->index(0, ZyTableModel::kMc));

@@ -1,10 +1,14 @@
 #include "accountsets/ZtCreate.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include "accountsets/NameCodes.h"
@@ -128,20 +132,155 @@ QString CreatingName(const QString& finalPath) {
     return finalPath + QStringLiteral(".creating");
 }
 
-// Removes what creations that were interrupted (the program killed, the machine stopped) left
-// under their temporary names: new databases, their journals and workbook copies.  Called only
-// while this creation holds the write lock of cwSys.mdb, which every creation holds from before
-// it makes its first file until it has registered the set or removed its files again: no other
-// creation, of this or another program copy, can be under way.
-void RemoveInterruptedCreations() {
+// The record of the files a creation moves into place ("cw<ID>.mdb.placed" in the data folder),
+// written before the first of them is moved and removed once the set is registered (or the
+// creation has removed its files again).  It holds, one line per file, the file's name, its
+// identity on the disk (device and inode, which the move keeps), its modification time (kept too),
+// its size and the SHA-256 digest of its content.  A creation stopped between moving its files and
+// registering the set leaves the record behind: the next creation removes a file it names only when
+// no set is registered under that name and the file is still the one recorded (the same identity,
+// modification time, size and content), so that a file someone put there, or changed since, is
+// never touched.
+struct PlacedFile {
+    QString name;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 modified = 0;  // nanoseconds since the epoch
+    qint64 size = 0;
+    QByteArray digest;  // SHA-256, in hexadecimal
+};
+
+QString PlacedRecordName(qint64 id) {
+    return ZtDbFileName(id) + QStringLiteral(".placed");
+}
+
+// The identity, size and digest of the file at `path`; false when it cannot be read.
+bool Fingerprint(const QString& path, PlacedFile* file) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    QFile in(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!in.open(QIODevice::ReadOnly) || !hash.addData(&in)) {
+        return false;
+    }
+    file->device = static_cast<quint64>(st.st_dev);
+    file->inode = static_cast<quint64>(st.st_ino);
+    file->modified = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    file->size = static_cast<qint64>(st.st_size);
+    file->digest = hash.result().toHex();
+    return true;
+}
+
+bool SameFile(const PlacedFile& a, const PlacedFile& b) {
+    return a.device == b.device && a.inode == b.inode && a.modified == b.modified &&
+           a.size == b.size && a.digest == b.digest;
+}
+
+// Writes the record under a temporary name, flushes it and moves it to `path`.
+bool WritePlacedRecord(const QString& path, const std::vector<PlacedFile>& files, QString* error) {
+    QByteArray text;
+    for (const PlacedFile& f : files) {
+        text += f.name.toUtf8() + '\t' + QByteArray::number(f.device) + '\t' +
+                QByteArray::number(f.inode) + '\t' + QByteArray::number(f.modified) + '\t' +
+                QByteArray::number(f.size) + '\t' + f.digest + '\n';
+    }
+    const QString temp = path + QStringLiteral(".creating");
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(text) != text.size()) {
+        *error = out.errorString();
+        out.remove();
+        return false;
+    }
+    out.close();
+    if (!SyncFileToDisk(temp) || !MoveNewFileIntoPlace(temp, path, error)) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+// The files a record names; only the database and workbook names of the record's own ID count.
+std::vector<PlacedFile> ReadPlacedRecord(const QString& path, qint64 id) {
+    std::vector<PlacedFile> files;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly) || in.size() > 4096) {
+        return files;
+    }
+    for (const QByteArray& line : in.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() != 6) {
+            continue;
+        }
+        PlacedFile f;
+        f.name = QString::fromUtf8(fields[0]);
+        bool ok[4] = {false, false, false, false};
+        f.device = fields[1].toULongLong(&ok[0]);
+        f.inode = fields[2].toULongLong(&ok[1]);
+        f.modified = fields[3].toLongLong(&ok[2]);
+        f.size = fields[4].toLongLong(&ok[3]);
+        f.digest = fields[5];
+        if (ok[0] && ok[1] && ok[2] && ok[3] && f.digest.size() == 64 &&
+            (f.name == ZtDbFileName(id) || f.name == ZtReportBookName(id))) {
+            files.push_back(f);
+        }
+    }
+    return files;
+}
+
+// Removes what creations that were interrupted (the program killed, the machine stopped) left:
+// new databases, their journals and workbook copies under their temporary names, and the files
+// a creation stopped before registering its set had already moved into place (see PlacedFile).
+// Called only while this creation holds the write lock of cwSys.mdb, which every creation holds
+// from before it makes its first file until it has registered the set or removed its files
+// again: no other creation, of this or another program copy, can be under way.
+void RemoveInterruptedCreations(DbConnection& sys) {
     QDir folder(SysDataDir);
-    const QStringList patterns{QStringLiteral("cw*.mdb.creating"),
-                               QStringLiteral("cw*.mdb.creating-journal"),
-                               QStringLiteral("报表定义_帐套*.xlsx.creating")};
+    const QStringList patterns{
+        QStringLiteral("cw*.mdb.creating"), QStringLiteral("cw*.mdb.creating-journal"),
+        QStringLiteral("cw*.mdb.placed.creating"), QStringLiteral("报表定义_帐套*.xlsx.creating")};
     for (const QString& name :
          folder.entryList(patterns, QDir::Files | QDir::Hidden | QDir::CaseSensitive)) {
         QFile::remove(folder.filePath(name));
     }
+
+    const QStringList records = folder.entryList({QStringLiteral("cw*.mdb.placed")},
+                                                 QDir::Files | QDir::Hidden | QDir::CaseSensitive);
+    if (records.isEmpty()) {
+        return;
+    }
+    std::unique_ptr<DbQuery> q;
+    if (!OpenQueryInConn(q, sys, QStringLiteral("select dbname, bbXls from ztGL"))) {
+        return;  // nothing is removed while the registered names are unknown
+    }
+    QSet<QString> registered;
+    for (q->First(); !q->Eof(); q->Next()) {
+        registered.insert(q->AsString(QStringLiteral("dbname")).trimmed().toLower());
+        registered.insert(q->AsString(QStringLiteral("bbXls")).trimmed().toLower());
+    }
+    static const QRegularExpression recordName(
+        QStringLiteral("^cw([1-9][0-9]{0,17})\\.mdb\\.placed$"));
+    for (const QString& record : records) {
+        const QRegularExpressionMatch m = recordName.match(record);
+        if (!m.hasMatch()) {
+            continue;
+        }
+        const qint64 id = m.captured(1).toLongLong();
+        for (const PlacedFile& recorded : ReadPlacedRecord(folder.filePath(record), id)) {
+            if (registered.contains(recorded.name.toLower())) {
+                continue;  // the creation got as far as registering its set
+            }
+            const QString path = folder.filePath(recorded.name);
+            PlacedFile now;
+            if (Fingerprint(path, &now) && SameFile(now, recorded)) {
+                DbDetail::DropIdle(path);
+                QFile::remove(path);
+            }
+        }
+        QFile::remove(folder.filePath(record));
+    }
+    SyncFolderToDisk(SysDataDir);
 }
 
 // True when `name` or a database journal of it exists in the data folder.
@@ -156,9 +295,9 @@ bool AnyFileOf(const QString& name) {
 
 // The ID of the new set: above every ID handed out so far, and one whose database and workbook
 // names are free, both in the data folder and among the names the registered sets use.  A file
-// with such a name that this creation did not make (left by a creation interrupted after it moved
-// its files into place, or put there by anyone) is never taken over or touched: its number is
-// passed over.  Zero when no ID can be found or cwSys.mdb cannot be read.
+// with such a name that is still there after RemoveInterruptedCreations (put there by anyone, or
+// changed since a creation left it) is never taken over or touched: its number is passed over.
+// Zero when no ID can be found or cwSys.mdb cannot be read.
 qint64 ChooseZtId(DbConnection& sys, QString* error) {
     std::unique_ptr<DbQuery> q;
     if (!OpenQueryInConn(q, sys, QStringLiteral("select dbname, bbXls, ID from ztGL"))) {
@@ -273,7 +412,7 @@ bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateO
         return false;
     }
     progress(0);
-    RemoveInterruptedCreations();
+    RemoveInterruptedCreations(sys);
 
     QString why;
     const qint64 id = ChooseZtId(sys, &why);
@@ -306,7 +445,9 @@ bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateO
     const QString dbTemp = CreatingName(dbPath);
     const QString bookPath = SysDataDir + bookName;
     const QString bookTemp = CreatingName(bookPath);
+    const QString recordPath = SysDataDir + PlacedRecordName(id);
     bool bookMade = false;
+    bool recordMade = false;
     bool dbPlaced = false;
     bool bookPlaced = false;
     const auto failCreated = [&](const QString& message) {
@@ -321,6 +462,9 @@ bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateO
         }
         if (bookPlaced) {
             QFile::remove(bookPath);
+        }
+        if (recordMade) {
+            QFile::remove(recordPath);
         }
         result->message = message;
         return false;
@@ -354,8 +498,27 @@ bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateO
     }
     progress(90);
 
-    // Into place, never over a file of the same name (one may have appeared meanwhile).
+    // The files about to be moved are recorded first, so that a creation stopped before the
+    // registration commits can be told from files someone else put there.
     DbDetail::DropIdle(dbTemp);
+    std::vector<PlacedFile> placing(1);
+    placing[0].name = dbName;
+    if (!Fingerprint(dbTemp, &placing[0])) {
+        return failCreated(kCreateFailed);
+    }
+    if (bookMade) {
+        placing.emplace_back();
+        placing.back().name = bookName;
+        if (!Fingerprint(bookTemp, &placing.back())) {
+            return failCreated(kCreateFailed);
+        }
+    }
+    if (!WritePlacedRecord(recordPath, placing, &why)) {
+        return failCreated(kCreateFailed);
+    }
+    recordMade = true;
+
+    // Into place, never over a file of the same name (one may have appeared meanwhile).
     bool exists = false;
     if (!MoveNewFileIntoPlace(dbTemp, dbPath, &why, &exists)) {
         return failCreated(exists ? SameNameText(dbName) : kCreateFailed);
@@ -374,6 +537,10 @@ bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateO
     if (stepFails(ZtCreateStep::Registered) || !registration.Commit()) {
         return failCreated(kCreateFailed);
     }
+    if (options.stepDone) {
+        (void)options.stepDone(ZtCreateStep::Committed);
+    }
+    QFile::remove(recordPath);
     result->id = id;
     progress(100);
     return true;

@@ -9,8 +9,12 @@
 // inside one transaction of cwSys.mdb that commits only after the new files are complete.  The
 // database (and the workbook copy) are built under temporary names ("cw<ID>.mdb.creating") and
 // moved to their own names just before the commit; on a failure the transaction rolls back and
-// the files this creation made are removed, and what a killed creation left under temporary names
-// is removed by the next one.  No row ever stays behind holding "tmp.mdb".
+// the files this creation made are removed.  What a killed creation left is removed by the next
+// one: the files under temporary names, and the files it had moved to their own names without
+// registering the set, which it recorded before moving them ("cw<ID>.mdb.placed": their names,
+// identity on the disk, modification time and content digest), so that only those files are
+// removed and a file of the same name that someone else put there stays untouched.  No row ever
+// stays behind holding "tmp.mdb".
 
 #include <functional>
 #include <vector>
@@ -47,6 +51,7 @@ enum class ZtCreateStep {
     TemplatesCopied,  // chart, items and definitions are committed in the new database
     DatabaseInPlace,  // the database has its own name cw<ID>.mdb
     Registered,       // the workbook has its own name too; about to commit the ztGL row
+    Committed,        // the set is registered (the answer of the hook is not asked here)
 };
 
 struct ZtCreateOptions {
@@ -64,7 +69,7 @@ struct ZtCreateResult {
 // Creates the set from checked input (CheckZtAddInput passed); `system` is the chosen template,
 // nullptr for "( 不选择 )".  The new set's ID is above every ID handed out before and one whose
 // database and workbook names are free: a stray file named cw<ID>.mdb or 报表定义_帐套<ID>.xlsx
-// that this creation did not make is passed over and left untouched, never taken over.
+// that no creation recorded as its own is passed over and left untouched, never taken over.
 // False leaves cwSys.mdb, the data folder and the workbooks as they were, with the message in
 // `result`: "无法创建！请检查。" when cwSys.mdb cannot be opened or written,
 // "系统要产生的文件 <name> 已经同名文件存在，无法创建！请先将该文件删除或移出当前文件夹。"

@@ -12,6 +12,7 @@
 #include "core/db/MyDBUtils.h"
 #include "core/text/Rounding.h"
 #include "vouchers/VoucherDocument.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 
@@ -367,6 +368,10 @@ QString RateCellText(double rate) {
     return rate == 0 ? QString() : NumberCellText(rate);
 }
 
+namespace {
+const QString kRatesNotSaved = QStringLiteral("汇率没有保存！");
+}  // namespace
+
 bool SaveRates(const QString& sysDb, const std::vector<RateEdit>& edits, QString* error) {
     // Every cell is read before anything is written: a text that is no number stops the save.
     std::vector<std::array<std::optional<double>, 12>> values;
@@ -394,12 +399,12 @@ bool SaveRates(const QString& sysDb, const std::vector<RateEdit>& edits, QString
     }
     DbConnection conn;
     if (!conn.Open(GetDbFullName(sysDb))) {
-        *error = conn.ErrorText();
+        *error = DbFailureText(kRatesNotSaved, conn.ErrorText());
         return false;
     }
     DbTransaction tx(conn);
     if (!tx.IsActive()) {
-        *error = tx.ErrorText();
+        *error = DbFailureText(kRatesNotSaved, tx.ErrorText());
         return false;
     }
     for (size_t r = 0; r < edits.size(); ++r) {
@@ -413,12 +418,13 @@ bool SaveRates(const QString& sysDb, const std::vector<RateEdit>& edits, QString
                                           "from wbGL2 where mc = ?)")
                                .arg(m + 1),
                            {*v, edits[r].mc}, error)) {
+                *error = DbFailureText(kRatesNotSaved, *error);
                 return false;
             }
         }
     }
     if (!tx.Commit()) {
-        *error = tx.ErrorText();
+        *error = DbFailureText(kRatesNotSaved, tx.ErrorText());
         return false;
     }
     return true;
@@ -462,7 +468,7 @@ HdsyResult GenerateExchangeLines(const QString& dbFile, const QString& sysDb, co
     const QString db = GetDbFullName(dbFile);
     DbQuery chart;
     if (!chart.Open(db, QStringLiteral("select * from kjkmGL order by dm"))) {
-        result.error = chart.ErrorText();
+        result.error = DbFailureText(QStringLiteral("无法读取账套数据！"), chart.ErrorText());
         return result;
     }
     QHash<QString, KmInfo> accounts;
@@ -474,7 +480,8 @@ HdsyResult GenerateExchangeLines(const QString& dbFile, const QString& sysDb, co
     }
     DbQuery foreignItems;
     if (!foreignItems.Open(db, QStringLiteral("select id,mc,sx from fzkmGL where sx>0"))) {
-        result.error = foreignItems.ErrorText();
+        result.error =
+            DbFailureText(QStringLiteral("无法读取账套数据！"), foreignItems.ErrorText());
         return result;
     }
     QHash<QString, QString> itemNames;
@@ -484,7 +491,7 @@ HdsyResult GenerateExchangeLines(const QString& dbFile, const QString& sysDb, co
     }
     DbQuery rates;
     if (!rates.Open(GetDbFullName(sysDb), QStringLiteral("select * from wbGL2 order by id"))) {
-        result.error = rates.ErrorText();
+        result.error = DbFailureText(QStringLiteral("无法读取账套数据！"), rates.ErrorText());
         return result;
     }
     QHash<QString, double> rateOf;
@@ -498,7 +505,7 @@ HdsyResult GenerateExchangeLines(const QString& dbFile, const QString& sysDb, co
     if (!balances.Open(
             db, QStringLiteral("select * from wb_ye_mc order by kjdm, fzdm1"),
             {QStringLiteral("0"), QStringLiteral("z"), year.trimmed(), month.trimmed()})) {
-        result.error = balances.ErrorText();
+        result.error = DbFailureText(QStringLiteral("无法读取账套数据！"), balances.ErrorText());
         return result;
     }
     result.ok = true;

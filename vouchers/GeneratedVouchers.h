@@ -88,7 +88,9 @@ struct RateEdit {
 };
 // Saves the changed rows in one transaction: a cell blank after trimming keeps the stored rate;
 // a currency missing from wbGL2 is skipped.  A cell that is not a number stops the save before
-// anything is written: false with the message naming the row (1-based) and month.
+// anything is written: false with the message naming the row (1-based) and month.  A database
+// that cannot be written gives false with the failure message of DbFailure.h; either message is
+// shown as it is.
 bool SaveRates(const QString& sysDb, const std::vector<RateEdit>& edits, QString* error);
 // Ctrl+Delete: deletes the first wbGL2 row of exactly that name.
 bool DeleteRateCurrency(const QString& sysDb, const QString& mc, QString* error);
@@ -107,6 +109,8 @@ struct HdsyResult {
 // Step 3 over wb_ye_mc of (year, month): the ticked accounts' foreign items revalued at the
 // stored month-end rate, one adjustment line per difference and the balancing debit on the gain
 // or loss account `gainCode`.  A currency without a rate for the month is skipped and named.
+// On failure `error` is the message to show (a database that cannot be read gives the failure
+// message of DbFailure.h).
 HdsyResult GenerateExchangeLines(const QString& dbFile, const QString& sysDb, const QString& year,
                                  const QString& month, const QString& gainCode,
                                  const QStringList& tickedCodes);

@@ -8,6 +8,7 @@
 
 #include "core/base/MessageService.h"
 #include "core/text/Rounding.h"
+#include "core/db/DbFailure.h"
 
 DspYEParams DspYE;
 QPointer<TfrmDspYE> frmDspYE;
@@ -118,7 +119,7 @@ void TfrmDspYE::FormShow() {
     DspYEFigures figures;
     QString error;
     if (!DspYEReadFigures(p, &figures, &error)) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), error));
         ShowQuantityRows(DspYEShowsQuantity(p));
         return;
     }

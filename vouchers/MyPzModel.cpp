@@ -10,6 +10,7 @@
 #include "core/base/StringGrid.h"
 #include "core/text/Rounding.h"
 #include "vouchers/VoucherToolLinks.h"
+#include "core/db/DbFailure.h"
 
 QPointer<TfrmPzModel> frmPzModel;
 
@@ -129,7 +130,7 @@ void TfrmPzModel::LoadModelList() {
     std::vector<VoucherTemplateHeader> list;
     QString error;
     if (!ReadVoucherTemplates(PzModelDbName, &list, &error)) {
-        ShowError(QStringLiteral("无法读取凭证模板！\n\n") + error);
+        ShowError(DbFailureText(QStringLiteral("无法读取凭证模板！"), error));
     }
     for (const VoucherTemplateHeader& header : list) {
         lstMC->addItem(TemplateListItem(header));
@@ -161,7 +162,7 @@ void TfrmPzModel::ShowModelLines() {
     }
     QString error;
     if (!ReadTemplateLines(PzModelDbName, bh, lookups_, &previewLines_, &error)) {
-        ShowError(QStringLiteral("无法读取凭证模板！\n\n") + error);
+        ShowError(DbFailureText(QStringLiteral("无法读取凭证模板！"), error));
         return;
     }
     StringGrid1->SetRowCount(std::max<int>(2, static_cast<int>(previewLines_.size()) + 1));
@@ -219,9 +220,17 @@ void TfrmPzModel::btnDelClick() {
         return;
     }
     QString error;
-    if (!DeleteVoucherTemplate(PzModelDbName, bh, &error)) {
-        ShowError(QStringLiteral("删除失败！模板保持原样。\n\n") + error);
-        return;
+    switch (DeleteVoucherTemplate(PzModelDbName, bh,
+                                  TemplateNameOfItem(lstMC->currentItem()->text()), &error)) {
+        case TemplateDeleteResult::Failed:
+            ShowError(DbFailureText(QStringLiteral("删除失败！模板保持原样。"), error));
+            return;
+        case TemplateDeleteResult::Changed:
+            ShowWarning(QStringLiteral(
+                "该模板已被其他操作员删除或更换，没有删除。\r请在重新读取的模板列表中再选择。"));
+            break;
+        case TemplateDeleteResult::Deleted:
+            break;
     }
     LoadModelList();
     StringGrid1->ClearCells();

@@ -41,6 +41,7 @@
 #include "vouchers/PzSrLinks.h"
 #include "vouchers/VoucherTemplates.h"
 #include "vouchers/VoucherToolLinks.h"
+#include "core/db/DbFailure.h"
 
 QPointer<TfrmPzSr> frmPzSr;
 bool PzSrIsDemo = false;
@@ -1233,13 +1234,13 @@ void TfrmPzSr::cmbZTSelect() {
     SelectKm2.Requery = true;
     SelectKm2.DbFile = info.dbFile;
     if (!lookupsRead) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), error));
         ShowDocument();
         return;
     }
     int pzhMax = 0;
     if (!ReadMonthMaxPzh(info.dbFile, info.jzYear, info.jzMonth, &pzhMax, &error)) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), error));
     }
     if (pzhMax > 0) {
         h.pzh = QString::number(pzhMax);
@@ -1374,7 +1375,7 @@ bool TfrmPzSr::MoveToLaterVoucher(bool toLast) {
     int pzhMax = 0;
     QString error;
     if (!ReadMonthMaxPzh(PzSrDbFile(), HeaderInt(y), HeaderInt(m), &pzhMax, &error)) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), error));
         return false;
     }
     if (pzhMax == 0) {

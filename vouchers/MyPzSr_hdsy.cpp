@@ -18,6 +18,7 @@
 #include "core/base/StringGrid.h"
 #include "core/text/Rounding.h"
 #include "vouchers/VoucherDocument.h"
+#include "core/db/DbFailure.h"
 
 QString HdsySysDbName = QStringLiteral("cwSys.mdb");
 
@@ -279,7 +280,7 @@ void TfrmPzSr_hdsy::LoadHdsyAccounts() {
     HdsyAccounts accounts;
     QString error;
     if (!::LoadHdsyAccounts(target.dbFile, &accounts, &error)) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), error));
         return;
     }
     cmb_1_hdsy->addItems(accounts.gainEntries);
@@ -334,7 +335,7 @@ QStringList TfrmPzSr_hdsy::TickedCodes() const {
 void TfrmPzSr_hdsy::SaveHdsyChoices() {
     QString error;
     if (!::SaveHdsyChoices(target.dbFile, GainCode(), TickedCodes(), &error)) {
-        ShowError(QStringLiteral("保存失败！\n\n") + error);
+        ShowError(DbFailureText(QStringLiteral("保存失败！"), error));
         return;
     }
     ShowInformation(QStringLiteral("保存完毕"));
@@ -344,7 +345,7 @@ void TfrmPzSr_hdsy::LoadRateGrid() {
     std::vector<RateRow> rows;
     QString error;
     if (!LoadRateRows(HdsySysDbName, target.dbFile, &rows, &error)) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), error));
     }
     filling_ = true;
     StringGrid1->SetRowCount(2);
@@ -450,7 +451,7 @@ void TfrmPzSr_hdsy::DeleteCurrentCurrency() {
     }
     QString error;
     if (!DeleteRateCurrency(HdsySysDbName, StringGrid1->Cells(kRateName, row), &error)) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("删除失败！"), error));
         return;
     }
     filling_ = true;

@@ -6,6 +6,7 @@
 
 #include "core/base/MessageService.h"
 #include "vouchers/VoucherDocument.h"
+#include "core/db/DbFailure.h"
 
 TfrmPzSr_zj::TfrmPzSr_zj(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmPzSr_zj"));
@@ -63,7 +64,7 @@ void TfrmPzSr_zj::btnYESClick() {
             btnYES->setEnabled(false);
             return;
         case ZjOutcome::Failed:
-            ShowError(result.error);
+            ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), result.error));
             return;
         case ZjOutcome::Lines:
             break;

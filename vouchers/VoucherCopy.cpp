@@ -21,6 +21,7 @@
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 #include "vouchers/VoucherToolWrite.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 
@@ -458,8 +459,10 @@ bool RunVoucherCopy(const VoucherCopyRequest& request, int* copyCount,
             ShowInformation(outcome.text);
             return false;
         case Outcome::Failed:
-            ShowError((move ? QStringLiteral("移动失败！") : QStringLiteral("复制失败！")) +
-                      QStringLiteral("目标账套中的凭证和辅助科目保持原样。\n\n") + outcome.text);
+            ShowError(
+                DbFailureText((move ? QStringLiteral("移动失败！") : QStringLiteral("复制失败！")) +
+                                  QStringLiteral("目标账套中的凭证和辅助科目保持原样。"),
+                              outcome.text));
             return false;
         case Outcome::Done:
             break;

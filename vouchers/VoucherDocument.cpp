@@ -9,6 +9,7 @@
 #include "core/dialogs/SelectKm2Core.h"
 #include "core/text/GbkText.h"
 #include "vouchers/VoucherTexts.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 
@@ -40,6 +41,26 @@ QString FitSummary(const QString& typed) {
     return fitted;
 }
 
+// The rows with the columns that a change of the chart rewrites (accounts, items, their
+// attributes, quantities and prices: moving rows to a new child account, changing an account's
+// attribute, giving rows back to the parent) set to null.
+std::vector<StoredVoucherRow> MaskedChartColumns(const std::vector<StoredVoucherRow>& rows) {
+    static const QStringList chartColumns{
+        QStringLiteral("kjdm"),  QStringLiteral("kjsx"), QStringLiteral("fzdm1"),
+        QStringLiteral("fzdm2"), QStringLiteral("fzsx"), QStringLiteral("jfSL"),
+        QStringLiteral("jfDJ"),  QStringLiteral("dfSL"), QStringLiteral("dfDJ")};
+    std::vector<StoredVoucherRow> masked = rows;
+    for (StoredVoucherRow& row : masked) {
+        for (const QString& column : chartColumns) {
+            const qsizetype i = PzGLColumns().indexOf(column);
+            if (i >= 0 && static_cast<size_t>(i) < row.values.size()) {
+                row.values[static_cast<size_t>(i)] = QVariant();
+            }
+        }
+    }
+    return masked;
+}
+
 // A whole number in a header edit; the conversion error the operator reads otherwise.
 bool HeaderNumber(const QString& text, int* value, QString* error) {
     bool ok = false;
@@ -61,8 +82,14 @@ VoucherSettings ReadVoucherSettings(const QString& iniName) {
     return s;
 }
 
+namespace {
+const QString kSaveFailed =
+    QStringLiteral("保存失败！本笔凭证没有写入账套，账套中的凭证保持原样。");
+const QString kReadFailed = QStringLiteral("无法读取凭证！");
+}  // namespace
+
 QString SaveFailedText(const QString& reason) {
-    return QStringLiteral("保存失败！本笔凭证没有写入账套，账套中的凭证保持原样。\n\n") + reason;
+    return DbFailureText(kSaveFailed, reason);
 }
 
 VoucherDocument::VoucherDocument() {
@@ -265,7 +292,11 @@ bool VoucherDocument::OpenVoucherQuery(const QString& year, const QString& month
         }
         return false;
     }
-    if (!ReadVoucherRows(set_.dbFile, y, m, n, settings_.pzOrder, &stored_, error)) {
+    QString readError;
+    if (!ReadVoucherRows(set_.dbFile, y, m, n, settings_.pzOrder, &stored_, &readError)) {
+        if (error) {
+            *error = DbFailureText(kReadFailed, readError);
+        }
         return false;
     }
     queryOpen_ = true;
@@ -280,7 +311,36 @@ bool VoucherDocument::ReopenLoadedVoucher(QString* error) {
         return true;
     }
     const QString year = queryYear_, month = queryMonth_, pzh = queryPzh_;
-    return OpenVoucherQuery(year, month, true, pzh, error);
+    if (mode_ != VoucherMode::Modify) {
+        return OpenVoucherQuery(year, month, true, pzh, error);
+    }
+    // While the voucher is modified its stored rows are what the save checks the voucher against.
+    // A change of the chart rewrites the accounts, items and quantities of its rows: those are
+    // taken over.  Anything else another program copy changed (amounts, summaries, the header,
+    // the lines themselves) is not: the save then finds the voucher changed and refuses it.
+    const LoadedVoucher loaded = Loaded();
+    std::vector<StoredVoucherRow> now;
+    QString readError;
+    if (!ReadVoucherRows(set_.dbFile, loaded.year, loaded.month, loaded.pzh, settings_.pzOrder,
+                         &now, &readError)) {
+        if (error) {
+            *error = DbFailureText(kReadFailed, readError);
+        }
+        return false;
+    }
+    if (SameStoredRows(MaskedChartColumns(stored_), MaskedChartColumns(now))) {
+        stored_ = std::move(now);
+    }
+    return true;
+}
+
+LoadedVoucher VoucherDocument::Loaded() const {
+    LoadedVoucher loaded;
+    loaded.year = queryYear_.trimmed().toInt();
+    loaded.month = queryMonth_.trimmed().toInt();
+    loaded.pzh = queryPzh_.trimmed().toInt();
+    loaded.rows = stored_;
+    return loaded;
 }
 
 void VoucherDocument::FillLineFromStored(VoucherLine& line, const StoredVoucherRow& row) const {
@@ -394,7 +454,7 @@ void VoucherDocument::BeginAdd() {
     QString error;
     if (HeaderNumber(header_.year, &y, nullptr) && HeaderNumber(header_.month, &m, nullptr) &&
         !ReadMonthMaxPzh(set_.dbFile, y, m, &pzhMax, &error)) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("无法读取本月的凭证号！"), error));
         pzhMax = 0;
     }
     int current = 0;
@@ -430,14 +490,16 @@ void VoucherDocument::DeleteVoucher() {
     if (mode_ == VoucherMode::Add) {
         ClearVoucher();  // the voucher being entered is discarded
     } else if (!stored_.empty()) {
-        std::vector<qint64> ids;
-        for (const StoredVoucherRow& row : stored_) {
-            ids.push_back(row.Id());
-        }
         QString error;
-        if (!DeleteVoucherRows(set_.dbFile, ids, &error, storeOptions_)) {
-            ShowError(QStringLiteral("删除失败！本笔凭证没有删除。\n\n") + error);
-            return;  // the voucher, the lines and the mode stay as they were
+        switch (DeleteLoadedVoucher(set_.dbFile, Loaded(), &error, storeOptions_)) {
+            case VoucherDeleteResult::Changed:
+                ShowWarning(VoucherText::kTextChangedNotDeleted);
+                return;  // the voucher, the lines and the mode stay as they were
+            case VoucherDeleteResult::Failed:
+                ShowError(DbFailureText(QStringLiteral("删除失败！本笔凭证没有删除。"), error));
+                return;
+            case VoucherDeleteResult::Deleted:
+                break;
         }
         ClearVoucher();
         stored_.clear();
@@ -499,10 +561,12 @@ void VoucherDocument::Cancel() {
     }
     ClearVoucher();
     if (mode_ == VoucherMode::Modify) {
-        // The stored voucher of the loaded key is shown again, header included.
+        // The voucher of the loaded key is read and shown again, header included: as it is
+        // stored now, which another program copy may have changed meanwhile.
         header_.year = queryYear_;
         header_.month = queryMonth_;
         header_.pzh = queryPzh_;
+        (void)OpenVoucherQuery(queryYear_, queryMonth_, true, queryPzh_);
         ShowVoucher();
     }
     EndInBrowse();
@@ -521,7 +585,7 @@ void VoucherDocument::ShiftVoucherNumbers(int fromPzh, int direction) {
         case ShiftResult::EmptyMonth:
             return;
         case ShiftResult::Failed:
-            ShowError(QStringLiteral("凭证号没有被移动！\n\n") + error);
+            ShowError(DbFailureText(QStringLiteral("凭证号没有被移动！"), error));
             return;
         case ShiftResult::Moved:
         case ShiftResult::NothingMoved:
@@ -678,14 +742,16 @@ bool VoucherDocument::Save() {
     // 11. A voucher of one line without an account is no voucher.
     if (LineCount() == 1 && Line(1)[kColKjdm].trimmed().isEmpty()) {
         if (modify && !stored_.empty()) {
-            std::vector<qint64> ids;
-            for (const StoredVoucherRow& row : stored_) {
-                ids.push_back(row.Id());
-            }
             QString error;
-            if (!DeleteVoucherRows(set_.dbFile, ids, &error, storeOptions_)) {
-                ShowError(SaveFailedText(error));
-                return false;
+            switch (DeleteLoadedVoucher(set_.dbFile, Loaded(), &error, storeOptions_)) {
+                case VoucherDeleteResult::Changed:
+                    ShowWarning(VoucherText::kTextChangedNotSaved);
+                    return false;
+                case VoucherDeleteResult::Failed:
+                    ShowError(SaveFailedText(error));
+                    return false;
+                case VoucherDeleteResult::Deleted:
+                    break;
             }
             stored_.clear();
         }
@@ -704,6 +770,10 @@ bool VoucherDocument::Save() {
     write.month = m;
     write.pzh = pzh;
     write.requireFreeNumber = !modify || keyChanged;
+    write.checkLoaded = modify;
+    if (modify) {
+        write.loaded = Loaded();
+    }
     QString error;
     if (modify) {
         for (const StoredVoucherRow& row : stored_) {
@@ -733,7 +803,7 @@ bool VoucherDocument::Save() {
             out.id = found->Id();
         }
         if (!RowValues(row, &out.values, &error)) {
-            ShowError(SaveFailedText(error));
+            ShowError(kSaveFailed + QStringLiteral("\n\n") + error);  // a cell that is no number
             return false;
         }
         write.lines.push_back(std::move(out));
@@ -741,6 +811,9 @@ bool VoucherDocument::Save() {
     switch (WriteVoucher(set_.dbFile, write, &error, storeOptions_)) {
         case VoucherWriteResult::NumberUsed:
             ShowWarning(usedText);
+            return false;
+        case VoucherWriteResult::Changed:
+            ShowWarning(VoucherText::kTextChangedNotSaved);
             return false;
         case VoucherWriteResult::Failed:
             ShowError(SaveFailedText(error));

@@ -42,7 +42,8 @@ struct VoucherHeader {
     QString year, month, day, pzh, fjs;
 };
 
-// The message that tells the operator a save did not reach the books.
+// The message that tells the operator a save did not reach the books because the database could
+// not be read or written; `reason` is the database layer's (see DbFailure.h).
 QString SaveFailedText(const QString& reason);
 
 class VoucherDocument {
@@ -132,13 +133,16 @@ public:
 
     // ---- the record ----
     // Opens the rows of (year, month, pzh) unless they are already the loaded voucher (`force`
-    // reads them again).  False, with the reason, when they cannot be read: the voucher then
-    // shows as empty.
+    // reads them again).  False, with the message to show, when they cannot be read: the voucher
+    // then shows as empty.
     bool OpenVoucherQuery(const QString& year, const QString& month, bool force, const QString& pzh,
                           QString* error = nullptr);
     // Reads the rows of the loaded voucher again, by the key it was loaded with (not the header
     // as typed since: while a voucher is being modified, its stored rows must stay the ones the
-    // save compares the grid with).  Nothing is read while no voucher is loaded.
+    // save compares the grid with).  While a voucher is modified, the rows read are taken over
+    // only when they differ from those loaded in the columns a change of the chart rewrites
+    // (accounts, items, quantities): a voucher that another program copy changed otherwise stays
+    // loaded as it was, and its save is refused.  Nothing is read while no voucher is loaded.
     bool ReopenLoadedVoucher(QString* error = nullptr);
     // Shows the opened rows: browse mode, the header from the first row, the lines.
     void ShowVoucher();
@@ -148,7 +152,9 @@ public:
 
     // 新增一笔: needs right 52.  Offers to insert the new voucher before the later numbers.
     void BeginAdd();
-    // 删除本笔: rights 53/54 by the preparer of the loaded voucher.
+    // 删除本笔: rights 53/54 by the preparer of the loaded voucher.  The voucher is deleted only
+    // while it is stored as it was loaded: when another program copy changed, moved or deleted
+    // it since, nothing is deleted and the operator is told to read it again.
     void DeleteVoucher();
     // 修改本笔: rights 55/56; a voucher made by the period end is refused.
     void BeginModify();
@@ -159,9 +165,12 @@ public:
     // 保存: the save sequence.  True when the voucher was written and is shown again.  False
     // when a check stopped it or the write failed (mode, header and lines as they were, the
     // amounts perhaps rounded by validation), and for a one-line voucher without an account,
-    // which is discarded (in a modification its stored rows deleted).
+    // which is discarded (in a modification its stored rows deleted).  A modification writes
+    // only while the voucher is stored as it was loaded: when another program copy changed,
+    // moved or deleted it since, nothing is written, the grid stays as typed and the operator
+    // is told to read the voucher again.
     bool Save();
-    // 放弃: asks, then clears; a modification shows the stored voucher again.
+    // 放弃: asks, then clears; a modification reads the stored voucher again and shows it.
     void Cancel();
     // Moves the numbers of the header's month from `fromPzh` on: direction 0 up (insert),
     // 1 down (close a gap), and tells the operator the outcome.
@@ -172,6 +181,8 @@ public:
     bool RowValues(int row, VoucherRowValues* values, QString* error) const;
 
 private:
+    // The loaded voucher: the key it was loaded by and its stored rows.
+    LoadedVoucher Loaded() const;
     void ResetLines();
     void Renumber();
     void FillLineFromStored(VoucherLine& line, const StoredVoucherRow& row) const;

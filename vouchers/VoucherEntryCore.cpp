@@ -9,6 +9,7 @@
 #include "core/text/GbkText.h"
 #include "core/text/MyStrUtils.h"
 #include "core/text/Rounding.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 
@@ -366,7 +367,7 @@ SummarySaveResult SaveSummaryToLibrary(const QString& summary) {
     const int found = GetSqlRecordCount(
         sysDb, QStringLiteral("SELECT id FROM zyGL WHERE trim(mc) = ?"), {text}, &error);
     if (!error.isEmpty()) {
-        ShowError(QStringLiteral("摘要没有保存！\n\n") + error);
+        ShowError(DbFailureText(QStringLiteral("摘要没有保存！"), error));
         return SummarySaveResult::Failed;
     }
     if (found > 0) {
@@ -375,7 +376,7 @@ SummarySaveResult SaveSummaryToLibrary(const QString& summary) {
     }
     if (!ExecSql(sysDb, QStringLiteral("INSERT INTO zyGL (mc, py, wb) VALUES (?, ?, ?)"),
                  {text, GetPyCode(text, 1, 6), GetWbCode(text, 1, 6)}, &error)) {
-        ShowError(QStringLiteral("摘要没有保存！\n\n") + error);
+        ShowError(DbFailureText(QStringLiteral("摘要没有保存！"), error));
         return SummarySaveResult::Failed;
     }
     ShowInformation(QStringLiteral("摘要保存完毕！"));
@@ -389,7 +390,7 @@ bool DeleteVoucherRangeWithRights(const QString& dbFile, int year, int month, in
     bool own = false, other = false;
     QString error;
     if (!ReadRangePreparers(dbFile, year, month, fromPzh, toPzh, CurUserMc, &own, &other, &error)) {
-        ShowError(QStringLiteral("删除失败！\n\n") + error);
+        ShowError(DbFailureText(QStringLiteral("删除失败！"), error));
         return false;
     }
     if ((own && !HasRight(50, 53)) || (other && !HasRight(50, 54))) {
@@ -409,8 +410,9 @@ bool DeleteVoucherRangeWithRights(const QString& dbFile, int year, int month, in
             return DeleteVoucherRangeWithRights(dbFile, year, month, fromPzh, toPzh, rightRefused,
                                                 options, retries - 1);
         }
-        ShowError(QStringLiteral("删除失败！\n\n") +
-                  (changed ? QStringLiteral("这些凭证正在被其他操作员改动，请稍后再试。") : error));
+        ShowError(changed
+                      ? QStringLiteral("删除失败！\n\n这些凭证正在被其他操作员改动，请稍后再试。")
+                      : DbFailureText(QStringLiteral("删除失败！"), error));
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "vouchers/VoucherStore.h"
 
+#include <algorithm>
+
 #include <QStringBuilder>
 
 #include "core/db/DbConnection.h"
@@ -134,6 +136,42 @@ bool CountRows(DbConnection& conn, const QString& where, const QVariantList& par
     return true;
 }
 
+// The rows of (year, month, pzh) as they are now, read through the write transaction's
+// connection.
+bool ReadRowsInConn(DbConnection& conn, int year, int month, int pzh,
+                    std::vector<StoredVoucherRow>* rows, QString* error) {
+    rows->clear();
+    DbQuery q;
+    if (!q.Open(conn,
+                QStringLiteral("SELECT ") % PzGLColumns().join(QStringLiteral(", ")) %
+                    QStringLiteral(" FROM pzGL WHERE year = ? AND month = ? AND pzh = ?"),
+                {year, month, pzh})) {
+        SetError(error, q.ErrorText());
+        return false;
+    }
+    const int fields = q.FieldCount();
+    for (int r = 1; r <= q.RecordCount(); ++r) {
+        StoredVoucherRow row;
+        row.values.reserve(static_cast<size_t>(fields));
+        for (int f = 0; f < fields; ++f) {
+            row.values.push_back(q.ValueAt(r, f));
+        }
+        rows->push_back(std::move(row));
+    }
+    return true;
+}
+
+// Whether the loaded voucher is still stored as loaded; false with the reason when it cannot be
+// read.
+bool StillAsLoaded(DbConnection& conn, const LoadedVoucher& loaded, bool* same, QString* error) {
+    std::vector<StoredVoucherRow> now;
+    if (!ReadRowsInConn(conn, loaded.year, loaded.month, loaded.pzh, &now, error)) {
+        return false;
+    }
+    *same = SameStoredRows(loaded.rows, now);
+    return true;
+}
+
 bool OpenForWrite(DbConnection& conn, const QString& dbFile, QString* error) {
     if (!ColumnsKnown(error)) {
         return false;
@@ -250,6 +288,16 @@ VoucherWriteResult WriteVoucher(const QString& dbFile, const VoucherWrite& write
         SetError(error, tx.ErrorText());
         return VoucherWriteResult::Failed;
     }
+    // A modification acts on the voucher as loaded, or not at all.
+    if (write.checkLoaded) {
+        bool same = false;
+        if (!StillAsLoaded(conn, write.loaded, &same, error)) {
+            return VoucherWriteResult::Failed;
+        }
+        if (!same) {
+            return VoucherWriteResult::Changed;
+        }
+    }
     // The number is checked under the write lock: two program copies cannot both take it.
     if (write.requireFreeNumber) {
         int used = 0;
@@ -280,34 +328,75 @@ VoucherWriteResult WriteVoucher(const QString& dbFile, const VoucherWrite& write
     return VoucherWriteResult::Written;
 }
 
-bool DeleteVoucherRows(const QString& dbFile, const std::vector<qint64>& ids, QString* error,
-                       const VoucherStoreOptions& options) {
+bool SameStoredRows(const std::vector<StoredVoucherRow>& loaded,
+                    const std::vector<StoredVoucherRow>& now) {
+    if (loaded.size() != now.size()) {
+        return false;
+    }
+    const auto byId = [](const std::vector<StoredVoucherRow>& rows) {
+        std::vector<const StoredVoucherRow*> sorted;
+        for (const StoredVoucherRow& row : rows) {
+            sorted.push_back(&row);
+        }
+        std::sort(
+            sorted.begin(), sorted.end(),
+            [](const StoredVoucherRow* a, const StoredVoucherRow* b) { return a->Id() < b->Id(); });
+        return sorted;
+    };
+    const auto a = byId(loaded);
+    const auto b = byId(now);
+    for (size_t i = 0; i < a.size(); ++i) {
+        const std::vector<QVariant>& x = a[i]->values;
+        const std::vector<QVariant>& y = b[i]->values;
+        if (x.size() != y.size()) {
+            return false;
+        }
+        for (size_t c = 0; c < x.size(); ++c) {
+            // Null only equals null; otherwise the type and the value as read.
+            if (x[c].isNull() != y[c].isNull() ||
+                (!x[c].isNull() && (x[c].typeId() != y[c].typeId() || x[c] != y[c]))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+VoucherDeleteResult DeleteLoadedVoucher(const QString& dbFile, const LoadedVoucher& loaded,
+                                        QString* error, const VoucherStoreOptions& options) {
     DbConnection conn;
     if (!OpenForWrite(conn, dbFile, error)) {
-        return false;
+        return VoucherDeleteResult::Failed;
     }
     BusyTimeoutScope wait(conn, options.busyTimeoutMs);
     DbTransaction tx(conn);
     if (!tx.IsActive()) {
         SetError(error, tx.ErrorText());
-        return false;
+        return VoucherDeleteResult::Failed;
     }
-    for (qint64 id : ids) {
-        if (!conn.Exec(QStringLiteral("DELETE FROM pzGL WHERE ID = ?"), {id}, error)) {
-            return false;
+    bool same = false;
+    if (!StillAsLoaded(conn, loaded, &same, error)) {
+        return VoucherDeleteResult::Failed;
+    }
+    if (!same) {
+        return VoucherDeleteResult::Changed;
+    }
+    for (const StoredVoucherRow& row : loaded.rows) {
+        if (!conn.Exec(QStringLiteral("DELETE FROM pzGL WHERE ID = ?"), {row.Id()}, error)) {
+            return VoucherDeleteResult::Failed;
         }
     }
     if (!tx.Commit()) {
         SetError(error, tx.ErrorText());
-        return false;
+        return VoucherDeleteResult::Failed;
     }
-    return true;
+    return VoucherDeleteResult::Deleted;
 }
 
 namespace {
 // DeleteVoucherRange and DeleteVoucherRangeIfAllowed in one: `allowed` empty deletes unasked.
-bool DeleteVoucherRangeGuarded(const QString& dbFile, int year, int month, int fromPzh,
-                               int toPzh, const QString& user,
+bool DeleteVoucherRangeGuarded(const QString& dbFile, int year, int month, int fromPzh, int toPzh,
+                               const QString& user,
                                const std::function<bool(bool hasOwn, bool hasOther)>& allowed,
                                bool* refused, int* deletedRows, QString* error,
                                const VoucherStoreOptions& options);
@@ -320,17 +409,18 @@ bool DeleteVoucherRange(const QString& dbFile, int year, int month, int fromPzh,
                                      deletedRows, error, options);
 }
 
-bool DeleteVoucherRangeIfAllowed(const QString& dbFile, int year, int month, int fromPzh,
-                                 int toPzh, const QString& user,
+bool DeleteVoucherRangeIfAllowed(const QString& dbFile, int year, int month, int fromPzh, int toPzh,
+                                 const QString& user,
                                  const std::function<bool(bool hasOwn, bool hasOther)>& allowed,
-                                 bool* refused, QString* error, const VoucherStoreOptions& options) {
+                                 bool* refused, QString* error,
+                                 const VoucherStoreOptions& options) {
     return DeleteVoucherRangeGuarded(dbFile, year, month, fromPzh, toPzh, user, allowed, refused,
                                      nullptr, error, options);
 }
 
 namespace {
-bool DeleteVoucherRangeGuarded(const QString& dbFile, int year, int month, int fromPzh,
-                               int toPzh, const QString& user,
+bool DeleteVoucherRangeGuarded(const QString& dbFile, int year, int month, int fromPzh, int toPzh,
+                               const QString& user,
                                const std::function<bool(bool hasOwn, bool hasOther)>& allowed,
                                bool* refused, int* deletedRows, QString* error,
                                const VoucherStoreOptions& options) {

@@ -44,12 +44,25 @@ struct VoucherRowValues {
     QString preparer, auditor, bookKeeper, supervisor;
 };
 
-// One saving of a voucher.  Applied in this order inside one write transaction: the key check,
-// the deletions, then `lines` in grid order (an id of 0 appends the line, another id rewrites
-// that stored row; a row no longer stored is skipped).
+// A voucher as it was loaded: its key and its stored rows.  A modification or deletion acts on
+// the voucher only while it is still exactly this: inside the write transaction, before anything
+// is written, the rows under the key are read again and compared with these (the same IDs, each
+// with the same value in every column); when another program copy has changed, moved (its
+// number shifted) or deleted the voucher since, nothing is written.
+struct LoadedVoucher {
+    int year = 0, month = 0, pzh = 0;
+    std::vector<StoredVoucherRow> rows;
+};
+
+// One saving of a voucher.  Applied in this order inside one write transaction: the check of the
+// loaded voucher, the key check, the deletions, then `lines` in grid order (an id of 0 appends
+// the line, another id rewrites that stored row).
 struct VoucherWrite {
     int year = 0, month = 0, pzh = 0;
     bool requireFreeNumber = false;  // refuse when (year, month, pzh) already holds a row
+    // A modification: the voucher as loaded, which must still be stored as it was.
+    bool checkLoaded = false;
+    LoadedVoucher loaded;
     std::vector<qint64> deleteIds;
     struct Line {
         qint64 id = 0;
@@ -61,6 +74,7 @@ struct VoucherWrite {
 enum class VoucherWriteResult {
     Written,
     NumberUsed,  // requireFreeNumber and the number is taken: nothing written
+    Changed,     // checkLoaded and the voucher is no longer as loaded: nothing written
     Failed,      // the database could not be written (locked, full, a constraint): nothing written
 };
 
@@ -91,10 +105,22 @@ bool VoucherNumberUsed(const QString& dbFile, int year, int month, int pzh, QStr
                                               QString* error,
                                               const VoucherStoreOptions& options = {});
 
-// Deletes the stored rows `ids` in one transaction.  False, with the reason, and nothing deleted
-// on failure.
-[[nodiscard]] bool DeleteVoucherRows(const QString& dbFile, const std::vector<qint64>& ids,
-                                     QString* error, const VoucherStoreOptions& options = {});
+enum class VoucherDeleteResult {
+    Deleted,
+    Changed,  // the voucher is no longer as loaded: nothing deleted
+    Failed,   // the database could not be written: nothing deleted, the reason given
+};
+
+// Deletes the loaded voucher's rows in one transaction, provided they are still stored exactly as
+// loaded (see LoadedVoucher).
+[[nodiscard]] VoucherDeleteResult DeleteLoadedVoucher(const QString& dbFile,
+                                                      const LoadedVoucher& loaded, QString* error,
+                                                      const VoucherStoreOptions& options = {});
+
+// True when the rows `now` are the rows `loaded`: the same IDs, each with the same value in every
+// column (in any order).
+bool SameStoredRows(const std::vector<StoredVoucherRow>& loaded,
+                    const std::vector<StoredVoucherRow>& now);
 
 enum class ShiftResult {
     EmptyMonth,    // the month has no voucher: nothing to do
@@ -140,8 +166,8 @@ struct VoucherLookups {
 // says no, nothing is deleted, `*refused` is set and the result is false with no reason.
 [[nodiscard]] bool DeleteVoucherRangeIfAllowed(
     const QString& dbFile, int year, int month, int fromPzh, int toPzh, const QString& user,
-    const std::function<bool(bool hasOwn, bool hasOther)>& allowed, bool* refused,
-    QString* error, const VoucherStoreOptions& options = {});
+    const std::function<bool(bool hasOwn, bool hasOther)>& allowed, bool* refused, QString* error,
+    const VoucherStoreOptions& options = {});
 
 // The preparers (zdRen) of the rows of that range: whether one is `user` and whether one is
 // another (an empty preparer counts as another's).  False, with the reason, when unreadable.

@@ -9,6 +9,7 @@
 #include "core/db/MyDBUtils.h"
 #include "vouchers/VoucherDocument.h"
 #include "vouchers/VoucherToolWrite.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 
@@ -45,6 +46,10 @@ int TemplateNumberOfItem(const QString& item) {
     return item.right(5).trimmed().toInt();
 }
 
+QString TemplateNameOfItem(const QString& item) {
+    return item.left(std::max<qsizetype>(0, item.size() - 100));
+}
+
 int SmallestFreeTemplateNumber(const std::vector<int>& used) {
     const std::set<int> taken(used.begin(), used.end());
     for (int bh = 1; bh <= kMaxVoucherTemplates; ++bh) {
@@ -67,7 +72,7 @@ TemplateSaveResult SaveVoucherTemplate(const QString& dbFile, const QString& nam
         return TemplateSaveResult::EmptyName;
     }
     auto fail = [](const QString& reason) {
-        ShowError(QStringLiteral("模板没有保存！\n\n") + reason);
+        ShowError(DbFailureText(QStringLiteral("模板没有保存！"), reason));
         return TemplateSaveResult::Failed;
     };
     QString error;
@@ -200,25 +205,33 @@ void LoadTemplateLines(VoucherDocument& doc, const std::vector<VoucherLine>& lin
     doc.SetModified(true);
 }
 
-bool DeleteVoucherTemplate(const QString& dbFile, int bh, QString* error,
-                           const VoucherStoreOptions& options) {
+TemplateDeleteResult DeleteVoucherTemplate(const QString& dbFile, int bh, const QString& name,
+                                           QString* error, const VoucherStoreOptions& options) {
     VoucherToolConnection held;
     if (!held.Open(dbFile, options, error)) {
-        return false;
+        return TemplateDeleteResult::Failed;
     }
     DbConnection& conn = held.Conn();
     DbTransaction tx(conn);
     if (!tx.IsActive()) {
         SetError(error, tx.ErrorText());
-        return false;
+        return TemplateDeleteResult::Failed;
+    }
+    DbQuery header;
+    if (!header.Open(conn, QStringLiteral("SELECT mc FROM pzmodelMcGL WHERE bh = ?"), {bh})) {
+        SetError(error, header.ErrorText());
+        return TemplateDeleteResult::Failed;
+    }
+    if (header.RecordCount() != 1 || header.AsString(QStringLiteral("mc")) != name) {
+        return TemplateDeleteResult::Changed;
     }
     if (!conn.Exec(QStringLiteral("DELETE FROM pzmodelDyGL WHERE bh = ?"), {bh}, error) ||
         !conn.Exec(QStringLiteral("DELETE FROM pzmodelMcGL WHERE bh = ?"), {bh}, error)) {
-        return false;
+        return TemplateDeleteResult::Failed;
     }
     if (!tx.Commit()) {
         SetError(error, tx.ErrorText());
-        return false;
+        return TemplateDeleteResult::Failed;
     }
-    return true;
+    return TemplateDeleteResult::Deleted;
 }

@@ -68,7 +68,19 @@ TemplateSaveResult SaveVoucherTemplate(const QString& dbFile, const QString& nam
 // every loaded line is marked "*", the lines are numbered again and the voucher is modified.
 void LoadTemplateLines(VoucherDocument& doc, const std::vector<VoucherLine>& lines);
 
-// Deletes template `bh`: its lines, then its header, in one transaction.  False, with the
-// reason, and nothing deleted on failure.
-[[nodiscard]] bool DeleteVoucherTemplate(const QString& dbFile, int bh, QString* error,
-                                         const VoucherStoreOptions& options = {});
+// The name of a list item (TemplateListItem without the number's field).
+QString TemplateNameOfItem(const QString& item);
+
+enum class TemplateDeleteResult {
+    Deleted,
+    Changed,  // template `bh` is gone or carries another name now: nothing deleted
+    Failed,   // the database could not be written: nothing deleted, the reason given
+};
+
+// Deletes template `bh`, chosen from a list read earlier where it carried the name `name`: its
+// lines, then its header, in one transaction, and only while the header still holds that name
+// (another program copy may have deleted it meanwhile and saved another template under the
+// freed number).
+[[nodiscard]] TemplateDeleteResult DeleteVoucherTemplate(const QString& dbFile, int bh,
+                                                         const QString& name, QString* error,
+                                                         const VoucherStoreOptions& options = {});

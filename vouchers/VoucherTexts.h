@@ -34,6 +34,13 @@ inline const QString kTextDirectionAsk = QStringLiteral(
 inline const QString kTextMultiJD = QStringLiteral(
     "提示：该凭证为多借多贷！\n\n为了计算现金流量表的需要，应尽量少用多借多贷。\n没有多借多贷的凭证，会使得计算结果更加准确。\n\n注：同一明细会计科目在同一方向的只算一个，\n    同一会计科目下有多个辅助科目的也只算一个。\n\n★★★ 若不需要该提示的，可在[其他功能]-[运行参数设置]中去掉 ★★★");
 
+// A modification or deletion of a voucher that another program copy changed, moved or deleted
+// since it was loaded: nothing is written.
+inline const QString kTextChangedNotSaved = QStringLiteral(
+    "该凭证已被其他操作员修改、移动或删除，没有保存。\r请重新读取该凭证后再修改。");
+inline const QString kTextChangedNotDeleted = QStringLiteral(
+    "该凭证已被其他操作员修改、移动或删除，没有删除。\r请重新读取该凭证后再删除。");
+
 // clang-format on
 
 }  // namespace VoucherText

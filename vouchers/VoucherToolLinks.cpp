@@ -2,6 +2,7 @@
 
 #include "core/base/MessageService.h"
 #include "core/db/MyCommFrms.h"
+#include "core/db/DbFailure.h"
 
 QString PzModelDbName;
 int PzModelMode = 0;
@@ -38,7 +39,7 @@ bool SortPzhByDay(const QString& dbFile, const QString& yearText, const QString&
     }
     QString error;
     if (RenumberPzh(dbFile, year, month, true, &error) == RenumberResult::Failed) {
-        ShowError(QStringLiteral("凭证号没有被重排！本月的凭证保持原样。\n\n") + error);
+        ShowError(DbFailureText(QStringLiteral("凭证号没有被重排！本月的凭证保持原样。"), error));
         return false;
     }
     ShowInformation(yearText + QStringLiteral("年") + monthText +

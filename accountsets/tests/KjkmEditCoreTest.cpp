@@ -18,6 +18,7 @@
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/QueryRows.h"
 #include "tests/support/TestFolders.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ class KjkmEditCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetProcessState();
+        SetProgramFilePath(dir_.Path(QStringLiteral("Tavrix")));  // the failure log goes there
         SysDataDir = dir_.MakeDir(QStringLiteral("sysdata"));
         QString error;
         ASSERT_TRUE(TestSupport::MakeFixtureAccountSet(SysDataDir + kDb, &error))
@@ -36,6 +38,7 @@ protected:
     void TearDown() override {
         chart_.reset();
         DbDetail::DropIdle();
+        SetProgramFilePath(QString());
         ResetProcessState();
     }
     void OpenChart() {
@@ -379,7 +382,11 @@ TEST_F(KjkmEditCoreTest, AFailedMoveToANewChildLeavesEverythingAsItWas) {
         ctx_, Account(QStringLiteral("1001001"), QStringLiteral("人民币"), 0, 0, 0, true),
         Hooks(true)));
     EXPECT_TRUE(recorder_.Texts().front().startsWith(QStringLiteral("更新失败！原因如下：\n\n")));
-    EXPECT_TRUE(recorder_.Texts().front().contains(QStringLiteral("injected")));
+    // The statement's own failure text goes to the failure log, not to the operator.
+    EXPECT_FALSE(recorder_.Texts().front().contains(QStringLiteral("injected")));
+    EXPECT_TRUE(recorder_.Texts().front().endsWith(QStringLiteral("详细情况已记入日志文件 ") +
+                                                   DbFailureLogPath()));
+    EXPECT_TRUE(TestSupport::ReadFile(DbFailureLogPath()).contains("injected"));
     EXPECT_EQ(recorder_.LastText(), QStringLiteral("没有修改！"));
     EXPECT_EQ(Snapshot(), before);
 }

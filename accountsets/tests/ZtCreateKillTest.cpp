@@ -1,7 +1,7 @@
 // A creation stopped at each of its steps by killing the program copy that runs it (a real
-// process, ZtCreateHelper): afterwards cwSys.mdb is sound and holds no new set, the data folder
-// holds nothing but files that are ignored, and the next creation, with another accounting
-// system, succeeds with that system's own chart and workbook.
+// process, ZtCreateHelper): afterwards cwSys.mdb is sound and holds no new set unless the
+// creation had committed it, the next creation removes what the killed one left unregistered
+// (and nothing else) and succeeds with its own system's chart and workbook.
 
 #include <QDir>
 #include <QFile>
@@ -39,39 +39,51 @@ const ZdTemplate* FindSystem(const std::vector<ZdTemplate>& systems, int zdbh) {
     return nullptr;
 }
 
-TEST(ZtCreateKillTest, CreationKilledAtAnyStepLeavesNothingInTheWayOfTheNext) {
-    ASSERT_TRUE(QFileInfo::exists(kHelper)) << kHelper.toStdString();
-    const struct {
-        ZtCreateStep step;
-        bool filesInPlace;  // the killed creation had moved files to their own names
-    } stops[] = {
-        {ZtCreateStep::RowWritten, false},      {ZtCreateStep::DatabaseCopied, false},
-        {ZtCreateStep::WorkbookCopied, false},  {ZtCreateStep::ChartCopied, false},
-        {ZtCreateStep::TemplatesCopied, false}, {ZtCreateStep::DatabaseInPlace, true},
-        {ZtCreateStep::Registered, true},
-    };
-    for (const auto& stop : stops) {
-        const int stepNumber = static_cast<int>(stop.step);
-        SCOPED_TRACE(stepNumber);
-        ResetProcessState();
-        TestSupport::ScratchDir dir;
-        SysDataDir = dir.MakeDir(QStringLiteral("sysdata"));
-        ASSERT_TRUE(TestSupport::CopyShippedSystemDatabases(SysDataDir));
-        std::vector<ZdTemplate> systems;
-        ASSERT_TRUE(ReadZdTemplates(&systems));
-        // The killed creation takes system 51, the next one system 1; each has its own workbook.
-        const ZdTemplate* killed = FindSystem(systems, 51);
-        const ZdTemplate* next = FindSystem(systems, 1);
-        ASSERT_TRUE(killed && next);
-        ASSERT_NE(killed->bbXls, next->bbXls);
-        dir.WriteFile(QStringLiteral("sysdata/") + killed->bbXls, "workbook of system 51");
-        dir.WriteFile(QStringLiteral("sysdata/") + next->bbXls, "workbook of system 1");
-        const QStringList before = QDir(SysDataDir).entryList(QDir::Files | QDir::Hidden);
-        DbDetail::DropIdle();
+ZtAddInput NextInput(const ZdTemplate& zd) {
+    ZtAddInput input;
+    input.name = QStringLiteral("下一个账套");
+    input.beginYear = QStringLiteral("2024");
+    input.beginMonth = QStringLiteral("1");
+    input.dwmc = QStringLiteral("乙贸易有限公司");
+    input.kjgs = zd.kjgs;
+    input.zdEntry = QString::number(zd.zdbh) + QStringLiteral("    ") + zd.mc;
+    input.zdChosen = true;
+    input.currentYear = 2024;
+    return input;
+}
 
+QStringList SortedFiles(const QString& folder) {
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    return files;
+}
+
+// A data folder with the shipped databases and the workbooks of systems 51 and 1.
+class KilledCreation {
+public:
+    KilledCreation() {
+        ResetProcessState();
+        SysDataDir = dir_.MakeDir(QStringLiteral("sysdata"));
+        EXPECT_TRUE(TestSupport::CopyShippedSystemDatabases(SysDataDir));
+        EXPECT_TRUE(ReadZdTemplates(&systems_));
+        killed_ = FindSystem(systems_, 51);
+        next_ = FindSystem(systems_, 1);
+        EXPECT_TRUE(killed_ && next_);
+        EXPECT_NE(killed_->bbXls, next_->bbXls);
+        dir_.WriteFile(QStringLiteral("sysdata/") + killed_->bbXls, "workbook of system 51");
+        dir_.WriteFile(QStringLiteral("sysdata/") + next_->bbXls, "workbook of system 1");
+        before_ = SortedFiles(SysDataDir);
+        DbDetail::DropIdle();
+    }
+    ~KilledCreation() {
+        DbDetail::DropIdle();
+        ResetProcessState();
+    }
+    // Runs a program copy that creates a set with system 51 and kills itself at `step`.
+    void RunKilledAt(ZtCreateStep step) {
         QProcess child;
         child.start(kHelper, {SysDataDir, QStringLiteral("51"), QStringLiteral("被中断的账套"),
-                              QString::number(stepNumber)});
+                              QString::number(static_cast<int>(step))});
         ASSERT_TRUE(child.waitForStarted(5000));
         if (!child.waitForFinished(30000)) {
             child.kill();
@@ -80,50 +92,78 @@ TEST(ZtCreateKillTest, CreationKilledAtAnyStepLeavesNothingInTheWayOfTheNext) {
         }
         EXPECT_EQ(child.readAllStandardOutput(), QByteArray("S\n"));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    }
+    const QStringList& Before() const { return before_; }
+    const ZdTemplate& Next() const { return *next_; }
 
-        // Nothing of the killed creation is registered, and cwSys.mdb is sound.
+private:
+    TestSupport::ScratchDir dir_;
+    std::vector<ZdTemplate> systems_;
+    const ZdTemplate* killed_ = nullptr;
+    const ZdTemplate* next_ = nullptr;
+    QStringList before_;
+};
+
+TEST(ZtCreateKillTest, CreationKilledAtAnyStepLeavesNothingInTheWayOfTheNext) {
+    ASSERT_TRUE(QFileInfo::exists(kHelper)) << kHelper.toStdString();
+    const struct {
+        ZtCreateStep step;
+        // What the killed creation had moved to its own names (with its record of them).
+        QStringList placed;
+        bool registered;  // it had registered its set
+    } stops[] = {
+        {ZtCreateStep::RowWritten, {}, false},
+        {ZtCreateStep::DatabaseCopied, {}, false},
+        {ZtCreateStep::WorkbookCopied, {}, false},
+        {ZtCreateStep::ChartCopied, {}, false},
+        {ZtCreateStep::TemplatesCopied, {}, false},
+        {ZtCreateStep::DatabaseInPlace, {"cw1.mdb", "cw1.mdb.placed"}, false},
+        {ZtCreateStep::Registered, {"cw1.mdb", "cw1.mdb.placed", "报表定义_帐套1.xlsx"}, false},
+        {ZtCreateStep::Committed, {"cw1.mdb", "cw1.mdb.placed", "报表定义_帐套1.xlsx"}, true},
+    };
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(static_cast<int>(stop.step));
+        KilledCreation folder;
+        folder.RunKilledAt(stop.step);
+
+        // cwSys.mdb is sound and holds the killed creation's set only when it had committed.
         std::unique_ptr<DbQuery> check;
         ASSERT_TRUE(OpenQuery(check, QStringLiteral("cwSys.mdb"),
                               QStringLiteral("PRAGMA integrity_check")));
         check->First();
         EXPECT_EQ(check->ValueAt(check->RecNo(), 0).toString(), QStringLiteral("ok"));
-        EXPECT_EQ(Count(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from ztGL")), 0);
+        EXPECT_EQ(Count(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from ztGL")),
+                  stop.registered ? 1 : 0);
 
         // What it left: files under temporary names; the journal of cwSys.mdb when it was killed
         // before its journal was complete (SQLite ignores such a journal and the next write
-        // removes it); and, when killed after moving its files into place, a database and
-        // workbook under the names of ID 1 that no set owns.
-        QStringList left = QDir(SysDataDir).entryList(QDir::Files | QDir::Hidden);
-        for (const QString& name : before) {
+        // removes it); and, once it had moved its files into place, the database and workbook
+        // under the names of ID 1 with its record of them.
+        QStringList left = SortedFiles(SysDataDir);
+        for (const QString& name : folder.Before()) {
             left.removeOne(name);
         }
-        QStringList strays;
+        QStringList placed;
         for (const QString& name : left) {
-            if (name.contains(QStringLiteral(".creating")) || name == u"cwSys.mdb-journal") {
+            if (name.endsWith(QStringLiteral(".creating")) ||
+                name.endsWith(QStringLiteral(".creating-journal")) ||
+                name == u"cwSys.mdb-journal") {
                 continue;
             }
-            strays << name;
-            EXPECT_TRUE(stop.filesInPlace) << name.toStdString();
-            EXPECT_TRUE(name == u"cw1.mdb" || name == u"报表定义_帐套1.xlsx") << name.toStdString();
+            placed << name;
         }
-        QMap<QString, QByteArray> strayBytes;
-        for (const QString& name : strays) {
-            strayBytes[name] = TestSupport::ReadFile(SysDataDir + name);
-        }
+        placed.sort();
+        EXPECT_EQ(placed, stop.placed);
+        const QByteArray registeredDb =
+            stop.registered ? TestSupport::ReadFile(SysDataDir + QStringLiteral("cw1.mdb"))
+                            : QByteArray();
 
-        // The next creation succeeds, with its own system's content, and ignores the strays.
-        ZtAddInput input;
-        input.name = QStringLiteral("下一个账套");
-        input.beginYear = QStringLiteral("2024");
-        input.beginMonth = QStringLiteral("1");
-        input.dwmc = QStringLiteral("乙贸易有限公司");
-        input.kjgs = next->kjgs;
-        input.zdEntry = QString::number(next->zdbh) + QStringLiteral("    ") + next->mc;
-        input.zdChosen = true;
-        input.currentYear = 2024;
+        // The next creation, with another system, removes what the killed one left unregistered
+        // and takes its ID; a set the killed one registered stays as it is.
         ZtCreateResult result;
-        ASSERT_TRUE(CreateZt(input, next, {}, &result)) << result.message.toStdString();
-        const qint64 id = strays.isEmpty() ? 1 : 2;
+        ASSERT_TRUE(CreateZt(NextInput(folder.Next()), &folder.Next(), {}, &result))
+            << result.message.toStdString();
+        const qint64 id = stop.registered ? 2 : 1;
         EXPECT_EQ(result.id, id);
         const QString db = QStringLiteral("cw%1.mdb").arg(id);
         const QString book = QStringLiteral("报表定义_帐套%1.xlsx").arg(id);
@@ -135,24 +175,65 @@ TEST(ZtCreateKillTest, CreationKilledAtAnyStepLeavesNothingInTheWayOfTheNext) {
                         QStringLiteral("select * from pzautoDyGL2_0 where zdbh = 1")));
         EXPECT_EQ(TestSupport::ReadFile(SysDataDir + book), QByteArray("workbook of system 1"));
         std::unique_ptr<DbQuery> zt;
-        ASSERT_TRUE(
-            OpenQuery(zt, QStringLiteral("cwSys.mdb"), QStringLiteral("select * from ztGL")));
-        ASSERT_EQ(zt->RecordCount(), 1);
+        ASSERT_TRUE(OpenQuery(zt, QStringLiteral("cwSys.mdb"),
+                              QStringLiteral("select * from ztGL order by ID")));
+        ASSERT_EQ(zt->RecordCount(), stop.registered ? 2 : 1);
+        zt->Last();
         EXPECT_EQ(zt->AsString(QStringLiteral("dbname")), db);
         EXPECT_EQ(zt->AsString(QStringLiteral("bbXls")), book);
 
-        // Afterwards the folder holds the new set's files and the untouched strays, no more.
-        QStringList expected = before;
-        expected << db << book << strays;
-        expected.sort();
-        QStringList now = QDir(SysDataDir).entryList(QDir::Files | QDir::Hidden);
-        now.sort();
-        EXPECT_EQ(now, expected);
-        for (auto it = strayBytes.begin(); it != strayBytes.end(); ++it) {
-            EXPECT_EQ(TestSupport::ReadFile(SysDataDir + it.key()), it.value());
+        // Afterwards the folder holds the sets' files, no more.
+        QStringList expected = folder.Before();
+        expected << db << book;
+        if (stop.registered) {
+            expected << QStringLiteral("cw1.mdb") << QStringLiteral("报表定义_帐套1.xlsx");
+            EXPECT_EQ(TestSupport::ReadFile(SysDataDir + QStringLiteral("cw1.mdb")), registeredDb);
         }
-        DbDetail::DropIdle();
-        ResetProcessState();
+        expected.sort();
+        EXPECT_EQ(SortedFiles(SysDataDir), expected);
+    }
+}
+
+TEST(ZtCreateKillTest, FilesPutInPlaceOfAKilledCreationsFilesAreLeftUntouched) {
+    // A creation killed just before registering its set left cw1.mdb and its workbook; before
+    // the next creation someone replaced them (a copy of another database, a workbook saved
+    // over the leftover).  Files that are no longer the very files recorded are never removed.
+    ASSERT_TRUE(QFileInfo::exists(kHelper)) << kHelper.toStdString();
+    const struct {
+        const char* label;
+        const char* replaced;  // the file put in place of the leftover
+        bool sameBytes;        // a copy with the same content (another file all the same)
+    } cases[] = {
+        {"the database replaced by another", "cw1.mdb", false},
+        {"the workbook replaced by another", "报表定义_帐套1.xlsx", false},
+        {"the database replaced by a copy of itself", "cw1.mdb", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        KilledCreation folder;
+        folder.RunKilledAt(ZtCreateStep::Registered);
+        const QString replaced = SysDataDir + QString::fromUtf8(c.replaced);
+        const QString other = replaced == SysDataDir + u"cw1.mdb"
+                                  ? QStringLiteral("报表定义_帐套1.xlsx")
+                                  : QStringLiteral("cw1.mdb");
+        QByteArray foreign = TestSupport::ReadFile(replaced);
+        if (!c.sameBytes) {
+            foreign = "a file someone put here";
+        }
+        ASSERT_TRUE(QFile::remove(replaced));
+        QFile out(replaced);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(foreign);
+        out.close();
+
+        ZtCreateResult result;
+        ASSERT_TRUE(CreateZt(NextInput(folder.Next()), &folder.Next(), {}, &result))
+            << result.message.toStdString();
+        EXPECT_EQ(result.id, 2);  // the number whose file is there is passed over
+        EXPECT_EQ(TestSupport::ReadFile(replaced), foreign);
+        // The other leftover was the very file recorded: it is gone, as is the record.
+        EXPECT_FALSE(QFileInfo::exists(SysDataDir + other));
+        EXPECT_FALSE(QFileInfo::exists(SysDataDir + QStringLiteral("cw1.mdb.placed")));
     }
 }
 

@@ -186,10 +186,9 @@ TEST_F(ZtCreateTest, SetsSharingAWorkbookGetTheirOwnCopies) {
 }
 
 TEST_F(ZtCreateTest, StrayFilesWithTheNextIdArePassedOverAndLeftUntouched) {
-    // Files with the names the next set would get that no creation of this set made: a leftover
-    // of a creation killed after it moved its files into place, another system's workbook, a
-    // journal that would be rolled into a new database of that name.  The first set of an empty
-    // table would get ID 1.
+    // Files with the names the next set would get that no creation recorded as its own: a
+    // database put there by hand, another system's workbook, a journal that would be rolled into
+    // a new database of that name.  The first set of an empty table would get ID 1.
     const struct {
         const char* label;
         std::vector<const char*> files;

@@ -1,6 +1,7 @@
 #include "core/app/LoginCore.h"
 
 #include "core/app/PasswordHash.h"
+#include "core/db/DbFailure.h"
 
 int FindOperatorIndex(const std::vector<OperatorRow>& rows, const QString& typedCode) {
     const QString code = NormalizeLoginText(typedCode);
@@ -89,9 +90,6 @@ QString CheckNewPasswords(const QString& first, const QString& second) {
 }
 
 QString OperatorTableUnreadableText(const QString& detail) {
-    QString text = QStringLiteral("无法读取系统数据库 cwSys.mdb 中的操作员表，无法登录！");
-    if (!detail.isEmpty()) {
-        text += QStringLiteral("\n\n") + detail;
-    }
-    return text;
+    return DbFailureText(QStringLiteral("无法读取系统数据库 cwSys.mdb 中的操作员表，无法登录！"),
+                         detail);
 }

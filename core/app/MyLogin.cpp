@@ -19,6 +19,7 @@
 #include "core/base/MyPubStatus.h"
 #include "core/app/OperatorTable.h"
 #include "core/app/PasswordHash.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ void TfrmLogin::btnPwdClick() {
     }
     QString error;
     if (!operators_->SetPassword(found_, dialog.NewPassword(), &error)) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("密码没有修改！"), error));
         return;
     }
     ShowInformation(PasswordChangedText(typedName));

@@ -15,6 +15,7 @@
 #include "core/app/MyUserQX.h"
 #include "core/app/OperatorTable.h"
 #include "core/app/PasswordHash.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ void TfrmLoginAdm::btnDelClick() {
     }
     QString error;
     if (!operators_->Remove(row, &error)) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("删除失败！"), error));
     }
     if (ReadOperators()) {
         FillOperatorList();
@@ -309,7 +310,8 @@ void TfrmLoginAdm::btnSaveClick() {
                              ? operators_->Add(code, name, admin, NormalizeLoginText(input.password1), &error)
                              : operators_->Change(current, code, name, admin, &error);
     if (!written) {
-        ShowError(error);  // the window stays in its mode with the typed values
+        // The window stays in its mode with the typed values.
+        ShowError(DbFailureText(QStringLiteral("保存失败！"), error));
         return;
     }
     edtMM1->clear();

@@ -12,6 +12,7 @@
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/app/OperatorTable.h"
+#include "core/db/DbFailure.h"
 
 TfrmUserQX::TfrmUserQX(QWidget* parent)
     : QDialog(parent), operators_(std::make_unique<OperatorTable>()) {
@@ -119,7 +120,7 @@ void TfrmUserQX::btnSaveClick() {
     }
     QString error;
     if (!operators_->SetRights(chosen_, RightsToQx120(TicksToRights(ticks)), &error)) {
-        ShowError(error);
+        ShowError(DbFailureText(QStringLiteral("保存失败！"), error));
         return;
     }
     btnSave->setEnabled(false);

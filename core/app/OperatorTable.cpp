@@ -3,6 +3,7 @@
 #include "core/db/MyDBUtils.h"
 #include "core/base/MyPubStatus.h"
 #include "core/app/PasswordHash.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ bool CompleteLogin(OperatorTable& table, int index, const QString& typedPassword
     // A plain value left by an earlier version: replaced by its hash now.
     QString why;
     if (!table.SetPassword(index, NormalizeLoginText(typedPassword), &why)) {
-        SetError(error, QStringLiteral("密码无法改为加密保存：") + why);
+        SetError(error, DbFailureText(QStringLiteral("密码无法改为加密保存！"), why));
         return false;
     }
     return true;

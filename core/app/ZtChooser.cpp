@@ -5,6 +5,7 @@
 
 #include "core/base/MessageService.h"
 #include "core/db/MyDBUtils.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 
@@ -13,8 +14,8 @@ template <typename AddItem>
 bool FillZt(std::unique_ptr<DbQuery>& qry, bool includePaused, AddItem add) {
     if (!OpenQuery(qry, QStringLiteral("cwSys.mdb"), ZtListSql(includePaused))) {
         // A system database that cannot be read is not "no account set".
-        ShowError(QStringLiteral("无法读取系统数据库 cwSys.mdb 中的账套表！\n\n") +
-                  (qry ? qry->ErrorText() : QString()));
+        ShowError(DbFailureText(QStringLiteral("无法读取系统数据库 cwSys.mdb 中的账套表！"),
+                                qry ? qry->ErrorText() : QString()));
         return false;
     }
     if (qry->RecordCount() <= 0) {

@@ -1,6 +1,7 @@
 #include "core/dialogs/PickerCore.h"
 
 #include "core/base/MyIniFile.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 const QString kFirstSection = QStringLiteral("First");
@@ -106,5 +107,5 @@ void WriteFirstUseTip(const QString& key) {
 }
 
 QString PickerOpenFailedText(const QString& list, const QString& reason) {
-    return QStringLiteral("无法打开") + list + QStringLiteral("！\n") + reason;
+    return DbFailureText(QStringLiteral("无法打开") + list + QStringLiteral("！"), reason);
 }

@@ -13,6 +13,7 @@
 #include "core/workbook/MyToXls.h"
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/WorkbookReader.h"
+#include "core/db/DbFailure.h"
 
 QStringList QtChkIntroduction() {
     return {
@@ -156,7 +157,10 @@ QStringList SystemQtChkLayers::SystemDatabaseFaults() {
         }
         DbConnection conn;
         if (!conn.Open(full)) {
-            faults << QStringLiteral("●系统数据库 %1 无法打开：%2").arg(name, conn.ErrorText());
+            // The cause in Chinese; the database layer's own text goes to the failure log.
+            const QString head = QStringLiteral("●系统数据库 %1 无法打开：").arg(name);
+            faults << head + DbFailureReasonText(head, conn.ErrorText())
+                                 .replace(QStringLiteral("\n\n"), QStringLiteral("　"));
             continue;
         }
         conn.Close();

@@ -274,6 +274,41 @@ private Q_SLOTS:
         QCOMPARE(window_->PzSrMode(), VoucherMode::Browse);
     }
 
+    void savingAVoucherAnotherCopyMovedIsRefusedAndKeepsTheGrid() {
+        MessageRecorder messages;
+        Open();
+        Child<QPushButton>(*window_, "btnPre")->click();  // voucher 6, two lines
+        Child<QPushButton>(*window_, "btnModi")->click();
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Modify);
+        window_->SetCurrentCell(1, 1);
+        QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
+        Type(editor(), QStringLiteral("改过的摘要"));
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QCOMPARE(doc().Cell(kColZy, 1), QStringLiteral("改过的摘要"));
+        // Meanwhile another program copy inserts a voucher before number 3: 6 becomes 7.
+        QVERIFY(ExecSql(kDb, QStringLiteral("UPDATE pzGL SET pzh = pzh + 1 WHERE year = 2024 AND "
+                                            "month = 3 AND pzh >= 3")));
+        const int before = GetSqlRecordCount(kDb, QStringLiteral("SELECT ID FROM pzGL"));
+        messages.Clear();
+        Child<QPushButton>(*window_, "btnSave")->click();
+        QCOMPARE(messages.LastText(),
+                 QStringLiteral("该凭证已被其他操作员修改、移动或删除，没有保存。\r"
+                                "请重新读取该凭证后再修改。"));
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Modify);
+        QCOMPARE(grid()->Cells(1, 1), QStringLiteral("改过的摘要"));
+        QCOMPARE(grid()->Cells(2, 1), QStringLiteral("库存现金"));
+        QCOMPARE(grid()->Cells(2, 2), QStringLiteral("实收资本"));
+        QCOMPARE(Child<QLineEdit>(*window_, "edtPzh")->text(), QStringLiteral("6"));
+        QCOMPARE(GetSqlRecordCount(kDb, QStringLiteral("SELECT ID FROM pzGL")), before);
+        QCOMPARE(GetSqlRecordCount(kDb, QStringLiteral("SELECT ID FROM pzGL WHERE zy = ?"),
+                                   {QStringLiteral("改过的摘要")}),
+                 0);
+        QCOMPARE(GetSqlRecordCount(kDb, QStringLiteral("SELECT ID FROM pzGL WHERE year = 2024 "
+                                                       "AND month = 3 AND pzh = 6")),
+                 2);  // voucher 5 as it was, now under 6
+        Shot("pzsr-changed-by-another-copy.png");
+    }
+
     void unknownCodeEmptiesTheCellAndOpensThePicker() {
         MessageRecorder messages;
         Open();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "vouchers/tests/VoucherTestHelpers.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 
@@ -69,8 +70,13 @@ TEST_F(VoucherFailureTest, AddFailingAtTheThirdLineWritesNothing) {
     const auto typed = Lines();
     messages_.Clear();
     EXPECT_FALSE(doc_.Save());
-    EXPECT_TRUE(messages_.LastText().startsWith(kFailedHead)) << messages_.LastText().toStdString();
-    EXPECT_TRUE(messages_.LastText().contains(QStringLiteral("磁盘已满")));
+    // The operator reads the sentence and where the details are; the statement's failure (the
+    // trigger's text and the SQL) is in the failure log only.
+    EXPECT_EQ(messages_.LastText(),
+              kFailedHead + QStringLiteral("\n\n详细情况已记入日志文件 ") + DbFailureLogPath());
+    const QByteArray log = TestSupport::ReadFile(DbFailureLogPath());
+    EXPECT_TRUE(log.contains("磁盘已满")) << log.toStdString();
+    EXPECT_TRUE(log.contains("INSERT INTO pzGL")) << log.toStdString();
     EXPECT_EQ(DumpPzGL(db_), before);
     EXPECT_EQ(doc_.Mode(), VoucherMode::Add);
     EXPECT_TRUE(SameLines(Lines(), typed));
@@ -126,8 +132,9 @@ TEST_F(VoucherFailureTest, ShiftFailingMidwayMovesNothing) {
     doc_.Header().year = QStringLiteral("2024");
     doc_.Header().month = QStringLiteral("4");
     doc_.ShiftVoucherNumbers(5, 0);
-    EXPECT_TRUE(messages_.LastText().startsWith(QStringLiteral("凭证号没有被移动！\n\n")));
-    EXPECT_TRUE(messages_.LastText().contains(QStringLiteral("磁盘已满")));
+    EXPECT_EQ(messages_.LastText(),
+              QStringLiteral("凭证号没有被移动！\n\n详细情况已记入日志文件 ") + DbFailureLogPath());
+    EXPECT_TRUE(TestSupport::ReadFile(DbFailureLogPath()).contains("磁盘已满"));
     EXPECT_EQ(DumpPzGL(db_), before);
 }
 
@@ -164,7 +171,12 @@ TEST_F(VoucherFailureTest, AnotherCopysWriteLockMakesTheSaveWaitThenFail) {
     waited.start();
     EXPECT_FALSE(doc_.Save());
     EXPECT_GE(waited.elapsed(), 250);  // it waited for the lock before giving up
-    EXPECT_TRUE(messages_.LastText().startsWith(kFailedHead)) << messages_.LastText().toStdString();
+    // The lock is named as the cause, in Chinese; SQLite's words are in the log.
+    EXPECT_EQ(messages_.LastText(), kFailedHead + QStringLiteral("\n\n原因：") +
+                                        DbFailureCauseText(DbFailureCause::Locked) +
+                                        QStringLiteral("\n\n详细情况已记入日志文件 ") +
+                                        DbFailureLogPath());
+    EXPECT_TRUE(TestSupport::ReadFile(DbFailureLogPath()).contains("database is locked"));
     EXPECT_EQ(doc_.Mode(), VoucherMode::Add);
     EXPECT_TRUE(SameLines(Lines(), typed));
 

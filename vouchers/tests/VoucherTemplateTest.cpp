@@ -60,7 +60,9 @@ TEST_F(VoucherTemplateTest, SmallestFreeNumberAndReuseAfterDelete) {
               (QStringList{QStringLiteral("3|凭证1|1001|20|0"), QStringLiteral("3|凭证1|4001|0|10"),
                            QStringLiteral("3|凭证1|4001|0|10")}));
     QString error;
-    ASSERT_TRUE(DeleteVoucherTemplate(db_, 1, &error)) << error.toStdString();
+    ASSERT_EQ(DeleteVoucherTemplate(db_, 1, QStringLiteral("甲"), &error),
+              TemplateDeleteResult::Deleted)
+        << error.toStdString();
     EXPECT_EQ(SaveVoucherTemplate(db_, QStringLiteral("房租"), StoredRows(1), &bh),
               TemplateSaveResult::Saved);
     EXPECT_EQ(bh, 1);
@@ -124,10 +126,41 @@ TEST_F(VoucherTemplateTest, RefusalsAndNothingHalfWritten) {
         ExecSql(db_, QStringLiteral("CREATE TRIGGER refuse_head BEFORE DELETE ON pzmodelMcGL "
                                     "BEGIN SELECT RAISE(ABORT, 'locked'); END")));
     QString error;
-    EXPECT_FALSE(DeleteVoucherTemplate(db_, 1, &error));
+    EXPECT_EQ(DeleteVoucherTemplate(db_, 1, QStringLiteral("工资"), &error),
+              TemplateDeleteResult::Failed);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(TemplateRows().size(), 4);
     EXPECT_EQ(Numbers().size(), 1);
+}
+
+TEST_F(VoucherTemplateTest, DeletingATemplateAnotherCopyReplacedDeletesNothing) {
+    // The list showed 1 甲; meanwhile another program copy deleted it and saved 乙, which took
+    // the freed number 1.
+    InsertVoucherRows(db_, 2024, 5, 1, 2);
+    AddHeader(1, QStringLiteral("乙"));
+    ASSERT_EQ(SaveVoucherTemplate(db_, QStringLiteral("丙"), StoredRows(1)),
+              TemplateSaveResult::Saved);
+    const QStringList before = TemplateRows();
+    const struct {
+        int bh;
+        const char* name;
+        TemplateDeleteResult result;
+    } cases[] = {
+        {1, "甲", TemplateDeleteResult::Changed},  // the number now holds another template
+        {3, "丙", TemplateDeleteResult::Changed},  // the number holds none
+        {2, "丙", TemplateDeleteResult::Deleted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_EQ(DeleteVoucherTemplate(db_, c.bh, QString::fromUtf8(c.name), &error), c.result)
+            << error.toStdString();
+        if (c.result == TemplateDeleteResult::Changed) {
+            EXPECT_EQ(TemplateRows(), before);
+        }
+    }
+    EXPECT_EQ(Numbers().size(), 1);
+    EXPECT_TRUE(TemplateRows().isEmpty());  // 乙 was added without lines; 丙's went with it
 }
 
 TEST_F(VoucherTemplateTest, ListItemCarriesTheNumberOutOfSight) {
@@ -136,6 +169,9 @@ TEST_F(VoucherTemplateTest, ListItemCarriesTheNumberOutOfSight) {
     EXPECT_TRUE(item.startsWith(QStringLiteral("月租 ")));
     EXPECT_EQ(TemplateNumberOfItem(item), 17);
     EXPECT_EQ(TemplateNumberOfItem(TemplateListItem({255, QStringLiteral("x")})), 255);
+    EXPECT_EQ(TemplateNameOfItem(item), QStringLiteral("月租"));
+    EXPECT_EQ(TemplateNameOfItem(TemplateListItem({3, QStringLiteral(" 带空格 ")})),
+              QStringLiteral(" 带空格 "));
 }
 
 TEST_F(VoucherTemplateTest, PreviewLinesFromTheLookups) {

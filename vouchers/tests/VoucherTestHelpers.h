@@ -58,6 +58,7 @@ class VoucherFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetProcessState();
+        SetProgramFilePath(scratch_.Path(QStringLiteral("Tavrix")));  // the failure log goes there
         InitQxTable();
         CurUserMc = QStringLiteral("张三");
         CurUserQx = QString(QxCount, u'1');
@@ -68,6 +69,7 @@ protected:
     }
     void TearDown() override {
         DbDetail::DropIdle();
+        SetProgramFilePath(QString());
         ResetProcessState();
     }
 

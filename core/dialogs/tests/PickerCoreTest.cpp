@@ -14,6 +14,7 @@
 #include "core/dialogs/SelectKm2Core.h"
 #include "core/dialogs/tests/PickerFixture.h"
 #include "tests/support/TestFolders.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 
@@ -225,10 +226,13 @@ TEST_F(PickerCoreTest, FirstUseKeysOfBothPickersAndTheirOpenFailureTexts) {
     SelectKm2ReadTipSeen();
     EXPECT_TRUE(SelectKm2.TipSeen);
 
-    EXPECT_EQ(SelectKm2OpenFailedText(QStringLiteral("no such table")),
-              QStringLiteral("无法打开科目列表！\nno such table"));
-    EXPECT_EQ(Select2OpenFailedText(QStringLiteral("%1 is not a file")),
-              QStringLiteral("无法打开选择列表！\n%1 is not a file"));
+    // The database layer's reason goes to the failure log, never into the message.
+    EXPECT_EQ(SelectKm2OpenFailedText(QStringLiteral("语句执行出错：no such table: kjkmEndALL")),
+              QStringLiteral("无法打开科目列表！\n\n详细情况已记入日志文件 ") + DbFailureLogPath());
+    EXPECT_EQ(Select2OpenFailedText(QStringLiteral("database disk image is malformed")),
+              QStringLiteral("无法打开选择列表！\n\n原因：") +
+                  DbFailureCauseText(DbFailureCause::Damaged) +
+                  QStringLiteral("\n\n详细情况已记入日志文件 ") + DbFailureLogPath());
 }
 
 TEST_F(PickerCoreTest, FirstKeyReleaseAfterShowingIsIgnored) {

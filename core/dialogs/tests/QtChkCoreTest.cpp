@@ -15,6 +15,7 @@
 #include "core/print/PrinterLayer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestFolders.h"
+#include "core/db/DbFailure.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ class SystemLayers : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetProcessState();
+        SetProgramFilePath(dir_.Path(QStringLiteral("Tavrix")));
         DataRootDir = dir_.Path();
         SysDataDir = dir_.MakeDir(QStringLiteral("sysdata"));
         OtherDir = dir_.MakeDir(QStringLiteral("其他"));
@@ -111,6 +113,7 @@ protected:
     }
     void TearDown() override {
         DbDetail::DropIdle();
+        SetProgramFilePath(QString());
         ResetProcessState();
     }
 
@@ -148,7 +151,11 @@ TEST_F(SystemLayers, EachDatabaseFaultHasItsOwnText) {
     EXPECT_EQ(faults.at(0), QStringLiteral("●系统数据库 cwFrm.mdb 不存在：") + SysDataDir +
                                 QStringLiteral("cwFrm.mdb"));
     EXPECT_EQ(faults.at(1), QStringLiteral("●系统数据库 cwSys.mdb 缺少数据表：urGL"));
-    EXPECT_TRUE(faults.at(2).startsWith(QStringLiteral("●系统数据库 cwWrk.mdb 无法打开："))) << faults.at(2).toStdString();
+    // The damage is named in Chinese; the database layer's text is in the failure log only.
+    EXPECT_EQ(faults.at(2), QStringLiteral("●系统数据库 cwWrk.mdb 无法打开：") +
+                                DbFailureCauseText(DbFailureCause::Damaged) +
+                                QStringLiteral("　详细情况已记入日志文件 ") + DbFailureLogPath());
+    EXPECT_TRUE(TestSupport::ReadFile(DbFailureLogPath()).contains("cwWrk.mdb"));
 }
 
 TEST_F(SystemLayers, UnwritableFoldersFail) {

@@ -244,7 +244,7 @@ private Q_SLOTS:
         Select2.DbFile = QStringLiteral("cw9.mdb");
         Open();
         QCOMPARE(messages.Count(), 1);
-        QVERIFY(messages.LastText().startsWith(QStringLiteral("无法打开选择列表！\n")));
+        QVERIFY(messages.LastText().startsWith(QStringLiteral("无法打开选择列表！\n\n")));
         QCOMPARE(GridNames(*w->StringGrid1), QStringList{QString()});
         Key(w, Qt::Key_Return);
         QVERIFY(w->isVisible());

@@ -19,6 +19,7 @@
 #include "core/base/StringGrid.h"
 #include "core/dialogs/tests/PickerFixture.h"
 #include "core/dialogs/tests/PickerTestKeys.h"
+#include "core/db/DbFailure.h"
 #include "tests/support/QtTestRegistry.h"
 
 using PickerTestKeys::Key;
@@ -334,7 +335,10 @@ private Q_SLOTS:
         SelectKm2.Ok = 0;
         w->show();
         QCOMPARE(messages.Count(), 1);
-        QVERIFY(messages.LastText().startsWith(QStringLiteral("无法打开科目列表！\n")));
+        QVERIFY(messages.LastText().startsWith(QStringLiteral("无法打开科目列表！\n\n")));
+        // The missing file is named as the cause; the layer's own text stays in the log.
+        QVERIFY(messages.LastText().contains(DbFailureCauseText(DbFailureCause::Missing)));
+        QVERIFY(!messages.LastText().contains(QStringLiteral("cw9.mdb")));
         QCOMPARE(messages.Messages().front().kind, MsgKind::Error);
         // No account of the other set stays on screen, and nothing can be confirmed.
         QCOMPARE(GridCodes(*w->StringGrid1), QStringList{QString()});
