@@ -274,14 +274,14 @@ public:
 
     // Makes the folders and databases; false with the reason.
     bool Make(QString* error) {
-        SysDataDir = dir_.MakeDir(QStringLiteral("sysdata"));
+        dir_.MakeDir(QStringLiteral("sysdata"));
         QString failed;
-        if (!TestSupport::CopyShippedSystemDatabases(SysDataDir, &failed)) {
+        if (!TestSupport::CopyShippedSystemDatabases(Sys(), &failed)) {
             return SetError(error, failed);
         }
         for (const char* name : {"cwSys.mdb", "cwFrm.mdb", "cwWrk.mdb"}) {
             QFile::setPermissions(
-                SysDataDir + QString::fromLatin1(name),
+                Sys() + QString::fromLatin1(name),
                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         }
         WriteGeneral(QStringLiteral("ver=84"));
@@ -295,7 +295,8 @@ public:
     }
     QString Path(const QString& name = QString()) const { return dir_.Path(name); }
     QString Ini() const { return dir_.Path(QStringLiteral("cw.ini")); }
-    QString Db(int id) const { return SysDataDir + QStringLiteral("cw%1.mdb").arg(id); }
+    QString Sys() const { return dir_.Path(QStringLiteral("sysdata/")); }
+    QString Db(int id) const { return Sys() + QStringLiteral("cw%1.mdb").arg(id); }
 
     // Writes cw.ini with the section [general] holding `lines`.
     void WriteGeneral(const QString& lines) const {
@@ -329,13 +330,13 @@ public:
             error);
     }
     QString Level(int id) const {
-        return Scalar(QStringLiteral("cwSys.mdb"),
+        return Scalar(Sys() + QStringLiteral("cwSys.mdb"),
                       QStringLiteral("select bbMode from ztGL where ID = ?"), {id});
     }
     // True when the set's views and triggers are exactly the template's.
     bool HasTemplateViews(int id) const {
         const QStringList kinds{QStringLiteral("view"), QStringLiteral("trigger")};
-        return SchemaOf(Db(id), kinds) == SchemaOf(SysDataDir + QStringLiteral("cwWrk.mdb"), kinds);
+        return SchemaOf(Db(id), kinds) == SchemaOf(Sys() + QStringLiteral("cwWrk.mdb"), kinds);
     }
 
 private:
