@@ -1,6 +1,7 @@
-// A second program copy for the tests of the data upgrade with several processes
-// (DataUpgradeProcessTest.cpp).  It reports on its standard output, one line per event, flushed
-// at once (so that a copy killed midway has told everything up to that moment).
+// A second program copy for the tests of the data upgrade, the folder migration, the backup and
+// the compaction with several processes (DataUpgradeProcessTest.cpp and the others).  It reports on
+// its standard output, one line per event, flushed at once (so that a copy killed midway has told
+// everything up to that moment).
 //
 //   upgrade <data root/> [--stop <dbname> <stage>] [--wait <ms>] [--fsize <bytes>] [--nobody]
 //       runs the start-up's data upgrade on the data root: "M <message>" for each message it
@@ -14,6 +15,10 @@
 //       when voucher k is saved, "F k <why>" when it was not (it is tried again).
 //   hold <db> <ms>
 //       takes the write lock of the database (BEGIN IMMEDIATE), says "H", keeps it for <ms>.
+//   victim <db>
+//       begins a transaction on the database and writes into its table t (one column) until
+//       its pages spill into the file, says "V" and waits (at most 30 s) to be killed, leaving
+//       a hot journal beside the file.
 
 #include <grp.h>
 #include <signal.h>
@@ -147,6 +152,27 @@ int Hold(const QString& db, int ms) {
     return 0;
 }
 
+int Victim(const QString& db) {
+    DbConnection conn;
+    QString why;
+    if (!conn.Open(db) || !conn.Exec(QStringLiteral("PRAGMA cache_size = 5"), {}, &why)) {
+        Say(QStringLiteral("E ") + conn.ErrorText() + why);
+        return 1;
+    }
+    DbTransaction tx(conn);
+    if (!tx.IsActive() ||
+        !conn.Exec(QStringLiteral("INSERT INTO t (x) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                  "SELECT i + 1 FROM n WHERE i < 2000) "
+                                  "SELECT randomblob(900) FROM n"),
+                   {}, &why)) {
+        Say(QStringLiteral("E ") + tx.ErrorText() + why);
+        return 1;
+    }
+    Say(QStringLiteral("V"));
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,6 +186,9 @@ int main(int argc, char** argv) {
     }
     if (mode == u"write" && args.size() == 3) {
         return Write(args[0], args[1].toInt(), args[2].toInt());
+    }
+    if (mode == u"victim" && args.size() == 1) {
+        return Victim(args[0]);
     }
     if (mode == u"hold" && args.size() == 2) {
         return Hold(args[0], args[1].toInt());
