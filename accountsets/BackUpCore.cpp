@@ -115,7 +115,8 @@ QString BackUpFolderText(const QString& folder) {
 }
 
 QString BackUpTimeText(const QDateTime& when) {
-    return QLocale::system().toString(when, QLocale::ShortFormat);
+    // The short date and time of the Chinese desktop the program is made for ("2024/1/2 15:04").
+    return QLocale(QLocale::Chinese, QLocale::China).toString(when, QLocale::ShortFormat);
 }
 
 QStringList BackUpMemoLines(const QString& programFileName) {

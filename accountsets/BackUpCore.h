@@ -32,7 +32,7 @@ BackUpSetting ReadBackUpSetting();
 
 // A folder with a trailing "/" (trimmed; an empty text stays empty).  Letter case is kept.
 QString BackUpFolderText(const QString& folder);
-// The date and time as the backup shows and stores it: the system's short format.
+// The date and time as the backup shows and stores it: the short format of a Chinese desktop.
 QString BackUpTimeText(const QDateTime& when);
 
 // The lines of the window's memo, naming `programFileName` as the program to run.

@@ -51,7 +51,7 @@ TfrmBackUp::TfrmBackUp(QWidget* parent) : QDialog(parent) {
     frmBackUp = this;
     setObjectName(QStringLiteral("frmBackUp"));
     setWindowTitle(QStringLiteral("数据备份与恢复"));
-    setFixedSize(660, 390);
+    setFixedSize(790, 400);
 
     Label2 = MakeLabel(this, "Label2", QStringLiteral("Vantrel财务系统目前所处文件夹为："),
                        QRect(16, 16, 330, 20));
@@ -68,12 +68,12 @@ TfrmBackUp::TfrmBackUp(QWidget* parent) : QDialog(parent) {
     prgBar1->setObjectName(QStringLiteral("prgBar1"));
     prgBar1->setGeometry(16, 266, 330, 20);
     prgBar1->setTextVisible(false);
-    btnStart = MakeButton(this, "btnStart", QStringLiteral("开始备份"), QRect(46, 324, 110, 34));
-    btnExit = MakeButton(this, "btnExit", QStringLiteral("退出"), QRect(206, 324, 110, 34));
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("说明："), QRect(366, 16, 278, 20));
+    btnStart = MakeButton(this, "btnStart", QStringLiteral("开始备份"), QRect(46, 340, 110, 34));
+    btnExit = MakeButton(this, "btnExit", QStringLiteral("退出"), QRect(206, 340, 110, 34));
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("说明："), QRect(366, 16, 408, 20));
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(366, 40, 278, 318);
+    Memo1->setGeometry(366, 40, 408, 344);
     Memo1->setReadOnly(true);
     Memo1->setFocusPolicy(Qt::NoFocus);
     // Enter presses the button that has the focus; Tab goes from button to button.
