@@ -2,10 +2,12 @@
 
 #include <QDialog>
 
+#include "accountsets/MyBackUp.h"
 #include "accountsets/MyJcAutoPz.h"
 #include "accountsets/MyJcFz2S_set_zj.h"
 #include "accountsets/MyJcKjFz.h"
 #include "accountsets/MyJcYe2.h"
+#include "accountsets/MyQtClrDB.h"
 #include "accountsets/MyQtZy.h"
 #include "accountsets/MyScZt.h"
 #include "accountsets/MyZtAdd.h"
@@ -33,4 +35,6 @@ void RegisterAccountSetCommands() {
     RegisterJcYe2Window();
     RegisterQtZyWindow();
     RegisterCardGridWindow();
+    RegisterBackUpWindow();
+    RegisterQtClrDbWindow();
 }

@@ -1,10 +1,13 @@
 #include "accountsets/MyDBUpgrade.h"
 
-// Until account sets of an earlier data version exist there is nothing to move or rebuild: both
-// steps succeed without touching anything.
+#include "accountsets/DataFolderMigration.h"
+#include "accountsets/DataUpgrade.h"
+#include "core/base/MyPubStatus.h"
 
-void MoveOldFilesToSubDirs() {}
+void MoveOldFilesToSubDirs() {
+    MigrateOldDataLayout(DataRootDir, ProgramFilePath());
+}
 
 bool UpgradeData() {
-    return true;
+    return RunDataUpgrade();
 }

@@ -2,9 +2,11 @@
 # Lays out the data root beside the program in build/: cw.ini (only when there is none, so the
 # operator's settings survive), the folders sysdata/, 报表/, 快捷报表/ and 其他/, the shipped
 # system databases that are missing and the manual 其他/kelvadrin.html when it is missing.
-# Existing databases are never replaced, except the template database cwFrm.mdb, which holds no
-# data of the operator and is brought to the shipped content by every installation (in place,
-# by make_shipped_dbs --update), so that new templates reach it.
+# Existing databases are never replaced, except the template database cwFrm.mdb and the blank
+# account set cwWrk.mdb, which hold no data of the operator and are brought to the shipped
+# content by every installation (in place, by make_shipped_dbs --update), so that new templates
+# reach them.  When cwWrk.mdb changes, cw.ini gets [general] upgrade=9: the program's next start
+# brings every account set to the new blank set (its tables and saved queries), keeping its data.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TAVRIX_BUILD_DIR:-$root/build}"
@@ -28,6 +30,10 @@ if [ -d "$build/shipped" ]; then
         # file renamed or copied over it would leave that copy on the old file.
         if [ "$name" = "cwFrm.mdb" ] && [ -e "$build/sysdata/$name" ]; then
             "$build/tools/make_shipped_dbs" --update "$build/sysdata/$name" "$db" \
+                || fail "无法更新 $name"
+        fi
+        if [ "$name" = "cwWrk.mdb" ] && [ -e "$build/sysdata/$name" ]; then
+            "$build/tools/make_shipped_dbs" --update "$build/sysdata/$name" "$db" "$build/cw.ini" \
                 || fail "无法更新 $name"
         fi
         [ -e "$build/sysdata/$name" ] || cp "$db" "$build/sysdata/$name" || fail "无法复制 $name"

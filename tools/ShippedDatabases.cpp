@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "accountsets/NameCodes.h"
+#include "core/base/MyIniFile.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbFileCopy.h"
@@ -143,8 +144,8 @@ bool LoadStatistics(DbConnection& conn, DbSchema::DbKind kind, const QString& fi
              std::any_of(table->indexes.begin(), table->indexes.end(),
                          [&](const DbSchema::Index& i) { return i.name == indexName; }));
         if (!known) {
-            return SetError(error, QStringLiteral("%1：没有表 %2 的索引 %3")
-                                       .arg(file, tableName, indexName));
+            return SetError(
+                error, QStringLiteral("%1：没有表 %2 的索引 %3").arg(file, tableName, indexName));
         }
     }
     return true;
@@ -336,13 +337,18 @@ bool SameDatabaseContent(const QString& a, const QString& b, QString* error) {
 }  // namespace
 
 bool UpdateInstalled(const QString& installed, const QString& shipped, bool* replaced,
-                     QString* error) {
+                     QString* error, const QString& markIni) {
     *replaced = false;
     QString why;
     if (SameDatabaseContent(installed, shipped, &why)) {
         return true;
     }
     if (!why.isEmpty()) {
+        return SetError(error, why);
+    }
+    if (!markIni.isEmpty() &&
+        !IniWriteString(markIni, QStringLiteral("general"), QStringLiteral("upgrade"),
+                        QStringLiteral("9"), &why)) {
         return SetError(error, why);
     }
     constexpr int kWaitForOtherCopiesMs = 10000;

@@ -16,8 +16,8 @@
 // kjdm = ?", and builds a temporary index where a join with a large table needs one.  They are
 // hints only: the results never depend on them.
 //
-// The tables and indexes come from the schema (core/db/DbSchema.h).  A row file is UTF-8 text: lines
-// beginning with "#" and empty lines are skipped, the first other line names the columns
+// The tables and indexes come from the schema (core/db/DbSchema.h).  A row file is UTF-8 text:
+// lines beginning with "#" and empty lines are skipped, the first other line names the columns
 // (tab-separated), each further line is one row.  In a cell, \N stands for NULL, and \t, \n, \r and
 // \\ for a tab, a line feed, a carriage return and a backslash; any other backslash is itself.  An
 // empty cell is the empty text; a numeric column needs a number and a Yes/No column 0 or 1.
@@ -57,13 +57,16 @@ QString SourceFolder(DbSchema::DbKind kind);
 // Builds cwSys.mdb, cwFrm.mdb and cwWrk.mdb into `outDir` (created when missing).
 [[nodiscard]] bool BuildAll(const QString& dataDir, const QString& outDir, QString* error);
 
-// Brings the installed database `installed` (the template database of a data root, which a
-// running program copy may have open) to the content of the shipped database `shipped`.  Its
-// content is replaced in place (DbFileCopy.h ReplaceDbContents), never by renaming or copying a
-// file over it, and only when it differs: `*replaced` tells which.  False, with the reason, when
-// either file cannot be read or the database stays in use for longer than ten seconds; the
-// installed database then keeps its content.
+// Brings the installed database `installed` (the template database cwFrm.mdb or the blank
+// account set cwWrk.mdb of a data root, which a running program copy may have open) to the
+// content of the shipped database `shipped`.  Its content is replaced in place (DbFileCopy.h
+// ReplaceDbContents), never by renaming or copying a file over it, and only when it differs:
+// `*replaced` tells which.  With `markIni` (the data root's cw.ini), a replacement first writes
+// [general] upgrade=9 there, so that the next start brings every account set to the new blank
+// set (also when the replacement is interrupted).  False, with the reason, when either file
+// cannot be read, the mark cannot be written or the database stays in use for longer than ten
+// seconds; the installed database then keeps its content.
 [[nodiscard]] bool UpdateInstalled(const QString& installed, const QString& shipped, bool* replaced,
-                                   QString* error);
+                                   QString* error, const QString& markIni = QString());
 
 }  // namespace ShippedDatabases

@@ -23,13 +23,18 @@ bool DbConnection::OpenReadOnly(const QString& fullName) {
     return OpenImpl(fullName, static_cast<int>(DbDetail::OpenMode::ReadOnly), false);
 }
 
-bool DbConnection::OpenImpl(const QString& fullName, int mode, bool fromPool) {
+bool DbConnection::OpenWaiting(const QString& fullName, int busyTimeoutMs) {
+    return OpenImpl(fullName, static_cast<int>(DbDetail::OpenMode::Existing), false, busyTimeoutMs);
+}
+
+bool DbConnection::OpenImpl(const QString& fullName, int mode, bool fromPool, int busyTimeoutMs) {
     Close();
     fileName_ = fullName;
     error_.clear();
     DbDetail::StatePtr state =
         fromPool ? DbDetail::Acquire(fullName, &error_)
-                 : DbDetail::OpenNew(fullName, static_cast<DbDetail::OpenMode>(mode), &error_);
+                 : DbDetail::OpenNew(fullName, static_cast<DbDetail::OpenMode>(mode), &error_,
+                                     busyTimeoutMs >= 0 ? busyTimeoutMs : DbDetail::kBusyTimeoutMs);
     if (!state) {
         return false;
     }

@@ -45,6 +45,10 @@ public:
     // roll back a journal another program left); it is closed, not kept, when the object closes.
     // Every write through it fails.  False, with ErrorText(), as Open.
     [[nodiscard]] bool OpenReadOnly(const QString& fullName);
+    // As Open, but a new connection of its own (closed, not kept, when the object closes) whose
+    // statements wait at most `busyTimeoutMs` for another connection's lock instead of the usual
+    // ten seconds: the data upgrade gives up on a database another copy holds for longer.
+    [[nodiscard]] bool OpenWaiting(const QString& fullName, int busyTimeoutMs);
     // Rolls back a transaction left open and closes.  Nothing when closed.
     void Close();
 
@@ -79,7 +83,7 @@ public:
     std::weak_ptr<const void> Session() const { return session_; }
 
 private:
-    bool OpenImpl(const QString& fullName, int mode, bool fromPool);
+    bool OpenImpl(const QString& fullName, int mode, bool fromPool, int busyTimeoutMs = -1);
     bool CheckUsable(QString* error);
 
     std::shared_ptr<DbDetail::ConnectionState> state_;

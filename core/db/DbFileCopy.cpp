@@ -74,23 +74,46 @@ bool CopyDbToNewFile(const QString& source, const QString& target, QString* erro
     if (!src) {
         return Fail(error, why);
     }
-    // Straight through SQLite: the statement only reads the source (the layer would take it for
-    // a write of the source and turn a WAL database).
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(src->db, "VACUUM INTO ?", -1, &stmt, nullptr);
+    // Straight through SQLite: the copy only reads the source (the layer would take it for a
+    // write of the source and turn a WAL database).  Every page in one step: the step reads the
+    // source inside one read transaction, so the copy is one consistent state of it even while
+    // other connections write.
+    sqlite3* dst = nullptr;
+    const QByteArray name = QFile::encodeName(target);
+    int rc = sqlite3_open_v2(name.constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    // The new file is nobody's until the caller moves it into place, and it is flushed once at
+    // the end: no journal and no flush of its own while it is written.
     if (rc == SQLITE_OK) {
-        const QByteArray name = QFile::encodeName(target);
-        sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()),
-                          SQLITE_TRANSIENT);
-        rc = sqlite3_step(stmt);
+        sqlite3_exec(dst, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr,
+                     nullptr);
     }
-    if (rc != SQLITE_DONE) {
-        why = DbDetail::LastError(src->db);
+    sqlite3_backup* backup =
+        rc == SQLITE_OK ? sqlite3_backup_init(dst, "main", src->db, "main") : nullptr;
+    if (backup == nullptr) {
+        why = DbDetail::LastError(dst);
+        rc = SQLITE_ERROR;
+    } else {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(DbDetail::kBusyTimeoutMs);
+        while (true) {
+            rc = sqlite3_backup_step(backup, -1);
+            if (!IsBusy(rc) || std::chrono::steady_clock::now() >= deadline) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE) {
+            why = IsBusy(rc) ? QStringLiteral("数据库 %1 正在被使用").arg(source)
+                             : QString::fromUtf8(sqlite3_errstr(rc));
+        }
     }
-    sqlite3_finalize(stmt);
+    sqlite3_close(dst);
     src.reset();
     if (rc != SQLITE_DONE) {
         QFile::remove(target);
+        QFile::remove(target + QStringLiteral("-journal"));
         return Fail(error, QStringLiteral("无法复制数据库 %1 到 %2：%3").arg(source, target, why));
     }
     if (!SyncFileToDisk(target)) {

@@ -17,10 +17,11 @@
 
 #include <QString>
 
-// Writes a consistent copy of the database `source` into the new file `target` (VACUUM INTO:
-// the copy is compacted and complete even while other connections write to the source) and
-// flushes it to the disk.  `target` must not exist; the source is only read.  False when the
-// source cannot be read or the copy cannot be written; a partial target is removed.
+// Writes a consistent copy of the database `source` into the new file `target` (SQLite's backup
+// of every page in one read transaction of the source: the copy is complete even while other
+// connections write to the source) and flushes it to the disk.  `target` must not exist; the
+// source is only read.  False when the source cannot be read or the copy cannot be written; a
+// partial target is removed.
 [[nodiscard]] bool CopyDbToNewFile(const QString& source, const QString& target, QString* error);
 
 // Replaces the content of the database `target` by that of the database file `source`, in

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
+#include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
 #include "tests/support/TestFolders.h"
 
@@ -242,6 +244,95 @@ TEST_F(ShippedDatabasesTest, InstalledTemplatesAreUpdatedInPlaceOnlyWhenTheyDiff
     ASSERT_TRUE(ShippedDatabases::UpdateInstalled(installed, shipped, &replaced, &error));
     EXPECT_FALSE(replaced);
     EXPECT_EQ(TestSupport::ReadFile(installed), bytes);
+}
+
+TEST_F(ShippedDatabasesTest, ANewBlankSetMarksTheDataRootForTheUpgradeBeforeItIsInstalled) {
+    QString error;
+    ASSERT_TRUE(ShippedDatabases::BuildAll(Data(), out_, &error)) << error.toStdString();
+    const QString shipped = out_ + QStringLiteral("cwWrk.mdb");
+    const QString sysdata = dir_.MakeDir(QStringLiteral("sysdata"));
+    const QString installed = sysdata + QStringLiteral("cwWrk.mdb");
+    const QString ini = dir_.WriteFile(QStringLiteral("cw.ini"), "[general]\nver=84\n");
+    ASSERT_TRUE(QFile::copy(shipped, installed));
+    QFile::setPermissions(installed, QFile::ReadOwner | QFile::WriteOwner);
+
+    // The same content: nothing is written, the sets are not marked.
+    bool replaced = true;
+    ASSERT_TRUE(ShippedDatabases::UpdateInstalled(installed, shipped, &replaced, &error, ini));
+    EXPECT_FALSE(replaced);
+    EXPECT_FALSE(IniValueExists(ini, QStringLiteral("general"), QStringLiteral("upgrade")));
+
+    // An older blank set (a saved query of today missing): replaced in place, sets marked.
+    ASSERT_TRUE(ExecSql(installed, QStringLiteral("drop view kmj8")));
+    DbDetail::DropIdle();
+    ASSERT_TRUE(ShippedDatabases::UpdateInstalled(installed, shipped, &replaced, &error, ini))
+        << error.toStdString();
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(IniReadString(ini, QStringLiteral("general"), QStringLiteral("upgrade"), QString()),
+              QStringLiteral("9"));
+    EXPECT_EQ(IniReadString(ini, QStringLiteral("general"), QStringLiteral("ver"), QString()),
+              QStringLiteral("84"));
+    EXPECT_EQ(GetSqlRecordCount(installed,
+                                QStringLiteral("select * from sqlite_master where name = 'kmj8'")),
+              1);
+
+    // A cw.ini that cannot be written: the blank set keeps its content.
+    ASSERT_TRUE(ExecSql(installed, QStringLiteral("drop view kmj8")));
+    DbDetail::DropIdle();
+    const QByteArray before = TestSupport::ReadFile(installed);
+    EXPECT_FALSE(ShippedDatabases::UpdateInstalled(installed, shipped, &replaced, &error,
+                                                   dir_.Path(QStringLiteral("no/such/cw.ini"))));
+    EXPECT_TRUE(TestSupport::ReadFile(installed) == before);
+}
+
+TEST_F(ShippedDatabasesTest, TheInstallationScriptBringsTheBlankSetUpToDateInPlace) {
+    QString error;
+    ASSERT_TRUE(ShippedDatabases::BuildAll(Data(), out_, &error)) << error.toStdString();
+    // An installation folder laid out as build/: the tools and the shipped databases beside it.
+    ScratchDir build;
+    ASSERT_TRUE(QFile::link(TestSupport::BinaryDir() + QStringLiteral("/tools"),
+                            build.Path(QStringLiteral("tools"))));
+    ASSERT_TRUE(QFile::link(out_, build.Path(QStringLiteral("shipped"))));
+    auto prepare = [&] {
+        QProcess script;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVRIX_BUILD_DIR"), build.Path());
+        script.setProcessEnvironment(env);
+        script.start(QStringLiteral("bash"),
+                     {TestSupport::SourceDir() + QStringLiteral("/scripts/prepare-data.sh")});
+        if (!script.waitForFinished(60000)) {
+            script.kill();
+            script.waitForFinished(5000);
+            return QByteArray("timed out");
+        }
+        return script.exitCode() == 0 ? QByteArray() : script.readAllStandardError();
+    };
+    const QString ini = build.Path(QStringLiteral("cw.ini"));
+    const QString installed = build.Path(QStringLiteral("sysdata/cwWrk.mdb"));
+    EXPECT_EQ(prepare(), QByteArray());
+    ASSERT_TRUE(QFileInfo::exists(installed));
+    EXPECT_FALSE(IniValueExists(ini, QStringLiteral("general"), QStringLiteral("upgrade")));
+
+    // An installation of an earlier version: its blank set lacks a saved query.
+    ASSERT_TRUE(ExecSql(installed, QStringLiteral("drop view kmj8")));
+    DbDetail::DropIdle();
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(installed).constData(), &before), 0);
+    EXPECT_EQ(prepare(), QByteArray());
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(installed).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file is rewritten, not replaced";
+    EXPECT_EQ(GetSqlRecordCount(installed,
+                                QStringLiteral("select * from sqlite_master where name = 'kmj8'")),
+              1);
+    EXPECT_EQ(IniReadString(ini, QStringLiteral("general"), QStringLiteral("upgrade"), QString()),
+              QStringLiteral("9"));
+
+    // The next installation of the same version marks nothing.
+    ASSERT_TRUE(IniDeleteKey(ini, QStringLiteral("general"), QStringLiteral("upgrade")));
+    EXPECT_EQ(prepare(), QByteArray());
+    EXPECT_FALSE(IniValueExists(ini, QStringLiteral("general"), QStringLiteral("upgrade")));
+    DbDetail::DropIdle();
 }
 
 }  // namespace
