@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 #include "accountsets/GridRowDrag.h"
@@ -327,6 +329,51 @@ private Q_SLOTS:
         SelectRowOf(window, QStringLiteral("计提坏账"));
         recorder.Clear();
         window.btnModiClick();
+        QVERIFY(recorder.Texts().isEmpty());
+    }
+
+    // The line grid is always editable: Ctrl+V in a formula or summary cell pastes as typing
+    // does, replacing the cell's text.
+    void pastesIntoTheLineGrid() {
+        MessageRecorder recorder;
+        TfrmJcAutoPz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        QStringList cells;
+        TfrmJcAutoPz::editorRunner = [&cells](QDialog& dialog) {
+            auto& editor = static_cast<TfrmJcAutoPz_set&>(dialog);
+            editor.show();
+            ChooseClass(editor, 0);
+            StringGrid* grid = editor.StrGrd_dy;
+            grid->SetCells(1, 1, QStringLiteral("旧摘要"));
+            const struct {
+                int col;
+                QString text;
+            } pastes[] = {{4, QStringLiteral("?cw(5001,3)*0.03")},
+                          {5, QStringLiteral("平衡数")},
+                          {1, QStringLiteral("计提税金")}};
+            for (const auto& paste : pastes) {
+                QGuiApplication::clipboard()->setText(paste.text);
+                grid->setFocus();
+                grid->setCurrentCell(1, paste.col);
+                QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+                QLineEdit* cellEditor = nullptr;
+                for (auto* edit : grid->viewport()->findChildren<QLineEdit*>()) {
+                    if (edit->isVisible()) {
+                        cellEditor = edit;  // a closed editor may wait to be deleted
+                    }
+                }
+                QVERIFY(cellEditor != nullptr);
+                QCOMPARE(cellEditor->text(), paste.text);
+                QTest::keyClick(cellEditor, Qt::Key_Return);
+                QCoreApplication::processEvents();  // the cell is written, the editor goes
+                cells << grid->Cells(paste.col, 1);
+            }
+            editor.btnCancelClick();
+        };
+        window.btnAddClick();
+        QCOMPARE(cells, (QStringList{QStringLiteral("?cw(5001,3)*0.03"), QStringLiteral("平衡数"),
+                                     QStringLiteral("计提税金")}));
         QVERIFY(recorder.Texts().isEmpty());
     }
 

@@ -29,7 +29,9 @@
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/ChartWindowLink.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/GridChecks.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TemplateAccountSet.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
@@ -246,6 +248,20 @@ private Q_SLOTS:
         window.btnDel_fzClick();
         QCOMPARE(recorder.LastText(), QStringLiteral("删除成功！"));
         QVERIFY(!Column(window.StrGrd_fz, 1).contains(QStringLiteral("零星客户")));
+    }
+
+    // 行号 of the account grid (30 pixels) and of the item grid is drawn whole, not cut to "…".
+    void theRowNumberHeadersShowWhole() {
+        MessageRecorder recorder;
+        TfrmJcKjFz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        QCOMPARE(window.StrGrd_kj->ColWidths(0), 30);
+        for (StringGrid* grid : {window.StrGrd_kj, window.StrGrd_fz}) {
+            QString shown;
+            QVERIFY2(TestSupport::HeaderShowsWhole(*grid, 0, 0, &shown), qPrintable(shown));
+        }
+        TestSupport::SaveScreenshot(&window, QStringLiteral("JcKjFz"));
     }
 
     void addsAnItemThroughTheEditorAndShowsItsKind() {
