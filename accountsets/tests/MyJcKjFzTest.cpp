@@ -5,6 +5,7 @@
 #include "accountsets/MyJcKjFz.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "accountsets/MyJcFz2FrmQtZT.h"
@@ -332,6 +334,51 @@ private Q_SLOTS:
                      QStringLiteral("select 1 from fzkmGL where ID = 2 and flMC = '2202'")),
                  1);
         QCOMPARE(window.rdoGrpFzLb->ItemIndex(), 4);
+    }
+
+    // The account list drops down as wide as its field, so the attribute numbers that 100
+    // blanks keep at the ends of its lines stay out of sight: the right end of every line shows
+    // nothing but its background.
+    void theReservedItemsAccountListKeepsItsWidth() {
+        MessageRecorder recorder;
+        TfrmJcKjFz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        int listWidth = -1;
+        int fieldWidth = 0;
+        bool sideways = true;
+        QStringList shownEnds;
+        UiTest::WhenModal<TfrmJcKjFzFilt>([&](TfrmJcKjFzFilt* filt) {
+            QComboBox* combo = filt->cmbKjkm;
+            QVERIFY(combo->itemText(0).size() > 120);  // code, name, 100 blanks, attribute
+            combo->showPopup();
+            QWidget* popup = combo->view()->window();
+            QTRY_VERIFY(popup->isVisible());
+            listWidth = popup->width();
+            fieldWidth = combo->width();
+            sideways = combo->view()->horizontalScrollBar()->isVisible();
+            QAbstractItemView* list = combo->view();
+            const QImage shown = list->viewport()->grab().toImage();
+            for (int i = 0; i < combo->count(); ++i) {
+                const QRect line = list->visualRect(list->model()->index(i, 0));
+                for (int x = line.right() - 40; x <= line.right(); ++x) {
+                    for (int y = line.top(); y <= line.bottom(); ++y) {
+                        if (shown.pixel(x, y) != shown.pixel(line.right(), line.top())) {
+                            shownEnds << combo->itemText(i).left(20).trimmed();
+                            x = line.right();
+                            break;
+                        }
+                    }
+                }
+            }
+            TestSupport::SaveScreenshot(popup, QStringLiteral("JcKjFzFilt_list"));
+            combo->hidePopup();
+            filt->btnNO->click();
+        });
+        window.JcKjFzMenuClick(11);
+        QCOMPARE(listWidth, fieldWidth);
+        QVERIFY(!sideways);
+        QCOMPARE(shownEnds, QStringList());
     }
 
     void copiesItemsFromAnotherSetOncePerOpening() {
