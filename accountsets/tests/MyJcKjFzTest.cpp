@@ -12,6 +12,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -264,6 +270,128 @@ private Q_SLOTS:
             QVERIFY2(TestSupport::HeaderShowsWhole(*grid, 0, 0, &shown), qPrintable(shown));
         }
         TestSupport::SaveScreenshot(&window, QStringLiteral("JcKjFz"));
+    }
+
+    // The item editor opens with the table of attributes and item kinds: every line of the
+    // table on one line of the box, every tick under the heading of the kind its attribute
+    // uses (日记账: 户头 and 单位).
+    void theItemEditorsAttributeTableLinesUp() {
+        MessageRecorder recorder;
+        TfrmJcKjFz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        QStringList wrapped;
+        QMap<QString, QStringList> ticks;
+        UiTest::WhenModal<TfrmJcFz2S>([&](TfrmJcFz2S* editor) {
+            QPlainTextEdit* memo = editor->Memo1;
+            QCoreApplication::processEvents();
+            const QRegularExpression bar(QStringLiteral("[|│]"));
+            QTextDocument* doc = memo->document();
+            const auto x = [](const QTextBlock& block, int pos) {
+                return block.layout()->lineForTextPosition(pos).cursorToX(pos);
+            };
+            QTextBlock heading;
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+                doc->documentLayout()->blockBoundingRect(b);  // lays the block out
+                if (!b.text().contains(bar)) {
+                    continue;
+                }
+                if (b.layout()->lineCount() != 1) {
+                    wrapped << b.text();
+                }
+                if (b.text().contains(QStringLiteral("户头")) &&
+                    b.text().contains(QStringLiteral("实物"))) {
+                    heading = b;
+                }
+            }
+            QVERIFY(heading.isValid());
+            // The kinds' columns: from one bar of the heading to the next (the last to the end).
+            const QStringList kinds{QStringLiteral("户头"), QStringLiteral("实物"),
+                                    QStringLiteral("项目"), QStringLiteral("部门"),
+                                    QStringLiteral("单位"), QStringLiteral("固定资产")};
+            std::vector<qreal> edges;
+            for (int p = 0; p < heading.text().size(); ++p) {
+                if (bar.match(heading.text().mid(p, 1)).hasMatch()) {
+                    edges.push_back(x(heading, p + 1));
+                }
+            }
+            edges.push_back(heading.layout()->lineAt(0).naturalTextWidth() + 100);
+            QCOMPARE(edges.size(), size_t(7));
+            for (QTextBlock b = heading.next(); b.isValid(); b = b.next()) {
+                const QString text = b.text();
+                const int first = static_cast<int>(text.indexOf(bar));
+                if (first < 0 || !text.contains(QStringLiteral("√"))) {
+                    continue;
+                }
+                const QString attribute = text.left(first).remove(QChar(0x3000)).trimmed();
+                for (int p = first; p < text.size(); ++p) {
+                    if (text.at(p) != QChar(0x221A)) {
+                        continue;
+                    }
+                    const qreal left = x(b, p);
+                    const qreal right = x(b, p + 1);
+                    QString under = QStringLiteral("between columns");
+                    for (size_t k = 0; k + 1 < edges.size(); ++k) {
+                        if (left >= edges[k] && right <= edges[k + 1]) {
+                            under = kinds.at(static_cast<int>(k));
+                        }
+                    }
+                    ticks[attribute] << under;
+                }
+            }
+            TestSupport::SaveScreenshot(editor, QStringLiteral("JcFz2S_table"));
+            editor->btnCancel->click();
+            editor->btnAddExit->click();
+        });
+        window.btnAdd_fzClick();
+        QCOMPARE(wrapped, QStringList());
+        const QMap<QString, QStringList> expected{
+            {QStringLiteral("户头"), {QStringLiteral("户头")}},
+            {QStringLiteral("日记账"), {QStringLiteral("户头"), QStringLiteral("单位")}},
+            {QStringLiteral("实物"), {QStringLiteral("实物")}},
+            {QStringLiteral("实物加数量"), {QStringLiteral("实物")}},
+            {QStringLiteral("项目"), {QStringLiteral("项目")}},
+            {QStringLiteral("部门"), {QStringLiteral("部门")}},
+            {QStringLiteral("单位"), {QStringLiteral("单位")}},
+            {QStringLiteral("固定资产"), {QStringLiteral("固定资产")}}};
+        QCOMPARE(ticks, expected);
+    }
+
+    // The green note shown for the kind 固定资产 shows all its lines, "中录入。" the last.
+    void theFixedAssetNoteShowsWhole() {
+        MessageRecorder recorder;
+        TfrmJcKjFz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        QRect firstLine;
+        QRect lastLine;
+        QRect shown;
+        QString text;
+        int scrollRange = -1;
+        UiTest::WhenModal<TfrmJcFz2S>([&](TfrmJcFz2S* editor) {
+            QTest::mouseClick(editor->rdoGrpLB->Button(5), Qt::LeftButton, {},
+                              QPoint(6, editor->rdoGrpLB->Button(5)->height() / 2));
+            QPlainTextEdit* note = editor->mem_gdzc;
+            QVERIFY(note->isVisible());
+            QCoreApplication::processEvents();
+            text = note->toPlainText();
+            QTextCursor end(note->document());
+            end.movePosition(QTextCursor::End);
+            lastLine = note->cursorRect(end);
+            firstLine = note->cursorRect(QTextCursor(note->document()));
+            scrollRange = note->verticalScrollBar()->maximum();
+            shown = note->viewport()->rect();
+            TestSupport::SaveScreenshot(editor, QStringLiteral("JcFz2S_fixed_asset"));
+            editor->btnCancel->click();
+            editor->btnAddExit->click();
+        });
+        window.btnAdd_fzClick();
+        QVERIFY(text.endsWith(QStringLiteral("\n中录入。")));
+        QCOMPARE(scrollRange, 0);
+        QVERIFY(shown.contains(firstLine));
+        QVERIFY2(shown.contains(lastLine), qPrintable(QStringLiteral("last line at %1, box %2")
+                                                          .arg(lastLine.bottom())
+                                                          .arg(shown.bottom())));
     }
 
     void addsAnItemThroughTheEditorAndShowsItsKind() {
