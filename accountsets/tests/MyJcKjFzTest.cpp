@@ -191,6 +191,29 @@ private Q_SLOTS:
                  QStringLiteral("设置、或解除某些辅助科目只能被一个会计科目专用"));
     }
 
+    // The design's captions "-" of 其他快捷 are separator lines, shown without a text.
+    void theOtherMenuSeparatesItsGroupsWithLines() {
+        MessageRecorder recorder;
+        TfrmJcKjFz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        QMenu* menu = window.BuildOtherMenu();
+        QList<int> separators;
+        QStringList texts;
+        for (int i = 0; i < menu->actions().size(); ++i) {
+            QAction* action = menu->actions().at(i);
+            if (action->isSeparator()) {
+                separators << i;
+            }
+            texts << action->text();
+        }
+        QCOMPARE(separators, (QList<int>{2, 8, 10}));
+        for (int i : separators) {
+            QCOMPARE(texts.at(i), QString());
+        }
+        QVERIFY(!texts.contains(QStringLiteral("-")));
+    }
+
     void aMenuItemWithoutItsWindowSaysSoAndResetsTheKindList() {
         TfrmJcKjFz window;
         window.show();
