@@ -207,6 +207,7 @@ private Q_SLOTS:
             }
             texts << action->text();
         }
+        TestSupport::SaveScreenshot(menu, QStringLiteral("JcKjFz_other_menu"));
         QCOMPARE(separators, (QList<int>{2, 8, 10}));
         for (int i : separators) {
             QCOMPARE(texts.at(i), QString());

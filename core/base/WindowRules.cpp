@@ -14,6 +14,7 @@
 namespace {
 
 const char* const kFittedProperty = "screenFitted";
+constexpr int kBorderGuess = 2;
 const QString kRulesName = QStringLiteral("WindowRules");
 
 // Keeps a window whose contents went into a scroll area from laying them out again by its own
@@ -146,8 +147,10 @@ QMargins WindowFrameOf(const QWidget* window) {
             return real;
         }
     }
+    // Before the desktop has framed it: a title bar and thin borders (a wider guess would give a
+    // window of nearly the screen's width, such as the chart window's 1360, scroll bars).
     const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    return QMargins(4, title + 4, 4, 4);
+    return QMargins(kBorderGuess, title + kBorderGuess, kBorderGuess, kBorderGuess);
 }
 
 bool FitWindowToArea(QWidget* window, const QRect& area, const QMargins& frame) {
