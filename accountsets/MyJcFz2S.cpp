@@ -1,6 +1,9 @@
 #include "accountsets/MyJcFz2S.h"
 
 #include <QEvent>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtMath>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,17 +57,21 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) 
     return button;
 }
 
+// The table of attributes and item kinds, drawn for the explanation box's fixed-width font (a
+// Chinese character and the tick take two Latin widths): 40 widths, which fit the box.
 const QString kMemoTable = QStringLiteral(
     "●会计科目属性与辅助科目的对应关系\n"
-    "　属性　　　　│户头│实物│项目│部门│单位│固定资产\n"
-    "　户头　　　　│ √ │    │    │    │    │\n"
-    "　日记账　　　│ √ │    │    │    │ √ │\n"
-    "　实物　　　　│    │ √ │    │    │    │\n"
-    "　实物加数量　│    │ √ │    │    │    │\n"
-    "　项目　　　　│    │    │ √ │    │    │\n"
-    "　部门　　　　│    │    │    │ √ │    │\n"
-    "　单位　　　　│    │    │    │    │ √ │\n"
-    "　固定资产　　│    │    │    │    │    │  √\n\n"
+    "          |    |    |    |    |    |固定\n"
+    "属性      |户头|实物|项目|部门|单位|资产\n"
+    "----------+----+----+----+----+----+----\n"
+    "户头      | √ |    |    |    |    |\n"
+    "日记账    | √ |    |    |    | √ |\n"
+    "实物      |    | √ |    |    |    |\n"
+    "实物加数量|    | √ |    |    |    |\n"
+    "项目      |    |    | √ |    |    |\n"
+    "部门      |    |    |    | √ |    |\n"
+    "单位      |    |    |    |    | √ |\n"
+    "固定资产  |    |    |    |    |    | √\n\n"
     "●只有你在[会计科目]中设置了相应的属性后，才需要在此处输入辅助科目。\n"
     "　例如：把应收账款的属性设为【单位】后，才需要在【单位】里输入各个客户的名称。\n\n"
     "●你可以只在需要的时候补充辅助科目即可，而不需要一次性完整输入。");
@@ -168,11 +175,16 @@ TfrmJcFz2S::TfrmJcFz2S(QWidget* parent) : QDialog(parent) {
     edtMemo = MakeEdit(this, "edtMemo", 40);
 
     Label1 = MakeLabel(this, "Label1", QStringLiteral("说明："));
-    Label1->setGeometry(480, 110, 100, 22);
+    Label1->setGeometry(470, 110, 100, 22);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
-    Memo1->setGeometry(480, 134, 260, 320);
+    Memo1->setGeometry(470, 134, 280, 320);
+    // 新宋体, so that the table of attributes lines up under its headings.
+    QFont mono(QStringLiteral("Noto Sans Mono CJK SC"));
+    mono.setPixelSize(12);
+    mono.setStyleHint(QFont::TypeWriter);
+    Memo1->setFont(mono);
     mem_gdzc = new QPlainTextEdit(this);
     mem_gdzc->setObjectName(QStringLiteral("mem_gdzc"));
     mem_gdzc->setReadOnly(true);
@@ -297,7 +309,23 @@ void TfrmJcFz2S::LayoutFzkmFields() {
         }
     }
     mem_gdzc->setVisible(kind == 5);
-    mem_gdzc->setGeometry(100, y + 6, 360, 150);
+    // As tall as its lines, laid out as the box lays them out, so that the last, "中录入。",
+    // shows too.
+    constexpr int kNoteWidth = 360;
+    const qreal margin = mem_gdzc->document()->documentMargin();
+    const qreal lineWidth = kNoteWidth - 2 * mem_gdzc->frameWidth() - 2 * margin;
+    qreal textHeight = 0;
+    for (QTextBlock block = mem_gdzc->document()->begin(); block.isValid(); block = block.next()) {
+        QTextLayout layout(block.text(), mem_gdzc->font());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(lineWidth);
+            textHeight += qCeil(line.height());
+        }
+        layout.endLayout();
+    }
+    const int height = qCeil(textHeight + 2 * margin) + 2 * mem_gdzc->frameWidth() + 2;
+    mem_gdzc->setGeometry(100, y + 6, kNoteWidth, height);
 }
 
 void TfrmJcFz2S::SetFzkmEditEnabled() {

@@ -771,8 +771,11 @@ QMenu* TfrmJcKjFz::BuildOtherMenu() {
         QStringLiteral("设置、或解除某些辅助科目只能被一个会计科目专用"),
     };
     for (int i = 0; i < captions.size(); ++i) {
-        QAction* action = menuOther->addAction(captions.at(i));
-        action->setSeparator(captions.at(i) == QStringLiteral("-"));
+        // A caption "-" is a separator line: it carries no text (a separator with a text shows
+        // the text beside its line) and is never chosen.
+        QAction* action = captions.at(i) == QStringLiteral("-")
+                              ? menuOther->addSeparator()
+                              : menuOther->addAction(captions.at(i));
         action->setData(i);
         connect(action, &QAction::triggered, this, [this, i] { JcKjFzMenuClick(i); });
     }

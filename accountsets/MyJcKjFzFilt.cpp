@@ -8,6 +8,7 @@
 
 #include "accountsets/JcKjFzCore.h"
 #include "accountsets/MyJcKjFz.h"
+#include "core/base/ComboListWidth.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyCommFrms.h"
@@ -54,6 +55,7 @@ TfrmJcKjFzFilt::TfrmJcKjFzFilt(QWidget* parent) : QDialog(parent) {
     cmbKjkm = new QComboBox(this);
     cmbKjkm->setObjectName(QStringLiteral("cmbKjkm"));
     cmbKjkm->setGeometry(70, 66, 300, 26);
+    KeepComboListWidth(cmbKjkm);  // the attribute numbers at the ends of the lines stay hidden
     lblFzLB = MakeLabel(this, "lblFzLB", QString(), QRect(380, 66, 120, 26));
     chkLstFzkm = new QListWidget(this);
     chkLstFzkm->setObjectName(QStringLiteral("chkLstFzkm"));

@@ -12,6 +12,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 #include "accountsets/GridRowDrag.h"
@@ -21,6 +26,7 @@
 #include "accountsets/ZtCreate.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"
+#include "core/base/WindowRules.h"
 #include "core/base/MyPubStatus.h"
 #include "core/base/StringGrid.h"
 #include "core/db/DbConnectionPool.h"
@@ -328,6 +334,99 @@ private Q_SLOTS:
         recorder.Clear();
         window.btnModiClick();
         QVERIFY(recorder.Texts().isEmpty());
+    }
+
+    // The line grid is always editable: Ctrl+V in a formula or summary cell pastes as typing
+    // does, replacing the cell's text.
+    void pastesIntoTheLineGrid() {
+        MessageRecorder recorder;
+        TfrmJcAutoPz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        QStringList cells;
+        TfrmJcAutoPz::editorRunner = [&cells](QDialog& dialog) {
+            auto& editor = static_cast<TfrmJcAutoPz_set&>(dialog);
+            editor.show();
+            ChooseClass(editor, 0);
+            StringGrid* grid = editor.StrGrd_dy;
+            grid->SetCells(1, 1, QStringLiteral("旧摘要"));
+            const struct {
+                int col;
+                QString text;
+            } pastes[] = {{4, QStringLiteral("?cw(5001,3)*0.03")},
+                          {5, QStringLiteral("平衡数")},
+                          {1, QStringLiteral("计提税金")}};
+            for (const auto& paste : pastes) {
+                QGuiApplication::clipboard()->setText(paste.text);
+                grid->setFocus();
+                grid->setCurrentCell(1, paste.col);
+                QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+                QLineEdit* cellEditor = nullptr;
+                for (auto* edit : grid->viewport()->findChildren<QLineEdit*>()) {
+                    if (edit->isVisible()) {
+                        cellEditor = edit;  // a closed editor may wait to be deleted
+                    }
+                }
+                QVERIFY(cellEditor != nullptr);
+                QCOMPARE(cellEditor->text(), paste.text);
+                QTest::keyClick(cellEditor, Qt::Key_Return);
+                QCoreApplication::processEvents();  // the cell is written, the editor goes
+                cells << grid->Cells(paste.col, 1);
+            }
+            editor.btnCancelClick();
+        };
+        window.btnAddClick();
+        QCOMPARE(cells, (QStringList{QStringLiteral("?cw(5001,3)*0.03"), QStringLiteral("平衡数"),
+                                     QStringLiteral("计提税金")}));
+        QVERIFY(recorder.Texts().isEmpty());
+    }
+
+    // The editor's 1180 x 790 does not fit a smaller screen (1366 x 768 with its frame, and the
+    // 800 x 600 of the test platform): the program's window rules open it fitted to the
+    // screen's available area, its parts in their designed places inside a scroll area, and it
+    // works from its parts as before (保存, reached by the keyboard, comes into view).
+    void aLargeEditorOpensFittedToTheScreen() {
+        MessageRecorder recorder;
+        InstallWindowRules(*qApp);
+        auto removeRules = qScopeGuard([] {
+            delete qApp->findChild<QObject*>(QStringLiteral("WindowRules"),
+                                             Qt::FindDirectChildrenOnly);
+        });
+        TfrmJcAutoPz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        QRect framed;
+        QRect available;
+        bool saveShown = false;
+        TfrmJcAutoPz::editorRunner = [&](QDialog& dialog) {
+            auto& editor = static_cast<TfrmJcAutoPz_set&>(dialog);
+            editor.show();
+            available = editor.screen()->availableGeometry();
+            framed = QRect(editor.pos(), editor.size().grownBy(WindowFrameOf(&editor)));
+            auto* area = editor.findChild<QScrollArea*>(QStringLiteral("screenFitArea"));
+            QVERIFY(area != nullptr);
+            QCOMPARE(editor.btnSave->parentWidget(), area->widget());
+            QCOMPARE(editor.btnSave->geometry(), QRect(860, 740, 130, 36));  // as designed
+            ChooseClass(editor, 3);
+            editor.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&editor));
+            editor.btnSave->setFocus();
+            const QRect save(editor.btnSave->mapTo(area->viewport(), QPoint(0, 0)),
+                             editor.btnSave->size());
+            saveShown = area->viewport()->rect().contains(save);
+            TestSupport::SaveScreenshot(&editor, QStringLiteral("TfrmJcAutoPz_set_fitted"));
+            editor.btnSaveClick();
+        };
+        window.btnAddClick();
+        QVERIFY2(available.contains(framed), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                            .arg(framed.x())
+                                                            .arg(framed.y())
+                                                            .arg(framed.width())
+                                                            .arg(framed.height())
+                                                            .arg(available.width())
+                                                            .arg(available.height())));
+        QVERIFY(saveShown);
+        QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("保存成功！")});
     }
 
     void costOfSalesDefinition() {

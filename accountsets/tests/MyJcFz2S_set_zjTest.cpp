@@ -5,8 +5,10 @@
 
 #include "accountsets/MyJcFz2S_set_zj.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -21,6 +23,7 @@
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/GridChecks.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
@@ -146,6 +149,36 @@ private Q_SLOTS:
         QTest::keyClick(grid, Qt::Key_F6);
         QVERIFY(shown);
         TestSupport::SaveScreenshot(window, QStringLiteral("JcFz2S_set_zj"));
+    }
+
+    // 锁定名称列不滚动 keeps 行号 and 资产名称 (the first 8 columns, 1 to 6 hidden) in place
+    // while the card columns scroll; unticked, only 行号 stays.
+    void theLockedNameColumnDoesNotScroll() {
+        MessageRecorder recorder;
+        TfrmJcFz2S_set_zj window;
+        window.show();
+        window.cmbZT->setCurrentIndex(window.cmbZT->findText(QStringLiteral("测试账套")));
+        window.cmbZTSelect();
+        StringGrid* grid = window.StringGrid1;
+        QVERIFY(window.chkLockToMC->isChecked());
+        QCoreApplication::processEvents();
+        const int locked = grid->ColWidths(0) + grid->ColWidths(kZjMc);  // 35 + 180
+        const QImage names = TestSupport::LeftStrip(*grid, locked);
+        QScrollBar* bar = grid->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        TestSupport::SaveScreenshot(&window, QStringLiteral("JcFz2S_set_zj_scrolled"));
+        QCOMPARE(TestSupport::LeftStrip(*grid, locked), names);
+        QVERIFY(TestSupport::HeaderShowsWhole(*grid, kZjMc));
+
+        window.chkLockToMC->click();
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        QCOMPARE(TestSupport::LeftStrip(*grid, grid->ColWidths(0)),
+                 names.copy(0, 0, grid->ColWidths(0), names.height()));
+        QVERIFY(TestSupport::LeftStrip(*grid, locked) != names);
+        QVERIFY(recorder.Texts().isEmpty());
     }
 
 private:

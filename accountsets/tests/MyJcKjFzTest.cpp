@@ -5,14 +5,22 @@
 #include "accountsets/MyJcKjFz.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "accountsets/MyJcFz2FrmQtZT.h"
@@ -29,7 +37,9 @@
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/ChartWindowLink.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/GridChecks.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TemplateAccountSet.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
@@ -181,6 +191,30 @@ private Q_SLOTS:
                  QStringLiteral("设置、或解除某些辅助科目只能被一个会计科目专用"));
     }
 
+    // The design's captions "-" of 其他快捷 are separator lines, shown without a text.
+    void theOtherMenuSeparatesItsGroupsWithLines() {
+        MessageRecorder recorder;
+        TfrmJcKjFz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        QMenu* menu = window.BuildOtherMenu();
+        QList<int> separators;
+        QStringList texts;
+        for (int i = 0; i < menu->actions().size(); ++i) {
+            QAction* action = menu->actions().at(i);
+            if (action->isSeparator()) {
+                separators << i;
+            }
+            texts << action->text();
+        }
+        TestSupport::SaveScreenshot(menu, QStringLiteral("JcKjFz_other_menu"));
+        QCOMPARE(separators, (QList<int>{2, 8, 10}));
+        for (int i : separators) {
+            QCOMPARE(texts.at(i), QString());
+        }
+        QVERIFY(!texts.contains(QStringLiteral("-")));
+    }
+
     void aMenuItemWithoutItsWindowSaysSoAndResetsTheKindList() {
         TfrmJcKjFz window;
         window.show();
@@ -248,6 +282,142 @@ private Q_SLOTS:
         window.btnDel_fzClick();
         QCOMPARE(recorder.LastText(), QStringLiteral("删除成功！"));
         QVERIFY(!Column(window.StrGrd_fz, 1).contains(QStringLiteral("零星客户")));
+    }
+
+    // 行号 of the account grid (30 pixels) and of the item grid is drawn whole, not cut to "…".
+    void theRowNumberHeadersShowWhole() {
+        MessageRecorder recorder;
+        TfrmJcKjFz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        QCOMPARE(window.StrGrd_kj->ColWidths(0), 30);
+        for (StringGrid* grid : {window.StrGrd_kj, window.StrGrd_fz}) {
+            QString shown;
+            QVERIFY2(TestSupport::HeaderShowsWhole(*grid, 0, 0, &shown), qPrintable(shown));
+        }
+        TestSupport::SaveScreenshot(&window, QStringLiteral("JcKjFz"));
+    }
+
+    // The item editor opens with the table of attributes and item kinds: every line of the
+    // table on one line of the box, every tick under the heading of the kind its attribute
+    // uses (日记账: 户头 and 单位).
+    void theItemEditorsAttributeTableLinesUp() {
+        MessageRecorder recorder;
+        TfrmJcKjFz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        QStringList wrapped;
+        QMap<QString, QStringList> ticks;
+        UiTest::WhenModal<TfrmJcFz2S>([&](TfrmJcFz2S* editor) {
+            QPlainTextEdit* memo = editor->Memo1;
+            QCoreApplication::processEvents();
+            const QRegularExpression bar(QStringLiteral("[|│]"));
+            QTextDocument* doc = memo->document();
+            const auto x = [](const QTextBlock& block, int pos) {
+                return block.layout()->lineForTextPosition(pos).cursorToX(pos);
+            };
+            QTextBlock heading;
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+                doc->documentLayout()->blockBoundingRect(b);  // lays the block out
+                if (!b.text().contains(bar)) {
+                    continue;
+                }
+                if (b.layout()->lineCount() != 1) {
+                    wrapped << b.text();
+                }
+                if (b.text().contains(QStringLiteral("户头")) &&
+                    b.text().contains(QStringLiteral("实物"))) {
+                    heading = b;
+                }
+            }
+            QVERIFY(heading.isValid());
+            // The kinds' columns: from one bar of the heading to the next (the last to the end).
+            const QStringList kinds{QStringLiteral("户头"), QStringLiteral("实物"),
+                                    QStringLiteral("项目"), QStringLiteral("部门"),
+                                    QStringLiteral("单位"), QStringLiteral("固定资产")};
+            std::vector<qreal> edges;
+            for (int p = 0; p < heading.text().size(); ++p) {
+                if (bar.match(heading.text().mid(p, 1)).hasMatch()) {
+                    edges.push_back(x(heading, p + 1));
+                }
+            }
+            edges.push_back(heading.layout()->lineAt(0).naturalTextWidth() + 100);
+            QCOMPARE(edges.size(), size_t(7));
+            for (QTextBlock b = heading.next(); b.isValid(); b = b.next()) {
+                const QString text = b.text();
+                const int first = static_cast<int>(text.indexOf(bar));
+                if (first < 0 || !text.contains(QStringLiteral("√"))) {
+                    continue;
+                }
+                const QString attribute = text.left(first).remove(QChar(0x3000)).trimmed();
+                for (int p = first; p < text.size(); ++p) {
+                    if (text.at(p) != QChar(0x221A)) {
+                        continue;
+                    }
+                    const qreal left = x(b, p);
+                    const qreal right = x(b, p + 1);
+                    QString under = QStringLiteral("between columns");
+                    for (size_t k = 0; k + 1 < edges.size(); ++k) {
+                        if (left >= edges[k] && right <= edges[k + 1]) {
+                            under = kinds.at(static_cast<int>(k));
+                        }
+                    }
+                    ticks[attribute] << under;
+                }
+            }
+            TestSupport::SaveScreenshot(editor, QStringLiteral("JcFz2S_table"));
+            editor->btnCancel->click();
+            editor->btnAddExit->click();
+        });
+        window.btnAdd_fzClick();
+        QCOMPARE(wrapped, QStringList());
+        const QMap<QString, QStringList> expected{
+            {QStringLiteral("户头"), {QStringLiteral("户头")}},
+            {QStringLiteral("日记账"), {QStringLiteral("户头"), QStringLiteral("单位")}},
+            {QStringLiteral("实物"), {QStringLiteral("实物")}},
+            {QStringLiteral("实物加数量"), {QStringLiteral("实物")}},
+            {QStringLiteral("项目"), {QStringLiteral("项目")}},
+            {QStringLiteral("部门"), {QStringLiteral("部门")}},
+            {QStringLiteral("单位"), {QStringLiteral("单位")}},
+            {QStringLiteral("固定资产"), {QStringLiteral("固定资产")}}};
+        QCOMPARE(ticks, expected);
+    }
+
+    // The green note shown for the kind 固定资产 shows all its lines, "中录入。" the last.
+    void theFixedAssetNoteShowsWhole() {
+        MessageRecorder recorder;
+        TfrmJcKjFz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        QRect firstLine;
+        QRect lastLine;
+        QRect shown;
+        QString text;
+        int scrollRange = -1;
+        UiTest::WhenModal<TfrmJcFz2S>([&](TfrmJcFz2S* editor) {
+            QTest::mouseClick(editor->rdoGrpLB->Button(5), Qt::LeftButton, {},
+                              QPoint(6, editor->rdoGrpLB->Button(5)->height() / 2));
+            QPlainTextEdit* note = editor->mem_gdzc;
+            QVERIFY(note->isVisible());
+            QCoreApplication::processEvents();
+            text = note->toPlainText();
+            QTextCursor end(note->document());
+            end.movePosition(QTextCursor::End);
+            lastLine = note->cursorRect(end);
+            firstLine = note->cursorRect(QTextCursor(note->document()));
+            scrollRange = note->verticalScrollBar()->maximum();
+            shown = note->viewport()->rect();
+            TestSupport::SaveScreenshot(editor, QStringLiteral("JcFz2S_fixed_asset"));
+            editor->btnCancel->click();
+            editor->btnAddExit->click();
+        });
+        window.btnAdd_fzClick();
+        QVERIFY(text.endsWith(QStringLiteral("\n中录入。")));
+        QCOMPARE(scrollRange, 0);
+        QVERIFY(shown.contains(firstLine));
+        QVERIFY2(shown.contains(lastLine), qPrintable(QStringLiteral("last line at %1, box %2")
+                                                          .arg(lastLine.bottom())
+                                                          .arg(shown.bottom())));
     }
 
     void addsAnItemThroughTheEditorAndShowsItsKind() {
@@ -318,6 +488,51 @@ private Q_SLOTS:
                      QStringLiteral("select 1 from fzkmGL where ID = 2 and flMC = '2202'")),
                  1);
         QCOMPARE(window.rdoGrpFzLb->ItemIndex(), 4);
+    }
+
+    // The account list drops down as wide as its field, so the attribute numbers that 100
+    // blanks keep at the ends of its lines stay out of sight: the right end of every line shows
+    // nothing but its background.
+    void theReservedItemsAccountListKeepsItsWidth() {
+        MessageRecorder recorder;
+        TfrmJcKjFz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        int listWidth = -1;
+        int fieldWidth = 0;
+        bool sideways = true;
+        QStringList shownEnds;
+        UiTest::WhenModal<TfrmJcKjFzFilt>([&](TfrmJcKjFzFilt* filt) {
+            QComboBox* combo = filt->cmbKjkm;
+            QVERIFY(combo->itemText(0).size() > 120);  // code, name, 100 blanks, attribute
+            combo->showPopup();
+            QWidget* popup = combo->view()->window();
+            QTRY_VERIFY(popup->isVisible());
+            listWidth = popup->width();
+            fieldWidth = combo->width();
+            sideways = combo->view()->horizontalScrollBar()->isVisible();
+            QAbstractItemView* list = combo->view();
+            const QImage shown = list->viewport()->grab().toImage();
+            for (int i = 0; i < combo->count(); ++i) {
+                const QRect line = list->visualRect(list->model()->index(i, 0));
+                for (int x = line.right() - 40; x <= line.right(); ++x) {
+                    for (int y = line.top(); y <= line.bottom(); ++y) {
+                        if (shown.pixel(x, y) != shown.pixel(line.right(), line.top())) {
+                            shownEnds << combo->itemText(i).left(20).trimmed();
+                            x = line.right();
+                            break;
+                        }
+                    }
+                }
+            }
+            TestSupport::SaveScreenshot(popup, QStringLiteral("JcKjFzFilt_list"));
+            combo->hidePopup();
+            filt->btnNO->click();
+        });
+        window.JcKjFzMenuClick(11);
+        QCOMPARE(listWidth, fieldWidth);
+        QVERIFY(!sideways);
+        QCOMPARE(shownEnds, QStringList());
     }
 
     void copiesItemsFromAnotherSetOncePerOpening() {

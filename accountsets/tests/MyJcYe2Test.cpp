@@ -31,7 +31,9 @@
 #include "core/db/MyDBUtils.h"
 #include "core/workbook/WorkbookReader.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/GridChecks.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/QueryRows.h"
 #include "tests/support/TemplateAccountSet.h"
 #include "tests/support/TestFolders.h"
@@ -420,6 +422,22 @@ private Q_SLOTS:
         QCOMPARE(
             table.StringGrid1->toolTip(),
             QStringLiteral("点击某格子可显示该栏合计数；\r\r右击某格子可将该格子内容复制到粘贴板"));
+    }
+
+    // 行号 in its 28-pixel column is drawn whole, not cut to "…".
+    void theTableRowNumberHeaderShowsWhole() {
+        MessageRecorder recorder;
+        TfrmScNcYe2 table;
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        table.lstZT->setCurrentRow(0);
+        table.edtY1->setText(QStringLiteral("2023"));
+        table.lstZTClick();
+        QCOMPARE(table.StringGrid1->ColWidths(0), 28);
+        QString shown;
+        QVERIFY2(TestSupport::HeaderShowsWhole(*table.StringGrid1, 0, 0, &shown),
+                 qPrintable(shown));
+        TestSupport::SaveScreenshot(&table, QStringLiteral("ScNcYe2"));
     }
 
     void theTableSumsLevelsAndTotalsColumns() {

@@ -33,9 +33,9 @@
 namespace {
 
 // Fonts of the design, as DESIGN §2 maps them.
-const QString kSongTi = QStringLiteral("Noto Serif CJK SC");     // 宋体
-const QString kKaiTi = QStringLiteral("AR PL UKai CN");          // 楷体_GB2312, 方正舒体
-const QString kSansSerif = QStringLiteral("Noto Sans CJK SC");   // MS Sans Serif
+const QString kSongTi = QStringLiteral("Noto Serif CJK SC");    // 宋体
+const QString kKaiTi = QStringLiteral("AR PL UKai CN");         // 楷体_GB2312, 方正舒体
+const QString kSansSerif = QStringLiteral("Noto Sans CJK SC");  // MS Sans Serif
 
 // Designed size of the command captions' font.
 constexpr int kCaptionPixelSize = 12;
@@ -121,51 +121,54 @@ QFrame* MakeBevel(QWidget* parent, const char* name) {
     return bevel;
 }
 
-// The largest font of `label`'s family, at most its designed size, in which its text fits its
-// width (the stand-in for the design's brush font is wider than the original).
-void FitFontToWidth(QLabel* label) {
+// The width `text` takes in `font`: its advance, or its ink where a glyph reaches past it (the
+// brush font's strokes do).
+int InkWidth(const QFont& font, const QString& text) {
+    const QFontMetrics metrics(font);
+    return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1);
+}
+
+// The largest font of `label`'s family, at most its designed size, in which its text fits
+// `width` (the stand-in for the design's brush font is wider than the original).
+void FitFontToWidth(QLabel* label, int width) {
     QFont font = label->font();
-    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width()) {
+    while (font.pixelSize() > 8 && InkWidth(font, label->text()) > width) {
         font.setPixelSize(font.pixelSize() - 1);
     }
     label->setFont(font);
 }
 
-// Font of a command caption: the largest size, at most the designed one, in which its
-// word-wrapped text fits the caption box (the stand-in for the design's 宋体 is wider and taller,
-// and "会计科目与辅助科目设置" would otherwise lose its last characters).  When one pixel less
-// saves a line, that size is taken instead, so that no caption ends in a lone character on a
-// line of its own ("初始余额输/入").
+// Font of a command caption: the designed size, at which the caption wraps over the lines of its
+// box as designed (a six-character caption such as "凭证相关信息" takes two lines); only a caption
+// that needs more lines than the box holds at that size ("会计科目与辅助科目设置", three) takes
+// the largest smaller size at which it fits.  Heights are measured to the part of a pixel and
+// then rounded: two lines of the designed size need 35.25 pixels of the 35, the quarter pixel
+// being the blank below the second line.
 void FitCaptionFont(QLabel* caption, int designedPixelSize) {
     QFont font = caption->font();
-    const QRect box(0, 0, caption->width(), caption->height());
-    // Lines the caption takes at `pixelSize`, or 0 when it does not fit the box.
-    auto linesAt = [&](int pixelSize) {
+    const QRectF box(0, 0, caption->width(), caption->height());
+    const auto fits = [&](int pixelSize) {
         font.setPixelSize(pixelSize);
-        const QFontMetrics metrics(font);
-        const QRect needed = metrics.boundingRect(QRect(0, 0, box.width(), 10000),
-                                                  Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                                                  caption->text());
-        if (needed.width() > box.width() || needed.height() > box.height()) {
-            return 0;
-        }
-        return std::max(1, qRound(static_cast<double>(needed.height()) / metrics.lineSpacing()));
+        const QRectF needed = QFontMetricsF(font).boundingRect(
+            box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, caption->text());
+        return needed.width() <= box.width() && qRound(needed.height()) <= box.height();
     };
     constexpr int kSmallest = 8;
     int size = designedPixelSize;
-    int lines = linesAt(size);
-    while (lines == 0 && size > kSmallest) {
-        lines = linesAt(--size);
-    }
-    if (size > kSmallest) {
-        const int fewer = linesAt(size - 1);
-        if (fewer > 0 && fewer < lines) {
-            --size;
-        }
+    while (size > kSmallest && !fits(size)) {
+        --size;
     }
     font.setPixelSize(size);
     caption->setFont(font);
 }
+
+// The product name's shadow lies this far to the right of it; a gap separates both from the
+// slogan.
+constexpr int kShadowOffset = 2;
+constexpr int kNameGap = 6;
+// The ticker's designed width, and the gap it keeps from the contact lines.
+constexpr int kTickerDesignWidth = 161;
+constexpr int kTickerGap = 10;
 
 // Inner margin of the description box around its text.
 constexpr int kMemoMargin = 2;
@@ -235,15 +238,18 @@ void TfrmMain::BuildComponents() {
     const QString productName = QStringLiteral("Vantrel财务");
     lblHeader1_back = MakeLabel(this, "lblHeader1_back", productName, QRect(8, 16, 177, 49),
                                 MakeFont(kKaiTi, 40), Qt::AlignLeft | Qt::AlignVCenter);
-    lblHeader1 = MakeLabel(this, "lblHeader1", productName, QRect(8, 16, 177, 49), MakeFont(kKaiTi, 40));
+    lblHeader1 =
+        MakeLabel(this, "lblHeader1", productName, QRect(8, 16, 177, 49), MakeFont(kKaiTi, 40));
     lblHeader1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    FitFontToWidth(lblHeader1);
     lblHeader2 = MakeLabel(this, "lblHeader2", QStringLiteral("代理记账、中小单位的首选软件"),
                            QRect(176, 32, 329, 33), MakeFont(kKaiTi, 20));
-    lblHeader3 = MakeLabel(this, "lblHeader3", QString(), QRect(464, 24, 313, 57), MakeFont(kSongTi, 12),
-                           Qt::AlignRight | Qt::AlignTop);
-    lblHeader4 = MakeLabel(this, "lblHeader4", QString(), QRect(6, 64, 161, 17), MakeFont(kSongTi, 12),
-                           Qt::AlignRight | Qt::AlignTop);
+    // The product name and its shadow, 2 pixels to the right, end before the slogan begins
+    // (the design's labels overlap; its font left a gap that the stand-in does not).
+    FitFontToWidth(lblHeader1, lblHeader2->x() - lblHeader1->x() - kShadowOffset - kNameGap);
+    lblHeader3 = MakeLabel(this, "lblHeader3", QString(), QRect(464, 24, 313, 57),
+                           MakeFont(kSongTi, 12), Qt::AlignRight | Qt::AlignTop);
+    lblHeader4 = MakeLabel(this, "lblHeader4", QString(), QRect(6, 64, 161, 17),
+                           MakeFont(kSongTi, 12), Qt::AlignRight | Qt::AlignTop);
     lblHeader1->setCursor(Qt::PointingHandCursor);
     lblHeader3->setCursor(Qt::PointingHandCursor);
     lblHeader4->setCursor(Qt::PointingHandCursor);
@@ -331,14 +337,14 @@ void TfrmMain::BuildComponents() {
     bvlDemo = MakeBevel(this, "bvlDemo");
     bvlDataRootDir = MakeBevel(this, "bvlDataRootDir");
     const QFont linkFont = MakeFont(kKaiTi, 16);
-    lblOnlineHelp = MakeLabel(this, "lblOnlineHelp", QStringLiteral("操作手册"), QRect(32, 496, 81, 25),
-                              linkFont, Qt::AlignCenter);
+    lblOnlineHelp = MakeLabel(this, "lblOnlineHelp", QStringLiteral("操作手册"),
+                              QRect(32, 496, 81, 25), linkFont, Qt::AlignCenter);
     lblOnlineMessage = MakeLabel(this, "lblOnlineMessage", QStringLiteral("U盘使用"),
                                  QRect(32, 544, 81, 25), linkFont, Qt::AlignCenter);
     lblOnlinePurchase = MakeLabel(this, "lblOnlinePurchase", QStringLiteral("网上留言"),
                                   QRect(32, 568, 81, 25), linkFont, Qt::AlignCenter);
-    lblDemo = MakeLabel(this, "lblDemo", QStringLiteral("看演示、学操作"), QRect(16, 592, 121, 25), linkFont,
-                        Qt::AlignCenter);
+    lblDemo = MakeLabel(this, "lblDemo", QStringLiteral("看演示、学操作"), QRect(16, 592, 121, 25),
+                        linkFont, Qt::AlignCenter);
     lblDataRootDir = MakeLabel(this, "lblDataRootDir", QString(), QRect(168, 620, 761, 25),
                                MakeFont(kKaiTi, 13), Qt::AlignCenter);
     for (QLabel* link : {lblOnlineHelp, lblOnlineMessage, lblOnlinePurchase, lblDemo}) {
@@ -366,6 +372,7 @@ void TfrmMain::FormCreate() {
     header_ = ReadHeaderTexts(MainIniPath);
     lblHeader3->setText(header_.header3);
     ticker_ = Ticker(header_.tickerText);
+    FitTicker();
 
     static_cast<RoundRectShape*>(Shape1)->SetPen(kCadetBlue);
     static_cast<RoundRectShape*>(Shape2)->SetPen(kCadetBlue);
@@ -381,9 +388,11 @@ void TfrmMain::FormCreate() {
     SetFontColor(lblHeader4, kCadetBlue);
     SetFontColor(Memo1, kMemoColor);
 
-    const std::pair<QLabel*, QFrame*> links[] = {
-        {lblDataRootDir, bvlDataRootDir}, {lblOnlinePurchase, bvlOnlinePurchase},
-        {lblOnlineMessage, bvlOnlineMessage}, {lblOnlineHelp, bvlOnlineHelp}, {lblDemo, bvlDemo}};
+    const std::pair<QLabel*, QFrame*> links[] = {{lblDataRootDir, bvlDataRootDir},
+                                                 {lblOnlinePurchase, bvlOnlinePurchase},
+                                                 {lblOnlineMessage, bvlOnlineMessage},
+                                                 {lblOnlineHelp, bvlOnlineHelp},
+                                                 {lblDemo, bvlDemo}};
     for (const auto& [label, bevel] : links) {
         label->raise();
         SetFontColor(label, label == lblDemo ? kDemoLinkColor : kLinkColor);
@@ -391,13 +400,15 @@ void TfrmMain::FormCreate() {
         bevel->hide();
     }
 
-    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->geometry().width() <= 800) {
+    if (QScreen* screen = QGuiApplication::primaryScreen();
+        screen && screen->geometry().width() <= 800) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
 
     // The launcher area: the decorative picture inside the icon frame, the shadows, the icons.
     const QRect shape1 = Shape1->geometry();
-    ImgMain->setGeometry(shape1.left() + 80, shape1.top() + 30, shape1.width() - 160, shape1.height() - 40);
+    ImgMain->setGeometry(shape1.left() + 80, shape1.top() + 30, shape1.width() - 160,
+                         shape1.height() - 40);
     ImgMain->setPixmap(MousePicture(ImgMain->size()));
     ImgMain->raise();
     Shape1Back->setGeometry(Shape1->geometry().translated(5, 5));
@@ -418,13 +429,14 @@ void TfrmMain::FormCreate() {
 
     ShowOverviewText();
 
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive) {
-            AppActivate();
-        } else {
-            AppDeactivate();
-        }
-    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) {
+                    AppActivate();
+                } else {
+                    AppDeactivate();
+                }
+            });
     Timer1->setInterval(500);
     Timer1->start();
 }
@@ -482,6 +494,26 @@ void TfrmMain::ShowOverviewText() {
     Memo1->setEnabled(true);
 }
 
+// The ticker grows to the left from its right edge, its trailing blanks keeping their width, so
+// its longest caption (54 characters, bold at worst) pushes the text furthest left: the label is
+// made wide enough for it (from its designed left edge, up to the contact lines), in a smaller
+// font only when even that is too narrow.  No caption is then cut at the left.
+void TfrmMain::FitTicker() {
+    const QString longest = TickerDisplay(LeadingChars(ticker_.Text(), kTickerCycle - 1));
+    const int widest = lblHeader3->x() - kTickerGap - lblHeader4->x();
+    QFont font = lblHeader4->font();
+    const auto needed = [&] {
+        QFont bold = font;
+        bold.setBold(true);
+        return std::max(InkWidth(font, longest), InkWidth(bold, longest)) + 2;
+    };
+    while (font.pixelSize() > 8 && needed() > widest) {
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    lblHeader4->setFont(font);
+    lblHeader4->resize(std::clamp(needed(), kTickerDesignWidth, widest), lblHeader4->height());
+}
+
 void TfrmMain::Timer1Timer() {
     const TickerTick tick = ticker_.Step();
     if (tick.recolour) {
@@ -511,8 +543,8 @@ void TfrmMain::LayoutCommandGrid(int count, int columns, int rowGap, int columnG
     for (QLabel* arrow : Arrows) {
         arrow->hide();
     }
-    const std::vector<QPoint> places = ::LayoutCommandGrid(count, columns, rowGap, columnGap, leftOffset,
-                                                           topOffset, Shape1->geometry().topLeft());
+    const std::vector<QPoint> places = ::LayoutCommandGrid(
+        count, columns, rowGap, columnGap, leftOffset, topOffset, Shape1->geometry().topLeft());
     for (size_t i = 0; i < places.size() && i < CmdImages.size(); ++i) {
         CmdImages[i]->move(places[i]);
         CmdLabels[i]->move(places[i].x(), places[i].y() + CmdImages[i]->height());
@@ -619,38 +651,98 @@ void TfrmMain::RunCommand(int icon) {
     Timer1->start();
 }
 
-void TfrmMain::LabelAMouseEnter() { SelectCategory(1); }
-void TfrmMain::LabelBMouseEnter() { SelectCategory(2); }
-void TfrmMain::LabelCMouseEnter() { SelectCategory(3); }
-void TfrmMain::LabelDMouseEnter() { SelectCategory(4); }
-void TfrmMain::LabelEMouseEnter() { SelectCategory(5); }
-void TfrmMain::LabelFMouseEnter() { SelectCategory(6); }
+void TfrmMain::LabelAMouseEnter() {
+    SelectCategory(1);
+}
+void TfrmMain::LabelBMouseEnter() {
+    SelectCategory(2);
+}
+void TfrmMain::LabelCMouseEnter() {
+    SelectCategory(3);
+}
+void TfrmMain::LabelDMouseEnter() {
+    SelectCategory(4);
+}
+void TfrmMain::LabelEMouseEnter() {
+    SelectCategory(5);
+}
+void TfrmMain::LabelFMouseEnter() {
+    SelectCategory(6);
+}
 
-void TfrmMain::Label1MouseEnter() { DescribeCommand(1); }
-void TfrmMain::Label2MouseEnter() { DescribeCommand(2); }
-void TfrmMain::Label3MouseEnter() { DescribeCommand(3); }
-void TfrmMain::Label4MouseEnter() { DescribeCommand(4); }
-void TfrmMain::Label5MouseEnter() { DescribeCommand(5); }
-void TfrmMain::Label6MouseEnter() { DescribeCommand(6); }
-void TfrmMain::Label7MouseEnter() { DescribeCommand(7); }
-void TfrmMain::Label8MouseEnter() { DescribeCommand(8); }
-void TfrmMain::Label9MouseEnter() { DescribeCommand(9); }
-void TfrmMain::Label10MouseEnter() { DescribeCommand(10); }
-void TfrmMain::Label11MouseEnter() { DescribeCommand(11); }
-void TfrmMain::Label12MouseEnter() { DescribeCommand(12); }
+void TfrmMain::Label1MouseEnter() {
+    DescribeCommand(1);
+}
+void TfrmMain::Label2MouseEnter() {
+    DescribeCommand(2);
+}
+void TfrmMain::Label3MouseEnter() {
+    DescribeCommand(3);
+}
+void TfrmMain::Label4MouseEnter() {
+    DescribeCommand(4);
+}
+void TfrmMain::Label5MouseEnter() {
+    DescribeCommand(5);
+}
+void TfrmMain::Label6MouseEnter() {
+    DescribeCommand(6);
+}
+void TfrmMain::Label7MouseEnter() {
+    DescribeCommand(7);
+}
+void TfrmMain::Label8MouseEnter() {
+    DescribeCommand(8);
+}
+void TfrmMain::Label9MouseEnter() {
+    DescribeCommand(9);
+}
+void TfrmMain::Label10MouseEnter() {
+    DescribeCommand(10);
+}
+void TfrmMain::Label11MouseEnter() {
+    DescribeCommand(11);
+}
+void TfrmMain::Label12MouseEnter() {
+    DescribeCommand(12);
+}
 
-void TfrmMain::Image1Click() { RunCommand(1); }
-void TfrmMain::Image2Click() { RunCommand(2); }
-void TfrmMain::Image3Click() { RunCommand(3); }
-void TfrmMain::Image4Click() { RunCommand(4); }
-void TfrmMain::Image5Click() { RunCommand(5); }
-void TfrmMain::Image6Click() { RunCommand(6); }
-void TfrmMain::Image7Click() { RunCommand(7); }
-void TfrmMain::Image8Click() { RunCommand(8); }
-void TfrmMain::Image9Click() { RunCommand(9); }
-void TfrmMain::Image10Click() { RunCommand(10); }
-void TfrmMain::Image11Click() { RunCommand(11); }
-void TfrmMain::Image12Click() { RunCommand(12); }
+void TfrmMain::Image1Click() {
+    RunCommand(1);
+}
+void TfrmMain::Image2Click() {
+    RunCommand(2);
+}
+void TfrmMain::Image3Click() {
+    RunCommand(3);
+}
+void TfrmMain::Image4Click() {
+    RunCommand(4);
+}
+void TfrmMain::Image5Click() {
+    RunCommand(5);
+}
+void TfrmMain::Image6Click() {
+    RunCommand(6);
+}
+void TfrmMain::Image7Click() {
+    RunCommand(7);
+}
+void TfrmMain::Image8Click() {
+    RunCommand(8);
+}
+void TfrmMain::Image9Click() {
+    RunCommand(9);
+}
+void TfrmMain::Image10Click() {
+    RunCommand(10);
+}
+void TfrmMain::Image11Click() {
+    RunCommand(11);
+}
+void TfrmMain::Image12Click() {
+    RunCommand(12);
+}
 
 // ---- Header ---------------------------------------------------------------------------------
 
@@ -786,7 +878,8 @@ void TfrmMain::lblDemoClick() {
     }
     const DemoWindowFactory& factory = DemoWindowFactoryInstalled();
     if (!factory) {
-        CommandPlaceholder placeholder(QStringLiteral("看演示、学操作"), QStringLiteral("TfrmDemo"));
+        CommandPlaceholder placeholder(QStringLiteral("看演示、学操作"),
+                                       QStringLiteral("TfrmDemo"));
         placeholder.exec();
         return;
     }
@@ -849,24 +942,39 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
                 return false;
             }
         }
-        if (watched == lblHeader1) lblHeader1MouseEnter();
-        else if (watched == lblHeader3) lblHeader3MouseEnter();
-        else if (watched == lblHeader4) lblHeader4MouseEnter();
-        else if (watched == lblOnlineHelp) lblOnlineHelpMouseEnter();
-        else if (watched == lblOnlineMessage) lblOnlineMessageMouseEnter();
-        else if (watched == lblOnlinePurchase) lblOnlinePurchaseMouseEnter();
-        else if (watched == lblDemo) lblDemoMouseEnter();
-        else if (watched == lblDataRootDir) lblDataRootDirMouseEnter();
+        if (watched == lblHeader1)
+            lblHeader1MouseEnter();
+        else if (watched == lblHeader3)
+            lblHeader3MouseEnter();
+        else if (watched == lblHeader4)
+            lblHeader4MouseEnter();
+        else if (watched == lblOnlineHelp)
+            lblOnlineHelpMouseEnter();
+        else if (watched == lblOnlineMessage)
+            lblOnlineMessageMouseEnter();
+        else if (watched == lblOnlinePurchase)
+            lblOnlinePurchaseMouseEnter();
+        else if (watched == lblDemo)
+            lblDemoMouseEnter();
+        else if (watched == lblDataRootDir)
+            lblDataRootDirMouseEnter();
         return false;
     }
     if (type == QEvent::Leave) {
-        if (watched == lblHeader3) lblHeader3MouseLeave();
-        else if (watched == lblHeader4) lblHeader4MouseLeave();
-        else if (watched == lblOnlineHelp) lblOnlineHelpMouseLeave();
-        else if (watched == lblOnlineMessage) lblOnlineMessageMouseLeave();
-        else if (watched == lblOnlinePurchase) lblOnlinePurchaseMouseLeave();
-        else if (watched == lblDemo) lblDemoMouseLeave();
-        else if (watched == lblDataRootDir) lblDataRootDirMouseLeave();
+        if (watched == lblHeader3)
+            lblHeader3MouseLeave();
+        else if (watched == lblHeader4)
+            lblHeader4MouseLeave();
+        else if (watched == lblOnlineHelp)
+            lblOnlineHelpMouseLeave();
+        else if (watched == lblOnlineMessage)
+            lblOnlineMessageMouseLeave();
+        else if (watched == lblOnlinePurchase)
+            lblOnlinePurchaseMouseLeave();
+        else if (watched == lblDemo)
+            lblDemoMouseLeave();
+        else if (watched == lblDataRootDir)
+            lblDataRootDirMouseLeave();
         return false;
     }
     if (type == QEvent::MouseButtonPress) {
@@ -875,7 +983,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (mouse->button() != Qt::LeftButton || !widget || !widget->rect().contains(mouse->position().toPoint())) {
+        if (mouse->button() != Qt::LeftButton || !widget ||
+            !widget->rect().contains(mouse->position().toPoint())) {
             return true;
         }
         for (int i = 0; i < 12; ++i) {
@@ -888,13 +997,20 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
-        if (watched == lblHeader1) lblHeader1Click();
-        else if (watched == lblHeader3) lblHeader3Click();
-        else if (watched == lblHeader4) lblHeader4Click();
-        else if (watched == lblOnlineHelp) lblOnlineHelpClick();
-        else if (watched == lblOnlineMessage) lblOnlineMessageClick();
-        else if (watched == lblOnlinePurchase) lblOnlinePurchaseClick();
-        else if (watched == lblDemo) lblDemoClick();
+        if (watched == lblHeader1)
+            lblHeader1Click();
+        else if (watched == lblHeader3)
+            lblHeader3Click();
+        else if (watched == lblHeader4)
+            lblHeader4Click();
+        else if (watched == lblOnlineHelp)
+            lblOnlineHelpClick();
+        else if (watched == lblOnlineMessage)
+            lblOnlineMessageClick();
+        else if (watched == lblOnlinePurchase)
+            lblOnlinePurchaseClick();
+        else if (watched == lblDemo)
+            lblDemoClick();
         return true;
     }
     return QWidget::eventFilter(watched, event);

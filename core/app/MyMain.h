@@ -122,6 +122,7 @@ protected:
 
 private:
     void BuildComponents();
+    void FitTicker();
     void SelectCategory(int number);
     void DescribeCommand(int icon);
     void RunCommand(int icon);
@@ -140,15 +141,15 @@ private:
     QLabel* lblHeader3 = nullptr;
     QLabel* lblHeader4 = nullptr;
     // Launcher
-    std::array<QLabel*, 6> CategoryLabels{};   // LabelA .. LabelF
-    std::array<QLabel*, 6> CategoryImages{};   // ImageA .. ImageF
+    std::array<QLabel*, 6> CategoryLabels{};  // LabelA .. LabelF
+    std::array<QLabel*, 6> CategoryImages{};  // ImageA .. ImageF
     QWidget* Shape1 = nullptr;
     QWidget* Shape1Back = nullptr;
     QWidget* Shape2 = nullptr;
     QWidget* Shape2Back = nullptr;
-    std::array<QLabel*, 12> CmdImages{};       // Image1 .. Image12
-    std::array<QLabel*, 12> CmdLabels{};       // Label1 .. Label12
-    std::array<QLabel*, 3> Arrows{};           // ImgArrow1 .. ImgArrow3
+    std::array<QLabel*, 12> CmdImages{};  // Image1 .. Image12
+    std::array<QLabel*, 12> CmdLabels{};  // Label1 .. Label12
+    std::array<QLabel*, 3> Arrows{};      // ImgArrow1 .. ImgArrow3
     QLabel* ImgMain = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     // Links and status line

@@ -14,6 +14,7 @@
 #include "core/platform/MyIme.h"
 #include "core/app/ProgramWindows.h"
 #include "core/base/MyPubStatus.h"
+#include "core/base/WindowRules.h"
 #include "core/dialogs/ProgressWindowDisplay.h"
 #include "core/platform/QtDesktopShell.h"
 #include "core/platform/QtInternetState.h"
@@ -35,7 +36,8 @@ bool LoadQtChineseTexts(QApplication& app) {
     auto* translator = new QTranslator(&app);
     translator->setObjectName(name);
     if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }
@@ -47,6 +49,7 @@ int RunProgram(QApplication& app, const ProgramServices& services) {
     QApplication::setApplicationName(QStringLiteral("Tavrix"));
     ApplyProgramFonts(app);
     LoadQtChineseTexts(app);
+    InstallWindowRules(app);
     MessageBoxHandler boxes;
     MessageHandler* previous = SetMessageHandler(&boxes);
     QtDesktopShell shell;

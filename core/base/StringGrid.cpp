@@ -1,12 +1,94 @@
 #include "core/base/StringGrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTableView>
 
 namespace {
 constexpr int kDefaultRowHeight = 24;
 constexpr int kDefaultColWidth = 64;
+constexpr int kSmallestHeaderPixels = 8;
+// The room a fixed cell's text has: the cell less its grid line and a pixel on either side.
+constexpr int kFixedCellPadding = 3;
+
+// The style of the parts that draw fixed cells: their text one pixel from the cell's edges (the
+// usual margin is three pixels on either side, which elides a two-character header in a column
+// of 28 or 30 pixels).
+class FixedCellStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_FocusFrameHMargin) {
+            return 0;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle* SharedFixedCellStyle() {
+    static QPointer<QStyle> style;
+    if (style == nullptr) {
+        style = new FixedCellStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(qApp);  // outlives every grid
+    }
+    return style;
+}
+
+// A part of the grid that stays in place while the rest scrolls: the header rows, the fixed
+// columns, or the corner where they meet.  It draws the grid's cells with the grid's own cell
+// painter (a window may set one after the grid is made) and takes no focus.
+class GridPart final : public QTableView {
+public:
+    GridPart(QTableView* grid, const char* name) : QTableView(grid), grid_(grid) {
+        setObjectName(QString::fromLatin1(name));
+        setModel(grid->model());
+        setFocusPolicy(Qt::NoFocus);
+        horizontalHeader()->hide();
+        verticalHeader()->hide();
+        horizontalHeader()->setMinimumSectionSize(0);
+        verticalHeader()->setMinimumSectionSize(0);
+        verticalHeader()->setDefaultSectionSize(kDefaultRowHeight);
+        horizontalHeader()->setDefaultSectionSize(kDefaultColWidth);
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setFrameShape(QFrame::NoFrame);
+        setWordWrap(false);
+        setStyle(SharedFixedCellStyle());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (itemDelegate() != grid_->itemDelegate()) {
+            setItemDelegate(grid_->itemDelegate());
+        }
+        if (itemDelegate() != painterOnly_) {
+            // Only painting: the grid's editors are the grid's, so their commits and closings
+            // are not for this part.
+            painterOnly_ = itemDelegate();
+            disconnect(painterOnly_, nullptr, this, nullptr);
+        }
+        QTableView::paintEvent(event);
+    }
+
+private:
+    QTableView* grid_;
+    QPointer<QAbstractItemDelegate> painterOnly_;
+};
+
+int PixelSizeOf(const QFont& font) {
+    return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+}
+
 }  // namespace
 
 StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent) {
@@ -23,29 +105,40 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent) {
     setWordWrap(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
-    frozen_ = new QTableView(this);
-    frozen_->setObjectName(QStringLiteral("frozenRows"));
-    frozen_->setModel(model());
-    frozen_->setFocusPolicy(Qt::NoFocus);
-    frozen_->horizontalHeader()->hide();
-    frozen_->verticalHeader()->hide();
-    frozen_->horizontalHeader()->setMinimumSectionSize(0);
-    frozen_->verticalHeader()->setMinimumSectionSize(0);
-    frozen_->verticalHeader()->setDefaultSectionSize(kDefaultRowHeight);
-    frozen_->horizontalHeader()->setDefaultSectionSize(kDefaultColWidth);
-    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    frozen_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    frozen_->setSelectionMode(QAbstractItemView::NoSelection);
-    frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    frozen_->setFrameShape(QFrame::NoFrame);
-    frozen_->setWordWrap(false);
+    frozen_ = new GridPart(this, "frozenRows");
+    frozenCols_ = new GridPart(this, "frozenColumns");
+    corner_ = new GridPart(this, "frozenCorner");
+    frozenCols_->hide();  // until there are fixed columns
+    corner_->hide();
     viewport()->stackUnder(frozen_);
+    // Presses, clicks and the wheel on the fixed columns act on the grid, as they did on the
+    // same cells before anything scrolled.
+    frozenCols_->viewport()->installEventFilter(this);
+    corner_->viewport()->installEventFilter(this);
 
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, frozen_->horizontalScrollBar(),
             &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        QScrollBar* bar = frozenCols_->verticalScrollBar();
+        if (bar->maximum() < value) {
+            bar->setRange(0, verticalScrollBar()->maximum());  // its own layout may lag behind
+        }
+        bar->setValue(value);
+    });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int col, int, int width) { frozen_->setColumnWidth(col, width); });
+            [this](int col, int, int width) {
+                for (QTableView* part : {frozen_, frozenCols_, corner_}) {
+                    part->setColumnWidth(col, width);
+                }
+                FitHeaderFont(col);
+            });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int height) {
+        // Header rows are hidden here (which reports them 0 high); the parts keep
+        // their heights, given by SetRowHeights and SetDefaultRowHeight.
+        if (row >= fixedRows_) {
+            frozenCols_->setRowHeight(row, height);
+        }
+    });
 
     SetColCount(5);
     SetRowCount(5);
@@ -57,7 +150,9 @@ void StringGrid::SetColCount(int count) {
     setColumnCount(count);
     alignments_.resize(static_cast<size_t>(count), Qt::AlignLeft | Qt::AlignVCenter);
     for (int c = old; c < count; ++c) {
-        frozen_->setColumnWidth(c, columnWidth(c));
+        for (QTableView* part : {frozen_, frozenCols_, corner_}) {
+            part->setColumnWidth(c, columnWidth(c));
+        }
     }
     RestyleAll();
     UpdateFrozenRows();
@@ -82,11 +177,13 @@ void StringGrid::SetFixedRows(int count) {
     fixedRows_ = std::max(0, count);
     RestyleAll();
     UpdateFrozenRows();
+    FitHeaderFonts();
 }
 
 void StringGrid::SetFixedCols(int count) {
     fixedCols_ = std::max(0, count);
     RestyleAll();
+    updateGeometries();
 }
 
 QString StringGrid::Cells(int col, int row) const {
@@ -110,6 +207,9 @@ QTableWidgetItem* StringGrid::ItemAt(int col, int row) {
 void StringGrid::SetCells(int col, int row, const QString& text) {
     if (QTableWidgetItem* it = ItemAt(col, row)) {
         it->setText(text);
+        if (row < fixedRows_) {
+            FitHeaderFont(col);
+        }
     }
 }
 
@@ -143,13 +243,18 @@ void StringGrid::ClearCells() {
 
 void StringGrid::SetColWidths(int col, int width) {
     setColumnWidth(col, std::max(0, width));
-    frozen_->setColumnWidth(col, std::max(0, width));
+    for (QTableView* part : {frozen_, frozenCols_, corner_}) {
+        part->setColumnWidth(col, std::max(0, width));
+    }
+    FitHeaderFont(col);
 }
 
 void StringGrid::SetRowHeights(int row, int height) {
     setRowHeight(row, std::max(0, height));
+    frozenCols_->setRowHeight(row, std::max(0, height));
     if (row < fixedRows_) {
         frozen_->setRowHeight(row, std::max(0, height));
+        corner_->setRowHeight(row, std::max(0, height));
         updateGeometries();  // the header rows' room changes; no row changes between the parts
     }
 }
@@ -163,10 +268,14 @@ void StringGrid::SetDefaultRowHeight(int height) {
         return;
     }
     verticalHeader()->setDefaultSectionSize(height);
-    frozen_->verticalHeader()->setDefaultSectionSize(height);
+    for (QTableView* part : {frozen_, frozenCols_, corner_}) {
+        part->verticalHeader()->setDefaultSectionSize(height);
+    }
     for (int r = 0; r < rowCount(); ++r) {
         setRowHeight(r, height);
         frozen_->setRowHeight(r, height);
+        corner_->setRowHeight(r, height);
+        frozenCols_->setRowHeight(r, height);
     }
     UpdateFrozenRows();
 }
@@ -180,7 +289,8 @@ void StringGrid::SetRow(int row) {
 }
 
 void StringGrid::SetRowSelect(bool rowSelect) {
-    setSelectionBehavior(rowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    setSelectionBehavior(rowSelect ? QAbstractItemView::SelectRows
+                                   : QAbstractItemView::SelectItems);
 }
 
 void StringGrid::SetEditing(bool editing) {
@@ -248,6 +358,16 @@ void StringGrid::RestyleAll() {
     }
 }
 
+int StringGrid::FixedWidth() const {
+    int width = 0;
+    for (int c = 0; c < std::min(fixedCols_, columnCount()); ++c) {
+        if (!isColumnHidden(c)) {
+            width += columnWidth(c);
+        }
+    }
+    return width;
+}
+
 int StringGrid::FixedHeight() const {
     int height = 0;
     for (int r = 0; r < std::min(fixedRows_, frozen_->model()->rowCount()); ++r) {
@@ -264,9 +384,11 @@ void StringGrid::UpdateFrozenRows() {
     const int headers = std::min(fixedRows_, rowCount());
     for (int r = headers; r < std::min(hiddenRows_, rowCount()); ++r) {
         setRowHidden(r, false);
+        frozenCols_->setRowHidden(r, false);
     }
     for (int r = 0; r < headers; ++r) {
         setRowHidden(r, true);
+        frozenCols_->setRowHidden(r, true);
     }
     hiddenRows_ = headers;
     updateGeometries();
@@ -296,7 +418,138 @@ void StringGrid::updateGeometries() {
     frozen_->setVisible(fixedHeight > 0);
     frozen_->raise();
     frozen_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    UpdateFrozenCols();
     inGeometryUpdate_ = false;
+}
+
+void StringGrid::UpdateFrozenCols() {
+    // The fixed columns are laid over the left of the scrolling part (which keeps them too, so
+    // that its columns keep their numbers), their header cells over the left of the header rows.
+    for (int c = 0; c < std::min(fixedCols_, columnCount()); ++c) {
+        for (QTableView* part : {frozenCols_, corner_}) {
+            part->setColumnHidden(c, isColumnHidden(c));
+            part->setColumnWidth(c, columnWidth(c));
+        }
+    }
+    const QRect area = viewport()->geometry();
+    const int fixedWidth = std::min(FixedWidth(), area.width());
+    const int fixedHeight = FixedHeight();
+    if (fixedWidth <= 0) {
+        frozenCols_->hide();
+        corner_->hide();
+        return;
+    }
+    frozenCols_->setGeometry(area.x(), area.y(), fixedWidth, area.height());
+    frozenCols_->show();
+    frozenCols_->raise();
+    QScrollBar* bar = frozenCols_->verticalScrollBar();
+    if (bar->maximum() < verticalScrollBar()->value()) {
+        bar->setRange(0, verticalScrollBar()->maximum());
+    }
+    bar->setValue(verticalScrollBar()->value());
+    corner_->setGeometry(area.x(), area.y() - fixedHeight, fixedWidth, fixedHeight);
+    corner_->setVisible(fixedHeight > 0);
+    corner_->raise();
+}
+
+void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTableWidget::scrollTo(index, hint);
+    // A cell of a scrolling column must not end up under the fixed columns.
+    if (!index.isValid() || index.column() < fixedCols_ || !frozenCols_->isVisible()) {
+        return;
+    }
+    const int left = visualRect(index).left();
+    const int fixedWidth = frozenCols_->width();
+    if (left < fixedWidth) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (fixedWidth - left));
+    }
+}
+
+void StringGrid::FitHeaderFont(int col) {
+    if (col < 0 || col >= columnCount()) {
+        return;
+    }
+    const int room = columnWidth(col) - kFixedCellPadding;
+    for (int r = 0; r < std::min(fixedRows_, rowCount()); ++r) {
+        QTableWidgetItem* it = item(r, col);
+        if (it == nullptr) {
+            continue;
+        }
+        const QString text = it->text().trimmed();
+        QFont fitted = font();
+        if (room > 0 && !text.isEmpty()) {
+            int pixels = PixelSizeOf(fitted);
+            while (pixels > kSmallestHeaderPixels &&
+                   QFontMetrics(fitted).horizontalAdvance(text) > room) {
+                fitted.setPixelSize(--pixels);
+            }
+        }
+        if (fitted == font()) {
+            if (it->data(Qt::FontRole).isValid()) {
+                it->setData(Qt::FontRole, QVariant());
+            }
+        } else if (it->font() != fitted) {
+            it->setFont(fitted);
+        }
+    }
+}
+
+void StringGrid::FitHeaderFonts() {
+    for (int c = 0; c < columnCount(); ++c) {
+        FitHeaderFont(c);
+    }
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+    // Pasting into a cell no editor is open on opens one and pastes there, as typing does (the
+    // opened editor holds the cell's text selected, so the pasted text replaces it).
+    if (editing_ && state() != EditingState && event->matches(QKeySequence::Paste)) {
+        const QModelIndex index = currentIndex();
+        if (index.isValid() && (index.flags() & Qt::ItemIsEditable) &&
+            edit(index, AnyKeyPressed, event)) {
+            event->accept();
+            return;
+        }
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+void StringGrid::changeEvent(QEvent* event) {
+    QTableWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        FitHeaderFonts();
+    }
+}
+
+bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
+    const bool fromCols = watched == frozenCols_->viewport();
+    const bool fromCorner = watched == corner_->viewport();
+    if (!fromCols && !fromCorner) {
+        return QTableWidget::eventFilter(watched, event);
+    }
+    // The fixed parts are never scrolled sideways; the part they cover is scrolled by the
+    // grid's offset, so a point moves left by that offset on its way there.
+    QWidget* target = fromCols ? viewport() : frozen_->viewport();
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPointF local = mouse->position() - QPointF(horizontalOffset(), 0);
+            const QPointF scene = target->mapTo(target->window(), local);
+            QMouseEvent forwarded(mouse->type(), local, scene, mouse->globalPosition(),
+                                  mouse->button(), mouse->buttons(), mouse->modifiers(),
+                                  mouse->pointingDevice());
+            QCoreApplication::sendEvent(target, &forwarded);
+            return true;
+        }
+        case QEvent::Wheel:
+            QCoreApplication::sendEvent(viewport(), event);
+            return true;
+        default:
+            return QTableWidget::eventFilter(watched, event);
+    }
 }
 
 void StringGrid::resizeEvent(QResizeEvent* event) {

@@ -1,11 +1,18 @@
 #pragma once
 // The string grid of the program's windows: a table of texts addressed as Cells(col, row), whose
 // first FixedRows rows are header rows that stay in place while the data rows scroll, and whose
-// first FixedCols columns are drawn as headers too.  Rows and columns are numbered as the
-// windows' rules number them: row 0 is the first header row, the data begin at row FixedRows().
+// first FixedCols columns are drawn as headers too and stay in place while the other columns
+// scroll sideways.  Rows and columns are numbered as the windows' rules number them: row 0 is
+// the first header row, the data begin at row FixedRows().
 //
 // Headers are ordinary rows of the grid (not a separate header widget), so a window can write
-// several header lines, and code that fills a grid by index needs no translation.
+// several header lines, and code that fills a grid by index needs no translation.  Fixed cells
+// draw their text one pixel from the cell's edges, and a header text that is still too wide for
+// its column takes a smaller font, so that a two-character header such as 行号 shows whole in the
+// narrow column made for it.
+//
+// With editing on, the paste key in a cell that no editor is open on opens the editor and pastes
+// the clipboard's text into it, replacing the cell's text as a typed character does.
 
 #include <QTableWidget>
 
@@ -64,16 +71,27 @@ public:
     // The contents as plain values (every row, fixed ones first, and the column widths).
     GridData Snapshot() const;
 
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 protected:
     void updateGeometries() override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QTableWidgetItem* ItemAt(int col, int row);
     void StyleCell(QTableWidgetItem* item, int col, int row) const;
     void RestyleAll();
     void UpdateFrozenRows();
+    void UpdateFrozenCols();
     int FixedHeight() const;
+    int FixedWidth() const;
+    // Gives the header cells of column `col` the largest font, at most the grid's own, in which
+    // their texts fit the column.
+    void FitHeaderFont(int col);
+    void FitHeaderFonts();
 
     int fixedRows_ = 1;
     int fixedCols_ = 0;
@@ -81,5 +99,7 @@ private:
     bool editing_ = false;
     std::vector<Qt::Alignment> alignments_;
     bool inGeometryUpdate_ = false;
-    QTableView* frozen_ = nullptr;  // shows the header rows above the scrolling data rows
+    QTableView* frozen_ = nullptr;      // shows the header rows above the scrolling data rows
+    QTableView* frozenCols_ = nullptr;  // shows the fixed columns beside the scrolling columns
+    QTableView* corner_ = nullptr;      // shows the header cells of the fixed columns
 };

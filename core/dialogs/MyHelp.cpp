@@ -7,6 +7,7 @@
 #include "core/dialogs/HelpTopics.h"
 
 int HelpTopic = 0;
+const QString kHelpCaption = QStringLiteral("帮助");
 QPointer<TfrmHelp> frmHelp;
 
 namespace {
@@ -34,8 +35,9 @@ TfrmHelp::TfrmHelp(QWidget* owner) : QDialog(owner) {
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // 新宋体: a Chinese character exactly two Latin widths, so tables drawn with characters line up;
-    // at 16 pixels both widths are whole pixels (at 15 a Latin character would be 7.5 and round).
+    // 新宋体: a Chinese character exactly two Latin widths, so tables drawn with characters line
+    // up; at 16 pixels both widths are whole pixels (at 15 a Latin character would be 7.5 and
+    // round).
     QFont mono = PixelFont(QStringLiteral("Noto Sans Mono CJK SC"), 16, false);
     mono.setStyleHint(QFont::TypeWriter);
     Memo1->setFont(mono);
@@ -62,7 +64,9 @@ void TfrmHelp::showEvent(QShowEvent* event) {
     setWindowTitle(QString());
     Memo1->clear();
     const HelpText text = HelpTopicText(HelpTopic);
-    setWindowTitle(text.title);
+    // A topic without a title of its own shows the help window's caption: an empty title bar
+    // would show the program's file name instead.
+    setWindowTitle(text.title.isEmpty() ? kHelpCaption : text.title);
     Memo1->setPlainText(HelpShownLines(HelpTopic).join(u'\n'));
     Memo1->moveCursor(QTextCursor::Start);
     QDialog::showEvent(event);

@@ -26,6 +26,8 @@ private:
 
 // The topic the window shows next; every opener sets it before showing the window.
 extern int HelpTopic;
+// The window's title for a topic without a title of its own.
+extern const QString kHelpCaption;
 // The help window, or null.
 extern QPointer<TfrmHelp> frmHelp;
 

@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QtMath>
 
 #include "core/platform/MyIme.h"
 #include "core/base/StringGrid.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int kTitleRowHeight = 20;
+constexpr int kSmallestCellPixels = 9;
 
 // Hands the painting of every cell of both parts of the grid to the window's drawing handler.
 class CellPainter final : public QStyledItemDelegate {
@@ -34,17 +36,22 @@ private:
     const PickerWindow* window_;
 };
 
-// The explanation: its lines share the label's height evenly when the font's own line spacing
-// would not fit them all (the design's area was made for a font with less room between lines).
+// The explanation: one line of the text per line of the font, from the top.  The window makes
+// the label as tall as its lines need (the design's area was made for a font with less room
+// between lines, and sharing it out would lay the lines over each other).
 class MemoLabel final : public QLabel {
 public:
     MemoLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
+    int LinesHeight() const {
+        return qCeil(static_cast<qreal>(text().split(u'\n').size()) *
+                     QFontMetricsF(font()).lineSpacing());
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         const QStringList lines = text().split(u'\n');
-        const double pitch = std::min<double>(fontMetrics().lineSpacing(),
-                                              static_cast<double>(height()) / lines.size());
+        const qreal pitch = QFontMetricsF(font()).lineSpacing();
         QPainter painter(this);
         painter.setPen(palette().color(QPalette::WindowText));
         for (int i = 0; i < lines.size(); ++i) {
@@ -128,9 +135,12 @@ PickerWindow::PickerWindow(const Design& design, QWidget* parent)
         button->setAutoDefault(false);  // Enter in the field and the grid is the window's own
     }
 
-    lblMemo = new MemoLabel(design.memoText, this);
+    auto* memo = new MemoLabel(design.memoText, this);
+    lblMemo = memo;
     lblMemo->setObjectName(QStringLiteral("lblMemo"));
-    lblMemo->setGeometry(design.memo);
+    QRect memoRect = design.memo;
+    memoRect.setHeight(std::max(memoRect.height(), memo->LinesHeight()));
+    lblMemo->setGeometry(memoRect);
     lblMemo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblMemo->setAttribute(Qt::WA_TranslucentBackground);
 
@@ -183,15 +193,30 @@ void PickerWindow::StringGrid1DrawCell(QPainter* painter, const QStyleOptionView
     painter->save();
     painter->fillRect(option.rect, brush);
     painter->setPen(pen);
-    painter->setFont(option.font);
+    QString text = index.data().toString().trimmed();
+    QFont font = option.font;
+    QRect area = option.rect;
     int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
     if (fixed) {
         flags = Qt::AlignCenter | Qt::TextSingleLine;
-    } else if (WrapCells()) {
+    } else if (WrapCells() && text.contains(u' ')) {
         flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    } else {
+        // A data text on one line keeps a pixel from either border and, when it is wider than
+        // its column (a long search code in the 60 pixels of 拼音 or 五笔), takes a smaller font
+        // rather than running into the next column or being cut there; one too long even so
+        // ends in "…".
+        area.adjust(1, 0, -1, 0);
+        int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+        while (pixels > kSmallestCellPixels &&
+               QFontMetrics(font).horizontalAdvance(text) > area.width()) {
+            font.setPixelSize(--pixels);
+        }
+        text = QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width());
     }
+    painter->setFont(font);
     painter->setClipRect(option.rect);
-    painter->drawText(option.rect, flags, index.data().toString().trimmed());
+    painter->drawText(area, flags, text);
     painter->restore();
 }
 
@@ -201,11 +226,15 @@ int PickerWindow::TopRow() const {
 }
 
 bool PickerWindow::ExplanationShown() const {
-    return height() >= design_.memo.bottom() + 1;
+    return height() >= FullHeight();
+}
+
+int PickerWindow::FullHeight() const {
+    return std::max(design_.fullHeight, lblMemo->geometry().bottom() + 1);
 }
 
 void PickerWindow::btnHelpClick() {
-    SetClientHeight(ExplanationShown() ? design_.cutHeight : design_.fullHeight);
+    SetClientHeight(ExplanationShown() ? design_.cutHeight : FullHeight());
 }
 
 void PickerWindow::txtInputEnter() {
@@ -312,7 +341,7 @@ void PickerWindow::SetClientHeight(int height) {
 }
 
 void PickerWindow::ShowFirstUseTip() {
-    SetClientHeight(design_.fullHeight);
+    SetClientHeight(FullHeight());
     QPalette palette = lblMemo->palette();
     palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
     lblMemo->setPalette(palette);

@@ -77,6 +77,9 @@ public:
     int TopRow() const;
     // Whether the explanation area is in view.
     bool ExplanationShown() const;
+    // The client height that shows the explanation: down to the lower edge of lblMemo, which
+    // is as tall as its lines need (at least as designed).
+    int FullHeight() const;
 
 public Q_SLOTS:
     // Runs the showing steps; called whenever the window is shown.

@@ -730,6 +730,17 @@ private Q_SLOTS:
         }
         QCOMPARE(enabled(14), true);
         QCOMPARE(enabled(15), true);
+        // The captions "-" are separator lines, shown without a text.
+        QList<int> separators;
+        for (int i = 0; i < menu->actions().size(); ++i) {
+            QAction* action = menu->actions().at(i);
+            QVERIFY(action->text() != QStringLiteral("-"));
+            if (action->isSeparator()) {
+                QCOMPARE(action->text(), QString());
+                separators << i;
+            }
+        }
+        QCOMPARE(separators, (QList<int>{1, 4, 7, 11}));
         const QString folder = qEnvironmentVariable("TAVRIX_SHOTS");
         if (!folder.isEmpty() && tmpl) {
             menu->grab().save(folder + QStringLiteral("/pzsr-menu.png"));

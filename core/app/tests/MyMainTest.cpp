@@ -70,16 +70,19 @@ private:
     FakeDesktopShell* shell_ = nullptr;
     FakeInternetState* internet_ = nullptr;
 
-    void WriteIni(const QByteArray& content) {
-        dir_->WriteFile(QStringLiteral("cw.ini"), content);
-    }
+    void WriteIni(const QByteArray& content) { dir_->WriteFile(QStringLiteral("cw.ini"), content); }
 
     void Register(const QString& windowClass, Counters& counters, int chooserRows = 1) {
-        RegisterCommandWindow(windowClass, {
-            .create = [&counters] { return std::unique_ptr<QDialog>(new FakeCommandWindow(counters)); },
-            .chooserRows = [chooserRows](QDialog&) { return chooserRows; },
-            .prepare = {},
-        });
+        RegisterCommandWindow(
+            windowClass,
+            {
+                .create =
+                    [&counters] {
+                        return std::unique_ptr<QDialog>(new FakeCommandWindow(counters));
+                    },
+                .chooserRows = [chooserRows](QDialog&) { return chooserRows; },
+                .prepare = {},
+            });
     }
 
     static QWidget* Child(QWidget& window, const char* name) {
@@ -132,7 +135,8 @@ private Q_SLOTS:
             auto* caption = main.findChild<QLabel*>(QStringLiteral("Label%1").arg(i));
             QCOMPARE(caption->pos(), QPoint(icon->x(), icon->y() + 50));
         }
-        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("Label12"))->text(), QStringLiteral("导出全套凭证账簿报表"));
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("Label12"))->text(),
+                 QStringLiteral("导出全套凭证账簿报表"));
         QVERIFY(Child(main, "ImgArrow1")->isHidden());
 
         main.LabelCMouseEnter();
@@ -141,11 +145,13 @@ private Q_SLOTS:
             QVERIFY(Child(main, qPrintable(QStringLiteral("Image%1").arg(i)))->isHidden());
             QVERIFY(Child(main, qPrintable(QStringLiteral("Label%1").arg(i)))->isHidden());
         }
-        const QStringList captions = {QStringLiteral("凭证输入"), QStringLiteral("凭证检查"), QStringLiteral("期末处理")};
+        const QStringList captions = {QStringLiteral("凭证输入"), QStringLiteral("凭证检查"),
+                                      QStringLiteral("期末处理")};
         for (int i = 1; i <= 3; ++i) {
             QWidget* icon = Child(main, qPrintable(QStringLiteral("Image%1").arg(i)));
             QCOMPARE(icon->pos(), QPoint(270 + (i - 1) * 230, 228));
-            QCOMPARE(main.findChild<QLabel*>(QStringLiteral("Label%1").arg(i))->text(), captions.at(i - 1));
+            QCOMPARE(main.findChild<QLabel*>(QStringLiteral("Label%1").arg(i))->text(),
+                     captions.at(i - 1));
         }
         QCOMPARE(Child(main, "ImgArrow1")->pos(), QPoint(375, 248));
         QCOMPARE(Child(main, "ImgArrow2")->pos(), QPoint(605, 228));
@@ -203,7 +209,9 @@ private Q_SLOTS:
             const bool scrolls = bar->isVisible() && bar->maximum() > 0;
             if (!fits && !scrolls) {
                 faults << QStringLiteral("%1: text of %2 px in a box of %3 px without a scroll bar")
-                              .arg(what).arg(height).arg(memo->viewport()->height());
+                              .arg(what)
+                              .arg(height)
+                              .arg(memo->viewport()->height());
             }
             ++checked;
         };
@@ -245,12 +253,18 @@ private Q_SLOTS:
             for (int i = 1; i <= count; ++i) {
                 auto* caption = main.findChild<QLabel*>(QStringLiteral("Label%1").arg(i));
                 QCOMPARE(caption->size(), QSize(65, 35));
-                const QRect needed = QFontMetrics(caption->font()).boundingRect(
-                    caption->contentsRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                    caption->text());
-                if (!caption->contentsRect().contains(needed)) {
+                // Measured to the part of a pixel, rounded to whole pixels.
+                const QRectF needed =
+                    QFontMetricsF(caption->font())
+                        .boundingRect(QRectF(caption->contentsRect()),
+                                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                                      caption->text());
+                if (needed.width() > caption->contentsRect().width() ||
+                    qRound(needed.height()) > caption->contentsRect().height()) {
                     faults << QStringLiteral("\"%1\" needs %2 x %3 px")
-                                  .arg(caption->text()).arg(needed.width()).arg(needed.height());
+                                  .arg(caption->text())
+                                  .arg(needed.width())
+                                  .arg(needed.height());
                 }
                 QVERIFY(caption->font().pixelSize() >= 8);
                 ++captions;
@@ -263,6 +277,44 @@ private Q_SLOTS:
         QCOMPARE(main.findChild<QLabel*>(QStringLiteral("Label1"))->font().pixelSize(), 12);
     }
 
+    // Captions are shown in the designed 12 pixels, wrapped over the two lines of their box as
+    // designed; only one that needs a third line at that size takes a smaller font.
+    void captionsKeepTheDesignedSizeWhereTwoLinesHoldThem() {
+        TfrmMain main;
+        const struct {
+            const char* category;
+            const char* caption;
+            int pixelSize;
+        } cases[] = {
+            {"LabelCMouseEnter", "凭证输入", 12},
+            {"LabelDMouseEnter", "凭证相关信息", 12},
+            {"LabelFMouseEnter", "运行参数设置", 12},
+            {"LabelBMouseEnter", "初始余额输入", 12},
+            {"LabelAMouseEnter", "复制与接收账套", 12},
+            {"LabelDMouseEnter", "明细账(三栏、数量等)", 12},
+            {"LabelBMouseEnter", "会计科目与辅助科目设置", 10},
+        };
+        QStringList faults;
+        for (const auto& c : cases) {
+            QVERIFY(QMetaObject::invokeMethod(&main, c.category));
+            QLabel* shown = nullptr;
+            for (int i = 1; i <= 12; ++i) {
+                auto* caption = main.findChild<QLabel*>(QStringLiteral("Label%1").arg(i));
+                if (caption->isVisibleTo(&main) &&
+                    caption->text() == QString::fromUtf8(c.caption)) {
+                    shown = caption;
+                }
+            }
+            QVERIFY2(shown != nullptr, c.caption);
+            if (shown->font().pixelSize() != c.pixelSize) {
+                faults << QStringLiteral("%1: %2 pixels")
+                              .arg(QString::fromUtf8(c.caption))
+                              .arg(shown->font().pixelSize());
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
     void refusedRightOpensNothing() {
         Counters counters;
         Register(QStringLiteral("TfrmScJxc"), counters);
@@ -272,7 +324,9 @@ private Q_SLOTS:
         MessageRecorder recorder;
         main.Image5Click();
         QCOMPARE(counters.created, 0);
-        QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("对不起！你没有【输出：增强--库存表、进销存表】的权限！")});
+        QCOMPARE(
+            recorder.Texts(),
+            QStringList{QStringLiteral("对不起！你没有【输出：增强--库存表、进销存表】的权限！")});
         // 快捷会计报表 is governed by its own entry
         Counters quick;
         Register(QStringLiteral("TfrmQtBB"), quick);
@@ -290,7 +344,7 @@ private Q_SLOTS:
     void chooserTestDecidesWhetherTheWindowIsShown() {
         Counters empty;
         Counters crossTab;
-        Register(QStringLiteral("TfrmSc12M"), empty, 0);       // chooser test: yes
+        Register(QStringLiteral("TfrmSc12M"), empty, 0);          // chooser test: yes
         Register(QStringLiteral("TfrmScCrossTab"), crossTab, 0);  // chooser test: no
         TfrmMain main;
         main.LabelEMouseEnter();
@@ -309,14 +363,18 @@ private Q_SLOTS:
         Counters ledger;
         Counters journal;
         QString titleSeen;
-        RegisterCommandWindow(QStringLiteral("TfrmScZz2"), {
-            .create = [&ledger] { return std::unique_ptr<QDialog>(new FakeCommandWindow(ledger)); },
-            .chooserRows = [&titleSeen](QDialog& window) {
-                titleSeen = window.findChild<QLabel*>(QStringLiteral("lblTitle"))->text();
-                return 1;
-            },
-            .prepare = {},
-        });
+        RegisterCommandWindow(
+            QStringLiteral("TfrmScZz2"),
+            {
+                .create =
+                    [&ledger] { return std::unique_ptr<QDialog>(new FakeCommandWindow(ledger)); },
+                .chooserRows =
+                    [&titleSeen](QDialog& window) {
+                        titleSeen = window.findChild<QLabel*>(QStringLiteral("lblTitle"))->text();
+                        return 1;
+                    },
+                .prepare = {},
+            });
         Register(QStringLiteral("TfrmScRjz2"), journal);
         int released = 0;
         SetPickerRelease([&released] { ++released; });
@@ -406,7 +464,8 @@ private Q_SLOTS:
         MessageRecorder recorder;
         main.lblOnlineHelpClick();
         QCOMPARE(recorder.Count(), 1);
-        QVERIFY(recorder.LastText().endsWith(QStringLiteral("然后拷贝到  ") + OtherDir + QStringLiteral(" 中即可。")));
+        QVERIFY(recorder.LastText().endsWith(QStringLiteral("然后拷贝到  ") + OtherDir +
+                                             QStringLiteral(" 中即可。")));
         dir_->WriteFile(QStringLiteral("其他/kelvadrin.html"), QByteArray("<html></html>"));
         main.lblOnlineHelpClick();
         QCOMPARE(recorder.Count(), 1);
@@ -417,12 +476,14 @@ private Q_SLOTS:
     // nothing.
     void failedShellOpenIsReported() {
         OtherDir = dir_->MakeDir(QStringLiteral("其他"));
-        const QString manual = dir_->WriteFile(QStringLiteral("其他/kelvadrin.html"), QByteArray("<html></html>"));
+        const QString manual =
+            dir_->WriteFile(QStringLiteral("其他/kelvadrin.html"), QByteArray("<html></html>"));
         shell_->canOpen = false;
         TfrmMain main;
         MessageRecorder recorder;
         main.lblOnlineHelpClick();
-        QCOMPARE(recorder.Texts(), QStringList{ManualOpenFailedText(OtherDir + QStringLiteral("kelvadrin.html"))});
+        QCOMPARE(recorder.Texts(),
+                 QStringList{ManualOpenFailedText(OtherDir + QStringLiteral("kelvadrin.html"))});
         QVERIFY(recorder.LastText().contains(manual));
         main.lblHeader1Click();
         main.lblHeader3Click();
@@ -432,6 +493,52 @@ private Q_SLOTS:
         internet_->online = false;  // offline: nothing is tried, nothing is said
         main.lblHeader1Click();
         QCOMPARE(recorder.Count(), 4);
+    }
+
+    // The product name (with its shadow) ends before the slogan begins, and the ticker never
+    // cuts its text at the left: neither the maker's address with its trailing blanks nor a
+    // reseller's user name, in any tick of two cycles, regular or bold.
+    void headerTextsShowWhole() {
+        const struct {
+            const char* label;
+            QByteArray ini;
+        } cases[] = {
+            {"maker's address", "[general]\nver=84\n"},
+            {"reseller's user", "[Agent]\nag0=宏达代理记账有限公司第一分公司财务部\nag1=\n"},
+            {"long reseller's user",
+             "[Agent]\nag0=北京市海淀区宏达代理记账有限公司第一分公司财务部会计核算中心"
+             "代理记账服务窗口第三组\nag1=\n"},
+        };
+        for (const auto& c : cases) {
+            WriteIni(c.ini);
+            TfrmMain main;
+            auto* name = main.findChild<QLabel*>(QStringLiteral("lblHeader1"));
+            auto* slogan = main.findChild<QLabel*>(QStringLiteral("lblHeader2"));
+            const QFontMetrics nameMetrics(name->font());
+            const int nameRight = name->x() + 2 +
+                                  std::max(nameMetrics.horizontalAdvance(name->text()),
+                                           nameMetrics.boundingRect(name->text()).right() + 1);
+            QVERIFY2(nameRight < slogan->x(),
+                     qPrintable(QStringLiteral("name ends at %1, slogan at %2")
+                                    .arg(nameRight)
+                                    .arg(slogan->x())));
+            auto* ticker = main.findChild<QLabel*>(QStringLiteral("lblHeader4"));
+            QStringList cut;
+            for (int tick = 0; tick < 2 * kTickerCycle; ++tick) {
+                main.Timer1Timer();
+                const int needed = QFontMetrics(ticker->font()).horizontalAdvance(ticker->text());
+                if (needed > ticker->contentsRect().width()) {
+                    cut << QStringLiteral("%1 (%2 of %3 px)")
+                               .arg(ticker->text().trimmed())
+                               .arg(needed)
+                               .arg(ticker->contentsRect().width());
+                }
+            }
+            QVERIFY2(cut.isEmpty(), qPrintable(QString::fromLatin1(c.label) + QStringLiteral(": ") +
+                                               cut.join(QStringLiteral("; "))));
+            QVERIFY(ticker->x() + ticker->width() <
+                    main.findChild<QLabel*>(QStringLiteral("lblHeader3"))->x());
+        }
     }
 
     void tickerFreezesUnderThePointer() {
@@ -484,7 +591,9 @@ private Q_SLOTS:
         QVERIFY(!DemoRunning);
         QTest::mouseClick(icon, Qt::LeftButton);
         QCOMPARE(stock.created, 1);
-        QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("对不起！你没有【输出：增强--库存表、进销存表】的权限！")});
+        QCOMPARE(
+            recorder.Texts(),
+            QStringList{QStringLiteral("对不起！你没有【输出：增强--库存表、进销存表】的权限！")});
         QApplication::sendEvent(otherCategory, &enter);
         QCOMPARE(main.CurCategory(), 1);
         UnregisterCommandWindow(QStringLiteral("TfrmScJxc"));

@@ -1,10 +1,39 @@
 #include "core/base/StringGrid.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
+#include "tests/support/GridChecks.h"
 #include "tests/support/QtTestRegistry.h"
+
+namespace {
+
+// A shown grid of `cols` columns of 100 pixels, 30 rows, headers in row 0 and row numbers in
+// column 0, narrower than its columns so that it scrolls sideways.
+void FillWideGrid(StringGrid& grid, int cols) {
+    grid.resize(360, 240);
+    grid.SetColCount(cols);
+    grid.SetRowCount(31);
+    grid.SetFixedRows(1);
+    for (int c = 0; c < cols; ++c) {
+        grid.SetColWidths(c, 100);
+        grid.SetCells(c, 0, QStringLiteral("列%1").arg(c));
+    }
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        for (int c = 0; c < cols; ++c) {
+            grid.SetCells(c, r, QStringLiteral("%1-%2").arg(c).arg(r));
+        }
+    }
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+}
+
+}  // namespace
 
 class StringGridTest : public QObject {
     Q_OBJECT
@@ -132,6 +161,113 @@ private Q_SLOTS:
         grid.SetDefaultRowHeight(22);
         QCOMPARE(grid.RowHeights(2), 22);
         QCOMPARE(grid.RowHeights(5), 22);
+    }
+
+    // The fixed columns, header cells included, look the same however far the others scroll,
+    // and a cell reached by the keyboard is never left under them.
+    void fixedColumnsStayInPlaceWhileTheOthersScroll() {
+        StringGrid grid;
+        FillWideGrid(grid, 8);
+        grid.SetFixedCols(2);
+        QCoreApplication::processEvents();
+        const QImage before = TestSupport::LeftStrip(grid, 200);
+        grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+        grid.verticalScrollBar()->setValue(10);
+        QCoreApplication::processEvents();
+        QVERIFY(grid.horizontalScrollBar()->value() > 0);
+        const auto* cols = grid.findChild<QTableView*>(QStringLiteral("frozenColumns"));
+        QVERIFY(cols && cols->isVisible());
+        QCOMPARE(cols->width(), 200);
+        QCOMPARE(cols->indexAt(QPoint(150, 5)), grid.model()->index(grid.rowAt(5), 1));
+        grid.verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(TestSupport::LeftStrip(grid, 200), before);
+
+        grid.setCurrentCell(5, 2);
+        QVERIFY(grid.visualItemRect(grid.item(5, 2)).left() >= 200);
+
+        grid.SetFixedCols(1);  // one fixed column: the second scrolls again
+        QCoreApplication::processEvents();
+        QCOMPARE(cols->width(), 100);
+        grid.SetFixedCols(0);
+        QCoreApplication::processEvents();
+        QVERIFY(!cols->isVisible());
+    }
+
+    // A press on a fixed cell reaches the grid as a press on that cell (row dragging and clicks
+    // on the row numbers watch the grid), also while the other columns are scrolled.
+    void pressesOnTheFixedColumnsReachTheGrid() {
+        StringGrid grid;
+        FillWideGrid(grid, 6);
+        grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        auto* cols = grid.findChild<QTableView*>(QStringLiteral("frozenColumns"));
+        QSignalSpy pressed(&grid, &QTableWidget::cellPressed);
+        const int y = grid.rowViewportPosition(3) + 5;
+        QTest::mousePress(cols->viewport(), Qt::LeftButton, {}, QPoint(10, y));
+        QTest::mouseRelease(cols->viewport(), Qt::LeftButton, {}, QPoint(10, y));
+        QCOMPARE(pressed.count(), 1);
+        QCOMPARE(pressed.at(0).at(0).toInt(), 3);
+        QCOMPARE(pressed.at(0).at(1).toInt(), 0);
+    }
+
+    // A two-character header shows whole in the narrow columns designed for it; a header too
+    // wide even so takes a smaller font; one that fits keeps the grid's font.
+    void headerTextsShowWholeInTheirColumns() {
+        struct Case {
+            const char* label;
+            int width;
+            QString text;
+            bool ownFont;
+        };
+        const Case cases[] = {
+            {"row numbers, 28 pixels", 28, QStringLiteral("行号"), false},
+            {"row numbers, 30 pixels", 30, QStringLiteral("行号"), false},
+            {"long header, fitting", 140, QStringLiteral("每计量单位每月折旧额"), false},
+            {"long header, narrow", 110, QStringLiteral("折旧费计入的会计科目"), true},
+        };
+        for (const Case& c : cases) {
+            StringGrid grid;
+            FillWideGrid(grid, 3);
+            for (int col : {0, 1}) {
+                grid.SetColWidths(col, c.width);
+                grid.SetCells(col, 0, c.text);
+            }
+            QCoreApplication::processEvents();
+            for (int col : {0, 1}) {  // a fixed column's header and a scrolling one's
+                QString shown;
+                QVERIFY2(TestSupport::HeaderShowsWhole(grid, col, 0, &shown),
+                         qPrintable(QStringLiteral("%1, column %2: %3")
+                                        .arg(QString::fromLatin1(c.label))
+                                        .arg(col)
+                                        .arg(shown)));
+                QVERIFY2(grid.item(0, col)->data(Qt::FontRole).isValid() == c.ownFont, c.label);
+            }
+        }
+    }
+
+    // Ctrl+V in an editable cell pastes as typing does: the cell's text is replaced.  Without
+    // editing, or in a header cell, nothing changes.
+    void pasteInAnEditableCellReplacesItsText() {
+        QGuiApplication::clipboard()->setText(QStringLiteral("?cw(5001,3)*0.03"));
+        StringGrid grid;
+        FillWideGrid(grid, 3);
+        grid.setFocus();
+        grid.setCurrentCell(2, 1);
+        QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(grid.Cells(1, 2), QStringLiteral("1-2"));  // not editable yet
+
+        grid.SetEditing(true);
+        QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("?cw(5001,3)*0.03"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(grid.Cells(1, 2), QStringLiteral("?cw(5001,3)*0.03"));
+
+        grid.setCurrentCell(2, 0);  // a row number
+        QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(grid.Cells(0, 2), QStringLiteral("0-2"));
     }
 
     void snapshotHoldsEveryRowAndWidth() {

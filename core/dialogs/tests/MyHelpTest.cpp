@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "core/dialogs/HelpTopics.h"
@@ -25,10 +26,12 @@ class MyHelpTest : public QObject {
 private Q_SLOTS:
     void cleanup() { FreeHelp(); }
 
+    // Topic 0 has no title of its own: the window shows its caption 帮助 (an empty title
+    // bar would show the program's file name).
     void topicZeroHasNoTitleAndThirtyEightLines() {
         TfrmHelp* help = PrepareHelp(0);
         help->show();
-        QCOMPARE(help->windowTitle(), QString());
+        QCOMPARE(help->windowTitle(), QStringLiteral("帮助"));
         const QStringList lines = Shown(help);
         QCOMPARE(lines.size(), 38);
         QCOMPARE(lines.at(0), QString());
@@ -36,6 +39,24 @@ private Q_SLOTS:
         QVERIFY(help->Memo1->isReadOnly());
         QCOMPARE(help->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
         TestSupport::SaveScreenshot(help, QStringLiteral("help-topic-0"));
+    }
+
+    // Every topic's window shows a Chinese title: its own, or the caption 帮助 (201, 典型的设置
+    // 例子, has none of its own); never an empty one, which the desktop fills with the
+    // program's file name.
+    void everyTopicShowsAChineseTitle() {
+        const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        for (int topic : {0, 2, 3, 5, 8, 9, 47, 52, 201, 203, 411, 505}) {
+            TfrmHelp* help = PrepareHelp(topic);
+            help->show();
+            const QString title = help->windowTitle();
+            QVERIFY2(!title.trimmed().isEmpty() && !title.contains(latin),
+                     qPrintable(QStringLiteral("topic %1: \"%2\"").arg(topic).arg(title)));
+            if (HelpTopicText(topic).title.isEmpty()) {
+                QCOMPARE(title, QStringLiteral("帮助"));
+            }
+            help->close();
+        }
     }
 
     void anotherTopicReplacesTheText() {
@@ -49,7 +70,7 @@ private Q_SLOTS:
 
         QCOMPARE(PrepareHelp(0), help);  // reused
         help->show();
-        QCOMPARE(help->windowTitle(), QString());
+        QCOMPARE(help->windowTitle(), QStringLiteral("帮助"));
         QCOMPARE(Shown(help), HelpShownLines(0));
         QCOMPARE(HelpTopic, 0);
     }
@@ -59,7 +80,7 @@ private Q_SLOTS:
         help->show();
         help->close();
         PrepareHelp(77)->show();
-        QCOMPARE(help->windowTitle(), QString());
+        QCOMPARE(help->windowTitle(), QStringLiteral("帮助"));
         QCOMPARE(help->Memo1->toPlainText(), QString());
         QCOMPARE(help->Memo1->document()->blockCount(), 1);
     }
@@ -102,7 +123,8 @@ private Q_SLOTS:
                 if (width < 0) {
                     width = advance;
                 }
-                QVERIFY2(advance == width, qPrintable(QStringLiteral("topic %1: ").arg(topic) + line));
+                QVERIFY2(advance == width,
+                         qPrintable(QStringLiteral("topic %1: ").arg(topic) + line));
             }
         }
     }

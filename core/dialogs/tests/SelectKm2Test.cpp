@@ -21,6 +21,7 @@
 #include "core/dialogs/tests/PickerTestKeys.h"
 #include "core/db/DbFailure.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/Screenshots.h"
 
 using PickerTestKeys::Key;
 using PickerTestKeys::Type;
@@ -48,6 +49,12 @@ void TitlesAboveTheData(const StringGrid& grid) {
     QVERIFY(titles && titles->isVisible());
     QCOMPARE(titles->geometry().top(), grid.frameWidth());
     QCOMPARE(grid.viewport()->geometry().top(), titles->geometry().bottom() + 1);
+}
+
+// Where the client area ends with the explanation shown: at the lower edge of its six lines (the
+// design's 337 for a font with less room between lines).
+int ExplanationBottom(const TfrmSelectKm2& w) {
+    return w.lblMemo->geometry().bottom() + 1;
 }
 
 }  // namespace
@@ -267,7 +274,7 @@ private Q_SLOTS:
 
         SelectKm2.IsDemo = false;
         w = Open();
-        QCOMPARE(w->height(), 337);
+        QCOMPARE(w->height(), ExplanationBottom(*w));
         QVERIFY(w->ExplanationShown());
         QCOMPARE(w->lblMemo->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         QCOMPARE(IniReadString(ini, QStringLiteral("First"), kSelectKm2TipKey, QString()),
@@ -277,16 +284,52 @@ private Q_SLOTS:
         QCOMPARE(w->height(), 249);
         w->hide();
         Open(false);
-        QCOMPARE(w->height(), 337);
+        QCOMPARE(w->height(), ExplanationBottom(*w));
         FreePickers();
 
         // A window created later finds the key.
         w = Open();
         QCOMPARE(w->height(), 249);
         w->btnHelp->click();
-        QCOMPARE(w->height(), 337);
+        QCOMPARE(w->height(), ExplanationBottom(*w));
         QCOMPARE(w->lblMemo->palette().color(QPalette::WindowText),
                  w->palette().color(QPalette::WindowText));
+    }
+
+    // The red first-use explanation shows its six lines one under the other, each a full line
+    // of the font high, down to the last, "回车即确认，Esc即取消。"; and the search codes in the
+    // 60 pixels of 拼音 and 五笔 neither run into the next column nor are cut by it: the last
+    // pixel of each such cell is its background.
+    void explanationAndSearchCodesShowWhole() {
+        SelectKm2.IsDemo = false;
+        TfrmSelectKm2* w = Open();
+        QVERIFY(w->ExplanationShown());
+        const QStringList lines = w->lblMemo->text().split(u'\n');
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines.last(), QStringLiteral(" ● 回车即确认，Esc即取消。"));
+        QVERIFY(w->lblMemo->height() >=
+                lines.size() * QFontMetricsF(w->lblMemo->font()).lineSpacing());
+        QVERIFY(w->height() >= w->lblMemo->geometry().bottom() + 1);
+        TestSupport::SaveScreenshot(w, QStringLiteral("SelectKm2_first_use"));
+
+        StringGrid& grid = *w->StringGrid1;
+        const QImage shown = grid.viewport()->grab().toImage();
+        QStringList touching;
+        for (int row = 1; row < grid.RowCount() && grid.rowViewportPosition(row) >= 0 &&
+                          grid.rowViewportPosition(row) + grid.rowHeight(row) <= shown.height();
+             ++row) {
+            for (int col : {2, 3}) {
+                const QRect cell = grid.visualRect(grid.model()->index(row, col));
+                const QRgb background = shown.pixel(cell.right(), cell.top());
+                for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                    if (shown.pixel(cell.right(), y) != background) {
+                        touching << grid.Cells(col, row);
+                        break;
+                    }
+                }
+            }
+        }
+        QCOMPARE(touching, QStringList());
     }
 
     void titleBarCloseIsCancel() {

@@ -1,0 +1,210 @@
+#include "core/base/WindowRules.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+const char* const kFittedProperty = "screenFitted";
+constexpr int kBorderGuess = 2;
+const QString kRulesName = QStringLiteral("WindowRules");
+
+// Keeps a window whose contents went into a scroll area from laying them out again by its own
+// size: its handlers place the contents by the window's width and height, which now belong to
+// the frame around the scroll area.  The window's own layout (holding the scroll area) still
+// sees the resize: layouts are told before the window's event filters.
+class KeepDesignedLayout final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Resize; }
+};
+
+// Moves the items of the window's box layout into the same kind of layout on `content`.
+void MoveBoxLayout(QBoxLayout* from, QWidget* content) {
+    auto* to = new QBoxLayout(from->direction(), content);
+    to->setContentsMargins(from->contentsMargins());
+    to->setSpacing(from->spacing());
+    while (from->count() > 0) {
+        const int stretch = from->stretch(0);
+        QLayoutItem* item = from->takeAt(0);
+        if (QWidget* widget = item->widget()) {
+            to->addWidget(widget, stretch, item->alignment());
+            delete item;
+        } else if (QLayout* layout = item->layout()) {
+            to->addLayout(layout, stretch);
+        } else {
+            to->addItem(item);
+            to->setStretch(to->count() - 1, stretch);
+        }
+    }
+    delete from;
+}
+
+// Puts the contents of `window` into a scroll area filling it; false (nothing changed) for a
+// window laid out by a layout other than a box layout.
+bool WrapContents(QWidget* window) {
+    QLayout* layout = window->layout();
+    auto* box = qobject_cast<QBoxLayout*>(layout);
+    if (layout != nullptr && box == nullptr) {
+        return false;
+    }
+    const QSize designed = window->size();
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("screenFitContent"));
+    QList<QWidget*> children;
+    for (QObject* child : window->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget != nullptr && !widget->isWindow()) {
+            children << widget;
+        }
+    }
+    if (box != nullptr) {
+        MoveBoxLayout(box, content);
+        content->setMinimumSize(window->minimumSize());
+    } else {
+        content->setMinimumSize(designed);  // the contents keep their designed places
+    }
+    for (QWidget* child : children) {  // in their stacking order, which stays
+        if (child->parentWidget() == window) {
+            const bool hidden = child->isHidden();
+            child->setParent(content);
+            child->setHidden(hidden);
+        }
+    }
+    auto* area = new QScrollArea(window);
+    area->setObjectName(QStringLiteral("screenFitArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(area);
+    window->setMinimumSize(0, 0);
+    window->installEventFilter(new KeepDesignedLayout(window));
+    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
+        if (now != nullptr && area->widget()->isAncestorOf(now)) {
+            area->ensureWidgetVisible(now);
+        }
+    });
+    window->setProperty(kFittedProperty, true);
+    return true;
+}
+
+bool IsFramedWindow(const QWidget* widget) {
+    if (!widget->isWindow()) {
+        return false;
+    }
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+}
+
+// The program's window rules (see the header).
+class WindowRules final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::WindowTitleChange) {
+            return false;
+        }
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (window == nullptr || !IsFramedWindow(window)) {
+            return false;
+        }
+        if (window->windowTitle().isEmpty()) {
+            window->setWindowTitle(QStringLiteral(" "));
+        }
+        if (type == QEvent::Show && !event->spontaneous()) {
+            if (const QScreen* screen = window->screen()) {
+                FitWindowToArea(window, screen->availableGeometry(), WindowFrameOf(window));
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+QMargins WindowFrameOf(const QWidget* window) {
+    if (window->windowFlags() & Qt::FramelessWindowHint) {
+        return {};
+    }
+    if (const QWindow* handle = window->windowHandle()) {
+        const QMargins real = handle->frameMargins();
+        if (!real.isNull()) {
+            return real;
+        }
+    }
+    // Before the desktop has framed it: a title bar and thin borders (a wider guess would give a
+    // window of nearly the screen's width, such as the chart window's 1360, scroll bars).
+    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return QMargins(kBorderGuess, title + kBorderGuess, kBorderGuess, kBorderGuess);
+}
+
+bool FitWindowToArea(QWidget* window, const QRect& area, const QMargins& frame) {
+    const QRect room = area.marginsRemoved(frame);  // where the client area may lie
+    if (room.width() <= 0 || room.height() <= 0) {
+        return false;
+    }
+    bool wrapped = false;
+    const QSize size = window->size();
+    if (size.width() > room.width() || size.height() > room.height()) {
+        const bool fixed = window->minimumSize() == window->maximumSize();
+        if (!window->property(kFittedProperty).toBool()) {
+            wrapped = WrapContents(window);
+        }
+        window->setMinimumSize(0, 0);
+        // A scroll bar for one direction takes room from the other: the window grows by it
+        // where the area allows, so that the designed contents need no second scroll bar, and
+        // a direction that needs none shows none.
+        const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+        bool needV = size.height() > room.height();
+        const bool needH = size.width() + (needV ? bar : 0) > room.width();
+        needV = needV || size.height() + bar > room.height();
+        const QSize target(needH ? room.width() : size.width() + (needV ? bar : 0),
+                           needV ? room.height() : size.height() + (needH ? bar : 0));
+        if (auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("screenFitArea"))) {
+            scroll->setHorizontalScrollBarPolicy(needH ? Qt::ScrollBarAsNeeded
+                                                       : Qt::ScrollBarAlwaysOff);
+            scroll->setVerticalScrollBarPolicy(needV ? Qt::ScrollBarAsNeeded
+                                                     : Qt::ScrollBarAlwaysOff);
+        }
+        if (fixed) {
+            window->setMaximumSize(size + QSize(bar, bar));
+        }
+        window->resize(target);
+        const QSize framed = target.grownBy(frame);
+        window->move(area.left() + (area.width() - framed.width()) / 2,
+                     area.top() + (area.height() - framed.height()) / 2);
+        return wrapped;
+    }
+    // It fits: only keep it inside the area (a window's position is that of its frame).
+    const QSize framed = size.grownBy(frame);
+    const int x = std::clamp(window->x(), area.left(), area.right() + 1 - framed.width());
+    const int y = std::clamp(window->y(), area.top(), area.bottom() + 1 - framed.height());
+    if (x != window->x() || y != window->y()) {
+        window->move(x, y);
+    }
+    return false;
+}
+
+void InstallWindowRules(QApplication& app) {
+    if (app.findChild<QObject*>(kRulesName, Qt::FindDirectChildrenOnly) != nullptr) {
+        return;
+    }
+    auto* rules = new WindowRules(&app);
+    rules->setObjectName(kRulesName);
+    app.installEventFilter(rules);
+}
