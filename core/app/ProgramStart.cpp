@@ -10,6 +10,7 @@
 
 #include "core/app/CommandRegistry.h"
 #include "core/app/FreePickers.h"
+#include "core/base/ButtonFocus.h"
 #include "core/base/MessageBoxHandler.h"
 #include "core/platform/MyIme.h"
 #include "core/app/ProgramWindows.h"
@@ -35,7 +36,8 @@ bool LoadQtChineseTexts(QApplication& app) {
     auto* translator = new QTranslator(&app);
     translator->setObjectName(name);
     if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }
@@ -47,6 +49,7 @@ int RunProgram(QApplication& app, const ProgramServices& services) {
     QApplication::setApplicationName(QStringLiteral("Tavrix"));
     ApplyProgramFonts(app);
     LoadQtChineseTexts(app);
+    ButtonFocus::Install(app);
     MessageBoxHandler boxes;
     MessageHandler* previous = SetMessageHandler(&boxes);
     QtDesktopShell shell;

@@ -1,6 +1,7 @@
 #pragma once
-// Runs the program: sets the application's title and fonts, installs the message boxes and
-// starts the start-up sequence with the real windows.  main() gives it the services of the
+// Runs the program: sets the application's title and fonts, lets a focused button take Enter
+// (ButtonFocus.h), installs the message boxes and starts the start-up sequence with the real
+// windows.  main() gives it the services of the
 // other subsystems that the start-up calls.
 
 #include <functional>
