@@ -232,6 +232,9 @@ private:
 TfrmPzSr::TfrmPzSr(QWidget* parent) : QDialog(parent) {
     frmPzSr = this;
     BuildForm();
+    tipTimer_.setSingleShot(true);
+    tipTimer_.setInterval(kTipRestMs);
+    connect(&tipTimer_, &QTimer::timeout, this, &TfrmPzSr::ShowPendingTips);
     // FormCreate.
     edtY->setToolTip(kYmHint);
     edtM->setToolTip(kYmHint);
@@ -568,6 +571,9 @@ void TfrmPzSr::SyncGrid() {
 void TfrmPzSr::ShowDocument() {
     PushHeader();
     SyncGrid();
+    // As ClearVoucher does: the grid's hints return with the next click or key while editing,
+    // the header's with the next header field entered.
+    Panel6->clear();
     const bool adding = doc_.Mode() == VoucherMode::Add;
     const VoucherDocument::Signers s = adding ? VoucherDocument::Signers{} : doc_.ShownSigners();
     auto signer = [](const QString& head, const QString& name) {
@@ -693,7 +699,7 @@ QLineEdit* TfrmPzSr::CurrentEditor() const {
 }
 
 void TfrmPzSr::CloseEditor() {
-    if (editor_ && editor_->hasFocus()) {
+    if (EditorHasFocus()) {
         // A focused editor that hides hands the focus on like Tab and moves the cursor: the
         // grid takes the focus first.
         const bool was = std::exchange(movingFocus_, true);
@@ -729,7 +735,7 @@ void TfrmPzSr::OpenEditorAtCurrent() {
     if (editor_ && editorRow_ == row && editorCol_ == col) {
         return;
     }
-    const bool hadFocus = editor_ && editor_->hasFocus();
+    const bool hadFocus = EditorHasFocus();
     CloseEditor();
     QTableWidgetItem* item = StringGrid1->item(row, col);
     if (!item) {
@@ -744,7 +750,8 @@ void TfrmPzSr::OpenEditorAtCurrent() {
         qobject_cast<QLineEdit*>(StringGrid1->indexWidget(StringGrid1->model()->index(row, col)));
     editorRow_ = row;
     editorCol_ = col;
-    QWidget* focus = QApplication::focusWidget();
+    // The window's own focus widget: a box in front of the window leaves it in the grid.
+    QWidget* focus = focusWidget();
     if (editor_ && (hadFocus || focus == StringGrid1 || StringGrid1->isAncestorOf(focus))) {
         editor_->setFocus();
     }
@@ -974,14 +981,44 @@ void TfrmPzSr::ShowFirstUseTip() {
     const int row = GridRow();
     const auto tip = DueFirstUseTip(tips_, doc_.Mode(), GridCol(), doc_.Cell(kColKjSx, row),
                                     doc_.Cell(kColFzSx, row));
-    if (!tip) {
+    if (tip) {
+        // Chosen now, for the cell the key or click is in; shown once the operator pauses, so
+        // that keys typed ahead go to the grid and not to the tip's box.
+        tips_.shown[static_cast<size_t>(*tip)] = true;
+        pendingTips_.push_back(*tip);
+    }
+    if (!pendingTips_.empty()) {
+        tipTimer_.start();  // every key or click in the grid postpones it
+    }
+}
+
+void TfrmPzSr::ShowPendingTips() {
+    if (pendingTips_.empty() || !isVisible()) {
         return;
     }
-    ShowInformation(FirstUseTipText(*tip));
+    QWidget* modal = QApplication::activeModalWidget();
+    if ((modal && modal != this) || QApplication::activePopupWidget()) {
+        tipTimer_.start();  // after the picker, dialog or menu in front of the window
+        return;
+    }
+    const FirstUseTip tip = pendingTips_.front();
+    pendingTips_.erase(pendingTips_.begin());
+    QPointer<QWidget> focus = focusWidget();
+    ShowInformation(FirstUseTipText(tip));
     // A failed write only brings the tip back next time.
-    (void)IniWriteString(iniName_, FirstUseTipSection(*tip), FirstUseTipKey(*tip),
-                         FirstUseTipValue(*tip));
-    tips_.shown[static_cast<size_t>(*tip)] = true;
+    (void)IniWriteString(iniName_, FirstUseTipSection(tip), FirstUseTipKey(tip),
+                         FirstUseTipValue(tip));
+    if (focus && isVisible()) {
+        activateWindow();
+        focus->setFocus(Qt::OtherFocusReason);
+    }
+    if (!pendingTips_.empty()) {
+        tipTimer_.start();
+    }
+}
+
+bool TfrmPzSr::EditorHasFocus() const {
+    return editor_ && (editor_->hasFocus() || focusWidget() == editor_);
 }
 
 void TfrmPzSr::StringGrid1MouseDown() {
@@ -1425,6 +1462,7 @@ void TfrmPzSr::btnModiClick() {
     if (doc_.Mode() == VoucherMode::Modify) {
         StringGrid1->setFocus();
         FocusGridCell(1, 1);
+        ShowColumnHint();
     }
 }
 
@@ -1435,6 +1473,7 @@ void TfrmPzSr::btnSaveClick() {
     if (!saved && (doc_.Mode() == VoucherMode::Add || doc_.Mode() == VoucherMode::Modify)) {
         StringGrid1->setFocus();
         FocusGridCell(std::max(1, doc_.CurrentCol()), doc_.CurrentRow());
+        ShowColumnHint();
     }
 }
 
@@ -1789,6 +1828,9 @@ void TfrmPzSr::keyPressEvent(QKeyEvent* event) {
 
 void TfrmPzSr::showEvent(QShowEvent* event) {
     tips_ = ReadFirstUseTipFlags(iniName_);
+    for (FirstUseTip tip : pendingTips_) {
+        tips_.shown[static_cast<size_t>(tip)] = true;  // waiting to be shown, not due again
+    }
     QDialog::showEvent(event);
 }
 
