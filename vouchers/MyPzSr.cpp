@@ -118,6 +118,15 @@ int HeaderInt(const QString& text) {
     return text.trimmed().toInt();
 }
 
+// The caret stands before the cell's text: at its start without a selection, or with the whole
+// text selected (as when the cell was entered).
+bool AtStartOfCell(const QLineEdit& editor) {
+    if (!editor.hasSelectedText()) {
+        return editor.cursorPosition() == 0;
+    }
+    return editor.selectionStart() == 0 && editor.selectedText().size() == editor.text().size();
+}
+
 }  // namespace
 
 // The grid's cells: amounts drawn "%12.2n", titles and line numbers centred; the editor that is
@@ -194,9 +203,21 @@ protected:
             if (window_->StringGrid1KeyDown(key->key(), key->modifiers())) {
                 return true;
             }
-            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            if (key->key() == Qt::Key_Backtab) {
+                // Shift+Tab goes back one cell, from the first cell out of the grid.
+                if (!window_->MoveToPreviousCell()) {
+                    window_->LeaveGridBackwards();
+                }
+                return true;
+            }
+            if (key->key() == Qt::Key_Tab) {
                 // Tab leaves the grid for the next control, the editor staying open.
-                window_->focusNextPrevChild(key->key() == Qt::Key_Tab);
+                window_->focusNextPrevChild(true);
+                return true;
+            }
+            if (key->key() == Qt::Key_Left && !(key->modifiers() & ~Qt::KeypadModifier) &&
+                AtStartOfCell(*editor)) {
+                (void)window_->MoveToPreviousCell();
                 return true;
             }
             if (!alive || IsEnter(key->key()) || key->key() == Qt::Key_Escape) {
@@ -762,6 +783,31 @@ void TfrmPzSr::SetCurrentCell(int col, int row) {
     col = std::clamp(col, 1, 5);
     StringGrid1->setCurrentCell(row, col);
     OpenEditorAtCurrent();
+}
+
+bool TfrmPzSr::MoveToPreviousCell() {
+    int col = GridCol();
+    int row = GridRow();
+    if (col > 1) {
+        --col;
+    } else if (row > 1) {
+        col = 5;
+        --row;
+    } else {
+        return false;
+    }
+    FocusGridCell(col, row);
+    ShowColumnHint();
+    ShowLineInfo();
+    return true;
+}
+
+void TfrmPzSr::LeaveGridBackwards() {
+    // From the grid itself, which does not hand the focus straight back to its editor.
+    const bool was = std::exchange(movingFocus_, true);
+    StringGrid1->setFocus(Qt::BacktabFocusReason);
+    movingFocus_ = was;
+    focusNextPrevChild(false);
 }
 
 void TfrmPzSr::FocusGridCell(int col, int row) {

@@ -181,6 +181,11 @@ private:
     bool CheckHeaderEdit(QLineEdit* edit);
     void HeaderKeyUp(QLineEdit* edit, int key);
     void FocusGridCell(int col, int row);
+    // The cursor back to the cell before the current one (the last cell of the line above from
+    // the first column); false in the first cell of the voucher.
+    bool MoveToPreviousCell();
+    // The focus to the control before the grid.
+    void LeaveGridBackwards();
     void StringGrid1MouseDown();
     void StringGrid1SelectCell(int col);
     void CurrentCellChanged(int row, int col, int prevRow, int prevCol);

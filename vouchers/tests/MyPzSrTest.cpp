@@ -853,7 +853,7 @@ private Q_SLOTS:
         QTest::keyClick(editor(), Qt::Key_F7);
         const QString expected = FirstUseTipText(t);
         if (demo) {
-            QTest::qWait(2 * TfrmPzSr::kTipRestMs);
+            QTest::qWait(TfrmPzSr::kTipRestMs + 300);
             QVERIFY(!messages.Texts().contains(expected));
             QVERIFY(!IniValueExists(GetCwIniName(), FirstUseTipSection(t), FirstUseTipKey(t)));
             return;
@@ -874,7 +874,7 @@ private Q_SLOTS:
         }
         window_->SetCurrentCell(col, 1);
         QTest::keyClick(editor(), Qt::Key_F7);
-        QTest::qWait(2 * TfrmPzSr::kTipRestMs);
+        QTest::qWait(TfrmPzSr::kTipRestMs + 300);
         QVERIFY(!messages.Texts().contains(expected));
     }
 
@@ -914,6 +914,70 @@ private Q_SLOTS:
                           grid()->visualRect(grid()->model()->index(1, 4)).center());
         QCOMPARE(hint->text(), QString());
         TestSupport::SaveScreenshot(window_.get(), QStringLiteral("pzsr-browse-hint-") + command);
+    }
+
+    // Back to an earlier cell from the keyboard: Left before a cell's text, and Shift+Tab.
+    void leftAndShiftTabGoBackACell_data() {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("caret");  // -1 the whole text selected
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("toCol");  // 0: the grid has lost the focus
+        QTest::addColumn<int>("toRow");
+        const int left = Qt::Key_Left;
+        const int backtab = Qt::Key_Backtab;
+        QTest::newRow("Left in an account cell entered") << 2 << 1 << -1 << left << 1 << 1;
+        QTest::newRow("Left before the text") << 4 << 1 << 0 << left << 3 << 1;
+        QTest::newRow("Left inside the text moves the caret") << 2 << 2 << 2 << left << 2 << 2;
+        QTest::newRow("Left in the first column") << 1 << 2 << 0 << left << 5 << 1;
+        QTest::newRow("Left in the first cell") << 1 << 1 << 0 << left << 1 << 1;
+        QTest::newRow("Shift+Tab inside the text") << 5 << 1 << 2 << backtab << 4 << 1;
+        QTest::newRow("Shift+Tab in the first column") << 1 << 2 << -1 << backtab << 5 << 1;
+        QTest::newRow("Shift+Tab in the first cell") << 1 << 1 << -1 << backtab << 0 << 0;
+    }
+    void leftAndShiftTabGoBackACell() {
+        QFETCH(int, col);
+        QFETCH(int, row);
+        QFETCH(int, caret);
+        QFETCH(int, key);
+        QFETCH(int, toCol);
+        QFETCH(int, toRow);
+        MessageRecorder messages;
+        Open();
+        StartAdding();
+        window_->SetCurrentCell(1, 1);
+        Type(editor(), QStringLiteral("收到投资"));
+        PickLine(1, QStringLiteral("1001"));
+        window_->SetCurrentCell(4, 1);
+        QTest::keyClicks(editor(), QStringLiteral("100"));
+        Child<QPushButton>(*window_, "btnAdd2")->click();
+        PickLine(2, QStringLiteral("1122"));
+        window_->SetCurrentCell(5, 1);
+        QTest::keyClicks(editor(), QStringLiteral("0"));
+        window_->SetCurrentCell(col, row);
+        QLineEdit* cell = editor();
+        cell->setFocus();
+        QVERIFY(!cell->text().isEmpty());
+        if (caret < 0) {
+            cell->selectAll();
+        } else {
+            cell->setCursorPosition(caret);
+        }
+        const Qt::KeyboardModifiers mods =
+            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::keyClick(cell, Qt::Key(key), mods);
+        if (toCol == 0) {
+            // Back to the header's last field.
+            QCOMPARE(QApplication::focusWidget(), Child<QWidget>(*window_, "edtFjs"));
+            return;
+        }
+        QCOMPARE(grid()->Col(), toCol);
+        QCOMPARE(grid()->Row(), toRow);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor()));
+        if (toCol == col && toRow == row && caret > 0) {
+            QCOMPARE(editor()->cursorPosition(), caret - 1);
+        }
+        QVERIFY(messages.Texts().isEmpty());
     }
 
     // A tip waits until the keyboard rests: what was typed before it lands in the grid, and the
