@@ -24,6 +24,14 @@ QStringList ForeignHeads() {
     return MxLedger::FigureHeads(0, 1);
 }
 
+std::vector<int> ShownOrder() {
+    std::vector<int> order{0, 1, 2, 3, 4, 5, 6, 10, 11, 12, 7, 8, 9};
+    for (int c = 13; c < kColCount; ++c) {
+        order.push_back(c);
+    }
+    return order;
+}
+
 std::vector<int> Widths() {
     return {28, 40, 30, 30, 40, 40, 200, 150, 60, 60, 100, 100, 100};
 }
