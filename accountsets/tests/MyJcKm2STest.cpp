@@ -134,20 +134,20 @@ private Q_SLOTS:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto* save = Child<QPushButton>(window, "btnSave");
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1002003"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(window.focusWidget(), QStringLiteral("1002003"));
+        QTest::keyClick(window.focusWidget(), Qt::Key_Return);
         Put(window, "edtKmmc", QStringLiteral("建设银行"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Return);
         QVERIFY(Child<QLineEdit>(window, "edtBZ")->hasFocus());
         Click(window, "rdoGrpLB_0");
         Click(window, "rdoGrpFX_0");
         Click(window, "rdoGrpHB_0");
         Click(window, "rdoGrpSX_0");
         // Tab walks on from the last choice to 保存.
-        for (int i = 0; i < 40 && QApplication::focusWidget() != save; ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        for (int i = 0; i < 40 && window.focusWidget() != save; ++i) {
+            QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(QApplication::focusWidget(), save);
+        QCOMPARE(window.focusWidget(), static_cast<QWidget*>(save));
         QVERIFY(window.testAttribute(Qt::WA_KeyboardFocusChange));
         TestSupport::SaveScreenshot(&window, QStringLiteral("jckm2s-save-focused"));
         QVERIFY(recorder.Texts().isEmpty());

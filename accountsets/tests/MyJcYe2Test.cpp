@@ -266,14 +266,14 @@ private Q_SLOTS:
         for (const QString& figure :
              {QStringLiteral("5100"), QStringLiteral("3000"), QStringLiteral("2000"),
               QStringLiteral("6100"), QString(), QString(), QString(), QString()}) {
-            QWidget* field = QApplication::focusWidget();
+            QWidget* field = window.focusWidget();
             QVERIFY(qobject_cast<QLineEdit*>(field) != nullptr);
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(field, Qt::Key_Delete);
             QTest::keyClicks(field, figure);
             QTest::keyClick(field, Qt::Key_Return);
         }
-        QCOMPARE(QApplication::focusWidget(), window.btnSave);
+        QCOMPARE(window.focusWidget(), window.btnSave);
         QVERIFY(recorder.Texts().isEmpty());
         // The button the window moved the focus to shows it.
         QVERIFY(window.testAttribute(Qt::WA_KeyboardFocusChange));

@@ -44,7 +44,9 @@ bool ButtonFocus::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* key = static_cast<QKeyEvent*>(event);
-    if (!IsPlainEnter(key) || button->autoDefault() || button->isDefault() || !button->hasFocus()) {
+    // The button its window gives the keyboard to (also while another window is in front).
+    const bool focused = button->hasFocus() || button->window()->focusWidget() == button;
+    if (!IsPlainEnter(key) || button->autoDefault() || button->isDefault() || !focused) {
         return false;
     }
     key->accept();

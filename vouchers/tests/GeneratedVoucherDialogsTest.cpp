@@ -115,10 +115,10 @@ private Q_SLOTS:
         zj.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&zj));
         // Tab to 确定, then Enter on it.
-        for (int i = 0; i < 5 && QApplication::focusWidget() != zj.btnYES; ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        for (int i = 0; i < 5 && zj.focusWidget() != zj.btnYES; ++i) {
+            QTest::keyClick(zj.focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(QApplication::focusWidget(), zj.btnYES);
+        QCOMPARE(zj.focusWidget(), zj.btnYES);
         QVERIFY(zj.testAttribute(Qt::WA_KeyboardFocusChange));
         TestSupport::SaveScreenshot(&zj, QStringLiteral("PzSr_zj_yes_focused"));
         QTest::keyClick(zj.btnYES, Qt::Key_Return);

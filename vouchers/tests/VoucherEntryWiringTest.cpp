@@ -298,22 +298,26 @@ private Q_SLOTS:
         window_->OtherMenuClick(2);
         QCOMPARE(messages.LastText(), QStringLiteral("增加成功！"));
         StartAdding();
+        bool listHadTheKeyboard = false;
         int chosen = -1;
         QString preview;
-        UiTest::WhenModal<TfrmPzModel>([&chosen, &preview](TfrmPzModel* w) {
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->lstMC));
+        UiTest::WhenModal<TfrmPzModel>([&](TfrmPzModel* w) {
+            // Nothing here may end the lambda early: the dialog must close in every case.
+            (void)QTest::qWaitForWindowActive(w);
+            listHadTheKeyboard = w->focusWidget() == w->lstMC;
             QTest::keyClick(w->lstMC, Qt::Key_Down);
             chosen = w->SelectedNumber();
             preview = w->StringGrid1->Cells(1, 1);
-            for (int i = 0; i < 5 && QApplication::focusWidget() != w->btnGet; ++i) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            for (int i = 0; i < 5 && w->focusWidget() != w->btnGet; ++i) {
+                QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
             }
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(w->focusWidget(), Qt::Key_Return);
             if (w->isVisible()) {
                 w->reject();  // not pressed: the test fails below
             }
         });
         window_->OtherMenuClick(3);
+        QVERIFY(listHadTheKeyboard);
         QCOMPARE(chosen, 1);
         QCOMPARE(preview, QStringLiteral("凭证2"));
         QCOMPARE(messages.LastText(), QStringLiteral("调出成功！"));
