@@ -1,9 +1,12 @@
 #include "books/BookGrid.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include "books/BookColumns.h"
 
 // ---- model ----
 
@@ -202,6 +205,8 @@ void BookGrid::SetColCount(int count) {
     model_->Reset(count, model_->rows);
     model_->End();
     widths_.resize(static_cast<size_t>(std::max(count, 0)), 64);
+    roles_.resize(widths_.size(), BookColumnRole::Fixed);
+    decimals_.resize(widths_.size(), 2);
     for (int c = 0; c < count; ++c) {
         SetColWidths(c, widths_[static_cast<size_t>(c)]);
     }
@@ -312,7 +317,87 @@ void BookGrid::SetColWidths(int col, int width) {
     if (!hidden) {
         setColumnWidth(col, width);
     }
+    FitColumns(true);
     UpdateFrozen();
+}
+
+void BookGrid::SetColRole(int col, BookColumnRole role, int decimals) {
+    if (col < 0 || col >= static_cast<int>(roles_.size())) {
+        return;
+    }
+    roles_[static_cast<size_t>(col)] = role;
+    decimals_[static_cast<size_t>(col)] = decimals;
+    FitColumns(true);
+    UpdateFrozen();
+}
+
+void BookGrid::SetShownOrder(const std::vector<int>& cols) {
+    QHeaderView* header = horizontalHeader();
+    for (int visual = 0; visual < static_cast<int>(cols.size()); ++visual) {
+        const int col = cols[static_cast<size_t>(visual)];
+        if (col >= 0 && col < header->count() && header->visualIndex(col) != visual) {
+            header->moveSection(header->visualIndex(col), visual);
+        }
+    }
+    FitColumns(true);
+}
+
+void BookGrid::FitColumns(bool always) {
+    const int room = viewport()->width();
+    if (fitting_ || (!always && room == fittedRoom_)) {
+        return;
+    }
+    fittedRoom_ = room;
+    const QFontMetrics metrics(font());
+    // A figure's digits drawn in the widest digit of the font; 2 pixels of margin each side of
+    // the text and the grid line.
+    QChar widestDigit = u'9';
+    for (QChar d = u'0'; d <= u'9'; d = QChar(d.unicode() + 1)) {
+        if (metrics.horizontalAdvance(d) > metrics.horizontalAdvance(widestDigit)) {
+            widestDigit = d;
+        }
+    }
+    constexpr int kPadding = 6;
+    const int leastText =
+        BookColumns::kTextLeastChars * metrics.horizontalAdvance(QChar(0x4E2D)) + kPadding;
+    QHeaderView* header = horizontalHeader();
+    std::vector<BookColumns::Column> columns;
+    std::vector<int> order;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int col = header->logicalIndex(visual);
+        if (col < 0 || col >= static_cast<int>(widths_.size())) {
+            continue;
+        }
+        const auto i = static_cast<size_t>(col);
+        BookColumns::Column c;
+        c.width = widths_[i];
+        switch (roles_[i]) {
+            case BookColumnRole::Fixed:
+                break;
+            case BookColumnRole::Text:
+                c.givesWay = true;
+                c.least = std::min(c.width, leastText);
+                break;
+            case BookColumnRole::Figure:
+            case BookColumnRole::Amount: {
+                QString widest = BookColumns::WidestFigure(decimals_[i]);
+                widest.replace(u'9', widestDigit);
+                c.least = metrics.horizontalAdvance(widest) + kPadding;
+                c.keepInView = roles_[i] == BookColumnRole::Amount;
+                break;
+            }
+        }
+        columns.push_back(c);
+        order.push_back(col);
+    }
+    const std::vector<int> fitted = BookColumns::Fit(columns, room);
+    fitting_ = true;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (fitted[k] > 0 && columnWidth(order[k]) != fitted[k]) {
+            setColumnWidth(order[k], fitted[k]);
+        }
+    }
+    fitting_ = false;
 }
 
 void BookGrid::SetDefaultRowHeight(int height) {
@@ -389,11 +474,13 @@ void BookGrid::mouseReleaseEvent(QMouseEvent* event) {
 
 void BookGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
+    FitColumns(false);
     UpdateFrozen();
 }
 
 void BookGrid::updateGeometries() {
     QTableView::updateGeometries();
+    FitColumns(false);  // the room changes when a scroll bar comes or goes
     UpdateFrozen();
 }
 

@@ -48,6 +48,14 @@ public:
     void Changed(int col, int row);
 };
 
+// How a column takes the room the window gives the grid (BookColumns.h).
+enum class BookColumnRole {
+    Fixed,   // keeps its width
+    Text,    // gives way, down to a few characters, so that the amounts stay in view
+    Figure,  // never narrower than its widest figure
+    Amount,  // a figure kept in view
+};
+
 class BookGrid : public QTableView {
     Q_OBJECT
 public:
@@ -72,8 +80,14 @@ public:
     // one (empty) data row stays.  SetRowCount, SetColCount, ClearData and SetDataRows end it.
     void SetDataSource(std::shared_ptr<const BookRowSource> source);
 
+    // The designed width of a column; the width shown may differ (SetColRole).
     int ColWidths(int col) const;
     void SetColWidths(int col, int width);  // 0 or -1 hides the column
+    // How column `col` takes the room; a figure column's widest figure has `decimals` places.
+    void SetColRole(int col, BookColumnRole role, int decimals = 2);
+    // Shows the columns in this order (every column once); the texts, the export and the
+    // numbering of the columns stay as they are.
+    void SetShownOrder(const std::vector<int>& cols);
     void SetDefaultRowHeight(int height);
 
     int Col() const;
@@ -110,10 +124,17 @@ protected:
 
 private:
     void UpdateFrozen();
+    // Gives the columns their widths in the room of the view; only when the room changed unless
+    // `always` (the widths an operator dragged stay until then).
+    void FitColumns(bool always);
     BookGridModel* model_;
     QTableView* frozen_ = nullptr;
     std::vector<int> widths_;
+    std::vector<BookColumnRole> roles_;
+    std::vector<int> decimals_;
     int fixedCols_ = 0;
+    int fittedRoom_ = -1;
+    bool fitting_ = false;
 };
 
 class BookGridDelegate : public QStyledItemDelegate {

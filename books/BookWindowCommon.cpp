@@ -2,10 +2,14 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QStyledItemDelegate>
 
 #include "books/BookGrid.h"
 #include "books/BookPeriod.h"
@@ -19,7 +23,62 @@ T* Named(T* widget, const char* name) {
     return widget;
 }
 
+constexpr int kSidewaysExtra = 200;
+
+// Every entry as wide as the list plus the sideways extent.
+class SidewaysEntries final : public QStyledItemDelegate {
+public:
+    SidewaysEntries(QListWidget* list, int height)
+        : QStyledItemDelegate(list), list_(list), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {list_->width() + kSidewaysExtra, height_};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == list_ && event->type() == QEvent::Resize) {
+            list_->doItemsLayout();  // the entries follow the list's new width
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+private:
+    QListWidget* list_;
+    int height_;
+};
+
 }  // namespace
+
+QFont BookFont(int pixelSize) {
+    QFont font(QStringLiteral("Noto Serif CJK SC"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QFont BookTitleFont(int pixelSize) {
+    QFont font(QStringLiteral("AR PL UKai CN"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+void SetLedgerColumnRoles(BookGrid* grid) {
+    grid->SetColRole(6, BookColumnRole::Text);
+    for (int c = 7; c <= 9; ++c) {
+        grid->SetColRole(c, BookColumnRole::Amount);
+    }
+    for (int c = 10; c <= 15; ++c) {
+        grid->SetColRole(c, BookColumnRole::Figure, 4);
+    }
+}
+
+void ScrollListSideways(QListWidget* list, int itemHeight) {
+    auto* entries = new SidewaysEntries(list, itemHeight);
+    list->setItemDelegate(entries);
+    list->installEventFilter(entries);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
 
 void GreyBookPanel(QWidget* panel) {
     panel->setAutoFillBackground(true);

@@ -1,7 +1,7 @@
 #pragma once
 // What the book windows 总分类账, 日记账 and 明细账 do alike: their set chooser, period
-// inputs and status panel, forgetting the shown ledger when the year or a month of the period is changed (typed
-// or by the arrows), and opening the voucher of a grid row.
+// inputs and status panel, forgetting the shown ledger when the year or a month of the period is
+// changed (typed or by the arrows), and opening the voucher of a grid row.
 
 #include <functional>
 
@@ -11,13 +11,29 @@ class BookGrid;
 class BookPeriod;
 class BookUpDown;
 class QComboBox;
+class QFont;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QWidget;
 
 // The light grey background of the panels of a book window.
 void GreyBookPanel(QWidget* panel);
+
+// The type of the book windows: the design's 宋体 and, for titles, 楷体_GB2312, as the program
+// shows them (Noto Serif CJK SC and AR PL UKai CN).
+QFont BookFont(int pixelSize);
+QFont BookTitleFont(int pixelSize);
+
+// The columns of the general and the detail ledger: 摘要 (6) gives way at the designed size so
+// that 借方, 贷方 and 余额 (7-9) are seen whole; the quantity or foreign figures (10-15, the
+// detail ledger's) are never narrower than their widest figure.
+void SetLedgerColumnRoles(BookGrid* grid);
+
+// Lets the entries of an account list be scrolled sideways over the list's own width plus 200
+// pixels, each drawn whole (never cut to "…"), `itemHeight` pixels high.
+void ScrollListSideways(QListWidget* list, int itemHeight);
 
 // Makes the grey status panel "Panel4" of a book window: lblLoading and lblNOData (in red) at the
 // left; with lblFzkmNum (the detail ledger's count of items) that label first.

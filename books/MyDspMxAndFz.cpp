@@ -7,6 +7,7 @@
 
 #include "books/BookGrid.h"
 #include "books/BookText.h"
+#include "books/BookWindowCommon.h"
 #include "books/MxLedgerCore.h"
 #include "books/MyDspPz.h"
 #include "core/db/MyDBUtils.h"
@@ -29,8 +30,7 @@ TfrmDspMxAndFz::TfrmDspMxAndFz(QWidget* parent) : QDialog(parent) {
     setFixedSize(836, 558);
     lblTitle = new QLabel(QStringLiteral("明细账"), this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont titleFont(QStringLiteral("楷体_GB2312"));
-    titleFont.setPixelSize(24);
+    QFont titleFont = BookTitleFont(24);
     lblTitle->setFont(titleFont);
     lblTitle->setAlignment(Qt::AlignCenter);
     lblZtmc = new QLabel(this);
@@ -82,6 +82,7 @@ TfrmDspMxAndFz::TfrmDspMxAndFz(QWidget* parent) : QDialog(parent) {
         StringGrid1->SetColWidths(
             c, c < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(c)] : -1);
     }
+    SetLedgerColumnRoles(StringGrid1);
     StringGrid1->SetDefaultRowHeight(MxLedger::kRowHeight);
     StringGrid1->SetFixedCols(1);
     StringGrid1->SetCells(0, 1, QStringLiteral("1"));

@@ -187,6 +187,11 @@ void TfrmDspPz::InitDspPzGrid() {
         StringGrid1->SetColWidths(
             c, c < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(c)] : -1);
     }
+    for (int c = 1; c <= 3; ++c) {
+        StringGrid1->SetColRole(c, BookColumnRole::Text);
+    }
+    StringGrid1->SetColRole(4, BookColumnRole::Amount);
+    StringGrid1->SetColRole(5, BookColumnRole::Amount);
     StringGrid1->SetFixedCols(1);
     StringGrid1->SetCells(0, 1, QStringLiteral("1"));
 }

@@ -124,9 +124,7 @@ TfrmScMxAndFz::TfrmScMxAndFz(QWidget* parent) : QDialog(parent) {
     frmScMxAndFz = this;
     setObjectName(QStringLiteral("frmScMxAndFz"));
     setWindowTitle(MyScMxAndFz::kTitle);
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(13);
-    setFont(font);
+    setFont(BookFont(13));
 
     lblTitle = Named(new QLabel(MyScMxAndFz::kTitle, this), "lblTitle");
     QFont titleFont = lblTitle->font();
@@ -144,26 +142,33 @@ TfrmScMxAndFz::TfrmScMxAndFz(QWidget* parent) : QDialog(parent) {
     chkDspYJLJ = Named(new QCheckBox(QStringLiteral("只显示月计累计，不显示明细数据"), Panel1),
                        "chkDspYJLJ");
     chkDspSLWB = Named(new QCheckBox(QStringLiteral("显示数量或外币信息"), Panel1), "chkDspSLWB");
-    auto* top = new QHBoxLayout(Panel1);
-    top->setContentsMargins(6, 4, 6, 4);
+    // Two rows, so that the window keeps its designed width: the set with its months, then the
+    // period and the switches.
+    auto* rows = new QVBoxLayout(Panel1);
+    rows->setContentsMargins(6, 4, 6, 4);
+    rows->setSpacing(2);
+    auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("选择账套："), Panel1));
     top->addWidget(cmbZT);
     top->addWidget(lblBeginYM);
-    top->addSpacing(8);
-    top->addWidget(new QLabel(QStringLiteral("时间区段："), Panel1));
-    top->addWidget(edtY1);
-    top->addWidget(UpDownY1);
-    top->addWidget(new QLabel(QStringLiteral("年"), Panel1));
-    top->addWidget(edtM1);
-    top->addWidget(UpDownM1);
-    top->addWidget(new QLabel(QStringLiteral("月至"), Panel1));
-    top->addWidget(edtM2);
-    top->addWidget(UpDownM2);
-    top->addWidget(new QLabel(QStringLiteral("月"), Panel1));
-    top->addSpacing(8);
-    top->addWidget(chkDspYJLJ);
-    top->addWidget(chkDspSLWB);
     top->addStretch();
+    auto* second = new QHBoxLayout;
+    second->addWidget(new QLabel(QStringLiteral("时间区段："), Panel1));
+    second->addWidget(edtY1);
+    second->addWidget(UpDownY1);
+    second->addWidget(new QLabel(QStringLiteral("年"), Panel1));
+    second->addWidget(edtM1);
+    second->addWidget(UpDownM1);
+    second->addWidget(new QLabel(QStringLiteral("月至"), Panel1));
+    second->addWidget(edtM2);
+    second->addWidget(UpDownM2);
+    second->addWidget(new QLabel(QStringLiteral("月"), Panel1));
+    second->addSpacing(16);
+    second->addWidget(chkDspYJLJ);
+    second->addWidget(chkDspSLWB);
+    second->addStretch();
+    rows->addLayout(top);
+    rows->addLayout(second);
 
     // Left: account and item lists.
     const QString listHint = QStringLiteral("点击[不能打勾]，才会显示账簿内容。");
@@ -196,6 +201,7 @@ TfrmScMxAndFz::TfrmScMxAndFz(QWidget* parent) : QDialog(parent) {
         list->setUniformItemSizes(true);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
+    ScrollListSideways(chkLstKjdm, 18);
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
     left->addWidget(Panel2);
@@ -642,6 +648,7 @@ void TfrmScMxAndFz::InitMxGrid() {
         StringGrid1->SetColWidths(
             c, c < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(c)] : -1);
     }
+    SetLedgerColumnRoles(StringGrid1);
     StringGrid1->SetCells(0, 1, QStringLiteral("1"));
     ApplyLockToZY();
 }

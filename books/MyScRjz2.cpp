@@ -61,13 +61,10 @@ TfrmScRjz2::TfrmScRjz2(QWidget* parent) : QDialog(parent) {
     frmScRjz2 = this;
     setObjectName(QStringLiteral("frmScRjz2"));
     setWindowTitle(kTitle);
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(13);
-    setFont(font);
+    setFont(BookFont(13));
 
     lblTitle = Named(new QLabel(kTitle, this), "lblTitle");
-    QFont titleFont(QStringLiteral("楷体_GB2312"));
-    titleFont.setPixelSize(22);
+    QFont titleFont = BookTitleFont(22);
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
     lblTitle->setAlignment(Qt::AlignCenter);
@@ -115,6 +112,7 @@ TfrmScRjz2::TfrmScRjz2(QWidget* parent) : QDialog(parent) {
         list->setUniformItemSizes(true);
     }
     chkLstFzdm->setToolTip(QStringLiteral("点击[不能打勾]，才会显示账簿内容。"));
+    ScrollListSideways(lstKjdm, 18);  // the accounts' full names, as in the detail ledger
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
     left->setContentsMargins(0, 0, 0, 0);
@@ -248,6 +246,18 @@ void TfrmScRjz2::InitRjzGrid() {
     const std::vector<int> widths = RjzLedger::Widths();
     for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
         StringGrid1->SetColWidths(c, widths[static_cast<size_t>(c)]);
+    }
+    // 借方, 贷方 and 余额 come right after 摘要, which gives way for them at the designed size;
+    // the counter-party and the bill (a 日记账 account) and the foreign figures follow.
+    StringGrid1->SetShownOrder(RjzLedger::ShownOrder());
+    for (int c = 6; c <= 9; ++c) {
+        StringGrid1->SetColRole(c, BookColumnRole::Text);
+    }
+    for (int c = 10; c <= 12; ++c) {
+        StringGrid1->SetColRole(c, BookColumnRole::Amount);
+    }
+    for (int c = 13; c <= 18; ++c) {
+        StringGrid1->SetColRole(c, BookColumnRole::Figure, 4);
     }
     SetRjzColumns();
     StringGrid1->SetCells(0, 1, QStringLiteral("1"));

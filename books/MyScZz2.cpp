@@ -71,13 +71,10 @@ TfrmScZz2::TfrmScZz2(QWidget* parent) : QDialog(parent) {
     frmScZz2 = this;
     setObjectName(QStringLiteral("frmScZz2"));
     setWindowTitle(MyScZz2::kTitle);
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(13);
-    setFont(font);
+    setFont(BookFont(13));
 
     lblTitle = Named(new QLabel(MyScZz2::kTitle, this), "lblTitle");
-    QFont titleFont(QStringLiteral("楷体_GB2312"));
-    titleFont.setPixelSize(22);
+    QFont titleFont = BookTitleFont(22);
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
     lblTitle->setAlignment(Qt::AlignCenter);
@@ -131,6 +128,7 @@ TfrmScZz2::TfrmScZz2(QWidget* parent) : QDialog(parent) {
     chkLstKjdm->setFont(listFont);
     chkLstKjdm->setToolTip(QStringLiteral("点击[不能打勾]，才会显示账簿内容。"));
     chkLstKjdm->setUniformItemSizes(true);
+    ScrollListSideways(chkLstKjdm, 18);
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
     left->setContentsMargins(0, 0, 0, 0);
@@ -294,6 +292,7 @@ void TfrmScZz2::InitZzGrid() {
         StringGrid1->SetCells(c, 0, heads[c]);
         StringGrid1->SetColWidths(c, widths[static_cast<size_t>(c)]);
     }
+    SetLedgerColumnRoles(StringGrid1);
     StringGrid1->SetDefaultRowHeight(ZzLedger::kRowHeight);
     StringGrid1->SetCells(0, 1, QStringLiteral("1"));
 }

@@ -24,6 +24,14 @@ QStringList ForeignHeads() {
     return MxLedger::FigureHeads(0, 1);
 }
 
+std::vector<int> ShownOrder() {
+    std::vector<int> order{0, 1, 2, 3, 4, 5, 6, 10, 11, 12, 7, 8, 9};
+    for (int c = 13; c < kColCount; ++c) {
+        order.push_back(c);
+    }
+    return order;
+}
+
 std::vector<int> Widths() {
     return {28, 40, 30, 30, 40, 40, 200, 150, 60, 60, 100, 100, 100};
 }
@@ -54,17 +62,17 @@ bool OpenLedger(std::unique_ptr<DbQuery>& qry, const QString& dbName, const QStr
 namespace {
 
 struct JournalColumns {
-    int year, month, flag, day, pzh, fjs, zy, dw, q1, q2, jf, df, ye, jfsl, jfdj, dfsl, dfdj,
-        yesl, yedj;
+    int year, month, flag, day, pzh, fjs, zy, dw, q1, q2, jf, df, ye, jfsl, jfdj, dfsl, dfdj, yesl,
+        yedj;
     bool ok;
 };
 
 JournalColumns Resolve(const DbQuery& qry) {
     auto col = [&](const char* name) { return qry.FieldIndex(QLatin1String(name)); };
-    JournalColumns c{col("year"), col("month"), col("flag"), col("day"), col("pzh"), col("fjs"),
-                     col("zy"),   col("fzkmmc2"), col("qtxx1"), col("qtxx2"), col("jfje"),
-                     col("dfje"), col("yeje"), col("jfsl"), col("jfdj"), col("dfsl"),
-                     col("dfdj"), col("yesl"), col("yedj"), false};
+    JournalColumns c{col("year"), col("month"), col("flag"),    col("day"),   col("pzh"),
+                     col("fjs"),  col("zy"),    col("fzkmmc2"), col("qtxx1"), col("qtxx2"),
+                     col("jfje"), col("dfje"),  col("yeje"),    col("jfsl"),  col("jfdj"),
+                     col("dfsl"), col("dfdj"),  col("yesl"),    col("yedj"),  false};
     c.ok = c.flag >= 0 && c.ye >= 0 && c.yedj >= 0 && c.dw >= 0;
     return c;
 }

@@ -25,6 +25,9 @@ inline const QString kTitle = QStringLiteral("日记账");
 QStringList Heads();         // columns 0-12; 13-18 empty
 QStringList ForeignHeads();  // the heads of columns 13-18
 std::vector<int> Widths();   // columns 0-12 (7-9 as for a 日记账 account)
+// The order the grid shows its columns in: 借方, 贷方 and 余额 (10-12) right after 摘要, then
+// 对方单位, 票据类型, 票据号码 (7-9) and the foreign figures.
+std::vector<int> ShownOrder();
 
 // The width of column `col` for an account of attribute `kjsx` and an item of attribute `fzsx`
 // (1 a foreign-currency item), the foreign columns asked for or not; -1 hides it.

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTableWidgetItem>
 
 #include "core/base/MessageService.h"
 #include "core/base/StringGrid.h"
@@ -61,12 +62,20 @@ TfrmPzModel::TfrmPzModel(QWidget* parent) : QDialog(parent) {
     StringGrid1 = new StringGrid(Panel1);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGeometry(170, 30, 700, 260);
+    StringGrid1->setTabKeyNavigation(false);  // a preview: Tab goes on to the buttons
     btnGet = MakeButton(Panel1, "btnGet", QStringLiteral("调出"), {300, 300, 90, 30});
     btnDel = MakeButton(Panel1, "btnDel", QStringLiteral("删除"), {410, 300, 90, 30});
     btnCancel1 = MakeButton(Panel1, "btnCancel1", QStringLiteral("放弃"), {520, 300, 90, 30});
 
     connect(lstMC, &QListWidget::itemClicked, this, &TfrmPzModel::lstMCClick);
-    connect(lstMC, &QListWidget::currentRowChanged, this, &TfrmPzModel::lstMCClick);
+    // The item the keyboard stands on is the chosen one, as after a click: also the first item
+    // when the keyboard arrives at the list, and the only one, which no arrow key could reach.
+    connect(lstMC, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (QListWidgetItem* item = lstMC->item(row); item && !item->isSelected()) {
+            item->setSelected(true);
+        }
+        lstMCClick();
+    });
     connect(btnAdd, &QPushButton::clicked, this, &TfrmPzModel::btnAddClick);
     connect(btnGet, &QPushButton::clicked, this, &TfrmPzModel::btnGetClick);
     connect(btnDel, &QPushButton::clicked, this, &TfrmPzModel::btnDelClick);
@@ -121,6 +130,17 @@ void TfrmPzModel::InitModelGrid() {
     StringGrid1->SetColAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
     StringGrid1->SetColAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
     StringGrid1->SetCells(0, 1, QStringLiteral("1"));
+    // "行号" whole in its 28 pixels: a smaller type in that cell, and no cell cut to "…" (a
+    // text wider than its column is clipped, as the other grids of the voucher windows do).
+    if (QTableWidgetItem* head = StringGrid1->item(0, 0)) {
+        QFont small = StringGrid1->font();
+        small.setPixelSize(11);
+        head->setFont(small);
+    }
+    StringGrid1->setTextElideMode(Qt::ElideNone);
+    if (auto* heads = StringGrid1->findChild<QAbstractItemView*>(QStringLiteral("frozenRows"))) {
+        heads->setTextElideMode(Qt::ElideNone);
+    }
     previewLines_.clear();
 }
 

@@ -119,6 +119,15 @@ int HeaderInt(const QString& text) {
     return text.trimmed().toInt();
 }
 
+// The caret stands before the cell's text: at its start without a selection, or with the whole
+// text selected (as when the cell was entered).
+bool AtStartOfCell(const QLineEdit& editor) {
+    if (!editor.hasSelectedText()) {
+        return editor.cursorPosition() == 0;
+    }
+    return editor.selectionStart() == 0 && editor.selectedText().size() == editor.text().size();
+}
+
 }  // namespace
 
 // The grid's cells: amounts drawn "%12.2n", titles and line numbers centred; the editor that is
@@ -195,9 +204,21 @@ protected:
             if (window_->StringGrid1KeyDown(key->key(), key->modifiers())) {
                 return true;
             }
-            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            if (key->key() == Qt::Key_Backtab) {
+                // Shift+Tab goes back one cell, from the first cell out of the grid.
+                if (!window_->MoveToPreviousCell()) {
+                    window_->LeaveGridBackwards();
+                }
+                return true;
+            }
+            if (key->key() == Qt::Key_Tab) {
                 // Tab leaves the grid for the next control, the editor staying open.
-                window_->focusNextPrevChild(key->key() == Qt::Key_Tab);
+                window_->focusNextPrevChild(true);
+                return true;
+            }
+            if (key->key() == Qt::Key_Left && !(key->modifiers() & ~Qt::KeypadModifier) &&
+                AtStartOfCell(*editor)) {
+                (void)window_->MoveToPreviousCell();
                 return true;
             }
             if (!alive || IsEnter(key->key()) || key->key() == Qt::Key_Escape) {
@@ -233,6 +254,9 @@ private:
 TfrmPzSr::TfrmPzSr(QWidget* parent) : QDialog(parent) {
     frmPzSr = this;
     BuildForm();
+    tipTimer_.setSingleShot(true);
+    tipTimer_.setInterval(kTipRestMs);
+    connect(&tipTimer_, &QTimer::timeout, this, &TfrmPzSr::ShowPendingTips);
     // FormCreate.
     edtY->setToolTip(kYmHint);
     edtM->setToolTip(kYmHint);
@@ -569,6 +593,9 @@ void TfrmPzSr::SyncGrid() {
 void TfrmPzSr::ShowDocument() {
     PushHeader();
     SyncGrid();
+    // As ClearVoucher does: the grid's hints return with the next click or key while editing,
+    // the header's with the next header field entered.
+    Panel6->clear();
     const bool adding = doc_.Mode() == VoucherMode::Add;
     const VoucherDocument::Signers s = adding ? VoucherDocument::Signers{} : doc_.ShownSigners();
     auto signer = [](const QString& head, const QString& name) {
@@ -694,7 +721,7 @@ QLineEdit* TfrmPzSr::CurrentEditor() const {
 }
 
 void TfrmPzSr::CloseEditor() {
-    if (editor_ && editor_->hasFocus()) {
+    if (EditorHasFocus()) {
         // A focused editor that hides hands the focus on like Tab and moves the cursor: the
         // grid takes the focus first.
         const bool was = std::exchange(movingFocus_, true);
@@ -730,7 +757,7 @@ void TfrmPzSr::OpenEditorAtCurrent() {
     if (editor_ && editorRow_ == row && editorCol_ == col) {
         return;
     }
-    const bool hadFocus = editor_ && editor_->hasFocus();
+    const bool hadFocus = EditorHasFocus();
     CloseEditor();
     QTableWidgetItem* item = StringGrid1->item(row, col);
     if (!item) {
@@ -745,7 +772,8 @@ void TfrmPzSr::OpenEditorAtCurrent() {
         qobject_cast<QLineEdit*>(StringGrid1->indexWidget(StringGrid1->model()->index(row, col)));
     editorRow_ = row;
     editorCol_ = col;
-    QWidget* focus = QApplication::focusWidget();
+    // The window's own focus widget: a box in front of the window leaves it in the grid.
+    QWidget* focus = focusWidget();
     if (editor_ && (hadFocus || focus == StringGrid1 || StringGrid1->isAncestorOf(focus))) {
         editor_->setFocus();
     }
@@ -756,6 +784,31 @@ void TfrmPzSr::SetCurrentCell(int col, int row) {
     col = std::clamp(col, 1, 5);
     StringGrid1->setCurrentCell(row, col);
     OpenEditorAtCurrent();
+}
+
+bool TfrmPzSr::MoveToPreviousCell() {
+    int col = GridCol();
+    int row = GridRow();
+    if (col > 1) {
+        --col;
+    } else if (row > 1) {
+        col = 5;
+        --row;
+    } else {
+        return false;
+    }
+    FocusGridCell(col, row);
+    ShowColumnHint();
+    ShowLineInfo();
+    return true;
+}
+
+void TfrmPzSr::LeaveGridBackwards() {
+    // From the grid itself, which does not hand the focus straight back to its editor.
+    const bool was = std::exchange(movingFocus_, true);
+    StringGrid1->setFocus(Qt::BacktabFocusReason);
+    movingFocus_ = was;
+    focusNextPrevChild(false);
 }
 
 void TfrmPzSr::FocusGridCell(int col, int row) {
@@ -975,14 +1028,44 @@ void TfrmPzSr::ShowFirstUseTip() {
     const int row = GridRow();
     const auto tip = DueFirstUseTip(tips_, doc_.Mode(), GridCol(), doc_.Cell(kColKjSx, row),
                                     doc_.Cell(kColFzSx, row));
-    if (!tip) {
+    if (tip) {
+        // Chosen now, for the cell the key or click is in; shown once the operator pauses, so
+        // that keys typed ahead go to the grid and not to the tip's box.
+        tips_.shown[static_cast<size_t>(*tip)] = true;
+        pendingTips_.push_back(*tip);
+    }
+    if (!pendingTips_.empty()) {
+        tipTimer_.start();  // every key or click in the grid postpones it
+    }
+}
+
+void TfrmPzSr::ShowPendingTips() {
+    if (pendingTips_.empty() || !isVisible()) {
         return;
     }
-    ShowInformation(FirstUseTipText(*tip));
+    QWidget* modal = QApplication::activeModalWidget();
+    if ((modal && modal != this) || QApplication::activePopupWidget()) {
+        tipTimer_.start();  // after the picker, dialog or menu in front of the window
+        return;
+    }
+    const FirstUseTip tip = pendingTips_.front();
+    pendingTips_.erase(pendingTips_.begin());
+    QPointer<QWidget> focus = focusWidget();
+    ShowInformation(FirstUseTipText(tip));
     // A failed write only brings the tip back next time.
-    (void)IniWriteString(iniName_, FirstUseTipSection(*tip), FirstUseTipKey(*tip),
-                         FirstUseTipValue(*tip));
-    tips_.shown[static_cast<size_t>(*tip)] = true;
+    (void)IniWriteString(iniName_, FirstUseTipSection(tip), FirstUseTipKey(tip),
+                         FirstUseTipValue(tip));
+    if (focus && isVisible()) {
+        activateWindow();
+        focus->setFocus(Qt::OtherFocusReason);
+    }
+    if (!pendingTips_.empty()) {
+        tipTimer_.start();
+    }
+}
+
+bool TfrmPzSr::EditorHasFocus() const {
+    return editor_ && (editor_->hasFocus() || focusWidget() == editor_);
 }
 
 void TfrmPzSr::StringGrid1MouseDown() {
@@ -1426,6 +1509,7 @@ void TfrmPzSr::btnModiClick() {
     if (doc_.Mode() == VoucherMode::Modify) {
         StringGrid1->setFocus();
         FocusGridCell(1, 1);
+        ShowColumnHint();
     }
 }
 
@@ -1436,6 +1520,7 @@ void TfrmPzSr::btnSaveClick() {
     if (!saved && (doc_.Mode() == VoucherMode::Add || doc_.Mode() == VoucherMode::Modify)) {
         StringGrid1->setFocus();
         FocusGridCell(std::max(1, doc_.CurrentCol()), doc_.CurrentRow());
+        ShowColumnHint();
     }
 }
 
@@ -1790,6 +1875,9 @@ void TfrmPzSr::keyPressEvent(QKeyEvent* event) {
 
 void TfrmPzSr::showEvent(QShowEvent* event) {
     tips_ = ReadFirstUseTipFlags(iniName_);
+    for (FirstUseTip tip : pendingTips_) {
+        tips_.shown[static_cast<size_t>(tip)] = true;  // waiting to be shown, not due again
+    }
     QDialog::showEvent(event);
 }
 

@@ -12,8 +12,11 @@
 
 #include <memory>
 
+#include <vector>
+
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 
 #include "core/db/DbQuery.h"
 #include "vouchers/VoucherDocument.h"
@@ -91,6 +94,10 @@ public:
     QPushButton* btnHelp = nullptr;
     QPushButton* btnClose = nullptr;
 
+    // A first-use tip waits until the keyboard and the mouse have rested this long in the grid,
+    // so that it never takes keys typed before it appeared.
+    static constexpr int kTipRestMs = 600;
+
     // ---- state others read ----
     VoucherDocument& Document() { return doc_; }
     VoucherMode PzSrMode() const { return doc_.Mode(); }
@@ -159,6 +166,11 @@ private:
     void ShowLineInfo();
     void ShowColumnHint();
     void ShowFirstUseTip();
+    // Shows the tips waiting for a rest of the keyboard, one after the other, and gives the
+    // focus back to where it was.
+    void ShowPendingTips();
+    // The grid's editor holds the window's focus (also while another window is in front).
+    bool EditorHasFocus() const;
     void SyncGrid();
     void SyncRow(int row);
     void PullHeader();
@@ -169,6 +181,11 @@ private:
     bool CheckHeaderEdit(QLineEdit* edit);
     void HeaderKeyUp(QLineEdit* edit, int key);
     void FocusGridCell(int col, int row);
+    // The cursor back to the cell before the current one (the last cell of the line above from
+    // the first column); false in the first cell of the voucher.
+    bool MoveToPreviousCell();
+    // The focus to the control before the grid.
+    void LeaveGridBackwards();
     void StringGrid1MouseDown();
     void StringGrid1SelectCell(int col);
     void CurrentCellChanged(int row, int col, int prevRow, int prevCol);
@@ -198,6 +215,8 @@ private:
     QString iniName_;
     int imeChn_ = 0;
     FirstUseTipFlags tips_;
+    std::vector<FirstUseTip> pendingTips_;
+    QTimer tipTimer_;
     PzGridDelegate* delegate_ = nullptr;
     QPointer<QLineEdit> editor_;
     int editorRow_ = -1;

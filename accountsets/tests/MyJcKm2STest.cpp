@@ -4,6 +4,7 @@
 
 #include "accountsets/MyJcKm2S.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "core/db/MyDBUtils.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
 
@@ -123,6 +125,37 @@ private Q_SLOTS:
             GetSqlRecordCount(kDb, QStringLiteral("select 1 from kjkmGL where dm = "
                                                   "'1002003' and sx = 2 and hb = 1 and mj = 1")),
             1);
+    }
+
+    void savesFromTheKeyboardAlone() {
+        MessageRecorder recorder;
+        TfrmJcKm2S window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* save = Child<QPushButton>(window, "btnSave");
+        QTest::keyClicks(window.focusWidget(), QStringLiteral("1002003"));
+        QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+        Put(window, "edtKmmc", QStringLiteral("建设银行"));
+        QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+        QVERIFY(Child<QLineEdit>(window, "edtBZ")->hasFocus());
+        Click(window, "rdoGrpLB_0");
+        Click(window, "rdoGrpFX_0");
+        Click(window, "rdoGrpHB_0");
+        Click(window, "rdoGrpSX_0");
+        // Tab walks on from the last choice to 保存.
+        for (int i = 0; i < 40 && window.focusWidget() != save; ++i) {
+            QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(window.focusWidget(), static_cast<QWidget*>(save));
+        QVERIFY(window.testAttribute(Qt::WA_KeyboardFocusChange));
+        TestSupport::SaveScreenshot(&window, QStringLiteral("jckm2s-save-focused"));
+        QVERIFY(recorder.Texts().isEmpty());
+        QTest::keyClick(save, Qt::Key_Return);
+        QCOMPARE(recorder.LastText(), QStringLiteral("增加成功！"));
+        QCOMPARE(Km2SSaved, 1);
+        QCOMPARE(
+            GetSqlRecordCount(kDb, QStringLiteral("select 1 from kjkmGL where dm = '1002003'")), 1);
     }
 
     void addingBelowAUsedLeafAsksInTheMoveWindow() {

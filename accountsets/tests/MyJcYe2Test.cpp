@@ -35,6 +35,7 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/QueryRows.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TemplateAccountSet.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
@@ -252,6 +253,39 @@ private Q_SLOTS:
         QVERIFY(recorder.Texts().isEmpty());
         window.btnSaveClick();
         QCOMPARE(recorder.LastText(), kSaved);  // the stored row, unchanged, is valid
+    }
+
+    void enterOnTheFocusedSaveButtonSaves() {
+        MessageRecorder recorder;
+        TfrmJcYe2 window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        Choose(window, QStringLiteral("测试账套"));
+        QVERIFY(Select(window, "TreeView1", QStringLiteral("1001_库存现金")));
+        window.edtNC1->setFocus();
+        // From the first field to 保存 by Enter alone, then Enter on 保存.
+        for (const QString& figure :
+             {QStringLiteral("5100"), QStringLiteral("3000"), QStringLiteral("2000"),
+              QStringLiteral("6100"), QString(), QString(), QString(), QString()}) {
+            QWidget* field = window.focusWidget();
+            QVERIFY(qobject_cast<QLineEdit*>(field) != nullptr);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, figure);
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        QCOMPARE(window.focusWidget(), window.btnSave);
+        QVERIFY(recorder.Texts().isEmpty());
+        // The button the window moved the focus to shows it.
+        QVERIFY(window.testAttribute(Qt::WA_KeyboardFocusChange));
+        TestSupport::SaveScreenshot(&window, QStringLiteral("jcye2-save-focused"));
+        QTest::keyClick(window.btnSave, Qt::Key_Return);
+        QCOMPARE(recorder.Texts(), QStringList{kSaved});
+        QCOMPARE(Rows("cw1.mdb",
+                      "select ncJE, jfjeLJ, dfjeLJ, JE from yeGL where year = 2023 "
+                      "and kjdm = '1001'"),
+                 QStringList{"5100|3000|2000|6100"});
     }
 
     void entersASetFromTemplate51AndPassesTheCheck() {

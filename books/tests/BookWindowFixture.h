@@ -4,7 +4,12 @@
 
 #include <memory>
 
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QTest>
+
+#include "books/BookColumns.h"
+#include "books/BookGrid.h"
 
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
@@ -13,6 +18,31 @@
 #include "tests/support/TestFolders.h"
 
 namespace BookUiTest {
+
+// Why column `col` of `grid` is not seen whole at the grid's present size, or nothing: it must
+// lie inside the grid's view, unscrolled, and hold the widest 13-digit figure of `decimals`
+// places with the cell's margins.
+inline QString NotShownWhole(const BookGrid& grid, int col, int decimals = 2) {
+    const QString widest = BookColumns::WidestFigure(decimals);
+    const int needed = QFontMetrics(grid.font()).horizontalAdvance(widest) + 4;
+    if (grid.isColumnHidden(col) || grid.columnWidth(col) < needed) {
+        return QStringLiteral("column %1 is %2 wide; %3 needs %4")
+            .arg(col)
+            .arg(grid.isColumnHidden(col) ? 0 : grid.columnWidth(col))
+            .arg(widest)
+            .arg(needed);
+    }
+    const int left = grid.columnViewportPosition(col) + grid.horizontalScrollBar()->value();
+    const int right = left + grid.columnWidth(col);
+    if (left < 0 || right > grid.viewport()->width()) {
+        return QStringLiteral("column %1 spans %2..%3 of a view %4 wide")
+            .arg(col)
+            .arg(left)
+            .arg(right)
+            .arg(grid.viewport()->width());
+    }
+    return {};
+}
 
 class Folder {
 public:

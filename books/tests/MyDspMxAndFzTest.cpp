@@ -77,6 +77,18 @@ private Q_SLOTS:
         }
     }
 
+    void theAmountsAreSeenWholeAtTheDesignedSize() {
+        AddAssetVouchers();
+        Params("1601", "2024", "2");
+        TfrmDspMxAndFz w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (int c = 7; c <= 9; ++c) {
+            const QString why = BookUiTest::NotShownWhole(*w.StringGrid1, c);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+    }
+
     void aMonthOnRowTwoBecomesTheTopRow() {
         // Real ledgers give every month at least three rows; the rule is tested on a grid of
         // its own: month 5 begins at row 2, month 6 at row 3.

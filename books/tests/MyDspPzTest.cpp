@@ -3,6 +3,7 @@
 #include "books/MyDspPz.h"
 
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 #include "books/BookGrid.h"
@@ -54,6 +55,16 @@ private Q_SLOTS:
             QVERIFY2(g->isColumnHidden(c), qPrintable(QString::number(c)));
         }
         QCOMPARE(g->ColWidths(1), 170);
+    }
+
+    void theAmountsAreSeenWholeAtTheDesignedSize() {
+        TfrmDspPz w;
+        Open(w, "2023", "4", "2");
+        for (int c = 4; c <= 5; ++c) {
+            const QString why = BookUiTest::NotShownWhole(*w.StringGrid1, c);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+        QCOMPARE(w.StringGrid1->horizontalScrollBar()->maximum(), 0);
     }
 
     void arrowKeysUpdateTheLineDetails() {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "books/BookCommands.h"
@@ -25,6 +26,7 @@
 #include "core/workbook/XlsxFile.h"
 #include "core/base/MessageRecorder.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
 
 namespace {
@@ -420,6 +422,39 @@ private Q_SLOTS:
         QCOMPARE(recorder.LastText(), CopyCellMessage(QStringLiteral("提取现金")));
         QCOMPARE(g->Row(), 2);
         QCOMPARE(g->Col(), 6);
+    }
+
+    // At the window's designed size: the account list scrolls sideways over its width plus 200
+    // pixels with every name whole, and 借方, 贷方 and 余额 are seen whole beside 摘要.
+    void theDesignedSizeShowsNamesAndAmountsWhole() {
+        TfrmScMxAndFz w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.size(), QSize(980, 700));
+        ChooseSet(w);
+        QListWidget* list = w.chkLstKjdm;
+        QCOMPARE(list->textElideMode(), Qt::ElideNone);
+        const int i = Find(list, QStringLiteral("1002002001"));
+        QVERIFY(i >= 0);
+        QCOMPARE(list->visualItemRect(list->item(i)).width(), list->width() + 200);
+        QVERIFY(list->horizontalScrollBar()->maximum() >= 200);
+        w.edtY1->setText(QStringLiteral("2023"));
+        list->setCurrentRow(Find(list, QStringLiteral("1001 ")));
+        w.chkLstKjdmClick();
+        QTest::qWait(20);
+        for (int c = 7; c <= 9; ++c) {
+            const QString why = BookUiTest::NotShownWhole(*w.StringGrid1, c);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+        QCOMPARE(w.size(), QSize(980, 700));  // still: nothing made the window wider
+        list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+        TestSupport::SaveScreenshot(&w, QStringLiteral("detail-ledger-designed-size"));
+        // Locked to 摘要, the amounts stay whole too.
+        w.chkLockToZY->click();
+        for (int c = 7; c <= 9; ++c) {
+            const QString why = BookUiTest::NotShownWhole(*w.StringGrid1, c);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
     }
 
     void screenshot() {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
 
@@ -22,6 +23,7 @@
 #include "core/base/MessageRecorder.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
 
 namespace {
@@ -276,6 +278,50 @@ private Q_SLOTS:
         UnregisterCommandWindow(QStringLiteral("TfrmScZz2"));
         UnregisterCommandWindow(QStringLiteral("TfrmScRjz2"));
         UnregisterCommandWindow(QStringLiteral("TfrmScMxAndFz"));
+    }
+
+    // The journal of a 日记账 account at the window's designed size: 借方, 贷方 and 余额 come
+    // right after 摘要, seen whole; the counter-party and the bill follow, reached sideways.
+    void theAmountsOfAJournalAccountAreInView() {
+        BankItem();
+        TfrmScRjz2 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.size(), QSize(980, 700));
+        ChooseSet(w);
+        w.edtY1->setText(QStringLiteral("2023"));
+        ClickAccount(w, QStringLiteral("1002001"));
+        ClickItem(w, QStringLiteral("工行基本户"));
+        QTest::qWait(20);
+        BookGrid* g = w.StringGrid1;
+        for (int c = 10; c <= 12; ++c) {
+            const QString why = BookUiTest::NotShownWhole(*g, c);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+        QHeaderView* heads = g->horizontalHeader();
+        QCOMPARE(heads->visualIndex(10), heads->visualIndex(6) + 1);
+        QVERIFY(heads->visualIndex(7) > heads->visualIndex(12));
+        // The columns keep their numbers, heads and designed widths.
+        QCOMPARE(g->Cells(10, 0), QStringLiteral("借方"));
+        QCOMPARE(g->Cells(7, 0), QStringLiteral("对方单位"));
+        QCOMPARE(g->ColWidths(7), 150);
+        QCOMPARE(g->columnWidth(7), 150);
+        QVERIFY(g->horizontalScrollBar()->maximum() > 0);  // the rest is reached sideways
+        QCOMPARE(w.size(), QSize(980, 700));
+        TestSupport::SaveScreenshot(&w, QStringLiteral("journal-designed-size"));
+        // The foreign figures of a foreign item are as wide as their widest figure.
+        ClickAccount(w, QStringLiteral("1002002001"));
+        ClickItem(w, QStringLiteral("中行美元账户"));
+        w.chkDspALL->click();
+        for (int c = 10; c <= 12; ++c) {
+            const QString why = BookUiTest::NotShownWhole(*g, c);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+        const int foreignNeeds =
+            QFontMetrics(g->font()).horizontalAdvance(BookColumns::WidestFigure(4)) + 4;
+        for (int c = 13; c <= 18; ++c) {
+            QVERIFY(g->columnWidth(c) >= foreignNeeds);
+        }
     }
 
     void screenshot() {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "books/BookCommands.h"
@@ -23,6 +24,7 @@
 #include "core/base/MessageRecorder.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
 
 namespace {
@@ -287,6 +289,39 @@ private Q_SLOTS:
         UnregisterCommandWindow(QStringLiteral("TfrmScZz2"));
         UnregisterCommandWindow(QStringLiteral("TfrmScRjz2"));
         UnregisterCommandWindow(QStringLiteral("TfrmScMxAndFz"));
+    }
+
+    // At the window's designed size 借方, 贷方 and 余额 are seen whole, holding a 13-digit
+    // amount; 摘要 gives way for them.
+    void theAmountsAreSeenWholeAtTheDesignedSize() {
+        folder_->Exec(QStringLiteral(
+            "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, "
+            "fzsx, jfJE, dfJE, zdRen) VALUES (2023, 11, 5, 9, 1, 0, '大额', '1002001', 2, 1, 0, "
+            "0, 99999999999.99, 0, '张三')"));
+        TfrmScZz2 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.size(), QSize(980, 700));
+        ChooseSet(w);
+        w.edtY1->setText(QStringLiteral("2023"));
+        ClickAccount(w, QStringLiteral("1002"));
+        QTest::qWait(20);  // the layout after the rows came
+        BookGrid* g = w.StringGrid1;
+        for (int c = 7; c <= 9; ++c) {
+            const QString why = BookUiTest::NotShownWhole(*g, c);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+        QCOMPARE(g->horizontalScrollBar()->maximum(), 0);  // nothing left to scroll to
+        QVERIFY(g->columnWidth(6) < g->ColWidths(6));      // 摘要 gave way
+        const int row = static_cast<int>(Column(g, 6).indexOf(QStringLiteral("大额"))) + 1;
+        QVERIFY(row > 0);
+        QCOMPARE(g->cellText(7, row, g->Cells(7, row)).trimmed(),
+                 QStringLiteral("99,999,999,999.99"));
+        QCOMPARE(w.size(), QSize(980, 700));
+        TestSupport::SaveScreenshot(&w, QStringLiteral("general-ledger-designed-size"));
+        // Wider, 摘要 has its designed width again.
+        w.resize(1400, 800);
+        QTRY_COMPARE(g->columnWidth(6), g->ColWidths(6));
     }
 
     void screenshot() {

@@ -10,6 +10,7 @@
 
 #include "core/app/CommandRegistry.h"
 #include "core/app/FreePickers.h"
+#include "core/base/ButtonFocus.h"
 #include "core/base/MessageBoxHandler.h"
 #include "core/platform/MyIme.h"
 #include "core/app/ProgramWindows.h"
@@ -50,6 +51,7 @@ int RunProgram(QApplication& app, const ProgramServices& services) {
     ApplyProgramFonts(app);
     LoadQtChineseTexts(app);
     InstallWindowRules(app);
+    ButtonFocus::Install(app);
     MessageBoxHandler boxes;
     MessageHandler* previous = SetMessageHandler(&boxes);
     QtDesktopShell shell;

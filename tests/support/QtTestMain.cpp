@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QTest>
 
+#include "core/base/ButtonFocus.h"
 #include "tests/support/QtTestRegistry.h"
 
 namespace TestSupport {
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     QFont font(QStringLiteral("Noto Serif CJK SC"));
     font.setPixelSize(12);
     QApplication::setFont(font);
+    // The windows' buttons take Enter as in the program.
+    ButtonFocus::Install(app);
     QStringList args = QApplication::arguments();
     const QString program = args.isEmpty() ? QString() : args.takeFirst();
     auto& classes = TestSupport::QtTestClasses();

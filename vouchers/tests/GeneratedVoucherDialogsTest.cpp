@@ -2,6 +2,7 @@
 // registry: their lines land in the voucher being added; the explanations and refusals (with
 // screenshots when TAVRIX_SCREENSHOT_DIR names a folder).
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QListWidget>
 #include <QComboBox>
@@ -98,6 +99,34 @@ private Q_SLOTS:
         recorder.QueueAnswer(MsgAnswer::Yes);  // not the bookkeeping month: saved all the same
         QVERIFY(doc_->Save());
         QCOMPARE(recorder.LastText(), QStringLiteral("保存成功！"));
+    }
+
+    void theDepreciationDialogFromTheKeyboard() {
+        MessageRecorder recorder;
+        Exec(
+            QStringLiteral("INSERT INTO fzkmGL (ID, bh, mc, sx, xh, py, wb, flMC, f_y1, f_m1, "
+                           "f_y2, f_m2, f_per_per, f_kjdm, f_fzdm1) VALUES (40, 13, '甲机', 0, '', "
+                           "'k', 'k', '', 2026, 1, 2026, 12, 25, '6602001', 0)"));
+        Exec(
+            QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, jfjeLJ, "
+                           "dfjeLJ, JE, ncSL, jfslLJ, dfslLJ, SL) VALUES (2026, 1, '1601', 40, 14, "
+                           "0, 1000, 0, 0, 1000, 1, 0, 0, 1)"));
+        TfrmPzSr_zj zj;
+        zj.show();
+        zj.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&zj));
+        // Tab to 确定, then Enter on it.
+        for (int i = 0; i < 5 && zj.focusWidget() != zj.btnYES; ++i) {
+            QTest::keyClick(zj.focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(zj.focusWidget(), zj.btnYES);
+        QVERIFY(zj.testAttribute(Qt::WA_KeyboardFocusChange));
+        TestSupport::SaveScreenshot(&zj, QStringLiteral("PzSr_zj_yes_focused"));
+        QTest::keyClick(zj.btnYES, Qt::Key_Return);
+        QCOMPARE(zj.result(), int(QDialog::Accepted));
+        QCOMPARE(doc_->LineCount(), 2);
+        QCOMPARE(doc_->Cell(kColJfJE, 1), QStringLiteral("25"));
+        QVERIFY(recorder.Texts().isEmpty());
     }
 
     void withoutAnAttribute13AccountTheButtonIsDisabled() {

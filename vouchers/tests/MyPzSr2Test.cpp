@@ -191,6 +191,39 @@ private Q_SLOTS:
         QCOMPARE(PzSr2LastHL, 0.0);
     }
 
+    // The fields lead to 保存 by Enter, and Enter on the focused button acts (Tab reaches 放弃).
+    void enterOnTheFocusedButton_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("保存") << false;
+        QTest::newRow("放弃") << true;
+    }
+    void enterOnTheFocusedButton() {
+        QFETCH(bool, cancel);
+        PzSr2 = Steel(0);
+        TfrmPzSr2* w = Show();
+        QCOMPARE(QApplication::focusWidget(), w->edtSL);
+        QTest::keyClicks(w->edtSL, QStringLiteral("4"));
+        Key(w->edtSL, Qt::Key_Return);
+        w->edtDJ->selectAll();
+        QTest::keyClicks(w->edtDJ, QStringLiteral("2.5"));
+        Key(w->edtDJ, Qt::Key_Return);
+        Key(w->edtJE, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->btnSave);
+        QVERIFY(w->testAttribute(Qt::WA_KeyboardFocusChange));  // the button shows its focus
+        TestSupport::SaveScreenshot(w, QStringLiteral("pzsr2_save_focused"));
+        QPushButton* button = w->btnSave;
+        if (cancel) {
+            Key(w->btnSave, Qt::Key_Tab);
+            button = w->btnCancel;
+            QCOMPARE(QApplication::focusWidget(), button);
+        }
+        Key(button, Qt::Key_Return);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->result(), int(cancel ? QDialog::Rejected : QDialog::Accepted));
+        QCOMPARE(PzSr2.SL, 4.0);  // kept from leaving the field, also when cancelled
+        QCOMPARE(PzSr2.JE, cancel ? 0.0 : 10.0);
+    }
+
     void adjustmentBoxFreezesTheFields() {
         PzSr2 = Steel(1);
         PzSr2.JE = 100;

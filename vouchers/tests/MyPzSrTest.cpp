@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
+#include "core/base/MessageBoxHandler.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
@@ -21,6 +23,8 @@
 #include "core/dialogs/SelectKm2Core.h"
 #include "core/dialogs/Select2Core.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/BoxAnswerer.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
 #include "vouchers/MyPzSr_DelSome.h"
@@ -71,6 +75,41 @@ void Type(QWidget* widget, const QString& text) {
         }
     }
 }
+
+// Keys as the window system delivers them: queued at once (typed ahead), each taken by the widget
+// that has the focus when its turn comes, so a box that opens in between receives the rest.
+class TypeAhead : public QObject {
+public:
+    void Queue(const QString& keys) {
+        for (const QChar ch : keys) {
+            QCoreApplication::postEvent(this, new Typed(Qt::Key_unknown, QString(ch)));
+        }
+    }
+    void Queue(Qt::Key key) { QCoreApplication::postEvent(this, new Typed(key, QString())); }
+
+protected:
+    void customEvent(QEvent* event) override {
+        auto* typed = static_cast<Typed*>(event);
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) {
+            return;  // no window has the keyboard: the key is lost
+        }
+        const QChar ch = typed->text.isEmpty() ? QChar() : typed->text.at(0);
+        if (ch.unicode() > 0 && ch.unicode() < 128) {
+            QTest::keyClick(focus, ch.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Press, focus, typed->key, typed->text, Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, focus, typed->key, typed->text, Qt::NoModifier);
+        }
+    }
+
+private:
+    struct Typed : QEvent {
+        Typed(Qt::Key k, QString t) : QEvent(QEvent::User), key(k), text(std::move(t)) {}
+        Qt::Key key;
+        QString text;
+    };
+};
 
 }  // namespace
 
@@ -862,11 +901,12 @@ private Q_SLOTS:
         QTest::keyClick(editor(), Qt::Key_F7);
         const QString expected = FirstUseTipText(t);
         if (demo) {
+            QTest::qWait(TfrmPzSr::kTipRestMs + 300);
             QVERIFY(!messages.Texts().contains(expected));
             QVERIFY(!IniValueExists(GetCwIniName(), FirstUseTipSection(t), FirstUseTipKey(t)));
             return;
         }
-        QCOMPARE(messages.Texts().count(expected), 1);
+        QTRY_COMPARE(messages.Texts().count(expected), 1);
         QVERIFY(expected.endsWith(QStringLiteral("-------- 本提示只出现这一次 --------")));
         QCOMPARE(IniReadString(GetCwIniName(), FirstUseTipSection(t), FirstUseTipKey(t),
                                QStringLiteral("absent")),
@@ -882,7 +922,156 @@ private Q_SLOTS:
         }
         window_->SetCurrentCell(col, 1);
         QTest::keyClick(editor(), Qt::Key_F7);
+        QTest::qWait(TfrmPzSr::kTipRestMs + 300);
         QVERIFY(!messages.Texts().contains(expected));
+    }
+
+    // The hint bar speaks of the grid's keys only while the voucher can be edited: showing or
+    // clearing a voucher empties it.
+    void theHintBarIsEmptiedWhenTheVoucherIsShown_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("保存") << QStringLiteral("btnSave");
+        QTest::newRow("放弃") << QStringLiteral("btnCancel");
+        QTest::newRow("删除本笔") << QStringLiteral("btnDel1");
+    }
+    void theHintBarIsEmptiedWhenTheVoucherIsShown() {
+        QFETCH(QString, command);
+        MessageRecorder messages;
+        Open();
+        StartAdding();
+        PickLine(1, QStringLiteral("1001"));
+        window_->SetCurrentCell(4, 1);
+        QTest::keyClicks(editor(), QStringLiteral("100"));
+        Child<QPushButton>(*window_, "btnAdd2")->click();
+        PickLine(2, QStringLiteral("4001"));
+        window_->SetCurrentCell(5, 2);
+        QTest::keyClicks(editor(), QStringLiteral("100"));
+        auto* hint = Child<QLabel>(*window_, "Panel6");
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->visualRect(grid()->model()->index(2, 5)).center());
+        QCOMPARE(hint->text(), QStringLiteral("按等号键 = 调出计算器"));
+        messages.QueueAnswer(MsgAnswer::Yes);  // 确实要放弃吗？ / 确实要删除本笔凭证吗？
+        Child<QPushButton>(*window_, command.toLatin1().constData())->click();
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Browse);
+        if (command == QStringLiteral("btnSave")) {
+            QCOMPARE(messages.LastText(), QStringLiteral("保存成功！"));
+        }
+        QCOMPARE(hint->text(), QString());
+        // Browsing, a click into the grid writes no hint.
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->visualRect(grid()->model()->index(1, 4)).center());
+        QCOMPARE(hint->text(), QString());
+        TestSupport::SaveScreenshot(window_.get(), QStringLiteral("pzsr-browse-hint-") + command);
+    }
+
+    // Back to an earlier cell from the keyboard: Left before a cell's text, and Shift+Tab.
+    void leftAndShiftTabGoBackACell_data() {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("caret");  // -1 the whole text selected
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("toCol");  // 0: the grid has lost the focus
+        QTest::addColumn<int>("toRow");
+        const int left = Qt::Key_Left;
+        const int backtab = Qt::Key_Backtab;
+        QTest::newRow("Left in an account cell entered") << 2 << 1 << -1 << left << 1 << 1;
+        QTest::newRow("Left before the text") << 4 << 1 << 0 << left << 3 << 1;
+        QTest::newRow("Left inside the text moves the caret") << 2 << 2 << 2 << left << 2 << 2;
+        QTest::newRow("Left in the first column") << 1 << 2 << 0 << left << 5 << 1;
+        QTest::newRow("Left in the first cell") << 1 << 1 << 0 << left << 1 << 1;
+        QTest::newRow("Shift+Tab inside the text") << 5 << 1 << 2 << backtab << 4 << 1;
+        QTest::newRow("Shift+Tab in the first column") << 1 << 2 << -1 << backtab << 5 << 1;
+        QTest::newRow("Shift+Tab in the first cell") << 1 << 1 << -1 << backtab << 0 << 0;
+    }
+    void leftAndShiftTabGoBackACell() {
+        QFETCH(int, col);
+        QFETCH(int, row);
+        QFETCH(int, caret);
+        QFETCH(int, key);
+        QFETCH(int, toCol);
+        QFETCH(int, toRow);
+        MessageRecorder messages;
+        Open();
+        StartAdding();
+        window_->SetCurrentCell(1, 1);
+        Type(editor(), QStringLiteral("收到投资"));
+        PickLine(1, QStringLiteral("1001"));
+        window_->SetCurrentCell(4, 1);
+        QTest::keyClicks(editor(), QStringLiteral("100"));
+        Child<QPushButton>(*window_, "btnAdd2")->click();
+        PickLine(2, QStringLiteral("1122"));
+        window_->SetCurrentCell(5, 1);
+        QTest::keyClicks(editor(), QStringLiteral("0"));
+        window_->SetCurrentCell(col, row);
+        QLineEdit* cell = editor();
+        cell->setFocus();
+        QVERIFY(!cell->text().isEmpty());
+        if (caret < 0) {
+            cell->selectAll();
+        } else {
+            cell->setCursorPosition(caret);
+        }
+        const Qt::KeyboardModifiers mods =
+            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::keyClick(cell, Qt::Key(key), mods);
+        if (toCol == 0) {
+            // Back to the header's last field.
+            QCOMPARE(QApplication::focusWidget(), Child<QWidget>(*window_, "edtFjs"));
+            return;
+        }
+        QCOMPARE(grid()->Col(), toCol);
+        QCOMPARE(grid()->Row(), toRow);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor()));
+        if (toCol == col && toRow == row && caret > 0) {
+            QCOMPARE(editor()->cursorPosition(), caret - 1);
+        }
+        QVERIFY(messages.Texts().isEmpty());
+    }
+
+    // A tip waits until the keyboard rests: what was typed before it lands in the grid, and the
+    // focus stays where the keys left it (here with real message boxes, closed with Esc).
+    void aTipNeitherSwallowsKeysNorMovesTheFocus_data() {
+        QTest::addColumn<bool>("typing");
+        QTest::newRow("typing a description") << true;
+        QTest::newRow("Down to the next line") << false;
+    }
+    void aTipNeitherSwallowsKeysNorMovesTheFocus() {
+        QFETCH(bool, typing);
+        const auto tip = FirstUseTip::ModiZy;
+        QVERIFY(IniDeleteKey(GetCwIniName(), FirstUseTipSection(tip), FirstUseTipKey(tip)));
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        TestSupport::BoxAnswerer answerer({QString()});
+        Open();
+        Child<QPushButton>(*window_, "btnModi")->click();
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Modify);
+        QCOMPARE(QApplication::focusWidget(), editor());
+        const QString first = doc().Cell(kColZy, 1);
+        TypeAhead keys;
+        if (typing) {
+            keys.Queue(QStringLiteral("收到投资款"));
+        } else {
+            keys.Queue(Qt::Key_Down);
+        }
+        QTRY_COMPARE(answerer.Texts(), QStringList{FirstUseTipText(tip)});
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        // The grid's editor has the keyboard again, on the line the keys went to.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor()));
+        QCOMPARE(window_->focusWidget(), static_cast<QWidget*>(editor()));
+        QCOMPARE(grid()->Row(), typing ? 1 : 2);
+        QCOMPARE(grid()->Col(), 1);
+        keys.Queue(QStringLiteral("了"));
+        QTRY_VERIFY(doc().Cell(kColZy, typing ? 1 : 2).endsWith(u'了'));
+        // Typing into a cell replaces the text it showed selected.
+        if (typing) {
+            QCOMPARE(doc().Cell(kColZy, 1), QStringLiteral("收到投资款了"));
+        } else {
+            QCOMPARE(doc().Cell(kColZy, 1), first);
+            QCOMPARE(doc().Cell(kColZy, 2), QStringLiteral("了"));
+        }
+        QCOMPARE(answerer.Texts().size(), 1);  // once
+        TestSupport::SaveScreenshot(window_.get(), QStringLiteral("pzsr-after-tip"));
     }
 
 private:

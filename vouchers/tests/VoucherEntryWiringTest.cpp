@@ -130,9 +130,8 @@ private Q_SLOTS:
         SetPzSrBalanceLink({});
         SetPzSrCalcLink({});
         SetPzSrHelpLink({});
-        for (const char* name :
-             {"TfrmPzModel", "TfrmPzSr_FrmOther", "TfrmPzSr_SortPzh", "TfrmPzSr_zj",
-              "TfrmPzSr_hdsy"}) {
+        for (const char* name : {"TfrmPzModel", "TfrmPzSr_FrmOther", "TfrmPzSr_SortPzh",
+                                 "TfrmPzSr_zj", "TfrmPzSr_hdsy"}) {
             UnregisterCommandWindow(QString::fromLatin1(name));
         }
         FreeCalc();
@@ -168,7 +167,8 @@ private Q_SLOTS:
         QTest::keyClicks(editor(), QStringLiteral("8200"));
         bool sawQuantity = false;
         UiTest::WhenModal<TfrmPzSr2>([&sawQuantity](TfrmPzSr2* w) {
-            sawQuantity = w->Panel1->isVisible() && w->lblSL->text() == QStringLiteral("借方数量") &&
+            sawQuantity = w->Panel1->isVisible() &&
+                          w->lblSL->text() == QStringLiteral("借方数量") &&
                           w->edtJE->text() == QStringLiteral("8200");
             QTest::qWaitForWindowActive(w);
             w->edtSL->setFocus();
@@ -222,17 +222,16 @@ private Q_SLOTS:
         Reactivate();
         Child<QPushButton>(*window_, "btnSave")->click();
         QCOMPARE(messages.LastText(), QStringLiteral("保存成功！"));
-        QCOMPARE(StoredLines(2024, 3, 3,
-                             {QStringLiteral("kjdm"), QStringLiteral("fzdm1"),
-                              QStringLiteral("jfSL"), QStringLiteral("jfDJ"),
-                              QStringLiteral("jfJE"), QStringLiteral("fzdm2"),
-                              QStringLiteral("qtxx1"), QStringLiteral("qtxx2"),
-                              QStringLiteral("dfJE")}),
-                 (QStringList{
-                     QStringLiteral("1403001|5|2|4100|8200|0|||0"),
-                     QStringLiteral("1002001|") + doc().Cell(kColFzdm1, 2) +
-                         QStringLiteral("|0|0|0|12|转帐支票|ZZ0042|8200"),
-                 }));
+        QCOMPARE(
+            StoredLines(2024, 3, 3,
+                        {QStringLiteral("kjdm"), QStringLiteral("fzdm1"), QStringLiteral("jfSL"),
+                         QStringLiteral("jfDJ"), QStringLiteral("jfJE"), QStringLiteral("fzdm2"),
+                         QStringLiteral("qtxx1"), QStringLiteral("qtxx2"), QStringLiteral("dfJE")}),
+            (QStringList{
+                QStringLiteral("1403001|5|2|4100|8200|0|||0"),
+                QStringLiteral("1002001|") + doc().Cell(kColFzdm1, 2) +
+                    QStringLiteral("|0|0|0|12|转帐支票|ZZ0042|8200"),
+            }));
     }
 
     // F6 on a line of the shown voucher shows that line's balances.
@@ -280,9 +279,50 @@ private Q_SLOTS:
         QVERIFY(doc().Modified());
         Child<QPushButton>(*window_, "btnSave")->click();
         QCOMPARE(messages.LastText(), QStringLiteral("保存成功！"));
-        QCOMPARE(StoredLines(2024, 3, 3, {QStringLiteral("kjdm"), QStringLiteral("jfJE"),
-                                          QStringLiteral("dfJE")}),
-                 (QStringList{QStringLiteral("1001|10|0"), QStringLiteral("4001|0|10")}));
+        QCOMPARE(
+            StoredLines(2024, 3, 3,
+                        {QStringLiteral("kjdm"), QStringLiteral("jfJE"), QStringLiteral("dfJE")}),
+            (QStringList{QStringLiteral("1001|10|0"), QStringLiteral("4001|0|10")}));
+    }
+
+    // A voucher begun from a template by the keyboard alone: the list of 调出模板 takes the
+    // keyboard with its item chosen (the only one here, which no arrow key could reach), Tab
+    // goes on to 调出 and Enter presses it.
+    void aTemplateLoadedFromTheKeyboard() {
+        MessageRecorder messages;
+        Open();
+        UiTest::WhenModal<TfrmPzModel>([](TfrmPzModel* w) {
+            w->edtMC->setText(QStringLiteral("月租"));
+            w->btnAdd->click();
+        });
+        window_->OtherMenuClick(2);
+        QCOMPARE(messages.LastText(), QStringLiteral("增加成功！"));
+        StartAdding();
+        bool listHadTheKeyboard = false;
+        int chosen = -1;
+        QString preview;
+        UiTest::WhenModal<TfrmPzModel>([&](TfrmPzModel* w) {
+            // Nothing here may end the lambda early: the dialog must close in every case.
+            (void)QTest::qWaitForWindowActive(w);
+            listHadTheKeyboard = w->focusWidget() == w->lstMC;
+            QTest::keyClick(w->lstMC, Qt::Key_Down);
+            chosen = w->SelectedNumber();
+            preview = w->StringGrid1->Cells(1, 1);
+            for (int i = 0; i < 5 && w->focusWidget() != w->btnGet; ++i) {
+                QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
+            }
+            QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+            if (w->isVisible()) {
+                w->reject();  // not pressed: the test fails below
+            }
+        });
+        window_->OtherMenuClick(3);
+        QVERIFY(listHadTheKeyboard);
+        QCOMPARE(chosen, 1);
+        QCOMPARE(preview, QStringLiteral("凭证2"));
+        QCOMPARE(messages.LastText(), QStringLiteral("调出成功！"));
+        QCOMPARE(doc().LineCount(), 2);
+        QCOMPARE(grid()->Cells(2, 2), QStringLiteral("实收资本"));
     }
 
     // Copying within the set (mode 3): entry then shows the copy's target month.
@@ -307,23 +347,24 @@ private Q_SLOTS:
         QCOMPARE(window_->PzSrMode(), VoucherMode::Browse);
         QCOMPARE(grid()->Cells(1, 1), QStringLiteral("凭证2"));
         QCOMPARE(grid()->Cells(2, 2), QStringLiteral("实收资本"));
-        QCOMPARE(StoredLines(2024, 4, 2, {QStringLiteral("kjdm"), QStringLiteral("jfJE"),
-                                          QStringLiteral("dfJE")}),
-                 (QStringList{QStringLiteral("1001|10|0"), QStringLiteral("4001|0|10")}));
+        QCOMPARE(
+            StoredLines(2024, 4, 2,
+                        {QStringLiteral("kjdm"), QStringLiteral("jfJE"), QStringLiteral("dfJE")}),
+            (QStringList{QStringLiteral("1001|10|0"), QStringLiteral("4001|0|10")}));
     }
 
     // The depreciation dialog generates into the voucher being added; saved balanced.
     void depreciationGeneratedIntoTheVoucherBeingAdded() {
         MessageRecorder messages;
-        QVERIFY(ExecSql(kDb, QStringLiteral(
-                                 "INSERT INTO fzkmGL (ID, bh, mc, sx, xh, py, wb, flMC, f_y1, "
-                                 "f_m1, f_y2, f_m2, f_per_per, f_kjdm, f_fzdm1) VALUES (40, 13, "
-                                 "'甲机', 0, '', 'k', 'k', '', 2024, 1, 2024, 12, 25, '6602001', "
-                                 "0)")));
-        QVERIFY(ExecSql(kDb, QStringLiteral(
-                                 "INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, "
-                                 "jfjeLJ, dfjeLJ, JE, ncSL, jfslLJ, dfslLJ, SL) VALUES (2024, 1, "
-                                 "'1601', 40, 14, 0, 1000, 0, 0, 1000, 1, 0, 0, 1)")));
+        QVERIFY(ExecSql(
+            kDb, QStringLiteral("INSERT INTO fzkmGL (ID, bh, mc, sx, xh, py, wb, flMC, f_y1, "
+                                "f_m1, f_y2, f_m2, f_per_per, f_kjdm, f_fzdm1) VALUES (40, 13, "
+                                "'甲机', 0, '', 'k', 'k', '', 2024, 1, 2024, 12, 25, '6602001', "
+                                "0)")));
+        QVERIFY(ExecSql(
+            kDb, QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, "
+                                "jfjeLJ, dfjeLJ, JE, ncSL, jfslLJ, dfslLJ, SL) VALUES (2024, 1, "
+                                "'1601', 40, 14, 0, 1000, 0, 0, 1000, 1, 0, 0, 1)")));
         Open();
         StartAdding();
         QString period;

@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QTableWidgetItem>
 #include <QTest>
 
 #include "core/app/CommandRegistry.h"
@@ -135,12 +137,63 @@ private Q_SLOTS:
         QCOMPARE(load.StringGrid1->Cells(1, 1), QStringLiteral("凭证1"));
         QCOMPARE(load.StringGrid1->Cells(2, 1), QStringLiteral("库存现金"));
         QCOMPARE(load.StringGrid1->Cells(4, 1), QStringLiteral("100.00"));
+        // The preview's 行号 is drawn whole in its column (the cell's text margins taken off).
+        QCOMPARE(load.StringGrid1->Cells(0, 0), QStringLiteral("行号"));
+        const QVariant headFont = load.StringGrid1->item(0, 0)->data(Qt::FontRole);
+        const QFont drawn = headFont.isValid() ? headFont.value<QFont>() : load.StringGrid1->font();
+        const int margin = load.StringGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
+        QVERIFY(QFontMetrics(drawn).horizontalAdvance(QStringLiteral("行号")) + 2 * margin <=
+                load.StringGrid1->ColWidths(0));
         TestSupport::SaveScreenshot(&load, QStringLiteral("TfrmPzModel"));
         load.btnGet->click();
         QCOMPARE(messages_->LastText(), QStringLiteral("调出成功！"));
         QVERIFY(PzModelLoaded);
         QCOMPARE(int(PzModelLoadedLines.size()), 2);
         QCOMPARE(PzModelLoadedLines[0][kColJfJE], QStringLiteral("100"));
+    }
+
+    // The list of templates answers the arrow keys as a click: the item the cursor stands on is
+    // the one chosen, previewed and loaded.
+    void templateListFollowsTheArrowKeys() {
+        PzModelDbName = db_;
+        for (int pzh = 1; pzh <= 3; ++pzh) {
+            InsertVoucher(db_, 2024, 5, pzh, 3);
+            std::vector<StoredVoucherRow> rows;
+            QString error;
+            QVERIFY(ReadVoucherRows(db_, 2024, 5, pzh, QStringLiteral("0"), &rows, &error));
+            PzModelMode = 0;
+            PzModelProposedName = QStringLiteral("模板%1").arg(pzh);
+            PzModelShownRows = rows;
+            TfrmPzModel save;
+            save.show();
+            save.btnAdd->click();
+            QCOMPARE(messages_->LastText(), QStringLiteral("增加成功！"));
+        }
+        PzModelMode = 1;
+        TfrmPzModel load;
+        load.show();
+        load.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&load));
+        QCOMPARE(load.lstMC->count(), 3);
+        // Tab brings the keyboard to the list; the item it stands on is the chosen one.
+        load.lstMC->setFocus(Qt::TabFocusReason);
+        QCOMPARE(load.SelectedNumber(), 1);
+        QCOMPARE(load.StringGrid1->Cells(1, 1), QStringLiteral("凭证1"));
+        const struct {
+            Qt::Key key;
+            int number;
+        } steps[] = {{Qt::Key_Down, 2}, {Qt::Key_Down, 3}, {Qt::Key_Down, 3},
+                     {Qt::Key_Up, 2},   {Qt::Key_Home, 1}, {Qt::Key_End, 3}};
+        for (const auto& step : steps) {
+            QTest::keyClick(load.lstMC, step.key);
+            QCOMPARE(load.SelectedNumber(), step.number);
+            QCOMPARE(load.StringGrid1->Cells(1, 1), QStringLiteral("凭证%1").arg(step.number));
+        }
+        QTest::keyClick(load.lstMC, Qt::Key_Up);
+        TestSupport::SaveScreenshot(&load, QStringLiteral("TfrmPzModel-keys"));
+        load.btnGet->click();
+        QCOMPARE(messages_->LastText(), QStringLiteral("调出成功！"));
+        QCOMPARE(PzModelLoadedLines[0][kColZy], QStringLiteral("凭证2"));
     }
 
     void copyDialogMovesAndHandsBackTheTarget() {

@@ -1,0 +1,28 @@
+#pragma once
+// Buttons and the keyboard, for every window of the program at once.  The windows make their
+// buttons without the "auto default" of Qt's dialogs, so that Enter in a field never presses the
+// first button of the window; Qt then lets a focused button take only Space.  Installed on the
+// application, this filter gives such a button Enter as well (the main Enter and the keypad's),
+// as the windows expect when they move the focus to 保存 or 确定 for exactly that, and shows the
+// focus frame on a button that got the focus from anything but the mouse (Qt's style draws it
+// only after Tab until the window has been told that the keyboard moves the focus).
+//
+// A held key does not repeat the press; Enter with Ctrl, Alt or Shift is left alone; buttons that
+// Qt already lets Enter press (default and auto-default ones) are left to Qt.
+
+#include <QObject>
+
+class QCoreApplication;
+
+class ButtonFocus : public QObject {
+    Q_OBJECT
+public:
+    // Installs the filter on `app` once (a second call changes nothing).
+    static void Install(QCoreApplication& app);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit ButtonFocus(QObject* parent) : QObject(parent) {}
+};
