@@ -111,16 +111,7 @@ void FillGrid(StringGrid* grid, DbQuery& query, RowOf rowOf) {
 }  // namespace
 
 void OpenRegisteredWindow(const QString& windowClass, const QString& caption) {
-    if (const CommandWindowEntry* entry = FindCommandWindow(windowClass)) {
-        std::unique_ptr<QDialog> window = entry->create();
-        if (entry->prepare) {
-            entry->prepare(*window);
-        }
-        window->exec();
-        return;
-    }
-    CommandPlaceholder placeholder(caption, windowClass);
-    placeholder.exec();
+    RunCommandWindow(windowClass, {}, caption);
 }
 
 void RegisterChartWindow() {

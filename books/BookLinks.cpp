@@ -3,7 +3,6 @@
 #include <QDialog>
 
 #include "core/dialogs/MyHelp.h"
-#include "core/app/CommandPlaceholder.h"
 #include "core/app/CommandRegistry.h"
 
 namespace {
@@ -14,16 +13,7 @@ HelpOpener& Opener() {
 }  // namespace
 
 void OpenBookWindow(const QString& windowClass, const QString& caption) {
-    if (const CommandWindowEntry* entry = FindCommandWindow(windowClass)) {
-        std::unique_ptr<QDialog> window = entry->create();
-        if (entry->prepare) {
-            entry->prepare(*window);
-        }
-        window->exec();
-        return;
-    }
-    CommandPlaceholder placeholder(caption, windowClass);
-    placeholder.exec();
+    RunCommandWindow(windowClass, {}, caption);
 }
 
 HelpOpener SetBookHelpOpener(HelpOpener opener) {

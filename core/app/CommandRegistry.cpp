@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "core/app/CommandPlaceholder.h"
+
 namespace {
 
 struct CaseInsensitiveLess {
@@ -43,6 +45,31 @@ const CommandWindowEntry* FindCommandWindow(const QString& windowClass) {
         return nullptr;
     }
     return &found->second;
+}
+
+std::any RunCommandWindow(const QString& windowClass, const std::any& request,
+                          const QString& caption, bool* opened) {
+    if (opened) {
+        *opened = false;
+    }
+    const CommandWindowEntry* entry = FindCommandWindow(windowClass);
+    if (!entry) {
+        CommandPlaceholder placeholder(caption, windowClass);
+        placeholder.exec();
+        return {};
+    }
+    std::unique_ptr<QDialog> window = entry->create(request);
+    if (!window) {
+        return {};
+    }
+    if (entry->prepare) {
+        entry->prepare(*window);
+    }
+    if (opened) {
+        *opened = true;
+    }
+    window->exec();
+    return entry->result ? entry->result(*window) : std::any{};
 }
 
 std::function<void()> SetPickerRelease(std::function<void()> release) {
