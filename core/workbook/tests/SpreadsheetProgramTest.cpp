@@ -13,9 +13,9 @@
 
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/WorkbookReader.h"
-#include "core/workbook/XlsFormulas.h"
 #include "core/workbook/XlsxFile.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WorkbookFixtures.h"
 
 namespace Xlsx {
 inline void PrintTo(const CellRange& r, std::ostream* os) {
@@ -338,9 +338,8 @@ TEST_F(SpreadsheetProgramTest, LegacyXlsFormulaResultsAndDatesReadAsFromXlsx) {
             }
         }
     }
-    // a damaged copy gives what can be read, never more, and never ends the program
+    // a damaged copy is read whole or refused, and never ends the program
     const QByteArray good = TestSupport::ReadFile(xlsDir + QStringLiteral("source.xls"));
-    ASSERT_FALSE(ReadXlsFormulaResults(xlsDir + QStringLiteral("source.xls")).empty());
     std::vector<QByteArray> damaged;
     for (const qsizetype size : {qsizetype{0}, qsizetype{8}, qsizetype{511}, qsizetype{512},
                                  qsizetype{1500}, good.size() / 2, good.size() - 1}) {
@@ -355,10 +354,12 @@ TEST_F(SpreadsheetProgramTest, LegacyXlsFormulaResultsAndDatesReadAsFromXlsx) {
     }
     for (size_t i = 0; i < damaged.size(); ++i) {
         const QString path = dir_.WriteFile(QStringLiteral("damaged%1.xls").arg(i), damaged[i]);
-        for (const auto& [name, cells] : ReadXlsFormulaResults(path)) {
-            for (const XlsFormulaResult& c : cells) {
-                EXPECT_TRUE(c.row >= 1 && c.row <= 65536 && c.col >= 1 && c.col <= 256) << i;
-            }
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+        for (int sheet = 0; reader && sheet < reader->SheetNames().size(); ++sheet) {
+            const CellRange used = reader->UsedRange(sheet);
+            EXPECT_TRUE(used.IsEmpty() || (used.firstRow >= 1 && used.lastRow <= 65536 &&
+                                           used.firstCol >= 1 && used.lastCol <= kMaxCols))
+                << i;
         }
     }
 
@@ -368,6 +369,92 @@ TEST_F(SpreadsheetProgramTest, LegacyXlsFormulaResultsAndDatesReadAsFromXlsx) {
     EXPECT_EQ(own->CellText(0, 3, 1), QStringLiteral("2024-01-05 12:00:00"));
     EXPECT_EQ(own->CellText(0, 4, 2), QStringLiteral("2024-12-31"));
     EXPECT_EQ(own->CellText(0, 2, 4), QString());  // no result stored
+}
+
+// A one-sheet .xlsx with each serial in row i: under "yyyy-mm-dd" in column A,
+// "yyyy-mm-dd hh:mm:ss" in B and "hh:mm:ss" in C, in the calendar of 1900 or of 1904.
+QString WriteDateSerials(const QString& path, const std::vector<double>& serials, bool date1904) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    QByteArray rows;
+    for (size_t i = 0; i < serials.size(); ++i) {
+        const QByteArray r = QByteArray::number(static_cast<int>(i) + 1);
+        const QByteArray v = QByteArray::number(serials[i], 'g', 17);
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" s=\"1\"><v>" + v + "</v></c><c r=\"B" + r +
+                "\" s=\"2\"><v>" + v + "</v></c><c r=\"C" + r + "\" s=\"3\"><v>" + v + "</v></c></row>";
+    }
+    std::vector<std::pair<QString, QByteArray>> parts = TestSupport::OneSheetPackageParts();
+    for (auto& [name, content] : parts) {
+        if (name == QStringLiteral("xl/workbook.xml")) {
+            content = "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><workbookPr date1904=\"" +
+                      (date1904 ? "1" : "0") +
+                      "\"/><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+        } else if (name == QStringLiteral("xl/_rels/workbook.xml.rels")) {
+            const QByteArray styles = "<Relationship Id=\"rId2\" Type=\"" + rel +
+                                      "/styles\" Target=\"styles.xml\"/></Relationships>";
+            content.replace(QByteArray("</Relationships>"), styles);
+        }
+    }
+    parts.emplace_back(QStringLiteral("xl/styles.xml"),
+        "<styleSheet xmlns=\"" + main + "\"><numFmts count=\"3\">"
+        "<numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"yyyy-mm-dd hh:mm:ss\"/>"
+        "<numFmt numFmtId=\"166\" formatCode=\"hh:mm:ss\"/></numFmts>"
+        "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+        "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+        "<borders count=\"1\"><border/></borders>"
+        "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+        "<cellXfs count=\"4\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+        "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+        "<xf numFmtId=\"165\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+        "<xf numFmtId=\"166\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+        "</cellXfs></styleSheet>");
+    parts.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
+                       "<worksheet xmlns=\"" + main + "\"><cols><col min=\"1\" max=\"3\" width=\"30\" "
+                       "customWidth=\"1\"/></cols><sheetData>" + rows + "</sheetData></worksheet>");
+    EXPECT_TRUE(TestSupport::WritePackage(path, parts));
+    return path;
+}
+
+TEST_F(SpreadsheetProgramTest, DatesReadAsLibreOfficeShowsThemFromXlsxAndXls) {
+    // the serials of a date, a date and time and a time of day as LibreOffice shows them, read
+    // from the .xlsx through both readers and from the .xls LibreOffice saves of it
+    const std::vector<double> serials{
+        0,           1,          59,           60,          61,           73110,
+        45658.999995, 2958465,   -1,           45292,       0.999995,     1.999995,
+        45296.604166666664, 0.6041666666666, 45292.9999943, 45292.9999942,
+        45292.99999999537, 45292.99999999306, 45292.49999999, 0.499999999999537, 45292.5};
+    for (const bool date1904 : {false, true}) {
+        const QString name = date1904 ? QStringLiteral("d1904") : QStringLiteral("d1900");
+        const QString xlsx = WriteDateSerials(dir_.Path(name + QStringLiteral(".xlsx")), serials, date1904);
+        const QString out = dir_.MakeDir(name);
+        ASSERT_TRUE(Convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false"),
+                            {xlsx}, out));
+        ASSERT_TRUE(Convert(QStringLiteral("xls"), {xlsx}, out));
+        const auto shown = ParseCsv(TestSupport::ReadFile(out + name + QStringLiteral(".csv")));
+        ASSERT_EQ(shown.size(), serials.size());
+        QString error;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(xlsx, &error);
+        ASSERT_NE(reader, nullptr) << error.toStdString();
+        std::unique_ptr<WorkbookReader> legacy = OpenWorkbookReader(out + name + QStringLiteral(".xls"), &error);
+        ASSERT_NE(legacy, nullptr) << error.toStdString();
+        XlsxFile file;
+        ASSERT_TRUE(file.Open(xlsx, &error)) << error.toStdString();
+        for (int row = 1; row <= static_cast<int>(serials.size()); ++row) {
+            for (int col = 1; col <= 3; ++col) {
+                const QString expected = At(shown, row, col);
+                if (expected.startsWith(QStringLiteral("1000"))) {
+                    continue;  // beyond the year 9999 the readers give the number
+                }
+                const auto where = [&]() {
+                    return QStringLiteral("%1 %2 column %3").arg(name).arg(serials[row - 1], 0, 'g', 17).arg(col).toStdString();
+                };
+                EXPECT_EQ(reader->CellText(0, row, col), expected) << ".xlsx " << where();
+                EXPECT_EQ(file.CellText(0, row, col), expected) << "XlsxFile " << where();
+                EXPECT_EQ(legacy->CellText(0, row, col), expected) << ".xls " << where();
+            }
+        }
+    }
 }
 
 TEST(WorkbookReaderTest, NeitherXlsxNorXlsIsRefused) {

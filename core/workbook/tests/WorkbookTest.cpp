@@ -5,6 +5,8 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include <cmath>
+
 #include <QThread>
 #include <QDir>
 #include <QFile>
@@ -128,12 +130,73 @@ TEST(CellNumberTest, DatesReadAsTheLegacyReaderGivesThem) {
     EXPECT_EQ(DateSerialText(45296, 1, false), QStringLiteral("2024-01-05"));
     EXPECT_EQ(DateSerialText(45296.75, 2, false), QStringLiteral("2024-01-05 18:00:00"));
     EXPECT_EQ(DateSerialText(0.5, 3, false), QStringLiteral("12:00:00"));
-    EXPECT_EQ(DateSerialText(1, 1, false), QStringLiteral("1900-01-01"));
     EXPECT_EQ(DateSerialText(61, 1, false), QStringLiteral("1900-03-01"));
     EXPECT_EQ(DateSerialText(43834, 1, true), QStringLiteral("2024-01-05"));  // 1904 calendar
     EXPECT_EQ(DateSerialText(45296.9999999, 2, false), QStringLiteral("2024-01-06 00:00:00"));
-    EXPECT_EQ(DateSerialText(-1, 1, false), QStringLiteral("-1"));
     EXPECT_EQ(DateSerialText(3e6, 1, false), QStringLiteral("3000000"));
+}
+
+TEST(CellNumberTest, DatesReadAsLibreOfficeShowsThem) {
+    // each serial as LibreOffice 7.4 shows it under "yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss" and
+    // "hh:mm:ss" (SpreadsheetProgramTest holds the readers against LibreOffice itself)
+    const struct {
+        double serial;
+        bool date1904;
+        const char* day;
+        const char* stamp;
+        const char* clock;
+    } cases[] = {
+        {0, false, "1899-12-30", "1899-12-30 00:00:00", "00:00:00"},
+        {1, false, "1899-12-31", "1899-12-31 00:00:00", "00:00:00"},
+        {59, false, "1900-02-27", "1900-02-27 00:00:00", "00:00:00"},
+        {60, false, "1900-02-28", "1900-02-28 00:00:00", "00:00:00"},
+        {61, false, "1900-03-01", "1900-03-01 00:00:00", "00:00:00"},
+        {73110, false, "2100-03-01", "2100-03-01 00:00:00", "00:00:00"},
+        {45658.999995, false, "2025-01-01", "2025-01-02 00:00:00", "23:59:59"},
+        {2958465, false, "9999-12-31", "9999-12-31 00:00:00", "00:00:00"},
+        {2958465.99999, false, "9999-12-31", "9999-12-31 23:59:59", "23:59:59"},
+        {-1, false, "1899-12-29", "1899-12-29 00:00:00", "00:00:00"},
+        {-0.5, false, "1899-12-29", "1899-12-29 12:00:00", "12:00:00"},
+        {-0.0000001, false, "1899-12-29", "1899-12-30 00:00:00", "23:59:59"},
+        {0.999995, false, "1899-12-30", "1899-12-31 00:00:00", "23:59:59"},
+        {1.999995, false, "1899-12-31", "1900-01-01 00:00:00", "23:59:59"},
+        {0.50000694, false, "1899-12-30", "1899-12-30 12:00:00", "12:00:00"},
+        {0.499999999999537, false, "1899-12-30", "1899-12-30 12:00:00", "11:59:59"},
+        {0.49999999953703705, false, "1899-12-30", "1899-12-30 11:59:59", "11:59:59"},
+        {0.6041666666666, false, "1899-12-30", "1899-12-30 14:30:00", "14:29:59"},
+        {45296.604166666664, false, "2024-01-05", "2024-01-05 14:30:00", "14:30:00"},
+        {45292.49999999, false, "2024-01-01", "2024-01-01 11:59:59", "11:59:59"},
+        {45292.99999, false, "2024-01-01", "2024-01-01 23:59:59", "23:59:59"},
+        {45292.9999942, false, "2024-01-01", "2024-01-01 23:59:59", "23:59:59"},
+        {45292.9999943, false, "2024-01-01", "2024-01-02 00:00:00", "23:59:59"},
+        {45292.99999999306, false, "2024-01-01", "2024-01-02 00:00:00", "23:59:59"},
+        {45292.99999999537, false, "2024-01-02", "2024-01-02 00:00:00", "23:59:59"},
+        {45292.9999999999, false, "2024-01-02", "2024-01-02 00:00:00", "23:59:59"},
+        {45292.99999999999, false, "2024-01-02", "2024-01-02 00:00:00", "00:00:00"},
+        {1e-9, false, "1899-12-30", "1899-12-30 00:00:00", "00:00:00"},
+        {0, true, "1904-01-01", "1904-01-01 00:00:00", "00:00:00"},
+        {1, true, "1904-01-02", "1904-01-02 00:00:00", "00:00:00"},
+        {59, true, "1904-02-29", "1904-02-29 00:00:00", "00:00:00"},
+        {60, true, "1904-03-01", "1904-03-01 00:00:00", "00:00:00"},
+        {73110, true, "2104-03-02", "2104-03-02 00:00:00", "00:00:00"},
+        {45658.999995, true, "2029-01-02", "2029-01-03 00:00:00", "23:59:59"},
+        {-1, true, "1903-12-31", "1903-12-31 00:00:00", "00:00:00"},
+        // beyond the year 9999 (LibreOffice shows "10000-01-01"): the number
+        {2958466, false, "2958466", "2958466", "00:00:00"},
+        {2958465.9999999, false, "9999-12-31", "2958465.9999999", "23:59:59"},
+        {2958465, true, "2958465", "2958465", "00:00:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DateSerialText(c.serial, 1, c.date1904), QString::fromLatin1(c.day))
+            << c.serial << ' ' << c.date1904;
+        EXPECT_EQ(DateSerialText(c.serial, 2, c.date1904), QString::fromLatin1(c.stamp))
+            << c.serial << ' ' << c.date1904;
+        EXPECT_EQ(DateSerialText(c.serial, 3, c.date1904), QString::fromLatin1(c.clock))
+            << c.serial << ' ' << c.date1904;
+    }
+    EXPECT_EQ(DateSerialText(45296, 0, false), QStringLiteral("45296"));
+    EXPECT_EQ(DateSerialText(std::nan(""), 1, false), FormatGeneralNumber(std::nan("")));
+    EXPECT_EQ(DateSerialText(1e300, 2, false), QStringLiteral("1E+300"));
 }
 
 // ---- new workbooks
@@ -558,7 +621,29 @@ TEST_F(PatchTest, TheImportReaderReadsWhatXlsxFileReads) {
     // the streaming import reader against the tree reader, on a foreign package and on ours
     const QString foreign = TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
     const QString ours = MakeTemplate(QStringLiteral("ours.xlsx"));
-    for (const QString& path : {foreign, ours}) {
+    // numbers shown as dates, dates and times and times of day
+    NewWorkbook dated;
+    NewSheet& sheet = dated.AddSheet(QStringLiteral("日期"));
+    const char* const formats[] = {"yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss", "hh:mm:ss", "#,##0.00"};
+    for (int c = 0; c < 4; ++c) {
+        CellStyle style;
+        style.numberFormat = QString::fromLatin1(formats[c]);
+        const int id = dated.AddStyle(style);
+        sheet.SetNumber(1, c + 1, 45292, id);
+        sheet.SetNumber(2, c + 1, 45658.999995, id);
+        sheet.SetNumber(3, c + 1, 73110.75, id);
+    }
+    const QString dates = dir_.Path(QStringLiteral("dates.xlsx"));
+    QString error;
+    ASSERT_TRUE(dated.Save(dates, &error)) << error.toStdString();
+    XlsxFile datedFile;
+    ASSERT_TRUE(datedFile.Open(dates, &error));
+    EXPECT_EQ(datedFile.CellText(0, 1, 1), QStringLiteral("2024-01-01"));
+    EXPECT_EQ(datedFile.CellText(0, 2, 2), QStringLiteral("2025-01-02 00:00:00"));
+    EXPECT_EQ(datedFile.CellText(0, 3, 2), QStringLiteral("2100-03-01 18:00:00"));
+    EXPECT_EQ(datedFile.CellText(0, 3, 3), QStringLiteral("18:00:00"));
+    EXPECT_EQ(datedFile.CellText(0, 3, 4), QStringLiteral("73110.75"));
+    for (const QString& path : {foreign, ours, dates}) {
         XlsxFile book;
         QString error;
         ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
@@ -869,6 +954,158 @@ TEST_F(DamagedWorkbookTest, ATruncatedSheetIsRefusedByTheImportReader) {
         EXPECT_EQ(OpenWorkbookReader(full, &error), nullptr) << cut.constData();
         EXPECT_TRUE(error.contains(QStringLiteral("已损坏"))) << error.toStdString();
     }
+}
+
+TEST_F(DamagedWorkbookTest, NumbersBeyondWhatASheetHoldsAreNotTaken) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    std::vector<std::pair<QString, QByteArray>> parts = TestSupport::OneSheetPackageParts();
+    for (auto& [name, content] : parts) {
+        if (name == QStringLiteral("xl/workbook.xml")) {
+            content = "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">"
+                      "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets><definedNames>"
+                      "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">S!$0:$2147483647"
+                      "</definedName></definedNames></workbook>";
+        }
+    }
+    parts.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
+        "<worksheet xmlns=\"" + main + "\"><cols>"
+        "<col min=\"1\" max=\"1\" width=\"1e400\" customWidth=\"1\"/>"
+        "<col min=\"2\" max=\"2\" width=\"-5\" customWidth=\"1\"/>"
+        "<col min=\"3\" max=\"3\" width=\"99999\" customWidth=\"1\"/>"
+        "<col min=\"4\" max=\"4\" width=\"12.5\" customWidth=\"1\"/></cols><sheetData>"
+        "<row r=\"1\" ht=\"nan\" customHeight=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+        "<row r=\"2\" ht=\"1e308\" customHeight=\"1\"/><row r=\"3\" ht=\"20\" customHeight=\"1\"/>"
+        "</sheetData><pageMargins left=\"1e308\" right=\"-1\" top=\"inf\" bottom=\"0.5\" "
+        "header=\"0\" footer=\"0\"/><pageSetup paperSize=\"9\" scale=\"2147483647\"/>"
+        "<rowBreaks count=\"6\" manualBreakCount=\"6\"><brk id=\"2147483647\" max=\"16383\" man=\"1\"/>"
+        "<brk id=\"-1\" man=\"1\"/><brk id=\"99999999999\" man=\"1\"/><brk id=\"1048576\" man=\"1\"/>"
+        "<brk id=\"1048575\" man=\"1\"/><brk id=\"5\" man=\"1\"/></rowBreaks></worksheet>");
+    const QString path = dir_.Path(QStringLiteral("numbers.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(path, parts));
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    const PageSetup page = book.PageSetupOf(0);
+    EXPECT_EQ(page.rowBreaks, (std::vector<int>{kMaxRows, 6}));
+    EXPECT_EQ(page.scale, 100);
+    EXPECT_EQ(page.titleFirstRow, 0);
+    EXPECT_EQ(page.titleLastRow, 0);
+    EXPECT_EQ(page.leftMm, 49 * 25.4);
+    EXPECT_EQ(page.rightMm, -1);
+    EXPECT_EQ(page.topMm, -1);
+    EXPECT_EQ(page.bottomMm, 0.5 * 25.4);
+    EXPECT_EQ(book.ColumnWidth(0, 1), -1);
+    EXPECT_EQ(book.ColumnWidth(0, 2), -1);
+    EXPECT_EQ(book.ColumnWidth(0, 3), 255);
+    EXPECT_EQ(book.ColumnWidth(0, 4), 12.5);
+    EXPECT_EQ(book.RowHeight(0, 1), -1);
+    EXPECT_EQ(book.RowHeight(0, 2), 409);
+    EXPECT_EQ(book.RowHeight(0, 3), 20);
+}
+
+// ---- workbooks beyond the limits of WorkbookLimits.h
+
+class WorkbookLimitsTest : public ::testing::Test {
+protected:
+    // A package of `sheets` sheets, each the part `sheet` (its name set for each), the others
+    // as OneSheetPackageParts gives them.
+    QString Package(const QString& name, int sheets, const TestSupport::RepeatedPart& sheet,
+                    double claimedSizeFactor = 1) {
+        const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+        const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        QByteArray list;
+        QByteArray rels;
+        std::vector<TestSupport::RepeatedPart> parts;
+        for (const auto& [part, content] : TestSupport::OneSheetPackageParts()) {
+            if (part != QStringLiteral("xl/workbook.xml") &&
+                part != QStringLiteral("xl/_rels/workbook.xml.rels")) {
+                parts.push_back({part, content, {}, 0, {}});
+            }
+        }
+        for (int i = 1; i <= sheets; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            list += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+            rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel +
+                    "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+            TestSupport::RepeatedPart part = sheet;
+            part.name = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i);
+            parts.push_back(part);
+        }
+        parts.push_back({QStringLiteral("xl/workbook.xml"),
+                         "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheets>" + list +
+                             "</sheets></workbook>",
+                         {}, 0, {}});
+        parts.push_back({QStringLiteral("xl/_rels/workbook.xml.rels"),
+                         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                         "relationships\">" + rels + "</Relationships>",
+                         {}, 0, {}});
+        const QString path = dir_.Path(name);
+        EXPECT_TRUE(TestSupport::WriteRepeatedPackage(path, parts, claimedSizeFactor));
+        return path;
+    }
+
+    // A sheet of `rows` rows, each the row `row` (rows without a number follow each other).
+    static TestSupport::RepeatedPart Rows(const QByteArray& row, qint64 rows) {
+        return {{},
+                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                "<sheetData>",
+                row, rows, "</sheetData></worksheet>"};
+    }
+
+    ScratchDir dir_;
+};
+
+TEST_F(WorkbookLimitsTest, WorkbooksBeyondTheLimitsAreRefusedBeforeTheyAreRead) {
+    QByteArray amounts = "<row>";  // 38 amounts, 578 bytes
+    for (int c = 0; c < 38; ++c) {
+        amounts += "<c><v>1</v></c>";
+    }
+    amounts += "</row>";
+    QByteArray styleOnly = "<row>";  // a full row of cells holding a style alone
+    for (int c = 0; c < kMaxCols; ++c) {
+        styleOnly += "<c/>";
+    }
+    styleOnly += "</row>";
+    const struct {
+        const char* label;
+        QString path;
+        const char* reader;  // what XlsxReader says
+        const char* file;    // what XlsxFile says
+    } cases[] = {
+        // a valid sheet of a million rows, 600 MB unpacked, in a file of about a megabyte
+        {"one sheet of 600 MB", Package(QStringLiteral("one.xlsx"), 1, Rows(amounts, 1040000)),
+         "超过 512 MB", "超过 512 MB"},
+        {"six sheets of 94 MB", Package(QStringLiteral("six.xlsx"), 6, Rows(amounts, 163000)),
+         "要读取的部件解压后超过 512 MB", "要读取的部件解压后超过 512 MB"},
+        // 17.5 million cells in 70 MB: more cells than an import takes, and a tree of more
+        // than 1 GiB
+        {"17.5 million cells", Package(QStringLiteral("cells.xlsx"), 1, Rows(styleOnly, 1070)),
+         "单元格超过 10000000 个", "读入后约占"},
+        // a part that unpacks to twice what it claims
+        {"a part larger than it claims",
+         Package(QStringLiteral("claims.xlsx"), 1, Rows(amounts, 1000), 0.5), "已损坏",
+         "无法读取"},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_EQ(OpenWorkbookReader(c.path, &error), nullptr) << c.label;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reader))) << c.label << ": " << error.toStdString();
+        XlsxFile book;
+        error.clear();
+        if (book.Open(c.path, &error)) {
+            EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
+            error = book.LastError();
+        }
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.file))) << c.label << ": " << error.toStdString();
+    }
+    // the same sheets within the limits read
+    QString error;
+    std::unique_ptr<WorkbookReader> reader =
+        OpenWorkbookReader(Package(QStringLiteral("fine.xlsx"), 2, Rows(amounts, 2000)), &error);
+    ASSERT_NE(reader, nullptr) << error.toStdString();
+    EXPECT_EQ(reader->UsedRange(1), (CellRange{1, 1, 2000, 38}));
+    EXPECT_EQ(reader->CellText(1, 2000, 38), QStringLiteral("1"));
 }
 
 // ---- failed saves
