@@ -13,6 +13,7 @@
 
 #include "core/workbook/CellNumber.h"
 #include "core/workbook/CellStore.h"
+#include "core/workbook/FormulaShift.h"
 #include "core/workbook/CellRef.h"
 #include "core/workbook/TempFileInFolder.h"
 #include "core/workbook/ZipEntry.h"
@@ -1169,23 +1170,39 @@ bool DropCachedResults(const pugi::xml_node& sheetData) {
     return dropped;
 }
 
-// Removes a formula; when it defines a shared formula, the other cells of that formula keep
-// their cached values and lose their formula (their formula text lived in this cell).
+// Removes a formula.  When it is the first cell of a shared formula, the text the other cells of
+// the group share goes with it: each of them is given its own formula, the shared one moved to
+// it, so that they go on computing.
 void DropFormula(const pugi::xml_node& sheetData, pugi::xml_node cell) {
     const pugi::xml_node f = Child(cell, "f");
     if (!f) {
         return;
     }
-    if (std::strcmp(f.attribute("t").value(), "shared") == 0 && f.attribute("ref")) {
+    int masterRow = 0;
+    int masterCol = 0;
+    if (std::strcmp(f.attribute("t").value(), "shared") == 0 && f.attribute("ref") &&
+        ParseCellRef(QString::fromUtf8(cell.attribute("r").value()), &masterRow, &masterCol)) {
+        const QString shared = Text(f);
         const std::string si = f.attribute("si").value();
         for (pugi::xml_node r = sheetData.first_child(); r; r = r.next_sibling()) {
             for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
-                const pugi::xml_node other = Child(c, "f");
-                if (other && c != cell &&
-                    std::strcmp(other.attribute("t").value(), "shared") == 0 &&
-                    si == other.attribute("si").value()) {
-                    c.remove_child(other);
+                pugi::xml_node other = Child(c, "f");
+                if (!other || c == cell ||
+                    std::strcmp(other.attribute("t").value(), "shared") != 0 ||
+                    si != other.attribute("si").value()) {
+                    continue;
                 }
+                int row = 0;
+                int col = 0;
+                if (!ParseCellRef(QString::fromUtf8(c.attribute("r").value()), &row, &col)) {
+                    c.remove_child(other);  // no place to move the formula to
+                    continue;
+                }
+                other.remove_attribute("t");
+                other.remove_attribute("si");
+                other.remove_attribute("ref");
+                other.text().set(
+                    ShiftFormula(shared, row - masterRow, col - masterCol).toUtf8().constData());
             }
         }
     }

@@ -79,7 +79,7 @@ public:
     // number (ParseDecimalText) becomes a numeric cell, other text a string, and the empty
     // text removes the value.  The cell keeps its style (a new cell takes its row's or its
     // column's); a formula that stood there is dropped (the other cells of a shared formula
-    // it defined keep their values and lose their formula).  Missing rows and cells are
+    // it defined keep computing: each is given the formula as its own).  Missing rows and cells are
     // created in order.  False when the sheet or cell does not exist or the sheet cannot be
     // read.
     bool SetCellText(int sheet, int row, int col, const QString& text);

@@ -457,6 +457,45 @@ TEST_F(SpreadsheetProgramTest, DatesReadAsLibreOfficeShowsThemFromXlsxAndXls) {
     }
 }
 
+TEST_F(SpreadsheetProgramTest, PatchingTheFirstCellOfASharedFormulaKeepsTheOthersComputing) {
+    // B1:B5 share "A1*2" (as spreadsheet programs write a filled column), with cached results
+    std::vector<std::pair<QString, QByteArray>> parts = TestSupport::OneSheetPackageParts();
+    QByteArray rows;
+    for (int r = 1; r <= 5; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "0</v></c><c r=\"B" + n + "\">" +
+                (r == 1 ? QByteArray("<f t=\"shared\" ref=\"B1:B5\" si=\"0\">A1*2</f>")
+                        : QByteArray("<f t=\"shared\" si=\"0\"/>")) +
+                "<v>" + n + "0</v></c><c r=\"C" + n + "\"><f>SUM($B$1:B" + n + ")</f></c></row>";
+    }
+    parts.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
+                       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                       "<sheetData>" + rows + "</sheetData></worksheet>");
+    const QString path = dir_.Path(QStringLiteral("shared.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(path, parts));
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    ASSERT_TRUE(book.SetCellText(0, 1, 2, QStringLiteral("999")));
+    ASSERT_TRUE(book.SetCellText(0, 3, 1, QStringLiteral("300")));
+    book.ForceRecalculation();
+    ASSERT_TRUE(book.Save(&error)) << error.toStdString();
+
+    const QString out = dir_.MakeDir(QStringLiteral("csv"));
+    ASSERT_TRUE(Convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), {path}, out));
+    const auto shown = ParseCsv(TestSupport::ReadFile(out + QStringLiteral("shared.csv")));
+    const char* const expected[][3] = {{"10", "999", "999"},
+                                       {"20", "40", "1039"},
+                                       {"300", "600", "1639"},
+                                       {"40", "80", "1719"},
+                                       {"50", "100", "1819"}};
+    for (int r = 1; r <= 5; ++r) {
+        for (int c = 1; c <= 3; ++c) {
+            EXPECT_EQ(At(shown, r, c), QString::fromLatin1(expected[r - 1][c - 1])) << r << ',' << c;
+        }
+    }
+}
+
 TEST(WorkbookReaderTest, NeitherXlsxNorXlsIsRefused) {
     ScratchDir dir;
     QString error;

@@ -16,6 +16,7 @@
 
 #include "core/workbook/CellNumber.h"
 #include "core/workbook/CellRef.h"
+#include "core/workbook/FormulaShift.h"
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
@@ -603,18 +604,56 @@ TEST_F(PatchTest, ForeignPackageStringsBooleansErrorsAndSharedFormulas) {
     EXPECT_EQ(book.CellText(0, 3, 2), QStringLiteral("6"));            // shared formula, cached
     EXPECT_EQ(book.CellText(0, 4, 1), QStringLiteral("公式文字"));     // formula with text result
     EXPECT_EQ(book.UsedRange(0), (CellRange{1, 1, 5, 3}));
-    // overwriting the master of a shared formula keeps the other cells' values
+    // overwriting the master of a shared formula leaves the other cells their formula, moved
+    // to them, to be computed on opening
     ASSERT_TRUE(book.SetCellText(0, 3, 2, QStringLiteral("60")));
     book.ForceRecalculation();
     ASSERT_TRUE(book.Save(&error)) << error.toStdString();
     XlsxFile in;
     ASSERT_TRUE(in.Open(path, &error));
     EXPECT_EQ(in.CellText(0, 3, 2), QStringLiteral("60"));
-    EXPECT_EQ(in.CellFormula(0, 3, 3), QString());
-    EXPECT_EQ(in.CellText(0, 3, 3), QStringLiteral("7"));
+    EXPECT_EQ(in.CellFormula(0, 3, 2), QString());
+    EXPECT_EQ(in.CellFormula(0, 3, 3), QStringLiteral("B3+1"));
+    EXPECT_EQ(in.CellText(0, 3, 3), QString());
+    EXPECT_FALSE(PackagePart(path, QStringLiteral("xl/worksheets/sheet1.xml")).contains("shared"));
     EXPECT_FALSE(PackagePartNames(path).contains(QStringLiteral("xl/calcChain.xml")));
     EXPECT_FALSE(PackagePart(path, QStringLiteral("[Content_Types].xml")).contains("calcChain"));
     EXPECT_FALSE(PackagePart(path, QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
+}
+
+TEST(FormulaShiftTest, RelativeReferencesMoveWithTheFormula) {
+    const struct {
+        const char* formula;
+        int rows, cols;
+        const char* moved;
+    } cases[] = {
+        {"A1*2", 2, 0, "A3*2"},
+        {"$A$1+A1", 1, 1, "$A$1+B2"},
+        {"A$1+$A1", 2, 2, "C$1+$A3"},
+        {"SUM(A1:B2)", 1, 0, "SUM(A2:B3)"},
+        {"SUM($A$1:B2)*2", 0, 3, "SUM($A$1:E2)*2"},
+        {"Sheet2!A1+'My Sheet'!B2", 1, 0, "Sheet2!A2+'My Sheet'!B3"},
+        {"'It''s A1'!A1", 1, 0, "'It''s A1'!A2"},
+        {"\"A1\"&A1&\"say \"\"B2\"\"\"", 1, 0, "\"A1\"&A2&\"say \"\"B2\"\"\""},
+        {"LOG10(A1)+ATAN2(B1,C1)", 1, 0, "LOG10(A2)+ATAN2(B2,C2)"},
+        {"SUM(A:A)+SUM($B:C)", 0, 1, "SUM(B:B)+SUM($B:D)"},
+        {"SUM(1:1)+SUM($2:3)", 1, 0, "SUM(2:2)+SUM($2:4)"},
+        {"1.5E+10*A1+.5+2e3", 1, 0, "1.5E+10*A2+.5+2e3"},
+        {"Table1[[#This Row],[A1]]*A1", 1, 0, "Table1[[#This Row],[A1]]*A2"},
+        {"[1]Sheet1!A1", 1, 0, "[1]Sheet1!A2"},
+        {"#REF!+A1+#N/A", 1, 0, "#REF!+A2+#N/A"},
+        {"TRUE+Rate*A1+_xlfn.STDEV.S(A1:A3)", 1, 0, "TRUE+Rate*A2+_xlfn.STDEV.S(A2:A4)"},
+        {"A1B2+XFE1+A1048577", 1, 0, "A1B2+XFE1+A1048577"},  // names, not references
+        {"a1+税率*b2", 1, 0, "A2+税率*B3"},
+        {"A1048576+1", 1, 0, "#REF!+1"},
+        {"SUM(A1:XFD1)", 0, 1, "SUM(#REF!)"},
+        {"A2-A1", -1, 0, "A1-#REF!"},
+        {"$A$1048576", 5, 5, "$A$1048576"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShiftFormula(QString::fromUtf8(c.formula), c.rows, c.cols), QString::fromUtf8(c.moved))
+            << c.formula;
+    }
 }
 
 TEST_F(PatchTest, TheImportReaderReadsWhatXlsxFileReads) {
