@@ -9,7 +9,7 @@ packages=(
     libsqlite3-dev sqlite3
     libxlsxwriter-dev libzip-dev libpugixml-dev
     libsodium-dev
-    libreoffice-calc-nogui
+    libreoffice-calc-nogui poppler-utils
     libgtest-dev libgmock-dev
     fonts-noto-cjk fonts-arphic-ukai
     xdg-utils

@@ -304,6 +304,62 @@ TEST_F(GridExportTest, BusySpansOnlyTheWritingNeverAMessage) {
     }
 }
 
+TEST_F(GridExportTest, EachColumnHasOneNumberFormatAndAWidthFittingItsWidestText) {
+    MessageRecorder messages;
+    const QString longText(100, u'摘');
+    const struct {
+        const char* label;
+        QStringList cells;  // header, then the data rows
+        const char* format;  // of every number of the column
+        double width;        // -1: the default; the file keeps it to the pixel, a little wider
+    } columns[] = {
+        {"amounts with and without separators", {"金额", "0.50", "1,000.00", "1500.25"}, "#,##0.00", 8 * 1.1 + 2},
+        {"negative amount", {"余额", "-9,876,543.21", "5"}, "#,##0.00", 13 * 1.1 + 2},
+        {"decimals of the longest", {"数量", "3", "2.5", "12"}, "0.0", 4 * 1.1 + 2},
+        {"whole numbers", {"号", "1", "320000000000000", "7"}, "0", 15 * 1.1 + 2},
+        {"text by its GBK width", {"摘要", "收到投资款", "x"}, "", 10 * 1.1 + 2},
+        {"text beyond the cap", {"说明", longText.left(1), longText}, "", 60},
+        {"nothing shown", {"", "", "", ""}, "", -1},
+    };
+    GridData grid;
+    for (const auto& c : columns) {
+        grid.colWidths.push_back(64);
+    }
+    for (int r = 0; r < 4; ++r) {
+        QStringList row;
+        for (const auto& c : columns) {
+            row << c.cells.value(r);
+        }
+        grid.rows.push_back(row);
+    }
+    DbGridData data;
+    for (const auto& c : columns) {
+        data.columns.push_back({c.cells.value(0)});
+    }
+    data.records.assign(grid.rows.begin() + 1, grid.rows.end());
+    ASSERT_TRUE(StringGridToXls(grid, QStringLiteral("串.xls"), QString(), Choose(out_)));
+    ASSERT_TRUE(DbGridToXls(data, QStringLiteral("数据.xls"), Choose(out_)));
+    for (const bool dataGrid : {false, true}) {
+        Xlsx::XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(out_ + (dataGrid ? QStringLiteral("数据.xlsx") : QStringLiteral("串.xlsx")), &error));
+        const int firstCol = dataGrid ? 1 : 2;  // a string grid's export leaves column A empty
+        for (int i = 0; i < static_cast<int>(std::size(columns)); ++i) {
+            const auto& c = columns[i];
+            const int col = firstCol + i;
+            EXPECT_GE(book.ColumnWidth(0, col), c.width) << c.label << dataGrid;
+            EXPECT_LE(book.ColumnWidth(0, col), c.width + 1) << c.label << dataGrid;
+            for (int r = 1; r <= 3; ++r) {
+                if (book.CellIsNumber(0, r + 1, col)) {
+                    EXPECT_EQ(book.CellStyleAt(0, r + 1, col).numberFormat, QString::fromLatin1(c.format))
+                        << c.label << dataGrid << ' ' << r;
+                }
+            }
+        }
+        EXPECT_EQ(book.CellText(0, 3, firstCol), QStringLiteral("1000"));
+    }
+}
+
 TEST_F(GridExportTest, DataGridKeepsColumnPlacesAndHidesHiddenOnes) {
     MessageRecorder messages;
     DbGridData grid;

@@ -11,6 +11,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "core/base/MessageRecorder.h"
+#include "core/base/MyPubStatus.h"
+#include "core/workbook/MyToXls.h"
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
@@ -492,6 +495,60 @@ TEST_F(SpreadsheetProgramTest, PatchingTheFirstCellOfASharedFormulaKeepsTheOther
     for (int r = 1; r <= 5; ++r) {
         for (int c = 1; c <= 3; ++c) {
             EXPECT_EQ(At(shown, r, c), QString::fromLatin1(expected[r - 1][c - 1])) << r << ',' << c;
+        }
+    }
+}
+
+TEST_F(SpreadsheetProgramTest, GridExportsShowEveryNumberWhole) {
+    // LibreOffice prints the exports of a string grid and of a data grid; a column too narrow
+    // for its number shows "###", and General shows a long number as "3.2E+14"
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) {
+        GTEST_SKIP() << "NOTICE: pdftotext (poppler-utils) is not installed; the exports were not printed";
+    }
+    ResetProcessState();
+    SysDataDir = dir_.MakeDir(QStringLiteral("sysdata"));
+    const QString out = dir_.MakeDir(QStringLiteral("exports"));
+    const FolderChooser choose = [out](const QString&) { return out; };
+    MessageRecorder messages;
+    GridData grid;
+    grid.colWidths = {60, 120, 90, 90, 70, 60};
+    grid.rows = {
+        {QStringLiteral("日期"), QStringLiteral("摘要"), QStringLiteral("借方金额"),
+         QStringLiteral("余额"), QStringLiteral("证件号码"), QStringLiteral("数量")},
+        {QStringLiteral("2024-01-05"), QStringLiteral("收到投资款"), QStringLiteral("1,000,000.00"),
+         QStringLiteral("12,345,678.90"), QStringLiteral("320000000000000"), QStringLiteral("3")},
+        {QStringLiteral("2024-01-06"), QStringLiteral("支付货款（含运费及装卸费）"), QStringLiteral("1500.25"),
+         QStringLiteral("-9,876,543.21"), QStringLiteral("123456789012345"), QStringLiteral("2.5")},
+        {QStringLiteral("2024-01-07"), QStringLiteral("合计"), QStringLiteral("999999999999.99"),
+         QStringLiteral("0.50"), QStringLiteral("110101199001011234"), QStringLiteral("12")},
+    };
+    ASSERT_TRUE(StringGridToXls(grid, QStringLiteral("明细账.xls"), QStringLiteral("明细账"), choose));
+    DbGridData data;
+    for (const QString& caption : grid.rows[0]) {
+        data.columns.push_back({caption});
+    }
+    data.records.assign(grid.rows.begin() + 1, grid.rows.end());
+    ASSERT_TRUE(DbGridToXls(data, QStringLiteral("凭证一览表.xls"), choose));
+    ResetProcessState();
+
+    const QString pdf = dir_.MakeDir(QStringLiteral("pdf"));
+    ASSERT_TRUE(Convert(QStringLiteral("pdf"),
+                        {out + QStringLiteral("明细账.xlsx"), out + QStringLiteral("凭证一览表.xlsx")}, pdf));
+    for (const QString& name : {QStringLiteral("明细账"), QStringLiteral("凭证一览表")}) {
+        QProcess text;
+        text.start(pdftotext, {QStringLiteral("-layout"), pdf + name + QStringLiteral(".pdf"), QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        const QString shown = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_FALSE(shown.contains(QStringLiteral("###"))) << name.toStdString() << '\n' << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("E+"))) << name.toStdString() << '\n' << shown.toStdString();
+        // one format a column: the amounts all with separators and cents, the quantities with
+        // the decimals of the longest
+        for (const char* figure : {"1,000,000.00", "1,500.25", "999,999,999,999.99", "12,345,678.90",
+                                   "-9,876,543.21", "0.50", "320000000000000", "123456789012345",
+                                   "110101199001011234", "3.0", "2.5", "12.0", "支付货款（含运费及装卸费）"}) {
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(figure))) << name.toStdString() << ": " << figure
+                                                                  << '\n' << shown.toStdString();
         }
     }
 }
