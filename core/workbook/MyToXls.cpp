@@ -18,19 +18,17 @@
 
 QString NoExcelMsg() {
     const QString sp = QStringLiteral("\u3000");
-    return QStringLiteral("你的机器里未安装 MicroSoft Excel、或 WPS。\n\r") +
-           sp + QStringLiteral("（或虽有安装 Excel 但因某种原因无法检测出来）\n") +
+    return QStringLiteral("你的机器里未安装 MicroSoft Excel、或 WPS。\n\r") + sp +
+           QStringLiteral("（或虽有安装 Excel 但因某种原因无法检测出来）\n") +
            QStringLiteral("\n") +
-           QStringLiteral("请至少安装其中一个，具体方法[以下二选一即可]：\n") +
-           sp + QStringLiteral("1)安装完整版的 MicroSoft Office(内含：Excel)；\n") +
-           sp + QStringLiteral("2)可上 ") + WpsWebHost + QStringLiteral(" 下载并安装个人版即可。\n") +
-           QStringLiteral("\n") +
-           QStringLiteral("若还无法解决，可按以下步骤解决：\n") +
-           sp + QStringLiteral("1)卸载 MicroSoft Office  \n") +
-           sp + QStringLiteral("2)卸载 WPS （不可省略！）\n") +
-           sp + QStringLiteral("3)安装 WPS \n") +
-           QStringLiteral("\n") +
-           sp + QStringLiteral("以上三步要严格按顺序进行、并且不可省略任何一步！");
+           QStringLiteral("请至少安装其中一个，具体方法[以下二选一即可]：\n") + sp +
+           QStringLiteral("1)安装完整版的 MicroSoft Office(内含：Excel)；\n") + sp +
+           QStringLiteral("2)可上 ") + WpsWebHost + QStringLiteral(" 下载并安装个人版即可。\n") +
+           QStringLiteral("\n") + QStringLiteral("若还无法解决，可按以下步骤解决：\n") + sp +
+           QStringLiteral("1)卸载 MicroSoft Office  \n") + sp +
+           QStringLiteral("2)卸载 WPS （不可省略！）\n") + sp + QStringLiteral("3)安装 WPS \n") +
+           QStringLiteral("\n") + sp +
+           QStringLiteral("以上三步要严格按顺序进行、并且不可省略任何一步！");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -199,8 +197,7 @@ QString ChooseExportFile(const QString& fileName, const FolderChooser& chooseFol
         return {};
     }
     const QString fullName = WithTrailingSlash(folder) + ExportFileName(fileName);
-    if (QFileInfo::exists(fullName) &&
-        !AskYesNo(ReplaceExportQuestion(fullName), MsgAnswer::No)) {
+    if (QFileInfo::exists(fullName) && !AskYesNo(ReplaceExportQuestion(fullName), MsgAnswer::No)) {
         return {};
     }
     return fullName;
@@ -229,7 +226,8 @@ public:
         grouped_ = grouped_ || number.grouped;
         decimals_ = std::max(decimals_, std::min(number.decimals, kMaxDecimals));
         const double magnitude = std::fabs(number.value);
-        const int digits = magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 1;
+        const int digits =
+            magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 1;
         digits_ = std::max(digits_, digits);
         signedDigits_ = std::max(signedDigits_, digits + (number.value < 0 ? 1 : 0));
     }
@@ -414,7 +412,8 @@ bool DbGridToXls(const DbGridData& grid, const QString& fileName, const FolderCh
         const int numberStyle = column.NumberStyle(book);
         WriteCell(sheet, 1, col, gridColumn.caption, numberStyle);
         for (size_t r = 0; r < grid.records.size() && gridColumn.hasField; ++r) {
-            WriteCell(sheet, static_cast<int>(r) + 2, col, grid.records[r].value(field), numberStyle);
+            WriteCell(sheet, static_cast<int>(r) + 2, col, grid.records[r].value(field),
+                      numberStyle);
         }
         column.SetWidth(sheet, col);
     }

@@ -135,7 +135,8 @@ bool DbGridToXls(const DbGridData& grid, const QString& fileName, const FolderCh
                  const ExportBusy& busy = {});
 
 // The message texts of the export.
-inline const QString kTooFewRowsMsg = QStringLiteral("没有数据或数据太少，不予导出（请先查询出数据再导出！");
+inline const QString kTooFewRowsMsg =
+    QStringLiteral("没有数据或数据太少，不予导出（请先查询出数据再导出！");
 inline const QString kSystemFolderMsg = QStringLiteral("请不要将数据导到系统所在文件夹！");
 inline const QString kExportDoneMsg = QStringLiteral(
     "导出完毕！\n\n按格式导出“凭证帐簿报表”请见【输出：基本】-【导出全套证账表到 Excel】");

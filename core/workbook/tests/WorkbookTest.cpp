@@ -48,9 +48,8 @@ TEST(CellRefTest, ColumnLettersCoverEverySheetColumn) {
     const struct {
         int col;
         const char* letters;
-    } cases[] = {{1, "A"},     {26, "Z"},   {27, "AA"},  {52, "AZ"},   {53, "BA"},
-                 {104, "CZ"},  {105, "DA"}, {199, "GQ"}, {200, "GR"},  {702, "ZZ"},
-                 {703, "AAA"}, {16384, "XFD"}};
+    } cases[] = {{1, "A"},    {26, "Z"},   {27, "AA"},  {52, "AZ"},  {53, "BA"},   {104, "CZ"},
+                 {105, "DA"}, {199, "GQ"}, {200, "GR"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}};
     for (const auto& c : cases) {
         EXPECT_EQ(ColumnLetters(c.col), QString::fromLatin1(c.letters)) << c.col;
         EXPECT_EQ(ColumnNumber(QString::fromLatin1(c.letters)), c.col) << c.letters;
@@ -72,21 +71,31 @@ TEST(CellNumberTest, OnlyCompleteDecimalNumbersAreNumbers) {
         bool number;
         double value;
     } cases[] = {
-        {"1234.5", true, 1234.5},       {"  -0.25 ", true, -0.25},   {"+7", true, 7},
-        {"1,234,567.89", true, 1234567.89}, {"0", true, 0},           {"0.10", true, 0.1},
-        {"1,23", false, 0},             {"12,345,67", false, 0},     {"007", false, 0},
-        {"1001a", false, 0},            {"1e5", false, 0},           {".5", false, 0},
-        {"5.", false, 0},               {"", false, 0},              {"-", false, 0},
+        {"1234.5", true, 1234.5},
+        {"  -0.25 ", true, -0.25},
+        {"+7", true, 7},
+        {"1,234,567.89", true, 1234567.89},
+        {"0", true, 0},
+        {"0.10", true, 0.1},
+        {"1,23", false, 0},
+        {"12,345,67", false, 0},
+        {"007", false, 0},
+        {"1001a", false, 0},
+        {"1e5", false, 0},
+        {".5", false, 0},
+        {"5.", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
         {"1234567890123456", false, 0},  // 16 significant digits: an account number
         {"123456789012345", true, 123456789012345.0},
-        {"6222021200000010", false, 0},     // a bank card number ending in 0
-        {"1000000000000000", false, 0},     // 16 digits, whatever their value
+        {"6222021200000010", false, 0},  // a bank card number ending in 0
+        {"1000000000000000", false, 0},  // 16 digits, whatever their value
         {"62220212000000100000", false, 0},
         {"-1234567890123450", false, 0},
         {"1,234,567,890,123,450", false, 0},
-        {"123456789012340", true, 123456789012340.0},  // 15 digits are still a number
+        {"123456789012340", true, 123456789012340.0},   // 15 digits are still a number
         {"12345678901234.50", true, 12345678901234.5},  // a trailing decimal zero is no digit more
-        {"１２３", false, 0},  // full-width digits stay text
+        {"１２３", false, 0},                           // full-width digits stay text
     };
     for (const auto& c : cases) {
         DecimalText d;
@@ -105,8 +114,10 @@ TEST(CellNumberTest, GeneralFormatUsesPointAndNoNoise) {
     const struct {
         double value;
         const char* text;
-    } cases[] = {{1234.5, "1234.5"},  {-0.25, "-0.25"},   {0.1 + 0.2, "0.3"}, {100, "100"},
-                 {1e20, "1E+20"},     {0, "0"},          {-0.0, "0"},       {123456789012.34, "123456789012.34"},
+    } cases[] = {{1234.5, "1234.5"},    {-0.25, "-0.25"},
+                 {0.1 + 0.2, "0.3"},    {100, "100"},
+                 {1e20, "1E+20"},       {0, "0"},
+                 {-0.0, "0"},           {123456789012.34, "123456789012.34"},
                  {0.000123, "0.000123"}};
     for (const auto& c : cases) {
         EXPECT_EQ(FormatGeneralNumber(c.value), QString::fromLatin1(c.text)) << c.value;
@@ -119,11 +130,24 @@ TEST(CellNumberTest, DatesReadAsTheLegacyReaderGivesThem) {
         const char* code;
         int kind;
     } formats[] = {
-        {0, "", 0},  {14, "", 1}, {22, "", 2}, {21, "", 3}, {57, "", 1}, {4, "", 0},
-        {-1, "General", 0},           {-1, "yyyy-mm-dd", 1},         {-1, "YYYY\\-MM\\-DD", 1},
-        {-1, "yyyy\"年\"m\"月\"d\"日\"", 1}, {-1, "yyyy-mm-dd hh:mm:ss", 2}, {-1, "[h]:mm", 3},
-        {-1, "hh:mm:ss", 3},          {-1, "#,##0.00", 0},           {-1, "\"d\"0.00", 0},
-        {-1, "[Red]#,##0;[Blue]-#,##0", 0}, {-1, "0.00;[Red]yyyy", 0}, {-1, "@", 0},
+        {0, "", 0},
+        {14, "", 1},
+        {22, "", 2},
+        {21, "", 3},
+        {57, "", 1},
+        {4, "", 0},
+        {-1, "General", 0},
+        {-1, "yyyy-mm-dd", 1},
+        {-1, "YYYY\\-MM\\-DD", 1},
+        {-1, "yyyy\"年\"m\"月\"d\"日\"", 1},
+        {-1, "yyyy-mm-dd hh:mm:ss", 2},
+        {-1, "[h]:mm", 3},
+        {-1, "hh:mm:ss", 3},
+        {-1, "#,##0.00", 0},
+        {-1, "\"d\"0.00", 0},
+        {-1, "[Red]#,##0;[Blue]-#,##0", 0},
+        {-1, "0.00;[Red]yyyy", 0},
+        {-1, "@", 0},
     };
     for (const auto& f : formats) {
         EXPECT_EQ(DateFormatKind(f.id, QString::fromUtf8(f.code)), f.kind) << f.id << ' ' << f.code;
@@ -400,7 +424,8 @@ TEST_F(NewWorkbookTest, CellTextLimitCountsCharactersNotBytes) {
 }
 
 TEST(SheetNameTest, LegalNamesAreMadeFromAnyText) {
-    EXPECT_EQ(LegalSheetName(QStringLiteral("1001/现金:日记账")), QStringLiteral("1001_现金_日记账"));
+    EXPECT_EQ(LegalSheetName(QStringLiteral("1001/现金:日记账")),
+              QStringLiteral("1001_现金_日记账"));
     EXPECT_EQ(LegalSheetName(QStringLiteral("'引号'")), QStringLiteral("引号"));
     EXPECT_EQ(LegalSheetName(QString()), QStringLiteral("Sheet1"));
     EXPECT_EQ(LegalSheetName(QString(40, u'账')).size(), 31);
@@ -536,7 +561,12 @@ TEST_F(PatchTest, ValuesTextsAndEmptyTextAsTheOperatorWouldType) {
         {3, 3, "0012", "0012", false},
         {4, 3, "  前后空格  ", "  前后空格  ", false},
         {6, 2, "第一行\n第二行", "第一行\n第二行", false},
-        {6, 3, "a\x01" "b", "a\x01" "b", false},
+        {6, 3,
+         "a\x01"
+         "b",
+         "a\x01"
+         "b",
+         false},
         {6, 4, "_x0041_", "_x0041_", false},
     };
     for (const auto& c : cases) {
@@ -589,20 +619,21 @@ TEST_F(PatchTest, WidthsHeightsActiveSheetAndRecalculation) {
 }
 
 TEST_F(PatchTest, ForeignPackageStringsBooleansErrorsAndSharedFormulas) {
-    const QString path = TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
+    const QString path =
+        TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
     XlsxFile book;
     QString error;
     ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
     EXPECT_EQ(book.SheetNames(), (QStringList{QStringLiteral("数据"), QStringLiteral("Other")}));
     EXPECT_EQ(book.CellText(0, 1, 1), QStringLiteral("共享"));
-    EXPECT_EQ(book.CellText(0, 1, 2), QStringLiteral("富文本"));       // rich shared string
-    EXPECT_EQ(book.CellText(0, 1, 3), QStringLiteral("内联 text"));    // inline rich string
+    EXPECT_EQ(book.CellText(0, 1, 2), QStringLiteral("富文本"));     // rich shared string
+    EXPECT_EQ(book.CellText(0, 1, 3), QStringLiteral("内联 text"));  // inline rich string
     EXPECT_EQ(book.CellText(0, 2, 1), QStringLiteral("TRUE"));
-    EXPECT_EQ(book.CellText(0, 2, 2), QString());                      // #DIV/0!
+    EXPECT_EQ(book.CellText(0, 2, 2), QString());  // #DIV/0!
     EXPECT_EQ(book.CellText(0, 2, 3), QStringLiteral("0.1"));
-    EXPECT_EQ(book.CellText(0, 3, 1), QStringLiteral("5"));            // implicit reference
-    EXPECT_EQ(book.CellText(0, 3, 2), QStringLiteral("6"));            // shared formula, cached
-    EXPECT_EQ(book.CellText(0, 4, 1), QStringLiteral("公式文字"));     // formula with text result
+    EXPECT_EQ(book.CellText(0, 3, 1), QStringLiteral("5"));         // implicit reference
+    EXPECT_EQ(book.CellText(0, 3, 2), QStringLiteral("6"));         // shared formula, cached
+    EXPECT_EQ(book.CellText(0, 4, 1), QStringLiteral("公式文字"));  // formula with text result
     EXPECT_EQ(book.UsedRange(0), (CellRange{1, 1, 5, 3}));
     // overwriting the master of a shared formula leaves the other cells their formula, moved
     // to them, to be computed on opening
@@ -618,7 +649,8 @@ TEST_F(PatchTest, ForeignPackageStringsBooleansErrorsAndSharedFormulas) {
     EXPECT_FALSE(PackagePart(path, QStringLiteral("xl/worksheets/sheet1.xml")).contains("shared"));
     EXPECT_FALSE(PackagePartNames(path).contains(QStringLiteral("xl/calcChain.xml")));
     EXPECT_FALSE(PackagePart(path, QStringLiteral("[Content_Types].xml")).contains("calcChain"));
-    EXPECT_FALSE(PackagePart(path, QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
+    EXPECT_FALSE(
+        PackagePart(path, QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
 }
 
 TEST(FormulaShiftTest, RelativeReferencesMoveWithTheFormula) {
@@ -651,14 +683,16 @@ TEST(FormulaShiftTest, RelativeReferencesMoveWithTheFormula) {
         {"$A$1048576", 5, 5, "$A$1048576"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ShiftFormula(QString::fromUtf8(c.formula), c.rows, c.cols), QString::fromUtf8(c.moved))
+        EXPECT_EQ(ShiftFormula(QString::fromUtf8(c.formula), c.rows, c.cols),
+                  QString::fromUtf8(c.moved))
             << c.formula;
     }
 }
 
 TEST_F(PatchTest, TheImportReaderReadsWhatXlsxFileReads) {
     // the streaming import reader against the tree reader, on a foreign package and on ours
-    const QString foreign = TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
+    const QString foreign =
+        TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
     const QString ours = MakeTemplate(QStringLiteral("ours.xlsx"));
     // numbers shown as dates, dates and times and times of day
     NewWorkbook dated;
@@ -705,7 +739,8 @@ TEST_F(PatchTest, TheImportReaderReadsWhatXlsxFileReads) {
 TEST_F(PatchTest, APartStoredLateInThePackageIsPatched) {
     // "Other" is stored after most of the package: the parts before it are kept as stored and
     // the package is rebuilt from there on
-    const QString path = TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
+    const QString path =
+        TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
     const QString out = dir_.Path(QStringLiteral("out.xlsx"));
     XlsxFile book;
     QString error;
@@ -734,36 +769,50 @@ TEST_F(PatchTest, AnEmptyCellReadsTheStyleANewCellThereTakes) {
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     const QString path = dir_.Path(QStringLiteral("styles.xlsx"));
-    ASSERT_TRUE(TestSupport::WritePackage(path, {
-        {QStringLiteral("[Content_Types].xml"),
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-         "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
-        {QStringLiteral("_rels/.rels"),
-         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-         "</Relationships>"},
-        {QStringLiteral("xl/workbook.xml"),
-         "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">"
-         "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-        {QStringLiteral("xl/_rels/workbook.xml.rels"),
-         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-         "<Relationship Id=\"rId2\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>"
-         "</Relationships>"},
-        {QStringLiteral("xl/styles.xml"),
-         "<styleSheet xmlns=\"" + main + "\"><cellXfs count=\"4\">"
-         "<xf numFmtId=\"0\"/><xf numFmtId=\"2\"/><xf numFmtId=\"4\"/><xf numFmtId=\"3\"/>"
-         "</cellXfs></styleSheet>"},
-        {QStringLiteral("xl/worksheets/sheet1.xml"),
-         "<worksheet xmlns=\"" + main + "\">"
-         "<cols><col min=\"2\" max=\"3\" width=\"9\" style=\"1\"/>"
-         "<col min=\"3\" max=\"3\" width=\"20\" style=\"3\"/></cols><sheetData>"
-         "<row r=\"2\" customFormat=\"1\" s=\"2\"/>"
-         "<row r=\"3\" customFormat=\"1\"/>"
-         "</sheetData></worksheet>"},
-    }));
+    ASSERT_TRUE(TestSupport::WritePackage(
+        path,
+        {
+            {QStringLiteral("[Content_Types].xml"),
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+             "<Default Extension=\"rels\" "
+             "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
+            {QStringLiteral("_rels/.rels"),
+             "<Relationships "
+             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Type=\"" +
+                 rel +
+                 "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                 "</Relationships>"},
+            {QStringLiteral("xl/workbook.xml"),
+             "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                 "\">"
+                 "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+            {QStringLiteral("xl/_rels/workbook.xml.rels"),
+             "<Relationships "
+             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Type=\"" +
+                 rel +
+                 "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                 "<Relationship Id=\"rId2\" Type=\"" +
+                 rel +
+                 "/styles\" Target=\"styles.xml\"/>"
+                 "</Relationships>"},
+            {QStringLiteral("xl/styles.xml"),
+             "<styleSheet xmlns=\"" + main +
+                 "\"><cellXfs count=\"4\">"
+                 "<xf numFmtId=\"0\"/><xf numFmtId=\"2\"/><xf numFmtId=\"4\"/><xf numFmtId=\"3\"/>"
+                 "</cellXfs></styleSheet>"},
+            {QStringLiteral("xl/worksheets/sheet1.xml"),
+             "<worksheet xmlns=\"" + main +
+                 "\">"
+                 "<cols><col min=\"2\" max=\"3\" width=\"9\" style=\"1\"/>"
+                 "<col min=\"3\" max=\"3\" width=\"20\" style=\"3\"/></cols><sheetData>"
+                 "<row r=\"2\" customFormat=\"1\" s=\"2\"/>"
+                 "<row r=\"3\" customFormat=\"1\"/>"
+                 "</sheetData></worksheet>"},
+        }));
     const struct {
         int row;
         int col;
@@ -840,7 +889,8 @@ TEST_F(PatchTest, ForcedRecalculationDropsEveryCachedResultAndKeepsEveryOtherPar
         XlsxFile in;
         ASSERT_TRUE(in.Open(out, &error)) << error.toStdString();
         for (const auto& [sheet, row] : {std::pair{0, 3}, std::pair{1, 1}, std::pair{1, 2}}) {
-            EXPECT_EQ(in.CellText(sheet, row, 2), QString()) << sheet << ',' << row << ' ' << readFirst;
+            EXPECT_EQ(in.CellText(sheet, row, 2), QString())
+                << sheet << ',' << row << ' ' << readFirst;
             EXPECT_FALSE(in.CellFormula(sheet, row, 2).isEmpty()) << sheet << ',' << row;
         }
         EXPECT_EQ(in.CellText(1, 1, 1), QStringLiteral("合计"));
@@ -848,7 +898,8 @@ TEST_F(PatchTest, ForcedRecalculationDropsEveryCachedResultAndKeepsEveryOtherPar
         // a sheet without formulas and every part but the workbook and the sheets with
         // formulas are kept byte for byte
         for (const QString& part : PackagePartNames(path)) {
-            if (part == QStringLiteral("xl/workbook.xml") || part.startsWith(QStringLiteral("xl/worksheets/sheet1")) ||
+            if (part == QStringLiteral("xl/workbook.xml") ||
+                part.startsWith(QStringLiteral("xl/worksheets/sheet1")) ||
                 part.startsWith(QStringLiteral("xl/worksheets/sheet2"))) {
                 continue;
             }
@@ -874,7 +925,8 @@ TEST_F(PatchTest, SavingWithoutChangesGivesTheSameFile) {
     ASSERT_TRUE(again.Open(path, &error));
     ASSERT_TRUE(again.Save(&error)) << error.toStdString();
     EXPECT_EQ(TestSupport::ReadFile(path), original);
-    EXPECT_EQ(FilesIn(dir_.Path()), (QStringList{QStringLiteral("bbdy_zd1.xlsx"), QStringLiteral("报表定义.xlsx")}));
+    EXPECT_EQ(FilesIn(dir_.Path()),
+              (QStringList{QStringLiteral("bbdy_zd1.xlsx"), QStringLiteral("报表定义.xlsx")}));
 }
 
 // ---- damaged workbooks (cases found by fuzzing the readers)
@@ -884,26 +936,37 @@ protected:
     // A one-sheet package whose sheet holds `sheetData`.
     QString SheetWith(const QString& name, const QByteArray& sheetData) {
         const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-        const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        const QByteArray rel =
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
         const QString path = dir_.Path(name);
-        EXPECT_TRUE(TestSupport::WritePackage(path, {
-            {QStringLiteral("[Content_Types].xml"),
-             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-             "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
-            {QStringLiteral("_rels/.rels"),
-             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-             "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-             "</Relationships>"},
-            {QStringLiteral("xl/workbook.xml"),
-             "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">"
-             "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-            {QStringLiteral("xl/_rels/workbook.xml.rels"),
-             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-             "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-             "</Relationships>"},
-            {QStringLiteral("xl/worksheets/sheet1.xml"),
-             "<worksheet xmlns=\"" + main + "\"><sheetData>" + sheetData + "</sheetData></worksheet>"},
-        }));
+        EXPECT_TRUE(TestSupport::WritePackage(
+            path,
+            {
+                {QStringLiteral("[Content_Types].xml"),
+                 "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                 "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
+                {QStringLiteral("_rels/.rels"),
+                 "<Relationships "
+                 "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                 "<Relationship Id=\"rId1\" Type=\"" +
+                     rel +
+                     "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                     "</Relationships>"},
+                {QStringLiteral("xl/workbook.xml"),
+                 "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                     "\">"
+                     "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+                {QStringLiteral("xl/_rels/workbook.xml.rels"),
+                 "<Relationships "
+                 "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                 "<Relationship Id=\"rId1\" Type=\"" +
+                     rel +
+                     "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                     "</Relationships>"},
+                {QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet xmlns=\"" + main +
+                                                                 "\"><sheetData>" + sheetData +
+                                                                 "</sheetData></worksheet>"},
+            }));
         return path;
     }
 
@@ -912,11 +975,16 @@ protected:
 
 // 178 bytes: one deflated part "_rels/.rels" of 18 bytes whose zip64 entry claims 1 TiB.
 const char kTebibytePart[] =
-    "\x50\x4b\x03\x04\x2d\x00\x00\x00\x08\x00\x00\x00\x00\x00\x82\xd9\x1c\xd5\xff\xff\xff\xff\xff\xff\xff\xff\x0b\x00\x14\x00\x5f\x72"
-    "\x65\x6c\x73\x2f\x2e\x72\x65\x6c\x73\x01\x00\x10\x00\x00\x00\x00\x00\x00\x01\x00\x00\x12\x00\x00\x00\x00\x00\x00\x00\xb3\x09\x4a"
-    "\xcd\x49\x2c\xc9\xcc\xcf\x2b\xce\xc8\x2c\x28\xd6\xb7\x03\x00\x50\x4b\x01\x02\x2d\x00\x2d\x00\x00\x00\x08\x00\x00\x00\x00\x00\x82"
-    "\xd9\x1c\xd5\xff\xff\xff\xff\xff\xff\xff\xff\x0b\x00\x14\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x5f\x72\x65"
-    "\x6c\x73\x2f\x2e\x72\x65\x6c\x73\x01\x00\x10\x00\x00\x00\x00\x00\x00\x01\x00\x00\x12\x00\x00\x00\x00\x00\x00\x00\x50\x4b\x05\x06"
+    "\x50\x4b\x03\x04\x2d\x00\x00\x00\x08\x00\x00\x00\x00\x00\x82\xd9\x1c\xd5\xff\xff\xff\xff\xff"
+    "\xff\xff\xff\x0b\x00\x14\x00\x5f\x72"
+    "\x65\x6c\x73\x2f\x2e\x72\x65\x6c\x73\x01\x00\x10\x00\x00\x00\x00\x00\x00\x01\x00\x00\x12\x00"
+    "\x00\x00\x00\x00\x00\x00\xb3\x09\x4a"
+    "\xcd\x49\x2c\xc9\xcc\xcf\x2b\xce\xc8\x2c\x28\xd6\xb7\x03\x00\x50\x4b\x01\x02\x2d\x00\x2d\x00"
+    "\x00\x00\x08\x00\x00\x00\x00\x00\x82"
+    "\xd9\x1c\xd5\xff\xff\xff\xff\xff\xff\xff\xff\x0b\x00\x14\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x5f\x72\x65"
+    "\x6c\x73\x2f\x2e\x72\x65\x6c\x73\x01\x00\x10\x00\x00\x00\x00\x00\x00\x01\x00\x00\x12\x00\x00"
+    "\x00\x00\x00\x00\x00\x50\x4b\x05\x06"
     "\x00\x00\x00\x00\x01\x00\x01\x00\x4d\x00\x00\x00\x4f\x00\x00\x00\x00\x00";
 
 TEST_F(DamagedWorkbookTest, APartClaimingMoreThanItsDataCanHoldIsRefused) {
@@ -938,34 +1006,41 @@ TEST_F(DamagedWorkbookTest, RowsAndColumnsBeyondTheSheetAreRefused) {
         QByteArray sheetData;
         const char* message;  // empty: the sheet reads
     } cases[] = {
-        {"row 2147483647", "<row r=\"2147483647\"><c r=\"A2147483647\"><v>1</v></c></row>", "行号 2147483647"},
+        {"row 2147483647", "<row r=\"2147483647\"><c r=\"A2147483647\"><v>1</v></c></row>",
+         "行号 2147483647"},
         {"row 4294967297", "<row r=\"4294967297\"><c><v>1</v></c></row>", "行号 4294967297"},
         {"cell row only", "<row r=\"1\"><c r=\"A2147483647\"><v>1</v></c></row>", "A2147483647"},
         {"column XFE", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>", "XFE1"},
-        {"row after the last", "<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row><row><c><v>2</v></c></row>",
+        {"row after the last",
+         "<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row><row><c><v>2</v></c></row>",
          "行号 1048577"},
         {"last row and column", "<row r=\"1048576\"><c r=\"XFD1048576\"><v>7</v></c></row>", ""},
     };
     for (const auto& c : cases) {
-        const QString path = SheetWith(QStringLiteral("%1.xlsx").arg(QString::fromLatin1(c.label)), c.sheetData);
+        const QString path =
+            SheetWith(QStringLiteral("%1.xlsx").arg(QString::fromLatin1(c.label)), c.sheetData);
         XlsxFile book;
         QString error;
         ASSERT_TRUE(book.Open(path, &error)) << c.label << ' ' << error.toStdString();
         std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
         if (*c.message == 0) {
-            EXPECT_EQ(book.UsedRange(0), (CellRange{kMaxRows, kMaxCols, kMaxRows, kMaxCols})) << c.label;
+            EXPECT_EQ(book.UsedRange(0), (CellRange{kMaxRows, kMaxCols, kMaxRows, kMaxCols}))
+                << c.label;
             EXPECT_EQ(book.CellText(0, kMaxRows, kMaxCols), QStringLiteral("7")) << c.label;
             ASSERT_NE(reader, nullptr) << c.label << ' ' << error.toStdString();
-            EXPECT_EQ(reader->UsedRange(0), (CellRange{kMaxRows, kMaxCols, kMaxRows, kMaxCols})) << c.label;
+            EXPECT_EQ(reader->UsedRange(0), (CellRange{kMaxRows, kMaxCols, kMaxRows, kMaxCols}))
+                << c.label;
             EXPECT_EQ(reader->CellText(0, kMaxRows, kMaxCols), QStringLiteral("7")) << c.label;
             continue;
         }
         EXPECT_TRUE(book.UsedRange(0).IsEmpty()) << c.label;
-        EXPECT_TRUE(book.LastError().contains(QString::fromUtf8(c.message))) << c.label << ' ' << book.LastError().toStdString();
+        EXPECT_TRUE(book.LastError().contains(QString::fromUtf8(c.message)))
+            << c.label << ' ' << book.LastError().toStdString();
         EXPECT_TRUE(book.LastError().contains(QStringLiteral("已损坏"))) << c.label;
         EXPECT_FALSE(book.SetCellText(0, 1, 1, QStringLiteral("x"))) << c.label;
         EXPECT_EQ(reader, nullptr) << c.label;
-        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << c.label << ' ' << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message)))
+            << c.label << ' ' << error.toStdString();
     }
 }
 
@@ -1001,25 +1076,32 @@ TEST_F(DamagedWorkbookTest, NumbersBeyondWhatASheetHoldsAreNotTaken) {
     std::vector<std::pair<QString, QByteArray>> parts = TestSupport::OneSheetPackageParts();
     for (auto& [name, content] : parts) {
         if (name == QStringLiteral("xl/workbook.xml")) {
-            content = "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">"
-                      "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets><definedNames>"
-                      "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">S!$0:$2147483647"
-                      "</definedName></definedNames></workbook>";
+            content =
+                "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                "\">"
+                "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets><definedNames>"
+                "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">S!$0:$2147483647"
+                "</definedName></definedNames></workbook>";
         }
     }
-    parts.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
-        "<worksheet xmlns=\"" + main + "\"><cols>"
-        "<col min=\"1\" max=\"1\" width=\"1e400\" customWidth=\"1\"/>"
-        "<col min=\"2\" max=\"2\" width=\"-5\" customWidth=\"1\"/>"
-        "<col min=\"3\" max=\"3\" width=\"99999\" customWidth=\"1\"/>"
-        "<col min=\"4\" max=\"4\" width=\"12.5\" customWidth=\"1\"/></cols><sheetData>"
-        "<row r=\"1\" ht=\"nan\" customHeight=\"1\"><c r=\"A1\"><v>1</v></c></row>"
-        "<row r=\"2\" ht=\"1e308\" customHeight=\"1\"/><row r=\"3\" ht=\"20\" customHeight=\"1\"/>"
-        "</sheetData><pageMargins left=\"1e308\" right=\"-1\" top=\"inf\" bottom=\"0.5\" "
-        "header=\"0\" footer=\"0\"/><pageSetup paperSize=\"9\" scale=\"2147483647\"/>"
-        "<rowBreaks count=\"6\" manualBreakCount=\"6\"><brk id=\"2147483647\" max=\"16383\" man=\"1\"/>"
-        "<brk id=\"-1\" man=\"1\"/><brk id=\"99999999999\" man=\"1\"/><brk id=\"1048576\" man=\"1\"/>"
-        "<brk id=\"1048575\" man=\"1\"/><brk id=\"5\" man=\"1\"/></rowBreaks></worksheet>");
+    parts.emplace_back(
+        QStringLiteral("xl/worksheets/sheet1.xml"),
+        "<worksheet xmlns=\"" + main +
+            "\"><cols>"
+            "<col min=\"1\" max=\"1\" width=\"1e400\" customWidth=\"1\"/>"
+            "<col min=\"2\" max=\"2\" width=\"-5\" customWidth=\"1\"/>"
+            "<col min=\"3\" max=\"3\" width=\"99999\" customWidth=\"1\"/>"
+            "<col min=\"4\" max=\"4\" width=\"12.5\" customWidth=\"1\"/></cols><sheetData>"
+            "<row r=\"1\" ht=\"nan\" customHeight=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+            "<row r=\"2\" ht=\"1e308\" customHeight=\"1\"/><row r=\"3\" ht=\"20\" "
+            "customHeight=\"1\"/>"
+            "</sheetData><pageMargins left=\"1e308\" right=\"-1\" top=\"inf\" bottom=\"0.5\" "
+            "header=\"0\" footer=\"0\"/><pageSetup paperSize=\"9\" scale=\"2147483647\"/>"
+            "<rowBreaks count=\"6\" manualBreakCount=\"6\"><brk id=\"2147483647\" max=\"16383\" "
+            "man=\"1\"/>"
+            "<brk id=\"-1\" man=\"1\"/><brk id=\"99999999999\" man=\"1\"/><brk id=\"1048576\" "
+            "man=\"1\"/>"
+            "<brk id=\"1048575\" man=\"1\"/><brk id=\"5\" man=\"1\"/></rowBreaks></worksheet>");
     const QString path = dir_.Path(QStringLiteral("numbers.xlsx"));
     ASSERT_TRUE(TestSupport::WritePackage(path, parts));
     XlsxFile book;
@@ -1052,7 +1134,8 @@ protected:
     QString Package(const QString& name, int sheets, const TestSupport::RepeatedPart& sheet,
                     double claimedSizeFactor = 1) {
         const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-        const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        const QByteArray rel =
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
         QByteArray list;
         QByteArray rels;
         std::vector<TestSupport::RepeatedPart> parts;
@@ -1072,13 +1155,18 @@ protected:
             parts.push_back(part);
         }
         parts.push_back({QStringLiteral("xl/workbook.xml"),
-                         "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheets>" + list +
-                             "</sheets></workbook>",
-                         {}, 0, {}});
+                         "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheets>" +
+                             list + "</sheets></workbook>",
+                         {},
+                         0,
+                         {}});
         parts.push_back({QStringLiteral("xl/_rels/workbook.xml.rels"),
                          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-                         "relationships\">" + rels + "</Relationships>",
-                         {}, 0, {}});
+                         "relationships\">" +
+                             rels + "</Relationships>",
+                         {},
+                         0,
+                         {}});
         const QString path = dir_.Path(name);
         EXPECT_TRUE(TestSupport::WriteRepeatedPackage(path, parts, claimedSizeFactor));
         return path;
@@ -1089,7 +1177,9 @@ protected:
         return {{},
                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
                 "<sheetData>",
-                row, rows, "</sheetData></worksheet>"};
+                row,
+                rows,
+                "</sheetData></worksheet>"};
     }
 
     ScratchDir dir_;
@@ -1123,20 +1213,21 @@ TEST_F(WorkbookLimitsTest, WorkbooksBeyondTheLimitsAreRefusedBeforeTheyAreRead) 
          "单元格超过 10000000 个", "读入后约占"},
         // a part that unpacks to twice what it claims
         {"a part larger than it claims",
-         Package(QStringLiteral("claims.xlsx"), 1, Rows(amounts, 1000), 0.5), "已损坏",
-         "无法读取"},
+         Package(QStringLiteral("claims.xlsx"), 1, Rows(amounts, 1000), 0.5), "已损坏", "无法读取"},
     };
     for (const auto& c : cases) {
         QString error;
         EXPECT_EQ(OpenWorkbookReader(c.path, &error), nullptr) << c.label;
-        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reader))) << c.label << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reader)))
+            << c.label << ": " << error.toStdString();
         XlsxFile book;
         error.clear();
         if (book.Open(c.path, &error)) {
             EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
             error = book.LastError();
         }
-        EXPECT_TRUE(error.contains(QString::fromUtf8(c.file))) << c.label << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.file)))
+            << c.label << ": " << error.toStdString();
     }
     // the same sheets within the limits read
     QString error;
