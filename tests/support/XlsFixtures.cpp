@@ -376,6 +376,10 @@ QByteArray CompoundFileWith(const QByteArray& stream) {
 }
 
 QByteArray SmallXlsWorkbook(int moreRows) {
+    return CompoundFileWith(SmallXlsWorkbookStream(moreRows));
+}
+
+QByteArray SmallXlsWorkbookStream(int moreRows) {
     const QStringList strings{QStringLiteral("日期"),
                               QStringLiteral("摘要"),
                               QStringLiteral("金额"),
@@ -407,8 +411,8 @@ QByteArray SmallXlsWorkbook(int moreRows) {
     }
     // a small record limit cuts "Cash withdrawn at the bank" in the middle
     const QByteArray globals = Biff8Globals() + Biff8SharedStrings(strings, 40);
-    return CompoundFileWith(
-        Biff8Workbook(globals, {{QStringLiteral("凭证"), sheet}, {QStringLiteral("第二"), other}}));
+    return Biff8Workbook(globals,
+                         {{QStringLiteral("凭证"), sheet}, {QStringLiteral("第二"), other}});
 }
 
 std::vector<XlsExpectedCell> SmallXlsWorkbookCells() {

@@ -59,6 +59,8 @@ QByteArray CompoundFileWith(const QByteArray& stream);
 // 1 to `moreRows` in column A from row 3 on (300 of them take the workbook stream past 4,096
 // bytes, out of the small-stream area).  What it reads as is in SmallXlsWorkbookCells.
 QByteArray SmallXlsWorkbook(int moreRows = 0);
+// Its workbook stream alone.
+QByteArray SmallXlsWorkbookStream(int moreRows = 0);
 struct XlsExpectedCell {
     int sheet, row, col;  // from 0, 1 and 1
     const char* text;

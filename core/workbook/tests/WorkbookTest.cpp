@@ -1172,13 +1172,15 @@ protected:
         return path;
     }
 
-    // A sheet of `rows` rows, each the row `row` (rows without a number follow each other).
+    // A sheet of `rows` rows, each the row `row` (rows without a number follow each other),
+    // `rows` a multiple of 1,000 or below it.
     static TestSupport::RepeatedPart Rows(const QByteArray& row, qint64 rows) {
+        const qint64 each = rows % 1000 == 0 ? 1000 : 1;  // rows packed together: a small file
         return {{},
                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
                 "<sheetData>",
-                row,
-                rows,
+                row.repeated(each),
+                rows / each,
                 "</sheetData></worksheet>"};
     }
 
