@@ -526,6 +526,8 @@ struct XlsxFile::Package {
     std::vector<FontInfo> fonts;
     std::vector<std::uint8_t> borders;
     std::map<int, QString> numFmts;
+    std::vector<std::uint8_t> xfDateKinds;  // DateFormatKind of each cell format
+    bool date1904 = false;                  // the workbook counts days from 1904
 
     mutable QString damage;  // why the last part could not be read, when it is damaged
     mutable std::uint64_t treeBudget = kMaxTreeMemory;  // what the trees may still take
@@ -614,6 +616,7 @@ bool XlsxFile::Open(const QString& path, QString* error) {
         }
     }
     const pugi::xml_node book = Child(pkg->workbook, "workbook");
+    pkg->date1904 = Child(book, "workbookPr").attribute("date1904").as_bool(false);
     for (pugi::xml_node s = Child(Child(book, "sheets"), "sheet"); s; s = s.next_sibling()) {
         if (!Is(s, "sheet")) {
             continue;
@@ -871,6 +874,10 @@ bool XlsxFile::LoadStyles() const {
         xf.vAlign = v == "top" ? VAlign::Top : v == "center" ? VAlign::Center : VAlign::Bottom;
         xf.wrap = al.attribute("wrapText").as_bool(false);
         pkg_->xfs.push_back(xf);
+        const auto code = pkg_->numFmts.find(xf.numFmtId);
+        pkg_->xfDateKinds.push_back(static_cast<std::uint8_t>(
+            code != pkg_->numFmts.end() ? DateFormatKind(-1, code->second)
+                                        : DateFormatKind(xf.numFmtId, QString())));
     }
     return true;
 }
@@ -951,19 +958,14 @@ QString XlsxFile::CellText(int sheetIndex, int row, int col) const {
 }
 
 int XlsxFile::DateKindOfStyle(int xfIndex) const {
-    if (!LoadStyles() || xfIndex < 0 || xfIndex >= static_cast<int>(pkg_->xfs.size())) {
+    if (!LoadStyles() || xfIndex < 0 || xfIndex >= static_cast<int>(pkg_->xfDateKinds.size())) {
         return 0;
     }
-    const int id = pkg_->xfs[static_cast<size_t>(xfIndex)].numFmtId;
-    const auto code = pkg_->numFmts.find(id);
-    return code != pkg_->numFmts.end() ? DateFormatKind(-1, code->second)
-                                       : DateFormatKind(id, QString());
+    return pkg_->xfDateKinds[static_cast<size_t>(xfIndex)];
 }
 
 bool XlsxFile::Date1904() const {
-    return pkg_ && Child(Child(pkg_->workbook, "workbook"), "workbookPr")
-                       .attribute("date1904")
-                       .as_bool(false);
+    return pkg_ && pkg_->date1904;
 }
 
 QString XlsxFile::CellFormula(int sheetIndex, int row, int col) const {
