@@ -108,7 +108,12 @@ TEST_F(XlsFileTest, DamagedAndHostileFilesAreRefusedWithTheirReason) {
         const char* message;
     } cases[] = {
         {"shared string option byte", badOption, "已损坏"},
-        {"shared string longer than its data", book(sst(QByteArray("\xFF\xFF\x00ab", 5), 1), cell),
+        {"shared string longer than its data",
+         book(sst(QByteArray("\xFF\xFF\x00"
+                             "ab",
+                             5),
+                  1),
+              cell),
          "共享字符串已损坏"},
         {"phonetic block past the data",
          book(sst(QByteArray("\x01\x00\x04\xFF\xFF\xFF\x7F"
