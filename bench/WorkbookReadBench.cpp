@@ -115,7 +115,7 @@ bool Hostile(const QString& folder) {
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     for (const auto& f : files) {
-        std::vector<TestSupport::RepeatedPart> parts;
+        std::vector<TestSupport::RepeatedEntry> parts;
         QByteArray list;
         QByteArray rels;
         for (int i = 1; i <= f.sheets; ++i) {

@@ -128,11 +128,11 @@ QByteArray Deflate(z_stream* z, const QByteArray& data, int flush) {
 
 }  // namespace
 
-bool WriteRepeatedPackage(const QString& path, const std::vector<RepeatedPart>& parts,
+bool WriteRepeatedPackage(const QString& path, const std::vector<RepeatedEntry>& parts,
                           double claimedSizeFactor) {
     QByteArray file;
     QByteArray directory;
-    for (const RepeatedPart& part : parts) {
+    for (const RepeatedEntry& part : parts) {
         z_stream z{};
         if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
             return false;

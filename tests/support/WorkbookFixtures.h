@@ -22,7 +22,7 @@ QByteArray PackagePartRaw(const QString& path, const QString& part);
 bool WritePackage(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts);
 
 // A part of a package made of `head`, `body` repeated `repeat` times, and `tail`.
-struct RepeatedPart {
+struct RepeatedEntry {
     QString name;
     QByteArray head;
     QByteArray body;
@@ -33,7 +33,7 @@ struct RepeatedPart {
 // of gigabytes (under 4 GiB) takes a few kilobytes of file and a moment.  With
 // `claimedSizeFactor` below 1 every part with a repeated body claims only that share of its real
 // size.
-bool WriteRepeatedPackage(const QString& path, const std::vector<RepeatedPart>& parts,
+bool WriteRepeatedPackage(const QString& path, const std::vector<RepeatedEntry>& parts,
                           double claimedSizeFactor = 1);
 
 // The parts of a one-sheet .xlsx around `sheet` (its own part, "xl/worksheets/sheet1.xml", is

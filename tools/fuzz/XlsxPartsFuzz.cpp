@@ -21,14 +21,14 @@ extern "C" size_t LLVMFuzzerMutate(std::uint8_t* data, size_t size, size_t maxSi
 
 namespace {
 
-struct Part {
+struct Entry {
     std::vector<std::uint8_t> name;
     std::vector<std::uint8_t> content;
 };
 
 struct Package {
     std::uint8_t options = 0;
-    std::vector<Part> parts;
+    std::vector<Entry> parts;
 };
 
 Package Parse(const std::uint8_t* data, size_t size) {
@@ -39,7 +39,7 @@ Package Parse(const std::uint8_t* data, size_t size) {
     p.options = data[0];
     size_t at = 1;
     while (at < size) {
-        Part part;
+        Entry part;
         const size_t written = data[at];
         ++at;
         const size_t nameLength = std::min(written, size - at);
@@ -60,7 +60,7 @@ Package Parse(const std::uint8_t* data, size_t size) {
 
 std::vector<std::uint8_t> Serialise(const Package& p) {
     std::vector<std::uint8_t> out{p.options};
-    for (const Part& part : p.parts) {
+    for (const Entry& part : p.parts) {
         out.push_back(static_cast<std::uint8_t>(std::min<size_t>(part.name.size(), 255)));
         out.insert(out.end(), part.name.begin(),
                    part.name.begin() + std::min<size_t>(part.name.size(), 255));
@@ -86,7 +86,7 @@ bool WriteZip(const Package& p, const QString& path) {
     if (!zip) {
         return false;
     }
-    for (const Part& part : p.parts) {
+    for (const Entry& part : p.parts) {
         const std::string name(part.name.begin(), part.name.end());
         if (name.empty() || std::memchr(name.data(), 0, name.size())) {
             continue;
@@ -118,7 +118,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(std::uint8_t* data, size_t size, size_
     if (p.parts.empty() || random() % 8 == 0) {
         return LLVMFuzzerMutate(data, size, maxSize);
     }
-    Part& part = p.parts[random() % p.parts.size()];
+    Entry& part = p.parts[random() % p.parts.size()];
     const size_t others = Serialise(p).size() - part.content.size();
     switch (random() % 12) {
         case 0:

@@ -1131,14 +1131,14 @@ class WorkbookLimitsTest : public ::testing::Test {
 protected:
     // A package of `sheets` sheets, each the part `sheet` (its name set for each), the others
     // as OneSheetPackageParts gives them.
-    QString Package(const QString& name, int sheets, const TestSupport::RepeatedPart& sheet,
+    QString Package(const QString& name, int sheets, const TestSupport::RepeatedEntry& sheet,
                     double claimedSizeFactor = 1) {
         const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
         const QByteArray rel =
             "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
         QByteArray list;
         QByteArray rels;
-        std::vector<TestSupport::RepeatedPart> parts;
+        std::vector<TestSupport::RepeatedEntry> parts;
         for (const auto& [part, content] : TestSupport::OneSheetPackageParts()) {
             if (part != QStringLiteral("xl/workbook.xml") &&
                 part != QStringLiteral("xl/_rels/workbook.xml.rels")) {
@@ -1150,7 +1150,7 @@ protected:
             list += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
             rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel +
                     "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
-            TestSupport::RepeatedPart part = sheet;
+            TestSupport::RepeatedEntry part = sheet;
             part.name = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i);
             parts.push_back(part);
         }
@@ -1174,7 +1174,7 @@ protected:
 
     // A sheet of `rows` rows, each the row `row` (rows without a number follow each other),
     // `rows` a multiple of 1,000 or below it.
-    static TestSupport::RepeatedPart Rows(const QByteArray& row, qint64 rows) {
+    static TestSupport::RepeatedEntry Rows(const QByteArray& row, qint64 rows) {
         const qint64 each = rows % 1000 == 0 ? 1000 : 1;  // rows packed together: a small file
         return {{},
                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
