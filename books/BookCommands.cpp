@@ -1,8 +1,8 @@
 #include "books/BookCommands.h"
 
-#include "books/MyScMxAndFz.h"
-#include "books/MyScRjz2.h"
-#include "books/MyScZz2.h"
+#include "books/ledgers/MyScMxAndFz.h"
+#include "books/ledgers/MyScRjz2.h"
+#include "books/ledgers/MyScZz2.h"
 
 void RegisterBookCommands() {
     RegisterDetailLedgerWindow();

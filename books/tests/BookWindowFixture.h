@@ -8,8 +8,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "books/BookColumns.h"
-#include "books/BookGrid.h"
+#include "books/toolkit/BookColumns.h"
+#include "books/toolkit/BookGridWidget.h"
 
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
@@ -22,7 +22,7 @@ namespace BookUiTest {
 // Why column `col` of `grid` is not seen whole at the grid's present size, or nothing: it must
 // lie inside the grid's view, unscrolled, and hold the widest 13-digit figure of `decimals`
 // places with the cell's margins.
-inline QString NotShownWhole(const BookGrid& grid, int col, int decimals = 2) {
+inline QString NotShownWhole(const BookGridWidget& grid, int col, int decimals = 2) {
     const QString widest = BookColumns::WidestFigure(decimals);
     const int needed = QFontMetrics(grid.font()).horizontalAdvance(widest) + 4;
     if (grid.isColumnHidden(col) || grid.columnWidth(col) < needed) {

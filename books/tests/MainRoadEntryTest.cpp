@@ -13,8 +13,8 @@
 #include <QTest>
 
 #include "accountsets/ZtCreate.h"
-#include "books/BookGrid.h"
-#include "books/MyScMxAndFz.h"
+#include "books/toolkit/BookGridWidget.h"
+#include "books/ledgers/MyScMxAndFz.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"

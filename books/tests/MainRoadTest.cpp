@@ -12,9 +12,9 @@
 #include <QTest>
 
 #include "accountsets/ZtCreate.h"
-#include "books/BookGrid.h"
-#include "books/MyDspPz.h"
-#include "books/MyScMxAndFz.h"
+#include "books/toolkit/BookGridWidget.h"
+#include "books/voucherdisplay/MyDspPz.h"
+#include "books/ledgers/MyScMxAndFz.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"

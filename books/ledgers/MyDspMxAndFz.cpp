@@ -1,0 +1,186 @@
+#include "books/ledgers/MyDspMxAndFz.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "books/toolkit/BookGridWidget.h"
+#include "books/toolkit/BookText.h"
+#include "books/ledgers/BookWindowCommon.h"
+#include "books/ledgers/MxLedgerCore.h"
+#include "books/voucherdisplay/MyDspPz.h"
+#include "core/db/MyDBUtils.h"
+
+QString DspMxDbName;
+QString DspMxZtName;
+QString DspMxYear;
+QString DspMxMonth;
+QString DspMxKjdm;
+int DspMxIsFz = 0;
+QString DspMxFzdm1;
+QString DspMxKjmc;
+int DspMxKjsx = 0;
+int DspMxWbFlag = 0;
+TfrmDspMxAndFz* frmDspMxAndFz = nullptr;
+
+TfrmDspMxAndFz::TfrmDspMxAndFz(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmDspMxAndFz"));
+    setWindowTitle(QStringLiteral("明细账"));
+    setFixedSize(836, 558);
+    lblTitle = new QLabel(QStringLiteral("明细账"), this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont titleFont = BookTitleFont(24);
+    lblTitle->setFont(titleFont);
+    lblTitle->setAlignment(Qt::AlignCenter);
+    lblZtmc = new QLabel(this);
+    lblZtmc->setObjectName(QStringLiteral("lblZtmc"));
+    lblKjFzmc = new QLabel(this);
+    lblKjFzmc->setObjectName(QStringLiteral("lblKjFzmc"));
+    chkDspYJLJ = new QCheckBox(QStringLiteral("只显示月计累计，不显示明细数据"), this);
+    chkDspYJLJ->setObjectName(QStringLiteral("chkDspYJLJ"));
+    chkDspSLWB = new QCheckBox(QStringLiteral("显示数量及外币(以☆表示)"), this);
+    chkDspSLWB->setObjectName(QStringLiteral("chkDspSLWB"));
+    chkDspSLWB->hide();
+    StringGrid1 = new BookGridWidget(this);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setToolTip(QStringLiteral("双击显示相关凭证"));
+    StringGrid1->currentCellColor = QColor(192, 220, 192);
+    StringGrid1->currentCellTopLeft = true;
+    StringGrid1->cellText = [](int col, int row, const QString& text) {
+        if (row >= 1 && col >= 7 && col <= 9) {
+            return BookText::CellFigure(text, 12, 2);
+        }
+        return text.trimmed();
+    };
+    StringGrid1->cellAlignment = [](int col, int row) -> Qt::Alignment {
+        return row >= 1 && col == 6 ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter;
+    };
+
+    auto* info = new QHBoxLayout;
+    info->addWidget(lblZtmc);
+    info->addSpacing(16);
+    info->addWidget(lblKjFzmc, 1);
+    info->addWidget(chkDspYJLJ);
+    info->addWidget(chkDspSLWB);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(lblTitle);
+    layout->addLayout(info);
+    layout->addWidget(StringGrid1, 1);
+
+    connect(chkDspYJLJ, &QCheckBox::clicked, this, [this] { chkDspYJLJClick(); });
+    connect(StringGrid1, &BookGridWidget::CellDoubleClicked, this,
+            [this] { StringGrid1DblClick(); });
+
+    // The grid as the detail ledger lays it out, without quantity columns or locking.
+    StringGrid1->SetColCount(MxLedger::kColCount);
+    StringGrid1->SetRowCount(2);
+    const QStringList heads = MxLedger::Heads();
+    const std::vector<int> widths = MxLedger::Widths();
+    for (int c = 0; c < MxLedger::kColCount; ++c) {
+        StringGrid1->SetCells(c, 0, heads[c]);
+        StringGrid1->SetColWidths(
+            c, c < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(c)] : -1);
+    }
+    SetLedgerColumnRoles(StringGrid1);
+    StringGrid1->SetDefaultRowHeight(MxLedger::kRowHeight);
+    StringGrid1->SetFixedCols(1);
+    StringGrid1->SetCells(0, 1, QStringLiteral("1"));
+}
+
+TfrmDspMxAndFz::~TfrmDspMxAndFz() {
+    StringGrid1->SetRowCount(2);  // before the ledger rows it may read are freed
+    if (frmDspMxAndFz == this) {
+        frmDspMxAndFz = nullptr;
+    }
+}
+
+void TfrmDspMxAndFz::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TfrmDspMxAndFz::closeEvent(QCloseEvent* event) {
+    StringGrid1->SetRowCount(2);  // the grid reads the rows being freed
+    CloseQuery(qryLedger_, true);
+    delete frmDspPz;
+    frmDspPz = nullptr;
+    QDialog::closeEvent(event);
+}
+
+void TfrmDspMxAndFz::FormShow() {
+    if (DspMxDbName.isEmpty()) {
+        return;
+    }
+    const QString fzdm1 = DspMxIsFz == 1 ? DspMxFzdm1 : QString();
+    if (DspMxIsFz == 1 && fzdm1.isEmpty()) {
+        return;
+    }
+    if (!MxLedger::OpenLedgerYear(qryLedger_, DspMxDbName, DspMxKjdm, DspMxYear, fzdm1)) {
+        return;
+    }
+    monthYe_ = {};
+    if (DspMxIsFz == 0) {
+        monthYe_ = MxLedger::MonthBalances(*qryLedger_);
+        MxLedger::ApplyTotalsOnly(*qryLedger_, chkDspYJLJ->isChecked());
+    }
+    Fill();
+    PlaceOnMonth(DspMxMonth);
+}
+
+void TfrmDspMxAndFz::PlaceOnMonth(const QString& month) {
+    // The first row of the month becomes current; from row 3 on the row above it stays in view.
+    for (int r = 1; r < StringGrid1->RowCount(); ++r) {
+        if (StringGrid1->Cells(2, r) == month) {
+            StringGrid1->SetCurrentCell(6, r);
+            StringGrid1->SetTopRow(r >= 3 ? r - 1 : r);
+            return;
+        }
+    }
+}
+
+void TfrmDspMxAndFz::Fill() {
+    if (!qryLedger_ || !qryLedger_->IsOpen()) {
+        return;
+    }
+    const bool totalsOnly = chkDspYJLJ->isChecked();
+    StringGrid1->SetDataSource(MxLedger::RowSource(
+        *qryLedger_, false, totalsOnly && DspMxIsFz == 0 ? &monthYe_ : nullptr));
+    if (StringGrid1->Cells(0, 1).isEmpty()) {
+        StringGrid1->SetCells(0, 1, QStringLiteral("1"));
+    }
+}
+
+void TfrmDspMxAndFz::chkDspYJLJClick() {
+    if (qryLedger_ && qryLedger_->IsOpen()) {
+        MxLedger::ApplyTotalsOnly(*qryLedger_, chkDspYJLJ->isChecked());
+    }
+    StringGrid1->SetRowCount(2);
+    StringGrid1->ClearData();
+    Fill();
+}
+
+void TfrmDspMxAndFz::StringGrid1DblClick() {
+    const int row = StringGrid1->Row();
+    const QString year = StringGrid1->Cells(1, row).trimmed();
+    const QString month = StringGrid1->Cells(2, row).trimmed();
+    const QString pzh = StringGrid1->Cells(4, row).trimmed();
+    if (DspMxDbName.isEmpty() || year.isEmpty() || month.isEmpty() || pzh.isEmpty()) {
+        return;
+    }
+    if (frmDspPz == nullptr) {
+        frmDspPz = new TfrmDspPz(this);
+    }
+    frmDspPz->lblZtmc->setText(QStringLiteral("账套名称：") + DspMxZtName);
+    DspPzDbName = DspMxDbName;
+    DspPzYear = year;
+    DspPzMonth = month;
+    DspPzPzh = pzh;
+    frmDspPz->exec();
+    delete frmDspPz;
+    frmDspPz = nullptr;
+}
