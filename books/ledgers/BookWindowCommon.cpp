@@ -192,15 +192,5 @@ void ShowVoucherOfGridRow(QWidget* parent, const BookGridWidget& grid, const QSt
     if (dbFile.isEmpty() || year.isEmpty() || month.isEmpty() || pzh.isEmpty()) {
         return;
     }
-    if (frmDspPz == nullptr) {
-        frmDspPz = new TfrmDspPz(parent);
-    }
-    frmDspPz->lblZtmc->setText(QStringLiteral("账套名称：") + ztName);
-    DspPzDbName = dbFile;
-    DspPzYear = year;
-    DspPzMonth = month;
-    DspPzPzh = pzh;
-    frmDspPz->exec();
-    delete frmDspPz;
-    frmDspPz = nullptr;
+    ShowVoucher(parent, DspPzRequest{dbFile, year, month, pzh, ztName});
 }

@@ -107,8 +107,6 @@ void TfrmDspMxAndFz::showEvent(QShowEvent* event) {
 void TfrmDspMxAndFz::closeEvent(QCloseEvent* event) {
     StringGrid1->SetRowCount(2);  // the grid reads the rows being freed
     CloseQuery(qryLedger_, true);
-    delete frmDspPz;
-    frmDspPz = nullptr;
     QDialog::closeEvent(event);
 }
 
@@ -165,22 +163,5 @@ void TfrmDspMxAndFz::chkDspYJLJClick() {
 }
 
 void TfrmDspMxAndFz::StringGrid1DblClick() {
-    const int row = StringGrid1->Row();
-    const QString year = StringGrid1->Cells(1, row).trimmed();
-    const QString month = StringGrid1->Cells(2, row).trimmed();
-    const QString pzh = StringGrid1->Cells(4, row).trimmed();
-    if (DspMxDbName.isEmpty() || year.isEmpty() || month.isEmpty() || pzh.isEmpty()) {
-        return;
-    }
-    if (frmDspPz == nullptr) {
-        frmDspPz = new TfrmDspPz(this);
-    }
-    frmDspPz->lblZtmc->setText(QStringLiteral("账套名称：") + DspMxZtName);
-    DspPzDbName = DspMxDbName;
-    DspPzYear = year;
-    DspPzMonth = month;
-    DspPzPzh = pzh;
-    frmDspPz->exec();
-    delete frmDspPz;
-    frmDspPz = nullptr;
+    ShowVoucherOfGridRow(this, *StringGrid1, DspMxDbName, DspMxZtName);
 }

@@ -4,12 +4,15 @@
 
 #include <memory>
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QTest>
 
 #include "books/toolkit/BookColumns.h"
 #include "books/toolkit/BookGridWidget.h"
+#include "books/voucherdisplay/MyDspPz.h"
+#include "core/app/CommandRegistry.h"
 
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
@@ -42,6 +45,23 @@ inline QString NotShownWhole(const BookGridWidget& grid, int col, int decimals =
             .arg(grid.viewport()->width());
     }
     return {};
+}
+
+// How many voucher displays are alive: none once a book window has shown one and closed it.
+inline int VoucherDisplaysLeft() {
+    int n = 0;
+    for (QWidget* w : QApplication::allWidgets()) {
+        n += qobject_cast<TfrmDspPz*>(w) != nullptr ? 1 : 0;
+    }
+    return n;
+}
+
+// Takes back what RegisterBookCommands registered.
+inline void UnregisterBookCommands() {
+    for (const char* windowClass :
+         {"TfrmScZz2", "TfrmScMxAndFz", "TfrmScRjz2", "TfrmDspPz", "TfrmDspMxAndFz"}) {
+        UnregisterCommandWindow(QLatin1String(windowClass));
+    }
 }
 
 class Folder {

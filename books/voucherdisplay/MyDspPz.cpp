@@ -11,12 +11,6 @@
 #include "books/voucherdisplay/DspPzCore.h"
 #include "core/base/MyIniFile.h"
 
-QString DspPzDbName;
-QString DspPzYear;
-QString DspPzMonth;
-QString DspPzPzh;
-TfrmDspPz* frmDspPz = nullptr;
-
 namespace {
 
 const QColor kPanelGrey(211, 211, 211);
@@ -40,20 +34,41 @@ QWidget* GreyPanel(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TfrmDspPz::TfrmDspPz(QWidget* parent) : QDialog(parent) {
+TfrmDspPz::TfrmDspPz(const DspPzRequest& request, QWidget* parent)
+    : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("frmDspPz"));
     setWindowTitle(QStringLiteral("记账凭证"));
     resize(786, 463);
     DspPzOrderBy = DspPz::OrderBy(IniReadString(GetCwIniName(), QStringLiteral("RunParams"),
                                                 QStringLiteral("PZOrder"), QStringLiteral("0")));
+    BuildForm();
+    WireForm();
+    lblZtmc->setText(QStringLiteral("账套名称：") + request_.ztName);
+    InitDspPzGrid();
+    HideLineInfo();
+}
 
+void TfrmDspPz::BuildForm() {
     auto* title = MakeLabel(this, "lblTitle", QStringLiteral("记  账  凭  证"));
     QFont big = title->font();
     big.setPointSize(16);
     big.setBold(true);
     title->setFont(big);
     title->setAlignment(Qt::AlignCenter);
+    StringGrid1 = new BookGridWidget(this);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
 
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(4);
+    layout->addWidget(title);
+    layout->addWidget(BuildHead());
+    layout->addWidget(StringGrid1, 1);
+    layout->addWidget(BuildTotals());
+    layout->addWidget(BuildLineInfo());
+}
+
+QWidget* TfrmDspPz::BuildHead() {
     QWidget* head = GreyPanel(this, "Panel1");
     lblZtmc = MakeLabel(head, "lblZtmc");
     lblY = MakeLabel(head, "lblY");
@@ -72,10 +87,10 @@ TfrmDspPz::TfrmDspPz(QWidget* parent) : QDialog(parent) {
     headLayout->addWidget(lblPzh);
     headLayout->addSpacing(16);
     headLayout->addWidget(lblFjs);
+    return head;
+}
 
-    StringGrid1 = new BookGridWidget(this);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-
+QWidget* TfrmDspPz::BuildTotals() {
     auto* totals = new QWidget(this);
     auto* totalsLayout = new QHBoxLayout(totals);
     totalsLayout->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +111,10 @@ TfrmDspPz::TfrmDspPz(QWidget* parent) : QDialog(parent) {
     totalsLayout->addWidget(Panel4);
     totalsLayout->addStretch();
     totals->setFixedHeight(26);
+    return totals;
+}
 
+QWidget* TfrmDspPz::BuildLineInfo() {
     QWidget* details = GreyPanel(this, "Panel5");
     lblCurLn = MakeLabel(details, "lblCurLn", QStringLiteral("当前行附加信息："));
     lblKjdm = MakeLabel(details, "lblKjdm");
@@ -123,16 +141,10 @@ TfrmDspPz::TfrmDspPz(QWidget* parent) : QDialog(parent) {
     grid->addWidget(lblRjz2, 1, 4);
     grid->addWidget(lblRjz3, 2, 4);
     grid->setColumnStretch(4, 1);
+    return details;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(4);
-    layout->addWidget(title);
-    layout->addWidget(head);
-    layout->addWidget(StringGrid1, 1);
-    layout->addWidget(totals);
-    layout->addWidget(details);
-
+void TfrmDspPz::WireForm() {
     StringGrid1->cellText = [](int col, int row, const QString& text) {
         if (row >= 1 && (col == 4 || col == 5)) {
             return BookText::CellFigure(text, 12, 2);
@@ -151,16 +163,12 @@ TfrmDspPz::TfrmDspPz(QWidget* parent) : QDialog(parent) {
     // A click and a move of the current cell by keyboard alike.
     connect(StringGrid1, &BookGridWidget::CurrentCellChanged, this,
             [this] { ShowDspPzLineInfo(); });
-    InitDspPzGrid();
+}
+
+void TfrmDspPz::HideLineInfo() {
     for (QLabel* l : {lblCurLn, lblKjdm, lblKjsx, lblJfsl, lblJfdj, lblDfsl, lblDfdj, lblRjz0,
                       lblRjz1, lblRjz2, lblRjz3}) {
         l->hide();
-    }
-}
-
-TfrmDspPz::~TfrmDspPz() {
-    if (frmDspPz == this) {
-        frmDspPz = nullptr;
     }
 }
 
@@ -198,11 +206,11 @@ void TfrmDspPz::InitDspPzGrid() {
 }
 
 void TfrmDspPz::FillDspPzGrid() {
-    if (DspPzDbName.isEmpty()) {
+    if (request_.dbName.isEmpty()) {
         return;
     }
     const DspPz::Voucher v =
-        DspPz::Load(DspPzDbName, DspPzYear, DspPzMonth, DspPzPzh, DspPzOrderBy);
+        DspPz::Load(request_.dbName, request_.year, request_.month, request_.pzh, DspPzOrderBy);
     if (!v.found) {
         return;
     }
@@ -223,7 +231,7 @@ void TfrmDspPz::FillDspPzGrid() {
 }
 
 void TfrmDspPz::SumDspPzTotals() {
-    if (DspPzDbName.isEmpty()) {
+    if (request_.dbName.isEmpty()) {
         Panel3->clear();
         Panel4->clear();
         return;
@@ -238,12 +246,9 @@ void TfrmDspPz::SumDspPzTotals() {
 }
 
 void TfrmDspPz::ShowDspPzLineInfo() {
-    for (QLabel* l : {lblCurLn, lblKjdm, lblKjsx, lblJfsl, lblJfdj, lblDfsl, lblDfdj, lblRjz0,
-                      lblRjz1, lblRjz2, lblRjz3}) {
-        l->hide();
-    }
+    HideLineInfo();
     const int row = StringGrid1->Row();
-    if (row < 1 || row >= StringGrid1->RowCount() || DspPzDbName.isEmpty()) {
+    if (row < 1 || row >= StringGrid1->RowCount() || request_.dbName.isEmpty()) {
         return;
     }
     QStringList cells = StringGrid1->Rows(row);
@@ -274,4 +279,9 @@ void TfrmDspPz::ShowDspPzLineInfo() {
     for (QLabel* l : {lblRjz0, lblRjz1, lblRjz2, lblRjz3}) {
         l->setVisible(info.journal);
     }
+}
+
+void ShowVoucher(QWidget* parent, const DspPzRequest& request) {
+    TfrmDspPz display(request, parent);
+    display.exec();
 }

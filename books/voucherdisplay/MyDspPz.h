@@ -1,28 +1,25 @@
 #pragma once
 // The voucher display 记账凭证 (TfrmDspPz): one stored voucher shown read-only with its lines,
-// totals and the details of the current line.  Every book opens it for the voucher of a row:
-// the caller sets DspPzDbName, DspPzYear, DspPzMonth, DspPzPzh and the caption of lblZtmc
-// ("账套名称：" + the set's name), shows it modally and frees it.  The rules: DspPzCore.h.
+// totals and the details of the current line.  Every book opens it for the voucher of a row
+// with a DspPzRequest (DspPzRequest.h): ShowVoucher below, or the command registry from another
+// folder.  The rules: DspPzCore.h.
 
 #include <QDialog>
 #include <QString>
 
+#include "books/voucherdisplay/DspPzRequest.h"
+
 class BookGridWidget;
 class QLabel;
-
-extern QString DspPzDbName;
-extern QString DspPzYear;
-extern QString DspPzMonth;
-extern QString DspPzPzh;
-
-class TfrmDspPz;
-extern TfrmDspPz* frmDspPz;
 
 class TfrmDspPz : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmDspPz(QWidget* parent = nullptr);
-    ~TfrmDspPz() override;
+    using Request = DspPzRequest;
+    explicit TfrmDspPz(const DspPzRequest& request, QWidget* parent = nullptr);
+
+    // The voucher the window was asked to show.
+    const DspPzRequest& RequestGiven() const { return request_; }
 
     QLabel* lblZtmc = nullptr;
     QLabel* lblY = nullptr;
@@ -56,5 +53,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void BuildForm();  // the layout
+    QWidget* BuildHead();
+    QWidget* BuildTotals();
+    QWidget* BuildLineInfo();
+    void WireForm();  // the grid's drawing and the line details that follow the current cell
+    void HideLineInfo();
+
+    DspPzRequest request_;
     bool shown_ = false;
 };
+
+// Shows the voucher of `request` modally, owned by `parent`, and frees the window when it closes.
+void ShowVoucher(QWidget* parent, const DspPzRequest& request);

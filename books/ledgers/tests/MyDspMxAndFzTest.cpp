@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(w.StringGrid1->Row(), 5);  // June's first row: voucher 3
         w.StringGrid1DblClick();
         QCOMPARE(seen, QStringLiteral("账套名称：测试账套|凭证号：3"));
-        QVERIFY(frmDspPz == nullptr);
+        QCOMPARE(BookUiTest::VoucherDisplaysLeft(), 0);
     }
 };
 

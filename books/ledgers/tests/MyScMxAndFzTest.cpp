@@ -319,17 +319,18 @@ private Q_SLOTS:
         // An opening row has no voucher.
         w.StringGrid1->SetCurrentCell(6, 1);
         w.StringGrid1DblClick();
-        QVERIFY(frmDspPz == nullptr);
+        QCOMPARE(BookUiTest::VoucherDisplaysLeft(), 0);
         QString seen;
         UiTest::WhenModal<TfrmDspPz>([&seen](TfrmDspPz* d) {
-            seen = d->lblZtmc->text() + u'|' + DspPzYear + u'|' + DspPzMonth + u'|' +
-                   d->lblPzh->text() + u'|' + d->StringGrid1->Cells(1, 1);
+            seen = d->lblZtmc->text() + u'|' + d->RequestGiven().year + u'|' +
+                   d->RequestGiven().month + u'|' + d->lblPzh->text() + u'|' +
+                   d->StringGrid1->Cells(1, 1);
             d->reject();
         });
         w.StringGrid1->SetCurrentCell(6, 5);  // 2023-06 voucher 3
         w.StringGrid1DblClick();
         QCOMPARE(seen, QStringLiteral("账套名称：测试账套|2023|6|凭证号：3|支付办公费"));
-        QVERIFY(frmDspPz == nullptr);
+        QCOMPARE(BookUiTest::VoucherDisplaysLeft(), 0);
     }
 
     void periodInputsCheckAndMove() {

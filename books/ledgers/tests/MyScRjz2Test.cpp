@@ -216,10 +216,11 @@ private Q_SLOTS:
         ClickItem(w, QStringLiteral("中行美元账户"));
         w.StringGrid1->SetCurrentCell(6, 1);  // the opening row
         w.StringGrid1DblClick();
-        QVERIFY(frmDspPz == nullptr);
+        QCOMPARE(BookUiTest::VoucherDisplaysLeft(), 0);
         QString seen;
         UiTest::WhenModal<TfrmDspPz>([&seen](TfrmDspPz* d) {
-            seen = DspPzYear + u'|' + DspPzMonth + u'|' + DspPzPzh;
+            seen = d->RequestGiven().year + u'|' + d->RequestGiven().month + u'|' +
+                   d->RequestGiven().pzh;
             d->reject();
         });
         const int row =

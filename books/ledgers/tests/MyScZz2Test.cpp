@@ -226,19 +226,21 @@ private Q_SLOTS:
         ClickAccount(w, QStringLiteral("1001"));
         QString seen;
         UiTest::WhenModal<TfrmDspPz>([&seen](TfrmDspPz* d) {
-            seen = d->lblZtmc->text() + u'|' + DspPzYear + u'|' + DspPzMonth + u'|' +
-                   d->lblPzh->text() + u'|' + d->StringGrid1->Cells(1, 1);
+            seen = d->lblZtmc->text() + u'|' + d->RequestGiven().year + u'|' +
+                   d->RequestGiven().month + u'|' + d->lblPzh->text() + u'|' +
+                   d->StringGrid1->Cells(1, 1);
             d->reject();
         });
         for (int row : {1, 3, 4}) {  // opening, month total, cumulative: nothing opens
             w.StringGrid1->SetCurrentCell(6, row);
             w.StringGrid1DblClick();
-            QVERIFY2(seen.isEmpty() && frmDspPz == nullptr, qPrintable(QString::number(row)));
+            QVERIFY2(seen.isEmpty() && BookUiTest::VoucherDisplaysLeft() == 0,
+                     qPrintable(QString::number(row)));
         }
         w.StringGrid1->SetCurrentCell(6, 5);  // 2023-06 voucher 3
         w.StringGrid1DblClick();
         QCOMPARE(seen, QStringLiteral("账套名称：测试账套|2023|6|凭证号：3|支付办公费"));
-        QVERIFY(frmDspPz == nullptr);
+        QCOMPARE(BookUiTest::VoucherDisplaysLeft(), 0);
     }
 
     void exportNameHasNoBlanks() {

@@ -7,8 +7,11 @@
 #include <QTest>
 
 #include "books/toolkit/BookGridWidget.h"
+#include "books/BookCommands.h"
 #include "books/tests/BookWindowFixture.h"
+#include "core/app/CommandRegistry.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/UiTestHelpers.h"
 
 class MyDspPzTest : public QObject {
     Q_OBJECT
@@ -16,11 +19,11 @@ class MyDspPzTest : public QObject {
 private:
     std::unique_ptr<BookUiTest::Folder> folder_;
 
-    void Open(TfrmDspPz& w, const char* year, const char* month, const char* pzh) {
-        DspPzDbName = QStringLiteral("cw1.mdb");
-        DspPzYear = QString::fromLatin1(year);
-        DspPzMonth = QString::fromLatin1(month);
-        DspPzPzh = QString::fromLatin1(pzh);
+    static DspPzRequest Voucher(const char* year, const char* month, const char* pzh) {
+        return {QStringLiteral("cw1.mdb"), QString::fromLatin1(year), QString::fromLatin1(month),
+                QString::fromLatin1(pzh), QStringLiteral("测试账套")};
+    }
+    void Show(TfrmDspPz& w) {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
     }
@@ -33,8 +36,8 @@ private Q_SLOTS:
     void cleanup() { folder_.reset(); }
 
     void showsTheVoucherWithTotalsAndZeroAmounts() {
-        TfrmDspPz w;
-        Open(w, "2023", "4", "2");
+        TfrmDspPz w(Voucher("2023", "4", "2"));
+        Show(w);
         QCOMPARE(w.lblY->text(), QStringLiteral("2023年"));
         QCOMPARE(w.lblM->text(), QStringLiteral("4月"));
         QCOMPARE(w.lblD->text(), QStringLiteral("10日"));
@@ -58,8 +61,8 @@ private Q_SLOTS:
     }
 
     void theAmountsAreSeenWholeAtTheDesignedSize() {
-        TfrmDspPz w;
-        Open(w, "2023", "4", "2");
+        TfrmDspPz w(Voucher("2023", "4", "2"));
+        Show(w);
         for (int c = 4; c <= 5; ++c) {
             const QString why = BookUiTest::NotShownWhole(*w.StringGrid1, c);
             QVERIFY2(why.isEmpty(), qPrintable(why));
@@ -68,8 +71,8 @@ private Q_SLOTS:
     }
 
     void arrowKeysUpdateTheLineDetails() {
-        TfrmDspPz w;
-        Open(w, "2023", "4", "4");  // a bank (journal) line, then the customer line
+        TfrmDspPz w(Voucher("2023", "4", "4"));  // a bank (journal) line, then the customer line
+        Show(w);
         BookGridWidget* g = w.StringGrid1;
         QCOMPARE(g->Row(), 1);
         QVERIFY(w.lblRjz1->isVisible());
@@ -93,8 +96,8 @@ private Q_SLOTS:
             "fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE) VALUES "
             "(2023, 12, 31, 9, 1, 0, 'x', '1403001', 4, 4, 0, 1, 10, 7, 70, 0, 0, 0),"
             "(2023, 12, 31, 9, 2, 0, 'y', '1002', 0, 0, 0, 0, 0, 0, 0, 0, 0, 70)"));
-        TfrmDspPz w;
-        Open(w, "2023", "12", "9");
+        TfrmDspPz w(Voucher("2023", "12", "9"));
+        Show(w);
         QVERIFY(w.lblJfsl->isVisible());
         QCOMPARE(w.lblJfsl->text(), QStringLiteral("借方外币：10"));
         QCOMPARE(w.lblDfdj->text(), QStringLiteral("贷方汇率：0"));
@@ -105,24 +108,39 @@ private Q_SLOTS:
     }
 
     void missingVoucherShowsAnEmptyGrid() {
-        TfrmDspPz w;
-        Open(w, "2023", "5", "1");
+        TfrmDspPz w(Voucher("2023", "5", "1"));
+        Show(w);
         QCOMPARE(w.StringGrid1->RowCount(), 2);
         QCOMPARE(w.StringGrid1->Cells(1, 1), QString());
         QCOMPARE(w.Panel3->text().trimmed(), QStringLiteral("0.00"));
         QCOMPARE(w.Panel4->text().trimmed(), QStringLiteral("0.00"));
         QVERIFY(!w.lblKjdm->isVisible());
         // Without a database the totals are blank.
-        TfrmDspPz none;
-        DspPzDbName.clear();
-        none.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&none));
+        TfrmDspPz none(DspPzRequest{});
+        Show(none);
         QCOMPARE(none.Panel3->text(), QString());
     }
 
+    // A window of another folder opens the display through the command registry.
+    void opensThroughTheRegistryFromARequest() {
+        RegisterBookCommands();
+        QString seen;
+        UiTest::WhenModal<TfrmDspPz>([&seen](TfrmDspPz* d) {
+            seen =
+                d->lblZtmc->text() + u'|' + d->lblPzh->text() + u'|' + d->Panel3->text().trimmed();
+            d->reject();
+        });
+        bool opened = false;
+        RunCommandWindow(kDspPzClass, Voucher("2023", "4", "2"), QStringLiteral("凭证"), &opened);
+        BookUiTest::UnregisterBookCommands();
+        QVERIFY(opened);
+        QCOMPARE(seen, QStringLiteral("账套名称：测试账套|凭证号：2|11,300.00"));
+        QCOMPARE(BookUiTest::VoucherDisplaysLeft(), 0);
+    }
+
     void screenshot() {
-        TfrmDspPz w;
-        Open(w, "2023", "4", "2");
+        TfrmDspPz w(Voucher("2023", "4", "2"));
+        Show(w);
         const QString out = qEnvironmentVariable("TAVRIX_SCREENSHOT_DIR");
         if (!out.isEmpty()) {
             w.grab().save(out + QStringLiteral("/voucher-display.png"));
