@@ -2,6 +2,7 @@
 
 #include <any>
 
+#include "books/ledgers/MyDspMxAndFz.h"
 #include "books/ledgers/MyScMxAndFz.h"
 #include "books/ledgers/MyScRjz2.h"
 #include "books/ledgers/MyScZz2.h"
@@ -30,4 +31,5 @@ void RegisterBookCommands() {
     RegisterGeneralLedgerWindow();
     RegisterJournalWindow();
     RegisterCommandWindow(kDspPzClass, RequestWindowEntry<TfrmDspPz>());
+    RegisterCommandWindow(kDspMxAndFzClass, RequestWindowEntry<TfrmDspMxAndFz>());
 }

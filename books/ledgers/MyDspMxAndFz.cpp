@@ -12,22 +12,18 @@
 #include "books/voucherdisplay/MyDspPz.h"
 #include "core/db/MyDBUtils.h"
 
-QString DspMxDbName;
-QString DspMxZtName;
-QString DspMxYear;
-QString DspMxMonth;
-QString DspMxKjdm;
-int DspMxIsFz = 0;
-QString DspMxFzdm1;
-QString DspMxKjmc;
-int DspMxKjsx = 0;
-int DspMxWbFlag = 0;
-TfrmDspMxAndFz* frmDspMxAndFz = nullptr;
-
-TfrmDspMxAndFz::TfrmDspMxAndFz(QWidget* parent) : QDialog(parent) {
+TfrmDspMxAndFz::TfrmDspMxAndFz(const DspMxRequest& request, QWidget* parent)
+    : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("frmDspMxAndFz"));
     setWindowTitle(QStringLiteral("明细账"));
     setFixedSize(836, 558);
+    BuildForm();
+    WireForm();
+    lblZtmc->setText(request_.ztCaption);
+    lblKjFzmc->setText(request_.kjFzCaption);
+}
+
+void TfrmDspMxAndFz::BuildForm() {
     lblTitle = new QLabel(QStringLiteral("明细账"), this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     QFont titleFont = BookTitleFont(24);
@@ -68,7 +64,9 @@ TfrmDspMxAndFz::TfrmDspMxAndFz(QWidget* parent) : QDialog(parent) {
     layout->addWidget(lblTitle);
     layout->addLayout(info);
     layout->addWidget(StringGrid1, 1);
+}
 
+void TfrmDspMxAndFz::WireForm() {
     connect(chkDspYJLJ, &QCheckBox::clicked, this, [this] { chkDspYJLJClick(); });
     connect(StringGrid1, &BookGridWidget::CellDoubleClicked, this,
             [this] { StringGrid1DblClick(); });
@@ -91,9 +89,6 @@ TfrmDspMxAndFz::TfrmDspMxAndFz(QWidget* parent) : QDialog(parent) {
 
 TfrmDspMxAndFz::~TfrmDspMxAndFz() {
     StringGrid1->SetRowCount(2);  // before the ledger rows it may read are freed
-    if (frmDspMxAndFz == this) {
-        frmDspMxAndFz = nullptr;
-    }
 }
 
 void TfrmDspMxAndFz::showEvent(QShowEvent* event) {
@@ -111,23 +106,24 @@ void TfrmDspMxAndFz::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmDspMxAndFz::FormShow() {
-    if (DspMxDbName.isEmpty()) {
+    if (request_.dbName.isEmpty()) {
         return;
     }
-    const QString fzdm1 = DspMxIsFz == 1 ? DspMxFzdm1 : QString();
-    if (DspMxIsFz == 1 && fzdm1.isEmpty()) {
+    const QString fzdm1 = request_.isFz ? request_.fzdm1 : QString();
+    if (request_.isFz && fzdm1.isEmpty()) {
         return;
     }
-    if (!MxLedger::OpenLedgerYear(qryLedger_, DspMxDbName, DspMxKjdm, DspMxYear, fzdm1)) {
+    if (!MxLedger::OpenLedgerYear(qryLedger_, request_.dbName, request_.kjdm, request_.year,
+                                  fzdm1)) {
         return;
     }
     monthYe_ = {};
-    if (DspMxIsFz == 0) {
+    if (!request_.isFz) {
         monthYe_ = MxLedger::MonthBalances(*qryLedger_);
         MxLedger::ApplyTotalsOnly(*qryLedger_, chkDspYJLJ->isChecked());
     }
     Fill();
-    PlaceOnMonth(DspMxMonth);
+    PlaceOnMonth(request_.month);
 }
 
 void TfrmDspMxAndFz::PlaceOnMonth(const QString& month) {
@@ -147,7 +143,7 @@ void TfrmDspMxAndFz::Fill() {
     }
     const bool totalsOnly = chkDspYJLJ->isChecked();
     StringGrid1->SetDataSource(MxLedger::RowSource(
-        *qryLedger_, false, totalsOnly && DspMxIsFz == 0 ? &monthYe_ : nullptr));
+        *qryLedger_, false, totalsOnly && !request_.isFz ? &monthYe_ : nullptr));
     if (StringGrid1->Cells(0, 1).isEmpty()) {
         StringGrid1->SetCells(0, 1, QStringLiteral("1"));
     }
@@ -163,5 +159,5 @@ void TfrmDspMxAndFz::chkDspYJLJClick() {
 }
 
 void TfrmDspMxAndFz::StringGrid1DblClick() {
-    ShowVoucherOfGridRow(this, *StringGrid1, DspMxDbName, DspMxZtName);
+    ShowVoucherOfGridRow(this, *StringGrid1, request_.dbName, request_.ztName);
 }

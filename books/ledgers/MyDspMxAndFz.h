@@ -1,8 +1,8 @@
 #pragma once
 // The detail ledger pop-up 明细账 (TfrmDspMxAndFz): the whole year of one account's ledger
 // (ZbmxA13) or of one item of it (Zbmf14), placed on the first row of a month, read-only.  The
-// balance table and the account summary open it on a double click: they set the unit variables
-// below and the captions of lblZtmc and lblKjFzmc, show it modally and free it.
+// balance table and the account summary open it on a double click with a DspMxRequest
+// (DspMxRequest.h) through the command registry.
 
 #include <array>
 #include <memory>
@@ -10,30 +10,18 @@
 #include <QDialog>
 #include <QString>
 
+#include "books/ledgers/DspMxRequest.h"
 #include "core/db/DbQuery.h"
 
 class BookGridWidget;
 class QCheckBox;
 class QLabel;
 
-extern QString DspMxDbName;
-extern QString DspMxZtName;
-extern QString DspMxYear;
-extern QString DspMxMonth;
-extern QString DspMxKjdm;
-extern int DspMxIsFz;
-extern QString DspMxFzdm1;
-extern QString DspMxKjmc;
-extern int DspMxKjsx;
-extern int DspMxWbFlag;
-
-class TfrmDspMxAndFz;
-extern TfrmDspMxAndFz* frmDspMxAndFz;
-
 class TfrmDspMxAndFz : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmDspMxAndFz(QWidget* parent = nullptr);
+    using Request = DspMxRequest;
+    explicit TfrmDspMxAndFz(const DspMxRequest& request, QWidget* parent = nullptr);
     ~TfrmDspMxAndFz() override;
 
     QLabel* lblTitle = nullptr;
@@ -54,7 +42,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void BuildForm();  // the layout
+    void WireForm();   // the box, the grid's double click and the grid's columns
     void Fill();
+
+    DspMxRequest request_;
     std::unique_ptr<DbQuery> qryLedger_;
     std::array<QString, 12> monthYe_;
     bool shown_ = false;

@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QTest>
 
+#include "books/BookCommands.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "books/tests/BookWindowFixture.h"
+#include "core/app/CommandRegistry.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/UiTestHelpers.h"
 
@@ -18,15 +20,17 @@ class MyDspMxAndFzTest : public QObject {
 private:
     std::unique_ptr<BookUiTest::Folder> folder_;
 
-    void Params(const char* kjdm, const char* year, const char* month, int isFz = 0,
-                const char* fzdm1 = "") {
-        DspMxDbName = QStringLiteral("cw1.mdb");
-        DspMxZtName = QStringLiteral("测试账套");
-        DspMxKjdm = QString::fromLatin1(kjdm);
-        DspMxYear = QString::fromLatin1(year);
-        DspMxMonth = QString::fromLatin1(month);
-        DspMxIsFz = isFz;
-        DspMxFzdm1 = QString::fromLatin1(fzdm1);
+    static DspMxRequest Params(const char* kjdm, const char* year, const char* month,
+                               bool isFz = false, const char* fzdm1 = "") {
+        DspMxRequest request;
+        request.dbName = QStringLiteral("cw1.mdb");
+        request.ztName = QStringLiteral("测试账套");
+        request.kjdm = QString::fromLatin1(kjdm);
+        request.year = QString::fromLatin1(year);
+        request.month = QString::fromLatin1(month);
+        request.isFz = isFz;
+        request.fzdm1 = QString::fromLatin1(fzdm1);
+        return request;
     }
     // 1601 (fixed assets) has its 2024 opening row in January (with its cumulative row) and,
     // with the vouchers below, 20 voucher rows in February and 20 in March: February begins at
@@ -60,8 +64,7 @@ private Q_SLOTS:
         };
         const Case cases[] = {{"2", 3, 2}, {"3", 25, 24}, {"1", 1, 1}, {"13", 0, 1}, {"02", 0, 1}};
         for (const Case& c : cases) {
-            Params("1601", "2024", c.month);
-            TfrmDspMxAndFz w;
+            TfrmDspMxAndFz w(Params("1601", "2024", c.month));
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             BookGridWidget* g = w.StringGrid1;
@@ -79,8 +82,7 @@ private Q_SLOTS:
 
     void theAmountsAreSeenWholeAtTheDesignedSize() {
         AddAssetVouchers();
-        Params("1601", "2024", "2");
-        TfrmDspMxAndFz w;
+        TfrmDspMxAndFz w(Params("1601", "2024", "2"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         for (int c = 7; c <= 9; ++c) {
@@ -92,8 +94,7 @@ private Q_SLOTS:
     void aMonthOnRowTwoBecomesTheTopRow() {
         // Real ledgers give every month at least three rows; the rule is tested on a grid of
         // its own: month 5 begins at row 2, month 6 at row 3.
-        DspMxDbName.clear();
-        TfrmDspMxAndFz w;
+        TfrmDspMxAndFz w(DspMxRequest{});
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         std::vector<QString> cells(60 * 16);
@@ -116,8 +117,7 @@ private Q_SLOTS:
     }
 
     void wholeYearWithMonthBalancesOnTotals() {
-        Params("1001", "2023", "6");
-        TfrmDspMxAndFz w;
+        TfrmDspMxAndFz w(Params("1001", "2023", "6"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.StringGrid1->RowCount(), 9);
@@ -129,8 +129,7 @@ private Q_SLOTS:
     }
 
     void itemLedgerWithoutFigureColumns() {
-        Params("1403001", "2023", "4", 1, "5");
-        TfrmDspMxAndFz w;
+        TfrmDspMxAndFz w(Params("1403001", "2023", "4", true, "5"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.StringGrid1->Cells(6, 1), QStringLiteral("上月结转"));
@@ -139,17 +138,35 @@ private Q_SLOTS:
     }
 
     void firstLevelCodeShowsAnEmptyLedger() {
-        Params("1002", "2023", "4");
-        TfrmDspMxAndFz w;
+        TfrmDspMxAndFz w(Params("1002", "2023", "4"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.StringGrid1->RowCount(), 2);
         QCOMPARE(w.StringGrid1->Cells(6, 1), QString());
     }
 
+    // The balance table opens the pop-up through the command registry, with the captions it
+    // words itself.
+    void opensThroughTheRegistryWithTheOpenersCaptions() {
+        RegisterBookCommands();
+        DspMxRequest request = Params("1001", "2023", "6");
+        request.ztCaption = QStringLiteral("账套：测试账套");
+        request.kjFzCaption = QStringLiteral("科目：库存现金");
+        QString seen;
+        UiTest::WhenModal<TfrmDspMxAndFz>([&seen](TfrmDspMxAndFz* d) {
+            seen = d->lblZtmc->text() + u'|' + d->lblKjFzmc->text() + u'|' +
+                   QString::number(d->StringGrid1->Row());
+            d->reject();
+        });
+        bool opened = false;
+        RunCommandWindow(kDspMxAndFzClass, request, QStringLiteral("明细账"), &opened);
+        BookUiTest::UnregisterBookCommands();
+        QVERIFY(opened);
+        QCOMPARE(seen, QStringLiteral("账套：测试账套|科目：库存现金|5"));
+    }
+
     void doubleClickOpensTheVoucher() {
-        Params("1001", "2023", "6");
-        TfrmDspMxAndFz w;
+        TfrmDspMxAndFz w(Params("1001", "2023", "6"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QString seen;
