@@ -21,7 +21,7 @@
 #include "books/toolkit/BookPeriodUi.h"
 #include "books/toolkit/BookText.h"
 #include "books/ledgers/BookWindowCommon.h"
-#include "books/ledgers/LedgerPrintBlock.h"
+#include "books/ledgers/LedgerPrintRequest.h"
 #include "books/ledgers/MxLedgerCore.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
@@ -756,46 +756,34 @@ void TfrmScMxAndFz::btnPrintClick() {
 }
 
 namespace {
-void StartPrintBlock(const TfrmScMxAndFz& w, int kind) {
-    PrintZBDbName = w.MxDbName;
-    PrintZBZtName = w.MxZtName;
-    PrintZBDwmc = w.MxDwmc;
-    PrintZBKind = kind;
-    PrintZBYear = w.edtY1->text();
-    PrintZBMonth1 = w.edtM1->text();
-    PrintZBMonth2 = w.edtM2->text();
-    ZbKmDm.clear();
-    ZbKmMc.clear();
-    ZbKmSx.clear();
-    ZbFzDm.clear();
-    ZbFzMc.clear();
-    ZbFzSx.clear();
-    ZbFzDwmc.clear();
+LedgerPrintRequest StartPrintRequest(const TfrmScMxAndFz& w, LedgerPrintKind kind) {
+    return {w.MxDbName,      w.MxZtName,      w.MxDwmc,       kind,
+            w.edtY1->text(), w.edtM1->text(), w.edtM2->text()};
 }
 }  // namespace
 
 void TfrmScMxAndFz::PrintMxKm() {
-    StartPrintBlock(*this, 2);
+    LedgerPrintRequest print = StartPrintRequest(*this, LedgerPrintKind::DetailLedger);
     for (int i = 0; i < chkLstKjdm->count(); ++i) {
         QListWidgetItem* item = chkLstKjdm->item(i);
         if (item->checkState() == Qt::Checked) {
-            ZbKmDm << BookText::KmEntryCode(item->text(), MxKjdmPadLen);
-            ZbKmMc << BookText::KmEntryName(item->text(), MxKjdmPadLen);
-            ZbKmSx << 0;
+            print.kmDm << BookText::KmEntryCode(item->text(), MxKjdmPadLen);
+            print.kmMc << BookText::KmEntryName(item->text(), MxKjdmPadLen);
+            print.kmSx << 0;
         }
     }
-    ZbFzDm << QString();
-    ZbFzMc << QString();
-    ZbFzSx << 0;
-    ZbFzDwmc << QString();
-    OpenBookWindow(kPrintZBSetClass, QStringLiteral("预览及打印"));
+    print.fzDm << QString();
+    print.fzMc << QString();
+    print.fzSx << 0;
+    print.fzDwmc << QString();
+    OpenBookWindow(kPrintZBSetClass, print, QStringLiteral("预览及打印"));
 }
 
 void TfrmScMxAndFz::PrintMxFz() {
-    StartPrintBlock(*this, 3);
-    ZbKmDm << MxCurKjdm;
-    ZbKmMc << MxCurKjmc;
-    ZbKmSx << MxCurKjsx;
+    LedgerPrintRequest print = StartPrintRequest(*this, LedgerPrintKind::ItemLedger);
+    print.kmDm << MxCurKjdm;
+    print.kmMc << MxCurKjmc;
+    print.kmSx << MxCurKjsx;
     for (int i = 0; i < chkLstFzdm->count(); ++i) {
         QListWidgetItem* item = chkLstFzdm->item(i);
         if (item->checkState() != Qt::Checked) {
@@ -808,12 +796,12 @@ void TfrmScMxAndFz::PrintMxFz() {
             sx = qryMxFzkm->AsInt(QStringLiteral("sx"));
             dwmc = qryMxFzkm->AsString(QStringLiteral("dwmc"));
         }
-        ZbFzDm << id;
-        ZbFzMc << BookText::FzEntryName(item->text());
-        ZbFzSx << sx;
-        ZbFzDwmc << dwmc;
+        print.fzDm << id;
+        print.fzMc << BookText::FzEntryName(item->text());
+        print.fzSx << sx;
+        print.fzDwmc << dwmc;
     }
-    OpenBookWindow(kPrintZBSetClass, QStringLiteral("预览及打印"));
+    OpenBookWindow(kPrintZBSetClass, print, QStringLiteral("预览及打印"));
 }
 
 void TfrmScMxAndFz::StringGrid1DblClick() {

@@ -18,7 +18,7 @@
 #include "books/toolkit/BookPeriodUi.h"
 #include "books/toolkit/BookText.h"
 #include "books/ledgers/BookWindowCommon.h"
-#include "books/ledgers/LedgerPrintBlock.h"
+#include "books/ledgers/LedgerPrintRequest.h"
 #include "books/ledgers/RjzCore.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
@@ -482,21 +482,16 @@ void TfrmScRjz2::btnPrintClick() {
         ShowInformation(QStringLiteral("请勾选要打印的科目，勾选多个科目则一次性打印。"));
         return;
     }
-    PrintZBDbName = RjzDbName;
-    PrintZBZtName = RjzZtName;
-    PrintZBDwmc = RjzDwmc;
-    PrintZBKind = 4;
-    PrintZBYear = edtY1->text();
-    PrintZBMonth1 = edtM1->text();
-    PrintZBMonth2 = edtM2->text();
-    ZbKmDm = QStringList{RjzCurKjdm};
-    ZbKmMc = QStringList{RjzCurKjmc};
-    ZbKmSx = QList<int>{RjzCurKjsx};
-    ZbFzDm = ids;
-    ZbFzMc = names;
-    ZbFzSx = attributes;
-    ZbFzDwmc = QStringList(ids.size(), QString());
-    OpenBookWindow(kPrintZBSetClass, QStringLiteral("预览及打印"));
+    LedgerPrintRequest print{RjzDbName,     RjzZtName,     RjzDwmc,      LedgerPrintKind::Journal,
+                             edtY1->text(), edtM1->text(), edtM2->text()};
+    print.kmDm = QStringList{RjzCurKjdm};
+    print.kmMc = QStringList{RjzCurKjmc};
+    print.kmSx = QList<int>{RjzCurKjsx};
+    print.fzDm = ids;
+    print.fzMc = names;
+    print.fzSx = attributes;
+    print.fzDwmc = QStringList(ids.size(), QString());
+    OpenBookWindow(kPrintZBSetClass, print, QStringLiteral("预览及打印"));
 }
 
 void TfrmScRjz2::btnToXLSClick() {

@@ -21,7 +21,7 @@
 #include "books/toolkit/BookPeriodUi.h"
 #include "books/toolkit/BookText.h"
 #include "books/ledgers/BookWindowCommon.h"
-#include "books/ledgers/LedgerPrintBlock.h"
+#include "books/ledgers/LedgerPrintRequest.h"
 #include "books/ledgers/MxLedgerCore.h"
 #include "books/ledgers/MyScMxAndFz.h"
 #include "books/ledgers/ZzLedgerCore.h"
@@ -466,21 +466,17 @@ void TfrmScZz2::btnPrintClick() {
         ShowInformation(QStringLiteral("请勾选要打印的科目，勾选多个科目则一次性打印。"));
         return;
     }
-    PrintZBDbName = ZzDbFile;
-    PrintZBZtName = ZzZtName;
-    PrintZBDwmc = ZzDwmc;
-    PrintZBKind = 1;
-    PrintZBYear = edtY1->text();
-    PrintZBMonth1 = edtM1->text();
-    PrintZBMonth2 = edtM2->text();
-    ZbKmDm = codes;
-    ZbKmMc = names;
-    ZbKmSx = QList<int>(codes.size(), 0);
-    ZbFzDm = QStringList{QString()};
-    ZbFzMc = QStringList{QString()};
-    ZbFzSx = QList<int>{0};
-    ZbFzDwmc = QStringList{QString()};
-    OpenBookWindow(kPrintZBSetClass, QStringLiteral("预览及打印"));
+    LedgerPrintRequest print{
+        ZzDbFile,      ZzZtName,      ZzDwmc,       LedgerPrintKind::GeneralLedger,
+        edtY1->text(), edtM1->text(), edtM2->text()};
+    print.kmDm = codes;
+    print.kmMc = names;
+    print.kmSx = QList<int>(codes.size(), 0);
+    print.fzDm = QStringList{QString()};
+    print.fzMc = QStringList{QString()};
+    print.fzSx = QList<int>{0};
+    print.fzDwmc = QStringList{QString()};
+    OpenBookWindow(kPrintZBSetClass, print, QStringLiteral("预览及打印"));
 }
 
 void TfrmScZz2::btnToXLSClick() {

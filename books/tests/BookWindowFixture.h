@@ -2,7 +2,9 @@
 // The data folder of the book window tests: the shipped system databases with the shared test
 // account set registered as set 1 (cw1.mdb, "测试账套").
 
+#include <any>
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -10,6 +12,7 @@
 #include <QTest>
 
 #include "books/toolkit/BookColumns.h"
+#include "books/ledgers/LedgerPrintRequest.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "core/app/CommandRegistry.h"
@@ -63,6 +66,27 @@ inline void UnregisterBookCommands() {
         UnregisterCommandWindow(QLatin1String(windowClass));
     }
 }
+
+// Stands in for the ledger print settings while it lives: takes the request a ledger window hands
+// over and gives no window.
+class PrintSettingsStandIn {
+public:
+    PrintSettingsStandIn() {
+        CommandWindowEntry entry;
+        entry.create = [this](const std::any& request) -> std::unique_ptr<QDialog> {
+            if (const auto* given = std::any_cast<LedgerPrintRequest>(&request)) {
+                taken = *given;
+            }
+            return nullptr;
+        };
+        RegisterCommandWindow(kPrintZBSetClass, std::move(entry));
+    }
+    ~PrintSettingsStandIn() { UnregisterCommandWindow(kPrintZBSetClass); }
+    PrintSettingsStandIn(const PrintSettingsStandIn&) = delete;
+    PrintSettingsStandIn& operator=(const PrintSettingsStandIn&) = delete;
+
+    std::optional<LedgerPrintRequest> taken;
+};
 
 class Folder {
 public:

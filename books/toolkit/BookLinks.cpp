@@ -12,8 +12,8 @@ HelpOpener& Opener() {
 }
 }  // namespace
 
-void OpenBookWindow(const QString& windowClass, const QString& caption) {
-    RunCommandWindow(windowClass, {}, caption);
+void OpenBookWindow(const QString& windowClass, const std::any& request, const QString& caption) {
+    RunCommandWindow(windowClass, request, caption);
 }
 
 HelpOpener SetBookHelpOpener(HelpOpener opener) {

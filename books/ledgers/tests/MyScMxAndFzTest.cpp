@@ -15,7 +15,6 @@
 #include "books/toolkit/BookGridWidget.h"
 #include "books/toolkit/BookLinks.h"
 #include "books/toolkit/BookPeriodUi.h"
-#include "books/ledgers/LedgerPrintBlock.h"
 #include "books/ledgers/LedgerRows.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "books/tests/BookWindowFixture.h"
@@ -296,13 +295,24 @@ private Q_SLOTS:
         QCOMPARE(recorder.LastText(),
                  QStringLiteral(
                      "勾选方法不对！\n\n打印明细账、辅助账的具体勾选方法，请见本处的操作说明。"));
-        // Items only: kind 3 against the current account; the settings are not available yet.
+        // Items only: kind 3 against the current account.
         w.chkLstKjdm->item(0)->setCheckState(Qt::Unchecked);
-        UiTest::WhenModal<CommandPlaceholder>([](CommandPlaceholder* p) { p->accept(); });
+        {
+            BookUiTest::PrintSettingsStandIn print;
+            w.btnPrintClick();
+            QVERIFY(print.taken);
+            QCOMPARE(print.taken->kind, LedgerPrintKind::ItemLedger);
+            QCOMPARE(print.taken->kmDm, QStringList{QStringLiteral("1122")});
+            QCOMPARE(print.taken->fzDm.size(), 1);
+        }
+        // While the settings window is not registered, the notice says it is not available yet.
+        QString notice;
+        UiTest::WhenModal<CommandPlaceholder>([&notice](CommandPlaceholder* p) {
+            notice = p->findChild<QLabel*>(QStringLiteral("lblText"))->text();
+            p->accept();
+        });
         w.btnPrintClick();
-        QCOMPARE(PrintZBKind, 3);
-        QCOMPARE(ZbKmDm, QStringList{QStringLiteral("1122")});
-        QCOMPARE(ZbFzDm.size(), 1);
+        QCOMPARE(notice, CommandPlaceholder::Text(QStringLiteral("预览及打印")));
         // Clicking a ticked entry shows nothing.
         const QString shown = w.Panel3->text();
         w.chkLstKjdm->item(0)->setCheckState(Qt::Checked);

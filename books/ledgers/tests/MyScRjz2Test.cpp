@@ -13,7 +13,6 @@
 
 #include "books/BookCommands.h"
 #include "books/toolkit/BookGridWidget.h"
-#include "books/ledgers/LedgerPrintBlock.h"
 #include "books/ledgers/LedgerRows.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "books/ledgers/RjzCore.h"
@@ -257,15 +256,16 @@ private Q_SLOTS:
             ->setCheckState(Qt::Checked);
         w.chkLstFzdm->item(Find(w.chkLstFzdm, QStringLiteral("中行美元账户 ")))
             ->setCheckState(Qt::Checked);
-        UiTest::WhenModal<CommandPlaceholder>([](CommandPlaceholder* p) { p->accept(); });
+        BookUiTest::PrintSettingsStandIn print;
         w.btnPrintClick();
-        QCOMPARE(PrintZBKind, 4);
-        QCOMPARE(ZbKmDm, QStringList{QStringLiteral("1122")});
-        QCOMPARE(ZbKmSx, QList<int>{1});
-        QCOMPARE(ZbFzDm, (QStringList{"2", "4"}));  // list order: by search code
-        QCOMPARE(ZbFzMc, (QStringList{"华南公司", "中行美元账户"}));
-        QCOMPARE(ZbFzSx, (QList<int>{0, 1}));
-        QCOMPARE(ZbFzDwmc, (QStringList{QString(), QString()}));
+        QVERIFY(print.taken);
+        QCOMPARE(print.taken->kind, LedgerPrintKind::Journal);
+        QCOMPARE(print.taken->kmDm, QStringList{QStringLiteral("1122")});
+        QCOMPARE(print.taken->kmSx, QList<int>{1});
+        QCOMPARE(print.taken->fzDm, (QStringList{"2", "4"}));  // list order: by search code
+        QCOMPARE(print.taken->fzMc, (QStringList{"华南公司", "中行美元账户"}));
+        QCOMPARE(print.taken->fzSx, (QList<int>{0, 1}));
+        QCOMPARE(print.taken->fzDwmc, (QStringList{QString(), QString()}));
     }
 
     void registeredWithTheLauncher() {

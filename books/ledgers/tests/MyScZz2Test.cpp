@@ -13,7 +13,6 @@
 
 #include "books/BookCommands.h"
 #include "books/toolkit/BookGridWidget.h"
-#include "books/ledgers/LedgerPrintBlock.h"
 #include "books/ledgers/LedgerRows.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "books/ledgers/MyScMxAndFz.h"
@@ -267,13 +266,14 @@ private Q_SLOTS:
         w.chkLstKjdm->setCurrentRow(1);
         w.chkLstKjdmClick();
         QCOMPARE(w.Panel3->text(), QStringLiteral("当前科目"));
-        UiTest::WhenModal<CommandPlaceholder>([](CommandPlaceholder* p) { p->accept(); });
+        BookUiTest::PrintSettingsStandIn print;
         w.btnPrintClick();
-        QCOMPARE(PrintZBKind, 1);
-        QCOMPARE(ZbKmDm, (QStringList{"1002", "1403"}));
-        QCOMPARE(ZbKmMc, (QStringList{"银行存款", "原材料"}));
-        QCOMPARE(ZbFzDm, QStringList{QString()});
-        QCOMPARE(PrintZBYear, QStringLiteral("2024"));
+        QVERIFY(print.taken);
+        QCOMPARE(print.taken->kind, LedgerPrintKind::GeneralLedger);
+        QCOMPARE(print.taken->kmDm, (QStringList{"1002", "1403"}));
+        QCOMPARE(print.taken->kmMc, (QStringList{"银行存款", "原材料"}));
+        QCOMPARE(print.taken->fzDm, QStringList{QString()});
+        QCOMPARE(print.taken->year, QStringLiteral("2024"));
     }
 
     void registeredWithTheLauncher() {
