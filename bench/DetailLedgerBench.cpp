@@ -314,7 +314,7 @@ int main(int argc, char** argv) {
     TfrmScMxAndFz w;
     w.cmbZT->addItem(QStringLiteral("bench"));
     w.cmbZT->setCurrentIndex(0);
-    w.MxDbName = db;
+    w.SetInfo.dbFile = db;
     w.MxKjdmPadLen = 12;
     w.edtY1->setText(QString::number(kYear));
     if (!OpenQuery(w.qryMxKjkm, db, QStringLiteral("select * from kjkmEndALL order by dm"))) {
@@ -364,9 +364,9 @@ int main(int argc, char** argv) {
         lap("free the previous rows");
         w.OpenKmLedger();
         lap("open the ledger");
-        w.ClearMxGrid();
+        w.ClearGrid();
         lap("clear the grid");
-        w.FillMxGrid();
+        w.FillMxLedgerGrid();
         lap("rows handed to the grid");
         w.StringGrid1->repaint();
         lap("paint");

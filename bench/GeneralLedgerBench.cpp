@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
         TfrmScZz2 w;
         w.cmbZT->addItem(QStringLiteral("bench"));
         w.cmbZT->setCurrentIndex(0);
-        w.ZzDbFile = db;
+        w.SetInfo.dbFile = db;
         w.edtY1->setText(year);
         if (!OpenQuery(w.qryZzKjkm, db,
                        QStringLiteral("select * from kjkmGL where (jc = 1) order by dm"))) {
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
         TfrmScRjz2 w;
         w.cmbZT->addItem(QStringLiteral("bench"));
         w.cmbZT->setCurrentIndex(0);
-        w.RjzDbName = db;
+        w.SetInfo.dbFile = db;
         w.RjzKjdmPadLen = 12;
         w.edtY1->setText(year);
         if (!OpenQuery(w.qryRjzKjkm, db,

@@ -2,7 +2,7 @@
 
 #include "books/toolkit/BookText.h"
 #include "books/ledgers/LedgerRows.h"
-#include "core/base/Codes.h"
+#include "books/toolkit/BookCodes.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 
@@ -24,15 +24,27 @@ std::vector<int> Widths() {
 }
 
 bool HasFigures(int kjsx, int fzsx) {
-    return kjsx == 4 || fzsx == 1;
+    return kjsx == ToCode(Kjsx::GoodsWithQuantity) || fzsx == ToCode(FzSx::ForeignCurrency);
+}
+
+QString BalanceSideText(int fx) {
+    return fx == ToCode(Fx::Debit) ? QStringLiteral("余额方向：借方")
+                                   : QStringLiteral("余额方向：贷方");
+}
+
+QString UnitCaption(int kjsx, int fzsx, const QString& dwmc) {
+    if ((KeepsQuantities(kjsx) || fzsx == ToCode(FzSx::ForeignCurrency)) && !dwmc.isEmpty()) {
+        return QStringLiteral("(计量单位：") + dwmc + u')';
+    }
+    return QString();
 }
 
 QStringList FigureHeads(int kjsx, int fzsx) {
-    if (kjsx == 4) {
+    if (kjsx == ToCode(Kjsx::GoodsWithQuantity)) {
         return {QStringLiteral("借方数量"), QStringLiteral("借方单价"), QStringLiteral("贷方数量"),
                 QStringLiteral("贷方单价"), QStringLiteral("余额数量"), QStringLiteral("余额单价")};
     }
-    if (fzsx == 1) {
+    if (fzsx == ToCode(FzSx::ForeignCurrency)) {
         return {QStringLiteral("借方外币"), QStringLiteral("借方汇率"), QStringLiteral("贷方外币"),
                 QStringLiteral("贷方汇率"), QStringLiteral("余额外币"), QStringLiteral("余额汇率")};
     }

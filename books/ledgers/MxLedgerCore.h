@@ -22,6 +22,7 @@
 
 namespace MxLedger {
 
+inline const QString kTitle = QStringLiteral("明细分类账");
 inline constexpr int kColCount = 16;
 inline constexpr int kRowHeight = 35;
 
@@ -32,6 +33,14 @@ std::vector<int> Widths();  // the widths of columns 0-9 (the rest hidden)
 QStringList FigureHeads(int kjsx, int fzsx);
 // Whether an item ledger shows columns 10-15 (a quantity account or a foreign-currency item).
 bool HasFigures(int kjsx, int fzsx);
+
+// The balance side of an account (its `fx`) as the window shows it: "余额方向：借方" or
+// "余额方向：贷方".
+QString BalanceSideText(int fx);
+
+// What follows an item ledger's caption: "(计量单位：" + `dwmc` + ")" for an item of an account
+// with quantities or a foreign-currency item that names its unit; empty otherwise.
+QString UnitCaption(int kjsx, int fzsx, const QString& dwmc);
 
 // ---- ledgers ----
 

@@ -43,15 +43,7 @@ void TfrmDspMxAndFz::BuildForm() {
     StringGrid1->setToolTip(QStringLiteral("双击显示相关凭证"));
     StringGrid1->currentCellColor = QColor(192, 220, 192);
     StringGrid1->currentCellTopLeft = true;
-    StringGrid1->cellText = [](int col, int row, const QString& text) {
-        if (row >= 1 && col >= 7 && col <= 9) {
-            return BookText::CellFigure(text, 12, 2);
-        }
-        return text.trimmed();
-    };
-    StringGrid1->cellAlignment = [](int col, int row) -> Qt::Alignment {
-        return row >= 1 && col == 6 ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter;
-    };
+    DrawLedgerCells(StringGrid1, {7, 9});
 
     auto* info = new QHBoxLayout;
     info->addWidget(lblZtmc);
@@ -64,27 +56,16 @@ void TfrmDspMxAndFz::BuildForm() {
     layout->addWidget(lblTitle);
     layout->addLayout(info);
     layout->addWidget(StringGrid1, 1);
+
+    // The grid as the detail ledger lays it out, without quantity columns or locking.
+    InitLedgerGrid(StringGrid1, MxLedger::Heads(), MxLedger::Widths(), MxLedger::kRowHeight);
+    SetLedgerColumnRoles(StringGrid1);
 }
 
 void TfrmDspMxAndFz::WireForm() {
     connect(chkDspYJLJ, &QCheckBox::clicked, this, [this] { chkDspYJLJClick(); });
     connect(StringGrid1, &BookGridWidget::CellDoubleClicked, this,
             [this] { StringGrid1DblClick(); });
-
-    // The grid as the detail ledger lays it out, without quantity columns or locking.
-    StringGrid1->SetColCount(MxLedger::kColCount);
-    StringGrid1->SetRowCount(2);
-    const QStringList heads = MxLedger::Heads();
-    const std::vector<int> widths = MxLedger::Widths();
-    for (int c = 0; c < MxLedger::kColCount; ++c) {
-        StringGrid1->SetCells(c, 0, heads[c]);
-        StringGrid1->SetColWidths(
-            c, c < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(c)] : -1);
-    }
-    SetLedgerColumnRoles(StringGrid1);
-    StringGrid1->SetDefaultRowHeight(MxLedger::kRowHeight);
-    StringGrid1->SetFixedCols(1);
-    StringGrid1->SetCells(0, 1, QStringLiteral("1"));
 }
 
 TfrmDspMxAndFz::~TfrmDspMxAndFz() {
@@ -142,11 +123,9 @@ void TfrmDspMxAndFz::Fill() {
         return;
     }
     const bool totalsOnly = chkDspYJLJ->isChecked();
-    StringGrid1->SetDataSource(MxLedger::RowSource(
-        *qryLedger_, false, totalsOnly && !request_.isFz ? &monthYe_ : nullptr));
-    if (StringGrid1->Cells(0, 1).isEmpty()) {
-        StringGrid1->SetCells(0, 1, QStringLiteral("1"));
-    }
+    ShowLedgerRows(StringGrid1,
+                   MxLedger::RowSource(*qryLedger_, false,
+                                       totalsOnly && !request_.isFz ? &monthYe_ : nullptr));
 }
 
 void TfrmDspMxAndFz::chkDspYJLJClick() {

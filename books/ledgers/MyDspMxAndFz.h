@@ -42,8 +42,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void BuildForm();  // the layout
-    void WireForm();   // the box, the grid's double click and the grid's columns
+    void BuildForm();  // the layout, the grid's columns
+    void WireForm();   // the handlers
     void Fill();
 
     DspMxRequest request_;

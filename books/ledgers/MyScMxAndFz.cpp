@@ -4,50 +4,30 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
-#include <QFontDatabase>
-#include <QGridLayout>
+#include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QRadioButton>
+#include <QSet>
 #include <QVBoxLayout>
 
+#include "books/ledgers/MxLedgerCore.h"
+#include "books/toolkit/BookCodes.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/toolkit/BookLinks.h"
-#include "books/toolkit/BookPeriodUi.h"
 #include "books/toolkit/BookText.h"
-#include "books/ledgers/BookWindowCommon.h"
-#include "books/ledgers/LedgerPrintRequest.h"
-#include "books/ledgers/MxLedgerCore.h"
-#include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/MessageService.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
-#include "core/dialogs/CellClipboard.h"
 #include "core/workbook/GridExportWindow.h"
-
-TfrmScMxAndFz* frmScMxAndFz = nullptr;
-
-namespace MyScMxAndFz {
-std::unique_ptr<DbQuery> qryZtList;
-}  // namespace MyScMxAndFz
-
-using MyScMxAndFz::qryZtList;
 
 namespace {
 
 const QString kHowToTick = QStringLiteral("打印明细账、辅助账的具体勾选方法，请见本处的操作说明。");
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // The icon of an account attribute in the account list (an empty one keeps the text aligned).
 QIcon AttributeIcon(int sx) {
@@ -74,220 +54,88 @@ QIcon AttributeIcon(int sx) {
 
 }  // namespace
 
-// ---- use filter ----
-
-UseRadioGroup::UseRadioGroup(QWidget* parent)
-    : QGroupBox(parent), buttons_(new QButtonGroup(this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
-    int id = 0;
-    for (const QString& caption :
-         {QStringLiteral("全部"), QStringLiteral("曾经用过"), QStringLiteral("本年用过")}) {
-        auto* button = new QRadioButton(caption, this);
-        buttons_->addButton(button, id++);
-        layout->addWidget(button);
-    }
-    connect(buttons_, &QButtonGroup::idClicked, this, [this] { Q_EMIT Clicked(); });
+TfrmScMxAndFz::TfrmScMxAndFz(QWidget* parent)
+    : BookWindowCommon(QStringLiteral("frmScMxAndFz"), MxLedger::kTitle, parent) {
+    BuildForm();
+    WireForm();
+    // The sets, paused ones included; none chosen.
+    FillZtComboBox(qryZtList, cmbZT, true);
+    cmbZT->setCurrentIndex(-1);
+    ResetMxWindow();
 }
 
-int UseRadioGroup::ItemIndex() const {
-    return buttons_->checkedId();
+TfrmScMxAndFz::~TfrmScMxAndFz() {
+    StringGrid1->SetRowCount(2);  // before the ledger rows it may read are freed
 }
 
-void UseRadioGroup::SetItemIndex(int index) {
-    if (QAbstractButton* b = buttons_->button(index)) {
-        b->setChecked(true);
-    }
+void TfrmScMxAndFz::BuildForm() {
+    MakeTitle(MxLedger::kTitle, font());
+    QFrame* Panel1 = MakeSetPanel();
+    chkDspYJLJ = new QCheckBox(QStringLiteral("只显示月计累计，不显示明细数据"), Panel1);
+    chkDspYJLJ->setObjectName(QStringLiteral("chkDspYJLJ"));
+    chkDspSLWB = new QCheckBox(QStringLiteral("显示数量或外币信息"), Panel1);
+    chkDspSLWB->setObjectName(QStringLiteral("chkDspSLWB"));
+    LayOutSetPanel(Panel1, QStringLiteral("选择账套："), {chkDspYJLJ, chkDspSLWB}, true);
+    QWidget* lists = BuildLists();
+
+    // Right: the current account with the lock and its balance side, and the grid.
+    MakeCurrentPanel();
+    chkLockToZY = new QCheckBox(QStringLiteral("锁定至摘要列"), Panel3);
+    chkLockToZY->setObjectName(QStringLiteral("chkLockToZY"));
+    lblYeFx = new QLabel(Panel3);
+    lblYeFx->setObjectName(QStringLiteral("lblYeFx"));
+    auto* p3 = new QHBoxLayout(Panel3);
+    p3->setContentsMargins(6, 2, 6, 2);
+    p3->addWidget(chkLockToZY);
+    p3->addStretch();
+    p3->addWidget(lblYeFx);
+    QVBoxLayout* gridColumn = BuildGridColumn();
+
+    QFrame* buttons = BuildButtonPanel(
+        QStringLiteral("打勾的科目用于打印，不会更新显示；不打勾而高亮的科目才显示"), &btnHelp);
+    LayOutBookWindow(Panel1, lists, 280, gridColumn, buttons, &lblFzkmNum);
+    DrawLedgerCells(StringGrid1, {7, 9}, {10, 15});
 }
 
-void UseRadioGroup::ClickItem(int index) {
-    if (QAbstractButton* b = buttons_->button(index)) {
-        b->click();
-    }
-}
-
-// ---- registration ----
-
-void RegisterDetailLedgerWindow() {
-    RegisterCommandWindow(
-        QStringLiteral("TfrmScMxAndFz"),
-        {
-            .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmScMxAndFz>()); },
-            .chooserRows = [](QDialog&) { return qryZtList ? qryZtList->RecordCount() : 0; },
-            .prepare = {},
-        });
-}
-
-// ---- the window ----
-
-TfrmScMxAndFz::TfrmScMxAndFz(QWidget* parent) : QDialog(parent) {
-    frmScMxAndFz = this;
-    setObjectName(QStringLiteral("frmScMxAndFz"));
-    setWindowTitle(MyScMxAndFz::kTitle);
-    setFont(BookFont(13));
-
-    lblTitle = Named(new QLabel(MyScMxAndFz::kTitle, this), "lblTitle");
-    QFont titleFont = lblTitle->font();
-    titleFont.setPixelSize(22);
-    titleFont.setBold(true);
-    lblTitle->setFont(titleFont);
-    lblTitle->setAlignment(Qt::AlignCenter);
-
-    // Top panel: set, period, switches.
-    auto* Panel1 = Named(new QFrame(this), "Panel1");
-    Panel1->setFrameShape(QFrame::StyledPanel);
-    GreyBookPanel(Panel1);
-    MakeBookPeriodWidgets(Panel1, cmbZT, lblBeginYM, edtY1, edtM1, edtM2, UpDownY1, UpDownM1,
-                          UpDownM2);
-    chkDspYJLJ = Named(new QCheckBox(QStringLiteral("只显示月计累计，不显示明细数据"), Panel1),
-                       "chkDspYJLJ");
-    chkDspSLWB = Named(new QCheckBox(QStringLiteral("显示数量或外币信息"), Panel1), "chkDspSLWB");
-    // Two rows, so that the window keeps its designed width: the set with its months, then the
-    // period and the switches.
-    auto* rows = new QVBoxLayout(Panel1);
-    rows->setContentsMargins(6, 4, 6, 4);
-    rows->setSpacing(2);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("选择账套："), Panel1));
-    top->addWidget(cmbZT);
-    top->addWidget(lblBeginYM);
-    top->addStretch();
-    auto* second = new QHBoxLayout;
-    second->addWidget(new QLabel(QStringLiteral("时间区段："), Panel1));
-    second->addWidget(edtY1);
-    second->addWidget(UpDownY1);
-    second->addWidget(new QLabel(QStringLiteral("年"), Panel1));
-    second->addWidget(edtM1);
-    second->addWidget(UpDownM1);
-    second->addWidget(new QLabel(QStringLiteral("月至"), Panel1));
-    second->addWidget(edtM2);
-    second->addWidget(UpDownM2);
-    second->addWidget(new QLabel(QStringLiteral("月"), Panel1));
-    second->addSpacing(16);
-    second->addWidget(chkDspYJLJ);
-    second->addWidget(chkDspSLWB);
-    second->addStretch();
-    rows->addLayout(top);
-    rows->addLayout(second);
-
-    // Left: account and item lists.
-    const QString listHint = QStringLiteral("点击[不能打勾]，才会显示账簿内容。");
-    auto* Panel2 = Named(new QGroupBox(QStringLiteral("会计科目"), this), "Panel2");
-    rdoGrpKjkmUse = Named(new UseRadioGroup(Panel2), "rdoGrpKjkmUse");
-    edtFilter_Kjkm = Named(new QLineEdit(Panel2), "edtFilter_Kjkm");
-    btnFilter_Kjkm = Named(new QPushButton(QStringLiteral("过滤"), Panel2), "btnFilter_Kjkm");
-    auto* p2 = new QGridLayout(Panel2);
-    p2->setContentsMargins(4, 4, 4, 4);
-    p2->addWidget(rdoGrpKjkmUse, 0, 0, 1, 2);
-    p2->addWidget(edtFilter_Kjkm, 1, 0);
-    p2->addWidget(btnFilter_Kjkm, 1, 1);
-    chkLstKjdm = Named(new QListWidget(this), "chkLstKjdm");
-    Panel6 = Named(new QGroupBox(QStringLiteral("辅助科目"), this), "Panel6");
-    rdoGrpFzkmUse = Named(new UseRadioGroup(Panel6), "rdoGrpFzkmUse");
-    edtFilter_Fzkm = Named(new QLineEdit(Panel6), "edtFilter_Fzkm");
-    btnFilter_Fzkm = Named(new QPushButton(QStringLiteral("过滤"), Panel6), "btnFilter_Fzkm");
-    auto* p6 = new QGridLayout(Panel6);
-    p6->setContentsMargins(4, 4, 4, 4);
-    p6->addWidget(rdoGrpFzkmUse, 0, 0, 1, 2);
-    p6->addWidget(edtFilter_Fzkm, 1, 0);
-    p6->addWidget(btnFilter_Fzkm, 1, 1);
-    chkLstFzdm = Named(new QListWidget(this), "chkLstFzdm");
-    // Codes line up in a font of fixed-width digits, as the entries are padded with blanks.
-    QFont listFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    listFont.setPixelSize(13);
+QWidget* TfrmScMxAndFz::BuildLists() {
+    const FilterPanel accounts =
+        MakeFilterPanel(this, QStringLiteral("会计科目"),
+                        {"Panel2", "rdoGrpKjkmUse", "edtFilter_Kjkm", "btnFilter_Kjkm"});
+    rdoGrpKjkmUse = accounts.use;
+    edtFilter_Kjkm = accounts.text;
+    btnFilter_Kjkm = accounts.button;
+    chkLstKjdm = new QListWidget(this);
+    chkLstKjdm->setObjectName(QStringLiteral("chkLstKjdm"));
+    const FilterPanel items =
+        MakeFilterPanel(this, QStringLiteral("辅助科目"),
+                        {"Panel6", "rdoGrpFzkmUse", "edtFilter_Fzkm", "btnFilter_Fzkm"});
+    Panel6 = items.panel;
+    rdoGrpFzkmUse = items.use;
+    edtFilter_Fzkm = items.text;
+    btnFilter_Fzkm = items.button;
+    chkLstFzdm = new QListWidget(this);
+    chkLstFzdm->setObjectName(QStringLiteral("chkLstFzdm"));
     for (QListWidget* list : {chkLstKjdm, chkLstFzdm}) {
-        list->setFont(listFont);
-        list->setToolTip(listHint);
+        list->setFont(BookListFont());
+        list->setToolTip(QStringLiteral("点击[不能打勾]，才会显示账簿内容。"));
         list->setUniformItemSizes(true);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
     ScrollListSideways(chkLstKjdm, 18);
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
-    left->addWidget(Panel2);
+    left->addWidget(accounts.panel);
     left->addWidget(chkLstKjdm, 3);
     left->addWidget(Panel6);
     left->addWidget(chkLstFzdm, 2);
-    auto* leftWidget = new QWidget(this);
-    leftWidget->setLayout(left);
-    leftWidget->setFixedWidth(280);
+    auto* lists = new QWidget(this);
+    lists->setLayout(left);
     left->setContentsMargins(0, 0, 0, 0);
+    return lists;
+}
 
-    // Right: the current account and the grid.
-    Panel3 = Named(new QLabel(QStringLiteral("当前科目"), this), "Panel3");
-    Panel3->setFrameShape(QFrame::StyledPanel);
-    Panel3->setAlignment(Qt::AlignCenter);
-    Panel3->setMinimumHeight(28);
-    chkLockToZY = Named(new QCheckBox(QStringLiteral("锁定至摘要列"), Panel3), "chkLockToZY");
-    lblYeFx = Named(new QLabel(Panel3), "lblYeFx");
-    auto* p3 = new QHBoxLayout(Panel3);
-    p3->setContentsMargins(6, 2, 6, 2);
-    p3->addWidget(chkLockToZY);
-    p3->addStretch();
-    p3->addWidget(lblYeFx);
-    StringGrid1 = Named(new BookGridWidget(this), "StringGrid1");
-    StringGrid1->setToolTip(
-        QStringLiteral("双击显示相关凭证；\n\n右击某格子可将该格子内容复制到粘贴板"));
-    auto* right = new QVBoxLayout;
-    right->setSpacing(2);
-    right->addWidget(Panel3);
-    right->addWidget(StringGrid1, 1);
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(leftWidget);
-    middle->addLayout(right, 1);
-
-    // Status and buttons.
-    auto* Panel4 = MakeBookStatusPanel(this, lblLoading, lblNOData, &lblFzkmNum);
-    auto* Panel5 = Named(new QFrame(this), "Panel5");
-    Panel5->setFrameShape(QFrame::StyledPanel);
-    auto* caption5 = new QLabel(
-        QStringLiteral("打勾的科目用于打印，不会更新显示；不打勾而高亮的科目才显示"), Panel5);
-    btnHelp = Named(new QPushButton(QStringLiteral("操作说明"), Panel5), "btnHelp");
-    btnPrint = Named(new QPushButton(QStringLiteral("预览及打印"), Panel5), "btnPrint");
-    btnToXLS = Named(new QPushButton(QStringLiteral("导出到Excel"), Panel5), "btnToXLS");
-    btnClose = Named(new QPushButton(QStringLiteral("退出"), Panel5), "btnClose");
-    auto* p5 = new QHBoxLayout(Panel5);
-    p5->setContentsMargins(6, 4, 6, 4);
-    p5->addWidget(caption5);
-    p5->addStretch();
-    for (QPushButton* b : {btnHelp, btnPrint, btnToXLS, btnClose}) {
-        b->setAutoDefault(false);
-        p5->addWidget(b);
-    }
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 5, 5, 18);
-    layout->setSpacing(4);
-    layout->addWidget(lblTitle);
-    layout->addWidget(Panel1);
-    layout->addLayout(middle, 1);
-    layout->addWidget(Panel4);
-    layout->addWidget(Panel5);
-    resize(980, 700);
-
-    // The grid's drawing: figures in their shown form, the summary left-aligned.
-    StringGrid1->cellText = [](int col, int row, const QString& text) {
-        if (row >= 1 && col >= 7 && col <= 9) {
-            return BookText::CellFigure(text, 12, 2);
-        }
-        if (row >= 1 && col >= 10 && col <= 15) {
-            return BookText::CellFigure(text, 14, 4);
-        }
-        return text.trimmed();
-    };
-    StringGrid1->cellAlignment = [](int col, int row) -> Qt::Alignment {
-        return row >= 1 && col == 6 ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter;
-    };
-
-    // Events.
-    period_ = new BookPeriodUi(edtY1, edtM1, edtM2, this);
-    period_->left = [this](BookPeriodUi::Field f) { PeriodLeft(f); };
-    UpDownY1->SetPosition(QDate::currentDate().year());
-    UpDownM2->SetPosition(12);
-    ConnectBookPeriodArrows(this, period_, UpDownY1, UpDownM1, UpDownM2,
-                            {edtY1, edtM1, edtM2, LastYear, LastMonth1, LastMonth2}, lblNOData,
-                            [this] { ClearMxGrid(); });
-    connect(cmbZT, &QComboBox::activated, this, [this] { cmbZTSelect(); });
+void TfrmScMxAndFz::WireForm() {
+    WireBookWindow();
     connect(rdoGrpKjkmUse, &UseRadioGroup::Clicked, this, [this] {
         if (rdoGrpKjkmUse->ItemIndex() != LastKjkmUse) {
             edtFilter_Kjkm->clear();
@@ -310,68 +158,19 @@ TfrmScMxAndFz::TfrmScMxAndFz(QWidget* parent) : QDialog(parent) {
         LastFzkmFilter = edtFilter_Fzkm->text().trimmed();
         FillMxFzkmList(rdoGrpFzkmUse->ItemIndex(), MxCurKjdm, MxCurKjsx, LastFzkmFilter);
     });
-    edtFilter_Kjkm->installEventFilter(this);
-    edtFilter_Fzkm->installEventFilter(this);
     connect(chkLstKjdm, &QListWidget::itemClicked, this, [this] { chkLstKjdmClick(); });
     connect(chkLstFzdm, &QListWidget::itemClicked, this, [this] { chkLstFzdmClick(); });
     connect(chkDspYJLJ, &QCheckBox::clicked, this, [this] { chkDspYJLJClick(); });
     connect(chkDspSLWB, &QCheckBox::clicked, this, [this] { InitMxGridSLWB(); });
     connect(chkLockToZY, &QCheckBox::clicked, this, [this] { ApplyLockToZY(); });
-    connect(StringGrid1, &BookGridWidget::CellDoubleClicked, this,
-            [this] { StringGrid1DblClick(); });
-    connect(StringGrid1, &BookGridWidget::RightButtonReleased, this, [this] {
-        CopyCellToClipboard(StringGrid1->Cells(StringGrid1->Col(), StringGrid1->Row()));
-    });
-    connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
-    connect(btnToXLS, &QPushButton::clicked, this, [this] { btnToXLSClick(); });
     connect(btnHelp, &QPushButton::clicked, this, [this] { btnHelpClick(); });
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
-
-    // The sets, paused ones included; none chosen.
-    MxDbName.clear();
-    FillZtComboBox(qryZtList, cmbZT, true);
-    cmbZT->setCurrentIndex(-1);
-    qryMxKjkm.reset();
-    qryMxFzkm.reset();
-    qryMxLedger.reset();
-    ResetMxWindow();
-}
-
-TfrmScMxAndFz::~TfrmScMxAndFz() {
-    StringGrid1->SetRowCount(2);  // before the ledger rows it may read are freed
-    if (frmScMxAndFz == this) {
-        frmScMxAndFz = nullptr;
-    }
 }
 
 void TfrmScMxAndFz::closeEvent(QCloseEvent* event) {
     CloseQuery(qryMxKjkm, true);
     CloseQuery(qryMxFzkm, true);
-    StringGrid1->SetRowCount(2);  // the grid reads the rows being freed
-    CloseQuery(qryMxLedger, true);
+    CloseLedger(qryMxLedger);
     QDialog::closeEvent(event);
-}
-
-bool TfrmScMxAndFz::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // Enter moves to the filter button; only the button refilters.
-            if (watched == edtFilter_Kjkm) {
-                btnFilter_Kjkm->setFocus();
-            } else if (watched == edtFilter_Fzkm) {
-                btnFilter_Fzkm->setFocus();
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TfrmScMxAndFz::ShowLoading(bool on) {
-    lblLoading->setVisible(on);
-    if (on) {
-        lblLoading->repaint();
-    }
 }
 
 void TfrmScMxAndFz::ShowAccountItems(bool itemsShown) {
@@ -380,40 +179,19 @@ void TfrmScMxAndFz::ShowAccountItems(bool itemsShown) {
 }
 
 void TfrmScMxAndFz::cmbZTSelect() {
-    if (cmbZT->currentIndex() < 0 || !qryZtList || !qryZtList->IsOpen()) {
+    if (!SetChosen()) {
         return;
     }
     ResetMxWindow();
-    const QString chosen = cmbZT->currentText().trimmed();
-    for (qryZtList->First(); !qryZtList->Eof(); qryZtList->Next()) {
-        if (qryZtList->AsString(QStringLiteral("mc")).trimmed() == chosen) {
-            break;
-        }
-    }
-    if (qryZtList->Eof()) {
+    if (!TakeChosenSet()) {
         return;
     }
-    MxDbName = qryZtList->AsString(QStringLiteral("dbname")).trimmed();
-    MxZtName = qryZtList->AsString(QStringLiteral("mc"));
-    MxDwmc = qryZtList->AsString(QStringLiteral("dwmc"));
-    BeginYear = qryZtList->AsInt(QStringLiteral("beginYear"));
-    BeginMonth = qryZtList->AsInt(QStringLiteral("beginMonth"));
-    JzYear = qryZtList->AsInt(QStringLiteral("jzYear"));
-    JzMonth = qryZtList->AsInt(QStringLiteral("jzMonth"));
-    edtY1->setText(QString::number(JzYear));
-    if (!ZtDbExists(MxDbName, true)) {
-        MxDbName.clear();
-    }
-    lblBeginYM->setText(QStringLiteral("[启用年月:%1.%2;记账年月:%3.%4]")
-                            .arg(BeginYear)
-                            .arg(BeginMonth)
-                            .arg(JzYear)
-                            .arg(JzMonth));
-    MxKjdmPadLen = GetMaxKjdmLen(MxDbName, 1) + 2;
-    if (MxDbName.isEmpty()) {
+    MxKjdmPadLen = GetMaxKjdmLen(SetInfo.dbFile, 1) + 2;
+    if (SetInfo.dbFile.isEmpty()) {
         return;
     }
-    if (!OpenQuery(qryMxKjkm, MxDbName, QStringLiteral("select * from kjkmEndALL order by dm"))) {
+    if (!OpenQuery(qryMxKjkm, SetInfo.dbFile,
+                   QStringLiteral("select * from kjkmEndALL order by dm"))) {
         return;
     }
     FillMxKjkmList(0, QString());
@@ -439,7 +217,7 @@ void TfrmScMxAndFz::ResetMxWindow() {
     chkLstFzdm->clear();
     ShowAccountItems(false);
     InitMxGrid();
-    ClearMxGrid();
+    ClearGrid();
     MxLedgerMode = 0;
     MxCurKjdm.clear();
     MxCurFzdm.clear();
@@ -463,7 +241,7 @@ void TfrmScMxAndFz::FillMxKjkmList(int use, const QString& filter) {
         return;
     }
     chkLstKjdm->clear();
-    const QStringList used = MxLedger::UsedCodes(MxDbName, use, edtY1->text().trimmed());
+    const QStringList used = MxLedger::UsedCodes(SetInfo.dbFile, use, edtY1->text().trimmed());
     const QSet<QString> usedSet(used.begin(), used.end());
     std::vector<QIcon> icons;
     for (int sx = 0; sx <= 14; ++sx) {
@@ -479,9 +257,8 @@ void TfrmScMxAndFz::FillMxKjkmList(int use, const QString& filter) {
                                               qryMxKjkm->AsString(QStringLiteral("wb"))})) {
             continue;
         }
-        auto* item = new QListWidgetItem(BookText::KmEntry(dm, mc, MxKjdmPadLen), chkLstKjdm);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        QListWidgetItem* item =
+            AddTickableEntry(chkLstKjdm, BookText::KmEntry(dm, mc, MxKjdmPadLen));
         const int sx = qryMxKjkm->AsInt(QStringLiteral("sx"));
         item->setIcon(icons[static_cast<size_t>(sx >= 0 && sx <= 14 ? sx : 0)]);
         item->setSizeHint(QSize(item->sizeHint().width(), 18));
@@ -490,11 +267,11 @@ void TfrmScMxAndFz::FillMxKjkmList(int use, const QString& filter) {
 
 void TfrmScMxAndFz::FillMxFzkmList(int use, const QString& code, int kjsx, const QString& filter) {
     chkLstFzdm->clear();
-    if (code.isEmpty() || kjsx == 0 || !qryMxKjkm || !qryMxKjkm->IsOpen()) {
+    if (code.isEmpty() || kjsx == ToCode(Kjsx::None) || !qryMxKjkm || !qryMxKjkm->IsOpen()) {
         return;
     }
     CloseQuery(qryMxFzkm, true);
-    if (!MxLedger::OpenItems(qryMxFzkm, MxDbName, use, code, kjsx, edtY1->text().trimmed())) {
+    if (!MxLedger::OpenItems(qryMxFzkm, SetInfo.dbFile, use, code, kjsx, edtY1->text().trimmed())) {
         return;
     }
     for (qryMxFzkm->First(); !qryMxFzkm->Eof(); qryMxFzkm->Next()) {
@@ -503,10 +280,8 @@ void TfrmScMxAndFz::FillMxFzkmList(int use, const QString& code, int kjsx, const
                                               qryMxFzkm->AsString(QStringLiteral("wb"))})) {
             continue;
         }
-        auto* item = new QListWidgetItem(
-            BookText::FzEntry(mc, qryMxFzkm->AsString(QStringLiteral("id"))), chkLstFzdm);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        QListWidgetItem* item = AddTickableEntry(
+            chkLstFzdm, BookText::FzEntry(mc, qryMxFzkm->AsString(QStringLiteral("id"))));
         item->setSizeHint(QSize(item->sizeHint().width(), 18));
     }
     lblFzkmNum->setText(QStringLiteral("共 %1 个满足条件的辅助科目").arg(qryMxFzkm->RecordCount()));
@@ -514,8 +289,8 @@ void TfrmScMxAndFz::FillMxFzkmList(int use, const QString& code, int kjsx, const
 
 void TfrmScMxAndFz::chkLstKjdmClick() {
     lblNOData->hide();
-    QListWidgetItem* item = chkLstKjdm->currentItem();
-    if (item == nullptr || item->checkState() == Qt::Checked) {
+    QListWidgetItem* item = ClickedUntickedEntry(chkLstKjdm);
+    if (item == nullptr) {
         return;
     }
     MxLedgerMode = 0;
@@ -536,29 +311,28 @@ void TfrmScMxAndFz::chkLstKjdmClick() {
         MxCurKjsx = qryMxKjkm->AsInt(QStringLiteral("sx"));
         MxCurKjfx = qryMxKjkm->AsInt(QStringLiteral("fx"));
     }
-    lblYeFx->setText(MxCurKjfx == 0 ? QStringLiteral("余额方向：借方")
-                                    : QStringLiteral("余额方向：贷方"));
+    lblYeFx->setText(MxLedger::BalanceSideText(MxCurKjfx));
     for (int c = 10; c <= 15; ++c) {
         StringGrid1->SetColWidths(c, -1);
     }
     OpenKmLedger();
-    ClearMxGrid();
-    FillMxGrid();
-    ShowLoading(false);
-    lblNOData->setVisible(!qryMxLedger || qryMxLedger->IsEmpty());
-    if (MxCurKjsx == 0) {
+    ClearGrid();
+    FillMxLedgerGrid();
+    ShowLoaded(qryMxLedger);
+    const bool hasItems = MxCurKjsx != ToCode(Kjsx::None);
+    if (!hasItems) {
         chkLstFzdm->clear();
-        ShowAccountItems(false);
-    } else {
-        ShowAccountItems(true);
+    }
+    ShowAccountItems(hasItems);
+    if (hasItems) {
         FillMxFzkmList(1, MxCurKjdm, MxCurKjsx, QString());
     }
 }
 
 void TfrmScMxAndFz::chkLstFzdmClick() {
     lblNOData->hide();
-    QListWidgetItem* item = chkLstFzdm->currentItem();
-    if (item == nullptr || item->checkState() == Qt::Checked) {
+    QListWidgetItem* item = ClickedUntickedEntry(chkLstFzdm);
+    if (item == nullptr) {
         return;
     }
     MxLedgerMode = 1;
@@ -573,49 +347,22 @@ void TfrmScMxAndFz::chkLstFzdmClick() {
         MxCurFzsx = qryMxFzkm->AsInt(QStringLiteral("sx"));
         dwmc = qryMxFzkm->AsString(QStringLiteral("dwmc")).trimmed();
     }
-    chkDspSLWB->setChecked(false);
     const bool figures = MxLedger::HasFigures(MxCurKjsx, MxCurFzsx);
     chkDspSLWB->setVisible(figures);
-    if (figures) {
-        chkDspSLWB->setChecked(true);
-    }
+    chkDspSLWB->setChecked(figures);
     InitMxGridSLWB();
-    if ((MxCurKjsx == 4 || MxCurKjsx == 14 || MxCurFzsx == 1) && !dwmc.isEmpty()) {
-        caption += QStringLiteral("(计量单位：") + dwmc + u')';
-    }
-    Panel3->setText(caption);
+    Panel3->setText(caption + MxLedger::UnitCaption(MxCurKjsx, MxCurFzsx, dwmc));
     Panel3->repaint();
     OpenFzLedger();
-    ClearMxGrid();
-    FillMxGridSLWB();
-    ShowLoading(false);
-    lblNOData->setVisible(!qryMxLedger || qryMxLedger->IsEmpty());
+    ClearGrid();
+    FillMxLedgerGrid();
+    ShowLoaded(qryMxLedger);
 }
 
-bool TfrmScMxAndFz::OpenKmLedger() {
-    if (cmbZT->currentIndex() < 0 || MxDbName.isEmpty() || chkLstKjdm->currentItem() == nullptr) {
-        return false;
-    }
-    StringGrid1->SetRowCount(2);  // the grid reads the rows being freed
-    CloseQuery(qryMxLedger, true);
-    if (!MxLedger::OpenLedger(qryMxLedger, MxDbName, MxCurKjdm, edtY1->text().trimmed(),
-                              edtM1->text().trimmed(), edtM2->text().trimmed())) {
-        return false;
-    }
-    MxMonthYe = MxLedger::MonthBalances(*qryMxLedger);
-    MxLedger::ApplyTotalsOnly(*qryMxLedger, chkDspYJLJ->isChecked());
-    return true;
-}
-
-bool TfrmScMxAndFz::OpenFzLedger() {
-    if (cmbZT->currentIndex() < 0 || MxDbName.isEmpty() || chkLstKjdm->currentItem() == nullptr ||
-        chkLstFzdm->currentItem() == nullptr) {
-        return false;
-    }
-    StringGrid1->SetRowCount(2);  // the grid reads the rows being freed
-    CloseQuery(qryMxLedger, true);
-    if (!MxLedger::OpenLedger(qryMxLedger, MxDbName, MxCurKjdm, edtY1->text().trimmed(),
-                              edtM1->text().trimmed(), edtM2->text().trimmed(), MxCurFzdm)) {
+bool TfrmScMxAndFz::OpenLedgerOf(const QString& fzdm) {
+    CloseLedger(qryMxLedger);
+    if (!MxLedger::OpenLedger(qryMxLedger, SetInfo.dbFile, MxCurKjdm, edtY1->text().trimmed(),
+                              edtM1->text().trimmed(), edtM2->text().trimmed(), fzdm)) {
         return false;
     }
     // An item ledger keeps its month balances and follows the totals-only box as an account
@@ -625,32 +372,30 @@ bool TfrmScMxAndFz::OpenFzLedger() {
     return true;
 }
 
+bool TfrmScMxAndFz::OpenKmLedger() {
+    if (cmbZT->currentIndex() < 0 || SetInfo.dbFile.isEmpty() ||
+        chkLstKjdm->currentItem() == nullptr) {
+        return false;
+    }
+    return OpenLedgerOf(QString());
+}
+
+bool TfrmScMxAndFz::OpenFzLedger() {
+    if (cmbZT->currentIndex() < 0 || SetInfo.dbFile.isEmpty() ||
+        chkLstKjdm->currentItem() == nullptr || chkLstFzdm->currentItem() == nullptr) {
+        return false;
+    }
+    return OpenLedgerOf(MxCurFzdm);
+}
+
 bool TfrmScMxAndFz::OpenMxLedger() {
     return MxLedgerMode == 0 ? OpenKmLedger() : OpenFzLedger();
 }
 
-void TfrmScMxAndFz::ClearMxGrid() {
-    StringGrid1->SetRowCount(2);
-    StringGrid1->ClearData();
-    StringGrid1->SetCells(0, 1, QStringLiteral("1"));
-}
-
 void TfrmScMxAndFz::InitMxGrid() {
-    ClearMxGrid();
-    StringGrid1->SetColCount(MxLedger::kColCount);
-    StringGrid1->SetRowCount(2);
-    const QStringList heads = MxLedger::Heads();
-    for (int c = 0; c < MxLedger::kColCount; ++c) {
-        StringGrid1->SetCells(c, 0, heads[c]);
-    }
-    StringGrid1->SetDefaultRowHeight(MxLedger::kRowHeight);
-    const std::vector<int> widths = MxLedger::Widths();
-    for (int c = 0; c < MxLedger::kColCount; ++c) {
-        StringGrid1->SetColWidths(
-            c, c < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(c)] : -1);
-    }
+    ClearGrid();
+    InitLedgerGrid(StringGrid1, MxLedger::Heads(), MxLedger::Widths(), MxLedger::kRowHeight);
     SetLedgerColumnRoles(StringGrid1);
-    StringGrid1->SetCells(0, 1, QStringLiteral("1"));
     ApplyLockToZY();
 }
 
@@ -670,45 +415,17 @@ void TfrmScMxAndFz::ApplyLockToZY() {
     if (StringGrid1->ColCount() < 7) {
         return;
     }
-    if (chkLockToZY->isChecked()) {
-        StringGrid1->SetFixedCols(7);
-        StringGrid1->SetColWidths(3, 0);
-        StringGrid1->SetColWidths(5, 0);
-    } else {
-        StringGrid1->SetFixedCols(1);
-        StringGrid1->SetColWidths(3, 30);
-        StringGrid1->SetColWidths(5, 40);
-    }
-}
-
-void TfrmScMxAndFz::FillMxGrid() {
-    if (!qryMxLedger || !qryMxLedger->IsOpen()) {
-        return;
-    }
-    // The rows are read from the query as the grid draws them.
-    StringGrid1->SetDataSource(
-        MxLedger::RowSource(*qryMxLedger, false, chkDspYJLJ->isChecked() ? &MxMonthYe : nullptr));
-    if (StringGrid1->Cells(0, 1).isEmpty()) {
-        StringGrid1->SetCells(0, 1, QStringLiteral("1"));
-    }
-}
-
-void TfrmScMxAndFz::FillMxGridSLWB() {
-    if (!qryMxLedger || !qryMxLedger->IsOpen()) {
-        return;
-    }
-    StringGrid1->SetDataSource(
-        MxLedger::RowSource(*qryMxLedger, true, chkDspYJLJ->isChecked() ? &MxMonthYe : nullptr));
-    if (StringGrid1->Cells(0, 1).isEmpty()) {
-        StringGrid1->SetCells(0, 1, QStringLiteral("1"));
-    }
+    const bool locked = chkLockToZY->isChecked();
+    StringGrid1->SetFixedCols(locked ? 7 : 1);
+    StringGrid1->SetColWidths(3, locked ? 0 : 30);
+    StringGrid1->SetColWidths(5, locked ? 0 : 40);
 }
 
 void TfrmScMxAndFz::FillMxLedgerGrid() {
-    if (MxLedgerMode == 0) {
-        FillMxGrid();
-    } else {
-        FillMxGridSLWB();
+    if (qryMxLedger && qryMxLedger->IsOpen()) {
+        ShowLedgerRows(StringGrid1,
+                       MxLedger::RowSource(*qryMxLedger, MxLedgerMode == 1,
+                                           chkDspYJLJ->isChecked() ? &MxMonthYe : nullptr));
     }
 }
 
@@ -716,29 +433,16 @@ void TfrmScMxAndFz::chkDspYJLJClick() {
     if (qryMxLedger && qryMxLedger->IsOpen()) {
         MxLedger::ApplyTotalsOnly(*qryMxLedger, chkDspYJLJ->isChecked());
     }
-    ClearMxGrid();
+    ClearGrid();
     FillMxLedgerGrid();
 }
 
-void TfrmScMxAndFz::PeriodLeft(int field) {
-    LeaveBookPeriodField(field, {edtY1, edtM1, edtM2, LastYear, LastMonth1, LastMonth2}, lblNOData,
-                         [this] { ClearMxGrid(); });
-}
-
 void TfrmScMxAndFz::btnPrintClick() {
-    if (cmbZT->currentIndex() < 0 || MxDbName.isEmpty()) {
-        ShowInformation(QStringLiteral("请先选择一个账套!"));
+    if (!RequireSet()) {
         return;
     }
-    auto ticked = [](QListWidget* list) {
-        int n = 0;
-        for (int i = 0; i < list->count(); ++i) {
-            n += list->item(i)->checkState() == Qt::Checked ? 1 : 0;
-        }
-        return n;
-    };
-    const int accounts = ticked(chkLstKjdm);
-    const int items = ticked(chkLstFzdm);
+    const qsizetype accounts = TickedEntries(chkLstKjdm).size();
+    const qsizetype items = TickedEntries(chkLstFzdm).size();
     if (accounts == 0 && items == 0) {
         ShowInformation(QStringLiteral("请勾选要打印的科目，勾选多个科目则一次性打印。\n\n") +
                         kHowToTick);
@@ -755,22 +459,12 @@ void TfrmScMxAndFz::btnPrintClick() {
     }
 }
 
-namespace {
-LedgerPrintRequest StartPrintRequest(const TfrmScMxAndFz& w, LedgerPrintKind kind) {
-    return {w.MxDbName,      w.MxZtName,      w.MxDwmc,       kind,
-            w.edtY1->text(), w.edtM1->text(), w.edtM2->text()};
-}
-}  // namespace
-
 void TfrmScMxAndFz::PrintMxKm() {
-    LedgerPrintRequest print = StartPrintRequest(*this, LedgerPrintKind::DetailLedger);
-    for (int i = 0; i < chkLstKjdm->count(); ++i) {
-        QListWidgetItem* item = chkLstKjdm->item(i);
-        if (item->checkState() == Qt::Checked) {
-            print.kmDm << BookText::KmEntryCode(item->text(), MxKjdmPadLen);
-            print.kmMc << BookText::KmEntryName(item->text(), MxKjdmPadLen);
-            print.kmSx << 0;
-        }
+    LedgerPrintRequest print = StartPrintRequest(LedgerPrintKind::DetailLedger);
+    for (QListWidgetItem* item : TickedEntries(chkLstKjdm)) {
+        print.kmDm << BookText::KmEntryCode(item->text(), MxKjdmPadLen);
+        print.kmMc << BookText::KmEntryName(item->text(), MxKjdmPadLen);
+        print.kmSx << 0;
     }
     print.fzDm << QString();
     print.fzMc << QString();
@@ -780,15 +474,11 @@ void TfrmScMxAndFz::PrintMxKm() {
 }
 
 void TfrmScMxAndFz::PrintMxFz() {
-    LedgerPrintRequest print = StartPrintRequest(*this, LedgerPrintKind::ItemLedger);
+    LedgerPrintRequest print = StartPrintRequest(LedgerPrintKind::ItemLedger);
     print.kmDm << MxCurKjdm;
     print.kmMc << MxCurKjmc;
     print.kmSx << MxCurKjsx;
-    for (int i = 0; i < chkLstFzdm->count(); ++i) {
-        QListWidgetItem* item = chkLstFzdm->item(i);
-        if (item->checkState() != Qt::Checked) {
-            continue;
-        }
+    for (QListWidgetItem* item : TickedEntries(chkLstFzdm)) {
         const QString id = BookText::FzEntryId(item->text());
         int sx = 0;
         QString dwmc;
@@ -804,10 +494,6 @@ void TfrmScMxAndFz::PrintMxFz() {
     OpenBookWindow(kPrintZBSetClass, print, QStringLiteral("预览及打印"));
 }
 
-void TfrmScMxAndFz::StringGrid1DblClick() {
-    ShowVoucherOfGridRow(this, *StringGrid1, MxDbName, cmbZT->currentText());
-}
-
 void TfrmScMxAndFz::btnToXLSClick() {
     if (cmbZT->currentIndex() < 0) {
         return;
@@ -818,9 +504,9 @@ void TfrmScMxAndFz::btnToXLSClick() {
         return;
     }
     const QString name =
-        MxLedger::ExportName(cmbZT->currentText(), MyScMxAndFz::kTitle, km ? km->text() : QString(),
+        MxLedger::ExportName(cmbZT->currentText(), MxLedger::kTitle, km ? km->text() : QString(),
                              MxLedgerMode == 1 && fz ? fz->text() : QString());
-    ExportStringGrid(StringGrid1->Snapshot(), name, MyScMxAndFz::kTitle);
+    ExportStringGrid(StringGrid1->Snapshot(), name, MxLedger::kTitle);
 }
 
 void TfrmScMxAndFz::btnHelpClick() {

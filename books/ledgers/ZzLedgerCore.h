@@ -17,8 +17,18 @@
 #include "books/toolkit/BookRowSource.h"
 #include "core/db/DbQuery.h"
 
+// What the general ledger window is opened with; the launcher opens it with these values.
+struct ZzLedgerRequest {
+    // The saved query of the ledger rows (ZzLedgerQuery).
+    QString ledgerQuery = QStringLiteral("zbzz13");
+    // The table of the account list (ZzKjkmTable): the chart of accounts kjkmGL, whose
+    // first-level accounts the list holds.
+    QString kjkmTable = QStringLiteral("kjkmGL");
+};
+
 namespace ZzLedger {
 
+inline const QString kTitle = QStringLiteral("总分类账");
 inline constexpr int kColCount = 10;
 inline constexpr int kRowHeight = 35;
 inline constexpr int kCodePad = 10;  // an account entry's code part

@@ -231,3 +231,34 @@ TEST(MxLedgerExportName, BlanksRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+// The unit of quantity follows an item's caption for accounts that keep quantities (实物加数量,
+// 固定资产原值) and for foreign-currency items, and only when the item names one.
+TEST(MxLedgerUnitCaption, QuantityAccountsAndForeignItems) {
+    struct Case {
+        int kjsx;
+        int fzsx;
+        const char* dwmc;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {4, 0, "吨", "(计量单位：吨)"},
+        {14, 0, "台", "(计量单位：台)"},
+        {0, 1, "美元", "(计量单位：美元)"},
+        {3, 0, "吨", ""},
+        {13, 0, "台", ""},
+        {4, 0, "", ""},
+        {1, 0, "个", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MxLedger::UnitCaption(c.kjsx, c.fzsx, QString::fromUtf8(c.dwmc)),
+                  QString::fromUtf8(c.caption))
+            << c.kjsx << ' ' << c.fzsx;
+    }
+    EXPECT_EQ(MxLedger::BalanceSideText(0), QStringLiteral("余额方向：借方"));
+    EXPECT_EQ(MxLedger::BalanceSideText(1), QStringLiteral("余额方向：贷方"));
+}
+
+}  // namespace

@@ -15,7 +15,6 @@
 #include "books/toolkit/BookGridWidget.h"
 #include "books/ledgers/LedgerRows.h"
 #include "books/voucherdisplay/MyDspPz.h"
-#include "books/ledgers/MyScMxAndFz.h"
 #include "books/ledgers/ZzLedgerCore.h"
 #include "books/tests/BookWindowFixture.h"
 #include "core/app/CommandPlaceholder.h"
@@ -280,17 +279,18 @@ private Q_SLOTS:
         RegisterBookCommands();
         const CommandWindowEntry* entry = FindCommandWindow(QStringLiteral("TfrmScZz2"));
         QVERIFY(entry != nullptr);
-        MyScZz2::ZzLedgerQuery = QStringLiteral("other");
+        // As the launcher opens it: with the default request.
         std::unique_ptr<QDialog> window = entry->create();
-        QVERIFY(qobject_cast<TfrmScZz2*>(window.get()) != nullptr);
-        entry->prepare(*window);
-        QCOMPARE(MyScZz2::ZzLedgerQuery, QStringLiteral("zbzz13"));
-        QCOMPARE(MyScZz2::ZzKjkmTable, QStringLiteral("kjkmGL"));
+        auto* zz = qobject_cast<TfrmScZz2*>(window.get());
+        QVERIFY(zz != nullptr);
+        QCOMPARE(zz->ZzLedgerQuery, QStringLiteral("zbzz13"));
+        QCOMPARE(zz->ZzKjkmTable, QStringLiteral("kjkmGL"));
         QCOMPARE(entry->chooserRows(*window), 1);
+        // An opener's request names the saved query.
+        window = entry->create(ZzLedgerRequest{QStringLiteral("Zbzz16"), QStringLiteral("kjkmGL")});
+        QCOMPARE(qobject_cast<TfrmScZz2*>(window.get())->ZzLedgerQuery, QStringLiteral("Zbzz16"));
         window.reset();
-        UnregisterCommandWindow(QStringLiteral("TfrmScZz2"));
-        UnregisterCommandWindow(QStringLiteral("TfrmScRjz2"));
-        UnregisterCommandWindow(QStringLiteral("TfrmScMxAndFz"));
+        BookUiTest::UnregisterBookCommands();
     }
 
     // At the window's designed size 借方, 贷方 and 余额 are seen whole, holding a 13-digit
