@@ -7,11 +7,14 @@
 #include <optional>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QTest>
 
 #include "books/toolkit/BookColumns.h"
+#include "books/ledgers/BookWindowCommon.h"
 #include "books/ledgers/LedgerPrintRequest.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/voucherdisplay/MyDspPz.h"
@@ -48,6 +51,74 @@ inline QString NotShownWhole(const BookGridWidget& grid, int col, int decimals =
             .arg(grid.viewport()->width());
     }
     return {};
+}
+
+// The texts of a list's entries, simplified.
+inline QStringList Entries(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        texts << list->item(i)->text().simplified();
+    }
+    return texts;
+}
+
+// The codes of an account list's entries (their text before the first blank).
+inline QStringList Codes(const QListWidget* list) {
+    QStringList codes;
+    for (int i = 0; i < list->count(); ++i) {
+        codes << list->item(i)->text().section(u' ', 0, 0);
+    }
+    return codes;
+}
+
+// The row of the first entry beginning with `start`, or -1.
+inline int Find(const QListWidget* list, const QString& start) {
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text().startsWith(start)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Makes the entry beginning with `start` current and clicks it through `click` (the window's
+// handler); fails the test when there is none.
+template <typename Click>
+void ClickEntry(QListWidget* list, const QString& start, Click click) {
+    const int i = Find(list, start);
+    QVERIFY2(i >= 0, qPrintable(start));
+    list->setCurrentRow(i);
+    click();
+}
+
+// The texts of column `col` in the grid's data rows.
+inline QStringList Column(const BookGridWidget* g, int col) {
+    QStringList texts;
+    for (int r = 1; r < g->RowCount(); ++r) {
+        texts << g->Cells(col, r);
+    }
+    return texts;
+}
+
+// Columns 2 to 9 (月 to 余额) of the grid's data rows joined by "|", the amounts as shown.
+inline QStringList ShownLedgerRows(const BookGridWidget& g) {
+    QStringList rows;
+    for (int r = 1; r < g.RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 2; c <= 9; ++c) {
+            const QString text = g.Cells(c, r);
+            cells << (c >= 7 ? g.cellText(c, r, text).trimmed() : text);
+        }
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// Chooses the test set, the only one the book window's chooser offers.
+inline void ChooseSet(BookWindowCommon& w) {
+    QCOMPARE(w.cmbZT->count(), 1);
+    w.cmbZT->setCurrentIndex(0);
+    w.cmbZTSelect();
 }
 
 // How many voucher displays are alive: none once a book window has shown one and closed it.

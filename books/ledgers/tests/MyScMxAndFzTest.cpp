@@ -28,26 +28,10 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
 
-namespace {
-
-QStringList Entries(QListWidget* list) {
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i) {
-        texts << list->item(i)->text().simplified();
-    }
-    return texts;
-}
-
-int Find(QListWidget* list, const QString& start) {
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->text().startsWith(start)) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-}  // namespace
+using BookUiTest::ChooseSet;
+using BookUiTest::Column;
+using BookUiTest::Entries;
+using BookUiTest::Find;
 
 class MyScMxAndFzTest : public QObject {
     Q_OBJECT
@@ -55,30 +39,12 @@ class MyScMxAndFzTest : public QObject {
 private:
     std::unique_ptr<BookUiTest::Folder> folder_;
 
-    void ChooseSet(TfrmScMxAndFz& w) {
-        QCOMPARE(w.cmbZT->count(), 1);
-        w.cmbZT->setCurrentIndex(0);
-        w.cmbZTSelect();
-    }
-    // Clicks the account (or item) entry beginning with `start`.
+    // Clicks the account entry of `code`, or the item entry beginning with `name`.
     void ClickAccount(TfrmScMxAndFz& w, const QString& code) {
-        const int i = Find(w.chkLstKjdm, code + u' ');
-        QVERIFY2(i >= 0, qPrintable(code));
-        w.chkLstKjdm->setCurrentRow(i);
-        w.chkLstKjdmClick();
+        BookUiTest::ClickEntry(w.chkLstKjdm, code + u' ', [&w] { w.chkLstKjdmClick(); });
     }
     void ClickItem(TfrmScMxAndFz& w, const QString& name) {
-        const int i = Find(w.chkLstFzdm, name);
-        QVERIFY2(i >= 0, qPrintable(name));
-        w.chkLstFzdm->setCurrentRow(i);
-        w.chkLstFzdmClick();
-    }
-    QStringList Column(const BookGridWidget* g, int col) {
-        QStringList texts;
-        for (int r = 1; r < g->RowCount(); ++r) {
-            texts << g->Cells(col, r);
-        }
-        return texts;
+        BookUiTest::ClickEntry(w.chkLstFzdm, name, [&w] { w.chkLstFzdmClick(); });
     }
 
 private Q_SLOTS:

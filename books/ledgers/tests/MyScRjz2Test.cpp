@@ -25,26 +25,9 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
 
-namespace {
-
-QStringList Column(const BookGridWidget* g, int col) {
-    QStringList texts;
-    for (int r = 1; r < g->RowCount(); ++r) {
-        texts << g->Cells(col, r);
-    }
-    return texts;
-}
-
-int Find(QListWidget* list, const QString& start) {
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->text().startsWith(start)) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-}  // namespace
+using BookUiTest::ChooseSet;
+using BookUiTest::Column;
+using BookUiTest::Find;
 
 class MyScRjz2Test : public QObject {
     Q_OBJECT
@@ -52,22 +35,11 @@ class MyScRjz2Test : public QObject {
 private:
     std::unique_ptr<BookUiTest::Folder> folder_;
 
-    void ChooseSet(TfrmScRjz2& w) {
-        QCOMPARE(w.cmbZT->count(), 1);
-        w.cmbZT->setCurrentIndex(0);
-        w.cmbZTSelect();
-    }
     void ClickAccount(TfrmScRjz2& w, const QString& code) {
-        const int i = Find(w.lstKjdm, code + u' ');
-        QVERIFY2(i >= 0, qPrintable(code));
-        w.lstKjdm->setCurrentRow(i);
-        w.lstKjdmClick();
+        BookUiTest::ClickEntry(w.lstKjdm, code + u' ', [&w] { w.lstKjdmClick(); });
     }
     void ClickItem(TfrmScRjz2& w, const QString& name) {
-        const int i = Find(w.chkLstFzdm, name + u' ');
-        QVERIFY2(i >= 0, qPrintable(name));
-        w.chkLstFzdm->setCurrentRow(i);
-        w.chkLstFzdmClick();
+        BookUiTest::ClickEntry(w.chkLstFzdm, name + u' ', [&w] { w.chkLstFzdmClick(); });
     }
     // The bank account 1002001 (attribute 日记账) kept under its own 户头 item 12.
     void BankItem() {

@@ -25,25 +25,9 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
 
-namespace {
-
-QStringList Codes(QListWidget* list) {
-    QStringList codes;
-    for (int i = 0; i < list->count(); ++i) {
-        codes << list->item(i)->text().section(u' ', 0, 0);
-    }
-    return codes;
-}
-
-QStringList Column(const BookGridWidget* g, int col) {
-    QStringList texts;
-    for (int r = 1; r < g->RowCount(); ++r) {
-        texts << g->Cells(col, r);
-    }
-    return texts;
-}
-
-}  // namespace
+using BookUiTest::ChooseSet;
+using BookUiTest::Codes;
+using BookUiTest::Column;
 
 class MyScZz2Test : public QObject {
     Q_OBJECT
@@ -51,16 +35,8 @@ class MyScZz2Test : public QObject {
 private:
     std::unique_ptr<BookUiTest::Folder> folder_;
 
-    void ChooseSet(TfrmScZz2& w) {
-        QCOMPARE(w.cmbZT->count(), 1);
-        w.cmbZT->setCurrentIndex(0);
-        w.cmbZTSelect();
-    }
     void ClickAccount(TfrmScZz2& w, const QString& code) {
-        const int i = static_cast<int>(Codes(w.chkLstKjdm).indexOf(code));
-        QVERIFY2(i >= 0, qPrintable(code));
-        w.chkLstKjdm->setCurrentRow(i);
-        w.chkLstKjdmClick();
+        BookUiTest::ClickEntry(w.chkLstKjdm, code + u' ', [&w] { w.chkLstKjdmClick(); });
     }
 
 private Q_SLOTS:
