@@ -82,7 +82,7 @@ std::array<QString, 12> MonthBalances(const DbQuery& qry) {
         return balances;
     }
     for (int r = qry.RecordCount(); r >= 1; --r) {
-        if (qry.ValueAt(r, flagCol).toInt() != static_cast<int>(LedgerFlag::MonthTotal)) {
+        if (qry.ValueAt(r, flagCol).toInt() != ToCode(LedgerFlag::MonthTotal)) {
             continue;
         }
         if (r - 1 < 1) {
@@ -101,7 +101,7 @@ void ApplyTotalsOnly(DbQuery& qry, bool totalsOnly) {
     qry.ClearFilter();
     if (totalsOnly) {
         qry.SetFilter([](const DbRecord& r) {
-            return r.AsInt(QStringLiteral("flag")) != static_cast<int>(LedgerFlag::Voucher);
+            return r.AsInt(QStringLiteral("flag")) != ToCode(LedgerFlag::Voucher);
         });
     }
 }
@@ -155,7 +155,7 @@ void RowTexts(const DbQuery& qry, const LedgerColumns& cols, int r, bool figures
               const std::array<QString, 12>* monthBalances, QString* row) {
     auto v = [&](int c) { return c >= 0 ? qry.ValueAt(r, c) : QVariant(); };
     const int flag = v(cols.flag).toInt();
-    const bool voucher = flag == static_cast<int>(LedgerFlag::Voucher);
+    const bool voucher = flag == ToCode(LedgerFlag::Voucher);
     row[0] = IntText(r);
     row[1] = IntText(v(cols.year).toLongLong());
     const int month = v(cols.month).toInt();
@@ -174,7 +174,7 @@ void RowTexts(const DbQuery& qry, const LedgerColumns& cols, int r, bool figures
     if (df != 0.0) {
         row[8] = BookText::PlainNumber(df, 2);
     }
-    if (flag < 8) {
+    if (!IsTotalRow(flag)) {
         row[9] = BookText::PlainNumber(v(cols.ye).toDouble(), 2);
     }
     if (figures && cols.figures) {
@@ -186,13 +186,12 @@ void RowTexts(const DbQuery& qry, const LedgerColumns& cols, int r, bool figures
             row[12] = BookText::PlainNumber(v(cols.dfsl).toDouble(), 4);
             row[13] = BookText::PlainNumber(v(cols.dfdj).toDouble(), 4);
         }
-        if (flag < 8) {
+        if (!IsTotalRow(flag)) {
             row[14] = BookText::PlainNumber(v(cols.yesl).toDouble(), 4);
             row[15] = BookText::PlainNumber(v(cols.yedj).toDouble(), 4);
         }
     }
-    static const QString monthTotal =
-        LedgerRows::FlagText(static_cast<int>(LedgerFlag::MonthTotal));
+    static const QString monthTotal = LedgerRows::FlagText(ToCode(LedgerFlag::MonthTotal));
     if (monthBalances != nullptr && row[6].trimmed() == monthTotal && !row[2].isEmpty() &&
         month >= 1 && month <= 12) {
         row[9] = (*monthBalances)[static_cast<size_t>(month - 1)];
@@ -260,12 +259,12 @@ std::shared_ptr<const BookRowSource> RowSource(const DbQuery& qry, bool figures,
 
 QStringList UsedCodes(const QString& dbName, int use, const QString& year) {
     QStringList codes;
-    if (use != 1 && use != 2) {
+    if (use != ToCode(ListUse::EverUsed) && use != ToCode(ListUse::UsedThisYear)) {
         return codes;
     }
     std::unique_ptr<DbQuery> q;
     const bool ok =
-        use == 1
+        use == ToCode(ListUse::EverUsed)
             ? OpenQuery(q, dbName,
                         QStringLiteral("select dm from kjkmGL where exists (select 1 from pzGL "
                                        "where pzGL.kjdm = kjkmGL.dm) or exists (select 1 from yeGL "
@@ -286,19 +285,20 @@ QStringList UsedCodes(const QString& dbName, int use, const QString& year) {
 
 bool OpenItems(std::unique_ptr<DbQuery>& qry, const QString& dbName, int use, const QString& code,
                int kjsx, const QString& year) {
-    if (use == 0) {
+    if (use == ToCode(ListUse::All)) {
         // GetFzBhFilter is built from constants only.
         return OpenQuery(qry, dbName,
                          QStringLiteral("select py, wb, mc, id, sx, dwmc from fzkmGL where ") +
                              GetFzBhFilter(kjsx) + QStringLiteral(" order by py"));
     }
-    const QString yearCond = use == 2 ? QStringLiteral(" and year = ?") : QString();
+    const bool thisYear = use == ToCode(ListUse::UsedThisYear);
+    const QString yearCond = thisYear ? QStringLiteral(" and year = ?") : QString();
     QVariantList params{code};
-    if (use == 2) {
+    if (thisYear) {
         params << year;
     }
     params << code;
-    if (use == 2) {
+    if (thisYear) {
         params << year;
     }
     // The id comes from the lines, so an item missing from fzkmGL is still listed (empty name).

@@ -194,7 +194,7 @@ void TfrmScMxAndFz::cmbZTSelect() {
                    QStringLiteral("select * from kjkmEndALL order by dm"))) {
         return;
     }
-    FillMxKjkmList(0, QString());
+    FillMxKjkmList(ToCode(ListUse::All), QString());
 }
 
 void TfrmScMxAndFz::ResetMxWindow() {
@@ -209,8 +209,8 @@ void TfrmScMxAndFz::ResetMxWindow() {
     chkDspSLWB->setChecked(false);
     chkDspSLWB->hide();
     chkDspYJLJ->setChecked(false);
-    rdoGrpKjkmUse->SetItemIndex(0);
-    rdoGrpFzkmUse->SetItemIndex(1);
+    rdoGrpKjkmUse->SetItemIndex(ToCode(ListUse::All));
+    rdoGrpFzkmUse->SetItemIndex(ToCode(ListUse::EverUsed));
     edtFilter_Kjkm->clear();
     edtFilter_Fzkm->clear();
     chkLstKjdm->clear();
@@ -249,7 +249,7 @@ void TfrmScMxAndFz::FillMxKjkmList(int use, const QString& filter) {
     }
     for (qryMxKjkm->First(); !qryMxKjkm->Eof(); qryMxKjkm->Next()) {
         const QString dm = qryMxKjkm->AsString(QStringLiteral("dm"));
-        if (use != 0 && !usedSet.contains(dm)) {
+        if (use != ToCode(ListUse::All) && !usedSet.contains(dm)) {
             continue;
         }
         const QString mc = qryMxKjkm->AsString(QStringLiteral("mc"));
@@ -294,8 +294,8 @@ void TfrmScMxAndFz::chkLstKjdmClick() {
         return;
     }
     MxLedgerMode = 0;
-    rdoGrpFzkmUse->SetItemIndex(1);
-    LastFzkmUse = 1;
+    rdoGrpFzkmUse->SetItemIndex(ToCode(ListUse::EverUsed));
+    LastFzkmUse = ToCode(ListUse::EverUsed);
     edtFilter_Fzkm->clear();
     chkDspSLWB->setChecked(false);
     chkDspSLWB->hide();
@@ -325,7 +325,7 @@ void TfrmScMxAndFz::chkLstKjdmClick() {
     }
     ShowAccountItems(hasItems);
     if (hasItems) {
-        FillMxFzkmList(1, MxCurKjdm, MxCurKjsx, QString());
+        FillMxFzkmList(ToCode(ListUse::EverUsed), MxCurKjdm, MxCurKjsx, QString());
     }
 }
 

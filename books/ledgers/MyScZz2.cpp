@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "books/ledgers/MxLedgerCore.h"
+#include "books/toolkit/BookCodes.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/toolkit/BookLinks.h"
 #include "books/toolkit/BookText.h"
@@ -118,7 +119,7 @@ void TfrmScZz2::ResetZzWindow() {
     edtM1->setText(QStringLiteral("1"));
     edtM2->setText(QStringLiteral("12"));
     chkDspYJLJ->setChecked(false);
-    rdoGrpKjkmUse->SetItemIndex(0);
+    rdoGrpKjkmUse->SetItemIndex(ToCode(ListUse::All));
     edtFilter_Kjkm->clear();
     chkLstKjdm->clear();
     InitZzGrid();
@@ -161,7 +162,7 @@ void TfrmScZz2::cmbZTSelect() {
                    QStringLiteral("select * from kjkmGL where (jc = 1) order by dm"))) {
         return;
     }
-    FillZzKjkmList(0, QString());
+    FillZzKjkmList(ToCode(ListUse::All), QString());
 }
 
 void TfrmScZz2::FillZzKjkmList(int use, const QString& filter) {
@@ -174,7 +175,7 @@ void TfrmScZz2::FillZzKjkmList(int use, const QString& filter) {
     const QSet<QString> usedSet(used.begin(), used.end());
     for (qryZzKjkm->First(); !qryZzKjkm->Eof(); qryZzKjkm->Next()) {
         const QString dm = qryZzKjkm->AsString(QStringLiteral("dm")).trimmed();
-        if (use != 0 && !usedSet.contains(dm)) {
+        if (use != ToCode(ListUse::All) && !usedSet.contains(dm)) {
             continue;
         }
         const QString mc = qryZzKjkm->AsString(QStringLiteral("mc")).trimmed();

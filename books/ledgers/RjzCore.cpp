@@ -5,7 +5,7 @@
 #include "books/toolkit/BookText.h"
 #include "books/ledgers/LedgerRows.h"
 #include "books/ledgers/MxLedgerCore.h"
-#include "core/base/Codes.h"
+#include "books/toolkit/BookCodes.h"
 #include "core/db/MyDBUtils.h"
 
 namespace RjzLedger {
@@ -38,10 +38,10 @@ std::vector<int> Widths() {
 
 int ColumnWidth(int col, int kjsx, int fzsx, bool foreignShown) {
     if (col >= 7 && col <= 9) {
-        return kjsx == 2 ? Widths()[static_cast<size_t>(col)] : -1;
+        return kjsx == ToCode(Kjsx::Journal) ? Widths()[static_cast<size_t>(col)] : -1;
     }
     if (col >= 13 && col < kColCount) {
-        return fzsx == 1 && foreignShown ? 100 : -1;
+        return fzsx == ToCode(FzSx::ForeignCurrency) && foreignShown ? 100 : -1;
     }
     if (col >= 0 && col <= 12) {
         return Widths()[static_cast<size_t>(col)];
@@ -84,7 +84,7 @@ void RowTexts(const DbQuery& qry, const JournalColumns& cols, int r, QString* ro
     row[0] = QString::number(r);
     row[1] = v(cols.year).toString();
     row[2] = v(cols.month).toString();
-    if (flag == static_cast<int>(LedgerFlag::Voucher)) {
+    if (flag == ToCode(LedgerFlag::Voucher)) {
         row[3] = v(cols.day).toString();
         row[4] = v(cols.pzh).toString();
         row[5] = v(cols.fjs).toString();
@@ -105,7 +105,7 @@ void RowTexts(const DbQuery& qry, const JournalColumns& cols, int r, QString* ro
         row[15] = BookText::PlainNumber(v(cols.dfsl).toDouble(), 2);
         row[16] = BookText::PlainNumber(v(cols.dfdj).toDouble(), 4);
     }
-    if (flag < 8) {
+    if (!IsTotalRow(flag)) {
         row[12] = BookText::PlainNumber(v(cols.ye).toDouble(), 2);
         row[17] = BookText::PlainNumber(v(cols.yesl).toDouble(), 2);
         row[18] = BookText::PlainNumber(v(cols.yedj).toDouble(), 4);

@@ -1,6 +1,7 @@
 #include "books/ledgers/ZzLedgerCore.h"
 
 #include "books/ledgers/LedgerRows.h"
+#include "books/toolkit/BookCodes.h"
 #include "books/ledgers/MxLedgerCore.h"
 #include "core/db/MyDBUtils.h"
 
@@ -62,14 +63,15 @@ std::shared_ptr<const BookRowSource> RowSource(const DbQuery& qry,
 
 QStringList UsedFirstLevelCodes(const QString& dbName, int use, const QString& year) {
     QStringList codes;
-    if (use != 1 && use != 2) {
+    const bool thisYear = use == ToCode(ListUse::UsedThisYear);
+    if (use != ToCode(ListUse::EverUsed) && !thisYear) {
         return codes;
     }
     // A line or opening row is under a first-level account when its code begins with the
     // account's code; the range keeps the code index usable.
     const QString under = QStringLiteral("%1.kjdm >= kjkmGL.dm and %1.kjdm < kjkmGL.dm || 'z'");
-    auto inYear = [use](const QString& table) {
-        return use == 2 ? QStringLiteral(" and %1.year = ?").arg(table) : QString();
+    auto inYear = [thisYear](const QString& table) {
+        return thisYear ? QStringLiteral(" and %1.year = ?").arg(table) : QString();
     };
     const QString sql = QStringLiteral(
                             "select dm from kjkmGL where (jc = 1) and (exists (select 1 from pzGL "
@@ -79,7 +81,7 @@ QStringList UsedFirstLevelCodes(const QString& dbName, int use, const QString& y
                         under.arg(QStringLiteral("yeGL")) + inYear(QStringLiteral("yeGL")) +
                         QStringLiteral(")) order by dm");
     QVariantList params;
-    if (use == 2) {
+    if (thisYear) {
         params << year << year;
     }
     std::unique_ptr<DbQuery> q;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include "books/toolkit/BookCodes.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 #include "core/text/NumberText.h"
@@ -161,21 +162,21 @@ LineInfo Details(QStringList& row) {
     info.shown = true;
     const QString sx = row[7].trimmed();
     QString heads[4];
-    if (sx == QLatin1String("4") || sx == QLatin1String("14")) {
+    if (IsCodeText(sx, Kjsx::GoodsWithQuantity) || IsCodeText(sx, Kjsx::FixedAssetCost)) {
         info.figures = true;
         heads[0] = QStringLiteral("借方数量：");
         heads[1] = QStringLiteral("借方单价：");
         heads[2] = QStringLiteral("贷方数量：");
         heads[3] = QStringLiteral("贷方单价：");
     }
-    if (row[9].trimmed() == QLatin1String("1")) {  // a foreign-currency item wins
+    if (IsCodeText(row[9].trimmed(), FzSx::ForeignCurrency)) {  // a foreign-currency item wins
         info.figures = true;
         heads[0] = QStringLiteral("借方外币：");
         heads[1] = QStringLiteral("借方汇率：");
         heads[2] = QStringLiteral("贷方外币：");
         heads[3] = QStringLiteral("贷方汇率：");
     }
-    info.journal = sx == QLatin1String("2");
+    info.journal = IsCodeText(sx, Kjsx::Journal);
     info.kjdm = QStringLiteral("会计代码：") + kjdm;
     info.kjsx = QStringLiteral("科目属性：") + GetKjsxName(sx.toInt(), false);
     info.jfsl = heads[0] + row[13];
