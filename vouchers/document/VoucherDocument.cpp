@@ -5,10 +5,9 @@
 #include "core/base/MessageService.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
-#include "core/dialogs/Select2Core.h"
-#include "core/dialogs/SelectKm2Core.h"
 #include "core/text/GbkText.h"
 #include "vouchers/document/VoucherTexts.h"
+#include "vouchers/document/VoucherValidation.h"
 #include "core/db/DbFailure.h"
 
 namespace {
@@ -86,6 +85,7 @@ namespace {
 const QString kSaveFailed =
     QStringLiteral("保存失败！本笔凭证没有写入账套，账套中的凭证保持原样。");
 const QString kReadFailed = QStringLiteral("无法读取凭证！");
+const QString kNumberUsed = QStringLiteral("该凭证号已经存在，请更换！");
 }  // namespace
 
 QString SaveFailedText(const QString& reason) {
@@ -110,11 +110,21 @@ bool VoucherDocument::SetAccountSet(const VoucherSetInfo& info, QString* error) 
 }
 
 bool VoucherDocument::ReloadLookups(QString* error) {
+    lookupsStale_ = false;
     if (!IsSetOpen()) {
         lookups_ = {};
         return true;
     }
     return ReadVoucherLookups(set_.dbFile, &lookups_, error);
+}
+
+void VoucherDocument::ChartChanged(ChartChange change) {
+    lookupsStale_ = true;
+    if (change == ChartChange::Accounts) {
+        // The grid stays as typed; the rows are read again by the key the voucher was loaded
+        // with, so a header being edited never makes the save lose track of the voucher.
+        (void)ReopenLoadedVoucher();
+    }
 }
 
 // ---- the grid ----
@@ -209,12 +219,7 @@ void VoucherDocument::FillEmptyNumbers(int row) {
     if (row < 1 || row > LineCount()) {
         return;
     }
-    VoucherLine& line = Line(row);
-    for (int c = 0; c < kVoucherColCount; ++c) {
-        if (IsFilledWithZero(c) && IsBlankCell(line[c])) {
-            line[c] = QStringLiteral("0");
-        }
-    }
+    ::FillEmptyNumbers(Line(row));
 }
 
 bool VoucherDocument::LineNeedsAuxData(int row) {
@@ -222,53 +227,19 @@ bool VoucherDocument::LineNeedsAuxData(int row) {
         return false;
     }
     FillEmptyNumbers(row);
-    const VoucherLine& line = Line(row);
-    const QString sx = line[kColKjSx].trimmed();
-    return sx == QStringLiteral("14") || sx == QStringLiteral("4") || sx == QStringLiteral("2") ||
-           line[kColFzSx].trimmed() == QStringLiteral("1");
+    return NeedsAuxData(Line(row));
 }
 
 bool VoucherDocument::CheckLineAuxData(int col, int row) {
     if (!IsSetOpen() || row < 1 || row > LineCount()) {
         return false;
     }
-    // The grid's current line is completed, not necessarily the line judged.
+    // The grid's current line is completed, and the line judged when its amounts are.
     FillEmptyNumbers(curRow_);
-    const VoucherLine& line = Line(row);
-    const QString zero = QStringLiteral("0");
-    switch (col) {
-        case 1:
-            return true;
-        case 2:
-            return !IsBlankCell(line[kColKmName].trimmed()) &&
-                   !IsBlankCell(line[kColKjdm].trimmed());
-        case 3:
-            if (line[kColKjSx] == zero) {
-                return true;
-            }
-            return line[kColKjSx] > zero && line[kColFzdm1] != zero &&
-                   !IsBlankCell(line[kColFzName].trimmed());
-        case 4:
-        case 5: {
-            const double d = CellNumber(line[kColJfJE]);
-            const double c = CellNumber(line[kColDfJE]);
-            const bool n = LineNeedsAuxData(row);
-            const VoucherLine& l = Line(row);
-            const bool journal =
-                l[kColKjSx] == QStringLiteral("2") && l[kColFzSx] == zero && l[kColFzdm2] != zero;
-            const bool adjustment = l[kColBz] == QStringLiteral("1");
-            if (!n || journal) {
-                return true;
-            }
-            if (col == 4) {
-                return (d == 0 && l[kColJfSL] == zero) || (d != 0 && l[kColJfSL] != zero) ||
-                       (d != 0 && adjustment);
-            }
-            return d != 0 || (c != 0 && l[kColDfSL] != zero) || (c != 0 && adjustment);
-        }
-        default:
-            return false;
+    if (col == kColJfJE || col == kColDfJE) {
+        FillEmptyNumbers(row);
     }
+    return IsCellComplete(Line(row), col);
 }
 
 // ---- the record ----
@@ -654,20 +625,15 @@ bool VoucherDocument::RowValues(int row, VoucherRowValues* v, QString* error) co
     return true;
 }
 
-bool VoucherDocument::Save() {
-    if (mode_ != VoucherMode::Add && mode_ != VoucherMode::Modify) {
-        return false;
-    }
-    const bool modify = mode_ == VoucherMode::Modify;
-    // 1. The header's year, month and day.
-    int y = 0, m = 0, d = 0;
+bool VoucherDocument::CheckHeaderForSave(bool modify, SaveKey* key) {
     QString why;
-    if (!HeaderNumber(header_.year, &y, &why) || !HeaderNumber(header_.month, &m, &why) ||
-        !HeaderNumber(header_.day, &d, &why)) {
+    if (!HeaderNumber(header_.year, &key->year, &why) ||
+        !HeaderNumber(header_.month, &key->month, &why) ||
+        !HeaderNumber(header_.day, &key->day, &why)) {
         ShowError(why);
         return false;
     }
-    // 2, 3. Something to save.
+    // Something to save: a modification whose key or day was changed counts as changed.
     if (modify && (header_.year.trimmed() != shownYear_.trimmed() ||
                    header_.month.trimmed() != shownMonth_.trimmed() ||
                    header_.day.trimmed() != origDay_.trimmed() ||
@@ -678,7 +644,8 @@ bool VoucherDocument::Save() {
         ShowInformation(QStringLiteral("没有修改，不必保存！"));
         return false;
     }
-    // 4. The day within the month (a month outside 1-12 or a day below 1 is no date either).
+    // The day within the month (a month outside 1-12 or a day below 1 is no date either).
+    const int y = key->year, m = key->month, d = key->day;
     if (m < 1 || m > 12) {
         ShowWarning(QStringLiteral("月 非法！请修改！"));
         return false;
@@ -691,7 +658,7 @@ bool VoucherDocument::Save() {
         ShowWarning(QStringLiteral("日 非法！请修改！"));
         return false;
     }
-    // 5-7. The month against the set's start and bookkeeping months.
+    // The month against the set's start month (refused) and its bookkeeping month (asked).
     const int ym = y * 12 + m;
     if (ym < set_.beginYear * 12 + set_.beginMonth) {
         ShowWarning(QStringLiteral("年月小于账套的启用年月，非法！请修改！"));
@@ -704,28 +671,23 @@ bool VoucherDocument::Save() {
     if (ym < jzYm && !AskYesNo(VoucherText::kTextClosedMonth)) {
         return false;
     }
-    // 8. The number.
-    int pzh = 0;
-    if (!HeaderNumber(header_.pzh, &pzh, &why)) {
+    // The number: a whole number above 0, not taken by another voucher (checked again under the
+    // write lock).
+    if (!HeaderNumber(header_.pzh, &key->pzh, &why)) {
         ShowError(why);
         return false;
     }
-    if (pzh <= 0) {
+    if (key->pzh <= 0) {
         ShowWarning(QStringLiteral("非法凭证号，请更换！"));
         return false;
     }
-    // 9, 10. A number taken by another voucher (checked again under the write lock).
-    const QString usedText = QStringLiteral("该凭证号已经存在，请更换！");
-    bool keyChanged = false;
-    if (modify) {
-        keyChanged = header_.year.trimmed() != shownYear_.trimmed() ||
-                     header_.month.trimmed() != shownMonth_.trimmed() ||
-                     header_.pzh.trimmed() != shownPzh_.trimmed();
-    }
-    if (!modify || keyChanged) {
+    key->keyChanged = modify && (header_.year.trimmed() != shownYear_.trimmed() ||
+                                 header_.month.trimmed() != shownMonth_.trimmed() ||
+                                 header_.pzh.trimmed() != shownPzh_.trimmed());
+    if (!modify || key->keyChanged) {
         QString error;
-        if (VoucherNumberUsed(set_.dbFile, y, m, pzh, &error)) {
-            ShowWarning(usedText);
+        if (VoucherNumberUsed(set_.dbFile, y, m, key->pzh, &error)) {
+            ShowWarning(kNumberUsed);
             return false;
         }
         if (!error.isEmpty()) {
@@ -733,59 +695,50 @@ bool VoucherDocument::Save() {
             return false;
         }
     }
-    if (modify && (keyChanged || header_.day.trimmed() != origDay_.trimmed() ||
-                   header_.fjs.trimmed() != origFjs_.trimmed())) {
-        for (VoucherLine& line : lines_) {
-            line[kColMark] = kYes;
+    return true;
+}
+
+bool VoucherDocument::DiscardVoucherWithoutAccount(bool modify) {
+    if (modify && !stored_.empty()) {
+        QString error;
+        switch (DeleteLoadedVoucher(set_.dbFile, Loaded(), &error, storeOptions_)) {
+            case VoucherDeleteResult::Changed:
+                ShowWarning(VoucherText::kTextChangedNotSaved);
+                return false;
+            case VoucherDeleteResult::Failed:
+                ShowError(SaveFailedText(error));
+                return false;
+            case VoucherDeleteResult::Deleted:
+                break;
         }
+        stored_.clear();
     }
-    // 11. A voucher of one line without an account is no voucher.
-    if (LineCount() == 1 && Line(1)[kColKjdm].trimmed().isEmpty()) {
-        if (modify && !stored_.empty()) {
-            QString error;
-            switch (DeleteLoadedVoucher(set_.dbFile, Loaded(), &error, storeOptions_)) {
-                case VoucherDeleteResult::Changed:
-                    ShowWarning(VoucherText::kTextChangedNotSaved);
-                    return false;
-                case VoucherDeleteResult::Failed:
-                    ShowError(SaveFailedText(error));
-                    return false;
-                case VoucherDeleteResult::Deleted:
-                    break;
-            }
-            stored_.clear();
-        }
-        ClearVoucher();
-        ShowWarning(QStringLiteral("凭证不完整：只有一行，没有保存！"));
-        EndInBrowse();
-        return false;
-    }
-    // 12. The lines.
-    if (!ValidateVoucher()) {
-        return false;
-    }
-    // 13, 14. The rows to write, all in one transaction.
-    VoucherWrite write;
-    write.year = y;
-    write.month = m;
-    write.pzh = pzh;
-    write.requireFreeNumber = !modify || keyChanged;
-    write.checkLoaded = modify;
+    ClearVoucher();
+    ShowWarning(QStringLiteral("凭证不完整：只有一行，没有保存！"));
+    EndInBrowse();
+    return false;
+}
+
+bool VoucherDocument::BuildVoucherWrite(bool modify, const SaveKey& key, VoucherWrite* write) {
+    write->year = key.year;
+    write->month = key.month;
+    write->pzh = key.pzh;
+    write->requireFreeNumber = !modify || key.keyChanged;
+    write->checkLoaded = modify;
     if (modify) {
-        write.loaded = Loaded();
-    }
-    QString error;
-    if (modify) {
+        write->loaded = Loaded();
+        // The stored rows whose lines are gone are deleted.
         for (const StoredVoucherRow& row : stored_) {
             const QString id = row.Text(QStringLiteral("ID"));
             const bool kept = std::any_of(lines_.begin(), lines_.end(), [&](const VoucherLine& l) {
                 return l[kColRowId].trimmed() == id;
             });
             if (!kept) {
-                write.deleteIds.push_back(row.Id());
+                write->deleteIds.push_back(row.Id());
             }
         }
     }
+    // New lines are appended; a modification rewrites the stored rows of the changed lines.
     for (int row = 1; row <= LineCount(); ++row) {
         const VoucherLine& line = Line(row);
         VoucherWrite::Line out;
@@ -802,15 +755,61 @@ bool VoucherDocument::Save() {
             }
             out.id = found->Id();
         }
+        QString error;
         if (!RowValues(row, &out.values, &error)) {
             ShowError(kSaveFailed + QStringLiteral("\n\n") + error);  // a cell that is no number
             return false;
         }
-        write.lines.push_back(std::move(out));
+        write->lines.push_back(std::move(out));
     }
+    return true;
+}
+
+void VoucherDocument::ShowSavedVoucher(int pzh) {
+    modiZDResult_ = 0;
+    EndInBrowse();
+    if (lookupsStale_) {
+        (void)ReloadLookups(nullptr);  // a failure here is ignored: the names show empty
+    }
+    header_.pzh = QString::number(pzh);
+    (void)OpenVoucherQuery(header_.year, header_.month, true, header_.pzh);
+    ShowVoucher();
+    ShowInformation(QStringLiteral("保存成功！"));
+}
+
+bool VoucherDocument::Save() {
+    if (mode_ != VoucherMode::Add && mode_ != VoucherMode::Modify) {
+        return false;
+    }
+    const bool modify = mode_ == VoucherMode::Modify;
+    SaveKey key;
+    if (!CheckHeaderForSave(modify, &key)) {
+        return false;
+    }
+    // A modification that moves the voucher, or changes its day or attachments, rewrites every
+    // line.
+    if (modify && (key.keyChanged || header_.day.trimmed() != origDay_.trimmed() ||
+                   header_.fjs.trimmed() != origFjs_.trimmed())) {
+        for (VoucherLine& line : lines_) {
+            line[kColMark] = kYes;
+        }
+    }
+    // A voucher of one line without an account is no voucher.
+    if (LineCount() == 1 && Line(1)[kColKjdm].trimmed().isEmpty()) {
+        return DiscardVoucherWithoutAccount(modify);
+    }
+    if (!ValidateVoucher()) {
+        return false;
+    }
+    // The rows to write, all in one transaction.
+    VoucherWrite write;
+    if (!BuildVoucherWrite(modify, key, &write)) {
+        return false;
+    }
+    QString error;
     switch (WriteVoucher(set_.dbFile, write, &error, storeOptions_)) {
         case VoucherWriteResult::NumberUsed:
-            ShowWarning(usedText);
+            ShowWarning(kNumberUsed);
             return false;
         case VoucherWriteResult::Changed:
             ShowWarning(VoucherText::kTextChangedNotSaved);
@@ -821,17 +820,69 @@ bool VoucherDocument::Save() {
         case VoucherWriteResult::Written:
             break;
     }
-    // 15-17. Browse the saved voucher.
-    modiZDResult_ = 0;
-    EndInBrowse();
-    if (SelectKm2.ReloadLookups || Select2.ReloadLookups) {
-        (void)ReloadLookups(nullptr);  // a failure here is ignored: the names show empty
-        SelectKm2.ReloadLookups = false;
-        Select2.ReloadLookups = false;
-    }
-    header_.pzh = QString::number(pzh);
-    (void)OpenVoucherQuery(header_.year, header_.month, true, header_.pzh);
-    ShowVoucher();
-    ShowInformation(QStringLiteral("保存成功！"));
+    ShowSavedVoucher(key.pzh);
     return true;
+}
+
+// ---- validation ----
+
+bool VoucherDocument::ValidateVoucher() {
+    VoucherCheckOptions options;
+    options.setOpen = IsSetOpen();
+    options.modify = mode_ == VoucherMode::Modify;
+    options.multiJdHint = settings_.showMultiJD == QStringLiteral("0");
+    const std::vector<VoucherFinding> findings = CheckVoucherLines(lines_, options);
+    for (const VoucherFinding& finding : findings) {
+        const QString text = VoucherFindingText(finding);
+        switch (KindOf(finding.fault)) {
+            case FindingKind::Hint:
+                ShowInformation(text);
+                continue;
+            case FindingKind::Question:
+                if (AskYesNo(text)) {
+                    continue;
+                }
+                TakeCheckedLines(&finding);
+                return false;
+            case FindingKind::Stop:
+                break;
+        }
+        TakeCheckedLines(&finding);
+        if (finding.fault == VoucherFault::AmountNotNumber) {
+            ShowError(text);
+        } else {
+            ShowWarning(text);
+        }
+        switch (finding.fault) {
+            case VoucherFault::BothSidesZero:
+                SetCurrentCell(curCol_, finding.row);
+                break;
+            case VoucherFault::AmountNotNumber:
+            case VoucherFault::AccountNameWithoutCode:
+            case VoucherFault::NoAccount:
+            case VoucherFault::NoItem:
+            case VoucherFault::NoAuxData:
+            case VoucherFault::AmountNotQuantityTimesPrice:
+                SetCurrentCell(finding.col, finding.row);
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+    TakeCheckedLines(nullptr);
+    return true;
+}
+
+void VoucherDocument::TakeCheckedLines(const VoucherFinding* stop) {
+    const bool lineByLine = stop && IsLineByLineFault(stop->fault);
+    const int reached = lineByLine ? stop->row : LineCount();
+    for (int row = 1; row <= reached; ++row) {
+        FillEmptyNumbers(row);
+        const bool noNumber =
+            stop && stop->fault == VoucherFault::AmountNotNumber && row == stop->row;
+        if (!noNumber) {
+            (void)RoundLineAmounts(Line(row));
+        }
+    }
 }

@@ -16,8 +16,11 @@
 
 #include <QString>
 
+#include "core/base/ChartNotice.h"
 #include "vouchers/document/VoucherLine.h"
 #include "vouchers/document/VoucherStore.h"
+
+struct VoucherFinding;
 
 enum class VoucherMode { Browse = 0, Add = 1, Modify = 3 };
 
@@ -62,6 +65,13 @@ public:
     void SetStoreOptions(const VoucherStoreOptions& options) { storeOptions_ = options; }
     // Reads the lookups again (after the chart or the items changed).
     bool ReloadLookups(QString* error = nullptr);
+    // The notice that another window changed the set's chart of accounts or its items (the
+    // entry window hands it on from ChartNotice.h): the names are read again when the next save
+    // shows the saved voucher; after a change of the accounts the loaded voucher's stored rows
+    // are read again at once (ReopenLoadedVoucher), since the change may have rewritten them.
+    void ChartChanged(ChartChange change);
+    // True from such a notice until the lookups are read again.
+    bool LookupsStale() const { return lookupsStale_; }
     const VoucherLookups& Lookups() const { return lookups_; }
 
     // ---- header and mode ----
@@ -126,9 +136,11 @@ public:
     bool CheckLineAuxData(int col, int row);
 
     // ---- validation ----
-    // The checks of the whole voucher before it is written, in order; the first failure shows
-    // its message, points the current cell at the line and returns false.  May round the
-    // amount cells and zero the quantity and price of a side without amount.
+    // The checks of the whole voucher before it is written, in order (CheckVoucherLines,
+    // VoucherValidation.h): shows what they found and asks their questions; the first stop
+    // points the current cell at its line and returns false.  The lines the checks read are
+    // taken as they read them: numbers filled, amounts rounded, the quantity and price of a side
+    // without amount zeroed.
     bool ValidateVoucher();
 
     // ---- the record ----
@@ -181,8 +193,27 @@ public:
     bool RowValues(int row, VoucherRowValues* values, QString* error) const;
 
 private:
+    // The key and the date a save writes, from the header as typed.
+    struct SaveKey {
+        int year = 0, month = 0, day = 0, pzh = 0;
+        bool keyChanged = false;  // a modification moves the voucher to another key
+    };
+
     // The loaded voucher: the key it was loaded by and its stored rows.
     LoadedVoucher Loaded() const;
+    // The save's checks of the header: dates, the month against the set's months (asked), the
+    // number and whether another voucher holds it; each failure is told and gives false.
+    bool CheckHeaderForSave(bool modify, SaveKey* key);
+    // Discards a voucher of one line without an account (deleting a modified one's stored
+    // rows); always false, the save not being done.
+    bool DiscardVoucherWithoutAccount(bool modify);
+    // The rows the save writes; false (told) when a cell is no number.
+    bool BuildVoucherWrite(bool modify, const SaveKey& key, VoucherWrite* write);
+    // After a write: browse mode, the names read again after a chart-changed notice, the saved
+    // voucher shown and "保存成功！".
+    void ShowSavedVoucher(int pzh);
+    // The document's lines as the checks read them up to `stop` (all of them without a stop).
+    void TakeCheckedLines(const VoucherFinding* stop);
     void ResetLines();
     void Renumber();
     void FillLineFromStored(VoucherLine& line, const StoredVoucherRow& row) const;
@@ -193,6 +224,7 @@ private:
     VoucherSettings settings_;
     VoucherStoreOptions storeOptions_;
     VoucherLookups lookups_;
+    bool lookupsStale_ = false;
 
     VoucherHeader header_;
     std::vector<VoucherLine> lines_;

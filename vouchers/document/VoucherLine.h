@@ -1,13 +1,11 @@
 #pragma once
 // One line of a voucher (记账凭证) as the entry grid holds it: 25 text cells, the same columns
 // the grid of the voucher window shows (1-5) and hides (6-24).  Everything is text, as typed or
-// as loaded from pzGL; the rules that judge a line compare texts ("0", "1", "2") exactly, so a
-// line written by a template, an import or a generated voucher is judged the same way as a
-// typed one.
+// as loaded from pzGL; the rules that judge a line read the stored codes from their cells
+// (Codes.h), so a line written by a template, an import or a generated voucher is judged the
+// same way as a typed one.
 //
-// Abbreviations: pz voucher, zy summary (摘要), kj/kjkm ledger account, fz auxiliary item,
-// jf/df debit/credit, JE amount, SL quantity or foreign amount, DJ unit price or rate,
-// sx attribute, lb category, fx balance side.
+// Abbreviations: see ARCHITECTURE.md, Glossary.
 
 #include <array>
 
@@ -59,6 +57,19 @@ bool IsFilledWithZero(int col);
 
 // Blank: empty after trimming spaces.
 bool IsBlankCell(const QString& text);
+
+// Blank numeric cells (IsFilledWithZero) of the line become "0".
+void FillEmptyNumbers(VoucherLine& line);
+
+// True when the line needs quantities, foreign amounts or journal data: its account keeps
+// quantities (attribute 4 or 14) or is a journal (2), or its item is in a foreign currency.
+bool NeedsAuxData(const VoucherLine& line);
+
+// True when cell `col` (1-5) of a line whose numbers are filled (FillEmptyNumbers) is complete:
+// the summary always; the account with its name and code; the item when the account has an
+// attribute; an amount with the quantity, foreign amount or counter-party its line needs.  Any
+// other column is never complete.
+bool IsCellComplete(const VoucherLine& line, int col);
 
 // A number as the cells hold it: plain decimal text, no grouping, "." as the decimal point, no
 // trailing zeros ("1234.5", "0", "33.3").

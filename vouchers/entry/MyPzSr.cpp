@@ -257,6 +257,9 @@ TfrmPzSr::TfrmPzSr(QWidget* parent) : QDialog(parent) {
     tipTimer_.setSingleShot(true);
     tipTimer_.setInterval(kTipRestMs);
     connect(&tipTimer_, &QTimer::timeout, this, &TfrmPzSr::ShowPendingTips);
+    // A picker that changed the chart or the items says so; the document reads them again.
+    chartListening_ =
+        ListenForChartChanges([this](ChartChange change) { doc_.ChartChanged(change); });
     // FormCreate.
     edtY->setToolTip(kYmHint);
     edtM->setToolTip(kYmHint);
@@ -1173,13 +1176,6 @@ void TfrmPzSr::OpenAccountPicker(int row) {
     SelectKm2.Ok = 0;
     SelectKm2.ZtName = cmbZT->currentText();
     frmSelectKm2->exec();
-    if (SelectKm2.ReloadVoucher) {
-        // The chart may have changed under the loaded voucher: its stored rows are read again
-        // by the key it was loaded with, so a header being edited never makes the save lose
-        // track of the voucher it modifies.  The grid stays as typed.
-        (void)doc_.ReopenLoadedVoucher();
-        SelectKm2.ReloadVoucher = false;
-    }
     if (SelectKm2.Ok == 1 && SelectKm2.qry) {
         const DbQuery& q = *SelectKm2.qry;
         VoucherAccountRow account;

@@ -227,6 +227,7 @@ private:
     int dragFrom_ = -1;
     int ztIndex_ = -1;  // the chooser entry of the set being worked on
     QMenu* otherMenu_ = nullptr;
+    ChartChangeListening chartListening_;
 };
 
 // The entry window while it exists (the demonstration and the dialogs that write into its grid

@@ -235,8 +235,8 @@ TEST_F(VoucherSaveRulesTest, ACreditOnAQuantityAccountNeedsItsQuantity) {
 
 TEST_F(VoucherSaveRulesTest, NamesAreReadAgainAfterAPickerChangedTheChartOrTheItems) {
     // Renamed behind the document's back, as the chart or the item window opened from a picker
-    // does; the picker then asks for the names to be read again.  The saved voucher shows the
-    // new name.
+    // does; the picker's chart-changed notice then reaches the document (through the entry
+    // window).  The saved voucher shows the new name.
     const struct {
         const char* label;
         bool accounts;  // the account picker changed the chart; else the item picker the items
@@ -248,10 +248,10 @@ TEST_F(VoucherSaveRulesTest, NamesAreReadAgainAfterAPickerChangedTheChartOrTheIt
         SetLine(2, QStringLiteral("1122"), QString(), QStringLiteral("100"), 1);
         if (c.accounts) {
             Exec(QStringLiteral("UPDATE kjkmGL SET mc = '应收货款' WHERE dm = '1122'"));
-            SelectKm2.ReloadLookups = true;
+            doc_.ChartChanged(ChartChange::Accounts);
         } else {
             Exec(QStringLiteral("UPDATE fzkmGL SET mc = '华东分公司' WHERE ID = 1"));
-            Select2.ReloadLookups = true;
+            doc_.ChartChanged(ChartChange::Items);
         }
         ASSERT_TRUE(doc_.Save()) << messages_.LastText().toStdString();
         if (c.accounts) {
@@ -259,8 +259,7 @@ TEST_F(VoucherSaveRulesTest, NamesAreReadAgainAfterAPickerChangedTheChartOrTheIt
         } else {
             EXPECT_EQ(doc_.Cell(kColFzName, 2), QStringLiteral("华东分公司"));
         }
-        EXPECT_FALSE(SelectKm2.ReloadLookups);
-        EXPECT_FALSE(Select2.ReloadLookups);
+        EXPECT_FALSE(doc_.LookupsStale());
     }
 }
 

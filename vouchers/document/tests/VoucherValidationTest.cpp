@@ -4,6 +4,7 @@
 
 #include "vouchers/document/tests/VoucherTestHelpers.h"
 #include "vouchers/document/VoucherTexts.h"
+#include "vouchers/document/VoucherValidation.h"
 
 namespace {
 
@@ -265,6 +266,50 @@ TEST_F(VoucherValidationTest, AmountThatIsNoNumberStops) {
     EXPECT_EQ(doc_.CurrentCol(), kColJfJE);
     EXPECT_EQ(doc_.CurrentRow(), 1);
     EXPECT_EQ(doc_.Cell(kColJfJE, 1), QStringLiteral("12a"));
+}
+
+TEST_F(VoucherValidationTest, ThePureChecksListTheirFindingsInOrderAndChangeNoLine) {
+    // An income account on its debit side (a question), several debits against several credits
+    // (a hint), then a quantity line whose amount is not quantity x price (the stop).
+    SetLine(1, QStringLiteral("6001"), QStringLiteral("10"), QString());
+    SetLine(2, QStringLiteral("1001"), QStringLiteral("90.004"), QString());
+    SetLine(3, QStringLiteral("4001"), QString(), QStringLiteral("50"));
+    SetLine(4, QStringLiteral("1403001"), QString(), QStringLiteral("50"), 5);
+    doc_.EditCell(kColDfSL, 4, QStringLiteral("2"));
+    doc_.EditCell(kColDfDJ, 4, QStringLiteral("40"));
+    std::vector<VoucherLine> lines;
+    for (int row = 1; row <= doc_.LineCount(); ++row) {
+        lines.push_back(doc_.Line(row));
+    }
+    const std::vector<VoucherFinding> found = CheckVoucherLines(lines, {});
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].fault, VoucherFault::AgainstUsualSide);
+    EXPECT_EQ(found[0].row, 1);
+    EXPECT_EQ(KindOf(found[0].fault), FindingKind::Question);
+    EXPECT_EQ(found[1].fault, VoucherFault::SeveralDebitsAndCredits);
+    EXPECT_EQ(KindOf(found[1].fault), FindingKind::Hint);
+    EXPECT_EQ(found[2].fault, VoucherFault::AmountNotQuantityTimesPrice);
+    EXPECT_EQ(found[2].row, 4);
+    EXPECT_EQ(found[2].col, kColDfJE);
+    EXPECT_EQ(VoucherFindingText(found[2]),
+              QStringLiteral("贷方金额 ≠贷方数量(或外币) ×贷方单价(或汇率)\n50≠2×40\n"
+                             "请按 F5 重新输入辅助账数据！"));
+    EXPECT_EQ(doc_.Cell(kColJfJE, 2), QStringLiteral("90.004"));  // the checks changed nothing
+}
+
+TEST_F(VoucherValidationTest, AStopOnALineLeavesTheLinesAfterItAsTyped) {
+    // The lines before the stop and its own are read as the save writes them; the later ones
+    // were not read yet.
+    SetLine(1, QStringLiteral("1001"), QStringLiteral("100.004"), QString());
+    SetLine(2, QStringLiteral("4001"), QStringLiteral("0.001"), QString());
+    SetLine(3, QStringLiteral("4001"), QString(), QStringLiteral("100.006"));
+    doc_.EditCell(kColJfSL, 3, QStringLiteral("5"));
+    EXPECT_FALSE(doc_.ValidateVoucher());
+    EXPECT_EQ(messages_.LastText(), QStringLiteral("对[第 2 行]的提醒：\n\n不允许借贷方都为 0 ！"));
+    EXPECT_EQ(doc_.Cell(kColJfJE, 1), QStringLiteral("100"));
+    EXPECT_EQ(doc_.Cell(kColJfJE, 2), QStringLiteral("0"));
+    EXPECT_EQ(doc_.Cell(kColDfJE, 3), QStringLiteral("100.006"));
+    EXPECT_EQ(doc_.Cell(kColJfSL, 3), QStringLiteral("5"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/base/ChartNotice.h"
 #include "core/base/MessageBoxHandler.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyIniFile.h"
@@ -466,6 +467,19 @@ private Q_SLOTS:
         }
         QVERIFY(window_->PzModified());
         QCOMPARE(Child<QLabel>(*window_, "lblZD")->text(), QStringLiteral("制单：张三"));
+    }
+
+    // A picker's chart-changed notice reaches the document of the entry window while it lives,
+    // and nothing after the window has gone.
+    void aChartChangeNoticeReachesTheDocument() {
+        MessageRecorder messages;
+        Open();
+        QVERIFY(!doc().LookupsStale());
+        NotifyChartChanged(ChartChange::Items);
+        QVERIFY(doc().LookupsStale());
+        window_.reset();
+        NotifyChartChanged(ChartChange::Accounts);
+        QVERIFY(messages.Texts().isEmpty());
     }
 
     void closingWithChangesAsksAndYesKeepsTheWindow() {
