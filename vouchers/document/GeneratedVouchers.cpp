@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include "core/base/Codes.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
 #include "core/db/DbTransaction.h"
@@ -23,6 +24,12 @@ struct KmInfo {
 struct FzInfo {
     QString mc, sx;
 };
+
+// A code as the line's cells hold it.
+template <typename Code>
+QString CodeText(Code code) {
+    return QString::number(ToCode(code));
+}
 
 QString FieldText(const DbQuery& q, const QString& field) {
     return q.IsNull(field) ? QString() : q.AsString(field).trimmed();
@@ -133,7 +140,7 @@ ZjResult GenerateDepreciationLines(const QString& dbFile, const QString& year,
         const KmInfo info{FieldText(km, QStringLiteral("mc")), IntText(km, QStringLiteral("sx")),
                           IntText(km, QStringLiteral("lb")), IntText(km, QStringLiteral("fx"))};
         accounts.insert(dm, info);
-        if (zjCode.isEmpty() && info.sx == QStringLiteral("13")) {
+        if (zjCode.isEmpty() && TextIsCode(info.sx, Kjsx::FixedAssetDepreciation)) {
             zjCode = dm;  // the lowest code of attribute 13
         }
     }
@@ -181,11 +188,11 @@ ZjResult GenerateDepreciationLines(const QString& dbFile, const QString& year,
         line[kColKjdm] = zjCode;
         line[kColKjSx] = zjAccount.sx;
         line[kColFzdm1] = IntText(zjb1, QStringLiteral("id"));
-        line[kColFzSx] = QStringLiteral("0");
+        line[kColFzSx] = CodeText(FzSx::None);
         FillZeros(line, QStringLiteral("0"));
         line[kColMark] = QStringLiteral("*");
         line[kColStoredKjSx] = zjAccount.sx;
-        line[kColStoredFzSx] = QStringLiteral("0");
+        line[kColStoredFzSx] = CodeText(FzSx::None);
         line[kColKmLb] = zjAccount.lb;
         line[kColKmFx] = zjAccount.fx;
         credits.push_back(line);
@@ -217,7 +224,7 @@ ZjResult GenerateDepreciationLines(const QString& dbFile, const QString& year,
         line[kColKjdm] = code;
         line[kColKjSx] = account != accounts.constEnd() ? account->sx : QStringLiteral("0");
         line[kColFzdm1] = item;
-        line[kColFzSx] = hasItem ? fz->sx : QStringLiteral("0");
+        line[kColFzSx] = hasItem ? fz->sx : CodeText(FzSx::None);
         FillZeros(line, QStringLiteral("0"));
         line[kColMark] = QStringLiteral("*");
         line[kColStoredKjSx] = line[kColKjSx];
@@ -235,7 +242,7 @@ ZjResult GenerateDepreciationLines(const QString& dbFile, const QString& year,
 
 QString HdsyAccountEntry(const QString& dm, int sx, const QString& mc) {
     QString entry = dm.leftJustified(20, u' ');
-    if (sx > 0) {
+    if (HasItems(sx)) {
         entry += QStringLiteral("【") + GetKjsxName(sx, true) + QStringLiteral("】");
     }
     return entry + mc;
@@ -258,10 +265,10 @@ bool LoadHdsyAccounts(const QString& dbFile, HdsyAccounts* accounts, QString* er
         const int lb = q.AsInt(QStringLiteral("lb"));
         const bool leaf = q.AsBool(QStringLiteral("mj"));
         const QString entry = HdsyAccountEntry(dm, sx, FieldText(q, QStringLiteral("mc")));
-        if (leaf && lb >= 4) {
+        if (leaf && lb >= ToCode(KmLb::Cost)) {
             accounts->gainEntries << entry;
         }
-        if (leaf && sx > 0 && sx != 3 && sx != 4 && sx != 13 && sx != 14) {
+        if (leaf && HasItems(sx) && !IsGoodsOrFixedAsset(sx)) {
             accounts->revalueEntries << entry;
         }
         const int dj = q.AsInt(QStringLiteral("dj"));
@@ -532,7 +539,7 @@ HdsyResult GenerateExchangeLines(const QString& dbFile, const QString& sysDb, co
         }
         double debit = 0;
         double credit = 0;
-        const bool debitSide = balances.AsInt(QStringLiteral("kjfx")) == 0;
+        const bool debitSide = balances.AsInt(QStringLiteral("kjfx")) == ToCode(Fx::Debit);
         if (debitSide) {
             if (value >= jeYE) {
                 debit = value - jeYE;
@@ -560,12 +567,12 @@ HdsyResult GenerateExchangeLines(const QString& dbFile, const QString& sysDb, co
         line[kColKjdm] = kjdm;
         line[kColKjSx] = kjsx;
         line[kColFzdm1] = fzdm1;
-        line[kColFzSx] = QStringLiteral("1");
+        line[kColFzSx] = CodeText(FzSx::ForeignCurrency);
         FillZeros(line, QStringLiteral("0.0"));
-        line[kColBz] = QStringLiteral("1");
+        line[kColBz] = kBzAdjustment;
         line[kColMark] = QStringLiteral("*");
         line[kColStoredKjSx] = kjsx;
-        line[kColStoredFzSx] = QStringLiteral("1");
+        line[kColStoredFzSx] = CodeText(FzSx::ForeignCurrency);
         line[kColKmLb] = IntText(balances, QStringLiteral("kjlb"));
         line[kColKmFx] = IntText(balances, QStringLiteral("kjfx"));
         result.lines.push_back(line);
@@ -583,11 +590,11 @@ HdsyResult GenerateExchangeLines(const QString& dbFile, const QString& sysDb, co
     line[kColKjdm] = gainCode;
     line[kColKjSx] = gain.sx;
     line[kColFzdm1] = QStringLiteral("0");
-    line[kColFzSx] = QStringLiteral("0");
+    line[kColFzSx] = CodeText(FzSx::None);
     FillZeros(line, QStringLiteral("0.0"));
     line[kColMark] = QStringLiteral("*");
     line[kColStoredKjSx] = gain.sx;
-    line[kColStoredFzSx] = QStringLiteral("0");
+    line[kColStoredFzSx] = CodeText(FzSx::None);
     line[kColKmLb] = gain.lb;
     line[kColKmFx] = gain.fx;
     result.lines.push_back(line);

@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include "core/base/Codes.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
@@ -348,7 +349,7 @@ void VoucherDocument::FillLineFromStored(VoucherLine& line, const StoredVoucherR
             line[kColFzSx] = item->sx;
         }
     } else {
-        line[kColFzSx] = QStringLiteral("0");
+        line[kColFzSx] = QString::number(ToCode(FzSx::None));
     }
     const qint64 fzdm2 = row.Value(QStringLiteral("fzdm2")).toLongLong();
     if (fzdm2 > 0) {

@@ -75,7 +75,7 @@ bool IsCellComplete(const VoucherLine& line, int col) {
             }
             const double d = CellNumber(line[kColJfJE]);
             const double c = CellNumber(line[kColDfJE]);
-            const bool adjustment = line[kColBz] == QStringLiteral("1");
+            const bool adjustment = line[kColBz] == kBzAdjustment;
             if (col == kColJfJE) {
                 return (d == 0 && line[kColJfSL] == zero) || (d != 0 && line[kColJfSL] != zero) ||
                        (d != 0 && adjustment);

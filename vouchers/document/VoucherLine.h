@@ -52,6 +52,9 @@ struct VoucherLine {
     bool IsMarked() const { return cells[kColMark].trimmed() == QStringLiteral("*"); }
 };
 
+// The bz of an adjustment line: its quantity (or foreign amount) or price may be 0.
+inline const QString kBzAdjustment = QStringLiteral("1");
+
 // The numeric columns that a blank cell reads as "0": 4, 5, 7-10, 13-16.
 bool IsFilledWithZero(int col);
 

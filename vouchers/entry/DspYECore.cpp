@@ -4,6 +4,7 @@
 
 #include <QVariantList>
 
+#include "core/base/Codes.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "core/text/Rounding.h"
@@ -30,16 +31,15 @@ bool DspYEHasItem(const DspYEParams& p) {
 }
 
 bool DspYEShowsQuantity(const DspYEParams& p) {
-    return p.Kjsx == QStringLiteral("4") || p.Kjsx == QStringLiteral("14") ||
-           p.Fzsx == QStringLiteral("1");
+    return HasQuantity(p.Kjsx) || IsForeignCurrency(p.Fzsx);
 }
 
 QString DspYEQuantityTitle(const DspYEParams& p) {
     QString title;
-    if (p.Kjsx == QStringLiteral("4") || p.Kjsx == QStringLiteral("14")) {
+    if (HasQuantity(p.Kjsx)) {
         title = QStringLiteral("数量");
     }
-    if (p.Fzsx == QStringLiteral("1")) {
+    if (IsForeignCurrency(p.Fzsx)) {
         title = QStringLiteral("外币");
     }
     return title;

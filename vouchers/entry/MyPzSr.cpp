@@ -22,6 +22,7 @@
 #include "core/app/CommandRegistry.h"
 #include "core/app/FreePickers.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/Codes.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
@@ -682,12 +683,12 @@ void TfrmPzSr::ShowLineInfo() {
     lblCurLn->show();
     lblKjdm->show();
     lblKjsx->show();
-    const QString sx = doc_.Cell(kColKjSx, row).trimmed();
+    const QString sx = doc_.Cell(kColKjSx, row);
     QStringList heads;
-    if (sx == QStringLiteral("4") || sx == QStringLiteral("14")) {
+    if (HasQuantity(sx)) {
         heads = {QStringLiteral("借方数量："), QStringLiteral("借方单价："),
                  QStringLiteral("贷方数量："), QStringLiteral("贷方单价：")};
-    } else if (doc_.Cell(kColFzSx, row).trimmed() == QStringLiteral("1")) {
+    } else if (IsForeignCurrency(doc_.Cell(kColFzSx, row))) {
         heads = {QStringLiteral("借方外币："), QStringLiteral("借方汇率："),
                  QStringLiteral("贷方外币："), QStringLiteral("贷方汇率：")};
     }
@@ -698,7 +699,7 @@ void TfrmPzSr::ShowLineInfo() {
             labels[i]->show();
         }
     }
-    if (sx == QStringLiteral("2")) {
+    if (IsJournal(sx)) {
         lblRjz1->setText(QStringLiteral("对方单位：") + doc_.Cell(kColFzdm2Name, row));
         lblRjz2->setText(QStringLiteral("票据类型：") + doc_.Cell(kColQtxx1, row));
         lblRjz3->setText(QStringLiteral("票据号码：") + doc_.Cell(kColQtxx2, row));
@@ -931,7 +932,7 @@ bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
                 ResetItemData(doc_, row);
                 SyncRow(row);
             }
-            if ((f5 && doc_.Cell(kColKjSx, row) > QStringLiteral("0")) ||
+            if ((f5 && HasItems(doc_.Cell(kColKjSx, row))) ||
                 (enter && !doc_.CheckLineAuxData(kColFzName, row))) {
                 OpenItemPicker(row);
             }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/base/Codes.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
@@ -256,7 +257,7 @@ void TfrmPzSr2::RecalcAuxAmount(PzSr2Changed changed) {
 
 void TfrmPzSr2::ShowBalanceHint() {
     lblBYSLYE->clear();
-    if (PzSr2IsJournalLine(PzSr2) && PzSr2.Fzsx == QStringLiteral("0")) {
+    if (PzSr2IsJournalLine(PzSr2) && TextIsCode(PzSr2.Fzsx, FzSx::None)) {
         return;
     }
     const std::optional<double> balance = PzSr2ReadBalance(PzSr2);

@@ -6,6 +6,7 @@
 
 #include <QVariantList>
 
+#include "core/base/Codes.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "core/text/NumberText.h"
@@ -54,15 +55,15 @@ QString RefusedText(const QString& field) {
 }  // namespace
 
 bool PzSr2IsQuantityLine(const PzSr2Params& p) {
-    return p.Kjsx == QStringLiteral("4") || p.Kjsx == QStringLiteral("14");
+    return HasQuantity(p.Kjsx);
 }
 
 bool PzSr2IsForeignLine(const PzSr2Params& p) {
-    return p.Fzsx == QStringLiteral("1");
+    return IsForeignCurrency(p.Fzsx);
 }
 
 bool PzSr2IsJournalLine(const PzSr2Params& p) {
-    return p.Kjsx == QStringLiteral("2");
+    return IsJournal(p.Kjsx);
 }
 
 bool PzSr2ShowsAmountPanel(const PzSr2Params& p) {
@@ -70,8 +71,7 @@ bool PzSr2ShowsAmountPanel(const PzSr2Params& p) {
 }
 
 bool PzSr2ShowsJournalPanel(const PzSr2Params& p) {
-    return PzSr2IsJournalLine(p) &&
-           (p.Fzsx == QStringLiteral("0") || p.Fzsx == QStringLiteral("1"));
+    return PzSr2IsJournalLine(p) && (TextIsCode(p.Fzsx, FzSx::None) || IsForeignCurrency(p.Fzsx));
 }
 
 PzSr2Captions PzSr2CaptionsFor(const PzSr2Params& p) {
@@ -263,13 +263,13 @@ PzSr2Params PzSr2ParamsFromLine(VoucherDocument& doc, int col, int row, const QS
     p.Fzmc2 = line[kColFzdm2Name];
     p.Qtxx1 = line[kColQtxx1];
     p.Qtxx2 = line[kColQtxx2];
-    p.Qmth = line[kColBz].trimmed() == QStringLiteral("1");
+    p.Qmth = line[kColBz].trimmed() == kBzAdjustment;
     return p;
 }
 
 void PzSr2ApplyToLine(VoucherDocument& doc, int col, int row, const PzSr2Params& p) {
     const bool debit = col == kColJfJE;
-    doc.EditCell(kColBz, row, p.Qmth ? QStringLiteral("1") : QString());
+    doc.EditCell(kColBz, row, p.Qmth ? kBzAdjustment : QString());
     doc.EditCell(kColFzdm2, row, QString::number(p.Fzdm2));
     doc.EditCell(kColFzdm2Name, row, p.Fzmc2);
     doc.EditCell(kColQtxx1, row, p.Qtxx1);

@@ -1,5 +1,6 @@
 #include "vouchers/entry/VoucherEntryCore.h"
 
+#include "core/base/Codes.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/MyIniFile.h"
@@ -131,23 +132,16 @@ void PickItem(VoucherDocument& doc, int row, const QString& id, const QString& s
 }
 
 QString ItemKindForAttribute(const QString& sx) {
-    const QString t = sx.trimmed();
-    if (t == QStringLiteral("2")) {
-        return QStringLiteral("1");
+    if (const std::optional<int> kjsx = CodeOfText(sx)) {
+        return QString::number(ItemKindFor(*kjsx));
     }
-    if (t == QStringLiteral("4")) {
-        return QStringLiteral("3");
-    }
-    if (t == QStringLiteral("14")) {
-        return QStringLiteral("13");
-    }
-    return t;
+    return sx.trimmed();
 }
 
 bool ItemLostAccounting(const VoucherDocument& doc, int row) {
     const QString stored = doc.Cell(kColStoredKjSx, row);
     const QString current = doc.Cell(kColKjSx, row);
-    return stored > kZero && (current == kZero || current.isEmpty());
+    return HasItems(stored) && (TextIsCode(current, Kjsx::None) || current.isEmpty());
 }
 
 void ResetItemData(VoucherDocument& doc, int row) {
@@ -172,7 +166,7 @@ QString ColumnHintText(VoucherDocument& doc, int col, int row) {
             return QStringLiteral(
                 "直接输入代码/拼音码/五笔码，或 回车 或 F5 调出会计科目选择界面(回车仅新增时有效)");
         case 3:
-            if (doc.Cell(kColKjSx, row) > kZero) {
+            if (HasItems(doc.Cell(kColKjSx, row))) {
                 return QStringLiteral("按回车 或 F5 调出辅助科目选择界面(回车仅新增时有效)");
             }
             return {};
@@ -282,11 +276,9 @@ FirstUseTipFlags ReadFirstUseTipFlags(const QString& iniName) {
 
 std::optional<FirstUseTip> DueFirstUseTip(const FirstUseTipFlags& flags, VoucherMode mode, int col,
                                           const QString& kjsxText, const QString& fzsxText) {
-    const QString kjsx = kjsxText.trimmed();
-    const QString fzsx = fzsxText.trimmed();
-    const bool quantity = kjsx == QStringLiteral("4") || kjsx == QStringLiteral("14");
-    const bool foreign = fzsx == QStringLiteral("1");
-    const bool hasAttribute = kjsx > kZero;
+    const bool quantity = HasQuantity(kjsxText);
+    const bool foreign = IsForeignCurrency(fzsxText);
+    const bool hasAttribute = HasItems(kjsxText);
     std::optional<FirstUseTip> tip;
     if (mode == VoucherMode::Add) {
         if (col == 1) {
