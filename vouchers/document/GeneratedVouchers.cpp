@@ -600,20 +600,3 @@ HdsyResult GenerateExchangeLines(const QString& dbFile, const QString& sysDb, co
     result.lines.push_back(line);
     return result;
 }
-
-namespace {
-GeneratedVoucherSource& Source() {
-    static GeneratedVoucherSource source;
-    return source;
-}
-}  // namespace
-
-GeneratedVoucherSource SetGeneratedVoucherSource(GeneratedVoucherSource source) {
-    GeneratedVoucherSource old = std::move(Source());
-    Source() = std::move(source);
-    return old;
-}
-
-GeneratedVoucherTarget CurrentGeneratedVoucherTarget() {
-    return Source() ? Source()() : GeneratedVoucherTarget{};
-}

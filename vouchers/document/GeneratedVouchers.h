@@ -9,7 +9,6 @@
 // checked and saved like typed lines.  Nothing here writes pzGL.
 
 #include <array>
-#include <functional>
 #include <vector>
 
 #include <QString>
@@ -119,19 +118,3 @@ HdsyResult GenerateExchangeLines(const QString& dbFile, const QString& sysDb, co
 inline const QString kHdsyNoDifference = QStringLiteral("没有汇兑差，故本次没有生成汇兑损益凭证。");
 // The operator is told which currencies were left out for want of a rate.
 QString HdsyNoRateText(const QStringList& currencies, const QString& monthText);
-
-// ---- the way from voucher entry to the two dialogs ----
-
-// What the dialogs work on: the entry window's account set and the voucher being added.
-struct GeneratedVoucherTarget {
-    QString dbFile;  // PzSrDbFile: the set's database
-    QString ztName;  // the text of the entry window's cmbZT
-    QString year;    // the texts of edtY and edtM
-    QString month;
-    VoucherDocument* doc = nullptr;  // the entry window's document; the lines go into it
-};
-using GeneratedVoucherSource = std::function<GeneratedVoucherTarget()>;
-// Voucher entry installs its source when its window is created (and an empty one when it
-// closes); the dialogs ask it when they are opened.  Returns the source replaced.
-GeneratedVoucherSource SetGeneratedVoucherSource(GeneratedVoucherSource source);
-GeneratedVoucherTarget CurrentGeneratedVoucherTarget();

@@ -9,14 +9,15 @@
 #include "core/db/MyDBUtils.h"
 #include "core/text/Rounding.h"
 
+namespace {
+
+// The JDY_YM_Kmfz5 fields of each row: amounts and quantities.
 const std::array<QString, kDspYERows> kDspYEAmountFields = {
     QStringLiteral("ncJE"),   QStringLiteral("jfjeYJ"), QStringLiteral("dfjeYJ"),
     QStringLiteral("jfjeLJ"), QStringLiteral("dfjeLJ"), QStringLiteral("jeYE")};
 const std::array<QString, kDspYERows> kDspYEQuantityFields = {
     QStringLiteral("ncSL"),   QStringLiteral("jfslYJ"), QStringLiteral("dfslYJ"),
     QStringLiteral("jfslLJ"), QStringLiteral("dfslLJ"), QStringLiteral("slYE")};
-
-namespace {
 
 QVariant NumberParam(const QString& text) {
     bool ok = false;

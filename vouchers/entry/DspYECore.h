@@ -11,7 +11,8 @@
 
 #include <QString>
 
-// The pop-up's parameters (DspYE*), texts of the entry window's line and header.
+// The pop-up's parameters (DspYE*), texts of the entry window's line and header, handed to the
+// pop-up when voucher entry opens it.
 struct DspYEParams {
     QString DbName;
     QString Year, Month;
@@ -23,11 +24,10 @@ struct DspYEParams {
     QString Fzsx;   // item attribute
 };
 
-// The rows of the pop-up, in order: 年初余额, 借方月计, 贷方月计, 借方累计, 贷方累计, 本月余额.
+// The rows of the pop-up, in order: 年初余额, 借方月计, 贷方月计, 借方累计, 贷方累计, 本月余额
+// (the JDY_YM_Kmfz5 fields ncJE, jfjeYJ, dfjeYJ, jfjeLJ, dfjeLJ, jeYE and, for quantities,
+// ncSL, jfslYJ, dfslYJ, jfslLJ, dfslLJ, slYE).
 inline constexpr int kDspYERows = 6;
-// The JDY_YM_Kmfz5 fields of each row: amounts and quantities.
-extern const std::array<QString, kDspYERows> kDspYEAmountFields;
-extern const std::array<QString, kDspYERows> kDspYEQuantityFields;
 
 // The item row is shown when the item id, compared as text, is greater than "0".
 bool DspYEHasItem(const DspYEParams& p);

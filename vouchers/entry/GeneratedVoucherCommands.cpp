@@ -5,18 +5,6 @@
 #include "vouchers/entry/MyPzSr_zj.h"
 
 void RegisterGeneratedVoucherCommands() {
-    RegisterCommandWindow(
-        QStringLiteral("TfrmPzSr_zj"),
-        {
-            .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmPzSr_zj>()); },
-            .chooserRows = {},
-            .prepare = {},
-        });
-    RegisterCommandWindow(
-        QStringLiteral("TfrmPzSr_hdsy"),
-        {
-            .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmPzSr_hdsy>()); },
-            .chooserRows = {},
-            .prepare = {},
-        });
+    RegisterCommandWindow(QStringLiteral("TfrmPzSr_zj"), DialogWindowEntry<TfrmPzSr_zj>());
+    RegisterCommandWindow(QStringLiteral("TfrmPzSr_hdsy"), DialogWindowEntry<TfrmPzSr_hdsy>());
 }

@@ -1,11 +1,14 @@
 #include "vouchers/entry/LineDialogLinks.h"
 
+#include <memory>
 #include <utility>
 
+#include <QPointer>
+
+#include "vouchers/document/VoucherDocument.h"
 #include "vouchers/entry/MyDspYE.h"
 #include "vouchers/entry/MyPzSr2.h"
 #include "vouchers/entry/PzSr2Core.h"
-#include "vouchers/document/VoucherDocument.h"
 
 namespace {
 
@@ -37,45 +40,45 @@ const PzSrBalanceLink& CurrentPzSrBalanceLink() {
     return BalanceLink();
 }
 
-void OpenLineDialog(const PzSrLineContext& context, VoucherDocument& doc, int col, int row) {
-    PzSr2 = PzSr2ParamsFromLine(doc, col, row, context.year, context.month);
-    PzSr2Pzh = context.pzh;
-    PzSr2GridRow = row;
-    if (!frmPzSr2) {
-        frmPzSr2 = new TfrmPzSr2(context.owner);
+void OpenLineDialog(const PzSrLineContext& context, VoucherDocument& doc, int col, int row,
+                    PzSr2LastPrices& last) {
+    PzSr2Request request;
+    request.params = PzSr2ParamsFromLine(doc, col, row, context.year, context.month);
+    request.pzh = context.pzh;
+    request.gridRow = row;
+    request.last = last;
+    QPointer<TfrmPzSr2> dialog = new TfrmPzSr2(request, context.owner);
+    dialog->exec();
+    if (!dialog) {
+        return;  // gone with its owner
     }
-    frmPzSr2->exec();
-    PzSr2ApplyToLine(doc, col, row, PzSr2);
-}
-
-void FreeLineDialog() {
-    delete frmPzSr2.data();
-    frmPzSr2 = nullptr;
+    const PzSr2Result result = dialog->TakeResult();
+    delete dialog.data();
+    last = result.last;
+    PzSr2ApplyToLine(doc, col, row, result.params);
 }
 
 void ShowBalancePopup(const PzSrLineContext& context, const VoucherDocument& doc, int row) {
     const VoucherLine& line = doc.Line(row);
-    DspYE.DbName = doc.SetInfo().dbFile;
-    DspYE.Year = context.year;
-    DspYE.Month = context.month;
-    DspYE.Kjmc = line[kColKmName];
-    DspYE.Fzmc = line[kColFzName];
-    DspYE.Kjdm = line[kColKjdm];
-    DspYE.Kjsx = line[kColKjSx];
-    DspYE.Fzdm1 = line[kColFzdm1];
-    DspYE.Fzsx = line[kColFzSx];
-    if (!frmDspYE) {
-        frmDspYE = new TfrmDspYE(nullptr);
-    }
-    frmDspYE->exec();
-}
-
-void FreeBalancePopup() {
-    delete frmDspYE.data();
-    frmDspYE = nullptr;
+    DspYEParams params;
+    params.DbName = doc.SetInfo().dbFile;
+    params.Year = context.year;
+    params.Month = context.month;
+    params.Kjmc = line[kColKmName];
+    params.Fzmc = line[kColFzName];
+    params.Kjdm = line[kColKjdm];
+    params.Kjsx = line[kColKjSx];
+    params.Fzdm1 = line[kColFzdm1];
+    params.Fzsx = line[kColFzSx];
+    TfrmDspYE popup(params);
+    popup.exec();
 }
 
 void RegisterLineDialogLinks() {
-    SetPzSrLineDialogLink({.open = OpenLineDialog, .free = FreeLineDialog});
-    SetPzSrBalanceLink({.show = ShowBalancePopup, .free = FreeBalancePopup});
+    auto last = std::make_shared<PzSr2LastPrices>();
+    SetPzSrLineDialogLink(
+        {.open = [last](const PzSrLineContext& context, VoucherDocument& doc, int col, int row) {
+            OpenLineDialog(context, doc, col, row, *last);
+        }});
+    SetPzSrBalanceLink({.show = ShowBalancePopup});
 }

@@ -10,9 +10,6 @@
 #include "core/text/Rounding.h"
 #include "core/db/DbFailure.h"
 
-DspYEParams DspYE;
-QPointer<TfrmDspYE> frmDspYE;
-
 namespace {
 
 constexpr int kCaptionX = 16;
@@ -31,7 +28,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x,
 
 }  // namespace
 
-TfrmDspYE::TfrmDspYE(QWidget* owner) : QDialog(owner) {
+TfrmDspYE::TfrmDspYE(const DspYEParams& params, QWidget* owner) : QDialog(owner), params_(params) {
     setObjectName(QStringLiteral("frmDspYE"));
     setWindowTitle(QStringLiteral("余额"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -102,7 +99,7 @@ void TfrmDspYE::showEvent(QShowEvent* event) {
 }
 
 void TfrmDspYE::FormShow() {
-    const DspYEParams& p = DspYE;
+    const DspYEParams& p = params_;
     for (int i = 0; i < kDspYERows; ++i) {
         amountLabels_[static_cast<size_t>(i)]->clear();
         quantityLabels_[static_cast<size_t>(i)]->clear();

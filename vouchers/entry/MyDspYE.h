@@ -3,24 +3,24 @@
 // account, showing that account's (and item's) figures up to the end of the voucher's month:
 // year opening, the month's and the year's debit and credit, and the month-end balance, in
 // amounts and, on a quantity account or a foreign-currency item, in quantities or foreign
-// amounts.  Esc closes it.  It only reads; the figures come from DspYECore.h.
+// amounts.  Esc closes it.  It only reads; the figures come from DspYECore.h.  Voucher entry
+// hands it the line's DspYEParams.
 
 #include <array>
 
 #include <QDialog>
-#include <QPointer>
 
 #include "vouchers/entry/DspYECore.h"
 
 class QLabel;
 
-// The unit variables, set by voucher entry before each showing.
-extern DspYEParams DspYE;
-
 class TfrmDspYE : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmDspYE(QWidget* owner = nullptr);
+    using Request = DspYEParams;
+    explicit TfrmDspYE(const DspYEParams& params, QWidget* owner = nullptr);
+    // The parameters the pop-up was opened with.
+    const DspYEParams& Params() const { return params_; }
 
     void FormShow();
     void ShowQuantityRows(bool visible);
@@ -55,9 +55,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    DspYEParams params_;
     std::array<QLabel*, kDspYERows> amountLabels_{};
     std::array<QLabel*, kDspYERows> quantityLabels_{};
 };
-
-// The pop-up, created on the first F6 of an entry window and freed when the entry window closes.
-extern QPointer<TfrmDspYE> frmDspYE;

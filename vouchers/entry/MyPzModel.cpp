@@ -10,10 +10,7 @@
 #include "core/base/MessageService.h"
 #include "core/base/StringGrid.h"
 #include "core/text/Rounding.h"
-#include "vouchers/entry/VoucherToolLinks.h"
 #include "core/db/DbFailure.h"
-
-QPointer<TfrmPzModel> frmPzModel;
 
 namespace {
 
@@ -29,7 +26,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 
 }  // namespace
 
-TfrmPzModel::TfrmPzModel(QWidget* parent) : QDialog(parent) {
+TfrmPzModel::TfrmPzModel(const PzModelRequest& request, QWidget* parent)
+    : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("frmPzModel"));
     setWindowTitle(QStringLiteral("凭证模板"));
     setFixedWidth(880);
@@ -81,7 +79,6 @@ TfrmPzModel::TfrmPzModel(QWidget* parent) : QDialog(parent) {
     connect(btnDel, &QPushButton::clicked, this, &TfrmPzModel::btnDelClick);
     connect(btnCancel0, &QPushButton::clicked, this, &TfrmPzModel::btnCancel0Click);
     connect(btnCancel1, &QPushButton::clicked, this, &TfrmPzModel::btnCancel1Click);
-    frmPzModel = this;
 }
 
 void TfrmPzModel::showEvent(QShowEvent* event) {
@@ -92,20 +89,19 @@ void TfrmPzModel::showEvent(QShowEvent* event) {
 }
 
 void TfrmPzModel::FormShow() {
-    PzModelLoaded = false;
-    PzModelLoadedLines.clear();
+    result_ = PzModelResult();
     QString error;
-    if (!ReadVoucherLookups(PzModelDbName, &lookups_, &error)) {
+    if (!ReadVoucherLookups(request_.dbName, &lookups_, &error)) {
         lookups_ = {};  // the lines then show without names
     }
     InitModelGrid();
     LoadModelList();
-    const bool save = PzModelMode == 0;
+    const bool save = request_.mode == 0;
     Panel0->setVisible(save);
     btnGet->setVisible(!save);
     btnCancel1->setVisible(!save);
     if (save) {
-        edtMC->setText(PzModelProposedName.left(20));
+        edtMC->setText(request_.proposedName.left(20));
     }
     Panel1->move(0, save ? kPanel0Height : 0);
     setFixedHeight(Panel1->y() + kPanel1Height + 1);
@@ -149,7 +145,7 @@ void TfrmPzModel::LoadModelList() {
     lstMC->clear();
     std::vector<VoucherTemplateHeader> list;
     QString error;
-    if (!ReadVoucherTemplates(PzModelDbName, &list, &error)) {
+    if (!ReadVoucherTemplates(request_.dbName, &list, &error)) {
         ShowError(DbFailureText(QStringLiteral("无法读取凭证模板！"), error));
     }
     for (const VoucherTemplateHeader& header : list) {
@@ -181,7 +177,7 @@ void TfrmPzModel::ShowModelLines() {
         return;
     }
     QString error;
-    if (!ReadTemplateLines(PzModelDbName, bh, lookups_, &previewLines_, &error)) {
+    if (!ReadTemplateLines(request_.dbName, bh, lookups_, &previewLines_, &error)) {
         ShowError(DbFailureText(QStringLiteral("无法读取凭证模板！"), error));
         return;
     }
@@ -201,7 +197,7 @@ void TfrmPzModel::ShowModelLines() {
 
 void TfrmPzModel::btnAddClick() {
     int bh = 0;
-    switch (SaveVoucherTemplate(PzModelDbName, edtMC->text(), PzModelShownRows, &bh)) {
+    switch (SaveVoucherTemplate(request_.dbName, edtMC->text(), request_.shownRows, &bh)) {
         case TemplateSaveResult::Saved:
             accept();
             break;
@@ -224,8 +220,8 @@ void TfrmPzModel::btnGetClick() {
     if (previewLines_.empty()) {
         return;  // unreadable (told) or without lines: nothing to hand over
     }
-    PzModelLoadedLines = previewLines_;
-    PzModelLoaded = true;
+    result_.lines = previewLines_;
+    result_.loaded = true;
     ShowInformation(QStringLiteral("调出成功！"));
     accept();
 }
@@ -240,7 +236,7 @@ void TfrmPzModel::btnDelClick() {
         return;
     }
     QString error;
-    switch (DeleteVoucherTemplate(PzModelDbName, bh,
+    switch (DeleteVoucherTemplate(request_.dbName, bh,
                                   TemplateNameOfItem(lstMC->currentItem()->text()), &error)) {
         case TemplateDeleteResult::Failed:
             ShowError(DbFailureText(QStringLiteral("删除失败！模板保持原样。"), error));

@@ -1,16 +1,16 @@
 #pragma once
 // The dialog "凭证模板" of voucher entry's 其他快捷 menu: saves the shown voucher as a template
 // (mode 0), loads a template's lines into the voucher being entered (mode 1), deletes templates
-// (both modes).  Voucher entry fills it through the PzModel… variables of VoucherToolLinks.h and,
-// after 调出, loads PzModelLoadedLines into its voucher (LoadTemplateLines, VoucherTemplates.h).
+// (both modes).  Voucher entry hands it a PzModelRequest (VoucherEntryRequests.h) and, after
+// 调出, loads the result's lines into its voucher (LoadTemplateLines, VoucherTemplates.h).
 
 #include <vector>
 
 #include <QDialog>
-#include <QPointer>
 
 #include "vouchers/document/VoucherLine.h"
 #include "vouchers/document/VoucherTemplates.h"
+#include "vouchers/entry/VoucherEntryRequests.h"
 
 class QLabel;
 class QLineEdit;
@@ -22,7 +22,10 @@ class StringGrid;
 class TfrmPzModel : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmPzModel(QWidget* parent = nullptr);
+    using Request = PzModelRequest;
+    using Result = PzModelResult;
+    explicit TfrmPzModel(const PzModelRequest& request, QWidget* parent = nullptr);
+    PzModelResult TakeResult() const { return result_; }
 
     QWidget* Panel0 = nullptr;
     QLabel* Label1 = nullptr;
@@ -57,8 +60,8 @@ private:
     void LoadModelList();
     void ShowModelLines();
 
+    PzModelRequest request_;
+    PzModelResult result_;
     VoucherLookups lookups_;
     std::vector<VoucherLine> previewLines_;  // the selected template's lines as loaded
 };
-
-extern QPointer<TfrmPzModel> frmPzModel;

@@ -10,8 +10,8 @@
 // is then redrawn from it.  In add and modify mode the current cell always has its editor open
 // (a persistent editor); the editor's keys reach KeyDown, KeyPress and KeyUp below in that order.
 
+#include <any>
 #include <memory>
-
 #include <vector>
 
 #include <QDialog>
@@ -159,7 +159,9 @@ protected:
 private:
     friend class PzGridDelegate;
 
+    // The components at their places (MyPzSrLayout.cpp), then their signals and filters.
     void BuildForm();
+    void WireForm();
     void InitVoucherGrid();
     void SetPzEditMode();
     void UpdatePzTotals();
@@ -200,10 +202,12 @@ private:
     // 下笔 (the next number) or 末笔 (the month's highest), with their messages at the month's
     // end; false when the month's highest number could not be read (the error was shown).
     bool MoveToLaterVoucher(bool toLast);
-    // The 其他快捷 tools take their inputs from this window and hand their results back.
-    void PrepareToolDialog(int position);
-    // True when the result was shown (template lines loaded, or the copy's target opened).
-    bool TakeToolDialogResult(int position);
+    // The request of the 其他快捷 dialog of menu entry `position` (nothing for the print and
+    // import windows), from this window's set, header and voucher.
+    std::any ToolRequest(int position) const;
+    // Takes a dialog's result into the voucher: template lines loaded, the copy's target opened,
+    // generated lines put in.  True when the result was shown.
+    bool TakeToolDialogResult(const std::any& result);
     void FreeDialogs();
     int GridRow() const;
     int GridCol() const;
@@ -227,11 +231,14 @@ private:
     int dragFrom_ = -1;
     int ztIndex_ = -1;  // the chooser entry of the set being worked on
     QMenu* otherMenu_ = nullptr;
+    // The signer dialog's boxes as the operator left them, for its next opening.
+    struct SignerBoxes {
+        bool rewriteSigners = true;
+        bool rewritePreparer = true;
+    };
+    SignerBoxes signerBoxes_;
     ChartChangeListening chartListening_;
 };
 
-// The entry window while it exists (the demonstration and the dialogs that write into its grid
-// reach it here).
-extern QPointer<TfrmPzSr> frmPzSr;
 // The demonstration switch of the unit: no first-use tip while it is raised.
 extern bool PzSrIsDemo;

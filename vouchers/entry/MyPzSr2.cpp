@@ -21,11 +21,6 @@
 #include "core/text/NumberText.h"
 #include "core/text/Rounding.h"
 
-PzSr2Params PzSr2;
-int PzSr2Pzh = 0;
-int PzSr2GridRow = 0;
-QPointer<TfrmPzSr2> frmPzSr2;
-
 namespace {
 
 constexpr int kWidth = 470;
@@ -63,7 +58,8 @@ QFrame* MakePanel(QWidget* parent, const char* name, int height) {
 
 }  // namespace
 
-TfrmPzSr2::TfrmPzSr2(QWidget* owner) : QDialog(owner) {
+TfrmPzSr2::TfrmPzSr2(const PzSr2Request& request, QWidget* owner)
+    : QDialog(owner), request_(request), params_(request.params), last_(request.last) {
     setObjectName(QStringLiteral("frmPzSr2"));
     setWindowTitle(QStringLiteral("输入凭证的辅助信息"));
     setModal(true);
@@ -163,7 +159,7 @@ void TfrmPzSr2::FormCreate() {
 void TfrmPzSr2::InstallQuantityFilter() {
     delete slFilter_;
     // Quantities take 4 decimals, foreign amounts 2.
-    slFilter_ = KeyFilter::InstallNumber(edtSL, kNumDecimal, PzSr2IsQuantityLine(PzSr2) ? 4 : 2);
+    slFilter_ = KeyFilter::InstallNumber(edtSL, kNumDecimal, PzSr2IsQuantityLine(params_) ? 4 : 2);
     // The dialog's own filter must stay in front of the number filter.
     edtSL->removeEventFilter(this);
     edtSL->installEventFilter(this);
@@ -175,7 +171,7 @@ void TfrmPzSr2::showEvent(QShowEvent* event) {
 }
 
 void TfrmPzSr2::FormShow() {
-    const PzSr2Params& p = PzSr2;
+    const PzSr2Params& p = params_;
     const bool quantity = PzSr2IsQuantityLine(p);
     const bool foreign = PzSr2IsForeignLine(p);
     InstallQuantityFilter();
@@ -247,8 +243,8 @@ void TfrmPzSr2::SetFields(const PzSr2Fields& fields) {
 void TfrmPzSr2::RecalcAuxAmount(PzSr2Changed changed) {
     PzSr2Fields fields = Fields();
     QString refused;
-    ::RecalcAuxAmount(changed, fields, chkQmth->isChecked(), PzSr2IsQuantityLine(PzSr2),
-                      PzSr2IsForeignLine(PzSr2), &refused);
+    ::RecalcAuxAmount(changed, fields, chkQmth->isChecked(), PzSr2IsQuantityLine(params_),
+                      PzSr2IsForeignLine(params_), &refused);
     SetFields(fields);
     if (!refused.isEmpty()) {
         ShowWarning(refused);
@@ -257,16 +253,16 @@ void TfrmPzSr2::RecalcAuxAmount(PzSr2Changed changed) {
 
 void TfrmPzSr2::ShowBalanceHint() {
     lblBYSLYE->clear();
-    if (PzSr2IsJournalLine(PzSr2) && TextIsCode(PzSr2.Fzsx, FzSx::None)) {
+    if (PzSr2IsJournalLine(params_) && TextIsCode(params_.Fzsx, FzSx::None)) {
         return;
     }
-    const std::optional<double> balance = PzSr2ReadBalance(PzSr2);
+    const std::optional<double> balance = PzSr2ReadBalance(params_);
     if (!balance) {
         return;  // the hint stays empty when the balance cannot be read
     }
     const double quantity = RoundTo(TextToFloat(edtSL->text().trimmed()).value_or(0.0), 4);
-    PzSr2.SL = quantity;
-    const PzSr2BalanceHint hint = PzSr2MakeBalanceHint(PzSr2, *balance, quantity);
+    params_.SL = quantity;
+    const PzSr2BalanceHint hint = PzSr2MakeBalanceHint(params_, *balance, quantity);
     lblBYSLYE->setText(hint.text);
     lblBYSLYE->setStyleSheet(hint.red ? QStringLiteral("color: red;")
                                       : QStringLiteral("color: black;"));
@@ -274,10 +270,10 @@ void TfrmPzSr2::ShowBalanceHint() {
 
 void TfrmPzSr2::FetchPrice(int fkey) {
     if (fkey == 7) {
-        edtDJ->setText(PzSr2NumberText(PzSr2LastPrice(PzSr2)));
+        edtDJ->setText(PzSr2NumberText(PzSr2LastPrice(params_, last_)));
         return;
     }
-    if (const std::optional<double> price = PzSr2FetchPrice(PzSr2, fkey)) {
+    if (const std::optional<double> price = PzSr2FetchPrice(params_, fkey)) {
         edtDJ->setText(PzSr2NumberText(*price));
     }
 }
@@ -287,7 +283,7 @@ void TfrmPzSr2::PickCounterParty() {
         frmSelect2 = new TfrmSelect2(this);
     }
     Select2.Key = QStringLiteral("pzsr_rjz");
-    Select2.DbFile = PzSr2.DbName;
+    Select2.DbFile = params_.DbName;
     Select2.Sql = QStringLiteral(" select py,wb,mc,id,sx from fzkmGL where bh = 7 ");
     Select2.Param1.clear();
     Select2.Param2.clear();
@@ -300,15 +296,15 @@ void TfrmPzSr2::PickCounterParty() {
     Select2.Ok = 0;
     frmSelect2->exec();
     if (Select2.Ok == 1 && Select2.qry && !Select2.qry->Eof()) {
-        PzSr2.Fzdm2 = Select2.qry->AsInt(QStringLiteral("id"));
-        PzSr2.Fzmc2 = Select2.qry->AsString(QStringLiteral("mc"));
-        edtFzmc2->setText(PzSr2.Fzmc2);
+        params_.Fzdm2 = Select2.qry->AsInt(QStringLiteral("id"));
+        params_.Fzmc2 = Select2.qry->AsString(QStringLiteral("mc"));
+        edtFzmc2->setText(params_.Fzmc2);
     }
     edtFzmc2->setFocus();
 }
 
 void TfrmPzSr2::OpenCalculator() {
-    TfrmCalc* calc = PrepareCalc(this, 1, PzSr2Pzh, PzSr2GridRow, this);
+    TfrmCalc* calc = PrepareCalc(this, 1, request_.pzh, request_.gridRow, this);
     calc->exec();
     edtSL->setFocus();
 }
@@ -318,7 +314,7 @@ void TfrmPzSr2::ReceiveCalcValue(const QString& text) {
 }
 
 void TfrmPzSr2::btnSaveClick() {
-    PzSr2SaveFields(PzSr2, chkQmth->isChecked(), Fields(), edtFzmc2->text(),
+    PzSr2SaveFields(params_, last_, chkQmth->isChecked(), Fields(), edtFzmc2->text(),
                     cmbQtxx1->currentText(), edtQtxx2->text());
     accept();
 }

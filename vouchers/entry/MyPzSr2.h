@@ -2,12 +2,11 @@
 // 输入凭证的辅助信息: the modal dialog in which the operator enters the auxiliary data of one
 // voucher line while entering a voucher: quantity and unit price on a quantity account, foreign
 // amount and rate on a line whose item keeps a foreign currency, and counter-party, bill kind
-// and bill number on a journal account.  Voucher entry fills the unit variable PzSr2 (and the
-// voucher number and grid row for the calculator) before showing it and reads PzSr2 back
-// afterwards; the rules are in PzSr2Core.h.
+// and bill number on a journal account.  Voucher entry hands it a PzSr2Request (the line's
+// values, the voucher number and grid row for the calculator, the last price and rate) and
+// writes its PzSr2Result back into the line; the rules are in PzSr2Core.h.
 
 #include <QDialog>
-#include <QPointer>
 
 #include "core/dialogs/MyCalc.h"
 #include "vouchers/entry/PzSr2Core.h"
@@ -20,17 +19,16 @@ class QLineEdit;
 class QPushButton;
 class KeyFilter;
 
-// The unit variables: the dialog's parameters, and the voucher number and grid row of the
-// entry window (the calculator keeps its lines per number and row).
-extern PzSr2Params PzSr2;
-extern int PzSr2Pzh;
-extern int PzSr2GridRow;
-
 class TfrmPzSr2 : public QDialog, public CalcTarget {
     Q_OBJECT
 public:
-    explicit TfrmPzSr2(QWidget* owner = nullptr);
+    using Request = PzSr2Request;
+    using Result = PzSr2Result;
+    explicit TfrmPzSr2(const PzSr2Request& request, QWidget* owner = nullptr);
     ~TfrmPzSr2() override;
+    PzSr2Result TakeResult() const { return {params_, last_}; }
+    // The request the dialog was opened with.
+    const PzSr2Request& OpenedWith() const { return request_; }
 
     void FormShow();
     void RecalcAuxAmount(PzSr2Changed changed);
@@ -82,8 +80,8 @@ private:
     PzSr2Fields Fields() const;
     void SetFields(const PzSr2Fields& fields);
 
+    const PzSr2Request request_;
+    PzSr2Params params_;  // worked on: the request's values as the operator changes them
+    PzSr2LastPrices last_;
     KeyFilter* slFilter_ = nullptr;
 };
-
-// The dialog, created by voucher entry on first use and kept until entry closes.
-extern QPointer<TfrmPzSr2> frmPzSr2;

@@ -10,12 +10,10 @@
 #include "core/base/MyCheckInput.h"
 #include "vouchers/entry/VoucherDialogFields.h"
 
-QPointer<TfrmPzSr_DelSome> frmPzSr_DelSome;
-bool DelSomeConfirmed = false;
-
 using namespace VoucherDialogFields;
 
-TfrmPzSr_DelSome::TfrmPzSr_DelSome(QWidget* parent) : QDialog(parent) {
+TfrmPzSr_DelSome::TfrmPzSr_DelSome(const DeleteRangeRequest& request, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmPzSr_DelSome"));
     setWindowTitle(QStringLiteral("批量删除凭证"));
     setFixedSize(440, 220);
@@ -41,6 +39,16 @@ TfrmPzSr_DelSome::TfrmPzSr_DelSome(QWidget* parent) : QDialog(parent) {
     }
     connect(btnYES, &QPushButton::clicked, this, &TfrmPzSr_DelSome::btnYESClick);
     connect(btnNO, &QPushButton::clicked, this, &TfrmPzSr_DelSome::btnNOClick);
+    lblZtmc->setText(request.ztName);
+    lblYM->setText(request.ymText);
+    edtY->setText(request.year);
+    edtM->setText(request.month);
+    edtPzh1->setText(QStringLiteral("0"));
+    edtPzh2->setText(QStringLiteral("0"));
+}
+
+DeleteRangeResult TfrmPzSr_DelSome::TakeResult() const {
+    return {confirmed_, edtY->text(), edtM->text(), edtPzh1->text(), edtPzh2->text()};
 }
 
 bool TfrmPzSr_DelSome::CheckField(QLineEdit* edit) {
@@ -64,7 +72,7 @@ bool TfrmPzSr_DelSome::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmPzSr_DelSome::btnYESClick() {
-    DelSomeConfirmed = false;
+    confirmed_ = false;
     for (QLineEdit* edit : {edtY, edtM, edtPzh1, edtPzh2}) {
         if (!CheckField(edit)) {
             edit->setFocus();
@@ -72,12 +80,12 @@ void TfrmPzSr_DelSome::btnYESClick() {
         }
     }
     if (AskYesNo(QStringLiteral("删除后不可恢复！\n\n确实要删除吗？"), MsgAnswer::No)) {
-        DelSomeConfirmed = true;
+        confirmed_ = true;
         accept();
     }
 }
 
 void TfrmPzSr_DelSome::btnNOClick() {
-    DelSomeConfirmed = false;
+    confirmed_ = false;
     reject();
 }

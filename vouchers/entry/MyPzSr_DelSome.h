@@ -1,9 +1,11 @@
 #pragma once
 // The dialog "批量删除凭证" of voucher entry's 其他快捷 menu: a year, a month and a range of
-// voucher numbers to delete.  It only asks; the entry window checks the rights and deletes.
+// voucher numbers to delete.  It only asks; the entry window hands it a DeleteRangeRequest,
+// reads its DeleteRangeResult (VoucherEntryRequests.h), checks the rights and deletes.
 
 #include <QDialog>
-#include <QPointer>
+
+#include "vouchers/entry/VoucherEntryRequests.h"
 
 class QLabel;
 class QLineEdit;
@@ -12,7 +14,10 @@ class QPushButton;
 class TfrmPzSr_DelSome : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmPzSr_DelSome(QWidget* parent = nullptr);
+    using Request = DeleteRangeRequest;
+    using Result = DeleteRangeResult;
+    explicit TfrmPzSr_DelSome(const DeleteRangeRequest& request, QWidget* parent = nullptr);
+    DeleteRangeResult TakeResult() const;
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -35,8 +40,6 @@ protected:
 
 private:
     bool CheckField(QLineEdit* edit);
-};
 
-extern QPointer<TfrmPzSr_DelSome> frmPzSr_DelSome;
-// True after the operator confirmed the deletion.
-extern bool DelSomeConfirmed;
+    bool confirmed_ = false;
+};

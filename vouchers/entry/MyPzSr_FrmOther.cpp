@@ -22,9 +22,6 @@
 #include "core/base/MyCheckInput.h"
 #include "core/base/MyPubStatus.h"
 #include "vouchers/entry/VoucherDialogFields.h"
-#include "vouchers/entry/VoucherToolLinks.h"
-
-QPointer<TfrmPzSr_FrmOther> frmPzSr_FrmOther;
 
 namespace {
 
@@ -52,7 +49,8 @@ bool IsPlainFileName(const QString& name) {
 
 using namespace VoucherDialogFields;
 
-TfrmPzSr_FrmOther::TfrmPzSr_FrmOther(QWidget* parent) : QDialog(parent) {
+TfrmPzSr_FrmOther::TfrmPzSr_FrmOther(const CopyVouchersRequest& request, QWidget* parent)
+    : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("frmPzSr_FrmOther"));
     setWindowTitle(QStringLiteral("复制凭证"));
     setFixedSize(kWidth, 560);
@@ -145,7 +143,6 @@ TfrmPzSr_FrmOther::TfrmPzSr_FrmOther(QWidget* parent) : QDialog(parent) {
     connect(cmbZT_frm, &QComboBox::activated, this, &TfrmPzSr_FrmOther::cmbZT_frmSelect);
     connect(btnYES, &QPushButton::clicked, this, &TfrmPzSr_FrmOther::btnYESClick);
     connect(btnNO, &QPushButton::clicked, this, &TfrmPzSr_FrmOther::btnNOClick);
-    frmPzSr_FrmOther = this;
 }
 
 TfrmPzSr_FrmOther::~TfrmPzSr_FrmOther() = default;
@@ -159,25 +156,25 @@ void TfrmPzSr_FrmOther::showEvent(QShowEvent* event) {
 
 void TfrmPzSr_FrmOther::FormShow() {
     rdoGrpEquItems[0]->setChecked(true);
-    lblTitle->setText(ModeTitle(CopyMode));
-    lblZtmc_to->setText(CopyDstZtName);
+    lblTitle->setText(ModeTitle(request_.mode));
+    lblZtmc_to->setText(request_.dstZtName);
     pnlDir_frm->move(20, 68);
     pnlZT_frm->move(20, pnlDir_frm->y() + pnlDir_frm->height() + 1);
     pnlYMPzh_frm->move(20, pnlZT_frm->y() + pnlZT_frm->height() + 1);
     pnlDir_frm->show();
     pnlZT_frm->show();
     pnlDel_Old->hide();
-    if (CopyMode == 2) {
+    if (request_.mode == 2) {
         pnlDir_frm->hide();
         pnlZT_frm->move(20, 68);
         pnlYMPzh_frm->move(20, pnlZT_frm->y() + pnlZT_frm->height() + 1);
         (void)FillZtComboBox(qryCopyZt, cmbZT_frm, false);
-    } else if (CopyMode == 3) {
+    } else if (request_.mode == 3) {
         pnlDir_frm->hide();
         pnlZT_frm->hide();
         pnlYMPzh_frm->move(20, 68);
         pnlDel_Old->show();
-        CopySrcDbName = CopyDstDbName;
+        CopySrcDbName = request_.dstDbName;
     }
     // The target and the method follow the source panels that are shown.
     const int y = pnlYMPzh_frm->y() + pnlYMPzh_frm->height() + 10;
@@ -188,7 +185,7 @@ void TfrmPzSr_FrmOther::FormShow() {
     pnPzh_equ->move(pnPzh_equ->x(), y + 88);
     pnlDel_Old->move(pnlDel_Old->x(), y + 202);
     QStringList lines;
-    if (CopyMode == 3) {
+    if (request_.mode == 3) {
         lines = {QString(),
                  QString(),
                  QStringLiteral("●本功能既可用于复制凭证，"),
@@ -264,7 +261,7 @@ void TfrmPzSr_FrmOther::cmbZT_frmSelect(int index) {
     CopySrcDbName.clear();
     CopySrcKjgs.clear();
     const QString chosen = cmbZT_frm->itemText(index).trimmed();
-    if (CopyMode == 1) {
+    if (request_.mode == 1) {
         for (const OtherSetRow& row : otherSets_) {
             if (row.mc.trimmed() == chosen) {
                 const QString name = row.dbname.trimmed();
@@ -317,14 +314,14 @@ int TfrmPzSr_FrmOther::PolicyIndex() const {
 
 void TfrmPzSr_FrmOther::btnYESClick() {
     VoucherCopyRequest request;
-    request.mode = CopyMode;
-    request.srcDbFile = CopyMode == 3 ? CopyDstDbName : CopySrcDbName;
+    request.mode = request_.mode;
+    request.srcDbFile = request_.mode == 3 ? request_.dstDbName : CopySrcDbName;
     request.srcKjgs = CopySrcKjgs;
-    request.dstDbFile = CopyDstDbName;
-    request.dstKjgs = CopyDstKjgs;
+    request.dstDbFile = request_.dstDbName;
+    request.dstKjgs = request_.dstKjgs;
     request.dstSetName = lblZtmc_to->text();
-    request.dstBeginYear = CopyDstBeginYear;
-    request.dstBeginMonth = CopyDstBeginMonth;
+    request.dstBeginYear = request_.dstBeginYear;
+    request.dstBeginMonth = request_.dstBeginMonth;
     request.srcYear = edtY_frm->text();
     request.srcMonth = edtM_frm->text();
     request.pzh1 = edtPzh1_frm->text();
@@ -332,14 +329,14 @@ void TfrmPzSr_FrmOther::btnYESClick() {
     request.dstYear = edtY_to->text();
     request.dstMonth = edtM_to->text();
     request.policy = static_cast<CopyNumberPolicy>(PolicyIndex());
-    request.move = CopyMode == 3 && chkDelOld->isChecked();
+    request.move = request_.mode == 3 && chkDelOld->isChecked();
     prgBar1->setValue(0);
     auto progress = [this](int step) {
         prgBar1->setValue(step);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     if (RunVoucherCopy(request, nullptr, {}, progress)) {
-        CopyDone = true;
+        result_.done = true;
     }
     // The dialog stays open for the next range.
 }
@@ -350,9 +347,9 @@ void TfrmPzSr_FrmOther::btnNOClick() {
 
 void TfrmPzSr_FrmOther::done(int result) {
     // Voucher entry goes to the target month afterwards, also after 退出 or the window frame.
-    CopyToYear = edtY_to->text().trimmed();
-    CopyToMonth = edtM_to->text().trimmed();
-    CopyFirstPzh = edtPzh1_frm->text().trimmed();
+    result_.toYear = edtY_to->text().trimmed();
+    result_.toMonth = edtM_to->text().trimmed();
+    result_.firstPzh = edtPzh1_frm->text().trimmed();
     qryCopyZt.reset();
     QDialog::done(result);
 }

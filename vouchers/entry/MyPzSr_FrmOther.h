@@ -1,18 +1,18 @@
 #pragma once
 // The dialog that copies (or, within the set, moves) a range of vouchers into a month of the set
 // open in voucher entry: from another installation (mode 1), another set here (mode 2) or the
-// same set (mode 3).  Voucher entry fills it through the Copy… variables of VoucherToolLinks.h and
-// reads CopyDone, CopyToYear, CopyToMonth and CopyFirstPzh after it closed.  The run itself is
-// RunVoucherCopy (VoucherCopy.h).
+// same set (mode 3).  Voucher entry hands it a CopyVouchersRequest (VoucherEntryRequests.h) and
+// reads its CopyVouchersResult after it closed.  The run itself is RunVoucherCopy
+// (VoucherCopy.h).
 
 #include <memory>
 #include <vector>
 
 #include <QDialog>
-#include <QPointer>
 
 #include "core/db/DbQuery.h"
 #include "vouchers/document/VoucherCopy.h"
+#include "vouchers/entry/VoucherEntryRequests.h"
 
 class QCheckBox;
 class QComboBox;
@@ -28,8 +28,11 @@ class QWidget;
 class TfrmPzSr_FrmOther : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmPzSr_FrmOther(QWidget* parent = nullptr);
+    using Request = CopyVouchersRequest;
+    using Result = CopyVouchersResult;
+    explicit TfrmPzSr_FrmOther(const CopyVouchersRequest& request, QWidget* parent = nullptr);
     ~TfrmPzSr_FrmOther() override;
+    CopyVouchersResult TakeResult() const { return result_; }
 
     QLabel* lblTitle = nullptr;
     QLabel* lblFrm = nullptr;
@@ -90,8 +93,8 @@ protected:
 private:
     bool CheckField(QLineEdit* edit);
 
+    CopyVouchersRequest request_;
+    CopyVouchersResult result_;
     std::unique_ptr<DbQuery> qryCopyZt;   // mode 2: this installation's sets
     std::vector<OtherSetRow> otherSets_;  // mode 1: the other installation's sets
 };
-
-extern QPointer<TfrmPzSr_FrmOther> frmPzSr_FrmOther;

@@ -6,14 +6,13 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "vouchers/document/VoucherNumbering.h"
 #include "vouchers/entry/VoucherDialogFields.h"
-#include "vouchers/entry/VoucherToolLinks.h"
-
-QPointer<TfrmPzSr_SortPzh> frmPzSr_SortPzh;
 
 using namespace VoucherDialogFields;
 
-TfrmPzSr_SortPzh::TfrmPzSr_SortPzh(QWidget* parent) : QDialog(parent) {
+TfrmPzSr_SortPzh::TfrmPzSr_SortPzh(const SortPzhRequest& request, QWidget* parent)
+    : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("frmPzSr_SortPzh"));
     setWindowTitle(QStringLiteral("按凭证日期重排凭证号"));
     setFixedSize(440, 210);
@@ -33,7 +32,6 @@ TfrmPzSr_SortPzh::TfrmPzSr_SortPzh(QWidget* parent) : QDialog(parent) {
     }
     connect(btnYes, &QPushButton::clicked, this, &TfrmPzSr_SortPzh::btnYesClick);
     connect(btnNO, &QPushButton::clicked, this, &TfrmPzSr_SortPzh::btnNOClick);
-    frmPzSr_SortPzh = this;
 }
 
 TfrmPzSr_SortPzh::~TfrmPzSr_SortPzh() = default;
@@ -46,10 +44,10 @@ void TfrmPzSr_SortPzh::showEvent(QShowEvent* event) {
 }
 
 void TfrmPzSr_SortPzh::FormShow() {
-    lblZtmc->setText(SortPzhZtName);
-    lblYM->setText(SortPzhYMText);
-    edtY->setText(SortPzhYear);
-    edtM->setText(SortPzhMonth);
+    lblZtmc->setText(request_.ztName);
+    lblYM->setText(request_.ymText);
+    edtY->setText(request_.year);
+    edtM->setText(request_.month);
 }
 
 bool TfrmPzSr_SortPzh::CheckField(QLineEdit* edit) {
@@ -73,14 +71,14 @@ void TfrmPzSr_SortPzh::btnYesClick() {
         }
     }
     // A failed renumbering has been told; the dialog stays for another try or 取消.
-    if (!SortPzhByDay(SortPzhDbName, edtY->text(), edtM->text())) {
+    if (!SortPzhByDay(request_.dbName, edtY->text(), edtM->text())) {
         return;
     }
-    SortPzhDone = true;
+    result_.done = true;
     accept();
 }
 
 void TfrmPzSr_SortPzh::btnNOClick() {
-    SortPzhDone = false;
+    result_.done = false;
     reject();
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The dialog "按凭证日期重排凭证号" of voucher entry's 其他快捷 menu: numbers the vouchers of one
-// month 1, 2, ... in the order of their dates.  Voucher entry fills it through the SortPzh…
-// variables of VoucherToolLinks.h and reads SortPzhDone afterwards.
+// month 1, 2, ... in the order of their dates (SortPzhByDay, VoucherNumbering.h).  Voucher entry
+// hands it a SortPzhRequest (VoucherEntryRequests.h) and reads its SortPzhResult afterwards.
 
 #include <QDialog>
-#include <QPointer>
+
+#include "vouchers/entry/VoucherEntryRequests.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,8 +14,11 @@ class QPushButton;
 class TfrmPzSr_SortPzh : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmPzSr_SortPzh(QWidget* parent = nullptr);
+    using Request = SortPzhRequest;
+    using Result = SortPzhResult;
+    explicit TfrmPzSr_SortPzh(const SortPzhRequest& request, QWidget* parent = nullptr);
     ~TfrmPzSr_SortPzh() override;
+    SortPzhResult TakeResult() const { return result_; }
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -37,6 +41,7 @@ protected:
 
 private:
     bool CheckField(QLineEdit* edit);
-};
 
-extern QPointer<TfrmPzSr_SortPzh> frmPzSr_SortPzh;
+    SortPzhRequest request_;
+    SortPzhResult result_;
+};

@@ -17,10 +17,7 @@
 #include "core/base/MyCheckInput.h"
 #include "core/base/StringGrid.h"
 #include "core/text/Rounding.h"
-#include "vouchers/document/VoucherDocument.h"
 #include "core/db/DbFailure.h"
-
-QString HdsySysDbName = QStringLiteral("cwSys.mdb");
 
 namespace {
 
@@ -80,7 +77,8 @@ QPlainTextEdit* Memo(QWidget* parent, const char* name, const QStringList& lines
 
 }  // namespace
 
-TfrmPzSr_hdsy::TfrmPzSr_hdsy(QWidget* parent) : QDialog(parent) {
+TfrmPzSr_hdsy::TfrmPzSr_hdsy(const GeneratedVoucherRequest& request, QWidget* parent)
+    : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("frmPzSr_hdsy"));
     setWindowTitle(QStringLiteral("输入期末汇率、生成汇兑损益凭证"));
     resize(1000, 640);
@@ -222,7 +220,6 @@ TfrmPzSr_hdsy::TfrmPzSr_hdsy(QWidget* parent) : QDialog(parent) {
         }
     });
     InitRateGrid();
-    target = CurrentGeneratedVoucherTarget();
     FormShow();
 }
 
@@ -253,9 +250,9 @@ void TfrmPzSr_hdsy::InitRateGrid() {
 }
 
 void TfrmPzSr_hdsy::FormShow() {
-    lblZT->setText(QStringLiteral("账套名称：") + target.ztName);
-    lblYM->setText(QStringLiteral("生成月份：") + target.year + QStringLiteral("年") +
-                   target.month + QStringLiteral("月"));
+    lblZT->setText(QStringLiteral("账套名称：") + request_.ztName);
+    lblYM->setText(QStringLiteral("生成月份：") + request_.year + QStringLiteral("年") +
+                   request_.month + QStringLiteral("月"));
     LoadHdsyAccounts();
     LoadRateGrid();
     RestoreHdsyChoices();
@@ -279,7 +276,7 @@ void TfrmPzSr_hdsy::LoadHdsyAccounts() {
     chkLst_1_wbkm->clear();
     HdsyAccounts accounts;
     QString error;
-    if (!::LoadHdsyAccounts(target.dbFile, &accounts, &error)) {
+    if (!::LoadHdsyAccounts(request_.dbFile, &accounts, &error)) {
         ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), error));
         return;
     }
@@ -295,7 +292,7 @@ void TfrmPzSr_hdsy::LoadHdsyAccounts() {
 void TfrmPzSr_hdsy::RestoreHdsyChoices() {
     HdsyAccounts accounts;
     QString error;
-    if (!::LoadHdsyAccounts(target.dbFile, &accounts, &error)) {
+    if (!::LoadHdsyAccounts(request_.dbFile, &accounts, &error)) {
         return;
     }
     for (int i = 0; i < cmb_1_hdsy->count(); ++i) {
@@ -334,7 +331,7 @@ QStringList TfrmPzSr_hdsy::TickedCodes() const {
 
 void TfrmPzSr_hdsy::SaveHdsyChoices() {
     QString error;
-    if (!::SaveHdsyChoices(target.dbFile, GainCode(), TickedCodes(), &error)) {
+    if (!::SaveHdsyChoices(request_.dbFile, GainCode(), TickedCodes(), &error)) {
         ShowError(DbFailureText(QStringLiteral("保存失败！"), error));
         return;
     }
@@ -344,7 +341,7 @@ void TfrmPzSr_hdsy::SaveHdsyChoices() {
 void TfrmPzSr_hdsy::LoadRateGrid() {
     std::vector<RateRow> rows;
     QString error;
-    if (!LoadRateRows(HdsySysDbName, target.dbFile, &rows, &error)) {
+    if (!LoadRateRows(request_.sysDb, request_.dbFile, &rows, &error)) {
         ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), error));
     }
     filling_ = true;
@@ -380,7 +377,7 @@ void TfrmPzSr_hdsy::SaveRates() {
         edits.push_back(edit);
     }
     QString error;
-    if (!::SaveRates(HdsySysDbName, edits, &error)) {
+    if (!::SaveRates(request_.sysDb, edits, &error)) {
         ShowError(error);
         return;
     }
@@ -426,22 +423,20 @@ void TfrmPzSr_hdsy::btnSaveClick() {
 }
 
 void TfrmPzSr_hdsy::GenerateHdsyVoucher() {
-    const HdsyResult result = GenerateExchangeLines(target.dbFile, HdsySysDbName, target.year,
-                                                    target.month, GainCode(), TickedCodes());
+    const HdsyResult result = GenerateExchangeLines(request_.dbFile, request_.sysDb, request_.year,
+                                                    request_.month, GainCode(), TickedCodes());
     if (!result.ok) {
         ShowError(result.error);
         return;
     }
     if (!result.currenciesWithoutRate.isEmpty()) {
-        ShowWarning(HdsyNoRateText(result.currenciesWithoutRate, target.month));
+        ShowWarning(HdsyNoRateText(result.currenciesWithoutRate, request_.month));
     }
     if (result.lines.empty()) {
         ShowInformation(kHdsyNoDifference);
         return;
     }
-    if (target.doc) {
-        PutGeneratedLines(*target.doc, result.lines);
-    }
+    result_.lines = result.lines;
 }
 
 void TfrmPzSr_hdsy::DeleteCurrentCurrency() {
@@ -450,7 +445,7 @@ void TfrmPzSr_hdsy::DeleteCurrentCurrency() {
         return;
     }
     QString error;
-    if (!DeleteRateCurrency(HdsySysDbName, StringGrid1->Cells(kRateName, row), &error)) {
+    if (!DeleteRateCurrency(request_.sysDb, StringGrid1->Cells(kRateName, row), &error)) {
         ShowError(DbFailureText(QStringLiteral("删除失败！"), error));
         return;
     }

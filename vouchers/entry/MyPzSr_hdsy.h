@@ -2,14 +2,15 @@
 // The exchange gain-or-loss dialog TfrmPzSr_hdsy ("输入期末汇率、生成汇兑损益凭证"), opened from
 // voucher entry's 其他快捷 menu while a voucher is being added, in three steps: 1 the gain-or-loss
 // account and the accounts to revalue (dj of kjkmGL), 2 the month-end rates per currency (wbGL2
-// of cwSys.mdb), 3 the voucher's lines (GeneratedVouchers.h).  Its parameters come from the entry
-// window's GeneratedVoucherSource when it is created; the chosen step is kept for the next
-// opening.
+// of cwSys.mdb), 3 the voucher's lines (GeneratedVouchers.h).  Voucher entry hands it a
+// GeneratedVoucherRequest and puts the result's lines into the voucher being added
+// (VoucherEntryRequests.h); the chosen step is kept for the next opening.
 
 #include <QDialog>
 #include <QString>
 
 #include "vouchers/document/GeneratedVouchers.h"
+#include "vouchers/entry/VoucherEntryRequests.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -23,7 +24,10 @@ class StringGrid;
 class TfrmPzSr_hdsy : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmPzSr_hdsy(QWidget* parent = nullptr);
+    using Request = GeneratedVoucherRequest;
+    using Result = GeneratedVoucherResult;
+    explicit TfrmPzSr_hdsy(const GeneratedVoucherRequest& request, QWidget* parent = nullptr);
+    GeneratedVoucherResult TakeResult() const { return result_; }
 
     void FormShow();
     void rdoGrp_stepClick(int step);
@@ -50,8 +54,6 @@ public:
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    GeneratedVoucherTarget target;  // HdsyDbName, HdsyZtMc, HdsyYear, HdsyMonth and the voucher
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -59,8 +61,7 @@ private:
     void InitRateGrid();
     QString GainCode() const;
     QStringList TickedCodes() const;
+    GeneratedVoucherRequest request_;  // HdsyDbName, HdsyZtMc, HdsyYear, HdsyMonth, the rates' db
+    GeneratedVoucherResult result_;
     bool filling_ = false;
 };
-
-// The system database holding wbGL2 (tests point it at a copy).
-extern QString HdsySysDbName;

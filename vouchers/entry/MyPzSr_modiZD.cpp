@@ -5,11 +5,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-QPointer<TfrmPzSr_modiZD> frmPzSr_modiZD;
-QString ModiZDZg, ModiZDJz, ModiZDSh, ModiZDUser;
-int ModiZDResult = 0;
-
-TfrmPzSr_modiZD::TfrmPzSr_modiZD(QWidget* parent) : QDialog(parent) {
+TfrmPzSr_modiZD::TfrmPzSr_modiZD(const SignerRequest& request, QWidget* parent)
+    : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("frmPzSr_modiZD"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("修改凭证制单人等信息"));
@@ -24,14 +21,14 @@ TfrmPzSr_modiZD::TfrmPzSr_modiZD(QWidget* parent) : QDialog(parent) {
     Label1->setAlignment(Qt::AlignCenter);
     chk1 = new QCheckBox(this);
     chk1->setObjectName(QStringLiteral("chk1"));
-    chk1->setChecked(true);
+    chk1->setChecked(request_.rewriteSigners);
     chk1->setGeometry(16, 48, 482, 22);
     lblNewZG = new QLabel(this);
     lblNewZG->setObjectName(QStringLiteral("lblNewZG"));
     lblNewZG->setGeometry(40, 72, 458, 20);
     chk2 = new QCheckBox(this);
     chk2->setObjectName(QStringLiteral("chk2"));
-    chk2->setChecked(true);
+    chk2->setChecked(request_.rewritePreparer);
     chk2->setGeometry(16, 100, 482, 22);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -53,10 +50,11 @@ void TfrmPzSr_modiZD::showEvent(QShowEvent* event) {
 }
 
 void TfrmPzSr_modiZD::FormShow() {
-    lblNewZG->setText(ModiZDZg + QStringLiteral("　　　") + ModiZDJz + QStringLiteral("　　　") +
-                      ModiZDSh + QStringLiteral("　　　　更新本笔；"));
+    lblNewZG->setText(request_.zg + QStringLiteral("　　　") + request_.jz +
+                      QStringLiteral("　　　") + request_.sh +
+                      QStringLiteral("　　　　更新本笔；"));
     chk1->setText(QStringLiteral("以〖账套管理－－修改账套信息〗中的主管、记账、审核人："));
-    chk2->setText(QStringLiteral("以当前操作员〖") + ModiZDUser +
+    chk2->setText(QStringLiteral("以当前操作员〖") + request_.user +
                   QStringLiteral("〗更换本笔凭证的原制单人。"));
     Memo1->clear();
     const QStringList lines{
@@ -76,12 +74,16 @@ void TfrmPzSr_modiZD::FormShow() {
     Memo1->setPlainText(lines.join(u'\n'));
 }
 
+SignerResult TfrmPzSr_modiZD::TakeResult() const {
+    return {confirmed_, chk1->isChecked(), chk2->isChecked()};
+}
+
 void TfrmPzSr_modiZD::btnYESClick() {
-    ModiZDResult = 1;
+    confirmed_ = true;
     accept();
 }
 
 void TfrmPzSr_modiZD::btnNOClick() {
-    ModiZDResult = 0;
+    confirmed_ = false;
     reject();
 }

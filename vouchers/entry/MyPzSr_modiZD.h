@@ -1,11 +1,12 @@
 #pragma once
 // The signer dialog "修改凭证制单人等信息" of voucher entry: while a voucher is being modified the
 // operator chooses whether the save writes the account set's supervisor, book-keeper and
-// auditor (chk1) and the current operator as preparer (chk2).  The entry window sets the unit
-// variables before each showing and reads ModiZDResult afterwards.
+// auditor (chk1) and the current operator as preparer (chk2).  The entry window hands it a
+// SignerRequest and reads its SignerResult afterwards (VoucherEntryRequests.h).
 
 #include <QDialog>
-#include <QPointer>
+
+#include "vouchers/entry/VoucherEntryRequests.h"
 
 class QCheckBox;
 class QLabel;
@@ -15,7 +16,10 @@ class QPushButton;
 class TfrmPzSr_modiZD : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmPzSr_modiZD(QWidget* parent = nullptr);
+    using Request = SignerRequest;
+    using Result = SignerResult;
+    explicit TfrmPzSr_modiZD(const SignerRequest& request, QWidget* parent = nullptr);
+    SignerResult TakeResult() const;
 
     QLabel* Label1 = nullptr;
     QCheckBox* chk1 = nullptr;
@@ -32,9 +36,8 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
-};
 
-// The unit's variables.
-extern QPointer<TfrmPzSr_modiZD> frmPzSr_modiZD;
-extern QString ModiZDZg, ModiZDJz, ModiZDSh, ModiZDUser;
-extern int ModiZDResult;  // 1 after 确定, 0 after 取消
+private:
+    SignerRequest request_;
+    bool confirmed_ = false;
+};

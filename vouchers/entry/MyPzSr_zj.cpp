@@ -5,10 +5,10 @@
 #include <QPushButton>
 
 #include "core/base/MessageService.h"
-#include "vouchers/document/VoucherDocument.h"
 #include "core/db/DbFailure.h"
 
-TfrmPzSr_zj::TfrmPzSr_zj(QWidget* parent) : QDialog(parent) {
+TfrmPzSr_zj::TfrmPzSr_zj(const GeneratedVoucherRequest& request, QWidget* parent)
+    : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("frmPzSr_zj"));
     setWindowTitle(QStringLiteral("自动生成折旧凭证"));
     resize(560, 420);
@@ -40,20 +40,20 @@ TfrmPzSr_zj::TfrmPzSr_zj(QWidget* parent) : QDialog(parent) {
     btnNO->setAutoDefault(false);
     connect(btnYES, &QPushButton::clicked, this, [this] { btnYESClick(); });
     connect(btnNO, &QPushButton::clicked, this, &QDialog::reject);
-    target = CurrentGeneratedVoucherTarget();
     FormShow();
 }
 
 void TfrmPzSr_zj::FormShow() {
     btnYES->setEnabled(true);
-    lblZtmc->setText(QStringLiteral("账套名称：") + target.ztName);
-    lblYM->setText(QStringLiteral("生成期间：") + target.year + QStringLiteral("年") +
-                   target.month + QStringLiteral("月"));
+    lblZtmc->setText(QStringLiteral("账套名称：") + request_.ztName);
+    lblYM->setText(QStringLiteral("生成期间：") + request_.year + QStringLiteral("年") +
+                   request_.month + QStringLiteral("月"));
     Memo1->setPlainText(ZjShowMemo().join(u'\n'));
 }
 
 void TfrmPzSr_zj::btnYESClick() {
-    const ZjResult result = GenerateDepreciationLines(target.dbFile, target.year, target.month);
+    const ZjResult result =
+        GenerateDepreciationLines(request_.dbFile, request_.year, request_.month);
     switch (result.outcome) {
         case ZjOutcome::NoDepreciationAccount:
             Memo1->setPlainText(ZjNoAccountMemo().join(u'\n'));
@@ -69,8 +69,6 @@ void TfrmPzSr_zj::btnYESClick() {
         case ZjOutcome::Lines:
             break;
     }
-    if (target.doc) {
-        PutGeneratedLines(*target.doc, result.lines);
-    }
+    result_.lines = result.lines;
     accept();
 }

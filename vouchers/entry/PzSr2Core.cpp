@@ -14,9 +14,6 @@
 #include "vouchers/document/VoucherDocument.h"
 #include "vouchers/document/VoucherLine.h"
 
-double PzSr2LastDJ = 0;
-double PzSr2LastHL = 0;
-
 namespace {
 
 // A field's value: its trimmed text as a number, 0 when it is none.
@@ -215,12 +212,12 @@ std::optional<double> PzSr2FetchPrice(const PzSr2Params& p, int fkey, QString* e
     return price;
 }
 
-double PzSr2LastPrice(const PzSr2Params& p) {
-    return PzSr2IsForeignLine(p) ? PzSr2LastHL : PzSr2LastDJ;
+double PzSr2LastPrice(const PzSr2Params& p, const PzSr2LastPrices& last) {
+    return PzSr2IsForeignLine(p) ? last.hl : last.dj;
 }
 
-void PzSr2SaveFields(PzSr2Params& p, bool qmth, const PzSr2Fields& fields, const QString& fzmc2,
-                     const QString& qtxx1, const QString& qtxx2) {
+void PzSr2SaveFields(PzSr2Params& p, PzSr2LastPrices& last, bool qmth, const PzSr2Fields& fields,
+                     const QString& fzmc2, const QString& qtxx1, const QString& qtxx2) {
     p.Qmth = qmth;
     p.Fzmc2 = fzmc2;
     p.Qtxx1 = qtxx1;
@@ -235,9 +232,9 @@ void PzSr2SaveFields(PzSr2Params& p, bool qmth, const PzSr2Fields& fields, const
     p.SL = RoundTo(p.SL, 4);
     p.DJ = RoundTo(p.DJ, 4);
     if (PzSr2IsForeignLine(p)) {
-        PzSr2LastHL = p.DJ;
+        last.hl = p.DJ;
     } else {
-        PzSr2LastDJ = p.DJ;
+        last.dj = p.DJ;
     }
 }
 

@@ -3,8 +3,7 @@
 // any widget: the dialog's in/out values, the kind of line it is opened for, how amount, quantity
 // (or foreign amount) and unit price (or rate) are kept consistent as the fields are left, the
 // hint of the quantity (foreign) balance before this line, the three unit-price fetches and the
-// last price and rate saved in this run, and the copying of a voucher line into the values and
-// back.
+// last price and rate saved, and the copying of a voucher line into the values and back.
 //
 // The balance and the fetched prices come from the saved query JDY_YM_Kmfz5 of the account-set
 // database (parameters: first account code, last account code, year, month): one row per
@@ -16,7 +15,8 @@
 
 class VoucherDocument;
 
-// The dialog's parameters (PzSr2*), set by voucher entry before it is shown and read back after.
+// The dialog's values (PzSr2*): voucher entry fills them from the line, the dialog works on them
+// and hands them back (PzSr2Result).
 struct PzSr2Params {
     QString DbName;       // account-set database file
     QString Year, Month;  // the voucher's year and month as typed
@@ -36,10 +36,27 @@ struct PzSr2Params {
     bool Qmth = false;    // adjustment line: zero quantity or price allowed
 };
 
-// The last unit price and the last rate saved in the dialog since the program started (0 at
-// start); they outlive the dialog and the entry window.
-extern double PzSr2LastDJ;
-extern double PzSr2LastHL;
+// The last unit price and the last rate saved in the dialog (F7 brings them back).  The line
+// dialog's link keeps them from one opening to the next for the program's run (0 at start),
+// beyond the entry window.
+struct PzSr2LastPrices {
+    double dj = 0;  // PzSr2LastDJ: unit price
+    double hl = 0;  // PzSr2LastHL: rate
+};
+
+// What voucher entry hands the line dialog (TfrmPzSr2) and what it hands back.
+struct PzSr2Request {
+    PzSr2Params params;
+    int pzh = 0;      // the entry window's voucher number and grid row: the calculator keeps its
+    int gridRow = 0;  // lines per number and row
+    PzSr2LastPrices last;
+};
+// The values as the dialog left them, however it was closed (a quantity typed or a
+// counter-party picked counts at once), and the last price and rate.
+struct PzSr2Result {
+    PzSr2Params params;
+    PzSr2LastPrices last;
+};
 
 // ---- the kind of line ----
 bool PzSr2IsQuantityLine(const PzSr2Params& p);  // attribute "4" or "14"
@@ -101,13 +118,14 @@ PzSr2Period PzSr2PreviousPeriod(const QString& year, const QString& month);
 // quantity is 0.
 std::optional<double> PzSr2FetchPrice(const PzSr2Params& p, int fkey, QString* error = nullptr);
 // F7: the last rate on a foreign line, else the last unit price.
-double PzSr2LastPrice(const PzSr2Params& p);
+double PzSr2LastPrice(const PzSr2Params& p, const PzSr2LastPrices& last);
 
 // ---- saving ----
 // 保存: the adjustment flag, the journal texts and the three numbers from the fields (a text that
-// is no number keeps the value), rounded; the last rate (foreign line) or unit price is kept.
-void PzSr2SaveFields(PzSr2Params& p, bool qmth, const PzSr2Fields& fields, const QString& fzmc2,
-                     const QString& qtxx1, const QString& qtxx2);
+// is no number keeps the value), rounded; the rate (foreign line) or unit price is kept in
+// `last`.
+void PzSr2SaveFields(PzSr2Params& p, PzSr2LastPrices& last, bool qmth, const PzSr2Fields& fields,
+                     const QString& fzmc2, const QString& qtxx1, const QString& qtxx2);
 
 // ---- the voucher line in and out ----
 // The values for the amount cell (col 4 debit, 5 credit) of grid row `row`; the line's empty

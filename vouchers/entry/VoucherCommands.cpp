@@ -33,6 +33,7 @@ void RegisterVoucherCommands() {
             .chooserRows =
                 [](QDialog& window) { return static_cast<TfrmPzSr&>(window).ZtListCount(); },
             .prepare = {},
+            .result = {},
         });
 }
 

@@ -1,6 +1,6 @@
 // Renumbering a month by voucher date (按凭证日期重排凭证号).
 
-#include "vouchers/entry/VoucherToolLinks.h"
+#include "vouchers/document/VoucherNumbering.h"
 
 #include "vouchers/document/tests/VoucherTestHelpers.h"
 

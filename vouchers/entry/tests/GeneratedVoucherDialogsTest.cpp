@@ -1,6 +1,7 @@
 // The depreciation and exchange dialogs as voucher entry opens them through the command
-// registry: their lines land in the voucher being added; the explanations and refusals (with
-// screenshots when TAVRIX_SCREENSHOT_DIR names a folder).
+// registry, with its request: their lines, put into the voucher being added as voucher entry
+// puts them, save; the explanations and refusals (with screenshots when TAVRIX_SCREENSHOT_DIR
+// names a folder).
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -57,13 +58,8 @@ private Q_SLOTS:
         doc_->Header().pzh = QStringLiteral("1");
         QCOMPARE(doc_->Mode(), VoucherMode::Add);
         RegisterGeneratedVoucherCommands();
-        SetGeneratedVoucherSource([this] {
-            return GeneratedVoucherTarget{QStringLiteral("cw1.mdb"), QStringLiteral("测试账套"),
-                                          doc_->Header().year, doc_->Header().month, doc_.get()};
-        });
     }
     void cleanup() {
-        SetGeneratedVoucherSource({});
         UnregisterCommandWindow(QStringLiteral("TfrmPzSr_zj"));
         UnregisterCommandWindow(QStringLiteral("TfrmPzSr_hdsy"));
         doc_.reset();
@@ -84,7 +80,7 @@ private Q_SLOTS:
                            "0, 1000, 0, 0, 1000, 1, 0, 0, 1)"));
         const CommandWindowEntry* entry = FindCommandWindow(QStringLiteral("TfrmPzSr_zj"));
         QVERIFY(entry != nullptr);
-        std::unique_ptr<QDialog> window = entry->create();
+        std::unique_ptr<QDialog> window = entry->create(Request());
         auto* zj = qobject_cast<TfrmPzSr_zj*>(window.get());
         QVERIFY(zj != nullptr);
         zj->show();
@@ -92,6 +88,7 @@ private Q_SLOTS:
         TestSupport::SaveScreenshot(zj, QStringLiteral("PzSr_zj"));
         zj->btnYES->click();
         QCOMPARE(zj->result(), int(QDialog::Accepted));
+        PutGeneratedLines(*doc_, std::any_cast<GeneratedVoucherResult>(entry->result(*zj)).lines);
         QCOMPARE(doc_->LineCount(), 2);
         QCOMPARE(doc_->Cell(kColJfJE, 1), QStringLiteral("25"));
         QCOMPARE(doc_->Cell(kColDfJE, 2), QStringLiteral("25"));
@@ -111,7 +108,7 @@ private Q_SLOTS:
             QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, jfjeLJ, "
                            "dfjeLJ, JE, ncSL, jfslLJ, dfslLJ, SL) VALUES (2026, 1, '1601', 40, 14, "
                            "0, 1000, 0, 0, 1000, 1, 0, 0, 1)"));
-        TfrmPzSr_zj zj;
+        TfrmPzSr_zj zj(Request());
         zj.show();
         zj.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&zj));
@@ -124,6 +121,7 @@ private Q_SLOTS:
         TestSupport::SaveScreenshot(&zj, QStringLiteral("PzSr_zj_yes_focused"));
         QTest::keyClick(zj.btnYES, Qt::Key_Return);
         QCOMPARE(zj.result(), int(QDialog::Accepted));
+        PutGeneratedLines(*doc_, zj.TakeResult().lines);
         QCOMPARE(doc_->LineCount(), 2);
         QCOMPARE(doc_->Cell(kColJfJE, 1), QStringLiteral("25"));
         QVERIFY(recorder.Texts().isEmpty());
@@ -131,11 +129,12 @@ private Q_SLOTS:
 
     void withoutAnAttribute13AccountTheButtonIsDisabled() {
         Exec(QStringLiteral("UPDATE kjkmGL SET sx = 0 WHERE sx = 13"));
-        TfrmPzSr_zj zj;
+        TfrmPzSr_zj zj(Request());
         zj.show();
         zj.btnYES->click();
         QVERIFY(!zj.btnYES->isEnabled());
         QVERIFY(zj.Memo1->toPlainText().contains(QStringLiteral("故无法自动生成折旧凭证！")));
+        QVERIFY(zj.TakeResult().lines.empty());
         QCOMPARE(doc_->LineCount(), 1);
         // Nothing to depreciate in a set with the account: the second explanation.
         Exec(QStringLiteral("UPDATE kjkmGL SET sx = 13 WHERE dm = '1602'"));
@@ -154,7 +153,7 @@ private Q_SLOTS:
                            "4, 1, 1, 6800, 0, 0, 6800, 1000, 0, 0, 1000)"));
         const CommandWindowEntry* entry = FindCommandWindow(QStringLiteral("TfrmPzSr_hdsy"));
         QVERIFY(entry != nullptr);
-        std::unique_ptr<QDialog> window = entry->create();
+        std::unique_ptr<QDialog> window = entry->create(Request());
         auto* hdsy = qobject_cast<TfrmPzSr_hdsy*>(window.get());
         QVERIFY(hdsy != nullptr);
         hdsy->show();
@@ -194,6 +193,7 @@ private Q_SLOTS:
         hdsy->rdoGrp_step->button(3)->click();
         hdsy->btnSave->click();
         QCOMPARE(hdsy->result(), int(QDialog::Accepted));
+        PutGeneratedLines(*doc_, std::any_cast<GeneratedVoucherResult>(entry->result(*hdsy)).lines);
         QCOMPARE(doc_->LineCount(), 2);
         QCOMPARE(doc_->Cell(kColJfJE, 1), QStringLiteral("50"));
         QCOMPARE(doc_->Cell(kColKjdm, 2), QStringLiteral("6602001"));
@@ -214,13 +214,23 @@ private Q_SLOTS:
         QCOMPARE(recorder.LastText(), QStringLiteral("没有外币，请点击[说明]查看"));
 
         // The next opening keeps the step last chosen and the choices.
-        std::unique_ptr<QDialog> again = entry->create();
+        std::unique_ptr<QDialog> again = entry->create(Request());
         auto* second = qobject_cast<TfrmPzSr_hdsy*>(again.get());
         QCOMPARE(second->rdoGrp_step->checkedId(), 2);
         QVERIFY(second->cmb_1_hdsy->currentText().startsWith(QStringLiteral("6602001")));
     }
 
 private:
+    // What voucher entry hands the dialogs: its set and the header of the voucher being added.
+    GeneratedVoucherRequest Request() const {
+        GeneratedVoucherRequest request;
+        request.dbFile = QStringLiteral("cw1.mdb");
+        request.ztName = QStringLiteral("测试账套");
+        request.year = doc_->Header().year;
+        request.month = doc_->Header().month;
+        return request;
+    }
+
     void Exec(const QString& sql) {
         QString error;
         QVERIFY2(ExecSql(QStringLiteral("cw1.mdb"), sql, {}, &error), qPrintable(error));

@@ -93,20 +93,23 @@ class MyPzSr2Test : public QObject {
     Q_OBJECT
 
     std::unique_ptr<LineDialogFixture> fixture_;
+    PzSr2Request request_;               // what the next Show() hands the dialog
+    std::unique_ptr<TfrmPzSr2> dialog_;  // the dialog last shown
 
-    // Shows the dialog for PzSr2 (not modally, so the test can type) and waits until it is
+    // Shows a dialog for request_ (not modally, so the test can type) and waits until it is
     // the active window, so that focus moves and fields are left as with an operator.
     TfrmPzSr2* Show() {
-        if (!frmPzSr2) {
-            frmPzSr2 = new TfrmPzSr2;
-        }
-        frmPzSr2->show();
-        frmPzSr2->activateWindow();
-        if (!QTest::qWaitForWindowActive(frmPzSr2)) {
+        dialog_ = std::make_unique<TfrmPzSr2>(request_);
+        dialog_->show();
+        dialog_->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog_.get())) {
             qWarning("the dialog did not become active");
         }
-        return frmPzSr2;
+        return dialog_.get();
     }
+    // The values and the last price and rate as the dialog shown last hands them back.
+    PzSr2Params Result() const { return dialog_->TakeResult().params; }
+    PzSr2LastPrices Last() const { return dialog_->TakeResult().last; }
 
     PzSr2Params Steel(int side) const {
         return Params(fixture_->Db(), QStringLiteral("1403001"), QStringLiteral("4"),
@@ -119,26 +122,22 @@ private Q_SLOTS:
         QVERIFY2(fixture_->Ok(), qPrintable(fixture_->Error()));
         ResetSelect2();
         Select2.IsDemo = true;
-        PzSr2LastDJ = 0;
-        PzSr2LastHL = 0;
-        PzSr2Pzh = 1;
-        PzSr2GridRow = 1;
+        request_ = PzSr2Request();
+        request_.pzh = 1;
+        request_.gridRow = 1;
     }
     void cleanup() {
-        FreeLineDialog();
-        FreeBalancePopup();
+        dialog_.reset();
         delete frmSelect2;
         frmSelect2 = nullptr;
         FreeCalc();
         ResetSelect2();
-        PzSr2 = PzSr2Params();
-        PzSr2LastDJ = 0;
-        PzSr2LastHL = 0;
+        request_ = PzSr2Request();
         fixture_.reset();
     }
 
     void quantityLineFromTheKeyboard() {
-        PzSr2 = Steel(0);
+        request_.params = Steel(0);
         TfrmPzSr2* w = Show();
         QCOMPARE(w->windowTitle(), QStringLiteral("输入凭证的辅助信息"));
         QVERIFY(w->Panel1->isVisible());
@@ -183,12 +182,12 @@ private Q_SLOTS:
         QTest::mouseClick(w->btnSave, Qt::LeftButton);
         QVERIFY(!w->isVisible());
         QCOMPARE(w->result(), int(QDialog::Accepted));
-        QCOMPARE(PzSr2.SL, 10.0);
-        QCOMPARE(PzSr2.DJ, 10.0);
-        QCOMPARE(PzSr2.JE, 100.0);
-        QVERIFY(!PzSr2.Qmth);
-        QCOMPARE(PzSr2LastDJ, 10.0);
-        QCOMPARE(PzSr2LastHL, 0.0);
+        QCOMPARE(Result().SL, 10.0);
+        QCOMPARE(Result().DJ, 10.0);
+        QCOMPARE(Result().JE, 100.0);
+        QVERIFY(!Result().Qmth);
+        QCOMPARE(Last().dj, 10.0);
+        QCOMPARE(Last().hl, 0.0);
     }
 
     // The fields lead to 保存 by Enter, and Enter on the focused button acts (Tab reaches 放弃).
@@ -199,7 +198,7 @@ private Q_SLOTS:
     }
     void enterOnTheFocusedButton() {
         QFETCH(bool, cancel);
-        PzSr2 = Steel(0);
+        request_.params = Steel(0);
         TfrmPzSr2* w = Show();
         QCOMPARE(QApplication::focusWidget(), w->edtSL);
         QTest::keyClicks(w->edtSL, QStringLiteral("4"));
@@ -220,16 +219,16 @@ private Q_SLOTS:
         Key(button, Qt::Key_Return);
         QVERIFY(!w->isVisible());
         QCOMPARE(w->result(), int(cancel ? QDialog::Rejected : QDialog::Accepted));
-        QCOMPARE(PzSr2.SL, 4.0);  // kept from leaving the field, also when cancelled
-        QCOMPARE(PzSr2.JE, cancel ? 0.0 : 10.0);
+        QCOMPARE(Result().SL, 4.0);  // kept from leaving the field, also when cancelled
+        QCOMPARE(Result().JE, cancel ? 0.0 : 10.0);
     }
 
     void adjustmentBoxFreezesTheFields() {
-        PzSr2 = Steel(1);
-        PzSr2.JE = 100;
-        PzSr2.SL = 3;
-        PzSr2.DJ = 33.3333;
-        PzSr2.Qmth = true;
+        request_.params = Steel(1);
+        request_.params.JE = 100;
+        request_.params.SL = 3;
+        request_.params.DJ = 33.3333;
+        request_.params.Qmth = true;
         TfrmPzSr2* w = Show();
         QVERIFY(w->chkQmth->isChecked());
         QCOMPARE(w->lblSL->text(), QStringLiteral("贷方数量"));
@@ -247,14 +246,14 @@ private Q_SLOTS:
         // Cancel: the parameters stay as they were.
         QTest::mouseClick(w->btnCancel, Qt::LeftButton);
         QVERIFY(!w->isVisible());
-        QCOMPARE(PzSr2.SL, 3.0);
-        QVERIFY(PzSr2.Qmth);
+        QCOMPARE(Result().SL, 3.0);
+        QVERIFY(Result().Qmth);
     }
 
     void foreignLineAndTheLastRate() {
-        PzSr2 = Params(fixture_->Db(), QStringLiteral("1002002001"), QStringLiteral("1"),
-                       QStringLiteral("4"), QStringLiteral("1"), 0, 0);
-        PzSr2.JE = 100;
+        request_.params = Params(fixture_->Db(), QStringLiteral("1002002001"), QStringLiteral("1"),
+                                 QStringLiteral("4"), QStringLiteral("1"), 0, 0);
+        request_.params.JE = 100;
         TfrmPzSr2* w = Show();
         QVERIFY(w->Panel1->isVisible());
         QVERIFY(!w->Panel2->isVisible());
@@ -281,11 +280,13 @@ private Q_SLOTS:
         Key(w->edtJE, Qt::Key_Return);
         QCOMPARE(w->edtDJ->text(), QStringLiteral("7.1023"));
         QTest::mouseClick(w->btnSave, Qt::LeftButton);
-        QCOMPARE(PzSr2LastHL, 7.1023);
-        QCOMPARE(PzSr2LastDJ, 0.0);
+        QCOMPARE(Last().hl, 7.1023);
+        QCOMPARE(Last().dj, 0.0);
 
         // The next opening: F7 brings the rate of the run back.
-        PzSr2.DJ = 0;
+        request_.params = Result();
+        request_.params.DJ = 0;
+        request_.last = Last();
         w = Show();
         w->edtDJ->setFocus();
         Key(w->edtDJ, Qt::Key_F7);
@@ -294,9 +295,9 @@ private Q_SLOTS:
     }
 
     void journalLineWithCounterPartyAndBill() {
-        PzSr2 = Params(fixture_->Db(), QStringLiteral("1002001"), QStringLiteral("2"),
-                       QStringLiteral("11"), QStringLiteral("0"), 0, 1);
-        PzSr2.JE = 8200;
+        request_.params = Params(fixture_->Db(), QStringLiteral("1002001"), QStringLiteral("2"),
+                                 QStringLiteral("11"), QStringLiteral("0"), 0, 1);
+        request_.params.JE = 8200;
         TfrmPzSr2* w = Show();
         QVERIFY(!w->Panel1->isVisible());
         QVERIFY(w->Panel2->isVisible());
@@ -324,7 +325,7 @@ private Q_SLOTS:
         QTest::keyRelease(w->edtFzmc2, Qt::Key_F5);
         QCOMPARE(listed, QStringLiteral(" select py,wb,mc,id,sx from fzkmGL where bh = 7 "));
         QCOMPARE(w->edtFzmc2->text(), QStringLiteral("宏达贸易公司"));
-        QCOMPARE(PzSr2.Fzdm2, 12);
+        QCOMPARE(Result().Fzdm2, 12);
         QCOMPARE(Select2.Key, QStringLiteral("pzsr_rjz"));
         // The picker gives the focus back to the counter-party field (this dialog's focus
         // widget; the offscreen platform does not hand the activation back by itself).
@@ -342,13 +343,14 @@ private Q_SLOTS:
         QVERIFY(w->lblBYSLYE->text().isEmpty());
         TestSupport::SaveScreenshot(w, QStringLiteral("pzsr2_journal"));
         QTest::mouseClick(w->btnSave, Qt::LeftButton);
-        QCOMPARE(PzSr2.Fzmc2, QStringLiteral("宏达贸易公司"));
-        QCOMPARE(PzSr2.Qtxx1, QStringLiteral("转帐支票"));
-        QCOMPARE(PzSr2.Qtxx2, QStringLiteral("ZZ004212"));
-        QCOMPARE(PzSr2.JE, 8200.0);
+        QCOMPARE(Result().Fzmc2, QStringLiteral("宏达贸易公司"));
+        QCOMPARE(Result().Qtxx1, QStringLiteral("转帐支票"));
+        QCOMPARE(Result().Qtxx2, QStringLiteral("ZZ004212"));
+        QCOMPARE(Result().JE, 8200.0);
 
         // A journal line whose item keeps a foreign currency shows both panels.
-        PzSr2.Fzsx = QStringLiteral("1");
+        request_.params = Result();
+        request_.params.Fzsx = QStringLiteral("1");
         w = Show();
         QVERIFY(w->Panel1->isVisible());
         QVERIFY(w->Panel2->isVisible());
@@ -364,9 +366,9 @@ private Q_SLOTS:
     }
 
     void calculatorSendsIntoTheQuantity() {
-        PzSr2 = Steel(0);
-        PzSr2Pzh = 7;
-        PzSr2GridRow = 2;
+        request_.params = Steel(0);
+        request_.pzh = 7;
+        request_.gridRow = 2;
         TfrmPzSr2* w = Show();
         int mode = -1;
         UiTest::WhenModal<TfrmCalc>([&mode](TfrmCalc* calc) {
@@ -400,13 +402,13 @@ private Q_SLOTS:
         QCOMPARE(BalanceTest::Direct(fixture_->Db(), QStringLiteral("1403001"), 5, 2024, 2)
                      .quantities[5],
                  5.0);
-        PzSr2 = Steel(1);  // a credit line on the debit-side steel account
+        request_.params = Steel(1);  // a credit line on the debit-side steel account
         TfrmPzSr2* w = Show();
         w->edtSL->setText(QStringLiteral("6"));
         Key(w->edtSL, Qt::Key_Return);
         QCOMPARE(w->lblBYSLYE->text(), QStringLiteral("【此前数量余额为：5.00】"));
         QVERIFY(w->lblBYSLYE->styleSheet().contains(QStringLiteral("red")));
-        QCOMPARE(PzSr2.SL, 6.0);  // the typed quantity is kept at once
+        QCOMPARE(Result().SL, 6.0);  // the typed quantity is kept at once
         TestSupport::SaveScreenshot(w, QStringLiteral("pzsr2_hint_red"));
         w->edtSL->setFocus();
         w->edtSL->setText(QStringLiteral("5"));
@@ -421,15 +423,15 @@ private Q_SLOTS:
             QSKIP(kNoBalanceQuery);
         }
         // January: F5 reads December of the year before (9 tons for 36200).
-        PzSr2 = Steel(1);
-        PzSr2.Month = QStringLiteral("1");
+        request_.params = Steel(1);
+        request_.params.Month = QStringLiteral("1");
         TfrmPzSr2* w = Show();
         w->edtDJ->setFocus();
         Key(w->edtDJ, Qt::Key_F5);
         QCOMPARE(w->edtDJ->text(), QStringLiteral("4022.2222"));
         // F6 in February: the average of the month-end balance (5.5 tons for 21850).
         w->reject();
-        PzSr2 = Steel(1);
+        request_.params = Steel(1);
         w = Show();
         w->edtDJ->setFocus();
         Key(w->edtDJ, Qt::Key_F6);
@@ -457,9 +459,11 @@ private Q_SLOTS:
         doc.EditCell(kColJfJE, 1, QStringLiteral("8200"));
         doc.SetModified(false);
         bool sawLine = false;
-        UiTest::WhenModal<TfrmPzSr2>([&sawLine](TfrmPzSr2* w) {
+        PzSr2Request handed;
+        UiTest::WhenModal<TfrmPzSr2>([&sawLine, &handed](TfrmPzSr2* w) {
             sawLine = w->lblSL->text() == QStringLiteral("借方数量") &&
                       w->edtJE->text() == QStringLiteral("8200");
+            handed = w->OpenedWith();
             // Fields are left as with an operator once the dialog is the active window.
             if (!QTest::qWaitForWindowActive(w)) {
                 qWarning("the dialog did not become active");
@@ -469,11 +473,12 @@ private Q_SLOTS:
             w->edtDJ->setFocus();  // leaving the quantity: the price follows
             w->btnSaveClick();
         });
+        PzSr2LastPrices last;
         OpenLineDialog({.owner = nullptr,
                         .year = QStringLiteral("2024"),
                         .month = QStringLiteral("3"),
                         .pzh = 2},
-                       doc, kColJfJE, 1);
+                       doc, kColJfJE, 1, last);
         QVERIFY(sawLine);
         QCOMPARE(doc.Cell(kColJfSL, 1), QStringLiteral("2"));
         QCOMPARE(doc.Cell(kColJfDJ, 1), QStringLiteral("4100"));
@@ -481,8 +486,9 @@ private Q_SLOTS:
         QCOMPARE(doc.Cell(kColDfSL, 1), QStringLiteral("0"));
         QCOMPARE(doc.Cell(kColMark, 1), QStringLiteral("*"));
         QVERIFY(doc.Modified());
-        QCOMPARE(PzSr2.Year, QStringLiteral("2024"));
-        QCOMPARE(PzSr2Pzh, 2);
+        QCOMPARE(handed.params.Year, QStringLiteral("2024"));
+        QCOMPARE(handed.pzh, 2);
+        QCOMPARE(last.dj, 4100.0);  // the price saved is the next opening's F7
 
         // The installed links are the real ones.
         RegisterLineDialogLinks();
@@ -497,27 +503,27 @@ class MyDspYETest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<LineDialogFixture> fixture_;
+    std::unique_ptr<TfrmDspYE> popup_;  // the pop-up last shown
 
     TfrmDspYE* Show(const QString& kjdm, const QString& kjmc, const QString& fzdm1,
                     const QString& fzmc, const QString& kjsx, const QString& fzsx,
                     const QString& year = QStringLiteral("2024")) {
-        DspYE.DbName = fixture_->Db();
-        DspYE.Year = year;
-        DspYE.Month = QStringLiteral("2");
-        DspYE.Kjdm = kjdm;
-        DspYE.Kjmc = kjmc;
-        DspYE.Fzdm1 = fzdm1;
-        DspYE.Fzmc = fzmc;
-        DspYE.Kjsx = kjsx;
-        DspYE.Fzsx = fzsx;
-        if (!frmDspYE) {
-            frmDspYE = new TfrmDspYE;
-        }
-        frmDspYE->show();
-        if (!QTest::qWaitForWindowExposed(frmDspYE)) {
+        DspYEParams params;
+        params.DbName = fixture_->Db();
+        params.Year = year;
+        params.Month = QStringLiteral("2");
+        params.Kjdm = kjdm;
+        params.Kjmc = kjmc;
+        params.Fzdm1 = fzdm1;
+        params.Fzmc = fzmc;
+        params.Kjsx = kjsx;
+        params.Fzsx = fzsx;
+        popup_ = std::make_unique<TfrmDspYE>(params);
+        popup_->show();
+        if (!QTest::qWaitForWindowExposed(popup_.get())) {
             qWarning("the pop-up was not exposed");
         }
-        return frmDspYE;
+        return popup_.get();
     }
 
     void CompareFigures(TfrmDspYE* w, const QString& kjdm, int fzdm1, bool quantity) {
@@ -542,8 +548,7 @@ private Q_SLOTS:
         QVERIFY2(fixture_->Ok(), qPrintable(fixture_->Error()));
     }
     void cleanup() {
-        FreeBalancePopup();
-        DspYE = DspYEParams();
+        popup_.reset();
         fixture_.reset();
     }
 
@@ -618,16 +623,17 @@ private Q_SLOTS:
 
     void queryThatCannotOpenIsReported() {
         MessageRecorder messages;
-        DspYE.DbName = QStringLiteral("/nonexistent-folder/cw9.mdb");
-        frmDspYE = new TfrmDspYE;
-        DspYE.Kjdm = QStringLiteral("1001");
-        DspYE.Kjsx = QStringLiteral("4");
-        DspYE.Year = QStringLiteral("2024");
-        DspYE.Month = QStringLiteral("1");
-        frmDspYE->show();
+        DspYEParams params;
+        params.DbName = QStringLiteral("/nonexistent-folder/cw9.mdb");
+        params.Kjdm = QStringLiteral("1001");
+        params.Kjsx = QStringLiteral("4");
+        params.Year = QStringLiteral("2024");
+        params.Month = QStringLiteral("1");
+        popup_ = std::make_unique<TfrmDspYE>(params);
+        popup_->show();
         QCOMPARE(messages.Count(), 1);
-        QCOMPARE(frmDspYE->lblNCJE->text(), QString());
-        QCOMPARE(frmDspYE->lblNCSL->text(), QString());
+        QCOMPARE(popup_->lblNCJE->text(), QString());
+        QCOMPARE(popup_->lblNCSL->text(), QString());
     }
 
     void linkFillsThePopUpFromTheLine() {
@@ -643,9 +649,11 @@ private Q_SLOTS:
         doc.EditCell(kColFzdm1, 1, QStringLiteral("5"));
         doc.EditCell(kColFzSx, 1, QStringLiteral("0"));
         QString account, title;
+        DspYEParams handed;
         UiTest::WhenModal<TfrmDspYE>([&](TfrmDspYE* w) {
             account = w->lblKM->text();
             title = w->lblSLTitle->text();
+            handed = w->Params();
             QTest::keyClick(w, Qt::Key_Escape);
         });
         ShowBalancePopup({.owner = nullptr,
@@ -655,8 +663,8 @@ private Q_SLOTS:
                          doc, 1);
         QCOMPARE(account, QStringLiteral("会计科目：1403001 原材料  钢材"));
         QCOMPARE(title, QStringLiteral("数量"));
-        QCOMPARE(DspYE.Fzdm1, QStringLiteral("5"));
-        QCOMPARE(DspYE.DbName, fixture_->Db());
+        QCOMPARE(handed.Fzdm1, QStringLiteral("5"));
+        QCOMPARE(handed.DbName, fixture_->Db());
     }
 };
 

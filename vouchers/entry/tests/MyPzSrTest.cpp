@@ -451,7 +451,8 @@ private Q_SLOTS:
                  QStringLiteral("先点击『修改本笔』，再点击『←修改本行』，才能修改制单人等信息！"));
         Child<QPushButton>(*window_, "btnModi")->click();
         QCOMPARE(window_->PzSrMode(), VoucherMode::Modify);
-        WhenModal<TfrmPzSr_modiZD>([](TfrmPzSr_modiZD* dialog) {
+        bool confirmed = false;
+        WhenModal<TfrmPzSr_modiZD>([&confirmed](TfrmPzSr_modiZD* dialog) {
             QCOMPARE(dialog->chk2->text(),
                      QStringLiteral("以当前操作员〖张三〗更换本笔凭证的原制单人。"));
             QCOMPARE(dialog->lblNewZG->text(),
@@ -459,14 +460,23 @@ private Q_SLOTS:
             dialog->chk1->setChecked(false);
             dialog->chk2->setChecked(false);
             dialog->btnYES->click();
+            confirmed = dialog->TakeResult().confirmed;
         });
         QTest::mouseClick(Child<QLabel>(*window_, "lblModiZD"), Qt::LeftButton);
-        QCOMPARE(ModiZDResult, 1);
+        QVERIFY(confirmed);
         for (int row = 1; row <= doc().LineCount(); ++row) {
             QCOMPARE(doc().Cell(kColMark, row), QStringLiteral("*"));
         }
         QVERIFY(window_->PzModified());
         QCOMPARE(Child<QLabel>(*window_, "lblZD")->text(), QStringLiteral("制单：张三"));
+        // The next opening shows the boxes as the operator left them.
+        bool boxesKept = false;
+        WhenModal<TfrmPzSr_modiZD>([&boxesKept](TfrmPzSr_modiZD* dialog) {
+            boxesKept = !dialog->chk1->isChecked() && !dialog->chk2->isChecked();
+            dialog->btnNO->click();
+        });
+        QTest::mouseClick(Child<QLabel>(*window_, "lblModiZD"), Qt::LeftButton);
+        QVERIFY(boxesKept);
     }
 
     // A picker's chart-changed notice reaches the document of the entry window while it lives,
@@ -609,9 +619,18 @@ private Q_SLOTS:
         std::unique_ptr<QDialog> window = entry->create();
         QVERIFY(qobject_cast<TfrmPzSr*>(window.get()));
         QCOMPARE(entry->chooserRows(*window), 1);
-        QCOMPARE(frmPzSr.data(), static_cast<TfrmPzSr*>(window.get()));
+        // The window is found by its name while it exists (as the demonstration finds it).
+        const auto byName = [] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == QStringLiteral("frmPzSr")) {
+                    return top;
+                }
+            }
+            return static_cast<QWidget*>(nullptr);
+        };
+        QCOMPARE(byName(), static_cast<QWidget*>(window.get()));
         window.reset();
-        QVERIFY(frmPzSr.isNull());
+        QVERIFY(byName() == nullptr);
         UnregisterCommandWindow(QStringLiteral("TfrmPzSr"));
     }
 

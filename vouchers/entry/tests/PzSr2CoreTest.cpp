@@ -194,21 +194,18 @@ TEST(PzSr2Fetch, PreviousPeriodOfJanuaryIsDecemberOfTheYearBefore) {
 }
 
 TEST(PzSr2Save, LastPriceAndRateLiveForTheRun) {
-    PzSr2LastDJ = 0;
-    PzSr2LastHL = 0;
+    PzSr2LastPrices last;
     PzSr2Params quantity = Line("4", "0");
     PzSr2Params foreign = Line("1", "1");
-    EXPECT_EQ(PzSr2NumberText(PzSr2LastPrice(quantity)), QStringLiteral("0"));  // F7 first
-    PzSr2SaveFields(quantity, false, {"100", "3", "33.33334"}, "", "", "");
-    EXPECT_DOUBLE_EQ(PzSr2LastDJ, 33.3333);
-    EXPECT_DOUBLE_EQ(PzSr2LastHL, 0);
-    EXPECT_DOUBLE_EQ(PzSr2LastPrice(quantity), 33.3333);
-    EXPECT_DOUBLE_EQ(PzSr2LastPrice(foreign), 0);
-    PzSr2SaveFields(foreign, false, {"710", "100", "7.1"}, "", "", "");
-    EXPECT_DOUBLE_EQ(PzSr2LastHL, 7.1);
-    EXPECT_DOUBLE_EQ(PzSr2LastDJ, 33.3333);
-    PzSr2LastDJ = 0;
-    PzSr2LastHL = 0;
+    EXPECT_EQ(PzSr2NumberText(PzSr2LastPrice(quantity, last)), QStringLiteral("0"));  // F7 first
+    PzSr2SaveFields(quantity, last, false, {"100", "3", "33.33334"}, "", "", "");
+    EXPECT_DOUBLE_EQ(last.dj, 33.3333);
+    EXPECT_DOUBLE_EQ(last.hl, 0);
+    EXPECT_DOUBLE_EQ(PzSr2LastPrice(quantity, last), 33.3333);
+    EXPECT_DOUBLE_EQ(PzSr2LastPrice(foreign, last), 0);
+    PzSr2SaveFields(foreign, last, false, {"710", "100", "7.1"}, "", "", "");
+    EXPECT_DOUBLE_EQ(last.hl, 7.1);
+    EXPECT_DOUBLE_EQ(last.dj, 33.3333);
 }
 
 TEST(PzSr2Save, FieldsIntoParameters) {
@@ -216,7 +213,8 @@ TEST(PzSr2Save, FieldsIntoParameters) {
     p.SL = 7;
     p.DJ = 8;
     p.JE = 9;
-    PzSr2SaveFields(p, true, {"12.345", "x", "1.23456"}, "宏达贸易", "转帐支票", "ZZ0001");
+    PzSr2LastPrices last;
+    PzSr2SaveFields(p, last, true, {"12.345", "x", "1.23456"}, "宏达贸易", "转帐支票", "ZZ0001");
     EXPECT_TRUE(p.Qmth);
     EXPECT_DOUBLE_EQ(p.JE, 12.34);  // half to even
     EXPECT_DOUBLE_EQ(p.SL, 7);      // no number: kept
@@ -224,7 +222,6 @@ TEST(PzSr2Save, FieldsIntoParameters) {
     EXPECT_EQ(p.Fzmc2, QStringLiteral("宏达贸易"));
     EXPECT_EQ(p.Qtxx1, QStringLiteral("转帐支票"));
     EXPECT_EQ(p.Qtxx2, QStringLiteral("ZZ0001"));
-    PzSr2LastDJ = 0;
 }
 
 TEST(PzSr2Layout, PanelsAndCaptions) {
@@ -323,15 +320,16 @@ TEST_F(PzSr2DbTest, DialogValuesReachPzGL) {
         PzSr2ParamsFromLine(doc_, kColJfJE, 1, QStringLiteral("2024"), QStringLiteral("3"));
     PzSr2Fields f{PzSr2NumberText(q.JE), QStringLiteral("2"), PzSr2NumberText(q.DJ)};
     RecalcAuxAmount(PzSr2Changed::Quantity, f, false, true, false);
-    PzSr2SaveFields(q, false, f, q.Fzmc2, q.Qtxx1, q.Qtxx2);
+    PzSr2LastPrices last;
+    PzSr2SaveFields(q, last, false, f, q.Fzmc2, q.Qtxx1, q.Qtxx2);
     PzSr2ApplyToLine(doc_, kColJfJE, 1, q);
     SetLine(2, QStringLiteral("1002001"), QString(), QStringLiteral("8200"), 11);
     PzSr2Params j =
         PzSr2ParamsFromLine(doc_, kColDfJE, 2, QStringLiteral("2024"), QStringLiteral("3"));
     j.Fzdm2 = 12;
-    PzSr2SaveFields(j, false, {QStringLiteral("8200"), QStringLiteral("0"), QStringLiteral("0")},
-                    QStringLiteral("宏达贸易公司"), QStringLiteral("转帐支票"),
-                    QStringLiteral("ZZ0042"));
+    PzSr2SaveFields(
+        j, last, false, {QStringLiteral("8200"), QStringLiteral("0"), QStringLiteral("0")},
+        QStringLiteral("宏达贸易公司"), QStringLiteral("转帐支票"), QStringLiteral("ZZ0042"));
     PzSr2ApplyToLine(doc_, kColDfJE, 2, j);
     ASSERT_TRUE(doc_.Save()) << messages_.LastText().toStdString();
 
@@ -349,7 +347,6 @@ TEST_F(PzSr2DbTest, DialogValuesReachPzGL) {
     EXPECT_EQ(rows.AsString(QStringLiteral("qtxx1")), QStringLiteral("转帐支票"));
     EXPECT_EQ(rows.AsString(QStringLiteral("qtxx2")), QStringLiteral("ZZ0042"));
     EXPECT_DOUBLE_EQ(rows.AsDouble(QStringLiteral("dfJE")), 8200);
-    PzSr2LastDJ = 0;
 }
 
 TEST_F(PzSr2DbTest, BalanceIsTheMonthEndQuantity) {

@@ -92,7 +92,6 @@ private Q_SLOTS:
     }
     void cleanup() {
         window_.reset();
-        delete frmPzSr_DelSome;
         ResetSelectKm2();
         ResetSelect2();
         DbDetail::DropIdle();
@@ -133,7 +132,7 @@ private Q_SLOTS:
         QFETCH(QString, last);
         QFETCH(QString, refusedField);
         MessageRecorder messages;
-        TfrmPzSr_DelSome dialog;
+        TfrmPzSr_DelSome dialog{DeleteRangeRequest()};
         dialog.show();
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -152,12 +151,12 @@ private Q_SLOTS:
             QVERIFY2(messages.LastText().contains(refusedField), qPrintable(messages.LastText()));
             QTRY_VERIFY(dialog.edtM->hasFocus());
         }
-        QVERIFY(!DelSomeConfirmed);
+        QVERIFY(!dialog.TakeResult().confirmed);
     }
 
     void noKeepsTheDialogOpenWithItsValues() {
         MessageRecorder messages;
-        TfrmPzSr_DelSome dialog;
+        TfrmPzSr_DelSome dialog{DeleteRangeRequest()};
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.edtY->setText(QStringLiteral("2024"));
@@ -168,14 +167,14 @@ private Q_SLOTS:
         dialog.btnYES->click();
         QCOMPARE(messages.Texts(), QStringList{kConfirm});
         QVERIFY(dialog.isVisible());
-        QVERIFY(!DelSomeConfirmed);
+        QVERIFY(!dialog.TakeResult().confirmed);
         QCOMPARE(dialog.edtPzh1->text(), QStringLiteral("3"));
         QCOMPARE(dialog.edtPzh2->text(), QStringLiteral("5"));
         TestSupport::SaveScreenshot(&dialog, QStringLiteral("PzSr_DelSome_after_No"));
         messages.QueueAnswer(MsgAnswer::Yes);
         dialog.btnYES->click();
         QVERIFY(!dialog.isVisible());
-        QVERIFY(DelSomeConfirmed);
+        QVERIFY(dialog.TakeResult().confirmed);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 

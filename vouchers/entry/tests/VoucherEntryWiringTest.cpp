@@ -38,7 +38,7 @@
 #include "vouchers/entry/VoucherCommands.h"
 #include "vouchers/entry/VoucherEntryCore.h"
 #include "vouchers/entry/VoucherToolCommands.h"
-#include "vouchers/entry/VoucherToolLinks.h"
+#include "vouchers/entry/VoucherEntryRequests.h"
 
 namespace {
 
@@ -137,9 +137,6 @@ private Q_SLOTS:
         FreeCalc();
         ResetSelectKm2();
         ResetSelect2();
-        PzSr2 = PzSr2Params();
-        PzSr2LastDJ = 0;
-        PzSr2LastHL = 0;
         DbDetail::DropIdle();
         SetProgramFilePath(QString());
         ResetProcessState();

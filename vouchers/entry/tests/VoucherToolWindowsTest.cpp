@@ -1,5 +1,5 @@
 // The tool dialogs of voucher entry's 其他快捷 menu: registered under their window classes, filled
-// from the plain variables voucher entry sets, and handing their results back through them.
+// from the request voucher entry hands them, and handing their results back.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,7 +29,7 @@
 #include "vouchers/entry/MyPzSr_FrmOther.h"
 #include "vouchers/entry/MyPzSr_SortPzh.h"
 #include "vouchers/entry/VoucherToolCommands.h"
-#include "vouchers/entry/VoucherToolLinks.h"
+#include "vouchers/entry/VoucherEntryRequests.h"
 
 namespace {
 
@@ -103,12 +103,13 @@ private Q_SLOTS:
         QString error;
         QVERIFY(ReadVoucherRows(db_, 2024, 5, 1, QStringLiteral("0"), &rows, &error));
 
-        PzModelDbName = db_;
-        PzModelMode = 0;
-        PzModelProposedName = QStringLiteral("凭证1");
-        PzModelShownRows = rows;
+        PzModelRequest request;
+        request.dbName = db_;
+        request.mode = 0;
+        request.proposedName = QStringLiteral("凭证1");
+        request.shownRows = rows;
         {
-            TfrmPzModel save;
+            TfrmPzModel save(request);
             save.show();
             QVERIFY(save.Panel0->isVisible());
             QVERIFY(!save.btnGet->isVisible());
@@ -121,8 +122,8 @@ private Q_SLOTS:
             QCOMPARE(save.result(), int(QDialog::Accepted));
         }
 
-        PzModelMode = 1;
-        TfrmPzModel load;
+        request.mode = 1;
+        TfrmPzModel load(request);
         load.show();
         QVERIFY(!load.Panel0->isVisible());
         QCOMPARE(load.Panel1->y(), 0);
@@ -130,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(load.lstMC->count(), 1);
         load.btnGet->click();
         QCOMPARE(messages_->LastText(), QStringLiteral("请在列表中选择一个模板"));
-        QVERIFY(!PzModelLoaded);
+        QVERIFY(!load.TakeResult().loaded);
         load.lstMC->setCurrentRow(0);
         load.lstMC->item(0)->setSelected(true);
         QCOMPARE(load.SelectedNumber(), 1);
@@ -147,30 +148,32 @@ private Q_SLOTS:
         TestSupport::SaveScreenshot(&load, QStringLiteral("TfrmPzModel"));
         load.btnGet->click();
         QCOMPARE(messages_->LastText(), QStringLiteral("调出成功！"));
-        QVERIFY(PzModelLoaded);
-        QCOMPARE(int(PzModelLoadedLines.size()), 2);
-        QCOMPARE(PzModelLoadedLines[0][kColJfJE], QStringLiteral("100"));
+        const PzModelResult loaded = load.TakeResult();
+        QVERIFY(loaded.loaded);
+        QCOMPARE(int(loaded.lines.size()), 2);
+        QCOMPARE(loaded.lines[0][kColJfJE], QStringLiteral("100"));
     }
 
     // The list of templates answers the arrow keys as a click: the item the cursor stands on is
     // the one chosen, previewed and loaded.
     void templateListFollowsTheArrowKeys() {
-        PzModelDbName = db_;
+        PzModelRequest request;
+        request.dbName = db_;
         for (int pzh = 1; pzh <= 3; ++pzh) {
             InsertVoucher(db_, 2024, 5, pzh, 3);
             std::vector<StoredVoucherRow> rows;
             QString error;
             QVERIFY(ReadVoucherRows(db_, 2024, 5, pzh, QStringLiteral("0"), &rows, &error));
-            PzModelMode = 0;
-            PzModelProposedName = QStringLiteral("模板%1").arg(pzh);
-            PzModelShownRows = rows;
-            TfrmPzModel save;
+            request.mode = 0;
+            request.proposedName = QStringLiteral("模板%1").arg(pzh);
+            request.shownRows = rows;
+            TfrmPzModel save(request);
             save.show();
             save.btnAdd->click();
             QCOMPARE(messages_->LastText(), QStringLiteral("增加成功！"));
         }
-        PzModelMode = 1;
-        TfrmPzModel load;
+        request.mode = 1;
+        TfrmPzModel load(request);
         load.show();
         load.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&load));
@@ -193,21 +196,21 @@ private Q_SLOTS:
         TestSupport::SaveScreenshot(&load, QStringLiteral("TfrmPzModel-keys"));
         load.btnGet->click();
         QCOMPARE(messages_->LastText(), QStringLiteral("调出成功！"));
-        QCOMPARE(PzModelLoadedLines[0][kColZy], QStringLiteral("凭证2"));
+        QCOMPARE(load.TakeResult().lines[0][kColZy], QStringLiteral("凭证2"));
     }
 
     void copyDialogMovesAndHandsBackTheTarget() {
         for (int n = 1; n <= 5; ++n) {
             InsertVoucher(db_, 2024, 5, n, 10);
         }
-        CopyMode = 3;
-        CopyDstDbName = db_;
-        CopyDstZtName = QStringLiteral("测试账套");
-        CopyDstKjgs = QStringLiteral("4333");
-        CopyDstBeginYear = 2023;
-        CopyDstBeginMonth = 4;
-        CopyDone = false;
-        TfrmPzSr_FrmOther dialog;
+        CopyVouchersRequest request;
+        request.mode = 3;
+        request.dstDbName = db_;
+        request.dstZtName = QStringLiteral("测试账套");
+        request.dstKjgs = QStringLiteral("4333");
+        request.dstBeginYear = 2023;
+        request.dstBeginMonth = 4;
+        TfrmPzSr_FrmOther dialog(request);
         dialog.show();
         QCOMPARE(dialog.lblTitle->text(), QStringLiteral("从本账套中复制、移动凭证"));
         QVERIFY(dialog.pnlDel_Old->isVisible());
@@ -226,14 +229,15 @@ private Q_SLOTS:
         TestSupport::SaveScreenshot(&dialog, QStringLiteral("TfrmPzSr_FrmOther"));
         dialog.btnYES->click();
         QCOMPARE(messages_->LastText(), QStringLiteral("复制完毕！共复制【3】份凭证。"));
-        QVERIFY(CopyDone);
+        QVERIFY(dialog.TakeResult().done);
         QVERIFY(dialog.isVisible());  // stays open for another range
         QCOMPARE(Numbers(db_, 2024, 5),
                  (QStringList{"4:凭证4", "5:凭证5", "6:凭证1", "7:凭证2", "8:凭证3"}));
         dialog.btnNO->click();
-        QCOMPARE(CopyToYear, QStringLiteral("2024"));
-        QCOMPARE(CopyToMonth, QStringLiteral("5"));
-        QCOMPARE(CopyFirstPzh, QStringLiteral("1"));
+        const CopyVouchersResult copied = dialog.TakeResult();
+        QCOMPARE(copied.toYear, QStringLiteral("2024"));
+        QCOMPARE(copied.toMonth, QStringLiteral("5"));
+        QCOMPARE(copied.firstPzh, QStringLiteral("1"));
     }
 
     void copyDialogFromAnotherInstallation() {
@@ -259,13 +263,14 @@ private Q_SLOTS:
         InsertVoucher(otherSys + QStringLiteral("cw7.mdb"), 2024, 5, 2, 31);
         DbDetail::DropIdle();
 
-        CopyMode = 1;
-        CopyDstDbName = db_;
-        CopyDstZtName = QStringLiteral("测试账套");
-        CopyDstKjgs = QStringLiteral("4333");
-        CopyDstBeginYear = 2023;
-        CopyDstBeginMonth = 4;
-        TfrmPzSr_FrmOther dialog;
+        CopyVouchersRequest request;
+        request.mode = 1;
+        request.dstDbName = db_;
+        request.dstZtName = QStringLiteral("测试账套");
+        request.dstKjgs = QStringLiteral("4333");
+        request.dstBeginYear = 2023;
+        request.dstBeginMonth = 4;
+        TfrmPzSr_FrmOther dialog(request);
         dialog.show();
         QVERIFY(dialog.pnlDir_frm->isVisible());
         QVERIFY(!dialog.pnlDel_Old->isVisible());
@@ -299,24 +304,20 @@ private Q_SLOTS:
         InsertVoucher(db_, 2024, 5, 1, 15);
         InsertVoucher(db_, 2024, 5, 2, 3);
         InsertVoucher(db_, 2024, 5, 3, 15);
-        SortPzhDbName = db_;
-        SortPzhZtName = QStringLiteral("测试账套");
-        SortPzhYMText = QStringLiteral("[启用年月:2023.4 记账年月:2024.3]");
-        SortPzhYear = QStringLiteral("2024");
-        SortPzhMonth = QStringLiteral("5");
-        SortPzhDone = false;
-        TfrmPzSr_SortPzh dialog;
+        TfrmPzSr_SortPzh dialog({db_, QStringLiteral("测试账套"),
+                                 QStringLiteral("[启用年月:2023.4 记账年月:2024.3]"),
+                                 QStringLiteral("2024"), QStringLiteral("5")});
         dialog.show();
         QCOMPARE(dialog.lblZtmc->text(), QStringLiteral("测试账套"));
         QCOMPARE(dialog.edtM->text(), QStringLiteral("5"));
         TestSupport::SaveScreenshot(&dialog, QStringLiteral("TfrmPzSr_SortPzh"));
         dialog.btnYes->click();
         QCOMPARE(messages_->LastText(), QStringLiteral("2024年5月份的凭证号已经重排。"));
-        QVERIFY(SortPzhDone);
+        QVERIFY(dialog.TakeResult().done);
         QCOMPARE(Numbers(db_, 2024, 5), (QStringList{"1:凭证2", "2:凭证1", "3:凭证3"}));
         dialog.show();
         dialog.btnNO->click();
-        QVERIFY(!SortPzhDone);
+        QVERIFY(!dialog.TakeResult().done);
     }
 
 private:

@@ -1,33 +1,8 @@
-#include "vouchers/entry/VoucherToolLinks.h"
+#include "vouchers/document/VoucherNumbering.h"
 
 #include "core/base/MessageService.h"
-#include "core/db/MyCommFrms.h"
 #include "core/db/DbFailure.h"
-
-QString PzModelDbName;
-int PzModelMode = 0;
-QString PzModelProposedName;
-std::vector<StoredVoucherRow> PzModelShownRows;
-bool PzModelLoaded = false;
-std::vector<VoucherLine> PzModelLoadedLines;
-
-int CopyMode = 3;
-QString CopyDstDbName;
-QString CopyDstZtName;
-QString CopyDstKjgs;
-int CopyDstBeginYear = 0;
-int CopyDstBeginMonth = 0;
-bool CopyDone = false;
-QString CopyToYear;
-QString CopyToMonth;
-QString CopyFirstPzh;
-
-QString SortPzhDbName;
-QString SortPzhZtName;
-QString SortPzhYMText;
-QString SortPzhYear;
-QString SortPzhMonth;
-bool SortPzhDone = false;
+#include "core/db/MyCommFrms.h"
 
 bool SortPzhByDay(const QString& dbFile, const QString& yearText, const QString& monthText) {
     bool yearOk = false, monthOk = false;
