@@ -205,6 +205,142 @@ bool ColumnsKnown() {
     return known;
 }
 
+// The numbers the target month holds now.
+bool ReadTargetNumbers(DbConnection& dst, const Range& r, std::vector<int>* used, QString* error) {
+    DbQuery q;
+    if (!q.Open(dst, QStringLiteral("SELECT DISTINCT pzh FROM pzGL WHERE year = ? AND month = ?"),
+                {r.dstYear, r.dstMonth})) {
+        *error = q.ErrorText();
+        return false;
+    }
+    for (q.First(); !q.Eof(); q.Next()) {
+        used->push_back(q.AsInt(QStringLiteral("pzh")));
+    }
+    return true;
+}
+
+// The source vouchers' numbers in the order of their rows.
+std::vector<int> SourceNumbers(const std::vector<SourceRow>& rows) {
+    std::vector<int> sources;
+    for (const SourceRow& row : rows) {
+        if (sources.empty() || sources.back() != row.pzh) {
+            sources.push_back(row.pzh);
+        }
+    }
+    return sources;
+}
+
+// Adds to the target the items the source lines use as their own item (fzdm1) that it lacks.
+bool AddItemsTheLinesUse(ItemMap& items, DbConnection& dst, const std::vector<SourceRow>& rows,
+                         QString* error) {
+    const int fzdm1Col = ColumnIndex(QStringLiteral("fzdm1"));
+    std::set<qint64> usedItems;
+    for (const SourceRow& row : rows) {
+        const qint64 id = row.values[static_cast<size_t>(fzdm1Col)].toLongLong();
+        if (id != 0) {
+            usedItems.insert(id);
+        }
+    }
+    return items.AddMissing(dst, usedItems, error);
+}
+
+QString InsertStatement() {
+    QStringList insertColumns;
+    QStringList marks;
+    for (const QString& c : PzGLColumns()) {
+        if (c != QStringLiteral("ID")) {
+            insertColumns << c;
+            marks << QStringLiteral("?");
+        }
+    }
+    return QStringLiteral("INSERT INTO pzGL (") % insertColumns.join(QStringLiteral(", ")) %
+           QStringLiteral(") VALUES (") % marks.join(QStringLiteral(", ")) % QStringLiteral(")");
+}
+
+// Where the copies go and how their values are taken over.
+struct CopyTarget {
+    const Range& range;
+    int days = 0;          // the target month's days: a later day becomes its last
+    const ItemMap* items;  // another set's items mapped to the target's; nullptr in the same set
+};
+
+// The values of the copy of `row` under number `target` (InsertStatement's columns).
+QVariantList CopiedValues(const SourceRow& row, int target, const CopyTarget& to) {
+    const QStringList& columns = PzGLColumns();
+    QVariantList values;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const QString& name = columns[c];
+        const QVariant& v = row.values[static_cast<size_t>(c)];
+        if (name == QStringLiteral("ID")) {
+            continue;
+        } else if (name == QStringLiteral("year")) {
+            values << to.range.dstYear;
+        } else if (name == QStringLiteral("month")) {
+            values << to.range.dstMonth;
+        } else if (name == QStringLiteral("pzh")) {
+            values << target;
+        } else if (name == QStringLiteral("day")) {
+            values << (v.isNull() ? v : QVariant(std::min(v.toInt(), to.days)));
+        } else if (to.items &&
+                   (name == QStringLiteral("fzdm1") || name == QStringLiteral("fzdm2"))) {
+            values << to.items->Find(v.toLongLong());
+        } else {
+            values << v;
+        }
+    }
+    return values;
+}
+
+// Copies (or, with `move`, moves) the rows of the planned vouchers; `*count` the vouchers done.
+bool WriteCopies(DbConnection& dst, const std::vector<SourceRow>& rows,
+                 const std::vector<CopyNumbering>& plan, const CopyTarget& to, bool move,
+                 int* count, QString* error) {
+    std::map<int, int> targetOf;
+    for (const CopyNumbering& p : plan) {
+        targetOf[p.source] = p.target;
+    }
+    const QString insertSql = InsertStatement();
+    std::set<int> done;
+    for (const SourceRow& row : rows) {
+        const int target = targetOf[row.pzh];
+        if (target == 0) {
+            continue;
+        }
+        done.insert(row.pzh);
+        if (move) {
+            if (!dst.Exec(QStringLiteral("UPDATE pzGL SET year = ?, month = ?, pzh = ?, "
+                                         "day = min(day, ?) WHERE ID = ?"),
+                          {to.range.dstYear, to.range.dstMonth, target, to.days, row.id}, error)) {
+                return false;
+            }
+            continue;
+        }
+        if (!dst.Exec(insertSql, CopiedValues(row, target, to), error)) {
+            return false;
+        }
+    }
+    *count = static_cast<int>(done.size());
+    return true;
+}
+
+// Reads the source rows of another set, before and without the target's lock.
+Outcome ReadOtherSetRows(const VoucherCopyRequest& request, const Range& r, DbConnection& src,
+                         std::vector<SourceRow>* rows) {
+    const bool opened = request.mode == 1 ? src.OpenReadOnly(request.srcDbFile)
+                                          : src.Open(GetDbFullName(request.srcDbFile));
+    if (!opened) {
+        return Fail(src.ErrorText());
+    }
+    QString error;
+    if (!ReadSourceRows(src, r, rows, &error)) {
+        return Fail(error);
+    }
+    if (rows->empty()) {
+        return Refuse(QStringLiteral("没有可复制的凭证！"));
+    }
+    return {};
+}
+
 Outcome CopyUnderLock(const VoucherCopyRequest& request, const Range& r, bool move,
                       const VoucherStoreOptions& options, const std::function<void(int)>& step) {
     QString error;
@@ -212,20 +348,12 @@ Outcome CopyUnderLock(const VoucherCopyRequest& request, const Range& r, bool mo
         return Fail(QStringLiteral("凭证表 pzGL 的列与数据库结构不符"));
     }
     const bool sameSet = request.mode == 3;
-    // The source of another set is read first, without the target's lock.
     DbConnection srcConn;
     std::vector<SourceRow> rows;
     if (!sameSet) {
-        const bool opened = request.mode == 1 ? srcConn.OpenReadOnly(request.srcDbFile)
-                                              : srcConn.Open(GetDbFullName(request.srcDbFile));
-        if (!opened) {
-            return Fail(srcConn.ErrorText());
-        }
-        if (!ReadSourceRows(srcConn, r, &rows, &error)) {
-            return Fail(error);
-        }
-        if (rows.empty()) {
-            return Refuse(QStringLiteral("没有可复制的凭证！"));
+        if (Outcome read = ReadOtherSetRows(request, r, srcConn, &rows);
+            read.kind != Outcome::Done) {
+            return read;
         }
     }
     VoucherToolConnection held;
@@ -237,6 +365,7 @@ Outcome CopyUnderLock(const VoucherCopyRequest& request, const Range& r, bool mo
     if (!tx.IsActive()) {
         return Fail(tx.ErrorText());
     }
+    // Within the set the rows are read under the lock.
     if (sameSet) {
         if (!ReadSourceRows(dst, r, &rows, &error)) {
             return Fail(error);
@@ -247,6 +376,7 @@ Outcome CopyUnderLock(const VoucherCopyRequest& request, const Range& r, bool mo
     }
     step(7);
 
+    // Another set's accounts must be the target's; its items are mapped to the target's.
     ItemMap items;
     if (!sameSet) {
         error.clear();
@@ -261,24 +391,10 @@ Outcome CopyUnderLock(const VoucherCopyRequest& request, const Range& r, bool mo
 
     // The numbers, under the lock: the target month as it is now.
     std::vector<int> used;
-    {
-        DbQuery q;
-        if (!q.Open(dst,
-                    QStringLiteral("SELECT DISTINCT pzh FROM pzGL WHERE year = ? AND "
-                                   "month = ?"),
-                    {r.dstYear, r.dstMonth})) {
-            return Fail(q.ErrorText());
-        }
-        for (q.First(); !q.Eof(); q.Next()) {
-            used.push_back(q.AsInt(QStringLiteral("pzh")));
-        }
+    if (!ReadTargetNumbers(dst, r, &used, &error)) {
+        return Fail(error);
     }
-    std::vector<int> sources;
-    for (const SourceRow& row : rows) {
-        if (sources.empty() || sources.back() != row.pzh) {
-            sources.push_back(row.pzh);
-        }
-    }
+    const std::vector<int> sources = SourceNumbers(rows);
     if (request.policy == CopyNumberPolicy::RefuseAll) {
         const std::set<int> taken(used.begin(), used.end());
         for (int n : sources) {
@@ -288,85 +404,21 @@ Outcome CopyUnderLock(const VoucherCopyRequest& request, const Range& r, bool mo
             }
         }
     }
-
-    if (!sameSet) {
-        const int fzdm1Col = ColumnIndex(QStringLiteral("fzdm1"));
-        std::set<qint64> usedItems;
-        for (const SourceRow& row : rows) {
-            const qint64 id = row.values[static_cast<size_t>(fzdm1Col)].toLongLong();
-            if (id != 0) {
-                usedItems.insert(id);
-            }
-        }
-        if (!items.AddMissing(dst, usedItems, &error)) {
-            return Fail(error);
-        }
+    if (!sameSet && !AddItemsTheLinesUse(items, dst, rows, &error)) {
+        return Fail(error);
     }
     step(9);
 
-    const std::vector<CopyNumbering> plan = PlanCopyNumbers(sources, used, request.policy);
-    std::map<int, int> targetOf;
-    for (const CopyNumbering& p : plan) {
-        targetOf[p.source] = p.target;
-    }
-    const int days = DaysInMonth(r.dstYear, r.dstMonth);
-
-    QStringList insertColumns;
-    QStringList marks;
-    for (const QString& c : PzGLColumns()) {
-        if (c != QStringLiteral("ID")) {
-            insertColumns << c;
-            marks << QStringLiteral("?");
-        }
-    }
-    const QString insertSql =
-        QStringLiteral("INSERT INTO pzGL (") % insertColumns.join(QStringLiteral(", ")) %
-        QStringLiteral(") VALUES (") % marks.join(QStringLiteral(", ")) % QStringLiteral(")");
-    const QStringList& columns = PzGLColumns();
-    std::set<int> done;
-    for (const SourceRow& row : rows) {
-        const int target = targetOf[row.pzh];
-        if (target == 0) {
-            continue;
-        }
-        done.insert(row.pzh);
-        if (move) {
-            if (!dst.Exec(QStringLiteral("UPDATE pzGL SET year = ?, month = ?, pzh = ?, "
-                                         "day = min(day, ?) WHERE ID = ?"),
-                          {r.dstYear, r.dstMonth, target, days, row.id}, &error)) {
-                return Fail(error);
-            }
-            continue;
-        }
-        QVariantList values;
-        for (qsizetype c = 0; c < columns.size(); ++c) {
-            const QString& name = columns[c];
-            const QVariant& v = row.values[static_cast<size_t>(c)];
-            if (name == QStringLiteral("ID")) {
-                continue;
-            } else if (name == QStringLiteral("year")) {
-                values << r.dstYear;
-            } else if (name == QStringLiteral("month")) {
-                values << r.dstMonth;
-            } else if (name == QStringLiteral("pzh")) {
-                values << target;
-            } else if (name == QStringLiteral("day")) {
-                values << (v.isNull() ? v : QVariant(std::min(v.toInt(), days)));
-            } else if (!sameSet &&
-                       (name == QStringLiteral("fzdm1") || name == QStringLiteral("fzdm2"))) {
-                values << items.Find(v.toLongLong());
-            } else {
-                values << v;
-            }
-        }
-        if (!dst.Exec(insertSql, values, &error)) {
-            return Fail(error);
-        }
+    const CopyTarget to{r, DaysInMonth(r.dstYear, r.dstMonth), sameSet ? nullptr : &items};
+    int count = 0;
+    if (!WriteCopies(dst, rows, PlanCopyNumbers(sources, used, request.policy), to, move, &count,
+                     &error)) {
+        return Fail(error);
     }
     if (!tx.Commit()) {
         return Fail(tx.ErrorText());
     }
-    return {Outcome::Done, QString(), static_cast<int>(done.size())};
+    return {Outcome::Done, QString(), count};
 }
 
 }  // namespace
