@@ -176,7 +176,7 @@ void TfrmPzSr2::FormShow() {
     const bool foreign = PzSr2IsForeignLine(p);
     InstallQuantityFilter();
 
-    // A. 1-2: the hint and the adjustment box.
+    // The hint and the adjustment box.
     lblBYSLYE->clear();
     lblBYSLYE->setStyleSheet(QStringLiteral("color: black;"));
     const PzSr2Captions captions = PzSr2CaptionsFor(p);
@@ -186,7 +186,7 @@ void TfrmPzSr2::FormShow() {
     chkQmth->setChecked((foreign || quantity) && p.Qmth);
     chkQmth->setVisible(foreign || quantity);
 
-    // 3: the fields.
+    // The fields.
     edtJE->setText(PzSr2NumberText(p.JE));
     edtSL->setText(PzSr2NumberText(p.SL));
     edtDJ->setText(PzSr2NumberText(p.DJ));
@@ -194,14 +194,14 @@ void TfrmPzSr2::FormShow() {
     cmbQtxx1->setEditText(p.Qtxx1);
     edtQtxx2->setText(p.Qtxx2);
 
-    // 4: captions by side.
+    // The captions by side.
     if (!captions.je.isEmpty()) {
         lblJE->setText(captions.je);
         lblSL->setText(captions.sl);
         lblDJ->setText(captions.dj);
     }
 
-    // 5: the panels, the buttons under them, the window 10 pixels below the buttons.
+    // The panels, the buttons under them, the window 10 pixels below the buttons.
     const bool amountPanel = PzSr2ShowsAmountPanel(p);
     const bool journalPanel = PzSr2ShowsJournalPanel(p);
     Panel1->hide();
@@ -220,7 +220,7 @@ void TfrmPzSr2::FormShow() {
     Panel3->move(0, top);
     setFixedSize(kWidth, Panel3->geometry().bottom() + 1 + kBottomMargin);
 
-    // 6: the first field.
+    // The first field.
     if (journalPanel) {
         edtFzmc2->setFocus();
     }

@@ -8,9 +8,9 @@
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
-#include "vouchers/entry/VoucherDialogFields.h"
+#include "vouchers/entry/VoucherDialogUi.h"
 
-using namespace VoucherDialogFields;
+using namespace VoucherDialogUi;
 
 TfrmPzSr_DelSome::TfrmPzSr_DelSome(const DeleteRangeRequest& request, QWidget* parent)
     : QDialog(parent) {

@@ -21,7 +21,7 @@
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/MyPubStatus.h"
-#include "vouchers/entry/VoucherDialogFields.h"
+#include "vouchers/entry/VoucherDialogUi.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ bool IsPlainFileName(const QString& name) {
 
 }  // namespace
 
-using namespace VoucherDialogFields;
+using namespace VoucherDialogUi;
 
 TfrmPzSr_FrmOther::TfrmPzSr_FrmOther(const CopyVouchersRequest& request, QWidget* parent)
     : QDialog(parent), request_(request) {

@@ -74,7 +74,8 @@ public:
     QString CopySrcDbName;
     QString CopySrcKjgs;
 
-    // Mode 1 after the folder dialog: the folder chosen (steps 3 to 6 of the choice).
+    // Mode 1 after the folder dialog: the folder chosen is checked as another installation and
+    // its account sets are listed.
     void ChooseOtherFolder(const QString& folder);
     int PolicyIndex() const;
 

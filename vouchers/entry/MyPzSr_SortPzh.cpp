@@ -7,9 +7,9 @@
 #include <QShowEvent>
 
 #include "vouchers/document/VoucherNumbering.h"
-#include "vouchers/entry/VoucherDialogFields.h"
+#include "vouchers/entry/VoucherDialogUi.h"
 
-using namespace VoucherDialogFields;
+using namespace VoucherDialogUi;
 
 TfrmPzSr_SortPzh::TfrmPzSr_SortPzh(const SortPzhRequest& request, QWidget* parent)
     : QDialog(parent), request_(request) {

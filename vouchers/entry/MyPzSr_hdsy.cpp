@@ -79,6 +79,22 @@ QPlainTextEdit* Memo(QWidget* parent, const char* name, const QStringList& lines
 
 TfrmPzSr_hdsy::TfrmPzSr_hdsy(const GeneratedVoucherRequest& request, QWidget* parent)
     : QDialog(parent), request_(request) {
+    BuildForm();
+    connect(rdoGrp_step, &QButtonGroup::idClicked, this, [this](int id) { rdoGrp_stepClick(id); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(StringGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!filling_ && item->row() > 0 && item->column() >= kRateName) {
+            filling_ = true;
+            StringGrid1->SetCells(kRateMark, item->row(), QStringLiteral("*"));
+            filling_ = false;
+        }
+    });
+    InitRateGrid();
+    FormShow();
+}
+
+void TfrmPzSr_hdsy::BuildForm() {
     setObjectName(QStringLiteral("frmPzSr_hdsy"));
     setWindowTitle(QStringLiteral("输入期末汇率、生成汇兑损益凭证"));
     resize(1000, 640);
@@ -208,19 +224,6 @@ TfrmPzSr_hdsy::TfrmPzSr_hdsy(const GeneratedVoucherRequest& request, QWidget* pa
     btnCancel->setGeometry(880, 594, 100, 32);
     btnSave->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
-
-    connect(rdoGrp_step, &QButtonGroup::idClicked, this, [this](int id) { rdoGrp_stepClick(id); });
-    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(StringGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (!filling_ && item->row() > 0 && item->column() >= kRateName) {
-            filling_ = true;
-            StringGrid1->SetCells(kRateMark, item->row(), QStringLiteral("*"));
-            filling_ = false;
-        }
-    });
-    InitRateGrid();
-    FormShow();
 }
 
 void TfrmPzSr_hdsy::InitRateGrid() {

@@ -58,6 +58,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The components at their places: the three steps' panels and their explanations.
+    void BuildForm();
     void InitRateGrid();
     QString GainCode() const;
     QStringList TickedCodes() const;

@@ -1,4 +1,4 @@
-#include "vouchers/entry/VoucherDialogFields.h"
+#include "vouchers/entry/VoucherDialogUi.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -10,7 +10,7 @@
 #include "core/base/KeyFilter.h"
 #include "core/base/MyCheckInput.h"
 
-namespace VoucherDialogFields {
+namespace VoucherDialogUi {
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect rect) {
     auto* label = new QLabel(text, parent);
@@ -91,4 +91,4 @@ void CheckOnFocusOut(const QDialog* dialog, QObject* watched, const QEvent* even
     }
 }
 
-}  // namespace VoucherDialogFields
+}  // namespace VoucherDialogUi

@@ -17,7 +17,7 @@ class QObject;
 class QPushButton;
 class QWidget;
 
-namespace VoucherDialogFields {
+namespace VoucherDialogUi {
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect rect);
 QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect rect);
@@ -52,4 +52,4 @@ void CheckOnFocusOut(const QDialog* dialog, QObject* watched, const QEvent* even
                      const QWidget* cancel, bool skipEmpty,
                      const std::function<bool(QLineEdit*)>& check);
 
-}  // namespace VoucherDialogFields
+}  // namespace VoucherDialogUi
