@@ -168,7 +168,7 @@ PzSr2BalanceHint PzSr2MakeBalanceHint(const PzSr2Params& p, double balance, doub
                                         : QStringLiteral("【此前外币余额为："));
     hint.text += FormatAmount(balance).trimmed() + QStringLiteral("】");
     // The line adds to the balance on the account's own side and takes from it on the other.
-    const bool sameSide = (p.Kjfx == 0) == (p.Side == 0);
+    const bool sameSide = (p.Kjfx == ToCode(Fx::Debit)) == (p.Side == 0);
     const double after = sameSide ? balance + quantity : balance - quantity;
     hint.red = TenThousandths(after) < 0;
     return hint;
