@@ -10,10 +10,10 @@
 #include "core/app/CoreCommands.h"
 #include "books/BookCommands.h"
 #include "core/app/ProgramStart.h"
-#include "vouchers/LineDialogLinks.h"
-#include "vouchers/VoucherCommands.h"
-#include "vouchers/VoucherToolCommands.h"
-#include "vouchers/GeneratedVoucherCommands.h"
+#include "vouchers/entry/LineDialogLinks.h"
+#include "vouchers/entry/VoucherCommands.h"
+#include "vouchers/entry/VoucherToolCommands.h"
+#include "vouchers/entry/GeneratedVoucherCommands.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

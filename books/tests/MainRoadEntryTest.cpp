@@ -27,10 +27,10 @@
 #include "tests/support/TestFolders.h"
 #include "core/dialogs/MySelect2.h"
 #include "tests/support/UiTestHelpers.h"
-#include "vouchers/LineDialogLinks.h"
-#include "vouchers/MyPzSr.h"
-#include "vouchers/MyPzSr2.h"
-#include "vouchers/VoucherEntryCore.h"
+#include "vouchers/entry/LineDialogLinks.h"
+#include "vouchers/entry/MyPzSr.h"
+#include "vouchers/entry/MyPzSr2.h"
+#include "vouchers/entry/VoucherEntryCore.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "core/dialogs/ChartWindowLink.h"
+#include "core/base/ChartNotice.h"
 #include "core/base/MessageService.h"
 #include "core/base/StringGrid.h"
 
@@ -115,7 +116,7 @@ void TfrmSelect2::btnCancelClick() {
 
 void TfrmSelect2::btnSetClick() {
     if (OpenChartWindowFromPicker(Select2.ZtName) == ChartWindowResult::Shown) {
-        Select2.ReloadLookups = true;
+        NotifyChartChanged(ChartChange::Items);
     }
     FormShow();
     txtInput->setFocus(Qt::OtherFocusReason);

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "core/dialogs/ChartWindowLink.h"
+#include "core/base/ChartNotice.h"
 #include "core/base/MessageService.h"
 #include "core/base/StringGrid.h"
 
@@ -123,8 +124,7 @@ void TfrmSelectKm2::btnCancelClick() {
 
 void TfrmSelectKm2::btnSetClick() {
     if (OpenChartWindowFromPicker(SelectKm2.ZtName) == ChartWindowResult::Shown) {
-        SelectKm2.ReloadLookups = true;
-        SelectKm2.ReloadVoucher = true;
+        NotifyChartChanged(ChartChange::Accounts);
         SelectKm2.Requery = true;
     }
     FormShow();

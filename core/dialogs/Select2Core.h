@@ -11,7 +11,8 @@
 // Calling protocol: create frmSelect2 when it is empty; set Key, DbFile, Sql, Param1 and Param2
 // (as far as the statement has parameters), the six field names, ZtName for the 增加 button and
 // Ok 0; show the window modally; when Ok is 1, read the chosen record from the current record of
-// Select2.qry.
+// Select2.qry.  After the 增加 button's chart window was shown the picker raises the
+// chart-changed notice (ChartChange::Items, ChartNotice.h).
 
 #include <memory>
 #include <vector>
@@ -36,7 +37,6 @@ struct Select2Vars {
     QString KindField = QStringLiteral("bh1");  // Select2KindField: column 类别; empty: hidden
     QString ZtName;                             // Select2ZtName: the set for the 增加 button
     int Ok = 0;                                 // Select2Ok: 1 after confirmation, else 0
-    bool ReloadLookups = false;                 // Select2ReloadLookups: the items were changed
     bool IsDemo = false;                        // the demonstration switch of the unit
     QString LastDbFile;  // Select2LastDbFile: DbFile at the last confirmation
     QString LastKey;     // Select2LastKey: Key at the last confirmation

@@ -9,8 +9,9 @@
 // Calling protocol: create frmSelectKm2 when it is empty; set SelectKm2.DbFile and raise
 // SelectKm2.Requery whenever the account set may differ from the one last listed; set ZtName for
 // the set-up button and Ok to 0; show the window modally; when Ok is 1, read dm, mc, sx, lb, fx
-// from the current record of SelectKm2.qry.  Voucher entry also reloads its voucher when
-// ReloadVoucher is raised after the picker closed.
+// from the current record of SelectKm2.qry.  After the set-up button's chart window was shown
+// the picker raises the chart-changed notice (ChartChange::Accounts, ChartNotice.h), which
+// voucher entry hands to its voucher document.
 
 #include <memory>
 #include <vector>
@@ -22,19 +23,17 @@
 
 // The unit variables of MySelectKm2 (process-wide; they outlive the window).
 struct SelectKm2Vars {
-    QString DbFile;              // SelectKm2DbFile: the account set's database (bare name: sysdata)
-    QString ZtName;              // SelectKm2ZtName: the set's name, for the set-up button
-    bool Requery = true;         // SelectKm2Requery: reopen the list at the next showing
-    int MaxLevel = 4;            // SelectKm2MaxLevel: 5 or more gives 30-pixel, wrapped rows
-    int Ok = 0;                  // SelectKm2Ok: 1 after confirmation, else 0
-    bool ReloadLookups = false;  // SelectKm2ReloadLookups: the chart of accounts was changed
-    bool ReloadVoucher = false;  // SelectKm2ReloadVoucher: voucher entry reloads its voucher
-    bool IsDemo = false;         // the demonstration switch of the unit
-    bool KeyUpArmed = true;      // SelectKm2KeyUpArmed: false ignores the next key release
-    int TopRow = 1;              // SelectKm2TopRow: first visible grid row at the last confirmation
-    int Row = 1;                 // SelectKm2Row: current grid row at the last confirmation
-    QString FilterText;          // the text the list is filtered by (empty: every account)
-    bool TipSeen = false;        // SelectKm2TipSeen: cw.ini [First] First_select_kj existed
+    QString DbFile;          // SelectKm2DbFile: the account set's database (bare name: sysdata)
+    QString ZtName;          // SelectKm2ZtName: the set's name, for the set-up button
+    bool Requery = true;     // SelectKm2Requery: reopen the list at the next showing
+    int MaxLevel = 4;        // SelectKm2MaxLevel: 5 or more gives 30-pixel, wrapped rows
+    int Ok = 0;              // SelectKm2Ok: 1 after confirmation, else 0
+    bool IsDemo = false;     // the demonstration switch of the unit
+    bool KeyUpArmed = true;  // SelectKm2KeyUpArmed: false ignores the next key release
+    int TopRow = 1;          // SelectKm2TopRow: first visible grid row at the last confirmation
+    int Row = 1;             // SelectKm2Row: current grid row at the last confirmation
+    QString FilterText;      // the text the list is filtered by (empty: every account)
+    bool TipSeen = false;    // SelectKm2TipSeen: cw.ini [First] First_select_kj existed
     std::unique_ptr<DbQuery> qry;  // qrySelectKm2: the list; after confirmation, the chosen record
 };
 extern SelectKm2Vars SelectKm2;

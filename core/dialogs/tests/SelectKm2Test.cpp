@@ -3,6 +3,8 @@
 
 #include "core/dialogs/MySelectKm2.h"
 
+#include <vector>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +13,7 @@
 #include <QTimer>
 
 #include "core/dialogs/ChartWindowLink.h"
+#include "core/base/ChartNotice.h"
 #include "core/app/FreePickers.h"
 #include "core/platform/KeyboardLayout.h"
 #include "core/base/MessageRecorder.h"
@@ -405,9 +408,12 @@ private Q_SLOTS:
     void setButtonOpensTheChartWindowOrSaysItIsNotThere() {
         TfrmSelectKm2* w = Open();
         MessageRecorder messages;
+        std::vector<ChartChange> notices;
+        const ChartChangeListening listening =
+            ListenForChartChanges([&notices](ChartChange change) { notices.push_back(change); });
         w->btnSet->click();
         QCOMPARE(messages.Texts(), QStringList{kChartWindowNotAvailable});
-        QVERIFY(!SelectKm2.ReloadLookups && !SelectKm2.ReloadVoucher && !SelectKm2.Requery);
+        QVERIFY(notices.empty() && !SelectKm2.Requery);
         QVERIFY(w->isVisible());
 
         QString initialZt;
@@ -419,7 +425,7 @@ private Q_SLOTS:
         w->btnSet->click();
         SetChartWindowOpener(previous);
         QCOMPARE(initialZt, QStringLiteral("测试账套"));
-        QVERIFY(SelectKm2.ReloadLookups && SelectKm2.ReloadVoucher);
+        QVERIFY(notices == std::vector<ChartChange>{ChartChange::Accounts});
         QVERIFY(!SelectKm2.Requery);  // the list was read anew
         QCOMPARE(w->txtInput->text(), QString());
         QCOMPARE(w->StringGrid1->RowCount(), 1 + kAll);
