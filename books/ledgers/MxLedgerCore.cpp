@@ -33,7 +33,7 @@ QString BalanceSideText(int fx) {
 }
 
 QString UnitCaption(int kjsx, int fzsx, const QString& dwmc) {
-    if ((KeepsQuantities(kjsx) || fzsx == ToCode(FzSx::ForeignCurrency)) && !dwmc.isEmpty()) {
+    if ((HasQuantity(kjsx) || fzsx == ToCode(FzSx::ForeignCurrency)) && !dwmc.isEmpty()) {
         return QStringLiteral("(计量单位：") + dwmc + u')';
     }
     return QString();
