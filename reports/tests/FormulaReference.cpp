@@ -89,8 +89,21 @@ bool IsDecimal(const QString& s) {
     return IsMantissa(rest) || IsExpNumber(rest);
 }
 
+// Blanks " " around the text removed (no other white space).
+QString TrimBlanks(const QString& s) {
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b] == QLatin1Char(' ')) {
+        ++b;
+    }
+    while (e > b && s[e - 1] == QLatin1Char(' ')) {
+        --e;
+    }
+    return s.mid(b, e - b);
+}
+
 double Value(const QString& decimal) {
-    return std::strtod(decimal.trimmed().toStdString().c_str(), nullptr);
+    return std::strtod(TrimBlanks(decimal).toStdString().c_str(), nullptr);
 }
 
 // A mantissa ends just before `end` that begins a number of its own.
@@ -153,7 +166,7 @@ bool IsStretch(const QString& s) {
     for (const QChar c : s) {
         simple = simple && (IsDigit(c) || c == QLatin1Char('.') || c == QLatin1Char(' '));
     }
-    return simple || IsExpNumber(s.trimmed());
+    return simple || IsExpNumber(TrimBlanks(s));
 }
 
 double Apply(QChar op, double a, double b) {
