@@ -56,7 +56,7 @@ QString CutFormulaText(const QString& text);
 
 struct FormulaResult {
     bool ok = true;
-    QString value;    // the result; empty when the formula is empty or blank
+    QString value;    // the result (empty for an empty formula); on failure the text reached
     QString errText;  // empty on success, else one of the messages above
 };
 
