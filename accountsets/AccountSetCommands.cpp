@@ -2,15 +2,15 @@
 
 #include <QDialog>
 
-#include "accountsets/MyBackUp.h"
-#include "accountsets/MyJcAutoPz.h"
-#include "accountsets/MyJcFz2S_set_zj.h"
-#include "accountsets/MyJcKjFz.h"
-#include "accountsets/MyJcYe2.h"
-#include "accountsets/MyQtClrDB.h"
-#include "accountsets/MyQtZy.h"
-#include "accountsets/MyScZt.h"
-#include "accountsets/MyZtAdd.h"
+#include "accountsets/sets/MyBackUp.h"
+#include "accountsets/autovouchers/MyJcAutoPz.h"
+#include "accountsets/chart/MyJcFz2S_set_zj.h"
+#include "accountsets/chart/MyJcKjFz.h"
+#include "accountsets/balances/MyJcYe2.h"
+#include "accountsets/sets/MyQtClrDB.h"
+#include "accountsets/descriptions/MyQtZy.h"
+#include "accountsets/sets/MyScZt.h"
+#include "accountsets/sets/MyZtAdd.h"
 #include "core/app/CommandRegistry.h"
 
 void RegisterAccountSetCommands() {

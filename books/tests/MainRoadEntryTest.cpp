@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "accountsets/ZtCreate.h"
+#include "accountsets/sets/ZtCreate.h"
 #include "books/BookGrid.h"
 #include "books/MyScMxAndFz.h"
 #include "core/base/MessageRecorder.h"

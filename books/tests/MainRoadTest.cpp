@@ -11,7 +11,7 @@
 #include <QListWidget>
 #include <QTest>
 
-#include "accountsets/ZtCreate.h"
+#include "accountsets/sets/ZtCreate.h"
 #include "books/BookGrid.h"
 #include "books/MyDspPz.h"
 #include "books/MyScMxAndFz.h"

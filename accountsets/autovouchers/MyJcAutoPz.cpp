@@ -1,0 +1,378 @@
+#include "accountsets/autovouchers/MyJcAutoPz.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "accountsets/widgets/GridRowDrag.h"
+#include "accountsets/autovouchers/JcAutoPzCore.h"
+#include "accountsets/autovouchers/MyJcAutoPz_set.h"
+#include "accountsets/widgets/RadioGroup.h"
+#include "accountsets/widgets/WindowWidgets.h"
+#include "core/app/CommandRegistry.h"
+#include "core/app/ZtChooser.h"
+#include "core/app/ZtChooserCore.h"
+#include "core/base/MessageService.h"
+#include "core/base/MyPubStatus.h"
+#include "core/base/StringGrid.h"
+#include "core/db/DbQuery.h"
+#include "core/db/MyCommFrms.h"
+#include "core/db/MyDBUtils.h"
+#include "core/db/DbFailure.h"
+
+QString AutoPzDbName;
+QString AutoPzZtMc;
+std::unique_ptr<DbQuery> qryAutoPzMc;
+
+namespace MyJcAutoPz {
+std::unique_ptr<DbQuery> qryZtList;
+}  // namespace MyJcAutoPz
+
+using MyJcAutoPz::qryZtList;
+
+std::function<void(QDialog&)> TfrmJcAutoPz::editorRunner;
+
+using namespace AccountSetWidgets;
+
+namespace {
+
+const QString kChooseZt = QStringLiteral("请先选择一个账套！");
+const QString kEditTitleAdd = QStringLiteral("期末自动生成凭证的设置【增加】");
+const QString kEditTitleModi = QStringLiteral("期末自动生成凭证的设置【修改】");
+
+}  // namespace
+
+void RegisterAutoPzWindow() {
+    RegisterCommandWindow(
+        QStringLiteral("TfrmJcAutoPz"),
+        {
+            .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmJcAutoPz>()); },
+            .chooserRows = [](QDialog&) { return qryZtList ? qryZtList->RecordCount() : 0; },
+            .prepare = {},
+        });
+}
+
+TfrmJcAutoPz::TfrmJcAutoPz(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmJcAutoPz"));
+    setWindowTitle(QStringLiteral("期末自动生成凭证的设置"));
+    resize(1080, 700);
+
+    lblTitle = new QLabel(QStringLiteral("期末自动生成凭证的设置"), this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setGeometry(20, 8, 1040, 36);
+    lblTitle->setAlignment(Qt::AlignCenter);
+    QFont font = lblTitle->font();
+    font.setPixelSize(22);
+    font.setBold(true);
+    lblTitle->setFont(font);
+
+    lblZT = new QLabel(QStringLiteral("选择账套："), this);
+    lblZT->setObjectName(QStringLiteral("lblZT"));
+    lblZT->setGeometry(20, 52, 80, 28);
+    cmbZT = new QComboBox(this);
+    cmbZT->setObjectName(QStringLiteral("cmbZT"));
+    cmbZT->setGeometry(100, 52, 300, 28);
+    QPalette face = cmbZT->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Button));
+    cmbZT->setPalette(face);
+
+    StrGrd_mc = new StringGrid(this);
+    StrGrd_mc->setObjectName(QStringLiteral("StrGrd_mc"));
+    StrGrd_mc->setGeometry(20, 90, 1040, 380);
+    StrGrd_mc->SetEditing(false);
+    StrGrd_mc->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The current cell is drawn in the button-face colour with the window-text colour.
+    QPalette cellColours = StrGrd_mc->palette();
+    cellColours.setColor(QPalette::Highlight, cellColours.color(QPalette::Button));
+    cellColours.setColor(QPalette::HighlightedText, cellColours.color(QPalette::WindowText));
+    StrGrd_mc->setPalette(cellColours);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(20, 480, 1040, 150);
+    Memo1->setReadOnly(true);
+    QPalette olive = Memo1->palette();
+    olive.setColor(QPalette::Text, QColor(128, 128, 0));
+    Memo1->setPalette(olive);
+    Memo1->setPlainText(QStringList{
+        QStringLiteral("△说明："), QString(),
+        QStringLiteral("　①凡在这里设置好的，将在结账[即：基础设置－－期末处理]时自动生成这些"
+                       "凭证，这些凭证就不需要手工录入了。"),
+        QString(), QStringLiteral("　②在这里，可以增加以下类别的自动生成的凭证："),
+        QStringLiteral(
+            "　  1)各种结转的凭证，如：收支转本年利润、本年利润转利润分配、......等等；"),
+        QStringLiteral("　　2)计算各类税费的凭证，如：计算营业税、所得税、城建税、教育费附加、"
+                       "......等等；"),
+        QStringLiteral("　　3)结转商品销售成本的凭证，如：借：主营业务成本　　贷：库存商品；"),
+        QStringLiteral("　　  ......等等")}
+                            .join(QLatin1Char('\n')));
+
+    const int y = 645;
+    btnAdd = MakeButton(this, "btnAdd", QStringLiteral("增加"), QRect(20, y, 100, 34));
+    btnDel = MakeButton(this, "btnDel", QStringLiteral("删除"), QRect(130, y, 100, 34));
+    btnModi = MakeButton(this, "btnModi", QStringLiteral("查看、修改"), QRect(240, y, 120, 34));
+    btnSort = MakeButton(this, "btnSort", QStringLiteral("排序"), QRect(370, y, 100, 34));
+    btnClose = MakeButton(this, "btnClose", QStringLiteral("退出"), QRect(960, y, 100, 34));
+    btnSort_save =
+        MakeButton(this, "btnSort_save", QStringLiteral("保存排序"), QRect(20, y, 120, 34));
+    btnSort_cancel =
+        MakeButton(this, "btnSort_cancel", QStringLiteral("取消排序"), QRect(150, y, 120, 34));
+
+    rowDrag = new GridRowDrag(StrGrd_mc, 0, [this] {
+        if (!sortMode_) {
+            SetAutoPzSortMode(false);
+        }
+    });
+
+    connect(cmbZT, &QComboBox::activated, this, [this](int) { cmbZTSelect(); });
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmJcAutoPz::btnAddClick);
+    connect(btnDel, &QPushButton::clicked, this, &TfrmJcAutoPz::btnDelClick);
+    connect(btnModi, &QPushButton::clicked, this, &TfrmJcAutoPz::btnModiClick);
+    connect(btnSort, &QPushButton::clicked, this, &TfrmJcAutoPz::btnSortClick);
+    connect(btnSort_save, &QPushButton::clicked, this, &TfrmJcAutoPz::btnSort_saveClick);
+    connect(btnSort_cancel, &QPushButton::clicked, this, &TfrmJcAutoPz::btnSort_cancelClick);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(StrGrd_mc, &QTableWidget::cellDoubleClicked, this,
+            [this](int, int) { btnModi->click(); });
+
+    SetAutoPzSortMode(true);
+    InitAutoPzGrid();
+    AutoPzDbName.clear();
+    AutoPzZtMc.clear();
+    FillZtComboBox(qryZtList, cmbZT, false);
+    cmbZT->setCurrentIndex(-1);
+}
+
+TfrmJcAutoPz::~TfrmJcAutoPz() {
+    CloseQuery(qryZtList);
+    CloseQuery(qryAutoPzMc);
+}
+
+void TfrmJcAutoPz::closeEvent(QCloseEvent* event) {
+    CloseQuery(qryZtList);
+    CloseQuery(qryAutoPzMc);
+    QDialog::closeEvent(event);
+}
+
+void TfrmJcAutoPz::InitAutoPzGrid() {
+    const QStringList titles = AutoPzGridTitles();
+    const std::vector<int> widths = AutoPzGridWidths();
+    StrGrd_mc->SetColCount(static_cast<int>(titles.size()));
+    if (StrGrd_mc->RowCount() < 2) {
+        StrGrd_mc->SetRowCount(2);
+    }
+    StrGrd_mc->SetFixedRows(1);
+    StrGrd_mc->SetRows(0, titles);
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
+        StrGrd_mc->SetColWidths(c, widths[c]);
+        StrGrd_mc->setColumnHidden(c, widths[c] < 0);
+        StrGrd_mc->SetColAlignment(c, (c == 1 || c == 2) ? Qt::AlignLeft : Qt::AlignHCenter);
+    }
+    StrGrd_mc->SetDefaultRowHeight(30);
+    for (int r = 1; r < StrGrd_mc->RowCount(); ++r) {
+        if (StrGrd_mc->Cells(1, r).isEmpty()) {
+            StrGrd_mc->SetCells(0, r, QString::number(r));
+        }
+    }
+}
+
+void TfrmJcAutoPz::ClearAutoPzGrid() {
+    StrGrd_mc->SetRowCount(2);
+    for (int c = 1; c < StrGrd_mc->ColCount(); ++c) {
+        StrGrd_mc->SetCells(c, 1, QString());
+    }
+}
+
+void TfrmJcAutoPz::OpenAutoPzQuery() {
+    if (AutoPzDbName.isEmpty() || cmbZT->currentIndex() < 0) {
+        return;
+    }
+    if (!OpenQuery(qryAutoPzMc, AutoPzDbName, kAutoPzMcSql)) {
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), qryAutoPzMc->ErrorText()));
+        CloseQuery(qryAutoPzMc);
+    }
+}
+
+void TfrmJcAutoPz::FillAutoPzGrid() {
+    if (!qryAutoPzMc) {
+        return;
+    }
+    StrGrd_mc->setUpdatesEnabled(false);
+    StrGrd_mc->SetRowCount(2);
+    for (int c = 0; c < StrGrd_mc->ColCount(); ++c) {
+        StrGrd_mc->SetCells(c, 1, QString());
+    }
+    const int rows = qryAutoPzMc->RecordCount();
+    StrGrd_mc->SetRowCount(std::max(2, rows + 1));
+    for (int n = 1; n <= rows; ++n) {
+        StrGrd_mc->SetRows(n, AutoPzGridRow(ReadAutoPzRecord(qryAutoPzMc->RecordAt(n))));
+    }
+    StrGrd_mc->setUpdatesEnabled(true);
+}
+
+void TfrmJcAutoPz::Reload() {
+    OpenAutoPzQuery();
+    ClearAutoPzGrid();
+    InitAutoPzGrid();
+    FillAutoPzGrid();
+}
+
+void TfrmJcAutoPz::SetAutoPzSortMode(bool normal) {
+    sortMode_ = !normal;
+    for (QWidget* w : {static_cast<QWidget*>(cmbZT), static_cast<QWidget*>(btnAdd),
+                       static_cast<QWidget*>(btnDel), static_cast<QWidget*>(btnModi),
+                       static_cast<QWidget*>(btnSort), static_cast<QWidget*>(btnClose)}) {
+        w->setVisible(normal);
+    }
+    btnSort_save->setVisible(!normal);
+    btnSort_cancel->setVisible(!normal);
+}
+
+void TfrmJcAutoPz::cmbZTSelect() {
+    if (cmbZT->currentIndex() < 0 || !qryZtList) {
+        return;
+    }
+    const QString name = cmbZT->currentText().trimmed();
+    if (!LocateSetByName(*qryZtList, name)) {
+        return;
+    }
+    AutoPzDbName = qryZtList->AsString(QStringLiteral("dbname")).trimmed();
+    AutoPzZtMc = qryZtList->AsString(QStringLiteral("mc")).trimmed();
+    if (!ZtDbExists(AutoPzDbName, true)) {
+        AutoPzDbName.clear();
+        CloseQuery(qryAutoPzMc);
+    }
+    Reload();
+}
+
+bool TfrmJcAutoPz::HaveZt() {
+    if (AutoPzDbName.isEmpty() || cmbZT->currentIndex() < 0 || !qryAutoPzMc) {
+        ShowInformation(kChooseZt);
+        return false;
+    }
+    return true;
+}
+
+void TfrmJcAutoPz::SelectBh(int bh) {
+    for (int r = 1; r < StrGrd_mc->RowCount(); ++r) {
+        if (StrGrd_mc->Cells(6, r) == QString::number(bh)) {
+            StrGrd_mc->setCurrentCell(r, 1);
+            return;
+        }
+    }
+}
+
+void TfrmJcAutoPz::RunEditor(int mode, int bh) {
+    QString error;
+    AutoPzKjdmWidth = GetMaxKjdmLen(AutoPzDbName, 1, &error) + 1;
+    AutoPzSetSaved = 0;
+    AutoPzSetMode = mode;
+    AutoPzSetBh = mode == 0 ? -1 : bh;
+    AutoPzSetLb = -1;
+    auto editor = std::make_unique<TfrmJcAutoPz_set>(this);
+    editor->lblTitle->setText(mode == 0 ? kEditTitleAdd : kEditTitleModi);
+    editor->lblZT->setText(QStringLiteral("账套名称：") + AutoPzZtMc);
+    if (mode != 0) {
+        const AutoPzRec rec = ReadAutoPzRecord(qryAutoPzMc->Record());
+        AutoPzSetLb = AutoPzClass(rec);
+        editor->rdoGrpLB->SetItemIndex(AutoPzSetLb);
+        editor->rdoGrpLBClick();
+        editor->edtZY0->setText(rec.zy0);
+        editor->edtFjs->setText(QString::number(rec.fjs));
+        editor->rdoGrpWhen->SetItemIndex(rec.iWhen);
+        editor->rdoGrpLB->setEnabled(false);
+        editor->chkZjMode->setChecked(rec.bz != QLatin1String("1"));
+    }
+    if (editorRunner) {
+        editorRunner(*editor);
+    } else {
+        editor->exec();
+    }
+    const int savedBh = AutoPzSetBh;
+    editor.reset();
+    if (AutoPzSetSaved != 0) {
+        Reload();
+        SelectBh(savedBh);
+    }
+}
+
+void TfrmJcAutoPz::btnAddClick() {
+    if (!HasRight(40, 41) || !HaveZt()) {
+        return;
+    }
+    RunEditor(0, -1);
+}
+
+void TfrmJcAutoPz::btnModiClick() {
+    if (!HasRight(40, 41) || !HaveZt()) {
+        return;
+    }
+    const int row = StrGrd_mc->Row();
+    if (row < 1 || StrGrd_mc->Cells(1, row).trimmed().isEmpty()) {
+        return;
+    }
+    const int bh = StrGrd_mc->Cells(6, row).toInt();
+    if (!qryAutoPzMc->Locate(QStringLiteral("bh"), bh)) {
+        return;
+    }
+    RunEditor(2, bh);
+}
+
+void TfrmJcAutoPz::btnDelClick() {
+    if (!HasRight(40, 42) || !HaveZt()) {
+        return;
+    }
+    const int row = StrGrd_mc->Row();
+    if (row < 1 || StrGrd_mc->Cells(1, row).trimmed().isEmpty()) {
+        return;
+    }
+    if (!AskYesNo(QStringLiteral("确实要删除该项吗？\r\n\r\n") + QStringLiteral("【") +
+                  StrGrd_mc->Cells(2, row) + QStringLiteral("】"))) {
+        return;
+    }
+    const int bh = StrGrd_mc->Cells(6, row).toInt();
+    QString error;
+    if (!DeleteAutoPzDef(AutoPzDbName, bh, &error)) {
+        ShowError(DbFailureText(QStringLiteral("删除失败！"), error));
+        Reload();
+        return;
+    }
+    Reload();
+    ShowInformation(QStringLiteral("删除成功！"));
+}
+
+void TfrmJcAutoPz::btnSortClick() {
+    if (!HaveZt()) {
+        return;
+    }
+    SetAutoPzSortMode(false);
+    ShowInformation(QStringLiteral("鼠标按住[生成顺序]列的某行，\r\n并将其拖到适当位置即可排序。"));
+}
+
+void TfrmJcAutoPz::btnSort_saveClick() {
+    std::vector<int> bhs;
+    for (int r = 1; r < StrGrd_mc->RowCount(); ++r) {
+        if (!StrGrd_mc->Cells(6, r).trimmed().isEmpty()) {
+            bhs.push_back(StrGrd_mc->Cells(6, r).toInt());
+        }
+    }
+    QString error;
+    const bool saved = AutoPzDbName.isEmpty() || SaveAutoPzOrder(AutoPzDbName, bhs, &error);
+    SetAutoPzSortMode(true);
+    Reload();
+    if (!saved) {
+        ShowError(DbFailureText(QStringLiteral("排序保存失败！"), error));
+        return;
+    }
+    ShowInformation(QStringLiteral("新的排序已生效。"));
+}
+
+void TfrmJcAutoPz::btnSort_cancelClick() {
+    SetAutoPzSortMode(true);
+    Reload();
+    ShowInformation(QStringLiteral("排序已取消，恢复到了原来状态。"));
+}
