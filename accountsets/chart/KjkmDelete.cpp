@@ -4,7 +4,7 @@
 #include <QVariantList>
 
 #include "accountsets/chart/KjkmChart.h"
-#include "accountsets/chart/KjkmEditCore.h"
+#include "accountsets/chart/KjkmRow.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbConnection.h"
 #include "core/db/MyDBUtils.h"

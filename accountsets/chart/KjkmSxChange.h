@@ -8,13 +8,13 @@
 //
 // The whole change, the account's own row included, is one transaction on the set's database: a
 // refusal or a failure leaves the chart, the vouchers, the balances and the items as they were.
-// (fz/fzkm auxiliary item; bh its kind; fzdm1 the item of a row; SL/JE quantity/amount.)
+// Abbreviations: see ARCHITECTURE.md, Glossary.
 
 #include <vector>
 
 #include <QString>
 
-#include "accountsets/chart/KjkmEditCore.h"
+#include "accountsets/chart/KjkmRow.h"
 #include "core/db/MyDBUtils.h"
 
 // ChangeKjkmSx: true when the change is made (the editor closes after its message); false when
