@@ -5,8 +5,13 @@
 #include "accountsets/sets/MyBackUp.h"
 #include "accountsets/autovouchers/MyJcAutoPz.h"
 #include "accountsets/chart/MyJcFz2S_set_zj.h"
+#include "accountsets/chart/MyJcFz2FrmQtZT.h"
+#include "accountsets/chart/MyJcFz2S.h"
 #include "accountsets/chart/MyJcKjFz.h"
+#include "accountsets/chart/MyJcKjFzFilt.h"
+#include "accountsets/chart/MyJcKm2S.h"
 #include "accountsets/balances/MyJcYe2.h"
+#include "accountsets/balances/MyScNcYe2.h"
 #include "accountsets/sets/MyQtClrDB.h"
 #include "accountsets/descriptions/MyQtZy.h"
 #include "accountsets/sets/MyScZt.h"
@@ -31,8 +36,13 @@ void RegisterAccountSetCommands() {
             .prepare = {},
         });
     RegisterChartWindow();
+    RegisterJcKm2SWindow();
+    RegisterJcFz2SWindow();
+    RegisterJcFz2FrmQtZTWindow();
+    RegisterJcKjFzFiltWindow();
     RegisterAutoPzWindow();
     RegisterJcYe2Window();
+    RegisterScNcYe2Window();
     RegisterQtZyWindow();
     RegisterCardGridWindow();
     RegisterBackUpWindow();

@@ -1,6 +1,7 @@
 #include "accountsets/balances/MyJcYe2.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QComboBox>
 #include <QEvent>
@@ -15,8 +16,6 @@
 #include <QTreeWidget>
 
 #include "accountsets/balances/JcYe2Core.h"
-#include "accountsets/chart/MyJcKjFz.h"
-#include "accountsets/balances/MyScNcYe2.h"
 #include "accountsets/widgets/WindowWidgets.h"
 #include "core/dialogs/MyHelp.h"
 #include "core/app/CommandRegistry.h"
@@ -32,23 +31,6 @@
 #include "core/platform/MyIme.h"
 #include "core/text/NumberText.h"
 #include "core/db/DbFailure.h"
-
-TfrmJcYe2* frmJcYe2 = nullptr;
-std::unique_ptr<DbQuery> qryJcYe2Ye;
-std::unique_ptr<DbQuery> qryJcYe2Kjkm;
-std::unique_ptr<DbQuery> qryJcYe2Fzkm;
-QString YeXlsDbFile;
-QString YeXlsKjgs;
-int YeXlsBeginYear = 0;
-int YeXlsBeginMonth = 0;
-bool YeXlsImported = false;
-int YeXlsSampleKind = 0;
-
-namespace MyJcYe2 {
-std::unique_ptr<DbQuery> qryZtList;
-}  // namespace MyJcYe2
-
-using MyJcYe2::qryZtList;
 
 using namespace AccountSetWidgets;
 
@@ -123,13 +105,14 @@ void RegisterJcYe2Window() {
         QStringLiteral("TfrmJcYe2"),
         {
             .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmJcYe2>()); },
-            .chooserRows = [](QDialog&) { return qryZtList ? qryZtList->RecordCount() : 0; },
+            .chooserRows =
+                [](QDialog& window) { return static_cast<TfrmJcYe2&>(window).ZtCount(); },
             .prepare = {},
+            .result = {},
         });
 }
 
 TfrmJcYe2::TfrmJcYe2(QWidget* parent) : QDialog(parent) {
-    frmJcYe2 = this;
     setObjectName(QStringLiteral("frmJcYe2"));
     setWindowTitle(QStringLiteral("初始余额输入"));
     resize(1100, 700);
@@ -206,7 +189,7 @@ TfrmJcYe2::TfrmJcYe2(QWidget* parent) : QDialog(parent) {
     lblSM->setVisible(false);
     ShowYeColumns();
     dbFile_.clear();
-    FillZtComboBox(qryZtList, cmbZT, false);
+    FillZtComboBox(ztList_, cmbZT, false);
 
     for (QLineEdit* e : Edits()) {
         e->installEventFilter(this);
@@ -228,16 +211,15 @@ TfrmJcYe2::TfrmJcYe2(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmJcYe2::~TfrmJcYe2() {
-    // FormClose: the node data goes with the trees; the queries and the table window are freed.
-    CloseQuery(qryZtList);
-    CloseQuery(qryJcYe2Ye);
-    CloseQuery(qryJcYe2Kjkm);
-    CloseQuery(qryJcYe2Fzkm);
-    delete frmScNcYe2;
-    frmScNcYe2 = nullptr;
-    if (frmJcYe2 == this) {
-        frmJcYe2 = nullptr;
-    }
+    // FormClose: the node data goes with the trees; the queries are freed.
+    CloseQuery(ztList_);
+    CloseQuery(ye_);
+    CloseQuery(kjkm_);
+    CloseQuery(fzkm_);
+}
+
+int TfrmJcYe2::ZtCount() const {
+    return ztList_ ? ztList_->RecordCount() : 0;
 }
 
 void TfrmJcYe2::showEvent(QShowEvent* event) {
@@ -351,25 +333,25 @@ void TfrmJcYe2::ClearYeEdits(bool keepYearOpening) {
 // ---- loading a set ----
 
 bool TfrmJcYe2::OpenYeQueries() {
-    if (!OpenQuery(qryJcYe2Ye, dbFile_,
+    if (!OpenQuery(ye_, dbFile_,
                    QStringLiteral("select * from yeGL where year = ? order by kjdm, fzdm1"),
                    {beginYear_})) {
-        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), qryJcYe2Ye->ErrorText()));
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), ye_->ErrorText()));
         return false;
     }
-    if (!OpenQuery(qryJcYe2Kjkm, dbFile_, QStringLiteral("select dm,mc,fx,sx from kjkmEndALL"))) {
-        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), qryJcYe2Kjkm->ErrorText()));
+    if (!OpenQuery(kjkm_, dbFile_, QStringLiteral("select dm,mc,fx,sx from kjkmEndALL"))) {
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), kjkm_->ErrorText()));
         return false;
     }
-    if (!OpenQuery(qryJcYe2Fzkm, dbFile_, QStringLiteral("select id,bh,mc,sx from fzkmGL "))) {
-        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), qryJcYe2Fzkm->ErrorText()));
+    if (!OpenQuery(fzkm_, dbFile_, QStringLiteral("select id,bh,mc,sx from fzkmGL "))) {
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), fzkm_->ErrorText()));
         return false;
     }
     return true;
 }
 
 void TfrmJcYe2::cmbZTSelect() {
-    if (cmbZT->currentIndex() < 0 || !qryZtList) {
+    if (cmbZT->currentIndex() < 0 || !ztList_) {
         return;
     }
     lblLoading->setVisible(true);
@@ -377,15 +359,15 @@ void TfrmJcYe2::cmbZTSelect() {
     lblKMsm->clear();
     lblFZsm->clear();
     const QString name = cmbZT->currentText().trimmed();
-    if (!LocateSetByName(*qryZtList, name)) {
+    if (!LocateSetByName(*ztList_, name)) {
         lblLoading->setVisible(false);
         return;
     }
-    dbFile_ = qryZtList->AsString(QStringLiteral("dbname")).trimmed();
-    beginYear_ = qryZtList->AsInt(QStringLiteral("beginYear"));
-    beginMonth_ = qryZtList->AsInt(QStringLiteral("beginMonth"));
-    jzYear_ = qryZtList->AsInt(QStringLiteral("jzYear"));
-    jzMonth_ = qryZtList->AsInt(QStringLiteral("jzMonth"));
+    dbFile_ = ztList_->AsString(QStringLiteral("dbname")).trimmed();
+    beginYear_ = ztList_->AsInt(QStringLiteral("beginYear"));
+    beginMonth_ = ztList_->AsInt(QStringLiteral("beginMonth"));
+    jzYear_ = ztList_->AsInt(QStringLiteral("jzYear"));
+    jzMonth_ = ztList_->AsInt(QStringLiteral("jzMonth"));
     if (!ZtDbExists(dbFile_, true)) {
         dbFile_.clear();
         lblLoading->setVisible(false);
@@ -422,25 +404,25 @@ void TfrmJcYe2::cmbZTSelect() {
 void TfrmJcYe2::FillKjkmTree() {
     TreeView1->clear();
     TreeView2->clear();
-    if (!qryJcYe2Kjkm || qryJcYe2Kjkm->IsEmpty()) {
+    if (!kjkm_ || kjkm_->IsEmpty()) {
         return;
     }
     TreeView1->setUpdatesEnabled(false);
     QSet<QString> leaves;
-    for (qryJcYe2Kjkm->First(); !qryJcYe2Kjkm->Eof(); qryJcYe2Kjkm->Next()) {
-        const QString dm = qryJcYe2Kjkm->AsString(QStringLiteral("dm"));
+    for (kjkm_->First(); !kjkm_->Eof(); kjkm_->Next()) {
+        const QString dm = kjkm_->AsString(QStringLiteral("dm"));
         leaves.insert(dm);
         auto* node = new QTreeWidgetItem(
             TreeView1,
-            QStringList{dm + QStringLiteral("_") + qryJcYe2Kjkm->AsString(QStringLiteral("mc"))});
+            QStringList{dm + QStringLiteral("_") + kjkm_->AsString(QStringLiteral("mc"))});
         node->setData(0, kKeyRole, dm);
         node->setData(0, kIllegalRole, false);
-        node->setData(0, kThirdRole, qryJcYe2Kjkm->AsInt(QStringLiteral("fx")));
-        node->setData(0, kFourthRole, qryJcYe2Kjkm->AsInt(QStringLiteral("sx")));
+        node->setData(0, kThirdRole, kjkm_->AsInt(QStringLiteral("fx")));
+        node->setData(0, kFourthRole, kjkm_->AsInt(QStringLiteral("sx")));
     }
-    if (qryJcYe2Ye) {
-        for (qryJcYe2Ye->First(); !qryJcYe2Ye->Eof(); qryJcYe2Ye->Next()) {
-            const QString kjdm = qryJcYe2Ye->AsString(QStringLiteral("kjdm"));
+    if (ye_) {
+        for (ye_->First(); !ye_->Eof(); ye_->Next()) {
+            const QString kjdm = ye_->AsString(QStringLiteral("kjdm"));
             if (leaves.contains(kjdm)) {
                 continue;
             }
@@ -461,16 +443,15 @@ void TfrmJcYe2::FillKjkmTree() {
 void TfrmJcYe2::FillFzkmTree() {
     TreeView2->clear();
     QTreeWidgetItem* account = TreeView1->currentItem();
-    if (!account || !qryJcYe2Fzkm) {
+    if (!account || !fzkm_) {
         return;
     }
     const QString code = account->data(0, kKeyRole).toString();
     const int sx = account->data(0, kFourthRole).toInt();
     const int kind = KindOfAttribute(sx);
     TreeView2->setUpdatesEnabled(false);
-    qryJcYe2Fzkm->SetFilter(
-        [kind](const DbRecord& r) { return r.AsInt(QStringLiteral("bh")) == kind; });
-    if (qryJcYe2Fzkm->RecordCount() > 100) {
+    fzkm_->SetFilter([kind](const DbRecord& r) { return r.AsInt(QStringLiteral("bh")) == kind; });
+    if (fzkm_->RecordCount() > 100) {
         lblLoading->setVisible(true);
         lblLoading->repaint();
     }
@@ -478,9 +459,9 @@ void TfrmJcYe2::FillFzkmTree() {
     // many rows each item has (an item of another kind gets one node per row).
     QHash<qint64, int> storedFlag;
     QHash<qint64, int> rowsOfItem;
-    if (qryJcYe2Ye) {
-        for (int n = 1; n <= qryJcYe2Ye->RecordCount(); ++n) {
-            const DbRecord r = qryJcYe2Ye->RecordAt(n);
+    if (ye_) {
+        for (int n = 1; n <= ye_->RecordCount(); ++n) {
+            const DbRecord r = ye_->RecordAt(n);
             if (r.AsString(QStringLiteral("kjdm")) != code) {
                 continue;
             }
@@ -492,11 +473,11 @@ void TfrmJcYe2::FillFzkmTree() {
         }
     }
     if (sx != 0) {
-        for (qryJcYe2Fzkm->First(); !qryJcYe2Fzkm->Eof(); qryJcYe2Fzkm->Next()) {
-            const qint64 id = qryJcYe2Fzkm->AsInt64(QStringLiteral("id"));
-            const int flag = qryJcYe2Fzkm->AsInt(QStringLiteral("sx"));
-            auto* node = new QTreeWidgetItem(
-                TreeView2, QStringList{qryJcYe2Fzkm->AsString(QStringLiteral("mc"))});
+        for (fzkm_->First(); !fzkm_->Eof(); fzkm_->Next()) {
+            const qint64 id = fzkm_->AsInt64(QStringLiteral("id"));
+            const int flag = fzkm_->AsInt(QStringLiteral("sx"));
+            auto* node =
+                new QTreeWidgetItem(TreeView2, QStringList{fzkm_->AsString(QStringLiteral("mc"))});
             node->setData(0, kKeyRole, QString::number(id));
             node->setData(0, kIllegalRole, false);
             node->setData(0, kThirdRole, flag);
@@ -505,18 +486,18 @@ void TfrmJcYe2::FillFzkmTree() {
     }
     // Items of another kind (any kind for an account without attribute) that carry a row.
     if (sx != 0) {
-        qryJcYe2Fzkm->SetFilter(
+        fzkm_->SetFilter(
             [kind](const DbRecord& r) { return r.AsInt(QStringLiteral("bh")) != kind; });
     } else {
-        qryJcYe2Fzkm->ClearFilter();
+        fzkm_->ClearFilter();
     }
     if (!rowsOfItem.isEmpty()) {
-        for (qryJcYe2Fzkm->First(); !qryJcYe2Fzkm->Eof(); qryJcYe2Fzkm->Next()) {
-            const qint64 id = qryJcYe2Fzkm->AsInt64(QStringLiteral("id"));
+        for (fzkm_->First(); !fzkm_->Eof(); fzkm_->Next()) {
+            const qint64 id = fzkm_->AsInt64(QStringLiteral("id"));
             for (int k = rowsOfItem.value(id, 0); k > 0; --k) {
                 auto* node = new QTreeWidgetItem(
-                    TreeView2, QStringList{QStringLiteral("(非法)") +
-                                           qryJcYe2Fzkm->AsString(QStringLiteral("mc"))});
+                    TreeView2,
+                    QStringList{QStringLiteral("(非法)") + fzkm_->AsString(QStringLiteral("mc"))});
                 node->setData(0, kKeyRole, QString::number(id));
                 node->setData(0, kIllegalRole, true);
                 node->setData(0, kThirdRole, 0);
@@ -524,7 +505,7 @@ void TfrmJcYe2::FillFzkmTree() {
             }
         }
     }
-    qryJcYe2Fzkm->ClearFilter();
+    fzkm_->ClearFilter();
     SortTree(TreeView2);
     TreeView2->setCurrentItem(nullptr);
     TreeView2->setUpdatesEnabled(true);
@@ -578,13 +559,13 @@ void TfrmJcYe2::TreeView2Change() {
 void TfrmJcYe2::LoadYeEdits() {
     ClearYeEdits(false);
     QTreeWidgetItem* account = TreeView1->currentItem();
-    if (!account || !qryJcYe2Ye) {
+    if (!account || !ye_) {
         return;
     }
     const QString code = account->data(0, kKeyRole).toString();
     QTreeWidgetItem* item = TreeView2->currentItem();
     const QString id = item ? item->data(0, kKeyRole).toString() : QStringLiteral("0");
-    if (!qryJcYe2Ye->Locate([&](const DbRecord& r) {
+    if (!ye_->Locate([&](const DbRecord& r) {
             return r.AsString(QStringLiteral("kjdm")) == code &&
                    QString::number(r.AsInt64(QStringLiteral("fzdm1"))) == id;
         })) {
@@ -593,7 +574,7 @@ void TfrmJcYe2::LoadYeEdits() {
     const char* fields[] = {"ncJE", "jfjeLJ", "dfjeLJ", "JE", "ncSL", "jfslLJ", "dfslLJ", "SL"};
     const QList<QLineEdit*> edits = Edits();
     for (int i = 0; i < 8; ++i) {
-        edits[i]->setText(FloatToText(qryJcYe2Ye->AsDouble(QString::fromLatin1(fields[i]))));
+        edits[i]->setText(FloatToText(ye_->AsDouble(QString::fromLatin1(fields[i]))));
     }
     if (beginMonth_ == 1) {
         ClearYeEdits(true);
@@ -625,8 +606,8 @@ int TfrmJcYe2::YeEntryData(int mode) {
         return 0;
     }
     // The window's rows follow the database, so the next selection and the check see the save.
-    if (qryJcYe2Ye && !qryJcYe2Ye->Requery()) {
-        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), qryJcYe2Ye->ErrorText()));
+    if (ye_ && !ye_->Requery()) {
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), ye_->ErrorText()));
     }
     return 1;
 }
@@ -724,8 +705,8 @@ void TfrmJcYe2::btnCheckClick() {
         ShowError(DbFailureText(QStringLiteral("无法完成检测！"), error));
         return;
     }
-    if (!outcome.repairs.empty() && qryJcYe2Ye && !qryJcYe2Ye->Requery()) {
-        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), qryJcYe2Ye->ErrorText()));
+    if (!outcome.repairs.empty() && ye_ && !ye_->Requery()) {
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), ye_->ErrorText()));
     }
     if (outcome.faulty) {
         ShowWarning(outcome.message);
@@ -738,21 +719,9 @@ void TfrmJcYe2::btnDispClick() {
     if (!HaveZt()) {
         return;
     }
-    if (!frmScNcYe2) {
-        new TfrmScNcYe2();
-    }
-    TfrmScNcYe2* table = frmScNcYe2;
-    table->edtY1->setText(QString::number(beginYear_));
-    table->edtY1->setEnabled(false);
-    const QString name = cmbZT->currentText().trimmed();
-    for (int i = table->lstZT->count() - 1; i >= 0; --i) {
-        if (table->lstZT->item(i)->text().trimmed() != name) {
-            delete table->lstZT->takeItem(i);
-        }
-    }
-    table->exec();
-    delete frmScNcYe2;
-    frmScNcYe2 = nullptr;
+    RunCommandWindow(BalanceWindows::kScNcYe2,
+                     ScNcYe2Request{cmbZT->currentText().trimmed(), beginYear_},
+                     QStringLiteral("初始余额表"));
 }
 
 void TfrmJcYe2::btnToXLSClick() {
@@ -774,22 +743,23 @@ void TfrmJcYe2::btnFrmXLSClick() {
     if (!HaveZt()) {
         return;
     }
-    YeXlsDbFile = dbFile_;
-    YeXlsBeginYear = beginYear_;
-    YeXlsBeginMonth = beginMonth_;
-    YeXlsKjgs.clear();
-    const QString name = cmbZT->currentText().trimmed();
-    if (qryZtList && LocateSetByName(*qryZtList, name)) {
-        YeXlsKjgs = qryZtList->AsString(QStringLiteral("kjgs")).trimmed();
+    JcYeFrmXlsRequest request;
+    request.dbFile = dbFile_;
+    request.beginYear = beginYear_;
+    request.beginMonth = beginMonth_;
+    request.jzYear = jzYear_;
+    request.jzMonth = jzMonth_;
+    request.ztName = cmbZT->currentText().trimmed();
+    if (ztList_ && LocateSetByName(*ztList_, request.ztName)) {
+        request.kjgs = ztList_->AsString(QStringLiteral("kjgs")).trimmed();
     }
-    YeXlsImported = false;
-    OpenRegisteredWindow(MyJcYe2::kImportYeXls, QStringLiteral("从 Excel 导入初始余额"));
-    if (YeXlsImported) {
-        if (!OpenQuery(qryJcYe2Fzkm, dbFile_, QStringLiteral("select id,bh,mc,sx from fzkmGL "))) {
-            ShowError(
-                DbFailureText(QStringLiteral("无法读取账套数据！"), qryJcYe2Fzkm->ErrorText()));
+    const std::optional<JcYeFrmXlsResult> result = RunCommandWindowFor<JcYeFrmXlsResult>(
+        BalanceWindows::kImportYeXls, request, QStringLiteral("从 Excel 导入初始余额"));
+    if (result && result->imported) {
+        if (!OpenQuery(fzkm_, dbFile_, QStringLiteral("select id,bh,mc,sx from fzkmGL "))) {
+            ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), fzkm_->ErrorText()));
         }
-        if (!qryJcYe2Ye || !qryJcYe2Ye->Requery()) {
+        if (!ye_ || !ye_->Requery()) {
             OpenYeQueries();
         }
     }
@@ -799,8 +769,8 @@ void TfrmJcYe2::btnFrmGSClick() {
     if (!HaveZt()) {
         return;
     }
-    YeXlsSampleKind = beginMonth_ == 1 ? 21 : 22;
-    OpenRegisteredWindow(MyJcYe2::kYeXlsSample, QStringLiteral("查看导入的格式"));
+    RunCommandWindow(BalanceWindows::kYeXlsSample, YeXlsSampleRequest{beginMonth_ == 1 ? 21 : 22},
+                     QStringLiteral("查看导入的格式"));
 }
 
 void TfrmJcYe2::btnHelpClick() {

@@ -5,9 +5,10 @@
 // combination (year opening, debit and credit accumulated before the start month, balance at its
 // start; amounts and quantities or foreign amounts).  Every combination is explained on the spot
 // in Memo1 (validity codes 01..09, JcYe2Core.h); 保存 writes it, 全面检测 checks every stored row,
-// 一览表显示 opens the opening-balance table TfrmScNcYe2.  The workbook import, its sample
-// workbook and the instructions open through the command registry (or the help link) and say
-// "not available yet" until their windows are registered.
+// 一览表显示 opens the opening-balance table TfrmScNcYe2.  The table, the workbook import and its
+// sample workbook open through the command registry with the requests of BalanceRequests.h (the
+// instructions through the help link); the import and the sample say "not available yet" until
+// their windows are registered.
 //
 // The demonstration drives it by the component names below.
 
@@ -17,6 +18,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "accountsets/balances/BalanceRequests.h"
+
 class DbQuery;
 class QComboBox;
 class QLabel;
@@ -25,29 +28,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TfrmScNcYe2;
-
-class TfrmJcYe2;
-extern TfrmJcYe2* frmJcYe2;
-extern std::unique_ptr<DbQuery> qryJcYe2Ye;    // the start year's yeGL rows by kjdm, fzdm1
-extern std::unique_ptr<DbQuery> qryJcYe2Kjkm;  // "select dm,mc,fx,sx from kjkmEndALL"
-extern std::unique_ptr<DbQuery> qryJcYe2Fzkm;  // "select id,bh,mc,sx from fzkmGL "
-
-namespace MyJcYe2 {
-extern std::unique_ptr<DbQuery> qryZtList;
-inline const QString kImportYeXls = QStringLiteral("TfrmJcYE_FrmXLS");
-inline const QString kYeXlsSample = QStringLiteral("TfrmYeXlsSample");
-}  // namespace MyJcYe2
-
-// What the workbook import of opening balances (exchange subsystem) reads when it is opened from
-// here, and what it reports back; YeXlsSampleKind is the sample workbook asked for (21 a set that
-// starts in January, else 22).
-extern QString YeXlsDbFile;
-extern QString YeXlsKjgs;
-extern int YeXlsBeginYear;
-extern int YeXlsBeginMonth;
-extern bool YeXlsImported;
-extern int YeXlsSampleKind;
 
 // Registers the window with the launcher (初始余额输入).
 void RegisterJcYe2Window();
@@ -57,6 +37,9 @@ class TfrmJcYe2 : public QDialog {
 public:
     explicit TfrmJcYe2(QWidget* parent = nullptr);
     ~TfrmJcYe2() override;
+
+    // The number of account sets the chooser lists (the launcher's account-set test).
+    int ZtCount() const;
 
     QLabel* lblTitle = nullptr;
     QComboBox* cmbZT = nullptr;
@@ -130,6 +113,10 @@ private:
     bool OpenYeQueries();
     int SelectedSide() const;
 
+    std::unique_ptr<DbQuery> ztList_;  // the chooser's account sets
+    std::unique_ptr<DbQuery> ye_;      // the start year's yeGL rows by kjdm, fzdm1
+    std::unique_ptr<DbQuery> kjkm_;    // "select dm,mc,fx,sx from kjkmEndALL"
+    std::unique_ptr<DbQuery> fzkm_;    // "select id,bh,mc,sx from fzkmGL "
     QString dbFile_;
     int beginYear_ = 0;
     int beginMonth_ = 0;

@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 
 #include "accountsets/widgets/WindowWidgets.h"
+#include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MyCheckInput.h"
@@ -22,14 +23,6 @@
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/CellClipboard.h"
 #include "core/workbook/GridExportWindow.h"
-
-TfrmScNcYe2* frmScNcYe2 = nullptr;
-
-namespace MyScNcYe2 {
-std::unique_ptr<DbQuery> qryZtList;
-}  // namespace MyScNcYe2
-
-using MyScNcYe2::qryZtList;
 
 using namespace AccountSetWidgets;
 
@@ -58,8 +51,22 @@ protected:
 
 }  // namespace
 
-TfrmScNcYe2::TfrmScNcYe2(QWidget* parent) : QDialog(parent) {
-    frmScNcYe2 = this;
+void RegisterScNcYe2Window() {
+    RegisterCommandWindow(BalanceWindows::kScNcYe2,
+                          {
+                              .create =
+                                  [](const std::any& request) {
+                                      const auto* given = std::any_cast<ScNcYe2Request>(&request);
+                                      return std::unique_ptr<QDialog>(std::make_unique<TfrmScNcYe2>(
+                                          given ? *given : ScNcYe2Request{}));
+                                  },
+                              .chooserRows = {},
+                              .prepare = {},
+                              .result = {},
+                          });
+}
+
+TfrmScNcYe2::TfrmScNcYe2(const ScNcYe2Request& request, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmScNcYe2"));
     setWindowTitle(QStringLiteral("初始余额表"));
     resize(1100, 660);
@@ -133,9 +140,20 @@ TfrmScNcYe2::TfrmScNcYe2(QWidget* parent) : QDialog(parent) {
     chkDspALL->setVisible(false);
     dbFile_.clear();
     ztName_.clear();
-    FillZtListBox(qryZtList, lstZT, true);
+    FillZtListBox(ztList_, lstZT, true);
     edtY1->setText(QString::number(QDate::currentDate().year()));
     result_.reset();
+    if (request.year != 0) {
+        edtY1->setText(QString::number(request.year));
+        edtY1->setEnabled(false);
+    }
+    if (!request.ztName.isEmpty()) {
+        for (int i = lstZT->count() - 1; i >= 0; --i) {
+            if (lstZT->item(i)->text().trimmed() != request.ztName.trimmed()) {
+                delete lstZT->takeItem(i);
+            }
+        }
+    }
 
     edtY1->installEventFilter(this);
     StringGrid1->viewport()->installEventFilter(this);
@@ -151,11 +169,8 @@ TfrmScNcYe2::TfrmScNcYe2(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmScNcYe2::~TfrmScNcYe2() {
-    CloseQuery(qryZtList);
+    CloseQuery(ztList_);
     result_.reset();
-    if (frmScNcYe2 == this) {
-        frmScNcYe2 = nullptr;
-    }
 }
 
 NcYeLevel TfrmScNcYe2::Level() const {
@@ -256,19 +271,19 @@ void TfrmScNcYe2::FillNcYeGrid() {
 
 void TfrmScNcYe2::lstZTClick() {
     QListWidgetItem* entry = lstZT->currentItem();
-    if (!entry || !qryZtList) {
+    if (!entry || !ztList_) {
         return;
     }
     ztName_ = entry->text().trimmed();
-    if (!LocateSetByName(*qryZtList, ztName_)) {
+    if (!LocateSetByName(*ztList_, ztName_)) {
         return;
     }
-    dbFile_ = qryZtList->AsString(QStringLiteral("dbname")).trimmed();
-    beginYear_ = qryZtList->AsString(QStringLiteral("beginYear")).trimmed();
-    beginMonth_ = qryZtList->AsString(QStringLiteral("beginMonth")).trimmed();
-    jzYear_ = qryZtList->AsString(QStringLiteral("jzYear")).trimmed();
-    jzMonth_ = qryZtList->AsString(QStringLiteral("jzMonth")).trimmed();
-    dwmc_ = qryZtList->AsString(QStringLiteral("dwmc")).trimmed();
+    dbFile_ = ztList_->AsString(QStringLiteral("dbname")).trimmed();
+    beginYear_ = ztList_->AsString(QStringLiteral("beginYear")).trimmed();
+    beginMonth_ = ztList_->AsString(QStringLiteral("beginMonth")).trimmed();
+    jzYear_ = ztList_->AsString(QStringLiteral("jzYear")).trimmed();
+    jzMonth_ = ztList_->AsString(QStringLiteral("jzMonth")).trimmed();
+    dwmc_ = ztList_->AsString(QStringLiteral("dwmc")).trimmed();
     if (!ZtDbExists(dbFile_, true)) {
         dbFile_.clear();
     }

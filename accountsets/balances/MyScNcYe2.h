@@ -1,8 +1,9 @@
 #pragma once
 // The opening-balance table TfrmScNcYe2 ("初始余额表"): the stored opening balances of an account
 // set, read-only, summed at one of three levels (总帐科目, 明细科目, 辅助科目) through the saved
-// queries YE_NC_Kmzz1, YE_NC_Kmmx1 and YE_NC_Kmfz1.  Opened from the entry window's 一览表显示,
-// which limits lstZT to the set being edited and fixes edtY1 to its start year.  A click on a
+// queries YE_NC_Kmzz1, YE_NC_Kmmx1 and YE_NC_Kmfz1.  Opened from the entry window's 一览表显示
+// through the command registry with a ScNcYe2Request (BalanceRequests.h), which limits lstZT to
+// the set being edited and fixes edtY1 to its start year.  A click on a
 // column shows its total in lblSum, a right-button release copies the cell, 导出到Excel writes
 // "<set>_初始余额表.xlsx" through the grid export.
 
@@ -11,6 +12,7 @@
 #include <QDialog>
 #include <QString>
 
+#include "accountsets/balances/BalanceRequests.h"
 #include "accountsets/balances/ScNcYe2Core.h"
 #include "core/workbook/MyToXls.h"
 
@@ -24,17 +26,13 @@ class QPushButton;
 class QRadioButton;
 class StringGrid;
 
-class TfrmScNcYe2;
-extern TfrmScNcYe2* frmScNcYe2;
-
-namespace MyScNcYe2 {
-extern std::unique_ptr<DbQuery> qryZtList;
-}  // namespace MyScNcYe2
+// Registers the table under "TfrmScNcYe2".
+void RegisterScNcYe2Window();
 
 class TfrmScNcYe2 : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmScNcYe2(QWidget* parent = nullptr);
+    explicit TfrmScNcYe2(const ScNcYe2Request& request = {}, QWidget* parent = nullptr);
     ~TfrmScNcYe2() override;
 
     QLabel* Panel1 = nullptr;
@@ -88,6 +86,7 @@ private:
     QString jzMonth_;
     QString dwmc_;
     QString queryName_ = QStringLiteral("YE_NC_Kmzz1");
+    std::unique_ptr<DbQuery> ztList_;  // the account sets of lstZT
     std::unique_ptr<DbQuery> result_;
     NcYeTotals totals_;
     QSize createdSize_;

@@ -18,6 +18,31 @@ QString Codes8(const QString& mc, bool wubi) {
 
 }  // namespace
 
+FzkmFields FzkmFieldsOfGridRow(const QStringList& cells, int kind) {
+    const auto cell = [&](int col) { return cells.value(col); };
+    FzkmFields f;
+    f.kind = kind;
+    f.mc = cell(1);
+    if (kind == 5) {
+        f.dwmc = cell(2);
+        f.bz = cell(12);
+        f.wb = 1;
+        return f;
+    }
+    f.wbMc = cell(3);
+    f.dwmc = cell(4);
+    f.address = cell(5);
+    f.bankDetail = cell(6);
+    f.bankNo = cell(7);
+    f.ren = cell(8);
+    f.tel = cell(9);
+    f.fax = cell(10);
+    f.eMail = cell(11);
+    f.bz = cell(12);
+    f.wb = !f.wbMc.isEmpty() && f.wbMc != QStringLiteral("人民币") ? 0 : 1;
+    return f;
+}
+
 bool CheckFzkmFields(const QString& dbFile, int mode, qint64 oldId, const QString& oldMc,
                      FzkmFields* f) {
     auto refuse = [](const QString& text) {

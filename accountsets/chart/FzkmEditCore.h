@@ -7,6 +7,7 @@
 // (fz/fzkm auxiliary item; bh kind; mc name; sx 1 foreign currency; wbMC currency name.)
 
 #include <QString>
+#include <QStringList>
 
 // What the editor's fields hold (trimmed texts).
 struct FzkmFields {
@@ -24,6 +25,13 @@ struct FzkmFields {
     QString bz;  // edtMemo
     int wb = 1;  // rdoGrpWB: 0 是, 1 否
 };
+
+// The fields of an item of `kind` as a row of the chart window's item grid shows them (cells
+// 1..12, FzkmGridRow), for the editor's modify: a fixed asset shows its name, unit and note; the
+// other kinds their name, currency, unit, address, bank, account number, contact, telephone,
+// fax, e-mail and note, and count as foreign-currency items when a currency other than 人民币 is
+// named.  Missing cells count as empty.
+FzkmFields FzkmFieldsOfGridRow(const QStringList& cells, int kind);
 
 // CheckFzkmFields: the checks in order; the first refusal shows its message and gives false.
 // Clears the currency name when 外币核算 is 否.  `mode` 0 add, 2 modify (`oldId`, `oldMc`).

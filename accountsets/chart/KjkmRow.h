@@ -35,7 +35,7 @@ struct KjkmControls {
     bool Hb() const { return hb == 0; }
 };
 
-// The account's row before a modify (Km2SOld*).
+// The account's row before a modify.
 struct KjkmOldRow {
     QString dm;
     QString mc;
@@ -51,7 +51,7 @@ struct KjkmOldRow {
 KjkmControls KjkmControlsOf(const KjkmOldRow& row);
 
 // Where the editor works: the set's database, its code rule and the chart list of the opener
-// (qryJcKjFzKjkm, "select * from kjkmGL order by dm"), which is read by the checks and reopened
+// ("select * from kjkmGL order by dm"), which is read by the checks and reopened
 // after a save.
 struct KjkmEditContext {
     QString dbFile;
@@ -62,11 +62,11 @@ struct KjkmEditContext {
 // The windows a save may open.
 struct KjkmEditHooks {
     // The move window TfrmJcKm2S_addNextKjdm: shown when the parent of a new account carries data;
-    // it calls `move` when the operator confirms and returns AddNextKjdmResult: 0 cancelled,
+    // it calls `move` when the operator confirms and returns how it ended: 0 cancelled,
     // 1 failed, 2 moved.  Without a hook the move counts as cancelled.
     std::function<int(const std::function<bool()>& move)> moveWindow;
     // The item chooser TfrmJcKm2S_sel1FzID for an attribute set on a used account without items:
-    // the id of the chosen item (Sel1FzId), 0 for none.  Without a hook: none.
+    // the id of the chosen item, 0 for none.  Without a hook: none.
     std::function<qint64()> chooseItem;
     // ShowKjdmChangeHint: called after a code was added or changed, before the success message.
     std::function<void()> showChangeHint;

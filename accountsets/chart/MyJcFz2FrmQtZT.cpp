@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "accountsets/chart/FzkmCopy.h"
+#include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
@@ -17,12 +18,6 @@
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "core/db/DbFailure.h"
-
-TfrmJcFz2FrmQtZT* frmJcFz2FrmQtZT = nullptr;
-QString QtZtToDbName;
-QString QtZtFromDbName;
-int QtZtImported = 0;
-std::unique_ptr<DbQuery> qryQtZtList;
 
 namespace {
 
@@ -35,7 +30,12 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
 
 }  // namespace
 
-TfrmJcFz2FrmQtZT::TfrmJcFz2FrmQtZT(QWidget* parent) : QDialog(parent) {
+void RegisterJcFz2FrmQtZTWindow() {
+    RegisterCommandWindow(ChartWindows::kJcFz2FrmQtZT, DialogWindowEntry<TfrmJcFz2FrmQtZT>());
+}
+
+TfrmJcFz2FrmQtZT::TfrmJcFz2FrmQtZT(const JcFz2FrmQtZTRequest& request, QWidget* parent)
+    : QDialog(parent), toDbFile_(request.toDbFile) {
     setObjectName(QStringLiteral("frmJcFz2FrmQtZT"));
     setWindowTitle(QStringLiteral("从其他账套导入辅助科目"));
     resize(620, 330);
@@ -52,7 +52,7 @@ TfrmJcFz2FrmQtZT::TfrmJcFz2FrmQtZT(QWidget* parent) : QDialog(parent) {
     cmbZT_frm->setObjectName(QStringLiteral("cmbZT_frm"));
     cmbZT_frm->setGeometry(120, 52, 300, 26);
     lblToZT = MakeLabel(this, "lblToZT", QStringLiteral("导入到："), QRect(20, 88, 100, 26));
-    lblToZTMC = MakeLabel(this, "lblToZTMC", QString(), QRect(120, 88, 300, 26));
+    lblToZTMC = MakeLabel(this, "lblToZTMC", request.toZtName, QRect(120, 88, 300, 26));
     chkHaveYE_frm = new QCheckBox(
         QStringLiteral(
             "只有在下面所指的年月月末有余额的辅助科目才导入(不勾选该项则导入全部辅助科目)："),
@@ -86,8 +86,7 @@ TfrmJcFz2FrmQtZT::TfrmJcFz2FrmQtZT(QWidget* parent) : QDialog(parent) {
     btnNO->setGeometry(500, 270, 100, 32);
     btnNO->setAutoDefault(false);
 
-    QtZtFromDbName.clear();
-    FillZtComboBox(qryQtZtList, cmbZT_frm, false);
+    FillZtComboBox(ztList_, cmbZT_frm, false);
     edtY->installEventFilter(this);
     edtM->installEventFilter(this);
     connect(cmbZT_frm, &QComboBox::activated, this, [this](int) { cmbZT_frmSelect(); });
@@ -96,10 +95,7 @@ TfrmJcFz2FrmQtZT::TfrmJcFz2FrmQtZT(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmJcFz2FrmQtZT::~TfrmJcFz2FrmQtZT() {
-    CloseQuery(qryQtZtList);
-    if (frmJcFz2FrmQtZT == this) {
-        frmJcFz2FrmQtZT = nullptr;
-    }
+    CloseQuery(ztList_);
 }
 
 bool TfrmJcFz2FrmQtZT::eventFilter(QObject* watched, QEvent* event) {
@@ -119,26 +115,26 @@ bool TfrmJcFz2FrmQtZT::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmJcFz2FrmQtZT::cmbZT_frmSelect() {
-    QtZtFromDbName.clear();
-    if (cmbZT_frm->currentIndex() < 0 || !qryQtZtList) {
+    fromDbFile_.clear();
+    if (cmbZT_frm->currentIndex() < 0 || !ztList_) {
         return;
     }
     const QString name = cmbZT_frm->currentText().trimmed();
-    if (!qryQtZtList->Locate([&](const DbRecord& r) {
+    if (!ztList_->Locate([&](const DbRecord& r) {
             return r.AsString(QStringLiteral("mc")).trimmed() == name;
         })) {
         return;
     }
-    QtZtFromDbName = qryQtZtList->AsString(QStringLiteral("dbname")).trimmed();
-    if (!ZtDbExists(QtZtFromDbName, true)) {
-        QtZtFromDbName.clear();
+    fromDbFile_ = ztList_->AsString(QStringLiteral("dbname")).trimmed();
+    if (!ZtDbExists(fromDbFile_, true)) {
+        fromDbFile_.clear();
     }
 }
 
 void TfrmJcFz2FrmQtZT::btnYESClick() {
     FzkmCopyRequest request;
-    request.fromDb = cmbZT_frm->currentIndex() < 0 ? QString() : QtZtFromDbName;
-    request.toDb = QtZtToDbName;
+    request.fromDb = cmbZT_frm->currentIndex() < 0 ? QString() : fromDbFile_;
+    request.toDb = toDbFile_;
     request.onlyWithBalance = chkHaveYE_frm->isChecked();
     request.year = edtY->text();
     request.month = edtM->text();
@@ -147,7 +143,7 @@ void TfrmJcFz2FrmQtZT::btnYESClick() {
         ShowWarning(refusal);
         return;
     }
-    QtZtImported = 1;
+    imported_ = true;
     int count = 0;
     QString error;
     const bool ok = CopyFzkmFromOtherZt(

@@ -1,12 +1,16 @@
 #pragma once
 // TfrmJcFz2FrmQtZT ("从其他账套导入辅助科目"): copies the auxiliary items of another account set
 // into the set of the chart-of-accounts window, optionally only those with a balance at the end
-// of a chosen month.  One run per opening.  The rules are in FzkmCopy.
+// of a chosen month.  One run per opening.  The chart-of-accounts window opens it through the
+// command registry with a JcFz2FrmQtZTRequest and reads its JcFz2FrmQtZTResult
+// (ChartRequests.h).  The rules are in FzkmCopy.
 
 #include <memory>
 
 #include <QDialog>
 #include <QString>
+
+#include "accountsets/chart/ChartRequests.h"
 
 class DbQuery;
 class QCheckBox;
@@ -16,18 +20,18 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-class TfrmJcFz2FrmQtZT;
-extern TfrmJcFz2FrmQtZT* frmJcFz2FrmQtZT;
-extern QString QtZtToDbName;
-extern QString QtZtFromDbName;
-extern int QtZtImported;
-extern std::unique_ptr<DbQuery> qryQtZtList;
+// Registers the window under "TfrmJcFz2FrmQtZT".
+void RegisterJcFz2FrmQtZTWindow();
 
 class TfrmJcFz2FrmQtZT : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmJcFz2FrmQtZT(QWidget* parent = nullptr);
+    using Request = JcFz2FrmQtZTRequest;
+    using Result = JcFz2FrmQtZTResult;
+    explicit TfrmJcFz2FrmQtZT(const JcFz2FrmQtZTRequest& request, QWidget* parent = nullptr);
     ~TfrmJcFz2FrmQtZT() override;
+
+    JcFz2FrmQtZTResult TakeResult() const { return {imported_}; }
 
     QLabel* lblTitle = nullptr;
     QLabel* lblFromZT = nullptr;
@@ -50,4 +54,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString toDbFile_;
+    QString fromDbFile_;               // the chosen source set's database; empty while none
+    std::unique_ptr<DbQuery> ztList_;  // the account sets of cmbZT_frm
+    bool imported_ = false;
 };

@@ -12,6 +12,7 @@
 
 #include "accountsets/chart/JcKjFzCore.h"
 #include "accountsets/widgets/RadioGroup.h"
+#include "core/app/CommandRegistry.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/StringGrid.h"
 #include "core/db/DbQuery.h"
@@ -19,15 +20,6 @@
 #include "core/db/MyDBUtils.h"
 #include "core/platform/MyIme.h"
 #include "core/text/GbkText.h"
-
-int Fz2SMode = 0;
-QString Fz2SDbName;
-QString Fz2SOldId;
-QString Fz2SOldMc;
-int Fz2SSaved = 0;
-TfrmJcFz2S* frmJcFz2S = nullptr;
-TfrmJcFz2DspKj* frmJcFz2DspKj = nullptr;
-QString DspKjDbName;
 
 namespace {
 
@@ -120,10 +112,15 @@ QString WbMemo(int kind) {
 
 }  // namespace
 
+void RegisterJcFz2SWindow() {
+    RegisterCommandWindow(ChartWindows::kJcFz2S, DialogWindowEntry<TfrmJcFz2S>());
+}
+
 // ---------------------------------------------------------------------------------------------
 // TfrmJcFz2S
 
-TfrmJcFz2S::TfrmJcFz2S(QWidget* parent) : QDialog(parent) {
+TfrmJcFz2S::TfrmJcFz2S(const JcFz2SRequest& request, QWidget* parent)
+    : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("frmJcFz2S"));
     setWindowTitle(QStringLiteral("辅助科目"));
     setWindowFlag(Qt::Tool, true);
@@ -221,38 +218,60 @@ TfrmJcFz2S::TfrmJcFz2S(QWidget* parent) : QDialog(parent) {
     connect(btnCancel, &QPushButton::clicked, this, &TfrmJcFz2S::btnCancelClick);
     connect(btnAddMore, &QPushButton::clicked, this, &TfrmJcFz2S::btnAddMoreClick);
     connect(btnAddExit, &QPushButton::clicked, this, &TfrmJcFz2S::btnAddExitClick);
+
+    lblTitle->setText(request_.mode == 2 ? QStringLiteral("修改辅助科目")
+                                         : QStringLiteral("增加辅助科目"));
+    lblZtmc->setText(QStringLiteral("账套名称： ") + request_.ztName);
+    if (request_.mode == 2) {
+        ShowFzkmFields(request_.old);
+    }
     LayoutFzkmFields();
 }
 
-TfrmJcFz2S::~TfrmJcFz2S() {
-    delete frmJcFz2DspKj;
-    frmJcFz2DspKj = nullptr;
-    if (frmJcFz2S == this) {
-        frmJcFz2S = nullptr;
+TfrmJcFz2S::~TfrmJcFz2S() = default;
+
+JcFz2SResult TfrmJcFz2S::TakeResult() const {
+    return {saved_, rdoGrpLB->ItemIndex(), edtMC->text().trimmed()};
+}
+
+// The kind is chosen without its click, so that the fields are not emptied.
+void TfrmJcFz2S::ShowFzkmFields(const FzkmFields& f) {
+    rdoGrpLB->SetItemIndex(f.kind);
+    edtMC->setText(f.mc);
+    edtDwmc->setText(f.dwmc);
+    edtMemo->setText(f.bz);
+    rdoGrpWB->SetItemIndex(f.wb);
+    if (f.kind == 5) {
+        return;
     }
+    edtWB2->setText(f.wbMc);
+    edtAddress->setText(f.address);
+    edtBankDetail->setText(f.bankDetail);
+    edtBankNO->setText(f.bankNo);
+    edtRen->setText(f.ren);
+    edtTel->setText(f.tel);
+    edtFax->setText(f.fax);
+    edtEMail->setText(f.eMail);
 }
 
 void TfrmJcFz2S::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     Memo1->setPlainText(kMemoTable);
     editing_ = true;
-    const bool modify = Fz2SMode == 2;
+    const bool modify = request_.mode == 2;
     btnAddMore->setVisible(!modify);
     btnAddExit->setVisible(!modify);
     lblLB->setVisible(!modify);
     rdoGrpLB->setVisible(!modify);
     SetFzkmEditEnabled();
     LayoutFzkmFields();
-    Fz2SSaved = 0;
+    saved_ = false;
 }
 
 void TfrmJcFz2S::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F6 && !Fz2SDbName.isEmpty()) {
-        DspKjDbName = Fz2SDbName;
-        frmJcFz2DspKj = new TfrmJcFz2DspKj(this);
-        frmJcFz2DspKj->exec();
-        delete frmJcFz2DspKj;
-        frmJcFz2DspKj = nullptr;
+    if (event->key() == Qt::Key_F6 && !request_.dbFile.isEmpty()) {
+        TfrmJcFz2DspKj table(request_.dbFile, this);
+        table.exec();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -263,7 +282,7 @@ bool TfrmJcFz2S::eventFilter(QObject* watched, QEvent* event) {
         ImeIndex = imeChn_.toInt() + 1;
         ActivateChnIme(edtMC);
         Memo1->setPlainText(
-            Fz2SMode == 2
+            request_.mode == 2
                 ? QStringLiteral(
                       "●更改已经用过的辅助科目名称的说明\n　系统是按内部编号记录辅助科目的，"
                       "改名后，以前凭证、余额中用到的这个辅助科目都将显示新的名称。") +
@@ -376,16 +395,16 @@ FzkmFields TfrmJcFz2S::ReadFzkmFields() const {
 
 void TfrmJcFz2S::btnSaveClick() {
     FzkmFields f = ReadFzkmFields();
-    const qint64 oldId = Fz2SOldId.trimmed().toLongLong();
-    if (!CheckFzkmFields(Fz2SDbName, Fz2SMode, oldId, Fz2SOldMc, &f)) {
+    const qint64 oldId = request_.oldId.trimmed().toLongLong();
+    if (!CheckFzkmFields(request_.dbFile, request_.mode, oldId, request_.oldMc, &f)) {
         return;
     }
     edtWB2->setText(f.wbMc);
-    if (!SaveFzkm(Fz2SDbName, Fz2SMode, oldId, f)) {
+    if (!SaveFzkm(request_.dbFile, request_.mode, oldId, f)) {
         return;
     }
-    Fz2SSaved = 1;
-    if (Fz2SMode == 2) {
+    saved_ = true;
+    if (request_.mode == 2) {
         accept();
         return;
     }
@@ -394,8 +413,8 @@ void TfrmJcFz2S::btnSaveClick() {
 }
 
 void TfrmJcFz2S::btnCancelClick() {
-    if (Fz2SMode == 2) {
-        Fz2SSaved = 0;
+    if (request_.mode == 2) {
+        saved_ = false;
         reject();
         return;
     }
@@ -420,7 +439,8 @@ void TfrmJcFz2S::btnAddExitClick() {
 // ---------------------------------------------------------------------------------------------
 // TfrmJcFz2DspKj
 
-TfrmJcFz2DspKj::TfrmJcFz2DspKj(QWidget* parent) : QDialog(parent) {
+TfrmJcFz2DspKj::TfrmJcFz2DspKj(const QString& dbFile, QWidget* parent)
+    : QDialog(parent), dbFile_(dbFile) {
     setObjectName(QStringLiteral("frmJcFz2DspKj"));
     setWindowTitle(QStringLiteral("【会计科目－核算属性】对照表"));
     resize(420, 480);
@@ -455,13 +475,13 @@ void TfrmJcFz2DspKj::Fill() {
         StringGrid1->SetColWidths(c, widths[c]);
     }
     StringGrid1->SetDefaultRowHeight(30);
-    if (DspKjDbName.isEmpty()) {
+    if (dbFile_.isEmpty()) {
         return;
     }
     const QString order =
         rdoGrpOrder->ItemIndex() == 1 ? QStringLiteral(" sx ") : QStringLiteral(" dm ");
     if (!OpenQuery(
-            qryDspKj_, DspKjDbName,
+            qryDspKj_, dbFile_,
             QStringLiteral("select dm,mc,sx,jc from kjkmGL where sx > 0 order by ") + order)) {
         return;
     }

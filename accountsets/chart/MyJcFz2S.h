@@ -2,15 +2,16 @@
 // The auxiliary-item editor TfrmJcFz2S ("增加辅助科目" / "修改辅助科目") with the fields of the
 // chosen kind, and TfrmJcFz2DspKj, the table of the accounts with an attribute that F6 shows.
 // In add mode the window stays open: 保存 locks the fields, 继续增加 opens the next entry, 退出
-// closes.  The chart-of-accounts window and the demonstration set the unit variables, show the
-// editor and read Fz2SSaved.  The rules are in FzkmEditCore.
+// closes.  The chart-of-accounts window and the demonstration open it through the command
+// registry with a JcFz2SRequest and read its JcFz2SResult (ChartRequests.h).  The rules are in
+// FzkmEditCore.
 
 #include <memory>
 
 #include <QDialog>
 #include <QString>
 
-#include "accountsets/chart/FzkmEditCore.h"
+#include "accountsets/chart/ChartRequests.h"
 
 class DbQuery;
 class QLabel;
@@ -20,23 +21,18 @@ class QPushButton;
 class RadioGroup;
 class StringGrid;
 
-extern int Fz2SMode;        // 0 add, 2 modify
-extern QString Fz2SDbName;  // the set's database file
-extern QString Fz2SOldId;   // modify: the item's ID as text
-extern QString Fz2SOldMc;   // modify: its trimmed name
-extern int Fz2SSaved;       // 1 after a successful save
-
-class TfrmJcFz2S;
-class TfrmJcFz2DspKj;
-extern TfrmJcFz2S* frmJcFz2S;
-extern TfrmJcFz2DspKj* frmJcFz2DspKj;
-extern QString DspKjDbName;
+// Registers the editor under "TfrmJcFz2S".
+void RegisterJcFz2SWindow();
 
 class TfrmJcFz2S : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmJcFz2S(QWidget* parent = nullptr);
+    using Request = JcFz2SRequest;
+    using Result = JcFz2SResult;
+    explicit TfrmJcFz2S(const JcFz2SRequest& request, QWidget* parent = nullptr);
     ~TfrmJcFz2S() override;
+
+    JcFz2SResult TakeResult() const;
 
     QLabel* lblTitle = nullptr;
     QLabel* lblZtmc = nullptr;
@@ -92,7 +88,10 @@ private:
     void rdoGrpLBClick();
     void rdoGrpWBClick();
     void ClearFzkmFields();
+    void ShowFzkmFields(const FzkmFields& f);
 
+    JcFz2SRequest request_;
+    bool saved_ = false;
     bool editing_ = true;
     QString imeChn_;
 };
@@ -100,7 +99,8 @@ private:
 class TfrmJcFz2DspKj : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmJcFz2DspKj(QWidget* parent = nullptr);
+    // The accounts of the set's database `dbFile`.
+    explicit TfrmJcFz2DspKj(const QString& dbFile, QWidget* parent = nullptr);
     ~TfrmJcFz2DspKj() override;
 
     RadioGroup* rdoGrpOrder = nullptr;
@@ -113,5 +113,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QString dbFile_;
     std::unique_ptr<DbQuery> qryDspKj_;
 };

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
+#include "accountsets/chart/ChartRequests.h"
 #include "accountsets/chart/ZjCardCore.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
@@ -23,17 +24,6 @@
 #include "core/text/Rounding.h"
 #include "core/workbook/GridExportWindow.h"
 #include "core/db/DbFailure.h"
-
-TfrmJcFz2S_set_zj* frmJcFz2S_set_zj = nullptr;
-QString DspGdzcDbName, DspGdzcYear, DspGdzcMonth, DspGdzcMc, DspGdzcId;
-
-namespace MyJcFz2S_set_zj {
-std::unique_ptr<DbQuery> qryZtList;
-TfrmJcFz2S_dsp_gdzc* frmJcFz2S_dsp_gdzc = nullptr;
-}  // namespace MyJcFz2S_set_zj
-
-using MyJcFz2S_set_zj::frmJcFz2S_dsp_gdzc;
-using MyJcFz2S_set_zj::qryZtList;
 
 namespace {
 
@@ -91,7 +81,10 @@ const QStringList kMemo{
 
 // ---- the F6 dialog ----
 
-TfrmJcFz2S_dsp_gdzc::TfrmJcFz2S_dsp_gdzc(QWidget* parent) : QDialog(parent) {
+TfrmJcFz2S_dsp_gdzc::TfrmJcFz2S_dsp_gdzc(const QString& dbFile, const QString& year,
+                                         const QString& month, const QString& mc, const QString& id,
+                                         QWidget* parent)
+    : QDialog(parent), dbFile_(dbFile), year_(year), month_(month), mc_(mc), id_(id) {
     setObjectName(QStringLiteral("frmJcFz2S_dsp_gdzc"));
     setWindowTitle(QStringLiteral("固定资产信息"));
     resize(460, 380);
@@ -109,10 +102,10 @@ TfrmJcFz2S_dsp_gdzc::TfrmJcFz2S_dsp_gdzc(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmJcFz2S_dsp_gdzc::FormShow() {
-    lblGdzc_mc_ym->setText(DspGdzcHeading(DspGdzcYear, DspGdzcMonth, DspGdzcMc));
+    lblGdzc_mc_ym->setText(DspGdzcHeading(year_, month_, mc_));
     QStringList lines;
     QString error;
-    if (!DspGdzcLines(DspGdzcDbName, DspGdzcYear, DspGdzcMonth, DspGdzcId, &lines, &error)) {
+    if (!DspGdzcLines(dbFile_, year_, month_, id_, &lines, &error)) {
         ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), error));
     }
     Memo1->setPlainText(lines.join(u'\n'));
@@ -122,7 +115,6 @@ void TfrmJcFz2S_dsp_gdzc::FormShow() {
 
 TfrmJcFz2S_set_zj::TfrmJcFz2S_set_zj(QWidget* parent)
     : QDialog(parent), lists_(std::make_unique<ZjLists>()) {
-    frmJcFz2S_set_zj = this;
     setObjectName(QStringLiteral("frmJcFz2S_set_zj"));
     setWindowTitle(QStringLiteral("录入固定资产信息"));
     resize(1200, 700);
@@ -194,17 +186,16 @@ TfrmJcFz2S_set_zj::TfrmJcFz2S_set_zj(QWidget* parent)
 }
 
 TfrmJcFz2S_set_zj::~TfrmJcFz2S_set_zj() {
-    // FormClose: the lists, the pickers and the F6 dialog go with the window.
-    CloseQuery(qryZtList);
-    delete frmJcFz2S_dsp_gdzc;
-    frmJcFz2S_dsp_gdzc = nullptr;
+    // FormClose: the lists and the pickers go with the window.
+    CloseQuery(ztList_);
     delete frmSelectKm2;
     frmSelectKm2 = nullptr;
     delete frmSelect2;
     frmSelect2 = nullptr;
-    if (frmJcFz2S_set_zj == this) {
-        frmJcFz2S_set_zj = nullptr;
-    }
+}
+
+int TfrmJcFz2S_set_zj::ZtCount() const {
+    return ztList_ ? ztList_->RecordCount() : 0;
 }
 
 // FormResize: a window at least as large as its design stretches the grid and the
@@ -235,7 +226,7 @@ void TfrmJcFz2S_set_zj::resizeEvent(QResizeEvent* event) {
 void TfrmJcFz2S_set_zj::FormShow() {
     Memo1->setPlainText(kMemo.join(u'\n'));
     SetZjDbName.clear();
-    FillZtComboBox(qryZtList, cmbZT, true);
+    FillZtComboBox(ztList_, cmbZT, true);
     cmbZT->setCurrentIndex(-1);
     SetupZjGrid();
     ClearZjGrid();
@@ -273,13 +264,13 @@ void TfrmJcFz2S_set_zj::chkLockToMCClick() {
 }
 
 void TfrmJcFz2S_set_zj::cmbZTSelect() {
-    if (cmbZT->currentIndex() < 0 || !qryZtList) {
+    if (cmbZT->currentIndex() < 0 || !ztList_) {
         return;
     }
     const QString name = cmbZT->currentText().trimmed();
     SetZjDbName.clear();
-    for (int n = 1; n <= qryZtList->RecordCount(); ++n) {
-        const DbRecord r = qryZtList->RecordAt(n);
+    for (int n = 1; n <= ztList_->RecordCount(); ++n) {
+        const DbRecord r = ztList_->RecordAt(n);
         if (r.AsString(QStringLiteral("mc")).trimmed() == name) {
             SetZjDbName = r.AsString(QStringLiteral("dbname")).trimmed();
             SetZjJzYear = r.AsString(QStringLiteral("jzYear"));
@@ -453,16 +444,11 @@ bool TfrmJcFz2S_set_zj::GridKey(int key) {
     const int col = StringGrid1->Col();
     if (key == Qt::Key_F6) {
         if (row > 0 && !StringGrid1->Cells(kZjId, row).trimmed().isEmpty()) {
-            if (!frmJcFz2S_dsp_gdzc) {
-                frmJcFz2S_dsp_gdzc = new TfrmJcFz2S_dsp_gdzc(nullptr);
-            }
-            DspGdzcDbName = SetZjDbName;
-            DspGdzcYear = SetZjJzYear;
-            DspGdzcMonth = SetZjJzMonth;
-            DspGdzcMc = StringGrid1->Cells(kZjMc, row);
-            DspGdzcId = StringGrid1->Cells(kZjId, row);
-            frmJcFz2S_dsp_gdzc->FormShow();
-            frmJcFz2S_dsp_gdzc->exec();
+            TfrmJcFz2S_dsp_gdzc figures(SetZjDbName, SetZjJzYear, SetZjJzMonth,
+                                        StringGrid1->Cells(kZjMc, row),
+                                        StringGrid1->Cells(kZjId, row));
+            figures.FormShow();
+            figures.exec();
         }
         return true;
     }
@@ -540,11 +526,13 @@ bool TfrmJcFz2S_set_zj::eventFilter(QObject* watched, QEvent* event) {
 
 void RegisterCardGridWindow() {
     RegisterCommandWindow(
-        QStringLiteral("TfrmJcFz2S_set_zj"),
+        ChartWindows::kCardGrid,
         {
             .create =
                 [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmJcFz2S_set_zj>()); },
-            .chooserRows = [](QDialog&) { return qryZtList ? qryZtList->RecordCount() : 0; },
+            .chooserRows =
+                [](QDialog& window) { return static_cast<TfrmJcFz2S_set_zj&>(window).ZtCount(); },
             .prepare = {},
+            .result = {},
         });
 }

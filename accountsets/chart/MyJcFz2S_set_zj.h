@@ -25,21 +25,27 @@ struct ZjLists;
 class TfrmJcFz2S_dsp_gdzc : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmJcFz2S_dsp_gdzc(QWidget* parent = nullptr);
+    // The card `id` named `mc` of the set's database `dbFile` as of `year`-`month`.
+    TfrmJcFz2S_dsp_gdzc(const QString& dbFile, const QString& year, const QString& month,
+                        const QString& mc, const QString& id, QWidget* parent = nullptr);
     void FormShow();
 
     QLabel* lblGdzc_mc_ym = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QLabel* lblESC = nullptr;
-};
 
-extern QString DspGdzcDbName, DspGdzcYear, DspGdzcMonth, DspGdzcMc, DspGdzcId;
+private:
+    QString dbFile_, year_, month_, mc_, id_;
+};
 
 class TfrmJcFz2S_set_zj : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmJcFz2S_set_zj(QWidget* parent = nullptr);
     ~TfrmJcFz2S_set_zj() override;
+
+    // The number of account sets the chooser lists (the launcher's account-set test).
+    int ZtCount() const;
 
     void FormShow();
     void cmbZTSelect();
@@ -81,10 +87,9 @@ private:
     void PickItem(int row);
 
     std::unique_ptr<ZjLists> lists_;
+    std::unique_ptr<DbQuery> ztList_;  // the chooser's account sets
     bool filling_ = false;
 };
-
-extern TfrmJcFz2S_set_zj* frmJcFz2S_set_zj;
 
 // Registers the card grid under "TfrmJcFz2S_set_zj".
 void RegisterCardGridWindow();

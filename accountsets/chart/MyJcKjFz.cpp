@@ -1,5 +1,7 @@
 #include "accountsets/chart/MyJcKjFz.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -12,10 +14,7 @@
 
 #include "accountsets/chart/JcKjFzCore.h"
 #include "accountsets/chart/KjkmDelete.h"
-#include "accountsets/chart/MyJcFz2FrmQtZT.h"
-#include "accountsets/chart/MyJcFz2S.h"
 #include "accountsets/chart/MyJcKjFzFilt.h"
-#include "accountsets/chart/MyJcKm2S.h"
 #include "accountsets/widgets/RadioGroup.h"
 #include "accountsets/widgets/WindowWidgets.h"
 #include "core/app/CommandPlaceholder.h"
@@ -31,20 +30,6 @@
 #include "core/dialogs/ChartWindowLink.h"
 #include "core/workbook/GridExportWindow.h"
 #include "core/db/DbFailure.h"
-
-TfrmJcKjFz* frmJcKjFz = nullptr;
-QString JcKjFzDbName;
-QString JcKjFzKjgs;
-std::unique_ptr<DbQuery> qryJcKjFzKjkm;
-std::unique_ptr<DbQuery> qryJcKjFzFzkm;
-int JcKjFzCurFzLb = -1;
-QString JcKjFzInitZt;
-
-namespace MyJcKjFz {
-std::unique_ptr<DbQuery> qryZtList;
-}  // namespace MyJcKjFz
-
-using MyJcKjFz::qryZtList;
 
 using namespace AccountSetWidgets;
 
@@ -110,21 +95,23 @@ void FillGrid(StringGrid* grid, DbQuery& query, RowOf rowOf) {
 
 }  // namespace
 
-void OpenRegisteredWindow(const QString& windowClass, const QString& caption) {
-    RunCommandWindow(windowClass, {}, caption);
-}
-
 void RegisterChartWindow() {
     RegisterCommandWindow(
-        QStringLiteral("TfrmJcKjFz"),
+        ChartWindows::kJcKjFz,
         {
-            .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmJcKjFz>()); },
-            .chooserRows = [](QDialog&) { return qryZtList ? qryZtList->RecordCount() : 0; },
+            .create =
+                [](const std::any& request) {
+                    const auto* given = std::any_cast<JcKjFzRequest>(&request);
+                    return std::unique_ptr<QDialog>(
+                        std::make_unique<TfrmJcKjFz>(given ? *given : JcKjFzRequest{}));
+                },
+            .chooserRows =
+                [](QDialog& window) { return static_cast<TfrmJcKjFz&>(window).ZtCount(); },
             .prepare = {},
+            .result = {},
         });
     SetChartWindowOpener([](const QString& initialZtName) {
-        JcKjFzInitZt = initialZtName;
-        TfrmJcKjFz window;
+        TfrmJcKjFz window(JcKjFzRequest{initialZtName});
         if (window.cmbZT->count() == 0) {
             return ChartWindowResult::NoAccountSet;
         }
@@ -135,8 +122,8 @@ void RegisterChartWindow() {
 
 // ---------------------------------------------------------------------------------------------
 
-TfrmJcKjFz::TfrmJcKjFz(QWidget* parent) : QDialog(parent) {
-    frmJcKjFz = this;
+TfrmJcKjFz::TfrmJcKjFz(const JcKjFzRequest& request, QWidget* parent)
+    : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("frmJcKjFz"));
     setWindowTitle(QStringLiteral("会计科目与辅助科目设置"));
     resize(1360, 720);
@@ -229,13 +216,9 @@ TfrmJcKjFz::TfrmJcKjFz(QWidget* parent) : QDialog(parent) {
     lblArrow->setVisible(false);
     lblCanUse->setVisible(false);
     lblLoading->setVisible(false);
-    JcKjFzCurFzLb = -1;
     SetupKjkmGrid();
     SetupFzkmGrid();
-    JcKjFzDbName.clear();
-    CloseQuery(qryJcKjFzKjkm);
-    CloseQuery(qryJcKjFzFzkm);
-    FillZtComboBox(qryZtList, cmbZT, false);
+    FillZtComboBox(ztList_, cmbZT, false);
 
     for (QObject* o : {static_cast<QObject*>(edtFilter_kj), static_cast<QObject*>(edtFilter_fz),
                        static_cast<QObject*>(sTxtMemo), static_cast<QObject*>(sTxtMemo2),
@@ -263,15 +246,14 @@ TfrmJcKjFz::TfrmJcKjFz(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmJcKjFz::~TfrmJcKjFz() {
-    // FormClose: the lists and the windows opened from here go with it (not the card grid).
-    CloseQuery(qryZtList);
-    CloseQuery(qryJcKjFzKjkm);
-    CloseQuery(qryJcKjFzFzkm);
-    delete frmJcKjFzFilt;
-    frmJcKjFzFilt = nullptr;
-    if (frmJcKjFz == this) {
-        frmJcKjFz = nullptr;
-    }
+    // FormClose: the lists go with the window.
+    CloseQuery(ztList_);
+    CloseQuery(kjkm_);
+    CloseQuery(fzkm_);
+}
+
+int TfrmJcKjFz::ZtCount() const {
+    return ztList_ ? ztList_->RecordCount() : 0;
 }
 
 void TfrmJcKjFz::showEvent(QShowEvent* event) {
@@ -279,15 +261,16 @@ void TfrmJcKjFz::showEvent(QShowEvent* event) {
     if (cmbZT->count() == 0) {
         return;
     }
-    if (!JcKjFzInitZt.isEmpty()) {
-        const int index = cmbZT->findText(JcKjFzInitZt, Qt::MatchExactly);
+    // The set the opener named applies at the first showing only.
+    if (!request_.initialZtName.isEmpty()) {
+        const int index = cmbZT->findText(request_.initialZtName, Qt::MatchExactly);
         if (index >= 0) {
             cmbZT->setCurrentIndex(index);
             cmbZTSelect();
             cmbZT->setEnabled(false);
         }
     }
-    JcKjFzInitZt.clear();
+    request_.initialZtName.clear();
 }
 
 bool TfrmJcKjFz::eventFilter(QObject* watched, QEvent* event) {
@@ -317,7 +300,7 @@ bool TfrmJcKjFz::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmJcKjFz::mouseDoubleClickEvent(QMouseEvent* event) {
     QDialog::mouseDoubleClickEvent(event);
-    OpenRegisteredWindow(MyJcKjFz::kCardGrid, QStringLiteral("批量录入固定资产的信息"));
+    RunCommandWindow(ChartWindows::kCardGrid, {}, QStringLiteral("批量录入固定资产的信息"));
 }
 
 // ---- grids ----
@@ -337,45 +320,44 @@ void TfrmJcKjFz::SetupFzkmGrid() {
 }
 
 void TfrmJcKjFz::OpenKjkmQuery() {
-    if (JcKjFzDbName.isEmpty()) {
-        CloseQuery(qryJcKjFzKjkm);
+    if (dbFile_.isEmpty()) {
+        CloseQuery(kjkm_);
         return;
     }
-    if (!OpenQuery(qryJcKjFzKjkm, JcKjFzDbName,
-                   QStringLiteral("select * from kjkmGL order by dm "))) {
-        ShowError(DbFailureText(QStringLiteral("无法读取会计科目！"), qryJcKjFzKjkm->ErrorText()));
+    if (!OpenQuery(kjkm_, dbFile_, QStringLiteral("select * from kjkmGL order by dm "))) {
+        ShowError(DbFailureText(QStringLiteral("无法读取会计科目！"), kjkm_->ErrorText()));
     }
 }
 
 void TfrmJcKjFz::OpenFzkmQuery() {
-    if (JcKjFzDbName.isEmpty()) {
-        CloseQuery(qryJcKjFzFzkm);
+    if (dbFile_.isEmpty()) {
+        CloseQuery(fzkm_);
         return;
     }
     // The kind condition is one of the constant texts of FzLbFilter.
-    if (!OpenQuery(qryJcKjFzFzkm, JcKjFzDbName,
+    if (!OpenQuery(fzkm_, dbFile_,
                    QStringLiteral("select * from fzkmGL where ") +
                        FzLbFilter(rdoGrpFzLb->ItemIndex()) +
                        QStringLiteral(" order by mc collate GBK"))) {
-        ShowError(DbFailureText(QStringLiteral("无法读取辅助科目！"), qryJcKjFzFzkm->ErrorText()));
+        ShowError(DbFailureText(QStringLiteral("无法读取辅助科目！"), fzkm_->ErrorText()));
     }
 }
 
 void TfrmJcKjFz::FillKjkmGrid() {
-    if (!qryJcKjFzKjkm || !qryJcKjFzKjkm->IsOpen()) {
+    if (!kjkm_ || !kjkm_->IsOpen()) {
         return;
     }
-    FillGrid(StrGrd_kj, *qryJcKjFzKjkm, [](const DbRecord& r, int n) { return KjkmGridRow(r, n); });
+    FillGrid(StrGrd_kj, *kjkm_, [](const DbRecord& r, int n) { return KjkmGridRow(r, n); });
 }
 
 void TfrmJcKjFz::FillFzkmGrid() {
-    if (!qryJcKjFzFzkm || !qryJcKjFzFzkm->IsOpen()) {
+    if (!fzkm_ || !fzkm_->IsOpen()) {
         return;
     }
     const int kind = rdoGrpFzLb->ItemIndex();
-    FillGrid(StrGrd_fz, *qryJcKjFzFzkm,
+    FillGrid(StrGrd_fz, *fzkm_,
              [kind](const DbRecord& r, int n) { return FzkmGridRow(r, kind, n); });
-    pnl_fz3->setText(QStringLiteral(" 共 ") + QString::number(qryJcKjFzFzkm->RecordCount()) +
+    pnl_fz3->setText(QStringLiteral(" 共 ") + QString::number(fzkm_->RecordCount()) +
                      QStringLiteral(" 条记录"));
 }
 
@@ -392,7 +374,7 @@ void TfrmJcKjFz::DefaultFzHints() {
 }
 
 bool TfrmJcKjFz::HaveZt(const QString& message) {
-    if (cmbZT->currentIndex() < 0 || JcKjFzDbName.isEmpty()) {
+    if (cmbZT->currentIndex() < 0 || dbFile_.isEmpty()) {
         ShowWarning(message);
         return false;
     }
@@ -402,19 +384,19 @@ bool TfrmJcKjFz::HaveZt(const QString& message) {
 // ---- choosing a set, a kind, an account ----
 
 void TfrmJcKjFz::cmbZTSelect() {
-    if (cmbZT->currentIndex() < 0 || !qryZtList) {
+    if (cmbZT->currentIndex() < 0 || !ztList_) {
         return;
     }
     const QString name = cmbZT->currentText().trimmed();
-    if (!LocateSetByName(*qryZtList, name)) {
+    if (!LocateSetByName(*ztList_, name)) {
         return;
     }
-    JcKjFzDbName = qryZtList->AsString(QStringLiteral("dbname")).trimmed();
-    const QString kjgs = qryZtList->AsString(QStringLiteral("kjgs"));
+    dbFile_ = ztList_->AsString(QStringLiteral("dbname")).trimmed();
+    const QString kjgs = ztList_->AsString(QStringLiteral("kjgs"));
     lblKjgs->setText(QStringLiteral("( 编码规则：") + kjgs + QStringLiteral(" )"));
-    JcKjFzKjgs = kjgs.trimmed();
-    if (!ZtDbExists(JcKjFzDbName, true)) {
-        JcKjFzDbName.clear();
+    kjgs_ = kjgs.trimmed();
+    if (!ZtDbExists(dbFile_, true)) {
+        dbFile_.clear();
     }
     lblArrow->setVisible(false);
     lblCanUse->setVisible(false);
@@ -425,7 +407,7 @@ void TfrmJcKjFz::cmbZTSelect() {
     lblKj2->setText(
         QStringLiteral("　则这个或这些科目即可使用右侧【单位】下的所有名称；依此类推。"));
     DefaultFzHints();
-    JcKjFzCurFzLb = -1;
+    curFzLb_ = -1;
     rdoGrpFzLb->SetItemIndex(-1);
     rdoGrpFzLb->setEnabled(true);
     RefillKjkmGrid();
@@ -433,7 +415,7 @@ void TfrmJcKjFz::cmbZTSelect() {
     ClearGrid(StrGrd_fz);
     SetupFzkmGrid();
     FillFzkmGrid();
-    if (JcKjFzDbName.isEmpty()) {
+    if (dbFile_.isEmpty()) {
         pnl_fz3->setText(QString());
     }
     ClearGridSelection(StrGrd_kj);
@@ -462,10 +444,10 @@ void TfrmJcKjFz::StrGrd_kjClick() {
     const QString name = StrGrd_kj->Cells(2, row).trimmed();
     const QString attribute = StrGrd_kj->Cells(3, row).trimmed();
     const int kind = FzLbOfKjsxName(attribute);
-    if (kind != JcKjFzCurFzLb) {
+    if (kind != curFzLb_) {
         pnl_fz3->setText(QString());
         SetFzLb(kind);
-        JcKjFzCurFzLb = kind;
+        curFzLb_ = kind;
         if (kind == -1) {
             ClearGrid(StrGrd_fz);
         }
@@ -480,35 +462,35 @@ void TfrmJcKjFz::StrGrd_kjClick() {
 // ---- filters: predicates over the loaded rows ----
 
 void TfrmJcKjFz::btnFilter_kjClick() {
-    if (!HaveZt(kChooseValidZt) || !qryJcKjFzKjkm || !qryJcKjFzKjkm->IsOpen()) {
+    if (!HaveZt(kChooseValidZt) || !kjkm_ || !kjkm_->IsOpen()) {
         return;
     }
     const SearchFilter filter =
         BuildSearchFilter(QStringLiteral("dm"), QStringLiteral("py"), QStringLiteral("wb"),
                           QStringLiteral("mc"), edtFilter_kj->text());
     if (!filter.IsEmpty()) {
-        qryJcKjFzKjkm->SetFilter([&](const DbRecord& r) {
+        kjkm_->SetFilter([&](const DbRecord& r) {
             return filter.Matches([&](const QString& field) { return r.Value(field); });
         });
     }
     FillKjkmGrid();
-    qryJcKjFzKjkm->ClearFilter();
+    kjkm_->ClearFilter();
 }
 
 void TfrmJcKjFz::btnFilter_fzClick() {
-    if (!HaveZt(kChooseValidZt) || !qryJcKjFzFzkm || !qryJcKjFzFzkm->IsOpen()) {
+    if (!HaveZt(kChooseValidZt) || !fzkm_ || !fzkm_->IsOpen()) {
         return;
     }
     const SearchFilter filter =
         BuildSearchFilter(QString(), QStringLiteral("py"), QStringLiteral("wb"),
                           QStringLiteral("mc"), edtFilter_fz->text());
     if (!filter.IsEmpty()) {
-        qryJcKjFzFzkm->SetFilter([&](const DbRecord& r) {
+        fzkm_->SetFilter([&](const DbRecord& r) {
             return filter.Matches([&](const QString& field) { return r.Value(field); });
         });
     }
     FillFzkmGrid();
-    qryJcKjFzFzkm->ClearFilter();
+    fzkm_->ClearFilter();
 }
 
 // ---- accounts ----
@@ -517,34 +499,27 @@ void TfrmJcKjFz::btnAdd_kjClick() {
     if (!HasRight(30, 32) || !HaveZt(kChooseZt)) {
         return;
     }
-    auto editor = std::make_unique<TfrmJcKm2S>();
-    frmJcKm2S = editor.get();
-    Km2SMode = 0;
-    Km2SDbName = JcKjFzDbName;
-    Km2SKjgs = JcKjFzKjgs;
-    Km2SChart = qryJcKjFzKjkm.get();
-    Km2SSaved = 0;
-    editor->lblTitle->setText(QStringLiteral("增加会计科目"));
-    editor->lblZtMc->setText(QStringLiteral("账套名称： ") + cmbZT->currentText());
-    editor->lblKjgs->setText(QStringLiteral("编码规则： ") + JcKjFzKjgs);
-    editor->exec();
-    if (Km2SSaved != 0) {
+    JcKm2SRequest request;
+    request.mode = 0;
+    request.dbFile = dbFile_;
+    request.kjgs = kjgs_;
+    request.ztName = cmbZT->currentText();
+    request.chart = kjkm_.get();
+    const std::optional<JcKm2SResult> result = RunCommandWindowFor<JcKm2SResult>(
+        ChartWindows::kJcKm2S, request, QStringLiteral("增加会计科目"));
+    if (result && result->saved) {
         StrGrd_kj->setVisible(false);
         RefillKjkmGrid();
         StrGrd_kj->setVisible(true);
-        const QString code = editor->edtKjdm->text().trimmed();
         int row = 1;
         for (int r = 1; r < StrGrd_kj->RowCount(); ++r) {
-            if (StrGrd_kj->Cells(1, r) == code) {
+            if (StrGrd_kj->Cells(1, r) == result->kjdm) {
                 row = r;
             }
         }
         StrGrd_kj->setCurrentCell(row, 1);
         StrGrd_kj->scrollToItem(StrGrd_kj->item(row, 1));
     }
-    Km2SChart = nullptr;
-    editor.reset();
-    frmJcKm2S = nullptr;
 }
 
 void TfrmJcKjFz::btnModi_kjClick() {
@@ -553,42 +528,36 @@ void TfrmJcKjFz::btnModi_kjClick() {
     }
     const int row = StrGrd_kj->Row();
     const QString code = StrGrd_kj->Cells(1, row).trimmed();
-    if (row <= 0 || code.isEmpty() || !qryJcKjFzKjkm) {
+    if (row <= 0 || code.isEmpty() || !kjkm_) {
         return;
     }
-    if (!qryJcKjFzKjkm->Locate([&](const DbRecord& r) {
+    if (!kjkm_->Locate([&](const DbRecord& r) {
             return r.AsString(QStringLiteral("dm")).trimmed() == code;
         })) {
         return;
     }
-    auto editor = std::make_unique<TfrmJcKm2S>();
-    frmJcKm2S = editor.get();
-    Km2SMode = 2;
-    Km2SDbName = JcKjFzDbName;
-    Km2SKjgs = JcKjFzKjgs;
-    Km2SChart = qryJcKjFzKjkm.get();
-    Km2SSaved = 0;
-    Km2SOldDm = qryJcKjFzKjkm->AsString(QStringLiteral("dm")).trimmed();
-    Km2SOldMc = qryJcKjFzKjkm->AsString(QStringLiteral("mc"));
-    Km2SOldBz = qryJcKjFzKjkm->AsString(QStringLiteral("bz"));
-    Km2SOldLb = qryJcKjFzKjkm->AsInt(QStringLiteral("lb"));
-    Km2SOldFx = qryJcKjFzKjkm->AsInt(QStringLiteral("fx"));
-    Km2SOldSx = qryJcKjFzKjkm->AsInt(QStringLiteral("sx"));
-    Km2SOldMj = qryJcKjFzKjkm->AsBool(QStringLiteral("mj"));
-    Km2SOldHb = qryJcKjFzKjkm->AsBool(QStringLiteral("hb"));
-    editor->lblTitle->setText(QStringLiteral("修改会计科目"));
-    editor->lblZtMc->setText(QStringLiteral("账套名称： ") + cmbZT->currentText());
-    editor->lblKjgs->setText(QStringLiteral("编码规则： ") + JcKjFzKjgs);
-    editor->exec();
-    if (Km2SSaved != 0) {
+    JcKm2SRequest request;
+    request.mode = 2;
+    request.dbFile = dbFile_;
+    request.kjgs = kjgs_;
+    request.ztName = cmbZT->currentText();
+    request.chart = kjkm_.get();
+    request.old.dm = kjkm_->AsString(QStringLiteral("dm")).trimmed();
+    request.old.mc = kjkm_->AsString(QStringLiteral("mc"));
+    request.old.bz = kjkm_->AsString(QStringLiteral("bz"));
+    request.old.lb = kjkm_->AsInt(QStringLiteral("lb"));
+    request.old.fx = kjkm_->AsInt(QStringLiteral("fx"));
+    request.old.sx = kjkm_->AsInt(QStringLiteral("sx"));
+    request.old.mj = kjkm_->AsBool(QStringLiteral("mj"));
+    request.old.hb = kjkm_->AsBool(QStringLiteral("hb"));
+    const std::optional<JcKm2SResult> result = RunCommandWindowFor<JcKm2SResult>(
+        ChartWindows::kJcKm2S, request, QStringLiteral("修改会计科目"));
+    if (result && result->saved) {
         StrGrd_kj->setVisible(false);
         RefillKjkmGrid();
         StrGrd_kj->setVisible(true);
         StrGrd_kj->setCurrentCell(std::min(row, StrGrd_kj->RowCount() - 1), 1);
     }
-    Km2SChart = nullptr;
-    editor.reset();
-    frmJcKm2S = nullptr;
 }
 
 void TfrmJcKjFz::btnDel_kjClick() {
@@ -602,7 +571,7 @@ void TfrmJcKjFz::btnDel_kjClick() {
     }
     const QString name = StrGrd_kj->Cells(2, row).trimmed();
     const bool leaf = !StrGrd_kj->Cells(7, row).isEmpty();
-    if (!DeleteKjkm(JcKjFzDbName, ParseKjgs(JcKjFzKjgs), code, name, leaf)) {
+    if (!DeleteKjkm(dbFile_, ParseKjgs(kjgs_), code, name, leaf)) {
         return;
     }
     StrGrd_kj->setVisible(false);
@@ -618,24 +587,22 @@ void TfrmJcKjFz::btnAdd_fzClick() {
     if (!HasRight(30, 35) || !HaveZt(kChooseValidZt)) {
         return;
     }
-    auto editor = std::make_unique<TfrmJcFz2S>();
-    frmJcFz2S = editor.get();
-    Fz2SMode = 0;
-    Fz2SDbName = JcKjFzDbName;
-    editor->lblTitle->setText(QStringLiteral("增加辅助科目"));
-    editor->lblZtmc->setText(QStringLiteral("账套名称： ") + cmbZT->currentText());
-    editor->exec();
-    if (Fz2SSaved != 0) {
+    JcFz2SRequest request;
+    request.mode = 0;
+    request.dbFile = dbFile_;
+    request.ztName = cmbZT->currentText();
+    const std::optional<JcFz2SResult> result = RunCommandWindowFor<JcFz2SResult>(
+        ChartWindows::kJcFz2S, request, QStringLiteral("增加辅助科目"));
+    if (result && result->saved) {
         ClearGridSelection(StrGrd_kj);
         lblArrow->setVisible(false);
         lblCanUse->setVisible(false);
-        JcKjFzCurFzLb = MyJcKjFz::kNoKind;
+        curFzLb_ = kNoKind;
         rdoGrpFzLb->SetItemIndex(-1);
-        SetFzLb(editor->rdoGrpLB->ItemIndex());
-        const QString name = editor->edtMC->text().trimmed();
+        SetFzLb(result->kind);
         int row = 1;
         for (int r = 1; r < StrGrd_fz->RowCount(); ++r) {
-            if (StrGrd_fz->Cells(1, r).trimmed() == name) {
+            if (StrGrd_fz->Cells(1, r).trimmed() == result->mc) {
                 row = r;
             }
         }
@@ -644,8 +611,6 @@ void TfrmJcKjFz::btnAdd_fzClick() {
         pnl_fz3->setText(QString());
         DefaultFzHints();
     }
-    editor.reset();
-    frmJcFz2S = nullptr;
 }
 
 void TfrmJcKjFz::btnModi_fzClick() {
@@ -654,51 +619,25 @@ void TfrmJcKjFz::btnModi_fzClick() {
     }
     const int row = StrGrd_fz->Row();
     const QString id = StrGrd_fz->Cells(13, row).trimmed();
-    if (row <= 0 || id.isEmpty() || !qryJcKjFzFzkm) {
+    if (row <= 0 || id.isEmpty() || !fzkm_) {
         return;
     }
-    if (!qryJcKjFzFzkm->Locate(
-            [&](const DbRecord& r) { return r.AsString(QStringLiteral("ID")) == id; })) {
+    if (!fzkm_->Locate([&](const DbRecord& r) { return r.AsString(QStringLiteral("ID")) == id; })) {
         return;
     }
-    auto editor = std::make_unique<TfrmJcFz2S>();
-    frmJcFz2S = editor.get();
-    Fz2SMode = 2;
-    Fz2SDbName = JcKjFzDbName;
-    Fz2SOldId = qryJcKjFzFzkm->AsString(QStringLiteral("ID"));
-    Fz2SOldMc = qryJcKjFzFzkm->AsString(QStringLiteral("mc")).trimmed();
-    editor->lblTitle->setText(QStringLiteral("修改辅助科目"));
-    editor->lblZtmc->setText(QStringLiteral("账套名称： ") + cmbZT->currentText());
-    const int kind = FzLbOfBh(qryJcKjFzFzkm->AsInt(QStringLiteral("bh")));
-    editor->rdoGrpLB->SetItemIndex(kind);
-    const auto cell = [&](int col) { return StrGrd_fz->Cells(col, row); };
-    if (kind == 5) {
-        editor->edtMC->setText(cell(1));
-        editor->edtDwmc->setText(cell(2));
-        editor->edtMemo->setText(cell(12));
-        editor->rdoGrpWB->SetItemIndex(1);
-    } else {
-        editor->edtMC->setText(cell(1));
-        const QString currency = cell(3);
-        editor->edtWB2->setText(currency);
-        editor->edtDwmc->setText(cell(4));
-        editor->edtAddress->setText(cell(5));
-        editor->edtBankDetail->setText(cell(6));
-        editor->edtBankNO->setText(cell(7));
-        editor->edtRen->setText(cell(8));
-        editor->edtTel->setText(cell(9));
-        editor->edtFax->setText(cell(10));
-        editor->edtEMail->setText(cell(11));
-        editor->edtMemo->setText(cell(12));
-        editor->rdoGrpWB->SetItemIndex(
-            !currency.isEmpty() && currency != QStringLiteral("人民币") ? 0 : 1);
-    }
-    editor->exec();
-    if (Fz2SSaved != 0) {
+    JcFz2SRequest request;
+    request.mode = 2;
+    request.dbFile = dbFile_;
+    request.ztName = cmbZT->currentText();
+    request.oldId = fzkm_->AsString(QStringLiteral("ID"));
+    request.oldMc = fzkm_->AsString(QStringLiteral("mc")).trimmed();
+    request.old =
+        FzkmFieldsOfGridRow(StrGrd_fz->Rows(row), FzLbOfBh(fzkm_->AsInt(QStringLiteral("bh"))));
+    const std::optional<JcFz2SResult> result = RunCommandWindowFor<JcFz2SResult>(
+        ChartWindows::kJcFz2S, request, QStringLiteral("修改辅助科目"));
+    if (result && result->saved) {
         ShowItemsAfterChange(row);
     }
-    editor.reset();
-    frmJcFz2S = nullptr;
 }
 
 void TfrmJcKjFz::btnDel_fzClick() {
@@ -710,7 +649,7 @@ void TfrmJcKjFz::btnDel_fzClick() {
     if (row <= 0 || id.isEmpty()) {
         return;
     }
-    if (!DeleteFzkm(JcKjFzDbName, id.toLongLong(), StrGrd_fz->Cells(1, row).trimmed())) {
+    if (!DeleteFzkm(dbFile_, id.toLongLong(), StrGrd_fz->Cells(1, row).trimmed())) {
         return;
     }
     ShowItemsAfterChange(row);
@@ -732,7 +671,7 @@ void TfrmJcKjFz::RefillFzkmGrid() {
 void TfrmJcKjFz::ShowItemsAfterChange(int row) {
     RefillFzkmGrid();
     ClearGridSelection(StrGrd_kj);
-    JcKjFzCurFzLb = MyJcKjFz::kNoKind;
+    curFzLb_ = kNoKind;
     lblArrow->setVisible(false);
     lblCanUse->setVisible(false);
     StrGrd_fz->setCurrentCell(std::clamp(row, 1, StrGrd_fz->RowCount() - 1), 1);
@@ -783,7 +722,7 @@ void TfrmJcKjFz::btnOtherClick() {
 }
 
 void TfrmJcKjFz::JcKjFzMenuClick(int index) {
-    if (cmbZT->currentIndex() < 0 || JcKjFzDbName.isEmpty()) {
+    if (cmbZT->currentIndex() < 0 || dbFile_.isEmpty()) {
         return;
     }
     const QString setName = cmbZT->currentText();
@@ -800,21 +739,21 @@ void TfrmJcKjFz::JcKjFzMenuClick(int index) {
             CopyFzkmFromOtherZt();
             break;
         case 4:
-            ImportXlsToZt(MyJcKjFz::kImportFzkmXls);
+            ImportXlsToZt(ChartWindows::kImportFzkmXls);
             break;
         case 5:
-            OpenRegisteredWindow(MyJcKjFz::kFzkmXlsSample,
-                                 QStringLiteral("辅助科目导入的格式说明"));
+            RunCommandWindow(ChartWindows::kFzkmXlsSample, {},
+                             QStringLiteral("辅助科目导入的格式说明"));
             return;
         case 6:
-            ImportXlsToZt(MyJcKjFz::kImportGdzcXls);
+            ImportXlsToZt(ChartWindows::kImportGdzcXls);
             return;
         case 7:
-            OpenRegisteredWindow(MyJcKjFz::kGdzcXlsSample,
-                                 QStringLiteral("固定资产导入的格式说明"));
+            RunCommandWindow(ChartWindows::kGdzcXlsSample, {},
+                             QStringLiteral("固定资产导入的格式说明"));
             return;
         case 9:
-            OpenRegisteredWindow(MyJcKjFz::kCardGrid, QStringLiteral("批量录入固定资产的信息"));
+            RunCommandWindow(ChartWindows::kCardGrid, {}, QStringLiteral("批量录入固定资产的信息"));
             break;
         case 11:
             ShowReservedFzkm();
@@ -830,7 +769,7 @@ void TfrmJcKjFz::ResetKindList(int kind) {
     rdoGrpFzLb->setEnabled(true);
     rdoGrpFzLb->SetItemIndex(-1);
     SetFzLb(kind);
-    JcKjFzCurFzLb = kind;
+    curFzLb_ = kind;
     lblArrow->setVisible(false);
     lblCanUse->setVisible(false);
     pnl_fz3->setText(QString());
@@ -842,52 +781,47 @@ void TfrmJcKjFz::ImportXlsToZt(const QString& windowClass) {
         return;
     }
     pnl_fz3->setText(QString());
-    OpenRegisteredWindow(windowClass, windowClass == MyJcKjFz::kImportGdzcXls
-                                          ? QStringLiteral("从外部 Excel 文件导入固定资产")
-                                          : QStringLiteral("从外部 Excel 文件导入辅助科目"));
+    RunCommandWindow(windowClass, FzkmXlsImportRequest{dbFile_, cmbZT->currentText()},
+                     windowClass == ChartWindows::kImportGdzcXls
+                         ? QStringLiteral("从外部 Excel 文件导入固定资产")
+                         : QStringLiteral("从外部 Excel 文件导入辅助科目"));
 }
 
 void TfrmJcKjFz::CopyFzkmFromOtherZt() {
     if (!HasRight(30, 35) || !HaveZt(kChooseValidZt)) {
         return;
     }
-    QtZtToDbName = JcKjFzDbName;
-    QtZtImported = 0;
-    auto window = std::make_unique<TfrmJcFz2FrmQtZT>();
-    frmJcFz2FrmQtZT = window.get();
-    window->lblToZTMC->setText(cmbZT->currentText());
-    window->exec();
-    if (QtZtImported != 0) {
+    const std::optional<JcFz2FrmQtZTResult> result = RunCommandWindowFor<JcFz2FrmQtZTResult>(
+        ChartWindows::kJcFz2FrmQtZT, JcFz2FrmQtZTRequest{dbFile_, cmbZT->currentText()},
+        QStringLiteral("从其他账套导入辅助科目"));
+    if (result && result->imported) {
         RefillFzkmGrid();
     }
-    window.reset();
-    frmJcFz2FrmQtZT = nullptr;
 }
 
 void TfrmJcKjFz::ShowReservedFzkm() {
-    if (frmJcKjFzFilt == nullptr) {
-        frmJcKjFzFilt = new TfrmJcKjFzFilt;
-    }
-    frmJcKjFzFilt->cmbKjkm->clear();
-    if (qryJcKjFzKjkm) {
-        for (int n = 1; n <= qryJcKjFzKjkm->RecordCount(); ++n) {
-            const DbRecord r = qryJcKjFzKjkm->RecordAt(n);
+    JcKjFzFiltRequest request;
+    request.dbFile = dbFile_;
+    if (kjkm_) {
+        for (int n = 1; n <= kjkm_->RecordCount(); ++n) {
+            const DbRecord r = kjkm_->RecordAt(n);
             const int sx = r.AsInt(QStringLiteral("sx"));
             if (sx > 0) {
-                frmJcKjFzFilt->cmbKjkm->addItem(ReservedKjkmLine(
-                    r.AsString(QStringLiteral("dm")), r.AsString(QStringLiteral("mc")), sx));
+                request.accountLines << ReservedKjkmLine(r.AsString(QStringLiteral("dm")),
+                                                         r.AsString(QStringLiteral("mc")), sx);
             }
         }
     }
-    frmJcKjFzFilt->cmbKjkm->setCurrentIndex(-1);
-    frmJcKjFzFilt->chkLstFzkm->clear();
-    frmJcKjFzFilt->exec();
+    const std::optional<JcKjFzFiltResult> result = RunCommandWindowFor<JcKjFzFiltResult>(
+        ChartWindows::kJcKjFzFilt, request,
+        QStringLiteral("设置、或解除某些辅助科目只能被一个会计科目专用"));
+    if (result && result->changedKind >= 0) {
+        SetFzLb(result->changedKind);
+    }
 }
 
 void TfrmJcKjFz::sTxtMemoClick() {
-    frmJcKjFzHow = new TfrmJcKjFzHow;
-    frmJcKjFzHow->move(x(), y() + height() - frmJcKjFzHow->height());
-    frmJcKjFzHow->exec();
-    delete frmJcKjFzHow;
-    frmJcKjFzHow = nullptr;
+    TfrmJcKjFzHow how;
+    how.move(x(), y() + height() - how.height());
+    how.exec();
 }

@@ -16,6 +16,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "accountsets/chart/ChartRequests.h"
+
 class DbQuery;
 class QComboBox;
 class QLabel;
@@ -26,35 +28,17 @@ class QFrame;
 class RadioGroup;
 class StringGrid;
 
-class TfrmJcKjFz;
-extern TfrmJcKjFz* frmJcKjFz;
-extern QString JcKjFzDbName;  // database of the chosen set; empty while none (or its file is gone)
-extern QString JcKjFzKjgs;    // its code rule
-extern std::unique_ptr<DbQuery> qryJcKjFzKjkm;  // "select * from kjkmGL order by dm"
-extern std::unique_ptr<DbQuery> qryJcKjFzFzkm;  // the items of the chosen kind, by name
-extern int JcKjFzCurFzLb;                       // the kind last applied from a clicked account
-extern QString JcKjFzInitZt;                    // the set to preselect and lock at the next showing
-
-namespace MyJcKjFz {
-extern std::unique_ptr<DbQuery> qryZtList;
-// The value of JcKjFzCurFzLb that matches no kind (after an item was added, changed or deleted).
-inline constexpr int kNoKind = -2;
-// The window classes the menu opens through the command registry.
-inline const QString kImportFzkmXls = QStringLiteral("TfrmImportFzkmXls");
-inline const QString kImportGdzcXls = QStringLiteral("TfrmImportGdzcXls");
-inline const QString kFzkmXlsSample = QStringLiteral("TfrmFzkmXlsSample");
-inline const QString kGdzcXlsSample = QStringLiteral("TfrmGdzcXlsSample");
-inline const QString kCardGrid = QStringLiteral("TfrmJcFz2S_set_zj");
-}  // namespace MyJcKjFz
-
 // Registers the window with the launcher and installs it as the pickers' 设置 window.
 void RegisterChartWindow();
 
 class TfrmJcKjFz : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmJcKjFz(QWidget* parent = nullptr);
+    explicit TfrmJcKjFz(const JcKjFzRequest& request = {}, QWidget* parent = nullptr);
     ~TfrmJcKjFz() override;
+
+    // The number of account sets the chooser lists (the launcher's account-set test).
+    int ZtCount() const;
 
     QLabel* lblTitle = nullptr;
     QComboBox* cmbZT = nullptr;
@@ -116,6 +100,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The value of curFzLb_ that matches no kind (after an item was added, changed or deleted).
+    static constexpr int kNoKind = -2;
+
+    void BuildForm();
+    void BuildBottomPanel();
+    void WireForm();
     void SetupKjkmGrid();
     void SetupFzkmGrid();
     void OpenKjkmQuery();
@@ -131,8 +121,12 @@ private:
     void ImportXlsToZt(const QString& windowClass);
     void CopyFzkmFromOtherZt();
     void ShowReservedFzkm();
-};
 
-// Opens the window registered under `windowClass` modally, or the notice that it is not available
-// yet; `caption` names the command in that notice.
-void OpenRegisteredWindow(const QString& windowClass, const QString& caption);
+    JcKjFzRequest request_;
+    std::unique_ptr<DbQuery> ztList_;  // the chooser's account sets
+    QString dbFile_;  // database of the chosen set; empty while none (or its file is gone)
+    QString kjgs_;    // its code rule
+    std::unique_ptr<DbQuery> kjkm_;  // "select * from kjkmGL order by dm"
+    std::unique_ptr<DbQuery> fzkm_;  // the items of the chosen kind, by name
+    int curFzLb_ = -1;               // the kind last applied from a clicked account
+};

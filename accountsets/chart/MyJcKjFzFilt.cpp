@@ -7,20 +7,13 @@
 #include <QPushButton>
 
 #include "accountsets/chart/JcKjFzCore.h"
-#include "accountsets/chart/MyJcKjFz.h"
+#include "core/app/CommandRegistry.h"
 #include "core/base/ComboListWidth.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 #include "core/db/DbFailure.h"
-
-TfrmJcKjFzFilt* frmJcKjFzFilt = nullptr;
-TfrmJcKjFzHow* frmJcKjFzHow = nullptr;
-std::unique_ptr<DbQuery> qryJcKjFzFilt;
-QString JcKjFzFiltKjdm;
-int JcKjFzFiltKjsx = 0;
-int JcKjFzFiltSaved = 0;
 
 namespace {
 
@@ -41,7 +34,12 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
 
 }  // namespace
 
-TfrmJcKjFzFilt::TfrmJcKjFzFilt(QWidget* parent) : QDialog(parent) {
+void RegisterJcKjFzFiltWindow() {
+    RegisterCommandWindow(ChartWindows::kJcKjFzFilt, DialogWindowEntry<TfrmJcKjFzFilt>());
+}
+
+TfrmJcKjFzFilt::TfrmJcKjFzFilt(const JcKjFzFiltRequest& request, QWidget* parent)
+    : QDialog(parent), dbFile_(request.dbFile) {
     setObjectName(QStringLiteral("frmJcKjFzFilt"));
     setWindowTitle(QStringLiteral("辅助科目专用设置"));
     setFixedSize(520, 520);
@@ -71,34 +69,33 @@ TfrmJcKjFzFilt::TfrmJcKjFzFilt(QWidget* parent) : QDialog(parent) {
     connect(btnReverse, &QPushButton::clicked, this, [this] { SetAll(-1); });
     connect(btnYES, &QPushButton::clicked, this, &TfrmJcKjFzFilt::btnYESClick);
     connect(btnNO, &QPushButton::clicked, this, &TfrmJcKjFzFilt::btnNOClick);
+
+    cmbKjkm->addItems(request.accountLines);
+    cmbKjkm->setCurrentIndex(-1);
 }
 
 TfrmJcKjFzFilt::~TfrmJcKjFzFilt() {
-    CloseQuery(qryJcKjFzFilt);
-    if (frmJcKjFzFilt == this) {
-        frmJcKjFzFilt = nullptr;
-    }
+    CloseQuery(items_);
 }
 
 void TfrmJcKjFzFilt::cmbKjkmSelect() {
     if (cmbKjkm->currentIndex() < 0) {
         return;
     }
-    ParseReservedKjkmLine(cmbKjkm->currentText(), &JcKjFzFiltKjdm, &JcKjFzFiltKjsx);
-    lblFzLB->setText(GetKjsxName(JcKjFzFiltKjsx, true));
+    ParseReservedKjkmLine(cmbKjkm->currentText(), &kjdm_, &kjsx_);
+    lblFzLB->setText(GetKjsxName(kjsx_, true));
     chkLstFzkm->clear();
     // The kind condition comes from GetFzBhFilter (constants only).
-    if (JcKjFzDbName.isEmpty() ||
-        !OpenQuery(qryJcKjFzFilt, JcKjFzDbName,
-                   QStringLiteral("select * from fzkmGL where ") + GetFzBhFilter(JcKjFzFiltKjsx) +
+    if (dbFile_.isEmpty() ||
+        !OpenQuery(items_, dbFile_,
+                   QStringLiteral("select * from fzkmGL where ") + GetFzBhFilter(kjsx_) +
                        QStringLiteral(" order by mc collate GBK"))) {
         return;
     }
-    for (qryJcKjFzFilt->First(); !qryJcKjFzFilt->Eof(); qryJcKjFzFilt->Next()) {
-        auto* item = new QListWidgetItem(qryJcKjFzFilt->AsString(QStringLiteral("mc")), chkLstFzkm);
+    for (items_->First(); !items_->Eof(); items_->Next()) {
+        auto* item = new QListWidgetItem(items_->AsString(QStringLiteral("mc")), chkLstFzkm);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(qryJcKjFzFilt->AsString(QStringLiteral("flMC")).trimmed() ==
-                                    JcKjFzFiltKjdm
+        item->setCheckState(items_->AsString(QStringLiteral("flMC")).trimmed() == kjdm_
                                 ? Qt::Checked
                                 : Qt::Unchecked);
     }
@@ -113,13 +110,12 @@ void TfrmJcKjFzFilt::SetAll(int how) {
 }
 
 void TfrmJcKjFzFilt::btnYESClick() {
-    if (cmbKjkm->currentIndex() < 0 || JcKjFzFiltKjdm.isEmpty() || !qryJcKjFzFilt ||
-        !qryJcKjFzFilt->IsOpen()) {
+    if (cmbKjkm->currentIndex() < 0 || kjdm_.isEmpty() || !items_ || !items_->IsOpen()) {
         return;
     }
     std::vector<ReservableItem> items;
-    for (int n = 1; n <= qryJcKjFzFilt->RecordCount(); ++n) {
-        const DbRecord r = qryJcKjFzFilt->RecordAt(n);
+    for (int n = 1; n <= items_->RecordCount(); ++n) {
+        const DbRecord r = items_->RecordAt(n);
         items.push_back({r.AsInt64(QStringLiteral("ID")), r.AsString(QStringLiteral("mc")),
                          r.AsString(QStringLiteral("flMC"))});
     }
@@ -129,22 +125,21 @@ void TfrmJcKjFzFilt::btnYESClick() {
         lines << chkLstFzkm->item(i)->text();
         ticked.push_back(chkLstFzkm->item(i)->checkState() == Qt::Checked);
     }
-    const auto changes = ReservedChanges(items, lines, ticked, JcKjFzFiltKjdm);
+    const auto changes = ReservedChanges(items, lines, ticked, kjdm_);
     QString error;
-    if (!WriteReservedChanges(JcKjFzDbName, changes, &error)) {
+    if (!WriteReservedChanges(dbFile_, changes, &error)) {
         const QString head = QStringLiteral("更新失败！原因如下：");
         ShowError(head + QStringLiteral("\n\n") + DbFailureReasonText(head, error));
         return;
     }
-    if (!changes.empty() && frmJcKjFz != nullptr) {
-        frmJcKjFz->SetFzLb(FzLbOfKjsx(JcKjFzFiltKjsx));
-    }
-    JcKjFzFiltSaved = 1;
+    // The chart window shows the changed kind's items again.
+    result_.changedKind = changes.empty() ? -1 : FzLbOfKjsx(kjsx_);
+    result_.saved = true;
     accept();
 }
 
 void TfrmJcKjFzFilt::btnNOClick() {
-    JcKjFzFiltSaved = 0;
+    result_.saved = false;
     reject();
 }
 

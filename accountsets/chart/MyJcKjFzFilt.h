@@ -3,12 +3,15 @@
 // account with an attribute, ticks the items of its kind that only it may use (fzkmGL.flMC :=
 // its code) and saves; unticked items reserved to it become free.  TfrmJcKjFzHow explains the two
 // ways of adding detail to an account with a picture the program draws.  The chart-of-accounts
-// window opens both.
+// window opens both: the reservations through the command registry with a JcKjFzFiltRequest
+// (ChartRequests.h), the explanation directly.
 
 #include <memory>
 
 #include <QDialog>
 #include <QString>
+
+#include "accountsets/chart/ChartRequests.h"
 
 class DbQuery;
 class QComboBox;
@@ -16,20 +19,19 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
-class TfrmJcKjFzFilt;
-class TfrmJcKjFzHow;
-extern TfrmJcKjFzFilt* frmJcKjFzFilt;
-extern TfrmJcKjFzHow* frmJcKjFzHow;
-extern std::unique_ptr<DbQuery> qryJcKjFzFilt;
-extern QString JcKjFzFiltKjdm;
-extern int JcKjFzFiltKjsx;
-extern int JcKjFzFiltSaved;
+// Registers the reservations under "TfrmJcKjFzFilt".
+void RegisterJcKjFzFiltWindow();
 
 class TfrmJcKjFzFilt : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmJcKjFzFilt(QWidget* parent = nullptr);
+    using Request = JcKjFzFiltRequest;
+    using Result = JcKjFzFiltResult;
+    // The accounts of the request are listed in cmbKjkm, none chosen.
+    explicit TfrmJcKjFzFilt(const JcKjFzFiltRequest& request, QWidget* parent = nullptr);
     ~TfrmJcKjFzFilt() override;
+
+    JcKjFzFiltResult TakeResult() const { return result_; }
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -49,6 +51,12 @@ public:
 
 private:
     void SetAll(int how);  // 1 tick, 0 untick, -1 invert
+
+    QString dbFile_;
+    std::unique_ptr<DbQuery> items_;  // the items of the chosen account's kind, by name
+    QString kjdm_;                    // the chosen account
+    int kjsx_ = 0;                    // its attribute
+    JcKjFzFiltResult result_;
 };
 
 class TfrmJcKjFzHow : public QDialog {

@@ -9,9 +9,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "accountsets/chart/KjkmSxChange.h"
+#include "accountsets/chart/KjkmEditCore.h"
 #include "accountsets/widgets/RadioGroup.h"
 #include "accountsets/widgets/WindowWidgets.h"
+#include "core/app/CommandRegistry.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbQuery.h"
@@ -19,26 +20,6 @@
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/ProgressDisplay.h"
 #include "core/text/GbkText.h"
-
-int Km2SMode = 0;
-QString Km2SDbName;
-QString Km2SKjgs;
-QString Km2SOldDm;
-QString Km2SOldMc;
-QString Km2SOldBz;
-bool Km2SOldMj = true;
-bool Km2SOldHb = false;
-int Km2SOldLb = 0;
-int Km2SOldFx = 0;
-int Km2SOldSx = 0;
-DbQuery* Km2SChart = nullptr;
-int Km2SSaved = 0;
-
-TfrmJcKm2S* frmJcKm2S = nullptr;
-TfrmJcKm2S_addNextKjdm* frmJcKm2S_addNextKjdm = nullptr;
-TfrmJcKm2S_sel1FzID* frmJcKm2S_sel1FzID = nullptr;
-int AddNextKjdmResult = 0;
-QString Sel1FzId = QStringLiteral("0");
 
 using namespace AccountSetWidgets;
 
@@ -156,10 +137,15 @@ const QStringList kSxMemos = {
 
 }  // namespace
 
+void RegisterJcKm2SWindow() {
+    RegisterCommandWindow(ChartWindows::kJcKm2S, DialogWindowEntry<TfrmJcKm2S>());
+}
+
 // ---------------------------------------------------------------------------------------------
 // TfrmJcKm2S
 
-TfrmJcKm2S::TfrmJcKm2S(QWidget* parent) : QDialog(parent) {
+TfrmJcKm2S::TfrmJcKm2S(const JcKm2SRequest& request, QWidget* parent)
+    : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("frmJcKm2S"));
     setWindowTitle(QStringLiteral("会计科目"));
     setWindowFlag(Qt::Tool, true);
@@ -224,25 +210,27 @@ TfrmJcKm2S::TfrmJcKm2S(QWidget* parent) : QDialog(parent) {
     connect(rdoGrpSX, &RadioGroup::clicked, this, &TfrmJcKm2S::rdoGrpSXClick);
     connect(btnSave, &QPushButton::clicked, this, &TfrmJcKm2S::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmJcKm2S::btnCancelClick);
+
+    const bool modify = request_.mode == 2;
+    lblTitle->setText(modify ? QStringLiteral("修改会计科目") : QStringLiteral("增加会计科目"));
+    lblZtMc->setText(QStringLiteral("账套名称： ") + request_.ztName);
+    lblKjgs->setText(QStringLiteral("编码规则： ") + request_.kjgs);
 }
 
 TfrmJcKm2S::~TfrmJcKm2S() {
-    // FormClose: the windows the editor opened go with it.
-    delete frmJcKm2S_addNextKjdm;
-    frmJcKm2S_addNextKjdm = nullptr;
-    delete frmJcKm2S_sel1FzID;
-    frmJcKm2S_sel1FzID = nullptr;
+    // FormClose: the move window goes with the editor (a child); the progress display closes.
     CurrentProgressDisplay().Close();
-    if (frmJcKm2S == this) {
-        frmJcKm2S = nullptr;
-    }
+}
+
+JcKm2SResult TfrmJcKm2S::TakeResult() const {
+    return {saved_, edtKjdm->text().trimmed()};
 }
 
 void TfrmJcKm2S::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!shown_) {
         shown_ = true;
-        if (Km2SMode == 2) {
+        if (request_.mode == 2) {
             ShowKjkmValues();
         }
         edtKjdm->setFocus();
@@ -315,15 +303,13 @@ KjkmControls TfrmJcKm2S::ReadKjkmControls() const {
 }
 
 void TfrmJcKm2S::ShowKjkmValues() {
-    KjkmOldRow old;
-    old.sx = Km2SOldSx;
-    old.hb = Km2SOldHb;
+    const KjkmOldRow& old = request_.old;
     const KjkmControls v = KjkmControlsOf(old);
-    edtKjdm->setText(Km2SOldDm);
-    edtKmmc->setText(Km2SOldMc);
-    edtBZ->setText(Km2SOldBz);
-    rdoGrpLB->SetItemIndex(Km2SOldLb);
-    rdoGrpFX->SetItemIndex(Km2SOldFx);
+    edtKjdm->setText(old.dm);
+    edtKmmc->setText(old.mc);
+    edtBZ->setText(old.bz);
+    rdoGrpLB->SetItemIndex(old.lb);
+    rdoGrpFX->SetItemIndex(old.fx);
     rdoGrpHB->SetItemIndex(v.hb);
     rdoGrpSX->SetItemIndex(v.sxItem);
     rdoGrpSX2->SetItemIndex(v.sx2Item);
@@ -332,41 +318,37 @@ void TfrmJcKm2S::ShowKjkmValues() {
 
 int TfrmJcKm2S::RunMoveWindow(const std::function<bool()>& move) {
     const KjkmControls v = ReadKjkmControls();
-    if (frmJcKm2S_addNextKjdm == nullptr) {
-        frmJcKm2S_addNextKjdm = new TfrmJcKm2S_addNextKjdm(v.dm, v.mc, move, this);
+    if (moveWindow_ == nullptr) {
+        moveWindow_ = new TfrmJcKm2S_addNextKjdm(v.dm, v.mc, move, this);
     } else {
-        frmJcKm2S_addNextKjdm->SetMove(move);
+        moveWindow_->SetMove(move);
     }
-    AddNextKjdmResult = 0;
-    frmJcKm2S_addNextKjdm->exec();
-    const int result = AddNextKjdmResult;
-    frmJcKm2S_addNextKjdm->SetMove({});
+    moveWindow_->exec();
+    const int result = moveWindow_->Outcome();
+    moveWindow_->SetMove({});
     if (result != 2) {
-        delete frmJcKm2S_addNextKjdm;
-        frmJcKm2S_addNextKjdm = nullptr;
+        delete moveWindow_;
+        moveWindow_ = nullptr;
     }
     return result;
 }
 
 qint64 TfrmJcKm2S::RunItemChooser() {
-    Sel1FzId = QStringLiteral("0");
-    frmJcKm2S_sel1FzID =
-        new TfrmJcKm2S_sel1FzID(Km2SDbName, ReadKjkmControls().Sx(), Km2SOldDm, Km2SOldMc, this);
-    frmJcKm2S_sel1FzID->exec();
-    delete frmJcKm2S_sel1FzID;
-    frmJcKm2S_sel1FzID = nullptr;
-    return Sel1FzId.toLongLong();
+    TfrmJcKm2S_sel1FzID chooser(request_.dbFile, ReadKjkmControls().Sx(), request_.old.dm,
+                                request_.old.mc, this);
+    chooser.exec();
+    return chooser.ChosenId();
 }
 
 void TfrmJcKm2S::btnSaveClick() {
-    Km2SSaved = 1;
+    saved_ = true;
     KjkmEditContext ctx;
-    ctx.dbFile = Km2SDbName;
-    ctx.rule = ParseKjgs(Km2SKjgs);
-    ctx.chart = Km2SChart;
+    ctx.dbFile = request_.dbFile;
+    ctx.rule = ParseKjgs(request_.kjgs);
+    ctx.chart = request_.chart;
     if (ctx.chart == nullptr) {
-        if (!ownChart_ &&
-            !OpenQuery(ownChart_, Km2SDbName, QStringLiteral("select * from kjkmGL order by dm"))) {
+        if (!ownChart_ && !OpenQuery(ownChart_, request_.dbFile,
+                                     QStringLiteral("select * from kjkmGL order by dm"))) {
             ShowError(KjkmUpdateFailedText(ownChart_->ErrorText()));
             ownChart_.reset();
             return;
@@ -380,16 +362,9 @@ void TfrmJcKm2S::btnSaveClick() {
 
     const KjkmControls v = ReadKjkmControls();
     bool saved = false;
-    if (Km2SMode == 2) {
-        KjkmOldRow old;
-        old.dm = Km2SOldDm.trimmed();
-        old.mc = Km2SOldMc;
-        old.bz = Km2SOldBz;
-        old.mj = Km2SOldMj;
-        old.hb = Km2SOldHb;
-        old.lb = Km2SOldLb;
-        old.fx = Km2SOldFx;
-        old.sx = Km2SOldSx;
+    if (request_.mode == 2) {
+        KjkmOldRow old = request_.old;
+        old.dm = old.dm.trimmed();
         saved = SaveKjkmModify(ctx, old, v, hooks);
     } else {
         saved = SaveKjkmAdd(ctx, v, hooks);
@@ -400,7 +375,7 @@ void TfrmJcKm2S::btnSaveClick() {
 }
 
 void TfrmJcKm2S::btnCancelClick() {
-    Km2SSaved = 0;
+    saved_ = false;
     reject();
 }
 
@@ -435,16 +410,16 @@ TfrmJcKm2S_addNextKjdm::TfrmJcKm2S_addNextKjdm(const QString& kjdm, const QStrin
 }
 
 void TfrmJcKm2S_addNextKjdm::btnYESClick() {
-    AddNextKjdmResult = 0;
+    outcome_ = 0;
     lblProcess->setVisible(true);
     lblProcess->repaint();
-    AddNextKjdmResult = move_ && move_() ? 2 : 1;
+    outcome_ = move_ && move_() ? 2 : 1;
     lblProcess->setVisible(false);
     accept();
 }
 
 void TfrmJcKm2S_addNextKjdm::btnNOClick() {
-    AddNextKjdmResult = 0;
+    outcome_ = 0;
     reject();
 }
 
@@ -517,7 +492,7 @@ void TfrmJcKm2S_sel1FzID::btnYESClick() {
             QStringLiteral("请先选择一个辅助科目！\n\n如果没有，可先去【辅助科目】里增加。"));
         return;
     }
-    Sel1FzId = items_->AsString(QStringLiteral("id"));
+    chosenId_ = items_->AsInt64(QStringLiteral("id"));
     accept();
 }
 

@@ -5,7 +5,8 @@
 // the vouchers and balances of a used account, and TfrmJcKm2S_sel1FzID, which chooses the item
 // that the old rows of an account get when it receives an attribute.  The windows only wire
 // widgets; the rules are in KjkmEditCore, KjkmSxChange and KjkmDelete.  The chart-of-accounts
-// window and the demonstration set the unit variables below, show the editor and read Km2SSaved.
+// window and the demonstration open the editor through the command registry with a JcKm2SRequest
+// and read its JcKm2SResult (ChartRequests.h).
 
 #include <functional>
 #include <memory>
@@ -13,7 +14,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "accountsets/chart/KjkmEditCore.h"
+#include "accountsets/chart/ChartRequests.h"
 
 class DbQuery;
 class QComboBox;
@@ -23,40 +24,21 @@ class QPlainTextEdit;
 class QPushButton;
 class RadioGroup;
 
-// ---- unit variables (set by the opener before it shows the editor) ----
-extern int Km2SMode;        // 0 add, 2 modify
-extern QString Km2SDbName;  // the set's database file
-extern QString Km2SKjgs;    // the set's code rule
-extern QString Km2SOldDm;   // modify: the account's row before the change (dm trimmed)
-extern QString Km2SOldMc;
-extern QString Km2SOldBz;
-extern bool Km2SOldMj;
-extern bool Km2SOldHb;
-extern int Km2SOldLb;
-extern int Km2SOldFx;
-extern int Km2SOldSx;
-// The opener's open chart list (qryJcKjFzKjkm, "select * from kjkmGL order by dm"), searched by
-// the checks and reopened after a save; when empty the editor opens a list of its own.
-extern DbQuery* Km2SChart;
-// 1 after every press of 保存, 0 after 放弃: the opener reloads its grids when it is not 0.
-extern int Km2SSaved;
-
-class TfrmJcKm2S;
 class TfrmJcKm2S_addNextKjdm;
 class TfrmJcKm2S_sel1FzID;
-extern TfrmJcKm2S* frmJcKm2S;
-extern TfrmJcKm2S_addNextKjdm* frmJcKm2S_addNextKjdm;
-extern TfrmJcKm2S_sel1FzID* frmJcKm2S_sel1FzID;
-// The result of the move window: 0 cancelled, 1 failed, 2 moved.
-extern int AddNextKjdmResult;
-// The item chosen in the item chooser, "0" for none.
-extern QString Sel1FzId;
+
+// Registers the editor under "TfrmJcKm2S".
+void RegisterJcKm2SWindow();
 
 class TfrmJcKm2S : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmJcKm2S(QWidget* parent = nullptr);
+    using Request = JcKm2SRequest;
+    using Result = JcKm2SResult;
+    explicit TfrmJcKm2S(const JcKm2SRequest& request, QWidget* parent = nullptr);
     ~TfrmJcKm2S() override;
+
+    JcKm2SResult TakeResult() const;
 
     QLabel* lblTitle = nullptr;
     QLabel* lblZtMc = nullptr;
@@ -101,8 +83,12 @@ private:
     int RunMoveWindow(const std::function<bool()>& move);
     qint64 RunItemChooser();
 
+    JcKm2SRequest request_;
+    bool saved_ = false;
     bool shown_ = false;
     std::unique_ptr<DbQuery> ownChart_;
+    // The move window, kept after a move for the next one.
+    TfrmJcKm2S_addNextKjdm* moveWindow_ = nullptr;
 };
 
 class TfrmJcKm2S_addNextKjdm : public QDialog {
@@ -119,11 +105,14 @@ public:
     QPushButton* btnNO = nullptr;
 
     void SetMove(std::function<bool()> move) { move_ = std::move(move); }
+    // How the last showing ended: 0 cancelled, 1 failed, 2 moved.
+    int Outcome() const { return outcome_; }
     void btnYESClick();
     void btnNOClick();
 
 private:
     std::function<bool()> move_;
+    int outcome_ = 0;
 };
 
 class TfrmJcKm2S_sel1FzID : public QDialog {
@@ -141,6 +130,8 @@ public:
     QPushButton* btnYES = nullptr;
     QPushButton* btnNO = nullptr;
 
+    // The id of the chosen item, 0 when none was chosen.
+    qint64 ChosenId() const { return chosenId_; }
     void btnYESClick();
     void btnNOClick();
 
@@ -151,4 +142,5 @@ private:
     QString dbFile_;
     int sx_;
     std::unique_ptr<DbQuery> items_;
+    qint64 chosenId_ = 0;
 };

@@ -118,9 +118,11 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(TestSupport::MakeRegisteredFixtureAccountSet(&error), qPrintable(error));
         RegisterJcYe2Window();
+        RegisterScNcYe2Window();
     }
     void cleanup() {
         UnregisterCommandWindow(QStringLiteral("TfrmJcYe2"));
+        UnregisterCommandWindow(BalanceWindows::kScNcYe2);
         DbDetail::DropIdle();
         ResetProcessState();
         dir_.reset();
@@ -388,23 +390,30 @@ private Q_SLOTS:
         // The import and the sample workbook belong to the exchange subsystem: the registry's
         // notice until it registers them; the registered import is handed the set.
         bool opened = false;
-        RegisterCommandWindow(MyJcYe2::kImportYeXls,
-                              {.create =
-                                   [&opened] {
-                                       opened = true;
-                                       YeXlsImported = true;
-                                       auto d = std::make_unique<QDialog>();
-                                       QTimer::singleShot(0, d.get(), &QDialog::accept);
-                                       return std::unique_ptr<QDialog>(std::move(d));
-                                   },
-                               .chooserRows = {},
-                               .prepare = {}});
+        JcYeFrmXlsRequest given;
+        RegisterCommandWindow(
+            BalanceWindows::kImportYeXls,
+            {.create =
+                 [&opened, &given](const std::any& request) {
+                     opened = true;
+                     if (const auto* r = std::any_cast<JcYeFrmXlsRequest>(&request)) {
+                         given = *r;
+                     }
+                     auto d = std::make_unique<QDialog>();
+                     QTimer::singleShot(0, d.get(), &QDialog::accept);
+                     return std::unique_ptr<QDialog>(std::move(d));
+                 },
+             .chooserRows = {},
+             .prepare = {},
+             .result = [](QDialog&) { return std::any(JcYeFrmXlsResult{true}); }});
         window.btnFrmXLS->click();
-        UnregisterCommandWindow(MyJcYe2::kImportYeXls);
+        UnregisterCommandWindow(BalanceWindows::kImportYeXls);
         QVERIFY(opened);
-        QCOMPARE(YeXlsDbFile, QStringLiteral("cw1.mdb"));
-        QCOMPARE(YeXlsKjgs, QStringLiteral("4333"));
-        QCOMPARE(YeXlsBeginMonth, 4);
+        QCOMPARE(given.dbFile, QStringLiteral("cw1.mdb"));
+        QCOMPARE(given.kjgs, QStringLiteral("4333"));
+        QCOMPARE(given.beginMonth, 4);
+        QCOMPARE(given.ztName, QStringLiteral("测试账套"));
+        QCOMPARE(given.jzYear * 100 + given.jzMonth, 202403);
         QCOMPARE(window.btnCheck->text(), QStringLiteral("全面检测"));
         // Saving needs the right 输入及修改初始余额 (39 of category 30).
         InitQxTable();

@@ -123,6 +123,47 @@ TEST_F(JcKjFzCoreTest, GridRowsShowTheStoredValues) {
     EXPECT_EQ(FzkmGridWidths(3)[13], 0);
 }
 
+// The item editor's modify takes an item's fields from its row of the item grid: the stored
+// values come back, never the grid's own texts (the reservation, the period of a card).
+TEST_F(JcKjFzCoreTest, AnItemsGridRowGivesTheEditorItsStoredFields) {
+    std::unique_ptr<DbQuery> items;
+    ASSERT_TRUE(OpenQuery(items, kDb,
+                          QStringLiteral("select * from fzkmGL where ID in (2, 4, 8) "
+                                         "order by ID")));
+    struct Case {
+        const char* label;
+        QStringList cells;
+        int kind;
+        QString mc, wbMc, dwmc, bz;
+        int wb;
+    };
+    QStringList rmb = FzkmGridRow(items->RecordAt(1), 0, 1);
+    rmb[3] = QStringLiteral("人民币");
+    const Case cases[] = {
+        {"reserved item", FzkmGridRow(items->RecordAt(1), 0, 1), 0, QStringLiteral("华南公司"),
+         QString(), QString(), QString(), 1},
+        {"foreign currency", FzkmGridRow(items->RecordAt(2), 0, 2), 0,
+         QStringLiteral("中行美元账户"), QStringLiteral("USD"), QString(), QString(), 0},
+        {"人民币 is no foreign currency", rmb, 0, QStringLiteral("华南公司"),
+         QStringLiteral("人民币"), QString(), QString(), 1},
+        {"fixed-asset card", FzkmGridRow(items->RecordAt(3), 5, 1), 5, QStringLiteral("办公楼"),
+         QString(), QStringLiteral("栋"), QString(), 1},
+        {"short row", QStringList{QStringLiteral("1"), QStringLiteral("甲")}, 4,
+         QStringLiteral("甲"), QString(), QString(), QString(), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const FzkmFields f = FzkmFieldsOfGridRow(c.cells, c.kind);
+        EXPECT_EQ(f.kind, c.kind);
+        EXPECT_EQ(f.mc, c.mc);
+        EXPECT_EQ(f.wbMc, c.wbMc);
+        EXPECT_EQ(f.dwmc, c.dwmc);
+        EXPECT_EQ(f.bz, c.bz);
+        EXPECT_EQ(f.wb, c.wb);
+        EXPECT_TRUE(f.address.isEmpty() && f.ren.isEmpty());
+    }
+}
+
 TEST_F(JcKjFzCoreTest, ItemEditorChecks) {
     struct Case {
         const char* label;

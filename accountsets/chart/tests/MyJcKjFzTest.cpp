@@ -26,6 +26,7 @@
 #include "accountsets/chart/MyJcFz2FrmQtZT.h"
 #include "accountsets/chart/MyJcFz2S.h"
 #include "accountsets/chart/MyJcKjFzFilt.h"
+#include "accountsets/chart/MyJcKm2S.h"
 #include "accountsets/widgets/RadioGroup.h"
 #include "accountsets/sets/ZtCreate.h"
 #include "core/app/CommandRegistry.h"
@@ -80,6 +81,17 @@ void Choose(TfrmJcKjFz& window, const QString& name) {
     window.cmbZTSelect();
 }
 
+// The window as the launcher opens it, shown: its set chooser is free.
+bool OpensFree() {
+    const CommandWindowEntry* entry = FindCommandWindow(ChartWindows::kJcKjFz);
+    if (entry == nullptr) {
+        return false;
+    }
+    std::unique_ptr<QDialog> window = entry->create();
+    window->show();
+    return static_cast<TfrmJcKjFz&>(*window).cmbZT->isEnabled();
+}
+
 }  // namespace
 
 class MyJcKjFzTest : public QObject {
@@ -94,10 +106,18 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(TestSupport::MakeRegisteredFixtureAccountSet(&error), qPrintable(error));
         RegisterChartWindow();
+        RegisterJcKm2SWindow();
+        RegisterJcFz2SWindow();
+        RegisterJcFz2FrmQtZTWindow();
+        RegisterJcKjFzFiltWindow();
     }
     void cleanup() {
         SetChartWindowOpener({});
-        UnregisterCommandWindow(QStringLiteral("TfrmJcKjFz"));
+        for (const QString& window :
+             {ChartWindows::kJcKjFz, ChartWindows::kJcKm2S, ChartWindows::kJcFz2S,
+              ChartWindows::kJcFz2FrmQtZT, ChartWindows::kJcKjFzFilt}) {
+            UnregisterCommandWindow(window);
+        }
         DbDetail::DropIdle();
         ResetProcessState();
         dir_.reset();
@@ -247,7 +267,8 @@ private Q_SLOTS:
         QCOMPARE(chosen, QStringLiteral("测试账套"));
         QVERIFY(locked);
         QCOMPARE(grid, QStringLiteral("1001"));
-        QVERIFY(JcKjFzInitZt.isEmpty());
+        // The preselection belonged to that opening: the launcher's window chooses freely.
+        QVERIFY(OpensFree());
 
         // A name that is not listed: nothing preselected, the chooser stays free.
         UiTest::WhenModal<TfrmJcKjFz>([&](TfrmJcKjFz* window) {
@@ -257,7 +278,7 @@ private Q_SLOTS:
         });
         OpenChartWindowFromPicker(QStringLiteral("别的账套"));
         QVERIFY(!locked);
-        QVERIFY(JcKjFzInitZt.isEmpty());
+        QVERIFY(OpensFree());
     }
 
     void deletesThroughTheGridButtons() {
@@ -449,6 +470,70 @@ private Q_SLOTS:
         QCOMPARE(window.StrGrd_fz->Row(), 1);
     }
 
+    // 修改科目或设置属性 hands the account's row to the editor; after a save the grid shows the
+    // change on the same row.
+    void modifiesAnAccountThroughTheEditor() {
+        MessageRecorder recorder;
+        TfrmJcKjFz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        ClickAccount(window, QStringLiteral("1002001"));
+        const int row = window.StrGrd_kj->Row();
+        QStringList shown;
+        UiTest::WhenModal<TfrmJcKm2S>([&](TfrmJcKm2S* editor) {
+            shown << editor->lblTitle->text() << editor->lblZtMc->text() << editor->lblKjgs->text()
+                  << editor->edtKjdm->text() << editor->edtKmmc->text();
+            editor->edtKmmc->setText(QStringLiteral("工商银行基本户"));
+            editor->btnSave->click();
+        });
+        window.btnModi_kj->click();
+        QCOMPARE(shown,
+                 (QStringList{QStringLiteral("修改会计科目"), QStringLiteral("账套名称： 测试账套"),
+                              QStringLiteral("编码规则： 4333"), QStringLiteral("1002001"),
+                              QStringLiteral("工商银行")}));
+        QCOMPARE(recorder.LastText(), QStringLiteral("修改成功！"));
+        QCOMPARE(window.StrGrd_kj->Row(), row);
+        QCOMPARE(window.StrGrd_kj->Cells(2, row), QStringLiteral("    工商银行基本户"));
+    }
+
+    // 修改 of the items hands the item's fields as the grid shows them to the editor, its
+    // currency included; after a save the grid shows the new name.
+    void modifiesAnItemThroughTheEditor() {
+        MessageRecorder recorder;
+        TfrmJcKjFz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        window.SetFzLb(0);
+        const int item =
+            static_cast<int>(Column(window.StrGrd_fz, 1).indexOf(QStringLiteral("中行美元账户"))) +
+            1;
+        window.StrGrd_fz->setCurrentCell(item, 1);
+        QStringList shown;
+        int currency = -1;
+        bool kindHidden = false;
+        UiTest::WhenModal<TfrmJcFz2S>([&](TfrmJcFz2S* editor) {
+            shown << editor->lblTitle->text() << editor->lblZtmc->text() << editor->edtMC->text()
+                  << editor->edtWB2->text();
+            currency = editor->rdoGrpWB->ItemIndex();
+            kindHidden = !editor->rdoGrpLB->isVisible();
+            editor->edtMC->setText(QStringLiteral("中行美元户"));
+            recorder.QueueAnswer(MsgAnswer::Yes);  // the old name is used: rename everywhere
+            editor->btnSave->click();
+        });
+        window.btnModi_fz->click();
+        QCOMPARE(shown,
+                 (QStringList{QStringLiteral("修改辅助科目"), QStringLiteral("账套名称： 测试账套"),
+                              QStringLiteral("中行美元账户"), QStringLiteral("USD")}));
+        QCOMPARE(currency, 0);
+        QVERIFY(kindHidden);
+        QVERIFY(recorder.Texts().contains(QStringLiteral("保存成功！")));
+        QVERIFY(Column(window.StrGrd_fz, 1).contains(QStringLiteral("中行美元户")));
+        QCOMPARE(GetSqlRecordCount(QStringLiteral("cw1.mdb"),
+                                   QStringLiteral("select 1 from fzkmGL where ID = 4 and mc = "
+                                                  "'中行美元户' and sx = 1 and wbMC = 'USD'")),
+                 1);
+    }
+
     void reservesAnItemToTheChosenAccount() {
         MessageRecorder recorder;
         TfrmJcKjFz window;
@@ -456,6 +541,7 @@ private Q_SLOTS:
         Choose(window, QStringLiteral("测试账套"));
         QStringList accounts;
         QStringList listed;
+        bool saved = false;
         UiTest::WhenModal<TfrmJcKjFzFilt>([&](TfrmJcKjFzFilt* filt) {
             for (int i = 0; i < filt->cmbKjkm->count(); ++i) {
                 accounts << filt->cmbKjkm->itemText(i).left(20).trimmed();
@@ -472,6 +558,7 @@ private Q_SLOTS:
                 }
             }
             filt->btnYES->click();
+            saved = filt->TakeResult().saved;
         });
         window.JcKjFzMenuClick(11);
         QCOMPARE(accounts, (QStringList{QStringLiteral("1002001"), QStringLiteral("1002002001"),
@@ -482,7 +569,7 @@ private Q_SLOTS:
         QCOMPARE(listed, (QStringList{QStringLiteral("北方钢铁厂+"), QStringLiteral("华东公司"),
                                       QStringLiteral("华南公司"), QStringLiteral("零星客户"),
                                       QStringLiteral("中行美元账户")}));
-        QCOMPARE(JcKjFzFiltSaved, 1);
+        QCOMPARE(saved, true);
         QCOMPARE(GetSqlRecordCount(
                      QStringLiteral("cw1.mdb"),
                      QStringLiteral("select 1 from fzkmGL where ID = 2 and flMC = '2202'")),
@@ -552,9 +639,8 @@ private Q_SLOTS:
         MessageRecorder recorder;
         for (const QString& expected : {QStringLiteral("导入完毕！ 共导入 [ 9 ] 个辅助科目"),
                                         QStringLiteral("导入完毕！ 共导入 [ 0 ] 个辅助科目")}) {
-            QtZtToDbName = QStringLiteral("cw2.mdb");
-            QtZtImported = 0;
-            TfrmJcFz2FrmQtZT window;
+            TfrmJcFz2FrmQtZT window(
+                JcFz2FrmQtZTRequest{QStringLiteral("cw2.mdb"), QStringLiteral("乙账套")});
             window.show();
             window.btnYESClick();
             QCOMPARE(recorder.LastText(), QStringLiteral("请先选择一个有效的账套！"));
@@ -568,11 +654,11 @@ private Q_SLOTS:
             QVERIFY(window.chkHaveYE_frm->isChecked());
             window.btnYESClick();
             QCOMPARE(recorder.LastText(), QStringLiteral("请输入年、月"));
-            QCOMPARE(QtZtImported, 0);
+            QCOMPARE(window.TakeResult().imported, false);
             window.chkHaveYE_frm->setChecked(false);
             window.btnYESClick();
             QCOMPARE(recorder.LastText(), expected);
-            QCOMPARE(QtZtImported, 1);
+            QCOMPARE(window.TakeResult().imported, true);
             QVERIFY(!window.btnYES->isEnabled());
         }
     }
@@ -593,8 +679,7 @@ private Q_SLOTS:
         if (!shots.isEmpty()) {
             ClickAccount(window, window.StrGrd_kj->Cells(1, 2));
             window.grab().save(shots + QStringLiteral("/TfrmJcKjFz.png"));
-            Fz2SMode = 0;
-            TfrmJcFz2S editor;
+            TfrmJcFz2S editor(JcFz2SRequest{});
             editor.lblZtmc->setText(QStringLiteral("账套名称： 模板公司"));
             editor.show();
             QTest::mouseClick(editor.rdoGrpLB->Button(4), Qt::LeftButton, {},

@@ -71,14 +71,12 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(TestSupport::MakeFixtureAccountSet(SysDataDir + kDb, &error), qPrintable(error));
         QVERIFY(OpenQuery(chart_, kDb, QStringLiteral("select * from kjkmGL order by dm")));
-        Km2SDbName = kDb;
-        Km2SKjgs = QStringLiteral("4333");
-        Km2SChart = chart_.get();
-        Km2SSaved = -1;
-        Km2SMode = 0;
+        request_ = JcKm2SRequest();
+        request_.dbFile = kDb;
+        request_.kjgs = QStringLiteral("4333");
+        request_.chart = chart_.get();
     }
     void cleanup() {
-        Km2SChart = nullptr;
         chart_.reset();
         DbDetail::DropIdle();
         ResetProcessState();
@@ -87,7 +85,7 @@ private Q_SLOTS:
 
     void addsAnAccountFromItsFields() {
         MessageRecorder recorder;
-        TfrmJcKm2S window;
+        TfrmJcKm2S window(request_);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -117,7 +115,8 @@ private Q_SLOTS:
         Click(window, "btnSave");
         QCOMPARE(recorder.LastText(), QStringLiteral("增加成功！"));
         QVERIFY(!window.isVisible());
-        QCOMPARE(Km2SSaved, 1);
+        QCOMPARE(window.TakeResult().saved, true);
+        QCOMPARE(window.TakeResult().kjdm, QStringLiteral("1002003"));
         QVERIFY(Child<QPlainTextEdit>(window, "Memo1")
                     ->toPlainText()
                     .startsWith(QStringLiteral("●【科目代码】的增加与修改的影响与处理办法：")));
@@ -129,7 +128,7 @@ private Q_SLOTS:
 
     void savesFromTheKeyboardAlone() {
         MessageRecorder recorder;
-        TfrmJcKm2S window;
+        TfrmJcKm2S window(request_);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -153,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(recorder.Texts().isEmpty());
         QTest::keyClick(save, Qt::Key_Return);
         QCOMPARE(recorder.LastText(), QStringLiteral("增加成功！"));
-        QCOMPARE(Km2SSaved, 1);
+        QCOMPARE(window.TakeResult().saved, true);
         QCOMPARE(
             GetSqlRecordCount(kDb, QStringLiteral("select 1 from kjkmGL where dm = '1002003'")), 1);
     }
@@ -162,7 +161,7 @@ private Q_SLOTS:
         MessageRecorder recorder;
         const int vouchers =
             GetSqlRecordCount(kDb, QStringLiteral("select 1 from pzGL where kjdm = '1001'"));
-        TfrmJcKm2S window;
+        TfrmJcKm2S window(request_);
         window.show();
         Type(window, "edtKjdm", QStringLiteral("1001001"));
         Put(window, "edtKmmc", QStringLiteral("人民币"));
@@ -178,14 +177,16 @@ private Q_SLOTS:
         Click(window, "btnSave");
         QCOMPARE(title, QStringLiteral("要在已使用的科目下增加下级科目：1001001 人民币"));
         QCOMPARE(recorder.LastText(), QStringLiteral("没有修改！"));
-        QVERIFY(frmJcKm2S_addNextKjdm == nullptr);
+        QVERIFY(window.findChild<TfrmJcKm2S_addNextKjdm*>() == nullptr);
         QVERIFY(window.isVisible());
 
         UiTest::WhenModal<TfrmJcKm2S_addNextKjdm>(
             [&](TfrmJcKm2S_addNextKjdm* move) { Click(*move, "btnYES"); });
         Click(window, "btnSave");
         QCOMPARE(recorder.LastText(), QStringLiteral("增加成功！"));
-        QCOMPARE(AddNextKjdmResult, 2);
+        auto* move = window.findChild<TfrmJcKm2S_addNextKjdm*>();
+        QVERIFY(move != nullptr);
+        QCOMPARE(move->Outcome(), 2);
         QCOMPARE(
             GetSqlRecordCount(kDb, QStringLiteral("select 1 from pzGL where kjdm = '1001001'")),
             vouchers);
@@ -193,16 +194,16 @@ private Q_SLOTS:
 
     void modifiesAFirstLevelSide() {
         MessageRecorder recorder;
-        Km2SMode = 2;
-        Km2SOldDm = QStringLiteral("1002");
-        Km2SOldMc = QStringLiteral("银行存款");
-        Km2SOldBz.clear();
-        Km2SOldMj = false;
-        Km2SOldHb = true;
-        Km2SOldLb = 0;
-        Km2SOldFx = 0;
-        Km2SOldSx = 0;
-        TfrmJcKm2S window;
+        request_.mode = 2;
+        request_.old.dm = QStringLiteral("1002");
+        request_.old.mc = QStringLiteral("银行存款");
+        request_.old.bz.clear();
+        request_.old.mj = false;
+        request_.old.hb = true;
+        request_.old.lb = 0;
+        request_.old.fx = 0;
+        request_.old.sx = 0;
+        TfrmJcKm2S window(request_);
         window.show();
         QCOMPARE(Child<QLineEdit>(window, "edtKjdm")->text(), QStringLiteral("1002"));
         QCOMPARE(Child<RadioGroup>(window, "rdoGrpHB")->ItemIndex(), 0);
@@ -215,21 +216,21 @@ private Q_SLOTS:
         QCOMPARE(GetSqlRecordCount(kDb, QStringLiteral("select 1 from kjkmGL where dm like '1002%' "
                                                        "and fx = 0")),
                  0);
-        QCOMPARE(Km2SChart->AsString(QStringLiteral("dm")), QStringLiteral("1002"));
+        QCOMPARE(chart_->AsString(QStringLiteral("dm")), QStringLiteral("1002"));
     }
 
     void changesTheAttributeThroughTheItemChooser() {
         MessageRecorder recorder;
-        Km2SMode = 2;
-        Km2SOldDm = QStringLiteral("1001");
-        Km2SOldMc = QStringLiteral("库存现金");
-        Km2SOldBz.clear();
-        Km2SOldMj = true;
-        Km2SOldHb = true;
-        Km2SOldLb = 0;
-        Km2SOldFx = 0;
-        Km2SOldSx = 0;
-        TfrmJcKm2S window;
+        request_.mode = 2;
+        request_.old.dm = QStringLiteral("1001");
+        request_.old.mc = QStringLiteral("库存现金");
+        request_.old.bz.clear();
+        request_.old.mj = true;
+        request_.old.hb = true;
+        request_.old.lb = 0;
+        request_.old.fx = 0;
+        request_.old.sx = 0;
+        TfrmJcKm2S window(request_);
         window.show();
         Click(window, "rdoGrpSX_4");
         QStringList listed;
@@ -255,14 +256,18 @@ private Q_SLOTS:
         QCOMPARE(GetSqlRecordCount(kDb, QStringLiteral("select 1 from pzGL where kjdm = '1001' and "
                                                        "(kjsx <> 4 or fzdm1 <> 5)")),
                  0);
-        QVERIFY(frmJcKm2S_sel1FzID == nullptr);
+        QVERIFY(window.findChild<TfrmJcKm2S_sel1FzID*>() == nullptr);
     }
 
     void cancelLeavesTheSavedFlagAtZero() {
-        TfrmJcKm2S window;
+        MessageRecorder recorder;
+        TfrmJcKm2S window(request_);
         window.show();
+        Click(window, "btnSave");  // refused: no code
+        QCOMPARE(recorder.LastText(), QStringLiteral("代码不能为空！"));
+        QCOMPARE(window.TakeResult().saved, true);
         Click(window, "btnCancel");
-        QCOMPARE(Km2SSaved, 0);
+        QCOMPARE(window.TakeResult().saved, false);
         QVERIFY(!window.isVisible());
     }
 
@@ -270,6 +275,7 @@ private:
     const QString kDb = QStringLiteral("cw1.mdb");
     std::unique_ptr<TestSupport::ScratchDir> dir_;
     std::unique_ptr<DbQuery> chart_;
+    JcKm2SRequest request_;
 };
 
 TAVRIX_QTEST(MyJcKm2STest)
