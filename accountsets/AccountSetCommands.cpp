@@ -4,6 +4,7 @@
 
 #include "accountsets/sets/MyBackUp.h"
 #include "accountsets/autovouchers/MyJcAutoPz.h"
+#include "accountsets/autovouchers/MyJcAutoPz_set.h"
 #include "accountsets/chart/MyJcFz2S_set_zj.h"
 #include "accountsets/chart/MyJcFz2FrmQtZT.h"
 #include "accountsets/chart/MyJcFz2S.h"
@@ -41,6 +42,7 @@ void RegisterAccountSetCommands() {
     RegisterJcFz2FrmQtZTWindow();
     RegisterJcKjFzFiltWindow();
     RegisterAutoPzWindow();
+    RegisterJcAutoPzSetWindow();
     RegisterJcYe2Window();
     RegisterScNcYe2Window();
     RegisterQtZyWindow();

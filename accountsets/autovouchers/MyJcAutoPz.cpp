@@ -1,5 +1,7 @@
 #include "accountsets/autovouchers/MyJcAutoPz.h"
 
+#include <optional>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -10,7 +12,7 @@
 
 #include "accountsets/widgets/GridRowDrag.h"
 #include "accountsets/autovouchers/JcAutoPzCore.h"
-#include "accountsets/autovouchers/MyJcAutoPz_set.h"
+#include "accountsets/autovouchers/AutoPzRequests.h"
 #include "accountsets/widgets/RadioGroup.h"
 #include "accountsets/widgets/WindowWidgets.h"
 #include "core/app/CommandRegistry.h"
@@ -24,35 +26,23 @@
 #include "core/db/MyDBUtils.h"
 #include "core/db/DbFailure.h"
 
-QString AutoPzDbName;
-QString AutoPzZtMc;
-std::unique_ptr<DbQuery> qryAutoPzMc;
-
-namespace MyJcAutoPz {
-std::unique_ptr<DbQuery> qryZtList;
-}  // namespace MyJcAutoPz
-
-using MyJcAutoPz::qryZtList;
-
-std::function<void(QDialog&)> TfrmJcAutoPz::editorRunner;
-
 using namespace AccountSetWidgets;
 
 namespace {
 
 const QString kChooseZt = QStringLiteral("请先选择一个账套！");
-const QString kEditTitleAdd = QStringLiteral("期末自动生成凭证的设置【增加】");
-const QString kEditTitleModi = QStringLiteral("期末自动生成凭证的设置【修改】");
 
 }  // namespace
 
 void RegisterAutoPzWindow() {
     RegisterCommandWindow(
-        QStringLiteral("TfrmJcAutoPz"),
+        AutoPzWindows::kJcAutoPz,
         {
             .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmJcAutoPz>()); },
-            .chooserRows = [](QDialog&) { return qryZtList ? qryZtList->RecordCount() : 0; },
+            .chooserRows =
+                [](QDialog& window) { return static_cast<TfrmJcAutoPz&>(window).ZtCount(); },
             .prepare = {},
+            .result = {},
         });
 }
 
@@ -141,20 +131,22 @@ TfrmJcAutoPz::TfrmJcAutoPz(QWidget* parent) : QDialog(parent) {
 
     SetAutoPzSortMode(true);
     InitAutoPzGrid();
-    AutoPzDbName.clear();
-    AutoPzZtMc.clear();
-    FillZtComboBox(qryZtList, cmbZT, false);
+    FillZtComboBox(ztList_, cmbZT, false);
     cmbZT->setCurrentIndex(-1);
 }
 
 TfrmJcAutoPz::~TfrmJcAutoPz() {
-    CloseQuery(qryZtList);
-    CloseQuery(qryAutoPzMc);
+    CloseQuery(ztList_);
+    CloseQuery(defs_);
+}
+
+int TfrmJcAutoPz::ZtCount() const {
+    return ztList_ ? ztList_->RecordCount() : 0;
 }
 
 void TfrmJcAutoPz::closeEvent(QCloseEvent* event) {
-    CloseQuery(qryZtList);
-    CloseQuery(qryAutoPzMc);
+    CloseQuery(ztList_);
+    CloseQuery(defs_);
     QDialog::closeEvent(event);
 }
 
@@ -188,17 +180,17 @@ void TfrmJcAutoPz::ClearAutoPzGrid() {
 }
 
 void TfrmJcAutoPz::OpenAutoPzQuery() {
-    if (AutoPzDbName.isEmpty() || cmbZT->currentIndex() < 0) {
+    if (dbFile_.isEmpty() || cmbZT->currentIndex() < 0) {
         return;
     }
-    if (!OpenQuery(qryAutoPzMc, AutoPzDbName, kAutoPzMcSql)) {
-        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), qryAutoPzMc->ErrorText()));
-        CloseQuery(qryAutoPzMc);
+    if (!OpenQuery(defs_, dbFile_, kAutoPzMcSql)) {
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), defs_->ErrorText()));
+        CloseQuery(defs_);
     }
 }
 
 void TfrmJcAutoPz::FillAutoPzGrid() {
-    if (!qryAutoPzMc) {
+    if (!defs_) {
         return;
     }
     StrGrd_mc->setUpdatesEnabled(false);
@@ -206,10 +198,10 @@ void TfrmJcAutoPz::FillAutoPzGrid() {
     for (int c = 0; c < StrGrd_mc->ColCount(); ++c) {
         StrGrd_mc->SetCells(c, 1, QString());
     }
-    const int rows = qryAutoPzMc->RecordCount();
+    const int rows = defs_->RecordCount();
     StrGrd_mc->SetRowCount(std::max(2, rows + 1));
     for (int n = 1; n <= rows; ++n) {
-        StrGrd_mc->SetRows(n, AutoPzGridRow(ReadAutoPzRecord(qryAutoPzMc->RecordAt(n))));
+        StrGrd_mc->SetRows(n, AutoPzGridRow(ReadAutoPzRecord(defs_->RecordAt(n))));
     }
     StrGrd_mc->setUpdatesEnabled(true);
 }
@@ -233,24 +225,24 @@ void TfrmJcAutoPz::SetAutoPzSortMode(bool normal) {
 }
 
 void TfrmJcAutoPz::cmbZTSelect() {
-    if (cmbZT->currentIndex() < 0 || !qryZtList) {
+    if (cmbZT->currentIndex() < 0 || !ztList_) {
         return;
     }
     const QString name = cmbZT->currentText().trimmed();
-    if (!LocateSetByName(*qryZtList, name)) {
+    if (!LocateSetByName(*ztList_, name)) {
         return;
     }
-    AutoPzDbName = qryZtList->AsString(QStringLiteral("dbname")).trimmed();
-    AutoPzZtMc = qryZtList->AsString(QStringLiteral("mc")).trimmed();
-    if (!ZtDbExists(AutoPzDbName, true)) {
-        AutoPzDbName.clear();
-        CloseQuery(qryAutoPzMc);
+    dbFile_ = ztList_->AsString(QStringLiteral("dbname")).trimmed();
+    ztName_ = ztList_->AsString(QStringLiteral("mc")).trimmed();
+    if (!ZtDbExists(dbFile_, true)) {
+        dbFile_.clear();
+        CloseQuery(defs_);
     }
     Reload();
 }
 
 bool TfrmJcAutoPz::HaveZt() {
-    if (AutoPzDbName.isEmpty() || cmbZT->currentIndex() < 0 || !qryAutoPzMc) {
+    if (dbFile_.isEmpty() || cmbZT->currentIndex() < 0 || !defs_) {
         ShowInformation(kChooseZt);
         return false;
     }
@@ -268,35 +260,22 @@ void TfrmJcAutoPz::SelectBh(int bh) {
 
 void TfrmJcAutoPz::RunEditor(int mode, int bh) {
     QString error;
-    AutoPzKjdmWidth = GetMaxKjdmLen(AutoPzDbName, 1, &error) + 1;
-    AutoPzSetSaved = 0;
-    AutoPzSetMode = mode;
-    AutoPzSetBh = mode == 0 ? -1 : bh;
-    AutoPzSetLb = -1;
-    auto editor = std::make_unique<TfrmJcAutoPz_set>(this);
-    editor->lblTitle->setText(mode == 0 ? kEditTitleAdd : kEditTitleModi);
-    editor->lblZT->setText(QStringLiteral("账套名称：") + AutoPzZtMc);
-    if (mode != 0) {
-        const AutoPzRec rec = ReadAutoPzRecord(qryAutoPzMc->Record());
-        AutoPzSetLb = AutoPzClass(rec);
-        editor->rdoGrpLB->SetItemIndex(AutoPzSetLb);
-        editor->rdoGrpLBClick();
-        editor->edtZY0->setText(rec.zy0);
-        editor->edtFjs->setText(QString::number(rec.fjs));
-        editor->rdoGrpWhen->SetItemIndex(rec.iWhen);
-        editor->rdoGrpLB->setEnabled(false);
-        editor->chkZjMode->setChecked(rec.bz != QLatin1String("1"));
+    JcAutoPzSetRequest request;
+    request.mode = mode;
+    request.bh = mode == 0 ? -1 : bh;
+    request.dbFile = dbFile_;
+    request.ztName = ztName_;
+    request.kjdmWidth = GetMaxKjdmLen(dbFile_, 1, &error) + 1;
+    for (int n = 1; n <= defs_->RecordCount(); ++n) {
+        request.defs.push_back(ReadAutoPzRecord(defs_->RecordAt(n)));
     }
-    if (editorRunner) {
-        editorRunner(*editor);
-    } else {
-        editor->exec();
-    }
-    const int savedBh = AutoPzSetBh;
-    editor.reset();
-    if (AutoPzSetSaved != 0) {
+    const std::optional<JcAutoPzSetResult> result = RunCommandWindowFor<JcAutoPzSetResult>(
+        AutoPzWindows::kJcAutoPzSet, request,
+        mode == 0 ? QStringLiteral("期末自动生成凭证的设置【增加】")
+                  : QStringLiteral("期末自动生成凭证的设置【修改】"));
+    if (result && result->saved) {
         Reload();
-        SelectBh(savedBh);
+        SelectBh(result->bh);
     }
 }
 
@@ -316,7 +295,7 @@ void TfrmJcAutoPz::btnModiClick() {
         return;
     }
     const int bh = StrGrd_mc->Cells(6, row).toInt();
-    if (!qryAutoPzMc->Locate(QStringLiteral("bh"), bh)) {
+    if (!defs_->Locate(QStringLiteral("bh"), bh)) {
         return;
     }
     RunEditor(2, bh);
@@ -336,7 +315,7 @@ void TfrmJcAutoPz::btnDelClick() {
     }
     const int bh = StrGrd_mc->Cells(6, row).toInt();
     QString error;
-    if (!DeleteAutoPzDef(AutoPzDbName, bh, &error)) {
+    if (!DeleteAutoPzDef(dbFile_, bh, &error)) {
         ShowError(DbFailureText(QStringLiteral("删除失败！"), error));
         Reload();
         return;
@@ -361,7 +340,7 @@ void TfrmJcAutoPz::btnSort_saveClick() {
         }
     }
     QString error;
-    const bool saved = AutoPzDbName.isEmpty() || SaveAutoPzOrder(AutoPzDbName, bhs, &error);
+    const bool saved = dbFile_.isEmpty() || SaveAutoPzOrder(dbFile_, bhs, &error);
     SetAutoPzSortMode(true);
     Reload();
     if (!saved) {

@@ -5,7 +5,6 @@
 // deleted here with their lines, and ordered by dragging rows (sort mode) and saving the order.
 // The rules are in JcAutoPzCore.  Rights: category 40, command 41 add and change, 42 delete.
 
-#include <functional>
 #include <memory>
 
 #include <QDialog>
@@ -19,15 +18,6 @@ class QPlainTextEdit;
 class QPushButton;
 class StringGrid;
 
-// ---- unit variables, alive while the window is open ----
-extern QString AutoPzDbName;  // database of the chosen set; empty while none is usable
-extern QString AutoPzZtMc;    // its name
-extern std::unique_ptr<DbQuery> qryAutoPzMc;  // "select * from pzAutoMcGL2 order by xh,lb,bh "
-
-namespace MyJcAutoPz {
-extern std::unique_ptr<DbQuery> qryZtList;
-}
-
 // Registers the window with the launcher.
 void RegisterAutoPzWindow();
 
@@ -36,6 +26,9 @@ class TfrmJcAutoPz : public QDialog {
 public:
     explicit TfrmJcAutoPz(QWidget* parent = nullptr);
     ~TfrmJcAutoPz() override;
+
+    // The number of account sets the chooser lists (the launcher's account-set test).
+    int ZtCount() const;
 
     QLabel* lblTitle = nullptr;
     QLabel* lblZT = nullptr;
@@ -65,10 +58,6 @@ public:
     // Reload: the query opened again, the grid cleared and filled.
     void Reload();
 
-    // Hook for tests: prepares the editor before it is shown modally and runs it in place of
-    // exec(); returns nothing (the editor's saved flag tells).  Null: exec().
-    static std::function<void(QDialog&)> editorRunner;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -82,4 +71,8 @@ private:
     void SelectBh(int bh);
 
     bool sortMode_ = false;
+    std::unique_ptr<DbQuery> ztList_;  // the chooser's account sets
+    QString dbFile_;                   // database of the chosen set; empty while none is usable
+    QString ztName_;                   // its name
+    std::unique_ptr<DbQuery> defs_;    // "select * from pzAutoMcGL2 order by xh,lb,bh "
 };

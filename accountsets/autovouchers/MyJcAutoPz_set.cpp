@@ -12,9 +12,9 @@
 #include <QPushButton>
 
 #include "accountsets/widgets/GridRowDrag.h"
-#include "accountsets/autovouchers/MyJcAutoPz.h"
 #include "accountsets/widgets/RadioGroup.h"
 #include "accountsets/widgets/WindowWidgets.h"
+#include "core/app/CommandRegistry.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
@@ -24,12 +24,6 @@
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/MyHelp.h"
 #include "core/db/DbFailure.h"
-
-int AutoPzSetMode = 0;
-int AutoPzSetBh = -1;
-int AutoPzSetLb = -1;
-int AutoPzKjdmWidth = 20;
-int AutoPzSetSaved = 0;
 
 using namespace AccountSetWidgets;
 
@@ -105,7 +99,12 @@ QString ClassMemo(int lb) {
 
 }  // namespace
 
-TfrmJcAutoPz_set::TfrmJcAutoPz_set(QWidget* parent) : QDialog(parent) {
+void RegisterJcAutoPzSetWindow() {
+    RegisterCommandWindow(AutoPzWindows::kJcAutoPzSet, DialogWindowEntry<TfrmJcAutoPz_set>());
+}
+
+TfrmJcAutoPz_set::TfrmJcAutoPz_set(const JcAutoPzSetRequest& request, QWidget* parent)
+    : QDialog(parent), request_(request), bh_(request.mode == 0 ? -1 : request.bh) {
     setObjectName(QStringLiteral("frmJcAutoPz_set"));
     setWindowTitle(QStringLiteral("期末自动生成凭证的设置"));
     resize(1180, 790);
@@ -238,7 +237,7 @@ TfrmJcAutoPz_set::TfrmJcAutoPz_set(QWidget* parent) : QDialog(parent) {
     }
     InitAutoPzLineGrid();
     QString error;
-    if (!lookups_.Load(AutoPzDbName, &error)) {
+    if (!lookups_.Load(request_.dbFile, &error)) {
         ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), error));
     }
     FillLists();
@@ -268,6 +267,26 @@ TfrmJcAutoPz_set::TfrmJcAutoPz_set(QWidget* parent) : QDialog(parent) {
             [this](int) { ShowCostAccountAttr(cmbKm_cb, lblKm_cb_sx); });
     connect(cmbIN, &QComboBox::activated, this, [this](int) { cmbINSelect(); });
     connect(rdoGrpFX2, &RadioGroup::clicked, this, &TfrmJcAutoPz_set::ShowCarryOverEntry);
+
+    lblTitle->setText(request_.mode == 0 ? QStringLiteral("期末自动生成凭证的设置【增加】")
+                                         : QStringLiteral("期末自动生成凭证的设置【修改】"));
+    lblZT->setText(QStringLiteral("账套名称：") + request_.ztName);
+    if (request_.mode != 0) {
+        ShowStoredDef();
+    }
+}
+
+// A modify: the stored class (fixed) and header; the class's panel loads its lines when shown.
+void TfrmJcAutoPz_set::ShowStoredDef() {
+    const AutoPzRec rec = CurrentRec();
+    lb_ = AutoPzClass(rec);
+    rdoGrpLB->SetItemIndex(lb_);
+    rdoGrpLBClick();
+    edtZY0->setText(rec.zy0);
+    edtFjs->setText(QString::number(rec.fjs));
+    rdoGrpWhen->SetItemIndex(rec.iWhen);
+    rdoGrpLB->setEnabled(false);
+    chkZjMode->setChecked(rec.bz != QLatin1String("1"));
 }
 
 TfrmJcAutoPz_set::~TfrmJcAutoPz_set() = default;
@@ -306,19 +325,19 @@ void TfrmJcAutoPz_set::FillLists() {
 }
 
 void TfrmJcAutoPz_set::FillCustomAccountList() {
-    if (AutoPzSetLb != 0 || customFilled_) {
+    if (lb_ != 0 || customFilled_) {
         return;
     }
     cmbKjkm->clear();
     cmbKjkm->addItem(QString());
     for (const AutoPzAccount& a : lookups_.accounts) {
-        cmbKjkm->addItem(AutoPzAccountEntry(a.dm, a.mc, AutoPzKjdmWidth));
+        cmbKjkm->addItem(AutoPzAccountEntry(a.dm, a.mc, request_.kjdmWidth));
     }
     customFilled_ = true;
 }
 
 void TfrmJcAutoPz_set::FillCostOfSalesLists() {
-    if (AutoPzSetLb != 1 || costFilled_) {
+    if (lb_ != 1 || costFilled_) {
         return;
     }
     cmbKm_sp->clear();
@@ -343,7 +362,7 @@ void TfrmJcAutoPz_set::FillCostOfSalesLists() {
 }
 
 void TfrmJcAutoPz_set::FillCarryOverLists() {
-    if (AutoPzSetLb != 2 || carryFilled_) {
+    if (lb_ != 2 || carryFilled_) {
         return;
     }
     chkLstOUT->clear();
@@ -360,23 +379,23 @@ void TfrmJcAutoPz_set::FillCarryOverLists() {
 }
 
 void TfrmJcAutoPz_set::rdoGrpLBClick() {
-    AutoPzSetLb = rdoGrpLB->ItemIndex();
+    lb_ = rdoGrpLB->ItemIndex();
     lblLBHint->setText(QString());
     lblLBHint->setVisible(false);
     pnl_mc->setVisible(true);
     const QList<QFrame*> panels = {pnl_0, pnl_1, pnl_2, pnl_3};
     for (int i = 0; i < panels.size(); ++i) {
-        panels[i]->setVisible(AutoPzSetLb == i);
+        panels[i]->setVisible(lb_ == i);
     }
     edtZY0->clear();
-    if (AutoPzSetLb == 1) {
+    if (lb_ == 1) {
         edtZY0->setText(QStringLiteral("期末自动结转销售成本"));
-    } else if (AutoPzSetLb == 3) {
+    } else if (lb_ == 3) {
         edtZY0->setText(QStringLiteral("期末自动计提固定资产折旧"));
     }
     FillLists();
-    btnStudyGS->setVisible(AutoPzSetLb == 0);
-    memLB->setPlainText(ClassMemo(AutoPzSetLb));
+    btnStudyGS->setVisible(lb_ == 0);
+    memLB->setPlainText(ClassMemo(lb_));
     memLB->setVisible(true);
 }
 
@@ -419,10 +438,10 @@ void TfrmJcAutoPz_set::cmbKjkmExit() {
         StrGrd_dy->SetCells(2, row, text);
         cmbFzkm->clear();
         if (!text.isEmpty()) {
-            const int sx =
-                lookups_
-                    .LeafAccountField(AutoPzEntryCode(text, AutoPzKjdmWidth), QStringLiteral("sx"))
-                    .toInt();
+            const int sx = lookups_
+                               .LeafAccountField(AutoPzEntryCode(text, request_.kjdmWidth),
+                                                 QStringLiteral("sx"))
+                               .toInt();
             if (sx > 0) {
                 cmbFzkm->addItems(lookups_.ItemNamesFor(sx));
             }
@@ -467,9 +486,9 @@ AutoPzLines TfrmJcAutoPz_set::LineCells() const {
 
 void TfrmJcAutoPz_set::LoadCustomLines() {
     std::unique_ptr<DbQuery> qry;
-    if (!OpenQuery(qry, AutoPzDbName,
+    if (!OpenQuery(qry, request_.dbFile,
                    QStringLiteral("select * from pzAutoDyGL2 where bh = ? order by zdy_XhInBH, id"),
-                   {AutoPzSetBh})) {
+                   {bh_})) {
         ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), qry->ErrorText()));
         return;
     }
@@ -485,7 +504,7 @@ void TfrmJcAutoPz_set::LoadCustomLines() {
         StrGrd_dy->SetCells(
             2, n,
             AutoPzAccountEntry(code, lookups_.LeafAccountField(code, QStringLiteral("mc")),
-                               AutoPzKjdmWidth));
+                               request_.kjdmWidth));
         StrGrd_dy->SetCells(3, n,
                             item == 0 ? QString() : lookups_.AuxItem(QString::number(item), 0));
         StrGrd_dy->SetCells(4, n, r.AsString(QStringLiteral("zdy_jfje")));
@@ -574,9 +593,8 @@ QStringList TfrmJcAutoPz_set::TickedSources() const {
 
 void TfrmJcAutoPz_set::LoadCarryOverDef() {
     std::unique_ptr<DbQuery> qry;
-    if (!OpenQuery(qry, AutoPzDbName,
-                   QStringLiteral("select fromKjdm from pzAutoDyGL2 where bh = ?"),
-                   {AutoPzSetBh})) {
+    if (!OpenQuery(qry, request_.dbFile,
+                   QStringLiteral("select fromKjdm from pzAutoDyGL2 where bh = ?"), {bh_})) {
         ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), qry->ErrorText()));
         return;
     }
@@ -613,31 +631,25 @@ void TfrmJcAutoPz_set::showEvent(QShowEvent* event) {
         return;
     }
     loaded_ = true;
-    if (AutoPzSetMode != 2) {
+    if (request_.mode != 2) {
         return;
     }
-    if (AutoPzSetLb == 0) {
+    if (lb_ == 0) {
         LoadCustomLines();
-    } else if (AutoPzSetLb == 1) {
+    } else if (lb_ == 1) {
         LoadCostOfSalesDef();
-    } else if (AutoPzSetLb == 2) {
+    } else if (lb_ == 2) {
         LoadCarryOverDef();
     }
 }
 
 std::vector<AutoPzRec> TfrmJcAutoPz_set::CurrentDefs() const {
-    std::vector<AutoPzRec> defs;
-    if (qryAutoPzMc) {
-        for (int n = 1; n <= qryAutoPzMc->RecordCount(); ++n) {
-            defs.push_back(ReadAutoPzRecord(qryAutoPzMc->RecordAt(n)));
-        }
-    }
-    return defs;
+    return request_.defs;
 }
 
 AutoPzRec TfrmJcAutoPz_set::CurrentRec() const {
     for (const AutoPzRec& rec : CurrentDefs()) {
-        if (rec.bh == AutoPzSetBh) {
+        if (rec.bh == bh_) {
             return rec;
         }
     }
@@ -645,32 +657,32 @@ AutoPzRec TfrmJcAutoPz_set::CurrentRec() const {
 }
 
 void TfrmJcAutoPz_set::btnSaveClick() {
-    if (AutoPzSetLb < 0 || AutoPzSetLb > 3) {
+    if (lb_ < 0 || lb_ > 3) {
         ShowInformation(QStringLiteral("请选择一个类别！"));
         return;
     }
-    const QString header = CheckAutoPzHeader(edtZY0->text(), AutoPzSetBh, CurrentDefs());
+    const QString header = CheckAutoPzHeader(edtZY0->text(), bh_, CurrentDefs());
     if (!header.isEmpty()) {
         ShowInformation(header);
         edtZY0->setFocus();
         return;
     }
     AutoPzDef def;
-    def.lb = AutoPzSetLb;
+    def.lb = lb_;
     def.zy0 = edtZY0->text().trimmed();
     def.fjs = edtFjs->text();
     def.iWhen = rdoGrpWhen->ItemIndex();
     QString failure;
-    if (AutoPzSetLb == 0) {
+    if (lb_ == 0) {
         AutoPzLines lines = LineCells();
-        failure = CheckCustomLines(lines, lookups_, AutoPzKjdmWidth);
+        failure = CheckCustomLines(lines, lookups_, request_.kjdmWidth);
         for (int r = 1; r <= kAutoPzLineRows; ++r) {
             for (int c = 1; c <= 5; ++c) {
                 StrGrd_dy->SetCells(c, r, lines[r][c]);
             }
         }
-        def.lines = CustomLinesToWrite(lines, def.zy0, lookups_, AutoPzKjdmWidth);
-    } else if (AutoPzSetLb == 1) {
+        def.lines = CustomLinesToWrite(lines, def.zy0, lookups_, request_.kjdmWidth);
+    } else if (lb_ == 1) {
         auto code = [](QComboBox* list) {
             return list->currentIndex() < 0 ? QString()
                                             : AutoPzEntryCode(list->currentText(), kEntryWidth);
@@ -680,7 +692,7 @@ void TfrmJcAutoPz_set::btnSaveClick() {
         def.km_cb = code(cmbKm_cb);
         def.km_dj = rdoGrpKm_dj->ItemIndex();
         failure = CheckCostOfSalesDef(def.km_sp, def.km_sr, def.km_cb, lookups_);
-    } else if (AutoPzSetLb == 2) {
+    } else if (lb_ == 2) {
         const QString target = cmbIN->currentIndex() < 0 ? QString() : cmbIN->currentText();
         def.sources = TickedSources();
         def.toKjdm = AutoPzEntryCode(target, kEntryWidth);
@@ -694,11 +706,11 @@ void TfrmJcAutoPz_set::btnSaveClick() {
         ShowInformation(failure);
         return;
     }
-    int bh = AutoPzSetBh;
+    int bh = bh_;
     QString error;
-    switch (SaveAutoPzDef(AutoPzDbName, def, AutoPzSetMode == 0 ? 0 : 2, &bh, &error)) {
+    switch (SaveAutoPzDef(request_.dbFile, def, request_.mode == 0 ? 0 : 2, &bh, &error)) {
         case AutoPzSaveResult::Saved:
-            AutoPzSetBh = bh;
+            bh_ = bh;
             ShowInformation(QStringLiteral("保存成功！"));
             break;
         case AutoPzSaveResult::SecondDepreciation:
@@ -708,13 +720,13 @@ void TfrmJcAutoPz_set::btnSaveClick() {
             ShowError(QStringLiteral("保存失败！"));
             break;
     }
-    AutoPzSetSaved = 1;
+    saved_ = true;
     closing_ = true;
     accept();
 }
 
 void TfrmJcAutoPz_set::btnCancelClick() {
-    AutoPzSetSaved = 0;
+    saved_ = false;
     closing_ = true;
     reject();
 }

@@ -4,13 +4,13 @@
 // The operator picks a class and fills its panel: the formula lines of a custom voucher
 // (pnl_0), the three accounts and price rule of the cost of goods sold (pnl_1), the target and
 // source accounts of a carry-over (pnl_2) or nothing for the depreciation (pnl_3).  The checks
-// and the writing are in JcAutoPzCore; the list window sets the unit variables below and reads
-// AutoPzSetSaved (and, after an add, the new number in AutoPzSetBh).
+// and the writing are in JcAutoPzCore; the list window opens it through the command registry with
+// a JcAutoPzSetRequest and reads its JcAutoPzSetResult (AutoPzRequests.h).
 
 #include <QDialog>
 #include <QString>
 
-#include "accountsets/autovouchers/JcAutoPzCore.h"
+#include "accountsets/autovouchers/AutoPzRequests.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,17 +23,20 @@ class QPushButton;
 class RadioGroup;
 class StringGrid;
 
-extern int AutoPzSetMode;    // 0 add, 2 modify
-extern int AutoPzSetBh;      // the definition changed; -1 for an add until it is saved
-extern int AutoPzSetLb;      // the class edited, 0..3, -1 none
-extern int AutoPzKjdmWidth;  // width of the code part of the custom panel's account entries
-extern int AutoPzSetSaved;   // 1 after a save that passed the checks, 0 after 取消
+// Registers the editor under "TfrmJcAutoPz_set".
+void RegisterJcAutoPzSetWindow();
 
 class TfrmJcAutoPz_set : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmJcAutoPz_set(QWidget* parent = nullptr);
+    using Request = JcAutoPzSetRequest;
+    using Result = JcAutoPzSetResult;
+    explicit TfrmJcAutoPz_set(const JcAutoPzSetRequest& request, QWidget* parent = nullptr);
     ~TfrmJcAutoPz_set() override;
+
+    JcAutoPzSetResult TakeResult() const { return {saved_, bh_}; }
+    // The width of the code part of the custom panel's account entries.
+    int KjdmWidth() const { return request_.kjdmWidth; }
 
     QLabel* lblTitle = nullptr;
     QLabel* lblZT = nullptr;
@@ -111,6 +114,12 @@ private:
     std::vector<AutoPzRec> CurrentDefs() const;
     AutoPzRec CurrentRec() const;
 
+    void ShowStoredDef();
+
+    JcAutoPzSetRequest request_;
+    int bh_ = -1;  // the definition edited; -1 for an add until it is saved
+    int lb_ = -1;  // the class edited, 0..3, -1 none
+    bool saved_ = false;
     AutoPzLookups lookups_;
     bool customFilled_ = false;
     bool costFilled_ = false;

@@ -14,14 +14,6 @@
 #include "core/db/MyDBUtils.h"
 #include "core/db/DbFailure.h"
 
-TfrmQtZy* frmQtZy = nullptr;
-
-namespace MyQtZy {
-std::unique_ptr<DbQuery> qryZy;
-}  // namespace MyQtZy
-
-using MyQtZy::qryZy;
-
 using namespace AccountSetWidgets;
 
 namespace {
@@ -41,7 +33,6 @@ void RegisterQtZyWindow() {
 }
 
 TfrmQtZy::TfrmQtZy(QWidget* parent) : QDialog(parent) {
-    frmQtZy = this;
     setObjectName(QStringLiteral("frmQtZy"));
     setWindowTitle(QStringLiteral("摘要维护"));
     resize(420, 560);
@@ -76,27 +67,27 @@ TfrmQtZy::TfrmQtZy(QWidget* parent) : QDialog(parent) {
     btnCancel = MakeButton(Panel2, "btnCancel", QStringLiteral("放弃"), QRect(76, 40, 60, 30));
 
     // FormCreate.
-    if (!OpenQuery(qryZy, kSysDb, kZySql)) {
-        ShowError(DbFailureText(QStringLiteral("无法读取摘要库！"), qryZy->ErrorText()));
+    if (!OpenQuery(zy_, kSysDb, kZySql)) {
+        ShowError(DbFailureText(QStringLiteral("无法读取摘要库！"), zy_->ErrorText()));
     }
-    DataSource1->SetQuery(qryZy.get());
+    DataSource1->SetQuery(zy_.get());
     DBGrid1->setModel(DataSource1);
     SetZyButtons(true);
     SetZyGridColumns();
 
     // The grid writes a changed row when the cursor leaves it.
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current, const QModelIndex& previous) {
-                if (DataSource1->HasPending() && previous.isValid() &&
-                    previous.row() == DataSource1->PendingRow() &&
-                    current.row() != previous.row() && !DataSource1->PostPending()) {
-                    ShowError(
-                        DbFailureText(QStringLiteral("保存失败！"), DataSource1->ErrorText()));
-                }
-                if (!DataSource1->HasPending()) {
-                    SetZyButtons(true);
-                }
-            });
+    connect(
+        DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex& current, const QModelIndex& previous) {
+            if (DataSource1->HasPending() && previous.isValid() &&
+                previous.row() == DataSource1->PendingRow() && current.row() != previous.row() &&
+                !DataSource1->PostPending()) {
+                ShowError(DbFailureText(QStringLiteral("保存失败！"), DataSource1->ErrorText()));
+            }
+            if (!DataSource1->HasPending()) {
+                SetZyButtons(true);
+            }
+        });
     connect(btnAdd, &QPushButton::clicked, this, &TfrmQtZy::btnAddClick);
     connect(btnDel, &QPushButton::clicked, this, &TfrmQtZy::btnDelClick);
     connect(btnPyWb, &QPushButton::clicked, this, &TfrmQtZy::btnPyWbClick);
@@ -110,10 +101,7 @@ TfrmQtZy::~TfrmQtZy() {
         DBGrid1->setModel(nullptr);
     }
     DataSource1->SetQuery(nullptr);
-    CloseQuery(qryZy);
-    if (frmQtZy == this) {
-        frmQtZy = nullptr;
-    }
+    CloseQuery(zy_);
 }
 
 void TfrmQtZy::SetZyButtons(bool browsing) {
@@ -135,7 +123,7 @@ void TfrmQtZy::SetZyGridColumns() {
 }
 
 void TfrmQtZy::btnAddClick() {
-    if (!qryZy || !qryZy->IsOpen()) {
+    if (!zy_ || !zy_->IsOpen()) {
         return;
     }
     const int row = std::max(0, DBGrid1->currentIndex().row());
@@ -161,7 +149,7 @@ void TfrmQtZy::btnCancelClick() {
 }
 
 void TfrmQtZy::btnDelClick() {
-    if (!qryZy || !qryZy->IsOpen()) {
+    if (!zy_ || !zy_->IsOpen()) {
         return;
     }
     const int row = DBGrid1->currentIndex().row();

@@ -15,13 +15,6 @@ class QTableView;
 class QWidget;
 class ZyTableModel;
 
-class TfrmQtZy;
-extern TfrmQtZy* frmQtZy;
-
-namespace MyQtZy {
-extern std::unique_ptr<DbQuery> qryZy;  // "select * from zyGL order by mc" on cwSys.mdb
-}  // namespace MyQtZy
-
 // Registers the window with the launcher (摘要维护).
 void RegisterQtZyWindow();
 
@@ -48,4 +41,7 @@ public:
     void btnPyWbClick();
     void SetZyButtons(bool browsing);
     void SetZyGridColumns();
+
+private:
+    std::unique_ptr<DbQuery> zy_;  // "select * from zyGL order by mc" on cwSys.mdb
 };

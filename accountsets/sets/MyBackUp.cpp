@@ -16,8 +16,6 @@
 #include "core/base/MyPubStatus.h"
 #include "core/platform/ProcessList.h"
 
-TfrmBackUp* frmBackUp = nullptr;
-
 using namespace AccountSetWidgets;
 
 namespace {
@@ -48,7 +46,6 @@ void RegisterBackUpWindow() {
 }
 
 TfrmBackUp::TfrmBackUp(QWidget* parent) : QDialog(parent) {
-    frmBackUp = this;
     setObjectName(QStringLiteral("frmBackUp"));
     setWindowTitle(QStringLiteral("数据备份与恢复"));
     setFixedSize(790, 400);
@@ -109,11 +106,7 @@ TfrmBackUp::TfrmBackUp(QWidget* parent) : QDialog(parent) {
     btnToDir->setFocus();
 }
 
-TfrmBackUp::~TfrmBackUp() {
-    if (frmBackUp == this) {
-        frmBackUp = nullptr;
-    }
-}
+TfrmBackUp::~TfrmBackUp() = default;
 
 void TfrmBackUp::btnToDirClick() {
     const QString start = target_.isEmpty() ? lblTo->text() : target_;

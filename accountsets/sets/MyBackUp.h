@@ -52,5 +52,3 @@ public Q_SLOTS:
 private:
     QString target_;
 };
-
-extern TfrmBackUp* frmBackUp;

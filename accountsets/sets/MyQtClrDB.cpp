@@ -14,12 +14,6 @@
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 
-namespace MyQtClrDB {
-TfrmQtClrDB* frmQtClrDB = nullptr;
-std::unique_ptr<DbQuery> qryZtList;
-}  // namespace MyQtClrDB
-
-using MyQtClrDB::qryZtList;
 using namespace AccountSetWidgets;
 
 void RegisterQtClrDbWindow() {
@@ -33,7 +27,6 @@ void RegisterQtClrDbWindow() {
 }
 
 TfrmQtClrDB::TfrmQtClrDB(QWidget* parent) : QDialog(parent) {
-    MyQtClrDB::frmQtClrDB = this;
     setObjectName(QStringLiteral("frmQtClrDB"));
     setWindowTitle(QStringLiteral("清理数据"));
     setFixedSize(380, 420);
@@ -60,7 +53,7 @@ TfrmQtClrDB::TfrmQtClrDB(QWidget* parent) : QDialog(parent) {
     setTabOrder(btnStart, btnClose);
 
     // FormCreate.
-    FillZtCheckListBox(qryZtList, CheckListBox1, true);
+    FillZtCheckListBox(ztList_, CheckListBox1, true);
     ProgressBar1->hide();
     if (CheckListBox1->count() > 0) {
         CheckListBox1->setCurrentRow(0);
@@ -75,10 +68,7 @@ TfrmQtClrDB::TfrmQtClrDB(QWidget* parent) : QDialog(parent) {
 
 TfrmQtClrDB::~TfrmQtClrDB() {
     // FormClose.
-    CloseQuery(qryZtList);
-    if (MyQtClrDB::frmQtClrDB == this) {
-        MyQtClrDB::frmQtClrDB = nullptr;
-    }
+    CloseQuery(ztList_);
 }
 
 void TfrmQtClrDB::btnALLYesClick() {
@@ -101,9 +91,8 @@ void TfrmQtClrDB::btnStartClick() {
             continue;
         }
         ClrDbSet set{item->text(), QString()};
-        if (qryZtList && qryZtList->IsOpen() &&
-            LocateSetByName(*qryZtList, item->text().trimmed())) {
-            set.dbname = qryZtList->AsString(QStringLiteral("dbname"));
+        if (ztList_ && ztList_->IsOpen() && LocateSetByName(*ztList_, item->text().trimmed())) {
+            set.dbname = ztList_->AsString(QStringLiteral("dbname"));
         }
         ticked.push_back(set);
     }

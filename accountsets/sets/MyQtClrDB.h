@@ -35,11 +35,7 @@ public Q_SLOTS:
     void btnALLNotClick();
     void btnStartClick();
     void btnCloseClick();
-};
 
-// The unit's state: the window while it is open and its account-set list (closed and released
-// when the window closes).
-namespace MyQtClrDB {
-extern TfrmQtClrDB* frmQtClrDB;
-extern std::unique_ptr<DbQuery> qryZtList;
-}  // namespace MyQtClrDB
+private:
+    std::unique_ptr<DbQuery> ztList_;  // the account sets of CheckListBox1
+};

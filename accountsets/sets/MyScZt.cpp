@@ -12,13 +12,6 @@
 #include "core/db/MyDBUtils.h"
 #include "core/base/MyPubStatus.h"
 
-namespace MyScZt {
-TfrmScZt* frmScZt = nullptr;
-std::unique_ptr<DbQuery> qryZtList;
-}  // namespace MyScZt
-
-using MyScZt::qryZtList;
-
 namespace {
 
 QLabel* MakePanel(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
@@ -95,7 +88,7 @@ TfrmScZt::TfrmScZt(QWidget* parent) : QDialog(parent) {
     connect(btnClose, &QPushButton::clicked, this, &TfrmScZt::btnCloseClick);
 
     // FormCreate: every set that is not hidden, paused ones included.
-    FillZtListBox(qryZtList, ListBox1, true);
+    FillZtListBox(ztList_, ListBox1, true);
     {
         // No set is chosen until the operator picks one; the list gaining the focus must not
         // choose the first.
@@ -105,30 +98,26 @@ TfrmScZt::TfrmScZt(QWidget* parent) : QDialog(parent) {
     pnlZT->setText(QStringLiteral("现有账套( 共 ") + QString::number(ListBox1->count()) +
                    QStringLiteral(" 个)"));
     Memo1->clear();
-    MyScZt::frmScZt = this;
 }
 
 TfrmScZt::~TfrmScZt() {
     // FormClose: the list's query goes with the window.
-    CloseQuery(qryZtList, true);
-    if (MyScZt::frmScZt == this) {
-        MyScZt::frmScZt = nullptr;
-    }
+    CloseQuery(ztList_, true);
 }
 
 void TfrmScZt::ListBox1Click() {
-    if (ListBox1->count() == 0 || ListBox1->currentRow() < 0 || !qryZtList) {
+    if (ListBox1->count() == 0 || ListBox1->currentRow() < 0 || !ztList_) {
         return;
     }
     const QString chosen = ListBox1->currentItem()->text();
     Memo1->hide();
     Memo1->clear();
     QStringList lines;
-    for (qryZtList->First(); !qryZtList->Eof(); qryZtList->Next()) {
-        if (qryZtList->AsString(QStringLiteral("mc")) != chosen) {
+    for (ztList_->First(); !ztList_->Eof(); ztList_->Next()) {
+        if (ztList_->AsString(QStringLiteral("mc")) != chosen) {
             continue;
         }
-        const ZtStatusRow row = RowOf(*qryZtList);
+        const ZtStatusRow row = RowOf(*ztList_);
         const bool dbExists = ZtDbExists(row.dbname, true);
         const bool bookExists = QFileInfo(ZtStatusBookPath(SysDataDir, row.id)).isFile();
         lines = ZtStatusLines(row, SysDataDir, dbExists, bookExists);

@@ -29,11 +29,10 @@ public:
 public Q_SLOTS:
     void ListBox1Click();
     void btnCloseClick();
-};
 
-// The unit's state: the view while it is open, and the account-set list it opened (closed and
-// released when the view closes).
-namespace MyScZt {
-extern TfrmScZt* frmScZt;
-extern std::unique_ptr<DbQuery> qryZtList;
-}  // namespace MyScZt
+    // The account-set list the view opened; closed and released with the view.
+    const DbQuery* ZtList() const { return ztList_.get(); }
+
+private:
+    std::unique_ptr<DbQuery> ztList_;
+};

@@ -23,8 +23,6 @@
 #include "core/base/MessageService.h"
 #include "core/base/StringGrid.h"
 
-TfrmZtAdd* frmZtAdd = nullptr;
-
 namespace {
 
 constexpr int kPageWidth = 850;
@@ -93,14 +91,9 @@ TfrmZtAdd::TfrmZtAdd(QWidget* parent) : QDialog(parent) {
     BuildPage3();
     BuildPage4();
     FormCreate();
-    frmZtAdd = this;
 }
 
-TfrmZtAdd::~TfrmZtAdd() {
-    if (frmZtAdd == this) {
-        frmZtAdd = nullptr;
-    }
-}
+TfrmZtAdd::~TfrmZtAdd() {}
 
 void TfrmZtAdd::BuildPage1() {
     TabSheet1 = new QWidget;

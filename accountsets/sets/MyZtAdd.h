@@ -3,7 +3,7 @@
 // the company and its signers, and the accounting system whose chart, definitions and report
 // workbook the new set receives, and the last page creates it.  The window only wires widgets;
 // the checks are in ZtAddCore and the creation in ZtCreate.  The demonstration fills and confirms
-// it by component name through frmZtAdd.
+// it by component name (the window is named "frmZtAdd").
 
 #include <vector>
 
@@ -104,6 +104,3 @@ private:
     std::vector<ZdTemplate> systems_;  // the accounting-system list of cwFrm.mdb
     bool shown_ = false;
 };
-
-// The wizard while it is open (the demonstration drives it through this variable).
-extern TfrmZtAdd* frmZtAdd;

@@ -4,10 +4,6 @@
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 
-const QString ZdNoneEntry = QStringLiteral("     ( 不选择 )");
-const QString ZtCannotCreateText = QStringLiteral("无法创建！请检查。");
-const QString ZtDefaultKjgs = QStringLiteral("4333");
-
 QStringList BuildZdList(const std::vector<ZdTemplate>& systems, bool showPaused) {
     QStringList entries{ZdNoneEntry};
     for (const ZdTemplate& zd : systems) {

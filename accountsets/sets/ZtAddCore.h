@@ -2,7 +2,7 @@
 // The rules of the account-set creation wizard (TfrmZtAdd) that do not need a window: the list
 // entries of the accounting systems of cwFrm.mdb (zdGL0), the names a new set's files get, the
 // explanation texts the wizard shows, the chart preview, and the checks before creation.
-// (zt 账套 account set; zd 制度 accounting system; kjgs 会计格式 account-code rule.)
+// Abbreviations: see ARCHITECTURE.md, Glossary.
 
 #include <vector>
 
@@ -20,10 +20,10 @@ struct ZdTemplate {
 };
 
 // Entry 0 of the list: no system chosen (five spaces in front).
-extern const QString ZdNoneEntry;
+inline const QString ZdNoneEntry = QStringLiteral("     ( 不选择 )");
 
 // Shown when the creation cannot begin because cwSys.mdb cannot be read or opened.
-extern const QString ZtCannotCreateText;  // "无法创建！请检查。"
+inline const QString ZtCannotCreateText = QStringLiteral("无法创建！请检查。");
 
 // The list entries: entry 0, then one entry per system in the given order, zdbh + four spaces +
 // mc; discontinued systems only when `showPaused`.
@@ -37,7 +37,7 @@ QString ZdNumberOfEntry(const QString& entry);
 const ZdTemplate* FindZdTemplate(const std::vector<ZdTemplate>& systems, const QString& entry);
 
 // The code rule the wizard offers before a system is chosen and for "( 不选择 )".
-extern const QString ZtDefaultKjgs;  // "4333"
+inline const QString ZtDefaultKjgs = QStringLiteral("4333");
 
 // Names of a new set's files, from its ztGL ID.
 QString ZtDbFileName(qint64 id);      // "cw<ID>.mdb"
@@ -88,6 +88,7 @@ bool CheckZtBeginYear(const QString& text, int currentYear);
 // 择一个会计科目体系！"), and the code rule (each of its faults; checked when its field is left,
 // and again here).  `existingNames` are the stored names of every set; `namesReadable` false
 // means cwSys.mdb could not be read: the check then fails with ZtCannotCreateText (after the
-// length check of the name, which needs no database).  The name is expected trimmed.  Returns ZtAddField::None when every check passed, else the failed field.
+// length check of the name, which needs no database).  The name is expected trimmed.  Returns
+// ZtAddField::None when every check passed, else the failed field.
 ZtAddField CheckZtAddInput(const ZtAddInput& input, const QStringList& existingNames,
                            bool namesReadable);

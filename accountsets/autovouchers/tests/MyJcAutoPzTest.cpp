@@ -38,6 +38,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TemplateAccountSet.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/UiTestHelpers.h"
 
 namespace {
 
@@ -62,6 +63,17 @@ void SelectRowOf(TfrmJcAutoPz& window, const QString& summary) {
         }
     }
     qFatal("no definition %s", qPrintable(summary));
+}
+
+// Acts on the definition editor that the next 增加 or 查看、修改 opens, in place of the operator;
+// an editor still open afterwards is closed as by its frame.
+void WhenEditorShown(std::function<void(TfrmJcAutoPz_set&)> drive) {
+    UiTest::WhenModal<TfrmJcAutoPz_set>([drive](TfrmJcAutoPz_set* editor) {
+        drive(*editor);
+        if (editor->isVisible()) {
+            editor->reject();
+        }
+    });
 }
 
 void ChooseClass(TfrmJcAutoPz_set& editor, int lb) {
@@ -114,9 +126,10 @@ private Q_SLOTS:
         QVERIFY(TestSupport::CopyShippedSystemDatabases(SysDataDir));
         QString error;
         QVERIFY2(TestSupport::MakeRegisteredFixtureAccountSet(&error), qPrintable(error));
+        RegisterJcAutoPzSetWindow();
     }
     void cleanup() {
-        TfrmJcAutoPz::editorRunner = {};
+        UnregisterCommandWindow(AutoPzWindows::kJcAutoPzSet);
         DbDetail::DropIdle();
         ResetProcessState();
         dir_.reset();
@@ -147,9 +160,7 @@ private Q_SLOTS:
         QVERIFY(recorder.Texts().isEmpty());
 
         // A carry-over of the income into 实收资本 on the credit side.
-        TfrmJcAutoPz::editorRunner = [](QDialog& dialog) {
-            auto& editor = static_cast<TfrmJcAutoPz_set&>(dialog);
-            editor.show();
+        WhenEditorShown([](TfrmJcAutoPz_set& editor) {
             QCOMPARE(editor.lblTitle->text(), QStringLiteral("期末自动生成凭证的设置【增加】"));
             editor.btnSaveClick();  // no class
             ChooseClass(editor, 2);
@@ -164,7 +175,7 @@ private Q_SLOTS:
             QVERIFY(editor.isVisible());
             Tick(editor, QStringLiteral("6602001"), false);
             editor.btnSaveClick();
-        };
+        });
         recorder.Clear();
         window.btnAddClick();
         QCOMPARE(recorder.Texts(),
@@ -180,23 +191,19 @@ private Q_SLOTS:
         QCOMPARE(window.StrGrd_mc->Row(), 1);
 
         // Two depreciation definitions: the second is refused without "保存成功！".
-        TfrmJcAutoPz::editorRunner = [](QDialog& dialog) {
-            auto& editor = static_cast<TfrmJcAutoPz_set&>(dialog);
-            editor.show();
+        WhenEditorShown([](TfrmJcAutoPz_set& editor) {
             ChooseClass(editor, 3);
             QCOMPARE(editor.edtZY0->text(), QStringLiteral("期末自动计提固定资产折旧"));
             editor.btnSaveClick();
-        };
+        });
         recorder.Clear();
         window.btnAddClick();
         QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("保存成功！")});
-        TfrmJcAutoPz::editorRunner = [](QDialog& dialog) {
-            auto& editor = static_cast<TfrmJcAutoPz_set&>(dialog);
-            editor.show();
+        WhenEditorShown([](TfrmJcAutoPz_set& editor) {
             ChooseClass(editor, 3);
             editor.edtZY0->setText(QStringLiteral("再次计提折旧"));
             editor.btnSaveClick();
-        };
+        });
         recorder.Clear();
         window.btnAddClick();
         QCOMPARE(recorder.Texts(), QStringList{kSecondDepreciation});
@@ -205,9 +212,7 @@ private Q_SLOTS:
 
         // Changing the carry-over: it shows as stored; unticking a source removes that row only,
         // and the unchanged summary passes the uniqueness check.
-        TfrmJcAutoPz::editorRunner = [](QDialog& dialog) {
-            auto& editor = static_cast<TfrmJcAutoPz_set&>(dialog);
-            editor.show();
+        WhenEditorShown([](TfrmJcAutoPz_set& editor) {
             QCOMPARE(editor.lblTitle->text(), QStringLiteral("期末自动生成凭证的设置【修改】"));
             QVERIFY(!editor.rdoGrpLB->isEnabled());
             QCOMPARE(editor.edtZY0->text(), QStringLiteral("结转收入"));
@@ -221,7 +226,7 @@ private Q_SLOTS:
             Tick(editor, QStringLiteral("5001001"), true);
             editor.rdoGrpWhen->SetItemIndex(2);
             editor.btnSaveClick();
-        };
+        });
         SelectRowOf(window, QStringLiteral("结转收入"));
         recorder.Clear();
         window.btnModiClick();
@@ -271,12 +276,10 @@ private Q_SLOTS:
         window.show();
         Choose(window, QStringLiteral("测试账套"));
         QString first;
-        TfrmJcAutoPz::editorRunner = [&first](QDialog& dialog) {
-            auto& editor = static_cast<TfrmJcAutoPz_set&>(dialog);
-            editor.show();
+        WhenEditorShown([&first](TfrmJcAutoPz_set& editor) {
             ChooseClass(editor, 0);
             QVERIFY(!editor.btnStudyGS->isHidden());
-            QCOMPARE(AutoPzKjdmWidth, 11);
+            QCOMPARE(editor.KjdmWidth(), 11);
             // The account list: an empty entry, then every leaf account; choosing one with an
             // attribute offers the items of its kind.
             QCOMPARE(editor.cmbKjkm->itemText(0), QString());
@@ -305,7 +308,7 @@ private Q_SLOTS:
             editor.StrGrd_dy->SetCells(5, 3, QString());
             editor.btnSaveClick();  // row 3 has no formula: dropped
             QCOMPARE(editor.result(), int(QDialog::Accepted));
-        };
+        });
         window.btnAddClick();
         QCOMPARE(recorder.Texts(),
                  (QStringList{QStringLiteral("符合要求的行数只有：1行！至少应该有两行有合法数据！"),
@@ -319,9 +322,7 @@ private Q_SLOTS:
                          QStringLiteral("1|2|计提坏账|6602001|0||平衡数")}));
 
         // Opening it again shows the lines as stored.
-        TfrmJcAutoPz::editorRunner = [&first](QDialog& dialog) {
-            auto& editor = static_cast<TfrmJcAutoPz_set&>(dialog);
-            editor.show();
+        WhenEditorShown([&first](TfrmJcAutoPz_set& editor) {
             QCOMPARE(
                 editor.StrGrd_dy->Rows(1),
                 (QStringList{QStringLiteral("1"), QStringLiteral("计提坏账"), first,
@@ -329,7 +330,7 @@ private Q_SLOTS:
             QCOMPARE(editor.StrGrd_dy->Cells(2, 2), QStringLiteral("6602001    管理费用  折旧费"));
             TestSupport::SaveScreenshot(&editor, QStringLiteral("TfrmJcAutoPz_set_custom"));
             editor.btnCancelClick();
-        };
+        });
         SelectRowOf(window, QStringLiteral("计提坏账"));
         recorder.Clear();
         window.btnModiClick();
@@ -344,9 +345,7 @@ private Q_SLOTS:
         window.show();
         Choose(window, QStringLiteral("测试账套"));
         QStringList cells;
-        TfrmJcAutoPz::editorRunner = [&cells](QDialog& dialog) {
-            auto& editor = static_cast<TfrmJcAutoPz_set&>(dialog);
-            editor.show();
+        WhenEditorShown([&cells](TfrmJcAutoPz_set& editor) {
             ChooseClass(editor, 0);
             StringGrid* grid = editor.StrGrd_dy;
             grid->SetCells(1, 1, QStringLiteral("旧摘要"));
@@ -374,7 +373,7 @@ private Q_SLOTS:
                 cells << grid->Cells(paste.col, 1);
             }
             editor.btnCancelClick();
-        };
+        });
         window.btnAddClick();
         QCOMPARE(cells, (QStringList{QStringLiteral("?cw(5001,3)*0.03"), QStringLiteral("平衡数"),
                                      QStringLiteral("计提税金")}));
@@ -398,9 +397,7 @@ private Q_SLOTS:
         QRect framed;
         QRect available;
         bool saveShown = false;
-        TfrmJcAutoPz::editorRunner = [&](QDialog& dialog) {
-            auto& editor = static_cast<TfrmJcAutoPz_set&>(dialog);
-            editor.show();
+        WhenEditorShown([&](TfrmJcAutoPz_set& editor) {
             available = editor.screen()->availableGeometry();
             framed = QRect(editor.pos(), editor.size().grownBy(WindowFrameOf(&editor)));
             auto* area = editor.findChild<QScrollArea*>(QStringLiteral("screenFitArea"));
@@ -416,7 +413,7 @@ private Q_SLOTS:
             saveShown = area->viewport()->rect().contains(save);
             TestSupport::SaveScreenshot(&editor, QStringLiteral("TfrmJcAutoPz_set_fitted"));
             editor.btnSaveClick();
-        };
+        });
         window.btnAddClick();
         QVERIFY2(available.contains(framed), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
                                                             .arg(framed.x())
@@ -437,9 +434,7 @@ private Q_SLOTS:
         TfrmJcAutoPz window;
         window.show();
         Choose(window, QStringLiteral("测试账套"));
-        TfrmJcAutoPz::editorRunner = [](QDialog& dialog) {
-            auto& editor = static_cast<TfrmJcAutoPz_set&>(dialog);
-            editor.show();
+        WhenEditorShown([](TfrmJcAutoPz_set& editor) {
             ChooseClass(editor, 1);
             QCOMPARE(editor.edtZY0->text(), QStringLiteral("期末自动结转销售成本"));
             // Only accounts of the right category and attribute are offered.
@@ -454,7 +449,7 @@ private Q_SLOTS:
             QCOMPARE(editor.lblKm_sp_sx->text(), QStringLiteral("科目属性：实物加数量"));
             editor.rdoGrpKm_dj->SetItemIndex(1);
             editor.btnSaveClick();
-        };
+        });
         window.btnAddClick();
         QCOMPARE(recorder.Texts(), (QStringList{QStringLiteral("三类科目都必须选择！"),
                                                 QStringLiteral("保存成功！")}));
@@ -463,15 +458,13 @@ private Q_SLOTS:
             QStringList{QStringLiteral("1|1403001|6001|6602001|1")});
         QCOMPARE(window.StrGrd_mc->Cells(1, 1), QStringLiteral("商品销售成本结转类"));
 
-        TfrmJcAutoPz::editorRunner = [](QDialog& dialog) {
-            auto& editor = static_cast<TfrmJcAutoPz_set&>(dialog);
-            editor.show();
+        WhenEditorShown([](TfrmJcAutoPz_set& editor) {
             QCOMPARE(AutoPzEntryCode(editor.cmbKm_sr->currentText(), 20), QStringLiteral("6001"));
             QCOMPARE(editor.rdoGrpKm_dj->ItemIndex(), 1);
             QCOMPARE(editor.lblKm_cb_sx->text(), QStringLiteral("科目属性：(无)"));
             editor.rdoGrpKm_dj->SetItemIndex(0);
             editor.btnSaveClick();
-        };
+        });
         window.StrGrd_mc->setCurrentCell(1, 2);
         window.btnModiClick();
         QCOMPARE(Rows(kDb, QStringLiteral("select bh, xh, LB, km_dj from pzAutoMcGL2")),
@@ -500,13 +493,11 @@ private Q_SLOTS:
 
         MessageRecorder recorder;
         int ticked = 0;
-        TfrmJcAutoPz::editorRunner = [&ticked](QDialog& dialog) {
-            auto& editor = static_cast<TfrmJcAutoPz_set&>(dialog);
-            editor.show();
+        WhenEditorShown([&ticked](TfrmJcAutoPz_set& editor) {
             ticked = static_cast<int>(editor.TickedSources().size());
             TestSupport::SaveScreenshot(&editor, QStringLiteral("TfrmJcAutoPz_set"));
             editor.btnCancelClick();
-        };
+        });
         window.StrGrd_mc->setCurrentCell(1, 2);
         window.btnModiClick();
         QCOMPARE(ticked,

@@ -1,6 +1,7 @@
 #include "accountsets/sets/MyScZt.h"
 
 #include <QFile>
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -17,6 +18,16 @@
 #include "tests/support/TestFolders.h"
 
 namespace {
+
+// The open window of that component name, as the demonstration finds it; null when none.
+QWidget* WindowNamed(const QString& name) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == name) {
+            return top;
+        }
+    }
+    return nullptr;
+}
 
 template <typename T>
 T* Child(QWidget& window, const char* name) {
@@ -79,7 +90,7 @@ private Q_SLOTS:
 
         MessageRecorder recorder;
         TfrmScZt window;
-        QCOMPARE(MyScZt::frmScZt, &window);
+        QCOMPARE(WindowNamed(QStringLiteral("frmScZt")), &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* list = Child<QListWidget>(window, "ListBox1");
@@ -132,13 +143,12 @@ private Q_SLOTS:
             TfrmScZt window;
             QCOMPARE(Child<QListWidget>(window, "ListBox1")->count(), 0);
             QCOMPARE(Child<QLabel>(window, "pnlZT")->text(), QStringLiteral("现有账套( 共 0 个)"));
-            QVERIFY(MyScZt::qryZtList != nullptr);
+            QVERIFY(window.ZtList() != nullptr && window.ZtList()->IsOpen());
         }
         QCOMPARE(
             recorder.Texts(),
             QStringList{QStringLiteral("系统中没有帐套！\n\n请在[帐套管理]-[创建帐套]中增加！")});
-        QVERIFY(MyScZt::frmScZt == nullptr);
-        QVERIFY(MyScZt::qryZtList == nullptr);
+        QVERIFY(WindowNamed(QStringLiteral("frmScZt")) == nullptr);
     }
 
 private:

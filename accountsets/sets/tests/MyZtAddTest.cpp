@@ -1,5 +1,6 @@
 #include "accountsets/sets/MyZtAdd.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,16 @@
 #include "tests/support/TestFolders.h"
 
 namespace {
+
+// The open window of that component name, as the demonstration finds it; null when none.
+QWidget* WindowNamed(const QString& name) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == name) {
+            return top;
+        }
+    }
+    return nullptr;
+}
 
 const QString kDone = QStringLiteral("创建完成！请按照系统的说明进行后续的建账工作。");
 
@@ -78,7 +89,7 @@ private Q_SLOTS:
     void createsASetFromSystem51EndToEnd() {
         MessageRecorder recorder;
         TfrmZtAdd window;
-        QCOMPARE(frmZtAdd, &window);
+        QCOMPARE(WindowNamed(QStringLiteral("frmZtAdd")), &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* pages = Child<QTabWidget>(window, "PageControl1");
@@ -311,10 +322,10 @@ private Q_SLOTS:
         QVERIFY(!add->chooserRows && !status->chooserRows);
         std::unique_ptr<QDialog> wizard = add->create();
         QVERIFY(dynamic_cast<TfrmZtAdd*>(wizard.get()) != nullptr);
-        QCOMPARE(frmZtAdd, wizard.get());
+        QCOMPARE(WindowNamed(QStringLiteral("frmZtAdd")), wizard.get());
         QCOMPARE(wizard->windowTitle(), QStringLiteral("创建新账套"));
         wizard.reset();
-        QVERIFY(frmZtAdd == nullptr);
+        QVERIFY(WindowNamed(QStringLiteral("frmZtAdd")) == nullptr);
         UnregisterCommandWindow(QStringLiteral("TfrmZtAdd"));
         UnregisterCommandWindow(QStringLiteral("TfrmScZt"));
     }
