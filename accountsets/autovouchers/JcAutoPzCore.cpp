@@ -105,10 +105,11 @@ QStringList AutoPzGridRow(const AutoPzRec& rec) {
     QStringList row;
     row << QString::number(rec.xh) << (lb >= 0 ? classes.at(lb) : QString()) << rec.zy0
         << (rec.iWhen >= 0 && rec.iWhen <= 3 ? whens.at(rec.iWhen) : QString());
-    if (lb == 2) {
+    if (lb == ToCode(AutoPzLb::CarryOver)) {
         row << (rec.toUseYe >= 0 && rec.toUseYe <= 2 ? amounts.at(rec.toUseYe) : QString())
             << rec.toKjdm + QStringLiteral(" 的") +
-                   (rec.toKjfx == 0 ? QStringLiteral("借方") : QStringLiteral("贷方"));
+                   (rec.toKjfx == ToCode(Fx::Debit) ? QStringLiteral("借方")
+                                                    : QStringLiteral("贷方"));
     } else {
         row << QString() << QString();
     }
@@ -215,6 +216,20 @@ QString AutoPzLookups::LeafAccountField(const QString& code, const QString& fiel
         return QString::number(a->sx);
     }
     return QString();
+}
+
+bool IsCostOfSalesStock(const AutoPzAccount& a) {
+    return a.lb == ToCode(KmLb::Assets) && a.sx == ToCode(Kjsx::GoodsWithQuantity);
+}
+
+bool IsCostOfSalesIncome(const AutoPzAccount& a) {
+    return a.lb == ToCode(KmLb::Income) && a.sx == ToCode(Kjsx::GoodsWithQuantity);
+}
+
+bool IsCostOfSalesCost(const AutoPzAccount& a) {
+    return a.lb >= ToCode(KmLb::Cost) &&
+           (a.sx == ToCode(Kjsx::None) || a.sx == ToCode(Kjsx::Goods) ||
+            a.sx == ToCode(Kjsx::GoodsWithQuantity));
 }
 
 QString AutoPzLookups::AuxItem(const QString& key, int mode) const {
@@ -375,15 +390,18 @@ QString CheckCostOfSalesDef(const QString& sp, const QString& sr, const QString&
     if (sp.isEmpty() || sr.isEmpty() || cb.isEmpty()) {
         return QStringLiteral("三类科目都必须选择！");
     }
-    const QString sx = QStringLiteral("sx");
-    if (lookups.LeafAccountField(sp, sx) != QLatin1String("4")) {
+    const auto attributeIs = [&](const QString& code, std::initializer_list<Kjsx> allowed) {
+        const AutoPzAccount* a = lookups.Account(code);
+        return a != nullptr && std::any_of(allowed.begin(), allowed.end(),
+                                           [a](Kjsx sx) { return a->sx == ToCode(sx); });
+    };
+    if (!attributeIs(sp, {Kjsx::GoodsWithQuantity})) {
         return QStringLiteral("记录商品库存的科目必须是设置了[实物加数量]属性！");
     }
-    if (lookups.LeafAccountField(sr, sx) != QLatin1String("4")) {
+    if (!attributeIs(sr, {Kjsx::GoodsWithQuantity})) {
         return QStringLiteral("记录销售收入的科目必须是设置了[实物加数量]属性！");
     }
-    const QString c = lookups.LeafAccountField(cb, sx);
-    if (c != QLatin1String("0") && c != QLatin1String("3") && c != QLatin1String("4")) {
+    if (!attributeIs(cb, {Kjsx::None, Kjsx::Goods, Kjsx::GoodsWithQuantity})) {
         return QStringLiteral(
             "记录销售成本的科目，其属性必须是以下之一：\r\n没有属性、实物、实物加数量！");
     }
@@ -409,8 +427,8 @@ QString CheckCarryOverDef(int side, const QString& targetEntry, int amountKind,
     for (const QString& code : sources) {
         const AutoPzAccount* a = lookups.Account(code);
         const int lb = a ? a->lb : -1;
-        income = income || lb == 3;
-        costOrExpense = costOrExpense || lb == 4 || lb == 5;
+        income = income || lb == ToCode(KmLb::Income);
+        costOrExpense = costOrExpense || lb == ToCode(KmLb::Cost) || lb == ToCode(KmLb::Expenses);
     }
     if (income && costOrExpense) {
         return QStringLiteral(
@@ -508,7 +526,7 @@ AutoPzSaveResult SaveAutoPzDef(const QString& dbFile, const AutoPzDef& def, int 
         Fail(error, QStringLiteral("附件数不是整数"));
         return AutoPzSaveResult::Failed;
     }
-    if (def.lb < 0 || def.lb > 3) {
+    if (def.lb < ToCode(AutoPzLb::Custom) || def.lb > ToCode(AutoPzLb::Depreciation)) {
         Fail(error, QStringLiteral("no class"));
         return AutoPzSaveResult::Failed;
     }
@@ -522,7 +540,7 @@ AutoPzSaveResult SaveAutoPzDef(const QString& dbFile, const AutoPzDef& def, int 
         return AutoPzSaveResult::Failed;
     }
     std::unique_ptr<DbQuery> qry;
-    if (mode == 0 && def.lb == 3) {
+    if (mode == 0 && def.lb == ToCode(AutoPzLb::Depreciation)) {
         if (!OpenQueryInConn(
                 qry, conn,
                 QStringLiteral("select bh from pzAutoMcGL2 where substr(LB, 1, 1) = '3'"))) {
@@ -576,7 +594,7 @@ AutoPzSaveResult SaveAutoPzDef(const QString& dbFile, const AutoPzDef& def, int 
             return AutoPzSaveResult::Failed;
         }
     }
-    if (def.lb == 0) {
+    if (def.lb == ToCode(AutoPzLb::Custom)) {
         if (mode != 0 &&
             !conn.Exec(QStringLiteral("DELETE FROM pzAutoDyGL2 WHERE bh = ?"), {*bh}, error)) {
             return AutoPzSaveResult::Failed;
@@ -584,7 +602,7 @@ AutoPzSaveResult SaveAutoPzDef(const QString& dbFile, const AutoPzDef& def, int 
         if (!WriteLines(conn, *bh, def.lines, error)) {
             return AutoPzSaveResult::Failed;
         }
-    } else if (def.lb == 2) {
+    } else if (def.lb == ToCode(AutoPzLb::CarryOver)) {
         std::set<QString> kept;
         if (mode != 0) {
             if (!OpenQueryInConn(

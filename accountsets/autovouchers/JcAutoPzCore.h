@@ -5,16 +5,16 @@
 // the list's cells, the numbering and ordering of definitions, deleting one, the checks of the
 // editor and the writing of one definition.  Widget-free: the windows pass texts and loaded rows.
 //
-// Classes (LB, read from its first character): "0" custom (自定义类), "1" cost of goods sold
-// (销售成本结转类), "2" carry-over (通用结转类), "3" depreciation (计提折旧类).
-// iWhen: 0 every month end, 1 each quarter end, 2 the year end, 3 paused.
-// (zy summary; fjs attachment count; kjdm account code; fz auxiliary item; sx attribute;
-// to/from target and source of a carry-over; jf/df debit/credit.)
+// Classes: AutoPzLb below.  iWhen: 0 every month end, 1 each quarter end, 2 the year end,
+// 3 paused.
+// Abbreviations: see ARCHITECTURE.md, Glossary.
 
 #include <vector>
 
 #include <QString>
 #include <QStringList>
+
+#include "core/base/Codes.h"
 
 class DbRecord;
 
@@ -45,7 +45,14 @@ struct AutoPzRec {
     QString bz = QStringLiteral("0");
 };
 AutoPzRec ReadAutoPzRecord(const DbRecord& r);
-// The class as a number (first character of LB); -1 when it is none of 0..3.
+// The class of a definition: the first character of LB (pzautoMcGL2).
+enum class AutoPzLb : int {
+    Custom = 0,        // 自定义类
+    CostOfSales = 1,   // 销售成本结转类
+    CarryOver = 2,     // 通用结转类
+    Depreciation = 3,  // 计提折旧类
+};
+// The class as its stored number; -1 when it is none of 0..3.
 int AutoPzClass(const AutoPzRec& rec);
 
 // ---- the list StrGrd_mc: six visible columns, bh in column 6 ----
@@ -70,6 +77,13 @@ struct AutoPzAccount {  // a leaf account of kjkmEndALL
     int fx = 0;
     int sx = 0;
 };
+
+// The accounts the three lists of the cost-of-sales class offer: the stock (an asset with
+// 实物加数量), the sales income (an income with 实物加数量) and the cost of sales (a cost or an
+// expense with (无), 实物 or 实物加数量).
+bool IsCostOfSalesStock(const AutoPzAccount& a);
+bool IsCostOfSalesIncome(const AutoPzAccount& a);
+bool IsCostOfSalesCost(const AutoPzAccount& a);
 struct AutoPzItem {  // an auxiliary item of fzkmGL, in the order bh, py
     qint64 id = 0;
     int bh = 0;

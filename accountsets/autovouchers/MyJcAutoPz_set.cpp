@@ -325,7 +325,7 @@ void TfrmJcAutoPz_set::FillLists() {
 }
 
 void TfrmJcAutoPz_set::FillCustomAccountList() {
-    if (lb_ != 0 || customFilled_) {
+    if (lb_ != ToCode(AutoPzLb::Custom) || customFilled_) {
         return;
     }
     cmbKjkm->clear();
@@ -337,7 +337,7 @@ void TfrmJcAutoPz_set::FillCustomAccountList() {
 }
 
 void TfrmJcAutoPz_set::FillCostOfSalesLists() {
-    if (lb_ != 1 || costFilled_) {
+    if (lb_ != ToCode(AutoPzLb::CostOfSales) || costFilled_) {
         return;
     }
     cmbKm_sp->clear();
@@ -345,13 +345,13 @@ void TfrmJcAutoPz_set::FillCostOfSalesLists() {
     cmbKm_cb->clear();
     for (const AutoPzAccount& a : lookups_.accounts) {
         const QString entry = AutoPzAccountEntry(a.dm, a.mc, kEntryWidth);
-        if (a.lb == 0 && a.sx == 4) {
+        if (IsCostOfSalesStock(a)) {
             cmbKm_sp->addItem(entry);
         }
-        if (a.lb == 3 && a.sx == 4) {
+        if (IsCostOfSalesIncome(a)) {
             cmbKm_sr->addItem(entry);
         }
-        if (a.lb >= 4 && (a.sx == 0 || a.sx == 3 || a.sx == 4)) {
+        if (IsCostOfSalesCost(a)) {
             cmbKm_cb->addItem(entry);
         }
     }
@@ -362,7 +362,7 @@ void TfrmJcAutoPz_set::FillCostOfSalesLists() {
 }
 
 void TfrmJcAutoPz_set::FillCarryOverLists() {
-    if (lb_ != 2 || carryFilled_) {
+    if (lb_ != ToCode(AutoPzLb::CarryOver) || carryFilled_) {
         return;
     }
     chkLstOUT->clear();
@@ -388,13 +388,13 @@ void TfrmJcAutoPz_set::rdoGrpLBClick() {
         panels[i]->setVisible(lb_ == i);
     }
     edtZY0->clear();
-    if (lb_ == 1) {
+    if (lb_ == ToCode(AutoPzLb::CostOfSales)) {
         edtZY0->setText(QStringLiteral("期末自动结转销售成本"));
-    } else if (lb_ == 3) {
+    } else if (lb_ == ToCode(AutoPzLb::Depreciation)) {
         edtZY0->setText(QStringLiteral("期末自动计提固定资产折旧"));
     }
     FillLists();
-    btnStudyGS->setVisible(lb_ == 0);
+    btnStudyGS->setVisible(lb_ == ToCode(AutoPzLb::Custom));
     memLB->setPlainText(ClassMemo(lb_));
     memLB->setVisible(true);
 }
@@ -634,11 +634,11 @@ void TfrmJcAutoPz_set::showEvent(QShowEvent* event) {
     if (request_.mode != 2) {
         return;
     }
-    if (lb_ == 0) {
+    if (lb_ == ToCode(AutoPzLb::Custom)) {
         LoadCustomLines();
-    } else if (lb_ == 1) {
+    } else if (lb_ == ToCode(AutoPzLb::CostOfSales)) {
         LoadCostOfSalesDef();
-    } else if (lb_ == 2) {
+    } else if (lb_ == ToCode(AutoPzLb::CarryOver)) {
         LoadCarryOverDef();
     }
 }
@@ -657,7 +657,7 @@ AutoPzRec TfrmJcAutoPz_set::CurrentRec() const {
 }
 
 void TfrmJcAutoPz_set::btnSaveClick() {
-    if (lb_ < 0 || lb_ > 3) {
+    if (lb_ < ToCode(AutoPzLb::Custom) || lb_ > ToCode(AutoPzLb::Depreciation)) {
         ShowInformation(QStringLiteral("请选择一个类别！"));
         return;
     }
@@ -673,7 +673,7 @@ void TfrmJcAutoPz_set::btnSaveClick() {
     def.fjs = edtFjs->text();
     def.iWhen = rdoGrpWhen->ItemIndex();
     QString failure;
-    if (lb_ == 0) {
+    if (lb_ == ToCode(AutoPzLb::Custom)) {
         AutoPzLines lines = LineCells();
         failure = CheckCustomLines(lines, lookups_, request_.kjdmWidth);
         for (int r = 1; r <= kAutoPzLineRows; ++r) {
@@ -682,7 +682,7 @@ void TfrmJcAutoPz_set::btnSaveClick() {
             }
         }
         def.lines = CustomLinesToWrite(lines, def.zy0, lookups_, request_.kjdmWidth);
-    } else if (lb_ == 1) {
+    } else if (lb_ == ToCode(AutoPzLb::CostOfSales)) {
         auto code = [](QComboBox* list) {
             return list->currentIndex() < 0 ? QString()
                                             : AutoPzEntryCode(list->currentText(), kEntryWidth);
@@ -692,7 +692,7 @@ void TfrmJcAutoPz_set::btnSaveClick() {
         def.km_cb = code(cmbKm_cb);
         def.km_dj = rdoGrpKm_dj->ItemIndex();
         failure = CheckCostOfSalesDef(def.km_sp, def.km_sr, def.km_cb, lookups_);
-    } else if (lb_ == 2) {
+    } else if (lb_ == ToCode(AutoPzLb::CarryOver)) {
         const QString target = cmbIN->currentIndex() < 0 ? QString() : cmbIN->currentText();
         def.sources = TickedSources();
         def.toKjdm = AutoPzEntryCode(target, kEntryWidth);

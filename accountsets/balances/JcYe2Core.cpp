@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "core/base/MyCheckInput.h"
 #include "core/db/DbConnection.h"
@@ -14,6 +15,22 @@
 #include "core/text/Rounding.h"
 
 namespace {
+
+// Two attributes that serve one item kind (户头 and 日记账, 实物 and 实物加数量, the two of
+// 固定资产): the full check gives a stored row of the one the other without a word.
+bool ArePairedAttributes(int a, int b) {
+    const std::pair<Kjsx, Kjsx> pairs[] = {
+        {Kjsx::Account, Kjsx::Journal},
+        {Kjsx::Goods, Kjsx::GoodsWithQuantity},
+        {Kjsx::FixedAssetDepreciation, Kjsx::FixedAssetCost},
+    };
+    for (const auto& [x, y] : pairs) {
+        if ((a == ToCode(x) && b == ToCode(y)) || (a == ToCode(y) && b == ToCode(x))) {
+            return true;
+        }
+    }
+    return false;
+}
 
 double NumberOr0(const QString& text) {
     const std::optional<double> value = TextToFloat(text.trimmed());
@@ -37,6 +54,33 @@ QString N(double v) {
 }
 
 }  // namespace
+
+int YeItemBhOfAttribute(int kjsx) {
+    switch (static_cast<Kjsx>(kjsx)) {
+        case Kjsx::Account:
+        case Kjsx::Journal:
+            return ToCode(FzBh::Account);
+        case Kjsx::Goods:
+        case Kjsx::GoodsWithQuantity:
+            return ToCode(FzBh::Goods);
+        case Kjsx::Project:
+            return ToCode(FzBh::Project);
+        case Kjsx::Department:
+            return ToCode(FzBh::Department);
+        case Kjsx::Unit:
+            return ToCode(FzBh::Unit);
+        case Kjsx::FixedAssetDepreciation:
+        case Kjsx::FixedAssetCost:
+            return ToCode(FzBh::FixedAssetDepreciation);
+        case Kjsx::None:
+            break;
+    }
+    return -1;
+}
+
+bool YeKeepsQuantities(int kjsx) {
+    return kjsx == ToCode(Kjsx::GoodsWithQuantity) || kjsx == ToCode(Kjsx::FixedAssetCost);
+}
 
 YeFigures YeFiguresOfTexts(const QStringList& texts) {
     auto at = [&](int i) { return i < texts.size() ? NumberOr0(texts[i]) : 0.0; };
@@ -66,32 +110,35 @@ int CheckYeTexts(const QStringList& texts, const QStringList& captions) {
     return -1;
 }
 
-int YeClassify(const YeFigures& f) {
+YeFigureClass YeClassify(const YeFigures& f) {
     const bool amounts = !AmountsZero(f);
     const bool quantities = !QuantitiesZero(f);
     if (!amounts && !quantities) {
-        return 0;
+        return YeFigureClass::AllZero;
     }
     if (!amounts) {
-        return 1;
+        return YeFigureClass::QuantitiesOnly;
     }
-    return quantities ? 3 : 2;
+    return quantities ? YeFigureClass::Both : YeFigureClass::AmountsOnly;
 }
 
-int YeBalanceRelation(const YeFigures& f, int side, bool januaryStart) {
+YeRelation YeBalanceRelation(const YeFigures& f, Fx side, bool januaryStart) {
     if (januaryStart) {
-        return 3;
+        return YeRelation::Both;
     }
     bool amounts = false;
     bool quantities = false;
-    if (side == 0) {
+    if (side == Fx::Debit) {
         amounts = ToCents(f.nc + f.jf - f.df) == ToCents(f.yc);
         quantities = Q4(f.nc2 + f.jf2 - f.df2) == Q4(f.yc2);
     } else {
         amounts = ToCents(f.nc - f.jf + f.df) == ToCents(f.yc);
         quantities = Q4(f.nc2 - f.jf2 + f.df2) == Q4(f.yc2);
     }
-    return (amounts ? 2 : 0) + (quantities ? 1 : 0);
+    if (amounts) {
+        return quantities ? YeRelation::Both : YeRelation::AmountsOnly;
+    }
+    return quantities ? YeRelation::QuantitiesOnly : YeRelation::Neither;
 }
 
 int YeValidityCode(const YeSelection& s) {
@@ -102,10 +149,11 @@ int YeValidityCode(const YeSelection& s) {
     if (s.accountIllegal) {
         return 1;
     }
-    if (a == 0 && s.itemTreeHasNodes) {
+    const bool withItems = a != ToCode(Kjsx::None);
+    if (!withItems && s.itemTreeHasNodes) {
         return 2;
     }
-    if (a != 0 && !s.itemTreeHasNodes) {
+    if (withItems && !s.itemTreeHasNodes) {
         return 3;
     }
     if (s.itemSelected && s.itemIllegal) {
@@ -114,17 +162,20 @@ int YeValidityCode(const YeSelection& s) {
     if (s.currentFlag != s.storedFlag) {
         return 5;
     }
-    if (a != 0 && !s.itemSelected && s.classification != 0) {
+    if (withItems && !s.itemSelected && s.classification != YeFigureClass::AllZero) {
         return 6;
     }
-    const bool wantsQuantity = s.currentFlag == 1 || a == 4 || a == 14;
-    if (s.itemSelected && wantsQuantity && s.classification == 2) {
+    // A foreign-currency item, or an account that keeps quantities, takes the second column.
+    const bool wantsQuantity = s.currentFlag == 1 || YeKeepsQuantities(a);
+    if (s.itemSelected && wantsQuantity && s.classification == YeFigureClass::AmountsOnly) {
         return 7;
     }
-    if ((s.classification == 1 || s.classification == 3) && (!s.itemSelected || !wantsQuantity)) {
+    const bool hasQuantities = s.classification == YeFigureClass::QuantitiesOnly ||
+                               s.classification == YeFigureClass::Both;
+    if (hasQuantities && (!s.itemSelected || !wantsQuantity)) {
         return 8;
     }
-    if (s.relation != 3) {
+    if (s.relation != YeRelation::Both) {
         return 9;
     }
     return 0;
@@ -280,7 +331,7 @@ bool SaveYeEntry(const QString& dbFile, const YeRowKey& key, const YeFigures& in
         ids.push_back(rows->AsInt64(QStringLiteral("ID")));
     }
     rows.reset();
-    const bool deleteAll = YeClassify(f) == 0;
+    const bool deleteAll = YeClassify(f) == YeFigureClass::AllZero;
     for (size_t i = deleteAll ? 0 : 1; i < ids.size(); ++i) {
         if (!conn.Exec(QStringLiteral("delete from yeGL where ID = ?"), {ids[i]})) {
             return fail(conn.ErrorText());
@@ -333,10 +384,6 @@ YeCheckOutcome CheckYeRows(const std::vector<YeCheckRow>& rows,
     std::array<double, 4> debit{0, 0, 0, 0};
     std::array<double, 4> credit{0, 0, 0, 0};
     const QString nl = QStringLiteral("\n");
-    auto isPair = [](int a, int b) {
-        return (a == 1 && b == 2) || (a == 2 && b == 1) || (a == 3 && b == 4) ||
-               (a == 4 && b == 3) || (a == 13 && b == 14) || (a == 14 && b == 13);
-    };
     auto stop = [&](const QString& text) {
         out.faulty = true;
         out.message = text;
@@ -353,7 +400,7 @@ YeCheckOutcome CheckYeRows(const std::vector<YeCheckRow>& rows,
                 break;
             }
         }
-        if (account && isPair(kjsx, account->sx)) {
+        if (account && ArePairedAttributes(kjsx, account->sx)) {
             out.repairs.emplace_back(row.id, account->sx);
             kjsx = account->sx;
         }
@@ -383,13 +430,13 @@ YeCheckOutcome CheckYeRows(const std::vector<YeCheckRow>& rows,
             }
         }
         const YeFigures& f = row.f;
-        if (account->sx != 4 && account->sx != 14 && fzFlag != 1 &&
+        if (!YeKeepsQuantities(account->sx) && fzFlag != 1 &&
             (f.nc2 != 0 || f.jf2 != 0 || f.df2 != 0 || f.yc2 != 0)) {
             return stop(QStringLiteral("非法(d)：\n\n") + accountText + nl + nl + fzName + nl + nl +
                         QStringLiteral("没有要求数量或外币核算，却有相关数据！") + nl + nl +
                         QStringLiteral("请点击左列该科目、辅助科目查看说明。"));
         }
-        const bool debitSide = account->fx == 0;
+        const bool debitSide = account->fx == ToCode(Fx::Debit);
         const double left = debitSide ? f.nc + f.jf - f.df : f.nc - f.jf + f.df;
         if (ToCents(left) != ToCents(f.yc)) {
             return stop(

@@ -19,6 +19,16 @@
 #include <QStringList>
 #include <vector>
 
+#include "core/base/Codes.h"
+
+// The item kind (bh of fzkmGL) whose items serve an account of attribute `kjsx` in the entry
+// window's item list; -1 for (无) and values outside the list.
+int YeItemBhOfAttribute(int kjsx);
+
+// True for an attribute whose rows carry quantities in the second column (实物加数量,
+// 固定资产原值).
+bool YeKeepsQuantities(int kjsx);
+
 // The eight figures as read from the edits: amounts nc, jf, df, yc and quantities nc2 .. yc2.
 struct YeFigures {
     double nc = 0, jf = 0, df = 0, yc = 0;
@@ -34,12 +44,25 @@ YeFigures YeFiguresOfTexts(const QStringList& texts);
 // (quantities) decimals.  `captions` name the eight edits in the messages.
 int CheckYeTexts(const QStringList& texts, const QStringList& captions);
 
-// YeEntryData mode 0: 0 all zero, 1 only quantities, 2 only amounts, 3 both.
-int YeClassify(const YeFigures& f);
+// Which figures of a combination are not zero (YeEntryData mode 0, whose numbers these are).
+enum class YeFigureClass : int {
+    AllZero = 0,
+    QuantitiesOnly = 1,
+    AmountsOnly = 2,
+    Both = 3,
+};
+YeFigureClass YeClassify(const YeFigures& f);
 
-// YeEntryData mode 1: 3 both relations hold, 2 only the amounts', 1 only the quantities', 0
-// neither; always 3 for a set that starts in January.  `side` is the account's fx.
-int YeBalanceRelation(const YeFigures& f, int side, bool januaryStart);
+// Which of the two balance relations (amounts, quantities) the figures keep (YeEntryData mode 1,
+// whose numbers these are).
+enum class YeRelation : int {
+    Neither = 0,
+    QuantitiesOnly = 1,
+    AmountsOnly = 2,
+    Both = 3,
+};
+// Always Both for a set that starts in January.  `side` is the account's fx.
+YeRelation YeBalanceRelation(const YeFigures& f, Fx side, bool januaryStart);
 
 // What ValidateYeEntry knows of the selected combination.
 struct YeSelection {
@@ -51,8 +74,8 @@ struct YeSelection {
     bool itemIllegal = false;  // an item of another kind with a stored row for the account
     int currentFlag = 0;       // F: the item's sx now
     int storedFlag = 0;        // S: fzsx of its stored row (else F)
-    int classification = 0;    // YeClassify
-    int relation = 3;          // YeBalanceRelation
+    YeFigureClass classification = YeFigureClass::AllZero;  // YeClassify
+    YeRelation relation = YeRelation::Both;                 // YeBalanceRelation
 };
 
 // The first validity code that applies (1..9), or 0 when the combination is valid.  An

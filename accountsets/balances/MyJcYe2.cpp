@@ -77,27 +77,6 @@ void SortTree(QTreeWidget* tree) {
     tree->addTopLevelItems(items);
 }
 
-// The kind of item an attribute uses, as a predicate on bh; none for 0 and unknown values.
-int KindOfAttribute(int sx) {
-    switch (sx) {
-        case 1:
-        case 2:
-            return 1;
-        case 3:
-        case 4:
-            return 3;
-        case 5:
-        case 6:
-        case 7:
-            return sx;
-        case 13:
-        case 14:
-            return 13;
-        default:
-            return -1;
-    }
-}
-
 }  // namespace
 
 void RegisterJcYe2Window() {
@@ -293,9 +272,9 @@ bool TfrmJcYe2::HaveZt() {
     return true;
 }
 
-int TfrmJcYe2::SelectedSide() const {
+Fx TfrmJcYe2::SelectedSide() const {
     QTreeWidgetItem* node = TreeView1->currentItem();
-    return node ? node->data(0, kThirdRole).toInt() : 0;
+    return !node || node->data(0, kThirdRole).toInt() == ToCode(Fx::Debit) ? Fx::Debit : Fx::Credit;
 }
 
 // ---- columns and edits ----
@@ -448,7 +427,7 @@ void TfrmJcYe2::FillFzkmTree() {
     }
     const QString code = account->data(0, kKeyRole).toString();
     const int sx = account->data(0, kFourthRole).toInt();
-    const int kind = KindOfAttribute(sx);
+    const int kind = YeItemBhOfAttribute(sx);
     TreeView2->setUpdatesEnabled(false);
     fzkm_->SetFilter([kind](const DbRecord& r) { return r.AsInt(QStringLiteral("bh")) == kind; });
     if (fzkm_->RecordCount() > 100) {
@@ -546,7 +525,7 @@ void TfrmJcYe2::TreeView2Change() {
     lblFZsm->setText(QStringLiteral("当前辅助科目：") + (item ? item->text(0) : QString()));
     lblFZ->setText(QStringLiteral("(本列不必填写)"));
     const int sx = account ? account->data(0, kFourthRole).toInt() : 0;
-    if (sx == 4 || sx == 14) {
+    if (YeKeepsQuantities(sx)) {
         lblFZ->setText(QStringLiteral("数量"));
     }
     if (item && item->data(0, kThirdRole).toInt() == 1) {
@@ -581,17 +560,14 @@ void TfrmJcYe2::LoadYeEdits() {
     }
 }
 
-int TfrmJcYe2::YeEntryData(int mode) {
-    const YeFigures f = YeFiguresOfTexts(EditTexts());
-    if (mode == 0) {
-        return YeClassify(f);
-    }
-    if (mode == 1) {
-        return YeBalanceRelation(f, SelectedSide(), beginMonth_ == 1);
-    }
+YeFigures TfrmJcYe2::EditFigures() const {
+    return YeFiguresOfTexts(EditTexts());
+}
+
+bool TfrmJcYe2::SaveYeCombination() {
     QTreeWidgetItem* account = TreeView1->currentItem();
     if (!account) {
-        return 0;
+        return false;
     }
     QTreeWidgetItem* item = TreeView2->currentItem();
     YeRowKey key;
@@ -602,14 +578,14 @@ int TfrmJcYe2::YeEntryData(int mode) {
     key.fzdm1 = item ? item->data(0, kKeyRole).toString().toLongLong() : 0;
     key.fzsx = item ? item->data(0, kThirdRole).toInt() : 0;
     QString error;
-    if (!SaveYeEntry(dbFile_, key, f, beginMonth_ == 1, &error)) {
-        return 0;
+    if (!SaveYeEntry(dbFile_, key, EditFigures(), beginMonth_ == 1, &error)) {
+        return false;
     }
     // The window's rows follow the database, so the next selection and the check see the save.
     if (ye_ && !ye_->Requery()) {
         ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), ye_->ErrorText()));
     }
-    return 1;
+    return true;
 }
 
 bool TfrmJcYe2::ValidateYeEntry(int mode) {
@@ -633,8 +609,9 @@ bool TfrmJcYe2::ValidateYeEntry(int mode) {
         s.currentFlag = item->data(0, kThirdRole).toInt();
         s.storedFlag = item->data(0, kFourthRole).toInt();
     }
-    s.classification = YeEntryData(0);
-    s.relation = YeEntryData(1);
+    const YeFigures figures = EditFigures();
+    s.classification = YeClassify(figures);
+    s.relation = YeBalanceRelation(figures, SelectedSide(), beginMonth_ == 1);
     const int code = YeValidityCode(s);
     if (code <= 0) {
         return code == 0;
@@ -674,8 +651,8 @@ void TfrmJcYe2::btnSaveClick() {
         Edits()[bad]->setFocus();
         return;
     }
-    if (YeEntryData(0) == 0) {
-        if (YeEntryData(2) == 1) {
+    if (YeClassify(EditFigures()) == YeFigureClass::AllZero) {
+        if (SaveYeCombination()) {
             ShowInformation(QStringLiteral("保存成功！"));
         } else {
             ShowError(QStringLiteral("保存失败！"));
@@ -686,7 +663,7 @@ void TfrmJcYe2::btnSaveClick() {
         ShowWarning(QStringLiteral("没有保存！\n\n原因请见界面上的说明。"));
         return;
     }
-    if (YeEntryData(2) == 1) {
+    if (SaveYeCombination()) {
         ShowInformation(
             QStringLiteral("保存成功！\n\n注：\n\n全部完成后，应点击下方的[全面检测]"
                            "，\n并显示“正确”字样才算通过。"));

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include "accountsets/balances/BalanceRequests.h"
+#include "accountsets/balances/JcYe2Core.h"
 
 class DbQuery;
 class QComboBox;
@@ -94,7 +95,10 @@ public:
     void FillKjkmTree();
     void FillFzkmTree();
     void LoadYeEdits();
-    int YeEntryData(int mode);
+    // YeEntryData: the figures of the edits, and the save of the selected combination (true when
+    // it was written; the window's rows are read again).
+    YeFigures EditFigures() const;
+    bool SaveYeCombination();
     bool ValidateYeEntry(int mode);
 
     // The chosen set (empty database file while none).
@@ -111,7 +115,7 @@ private:
     QList<QLineEdit*> Edits() const;
     bool HaveZt();
     bool OpenYeQueries();
-    int SelectedSide() const;
+    Fx SelectedSide() const;
 
     std::unique_ptr<DbQuery> ztList_;  // the chooser's account sets
     std::unique_ptr<DbQuery> ye_;      // the start year's yeGL rows by kjdm, fzdm1

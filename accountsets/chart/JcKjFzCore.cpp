@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/base/Codes.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
 #include "core/db/DbTransaction.h"
@@ -51,33 +52,35 @@ QString FzLbFilter(int kind) {
 }
 
 int FzLbOfBh(int bh) {
-    switch (bh) {
-        case 1:
-        case 2:
+    switch (static_cast<FzBh>(bh)) {
+        case FzBh::Account:
+        case FzBh::Journal:
             return 0;
-        case 3:
-        case 4:
+        case FzBh::Goods:
+        case FzBh::GoodsWithQuantity:
             return 1;
-        case 5:
+        case FzBh::Project:
             return 2;
-        case 6:
+        case FzBh::Department:
             return 3;
-        case 7:
+        case FzBh::Unit:
             return 4;
-        case 13:
-        case 14:
+        case FzBh::FixedAssetDepreciation:
+        case FzBh::FixedAssetCost:
             return 5;
-        default:
-            return -1;
     }
+    return -1;
 }
 
 int FzLbOfKjsx(int sx) {
-    return sx > 0 ? FzLbOfBh(sx) : -1;
+    // An attribute is served by the kind of its own number (Codes.h).
+    return sx > ToCode(Kjsx::None) ? FzLbOfBh(sx) : -1;
 }
 
 int FzLbBh(int kind) {
-    static const int codes[kFzLbCount] = {1, 3, 5, 6, 7, 13};
+    static const int codes[kFzLbCount] = {
+        ToCode(FzBh::Account),    ToCode(FzBh::Goods), ToCode(FzBh::Project),
+        ToCode(FzBh::Department), ToCode(FzBh::Unit),  ToCode(FzBh::FixedAssetDepreciation)};
     return kind >= 0 && kind < kFzLbCount ? codes[kind] : 0;
 }
 

@@ -20,7 +20,7 @@ QString ChartDm(const DbRecord& r) {
 }
 
 QString FxName(int fx) {
-    return fx == 1 ? QStringLiteral("贷方") : QStringLiteral("借方");
+    return fx == ToCode(Fx::Credit) ? QStringLiteral("贷方") : QStringLiteral("借方");
 }
 
 }  // namespace
@@ -72,9 +72,9 @@ KjkmControls KjkmControlsOf(const KjkmOldRow& row) {
     v.lb = row.lb;
     v.fx = row.fx;
     v.hb = row.hb ? 0 : 1;
-    if (row.sx == 13 || row.sx == 14) {
-        v.sxItem = 8;
-        v.sx2Item = row.sx - 13;
+    if (row.sx == ToCode(Kjsx::FixedAssetDepreciation) || row.sx == ToCode(Kjsx::FixedAssetCost)) {
+        v.sxItem = KjkmControls::kFixedAssetItem;
+        v.sx2Item = row.sx - ToCode(Kjsx::FixedAssetDepreciation);
     } else {
         v.sxItem = row.sx;
     }
@@ -111,12 +111,14 @@ bool CheckKjkmFields(const KjkmControls& v, const KjgsRule& rule, const DbQuery&
     if (v.sxItem < 0) {
         return refuse(QStringLiteral("科目属性必须确定！"));
     }
-    if (v.sxItem == 8 && v.sx2Item < 0) {
+    if (v.sxItem == KjkmControls::kFixedAssetItem && v.sx2Item < 0) {
         return refuse(QStringLiteral("对固定资产属性，还必须选择是[折旧]还是[原值]！"));
     }
-    const bool creditCategory = v.lb == 1 || v.lb == 2 || v.lb == 3;
-    const bool debitCategory = v.lb == 4 || v.lb == 5;
-    if ((creditCategory && v.fx == 0) || (debitCategory && v.fx == 1)) {
+    const bool creditCategory = v.lb == ToCode(KmLb::Liabilities) || v.lb == ToCode(KmLb::Equity) ||
+                                v.lb == ToCode(KmLb::Income);
+    const bool debitCategory = v.lb == ToCode(KmLb::Cost) || v.lb == ToCode(KmLb::Expenses);
+    if ((creditCategory && v.fx == ToCode(Fx::Debit)) ||
+        (debitCategory && v.fx == ToCode(Fx::Credit))) {
         return refuse(
             QStringLiteral("负债、权益、收入类科目正常余额方向应为贷方，\r\r成本、费用　　　类科目"
                            "正常余额方向应为借方。"));

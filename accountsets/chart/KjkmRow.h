@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "accountsets/sets/KjgsRule.h"
+#include "core/base/Codes.h"
 #include "core/db/DbQuery.h"
 
 class DbConnection;
@@ -29,8 +30,13 @@ struct KjkmControls {
     int sxItem = -1;  // rdoGrpSX: (无) 户头 日记账 实物 实物加数量 项目 部门 单位 固定资产
     int sx2Item = -1;  // rdoGrpSX2: 折旧 原值 (with 固定资产 only)
 
-    // Km2SNewSx: the item index, or 13 plus the item of rdoGrpSX2 for 固定资产 (13 折旧, 14 原值).
-    int Sx() const { return sxItem == 8 ? 13 + sx2Item : sxItem; }
+    // The item of rdoGrpSX that stands for the two attributes of 固定资产.
+    static constexpr int kFixedAssetItem = 8;
+
+    // Km2SNewSx: the item index, or for 固定资产 the attribute of rdoGrpSX2 (13 折旧, 14 原值).
+    int Sx() const {
+        return sxItem == kFixedAssetItem ? ToCode(Kjsx::FixedAssetDepreciation) + sx2Item : sxItem;
+    }
     // Km2SNewHb: item 0 "是".
     bool Hb() const { return hb == 0; }
 };

@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 #include "accountsets/chart/KjkmChart.h"
+#include "core/base/Codes.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
@@ -14,8 +15,9 @@
 
 namespace {
 
+// An attribute whose rows carry quantities (实物加数量, 固定资产原值).
 bool IsQuantitySx(int sx) {
-    return sx == 4 || sx == 14;
+    return sx == ToCode(Kjsx::GoodsWithQuantity) || sx == ToCode(Kjsx::FixedAssetCost);
 }
 
 void AppendSetKjsx(const QString& code, int sx, std::vector<SqlCommand>* statements) {

@@ -1,5 +1,6 @@
 #include "accountsets/chart/ZjCardCore.h"
 
+#include "core/base/Codes.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
@@ -201,7 +202,7 @@ void ZjDeleteKey(QStringList& row, int col) {
 
 bool ZjTakeAccount(QStringList& row, const QString& dm, const QString& mc, const QString& sx,
                    int lb) {
-    if (lb != 4 && lb != 5) {
+    if (lb != ToCode(KmLb::Cost) && lb != ToCode(KmLb::Expenses)) {
         ShowInformation(QStringLiteral("只能选择成本、费用类科目！"));
         return false;
     }

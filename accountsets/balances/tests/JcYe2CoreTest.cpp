@@ -28,33 +28,67 @@ YeFigures Figures(const QStringList& texts) {
 TEST(YeEntryDataTest, BalanceRelationBySideAndStart) {
     struct Case {
         QStringList texts;
-        int side;
+        Fx side;
         bool january;
-        int expected;
+        YeRelation expected;
     };
     const std::vector<Case> cases{
-        {{"1000", "300", "100", "1200"}, 0, false, 3},
-        {{"1000", "300", "100", "800"}, 0, false, 1},  // the quantities (all zero) still hold
-        {{"1000", "300", "100", "800"}, 1, false, 3},
-        {{"1000", "300", "100", "1200"}, 1, false, 1},
-        {{"1000", "300", "100", "1200", "10", "3", "1", "11"}, 0, false, 2},
-        {{"1000", "300", "100", "1199", "10", "3", "1", "12"}, 0, false, 1},
-        {{"0.1", "0.2", "", "0.3"}, 0, false, 3},   // no binary remainder
-        {{"1000", "300", "100", "5"}, 0, true, 3},  // a January start has no relation to test
-        {{"100.004", "", "", "100"}, 0, false, 3},
+        {{"1000", "300", "100", "1200"}, Fx::Debit, false, YeRelation::Both},
+        {{"1000", "300", "100", "800"},
+         Fx::Debit,
+         false,
+         YeRelation::QuantitiesOnly},  // the quantities (all zero) still hold
+        {{"1000", "300", "100", "800"}, Fx::Credit, false, YeRelation::Both},
+        {{"1000", "300", "100", "1200"}, Fx::Credit, false, YeRelation::QuantitiesOnly},
+        {{"1000", "300", "100", "1200", "10", "3", "1", "11"},
+         Fx::Debit,
+         false,
+         YeRelation::AmountsOnly},
+        {{"1000", "300", "100", "1199", "10", "3", "1", "12"},
+         Fx::Debit,
+         false,
+         YeRelation::QuantitiesOnly},
+        {{"0.1", "0.2", "", "0.3"}, Fx::Debit, false, YeRelation::Both},  // no binary remainder
+        {{"1000", "300", "100", "5"},
+         Fx::Debit,
+         true,
+         YeRelation::Both},  // a January start has no relation to test
+        {{"100.004", "", "", "100"}, Fx::Debit, false, YeRelation::Both},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(YeBalanceRelation(Figures(c.texts), c.side, c.january), c.expected)
-            << c.texts.join(',').toStdString() << " side " << c.side;
+            << c.texts.join(',').toStdString() << " side " << ToCode(c.side);
     }
 }
 
 TEST(YeEntryDataTest, ClassificationCountsNonNumbersAsZero) {
-    EXPECT_EQ(YeClassify(Figures({"", "0", "0.00", "abc", "", "", "", ""})), 0);
-    EXPECT_EQ(YeClassify(Figures({"", "", "", "", "0.00001"})), 0);  // below 4 decimals
-    EXPECT_EQ(YeClassify(Figures({"", "", "", "", "", "", "", "2"})), 1);
-    EXPECT_EQ(YeClassify(Figures({"0.004", "", "", "5"})), 2);
-    EXPECT_EQ(YeClassify(Figures({"5", "", "", "", "1"})), 3);
+    EXPECT_EQ(YeClassify(Figures({"", "0", "0.00", "abc", "", "", "", ""})),
+              YeFigureClass::AllZero);
+    EXPECT_EQ(YeClassify(Figures({"", "", "", "", "0.00001"})),
+              YeFigureClass::AllZero);  // below 4 decimals
+    EXPECT_EQ(YeClassify(Figures({"", "", "", "", "", "", "", "2"})),
+              YeFigureClass::QuantitiesOnly);
+    EXPECT_EQ(YeClassify(Figures({"0.004", "", "", "5"})), YeFigureClass::AmountsOnly);
+    EXPECT_EQ(YeClassify(Figures({"5", "", "", "", "1"})), YeFigureClass::Both);
+}
+
+// The item list of an account holds the kind its attribute uses; the paired attributes share one
+// kind, and only the quantity attributes fill the second column.
+TEST(YeEntryDataTest, AnAttributesItemKindAndQuantityColumn) {
+    struct Case {
+        int kjsx;
+        int bh;
+        bool quantities;
+    };
+    const Case cases[] = {
+        {0, -1, false}, {1, 1, false},   {2, 1, false},  {3, 3, false},
+        {4, 3, true},   {5, 5, false},   {6, 6, false},  {7, 7, false},
+        {8, -1, false}, {13, 13, false}, {14, 13, true}, {-1, -1, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(YeItemBhOfAttribute(c.kjsx), c.bh) << "attribute " << c.kjsx;
+        EXPECT_EQ(YeKeepsQuantities(c.kjsx), c.quantities) << "attribute " << c.kjsx;
+    }
 }
 
 TEST(YeEntryDataTest, TextsThatAreNoNumbersAreRefusedWithTheirMessage) {
@@ -82,7 +116,7 @@ TEST(YeValidityTest, CodesInTheirOrder) {
     };
     const std::vector<Case> cases{
         {YeSelection{}, -1},
-        {sel([](YeSelection& s) { s.classification = 2; }), 0},
+        {sel([](YeSelection& s) { s.classification = YeFigureClass::AmountsOnly; }), 0},
         {sel([](YeSelection& s) {
              s.accountIllegal = true;
              s.itemTreeHasNodes = true;
@@ -109,14 +143,14 @@ TEST(YeValidityTest, CodesInTheirOrder) {
         {sel([](YeSelection& s) {
              s.attribute = 5;
              s.itemTreeHasNodes = true;
-             s.classification = 2;
+             s.classification = YeFigureClass::AmountsOnly;
          }),
          6},
         {sel([](YeSelection& s) {
              s.attribute = 4;
              s.itemTreeHasNodes = true;
              s.itemSelected = true;
-             s.classification = 2;
+             s.classification = YeFigureClass::AmountsOnly;
          }),
          7},
         {sel([](YeSelection& s) {
@@ -125,32 +159,32 @@ TEST(YeValidityTest, CodesInTheirOrder) {
              s.itemSelected = true;
              s.currentFlag = 1;
              s.storedFlag = 1;
-             s.classification = 2;
+             s.classification = YeFigureClass::AmountsOnly;
          }),
          7},
-        {sel([](YeSelection& s) { s.classification = 3; }), 8},
+        {sel([](YeSelection& s) { s.classification = YeFigureClass::Both; }), 8},
         {sel([](YeSelection& s) {
              s.attribute = 3;
              s.itemTreeHasNodes = true;
              s.itemSelected = true;
-             s.classification = 1;
+             s.classification = YeFigureClass::QuantitiesOnly;
          }),
          8},
         {sel([](YeSelection& s) {
              s.attribute = 14;
              s.itemTreeHasNodes = true;
              s.itemSelected = true;
-             s.classification = 3;
+             s.classification = YeFigureClass::Both;
          }),
          0},
         {sel([](YeSelection& s) {
-             s.classification = 2;
-             s.relation = 1;
+             s.classification = YeFigureClass::AmountsOnly;
+             s.relation = YeRelation::QuantitiesOnly;
          }),
          9},
         {sel([](YeSelection& s) {
-             s.classification = 0;
-             s.relation = 0;
+             s.classification = YeFigureClass::AllZero;
+             s.relation = YeRelation::Neither;
          }),
          9},
     };
