@@ -47,6 +47,17 @@ void RegisterAutoPzWindow() {
 }
 
 TfrmJcAutoPz::TfrmJcAutoPz(QWidget* parent) : QDialog(parent) {
+    BuildForm();
+    WireForm();
+
+    SetAutoPzSortMode(true);
+    InitAutoPzGrid();
+    FillZtComboBox(ztList_, cmbZT, false);
+    cmbZT->setCurrentIndex(-1);
+}
+
+// Layout: the title, the chooser, the list with its row drag, the explanation and the buttons.
+void TfrmJcAutoPz::BuildForm() {
     setObjectName(QStringLiteral("frmJcAutoPz"));
     setWindowTitle(QStringLiteral("期末自动生成凭证的设置"));
     resize(1080, 700);
@@ -117,7 +128,10 @@ TfrmJcAutoPz::TfrmJcAutoPz(QWidget* parent) : QDialog(parent) {
             SetAutoPzSortMode(false);
         }
     });
+}
 
+// Wiring: the handlers.
+void TfrmJcAutoPz::WireForm() {
     connect(cmbZT, &QComboBox::activated, this, [this](int) { cmbZTSelect(); });
     connect(btnAdd, &QPushButton::clicked, this, &TfrmJcAutoPz::btnAddClick);
     connect(btnDel, &QPushButton::clicked, this, &TfrmJcAutoPz::btnDelClick);
@@ -128,11 +142,6 @@ TfrmJcAutoPz::TfrmJcAutoPz(QWidget* parent) : QDialog(parent) {
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
     connect(StrGrd_mc, &QTableWidget::cellDoubleClicked, this,
             [this](int, int) { btnModi->click(); });
-
-    SetAutoPzSortMode(true);
-    InitAutoPzGrid();
-    FillZtComboBox(ztList_, cmbZT, false);
-    cmbZT->setCurrentIndex(-1);
 }
 
 TfrmJcAutoPz::~TfrmJcAutoPz() {

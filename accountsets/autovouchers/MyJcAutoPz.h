@@ -62,6 +62,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void BuildForm();
+    void WireForm();
     void InitAutoPzGrid();
     void ClearAutoPzGrid();
     void OpenAutoPzQuery();

@@ -105,6 +105,53 @@ void RegisterJcAutoPzSetWindow() {
 
 TfrmJcAutoPz_set::TfrmJcAutoPz_set(const JcAutoPzSetRequest& request, QWidget* parent)
     : QDialog(parent), request_(request), bh_(request.mode == 0 ? -1 : request.bh) {
+    BuildForm();
+    // ---- creation ----
+    chkZjMode->setVisible(false);
+    btnStudyGS->setVisible(false);
+    memLB->setVisible(false);
+    cmbKjkm->setVisible(false);
+    cmbFzkm->setVisible(false);
+    mem_1_sm->setPlainText(Lines(
+        {QStringLiteral("△说明："), QString(),
+         QStringLiteral("　1)按照左侧的要求，选择三个科目，系统即可自动完成结转成本的凭证；"),
+         QString(), QStringLiteral("　2)左侧三个科目的名称不一定非得是："),
+         QStringLiteral("　　库存商品、主营业务收入、主营业务成本，"), QString(),
+         QStringLiteral("　　只要分别具备记录库存、记录销售收入、记录成本的功能即可；"), QString(),
+         QStringLiteral("　3)如果三个科目的属性设置不符合要求，则无法选择。"), QString(),
+         QStringLiteral("　　记录库　　存的科目，其属性必须是：实物加数量"),
+         QStringLiteral("　　记录销售收入的科目，其属性必须是：实物加数量"),
+         QStringLiteral("　　记录成　　本的科目，其属性必须是：无、实物、实物加数量　三者之一"),
+         QString()}));
+    chkZjMode->setChecked(true);
+    mem_3_sm->setPlainText(
+        Lines({QString(), QStringLiteral("△说明："), QString(),
+               QStringLiteral("　对于计提折旧类的设置，只要直接保存即可、不需要其他的设置了。"),
+               QString(),
+               QStringLiteral("　设置后，如果数据完备，系统就会在[期末处理]时自动生成折旧凭证。"),
+               QString()}));
+    for (QWidget* panel : {pnl_mc, pnl_0, pnl_1, pnl_2, pnl_3}) {
+        panel->setVisible(false);
+    }
+    InitAutoPzLineGrid();
+    QString error;
+    if (!lookups_.Load(request_.dbFile, &error)) {
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), error));
+    }
+    FillLists();
+
+    WireForm();
+
+    lblTitle->setText(request_.mode == 0 ? QStringLiteral("期末自动生成凭证的设置【增加】")
+                                         : QStringLiteral("期末自动生成凭证的设置【修改】"));
+    lblZT->setText(QStringLiteral("账套名称：") + request_.ztName);
+    if (request_.mode != 0) {
+        ShowStoredDef();
+    }
+}
+
+// Layout: the title, the class and the header, then the class panels with the buttons.
+void TfrmJcAutoPz_set::BuildForm() {
     setObjectName(QStringLiteral("frmJcAutoPz_set"));
     setWindowTitle(QStringLiteral("期末自动生成凭证的设置"));
     resize(1180, 790);
@@ -150,7 +197,11 @@ TfrmJcAutoPz_set::TfrmJcAutoPz_set(const JcAutoPzSetRequest& request, QWidget* p
                            {QStringLiteral("每月"), QStringLiteral("每季度末"),
                             QStringLiteral("年末"), QStringLiteral("暂停")},
                            4, 0, QRect(580, 0, 554, 50));
+    BuildClassPanels();
+}
 
+// The panels of the four classes, of which the chosen class's is shown, and the buttons below.
+void TfrmJcAutoPz_set::BuildClassPanels() {
     const QRect panelRect(20, 270, 1140, 456);
     // ---- class 0: the voucher lines ----
     pnl_0 = MakePanel(this, "pnl_0", panelRect);
@@ -207,41 +258,10 @@ TfrmJcAutoPz_set::TfrmJcAutoPz_set(const JcAutoPzSetRequest& request, QWidget* p
 
     btnSave = MakeButton(this, "btnSave", QStringLiteral("保存"), QRect(860, 740, 130, 36));
     btnCancel = MakeButton(this, "btnCancel", QStringLiteral("取消"), QRect(1010, 740, 130, 36));
+}
 
-    // ---- creation ----
-    chkZjMode->setVisible(false);
-    btnStudyGS->setVisible(false);
-    memLB->setVisible(false);
-    cmbKjkm->setVisible(false);
-    cmbFzkm->setVisible(false);
-    mem_1_sm->setPlainText(Lines(
-        {QStringLiteral("△说明："), QString(),
-         QStringLiteral("　1)按照左侧的要求，选择三个科目，系统即可自动完成结转成本的凭证；"),
-         QString(), QStringLiteral("　2)左侧三个科目的名称不一定非得是："),
-         QStringLiteral("　　库存商品、主营业务收入、主营业务成本，"), QString(),
-         QStringLiteral("　　只要分别具备记录库存、记录销售收入、记录成本的功能即可；"), QString(),
-         QStringLiteral("　3)如果三个科目的属性设置不符合要求，则无法选择。"), QString(),
-         QStringLiteral("　　记录库　　存的科目，其属性必须是：实物加数量"),
-         QStringLiteral("　　记录销售收入的科目，其属性必须是：实物加数量"),
-         QStringLiteral("　　记录成　　本的科目，其属性必须是：无、实物、实物加数量　三者之一"),
-         QString()}));
-    chkZjMode->setChecked(true);
-    mem_3_sm->setPlainText(
-        Lines({QString(), QStringLiteral("△说明："), QString(),
-               QStringLiteral("　对于计提折旧类的设置，只要直接保存即可、不需要其他的设置了。"),
-               QString(),
-               QStringLiteral("　设置后，如果数据完备，系统就会在[期末处理]时自动生成折旧凭证。"),
-               QString()}));
-    for (QWidget* panel : {pnl_mc, pnl_0, pnl_1, pnl_2, pnl_3}) {
-        panel->setVisible(false);
-    }
-    InitAutoPzLineGrid();
-    QString error;
-    if (!lookups_.Load(request_.dbFile, &error)) {
-        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), error));
-    }
-    FillLists();
-
+// Wiring: the lists' keys and the handlers.
+void TfrmJcAutoPz_set::WireForm() {
     cmbKjkm->installEventFilter(this);
     cmbFzkm->installEventFilter(this);
     connect(rdoGrpLB, &RadioGroup::clicked, this, &TfrmJcAutoPz_set::rdoGrpLBClick);
@@ -267,13 +287,6 @@ TfrmJcAutoPz_set::TfrmJcAutoPz_set(const JcAutoPzSetRequest& request, QWidget* p
             [this](int) { ShowCostAccountAttr(cmbKm_cb, lblKm_cb_sx); });
     connect(cmbIN, &QComboBox::activated, this, [this](int) { cmbINSelect(); });
     connect(rdoGrpFX2, &RadioGroup::clicked, this, &TfrmJcAutoPz_set::ShowCarryOverEntry);
-
-    lblTitle->setText(request_.mode == 0 ? QStringLiteral("期末自动生成凭证的设置【增加】")
-                                         : QStringLiteral("期末自动生成凭证的设置【修改】"));
-    lblZT->setText(QStringLiteral("账套名称：") + request_.ztName);
-    if (request_.mode != 0) {
-        ShowStoredDef();
-    }
 }
 
 // A modify: the stored class (fixed) and header; the class's panel loads its lines when shown.

@@ -101,6 +101,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildForm();
+    void BuildClassPanels();
+    void WireForm();
     void InitAutoPzLineGrid();
     void FillCustomAccountList();
     void FillCostOfSalesLists();

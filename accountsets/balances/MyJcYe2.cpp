@@ -92,6 +92,20 @@ void RegisterJcYe2Window() {
 }
 
 TfrmJcYe2::TfrmJcYe2(QWidget* parent) : QDialog(parent) {
+    BuildForm();
+    // FormCreate.
+    lblLoading->setVisible(false);
+    lblSM->setVisible(false);
+    ShowYeColumns();
+    dbFile_.clear();
+    FillZtComboBox(ztList_, cmbZT, false);
+
+    WireForm();
+}
+
+// Layout: the title, the chooser, the two trees, the eight figures, the explanation and the
+// buttons.
+void TfrmJcYe2::BuildForm() {
     setObjectName(QStringLiteral("frmJcYe2"));
     setWindowTitle(QStringLiteral("初始余额输入"));
     resize(1100, 700);
@@ -162,14 +176,10 @@ TfrmJcYe2::TfrmJcYe2(QWidget* parent) : QDialog(parent) {
     btnFrmGS = bottom("btnFrmGS", QStringLiteral("查看导入的格式"), 120);
     btnHelp = bottom("btnHelp", QStringLiteral("操作说明"), 100);
     btnClose = MakeButton(this, "btnClose", QStringLiteral("退出"), QRect(980, 640, 100, 32));
+}
 
-    // FormCreate.
-    lblLoading->setVisible(false);
-    lblSM->setVisible(false);
-    ShowYeColumns();
-    dbFile_.clear();
-    FillZtComboBox(ztList_, cmbZT, false);
-
+// Wiring: Enter in the figures and the handlers.
+void TfrmJcYe2::WireForm() {
     for (QLineEdit* e : Edits()) {
         e->installEventFilter(this);
     }

@@ -111,6 +111,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildForm();
+    void WireForm();
     QStringList EditTexts() const;
     QList<QLineEdit*> Edits() const;
     bool HaveZt();

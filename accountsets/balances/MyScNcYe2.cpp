@@ -67,6 +67,40 @@ void RegisterScNcYe2Window() {
 }
 
 TfrmScNcYe2::TfrmScNcYe2(const ScNcYe2Request& request, QWidget* parent) : QDialog(parent) {
+    BuildForm();
+    // FormCreate.
+    StringGrid1->setToolTip(NcYeGridHint());
+    createdSize_ = size();
+    for (QLabel* panel : {Panel1, Panel4}) {
+        panel->setAutoFillBackground(true);
+        QPalette p = panel->palette();
+        p.setColor(QPalette::Window, QColor(211, 211, 211));
+        panel->setPalette(p);
+    }
+    InitNcYeGrid();
+    chkDspALL->setVisible(false);
+    dbFile_.clear();
+    ztName_.clear();
+    FillZtListBox(ztList_, lstZT, true);
+    edtY1->setText(QString::number(QDate::currentDate().year()));
+    result_.reset();
+    if (request.year != 0) {
+        edtY1->setText(QString::number(request.year));
+        edtY1->setEnabled(false);
+    }
+    if (!request.ztName.isEmpty()) {
+        for (int i = lstZT->count() - 1; i >= 0; --i) {
+            if (lstZT->item(i)->text().trimmed() != request.ztName.trimmed()) {
+                delete lstZT->takeItem(i);
+            }
+        }
+    }
+
+    WireForm();
+}
+
+// Layout: the title, the set list, the year, the levels, the grid and the bottom panel.
+void TfrmScNcYe2::BuildForm() {
     setObjectName(QStringLiteral("frmScNcYe2"));
     setWindowTitle(QStringLiteral("初始余额表"));
     resize(1100, 660);
@@ -126,35 +160,10 @@ TfrmScNcYe2::TfrmScNcYe2(const ScNcYe2Request& request, QWidget* parent) : QDial
     btnToXLS =
         MakeButton(Panel4, "btnToXLS", QStringLiteral("导出到Excel"), QRect(900, 16, 100, 32));
     btnClose = MakeButton(Panel4, "btnClose", QStringLiteral("退出"), QRect(1006, 16, 84, 32));
+}
 
-    // FormCreate.
-    StringGrid1->setToolTip(NcYeGridHint());
-    createdSize_ = size();
-    for (QLabel* panel : {Panel1, Panel4}) {
-        panel->setAutoFillBackground(true);
-        QPalette p = panel->palette();
-        p.setColor(QPalette::Window, QColor(211, 211, 211));
-        panel->setPalette(p);
-    }
-    InitNcYeGrid();
-    chkDspALL->setVisible(false);
-    dbFile_.clear();
-    ztName_.clear();
-    FillZtListBox(ztList_, lstZT, true);
-    edtY1->setText(QString::number(QDate::currentDate().year()));
-    result_.reset();
-    if (request.year != 0) {
-        edtY1->setText(QString::number(request.year));
-        edtY1->setEnabled(false);
-    }
-    if (!request.ztName.isEmpty()) {
-        for (int i = lstZT->count() - 1; i >= 0; --i) {
-            if (lstZT->item(i)->text().trimmed() != request.ztName.trimmed()) {
-                delete lstZT->takeItem(i);
-            }
-        }
-    }
-
+// Wiring: the year field, the grid's right button and the handlers.
+void TfrmScNcYe2::WireForm() {
     edtY1->installEventFilter(this);
     StringGrid1->viewport()->installEventFilter(this);
     connect(lstZT, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { lstZTClick(); });

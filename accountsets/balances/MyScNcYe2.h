@@ -72,6 +72,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void BuildForm();
+    void WireForm();
     void InitNcYeGrid();
     void SetNcYeColumns();
     void OpenNcYeQuery();

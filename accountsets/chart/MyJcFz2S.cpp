@@ -121,6 +121,22 @@ void RegisterJcFz2SWindow() {
 
 TfrmJcFz2S::TfrmJcFz2S(const JcFz2SRequest& request, QWidget* parent)
     : QDialog(parent), request_(request) {
+    BuildForm();
+    imeChn_ = IniReadString(GetCwIniName(), QStringLiteral("RunParams"), QStringLiteral("IME_chn"),
+                            QStringLiteral("0"));
+    WireForm();
+
+    lblTitle->setText(request_.mode == 2 ? QStringLiteral("修改辅助科目")
+                                         : QStringLiteral("增加辅助科目"));
+    lblZtmc->setText(QStringLiteral("账套名称： ") + request_.ztName);
+    if (request_.mode == 2) {
+        ShowFzkmFields(request_.old);
+    }
+    LayoutFzkmFields();
+}
+
+// Layout: the title, the kinds, the fields of every kind, the explanations and the buttons.
+void TfrmJcFz2S::BuildForm() {
     setObjectName(QStringLiteral("frmJcFz2S"));
     setWindowTitle(QStringLiteral("辅助科目"));
     setWindowFlag(Qt::Tool, true);
@@ -205,9 +221,10 @@ TfrmJcFz2S::TfrmJcFz2S(const JcFz2SRequest& request, QWidget* parent)
         button->setGeometry(x, 470, 90, 32);
         x += 100;
     }
+}
 
-    imeChn_ = IniReadString(GetCwIniName(), QStringLiteral("RunParams"), QStringLiteral("IME_chn"),
-                            QStringLiteral("0"));
+// Wiring: the name field's input method, the explanations and the handlers.
+void TfrmJcFz2S::WireForm() {
     edtMC->installEventFilter(this);
     rdoGrpWB->installEventFilter(this);
     connect(rdoGrpWB, &RadioGroup::entered, this,
@@ -218,14 +235,6 @@ TfrmJcFz2S::TfrmJcFz2S(const JcFz2SRequest& request, QWidget* parent)
     connect(btnCancel, &QPushButton::clicked, this, &TfrmJcFz2S::btnCancelClick);
     connect(btnAddMore, &QPushButton::clicked, this, &TfrmJcFz2S::btnAddMoreClick);
     connect(btnAddExit, &QPushButton::clicked, this, &TfrmJcFz2S::btnAddExitClick);
-
-    lblTitle->setText(request_.mode == 2 ? QStringLiteral("修改辅助科目")
-                                         : QStringLiteral("增加辅助科目"));
-    lblZtmc->setText(QStringLiteral("账套名称： ") + request_.ztName);
-    if (request_.mode == 2) {
-        ShowFzkmFields(request_.old);
-    }
-    LayoutFzkmFields();
 }
 
 TfrmJcFz2S::~TfrmJcFz2S() = default;

@@ -85,6 +85,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildForm();
+    void WireForm();
     void rdoGrpLBClick();
     void rdoGrpWBClick();
     void ClearFzkmFields();

@@ -115,6 +115,13 @@ void TfrmJcFz2S_dsp_gdzc::FormShow() {
 
 TfrmJcFz2S_set_zj::TfrmJcFz2S_set_zj(QWidget* parent)
     : QDialog(parent), lists_(std::make_unique<ZjLists>()) {
+    BuildForm();
+    WireForm();
+    FormShow();
+}
+
+// Layout: the title, the chooser, the grid, the explanation and the buttons.
+void TfrmJcFz2S_set_zj::BuildForm() {
     setObjectName(QStringLiteral("frmJcFz2S_set_zj"));
     setWindowTitle(QStringLiteral("录入固定资产信息"));
     resize(1200, 700);
@@ -170,7 +177,10 @@ TfrmJcFz2S_set_zj::TfrmJcFz2S_set_zj(QWidget* parent)
     for (QPushButton* b : {btnToXLS, btnSave, btnCancel}) {
         b->setAutoDefault(false);
     }
+}
 
+// Wiring: the handlers and the marking of typed rows.
+void TfrmJcFz2S_set_zj::WireForm() {
     connect(cmbZT, &QComboBox::activated, this, [this](int) { cmbZTSelect(); });
     connect(chkLockToMC, &QCheckBox::clicked, this, [this] { chkLockToMCClick(); });
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
@@ -182,7 +192,6 @@ TfrmJcFz2S_set_zj::TfrmJcFz2S_set_zj(QWidget* parent)
             MarkRow(item->row());
         }
     });
-    FormShow();
 }
 
 TfrmJcFz2S_set_zj::~TfrmJcFz2S_set_zj() {

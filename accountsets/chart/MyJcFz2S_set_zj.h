@@ -75,6 +75,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void BuildForm();
+    void WireForm();
     void SetupZjGrid();
     void ClearZjGrid();
     void FillZjGrid();

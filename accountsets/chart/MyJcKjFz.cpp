@@ -124,6 +124,20 @@ void RegisterChartWindow() {
 
 TfrmJcKjFz::TfrmJcKjFz(const JcKjFzRequest& request, QWidget* parent)
     : QDialog(parent), request_(request) {
+    BuildForm();
+    // FormCreate.
+    lblArrow->setVisible(false);
+    lblCanUse->setVisible(false);
+    lblLoading->setVisible(false);
+    SetupKjkmGrid();
+    SetupFzkmGrid();
+    FillZtComboBox(ztList_, cmbZT, false);
+
+    WireForm();
+}
+
+// Layout: the title, the chooser, the two grids with their hint lines and filters, the kinds.
+void TfrmJcKjFz::BuildForm() {
     setObjectName(QStringLiteral("frmJcKjFz"));
     setWindowTitle(QStringLiteral("会计科目与辅助科目设置"));
     resize(1360, 720);
@@ -190,7 +204,11 @@ TfrmJcKjFz::TfrmJcKjFz(const JcKjFzRequest& request, QWidget* parent)
     rdoGrpFzLb->setObjectName(QStringLiteral("rdoGrpFzLb"));
     rdoGrpFzLb->SetItems(FzLbCaptions(), 6);
     rdoGrpFzLb->setGeometry(800, 560, 540, 36);
+    BuildBottomPanel();
+}
 
+// The buttons of both grids and the three explanation links below them.
+void TfrmJcKjFz::BuildBottomPanel() {
     pnl_bottom = new QFrame(this);
     pnl_bottom->setObjectName(QStringLiteral("pnl_bottom"));
     pnl_bottom->setGeometry(0, 600, 1360, 120);
@@ -211,15 +229,10 @@ TfrmJcKjFz::TfrmJcKjFz(const JcKjFzRequest& request, QWidget* parent)
                                QColor(192, 220, 192), QRect(210, 46, 180, 56));
     sTxtMemo3 = MakeStaticText(pnl_bottom, "sTxtMemo3", QStringLiteral("如何启用固定资产功能？"),
                                QColor(166, 202, 240), QRect(400, 46, 180, 56));
+}
 
-    // FormCreate.
-    lblArrow->setVisible(false);
-    lblCanUse->setVisible(false);
-    lblLoading->setVisible(false);
-    SetupKjkmGrid();
-    SetupFzkmGrid();
-    FillZtComboBox(ztList_, cmbZT, false);
-
+// Wiring: the keys of the filters and grids, the links and the handlers.
+void TfrmJcKjFz::WireForm() {
     for (QObject* o : {static_cast<QObject*>(edtFilter_kj), static_cast<QObject*>(edtFilter_fz),
                        static_cast<QObject*>(sTxtMemo), static_cast<QObject*>(sTxtMemo2),
                        static_cast<QObject*>(sTxtMemo3), static_cast<QObject*>(StrGrd_kj),

@@ -146,6 +146,17 @@ void RegisterJcKm2SWindow() {
 
 TfrmJcKm2S::TfrmJcKm2S(const JcKm2SRequest& request, QWidget* parent)
     : QDialog(parent), request_(request) {
+    BuildForm();
+    WireForm();
+
+    const bool modify = request_.mode == 2;
+    lblTitle->setText(modify ? QStringLiteral("修改会计科目") : QStringLiteral("增加会计科目"));
+    lblZtMc->setText(QStringLiteral("账套名称： ") + request_.ztName);
+    lblKjgs->setText(QStringLiteral("编码规则： ") + request_.kjgs);
+}
+
+// Layout: the title lines, the fields, the four choices, the explanation and the buttons.
+void TfrmJcKm2S::BuildForm() {
     setObjectName(QStringLiteral("frmJcKm2S"));
     setWindowTitle(QStringLiteral("会计科目"));
     setWindowFlag(Qt::Tool, true);
@@ -198,7 +209,10 @@ TfrmJcKm2S::TfrmJcKm2S(const JcKm2SRequest& request, QWidget* parent)
     Memo1 = MakeMemo(this, QRect(420, 100, 280, 300));
     btnSave = MakeButton(this, "btnSave", QStringLiteral("保存"), QRect(470, 420, 100, 32));
     btnCancel = MakeButton(this, "btnCancel", QStringLiteral("放弃"), QRect(590, 420, 100, 32));
+}
 
+// Wiring: the fields' explanations, Enter between the fields and the handlers.
+void TfrmJcKm2S::WireForm() {
     for (QWidget* field : {static_cast<QWidget*>(edtKjdm), static_cast<QWidget*>(edtKmmc),
                            static_cast<QWidget*>(edtBZ)}) {
         field->installEventFilter(this);
@@ -210,11 +224,6 @@ TfrmJcKm2S::TfrmJcKm2S(const JcKm2SRequest& request, QWidget* parent)
     connect(rdoGrpSX, &RadioGroup::clicked, this, &TfrmJcKm2S::rdoGrpSXClick);
     connect(btnSave, &QPushButton::clicked, this, &TfrmJcKm2S::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmJcKm2S::btnCancelClick);
-
-    const bool modify = request_.mode == 2;
-    lblTitle->setText(modify ? QStringLiteral("修改会计科目") : QStringLiteral("增加会计科目"));
-    lblZtMc->setText(QStringLiteral("账套名称： ") + request_.ztName);
-    lblKjgs->setText(QStringLiteral("编码规则： ") + request_.kjgs);
 }
 
 TfrmJcKm2S::~TfrmJcKm2S() {

@@ -78,6 +78,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildForm();
+    void WireForm();
     void ShowFieldMemo(const QString& text);
     void rdoGrpSXClick();
     int RunMoveWindow(const std::function<bool()>& move);

@@ -33,6 +33,21 @@ void RegisterQtZyWindow() {
 }
 
 TfrmQtZy::TfrmQtZy(QWidget* parent) : QDialog(parent) {
+    BuildForm();
+    // FormCreate.
+    if (!OpenQuery(zy_, kSysDb, kZySql)) {
+        ShowError(DbFailureText(QStringLiteral("无法读取摘要库！"), zy_->ErrorText()));
+    }
+    DataSource1->SetQuery(zy_.get());
+    DBGrid1->setModel(DataSource1);
+    SetZyButtons(true);
+    SetZyGridColumns();
+
+    WireForm();
+}
+
+// Layout: the title, the grid over its model and the buttons.
+void TfrmQtZy::BuildForm() {
     setObjectName(QStringLiteral("frmQtZy"));
     setWindowTitle(QStringLiteral("摘要维护"));
     resize(420, 560);
@@ -65,16 +80,10 @@ TfrmQtZy::TfrmQtZy(QWidget* parent) : QDialog(parent) {
     btnPyWb->setToolTip(QStringLiteral("只有拼音码或五笔码为空的行才会被更新"));
     btnSave = MakeButton(Panel2, "btnSave", QStringLiteral("保存"), QRect(10, 40, 60, 30));
     btnCancel = MakeButton(Panel2, "btnCancel", QStringLiteral("放弃"), QRect(76, 40, 60, 30));
+}
 
-    // FormCreate.
-    if (!OpenQuery(zy_, kSysDb, kZySql)) {
-        ShowError(DbFailureText(QStringLiteral("无法读取摘要库！"), zy_->ErrorText()));
-    }
-    DataSource1->SetQuery(zy_.get());
-    DBGrid1->setModel(DataSource1);
-    SetZyButtons(true);
-    SetZyGridColumns();
-
+// Wiring: the grid and the handlers.
+void TfrmQtZy::WireForm() {
     // The grid writes a changed row when the cursor leaves it.
     connect(
         DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -43,5 +43,7 @@ public:
     void SetZyGridColumns();
 
 private:
+    void BuildForm();
+    void WireForm();
     std::unique_ptr<DbQuery> zy_;  // "select * from zyGL order by mc" on cwSys.mdb
 };

@@ -46,6 +46,33 @@ void RegisterBackUpWindow() {
 }
 
 TfrmBackUp::TfrmBackUp(QWidget* parent) : QDialog(parent) {
+    BuildForm();
+    pickFolder = [](QWidget* owner, const QString& title, const QString& start) {
+        return QFileDialog::getExistingDirectory(owner, title, start);
+    };
+
+    // FormCreate.
+    lblFrom->setText(DataRootDir);
+    lblCurFile->hide();
+    lblOldMemo->hide();
+    prgBar1->hide();
+    const BackUpSetting last = ReadBackUpSetting();
+    if (!last.dir.isEmpty()) {
+        lblOldMemo->show();
+        lblTo->setText(last.dir);
+        lblToTime->setText(last.time);
+        if (QFileInfo(last.dir).isDir()) {
+            target_ = last.dir;
+        }
+    }
+    Memo1->setPlainText(BackUpMemoLines(ProgramName()).join(u'\n'));
+
+    WireForm();
+    btnToDir->setFocus();
+}
+
+// Layout: the data root, the target, the progress, the explanation and the buttons.
+void TfrmBackUp::BuildForm() {
     setObjectName(QStringLiteral("frmBackUp"));
     setWindowTitle(QStringLiteral("数据备份与恢复"));
     setFixedSize(790, 400);
@@ -79,31 +106,13 @@ TfrmBackUp::TfrmBackUp(QWidget* parent) : QDialog(parent) {
     }
     setTabOrder(btnToDir, btnStart);
     setTabOrder(btnStart, btnExit);
+}
 
-    pickFolder = [](QWidget* owner, const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(owner, title, start);
-    };
-
-    // FormCreate.
-    lblFrom->setText(DataRootDir);
-    lblCurFile->hide();
-    lblOldMemo->hide();
-    prgBar1->hide();
-    const BackUpSetting last = ReadBackUpSetting();
-    if (!last.dir.isEmpty()) {
-        lblOldMemo->show();
-        lblTo->setText(last.dir);
-        lblToTime->setText(last.time);
-        if (QFileInfo(last.dir).isDir()) {
-            target_ = last.dir;
-        }
-    }
-    Memo1->setPlainText(BackUpMemoLines(ProgramName()).join(u'\n'));
-
+// Wiring: the handlers.
+void TfrmBackUp::WireForm() {
     connect(btnToDir, &QPushButton::clicked, this, &TfrmBackUp::btnToDirClick);
     connect(btnStart, &QPushButton::clicked, this, &TfrmBackUp::btnStartClick);
     connect(btnExit, &QPushButton::clicked, this, &TfrmBackUp::btnExitClick);
-    btnToDir->setFocus();
 }
 
 TfrmBackUp::~TfrmBackUp() = default;

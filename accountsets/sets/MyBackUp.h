@@ -50,5 +50,7 @@ public Q_SLOTS:
     void btnExitClick();
 
 private:
+    void BuildForm();
+    void WireForm();
     QString target_;
 };

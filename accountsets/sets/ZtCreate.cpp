@@ -387,17 +387,165 @@ bool ReadZtNames(QStringList* names) {
     return true;
 }
 
-bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateOptions& options,
-              ZtCreateResult* result) {
-    *result = ZtCreateResult();
-    const auto progress = [&](int position) {
+namespace {
+
+// The hooks of one creation: the progress bar and the tests' failure points.
+struct CreationSteps {
+    const ZtCreateOptions& options;
+    void Progress(int position) const {
         if (options.progress) {
             options.progress(position);
         }
-    };
-    const auto stepFails = [&](ZtCreateStep step) {
-        return options.stepDone && !options.stepDone(step);
-    };
+    }
+    // True when the tests make the creation fail at `step`.
+    bool Fails(ZtCreateStep step) const { return options.stepDone && !options.stepDone(step); }
+};
+
+// The new set's row of ztGL, written inside the registration's transaction on cwSys.mdb.
+bool InsertZtRow(DbConnection& sys, qint64 id, const ZtAddInput& input, const QString& dbName,
+                 const QString& bookName) {
+    const QString name = input.name.trimmed();
+    return sys.Exec(
+        QStringLiteral("INSERT INTO ztGL (ID, mc, py, wb, beginYear, beginMonth, jzYear, jzMonth, "
+                       "dwmc, dwzg, dwkj, dwsh, dwjz, kjgs, eMail, bbMode, dbname, bbXls) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {id, name, ZtPyCode(name), ZtWbCode(name), input.beginYear.trimmed().toInt(),
+         input.beginMonth.trimmed().toInt(), input.beginYear.trimmed().toInt(),
+         input.beginMonth.trimmed().toInt(), input.dwmc.trimmed(), input.dwzg, input.dwkj,
+         input.dwsh, input.dwjz, input.kjgs.trimmed(), ZtOriginText(input.zdEntry),
+         kNewSetDataLevel, dbName, bookName});
+}
+
+// The files of one creation.  They are made under temporary names and moved to their own names
+// only at the end, just before the registration commits.  What this creation made is removed
+// again when a later step fails; nothing else in the folder is ever touched.
+class CreationFiles {
+public:
+    CreationFiles(qint64 id, const QString& dbName, const QString& bookName)
+        : dbName_(dbName),
+          bookName_(bookName),
+          dbPath_(GetDbFullName(dbName)),
+          dbTemp_(CreatingName(dbPath_)),
+          bookPath_(SysDataDir + bookName),
+          bookTemp_(CreatingName(bookPath_)),
+          recordPath_(SysDataDir + PlacedRecordName(id)) {}
+
+    // The blank database, and with a system its report workbook and its templates, under the
+    // temporary names.
+    bool Make(const ZdTemplate* system, const CreationSteps& steps, QString* why) {
+        if (!CopyDbToNewFile(GetDbFullName(kWrkDb), dbTemp_, why) ||
+            steps.Fails(ZtCreateStep::DatabaseCopied)) {
+            return false;
+        }
+        steps.Progress(20);
+        if (system == nullptr) {
+            return true;
+        }
+        const QString templateBook = system->bbXls.trimmed();
+        if (!templateBook.isEmpty() && QFileInfo::exists(SysDataDir + templateBook)) {
+            if (!QFile::copy(SysDataDir + templateBook, bookTemp_) || !SyncFileToDisk(bookTemp_)) {
+                return false;
+            }
+            bookMade_ = true;
+        }
+        if (steps.Fails(ZtCreateStep::WorkbookCopied)) {
+            return false;
+        }
+        steps.Progress(30);
+        return CopyTemplates(
+                   system->zdbh, dbTemp_, [&](int position) { steps.Progress(position); },
+                   [&] { return !steps.Fails(ZtCreateStep::ChartCopied); }, why) &&
+               !steps.Fails(ZtCreateStep::TemplatesCopied);
+    }
+
+    // The files about to be moved are recorded first, so that a creation stopped before the
+    // registration commits can be told from files someone else put there.
+    bool Record(QString* why) {
+        DbDetail::DropIdle(dbTemp_);
+        std::vector<PlacedFile> placing(1);
+        placing[0].name = dbName_;
+        if (!Fingerprint(dbTemp_, &placing[0])) {
+            return false;
+        }
+        if (bookMade_) {
+            placing.emplace_back();
+            placing.back().name = bookName_;
+            if (!Fingerprint(bookTemp_, &placing.back())) {
+                return false;
+            }
+        }
+        if (!WritePlacedRecord(recordPath_, placing, why)) {
+            return false;
+        }
+        recordMade_ = true;
+        return true;
+    }
+
+    // Into place, never over a file of the same name (one may have appeared meanwhile); the
+    // message to show when it failed.
+    bool Place(const CreationSteps& steps, QString* message, QString* why) {
+        bool exists = false;
+        if (!MoveNewFileIntoPlace(dbTemp_, dbPath_, why, &exists)) {
+            *message = exists ? SameNameText(dbName_) : kCreateFailed;
+            return false;
+        }
+        dbPlaced_ = true;
+        if (steps.Fails(ZtCreateStep::DatabaseInPlace)) {
+            *message = kCreateFailed;
+            return false;
+        }
+        if (bookMade_) {
+            if (!MoveNewFileIntoPlace(bookTemp_, bookPath_, why, &exists)) {
+                *message = exists ? SameNameText(bookName_) : kCreateFailed;
+                return false;
+            }
+            bookPlaced_ = true;
+        }
+        return true;
+    }
+
+    // Removes what this creation made, after a failure.
+    void RemoveMade() const {
+        // Connections the copying left idle must not outlive the files.
+        DbDetail::DropIdle(dbTemp_);
+        DbDetail::DropIdle(dbPath_);
+        QFile::remove(dbTemp_);
+        QFile::remove(dbTemp_ + QStringLiteral("-journal"));
+        QFile::remove(bookTemp_);
+        if (dbPlaced_) {
+            QFile::remove(dbPath_);
+        }
+        if (bookPlaced_) {
+            QFile::remove(bookPath_);
+        }
+        if (recordMade_) {
+            QFile::remove(recordPath_);
+        }
+    }
+
+    // After the commit the record is no longer needed.
+    void Done() const { QFile::remove(recordPath_); }
+
+private:
+    QString dbName_;
+    QString bookName_;
+    QString dbPath_;
+    QString dbTemp_;
+    QString bookPath_;
+    QString bookTemp_;
+    QString recordPath_;
+    bool bookMade_ = false;
+    bool recordMade_ = false;
+    bool dbPlaced_ = false;
+    bool bookPlaced_ = false;
+};
+
+}  // namespace
+
+bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateOptions& options,
+              ZtCreateResult* result) {
+    *result = ZtCreateResult();
+    const CreationSteps steps{options};
 
     // The registration holds the write lock of cwSys.mdb from here to its commit: no other
     // creation can run meanwhile, and nothing of this one is visible to anyone before the end.
@@ -411,7 +559,7 @@ bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateO
         result->message = ZtCannotCreateText;
         return false;
     }
-    progress(0);
+    steps.Progress(0);
     RemoveInterruptedCreations(sys);
 
     QString why;
@@ -422,126 +570,37 @@ bool CreateZt(const ZtAddInput& input, const ZdTemplate* system, const ZtCreateO
     }
     const QString dbName = ZtDbFileName(id);
     const QString bookName = ZtReportBookName(id);
-    const QString name = input.name.trimmed();
-    const bool added = sys.Exec(
-        QStringLiteral("INSERT INTO ztGL (ID, mc, py, wb, beginYear, beginMonth, jzYear, jzMonth, "
-                       "dwmc, dwzg, dwkj, dwsh, dwjz, kjgs, eMail, bbMode, dbname, bbXls) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id, name, ZtPyCode(name), ZtWbCode(name), input.beginYear.trimmed().toInt(),
-         input.beginMonth.trimmed().toInt(), input.beginYear.trimmed().toInt(),
-         input.beginMonth.trimmed().toInt(), input.dwmc.trimmed(), input.dwzg, input.dwkj,
-         input.dwsh, input.dwjz, input.kjgs.trimmed(), ZtOriginText(input.zdEntry),
-         kNewSetDataLevel, dbName, bookName});
-    if (!added || stepFails(ZtCreateStep::RowWritten)) {
+    if (!InsertZtRow(sys, id, input, dbName, bookName) || steps.Fails(ZtCreateStep::RowWritten)) {
         result->message = kCreateFailed;
         return false;
     }
-    progress(10);
+    steps.Progress(10);
 
-    // The files are made under temporary names and moved to their own names only at the end,
-    // just before the registration commits.  What this creation made is removed again when a
-    // later step fails; nothing else in the folder is ever touched.
-    const QString dbPath = GetDbFullName(dbName);
-    const QString dbTemp = CreatingName(dbPath);
-    const QString bookPath = SysDataDir + bookName;
-    const QString bookTemp = CreatingName(bookPath);
-    const QString recordPath = SysDataDir + PlacedRecordName(id);
-    bool bookMade = false;
-    bool recordMade = false;
-    bool dbPlaced = false;
-    bool bookPlaced = false;
-    const auto failCreated = [&](const QString& message) {
-        // Connections the copying left idle must not outlive the files.
-        DbDetail::DropIdle(dbTemp);
-        DbDetail::DropIdle(dbPath);
-        QFile::remove(dbTemp);
-        QFile::remove(dbTemp + QStringLiteral("-journal"));
-        QFile::remove(bookTemp);
-        if (dbPlaced) {
-            QFile::remove(dbPath);
-        }
-        if (bookPlaced) {
-            QFile::remove(bookPath);
-        }
-        if (recordMade) {
-            QFile::remove(recordPath);
-        }
+    CreationFiles files(id, dbName, bookName);
+    const auto fail = [&](const QString& message) {
+        files.RemoveMade();
         result->message = message;
         return false;
     };
-
-    if (!CopyDbToNewFile(GetDbFullName(kWrkDb), dbTemp, &why) ||
-        stepFails(ZtCreateStep::DatabaseCopied)) {
-        return failCreated(kCreateFailed);
+    if (!files.Make(system, steps, &why)) {
+        return fail(kCreateFailed);
     }
-    progress(20);
-
-    if (system != nullptr) {
-        const QString templateBook = system->bbXls.trimmed();
-        if (!templateBook.isEmpty() && QFileInfo::exists(SysDataDir + templateBook)) {
-            if (!QFile::copy(SysDataDir + templateBook, bookTemp) || !SyncFileToDisk(bookTemp)) {
-                return failCreated(kCreateFailed);
-            }
-            bookMade = true;
-        }
-        if (stepFails(ZtCreateStep::WorkbookCopied)) {
-            return failCreated(kCreateFailed);
-        }
-        progress(30);
-
-        if (!CopyTemplates(
-                system->zdbh, dbTemp, progress,
-                [&] { return !stepFails(ZtCreateStep::ChartCopied); }, &why) ||
-            stepFails(ZtCreateStep::TemplatesCopied)) {
-            return failCreated(kCreateFailed);
-        }
+    steps.Progress(90);
+    if (!files.Record(&why)) {
+        return fail(kCreateFailed);
     }
-    progress(90);
-
-    // The files about to be moved are recorded first, so that a creation stopped before the
-    // registration commits can be told from files someone else put there.
-    DbDetail::DropIdle(dbTemp);
-    std::vector<PlacedFile> placing(1);
-    placing[0].name = dbName;
-    if (!Fingerprint(dbTemp, &placing[0])) {
-        return failCreated(kCreateFailed);
+    QString message;
+    if (!files.Place(steps, &message, &why)) {
+        return fail(message);
     }
-    if (bookMade) {
-        placing.emplace_back();
-        placing.back().name = bookName;
-        if (!Fingerprint(bookTemp, &placing.back())) {
-            return failCreated(kCreateFailed);
-        }
-    }
-    if (!WritePlacedRecord(recordPath, placing, &why)) {
-        return failCreated(kCreateFailed);
-    }
-    recordMade = true;
-
-    // Into place, never over a file of the same name (one may have appeared meanwhile).
-    bool exists = false;
-    if (!MoveNewFileIntoPlace(dbTemp, dbPath, &why, &exists)) {
-        return failCreated(exists ? SameNameText(dbName) : kCreateFailed);
-    }
-    dbPlaced = true;
-    if (stepFails(ZtCreateStep::DatabaseInPlace)) {
-        return failCreated(kCreateFailed);
-    }
-    if (bookMade) {
-        if (!MoveNewFileIntoPlace(bookTemp, bookPath, &why, &exists)) {
-            return failCreated(exists ? SameNameText(bookName) : kCreateFailed);
-        }
-        bookPlaced = true;
-    }
-
-    if (stepFails(ZtCreateStep::Registered) || !registration.Commit()) {
-        return failCreated(kCreateFailed);
+    if (steps.Fails(ZtCreateStep::Registered) || !registration.Commit()) {
+        return fail(kCreateFailed);
     }
     if (options.stepDone) {
         (void)options.stepDone(ZtCreateStep::Committed);
     }
-    QFile::remove(recordPath);
+    files.Done();
     result->id = id;
-    progress(100);
+    steps.Progress(100);
     return true;
 }
