@@ -10,10 +10,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "accountsets/widgets/GridRowDrag.h"
+#include "accountsets/widgets/GridRowDragUi.h"
 #include "accountsets/autovouchers/JcAutoPzCore.h"
 #include "accountsets/autovouchers/AutoPzRequests.h"
-#include "accountsets/widgets/RadioGroup.h"
+#include "accountsets/widgets/RadioGroupWidget.h"
 #include "accountsets/widgets/WindowWidgets.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
@@ -123,7 +123,7 @@ void TfrmJcAutoPz::BuildForm() {
     btnSort_cancel =
         MakeButton(this, "btnSort_cancel", QStringLiteral("取消排序"), QRect(150, y, 120, 34));
 
-    rowDrag = new GridRowDrag(StrGrd_mc, 0, [this] {
+    rowDrag = new GridRowDragUi(StrGrd_mc, 0, [this] {
         if (!sortMode_) {
             SetAutoPzSortMode(false);
         }

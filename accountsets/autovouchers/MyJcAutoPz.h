@@ -11,7 +11,7 @@
 #include <QString>
 
 class DbQuery;
-class GridRowDrag;
+class GridRowDragUi;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -42,7 +42,7 @@ public:
     QPushButton* btnClose = nullptr;
     QPushButton* btnSort_save = nullptr;
     QPushButton* btnSort_cancel = nullptr;
-    GridRowDrag* rowDrag = nullptr;
+    GridRowDragUi* rowDrag = nullptr;
 
     void cmbZTSelect();
     void btnAddClick();

@@ -11,8 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "accountsets/widgets/GridRowDrag.h"
-#include "accountsets/widgets/RadioGroup.h"
+#include "accountsets/widgets/GridRowDragUi.h"
+#include "accountsets/widgets/RadioGroupWidget.h"
 #include "accountsets/widgets/WindowWidgets.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/KeyFilter.h"
@@ -54,9 +54,9 @@ QComboBox* MakeList(QWidget* parent, const char* name, const QRect& rect) {
     return list;
 }
 
-RadioGroup* MakeGroup(QWidget* parent, const char* name, const QString& title,
-                      const QStringList& items, int columns, int index, const QRect& rect) {
-    auto* group = new RadioGroup(parent);
+RadioGroupWidget* MakeGroup(QWidget* parent, const char* name, const QString& title,
+                            const QStringList& items, int columns, int index, const QRect& rect) {
+    auto* group = new RadioGroupWidget(parent);
     group->setObjectName(QString::fromLatin1(name));
     group->setTitle(title);
     group->setGeometry(rect);
@@ -210,7 +210,7 @@ void TfrmJcAutoPz_set::BuildClassPanels() {
     StrGrd_dy->setGeometry(4, 4, 1132, 448);
     cmbKjkm = MakeList(pnl_0, "cmbKjkm", QRect(0, 0, 280, 28));
     cmbFzkm = MakeList(pnl_0, "cmbFzkm", QRect(0, 0, 180, 28));
-    new GridRowDrag(StrGrd_dy, 1, {});
+    new GridRowDragUi(StrGrd_dy, 1, {});
 
     // ---- class 1: cost of goods sold ----
     pnl_1 = MakePanel(this, "pnl_1", panelRect);
@@ -264,7 +264,7 @@ void TfrmJcAutoPz_set::BuildClassPanels() {
 void TfrmJcAutoPz_set::WireForm() {
     cmbKjkm->installEventFilter(this);
     cmbFzkm->installEventFilter(this);
-    connect(rdoGrpLB, &RadioGroup::clicked, this, &TfrmJcAutoPz_set::rdoGrpLBClick);
+    connect(rdoGrpLB, &RadioGroupWidget::clicked, this, &TfrmJcAutoPz_set::rdoGrpLBClick);
     connect(btnStudyGS, &QPushButton::clicked, this, &TfrmJcAutoPz_set::btnStudyGSClick);
     connect(btnSave, &QPushButton::clicked, this, &TfrmJcAutoPz_set::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmJcAutoPz_set::btnCancelClick);
@@ -286,7 +286,7 @@ void TfrmJcAutoPz_set::WireForm() {
     connect(cmbKm_cb, &QComboBox::activated, this,
             [this](int) { ShowCostAccountAttr(cmbKm_cb, lblKm_cb_sx); });
     connect(cmbIN, &QComboBox::activated, this, [this](int) { cmbINSelect(); });
-    connect(rdoGrpFX2, &RadioGroup::clicked, this, &TfrmJcAutoPz_set::ShowCarryOverEntry);
+    connect(rdoGrpFX2, &RadioGroupWidget::clicked, this, &TfrmJcAutoPz_set::ShowCarryOverEntry);
 }
 
 // A modify: the stored class (fixed) and header; the class's panel loads its lines when shown.

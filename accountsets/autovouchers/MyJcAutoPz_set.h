@@ -20,7 +20,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class RadioGroup;
+class RadioGroupWidget;
 class StringGrid;
 
 // Registers the editor under "TfrmJcAutoPz_set".
@@ -42,13 +42,13 @@ public:
     QLabel* lblZT = nullptr;
     QFrame* pnl_LB = nullptr;
     QLabel* lblLBHint = nullptr;
-    RadioGroup* rdoGrpLB = nullptr;
+    RadioGroupWidget* rdoGrpLB = nullptr;
     QPlainTextEdit* memLB = nullptr;
     QPushButton* btnStudyGS = nullptr;
     QFrame* pnl_mc = nullptr;
     QLineEdit* edtZY0 = nullptr;
     QLineEdit* edtFjs = nullptr;
-    RadioGroup* rdoGrpWhen = nullptr;
+    RadioGroupWidget* rdoGrpWhen = nullptr;
     QFrame* pnl_0 = nullptr;
     StringGrid* StrGrd_dy = nullptr;
     QComboBox* cmbKjkm = nullptr;
@@ -60,14 +60,14 @@ public:
     QLabel* lblKm_sp_sx = nullptr;
     QLabel* lblKm_sr_sx = nullptr;
     QLabel* lblKm_cb_sx = nullptr;
-    RadioGroup* rdoGrpKm_dj = nullptr;
+    RadioGroupWidget* rdoGrpKm_dj = nullptr;
     QPlainTextEdit* mem_1_sm = nullptr;
     QFrame* pnl_2 = nullptr;
     QListWidget* chkLstOUT = nullptr;
     QComboBox* cmbIN = nullptr;
     QLabel* lblToDm_sx = nullptr;
-    RadioGroup* rdoGrpFX2 = nullptr;
-    RadioGroup* rdoGrpToUseYe = nullptr;
+    RadioGroupWidget* rdoGrpFX2 = nullptr;
+    RadioGroupWidget* rdoGrpToUseYe = nullptr;
     QPlainTextEdit* mem_2_DspPZ = nullptr;
     QFrame* pnl_3 = nullptr;
     QPlainTextEdit* mem_3_sm = nullptr;

@@ -11,9 +11,7 @@
 // amounts compared in cents, quantities (or foreign amounts) to 4 decimals.  A set that starts in
 // January has no movements before its start: its JE is ncJE and its SL is ncSL.
 //
-// (ye 余额 balance; nc 年初 year opening; jf/df 借方/贷方 debit/credit; LJ 累计 accumulated; JE
-// amount; SL quantity; kjdm account code; fzdm1 item id; kjsx/fzsx the attribute of the account
-// and the foreign-currency flag of the item when the row was saved.)
+// Abbreviations: see ARCHITECTURE.md, Glossary.
 
 #include <QString>
 #include <QStringList>

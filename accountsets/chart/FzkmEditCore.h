@@ -4,7 +4,7 @@
 // departments, counter-parties and fixed assets under which the accounts with an attribute are
 // kept in detail; voucher lines (pzGL) and balance rows (yeGL) refer to them by ID, so a rename
 // renames them everywhere.  Questions and refusals go through the message service.
-// (fz/fzkm auxiliary item; bh kind; mc name; sx 1 foreign currency; wbMC currency name.)
+// Abbreviations: see ARCHITECTURE.md, Glossary.
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // group and how a clicked account's attribute chooses one, the hint lines that explain the
 // clicked account, and the reservations of items to one account (flMC, TfrmJcKjFzFilt).
 // Widget-free: the window passes loaded rows and gets texts back.
-// (kjkm ledger account; fz/fzkm auxiliary item; bh item kind; sx attribute; flMC reserved to.)
+// Abbreviations: see ARCHITECTURE.md, Glossary.
 
 #include <vector>
 

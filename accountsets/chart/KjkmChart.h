@@ -3,7 +3,7 @@
 // chart-of-accounts window keep it: leaf flags refreshed after a code was added, changed or
 // deleted, code look-ups in the open chart, and whether a code already carries vouchers (pzGL)
 // or opening balances (yeGL).  Only leaf accounts (mj) carry data.
-// (kjkm 会计科目 ledger account; dm/kjdm account code; mj 末级 leaf; jc 级次 level.)
+// Abbreviations: see ARCHITECTURE.md, Glossary.
 
 #include <QString>
 #include <QVariantList>

@@ -81,8 +81,8 @@ bool PrepareSetSx(const KjkmEditContext& ctx, const QString& code, int sx,
     return true;
 }
 
-// The items an account used, moved from one kind to another one by one (ChangeSxOnUsedKjkm
-// step 5) once the rows' attributes are set.
+// The items an account used, moved from one kind to another one by one once the rows'
+// attributes are set (the last step of the change).
 struct ItemRetype {
     bool active = false;
     int fromKind = 0;

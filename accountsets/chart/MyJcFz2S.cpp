@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 #include "accountsets/chart/JcKjFzCore.h"
-#include "accountsets/widgets/RadioGroup.h"
+#include "accountsets/widgets/RadioGroupWidget.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/StringGrid.h"
@@ -154,7 +154,7 @@ void TfrmJcFz2S::BuildForm() {
 
     lblLB = MakeLabel(this, "lblLB", QStringLiteral("辅助类别："));
     lblLB->setGeometry(20, 76, 80, 24);
-    rdoGrpLB = new RadioGroup(this);
+    rdoGrpLB = new RadioGroupWidget(this);
     rdoGrpLB->setObjectName(QStringLiteral("rdoGrpLB"));
     rdoGrpLB->SetItems(FzLbCaptions(), 6);
     rdoGrpLB->setGeometry(100, 70, 380, 36);
@@ -178,7 +178,7 @@ void TfrmJcFz2S::BuildForm() {
     lblEMail = MakeLabel(this, "lblEMail", QStringLiteral("电子邮件："));
     edtEMail = MakeEdit(this, "edtEMail", 20);
     lblWB = MakeLabel(this, "lblWB", QStringLiteral("外币核算："));
-    rdoGrpWB = new RadioGroup(this);
+    rdoGrpWB = new RadioGroupWidget(this);
     rdoGrpWB->setObjectName(QStringLiteral("rdoGrpWB"));
     rdoGrpWB->SetItems({QStringLiteral("是"), QStringLiteral("否")}, 2);
     rdoGrpWB->SetItemIndex(1);
@@ -227,10 +227,10 @@ void TfrmJcFz2S::BuildForm() {
 void TfrmJcFz2S::WireForm() {
     edtMC->installEventFilter(this);
     rdoGrpWB->installEventFilter(this);
-    connect(rdoGrpWB, &RadioGroup::entered, this,
+    connect(rdoGrpWB, &RadioGroupWidget::entered, this,
             [this] { Memo1->setPlainText(WbMemo(rdoGrpLB->ItemIndex())); });
-    connect(rdoGrpLB, &RadioGroup::clicked, this, &TfrmJcFz2S::rdoGrpLBClick);
-    connect(rdoGrpWB, &RadioGroup::clicked, this, &TfrmJcFz2S::rdoGrpWBClick);
+    connect(rdoGrpLB, &RadioGroupWidget::clicked, this, &TfrmJcFz2S::rdoGrpLBClick);
+    connect(rdoGrpWB, &RadioGroupWidget::clicked, this, &TfrmJcFz2S::rdoGrpWBClick);
     connect(btnSave, &QPushButton::clicked, this, &TfrmJcFz2S::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmJcFz2S::btnCancelClick);
     connect(btnAddMore, &QPushButton::clicked, this, &TfrmJcFz2S::btnAddMoreClick);
@@ -453,7 +453,7 @@ TfrmJcFz2DspKj::TfrmJcFz2DspKj(const QString& dbFile, QWidget* parent)
     setObjectName(QStringLiteral("frmJcFz2DspKj"));
     setWindowTitle(QStringLiteral("【会计科目－核算属性】对照表"));
     resize(420, 480);
-    rdoGrpOrder = new RadioGroup(this);
+    rdoGrpOrder = new RadioGroupWidget(this);
     rdoGrpOrder->setObjectName(QStringLiteral("rdoGrpOrder"));
     rdoGrpOrder->SetItems({QStringLiteral("按会计科目排序"), QStringLiteral("按属性名称排序")}, 2);
     rdoGrpOrder->SetItemIndex(0);
@@ -464,7 +464,7 @@ TfrmJcFz2DspKj::TfrmJcFz2DspKj(const QString& dbFile, QWidget* parent)
     StringGrid1 = new StringGrid(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGeometry(10, 48, 400, 420);
-    connect(rdoGrpOrder, &RadioGroup::clicked, this, &TfrmJcFz2DspKj::Fill);
+    connect(rdoGrpOrder, &RadioGroupWidget::clicked, this, &TfrmJcFz2DspKj::Fill);
     Fill();
 }
 

@@ -18,7 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class RadioGroup;
+class RadioGroupWidget;
 class StringGrid;
 
 // Registers the editor under "TfrmJcFz2S".
@@ -37,7 +37,7 @@ public:
     QLabel* lblTitle = nullptr;
     QLabel* lblZtmc = nullptr;
     QLabel* lblLB = nullptr;
-    RadioGroup* rdoGrpLB = nullptr;
+    RadioGroupWidget* rdoGrpLB = nullptr;
     QLabel* lblMC = nullptr;
     QLineEdit* edtMC = nullptr;
     QLabel* lblDwmc = nullptr;
@@ -57,7 +57,7 @@ public:
     QLabel* lblEMail = nullptr;
     QLineEdit* edtEMail = nullptr;
     QLabel* lblWB = nullptr;
-    RadioGroup* rdoGrpWB = nullptr;
+    RadioGroupWidget* rdoGrpWB = nullptr;
     QLabel* lblWB2 = nullptr;
     QLineEdit* edtWB2 = nullptr;
     QLabel* lblMemo = nullptr;
@@ -105,7 +105,7 @@ public:
     explicit TfrmJcFz2DspKj(const QString& dbFile, QWidget* parent = nullptr);
     ~TfrmJcFz2DspKj() override;
 
-    RadioGroup* rdoGrpOrder = nullptr;
+    RadioGroupWidget* rdoGrpOrder = nullptr;
     StringGrid* StringGrid1 = nullptr;
     QLabel* Label1 = nullptr;
 

@@ -15,7 +15,7 @@
 #include "accountsets/chart/JcKjFzCore.h"
 #include "accountsets/chart/KjkmDelete.h"
 #include "accountsets/chart/MyJcKjFzFilt.h"
-#include "accountsets/widgets/RadioGroup.h"
+#include "accountsets/widgets/RadioGroupWidget.h"
 #include "accountsets/widgets/WindowWidgets.h"
 #include "core/app/CommandPlaceholder.h"
 #include "core/dialogs/MyHelp.h"
@@ -200,7 +200,7 @@ void TfrmJcKjFz::BuildForm() {
     lblArrow->setPalette(green);
     lblCanUse->setPalette(green);
 
-    rdoGrpFzLb = new RadioGroup(this);
+    rdoGrpFzLb = new RadioGroupWidget(this);
     rdoGrpFzLb->setObjectName(QStringLiteral("rdoGrpFzLb"));
     rdoGrpFzLb->SetItems(FzLbCaptions(), 6);
     rdoGrpFzLb->setGeometry(800, 560, 540, 36);
@@ -240,7 +240,7 @@ void TfrmJcKjFz::WireForm() {
         o->installEventFilter(this);
     }
     connect(cmbZT, &QComboBox::activated, this, [this](int) { cmbZTSelect(); });
-    connect(rdoGrpFzLb, &RadioGroup::clicked, this, &TfrmJcKjFz::rdoGrpFzLbClick);
+    connect(rdoGrpFzLb, &RadioGroupWidget::clicked, this, &TfrmJcKjFz::rdoGrpFzLbClick);
     connect(StrGrd_kj, &QTableWidget::cellClicked, this, [this](int, int) { StrGrd_kjClick(); });
     connect(StrGrd_kj, &QTableWidget::cellDoubleClicked, this,
             [this](int, int) { btnModi_kj->click(); });

@@ -25,7 +25,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QFrame;
-class RadioGroup;
+class RadioGroupWidget;
 class StringGrid;
 
 // Registers the window with the launcher and installs it as the pickers' 设置 window.
@@ -59,7 +59,7 @@ public:
     QPushButton* btnFilter_fz = nullptr;
     StringGrid* StrGrd_kj = nullptr;
     StringGrid* StrGrd_fz = nullptr;
-    RadioGroup* rdoGrpFzLb = nullptr;
+    RadioGroupWidget* rdoGrpFzLb = nullptr;
     QPushButton* btnAdd_kj = nullptr;
     QPushButton* btnDel_kj = nullptr;
     QPushButton* btnModi_kj = nullptr;

@@ -10,7 +10,7 @@
 #include <QRadioButton>
 
 #include "accountsets/chart/KjkmEditCore.h"
-#include "accountsets/widgets/RadioGroup.h"
+#include "accountsets/widgets/RadioGroupWidget.h"
 #include "accountsets/widgets/WindowWidgets.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/KeyFilter.h"
@@ -32,9 +32,9 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QRect& rect) {
     return edit;
 }
 
-RadioGroup* MakeGroup(QWidget* parent, const char* name, const QStringList& items, int columns,
-                      const QRect& rect) {
-    auto* group = new RadioGroup(parent);
+RadioGroupWidget* MakeGroup(QWidget* parent, const char* name, const QStringList& items,
+                            int columns, const QRect& rect) {
+    auto* group = new RadioGroupWidget(parent);
     group->setObjectName(QString::fromLatin1(name));
     group->SetItems(items, columns);
     group->setGeometry(rect);
@@ -217,11 +217,11 @@ void TfrmJcKm2S::WireForm() {
                            static_cast<QWidget*>(edtBZ)}) {
         field->installEventFilter(this);
     }
-    connect(rdoGrpLB, &RadioGroup::entered, this, [this] { ShowFieldMemo(kMemoLb); });
-    connect(rdoGrpFX, &RadioGroup::entered, this, [this] { ShowFieldMemo(kMemoFx); });
-    connect(rdoGrpHB, &RadioGroup::entered, this, [this] { ShowFieldMemo(kMemoHb); });
-    connect(rdoGrpSX, &RadioGroup::entered, this, [this] { ShowFieldMemo(kMemoSx); });
-    connect(rdoGrpSX, &RadioGroup::clicked, this, &TfrmJcKm2S::rdoGrpSXClick);
+    connect(rdoGrpLB, &RadioGroupWidget::entered, this, [this] { ShowFieldMemo(kMemoLb); });
+    connect(rdoGrpFX, &RadioGroupWidget::entered, this, [this] { ShowFieldMemo(kMemoFx); });
+    connect(rdoGrpHB, &RadioGroupWidget::entered, this, [this] { ShowFieldMemo(kMemoHb); });
+    connect(rdoGrpSX, &RadioGroupWidget::entered, this, [this] { ShowFieldMemo(kMemoSx); });
+    connect(rdoGrpSX, &RadioGroupWidget::clicked, this, &TfrmJcKm2S::rdoGrpSXClick);
     connect(btnSave, &QPushButton::clicked, this, &TfrmJcKm2S::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmJcKm2S::btnCancelClick);
 }

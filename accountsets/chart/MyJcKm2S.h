@@ -22,7 +22,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class RadioGroup;
+class RadioGroupWidget;
 
 class TfrmJcKm2S_addNextKjdm;
 class TfrmJcKm2S_sel1FzID;
@@ -54,11 +54,11 @@ public:
     QLineEdit* edtKjdm = nullptr;
     QLineEdit* edtKmmc = nullptr;
     QLineEdit* edtBZ = nullptr;
-    RadioGroup* rdoGrpLB = nullptr;
-    RadioGroup* rdoGrpFX = nullptr;
-    RadioGroup* rdoGrpHB = nullptr;
-    RadioGroup* rdoGrpSX = nullptr;
-    RadioGroup* rdoGrpSX2 = nullptr;
+    RadioGroupWidget* rdoGrpLB = nullptr;
+    RadioGroupWidget* rdoGrpFX = nullptr;
+    RadioGroupWidget* rdoGrpHB = nullptr;
+    RadioGroupWidget* rdoGrpSX = nullptr;
+    RadioGroupWidget* rdoGrpSX2 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;

@@ -44,9 +44,9 @@ inline constexpr int kDataLevel = 84;
 // Where one set's upgrade is; tests stop the program there.
 enum class UpgradeStage {
     Locked,       // the set's write transaction has begun
-    Rebuilt,      // step 1 done, inside the transaction
-    Converted,    // step 2 done, inside the transaction
-    Altered,      // step 3 done, inside the transaction
+    Rebuilt,      // step 1 done (tables as the template's), inside the transaction
+    Converted,    // step 2 done (carry-overs converted), inside the transaction
+    Altered,      // step 3 done (code columns text, item columns added), inside the transaction
     Committed,    // the set's transaction is committed; its level not yet raised
     LevelRaised,  // its ztGL.bbMode is 84
 };
@@ -68,8 +68,9 @@ bool RunDataUpgrade(const UpgradeOptions& options = {});
 bool UpgradeAccountSet(const QString& fullName, const AccountSetTemplate& tpl,
                        const UpgradeOptions& options, QString* error, const QString& dbName = {});
 
-// Step 2 on the connection (inside its transaction).  `convert`: the set held neither
-// pzautoMcGL2 nor pzautoDyGL2 before step 1, so its old carry-over definitions are converted.
+// Step 2, the conversion of the old carry-over definitions, on the connection (inside its
+// transaction).  `convert`: the set held neither pzautoMcGL2 nor pzautoDyGL2 before the rebuild
+// of step 1, so its old carry-over definitions are converted.
 [[nodiscard]] bool ConvertAutoPzTables(DbConnection& conn, bool convert, QString* error);
 // Appends every pzjzMcGL row to pzautoMcGL2 (class "2", its timing and side the whole numbers at
 // the start of the old texts) and every pzjzDyGL row to pzautoDyGL2, in the order read.

@@ -17,7 +17,7 @@ inline constexpr int KjgsMaxTotalLen = 20;
 
 // A parsed rule.  Entries 1..8 are used; entry 0 and the entries beyond the rule stay 0.
 struct KjgsRule {
-    QString text;                                   // the rule as given (Km2SKjgs)
+    QString text;                                   // the rule as given
     std::array<int, KjgsMaxLevels + 1> levelLen{};  // KjgsLevelLen: digits added by level i
     std::array<int, KjgsMaxLevels + 1> cumLen{};    // KjgsCumLen: code length of level i
     int totalLen = 0;                               // KjgsTotalLen: the longest allowed code

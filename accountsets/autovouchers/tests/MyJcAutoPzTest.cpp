@@ -19,10 +19,10 @@
 #include <QScrollArea>
 #include <QTest>
 
-#include "accountsets/widgets/GridRowDrag.h"
+#include "accountsets/widgets/GridRowDragUi.h"
 #include "accountsets/autovouchers/JcAutoPzCore.h"
 #include "accountsets/autovouchers/MyJcAutoPz_set.h"
-#include "accountsets/widgets/RadioGroup.h"
+#include "accountsets/widgets/RadioGroupWidget.h"
 #include "accountsets/sets/ZtCreate.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"

@@ -27,7 +27,7 @@
 #include "accountsets/chart/MyJcFz2S.h"
 #include "accountsets/chart/MyJcKjFzFilt.h"
 #include "accountsets/chart/MyJcKm2S.h"
-#include "accountsets/widgets/RadioGroup.h"
+#include "accountsets/widgets/RadioGroupWidget.h"
 #include "accountsets/sets/ZtCreate.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"

@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "accountsets/widgets/RadioGroup.h"
+#include "accountsets/widgets/RadioGroupWidget.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
@@ -206,8 +206,8 @@ private Q_SLOTS:
         TfrmJcKm2S window(request_);
         window.show();
         QCOMPARE(Child<QLineEdit>(window, "edtKjdm")->text(), QStringLiteral("1002"));
-        QCOMPARE(Child<RadioGroup>(window, "rdoGrpHB")->ItemIndex(), 0);
-        QCOMPARE(Child<RadioGroup>(window, "rdoGrpSX")->ItemIndex(), 0);
+        QCOMPARE(Child<RadioGroupWidget>(window, "rdoGrpHB")->ItemIndex(), 0);
+        QCOMPARE(Child<RadioGroupWidget>(window, "rdoGrpSX")->ItemIndex(), 0);
         Click(window, "btnSave");
         QCOMPARE(recorder.LastText(), QStringLiteral("未做任何修改！"));
         Click(window, "rdoGrpFX_1");

@@ -1,15 +1,15 @@
-#include "accountsets/widgets/GridRowDrag.h"
+#include "accountsets/widgets/GridRowDragUi.h"
 
 #include <QMouseEvent>
 
 #include "core/base/StringGrid.h"
 
-GridRowDrag::GridRowDrag(StringGrid* grid, int firstCol, std::function<void()> moved)
+GridRowDragUi::GridRowDragUi(StringGrid* grid, int firstCol, std::function<void()> moved)
     : QObject(grid), grid_(grid), firstCol_(firstCol), moved_(std::move(moved)) {
     grid_->viewport()->installEventFilter(this);
 }
 
-void GridRowDrag::MoveRow(int from, int to) {
+void GridRowDragUi::MoveRow(int from, int to) {
     const int fixed = grid_->FixedRows();
     if (from == to || from < fixed || to < fixed || from >= grid_->RowCount() ||
         to >= grid_->RowCount()) {
@@ -39,7 +39,7 @@ void GridRowDrag::MoveRow(int from, int to) {
     }
 }
 
-bool GridRowDrag::eventFilter(QObject* watched, QEvent* event) {
+bool GridRowDragUi::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         pressedRow_ =

@@ -10,10 +10,10 @@
 class QButtonGroup;
 class QRadioButton;
 
-class RadioGroup : public QGroupBox {
+class RadioGroupWidget : public QGroupBox {
     Q_OBJECT
 public:
-    explicit RadioGroup(QWidget* parent = nullptr);
+    explicit RadioGroupWidget(QWidget* parent = nullptr);
 
     // Replaces the items; none is chosen afterwards.
     void SetItems(const QStringList& items, int columns);

@@ -10,10 +10,10 @@
 
 class StringGrid;
 
-class GridRowDrag : public QObject {
+class GridRowDragUi : public QObject {
     Q_OBJECT
 public:
-    GridRowDrag(StringGrid* grid, int firstCol, std::function<void()> moved);
+    GridRowDragUi(StringGrid* grid, int firstCol, std::function<void()> moved);
 
     // Moves row `from` to the place of row `to` (both data rows), as a drag does.
     void MoveRow(int from, int to);

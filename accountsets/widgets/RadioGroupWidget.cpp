@@ -1,11 +1,11 @@
-#include "accountsets/widgets/RadioGroup.h"
+#include "accountsets/widgets/RadioGroupWidget.h"
 
 #include <QButtonGroup>
 #include <QEvent>
 #include <QGridLayout>
 #include <QRadioButton>
 
-RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent) {
+RadioGroupWidget::RadioGroupWidget(QWidget* parent) : QGroupBox(parent) {
     buttons_ = new QButtonGroup(this);
     buttons_->setExclusive(true);
     connect(buttons_, &QButtonGroup::idClicked, this, [this](int) { Q_EMIT clicked(); });
@@ -13,7 +13,7 @@ RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent) {
     layout()->setContentsMargins(6, 2, 6, 2);
 }
 
-void RadioGroup::SetItems(const QStringList& items, int columns) {
+void RadioGroupWidget::SetItems(const QStringList& items, int columns) {
     for (QRadioButton* button : items_) {
         buttons_->removeButton(button);
         delete button;
@@ -33,19 +33,19 @@ void RadioGroup::SetItems(const QStringList& items, int columns) {
     }
 }
 
-int RadioGroup::Count() const {
+int RadioGroupWidget::Count() const {
     return static_cast<int>(items_.size());
 }
 
-QRadioButton* RadioGroup::Button(int index) const {
+QRadioButton* RadioGroupWidget::Button(int index) const {
     return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
 }
 
-int RadioGroup::ItemIndex() const {
+int RadioGroupWidget::ItemIndex() const {
     return buttons_->checkedId();
 }
 
-void RadioGroup::SetItemIndex(int index) {
+void RadioGroupWidget::SetItemIndex(int index) {
     if (QRadioButton* button = Button(index)) {
         button->setChecked(true);
         return;
@@ -58,7 +58,7 @@ void RadioGroup::SetItemIndex(int index) {
     buttons_->setExclusive(true);
 }
 
-bool RadioGroup::eventFilter(QObject* watched, QEvent* event) {
+bool RadioGroupWidget::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         Q_EMIT entered();
     }
