@@ -28,6 +28,7 @@ void RegisterAccountSetCommands() {
             .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmZtAdd>()); },
             .chooserRows = {},
             .prepare = {},
+            .result = {},
         });
     RegisterCommandWindow(
         QStringLiteral("TfrmScZt"),
@@ -35,6 +36,7 @@ void RegisterAccountSetCommands() {
             .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmScZt>()); },
             .chooserRows = {},
             .prepare = {},
+            .result = {},
         });
     RegisterChartWindow();
     RegisterJcKm2SWindow();

@@ -29,6 +29,7 @@ void RegisterQtZyWindow() {
             .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmQtZy>()); },
             .chooserRows = {},
             .prepare = {},
+            .result = {},
         });
 }
 

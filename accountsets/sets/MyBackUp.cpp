@@ -42,6 +42,7 @@ void RegisterBackUpWindow() {
             .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmBackUp>()); },
             .chooserRows = {},
             .prepare = {},
+            .result = {},
         });
 }
 

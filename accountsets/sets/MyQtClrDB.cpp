@@ -23,6 +23,7 @@ void RegisterQtClrDbWindow() {
             .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmQtClrDB>()); },
             .chooserRows = {},
             .prepare = {},
+            .result = {},
         });
 }
 

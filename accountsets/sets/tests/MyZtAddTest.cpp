@@ -15,6 +15,9 @@
 #include <QTest>
 
 #include "accountsets/AccountSetCommands.h"
+#include "accountsets/autovouchers/AutoPzRequests.h"
+#include "accountsets/balances/BalanceRequests.h"
+#include "accountsets/chart/ChartRequests.h"
 #include "core/app/CommandRegistry.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
@@ -312,6 +315,28 @@ private Q_SLOTS:
         list->setCurrentRow(1);
         QCOMPARE(caption->text(), list->item(1)->text());
         QCOMPARE(rule->text(), QStringLiteral("433333"));
+    }
+
+    // The windows the account-set windows open by class name are registered with the program's
+    // commands; none of them says "not available yet" in the program.
+    void theWindowsOpenedByClassNameAreRegistered() {
+        RegisterAccountSetCommands();
+        const QStringList opened = {
+            ChartWindows::kJcKm2S,        ChartWindows::kJcFz2S,      ChartWindows::kJcFz2FrmQtZT,
+            ChartWindows::kJcKjFzFilt,    ChartWindows::kCardGrid,    AutoPzWindows::kJcAutoPzSet,
+            BalanceWindows::kScNcYe2,     ChartWindows::kJcKjFz,      AutoPzWindows::kJcAutoPz,
+            QStringLiteral("TfrmJcYe2"),  QStringLiteral("TfrmQtZy"), QStringLiteral("TfrmBackUp"),
+            QStringLiteral("TfrmQtClrDB")};
+        QStringList missing;
+        for (const QString& windowClass : opened) {
+            if (FindCommandWindow(windowClass) == nullptr) {
+                missing << windowClass;
+            }
+            UnregisterCommandWindow(windowClass);
+        }
+        QCOMPARE(missing, QStringList());
+        UnregisterCommandWindow(QStringLiteral("TfrmZtAdd"));
+        UnregisterCommandWindow(QStringLiteral("TfrmScZt"));
     }
 
     void theLauncherFindsBothWindows() {
