@@ -40,6 +40,10 @@ FzkmFields FzkmFieldsOfGridRow(const QStringList& cells, int kind) {
     f.eMail = cell(11);
     f.bz = cell(12);
     f.wb = !f.wbMc.isEmpty() && f.wbMc != QStringLiteral("人民币") ? 0 : 1;
+    if (f.wbMc == kFzkmNoCurrencyName) {
+        // The grid's mark of a missing name is no name: the editor asks for one.
+        f.wbMc.clear();
+    }
     return f;
 }
 

@@ -30,7 +30,8 @@ struct FzkmFields {
 // 1..12, FzkmGridRow), for the editor's modify: a fixed asset shows its name, unit and note; the
 // other kinds their name, currency, unit, address, bank, account number, contact, telephone,
 // fax, e-mail and note, and count as foreign-currency items when a currency other than 人民币 is
-// named.  Missing cells count as empty.
+// named or its name is missing (then its name is empty, never the grid's mark of the missing
+// name).  Missing cells count as empty.
 FzkmFields FzkmFieldsOfGridRow(const QStringList& cells, int kind);
 
 // CheckFzkmFields: the checks in order; the first refusal shows its message and gives false.

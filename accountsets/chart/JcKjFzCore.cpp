@@ -197,7 +197,7 @@ QStringList FzkmGridRow(const DbRecord& r, int kind, int rowNo) {
     if (r.AsInt(QStringLiteral("sx")) == 1) {
         currency = Text(r, "wbMC").trimmed();
         if (currency.isEmpty()) {
-            currency = QStringLiteral("(缺外币名称)");
+            currency = kFzkmNoCurrencyName;
         }
     }
     return {QString::number(rowNo),

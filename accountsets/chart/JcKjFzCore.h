@@ -35,6 +35,8 @@ std::vector<int> KjkmGridWidths();
 QStringList KjkmGridRow(const DbRecord& r, int rowNo);
 
 // ---- item grid StrGrd_fz: 14 columns, column 13 the item's ID; two layouts ----
+// The currency cell of a foreign-currency item that has no currency name.
+inline const QString kFzkmNoCurrencyName = QStringLiteral("(缺外币名称)");
 QStringList FzkmGridTitles(int kind);
 // Column widths: -1 hides a column, 0 is the ID column.
 std::vector<int> FzkmGridWidths(int kind);

@@ -139,6 +139,9 @@ TEST_F(JcKjFzCoreTest, AnItemsGridRowGivesTheEditorItsStoredFields) {
     };
     QStringList rmb = FzkmGridRow(items->RecordAt(1), 0, 1);
     rmb[3] = QStringLiteral("人民币");
+    ASSERT_TRUE(ExecSql(kDb, QStringLiteral("UPDATE fzkmGL SET wbMC = NULL WHERE ID = 4")));
+    std::unique_ptr<DbQuery> unnamed;
+    ASSERT_TRUE(OpenQuery(unnamed, kDb, QStringLiteral("select * from fzkmGL where ID = 4")));
     const Case cases[] = {
         {"reserved item", FzkmGridRow(items->RecordAt(1), 0, 1), 0, QStringLiteral("华南公司"),
          QString(), QString(), QString(), 1},
@@ -146,6 +149,8 @@ TEST_F(JcKjFzCoreTest, AnItemsGridRowGivesTheEditorItsStoredFields) {
          QStringLiteral("中行美元账户"), QStringLiteral("USD"), QString(), QString(), 0},
         {"人民币 is no foreign currency", rmb, 0, QStringLiteral("华南公司"),
          QStringLiteral("人民币"), QString(), QString(), 1},
+        {"foreign currency without a name", FzkmGridRow(unnamed->RecordAt(1), 0, 1), 0,
+         QStringLiteral("中行美元账户"), QString(), QString(), QString(), 0},
         {"fixed-asset card", FzkmGridRow(items->RecordAt(3), 5, 1), 5, QStringLiteral("办公楼"),
          QString(), QStringLiteral("栋"), QString(), 1},
         {"short row", QStringList{QStringLiteral("1"), QStringLiteral("甲")}, 4,
