@@ -6,7 +6,7 @@
 #include <QApplication>
 
 #include "accountsets/AccountSetCommands.h"
-#include "accountsets/MyDBUpgrade.h"
+#include "accountsets/sets/MyDBUpgrade.h"
 #include "core/app/CoreCommands.h"
 #include "books/BookCommands.h"
 #include "core/app/ProgramStart.h"

@@ -28,7 +28,7 @@
 #include <QWindow>
 
 #include "accountsets/AccountSetCommands.h"
-#include "accountsets/MyDBUpgrade.h"
+#include "accountsets/sets/MyDBUpgrade.h"
 #include "core/app/ProgramStart.h"
 #include "core/base/MyPubStatus.h"
 

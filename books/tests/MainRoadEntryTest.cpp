@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "accountsets/ZtCreate.h"
+#include "accountsets/sets/ZtCreate.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/ledgers/MyScMxAndFz.h"
 #include "books/tests/BookWindowFixture.h"
