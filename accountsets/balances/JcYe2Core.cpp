@@ -78,10 +78,6 @@ int YeItemBhOfAttribute(int kjsx) {
     return -1;
 }
 
-bool YeKeepsQuantities(int kjsx) {
-    return kjsx == ToCode(Kjsx::GoodsWithQuantity) || kjsx == ToCode(Kjsx::FixedAssetCost);
-}
-
 YeFigures YeFiguresOfTexts(const QStringList& texts) {
     auto at = [&](int i) { return i < texts.size() ? NumberOr0(texts[i]) : 0.0; };
     YeFigures f;
@@ -166,7 +162,7 @@ int YeValidityCode(const YeSelection& s) {
         return 6;
     }
     // A foreign-currency item, or an account that keeps quantities, takes the second column.
-    const bool wantsQuantity = s.currentFlag == 1 || YeKeepsQuantities(a);
+    const bool wantsQuantity = s.currentFlag == 1 || HasQuantity(a);
     if (s.itemSelected && wantsQuantity && s.classification == YeFigureClass::AmountsOnly) {
         return 7;
     }
@@ -430,7 +426,7 @@ YeCheckOutcome CheckYeRows(const std::vector<YeCheckRow>& rows,
             }
         }
         const YeFigures& f = row.f;
-        if (!YeKeepsQuantities(account->sx) && fzFlag != 1 &&
+        if (!HasQuantity(account->sx) && fzFlag != 1 &&
             (f.nc2 != 0 || f.jf2 != 0 || f.df2 != 0 || f.yc2 != 0)) {
             return stop(QStringLiteral("非法(d)：\n\n") + accountText + nl + nl + fzName + nl + nl +
                         QStringLiteral("没有要求数量或外币核算，却有相关数据！") + nl + nl +

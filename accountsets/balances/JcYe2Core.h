@@ -23,10 +23,6 @@
 // window's item list; -1 for (无) and values outside the list.
 int YeItemBhOfAttribute(int kjsx);
 
-// True for an attribute whose rows carry quantities in the second column (实物加数量,
-// 固定资产原值).
-bool YeKeepsQuantities(int kjsx);
-
 // The eight figures as read from the edits: amounts nc, jf, df, yc and quantities nc2 .. yc2.
 struct YeFigures {
     double nc = 0, jf = 0, df = 0, yc = 0;

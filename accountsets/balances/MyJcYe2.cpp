@@ -535,7 +535,7 @@ void TfrmJcYe2::TreeView2Change() {
     lblFZsm->setText(QStringLiteral("当前辅助科目：") + (item ? item->text(0) : QString()));
     lblFZ->setText(QStringLiteral("(本列不必填写)"));
     const int sx = account ? account->data(0, kFourthRole).toInt() : 0;
-    if (YeKeepsQuantities(sx)) {
+    if (HasQuantity(sx)) {
         lblFZ->setText(QStringLiteral("数量"));
     }
     if (item && item->data(0, kThirdRole).toInt() == 1) {

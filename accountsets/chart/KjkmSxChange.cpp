@@ -15,11 +15,6 @@
 
 namespace {
 
-// An attribute whose rows carry quantities (实物加数量, 固定资产原值).
-bool IsQuantitySx(int sx) {
-    return sx == ToCode(Kjsx::GoodsWithQuantity) || sx == ToCode(Kjsx::FixedAssetCost);
-}
-
 void AppendSetKjsx(const QString& code, int sx, std::vector<SqlCommand>* statements) {
     for (const QString& table : {QStringLiteral("yeGL"), QStringLiteral("pzGL")}) {
         statements->push_back(
@@ -75,7 +70,7 @@ bool PrepareSetSx(const KjkmEditContext& ctx, const QString& code, int sx,
     } else {
         AppendSetKjsx(code, sx, statements);
     }
-    if (IsQuantitySx(sx)) {
+    if (HasQuantity(sx)) {
         AppendKjkmQuantityStatements(code, statements);
     }
     return true;
@@ -133,7 +128,7 @@ bool PrepareChangeSx(const KjkmEditContext& ctx, const KjkmOldRow& old, int b,
         return false;
     }
     AppendSetKjsx(old.dm, b, statements);
-    if (IsQuantitySx(b) && !IsQuantitySx(a)) {
+    if (HasQuantity(b) && !HasQuantity(a)) {
         AppendKjkmQuantityStatements(old.dm, statements);
     }
     const int kindA = KjsxToFzBh(a);

@@ -87,7 +87,7 @@ TEST(YeEntryDataTest, AnAttributesItemKindAndQuantityColumn) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(YeItemBhOfAttribute(c.kjsx), c.bh) << "attribute " << c.kjsx;
-        EXPECT_EQ(YeKeepsQuantities(c.kjsx), c.quantities) << "attribute " << c.kjsx;
+        EXPECT_EQ(HasQuantity(c.kjsx), c.quantities) << "attribute " << c.kjsx;
     }
 }
 
