@@ -27,6 +27,7 @@
 //   bench_month_sums setup <folder> <blank cwWrk.mdb> [lines]   writes <folder>/cw1.mdb
 //   bench_month_sums <mode> <folder> [runs]                     (default 5)
 //   bench_month_sums plan <folder> <mode>                       the query plan of a mode
+//   bench_month_sums sql <folder> <statement> [runs]            any statement, timed the same way
 
 #include <sqlite3.h>
 
@@ -181,7 +182,8 @@ int main(int argc, char** argv) {
                      "usage: bench_month_sums setup <folder> <blank cwWrk.mdb> [lines]\n"
                      "       bench_month_sums MODE <folder> [runs]\n"
                      "       bench_month_sums plan <folder> MODE\n"
-                     "MODE: kmfz5 kmzz2 kmmx2 kmfz6 f6item f6leaf jdzz jdmx jdfz jdym nc6 delete\n");
+                     "MODE: kmfz5 kmzz2 kmmx2 kmfz6 f6item f6leaf jdzz jdmx jdfz jdym nc6 delete\n"
+                     "       bench_month_sums sql <folder> <statement> [runs]\n");
         return 2;
     }
     const QString mode = args.at(1);
@@ -197,8 +199,10 @@ int main(int argc, char** argv) {
     if (!QFile::exists(path)) {
         Fail(QStringLiteral("%1 is missing: run setup first").arg(path));
     }
-    const int runs = args.size() > 3 && mode != QLatin1String("plan")
-                         ? std::max(1, args.at(3).toInt())
+    const bool anySql = mode == QLatin1String("sql") && args.size() > 3;
+    const int runsAt = anySql ? 4 : 3;
+    const int runs = args.size() > runsAt && mode != QLatin1String("plan")
+                         ? std::max(1, args.at(runsAt).toInt())
                          : 5;
     if (mode == QLatin1String("delete")) {
         RunDelete(folder, runs);
@@ -227,6 +231,7 @@ int main(int argc, char** argv) {
         {"jdfz", QStringLiteral("select * from JD_YM_Kmfz1") + months, chart},
         {"jdym", QStringLiteral("select * from JD_YM"), chart},
         {"nc6", QStringLiteral("select * from NC6"), {year}},
+        {"sql", anySql ? args.at(3) : QString(), {}},
     };
     const bool plan = mode == QLatin1String("plan");
     const QString wanted = plan && args.size() > 3 ? args.at(3) : mode;

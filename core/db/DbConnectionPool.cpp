@@ -157,6 +157,11 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTim
     if (!RunPlain(state->db, "PRAGMA synchronous=FULL", &what)) {
         return fail(what);
     }
+    // A row that INSERT OR REPLACE (or UPDATE OR REPLACE) removes to make room counts as deleted
+    // for the triggers too, so that the month sums of pzGL (DbSchema.h) lose it as well.
+    if (!RunPlain(state->db, "PRAGMA recursive_triggers=ON", &what)) {
+        return fail(what);
+    }
     if (!DbFunctions::Register(state->db, &state->params, &what)) {
         return fail(what);
     }

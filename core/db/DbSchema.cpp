@@ -220,6 +220,23 @@ std::vector<Table> BuildTables() {
                            QStringLiteral("dfJE")}),
                       Idx("pzGL_kjdm", {QStringLiteral("kjdm")}),
                       Idx("pzGL_fzdm1", {QStringLiteral("fzdm1")})}));
+    {
+        // The month sums of pzGL (kMonthSumsTable in DbSchema.h), kept by the triggers of
+        // BuildTriggers.  kjdm compares letter case aside, as the lines' code does, yet each
+        // spelling of a code keeps a row of its own (the triggers match it byte for byte), so
+        // that a reader, which adds the spellings up as one code, shows a spelling some line
+        // still has.  The index serves the readers (one year of a code range, by code, item and
+        // month) and the triggers (one key).
+        t.push_back(Make(
+            "pzYjGL", DbKind::AccountSet,
+            {C("year", T::Integer), C("month", T::Integer), Txt("kjdm", 20), C("fzdm1", T::Long),
+             C("lines", T::BigInt), C("jfSL4", T::BigInt), C("jfJE4", T::BigInt),
+             C("dfSL4", T::BigInt), C("dfJE4", T::BigInt), C("jfSLn", T::BigInt),
+             C("jfJEn", T::BigInt), C("dfSLn", T::BigInt), C("dfJEn", T::BigInt)},
+            {Idx("pzYjGL_year_kjdm_fzdm1_month",
+                 {QStringLiteral("year"), QStringLiteral("kjdm"), QStringLiteral("fzdm1"),
+                  QStringLiteral("month")})}));
+    }
     t.push_back(Make("pzautoMcGL2", DbKind::AccountSet, PzautoMcColumns(false)));
     t.push_back(Make("pzautoDyGL2", DbKind::AccountSet, PzautoDyColumns(false)));
     t.push_back(
@@ -244,7 +261,95 @@ std::vector<Table> BuildTables() {
     return t;
 }
 
+// The value columns of pzGL that the month sums add up.
+const char* const kSummedColumns[] = {"jfSL", "jfJE", "dfSL", "dfJE"};
+
+// "year IS r.year AND ..." for the month-sum row of the line `r` (NEW or OLD): the key as the
+// lines hold it, the code byte for byte (the index finds it letter case aside).
+QString KeyOf(const QString& r) {
+    return QStringLiteral(
+               "year IS %1.year AND month IS %1.month AND kjdm IS %1.kjdm AND "
+               "fzdm1 IS %1.fzdm1 AND kjdm IS %1.kjdm COLLATE BINARY")
+        .arg(r);
+}
+
+// The statements that add the line `r` to its month sum (sign "+") or take it away ("-"): the
+// row is made when missing before a line is added, and dropped when its last line is taken.
+QString SumStatements(const QString& r, const QChar sign) {
+    QStringList sets{QStringLiteral("lines = lines %1 1").arg(sign)};
+    for (const char* c : kSummedColumns) {
+        const QString column = QString::fromLatin1(c);
+        const QString value = r + u'.' + column;
+        sets << QStringLiteral("%1 = %1 %2 coalesce(%3, 0)")
+                    .arg(column + u'4', sign, TenThousandthsSql(value));
+        sets << QStringLiteral("%1 = %1 %2 (%3 IS NOT NULL)").arg(column + u'n', sign, value);
+    }
+    const QString update = QStringLiteral("    UPDATE pzYjGL SET %1\n    WHERE %2;\n")
+                               .arg(sets.join(QStringLiteral(", ")), KeyOf(r));
+    if (sign == u'-') {
+        return update +
+               QStringLiteral("    DELETE FROM pzYjGL WHERE %1 AND lines = 0;\n").arg(KeyOf(r));
+    }
+    return QStringLiteral(
+               "    INSERT INTO pzYjGL (year, month, kjdm, fzdm1)\n"
+               "    SELECT %1.year, %1.month, %1.kjdm, %1.fzdm1\n"
+               "    WHERE NOT EXISTS (SELECT 1 FROM pzYjGL WHERE %2);\n")
+               .arg(r, KeyOf(r)) +
+           update;
+}
+
+std::vector<Trigger> BuildTriggers() {
+    QStringList changed{QStringLiteral("OLD.year IS NOT NEW.year"),
+                        QStringLiteral("OLD.month IS NOT NEW.month"),
+                        QStringLiteral("OLD.kjdm IS NOT NEW.kjdm COLLATE BINARY"),
+                        QStringLiteral("OLD.fzdm1 IS NOT NEW.fzdm1")};
+    QStringList columns{QStringLiteral("year"), QStringLiteral("month"), QStringLiteral("kjdm"),
+                        QStringLiteral("fzdm1")};
+    for (const char* c : kSummedColumns) {
+        changed << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(QString::fromLatin1(c));
+        columns << QString::fromLatin1(c);
+    }
+    return {
+        Trigger{QStringLiteral("pzGL_yj_insert"), QStringLiteral("pzGL"),
+                QStringLiteral("CREATE TRIGGER pzGL_yj_insert AFTER INSERT ON pzGL\nBEGIN\n") +
+                    SumStatements(QStringLiteral("NEW"), u'+') + QStringLiteral("END")},
+        Trigger{QStringLiteral("pzGL_yj_delete"), QStringLiteral("pzGL"),
+                QStringLiteral("CREATE TRIGGER pzGL_yj_delete AFTER DELETE ON pzGL\nBEGIN\n") +
+                    SumStatements(QStringLiteral("OLD"), u'-') + QStringLiteral("END")},
+        // Only a change of the key or of a summed value moves anything: rewriting a line as it
+        // was (voucher entry saves every line of a modified voucher) costs no more.
+        Trigger{QStringLiteral("pzGL_yj_update"), QStringLiteral("pzGL"),
+                QStringLiteral("CREATE TRIGGER pzGL_yj_update AFTER UPDATE OF %1 ON pzGL\n"
+                               "WHEN %2\nBEGIN\n")
+                        .arg(columns.join(QStringLiteral(", ")),
+                             changed.join(QStringLiteral("\n  OR "))) +
+                    SumStatements(QStringLiteral("OLD"), u'-') +
+                    SumStatements(QStringLiteral("NEW"), u'+') + QStringLiteral("END")},
+    };
+}
+
 }  // namespace
+
+QString TenThousandthsSql(const QString& expr) {
+    return QStringLiteral("CAST(%1 * 10000 + (CASE WHEN %1 < 0 THEN -0.5 ELSE 0.5 END) AS INTEGER)")
+        .arg(expr);
+}
+
+const std::vector<Trigger>& AllTriggers() {
+    static const std::vector<Trigger> triggers = BuildTriggers();
+    return triggers;
+}
+
+std::vector<const Trigger*> TriggersOf(DbKind kind) {
+    std::vector<const Trigger*> triggers;
+    for (const Trigger& trigger : AllTriggers()) {
+        const Table* table = FindTable(trigger.table);
+        if (table != nullptr && table->kind == kind) {
+            triggers.push_back(&trigger);
+        }
+    }
+    return triggers;
+}
 
 const Column* Table::FindColumn(const QString& columnName) const {
     for (const Column& c : columns) {
@@ -310,6 +415,8 @@ QString ColumnDeclaration(const Column& column) {
             return QStringLiteral("TINYINT DEFAULT 0");
         case T::Double:
             return QStringLiteral("DOUBLE DEFAULT 0");
+        case T::BigInt:
+            return QStringLiteral("BIGINT DEFAULT 0");
         case T::YesNo:
             return QStringLiteral("BOOLEAN NOT NULL DEFAULT 0 CHECK (%1 IN (0, 1))")
                 .arg(QuoteIdentifier(column.name));
@@ -369,6 +476,11 @@ bool CreateTables(DbConnection& conn, DbKind kind, QString* error) {
             if (!conn.Exec(sql, {}, error)) {
                 return false;
             }
+        }
+    }
+    for (const Trigger* trigger : TriggersOf(kind)) {
+        if (!conn.Exec(trigger->sql, {}, error)) {
+            return false;
         }
     }
     if (!tx.Commit()) {

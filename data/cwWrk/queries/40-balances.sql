@@ -18,15 +18,23 @@
 -- line (or opening row) up to the month.  Keys are matched with IS (and grouped, where Nulls
 -- are alike), so that a line without an item value (Null fzdm1) keeps its amounts under its own
 -- key rather than losing them.
+--
+-- The voucher lines are read as their month sums (pzYjGL, kept in step with pzGL by its
+-- triggers): per year, month, code and item, the sums in whole ten-thousandths (jfSL4, ...) and
+-- the number of lines holding a value (jfSLn, ...); a sum of lines that all hold Null is Null.
+-- Codes that differ in letter case only are one code, as the lines' codes compare.
 
 -- The month's movements per account and item.
-PARAMETERS myYear Short, myMonth Short;
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short, myMonth Short;
 CREATE VIEW JDY_YM_Kmfz1 AS
 SELECT year, kjdm, fzdm1,
-       round(sum(jfSL), 4) AS jfslYJ, round(sum(jfJE), 2) AS jfjeYJ,
-       round(sum(dfSL), 4) AS dfslYJ, round(sum(dfJE), 2) AS dfjeYJ
-FROM _1km1y_pzGL
-WHERE (year = qp('myYear')) AND (month = qp('myMonth'))
+       round(iif(sum(jfSLn) > 0, sum(jfSL4) / 10000.0, NULL), 4) AS jfslYJ,
+       round(iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL), 2) AS jfjeYJ,
+       round(iif(sum(dfSLn) > 0, sum(dfSL4) / 10000.0, NULL), 4) AS dfslYJ,
+       round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeYJ
+FROM pzYjGL
+WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
+  AND (month = qp('myMonth'))
 GROUP BY year, kjdm, fzdm1
 ORDER BY year, kjdm, fzdm1;
 
@@ -42,13 +50,26 @@ SELECT b.year, b.kjdm, b.fzdm1, b.jfslLJ AS jfsl, b.jfjeLJ AS jfje, b.dfslLJ AS 
 FROM _1km1y_yeGL b
 WHERE (b.year = qp('myYear')) AND (b.month <= qp('myMonth'));
 
--- The movements from January through the month.
-PARAMETERS myYear Short, myMonth Short;
+-- The movements from January through the month: the rows of JDY_YM_Kmfz2_1 added up, the
+-- voucher lines read as their month sums.
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short, myMonth Short;
 CREATE VIEW JDY_YM_Kmfz2 AS
 SELECT c.year, c.kjdm, c.fzdm1,
        round(sum(c.jfsl), 4) AS jfslLJ, round(sum(c.jfje), 2) AS jfjeLJ,
        round(sum(c.dfsl), 4) AS dfslLJ, round(sum(c.dfje), 2) AS dfjeLJ
-FROM JDY_YM_Kmfz2_1 c
+FROM (SELECT year, kjdm, fzdm1,
+             iif(sum(jfSLn) > 0, sum(jfSL4) / 10000.0, NULL) AS jfsl,
+             iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL) AS jfje,
+             iif(sum(dfSLn) > 0, sum(dfSL4) / 10000.0, NULL) AS dfsl,
+             iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL) AS dfje
+      FROM pzYjGL
+      WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
+        AND (month <= qp('myMonth'))
+      GROUP BY year, kjdm, fzdm1
+      UNION ALL
+      SELECT b.year, b.kjdm, b.fzdm1, b.jfslLJ, b.jfjeLJ, b.dfslLJ, b.dfjeLJ
+      FROM _1km1y_yeGL b
+      WHERE (b.year = qp('myYear')) AND (b.month <= qp('myMonth'))) c
 GROUP BY c.year, c.kjdm, c.fzdm1
 ORDER BY c.year, c.kjdm, c.fzdm1;
 
@@ -71,21 +92,14 @@ SELECT a.*, b.jfslYJ, b.jfjeYJ, b.dfslYJ, b.dfjeYJ
 FROM JDY_YM_Kmfz3_2 a LEFT JOIN JDY_YM_Kmfz1 b ON (a.kjdm IS b.kjdm) AND (a.fzdm1 IS b.fzdm1);
 
 -- ... with the year-to-date movements: the rows of JDY_YM_Kmfz3_3 joined with JDY_YM_Kmfz2.
--- Computed here in one grouping of the year's lines up to the month and the year's opening rows,
--- without a join, which gives the same rows: the keys are those of the opening rows and of the
--- lines up to the month (the month's lines are among them); a key's year opening and balance at
--- the start of the opening row's month come from its opening row (Null without one), its month's
--- movements from its lines of the month, its year-to-date movements from its lines up to the
--- month and the earlier movements of its opening row once the row's month is reached (each Null
--- when nothing counts).  Two opening rows of one key in one year (which the data check removes)
--- give one row with both added up.
---
--- The lines are read in one of two ways, chosen by the code range when the query opens: a range
--- that holds more than an eighth of the chart (the whole chart, as the balance table and the
--- period end ask) reads the year's lines in the order they are stored, month by month; a
--- narrower one (an account, as voucher entry asks) seeks its codes by year and code.  The two
--- selections hold the same lines; the other one looks for the year Null, which every index of
--- the lines begins with, and reads none.
+-- Computed here in one grouping of the year's month sums up to the month and the year's opening
+-- rows, without a join, which gives the same rows: the keys are those of the opening rows and of
+-- the lines up to the month (the month's lines are among them); a key's year opening and
+-- balance at the start of the opening row's month come from its opening row (Null without one),
+-- its month's movements from its lines of the month, its year-to-date movements from its lines
+-- up to the month and the earlier movements of its opening row once the row's month is reached
+-- (each Null when nothing counts).  Two opening rows of one key in one year (which the data
+-- check removes) give one row with both added up.
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short, myMonth Short;
 CREATE VIEW JDY_YM_Kmfz3 AS
 SELECT qp('myYear') AS year, qp('myMonth') AS month, s.kjdm, s.fzdm1,
@@ -94,33 +108,23 @@ SELECT qp('myYear') AS year, qp('myMonth') AS month, s.kjdm, s.fzdm1,
        round(sum(s.dfslYJ), 4) AS dfslYJ, round(sum(s.dfjeYJ), 2) AS dfjeYJ,
        round(sum(s.jfsl), 4) AS jfslLJ, round(sum(s.jfje), 2) AS jfjeLJ,
        round(sum(s.dfsl), 4) AS dfslLJ, round(sum(s.dfje), 2) AS dfjeLJ
-FROM (SELECT p.kjdm, p.fzdm1, NULL AS ncSL, NULL AS ncJE, NULL AS SL, NULL AS JE,
-             iif(p.month = qp('myMonth'), p.jfsl, NULL) AS jfslYJ,
-             iif(p.month = qp('myMonth'), p.jfje, NULL) AS jfjeYJ,
-             iif(p.month = qp('myMonth'), p.dfsl, NULL) AS dfslYJ,
-             iif(p.month = qp('myMonth'), p.dfje, NULL) AS dfjeYJ,
-             p.jfsl, p.jfje, p.dfsl, p.dfje
-      FROM (SELECT kjdm, fzdm1, month, sum(jfSL) AS jfsl, sum(jfJE) AS jfje, sum(dfSL) AS dfsl,
-                   sum(dfJE) AS dfje
-            FROM pzGL
-            WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2'))
-              AND (year = iif((SELECT count(*) * 8 > (SELECT count(*) FROM kjkmGL)
-                               FROM kjkmGL WHERE (dm >= qp('myKjdm1'))
-                                             AND (dm <= qp('myKjdm2'))),
-                              NULL, qp('myYear')))
-              AND (month <= qp('myMonth'))
-            GROUP BY kjdm, fzdm1, month
-            UNION ALL
-            SELECT kjdm, fzdm1, month, sum(jfSL) AS jfsl, sum(jfJE) AS jfje, sum(dfSL) AS dfsl,
-                   sum(dfJE) AS dfje
-            FROM pzGL
-            WHERE (+kjdm >= qp('myKjdm1')) AND (+kjdm <= qp('myKjdm2'))
-              AND (year = iif((SELECT count(*) * 8 > (SELECT count(*) FROM kjkmGL)
-                               FROM kjkmGL WHERE (dm >= qp('myKjdm1'))
-                                             AND (dm <= qp('myKjdm2'))),
-                              qp('myYear'), NULL))
-              AND (month <= qp('myMonth'))
-            GROUP BY kjdm, fzdm1, month) p
+FROM (SELECT kjdm, fzdm1, NULL AS ncSL, NULL AS ncJE, NULL AS SL, NULL AS JE,
+             iif(sum(iif(month = qp('myMonth'), jfSLn, 0)) > 0,
+                 sum(iif(month = qp('myMonth'), jfSL4, 0)) / 10000.0, NULL) AS jfslYJ,
+             iif(sum(iif(month = qp('myMonth'), jfJEn, 0)) > 0,
+                 sum(iif(month = qp('myMonth'), jfJE4, 0)) / 10000.0, NULL) AS jfjeYJ,
+             iif(sum(iif(month = qp('myMonth'), dfSLn, 0)) > 0,
+                 sum(iif(month = qp('myMonth'), dfSL4, 0)) / 10000.0, NULL) AS dfslYJ,
+             iif(sum(iif(month = qp('myMonth'), dfJEn, 0)) > 0,
+                 sum(iif(month = qp('myMonth'), dfJE4, 0)) / 10000.0, NULL) AS dfjeYJ,
+             iif(sum(jfSLn) > 0, sum(jfSL4) / 10000.0, NULL) AS jfsl,
+             iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL) AS jfje,
+             iif(sum(dfSLn) > 0, sum(dfSL4) / 10000.0, NULL) AS dfsl,
+             iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL) AS dfje
+      FROM pzYjGL
+      WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
+        AND (month <= qp('myMonth'))
+      GROUP BY kjdm, fzdm1
       UNION ALL
       SELECT y.kjdm, y.fzdm1, y.ncSL, y.ncJE, y.SL, y.JE, NULL, NULL, NULL, NULL,
              iif(y.month <= qp('myMonth'), y.jfslLJ, NULL),

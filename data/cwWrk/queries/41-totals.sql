@@ -13,11 +13,20 @@
 -- A first-level total takes each code to the level-1 account whose code begins it; a line or
 -- opening row under no level-1 account of the chart (its account missing from the chart) stays
 -- in the totals under its own code, without a name.
+--
+-- The totals per month, account and item read the voucher lines as their month sums (pzYjGL,
+-- see 40-balances.sql): the sums in whole ten-thousandths, so that a total is exact whatever
+-- the order of its lines, and the number of lines holding a value (a total of lines that all
+-- hold Null is Null).  The totals per voucher read the lines themselves.
 
 -- Voucher totals per month.
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_YM AS
-SELECT year, month, round(sum(jfJE), 2) AS jfjeHJ, round(sum(dfJE), 2) AS dfjeHJ
-FROM _1km1y_pzGL
+SELECT year, month,
+       round(iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
+FROM pzYjGL
+WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
 GROUP BY year, month
 ORDER BY year, month;
 
@@ -44,20 +53,28 @@ ORDER BY year, month, pzh;
 
 -- Voucher totals per month and first-level account (the lines added up per code first, so each
 -- code is paired with the level-1 accounts once).
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_YM_Kmzz AS
 SELECT a.year, a.month, iif(b.dm IS NULL, a.kjdm, b.dm) AS kjdm, b.mc,
-       round(sum(a.jfje), 2) AS jfjeHJ, round(sum(a.dfje), 2) AS dfjeHJ
-FROM (SELECT year, month, kjdm, sum(jfJE) AS jfje, sum(dfJE) AS dfje
-      FROM _1km1y_pzGL
+       round(iif(sum(a.jfjen) > 0, sum(a.jfje4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(a.dfjen) > 0, sum(a.dfje4) / 10000.0, NULL), 2) AS dfjeHJ
+FROM (SELECT year, month, kjdm, sum(jfJE4) AS jfje4, sum(jfJEn) AS jfjen, sum(dfJE4) AS dfje4,
+             sum(dfJEn) AS dfjen
+      FROM pzYjGL
+      WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
       GROUP BY year, month, kjdm) a
 LEFT JOIN kjkmGL b ON (b.jc = 1) AND (left(a.kjdm, len(b.dm)) = b.dm)
 GROUP BY a.year, a.month, iif(b.dm IS NULL, a.kjdm, b.dm), b.mc
 ORDER BY year, month, kjdm;
 
 -- Voucher totals per month and account.
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_YM_Kmmx0 AS
-SELECT year, month, kjdm, round(sum(jfJE), 2) AS jfjeHJ, round(sum(dfJE), 2) AS dfjeHJ
-FROM _1km1y_pzGL
+SELECT year, month, kjdm,
+       round(iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
+FROM pzYjGL
+WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
 GROUP BY year, month, kjdm
 ORDER BY year, month, kjdm;
 
@@ -67,11 +84,15 @@ FROM JD_YM_Kmmx0 a LEFT JOIN kjkmEndALL b ON a.kjdm = b.dm
 ORDER BY a.year, a.month, a.kjdm;
 
 -- Voucher totals per month, account and item, with quantities.
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_YM_Kmfz0 AS
 SELECT year, month, kjdm, fzdm1,
-       round(sum(jfSL), 4) AS jfslHJ, round(sum(jfJE), 2) AS jfjeHJ,
-       round(sum(dfSL), 4) AS dfslHJ, round(sum(dfJE), 2) AS dfjeHJ
-FROM _1km1y_pzGL
+       round(iif(sum(jfSLn) > 0, sum(jfSL4) / 10000.0, NULL), 4) AS jfslHJ,
+       round(iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(dfSLn) > 0, sum(dfSL4) / 10000.0, NULL), 4) AS dfslHJ,
+       round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
+FROM pzYjGL
+WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
 GROUP BY year, month, kjdm, fzdm1
 ORDER BY year, month, kjdm, fzdm1;
 
@@ -86,19 +107,27 @@ FROM JD_YM_Kmfz1_1 c LEFT JOIN fzkmGL d ON c.fzdm1 = d.id
 ORDER BY c.year, c.month, c.kjdm, c.fzdm1;
 
 -- The same totals for the whole year (no month).
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_Y_Kmzz AS
 SELECT a.year, iif(b.dm IS NULL, a.kjdm, b.dm) AS kjdm, b.mc,
-       round(sum(a.jfje), 2) AS jfjeHJ, round(sum(a.dfje), 2) AS dfjeHJ
-FROM (SELECT year, kjdm, sum(jfJE) AS jfje, sum(dfJE) AS dfje
-      FROM _1km1y_pzGL
+       round(iif(sum(a.jfjen) > 0, sum(a.jfje4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(a.dfjen) > 0, sum(a.dfje4) / 10000.0, NULL), 2) AS dfjeHJ
+FROM (SELECT year, kjdm, sum(jfJE4) AS jfje4, sum(jfJEn) AS jfjen, sum(dfJE4) AS dfje4,
+             sum(dfJEn) AS dfjen
+      FROM pzYjGL
+      WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
       GROUP BY year, kjdm) a
 LEFT JOIN kjkmGL b ON (b.jc = 1) AND (left(a.kjdm, len(b.dm)) = b.dm)
 GROUP BY a.year, iif(b.dm IS NULL, a.kjdm, b.dm), b.mc
 ORDER BY year, kjdm;
 
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_Y_Kmmx0 AS
-SELECT year, kjdm, round(sum(jfJE), 2) AS jfjeHJ, round(sum(dfJE), 2) AS dfjeHJ
-FROM _1km1y_pzGL
+SELECT year, kjdm,
+       round(iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
+FROM pzYjGL
+WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
 GROUP BY year, kjdm
 ORDER BY year, kjdm;
 
@@ -107,11 +136,15 @@ SELECT a.*, b.mc AS mc
 FROM JD_Y_Kmmx0 a LEFT JOIN kjkmEndALL b ON a.kjdm = b.dm
 ORDER BY a.year, a.kjdm;
 
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_Y_Kmfz0 AS
 SELECT year, kjdm, fzdm1,
-       round(sum(jfSL), 4) AS jfslHJ, round(sum(jfJE), 2) AS jfjeHJ,
-       round(sum(dfSL), 4) AS dfslHJ, round(sum(dfJE), 2) AS dfjeHJ
-FROM _1km1y_pzGL
+       round(iif(sum(jfSLn) > 0, sum(jfSL4) / 10000.0, NULL), 4) AS jfslHJ,
+       round(iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(dfSLn) > 0, sum(dfSL4) / 10000.0, NULL), 4) AS dfslHJ,
+       round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
+FROM pzYjGL
+WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
 GROUP BY year, kjdm, fzdm1
 ORDER BY year, kjdm, fzdm1;
 
