@@ -7,6 +7,7 @@
 #include "core/db/DbQuery.h"
 #include "core/db/DbSchema.h"
 #include "core/db/DbTransaction.h"
+#include "core/db/MonthSums.h"
 #include "core/db/MyDBUtils.h"
 #include "vouchers/VoucherLine.h"
 
@@ -306,8 +307,8 @@ bool DeleteVoucherRows(const QString& dbFile, const std::vector<qint64>& ids, QS
 
 namespace {
 // DeleteVoucherRange and DeleteVoucherRangeIfAllowed in one: `allowed` empty deletes unasked.
-bool DeleteVoucherRangeGuarded(const QString& dbFile, int year, int month, int fromPzh,
-                               int toPzh, const QString& user,
+bool DeleteVoucherRangeGuarded(const QString& dbFile, int year, int month, int fromPzh, int toPzh,
+                               const QString& user,
                                const std::function<bool(bool hasOwn, bool hasOther)>& allowed,
                                bool* refused, int* deletedRows, QString* error,
                                const VoucherStoreOptions& options);
@@ -320,17 +321,18 @@ bool DeleteVoucherRange(const QString& dbFile, int year, int month, int fromPzh,
                                      deletedRows, error, options);
 }
 
-bool DeleteVoucherRangeIfAllowed(const QString& dbFile, int year, int month, int fromPzh,
-                                 int toPzh, const QString& user,
+bool DeleteVoucherRangeIfAllowed(const QString& dbFile, int year, int month, int fromPzh, int toPzh,
+                                 const QString& user,
                                  const std::function<bool(bool hasOwn, bool hasOther)>& allowed,
-                                 bool* refused, QString* error, const VoucherStoreOptions& options) {
+                                 bool* refused, QString* error,
+                                 const VoucherStoreOptions& options) {
     return DeleteVoucherRangeGuarded(dbFile, year, month, fromPzh, toPzh, user, allowed, refused,
                                      nullptr, error, options);
 }
 
 namespace {
-bool DeleteVoucherRangeGuarded(const QString& dbFile, int year, int month, int fromPzh,
-                               int toPzh, const QString& user,
+bool DeleteVoucherRangeGuarded(const QString& dbFile, int year, int month, int fromPzh, int toPzh,
+                               const QString& user,
                                const std::function<bool(bool hasOwn, bool hasOther)>& allowed,
                                bool* refused, int* deletedRows, QString* error,
                                const VoucherStoreOptions& options) {
@@ -372,12 +374,14 @@ bool DeleteVoucherRangeGuarded(const QString& dbFile, int year, int month, int f
             return false;
         }
     }
-    if (!conn.Exec(QStringLiteral("DELETE FROM pzGL WHERE (year = ?) AND (month = ?) AND "
-                                  "(pzh >= ?) AND (pzh <= ?)"),
-                   {year, month, fromPzh, toPzh}, error)) {
+    // A range may hold many lines: the month sums are kept in two statements rather than once
+    // per line.
+    int changed = 0;
+    if (!DeleteLinesKeepingMonthSums(
+            conn, QStringLiteral("(year = ?) AND (month = ?) AND (pzh >= ?) AND (pzh <= ?)"),
+            {year, month, fromPzh, toPzh}, &changed, error)) {
         return false;
     }
-    const int changed = conn.ChangedRows();
     if (!tx.Commit()) {
         SetError(error, tx.ErrorText());
         return false;

@@ -77,6 +77,10 @@ struct Table {
     DbKind kind = DbKind::AccountSet;
     std::vector<Column> columns;
     std::vector<Index> indexes;
+    // A primary key of our own tables: its terms ("kjdm COLLATE BINARY" allowed), and whether the
+    // rows are kept in its order without a row id (its columns are then never Null).
+    QStringList primaryKey;
+    bool withoutRowid = false;
 
     // The column of that name (any letter case), or nullptr.
     const Column* FindColumn(const QString& columnName) const;
@@ -126,14 +130,25 @@ QString ColumnDeclaration(const Column& column);
 // The name quoted for SQL ("name", with inner quotes doubled).
 QString QuoteIdentifier(const QString& name);
 
-// The month sums of the voucher lines (see above).  Per (year, month, kjdm, fzdm1), as the lines
-// hold them (a Null is a value of its own; codes that differ in letter case only are rows of
-// their own, which every reader adds up as one code): `lines` the number of lines, jfSL4, jfJE4,
+// The month sums of the voucher lines (see above).  One row per (year, month, kjdm, fzdm1) as
+// the lines hold them: codes that differ in letter case only are rows of their own, which every
+// reader adds up as one code.  The rows are kept in the order of their key (keyYear, keyMonth,
+// keyKjdm, keyFzdm1), whose columns are never Null: a Null year, month or item is kept there as
+// minus infinity (before every number, where SQL orders a Null) and a Null code as the empty blob
+// x'' (after every code, outside every code range); see MonthSumKeySql.  year, month, kjdm and
+// fzdm1 hold the values as the lines hold them.  `lines` is the number of lines; jfSL4, jfJE4,
 // dfSL4, dfJE4 the sums of jfSL, jfJE, dfSL, dfJE in whole ten-thousandths (exact: a sum of sums
-// is the same whatever the order, and never drifts however often lines are rewritten), and
-// jfSLn, jfJEn, dfSLn, dfJEn how many of the lines hold a value in that column (a sum over lines
-// that all hold Null is Null, as SQL's sum() gives).
+// is the same whatever the order, and never drifts however often lines are rewritten); jfSLn,
+// jfJEn, dfSLn, dfJEn how many of the lines hold a value in that column (a sum over lines that
+// all hold Null is Null, as SQL's sum() gives).  A row lives as long as it has lines.
 inline const QString kMonthSumsTable = QStringLiteral("pzYjGL");
+
+// The key value of the month sums for the line column `column` (year, month, kjdm or fzdm1) of
+// the row `row` ("NEW", "OLD", or empty for the column itself).
+QString MonthSumKeySql(const QString& column, const QString& row = QString());
+// "-9e999": minus infinity, the key of a Null year, month or item; a month range of the keys
+// begins above it.
+inline constexpr char kMonthSumNullNumber[] = "-9e999";
 
 // A line's value `expr` (an SQL expression of a DOUBLE column) in whole ten-thousandths, as the
 // month sums count it: rounded half away from zero; Null stays Null.  Built-in SQL only, so that

@@ -1,46 +1,76 @@
 #include "core/db/MonthSums.h"
 
+#include <sqlite3.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include <QStringList>
 
 #include "core/db/DbConnection.h"
+#include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
+#include "core/db/DbStatement.h"
 #include "core/db/DbSchema.h"
 #include "core/db/DbTransaction.h"
 
 namespace {
 
+const char* const kKeyColumns[] = {"year", "kjdm", "fzdm1", "month"};
+const char* const kKeyOf[] = {"keyYear", "keyKjdm", "keyFzdm1", "keyMonth"};
 const char* const kSummed[] = {"jfSL", "jfJE", "dfSL", "dfJE"};
 
-// The month sums as the lines give them, one row per key as the triggers keep them (each
-// spelling of a code apart), in the columns of pzYjGL.
-QString SumsOfLinesSql() {
-    QStringList sums;
-    QStringList counts;
-    for (const char* c : kSummed) {
-        const QString column = QString::fromLatin1(c);
-        sums << QStringLiteral("coalesce(sum(%1), 0) AS %2")
-                    .arg(DbSchema::TenThousandthsSql(column), column + u'4');
-        counts << QStringLiteral("count(%1) AS %2").arg(column, column + u'n');
-    }
-    return QStringLiteral(
-               "SELECT year, month, kjdm COLLATE BINARY AS kjdm, fzdm1, "
-               "count(*) AS lines, %1, %2 FROM pzGL "
-               "GROUP BY year, month, kjdm COLLATE BINARY, fzdm1")
-        .arg(sums.join(QStringLiteral(", ")), counts.join(QStringLiteral(", ")));
-}
-
-QString StoredSumsSql() {
+// The columns of pzYjGL, in the order of SumsOfLinesSql.
+QStringList SumsColumns() {
     QStringList columns;
+    for (const char* c : kKeyOf) {
+        columns << QString::fromLatin1(c);
+    }
+    for (const char* c : kKeyColumns) {
+        columns << QString::fromLatin1(c);
+    }
+    columns << QStringLiteral("lines");
     for (const char* c : kSummed) {
         columns << QString::fromLatin1(c) + u'4';
     }
     for (const char* c : kSummed) {
         columns << QString::fromLatin1(c) + u'n';
     }
-    return QStringLiteral(
-               "SELECT year, month, kjdm COLLATE BINARY AS kjdm, fzdm1, lines, %1 "
-               "FROM pzYjGL")
-        .arg(columns.join(QStringLiteral(", ")));
+    return columns;
+}
+
+// The month sums as the lines (those `where` selects, or all) give them, one row per key as the
+// triggers keep them (each spelling of a code apart, a Null key value as MonthSumKeySql keeps
+// it), in the columns of SumsColumns; with `exactCode` the codes compare byte for byte.
+QString SumsOfLinesSql(bool exactCode, const QString& where = QString()) {
+    const QString binary = exactCode ? QStringLiteral(" COLLATE BINARY") : QString();
+    QStringList values;
+    for (const char* c : kKeyColumns) {
+        const QString column = QString::fromLatin1(c);
+        values << DbSchema::MonthSumKeySql(column) +
+                      (column == QLatin1String("kjdm") ? binary : QString());
+    }
+    for (const char* c : kKeyColumns) {
+        const QString column = QString::fromLatin1(c);
+        values << column + (column == QLatin1String("kjdm") ? binary : QString());
+    }
+    values << QStringLiteral("count(*)");
+    for (const char* c : kSummed) {
+        values << QStringLiteral("coalesce(sum(%1), 0)")
+                      .arg(DbSchema::TenThousandthsSql(QString::fromLatin1(c)));
+    }
+    for (const char* c : kSummed) {
+        values << QStringLiteral("count(%1)").arg(QString::fromLatin1(c));
+    }
+    const QStringList columns = SumsColumns();
+    QStringList named;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        named << values.at(i) + QStringLiteral(" AS ") + columns.at(i);
+    }
+    return QStringLiteral("SELECT %1 FROM pzGL%2 GROUP BY year, kjdm COLLATE BINARY, fzdm1, month")
+        .arg(named.join(QStringLiteral(", ")),
+             where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
 }
 
 bool SetError(QString* error, const QString& why) {
@@ -52,9 +82,9 @@ bool SetError(QString* error, const QString& why) {
 
 bool Refill(DbConnection& conn, QString* error) {
     return conn.Exec(QStringLiteral("DELETE FROM pzYjGL"), {}, error) &&
-           conn.Exec(QStringLiteral("INSERT INTO pzYjGL (year, month, kjdm, fzdm1, lines, jfSL4, "
-                                    "jfJE4, dfSL4, dfJE4, jfSLn, jfJEn, dfSLn, dfJEn) ") +
-                         SumsOfLinesSql(),
+           conn.Exec(QStringLiteral("INSERT INTO pzYjGL (%1) ")
+                             .arg(SumsColumns().join(QStringLiteral(", "))) +
+                         SumsOfLinesSql(false),
                      {}, error);
 }
 
@@ -85,14 +115,159 @@ bool RebuildMonthSums(DbConnection& conn, QString* error) {
 
 bool CountMonthSumsDifferingFromLines(DbConnection& conn, int* differing, QString* error) {
     *differing = 0;
-    const QString stored = StoredSumsSql();
-    const QString lines = SumsOfLinesSql();
+    QStringList stored = SumsColumns();
+    for (QString& c : stored) {
+        if (c == QLatin1String("keyKjdm") || c == QLatin1String("kjdm")) {
+            c += QStringLiteral(" COLLATE BINARY");
+        }
+    }
+    const QString sums =
+        QStringLiteral("SELECT %1 FROM pzYjGL").arg(stored.join(QStringLiteral(", ")));
+    const QString lines = SumsOfLinesSql(true);
     DbQuery q;
     if (!q.Open(conn, QStringLiteral("SELECT count(*) AS n FROM (SELECT * FROM (%1 EXCEPT %2) "
                                      "UNION ALL SELECT * FROM (%2 EXCEPT %1))")
-                          .arg(stored, lines))) {
+                          .arg(sums, lines))) {
         return SetError(error, q.ErrorText());
     }
     *differing = q.AsInt(QStringLiteral("n"));
+    return true;
+}
+
+bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
+                                 const QVariantList& params, int* deleted, QString* error) {
+    *deleted = 0;
+    if (!conn.InTransaction() || !conn.State()) {
+        return SetError(error, QStringLiteral("删除凭证行须在事务中进行"));
+    }
+    DbDetail::ConnectionState& state = *conn.State();
+    // The lines to go, each with the key of its month sum and what it adds to it (as the
+    // triggers count it), added up here per key.
+    QStringList values;
+    for (const char* c : {"year", "month", "kjdm", "fzdm1"}) {
+        values << DbSchema::MonthSumKeySql(QString::fromLatin1(c));
+    }
+    for (const char* c : kSummed) {
+        values << QStringLiteral("coalesce(%1, 0)")
+                      .arg(DbSchema::TenThousandthsSql(QString::fromLatin1(c)));
+    }
+    for (const char* c : kSummed) {
+        values << QStringLiteral("(%1 IS NOT NULL)").arg(QString::fromLatin1(c));
+    }
+    struct Gone {
+        sqlite3_value* key[4];
+        sqlite3_int64 change[9];  // lines, then the columns as `values` gives them
+    };
+    std::vector<Gone> gone;
+    struct FreeKeys {
+        std::vector<Gone>& gone;
+        ~FreeKeys() {
+            for (Gone& g : gone) {
+                for (sqlite3_value* v : g.key) {
+                    sqlite3_value_free(v);
+                }
+            }
+        }
+    } freeKeys{gone};
+    {
+        std::unordered_map<std::string, size_t> byKey;
+        DbDetail::Statement lines;
+        if (!lines.Prepare(state,
+                           QStringLiteral("SELECT %1 FROM pzGL WHERE ")
+                                   .arg(values.join(QStringLiteral(", "))) +
+                               where,
+                           params, error)) {
+            return false;
+        }
+        sqlite3_stmt* st = lines.Handle();
+        std::string key;
+        int rc;
+        while ((rc = lines.Step()) == SQLITE_ROW) {
+            // The key's values as they are, type and bytes (values SQL holds equal in two ways
+            // only cost an update more).
+            key.clear();
+            for (int c = 0; c < 4; ++c) {
+                const int type = sqlite3_column_type(st, c);
+                key += static_cast<char>(type);
+                if (type == SQLITE_INTEGER) {
+                    const sqlite3_int64 v = sqlite3_column_int64(st, c);
+                    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+                } else if (type == SQLITE_FLOAT) {
+                    const double v = sqlite3_column_double(st, c);
+                    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+                } else {
+                    const auto* p = static_cast<const char*>(sqlite3_column_blob(st, c));
+                    const int n = sqlite3_column_bytes(st, c);
+                    key.append(reinterpret_cast<const char*>(&n), sizeof n);
+                    key.append(p ? p : "", static_cast<size_t>(n));
+                }
+            }
+            auto [at, made] = byKey.emplace(key, gone.size());
+            if (made) {
+                Gone g{};
+                for (int c = 0; c < 4; ++c) {
+                    g.key[c] = sqlite3_value_dup(sqlite3_column_value(st, c));
+                }
+                gone.push_back(g);
+            }
+            Gone& g = gone[at->second];
+            g.change[0] += 1;
+            for (int c = 0; c < 8; ++c) {
+                g.change[1 + c] += sqlite3_column_int64(st, 4 + c);
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            return SetError(error, lines.StepError());
+        }
+        lines.Finish();
+    }
+    // The month sums lose them (a sum left without lines goes by its own trigger).
+    sqlite3* db = state.db;
+    sqlite3_stmt* take = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "UPDATE pzYjGL SET lines = lines - ?5, jfSL4 = jfSL4 - ?6, "
+                           "jfJE4 = jfJE4 - ?7, dfSL4 = dfSL4 - ?8, dfJE4 = dfJE4 - ?9, "
+                           "jfSLn = jfSLn - ?10, jfJEn = jfJEn - ?11, dfSLn = dfSLn - ?12, "
+                           "dfJEn = dfJEn - ?13 WHERE keyYear = ?1 AND keyMonth = ?2 "
+                           "AND keyKjdm = ?3 AND keyFzdm1 = ?4 AND keyKjdm = ?3 COLLATE BINARY",
+                           -1, &take, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(take);
+        return SetError(error, QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    for (const Gone& g : gone) {
+        for (int c = 0; c < 4; ++c) {
+            sqlite3_bind_value(take, c + 1, g.key[c]);
+        }
+        for (int c = 0; c < 9; ++c) {
+            sqlite3_bind_int64(take, c + 5, g.change[c]);
+        }
+        const int rc = sqlite3_step(take);
+        sqlite3_reset(take);
+        if (rc != SQLITE_DONE) {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(take);
+            return SetError(error, why);
+        }
+    }
+    sqlite3_finalize(take);
+    // The lines themselves, without a run of the month sums' delete trigger per line: it is set
+    // aside for this one statement and made again, inside the transaction (every other trigger
+    // of pzGL runs as always).
+    const DbSchema::Trigger* deleteTrigger = nullptr;
+    for (const DbSchema::Trigger& t : DbSchema::AllTriggers()) {
+        if (t.name == QLatin1String("pzGL_yj_delete")) {
+            deleteTrigger = &t;
+        }
+    }
+    if (deleteTrigger == nullptr ||
+        !conn.Exec(QStringLiteral("DROP TRIGGER ") + deleteTrigger->name, {}, error) ||
+        !conn.Exec(QStringLiteral("DELETE FROM pzGL WHERE ") + where, params, error)) {
+        return false;
+    }
+    const int changed = conn.ChangedRows();
+    if (!conn.Exec(deleteTrigger->sql, {}, error)) {
+        return false;
+    }
+    *deleted = changed;
     return true;
 }

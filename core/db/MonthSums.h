@@ -6,6 +6,7 @@
 // check), and tells whether they agree.
 
 #include <QString>
+#include <QVariantList>
 
 class DbConnection;
 
@@ -20,3 +21,15 @@ class DbConnection;
 // reason in `*error`, when the tables cannot be read; `*differing` is then 0.
 [[nodiscard]] bool CountMonthSumsDifferingFromLines(DbConnection& conn, int* differing,
                                                     QString* error = nullptr);
+
+// Deletes the voucher lines of pzGL that `where` selects (a condition on pzGL's columns, text of
+// the program's own with "?" for the values `params`), keeping the month sums in step without a
+// trigger run per line: the lines' sums are taken from their month sums first, then the lines
+// are deleted with the month sums' delete trigger set aside for that one statement (dropped and
+// made again inside the transaction; every other trigger of pzGL runs as always).  Must run
+// inside the caller's transaction, with which its steps stand or fall; `*deleted` is the number
+// of lines deleted.  False, with the reason in `*error`, when there is no transaction or SQLite
+// refuses a step; what was done then goes with the caller's rollback.
+[[nodiscard]] bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
+                                               const QVariantList& params, int* deleted,
+                                               QString* error = nullptr);

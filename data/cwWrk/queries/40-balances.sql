@@ -20,9 +20,14 @@
 -- key rather than losing them.
 --
 -- The voucher lines are read as their month sums (pzYjGL, kept in step with pzGL by its
--- triggers): per year, month, code and item, the sums in whole ten-thousandths (jfSL4, ...) and
--- the number of lines holding a value (jfSLn, ...); a sum of lines that all hold Null is Null.
--- Codes that differ in letter case only are one code, as the lines' codes compare.
+-- triggers, core/db/DbSchema.h): per year, month, code and item, the sums in whole
+-- ten-thousandths (jfSL4, ...) and the number of lines holding a value (jfSLn, ...); a sum of
+-- lines that all hold Null is Null.  The sums are found, grouped and ordered by their key
+-- columns keyYear, keyMonth, keyKjdm, keyFzdm1 (in the order they are kept, so without a sort;
+-- a Null is kept there as minus infinity, which no year selects and a month range leaves out
+-- from below, or for a code as the empty blob, which no code range selects) and read by year,
+-- month, kjdm and fzdm1 as the lines hold them.  Codes that differ in letter case only are one
+-- code, as the lines' codes compare.
 
 -- The month's movements per account and item.
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short, myMonth Short;
@@ -33,10 +38,10 @@ SELECT year, kjdm, fzdm1,
        round(iif(sum(dfSLn) > 0, sum(dfSL4) / 10000.0, NULL), 4) AS dfslYJ,
        round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeYJ
 FROM pzYjGL
-WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
-  AND (month = qp('myMonth'))
-GROUP BY year, kjdm, fzdm1
-ORDER BY year, kjdm, fzdm1;
+WHERE (keyYear = qp('myYear')) AND (keyMonth = qp('myMonth'))
+  AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+GROUP BY keyYear, keyKjdm, keyFzdm1
+ORDER BY keyYear, keyKjdm, keyFzdm1;
 
 -- The voucher lines of the year up to the month, and the opening rows up to the month with the
 -- movements of their year before their month as amounts.
@@ -63,9 +68,9 @@ FROM (SELECT year, kjdm, fzdm1,
              iif(sum(dfSLn) > 0, sum(dfSL4) / 10000.0, NULL) AS dfsl,
              iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL) AS dfje
       FROM pzYjGL
-      WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
-        AND (month <= qp('myMonth'))
-      GROUP BY year, kjdm, fzdm1
+      WHERE (keyYear = qp('myYear')) AND (keyMonth > -9e999) AND (keyMonth <= qp('myMonth'))
+        AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+      GROUP BY keyYear, keyKjdm, keyFzdm1
       UNION ALL
       SELECT b.year, b.kjdm, b.fzdm1, b.jfslLJ, b.jfjeLJ, b.dfslLJ, b.dfjeLJ
       FROM _1km1y_yeGL b
@@ -92,53 +97,29 @@ SELECT a.*, b.jfslYJ, b.jfjeYJ, b.dfslYJ, b.dfjeYJ
 FROM JDY_YM_Kmfz3_2 a LEFT JOIN JDY_YM_Kmfz1 b ON (a.kjdm IS b.kjdm) AND (a.fzdm1 IS b.fzdm1);
 
 -- ... with the year-to-date movements: the rows of JDY_YM_Kmfz3_3 joined with JDY_YM_Kmfz2.
--- Computed here in one grouping of the year's month sums up to the month and the year's opening
--- rows, without a join, which gives the same rows: the keys are those of the opening rows and of
--- the lines up to the month (the month's lines are among them); a key's year opening and
--- balance at the start of the opening row's month come from its opening row (Null without one),
--- its month's movements from its lines of the month, its year-to-date movements from its lines
--- up to the month and the earlier movements of its opening row once the row's month is reached
--- (each Null when nothing counts).  Two opening rows of one key in one year (which the data
--- check removes) give one row with both added up.
+-- Computed in one pass over the year's month sums up to the month and the year's opening rows by
+-- the function balance_ym (core/db/MonthBalances.h), which gives the same rows: the keys are
+-- those of the opening rows and of the lines up to the month (the month's lines are among
+-- them); a key's year opening and balance at the start of the opening row's month come from its
+-- opening row (Null without one), its month's movements from its lines of the month, its
+-- year-to-date movements from its lines up to the month and the earlier movements of its
+-- opening row once the row's month is reached (each Null when nothing counts).  Two opening rows
+-- of one key in one year (which the data check removes) give one row with both added up.  The
+-- rows come in the order kjdm, fzdm1.
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short, myMonth Short;
 CREATE VIEW JDY_YM_Kmfz3 AS
-SELECT qp('myYear') AS year, qp('myMonth') AS month, s.kjdm, s.fzdm1,
-       sum(s.ncSL) AS ncSL, sum(s.ncJE) AS ncJE, sum(s.SL) AS SL, sum(s.JE) AS JE,
-       round(sum(s.jfslYJ), 4) AS jfslYJ, round(sum(s.jfjeYJ), 2) AS jfjeYJ,
-       round(sum(s.dfslYJ), 4) AS dfslYJ, round(sum(s.dfjeYJ), 2) AS dfjeYJ,
-       round(sum(s.jfsl), 4) AS jfslLJ, round(sum(s.jfje), 2) AS jfjeLJ,
-       round(sum(s.dfsl), 4) AS dfslLJ, round(sum(s.dfje), 2) AS dfjeLJ
-FROM (SELECT kjdm, fzdm1, NULL AS ncSL, NULL AS ncJE, NULL AS SL, NULL AS JE,
-             iif(sum(iif(month = qp('myMonth'), jfSLn, 0)) > 0,
-                 sum(iif(month = qp('myMonth'), jfSL4, 0)) / 10000.0, NULL) AS jfslYJ,
-             iif(sum(iif(month = qp('myMonth'), jfJEn, 0)) > 0,
-                 sum(iif(month = qp('myMonth'), jfJE4, 0)) / 10000.0, NULL) AS jfjeYJ,
-             iif(sum(iif(month = qp('myMonth'), dfSLn, 0)) > 0,
-                 sum(iif(month = qp('myMonth'), dfSL4, 0)) / 10000.0, NULL) AS dfslYJ,
-             iif(sum(iif(month = qp('myMonth'), dfJEn, 0)) > 0,
-                 sum(iif(month = qp('myMonth'), dfJE4, 0)) / 10000.0, NULL) AS dfjeYJ,
-             iif(sum(jfSLn) > 0, sum(jfSL4) / 10000.0, NULL) AS jfsl,
-             iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL) AS jfje,
-             iif(sum(dfSLn) > 0, sum(dfSL4) / 10000.0, NULL) AS dfsl,
-             iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL) AS dfje
-      FROM pzYjGL
-      WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
-        AND (month <= qp('myMonth'))
-      GROUP BY kjdm, fzdm1
-      UNION ALL
-      SELECT y.kjdm, y.fzdm1, y.ncSL, y.ncJE, y.SL, y.JE, NULL, NULL, NULL, NULL,
-             iif(y.month <= qp('myMonth'), y.jfslLJ, NULL),
-             iif(y.month <= qp('myMonth'), y.jfjeLJ, NULL),
-             iif(y.month <= qp('myMonth'), y.dfslLJ, NULL),
-             iif(y.month <= qp('myMonth'), y.dfjeLJ, NULL)
-      FROM _1km1y_yeGL y
-      WHERE y.year = qp('myYear')) s
-GROUP BY s.kjdm, s.fzdm1;
+SELECT year, month, kjdm, fzdm1, ncSL, ncJE, SL, JE, jfslYJ, jfjeYJ, dfslYJ, dfjeYJ,
+       jfslLJ, jfjeLJ, dfslLJ, dfjeLJ
+FROM balance_ym(qp('myKjdm1'), qp('myKjdm2'), qp('myYear'), qp('myMonth'));
 
--- ... with the category, balance side, attribute and monetary flag of the account.
+-- ... with the category, balance side, attribute and monetary flag of the account: the rows of
+-- JDY_YM_Kmfz3 joined with the chart (kjkmGL, on the code), computed by balance_ymx in the same
+-- pass.
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short, myMonth Short;
 CREATE VIEW JDY_YM_Kmfz4 AS
-SELECT a.*, b.lb AS kjlb, b.fx AS kjfx, b.sx AS kjsx, b.hb AS kjhb
-FROM JDY_YM_Kmfz3 a LEFT JOIN kjkmGL b ON a.kjdm = b.dm;
+SELECT year, month, kjdm, fzdm1, ncSL, ncJE, SL, JE, jfslYJ, jfjeYJ, dfslYJ, dfjeYJ,
+       jfslLJ, jfjeLJ, dfslLJ, dfjeLJ, kjlb, kjfx, kjsx, kjhb
+FROM balance_ymx(qp('myKjdm1'), qp('myKjdm2'), qp('myYear'), qp('myMonth'));
 
 -- ... with the quantity and amount balance at the end of the month, every Null taken as 0.
 CREATE VIEW JDY_YM_Kmfz5 AS
@@ -198,8 +179,10 @@ ORDER BY 年, 科目代码, 余额方向;
 -- The balances per first-level account and balance side: a row's first-level account is the
 -- level-1 account whose code begins the row's code.  A row under no level-1 account of the chart
 -- (its account missing from the chart) stays in the totals under its own code, without a name.
--- The items of a code are added up first, so each code is paired with the level-1 accounts once.
+-- The items of a code are added up first, so each code is paired with the level-1 accounts once,
+-- and those are picked from the chart once.
 CREATE VIEW JDY_YM_Kmzz1 AS
+WITH level1 AS MATERIALIZED (SELECT dm, mc FROM kjkmGL WHERE jc = 1)
 SELECT a.year, iif(b.dm IS NULL, a.kjdm, b.dm) AS kjdm, b.mc, a.kjfx, a.month,
        round(sum(a.ncJE), 2) AS ncYE0, round(sum(a.jfjeYJ), 2) AS jfYJ,
        round(sum(a.dfjeYJ), 2) AS dfYJ, round(sum(a.jfjeLJ), 2) AS jfLJ,
@@ -209,7 +192,7 @@ FROM (SELECT year, month, kjdm, kjfx, sum(ncJE) AS ncJE, sum(jfjeYJ) AS jfjeYJ,
              sum(jeYE) AS jeYE, sum(JE) AS JE
       FROM JDY_YM_Kmfz5
       GROUP BY year, month, kjdm, kjfx) a
-LEFT JOIN kjkmGL b ON (b.jc = 1) AND (left(a.kjdm, len(b.dm)) = b.dm)
+LEFT JOIN level1 b ON left(a.kjdm, len(b.dm)) = b.dm
 GROUP BY a.year, a.month, iif(b.dm IS NULL, a.kjdm, b.dm), b.mc, a.kjfx
 ORDER BY year, month, kjdm, kjfx;
 

@@ -17,7 +17,8 @@
 -- The totals per month, account and item read the voucher lines as their month sums (pzYjGL,
 -- see 40-balances.sql): the sums in whole ten-thousandths, so that a total is exact whatever
 -- the order of its lines, and the number of lines holding a value (a total of lines that all
--- hold Null is Null).  The totals per voucher read the lines themselves.
+-- hold Null is Null), found, grouped and ordered by their key columns.  The totals per voucher
+-- read the lines themselves.
 
 -- Voucher totals per month.
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
@@ -26,9 +27,10 @@ SELECT year, month,
        round(iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
        round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
 FROM pzYjGL
-WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
-GROUP BY year, month
-ORDER BY year, month;
+WHERE (keyYear = qp('myYear'))
+  AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+GROUP BY keyYear, keyMonth
+ORDER BY keyYear, keyMonth;
 
 -- The months whose debits and credits differ.
 CREATE VIEW JD_YM_Not AS
@@ -51,20 +53,27 @@ WHERE CAST(round(iif(jfjeHJ IS NULL, 0, jfjeHJ) * 100) AS INTEGER)
    <> CAST(round(iif(dfjeHJ IS NULL, 0, dfjeHJ) * 100) AS INTEGER)
 ORDER BY year, month, pzh;
 
--- Voucher totals per month and first-level account (the lines added up per code first, so each
--- code is paired with the level-1 accounts once).
+-- Voucher totals per month and first-level account: the codes of the lines are paired with the
+-- level-1 accounts once (each code with those of the chart's level-1 accounts whose code begins
+-- it), then the totals per month and code with their codes' level-1 accounts.
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_YM_Kmzz AS
-SELECT a.year, a.month, iif(b.dm IS NULL, a.kjdm, b.dm) AS kjdm, b.mc,
+WITH a AS MATERIALIZED (
+    SELECT year, month, kjdm, sum(jfJE4) AS jfje4, sum(jfJEn) AS jfjen, sum(dfJE4) AS dfje4,
+           sum(dfJEn) AS dfjen
+    FROM pzYjGL
+    WHERE (keyYear = qp('myYear'))
+      AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+    GROUP BY keyYear, keyMonth, keyKjdm),
+level1 AS MATERIALIZED (SELECT dm, mc FROM kjkmGL WHERE jc = 1),
+f AS MATERIALIZED (
+    SELECT c.kjdm AS code, b.dm, b.mc
+    FROM (SELECT DISTINCT kjdm FROM a) c JOIN level1 b ON left(c.kjdm, len(b.dm)) = b.dm)
+SELECT a.year, a.month, iif(f.dm IS NULL, a.kjdm, f.dm) AS kjdm, f.mc,
        round(iif(sum(a.jfjen) > 0, sum(a.jfje4) / 10000.0, NULL), 2) AS jfjeHJ,
        round(iif(sum(a.dfjen) > 0, sum(a.dfje4) / 10000.0, NULL), 2) AS dfjeHJ
-FROM (SELECT year, month, kjdm, sum(jfJE4) AS jfje4, sum(jfJEn) AS jfjen, sum(dfJE4) AS dfje4,
-             sum(dfJEn) AS dfjen
-      FROM pzYjGL
-      WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
-      GROUP BY year, month, kjdm) a
-LEFT JOIN kjkmGL b ON (b.jc = 1) AND (left(a.kjdm, len(b.dm)) = b.dm)
-GROUP BY a.year, a.month, iif(b.dm IS NULL, a.kjdm, b.dm), b.mc
+FROM a LEFT JOIN f ON f.code = a.kjdm
+GROUP BY a.year, a.month, iif(f.dm IS NULL, a.kjdm, f.dm), f.mc
 ORDER BY year, month, kjdm;
 
 -- Voucher totals per month and account.
@@ -74,9 +83,10 @@ SELECT year, month, kjdm,
        round(iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
        round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
 FROM pzYjGL
-WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
-GROUP BY year, month, kjdm
-ORDER BY year, month, kjdm;
+WHERE (keyYear = qp('myYear'))
+  AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+GROUP BY keyYear, keyMonth, keyKjdm
+ORDER BY keyYear, keyMonth, keyKjdm;
 
 CREATE VIEW JD_YM_Kmmx1 AS
 SELECT a.*, b.mc AS mc
@@ -92,9 +102,10 @@ SELECT year, month, kjdm, fzdm1,
        round(iif(sum(dfSLn) > 0, sum(dfSL4) / 10000.0, NULL), 4) AS dfslHJ,
        round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
 FROM pzYjGL
-WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
-GROUP BY year, month, kjdm, fzdm1
-ORDER BY year, month, kjdm, fzdm1;
+WHERE (keyYear = qp('myYear'))
+  AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+GROUP BY keyYear, keyMonth, keyKjdm, keyFzdm1
+ORDER BY keyYear, keyMonth, keyKjdm, keyFzdm1;
 
 CREATE VIEW JD_YM_Kmfz1_1 AS
 SELECT a.*, b.mc AS kjkmmc
@@ -109,16 +120,22 @@ ORDER BY c.year, c.month, c.kjdm, c.fzdm1;
 -- The same totals for the whole year (no month).
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_Y_Kmzz AS
-SELECT a.year, iif(b.dm IS NULL, a.kjdm, b.dm) AS kjdm, b.mc,
+WITH a AS MATERIALIZED (
+    SELECT year, kjdm, sum(jfJE4) AS jfje4, sum(jfJEn) AS jfjen, sum(dfJE4) AS dfje4,
+           sum(dfJEn) AS dfjen
+    FROM pzYjGL
+    WHERE (keyYear = qp('myYear'))
+      AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+    GROUP BY keyYear, keyKjdm),
+level1 AS MATERIALIZED (SELECT dm, mc FROM kjkmGL WHERE jc = 1),
+f AS MATERIALIZED (
+    SELECT c.kjdm AS code, b.dm, b.mc
+    FROM (SELECT DISTINCT kjdm FROM a) c JOIN level1 b ON left(c.kjdm, len(b.dm)) = b.dm)
+SELECT a.year, iif(f.dm IS NULL, a.kjdm, f.dm) AS kjdm, f.mc,
        round(iif(sum(a.jfjen) > 0, sum(a.jfje4) / 10000.0, NULL), 2) AS jfjeHJ,
        round(iif(sum(a.dfjen) > 0, sum(a.dfje4) / 10000.0, NULL), 2) AS dfjeHJ
-FROM (SELECT year, kjdm, sum(jfJE4) AS jfje4, sum(jfJEn) AS jfjen, sum(dfJE4) AS dfje4,
-             sum(dfJEn) AS dfjen
-      FROM pzYjGL
-      WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
-      GROUP BY year, kjdm) a
-LEFT JOIN kjkmGL b ON (b.jc = 1) AND (left(a.kjdm, len(b.dm)) = b.dm)
-GROUP BY a.year, iif(b.dm IS NULL, a.kjdm, b.dm), b.mc
+FROM a LEFT JOIN f ON f.code = a.kjdm
+GROUP BY a.year, iif(f.dm IS NULL, a.kjdm, f.dm), f.mc
 ORDER BY year, kjdm;
 
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
@@ -127,9 +144,10 @@ SELECT year, kjdm,
        round(iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
        round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
 FROM pzYjGL
-WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
-GROUP BY year, kjdm
-ORDER BY year, kjdm;
+WHERE (keyYear = qp('myYear'))
+  AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+GROUP BY keyYear, keyKjdm
+ORDER BY keyYear, keyKjdm;
 
 CREATE VIEW JD_Y_Kmmx1 AS
 SELECT a.*, b.mc AS mc
@@ -144,9 +162,10 @@ SELECT year, kjdm, fzdm1,
        round(iif(sum(dfSLn) > 0, sum(dfSL4) / 10000.0, NULL), 4) AS dfslHJ,
        round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
 FROM pzYjGL
-WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2')) AND (year = qp('myYear'))
-GROUP BY year, kjdm, fzdm1
-ORDER BY year, kjdm, fzdm1;
+WHERE (keyYear = qp('myYear'))
+  AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+GROUP BY keyYear, keyKjdm, keyFzdm1
+ORDER BY keyYear, keyKjdm, keyFzdm1;
 
 CREATE VIEW JD_Y_Kmfz1_1 AS
 SELECT a.*, b.mc AS kjkmmc

@@ -19,8 +19,8 @@ SELECT year, kjdm, fzdm1,
        iif(sum(dfSLn) > 0, sum(dfSL4) / 10000.0, NULL) AS dfslHJ,
        iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL) AS dfjeHJ
 FROM pzYjGL
-WHERE year = qp('myYear')
-GROUP BY year, kjdm, fzdm1
+WHERE keyYear = qp('myYear')
+GROUP BY keyYear, keyKjdm, keyFzdm1
 ORDER BY year, kjdm, fzdm1;
 
 CREATE VIEW NC2 AS
@@ -68,7 +68,7 @@ FROM (SELECT u.kjdm, u.fzdm1, sum(u.SL1) AS SL1, sum(u.JE1) AS JE1,
              sum(u.lines) AS lines
       FROM (SELECT kjdm, fzdm1, NULL AS SL1, NULL AS JE1, jfSL4, jfJE4, dfSL4, dfJE4, jfSLn,
                    jfJEn, dfSLn, dfJEn, lines
-            FROM pzYjGL WHERE year = qp('myYear')
+            FROM pzYjGL WHERE keyYear = qp('myYear')
             UNION ALL
             SELECT kjdm, fzdm1, SL, JE, 0, 0, 0, 0, 0, 0, 0, 0, 0
             FROM yeGL WHERE year = qp('myYear')) u
