@@ -34,7 +34,9 @@ std::unique_ptr<Pieces::Result> ComputeMonthBalances(sqlite3* db, sqlite3_value*
 
 // The statements it runs (for tests that pin how SQLite runs them), with ?1, ?2, ?3, ?4 the code
 // range, the year and the month and, in the ...OfItem ones, ?5 the item.
-extern const char kMonthSumsSql[];
+extern const char kFirstSumsMonthSql[];
+extern const char kNextSumsMonthSql[];  // ?5 the month before
+extern const char kMonthSumsSql[];      // ?4 the month read
 extern const char kMonthSumsOfItemSql[];
 extern const char kBalanceOpeningRowsSql[];
 extern const char kBalanceOpeningRowsOfItemSql[];
