@@ -179,21 +179,27 @@ ORDER BY 年, 科目代码, 余额方向;
 -- The balances per first-level account and balance side: a row's first-level account is the
 -- level-1 account whose code begins the row's code.  A row under no level-1 account of the chart
 -- (its account missing from the chart) stays in the totals under its own code, without a name.
--- The items of a code are added up first, so each code is paired with the level-1 accounts once,
--- and those are picked from the chart once.
+-- The items of a code are added up first, and each code is paired with the level-1 accounts
+-- that begin it once, found by their codes (the first n characters of the code, n each length
+-- of a level-1 code).
 CREATE VIEW JDY_YM_Kmzz1 AS
-WITH level1 AS MATERIALIZED (SELECT dm, mc FROM kjkmGL WHERE jc = 1)
-SELECT a.year, iif(b.dm IS NULL, a.kjdm, b.dm) AS kjdm, b.mc, a.kjfx, a.month,
+WITH a AS MATERIALIZED (
+    SELECT year, month, kjdm, kjfx, sum(ncJE) AS ncJE, sum(jfjeYJ) AS jfjeYJ,
+           sum(dfjeYJ) AS dfjeYJ, sum(jfjeLJ) AS jfjeLJ, sum(dfjeLJ) AS dfjeLJ,
+           sum(jeYE) AS jeYE, sum(JE) AS JE
+    FROM JDY_YM_Kmfz5
+    GROUP BY year, month, kjdm, kjfx),
+f AS MATERIALIZED (
+    SELECT c.kjdm AS code, b.dm, b.mc
+    FROM (SELECT DISTINCT kjdm FROM a) c
+    JOIN (SELECT DISTINCT length(dm) AS n FROM kjkmGL WHERE jc = 1) l
+    JOIN kjkmGL b ON (b.jc = 1) AND (b.dm = substr(c.kjdm, 1, l.n)))
+SELECT a.year, iif(f.dm IS NULL, a.kjdm, f.dm) AS kjdm, f.mc, a.kjfx, a.month,
        round(sum(a.ncJE), 2) AS ncYE0, round(sum(a.jfjeYJ), 2) AS jfYJ,
        round(sum(a.dfjeYJ), 2) AS dfYJ, round(sum(a.jfjeLJ), 2) AS jfLJ,
        round(sum(a.dfjeLJ), 2) AS dfLJ, round(sum(a.jeYE), 2) AS YE, round(sum(a.JE), 2) AS ncYE1
-FROM (SELECT year, month, kjdm, kjfx, sum(ncJE) AS ncJE, sum(jfjeYJ) AS jfjeYJ,
-             sum(dfjeYJ) AS dfjeYJ, sum(jfjeLJ) AS jfjeLJ, sum(dfjeLJ) AS dfjeLJ,
-             sum(jeYE) AS jeYE, sum(JE) AS JE
-      FROM JDY_YM_Kmfz5
-      GROUP BY year, month, kjdm, kjfx) a
-LEFT JOIN level1 b ON left(a.kjdm, len(b.dm)) = b.dm
-GROUP BY a.year, a.month, iif(b.dm IS NULL, a.kjdm, b.dm), b.mc, a.kjfx
+FROM a LEFT JOIN f ON f.code = a.kjdm
+GROUP BY a.year, a.month, iif(f.dm IS NULL, a.kjdm, f.dm), f.mc, a.kjfx
 ORDER BY year, month, kjdm, kjfx;
 
 -- The balance table at first level.

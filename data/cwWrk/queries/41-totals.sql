@@ -53,9 +53,10 @@ WHERE CAST(round(iif(jfjeHJ IS NULL, 0, jfjeHJ) * 100) AS INTEGER)
    <> CAST(round(iif(dfjeHJ IS NULL, 0, dfjeHJ) * 100) AS INTEGER)
 ORDER BY year, month, pzh;
 
--- Voucher totals per month and first-level account: the codes of the lines are paired with the
--- level-1 accounts once (each code with those of the chart's level-1 accounts whose code begins
--- it), then the totals per month and code with their codes' level-1 accounts.
+-- Voucher totals per month and first-level account: the codes of the lines are paired once with
+-- the level-1 accounts whose code begins them (found by their codes: the first n characters of
+-- the code, n each length of a level-1 code), then the totals per month and code go to their
+-- codes' level-1 accounts.
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_YM_Kmzz AS
 WITH a AS MATERIALIZED (
@@ -65,10 +66,11 @@ WITH a AS MATERIALIZED (
     WHERE (keyYear = qp('myYear'))
       AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
     GROUP BY keyYear, keyMonth, keyKjdm),
-level1 AS MATERIALIZED (SELECT dm, mc FROM kjkmGL WHERE jc = 1),
 f AS MATERIALIZED (
     SELECT c.kjdm AS code, b.dm, b.mc
-    FROM (SELECT DISTINCT kjdm FROM a) c JOIN level1 b ON left(c.kjdm, len(b.dm)) = b.dm)
+    FROM (SELECT DISTINCT kjdm FROM a) c
+    JOIN (SELECT DISTINCT length(dm) AS n FROM kjkmGL WHERE jc = 1) l
+    JOIN kjkmGL b ON (b.jc = 1) AND (b.dm = substr(c.kjdm, 1, l.n)))
 SELECT a.year, a.month, iif(f.dm IS NULL, a.kjdm, f.dm) AS kjdm, f.mc,
        round(iif(sum(a.jfjen) > 0, sum(a.jfje4) / 10000.0, NULL), 2) AS jfjeHJ,
        round(iif(sum(a.dfjen) > 0, sum(a.dfje4) / 10000.0, NULL), 2) AS dfjeHJ
@@ -127,10 +129,11 @@ WITH a AS MATERIALIZED (
     WHERE (keyYear = qp('myYear'))
       AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
     GROUP BY keyYear, keyKjdm),
-level1 AS MATERIALIZED (SELECT dm, mc FROM kjkmGL WHERE jc = 1),
 f AS MATERIALIZED (
     SELECT c.kjdm AS code, b.dm, b.mc
-    FROM (SELECT DISTINCT kjdm FROM a) c JOIN level1 b ON left(c.kjdm, len(b.dm)) = b.dm)
+    FROM (SELECT DISTINCT kjdm FROM a) c
+    JOIN (SELECT DISTINCT length(dm) AS n FROM kjkmGL WHERE jc = 1) l
+    JOIN kjkmGL b ON (b.jc = 1) AND (b.dm = substr(c.kjdm, 1, l.n)))
 SELECT a.year, iif(f.dm IS NULL, a.kjdm, f.dm) AS kjdm, f.mc,
        round(iif(sum(a.jfjen) > 0, sum(a.jfje4) / 10000.0, NULL), 2) AS jfjeHJ,
        round(iif(sum(a.dfjen) > 0, sum(a.dfje4) / 10000.0, NULL), 2) AS dfjeHJ
