@@ -1,5 +1,7 @@
 #include "core/db/DbConnectionPool.h"
 
+#include "core/db/DbStatement.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -165,6 +167,8 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTim
     if (!DbFunctions::Register(state->db, &state->params, &what)) {
         return fail(what);
     }
+    // Installed once: installing an authorizer expires every prepared statement.
+    sqlite3_set_authorizer(state->db, ReadsAuthorizer, state.get());
     // Reads and checks the schema now, so that a damaged file fails here and later statements
     // find it parsed.
     if (!RunPlain(state->db, "SELECT count(*) FROM sqlite_master", &what)) {

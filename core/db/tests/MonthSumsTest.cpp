@@ -3,11 +3,15 @@
 // (also inside a transaction the caller holds) and are kept by a bulk deletion of lines, which
 // leaves every other trigger of pzGL at work.
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/QtPrinters.h"
 
 #include "core/db/DbConnection.h"
+#include "core/db/DbConnectionPool.h"
+#include "core/db/DbQuery.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MonthSums.h"
 #include "core/db/MyDBUtils.h"
@@ -233,6 +237,62 @@ TEST_F(MonthSumsTest, ABulkDeletionKeepsTheSumsAndEveryOtherTrigger) {
     EXPECT_EQ(TestSupport::MonthSumsDifferences(db_), QStringList());
     EXPECT_EQ(Count(QStringLiteral("SELECT * FROM sqlite_master WHERE name = 'pzGL_yj_delete'")),
               1);
+}
+
+TEST_F(MonthSumsTest, AWriteToTheLinesIsPreparedOncePerConnection) {
+    // Preparing a write to pzGL codes its triggers, which costs far more than running it: the
+    // statement stays prepared, and preparing other statements meanwhile does not undo that.
+    const QString insert = QString::fromLatin1(kInsert) + "(2024, 1, ?, '1001', 0, 0, 1, 0, 0)";
+    DbConnection conn;
+    ASSERT_TRUE(conn.Open(db_));
+    ASSERT_TRUE(conn.Exec(insert, {1}));
+    auto kept = [&]() -> sqlite3_stmt* {
+        for (const DbDetail::CachedStatement& c : conn.State()->statements) {
+            if (c.sql == insert) {
+                return c.stmt;
+            }
+        }
+        return nullptr;
+    };
+    sqlite3_stmt* stmt = kept();
+    ASSERT_NE(stmt, nullptr);
+    for (int pzh = 2; pzh <= 5; ++pzh) {
+        ASSERT_TRUE(conn.Exec(QStringLiteral("UPDATE pzGL SET zy = ? WHERE pzh = ?"),
+                              {QStringLiteral("摘要%1").arg(pzh), pzh - 1}));
+        DbQuery q;
+        ASSERT_TRUE(
+            q.Open(conn, QStringLiteral("SELECT count(*) AS n FROM pzGL WHERE pzh < %1").arg(pzh)));
+        ASSERT_TRUE(conn.Exec(insert, {pzh}));
+    }
+    EXPECT_EQ(kept(), stmt);
+    EXPECT_EQ(sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0), 0);
+    conn.Close();
+    EXPECT_EQ(TestSupport::MonthSumsDifferences(db_), QStringList());
+}
+
+TEST_F(MonthSumsTest, AStatementKeptPreparedRunsTheTriggersMadeAfterIt) {
+    // The layer keeps the statements that write lines prepared on their connection; one prepared
+    // before the month sums' triggers existed (a set upgraded by another program copy meanwhile)
+    // must run them all the same.
+    Exec(QStringLiteral("DROP TRIGGER pzGL_yj_insert"));
+    const QString insert = QString::fromLatin1(kInsert) + "(2024, 1, ?, '1001', 0, 0, 1, 0, 0)";
+    DbConnection writer;
+    ASSERT_TRUE(writer.Open(db_));
+    ASSERT_TRUE(writer.Exec(insert, {1}));
+    {
+        DbConnection upgrader;
+        ASSERT_TRUE(upgrader.OpenOrCreate(db_));
+        QString error;
+        ASSERT_TRUE(RebuildMonthSums(upgrader, &error)) << error.toStdString();
+        for (const DbSchema::Trigger& t : DbSchema::AllTriggers()) {
+            if (t.name == QLatin1String("pzGL_yj_insert")) {
+                ASSERT_TRUE(upgrader.Exec(t.sql, {}, &error)) << error.toStdString();
+            }
+        }
+    }
+    ASSERT_TRUE(writer.Exec(insert, {2}));
+    writer.Close();
+    EXPECT_EQ(TestSupport::MonthSumsDifferences(db_), QStringList());
 }
 
 }  // namespace
