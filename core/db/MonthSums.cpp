@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -73,6 +74,27 @@ QString SumsOfLinesSql(bool exactCode, const QString& where = QString()) {
              where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
 }
 
+// A line's value in column `column` in whole ten-thousandths, as DbSchema::TenThousandthsSql
+// counts it in the triggers: x * 10000 plus a half away from zero (a text or blob never counts as
+// below zero), cut to a whole number as SQL's CAST does; 0, and `*present` false, for Null.
+sqlite3_int64 TenThousandths(sqlite3_stmt* st, int column, bool* present) {
+    const int type = sqlite3_column_type(st, column);
+    *present = type != SQLITE_NULL;
+    if (type == SQLITE_NULL) {
+        return 0;
+    }
+    const double x = sqlite3_column_double(st, column);
+    const bool negative = (type == SQLITE_FLOAT || type == SQLITE_INTEGER) && x < 0;
+    const double v = x * 10000.0 + (negative ? -0.5 : 0.5);
+    if (v <= -9223372036854775808.0) {
+        return std::numeric_limits<sqlite3_int64>::min();
+    }
+    if (v >= 9223372036854775807.0) {
+        return std::numeric_limits<sqlite3_int64>::max();
+    }
+    return static_cast<sqlite3_int64>(v);
+}
+
 bool SetError(QString* error, const QString& why) {
     if (error) {
         *error = why;
@@ -141,22 +163,27 @@ bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
         return SetError(error, QStringLiteral("删除凭证行须在事务中进行"));
     }
     DbDetail::ConnectionState& state = *conn.State();
-    // The lines to go, each with the key of its month sum and what it adds to it (as the
-    // triggers count it), added up here per key.
+    const DbSchema::Trigger* deleteTrigger = nullptr;
+    for (const DbSchema::Trigger& t : DbSchema::AllTriggers()) {
+        if (t.name == QLatin1String("pzGL_yj_delete")) {
+            deleteTrigger = &t;
+        }
+    }
+    if (deleteTrigger == nullptr) {
+        return SetError(error, QStringLiteral("pzGL_yj_delete"));
+    }
+    // Each line deleted gives back the key of its month sum and its values, added up here per
+    // key as the triggers count them.
     QStringList values;
     for (const char* c : {"year", "month", "kjdm", "fzdm1"}) {
         values << DbSchema::MonthSumKeySql(QString::fromLatin1(c));
     }
     for (const char* c : kSummed) {
-        values << QStringLiteral("coalesce(%1, 0)")
-                      .arg(DbSchema::TenThousandthsSql(QString::fromLatin1(c)));
-    }
-    for (const char* c : kSummed) {
-        values << QStringLiteral("(%1 IS NOT NULL)").arg(QString::fromLatin1(c));
+        values << QString::fromLatin1(c);
     }
     struct Gone {
         sqlite3_value* key[4];
-        sqlite3_int64 change[9];  // lines, then the columns as `values` gives them
+        sqlite3_int64 change[9];  // lines, the sums of jfSL .. dfJE, their counts
     };
     std::vector<Gone> gone;
     struct FreeKeys {
@@ -171,11 +198,11 @@ bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
     } freeKeys{gone};
     {
         std::unordered_map<std::string, size_t> byKey;
+        byKey.reserve(4096);
         DbDetail::Statement lines;
         if (!lines.Prepare(state,
-                           QStringLiteral("SELECT %1 FROM pzGL WHERE ")
-                                   .arg(values.join(QStringLiteral(", "))) +
-                               where,
+                           QStringLiteral("SELECT %1 FROM pzGL WHERE %2")
+                               .arg(values.join(QStringLiteral(", ")), where),
                            params, error)) {
             return false;
         }
@@ -202,8 +229,9 @@ bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
                     key.append(p ? p : "", static_cast<size_t>(n));
                 }
             }
-            auto [at, made] = byKey.emplace(key, gone.size());
-            if (made) {
+            auto at = byKey.find(key);
+            if (at == byKey.end()) {
+                at = byKey.emplace(key, gone.size()).first;
                 Gone g{};
                 for (int c = 0; c < 4; ++c) {
                     g.key[c] = sqlite3_value_dup(sqlite3_column_value(st, c));
@@ -212,8 +240,10 @@ bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
             }
             Gone& g = gone[at->second];
             g.change[0] += 1;
-            for (int c = 0; c < 8; ++c) {
-                g.change[1 + c] += sqlite3_column_int64(st, 4 + c);
+            for (int c = 0; c < 4; ++c) {
+                bool present = false;
+                g.change[1 + c] += TenThousandths(st, 4 + c, &present);
+                g.change[5 + c] += present ? 1 : 0;
             }
         }
         if (rc != SQLITE_DONE) {
@@ -221,8 +251,29 @@ bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
         }
         lines.Finish();
     }
-    // The month sums lose them (a sum left without lines goes by its own trigger).
+    // The lines go without a run of the month sums' delete trigger per line: it is set aside for
+    // this one statement and made again, inside the transaction (every other trigger of pzGL
+    // runs as always).
+    if (!conn.Exec(QStringLiteral("DROP TRIGGER ") + deleteTrigger->name, {}, error) ||
+        !conn.Exec(QStringLiteral("DELETE FROM pzGL WHERE ") + where, params, error)) {
+        return false;
+    }
+    const int changed = conn.ChangedRows();
+    if (!conn.Exec(deleteTrigger->sql, {}, error)) {
+        return false;
+    }
+    // The month sums lose the lines: a sum that loses all its lines goes at once, another is
+    // lessened (and goes by its own trigger should it be left without lines).
     sqlite3* db = state.db;
+    sqlite3_stmt* drop = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "DELETE FROM pzYjGL WHERE keyYear = ?1 AND keyMonth = ?2 "
+                           "AND keyKjdm = ?3 AND keyFzdm1 = ?4 AND keyKjdm = ?3 COLLATE BINARY "
+                           "AND lines = ?5",
+                           -1, &drop, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(drop);
+        return SetError(error, QString::fromUtf8(sqlite3_errmsg(db)));
+    }
     sqlite3_stmt* take = nullptr;
     if (sqlite3_prepare_v2(db,
                            "UPDATE pzYjGL SET lines = lines - ?5, jfSL4 = jfSL4 - ?6, "
@@ -232,41 +283,36 @@ bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
                            "AND keyKjdm = ?3 AND keyFzdm1 = ?4 AND keyKjdm = ?3 COLLATE BINARY",
                            -1, &take, nullptr) != SQLITE_OK) {
         sqlite3_finalize(take);
+        sqlite3_finalize(drop);
         return SetError(error, QString::fromUtf8(sqlite3_errmsg(db)));
     }
-    for (const Gone& g : gone) {
+    auto run = [&](sqlite3_stmt* st, const Gone& g, int values) {
         for (int c = 0; c < 4; ++c) {
-            sqlite3_bind_value(take, c + 1, g.key[c]);
+            sqlite3_bind_value(st, c + 1, g.key[c]);
         }
-        for (int c = 0; c < 9; ++c) {
-            sqlite3_bind_int64(take, c + 5, g.change[c]);
+        for (int c = 0; c < values; ++c) {
+            sqlite3_bind_int64(st, c + 5, g.change[c]);
         }
-        const int rc = sqlite3_step(take);
-        sqlite3_reset(take);
-        if (rc != SQLITE_DONE) {
-            const QString why = QString::fromUtf8(sqlite3_errmsg(db));
-            sqlite3_finalize(take);
-            return SetError(error, why);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE;
+    };
+    bool ok = true;
+    for (const Gone& g : gone) {
+        if (!run(drop, g, 1)) {
+            ok = false;
+            break;
+        }
+        if (sqlite3_changes(db) == 0 && !run(take, g, 9)) {
+            ok = false;
+            break;
         }
     }
+    const QString why = ok ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(take);
-    // The lines themselves, without a run of the month sums' delete trigger per line: it is set
-    // aside for this one statement and made again, inside the transaction (every other trigger
-    // of pzGL runs as always).
-    const DbSchema::Trigger* deleteTrigger = nullptr;
-    for (const DbSchema::Trigger& t : DbSchema::AllTriggers()) {
-        if (t.name == QLatin1String("pzGL_yj_delete")) {
-            deleteTrigger = &t;
-        }
-    }
-    if (deleteTrigger == nullptr ||
-        !conn.Exec(QStringLiteral("DROP TRIGGER ") + deleteTrigger->name, {}, error) ||
-        !conn.Exec(QStringLiteral("DELETE FROM pzGL WHERE ") + where, params, error)) {
-        return false;
-    }
-    const int changed = conn.ChangedRows();
-    if (!conn.Exec(deleteTrigger->sql, {}, error)) {
-        return false;
+    sqlite3_finalize(drop);
+    if (!ok) {
+        return SetError(error, why);
     }
     *deleted = changed;
     return true;

@@ -24,9 +24,10 @@ class DbConnection;
 
 // Deletes the voucher lines of pzGL that `where` selects (a condition on pzGL's columns, text of
 // the program's own with "?" for the values `params`), keeping the month sums in step without a
-// trigger run per line: the lines' sums are taken from their month sums first, then the lines
-// are deleted with the month sums' delete trigger set aside for that one statement (dropped and
-// made again inside the transaction; every other trigger of pzGL runs as always).  Must run
+// trigger run per line: what the lines count for is read and added up per key first, then the
+// month sums' delete trigger is set aside for the one DELETE (dropped and made again inside the
+// transaction; every other trigger of pzGL runs as always), and the sums are lessened once per
+// key.  Must run
 // inside the caller's transaction, with which its steps stand or fall; `*deleted` is the number
 // of lines deleted.  False, with the reason in `*error`, when there is no transaction or SQLite
 // refuses a step; what was done then goes with the caller's rollback.
