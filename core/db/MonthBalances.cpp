@@ -120,9 +120,9 @@ struct Group {
     std::int32_t folded = -1;  // kjdm with A to Z as a to z
     Item item;
     bool hasLines = false;
-    std::int64_t monthUnits[4] = {};  // the month's sums, ten-thousandths
+    double monthUnits[4] = {};        // the month's sums, ten-thousandths (whole numbers)
     std::int64_t monthCount[4] = {};  // the month's lines holding a value
-    std::int64_t yearUnits[4] = {};   // up to the month
+    double yearUnits[4] = {};         // up to the month
     std::int64_t yearCount[4] = {};
 
     void Add(const Group& other) {
@@ -346,7 +346,8 @@ bool MonthBalances::ReadSums(sqlite3_value** args, bool oneItem, std::string* er
         Item item;
         std::int32_t code;
         bool thisMonth;
-        std::int64_t values[8];
+        double units[4];
+        std::int64_t counts[4];
     };
     std::vector<SumsRow> rows;
     std::vector<Group> ofCode;
@@ -372,8 +373,9 @@ bool MonthBalances::ReadSums(sqlite3_value** args, bool oneItem, std::string* er
                 row.item = ReadItem(st, 2, texts_);
                 row.code = m->code.id;
                 row.thisMonth = m->thisMonth;
-                for (int k = 0; k < 8; ++k) {
-                    row.values[k] = sqlite3_column_int64(st, 3 + k);
+                for (int k = 0; k < 4; ++k) {
+                    row.units[k] = sqlite3_column_double(st, 3 + k);
+                    row.counts[k] = sqlite3_column_int64(st, 7 + k);
                 }
                 rows.push_back(row);
                 if (!advance(m.get())) {
@@ -397,11 +399,11 @@ bool MonthBalances::ReadSums(sqlite3_value** args, bool oneItem, std::string* er
             }
             Group& group = ofCode.back();
             for (int k = 0; k < 4; ++k) {
-                group.yearUnits[k] += row.values[k];
-                group.yearCount[k] += row.values[4 + k];
+                group.yearUnits[k] += row.units[k];
+                group.yearCount[k] += row.counts[k];
                 if (row.thisMonth) {
-                    group.monthUnits[k] += row.values[k];
-                    group.monthCount[k] += row.values[4 + k];
+                    group.monthUnits[k] += row.units[k];
+                    group.monthCount[k] += row.counts[k];
                 }
             }
         }
@@ -471,12 +473,9 @@ void MonthBalances::AddRows(const Group* group, const Opening* first, const Open
             const double scale = 10000.0;
             if (group->monthCount[k] > 0) {
                 row.values[4 + k] =
-                    Round(Num{static_cast<double>(group->monthUnits[k]) / scale, Num::Real},
-                          kDecimals[k]);
+                    Round(Num{group->monthUnits[k] / scale, Num::Real}, kDecimals[k]);
             }
-            year.Add(group->yearCount[k] > 0
-                         ? Num{static_cast<double>(group->yearUnits[k]) / scale, Num::Real}
-                         : Num{});
+            year.Add(group->yearCount[k] > 0 ? Num{group->yearUnits[k] / scale, Num::Real} : Num{});
         }
         for (const Opening* p = first; p != last; ++p) {
             start.Add(p->start[k]);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -58,8 +59,9 @@ QString SumsOfLinesSql(bool exactCode, const QString& where = QString()) {
     }
     values << QStringLiteral("count(*)");
     for (const char* c : kSummed) {
-        values << QStringLiteral("coalesce(sum(%1), 0)")
-                      .arg(DbSchema::TenThousandthsSql(QString::fromLatin1(c)));
+        // total(): exact up to 2^53 ten-thousandths, and no failure on an absurd figure.
+        values
+            << QStringLiteral("total(%1)").arg(DbSchema::TenThousandthsSql(QString::fromLatin1(c)));
     }
     for (const char* c : kSummed) {
         values << QStringLiteral("count(%1)").arg(QString::fromLatin1(c));
@@ -183,7 +185,7 @@ bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
     }
     struct Gone {
         sqlite3_value* key[4];
-        sqlite3_int64 change[9];  // lines, the sums of jfSL .. dfJE, their counts
+        double change[9];  // lines, the sums of jfSL .. dfJE, their counts (whole numbers)
     };
     std::vector<Gone> gone;
     struct FreeKeys {
@@ -242,7 +244,7 @@ bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
             g.change[0] += 1;
             for (int c = 0; c < 4; ++c) {
                 bool present = false;
-                g.change[1 + c] += TenThousandths(st, 4 + c, &present);
+                g.change[1 + c] += static_cast<double>(TenThousandths(st, 4 + c, &present));
                 g.change[5 + c] += present ? 1 : 0;
             }
         }
@@ -291,7 +293,14 @@ bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
             sqlite3_bind_value(st, c + 1, g.key[c]);
         }
         for (int c = 0; c < values; ++c) {
-            sqlite3_bind_int64(st, c + 5, g.change[c]);
+            // Exact as a whole number up to 2^53, as the triggers' sums; beyond, as SQL's sums
+            // go on then.
+            const double v = g.change[c];
+            if (std::fabs(v) <= 9007199254740992.0) {
+                sqlite3_bind_int64(st, c + 5, static_cast<sqlite3_int64>(v));
+            } else {
+                sqlite3_bind_double(st, c + 5, v);
+            }
         }
         const int rc = sqlite3_step(st);
         sqlite3_reset(st);

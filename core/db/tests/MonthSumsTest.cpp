@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/QtPrinters.h"
@@ -237,6 +239,75 @@ TEST_F(MonthSumsTest, ABulkDeletionKeepsTheSumsAndEveryOtherTrigger) {
     EXPECT_EQ(TestSupport::MonthSumsDifferences(db_), QStringList());
     EXPECT_EQ(Count(QStringLiteral("SELECT * FROM sqlite_master WHERE name = 'pzGL_yj_delete'")),
               1);
+}
+
+TEST_F(MonthSumsTest, ABulkDeletionCountsOddValuesAsTheTriggersDo) {
+    // Values a line should not hold but may: a text, a blob, halves of the last place, many
+    // places, the largest figure the sums hold exactly.  The sums a bulk deletion takes away
+    // must be those the triggers added.
+    const char* const odd[] = {"'12abc'", "x'3132'",     "-0.00005",      "0.00005",
+                               "NULL",    "-1.23456789", "-2.5e-5",       "123456.78905",
+                               "0.3",     "-0.3",        "450359962737.0"};
+    int pzh = 0;
+    for (const char* value : odd) {
+        ++pzh;
+        for (int keep = 0; keep < 2; ++keep) {
+            Exec(
+                QStringLiteral("INSERT INTO pzGL (year, month, pzh, kjdm, fzdm1, jfSL, jfJE, dfSL, "
+                               "dfJE) VALUES (2024, 5, ?, '1001', 0, %1, %1, %1, 0.01)")
+                    .arg(QLatin1String(value)),
+                {pzh + 100 * keep});
+        }
+    }
+    ASSERT_EQ(Differing(), 0);
+    DbConnection conn;
+    ASSERT_TRUE(conn.Open(db_));
+    DbTransaction tx(conn);
+    ASSERT_TRUE(tx.IsActive());
+    int deleted = 0;
+    QString error;
+    ASSERT_TRUE(
+        DeleteLinesKeepingMonthSums(conn, QStringLiteral("pzh < ?"), {100}, &deleted, &error))
+        << error.toStdString();
+    EXPECT_EQ(deleted, static_cast<int>(std::size(odd)));
+    ASSERT_TRUE(tx.Commit());
+    conn.Close();
+    EXPECT_EQ(Differing(), 0);
+}
+
+TEST_F(MonthSumsTest, AnAbsurdFigureStopsNoBalanceAndNoRebuild) {
+    // Beyond what whole ten-thousandths hold in 64 bits a line's figure is cut there; the sums
+    // are then no longer exact, but nothing that reads or rebuilds them fails.  (On the blank
+    // account set as shipped, with its saved queries.)
+    db_ = folder_.Path(QStringLiteral("cw2.mdb"));
+    ASSERT_TRUE(QFile::copy(TestSupport::ShippedDatabase(QStringLiteral("cwWrk.mdb")), db_));
+    QFile::setPermissions(db_, QFile::ReadOwner | QFile::WriteOwner);
+    Exec(QString::fromLatin1(kInsert) +
+         "(2024, 5, 1, '1001', 0, 0, 1e300, 0, 0), "
+         "(2024, 5, 2, '1001', 0, 0, 1e300, 0, -1e300), "
+         "(2024, 5, 3, '1001', 0, 0, 1.5, 0, 0)");
+    Exec(QStringLiteral("DELETE FROM pzGL WHERE pzh = 2"));
+    const QVariantList atMonth{QStringLiteral("0"), QStringLiteral("z"), 2024, 5};
+    const struct {
+        const char* sql;
+        QVariantList values;
+    } reads[] = {{"select * from JDY_YM_Kmfz5", atMonth},
+                 {"select * from JD_YM_Kmfz0", atMonth},
+                 {"select * from JD_YM_Kmzz", atMonth},
+                 {"select * from NC6", {2024}}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.sql);
+        std::unique_ptr<DbQuery> q;
+        EXPECT_TRUE(OpenQuery(q, db_, QString::fromLatin1(r.sql), r.values))
+            << q->ErrorText().toStdString();
+    }
+    DbConnection conn;
+    ASSERT_TRUE(conn.Open(db_));
+    QString error;
+    EXPECT_TRUE(RebuildMonthSums(conn, &error)) << error.toStdString();
+    int differing = -1;
+    EXPECT_TRUE(CountMonthSumsDifferingFromLines(conn, &differing, &error)) << error.toStdString();
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(MonthSumsTest, AWriteToTheLinesIsPreparedOncePerConnection) {

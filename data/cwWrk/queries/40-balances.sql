@@ -22,21 +22,22 @@
 -- The voucher lines are read as their month sums (pzYjGL, kept in step with pzGL by its
 -- triggers, core/db/DbSchema.h): per year, month, code and item, the sums in whole
 -- ten-thousandths (jfSL4, ...) and the number of lines holding a value (jfSLn, ...); a sum of
--- lines that all hold Null is Null.  The sums are found, grouped and ordered by their key
--- columns keyYear, keyMonth, keyKjdm, keyFzdm1 (in the order they are kept, so without a sort;
--- a Null is kept there as minus infinity, which no year selects and a month range leaves out
--- from below, or for a code as the empty blob, which no code range selects) and read by year,
--- month, kjdm and fzdm1 as the lines hold them.  Codes that differ in letter case only are one
--- code, as the lines' codes compare.
+-- lines that all hold Null is Null.  The sums are added up with total(), exact up to 2^53
+-- ten-thousandths, which never fails where a line holds an absurd figure.  They are found,
+-- grouped and ordered by their key columns keyYear, keyMonth, keyKjdm, keyFzdm1 (in the order
+-- they are kept, so without a sort; a Null is kept there as minus infinity, which no year selects
+-- and a month range leaves out from below, or for a code as the empty blob, which no code range
+-- selects) and read by year, month, kjdm and fzdm1 as the lines hold them.  Codes that differ in
+-- letter case only are one code, as the lines' codes compare.
 
 -- The month's movements per account and item.
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short, myMonth Short;
 CREATE VIEW JDY_YM_Kmfz1 AS
 SELECT year, kjdm, fzdm1,
-       round(iif(sum(jfSLn) > 0, sum(jfSL4) / 10000.0, NULL), 4) AS jfslYJ,
-       round(iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL), 2) AS jfjeYJ,
-       round(iif(sum(dfSLn) > 0, sum(dfSL4) / 10000.0, NULL), 4) AS dfslYJ,
-       round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeYJ
+       round(iif(sum(jfSLn) > 0, total(jfSL4) / 10000.0, NULL), 4) AS jfslYJ,
+       round(iif(sum(jfJEn) > 0, total(jfJE4) / 10000.0, NULL), 2) AS jfjeYJ,
+       round(iif(sum(dfSLn) > 0, total(dfSL4) / 10000.0, NULL), 4) AS dfslYJ,
+       round(iif(sum(dfJEn) > 0, total(dfJE4) / 10000.0, NULL), 2) AS dfjeYJ
 FROM pzYjGL
 WHERE (keyYear = qp('myYear')) AND (keyMonth = qp('myMonth'))
   AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
@@ -63,10 +64,10 @@ SELECT c.year, c.kjdm, c.fzdm1,
        round(sum(c.jfsl), 4) AS jfslLJ, round(sum(c.jfje), 2) AS jfjeLJ,
        round(sum(c.dfsl), 4) AS dfslLJ, round(sum(c.dfje), 2) AS dfjeLJ
 FROM (SELECT year, kjdm, fzdm1,
-             iif(sum(jfSLn) > 0, sum(jfSL4) / 10000.0, NULL) AS jfsl,
-             iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL) AS jfje,
-             iif(sum(dfSLn) > 0, sum(dfSL4) / 10000.0, NULL) AS dfsl,
-             iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL) AS dfje
+             iif(sum(jfSLn) > 0, total(jfSL4) / 10000.0, NULL) AS jfsl,
+             iif(sum(jfJEn) > 0, total(jfJE4) / 10000.0, NULL) AS jfje,
+             iif(sum(dfSLn) > 0, total(dfSL4) / 10000.0, NULL) AS dfsl,
+             iif(sum(dfJEn) > 0, total(dfJE4) / 10000.0, NULL) AS dfje
       FROM pzYjGL
       WHERE (keyYear = qp('myYear')) AND (keyMonth > -9e999) AND (keyMonth <= qp('myMonth'))
         AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))

@@ -24,8 +24,8 @@
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_YM AS
 SELECT year, month,
-       round(iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
-       round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
+       round(iif(sum(jfJEn) > 0, total(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(dfJEn) > 0, total(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
 FROM pzYjGL
 WHERE (keyYear = qp('myYear'))
   AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
@@ -60,7 +60,7 @@ ORDER BY year, month, pzh;
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_YM_Kmzz AS
 WITH a AS MATERIALIZED (
-    SELECT year, month, kjdm, sum(jfJE4) AS jfje4, sum(jfJEn) AS jfjen, sum(dfJE4) AS dfje4,
+    SELECT year, month, kjdm, total(jfJE4) AS jfje4, sum(jfJEn) AS jfjen, total(dfJE4) AS dfje4,
            sum(dfJEn) AS dfjen
     FROM pzYjGL
     WHERE (keyYear = qp('myYear'))
@@ -72,8 +72,8 @@ f AS MATERIALIZED (
     JOIN (SELECT DISTINCT length(dm) AS n FROM kjkmGL WHERE jc = 1) l
     JOIN kjkmGL b ON (b.jc = 1) AND (b.dm = substr(c.kjdm, 1, l.n)))
 SELECT a.year, a.month, iif(f.dm IS NULL, a.kjdm, f.dm) AS kjdm, f.mc,
-       round(iif(sum(a.jfjen) > 0, sum(a.jfje4) / 10000.0, NULL), 2) AS jfjeHJ,
-       round(iif(sum(a.dfjen) > 0, sum(a.dfje4) / 10000.0, NULL), 2) AS dfjeHJ
+       round(iif(sum(a.jfjen) > 0, total(a.jfje4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(a.dfjen) > 0, total(a.dfje4) / 10000.0, NULL), 2) AS dfjeHJ
 FROM a LEFT JOIN f ON f.code = a.kjdm
 GROUP BY a.year, a.month, iif(f.dm IS NULL, a.kjdm, f.dm), f.mc
 ORDER BY year, month, kjdm;
@@ -82,8 +82,8 @@ ORDER BY year, month, kjdm;
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_YM_Kmmx0 AS
 SELECT year, month, kjdm,
-       round(iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
-       round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
+       round(iif(sum(jfJEn) > 0, total(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(dfJEn) > 0, total(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
 FROM pzYjGL
 WHERE (keyYear = qp('myYear'))
   AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
@@ -99,10 +99,10 @@ ORDER BY a.year, a.month, a.kjdm;
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_YM_Kmfz0 AS
 SELECT year, month, kjdm, fzdm1,
-       round(iif(sum(jfSLn) > 0, sum(jfSL4) / 10000.0, NULL), 4) AS jfslHJ,
-       round(iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
-       round(iif(sum(dfSLn) > 0, sum(dfSL4) / 10000.0, NULL), 4) AS dfslHJ,
-       round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
+       round(iif(sum(jfSLn) > 0, total(jfSL4) / 10000.0, NULL), 4) AS jfslHJ,
+       round(iif(sum(jfJEn) > 0, total(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(dfSLn) > 0, total(dfSL4) / 10000.0, NULL), 4) AS dfslHJ,
+       round(iif(sum(dfJEn) > 0, total(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
 FROM pzYjGL
 WHERE (keyYear = qp('myYear'))
   AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
@@ -123,7 +123,7 @@ ORDER BY c.year, c.month, c.kjdm, c.fzdm1;
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_Y_Kmzz AS
 WITH a AS MATERIALIZED (
-    SELECT year, kjdm, sum(jfJE4) AS jfje4, sum(jfJEn) AS jfjen, sum(dfJE4) AS dfje4,
+    SELECT year, kjdm, total(jfJE4) AS jfje4, sum(jfJEn) AS jfjen, total(dfJE4) AS dfje4,
            sum(dfJEn) AS dfjen
     FROM pzYjGL
     WHERE (keyYear = qp('myYear'))
@@ -135,8 +135,8 @@ f AS MATERIALIZED (
     JOIN (SELECT DISTINCT length(dm) AS n FROM kjkmGL WHERE jc = 1) l
     JOIN kjkmGL b ON (b.jc = 1) AND (b.dm = substr(c.kjdm, 1, l.n)))
 SELECT a.year, iif(f.dm IS NULL, a.kjdm, f.dm) AS kjdm, f.mc,
-       round(iif(sum(a.jfjen) > 0, sum(a.jfje4) / 10000.0, NULL), 2) AS jfjeHJ,
-       round(iif(sum(a.dfjen) > 0, sum(a.dfje4) / 10000.0, NULL), 2) AS dfjeHJ
+       round(iif(sum(a.jfjen) > 0, total(a.jfje4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(a.dfjen) > 0, total(a.dfje4) / 10000.0, NULL), 2) AS dfjeHJ
 FROM a LEFT JOIN f ON f.code = a.kjdm
 GROUP BY a.year, iif(f.dm IS NULL, a.kjdm, f.dm), f.mc
 ORDER BY year, kjdm;
@@ -144,8 +144,8 @@ ORDER BY year, kjdm;
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_Y_Kmmx0 AS
 SELECT year, kjdm,
-       round(iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
-       round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
+       round(iif(sum(jfJEn) > 0, total(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(dfJEn) > 0, total(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
 FROM pzYjGL
 WHERE (keyYear = qp('myYear'))
   AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
@@ -160,10 +160,10 @@ ORDER BY a.year, a.kjdm;
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_Y_Kmfz0 AS
 SELECT year, kjdm, fzdm1,
-       round(iif(sum(jfSLn) > 0, sum(jfSL4) / 10000.0, NULL), 4) AS jfslHJ,
-       round(iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
-       round(iif(sum(dfSLn) > 0, sum(dfSL4) / 10000.0, NULL), 4) AS dfslHJ,
-       round(iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
+       round(iif(sum(jfSLn) > 0, total(jfSL4) / 10000.0, NULL), 4) AS jfslHJ,
+       round(iif(sum(jfJEn) > 0, total(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(dfSLn) > 0, total(dfSL4) / 10000.0, NULL), 4) AS dfslHJ,
+       round(iif(sum(dfJEn) > 0, total(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
 FROM pzYjGL
 WHERE (keyYear = qp('myYear'))
   AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))

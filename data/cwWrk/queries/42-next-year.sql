@@ -14,10 +14,10 @@
 PARAMETERS myYear Short;
 CREATE VIEW NC1 AS
 SELECT year, kjdm, fzdm1,
-       iif(sum(jfSLn) > 0, sum(jfSL4) / 10000.0, NULL) AS jfslHJ,
-       iif(sum(jfJEn) > 0, sum(jfJE4) / 10000.0, NULL) AS jfjeHJ,
-       iif(sum(dfSLn) > 0, sum(dfSL4) / 10000.0, NULL) AS dfslHJ,
-       iif(sum(dfJEn) > 0, sum(dfJE4) / 10000.0, NULL) AS dfjeHJ
+       iif(sum(jfSLn) > 0, total(jfSL4) / 10000.0, NULL) AS jfslHJ,
+       iif(sum(jfJEn) > 0, total(jfJE4) / 10000.0, NULL) AS jfjeHJ,
+       iif(sum(dfSLn) > 0, total(dfSL4) / 10000.0, NULL) AS dfslHJ,
+       iif(sum(dfJEn) > 0, total(dfJE4) / 10000.0, NULL) AS dfjeHJ
 FROM pzYjGL
 WHERE keyYear = qp('myYear')
 GROUP BY keyYear, keyKjdm, keyFzdm1
@@ -61,10 +61,10 @@ SELECT g.kjdm, g.fzdm1, g.SL1, g.JE1,
            iif(k.fx = 0, iif(g.jfje IS NULL, 0, g.jfje) - iif(g.dfje IS NULL, 0, g.dfje),
                iif(g.dfje IS NULL, 0, g.dfje) - iif(g.jfje IS NULL, 0, g.jfje)), NULL) AS JE2
 FROM (SELECT u.kjdm, u.fzdm1, sum(u.SL1) AS SL1, sum(u.JE1) AS JE1,
-             iif(sum(u.jfSLn) > 0, sum(u.jfSL4) / 10000.0, NULL) AS jfsl,
-             iif(sum(u.jfJEn) > 0, sum(u.jfJE4) / 10000.0, NULL) AS jfje,
-             iif(sum(u.dfSLn) > 0, sum(u.dfSL4) / 10000.0, NULL) AS dfsl,
-             iif(sum(u.dfJEn) > 0, sum(u.dfJE4) / 10000.0, NULL) AS dfje,
+             iif(sum(u.jfSLn) > 0, total(u.jfSL4) / 10000.0, NULL) AS jfsl,
+             iif(sum(u.jfJEn) > 0, total(u.jfJE4) / 10000.0, NULL) AS jfje,
+             iif(sum(u.dfSLn) > 0, total(u.dfSL4) / 10000.0, NULL) AS dfsl,
+             iif(sum(u.dfJEn) > 0, total(u.dfJE4) / 10000.0, NULL) AS dfje,
              sum(u.lines) AS lines
       FROM (SELECT kjdm, fzdm1, NULL AS SL1, NULL AS JE1, jfSL4, jfJE4, dfSL4, dfJE4, jfSLn,
                    jfJEn, dfSLn, dfJEn, lines
