@@ -37,8 +37,8 @@ struct Read {
     QString view;
 };
 
-// A prepared read-only statement kept on its connection for the next call with the same text,
-// with what preparing it found out.
+// A prepared statement (one that reads, or one that inserts, changes or deletes rows) kept on its
+// connection for the next call with the same text, with what preparing it found out.
 struct CachedStatement {
     QString sql;
     sqlite3_stmt* stmt = nullptr;
@@ -64,8 +64,12 @@ struct ConnectionState {
     int registryVersion = -1;
     sqlite3_stmt* schemaVersionStmt = nullptr;
     sqlite3_stmt* journalModeStmt = nullptr;  // "PRAGMA journal_mode", for PrepareToWrite
-    // Read-only statements prepared before, most recently used last.
+    // Statements prepared before, most recently used last.
     std::vector<CachedStatement> statements;
+    // While a statement is prepared: where the objects it reads are collected (the authorizer
+    // stays installed for the connection's life, since installing one expires every prepared
+    // statement of the connection).
+    std::vector<Read>* collecting = nullptr;
 };
 using StatePtr = std::shared_ptr<ConnectionState>;
 

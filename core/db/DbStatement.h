@@ -2,7 +2,8 @@
 // One SQL statement prepared on a connection of the database layer (internal to the layer).
 //
 // Preparing does what every statement of the layer needs (once per text and connection: a
-// read-only statement is kept prepared on its connection, DbConnectionPool.h): "left(" and "right("
+// read-only statement, and one that inserts, changes or deletes rows, is kept prepared on its
+// connection, DbConnectionPool.h): "left(" and "right("
 // become calls of the registered functions (SqlText.h); the saved queries that the statement reads
 // are found (SQLite tells which tables and views a statement reads while it prepares it); and the
 // caller's values are bound by position, first to the parameters of those saved queries (merged as
@@ -74,6 +75,12 @@ private:
 // The objects that "SELECT * FROM <name>" reads, with their innermost views.
 [[nodiscard]] bool CollectReads(ConnectionState& state, const QString& sql,
                                 std::vector<Read>* reads, QString* error);
+
+// The authorizer every connection of the layer keeps installed (user data: its ConnectionState):
+// while a statement is prepared it collects the objects the statement reads into the state's
+// `collecting`, and it allows everything.
+int ReadsAuthorizer(void* data, int action, const char* arg3, const char* arg4,
+                    const char* database, const char* view);
 
 // Binds one value to a "?" placeholder (1-based): null, whole numbers, booleans (as 0 and 1),
 // doubles, texts and byte arrays; anything else as its text.

@@ -9,6 +9,7 @@
 #include "core/db/DbQuery.h"
 #include "core/db/DbSchema.h"
 #include "core/db/DbTransaction.h"
+#include "core/db/MonthSums.h"
 #include "core/db/MyDBUtils.h"
 #include "vouchers/document/VoucherLine.h"
 
@@ -462,12 +463,14 @@ bool DeleteVoucherRangeGuarded(const QString& dbFile, int year, int month, int f
             return false;
         }
     }
-    if (!conn.Exec(QStringLiteral("DELETE FROM pzGL WHERE (year = ?) AND (month = ?) AND "
-                                  "(pzh >= ?) AND (pzh <= ?)"),
-                   {year, month, fromPzh, toPzh}, error)) {
+    // A range may hold many lines: the month sums are kept in two statements rather than once
+    // per line.
+    int changed = 0;
+    if (!DeleteLinesKeepingMonthSums(
+            conn, QStringLiteral("(year = ?) AND (month = ?) AND (pzh >= ?) AND (pzh <= ?)"),
+            {year, month, fromPzh, toPzh}, &changed, error)) {
         return false;
     }
-    const int changed = conn.ChangedRows();
     if (!tx.Commit()) {
         SetError(error, tx.ErrorText());
         return false;
