@@ -119,11 +119,9 @@ protected:
                 std::vector<StoredVoucherRow> rows;
                 EXPECT_TRUE(
                     ReadVoucherRows(db_, kYear, month, pzh, QStringLiteral("0"), &rows, &error));
-                std::vector<qint64> ids;
-                for (const StoredVoucherRow& row : rows) {
-                    ids.push_back(row.Id());
-                }
-                EXPECT_TRUE(DeleteVoucherRows(db_, ids, &error)) << error.toStdString();
+                const LoadedVoucher loaded{kYear, month, pzh, rows};
+                EXPECT_EQ(DeleteLoadedVoucher(db_, loaded, &error), VoucherDeleteResult::Deleted)
+                    << error.toStdString();
                 return "delete";
             }
             case 4: {  // numbers shifted up for an inserted voucher, or down to close a gap
@@ -173,6 +171,8 @@ protected:
                 StartVoucher(QStringLiteral("2024"), QString::number(month), QStringLiteral("28"),
                              QString::number(MaxPzh(month) + 1));
                 PutGeneratedLines(doc_, r.lines);
+                // a month other than the bookkeeping month is asked about
+                messages_.QueueAnswer(MsgAnswer::Yes);
                 EXPECT_TRUE(doc_.Save()) << messages_.Texts().join(u'\n').toStdString();
                 ++generated_;
                 return "depreciation";
