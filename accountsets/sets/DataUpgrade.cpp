@@ -14,6 +14,7 @@
 #include "core/db/DbQuery.h"
 #include "core/db/DbSchema.h"
 #include "core/db/DbTransaction.h"
+#include "core/db/MonthSums.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/ProgressDisplay.h"
 
@@ -418,6 +419,13 @@ bool UpgradeAccountSet(const QString& fullName, const AccountSetTemplate& tpl,
     const bool convert = !HasTable(objects, QStringLiteral("pzautoMcGL2")) &&
                          !HasTable(objects, QStringLiteral("pzautoDyGL2"));
     if (!RebuildDbFromTemplate(conn, tpl, error)) {
+        return false;
+    }
+    // A set made before the month sums gets them from its lines here, and sums that no longer
+    // agree with the lines are made again; sums that agree are left as they are.
+    int differing = 0;
+    if (!CountMonthSumsDifferingFromLines(conn, &differing, error) ||
+        (differing > 0 && !RebuildMonthSums(conn, error))) {
         return false;
     }
     reached(UpgradeStage::Rebuilt);

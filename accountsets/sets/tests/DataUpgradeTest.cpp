@@ -213,6 +213,10 @@ TEST(DataUpgradeTest, AnOldSetGetsTodaysDefinitionsWithEveryRowAndId) {
         EXPECT_GT(a->RecordCount(), 10);
         EXPECT_EQ(TestSupport::JoinedRows(*a), TestSupport::JoinedRows(*b));
     }
+    // The month sums, which the old set lacked, are those of its lines, as in the set made today.
+    EXPECT_GT(Scalar(oldDb, QStringLiteral("select count(*) from pzYjGL")).toInt(), 10);
+    EXPECT_EQ(TableDump(oldDb, QStringLiteral("pzYjGL")),
+              TableDump(today, QStringLiteral("pzYjGL")));
     // The old carry-over definitions are period-end definitions now.
     EXPECT_EQ(TableDump(oldDb, QStringLiteral("pzautoMcGL2"),
                         {QStringLiteral("xh"), QStringLiteral("bh"), QStringLiteral("LB"),
