@@ -152,9 +152,13 @@ bool PrinterSheetOutput::SendSheet(const PrintSheet& sheet) {
     cupsFreeOptions(optionCount, options);
     if (job <= 0) {
         d_->failed = true;
-        const ipp_status_t status = name.isEmpty() ? IPP_STATUS_ERROR_NOT_FOUND : cupsLastError();
-        ShowError(status == IPP_STATUS_ERROR_NOT_FOUND ? PrinterGoneMessage(d_->printerName)
-                                                       : PrinterRefusedMessage(d_->printerName));
+        // A queue that is no longer listed has gone; any other refusal is the queue's.
+        cups_dest_t* dest = name.isEmpty()
+                                ? nullptr
+                                : cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+        ShowError(dest ? PrinterRefusedMessage(d_->printerName)
+                       : PrinterGoneMessage(d_->printerName));
+        cupsFreeDests(dest ? 1 : 0, dest);
         return false;
     }
     ++d_->jobs;
