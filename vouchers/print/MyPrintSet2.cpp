@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
@@ -366,7 +367,7 @@ void TfrmPrintSet2::ApplyPrintSettings(const PrintRange& range, bool preview) {
     FreePreview();
     body_ = new TfrmPreview_body(job_.Settings().fontSize, this);
     top_ = new TfrmPreview_top(this);
-    body_->showMaximized();
+    ShowBodyMaximised();
     top_->show();
 }
 
@@ -429,6 +430,14 @@ void TfrmPrintSet2::FreePreview() {
     delete body_.data();
 }
 
+void TfrmPrintSet2::ShowBodyMaximised() {
+    // The screen's free area first, for a desktop whose window manager does not maximise.
+    if (const QScreen* screen = this->screen()) {
+        body_->setGeometry(screen->availableGeometry());
+    }
+    body_->showMaximized();
+}
+
 void TfrmPrintSet2::ShowPreviewPageNo() {
     if (top_) {
         top_->lblPgNO->setText(QStringLiteral("第") + QString::number(previewPageNo_) +
@@ -454,7 +463,7 @@ void TfrmPrintSet2::DrawPreviewPage(bool print, int page) {
     target.ppiX = target.ppiY = body_->PixelsPerInch();
     body_->ShowSheet(job_.PreviewPage(target, page));
     if (!body_->isVisible()) {
-        body_->showMaximized();
+        ShowBodyMaximised();
     }
 }
 

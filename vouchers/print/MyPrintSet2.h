@@ -122,6 +122,7 @@ private:
     // anew and shown.
     void ApplyPrintSettings(const PrintRange& range, bool preview);
     void FreePreview();
+    void ShowBodyMaximised();
 
     VoucherPrintRequest request_;
     PzPrintJob job_;
