@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyIniFile.h"
@@ -114,6 +115,34 @@ private Q_SLOTS:
         QCOMPARE(
             IniReadString(GetCwIniName(), QStringLiteral("PrintPZ"), QStringLiteral("Left"), {}),
             QStringLiteral("25"));
+    }
+
+    void printerPropertiesReadThePaperBackFromThePrinter() {
+        FakePrinterLayer printer;
+        Show(JuneRequest());
+        // What the operator chose in the print dialog: B5, landscape (182 x 257 mm at 600 dpi).
+        printer.devMode.paperSize = kDmPaperB5;
+        printer.devMode.orientation = kDmOrientLandscape;
+        printer.physicalPixels = QSize(4300, 6072);
+        QString shown;
+        auto* timer = new QTimer(this);
+        timer->setInterval(10);
+        connect(timer, &QTimer::timeout, this, [&, timer] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QDialog*>(modal); box && box != dialog_.get()) {
+                timer->stop();
+                shown = box->windowTitle();
+                box->reject();
+            }
+        });
+        timer->start();
+        Child<QPushButton>(*dialog_, "btnPrnAttr")->click();
+        delete timer;
+        QCOMPARE(shown, QStringLiteral("打印机属性"));
+        QCOMPARE(Child<QLineEdit>(*dialog_, "edtPaper")->text(), QStringLiteral("B5"));
+        QCOMPARE(Child<QLineEdit>(*dialog_, "edtOrient")->text(), QStringLiteral("横向"));
+        QCOMPARE(Child<QLineEdit>(*dialog_, "edtHeight")->text(), QStringLiteral("257"));
+        QCOMPARE(Child<QLineEdit>(*dialog_, "edtWidth")->text(), QStringLiteral("182"));
     }
 
     void theGreyNoteShowsExactlyWhileItemsAndMergingAreTicked() {

@@ -138,8 +138,16 @@ private Q_SLOTS:
         QVERIFY(entry);
         QCOMPARE(Child<QLineEdit>(*entry, "edtPzh")->text(), QStringLiteral("2"));
         TfrmPrintSet2* first = nullptr;
+        QString turned;
         WhenPrintSettings([&](TfrmPrintSet2* dialog) {
             first = dialog;
+            // The preview's windows take input while the dialog is modal.
+            dialog->btnPreview->click();
+            TfrmPreview_top* top = dialog->frmPreview_top();
+            QVERIFY(top);
+            QVERIFY(QTest::qWaitForWindowExposed(top));
+            QTest::mouseClick(top->btnNext, Qt::LeftButton);
+            turned = top->lblPgNO->text();
             QCOMPARE(dialog->edtY->text(), QStringLiteral("2024"));
             QCOMPARE(dialog->edtM->text(), QStringLiteral("6"));
             QCOMPARE(dialog->edtPzh1->text(), QStringLiteral("2"));
@@ -149,6 +157,8 @@ private Q_SLOTS:
         });
         entry->btnPrintClick();
         QVERIFY(first);
+        QCOMPARE(turned, QStringLiteral("第2页，共2页"));  // 7 lines, 5 a form
+        QVERIFY(!first->frmPreview_top());                 // closed with the dialog
         // Voucher 2: seven lines, merged into five (差旅费 400, 会议费 250): one form of five.
         const QString file = root_->Path(QStringLiteral("out.pdf"));
         QCOMPARE(PrintTest::PdfPages(file), 1);
