@@ -383,6 +383,7 @@ void TfrmPzSr::FreeDialogs() {
         calc.free();
     }
     signerBoxes_ = SignerBoxes();
+    printDialog_.reset();
     delete otherMenu_;
     otherMenu_ = nullptr;
     FreePickers();
@@ -607,7 +608,7 @@ void TfrmPzSr::btnPrintClick() {
         ShowInformation(kNoSet);
         return;
     }
-    OpenLaterCommand(-1);
+    OpenPrintSettings();
 }
 
 // ---- the window ----

@@ -199,6 +199,9 @@ private:
     void OpenItemPicker(int row);
     void OpenCalculator(int row);
     void OpenLaterCommand(int position);
+    // 打印凭证: the print settings kept in printDialog_ for the shown voucher, then the print job
+    // when the operator chose 打印.
+    void OpenPrintSettings();
     // 下笔 (the next number) or 末笔 (the month's highest), with their messages at the month's
     // end; false when the month's highest number could not be read (the error was shown).
     bool MoveToLaterVoucher(bool toLast);
@@ -237,6 +240,9 @@ private:
         bool rewritePreparer = true;
     };
     SignerBoxes signerBoxes_;
+    // The print settings, made through the registry on the first 打印凭证 and kept until the
+    // window closes, so that the boxes the operator ticked stay for the next print.
+    std::unique_ptr<QDialog> printDialog_;
     ChartChangeListening chartListening_;
 };
 

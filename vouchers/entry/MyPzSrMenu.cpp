@@ -11,6 +11,7 @@
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/base/StringGrid.h"
+#include "core/print/VoucherPrintRequest.h"
 #include "vouchers/document/GeneratedVouchers.h"
 #include "vouchers/document/VoucherTemplates.h"
 #include "vouchers/entry/MyPzSrPrivate.h"
@@ -137,10 +138,6 @@ void TfrmPzSr::OpenLaterCommand(int position) {
     QString windowClass;
     QString caption;
     switch (position) {
-        case -1:
-            windowClass = QStringLiteral("TfrmPrintSet2");
-            caption = QStringLiteral("打印凭证");
-            break;
         case 2:
         case 3:
             windowClass = QStringLiteral("TfrmPzModel");
@@ -193,6 +190,48 @@ void TfrmPzSr::OpenLaterCommand(int position) {
         OpenAndShow(true);
     } else {
         ShowDocument();
+    }
+}
+
+void TfrmPzSr::OpenPrintSettings() {
+    const CommandWindowEntry* entry = FindCommandWindow(kPrintSet2Class);
+    if (!entry) {
+        CommandPlaceholder placeholder(QStringLiteral("打印凭证"), kPrintSet2Class, this);
+        placeholder.exec();
+        return;
+    }
+    PullHeader();
+    // The shown voucher is the range.
+    VoucherPrintRequest request;
+    request.dbName = PzSrDbFile();
+    request.ztName = cmbZT->currentText();
+    request.dwmc = dwmc_;
+    request.year = edtY->text();
+    request.month = edtM->text();
+    request.pzh1 = edtPzh->text();
+    request.pzh2 = edtPzh->text();
+    if (!printDialog_) {
+        printDialog_ = entry->create(request);
+        if (!printDialog_) {
+            return;
+        }
+        printDialog_->setParent(this, printDialog_->windowFlags());  // owned by this window
+        if (entry->prepare) {
+            entry->prepare(*printDialog_);
+        }
+    } else if (auto* kept = dynamic_cast<VoucherPrintDialog*>(printDialog_.get())) {
+        kept->TakeRequest(request);
+    }
+    printDialog_->exec();
+    const std::any result = entry->result ? entry->result(*printDialog_) : std::any();
+    const auto* done = std::any_cast<VoucherPrintResult>(&result);
+    if (done && done->result == kPrintSet2Print) {
+        if (done->printPages) {
+            done->printPages();
+        }
+        if (done->closeQueries) {
+            done->closeQueries();
+        }
     }
 }
 
