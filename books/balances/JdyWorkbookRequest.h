@@ -18,7 +18,7 @@ inline const QString kJdyExportClass = QStringLiteral("JdyWorkbookExport");
 struct JdyWorkbookRequest {
     QString ztName;  // the set as its list shows it; the export file is named after it
     QString dwmc;    // the company, for "单位名称："
-    // The period of the rows, as typed: year "2024", month "3".
+    // The period of the rows: year "2024", month "3" (without a leading zero).
     QString year;
     QString month;
     bool isFz = false;      // the rows are at the 辅助科目 level

@@ -326,6 +326,7 @@ void TfrmScJdy2::OpenJdyQuery() {
             ShownByItem = byItem && ShownLevel == Jdy::Level::Item;
             ShownYear = edtY1->text();
             ShownMonth = edtM1->text();
+            ShownPeriod = *period;
             JdyShown = Jdy::ShownRows(*JdyRows, JdyFilter);
         } else {
             ShowLoading(false);
@@ -427,7 +428,8 @@ void TfrmScJdy2::StringGrid1DblClick() {
     }
     const Jdy::Row& shown = (*JdyRows)[static_cast<size_t>(JdyShown[static_cast<size_t>(row - 1)])];
     if (const std::optional<DspMxRequest> request = Jdy::LedgerRequest(
-            shown, ShownLevel, StringGrid1->Col(), JdyDbName, JdyZtName, ShownYear, ShownMonth)) {
+            shown, ShownLevel, StringGrid1->Col(), JdyDbName, JdyZtName,
+            QString::number(ShownPeriod.year), QString::number(ShownPeriod.month))) {
         OpenBookWindow(kDspMxAndFzClass, *request, QStringLiteral("明细账"));
     }
 }
@@ -446,7 +448,13 @@ void TfrmScJdy2::btnFiltClick() {
     if (frmKjkmFilt->KjkmFiltOK == 0) {
         return;
     }
-    const Jdy::FilterChoice choice = Jdy::ChooseFilter(frmKjkmFilt->TickedEntries());
+    ApplyFilter(Jdy::ChooseFilter(frmKjkmFilt->TickedEntries()));
+}
+
+void TfrmScJdy2::ApplyFilter(const Jdy::FilterChoice& choice) {
+    if (!JdyRows) {
+        return;
+    }
     switch (choice.kind) {
         case Jdy::FilterChoice::TooMany:
             ShowInformation(Jdy::kTooManyText);  // the filter in force stays
@@ -487,8 +495,8 @@ void TfrmScJdy2::ExportJdy(bool preview) {
     JdyWorkbookRequest request;
     request.ztName = SetInfo.ztName;
     request.dwmc = SetInfo.dwmc;
-    request.year = ShownYear;
-    request.month = ShownMonth;
+    request.year = QString::number(ShownPeriod.year);
+    request.month = QString::number(ShownPeriod.month);
     request.isFz = isFz;
     request.sortFz = ShownByItem;
     request.showSlWb = isFz && chkDspALL->isChecked();

@@ -88,7 +88,8 @@ public:
     Jdy::Totals JdyTotals;
     Jdy::Level ShownLevel = Jdy::Level::Item;
     bool ShownByItem = false;
-    QString ShownYear, ShownMonth;
+    QString ShownYear, ShownMonth;  // as typed
+    Jdy::Period ShownPeriod;
 
     // The level the radio buttons choose.
     Jdy::Level Level() const;
@@ -106,6 +107,9 @@ public:
     void StringGrid1Click();
     void StringGrid1DblClick();
     void btnFiltClick();
+    // Shows the rows the ticks of the account filter ask for, with their totals (no query); the
+    // rows stay as they are when the ticks are refused.
+    void ApplyFilter(const Jdy::FilterChoice& choice);
     void btnPrintClick();
     void btnToXLSClick();
     void btnHelpClick();

@@ -52,32 +52,25 @@ private Q_SLOTS:
     void formatsAndTheirSamplesFollowTheTable() {
         TfrmScJdy2Set d;
         QCOMPARE(d.windowTitle(), QStringLiteral("格式设置"));
-        const struct {
-            const char* label;
-            JdySetRequest request;
-            int offered;
-            int chosen;
-            bool quantities;
-        } cases[] = {
-            {"first or leaf level", {false, false, false}, 3, 3, false},
-            {"item level", {true, false, false}, 6, 6, false},
-            {"item level by item", {true, false, true}, 6, 6, false},
-            {"item level with ☆", {true, true, false}, 9, 9, true},
-        };
-        for (const auto& c : cases) {
-            QString seen;
-            ShowFor(d, c.request, [&](TfrmScJdy2Set* shown) {
-                seen = QStringLiteral("%1|%2|%3|%4")
-                           .arg(Offered(*shown).size())
-                           .arg(shown->Format())
-                           .arg(int(shown->Panel1->isVisible()))
-                           .arg(int(shown->Memo1->toPlainText() ==
-                                    JdySet::Sample(c.chosen, c.request.sortFz, false).join(u'\n')));
+        // The dialog offers what the rules give for each table (JdySetCoreTest has the table).
+        for (const JdySetRequest request :
+             {JdySetRequest{false, false, false}, JdySetRequest{true, false, false},
+              JdySetRequest{true, false, true}, JdySetRequest{true, true, false}}) {
+            QStringList offered;
+            int chosen = 0;
+            bool quantities = false;
+            QString sample;
+            ShowFor(d, request, [&](TfrmScJdy2Set* shown) {
+                offered = Offered(*shown);
+                chosen = shown->Format();
+                quantities = shown->Panel1->isVisible();
+                sample = shown->Memo1->toPlainText();
                 shown->btnNOClick();
             });
-            QCOMPARE(
-                seen,
-                QStringLiteral("%1|%2|%3|1").arg(c.offered).arg(c.chosen).arg(int(c.quantities)));
+            QCOMPARE(offered, JdySet::FormatNames(request));
+            QCOMPARE(chosen, JdySet::DefaultFormat(request));
+            QCOMPARE(quantities, JdySet::QuantitySettingsShown(request));
+            QCOMPARE(sample, JdySet::Sample(chosen, request.sortFz, false).join(u'\n'));
             QCOMPARE(d.size(), QSize(773, 241));
         }
         // Every change of format or of 数量/外币 draws the sample again; 格式六 and 格式九 scroll

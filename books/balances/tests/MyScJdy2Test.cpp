@@ -208,6 +208,13 @@ private Q_SLOTS:
                  QStringLiteral("   68,000.00"));
         QCOMPARE(w.StringGrid1->cellText(11, 3, w.StringGrid1->Cells(11, 3)),
                  QStringLiteral("   10,000.0000"));
+        // A figure that rounds to nothing is held as "0" and drawn "0.00"; an empty cell stays
+        // empty.
+        QCOMPARE(w.StringGrid1->cellText(5, 1, QStringLiteral("0")).trimmed(),
+                 QStringLiteral("0.00"));
+        QCOMPARE(w.StringGrid1->cellText(12, 1, QStringLiteral("0")).trimmed(),
+                 QStringLiteral("0.0000"));
+        QCOMPARE(w.StringGrid1->cellText(6, 1, QString()), QString());
         QCOMPARE(w.StringGrid1->cellAlignment(2, 3), Qt::AlignLeft | Qt::AlignVCenter);
         QCOMPARE(w.StringGrid1->cellAlignment(4, 3), Qt::Alignment(Qt::AlignCenter));
         TestSupport::SaveScreenshot(&w, QStringLiteral("balance-table-items"));
@@ -479,19 +486,26 @@ private Q_SLOTS:
         QCOMPARE(w.StringGrid1->Rows(6).mid(1, 4).join(u'|'), QStringLiteral("1122|应收账款||借"));
         QCOMPARE(LedgerOf(w, 3, 6), QStringLiteral("科目：应收账款|9|上月结转|33100"));
         BookUiTest::UnregisterBookCommands();
-        // After a change of period the blank row opens nothing.
+        // After a change of period the blank row opens nothing; a month typed "06" is June.
         int opened = 0;
+        DspMxRequest taken;
         CommandWindowEntry counter;
-        counter.create = [&opened](const std::any&) -> std::unique_ptr<QDialog> {
+        counter.create = [&](const std::any& request) -> std::unique_ptr<QDialog> {
             ++opened;
+            taken = std::any_cast<DspMxRequest>(request);
             return nullptr;
         };
         RegisterCommandWindow(kDspMxAndFzClass, std::move(counter));
         w.edtY1->setText(QStringLiteral("2024"));
         w.StringGrid1->SetCurrentCell(3, 1);
         w.StringGrid1DblClick();
-        UnregisterCommandWindow(kDspMxAndFzClass);
         QCOMPARE(opened, 0);
+        ShowSet(w, "2023", "06");
+        w.StringGrid1->SetCurrentCell(3, 1);
+        w.StringGrid1DblClick();
+        UnregisterCommandWindow(kDspMxAndFzClass);
+        QCOMPARE(opened, 1);
+        QCOMPARE(taken.year + u'.' + taken.month, QStringLiteral("2023.6"));
     }
 
     void aDoubleClickKeepsTheAccountFilter() {
