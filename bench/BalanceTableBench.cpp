@@ -3,9 +3,11 @@
 // grid filled and painted, in the window on the offscreen platform), each against a hand-written
 // aggregate of the same figures run through the same database layer in the same run (per leaf
 // and item, or per first-level account and balance side: the year opening, the month's and the
-// year's debits and credits with their quantities, and the month-end balance); then the account
-// filter (a quarter of the accounts, and every row back) and a column's totals, which read no
-// database.
+// year's debits and credits with their quantities, and the month-end balance), the two in turn;
+// of the click, the window's own part of the reading (the rows taken from the query's result);
+// then the account filter (a quarter of the accounts, and every row back) and a column's totals,
+// which read no database.  The aggregate's month-end balances are first checked, row by row, to
+// be the window's to the cent.
 //
 // The books are those of the detail-ledger benchmark: "bench_detail_ledger setup <folder>
 // <blank cwWrk.mdb>" writes them (SkewedBooks.h).  The first run adds the set to a cwSys.mdb of
@@ -141,8 +143,29 @@ void RegisterSet() {
 struct Figures {
     int queryRows = 0;
     int aggregateRows = 0;
-    std::vector<double> aggregate, query, taken, click, filter, all, totals;
+    int filteredRows = 0;
+    std::vector<double> aggregate, taken, click, filter, all, totals;
 };
+
+// The aggregate's rows into memory; the month-end balance of each, in cents, into `cents`.
+double RunAggregate(bool items, const QVariantList& params, int* rows,
+                    std::vector<qint64>* cents = nullptr) {
+    std::unique_ptr<DbQuery> q;
+    const auto start = std::chrono::steady_clock::now();
+    if (!OpenQuery(q, QStringLiteral("cw1.mdb"),
+                   QString::fromUtf8(items ? kItemAggregate : kFirstLevelAggregate), params)) {
+        Fail(q->ErrorText());
+    }
+    const double ms = Ms(start);
+    *rows = q->RecordCount();
+    if (cents != nullptr) {
+        for (q->First(); !q->Eof(); q->Next()) {
+            cents->push_back(
+                ToCents(q->AsDouble(items ? QStringLiteral("jeYE") : QStringLiteral("YE"))));
+        }
+    }
+    return ms;
+}
 
 Figures Measure(QApplication& app, Jdy::Level level, int runs) {
     Figures f;
@@ -151,6 +174,39 @@ Figures Measure(QApplication& app, Jdy::Level level, int runs) {
         items ? QVariantList{kMonth, kMonth, kMonth, kMonth, kYear, kMonth,
                              kMonth, kMonth, kMonth, kMonth, kYear}
               : QVariantList{kMonth, kMonth, kYear, kMonth, kMonth, kMonth, kYear};
+
+    // The same figures: every row's month-end balance to the cent, in the same order.  The
+    // window's own part of reading, the rows taken from the query's result, is timed here.
+    std::vector<qint64> cents;
+    RunAggregate(items, params, &f.aggregateRows, &cents);
+    {
+        std::unique_ptr<DbQuery> result;
+        if (!OpenQuery(result, QStringLiteral("cw1.mdb"), Jdy::SelectSql(level, false),
+                       {QStringLiteral("0"), QStringLiteral("z"), kYear, kMonth})) {
+            Fail(result->ErrorText());
+        }
+        std::vector<Jdy::Row> rows;
+        for (int i = 0; i < runs; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            rows = Jdy::RowsOf(*result, level);
+            f.taken.push_back(Ms(start));
+        }
+        if (rows.size() != cents.size()) {
+            Fail(QStringLiteral("%1 rows against the aggregate's %2")
+                     .arg(rows.size())
+                     .arg(cents.size()));
+        }
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (ToCents(rows[r].amounts[5]) != cents[r]) {
+                Fail(QStringLiteral("row %1 (%2): %3 against the aggregate's %4 cents")
+                         .arg(r)
+                         .arg(rows[r].code)
+                         .arg(ToCents(rows[r].amounts[5]))
+                         .arg(cents[r]));
+            }
+        }
+    }
+
     TfrmScJdy2 w;
     (items ? w.rdoFZ : w.rdoZZ)->click();
     w.edtY1->setText(QString::number(kYear));
@@ -158,63 +214,21 @@ Figures Measure(QApplication& app, Jdy::Level level, int runs) {
     w.lstZT->setCurrentRow(0);
     w.show();
     app.processEvents();
-    for (int i = 0; i < runs; ++i) {
-        // In turn, so that both find the database as warm.
-        std::unique_ptr<DbQuery> q;
-        auto start = std::chrono::steady_clock::now();
-        if (!OpenQuery(q, QStringLiteral("cw1.mdb"),
-                       QString::fromUtf8(items ? kItemAggregate : kFirstLevelAggregate), params)) {
-            Fail(q->ErrorText());
-        }
-        f.aggregate.push_back(Ms(start));
-        f.aggregateRows = q->RecordCount();
-        std::vector<qint64> aggregateCents;
-        for (q->First(); !q->Eof(); q->Next()) {
-            aggregateCents.push_back(
-                ToCents(q->AsDouble(items ? QStringLiteral("jeYE") : QStringLiteral("YE"))));
-        }
-        q.reset();
-
-        // The saved query alone, as the window reads it.
-        std::vector<Jdy::Row> rows;
-        QString error;
-        start = std::chrono::steady_clock::now();
-        if (!Jdy::ReadRows(QStringLiteral("cw1.mdb"), level, false, {kYear, kMonth}, &rows,
-                           &error)) {
-            Fail(error);
-        }
-        f.query.push_back(Ms(start));
-        // The window's own part of reading: the rows taken from the query's result.
-        {
-            std::unique_ptr<DbQuery> result;
-            if (!OpenQuery(result, QStringLiteral("cw1.mdb"), Jdy::SelectSql(level, false),
-                           {QStringLiteral("0"), QStringLiteral("z"), kYear, kMonth})) {
-                Fail(result->ErrorText());
-            }
-            start = std::chrono::steady_clock::now();
-            const std::vector<Jdy::Row> again = Jdy::RowsOf(*result, level);
-            f.taken.push_back(Ms(start));
-        }
-        // The same figures: every row's month-end balance to the cent, in the same order.
-        if (rows.size() != aggregateCents.size()) {
-            Fail(QStringLiteral("%1 rows against the aggregate's %2")
-                     .arg(rows.size())
-                     .arg(aggregateCents.size()));
-        }
-        for (size_t r = 0; r < rows.size(); ++r) {
-            if (ToCents(rows[r].amounts[5]) != aggregateCents[r]) {
-                Fail(QStringLiteral("row %1 (%2): %3 against the aggregate's %4 cents")
-                         .arg(r)
-                         .arg(rows[r].code)
-                         .arg(ToCents(rows[r].amounts[5]))
-                         .arg(aggregateCents[r]));
-            }
-        }
-
-        start = std::chrono::steady_clock::now();
+    auto click = [&] {
+        const auto start = std::chrono::steady_clock::now();
         w.lstZTClick();
         w.StringGrid1->repaint();
         f.click.push_back(Ms(start));
+    };
+    for (int i = 0; i < runs; ++i) {
+        // In turn, first one then the other, so that neither always finds the other's cache.
+        if (i % 2 == 0) {
+            f.aggregate.push_back(RunAggregate(items, params, &f.aggregateRows));
+            click();
+        } else {
+            click();
+            f.aggregate.push_back(RunAggregate(items, params, &f.aggregateRows));
+        }
         if (!w.JdyRows) {
             Fail(QStringLiteral("the window read no rows"));
         }
@@ -230,10 +244,11 @@ Figures Measure(QApplication& app, Jdy::Level level, int runs) {
                 break;
             }
         }
-        start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         w.ApplyFilter(Jdy::ChooseFilter(ticked));
         w.StringGrid1->repaint();
         f.filter.push_back(Ms(start));
+        f.filteredRows = static_cast<int>(w.JdyShown.size());
         start = std::chrono::steady_clock::now();
         w.ApplyFilter(Jdy::ChooseFilter({}));
         w.StringGrid1->repaint();
@@ -253,11 +268,11 @@ void Print(const char* level, const Figures& f, int runs) {
     std::printf("%s: %d rows (aggregate %d rows), medians of %d runs:\n", level, f.queryRows,
                 f.aggregateRows, runs);
     std::printf("  hand-written aggregate (rows into memory)   %8.1f ms\n", aggregate);
-    std::printf("  the saved query alone (rows read)           %8.1f ms\n", Median(f.query));
-    std::printf("    of which the window's: rows taken          %8.1f ms\n", Median(f.taken));
     std::printf("  click: query, totals, grid filled, painted  %8.1f ms  (%.2f x the aggregate)\n",
                 click, click / aggregate);
-    std::printf("  account filter, a quarter of the accounts   %8.1f ms\n", Median(f.filter));
+    std::printf("    of which the window's: rows taken          %8.1f ms\n", Median(f.taken));
+    std::printf("  account filter, a quarter of the accounts   %8.1f ms  (%d rows shown)\n",
+                Median(f.filter), f.filteredRows);
     std::printf("  account filter, every row back               %8.1f ms\n", Median(f.all));
     std::printf("  a column's totals                            %8.1f ms\n", Median(f.totals));
 }

@@ -243,7 +243,9 @@ void TfrmScJdy2::WireForm() {
     }
     connect(chkDspALL, &QCheckBox::clicked, this, [this] { chkDspALLClick(); });
     connect(chkLockKM, &QCheckBox::clicked, this, [this] { chkLockKMClick(); });
+    // A click, also on the cell already current, and the keyboard's moves show the totals.
     connect(StringGrid1, &BookGridWidget::CurrentCellChanged, this, [this] { StringGrid1Click(); });
+    connect(StringGrid1, &QAbstractItemView::clicked, this, [this] { StringGrid1Click(); });
     connect(StringGrid1, &BookGridWidget::CellDoubleClicked, this,
             [this] { StringGrid1DblClick(); });
     connect(StringGrid1, &BookGridWidget::RightButtonReleased, this, [this] {
