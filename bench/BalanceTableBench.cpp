@@ -4,7 +4,7 @@
 // aggregate of the same figures run through the same database layer in the same run (per leaf
 // and item, or per first-level account and balance side: the year opening, the month's and the
 // year's debits and credits with their quantities, and the month-end balance), the two in turn;
-// of the click, the window's own part of the reading (the rows taken from the query's result);
+// of the click, the window's own share of the reading (the rows taken from the query's result);
 // then the account filter (a quarter of the accounts, and every row back) and a column's totals,
 // which read no database.  The aggregate's month-end balances are first checked, row by row, to
 // be the window's to the cent.
@@ -176,7 +176,7 @@ Figures Measure(QApplication& app, Jdy::Level level, int runs) {
               : QVariantList{kMonth, kMonth, kYear, kMonth, kMonth, kMonth, kYear};
 
     // The same figures: every row's month-end balance to the cent, in the same order.  The
-    // window's own part of reading, the rows taken from the query's result, is timed here.
+    // window's own share of the reading, the rows taken from the query's result, is timed here.
     std::vector<qint64> cents;
     RunAggregate(items, params, &f.aggregateRows, &cents);
     {
