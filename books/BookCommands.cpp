@@ -2,6 +2,7 @@
 
 #include <any>
 
+#include "books/balances/MyScJdy2.h"
 #include "books/ledgers/MyDspMxAndFz.h"
 #include "books/ledgers/MyScMxAndFz.h"
 #include "books/ledgers/MyScRjz2.h"
@@ -30,12 +31,11 @@ CommandWindowEntry RequestWindowEntry() {
 }
 
 // The entry of a book window: shown only when its set chooser found a set.
+template <class Window = BookWindowCommon>
 CommandWindowEntry BookWindowEntry(CommandWindowFactory create) {
     CommandWindowEntry entry;
     entry.create = std::move(create);
-    entry.chooserRows = [](QDialog& window) {
-        return static_cast<BookWindowCommon&>(window).ChooserRows();
-    };
+    entry.chooserRows = [](QDialog& window) { return static_cast<Window&>(window).ChooserRows(); };
     return entry;
 }
 
@@ -51,6 +51,9 @@ void RegisterBookCommands() {
                           }));
     RegisterCommandWindow(QStringLiteral("TfrmScRjz2"), BookWindowEntry([] {
                               return std::unique_ptr<QDialog>(std::make_unique<TfrmScRjz2>());
+                          }));
+    RegisterCommandWindow(QStringLiteral("TfrmScJdy2"), BookWindowEntry<TfrmScJdy2>([] {
+                              return std::unique_ptr<QDialog>(std::make_unique<TfrmScJdy2>());
                           }));
     RegisterCommandWindow(kDspPzClass, RequestWindowEntry<TfrmDspPz>());
     RegisterCommandWindow(kDspMxAndFzClass, RequestWindowEntry<TfrmDspMxAndFz>());

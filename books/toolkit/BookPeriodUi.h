@@ -5,10 +5,14 @@
 // the last month back to the first.  Leaving a field checks it with the messages of the input
 // checks ("年" exactly 4 characters, "起始月" 1 to 12, "终止月" from the first month to 12) and
 // returns the focus on a failure; a field that passes tells the window through `left`.
+//
+// A window of one month (the balance table) has no last month: its month is checked under the
+// caption it names ("月"), and Enter or Down in it moves nowhere.
 
 #include <functional>
 
 #include <QObject>
+#include <QString>
 #include <QWidget>
 
 class QLineEdit;
@@ -39,6 +43,8 @@ class BookPeriodUi : public QObject {
 public:
     enum Field { Year, Month1, Month2 };
     BookPeriodUi(QLineEdit* year, QLineEdit* month1, QLineEdit* month2, QObject* parent);
+    // A year and one month, checked as `monthCaption`.
+    BookPeriodUi(QLineEdit* year, QLineEdit* month, const QString& monthCaption, QObject* parent);
 
     // Runs the check of a field (its message on a failure); true when it passes.
     bool Check(Field field) const;
@@ -49,5 +55,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* edits_[3];
+    QLineEdit* edits_[3];  // the last month nullptr in a window of one month
+    QString month1Caption_ = QStringLiteral("起始月");
 };

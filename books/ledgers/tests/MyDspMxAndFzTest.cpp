@@ -137,12 +137,19 @@ private Q_SLOTS:
         QVERIFY(w.StringGrid1->isColumnHidden(10));
     }
 
-    void firstLevelCodeShowsAnEmptyLedger() {
-        TfrmDspMxAndFz w(Params("1002", "2023", "4"));
+    // The balance table's first level hands over a parent account: its detail ledger would
+    // always be empty, so its general ledger over its sub-accounts is shown.
+    void aParentAccountShowsItsGeneralLedger() {
+        TfrmDspMxAndFz w(Params("1002", "2023", "6"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.StringGrid1->RowCount(), 2);
-        QCOMPARE(w.StringGrid1->Cells(6, 1), QString());
+        QCOMPARE(w.StringGrid1->RowCount(), 1 + 15);
+        QCOMPARE(w.StringGrid1->Cells(6, 1), QStringLiteral("上月结转"));
+        QCOMPARE(w.StringGrid1->Cells(9, 1), QStringLiteral("195000"));
+        // Placed on June, whose balance is that of both sub-accounts.
+        QCOMPARE(w.StringGrid1->Cells(2, w.StringGrid1->Row()), QStringLiteral("6"));
+        w.chkDspYJLJ->click();
+        QVERIFY(BookUiTest::Column(w.StringGrid1, 9).contains(QStringLiteral("206100")));
     }
 
     // The balance table opens the pop-up through the command registry, with the captions it
