@@ -132,8 +132,8 @@ inline int VoucherDisplaysLeft() {
 
 // Takes back what RegisterBookCommands registered.
 inline void UnregisterBookCommands() {
-    for (const char* windowClass :
-         {"TfrmScZz2", "TfrmScMxAndFz", "TfrmScRjz2", "TfrmDspPz", "TfrmDspMxAndFz"}) {
+    for (const char* windowClass : {"TfrmScZz2", "TfrmScMxAndFz", "TfrmScRjz2", "TfrmDspPz",
+                                    "TfrmDspMxAndFz", "TfrmScPz1", "TfrmSc2Kms"}) {
         UnregisterCommandWindow(QLatin1String(windowClass));
     }
 }
