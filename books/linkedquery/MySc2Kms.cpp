@@ -197,9 +197,11 @@ void TfrmSc2Kms::WireForm() {
     connect(rdoGrpKmUseFz, &BookRadioGroup::Clicked, this, &TfrmSc2Kms::rdoGrpKmUseFzClick);
     connect(rdoGrpFzLB, &BookRadioGroup::Clicked, this, &TfrmSc2Kms::rdoGrpFzLBClick);
     connect(rdoGrpFzUseOrNot, &BookRadioGroup::Clicked, this, &TfrmSc2Kms::rdoGrpFzUseOrNotClick);
-    // A click on a cell, or a move of the keyboard within the grid, counts as a click.
+    // A click on an entry or a cell, or a move of the keyboard within the list or the grid,
+    // counts as a click.
     connect(StringGrid1, &QAbstractItemView::clicked, this, [this] { StringGrid1Click(); });
     StringGrid1->installEventFilter(this);
+    lstZT->installEventFilter(this);
     for (BookGridWidget* g : {StringGrid1, StringGrid2}) {
         connect(g, &BookGridWidget::RightButtonReleased, this,
                 [g] { CopyCellToClipboard(g->Cells(g->Col(), g->Row())); });
@@ -207,7 +209,7 @@ void TfrmSc2Kms::WireForm() {
 }
 
 bool TfrmSc2Kms::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == StringGrid1 && event->type() == QEvent::KeyRelease) {
+    if ((watched == StringGrid1 || watched == lstZT) && event->type() == QEvent::KeyRelease) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
             case Qt::Key_Up:
             case Qt::Key_Down:
@@ -215,7 +217,11 @@ bool TfrmSc2Kms::eventFilter(QObject* watched, QEvent* event) {
             case Qt::Key_PageDown:
             case Qt::Key_Home:
             case Qt::Key_End:
-                StringGrid1Click();
+                if (watched == lstZT) {
+                    lstZTClick();
+                } else {
+                    StringGrid1Click();
+                }
                 break;
             default:
                 break;

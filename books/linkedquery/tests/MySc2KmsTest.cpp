@@ -166,6 +166,24 @@ private Q_SLOTS:
         QCOMPARE(recorder.LastText(), CopyCellMessage(QStringLiteral("华东公司")));
     }
 
+    void theKeyboardChoosesTheSetAndFollowsTheAccounts() {
+        TfrmSc2Kms w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.lstZT->setFocus();
+        QTest::keyClick(w.lstZT, Qt::Key_Down);
+        QCOMPARE(w.Panel3->text(), QStringLiteral("测试账套( 启用年月：2023年4月)"));
+        QCOMPARE(w.StringGrid1->RowCount(), 23);
+        w.StringGrid1->setFocus();
+        w.StringGrid1->SetCurrentCell(1, 1);           // 1001, without items
+        QTest::keyClick(w.StringGrid1, Qt::Key_Down);  // 1002: none either
+        QTest::keyClick(w.StringGrid1, Qt::Key_Down);  // 1002001, a journal
+        QCOMPARE(w.StringGrid1->Row(), 3);
+        QVERIFY(w.Sc2KmSelected);
+        QVERIFY(w.ItemPartShown());
+        QCOMPARE(w.lblFzkm->text(), QStringLiteral("当前会计科目下的辅助科目："));
+    }
+
     void registeredWithTheLauncher() {
         RegisterBookCommands();
         const CommandWindowEntry* entry = FindCommandWindow(QStringLiteral("TfrmSc2Kms"));
