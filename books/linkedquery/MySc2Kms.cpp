@@ -264,19 +264,11 @@ void TfrmSc2Kms::lstZTClick() {
         Sc2DbName.clear();
     }
     Panel3->setText(Sc2Kms::SetCaption(Sc2ZtName, Sc2BeginYear, Sc2BeginMonth));
-    Sc2KmSelected = false;
-    BuildSc2FzFilter();
-    OpenSc2KmQuery();
-    ClearSc2KmGrid();
-    InitSc2KmGrid();
-    FillSc2KmGrid();
+    ReloadAccounts();
     lblFzkm->setText(QStringLiteral("当前账套下的辅助科目："));
     ShowItemPart(true);
     rdoGrpFzLB->show();
-    OpenSc2FzQuery();
-    ClearSc2FzGrid();
-    InitSc2FzGrid();
-    FillSc2FzGrid();
+    ReloadItems();
 }
 
 void TfrmSc2Kms::ShowItemPart(bool shown) {
@@ -297,31 +289,28 @@ void TfrmSc2Kms::BuildSc2FzFilter() {
 }
 
 bool TfrmSc2Kms::OpenSc2KmQuery() {
-    if (lstZT->currentItem() == nullptr || Sc2DbName.isEmpty()) {
-        CloseQuery(qrySc2Km, true);  // no set: the grid shows its heads only
-        return false;
-    }
     Sc2KmTable = KmMode() == Sc2Kms::KmMode::Levels ? QStringLiteral("kjkmGL")
                                                     : QStringLiteral("kjkmEndALL");
-    if (!OpenQuery(qrySc2Km, Sc2DbName, Sc2Kms::KmSql(KmMode(), KmUse()))) {
-        const QString reason = qrySc2Km->ErrorText();
-        CloseQuery(qrySc2Km, true);
-        ShowError(DbFailureText(QStringLiteral("无法读取会计科目！"), reason));
-        return false;
-    }
-    return true;
+    return OpenList(qrySc2Km, Sc2Kms::KmSql(KmMode(), KmUse()), {},
+                    QStringLiteral("无法读取会计科目！"));
 }
 
 bool TfrmSc2Kms::OpenSc2FzQuery() {
+    BuildSc2FzFilter();
+    return OpenList(qrySc2Fz, Sc2Kms::FzSql(Sc2FzFilter), Sc2FzFilter.params,
+                    QStringLiteral("无法读取辅助科目！"));
+}
+
+bool TfrmSc2Kms::OpenList(std::unique_ptr<DbQuery>& qry, const QString& sql,
+                          const QVariantList& params, const QString& failed) {
     if (lstZT->currentItem() == nullptr || Sc2DbName.isEmpty()) {
-        CloseQuery(qrySc2Fz, true);
+        CloseQuery(qry, true);  // no usable set: the grid shows its heads only
         return false;
     }
-    BuildSc2FzFilter();
-    if (!OpenQuery(qrySc2Fz, Sc2DbName, Sc2Kms::FzSql(Sc2FzFilter), Sc2FzFilter.params)) {
-        const QString reason = qrySc2Fz->ErrorText();
-        CloseQuery(qrySc2Fz, true);
-        ShowError(DbFailureText(QStringLiteral("无法读取辅助科目！"), reason));
+    if (!OpenQuery(qry, Sc2DbName, sql, params)) {
+        const QString reason = qry->ErrorText();
+        CloseQuery(qry, true);
+        ShowError(DbFailureText(failed, reason));
         return false;
     }
     return true;
@@ -375,17 +364,24 @@ void TfrmSc2Kms::ReloadAccounts() {
     ClearSc2KmGrid();
     InitSc2KmGrid();
     FillSc2KmGrid();
-    ShowItemPart(false);
+}
+
+void TfrmSc2Kms::ReloadItems() {
+    OpenSc2FzQuery();
+    ClearSc2FzGrid();
+    InitSc2FzGrid();
+    FillSc2FzGrid();
 }
 
 // ---- the handlers ----
 
 void TfrmSc2Kms::rdoGrpKmModeClick() {
     ReloadAccounts();
+    ShowItemPart(false);
 }
 
 void TfrmSc2Kms::rdoGrpKmUseFzClick() {
-    ReloadAccounts();
+    rdoGrpKmModeClick();
 }
 
 void TfrmSc2Kms::StringGrid1Click() {
@@ -405,19 +401,13 @@ void TfrmSc2Kms::StringGrid1Click() {
     ShowItemPart(true);
     rdoGrpFzLB->hide();
     lblFzkm->setText(QStringLiteral("当前会计科目下的辅助科目："));
-    OpenSc2FzQuery();
-    ClearSc2FzGrid();
-    InitSc2FzGrid();
-    FillSc2FzGrid();
+    ReloadItems();
 }
 
 void TfrmSc2Kms::rdoGrpFzLBClick() {
-    OpenSc2FzQuery();
-    ClearSc2FzGrid();
-    InitSc2FzGrid();
-    FillSc2FzGrid();
+    ReloadItems();  // with the selected account's conditions while one is selected
 }
 
 void TfrmSc2Kms::rdoGrpFzUseOrNotClick() {
-    rdoGrpFzLBClick();
+    ReloadItems();
 }

@@ -81,7 +81,12 @@ private:
     void ClearSc2FzGrid();
     void FillSc2KmGrid();
     void FillSc2FzGrid();
-    // The account list anew, the item part hidden until the next click on an account.
+    // Opens `sql` with `params` on the chosen set into `qry`; without a usable set the query is
+    // let go (the grid shows its heads), and a query that fails says so with `failed`.
+    bool OpenList(std::unique_ptr<DbQuery>& qry, const QString& sql, const QVariantList& params,
+                  const QString& failed);
+    // The account list anew, no account selected; the item list anew.
     void ReloadAccounts();
+    void ReloadItems();
     void ShowItemPart(bool shown);
 };
