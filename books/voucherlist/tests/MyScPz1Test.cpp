@@ -18,8 +18,11 @@
 #include "books/voucherdisplay/MyDspPz.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"
+#include "core/base/StringGrid.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
+#include "core/dialogs/MySelect2.h"
+#include "core/dialogs/MySelectKm2.h"
 #include "core/print/VoucherPrintRequest.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
@@ -161,6 +164,41 @@ private Q_SLOTS:
         w.btnQueryClick();
         QCOMPARE(recorder.Texts().mid(4),
                  (QStringList{"账套所对应的数据库不存在!", "请先选择账套！"}));
+    }
+
+    void thePickersFillTheNameFieldsAndACancelEmptiesThem() {
+        TfrmScPz1 w;
+        w.cmbZT->setCurrentIndex(0);
+        w.cmbZTSelect();
+        QString asked;
+        // The account picker, confirmed on its first account.
+        UiTest::WhenModal<TfrmSelectKm2>([&asked](TfrmSelectKm2* d) {
+            asked = SelectKm2.DbFile + u'|' + QString::number(SelectKm2.Ok);
+            d->StringGrid1->SetRow(d->StringGrid1->FixedRows());
+            d->btnConfirmClick();
+        });
+        w.btnKMClick();
+        QCOMPARE(asked, QStringLiteral("cw1.mdb|0"));
+        QCOMPARE(w.edtKM->text(), QStringLiteral("库存现金"));
+        UiTest::WhenModal<TfrmSelectKm2>([](TfrmSelectKm2* d) { d->btnCancelClick(); });
+        w.btnKMClick();
+        QVERIFY(w.edtKM->text().isEmpty());
+        // The item picker lists every item with its kind.
+        UiTest::WhenModal<TfrmSelect2>([&asked](TfrmSelect2* d) {
+            asked = Select2.Key + u'|' + Select2.DbFile + u'|' + Select2.Sql + u'|' +
+                    Select2.KindField + u'|' + Select2.CodeField + u'|' + Select2.SxField;
+            d->StringGrid1->SetRow(d->StringGrid1->FixedRows());
+            d->btnConfirmClick();
+        });
+        w.btnFZClick();
+        QCOMPARE(asked, QStringLiteral("other|cw1.mdb|SELECT * FROM fzkmGL_sx_all|bh1||"));
+        QCOMPARE(w.edtFZ->text(), Select2.qry->AsString(QStringLiteral("mc")));
+        QVERIFY(!w.edtFZ->text().isEmpty());
+        UiTest::WhenModal<TfrmSelect2>([](TfrmSelect2* d) { d->btnCancelClick(); });
+        w.btnFZClick();
+        QVERIFY(w.edtFZ->text().isEmpty());
+        w.close();
+        QVERIFY(frmSelectKm2 == nullptr && frmSelect2 == nullptr);  // freed with the window
     }
 
     void theQueryListsTheLinesWithTheirTotals() {
