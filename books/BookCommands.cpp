@@ -7,7 +7,9 @@
 #include "books/ledgers/MyScMxAndFz.h"
 #include "books/ledgers/MyScRjz2.h"
 #include "books/ledgers/MyScZz2.h"
+#include "books/linkedquery/MySc2Kms.h"
 #include "books/voucherdisplay/MyDspPz.h"
+#include "books/voucherlist/MyScPz1.h"
 #include "core/app/CommandRegistry.h"
 
 namespace {
@@ -39,6 +41,16 @@ CommandWindowEntry BookWindowEntry(CommandWindowFactory create) {
     return entry;
 }
 
+// The entry of a book window of its own make (not a BookWindowCommon): shown only when its set
+// chooser found a set.
+template <class Window>
+CommandWindowEntry ChooserWindowEntry() {
+    CommandWindowEntry entry;
+    entry.create = [] { return std::unique_ptr<QDialog>(std::make_unique<Window>()); };
+    entry.chooserRows = [](QDialog& window) { return static_cast<Window&>(window).ChooserRows(); };
+    return entry;
+}
+
 }  // namespace
 
 void RegisterBookCommands() {
@@ -55,6 +67,8 @@ void RegisterBookCommands() {
     RegisterCommandWindow(QStringLiteral("TfrmScJdy2"), BookWindowEntry<TfrmScJdy2>([] {
                               return std::unique_ptr<QDialog>(std::make_unique<TfrmScJdy2>());
                           }));
+    RegisterCommandWindow(QStringLiteral("TfrmScPz1"), ChooserWindowEntry<TfrmScPz1>());
+    RegisterCommandWindow(QStringLiteral("TfrmSc2Kms"), ChooserWindowEntry<TfrmSc2Kms>());
     RegisterCommandWindow(kDspPzClass, RequestWindowEntry<TfrmDspPz>());
     RegisterCommandWindow(kDspMxAndFzClass, RequestWindowEntry<TfrmDspMxAndFz>());
 }

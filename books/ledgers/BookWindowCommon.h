@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-#include <QButtonGroup>
 #include <QDialog>
 #include <QGroupBox>
 #include <QList>
@@ -17,6 +16,7 @@
 
 #include "books/ledgers/BookSet.h"
 #include "books/ledgers/LedgerPrintRequest.h"
+#include "books/toolkit/BookRadioGroup.h"
 #include "core/db/DbQuery.h"
 
 class BookGridWidget;
@@ -35,18 +35,10 @@ class QPushButton;
 class QVBoxLayout;
 
 // The three use filters 全部 / 曾经用过 / 本年用过 side by side.
-class UseRadioGroup : public QGroupBox {
+class UseRadioGroup : public BookRadioGroup {
     Q_OBJECT
 public:
     explicit UseRadioGroup(QWidget* parent = nullptr);
-    int ItemIndex() const;
-    void SetItemIndex(int index);  // without a click
-    void ClickItem(int index);     // as the operator clicks
-Q_SIGNALS:
-    void Clicked();
-
-private:
-    QButtonGroup* buttons_;
 };
 
 class BookWindowCommon : public QDialog {

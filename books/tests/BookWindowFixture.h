@@ -133,7 +133,7 @@ inline int VoucherDisplaysLeft() {
 // Takes back what RegisterBookCommands registered.
 inline void UnregisterBookCommands() {
     for (const char* windowClass : {"TfrmScZz2", "TfrmScMxAndFz", "TfrmScRjz2", "TfrmScJdy2",
-                                    "TfrmDspPz", "TfrmDspMxAndFz"}) {
+                                    "TfrmDspPz", "TfrmDspMxAndFz", "TfrmScPz1", "TfrmSc2Kms"}) {
         UnregisterCommandWindow(QLatin1String(windowClass));
     }
 }

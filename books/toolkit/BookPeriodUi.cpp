@@ -73,7 +73,7 @@ bool BookPeriodUi::Check(Field field) const {
             return CheckStrLenRange(QStringLiteral("年"), text, 4, 4, QStringLiteral("-1"),
                                     QStringLiteral("-1"));
         case Month1:
-            return CheckNumRange(month1Caption_, text, 1, 12);
+            return CheckNumRange(month1Caption_, text, leastMonth, 12);
         case Month2:
             return CheckNumRange(QStringLiteral("终止月"), text,
                                  edits_[Month1]->text().trimmed().toInt(), 12);

@@ -3,8 +3,8 @@
 // edits, each with its up-down arrows.  Digits only; Enter or Down in the year moves to the
 // first month, Up in the first month back to the year, Enter or Down to the last month, Up in
 // the last month back to the first.  Leaving a field checks it with the messages of the input
-// checks ("年" exactly 4 characters, "起始月" 1 to 12, "终止月" from the first month to 12) and
-// returns the focus on a failure; a field that passes tells the window through `left`.
+// checks ("年" exactly 4 characters, "起始月" leastMonth (1) to 12, "终止月" from the first month
+// to 12) and returns the focus on a failure; a field that passes tells the window through `left`.
 //
 // A window of one month (the balance table) has no last month: its month is checked under the
 // caption it names ("月"), and Enter or Down in it moves nowhere.
@@ -50,6 +50,8 @@ public:
     bool Check(Field field) const;
     // Called after a field passed its check on leaving it.
     std::function<void(Field)> left;
+    // The least first month the check lets pass (0 where a period may begin before January).
+    int leastMonth = 1;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
