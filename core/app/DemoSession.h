@@ -5,14 +5,14 @@
 // owns the saved copy: only one demonstration runs at a time, the string is saved once, and it is
 // restored whichever way the demonstration window goes away.
 
-// A demonstration window is open (set when the main window starts one, cleared when it ends).
-// While it is set, activating the main window does not restart the header ticker.
-extern bool DemoRunning;
+// A demonstration window is open (true from BeginDemoSession to EndDemoSession).  While it is,
+// activating the main window does not restart the header ticker.
+bool DemoSessionRunning();
 
-// Starts a session: saves CurUserQx, empties it (every right granted) and sets DemoRunning.
+// Starts a session: saves CurUserQx and empties it (every right granted).
 // Returns false and changes nothing when a session runs already.
 [[nodiscard]] bool BeginDemoSession();
 
-// Ends the session: gives CurUserQx back and clears DemoRunning.  Nothing happens when no
+// Ends the session: gives CurUserQx back.  Nothing happens when no
 // session runs, so calling it twice is harmless.
 void EndDemoSession();
