@@ -4,8 +4,10 @@
 #include "core/dialogs/MySelect2.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -264,6 +266,21 @@ private Q_SLOTS:
         QCOMPARE(w->height(), 233);
     }
 
+    // A picker opened under a dialog goes when the dialog goes (the line dialog's counter-party
+    // picker): the kept window is then none, and the next opening builds a new one.
+    void pickerDeletedWithItsOwnerIsNotKept() {
+        auto owner = std::make_unique<QWidget>();
+        QPointer<TfrmSelect2> first = PrepareSelect2(owner.get());
+        QCOMPARE(KeptSelect2(), first.data());
+        QCOMPARE(PrepareSelect2(), first.data());  // reused while it lives
+        owner.reset();
+        QVERIFY(first.isNull());
+        QCOMPARE(KeptSelect2(), static_cast<TfrmSelect2*>(nullptr));
+        TfrmSelect2* second = PrepareSelect2();
+        QVERIFY(second != nullptr);
+        QCOMPARE(second->parent(), static_cast<QObject*>(nullptr));
+    }
+
     // With TAVRIX_SCREENSHOT_DIR set, leaves a picture of the filled window there.
     void picture() {
         SetItemUse(1, QStringLiteral("1122"));
@@ -276,7 +293,7 @@ private Q_SLOTS:
             Key(w, Qt::Key_Down);
             Key(w, Qt::Key_Down);
             w->btnHelpClick();
-            QVERIFY(w->grab().save(dir + QStringLiteral("/Select2State().png")));
+            QVERIFY(w->grab().save(dir + QStringLiteral("/Select2.png")));
             w->hide();
             SetSummaryUse();
             Open();

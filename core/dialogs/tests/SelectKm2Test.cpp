@@ -451,7 +451,7 @@ private Q_SLOTS:
             Type(w, QStringLiteral("66"));
             Key(w, Qt::Key_Down);
             Key(w, Qt::Key_Down);
-            QVERIFY(w->grab().save(dir + QStringLiteral("/SelectKm2State().png")));
+            QVERIFY(w->grab().save(dir + QStringLiteral("/SelectKm2.png")));
             w->btnHelpClick();
             SelectKm2State().MaxLevel = 5;
             w->hide();
