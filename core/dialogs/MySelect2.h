@@ -4,7 +4,7 @@
 // wubi code or name; the list follows every change of the text.  Its parameters, result and
 // rules are in Select2Core.h.  The unit keeps the one window, created on first use
 // (PrepareSelect2); its users and the launcher free it (FreePickers.h).  The remembered search and
-// position live in the unit variables and survive the window.
+// position live in the picker's state (Select2State) and survive the window.
 
 #include "core/dialogs/PickerWindow.h"
 #include "core/dialogs/Select2Core.h"

@@ -70,11 +70,11 @@ bool Select2ColumnShown(int col);
 // The 增加 button is offered for lists of auxiliary items: the statement names fzkmGL.
 bool Select2OffersSetButton();
 
-// Showing step 2: reads the list anew (the statement with Param1 and Param2).  False when it
+// On showing, first: reads the list anew (the statement with Param1 and Param2).  False when it
 // cannot be read: the list is released (nothing can be confirmed), with the reason in `*error`.
 bool Select2OpenList(QString* error);
 
-// Showing step 4, after the list was read: forgets the remembered search and position when the
+// On showing, after the list was read: forgets the remembered search and position when the
 // database or the key differs from those of the last confirmation, and for "pzsr_fz" when the
 // kind of the listed items differs from the kind confirmed last.
 void Select2ApplyForgetting();

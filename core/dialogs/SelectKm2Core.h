@@ -68,7 +68,7 @@ enum class ListOpen {
              // stays raised so that the next showing tries again; `*error` holds the reason
 };
 
-// Showing step 1: reopens the list from DbFile when Requery is raised or `force` is set; a list
+// On showing, first: reopens the list from DbFile when Requery is raised or `force` is set; a list
 // read anew is unfiltered.
 ListOpen SelectKm2OpenList(bool force, QString* error);
 

@@ -136,7 +136,7 @@ TfrmPzSr2::TfrmPzSr2(const PzSr2Request& request, QWidget* owner)
 }
 
 TfrmPzSr2::~TfrmPzSr2() {
-    // A picker still open under this dialog goes with it; the unit variable must not dangle.
+    // A picker still open under this dialog goes with it.
     if (KeptSelect2() != nullptr && KeptSelect2()->parent() == this) {
         FreeSelect2();
     }
