@@ -29,7 +29,7 @@
 
 #include "accountsets/AccountSetCommands.h"
 #include "accountsets/sets/MyDBUpgrade.h"
-#include "core/app/ProgramStart.h"
+#include "core/app/ProgramStartUi.h"
 #include "core/base/MyPubStatus.h"
 
 namespace {
