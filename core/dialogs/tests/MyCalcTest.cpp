@@ -207,6 +207,21 @@ private Q_SLOTS:
         QCOMPARE(target_.values, QStringList{QStringLiteral("2.68")});
         QVERIFY(!calc->isVisible());
     }
+
+    // The error of a freed calculator's total does not outlive it: the new window for the same
+    // opening (voucher entry closed and opened again) is empty, and Enter on its empty line
+    // closes it without a refusal.
+    void aFreedWindowsErrorIsNotKept() {
+        MessageRecorder messages;
+        Type(Open(0, 3, 2), QStringLiteral("2(3)"));
+        FreeCalc();
+        TfrmCalc* calc = Open(0, 3, 2);
+        QVERIFY(calc->TotalError().isEmpty());
+        Key(calc, Qt::Key_Return);
+        QCOMPARE(messages.Count(), 0);
+        QVERIFY(!calc->isVisible());
+        QVERIFY(target_.values.isEmpty());
+    }
 };
 
 TAVRIX_QTEST(MyCalcTest)
