@@ -17,8 +17,6 @@
 #include "core/base/MyPubStatus.h"
 #include "core/db/SqlText.h"
 
-QString DbPassword;
-
 namespace {
 
 struct PasswordSettings {
@@ -95,21 +93,20 @@ QString GetDbFullName(const QString& name, int mode) {
     return SysDataDir + name;
 }
 
-void SetDbPassword(const QString& dbFile) {
+QString DbPasswordFor(const QString& dbFile) {
     const PasswordSettings& settings = Passwords();
     const QString name = dbFile.trimmed().toLower();
-    DbPassword = settings.fallback;
-    if (name.contains(QStringLiteral("cwsys.mdb"))) {
-        DbPassword = settings.system;
-    }
     if (name.contains(QStringLiteral("cwfrm.mdb"))) {
-        DbPassword = settings.templ;
+        return settings.templ;
     }
+    if (name.contains(QStringLiteral("cwsys.mdb"))) {
+        return settings.system;
+    }
+    return settings.fallback;
 }
 
 void ResetDbPasswordSettings() {
     CachedPasswords().reset();
-    DbPassword.clear();
 }
 
 // ---- queries -----------------------------------------------------------------------------------
@@ -117,7 +114,6 @@ void ResetDbPasswordSettings() {
 bool OpenQuery(std::unique_ptr<DbQuery>& qry, const QString& dbFile, const QString& sql,
                const QVariantList& params) {
     const QString full = GetDbFullName(dbFile);
-    SetDbPassword(full);
     CloseQuery(qry, true);
     qry = std::make_unique<DbQuery>();
     return qry->Open(full, sql, params);
@@ -178,7 +174,6 @@ int GetSqlRecordCount(const QString& dbFile, const QString& sql, const QVariantL
 
 bool OpenConn(std::unique_ptr<DbConnection>& conn, const QString& dbFile) {
     const QString full = GetDbFullName(dbFile);
-    SetDbPassword(full);
     CloseConn(conn, true);
     conn = std::make_unique<DbConnection>();
     return conn->Open(full);
@@ -198,7 +193,6 @@ bool ExecSql(const QString& dbFile, const QString& sql, const QVariantList& para
              QString* error) {
     DbConnection conn;
     const QString full = GetDbFullName(dbFile);
-    SetDbPassword(full);
     if (!conn.Open(full)) {
         return SetError(error, conn.ErrorText());
     }
@@ -235,7 +229,6 @@ bool ExecSqlsInTrans(const QString& dbFile, const std::vector<SqlCommand>& comma
     };
     DbConnection conn;
     const QString full = GetDbFullName(dbFile);
-    SetDbPassword(full);
     if (!conn.Open(full)) {
         return fail(conn.ErrorText());
     }
@@ -319,7 +312,6 @@ bool FieldExists(std::unique_ptr<DbConnection>& conn, const QString& dbFile, con
 
 bool CompactDb(const QString& dbFile, bool showMsg, QString* error) {
     const QString full = GetDbFullName(dbFile);
-    SetDbPassword(full);
     auto finish = [&](bool ok, const QString& why) {
         if (showMsg) {
             if (ok) {

@@ -41,17 +41,14 @@
 // placed under SysDataDir.  Letter case is kept: file names on Linux are case-sensitive.
 QString GetDbFullName(const QString& name, int mode = 0);
 
-// The password chosen for the database being opened, as the old databases had one: set by
-// SetDbPassword before every open; empty before the first.  SQLite databases have no password, so
-// the value protects nothing; it is kept for the routines that spelled it into their SQL.
-extern QString DbPassword;
-
-// Sets DbPassword for a full file name: the default password, or the system-database password
-// when the trimmed, lower-cased name contains "cwsys.mdb", or the template-database password
-// when it contains "cwfrm.mdb".  The three passwords are settings, never literals of the
-// program: cw.ini (beside the program) section [DbPassword], keys System, Template and Default,
-// read once per run (an absent key is an empty password).
-void SetDbPassword(const QString& dbFile);
+// The password of a database, as the old databases had one, for a full file name: the default
+// password, or the system-database password when the trimmed, lower-cased name contains
+// "cwsys.mdb", or the template-database password when it contains "cwfrm.mdb".  The three
+// passwords are settings, never literals of the program: cw.ini (beside the program) section
+// [DbPassword], keys System, Template and Default, read once per run (an absent key is an empty
+// password).  SQLite databases have no password, so the value protects nothing; it is kept for
+// the routines that spelled it into their SQL, which ask for it.
+QString DbPasswordFor(const QString& dbFile);
 // Forgets the password settings read so far (tests that write another cw.ini).
 void ResetDbPasswordSettings();
 

@@ -78,8 +78,7 @@ TEST_F(MyDBUtilsTest, PasswordIsChosenByFileNameFromTheSettings) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        SetDbPassword(QString::fromLatin1(c.file));
-        EXPECT_EQ(DbPassword, QString::fromLatin1(c.password));
+        EXPECT_EQ(DbPasswordFor(QString::fromLatin1(c.file)), QString::fromLatin1(c.password));
     }
     SetProgramFilePath(QString());
     ResetDbPasswordSettings();
