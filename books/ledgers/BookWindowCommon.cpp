@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -116,34 +115,9 @@ QFrame* MakeBookStatusPanel(QWidget* window, QLabel*& lblLoading, QLabel*& lblNO
 // ---- use filter ----
 
 UseRadioGroup::UseRadioGroup(QWidget* parent)
-    : QGroupBox(parent), buttons_(new QButtonGroup(this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
-    int id = 0;
-    for (const QString& caption :
-         {QStringLiteral("全部"), QStringLiteral("曾经用过"), QStringLiteral("本年用过")}) {
-        auto* button = new QRadioButton(caption, this);
-        buttons_->addButton(button, id++);
-        layout->addWidget(button);
-    }
-    connect(buttons_, &QButtonGroup::idClicked, this, [this] { Q_EMIT Clicked(); });
-}
-
-int UseRadioGroup::ItemIndex() const {
-    return buttons_->checkedId();
-}
-
-void UseRadioGroup::SetItemIndex(int index) {
-    if (QAbstractButton* b = buttons_->button(index)) {
-        b->setChecked(true);
-    }
-}
-
-void UseRadioGroup::ClickItem(int index) {
-    if (QAbstractButton* b = buttons_->button(index)) {
-        b->click();
-    }
-}
+    : BookRadioGroup(
+          {QStringLiteral("全部"), QStringLiteral("曾经用过"), QStringLiteral("本年用过")}, 3,
+          parent) {}
 
 // ---- the book windows' base ----
 
@@ -465,6 +439,15 @@ void SetLedgerColumnRoles(BookGridWidget* grid) {
     for (int c = 10; c <= 15; ++c) {
         grid->SetColRole(c, BookColumnRole::Figure, 4);
     }
+}
+
+void LockLedgerToSummary(BookGridWidget* grid, bool locked) {
+    if (grid->ColCount() < 7) {
+        return;
+    }
+    grid->SetFixedCols(locked ? 7 : 1);
+    grid->SetColWidths(3, locked ? 0 : 30);
+    grid->SetColWidths(5, locked ? 0 : 40);
 }
 
 void DrawLedgerCells(BookGridWidget* grid, std::pair<int, int> amounts,

@@ -412,13 +412,7 @@ void TfrmScMxAndFz::InitMxGridSLWB() {
 }
 
 void TfrmScMxAndFz::ApplyLockToZY() {
-    if (StringGrid1->ColCount() < 7) {
-        return;
-    }
-    const bool locked = chkLockToZY->isChecked();
-    StringGrid1->SetFixedCols(locked ? 7 : 1);
-    StringGrid1->SetColWidths(3, locked ? 0 : 30);
-    StringGrid1->SetColWidths(5, locked ? 0 : 40);
+    LockLedgerToSummary(StringGrid1, chkLockToZY->isChecked());
 }
 
 void TfrmScMxAndFz::FillMxLedgerGrid() {
