@@ -115,6 +115,10 @@ protected:
     // the three buttons.
     void WireBookWindow();
 
+    // The set's months, the status labels, Panel3 and the period as the window starts: empty,
+    // hidden, "当前科目", months 1 to 12 of this year.
+    void ResetBookInputs();
+
     // ---- the chosen set ----
     // Whether the chooser has a set chosen and its query is open.
     bool SetChosen() const;
@@ -204,6 +208,16 @@ struct FilterPanelNames {
     const char* button;
 };
 FilterPanel MakeFilterPanel(QWidget* parent, const QString& caption, const FilterPanelNames& names);
+
+// The account list chkLstKjdm (tickable entries in the list font, scrolled sideways, with the
+// hint that a click shows the ledger) under its filter panel `caption` (Panel2 with
+// rdoGrpKjkmUse, edtFilter_Kjkm and btnFilter_Kjkm), in one column.
+struct AccountListColumn {
+    QWidget* column = nullptr;
+    FilterPanel filters;
+    QListWidget* list = nullptr;
+};
+AccountListColumn MakeAccountListColumn(QWidget* parent, const QString& caption);
 
 // Shows, read-only, the voucher of the current grid row (year in column 1, month in 2, voucher
 // number in 4) of the account set in dbFile; nothing when one of them is empty.

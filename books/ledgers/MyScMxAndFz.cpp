@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDate>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -198,14 +197,8 @@ void TfrmScMxAndFz::cmbZTSelect() {
 }
 
 void TfrmScMxAndFz::ResetMxWindow() {
-    lblBeginYM->clear();
+    ResetBookInputs();
     lblFzkmNum->clear();
-    lblLoading->hide();
-    lblNOData->hide();
-    Panel3->setText(QStringLiteral("当前科目"));
-    edtY1->setText(QString::number(QDate::currentDate().year()));
-    edtM1->setText(QStringLiteral("1"));
-    edtM2->setText(QStringLiteral("12"));
     chkDspSLWB->setChecked(false);
     chkDspSLWB->hide();
     chkDspYJLJ->setChecked(false);
