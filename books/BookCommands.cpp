@@ -6,6 +6,7 @@
 #include "books/ledgers/MyScMxAndFz.h"
 #include "books/ledgers/MyScRjz2.h"
 #include "books/ledgers/MyScZz2.h"
+#include "books/multicolumn/MyScMx3.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "core/app/CommandRegistry.h"
 
@@ -51,6 +52,9 @@ void RegisterBookCommands() {
                           }));
     RegisterCommandWindow(QStringLiteral("TfrmScRjz2"), BookWindowEntry([] {
                               return std::unique_ptr<QDialog>(std::make_unique<TfrmScRjz2>());
+                          }));
+    RegisterCommandWindow(QStringLiteral("TfrmScMx3"), BookWindowEntry([] {
+                              return std::unique_ptr<QDialog>(std::make_unique<TfrmScMx3>());
                           }));
     RegisterCommandWindow(kDspPzClass, RequestWindowEntry<TfrmDspPz>());
     RegisterCommandWindow(kDspMxAndFzClass, RequestWindowEntry<TfrmDspMxAndFz>());
