@@ -107,4 +107,20 @@ TEST_F(DbRowReaderTest, ASchemaChangedSinceTheLastReadGivesTheNewColumns) {
     EXPECT_EQ(r.rows.size(), 3);
 }
 
+// Preparing a statement expires every statement SQLite keeps on the connection (the layer
+// watches what a statement reads while it is prepared), so a kept statement is compiled again
+// on its next run; with the schema unchanged its rows are the same and it runs once.
+TEST_F(DbRowReaderTest, AKeptStatementRunsOnceAfterAnotherWasPrepared) {
+    const QString sql = QStringLiteral("select id, mc, je, n from t order by id");
+    ASSERT_EQ(Rows(sql).starts, 1);
+    for (int i = 0; i < 3; ++i) {
+        // A statement the connection has not seen yet, then the kept one again.
+        ASSERT_TRUE(Rows(QStringLiteral("select id, mc, je, n from t where id = %1").arg(i)).ok);
+        const Read again = Rows(sql);
+        ASSERT_TRUE(again.ok) << again.error.toStdString();
+        EXPECT_EQ(again.starts, 1) << i;
+        EXPECT_EQ(again.rows.size(), 3) << i;
+    }
+}
+
 }  // namespace
