@@ -1,14 +1,20 @@
 #include "books/multicolumn/Mx3LedgerCore.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <deque>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
-
-#include <QHash>
 
 #include "books/toolkit/BookCodes.h"
 #include "books/toolkit/BookText.h"
 #include "core/db/DbFunctions.h"
+#include "core/db/DbRowReader.h"
 #include "core/db/MyDBUtils.h"
 #include "core/text/GbkText.h"
 #include "core/text/Rounding.h"
@@ -17,24 +23,18 @@ namespace Mx3Ledger {
 
 namespace {
 
-// A figure of the statements rounded to whole cents (a Null counts 0).
+// A figure rounded to whole cents.
+qint64 CentsOf(double value) {
+    return std::llround(RoundTo(value, 2) * 100.0);
+}
+
+// A figure of a statement rounded to whole cents (a Null counts 0).
 qint64 Cents(const QVariant& value) {
-    if (value.isNull()) {
-        return 0;
-    }
-    return std::llround(RoundTo(value.toDouble(), 2) * 100.0);
+    return value.isNull() ? 0 : CentsOf(value.toDouble());
 }
 
 QString CentsText(qint64 cents) {
     return BookText::PlainNumber(static_cast<double>(cents) / 100.0, 2);
-}
-
-QString ValueText(const QVariant& value) {
-    return value.isNull() ? QString() : value.toString();
-}
-
-bool IsTotal(int flag) {
-    return IsTotalRow(flag);
 }
 
 bool IsOpeningRow(int flag) {
@@ -195,17 +195,12 @@ std::vector<int> Widths(int colCount, Direction direction) {
 
 // ---- the statements ----
 
-QString CellsSql(const Lengths& lengths) {
-    // The summaries group and order as the ledger orders them (GBK), so that the cells of one
-    // row come one after another.
-    const QString sub = QStringLiteral("left(kjdm, %1)").arg(lengths.sub);
+QString LedgerSql(const Lengths& lengths) {
+    // No order: the rows are grouped in memory, so SQLite need not sort them.
     return QStringLiteral(
-               "SELECT %1 AS dm, flag, kjfx, year, month, day, pzh, fjs, zy, "
-               "sum(jfje) AS jf, sum(dfje) AS df, sum(yeje) AS ye "
-               "FROM ZbmxA13 WHERE left(kjdm, %2) = ? "
-               "GROUP BY year, month, flag, pzh, zy COLLATE GBK, %1, day, fjs, kjfx "
-               "ORDER BY year, month, flag, pzh, zy COLLATE GBK, %1")
-        .arg(sub)
+               "SELECT left(kjdm, %1) AS dm, flag, kjfx, year, month, day, pzh, fjs, zy, "
+               "jfje, dfje, yeje FROM ZbmxA13 WHERE left(kjdm, %2) = ?")
+        .arg(lengths.sub)
         .arg(lengths.code);
 }
 
@@ -255,168 +250,285 @@ std::optional<Opening> ReadOpening(const QString& dbName, const QString& code, i
 
 // ---- the ledger ----
 
-struct Ledger::Fields {
-    int dm, flag, kjfx, year, month, day, pzh, fjs, zy, jf, df, ye;
-    bool Ok() const {
-        return dm >= 0 && flag >= 0 && kjfx >= 0 && year >= 0 && month >= 0 && day >= 0 &&
-               pzh >= 0 && fjs >= 0 && zy >= 0 && jf >= 0 && df >= 0 && ye >= 0;
-    }
-};
-
-std::shared_ptr<const Ledger> Ledger::Open(const QString& dbName, const QString& code,
-                                           const QString& year, const Lengths& lengths,
-                                           QString* error) {
-    std::unique_ptr<DbQuery> cells;
-    if (!OpenQuery(cells, dbName, CellsSql(lengths), {code, QString(code + u'z'), year, code})) {
-        if (error) {
-            *error = cells->ErrorText();
-        }
-        return nullptr;
-    }
-    return std::make_shared<const Ledger>(std::move(cells));
-}
-
 namespace {
 
-// Whether two values of a row key are the same: both Null, or equal numbers.
-bool SameValue(const QVariant& a, const QVariant& b) {
-    if (a.isNull() || b.isNull()) {
-        return a.isNull() == b.isNull();
+// A whole number of a column; Null is the smallest value, as SQL orders it.
+constexpr std::int32_t kNull = INT32_MIN;
+
+// One row of the statement, as read.
+struct Line {
+    std::int32_t year, month, flag, pzh, zy, code, day, fjs, kjfx;
+    double jf, df, ye;
+};
+
+std::int32_t WholeOf(const DbRow& row, int col) {
+    if (col < 0 || row.IsNull(col)) {
+        return kNull;
     }
-    return a.toLongLong() == b.toLongLong() && a.toDouble() == b.toDouble();
+    return static_cast<std::int32_t>(std::clamp<qint64>(row.Int(col), INT32_MIN + 1, INT32_MAX));
 }
 
-// Whether two summaries are one as the statement groups them (COLLATE GBK).
-bool SameSummary(const QVariant& a, const QVariant& b) {
-    if (a.isNull() || b.isNull()) {
-        return a.isNull() == b.isNull();
-    }
-    const QString x = a.toString();
-    const QString y = b.toString();
-    return x == y || DbFunctions::CompareGbk(x, y) == 0;
+double FigureOf(const DbRow& row, int col) {
+    return col < 0 || row.IsNull(col) ? 0.0 : row.Double(col);
+}
+
+QString WholeText(std::int32_t n) {
+    return n == kNull ? QString() : QString::number(n);
 }
 
 }  // namespace
 
-Ledger::Ledger(std::unique_ptr<DbQuery> cells) : cells_(std::move(cells)), f_(new Fields) {
-    const DbQuery& q = *cells_;
-    auto col = [&q](const char* name) { return q.FieldIndex(QLatin1String(name)); };
-    *f_ = Fields{col("dm"),  col("flag"), col("kjfx"), col("year"), col("month"), col("day"),
-                 col("pzh"), col("fjs"),  col("zy"),   col("jf"),   col("df"),    col("ye")};
-    rowStart_.push_back(0);
-    if (!q.IsOpen() || !f_->Ok()) {
-        return;
-    }
-    const int count = q.RecordCount();
-    // The sub-accounts, in code order.
-    QHash<QString, int> codeOf;
-    for (int r = 1; r <= count; ++r) {
-        codeOf.insert(q.ValueAt(r, f_->dm).toString(), 0);
-    }
-    codes_ = codeOf.keys();
-    std::sort(codes_.begin(), codes_.end());
-    for (int i = 0; i < codes_.size(); ++i) {
-        codeOf[codes_[i]] = i;
-    }
-    cellCode_.reserve(static_cast<size_t>(count));
-    // The rows: runs of cells of one year, month, flag, voucher number and summary.
-    QVariant year, month, flag, pzh, zy;
-    for (int r = 1; r <= count; ++r) {
-        cellCode_.push_back(codeOf.value(q.ValueAt(r, f_->dm).toString()));
-        const QVariant y = q.ValueAt(r, f_->year);
-        const QVariant m = q.ValueAt(r, f_->month);
-        const QVariant fl = q.ValueAt(r, f_->flag);
-        const QVariant p = q.ValueAt(r, f_->pzh);
-        const QVariant z = q.ValueAt(r, f_->zy);
-        if (r == 1 || !SameValue(y, year) || !SameValue(m, month) || !SameValue(fl, flag) ||
-            !SameValue(p, pzh) || !SameSummary(z, zy)) {
-            if (r > 1) {
-                rowStart_.push_back(r - 1);
-            }
-            year = y;
-            month = m;
-            flag = fl;
-            pzh = p;
-            zy = z;
+// Reads the statement's rows into lines, naming codes and summaries by number.
+class Ledger::Reader {
+public:
+    void Start(const DbRow& row) {
+        lines.clear();
+        codeIds.clear();
+        codeTexts.clear();
+        zyIds.clear();
+        zyTexts.clear();
+        for (int i = 0; i < kColumns; ++i) {
+            col[i] = row.ColumnIndex(QLatin1String(kNames[i]));
         }
     }
-    if (count > 0) {
-        rowStart_.push_back(count);
+    void Take(const DbRow& row) {
+        Line l{};
+        l.year = WholeOf(row, col[3]);
+        l.month = WholeOf(row, col[4]);
+        l.flag = WholeOf(row, col[1]);
+        l.pzh = WholeOf(row, col[6]);
+        l.zy = col[8] < 0 || row.IsNull(col[8]) ? -1 : Id(zyIds, zyTexts, row.Utf8(col[8]));
+        l.code = Id(codeIds, codeTexts, col[0] < 0 ? std::string_view() : row.Utf8(col[0]));
+        l.day = WholeOf(row, col[5]);
+        l.fjs = WholeOf(row, col[7]);
+        l.kjfx = WholeOf(row, col[2]);
+        l.jf = FigureOf(row, col[9]);
+        l.df = FigureOf(row, col[10]);
+        l.ye = FigureOf(row, col[11]);
+        lines.push_back(l);
     }
+    // Groups the lines into the ledger's cells and rows.
+    void Group(Ledger& ledger);
+
+    std::deque<Line> lines;  // grows without moving what it holds
+
+private:
+    static constexpr int kColumns = 12;
+    static constexpr const char* kNames[kColumns] = {
+        "dm", "flag", "kjfx", "year", "month", "day", "pzh", "fjs", "zy", "jfje", "dfje", "yeje"};
+    // Texts looked up without copying them.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+    using TextIds = std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>>;
+
+    static std::int32_t Id(TextIds& ids, std::vector<std::string>& texts, std::string_view text) {
+        const auto found = ids.find(text);
+        if (found != ids.end()) {
+            return found->second;
+        }
+        const auto id = static_cast<std::int32_t>(texts.size());
+        texts.emplace_back(text);
+        ids.emplace(texts.back(), id);
+        return id;
+    }
+
+    int col[kColumns] = {};
+    TextIds codeIds;
+    std::vector<std::string> codeTexts;
+    TextIds zyIds;
+    std::vector<std::string> zyTexts;
+};
+
+void Ledger::Reader::Group(Ledger& ledger) {
+    // The sub-accounts in code order (as text, byte by byte), the summaries ranked in GBK order,
+    // summaries GBK calls equal sharing their rank.
+    std::vector<std::int32_t> codeRank(codeTexts.size());
+    {
+        std::vector<std::int32_t> order(codeTexts.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [this](std::int32_t a, std::int32_t b) {
+            return codeTexts[static_cast<size_t>(a)] < codeTexts[static_cast<size_t>(b)];
+        });
+        for (size_t i = 0; i < order.size(); ++i) {
+            codeRank[static_cast<size_t>(order[i])] = static_cast<std::int32_t>(i);
+            ledger.codes_ << QString::fromStdString(codeTexts[static_cast<size_t>(order[i])]);
+        }
+    }
+    std::vector<std::int32_t> zyRank(zyTexts.size());
+    {
+        std::vector<std::int32_t> order(zyTexts.size());
+        std::iota(order.begin(), order.end(), 0);
+        auto compare = [this](std::int32_t a, std::int32_t b) {
+            const std::string& x = zyTexts[static_cast<size_t>(a)];
+            const std::string& y = zyTexts[static_cast<size_t>(b)];
+            return DbFunctions::CompareGbkUtf8(x.data(), static_cast<int>(x.size()), y.data(),
+                                               static_cast<int>(y.size()));
+        };
+        std::sort(order.begin(), order.end(),
+                  [&compare](std::int32_t a, std::int32_t b) { return compare(a, b) < 0; });
+        std::int32_t rank = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && compare(order[i - 1], order[i]) != 0) {
+                ++rank;
+            }
+            zyRank[static_cast<size_t>(order[i])] = rank;
+        }
+        for (const std::string& text : zyTexts) {
+            ledger.summaries_ << QString::fromStdString(text);
+        }
+    }
+    auto zyKey = [&zyRank](std::int32_t zy) {
+        return zy < 0 ? kNull : zyRank[static_cast<size_t>(zy)];
+    };
+    auto rowKey = [&zyKey](const Line& l) {
+        return std::make_tuple(l.year, l.month, l.flag, l.pzh, zyKey(l.zy));
+    };
+    auto cellKey = [&rowKey, &codeRank](const Line& l) {
+        return std::tuple_cat(rowKey(l), std::make_tuple(codeRank[static_cast<size_t>(l.code)],
+                                                         l.day, l.fjs, l.kjfx));
+    };
+    std::sort(lines.begin(), lines.end(),
+              [&cellKey](const Line& a, const Line& b) { return cellKey(a) < cellKey(b); });
+    // One walk: a new cell where the cell's key changes, a new row where the row's key does.
+    size_t cells = 0;
+    size_t rows = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i == 0 || cellKey(lines[i]) != cellKey(lines[i - 1])) {
+            ++cells;
+            if (i == 0 || rowKey(lines[i]) != rowKey(lines[i - 1])) {
+                ++rows;
+            }
+        }
+    }
+    ledger.cells_.reserve(cells);
+    ledger.rows_.reserve(rows + 1);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        if (i == 0 || cellKey(l) != cellKey(lines[i - 1])) {
+            if (i == 0 || rowKey(l) != rowKey(lines[i - 1])) {
+                ledger.rows_.push_back({l.year, l.month, l.flag, l.pzh, l.zy,
+                                        static_cast<std::int32_t>(ledger.cells_.size())});
+            }
+            ledger.cells_.push_back(
+                {codeRank[static_cast<size_t>(l.code)], l.day, l.fjs, l.kjfx, 0, 0, 0});
+        }
+        Cell& cell = ledger.cells_.back();
+        cell.jf += l.jf;
+        cell.df += l.df;
+        cell.ye += l.ye;
+    }
+    ledger.rows_.push_back(
+        {kNull, kNull, kNull, kNull, -1, static_cast<std::int32_t>(ledger.cells_.size())});
+}
+
+Ledger::Ledger() {
+    rows_.push_back({kNull, kNull, kNull, kNull, -1, 0});
 }
 
 Ledger::~Ledger() = default;
 
+std::shared_ptr<const Ledger> Ledger::Open(const QString& dbName, const QString& code,
+                                           const QString& year, const Lengths& lengths,
+                                           QString* error) {
+    return Read(dbName, LedgerSql(lengths), {code, QString(code + u'z'), year, code}, error);
+}
+
+std::shared_ptr<const Ledger> Ledger::Read(const QString& dbName, const QString& sql,
+                                           const QVariantList& params, QString* error) {
+    Reader reader;
+    if (!ReadRows(
+            dbName, sql, params, [&reader](const DbRow& row) { reader.Start(row); },
+            [&reader](const DbRow& row) { reader.Take(row); }, error)) {
+        return nullptr;
+    }
+    auto ledger = std::make_shared<Ledger>();
+    ledger->rows_.clear();
+    reader.Group(*ledger);
+    return ledger;
+}
+
+size_t Ledger::HeldBytes() const {
+    size_t bytes = cells_.capacity() * sizeof(Cell) + rows_.capacity() * sizeof(Row);
+    for (const QString& text : summaries_) {
+        bytes += sizeof(QString) + static_cast<size_t>(text.size()) * 2;
+    }
+    return bytes;
+}
+
 QString Ledger::Year(int row) const {
-    return ValueText(cells_->ValueAt(rowStart_[static_cast<size_t>(row)] + 1, f_->year));
+    return WholeText(rows_[static_cast<size_t>(row)].year);
 }
 
 QString Ledger::MonthText(int row) const {
-    return ValueText(cells_->ValueAt(rowStart_[static_cast<size_t>(row)] + 1, f_->month));
+    return WholeText(rows_[static_cast<size_t>(row)].month);
 }
 
 QString Ledger::Pzh(int row) const {
-    return ValueText(cells_->ValueAt(rowStart_[static_cast<size_t>(row)] + 1, f_->pzh));
+    return WholeText(rows_[static_cast<size_t>(row)].pzh);
 }
 
 QString Ledger::Summary(int row) const {
-    return ValueText(cells_->ValueAt(rowStart_[static_cast<size_t>(row)] + 1, f_->zy));
+    const std::int32_t zy = rows_[static_cast<size_t>(row)].zy;
+    return zy < 0 ? QString() : summaries_[zy];
 }
 
 std::optional<int> Ledger::Month(int row) const {
-    const QVariant month = cells_->ValueAt(rowStart_[static_cast<size_t>(row)] + 1, f_->month);
-    return month.isNull() ? std::nullopt : std::optional<int>(month.toInt());
+    const std::int32_t month = rows_[static_cast<size_t>(row)].month;
+    return month == kNull ? std::nullopt : std::optional<int>(month);
 }
 
 int Ledger::Flag(int row) const {
-    const QVariant flag = cells_->ValueAt(rowStart_[static_cast<size_t>(row)] + 1, f_->flag);
-    return flag.isNull() ? -1 : flag.toInt();
+    const std::int32_t flag = rows_[static_cast<size_t>(row)].flag;
+    return flag == kNull ? -1 : flag;
 }
-
-namespace {
-
-// The sum of one figure over the cells [first, last) (0-based), rounded to cents.
-qint64 RunSum(const DbQuery& q, int first, int last, int field) {
-    double sum = 0;
-    for (int c = first; c < last; ++c) {
-        const QVariant v = q.ValueAt(c + 1, field);
-        if (!v.isNull()) {
-            sum += v.toDouble();
-        }
-    }
-    return std::llround(RoundTo(sum, 2) * 100.0);
-}
-
-}  // namespace
 
 qint64 Ledger::RowJf(int row) const {
     const auto r = static_cast<size_t>(row);
-    return RunSum(*cells_, rowStart_[r], rowStart_[r + 1], f_->jf);
+    double sum = 0;
+    for (auto c = rows_[r].firstCell; c < rows_[r + 1].firstCell; ++c) {
+        sum += cells_[static_cast<size_t>(c)].jf;
+    }
+    return CentsOf(sum);
 }
 
 qint64 Ledger::RowDf(int row) const {
     const auto r = static_cast<size_t>(row);
-    return RunSum(*cells_, rowStart_[r], rowStart_[r + 1], f_->df);
+    double sum = 0;
+    for (auto c = rows_[r].firstCell; c < rows_[r + 1].firstCell; ++c) {
+        sum += cells_[static_cast<size_t>(c)].df;
+    }
+    return CentsOf(sum);
 }
 
 qint64 Ledger::RowYe(int row) const {
     const auto r = static_cast<size_t>(row);
-    return RunSum(*cells_, rowStart_[r], rowStart_[r + 1], f_->ye);
+    double sum = 0;
+    for (auto c = rows_[r].firstCell; c < rows_[r + 1].firstCell; ++c) {
+        sum += cells_[static_cast<size_t>(c)].ye;
+    }
+    return CentsOf(sum);
 }
 
 QString Ledger::Day(int row) const {
-    return ValueText(cells_->ValueAt(rowStart_[static_cast<size_t>(row) + 1], f_->day));
+    return WholeText(
+        cells_[static_cast<size_t>(rows_[static_cast<size_t>(row) + 1].firstCell) - 1].day);
 }
 
 QString Ledger::Fjs(int row) const {
-    return ValueText(cells_->ValueAt(rowStart_[static_cast<size_t>(row) + 1], f_->fjs));
+    return WholeText(
+        cells_[static_cast<size_t>(rows_[static_cast<size_t>(row) + 1].firstCell) - 1].fjs);
 }
 
 std::optional<std::pair<qint64, qint64>> Ledger::Share(int row, int code) const {
     const auto r = static_cast<size_t>(row);
     std::optional<std::pair<qint64, qint64>> share;
-    for (int c = rowStart_[r]; c < rowStart_[r + 1]; ++c) {
-        if (cellCode_[static_cast<size_t>(c)] != code) {
+    for (auto c = rows_[r].firstCell; c < rows_[r + 1].firstCell; ++c) {
+        const Cell& cell = cells_[static_cast<size_t>(c)];
+        if (cell.code != code) {
             continue;
         }
         // A sub-account whose leaves lie on both sides has a cell of each side in the row:
@@ -424,8 +536,8 @@ std::optional<std::pair<qint64, qint64>> Ledger::Share(int row, int code) const 
         if (!share) {
             share.emplace(0, 0);
         }
-        share->first += Cents(cells_->ValueAt(c + 1, f_->jf));
-        share->second += Cents(cells_->ValueAt(c + 1, f_->df));
+        share->first += CentsOf(cell.jf);
+        share->second += CentsOf(cell.df);
     }
     return share;
 }
@@ -433,11 +545,10 @@ std::optional<std::pair<qint64, qint64>> Ledger::Share(int row, int code) const 
 qint64 Ledger::BalanceSeenFrom(int row, int parentFx) const {
     const auto r = static_cast<size_t>(row);
     qint64 debit = 0;  // the leaves' balances as debit balances
-    for (int c = rowStart_[r]; c < rowStart_[r + 1]; ++c) {
-        const QVariant side = cells_->ValueAt(c + 1, f_->kjfx);
-        const qint64 ye = Cents(cells_->ValueAt(c + 1, f_->ye));
+    for (auto c = rows_[r].firstCell; c < rows_[r + 1].firstCell; ++c) {
+        const Cell& cell = cells_[static_cast<size_t>(c)];
         // A leaf the chart does not know has its balance worked out as a credit-side one.
-        debit += !side.isNull() && side.toInt() == ToCode(Fx::Debit) ? ye : -ye;
+        debit += cell.kjfx == ToCode(Fx::Debit) ? CentsOf(cell.ye) : -CentsOf(cell.ye);
     }
     return parentFx == ToCode(Fx::Debit) ? debit : -debit;
 }
@@ -520,7 +631,7 @@ Grid::Grid(std::shared_ptr<const Ledger> ledger, const GridSpec& spec)
         const int flag = l.Flag(r);
         if (IsOpeningRow(flag)) {
             b += l.BalanceSeenFrom(r, fx);
-        } else if (!IsTotal(flag)) {
+        } else if (!IsTotalRow(flag)) {
             b += movement(r);
         }
     }
@@ -528,7 +639,7 @@ Grid::Grid(std::shared_ptr<const Ledger> ledger, const GridSpec& spec)
     balance_[0] = b;
     for (size_t k = 1; k < shown_.size(); ++k) {
         const int r = shown_[k];
-        if (!IsTotal(l.Flag(r))) {
+        if (!IsTotalRow(l.Flag(r))) {
             b += movement(r);
             balance_[k] = b;
         }
@@ -590,7 +701,7 @@ QString Grid::Cell(int dataRow, int col) const {
     }
     const int r = shown_[static_cast<size_t>(dataRow)];
     const int flag = ledger_->Flag(r);
-    const bool emptied = several_ && IsTotal(flag);
+    const bool emptied = several_ && IsTotalRow(flag);
     switch (col) {
         case 0:
             return QString::number(dataRow + 1);

@@ -4,15 +4,17 @@
 // one credit column per direct sub-account) with their name sort and heads, and the grid texts
 // with the balance and cumulative figures worked out for the months shown.
 //
-// The ledger of a parent account is that of every leaf under it: the saved query ZbmxA13 over
-// the codes from the parent's code to code + "z", for one year, grouped by the code prefix of
-// the parent's direct sub-accounts (the sub-account's own code, so that accounts two levels down
-// count in their ancestor's column).  One statement reads it, grouped by year, month, flag,
-// voucher number, summary, sub-account, day, attachments and balance side, in that order (the
-// "cells"); a grid row is one run of cells with the same year, month, flag, voucher number and
-// summary, and the analysis columns are the sub-accounts the cells name, in code order.  At the
-// account set's start year, when it began after January, two statements of yeGL give the debit
-// and credit cumulated before the start month, for the parent and per sub-account.
+// The ledger of a parent account is that of every leaf under it: the rows of the saved query
+// ZbmxA13 over the codes from the parent's code to code + "z", for one year, grouped by the code
+// prefix of the parent's direct sub-accounts (the sub-account's own code, so that accounts two
+// levels down count in their ancestor's column).  The rows are read once, in the query's own
+// order, and grouped in memory as a grouping statement would group them: by year, month, flag,
+// voucher number, summary (as COLLATE GBK compares them), sub-account, day, attachments and
+// balance side into the "cells", and by the first five into the rows of the grid, each a run of
+// cells, ordered by those keys, the summary in GBK order, then the sub-account.  The analysis
+// columns are the sub-accounts the cells name, in code order.  At the account set's start year,
+// when it began after January, two statements of yeGL give the debit and credit cumulated before
+// the start month, for the parent and per sub-account.
 //
 // Grid columns (row 0 the heads): 0 行号, 1 年, 2 月, 3 日, 4 凭证号, 5 附件数, 6 摘要, 7 借方,
 // 8 贷方, 9 余额, then 10 .. 9 + N the debit share of each sub-account and 10 + N .. 9 + 2N its
@@ -22,6 +24,7 @@
 // Tables read: ZbmxA13 (through pzGL, yeGL and kjkmGL), yeGL, pzGL and kjkmGL.  Nothing is
 // written.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +32,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include "books/toolkit/BookRowSource.h"
 #include "core/db/DbQuery.h"
@@ -120,32 +124,35 @@ struct Lengths {
     int sub = 0;
 };
 
-// The statement of the cells of parent `code` (see above); its values: the parent's code, the
-// code + "z", the year, then the parent's code again.
-QString CellsSql(const Lengths& lengths);
+// The statement of the ledger rows of parent `code`, with the sub-account of each (`dm`); its
+// values: the parent's code, the code + "z", the year, then the parent's code again.
+QString LedgerSql(const Lengths& lengths);
 // The statements of the start-year figures from yeGL, of the parent and by sub-account; values:
 // the parent's code, the start year.
 QString OpeningSql(const Lengths& lengths);
 QString OpeningSharesSql(const Lengths& lengths);
 
-// The ledger of one parent account for one year, kept as the cells statement gave it.
+// The ledger of one parent account for one year, grouped into cells and rows (see above).
 class Ledger {
 public:
-    // Reads the cells of `code` in `year`.  Nothing, with the reason in `*error`, when the
-    // statement fails.
+    // Reads the ledger of `code` in `year` (LedgerSql).  Nothing, with the reason in `*error`,
+    // when the statement fails.
     static std::shared_ptr<const Ledger> Open(const QString& dbName, const QString& code,
                                               const QString& year, const Lengths& lengths,
                                               QString* error = nullptr);
-    // The ledger of an open cells query (its columns named as CellsSql names them).
-    explicit Ledger(std::unique_ptr<DbQuery> cells);
+    // Reads the rows of any statement with the columns of LedgerSql (dm, flag, kjfx, year,
+    // month, day, pzh, fjs, zy, jfje, dfje, yeje).
+    static std::shared_ptr<const Ledger> Read(const QString& dbName, const QString& sql,
+                                              const QVariantList& params, QString* error = nullptr);
+    Ledger();
     ~Ledger();
     Ledger(const Ledger&) = delete;
     Ledger& operator=(const Ledger&) = delete;
 
     // The sub-accounts of the cells, in code order (N of them).
     const QStringList& Codes() const { return codes_; }
-    // The rows of the year (runs of cells), in ledger order.
-    int RowCount() const { return static_cast<int>(rowStart_.size()) - 1; }
+    // The rows of the year, in ledger order.
+    int RowCount() const { return static_cast<int>(rows_.size()) - 1; }
 
     // ---- a row ----
     // The texts of its year, month, voucher number and summary ("" for Null).
@@ -171,13 +178,33 @@ public:
     // a leaf of the other side counts against it.  Cents.
     qint64 BalanceSeenFrom(int row, int parentFx) const;
 
+    // Bytes held (for the benchmark).
+    size_t HeldBytes() const;
+
 private:
-    struct Fields;
-    std::unique_ptr<DbQuery> cells_;
-    std::unique_ptr<Fields> f_;
+    class Reader;
+    // A cell: one sub-account's share of a row; whole numbers are kNull for Null.
+    struct Cell {
+        std::int32_t code;
+        std::int32_t day;
+        std::int32_t fjs;
+        std::int32_t kjfx;
+        double jf;
+        double df;
+        double ye;
+    };
+    struct Row {
+        std::int32_t year;
+        std::int32_t month;
+        std::int32_t flag;
+        std::int32_t pzh;
+        std::int32_t zy;         // index into summaries_, -1 for Null
+        std::int32_t firstCell;  // the row's cells end where the next row's begin
+    };
     QStringList codes_;
-    std::vector<int> cellCode_;  // per cell: its sub-account, an index into codes_
-    std::vector<int> rowStart_;  // the first cell of each row, and the cell count last
+    QStringList summaries_;
+    std::vector<Cell> cells_;
+    std::vector<Row> rows_;  // with one past the last row, holding the cell count
 };
 
 // The start-year figures of parent `code` from yeGL at `startYear`; nothing, with the reason,

@@ -2,6 +2,8 @@
 // April 2023): the columns and their name sort, the rows and cells of a parent, the balance and
 // cumulative figures, and the rows a single row or a set of both balance sides give.
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 #include "books/ledgers/LedgerRows.h"
@@ -297,33 +299,35 @@ TEST_F(Mx3LedgerCoreTest, ParentWithLeavesOfBothSides) {
 TEST_F(Mx3LedgerCoreTest, SingleRowShownAsItComes) {
     struct Case {
         const char* label;
-        const char* cells;  // a cells statement of one row
+        const char* cells;  // ledger rows of one grid row
         const char* shown;  // columns 3 to 11
     };
     const Case cases[] = {
         {"voucher row",
          "SELECT '1002001' AS dm, 3 AS flag, 0 AS kjfx, 2024 AS year, 5 AS month, 7 AS day, "
-         "12 AS pzh, 2 AS fjs, '付款' AS zy, 0 AS jf, 100.004 AS df, 900 AS ye UNION ALL "
+         "12 AS pzh, 2 AS fjs, '付款' AS zy, 0 AS jfje, 100.004 AS dfje, 900 AS yeje UNION ALL "
          "SELECT '1002002', 3, 1, 2024, 5, 7, 12, 2, '付款', 50, 0, 300",
          "7|12|2|付款|50|100|1200|0|50"},
         {"month total",
          "SELECT '1002001' AS dm, 8 AS flag, 0 AS kjfx, 2024 AS year, 5 AS month, 0 AS day, "
-         "0 AS pzh, 0 AS fjs, '月    计' AS zy, 10 AS jf, 20 AS df, 0 AS ye",
+         "0 AS pzh, 0 AS fjs, '月    计' AS zy, 10 AS jfje, 20 AS dfje, 0 AS yeje",
          "0||0|月    计|10|20|0|10|20"},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<DbQuery> cells;
-        ASSERT_TRUE(OpenQuery(cells, set_.Db(), QString::fromUtf8(c.cells))) << c.label;
-        const auto ledger = std::make_shared<const Mx3Ledger::Ledger>(std::move(cells));
+        QString error;
+        const auto ledger =
+            Mx3Ledger::Ledger::Read(set_.Db(), QString::fromUtf8(c.cells), {}, &error);
+        ASSERT_TRUE(ledger) << c.label << error.toStdString();
         ASSERT_EQ(ledger->RowCount(), 1) << c.label;
         EXPECT_EQ(Rows(*Grid(ledger, 1, 12, 0), 3, 11).value(0), QString::fromUtf8(c.shown))
             << c.label;
     }
 }
 
-// The rows and columns taken from the cells are those the grouping of ZbmxA13 by year, month,
-// flag, voucher number and summary, and by sub-account, gives.
-TEST_F(Mx3LedgerCoreTest, RowsAndColumnsAreThoseOfTheLedgerGrouped) {
+// The rows, columns and shares grouped in memory are those the grouping statements of ZbmxA13
+// give: the distinct sub-accounts; the rows by year, month, flag, voucher number and summary;
+// the cells by those, the sub-account, day, attachments and side.
+TEST_F(Mx3LedgerCoreTest, RowsColumnsAndSharesAreThoseOfTheLedgerGrouped) {
     set_.Exec(Line(2024, 2, 10, 6, 1, "缴税", "2221001001", 100, 0));
     set_.Exec(Line(2024, 2, 10, 6, 2, "缴税", "2221001002", 0, 60));
     set_.Exec(Line(2024, 2, 11, 7, 1, "调整", "1002001", 1.005, 0));
@@ -370,6 +374,45 @@ TEST_F(Mx3LedgerCoreTest, RowsAndColumnsAreThoseOfTheLedgerGrouped) {
                             .join(u'|');
             }
             EXPECT_EQ(rows, expected) << where.toStdString();
+            // Each sub-account's share of each row: its cells rounded and added.
+            std::unique_ptr<DbQuery> cells;
+            ASSERT_TRUE(OpenQuery(
+                cells, set_.Db(),
+                QStringLiteral(
+                    "SELECT left(kjdm, %1) AS dm, flag, kjfx, year, month, day, pzh, fjs, zy, "
+                    "round(sum(jfje), 2) AS jf, round(sum(dfje), 2) AS df FROM ZbmxA13 "
+                    "WHERE left(kjdm, %2) = ? GROUP BY year, month, flag, pzh, zy COLLATE GBK, "
+                    "left(kjdm, %1), day, fjs, kjfx "
+                    "ORDER BY year, month, flag, pzh, zy COLLATE GBK, left(kjdm, %1)")
+                    .arg(c.lengths.sub)
+                    .arg(c.lengths.code),
+                params));
+            QMap<QString, std::pair<qint64, qint64>> sums;  // "row|dm"
+            int row = -1;
+            QString lastKey;
+            for (cells->First(); !cells->Eof(); cells->Next()) {
+                QStringList key;
+                for (const char* f : {"year", "month", "flag", "pzh", "zy"}) {
+                    key << cells->AsString(QLatin1String(f));
+                }
+                if (key.join(u'|') != lastKey) {
+                    lastKey = key.join(u'|');
+                    ++row;
+                }
+                auto& sum = sums[QStringLiteral("%1|%2").arg(row).arg(
+                    cells->AsString(QStringLiteral("dm")))];
+                sum.first += qRound64(cells->AsDouble(QStringLiteral("jf")) * 100);
+                sum.second += qRound64(cells->AsDouble(QStringLiteral("df")) * 100);
+            }
+            QMap<QString, std::pair<qint64, qint64>> shares;
+            for (int r = 0; r < ledger->RowCount(); ++r) {
+                for (int i = 0; i < ledger->Codes().size(); ++i) {
+                    if (const auto share = ledger->Share(r, i)) {
+                        shares[QStringLiteral("%1|%2").arg(r).arg(ledger->Codes()[i])] = *share;
+                    }
+                }
+            }
+            EXPECT_EQ(shares, sums) << where.toStdString();
         }
     }
 }
