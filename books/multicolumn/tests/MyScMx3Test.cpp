@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "books/BookCommands.h"
@@ -460,7 +461,14 @@ private Q_SLOTS:
         }
         QCOMPARE(w.size(), QSize(980, 700));
         TestSupport::SaveScreenshot(&w, QStringLiteral("multicolumn-ledger"));
+        // The analysis columns are reached by scrolling sideways.
+        QScrollBar* sideways = w.StringGrid1->horizontalScrollBar();
+        QVERIFY(sideways->maximum() > 0);
+        sideways->setValue(sideways->maximum());
+        TestSupport::SaveScreenshot(&w, QStringLiteral("multicolumn-ledger-analysis"));
         w.rdoFX->ClickItem(0);
+        QTest::qWait(20);
+        sideways->setValue(sideways->maximum());
         TestSupport::SaveScreenshot(&w, QStringLiteral("multicolumn-ledger-debit"));
     }
 };
