@@ -10,7 +10,8 @@
 //     February 2024, so that the click also reads the start-year figures of yeGL);
 //   - the general ledger's click on the same account;
 //   - 分析方向 switched (借方, 贷方, 双方 in turn), painted;
-//   - its parts: the ledger read (ZbmxA13 once, in its own order) and grouped, the grid worked
+//   - what it is made of: the ledger read (ZbmxA13 once, in its own order) and grouped, the grid
+//   worked
 //     out;
 //   - the five statements of a grouping in SQL (columns, rows and cells of ZbmxA13, and the two
 //     of yeGL), read alone, for comparison: each of the first three computes the ledger again;
@@ -268,7 +269,7 @@ int main(int argc, char** argv) {
         five.push_back(Ms(start));
     }
 
-    // The parts of the click: the ledger read and grouped, the grid worked out.
+    // What the click is made of: the ledger read and grouped, the grid worked out.
     std::vector<double> ledgerRead, gridMade;
     size_t held = 0;
     for (int i = 0; i < runs; ++i) {
@@ -280,10 +281,10 @@ int main(int argc, char** argv) {
         }
         ledgerRead.push_back(Ms(start));
         held = ledger->HeldBytes();
-        Mx3Ledger::GridSpec spec;
-        spec.columns = Mx3Ledger::ListColumns(ledger->Codes(), nullptr);
+        Mx3Ledger::GridSettings settings;
+        settings.columns = Mx3Ledger::ListColumns(ledger->Codes(), nullptr);
         start = std::chrono::steady_clock::now();
-        const auto grid = Mx3Ledger::MakeGrid(ledger, spec);
+        const auto grid = Mx3Ledger::MakeGrid(ledger, settings);
         gridMade.push_back(Ms(start));
     }
 

@@ -559,7 +559,7 @@ namespace {
 
 class Grid final : public BookRowSource {
 public:
-    Grid(std::shared_ptr<const Ledger> ledger, const GridSpec& spec);
+    Grid(std::shared_ptr<const Ledger> ledger, const GridSettings& settings);
 
     int RowCount() const override { return static_cast<int>(shown_.size()); }
     QString Cell(int dataRow, int col) const override;
@@ -585,30 +585,30 @@ private:
     std::unordered_map<int, std::vector<qint64>> cumulative_;
 };
 
-Grid::Grid(std::shared_ptr<const Ledger> ledger, const GridSpec& spec)
-    : ledger_(std::move(ledger)), n_(static_cast<int>(spec.columns.size())) {
+Grid::Grid(std::shared_ptr<const Ledger> ledger, const GridSettings& settings)
+    : ledger_(std::move(ledger)), n_(static_cast<int>(settings.columns.size())) {
     const Ledger& l = *ledger_;
     for (int r = 0; r < l.RowCount(); ++r) {
         const std::optional<int> month = l.Month(r);
-        if (month && *month >= spec.month1 && *month <= spec.month2) {
+        if (month && *month >= settings.month1 && *month <= settings.month2) {
             shown_.push_back(r);
         }
     }
-    for (const Column& c : spec.columns) {
+    for (const Column& c : settings.columns) {
         codeAt_.push_back(static_cast<int>(l.Codes().indexOf(c.code)));
     }
     if (shown_.empty()) {
         return;
     }
     const int first = shown_.front();
-    if (spec.opening != nullptr && spec.opening->oneMonth &&
+    if (settings.opening != nullptr && settings.opening->oneMonth &&
         l.Flag(first) == ToCode(LedgerFlag::MonthOpening)) {
         openingRow_ = true;
-        opening_ = *spec.opening;
+        opening_ = *settings.opening;
         openingShares_.resize(static_cast<size_t>(n_));
         for (const Opening::Share& share : opening_.shares) {
             for (int p = 0; p < n_; ++p) {
-                if (spec.columns[static_cast<size_t>(p)].code == share.code) {
+                if (settings.columns[static_cast<size_t>(p)].code == share.code) {
                     openingShares_[static_cast<size_t>(p)] = std::make_pair(share.jf, share.df);
                     break;
                 }
@@ -622,7 +622,7 @@ Grid::Grid(std::shared_ptr<const Ledger> ledger, const GridSpec& spec)
     // The balance: after the first row, the parent's balance there (the opening balances of
     // the leaves seen from the parent's side, and every movement of the year up to that row);
     // then each row that is no total adds its movement.
-    const int fx = spec.parentFx == ToCode(Fx::Debit) ? ToCode(Fx::Debit) : ToCode(Fx::Credit);
+    const int fx = settings.parentFx == ToCode(Fx::Debit) ? ToCode(Fx::Debit) : ToCode(Fx::Credit);
     auto movement = [&l, fx](int r) {
         return fx == ToCode(Fx::Debit) ? l.RowJf(r) - l.RowDf(r) : l.RowDf(r) - l.RowJf(r);
     };
@@ -737,8 +737,8 @@ QString Grid::Cell(int dataRow, int col) const {
 }  // namespace
 
 std::shared_ptr<const BookRowSource> MakeGrid(std::shared_ptr<const Ledger> ledger,
-                                              const GridSpec& spec) {
-    return std::make_shared<const Grid>(std::move(ledger), spec);
+                                              const GridSettings& settings) {
+    return std::make_shared<const Grid>(std::move(ledger), settings);
 }
 
 }  // namespace Mx3Ledger

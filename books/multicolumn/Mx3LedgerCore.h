@@ -42,7 +42,7 @@ namespace Mx3Ledger {
 inline const QString kTitle = QStringLiteral("多栏明细账");
 inline constexpr int kFixedCols = 10;  // the columns before the analysis columns
 inline constexpr int kRowHeight = 35;
-inline constexpr int kCodeWidth = 14;  // the code part of a list entry
+inline constexpr int kCodeWidth = 14;  // the width of the code in a list entry
 
 // ---- the account list ----
 
@@ -213,7 +213,7 @@ std::optional<Opening> ReadOpening(const QString& dbName, const QString& code, i
                                    const Lengths& lengths, QString* error = nullptr);
 
 // What the grid shows of a ledger.
-struct GridSpec {
+struct GridSettings {
     int month1 = 1;
     int month2 = 12;
     int parentFx = 0;                  // the parent's balance side
@@ -221,7 +221,7 @@ struct GridSpec {
     const Opening* opening = nullptr;  // the start-year figures, in the start-year case only
 };
 
-// The data rows of the grid (BookRowSource: texts on demand) for the months of `spec`: the rows
+// The data rows of the grid (BookRowSource: texts on demand) for the months of `settings`: the rows
 // whose month lies in the range, numbered from 1, and with two rows or more
 // - 余额 the parent's balance: on the first row the balance after it (every leaf's balance at
 //   its last row up to it, a leaf of the other side counting against the parent), then on each
@@ -231,10 +231,10 @@ struct GridSpec {
 //   shown (at the start year from the figures cumulated before the start month), in 借方, 贷方
 //   and every analysis column ("0" where nothing accrued);
 // - 日, 凭证号, 附件数 and 余额 empty on the month totals and cumulative rows.
-// A single row is shown as its cells give it.  At the start year (spec.opening given) an opening
-// row 上月结转 first in the grid shows the figures cumulated before the start month.  The ledger
-// is kept while the rows live.
+// A single row is shown as its cells give it.  At the start year (settings.opening given) an
+// opening row 上月结转 first in the grid shows the figures cumulated before the start month.  The
+// ledger is kept while the rows live.
 std::shared_ptr<const BookRowSource> MakeGrid(std::shared_ptr<const Ledger> ledger,
-                                              const GridSpec& spec);
+                                              const GridSettings& settings);
 
 }  // namespace Mx3Ledger

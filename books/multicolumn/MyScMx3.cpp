@@ -296,13 +296,13 @@ void TfrmScMx3::FillMx3Grid() {
     if (!LedgerOpen()) {
         return;
     }
-    Mx3Ledger::GridSpec spec;
-    spec.month1 = edtM1->text().trimmed().toInt();
-    spec.month2 = edtM2->text().trimmed().toInt();
-    spec.parentFx = Mx3CurKjfx;
-    spec.columns = Mx3Columns;
-    spec.opening = StartYearCase() && Mx3Opening ? &*Mx3Opening : nullptr;
-    Mx3Rows = Mx3Ledger::MakeGrid(Mx3Data, spec);
+    Mx3Ledger::GridSettings settings;
+    settings.month1 = edtM1->text().trimmed().toInt();
+    settings.month2 = edtM2->text().trimmed().toInt();
+    settings.parentFx = Mx3CurKjfx;
+    settings.columns = Mx3Columns;
+    settings.opening = StartYearCase() && Mx3Opening ? &*Mx3Opening : nullptr;
+    Mx3Rows = Mx3Ledger::MakeGrid(Mx3Data, settings);
     ShowLedgerRows(StringGrid1, Mx3Rows);
 }
 

@@ -63,13 +63,13 @@ protected:
     std::shared_ptr<const BookRowSource> Grid(const std::shared_ptr<const Mx3Ledger::Ledger>& l,
                                               int month1, int month2, int parentFx,
                                               const Mx3Ledger::Opening* opening = nullptr) {
-        Mx3Ledger::GridSpec spec;
-        spec.month1 = month1;
-        spec.month2 = month2;
-        spec.parentFx = parentFx;
-        spec.columns = Mx3Ledger::ListColumns(l->Codes(), nullptr);
-        spec.opening = opening;
-        return Mx3Ledger::MakeGrid(l, spec);
+        Mx3Ledger::GridSettings settings;
+        settings.month1 = month1;
+        settings.month2 = month2;
+        settings.parentFx = parentFx;
+        settings.columns = Mx3Ledger::ListColumns(l->Codes(), nullptr);
+        settings.opening = opening;
+        return Mx3Ledger::MakeGrid(l, settings);
     }
 
     // The fixture's start year 2023 with its start month 4.
