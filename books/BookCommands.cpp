@@ -8,6 +8,7 @@
 #include "books/ledgers/MyScRjz2.h"
 #include "books/ledgers/MyScZz2.h"
 #include "books/linkedquery/MySc2Kms.h"
+#include "books/multicolumn/MyScMx3.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "books/voucherlist/MyScPz1.h"
 #include "core/app/CommandRegistry.h"
@@ -69,6 +70,9 @@ void RegisterBookCommands() {
                           }));
     RegisterCommandWindow(QStringLiteral("TfrmScPz1"), ChooserWindowEntry<TfrmScPz1>());
     RegisterCommandWindow(QStringLiteral("TfrmSc2Kms"), ChooserWindowEntry<TfrmSc2Kms>());
+    RegisterCommandWindow(QStringLiteral("TfrmScMx3"), BookWindowEntry([] {
+                              return std::unique_ptr<QDialog>(std::make_unique<TfrmScMx3>());
+                          }));
     RegisterCommandWindow(kDspPzClass, RequestWindowEntry<TfrmDspPz>());
     RegisterCommandWindow(kDspMxAndFzClass, RequestWindowEntry<TfrmDspMxAndFz>());
 }
