@@ -87,7 +87,6 @@ bool ReadRows(const QString& dbFile, const QString& sql, const QVariantList& par
               const std::function<void(const DbRow&)>& start,
               const std::function<void(const DbRow&)>& row, QString* error) {
     const QString full = GetDbFullName(dbFile);
-    SetDbPassword(full);
     QString why;
     DbDetail::StatePtr state = DbDetail::Acquire(full, &why);
     if (!state) {
