@@ -6,6 +6,8 @@
 #include "books/ledgers/MyScMxAndFz.h"
 #include "books/ledgers/MyScRjz2.h"
 #include "books/ledgers/MyScZz2.h"
+#include "books/summaries/MyScJd2.h"
+#include "books/summaries/MyScPz4.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "core/app/CommandRegistry.h"
 
@@ -39,6 +41,17 @@ CommandWindowEntry BookWindowEntry(CommandWindowFactory create) {
     return entry;
 }
 
+// The entry of a window with a list of sets (SetListWindow): shown only when the list holds a set.
+template <class Window>
+CommandWindowEntry SetListWindowEntry() {
+    CommandWindowEntry entry;
+    entry.create = [] { return std::unique_ptr<QDialog>(std::make_unique<Window>()); };
+    entry.chooserRows = [](QDialog& window) {
+        return static_cast<SetListWindow&>(window).ChooserRows();
+    };
+    return entry;
+}
+
 }  // namespace
 
 void RegisterBookCommands() {
@@ -52,6 +65,8 @@ void RegisterBookCommands() {
     RegisterCommandWindow(QStringLiteral("TfrmScRjz2"), BookWindowEntry([] {
                               return std::unique_ptr<QDialog>(std::make_unique<TfrmScRjz2>());
                           }));
+    RegisterCommandWindow(QStringLiteral("TfrmScJd2"), SetListWindowEntry<TfrmScJd2>());
+    RegisterCommandWindow(QStringLiteral("TfrmScPz4"), SetListWindowEntry<TfrmScPz4>());
     RegisterCommandWindow(kDspPzClass, RequestWindowEntry<TfrmDspPz>());
     RegisterCommandWindow(kDspMxAndFzClass, RequestWindowEntry<TfrmDspMxAndFz>());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The command windows of the books, registered with the main window's launcher: the general
-// ledger 总账 (TfrmScZz2), 明细账(三栏、数量等) (TfrmScMxAndFz) and 日记账 (TfrmScRjz2), and the
+// ledger 总账 (TfrmScZz2), 明细账(三栏、数量等) (TfrmScMxAndFz), 日记账 (TfrmScRjz2), 凭证相关信息
+// (TfrmScPz4) and 科目汇总表 (TfrmScJd2), and the
 // two windows other folders open with a request, the voucher display (TfrmDspPz, DspPzRequest.h)
 // and the detail ledger pop-up (TfrmDspMxAndFz, DspMxRequest.h).  main.cpp calls this once
 // before the start-up.

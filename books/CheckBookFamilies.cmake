@@ -1,12 +1,13 @@
 # Checks that the window families of books/ include one another only downwards, as
 # ARCHITECTURE.md describes: toolkit/ uses no other family, voucherdisplay/ uses the toolkit,
-# ledgers/ uses both; the registration (BookCommands) and the tests may use every family.  Run
+# ledgers/ uses both, summaries/ all three; the registration (BookCommands) and the tests may use every family.  Run
 # as a test: cmake -DSOURCE_DIR=... -P this.
 cmake_policy(SET CMP0057 NEW)
-set(families toolkit voucherdisplay ledgers)
+set(families toolkit voucherdisplay ledgers summaries)
 set(allowed_toolkit        toolkit)
 set(allowed_voucherdisplay toolkit voucherdisplay)
 set(allowed_ledgers        toolkit voucherdisplay ledgers)
+set(allowed_summaries      toolkit voucherdisplay ledgers summaries)
 
 set(faults "")
 foreach(family IN LISTS families)

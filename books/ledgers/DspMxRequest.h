@@ -19,7 +19,7 @@ struct DspMxRequest {
     QString ztName;  // the set's name, for the voucher display opened from a row
     QString year;    // the year of the ledger
     QString month;   // a month number as text: the grid is placed on its first row
-    QString kjdm;    // the leaf account (a first-level code shows an empty ledger)
+    QString kjdm;    // the account; one with sub-accounts shows its general ledger
     // The ledger of the item `fzdm1` (its id as text) of the account instead of the account's.
     bool isFz = false;
     QString fzdm1;

@@ -68,8 +68,24 @@ bool OpenLedger(std::unique_ptr<DbQuery>& qry, const QString& dbName, const QStr
     return OpenQuery(qry, dbName, sql, params);
 }
 
+bool HasSubAccounts(const QString& dbName, const QString& code) {
+    // A sub-account's code begins with its parent's and is longer.
+    return !code.isEmpty() &&
+           GetSqlRecordCount(dbName,
+                             QStringLiteral("select dm from kjkmGL where (dm > ?) and (dm <= ?) "
+                                            "limit 1"),
+                             QVariantList{code, QString(code + QLatin1Char('z'))}) > 0;
+}
+
 bool OpenLedgerYear(std::unique_ptr<DbQuery>& qry, const QString& dbName, const QString& code,
                     const QString& year, const QString& fzdm1) {
+    if (fzdm1.isEmpty() && HasSubAccounts(dbName, code)) {
+        // Lines are booked to leaves: an account with sub-accounts shows its general ledger, the
+        // rows of every code from its own to its own + "z".
+        return OpenQuery(qry, dbName, LedgerRows::LedgerMonthRangeSql(QStringLiteral("Zbzz13")),
+                         QVariantList{code, QString(code + QLatin1Char('z')), year,
+                                      QStringLiteral("1"), QStringLiteral("12")});
+    }
     return OpenLedger(qry, dbName, code, year, QStringLiteral("1"), QStringLiteral("12"), fzdm1);
 }
 

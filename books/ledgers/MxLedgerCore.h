@@ -50,7 +50,11 @@ QString UnitCaption(int kjsx, int fzsx, const QString& dwmc);
 bool OpenLedger(std::unique_ptr<DbQuery>& qry, const QString& dbName, const QString& code,
                 const QString& year, const QString& month1, const QString& month2,
                 const QString& fzdm1 = QString());
-// The whole year of the account (or item) ledger, as the pop-up opens it.
+// Whether the chart holds a sub-account of `code` (a longer code beginning with it).
+bool HasSubAccounts(const QString& dbName, const QString& code);
+// The whole year of the account (or item) ledger, as the pop-up opens it; for an account with
+// sub-accounts (the first-level rows of the balance table and the account summary) its general
+// ledger over all of them (Zbzz13), since its own code carries no lines.
 bool OpenLedgerYear(std::unique_ptr<DbQuery>& qry, const QString& dbName, const QString& code,
                     const QString& year, const QString& fzdm1 = QString());
 

@@ -132,8 +132,8 @@ inline int VoucherDisplaysLeft() {
 
 // Takes back what RegisterBookCommands registered.
 inline void UnregisterBookCommands() {
-    for (const char* windowClass :
-         {"TfrmScZz2", "TfrmScMxAndFz", "TfrmScRjz2", "TfrmDspPz", "TfrmDspMxAndFz"}) {
+    for (const char* windowClass : {"TfrmScZz2", "TfrmScMxAndFz", "TfrmScRjz2", "TfrmScJd2",
+                                    "TfrmScPz4", "TfrmDspPz", "TfrmDspMxAndFz"}) {
         UnregisterCommandWindow(QLatin1String(windowClass));
     }
 }

@@ -4,7 +4,8 @@
 // first month, Up in the first month back to the year, Enter or Down to the last month, Up in
 // the last month back to the first.  Leaving a field checks it with the messages of the input
 // checks ("年" exactly 4 characters, "起始月" 1 to 12, "终止月" from the first month to 12) and
-// returns the focus on a failure; a field that passes tells the window through `left`.
+// returns the focus on a failure (to the field itself, or to the one SetRefocus names); a field
+// that passes tells the window through `left`, one that fails through `failed`.
 
 #include <functional>
 
@@ -44,10 +45,16 @@ public:
     bool Check(Field field) const;
     // Called after a field passed its check on leaving it.
     std::function<void(Field)> left;
+    // Called after a field failed its check on leaving it (its message shown).
+    std::function<void(Field)> failed;
+    // The field that takes the focus back when `field` fails its check (itself unless set).
+    void SetRefocus(Field field, Field target);
+    Field Refocus(Field field) const { return refocus_[field]; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* edits_[3];
+    Field refocus_[3] = {Year, Month1, Month2};
 };
