@@ -176,9 +176,9 @@ void TfrmScJd2::InitJdGrid() {
     StringGrid1->SetColRole(5, BookColumnRole::Text);
     StringGrid1->SetColRole(6, BookColumnRole::Amount);
     StringGrid1->SetColRole(7, BookColumnRole::Amount);
-    // The ☆ totals are kept in view beside the amounts while they are shown.
-    StringGrid1->SetColRole(8, BookColumnRole::Amount, 4);
-    StringGrid1->SetColRole(9, BookColumnRole::Amount, 4);
+    // The ☆ totals hold the widest figure too; the grid scrolls sideways to them.
+    StringGrid1->SetColRole(8, BookColumnRole::Figure, 4);
+    StringGrid1->SetColRole(9, BookColumnRole::Figure, 4);
 }
 
 void TfrmScJd2::ClearJdGrid() {

@@ -243,6 +243,20 @@ private Q_SLOTS:
             QCOMPARE(w.StringGrid1->RowCount(), 2);
             QTRY_COMPARE(QApplication::focusWidget(), c.focus);
         }
+        // Enter or Down in the year moves to the first month, Up back; on to the last month.
+        w.edtY1->setText(QStringLiteral("2023"));
+        w.edtM1->setText(QStringLiteral("1"));
+        w.edtM2->setText(QStringLiteral("12"));
+        w.edtY1->setFocus();
+        QTest::keyClick(w.edtY1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.edtM1);
+        QTest::keyClick(w.edtM1, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), w.edtY1);
+        QTest::keyClick(w.edtY1, Qt::Key_Down);
+        QTest::keyClick(w.edtM1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.edtM2);
+        QTest::keyClick(w.edtM2, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), w.edtM1);
     }
 
     void columnSumsShowOnlyForTheAmountColumns() {
@@ -355,6 +369,26 @@ private Q_SLOTS:
         QCOMPARE(r.pzCount + r.fjsCount, QStringLiteral("00"));
         QCOMPARE(r.grid.RowCount(), 2);
         QVERIFY(QFile::rename(folder_->Db() + QStringLiteral(".away"), folder_->Db()));
+    }
+
+    void aSummaryThatCannotOpenShowsTheEmptyGrid() {
+        TfrmScJd2 w;
+        w.edtY1->setText(QStringLiteral("2023"));
+        ClickSet(w);
+        QVERIFY(w.StringGrid1->RowCount() > 2);
+        folder_->Exec(QStringLiteral("DROP VIEW JD_YM_Kmfz1"));
+        w.lblNOData->hide();
+        ClickSet(w);
+        QCOMPARE(w.StringGrid1->RowCount(), 2);
+        QCOMPARE(w.StringGrid1->Cells(3, 1), QString());
+        QVERIFY(w.lblNOData->isVisibleTo(&w));
+        w.StringGrid1->SetCurrentCell(6, 1);
+        QCOMPARE(w.lblSum->text(), QString());
+        // The other levels still open.
+        w.rdoMX->click();
+        ClickSet(w);
+        QVERIFY(w.StringGrid1->RowCount() > 2);
+        QVERIFY(!w.lblNOData->isVisibleTo(&w));
     }
 
     void workbookButtonsHandTheGridToTheWorkbook() {

@@ -182,6 +182,19 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(folder_->Db() + QStringLiteral(".away"), folder_->Db()));
     }
 
+    void aStatisticThatCannotOpenShowsTheEmptyGrid() {
+        folder_->Exec(QStringLiteral("DROP VIEW JD_YM_Pzh_Not"));
+        folder_->Exec(QStringLiteral("DROP VIEW JD_YM_Pzh"));
+        TfrmScPz4 w;
+        w.edtY1->setText(QStringLiteral("2023"));
+        ClickSet(w);
+        QVERIFY(w.StringGrid1->RowCount() > 2);
+        w.rdoXM6->click();
+        QCOMPARE(w.StringGrid1->RowCount(), 2);
+        QCOMPARE(w.StringGrid1->Rows(1).join(u'|'), QStringLiteral("1|||||"));
+        QCOMPARE(w.StringGrid1->Cells(5, 0), QStringLiteral("贷方总计"));
+    }
+
     void aStatisticOfOneRowIsNotExported() {
         TfrmScPz4 w;
         MessageRecorder recorder;
