@@ -43,13 +43,12 @@ Layout LayoutOf(Statistic statistic) {
 }
 
 // The statement with its placeholders: the months (and for the voucher-number statistics the
-// year, which the JD_YM family takes as its parameter) bound as numbers.  Every statement is
-// ordered explicitly: the window lists groups in the order of their grouping columns.
+// year, which the JD_YM family takes as its parameter) bound as numbers.  The window lists the
+// rows in the order of their grouping columns: the grouping over pzGL names it; the saved queries
+// give it themselves, and OpenStatistic makes sure of it (KeepNumericOrder).
 QString Statement(Statistic statistic) {
-    const QString w1 = QStringLiteral(
-        " where (year = ?) and ((month >= ?) and (month <= ?)) order by year, month");
-    const QString w2 =
-        QStringLiteral(" where ((month >= ?) and (month <= ?)) order by year, month");
+    const QString w1 = QStringLiteral(" where (year = ?) and ((month >= ?) and (month <= ?))");
+    const QString w2 = QStringLiteral(" where ((month >= ?) and (month <= ?))");
     switch (statistic) {
         case Statistic::MonthCounts:
             return QStringLiteral("select * from Pzh_YMPzhSum") + w1;
@@ -59,17 +58,27 @@ QString Statement(Statistic statistic) {
                 "where (year = ?) and ((month >= ?) and (month <= ?)) "
                 "group by year, month, pzh order by year, month, pzh");
         case Statistic::IllegalNumbers:
-            return QStringLiteral("select * from Pzh_YMPzhIllegal") + w1 + QStringLiteral(", pzh");
+            return QStringLiteral("select * from Pzh_YMPzhIllegal") + w1;
         case Statistic::MonthTotals:
             return QStringLiteral("select * from JD_YM") + w2;
         case Statistic::UnbalancedMonths:
             return QStringLiteral("select * from JD_YM_Not") + w2;
         case Statistic::VoucherTotals:
-            return QStringLiteral("select * from JD_YM_Pzh") + w2 + QStringLiteral(", pzh");
+            return QStringLiteral("select * from JD_YM_Pzh") + w2;
         case Statistic::UnbalancedVouchers:
             break;
     }
-    return QStringLiteral("select * from JD_YM_Pzh_Not") + w2 + QStringLiteral(", pzh");
+    return QStringLiteral("select * from JD_YM_Pzh_Not") + w2;
+}
+
+// The columns the rows are ordered by.
+QStringList OrderFields(Statistic statistic) {
+    const bool perMonth = statistic == Statistic::MonthCounts ||
+                          statistic == Statistic::MonthTotals ||
+                          statistic == Statistic::UnbalancedMonths;
+    return perMonth ? QStringList{QStringLiteral("year"), QStringLiteral("month")}
+                    : QStringList{QStringLiteral("year"), QStringLiteral("month"),
+                                  QStringLiteral("pzh")};
 }
 
 bool UsesTotals(Statistic statistic) {
@@ -164,7 +173,11 @@ bool OpenStatistic(std::unique_ptr<DbQuery>& qry, const QString& dbName, Statist
         UsesTotals(statistic)
             ? QVariantList{QStringLiteral("0"), QStringLiteral("z"), year, month1, month2}
             : QVariantList{year, month1, month2};
-    return OpenQuery(qry, dbName, Statement(statistic), params);
+    if (!OpenQuery(qry, dbName, Statement(statistic), params)) {
+        return false;
+    }
+    SummarySet::KeepNumericOrder(*qry, OrderFields(statistic));
+    return true;
 }
 
 QStringList Heads(Statistic statistic) {

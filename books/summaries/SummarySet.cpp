@@ -67,6 +67,36 @@ QString ValueText(const QVariant& value) {
     }
 }
 
+void KeepNumericOrder(DbQuery& qry, const QStringList& fields) {
+    std::vector<int> columns;
+    for (const QString& field : fields) {
+        columns.push_back(qry.FieldIndex(field));
+        if (columns.back() < 0) {
+            return;
+        }
+    }
+    auto before = [&](int a, int b) {  // record a comes strictly after record b
+        for (int c : columns) {
+            const double x = qry.ValueAt(a, c).toDouble();
+            const double y = qry.ValueAt(b, c).toDouble();
+            if (x != y) {
+                return x > y;
+            }
+        }
+        return false;
+    };
+    for (int r = 2; r <= qry.RecordCount(); ++r) {
+        if (before(r - 1, r)) {
+            std::vector<DbQuery::SortKey> keys;
+            for (const QString& field : fields) {
+                keys.push_back({field, false});
+            }
+            qry.SortBy(keys);
+            return;
+        }
+    }
+}
+
 std::vector<QString> AllRows(int rows, int cols, const RowTexts& texts) {
     std::vector<QString> cells(static_cast<size_t>(std::max(rows, 0)) * std::max(cols, 0));
     for (int r = 0; r < rows; ++r) {

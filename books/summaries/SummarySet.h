@@ -14,6 +14,7 @@
 
 #include "books/ledgers/BookSet.h"
 #include "books/toolkit/BookRowSource.h"
+#include "core/db/DbQuery.h"
 
 namespace SummarySet {
 
@@ -26,6 +27,11 @@ QString SetLineWithCounts(const QString& name, const BookSetInfo& set, const QSt
 // A query value as a cell holds it: empty for Null, a whole number as its digits, any other
 // number in the general form (at most 15 significant digits, no trailing zeros), a text as it is.
 QString ValueText(const QVariant& value);
+
+// Makes sure the rows of `qry` stand in ascending order of the numeric `fields` (year, month,
+// voucher number): SQLite keeps no order through a query that reads a saved query, so the order
+// is checked in one pass and the rows are sorted in memory only when they did not come in it.
+void KeepNumericOrder(DbQuery& qry, const QStringList& fields);
 
 // Fills the texts of the grid row of record `recNo` (1-based) into `out`, one per column.
 using RowTexts = std::function<void(int recNo, QString* out)>;

@@ -3,6 +3,7 @@
 // numbered 0 and number 1 used twice; March one voucher).
 
 #include "books/summaries/PzStatsCore.h"
+#include "books/summaries/SummarySet.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,38 @@ TEST_F(PzStatsCoreTest, AmountsAreDrawnOnlyUnderTheTotals) {
     }
     EXPECT_EQ(PzStats::ExportName(QStringLiteral("测试账套")),
               QStringLiteral("测试账套_凭证相关信息.xls"));
+}
+
+TEST_F(PzStatsCoreTest, RowsStandInTheOrderOfTheirGroupsWhateverOrderTheyCameIn) {
+    struct Case {
+        const char* sql;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        // Numbers by value (10 after 9), years before months.
+        {"select 2026 as year, 1 as month, 10 as pzh union all select 2026, 1, 9 "
+         "union all select 2025, 12, 1",
+         {"2025|12|1", "2026|1|9", "2026|1|10"}},
+        // Rows already in order stay as they are.
+        {"select * from JD_YM_Pzh where month = 1", {"2025|1|1", "2025|1|2", "2025|1|4"}},
+        {"select * from JD_YM_Pzh where month = 1 order by pzh desc",
+         {"2025|1|1", "2025|1|2", "2025|1|4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        std::unique_ptr<DbQuery> q;
+        ASSERT_TRUE(OpenQuery(q, set_.Db(), QString::fromLatin1(c.sql), BookTest::Chart(2025)));
+        SummarySet::KeepNumericOrder(
+            *q, {QStringLiteral("year"), QStringLiteral("month"), QStringLiteral("pzh")});
+        QStringList rows;
+        for (q->First(); !q->Eof(); q->Next()) {
+            rows << QStringList{q->AsString(QStringLiteral("year")),
+                                q->AsString(QStringLiteral("month")),
+                                q->AsString(QStringLiteral("pzh"))}
+                        .join(u'|');
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 TEST_F(PzStatsCoreTest, AStatisticThatCannotOpenGivesNoRows) {
