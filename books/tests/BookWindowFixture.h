@@ -155,8 +155,8 @@ inline QString VoucherOfDoubleClick(BookWindowCommon& w, int col, int row) {
 // Takes back what RegisterBookCommands registered.
 inline void UnregisterBookCommands() {
     for (const char* windowClass :
-         {"TfrmScZz2", "TfrmScMxAndFz", "TfrmScRjz2", "TfrmScJdy2", "TfrmScMx3", "TfrmDspPz",
-          "TfrmDspMxAndFz", "TfrmScPz1", "TfrmSc2Kms"}) {
+         {"TfrmScZz2", "TfrmScMxAndFz", "TfrmScRjz2", "TfrmScJdy2", "TfrmScMx3", "TfrmScJd2",
+          "TfrmScPz4", "TfrmDspPz", "TfrmDspMxAndFz", "TfrmScPz1", "TfrmSc2Kms"}) {
         UnregisterCommandWindow(QLatin1String(windowClass));
     }
 }
