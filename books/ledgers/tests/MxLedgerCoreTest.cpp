@@ -69,6 +69,7 @@ TEST_F(MxLedgerCoreTest, AParentAccountsYearIsItsGeneralLedger) {
     EXPECT_EQ(MxLedger::GridRows(*q_, false, nullptr),
               MxLedger::GridRows(*general, false, nullptr));
     EXPECT_FALSE(MxLedger::IsParentAccount(QStringLiteral("cw404.mdb"), QStringLiteral("1002")));
+}
 
 TEST_F(MxLedgerCoreTest, ThePopUpShowsAParentAccountsGeneralLedger) {
     // 1002 books nothing itself: its year is that of its two leaves, as the general ledger has

@@ -150,6 +150,8 @@ private Q_SLOTS:
         QCOMPARE(w.StringGrid1->Cells(2, w.StringGrid1->Row()), QStringLiteral("6"));
         w.chkDspYJLJ->click();
         QVERIFY(BookUiTest::Column(w.StringGrid1, 9).contains(QStringLiteral("206100")));
+    }
+
     // A first-level account with sub-accounts (the first-level rows of the balance table and
     // the account summary) books nothing itself: its general ledger over its sub-accounts.
     void firstLevelCodeShowsItsGeneralLedger() {
