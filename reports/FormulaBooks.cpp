@@ -47,6 +47,7 @@ void FormulaBooks::Attach(DbConnection* conn, const QString& why) {
 }
 
 void FormulaBooks::Forget() {
+    blocked_.clear();
     balances_.clear();
     balancesOf_.clear();
     vouchers_.clear();
@@ -55,18 +56,37 @@ void FormulaBooks::Forget() {
 }
 
 void FormulaBooks::Failed(const QString& why) {
+    const QString reason = why.isEmpty() ? QStringLiteral("无法读取账套数据") : why;
     if (firstError_.isEmpty()) {
-        firstError_ = why.isEmpty() ? QStringLiteral("无法读取账套数据") : why;
+        firstError_ = reason;
     }
+    // Another program holds the database past the busy timeout: the reads after this one would
+    // each wait as long again, so they fail at once until the run reads the books again.
+    if (reason.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
+        reason.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive)) {
+        blocked_ = reason;
+    }
+}
+
+bool FormulaBooks::Readable(QString* why) const {
+    if (conn_ == nullptr) {
+        *why = unavailable_;
+        return false;
+    }
+    if (!blocked_.isEmpty()) {
+        *why = blocked_;
+        return false;
+    }
+    return true;
 }
 
 const PeriodBalances* FormulaBooks::Balances(int year, int month) {
     Held<PeriodBalances>& held = balances_[{year, month}];
     if (!held.tried) {
         held.tried = true;
-        QString why = unavailable_;
+        QString why;
         auto set = std::make_unique<PeriodBalances>();
-        if (conn_ != nullptr &&
+        if (Readable(&why) &&
             set->Read(*conn_, QStringLiteral("0"), QStringLiteral("z"), year, month, &why)) {
             held.value = std::move(set);
         } else {
@@ -88,9 +108,9 @@ const PeriodBalances* FormulaBooks::BalancesOf(const QString& prefix, int year, 
     Held<PeriodBalances>& held = balancesOf_[{prefix, year, month}];
     if (!held.tried) {
         held.tried = true;
-        QString why = unavailable_;
+        QString why;
         auto set = std::make_unique<PeriodBalances>();
-        if (conn_ != nullptr &&
+        if (Readable(&why) &&
             set->Read(*conn_, prefix, prefix + kLastCodePoint, year, month, &why)) {
             held.value = std::move(set);
         } else {
@@ -104,9 +124,9 @@ const VoucherYear* FormulaBooks::Vouchers(int year) {
     Held<VoucherYear>& held = vouchers_[year];
     if (!held.tried) {
         held.tried = true;
-        QString why = unavailable_;
+        QString why;
         auto lines = std::make_unique<VoucherYear>();
-        if (conn_ != nullptr && ReadVoucherYear(*conn_, year, lines.get(), &why)) {
+        if (Readable(&why) && ReadVoucherYear(*conn_, year, lines.get(), &why)) {
             held.value = std::move(lines);
         } else {
             Failed(why);
@@ -118,9 +138,9 @@ const VoucherYear* FormulaBooks::Vouchers(int year) {
 const AccountChart* FormulaBooks::Chart() {
     if (!chart_.tried) {
         chart_.tried = true;
-        QString why = unavailable_;
+        QString why;
         auto chart = std::make_unique<AccountChart>();
-        if (conn_ != nullptr && chart->Read(*conn_, &why)) {
+        if (Readable(&why) && chart->Read(*conn_, &why)) {
             chart_.value = std::move(chart);
         } else {
             Failed(why);

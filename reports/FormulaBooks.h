@@ -10,7 +10,9 @@
 // reads was read, and two formulas of one run that read one dataset see the same rows.  A dataset
 // that cannot be read (the database missing, locked past the busy timeout, a query failing)
 // stays unread until the run drops its datasets; the families then answer as their rules say
-// (amounts 0, or the call fails), and the reason is kept for the caller.
+// (amounts 0, or the call fails), and the reason is kept for the caller.  Once a read found the
+// database locked past the busy timeout, the reads after it fail at once until the datasets are
+// dropped: a report on a database another program holds waits once, not once per dataset.
 //
 // Further datasets (the auxiliary items and the lists the series formulas walk) join this class
 // the same way: a reader on the connection, a held value and a failure mark, all let go by
@@ -81,10 +83,13 @@ private:
         bool tried = false;
         std::unique_ptr<T> value;  // empty when the read failed
     };
+    // True when a read may be tried; else false with the reason.
+    bool Readable(QString* why) const;
     void Failed(const QString& why);
 
     DbConnection* conn_ = nullptr;
     QString unavailable_;
+    QString blocked_;  // the database was held by another program past the busy timeout
     QString firstError_;
     std::map<std::pair<int, int>, Held<PeriodBalances>> balances_;
     std::map<std::tuple<QString, int, int>, Held<PeriodBalances>> balancesOf_;
