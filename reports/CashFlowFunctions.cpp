@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 #include <QSet>
 
@@ -120,123 +121,106 @@ std::optional<FlowPeriod> CashFlowFunctions::KmFlowPeriod(int mode, bool* failed
     return p;
 }
 
-// ---- per-voucher totals ----
+// ---- finding the vouchers ----
 
-void CashFlowFunctions::Forget() {
-    totals_.clear();
-}
+namespace {
 
-CashFlowFunctions::YearTotals* CashFlowFunctions::Totals(const VoucherYear* year) {
-    for (YearTotals& t : totals_) {
-        if (t.year == year) {
-            return &t;
+// The rows of the marked codes (all vouchers of the year).
+size_t RowsOfCodes(const VoucherYear& year, const std::vector<uint8_t>& marks) {
+    size_t rows = 0;
+    for (uint32_t code = 0; code < marks.size(); ++code) {
+        if (marks[code] != 0) {
+            rows += year.CodeRowBegin(code + 1) - year.CodeRowBegin(code);
         }
     }
-    YearTotals t;
-    t.year = year;
-    const int vouchers = year->VoucherCount();
-    t.debits.assign(static_cast<size_t>(vouchers), 0.0);
-    t.credits.assign(static_cast<size_t>(vouchers), 0.0);
-    t.rawDebits.assign(static_cast<size_t>(vouchers), 0.0);
-    for (int v = 0; v < vouchers; ++v) {
-        double td = 0.0;
-        double tc = 0.0;
-        double raw = 0.0;
-        for (uint32_t r = year->RowBegin(v); r < year->RowBegin(v + 1); ++r) {
-            const double d = year->RowDebit(r);
-            const double c = year->RowCredit(r);
-            td += NormalDebit(d, c);
-            tc += NormalCredit(d, c);
-            raw += d;
-        }
-        t.debits[static_cast<size_t>(v)] = td;
-        t.credits[static_cast<size_t>(v)] = tc;
-        t.rawDebits[static_cast<size_t>(v)] = raw;
-    }
-    totals_.push_back(std::move(t));
-    return &totals_.back();
+    return rows;
 }
 
-void CashFlowFunctions::KnowCash(YearTotals& t, const QStringList& hbCodes) {
-    if (t.cashKnown && t.hbCodes == hbCodes) {
-        return;
+// The vouchers of [first, last) that hold a row of a marked code, in voucher order.
+std::vector<int> VouchersWithCodes(const VoucherYear& year, const std::vector<uint8_t>& marks,
+                                   int first, int last) {
+    std::vector<int> found;
+    if (std::all_of(marks.begin(), marks.end(), [](uint8_t m) { return m != 0; })) {
+        // Every voucher holds a row of some code.
+        found.resize(static_cast<size_t>(last - first));
+        std::iota(found.begin(), found.end(), first);
+        return found;
+    }
+    for (uint32_t code = 0; code < marks.size(); ++code) {
+        if (marks[code] == 0) {
+            continue;
+        }
+        const auto [b, e] = year.CodeRowsInVouchers(code, first, last);
+        for (uint32_t i = b; i < e; ++i) {
+            found.push_back(year.RowVoucher(year.CodeRow(i)));
+        }
+    }
+    const size_t span = static_cast<size_t>(last - first);
+    if (found.size() * 8 < span) {
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    }
+    std::vector<uint8_t> seen(span, 0);
+    for (const int v : found) {
+        seen[static_cast<size_t>(v - first)] = 1;
+    }
+    found.clear();
+    for (size_t i = 0; i < span; ++i) {
+        if (seen[i] != 0) {
+            found.push_back(first + static_cast<int>(i));
+        }
+    }
+    return found;
+}
+
+// The codes of a year that the account-flow code `key` (trimmed, "*" dropped) matches.
+std::vector<uint8_t> FlowMatches(const VoucherYear& year, const QString& key) {
+    const auto& codes = year.Codes();
+    std::vector<uint8_t> marks(codes.size(), 0);
+    if (key.isEmpty()) {
+        return marks;
+    }
+    if (!year.CodesPlain()) {
+        for (size_t c = 0; c < codes.size(); ++c) {
+            marks[c] = FlowCodesMatch(key, FlowCode(codes[c])) ? 1 : 0;
+        }
+        return marks;
+    }
+    // The codes that begin with the key, and those the key begins with.
+    const auto [a, b] = year.CodesWithPrefix(key);
+    std::fill(marks.begin() + a, marks.begin() + b, uint8_t{1});
+    for (qsizetype len = 1; len < key.size(); ++len) {
+        const QString head = key.left(len);
+        const auto [lo, hi] = std::equal_range(codes.begin(), codes.end(), head);
+        std::fill(marks.begin() + (lo - codes.begin()), marks.begin() + (hi - codes.begin()),
+                  uint8_t{1});
+    }
+    return marks;
+}
+
+}  // namespace
+
+const std::vector<uint8_t>& CashFlowFunctions::CashCodesOf(const VoucherYear& year,
+                                                           const QStringList& hbCodes) {
+    for (const CashCodes& known : cashCodes_) {
+        if (known.year == &year && known.hbCodes == hbCodes) {
+            return known.marks;
+        }
     }
     QSet<QString> folded;
     for (const QString& code : hbCodes) {
         folded.insert(FoldAscii(code));
     }
-    const VoucherYear& year = *t.year;
-    std::vector<uint8_t> isCash(year.Codes().size());
-    for (size_t c = 0; c < isCash.size(); ++c) {
-        isCash[c] = folded.contains(FoldAscii(year.Codes()[c])) ? 1 : 0;
+    CashCodes known;
+    known.year = &year;
+    known.hbCodes = hbCodes;
+    known.marks.resize(year.Codes().size());
+    for (size_t c = 0; c < known.marks.size(); ++c) {
+        known.marks[c] = folded.contains(FoldAscii(year.Codes()[c])) ? 1 : 0;
     }
-    const int vouchers = year.VoucherCount();
-    t.cashDebits.assign(static_cast<size_t>(vouchers), 0.0);
-    t.cashCredits.assign(static_cast<size_t>(vouchers), 0.0);
-    t.hasCash.assign(static_cast<size_t>(vouchers), 0);
-    for (int v = 0; v < vouchers; ++v) {
-        double cd = 0.0;
-        double cc = 0.0;
-        uint8_t has = 0;
-        for (uint32_t r = year.RowBegin(v); r < year.RowBegin(v + 1); ++r) {
-            if (isCash[year.RowCode(r)] != 0) {
-                const double d = year.RowDebit(r);
-                const double c = year.RowCredit(r);
-                cd += NormalDebit(d, c);
-                cc += NormalCredit(d, c);
-                has = 1;
-            }
-        }
-        t.cashDebits[static_cast<size_t>(v)] = cd;
-        t.cashCredits[static_cast<size_t>(v)] = cc;
-        t.hasCash[static_cast<size_t>(v)] = has;
-    }
-    t.hbCodes = hbCodes;
-    t.cashKnown = true;
-}
-
-// ---- scratch ----
-
-void CashFlowFunctions::Scratch::Prepare(size_t vouchers) {
-    if (stamp.size() < vouchers) {
-        a.resize(vouchers);
-        b.resize(vouchers);
-        marks.resize(vouchers);
-        stamp.resize(vouchers, 0);
-    }
-    touched.clear();
-    if (++now == 0) {
-        std::fill(stamp.begin(), stamp.end(), 0u);
-        now = 1;
-    }
-}
-
-void CashFlowFunctions::Scratch::Touch(int v) {
-    const size_t i = static_cast<size_t>(v);
-    if (stamp[i] != now) {
-        stamp[i] = now;
-        a[i] = 0.0;
-        b[i] = 0.0;
-        marks[i] = 0;
-        touched.push_back(v);
-    }
-}
-
-std::vector<int> CashFlowFunctions::TouchedInOrder(int firstVoucher, int lastVoucher) {
-    std::vector<int> order;
-    const size_t span = static_cast<size_t>(lastVoucher - firstVoucher);
-    if (scratch_.touched.size() * 16 < span) {
-        order = scratch_.touched;
-        std::sort(order.begin(), order.end());
-    } else {
-        order.reserve(scratch_.touched.size());
-        for (int v = firstVoucher; v < lastVoucher; ++v) {
-            if (scratch_.stamp[static_cast<size_t>(v)] == scratch_.now) {
-                order.push_back(v);
-            }
-        }
-    }
-    return order;
+    cashCodes_.push_back(std::move(known));
+    return cashCodes_.back().marks;
 }
 
 // ---- the functions ----
@@ -267,10 +251,8 @@ FunctionValue CashFlowFunctions::Cash(bool inflow, int mode, const QString& code
     if (first == last) {
         return FunctionValue::Number(0.0);
     }
-    YearTotals& totals = *Totals(year);
-    KnowCash(totals, hb);
-
-    // The listed rows: the codes that begin with a listed code, each once.
+    const std::vector<uint8_t>& cash = CashCodesOf(*year, hb);
+    // The listed codes: those that begin with a listed code.
     std::vector<uint8_t> listedCode(year->Codes().size(), 0);
     for (const QString& piece : listed) {
         QString prefix = piece;
@@ -280,34 +262,43 @@ FunctionValue CashFlowFunctions::Cash(bool inflow, int mode, const QString& code
         const auto [a, b] = year->CodesWithPrefix(prefix);
         std::fill(listedCode.begin() + a, listedCode.begin() + b, uint8_t{1});
     }
-    scratch_.Prepare(static_cast<size_t>(year->VoucherCount()));
-    for (uint32_t code = 0; code < listedCode.size(); ++code) {
-        if (listedCode[code] == 0) {
-            continue;
-        }
-        const auto [b, e] = year->CodeRowsInVouchers(code, first, last);
-        for (uint32_t i = b; i < e; ++i) {
-            const uint32_t r = year->CodeRow(i);
-            const int v = year->RowVoucher(r);
-            scratch_.Touch(v);
-            const double d = year->RowDebit(r);
-            const double c = year->RowCredit(r);
-            scratch_.a[static_cast<size_t>(v)] += NormalDebit(d, c);   // LD
-            scratch_.b[static_cast<size_t>(v)] += NormalCredit(d, c);  // LC
-        }
-    }
+    const std::vector<uint8_t>& fewer =
+        RowsOfCodes(*year, listedCode) <= RowsOfCodes(*year, cash) ? listedCode : cash;
     double total = 0.0;
-    for (const int v : TouchedInOrder(first, last)) {
-        const size_t i = static_cast<size_t>(v);
-        if (totals.hasCash[i] == 0) {
-            continue;
-        }
-        if (inflow) {
-            if (totals.credits[i] != 0.0) {
-                total += totals.cashDebits[i] * scratch_.b[i] / totals.credits[i];
+    for (const int v : VouchersWithCodes(*year, fewer, first, last)) {
+        double td = 0.0;
+        double tc = 0.0;
+        double cd = 0.0;
+        double cc = 0.0;
+        double ld = 0.0;
+        double lc = 0.0;
+        bool hasCash = false;
+        bool hasListed = false;
+        for (uint32_t r = year->RowBegin(v); r < year->RowBegin(v + 1); ++r) {
+            const double d = NormalDebit(year->RowDebit(r), year->RowCredit(r));
+            const double c = NormalCredit(year->RowDebit(r), year->RowCredit(r));
+            td += d;
+            tc += c;
+            const uint32_t code = year->RowCode(r);
+            if (cash[code] != 0) {
+                cd += d;
+                cc += c;
+                hasCash = true;
             }
-        } else if (totals.debits[i] != 0.0) {
-            total += totals.cashCredits[i] * scratch_.a[i] / totals.debits[i];
+            if (listedCode[code] != 0) {
+                ld += d;
+                lc += c;
+                hasListed = true;
+            }
+        }
+        if (hasCash && hasListed) {
+            if (inflow) {
+                if (tc != 0.0) {
+                    total += cd * lc / tc;
+                }
+            } else if (td != 0.0) {
+                total += cc * ld / td;
+            }
         }
     }
     return FunctionValue::Number(RoundTo(total, 2));
@@ -337,40 +328,31 @@ FunctionValue CashFlowFunctions::KmFlow(int mode, const QString& fromCode, const
     if (first == last) {
         return FunctionValue::Number(0.0);
     }
-    YearTotals& totals = *Totals(year);
-    const QString from = FlowCode(fromCode);
-    const QString to = FlowCode(toCode);
-    scratch_.Prepare(static_cast<size_t>(year->VoucherCount()));
-    const auto& codes = year->Codes();
-    // The credits of the rows of the first account (FC), then the debits of the rows of the
-    // second (TD2).
-    for (int side = 0; side < 2; ++side) {
-        const QString& pattern = side == 0 ? from : to;
-        for (uint32_t code = 0; code < codes.size(); ++code) {
-            if (!FlowCodesMatch(pattern, FlowCode(codes[code]))) {
-                continue;
+    const std::vector<uint8_t> from = FlowMatches(*year, FlowCode(fromCode));
+    const std::vector<uint8_t> to = FlowMatches(*year, FlowCode(toCode));
+    const std::vector<uint8_t>& fewer =
+        RowsOfCodes(*year, from) <= RowsOfCodes(*year, to) ? from : to;
+    double total = 0.0;
+    for (const int v : VouchersWithCodes(*year, fewer, first, last)) {
+        double td = 0.0;
+        double fc = 0.0;
+        double td2 = 0.0;
+        bool hasFrom = false;
+        bool hasTo = false;
+        for (uint32_t r = year->RowBegin(v); r < year->RowBegin(v + 1); ++r) {
+            const uint32_t code = year->RowCode(r);
+            td += year->RowDebit(r);
+            if (from[code] != 0) {
+                fc += year->RowCredit(r);
+                hasFrom = true;
             }
-            const auto [b, e] = year->CodeRowsInVouchers(code, first, last);
-            for (uint32_t i = b; i < e; ++i) {
-                const uint32_t r = year->CodeRow(i);
-                const int v = year->RowVoucher(r);
-                scratch_.Touch(v);
-                const size_t k = static_cast<size_t>(v);
-                if (side == 0) {
-                    scratch_.a[k] += year->RowCredit(r);
-                    scratch_.marks[k] |= 1;
-                } else {
-                    scratch_.b[k] += year->RowDebit(r);
-                    scratch_.marks[k] |= 2;
-                }
+            if (to[code] != 0) {
+                td2 += year->RowDebit(r);
+                hasTo = true;
             }
         }
-    }
-    double total = 0.0;
-    for (const int v : TouchedInOrder(first, last)) {
-        const size_t k = static_cast<size_t>(v);
-        if (scratch_.marks[k] == 3 && totals.rawDebits[k] != 0.0) {
-            total += scratch_.a[k] * scratch_.b[k] / totals.rawDebits[k];
+        if (hasFrom && hasTo && td != 0.0) {
+            total += fc * td2 / td;
         }
     }
     return FunctionValue::Number(RoundTo(total, 2));

@@ -16,9 +16,10 @@
 // vouchers of the period, FC × TD2 ÷ TD with the amounts as they are; codes match when one is the
 // beginning of the other (KmFlowCodesMatch).
 //
-// Both round their result to cents.  A call reads the rows of the codes it names through the
-// indexes of the year, adds each voucher's amounts in the voucher's row order and the vouchers'
-// shares in voucher order, so that its answer equals a scan of every row of the period in order.
+// Both round their result to cents.  Only a voucher that holds rows of both kinds counts, so a call
+// finds the vouchers through the rows of the kind with fewer rows (the index of the year by code),
+// and works out each of them over its own rows, in row order, adding the shares in voucher order:
+// its answer equals a scan of every row of the period in order.
 //
 // Pinyin glosses: hb monetary (cash and bank), km flow account flow, pzh voucher number.
 
@@ -69,44 +70,20 @@ public:
     std::optional<FlowPeriod> KmFlowPeriod(int mode, bool* failed) const;
 
     // Drops what was worked out from the books (the books were read again).
-    void Forget();
+    void Forget() { cashCodes_.clear(); }
 
 private:
-    // Per voucher of one year, what every call needs: the totals of the debits and credits
-    // (normalised for cash flow, as they are for account flow) and, for the monetary codes of
-    // the run, the monetary debits and credits.
-    struct YearTotals {
+    // Which codes of a year are monetary, for a list of monetary codes.
+    struct CashCodes {
         const VoucherYear* year = nullptr;
-        std::vector<double> debits;     // TD after normalising
-        std::vector<double> credits;    // TC after normalising
-        std::vector<double> rawDebits;  // TD as the amounts are
-        QStringList hbCodes;            // the monetary codes `cash*` were worked out for
-        bool cashKnown = false;
-        std::vector<double> cashDebits;   // CD
-        std::vector<double> cashCredits;  // CC
-        std::vector<uint8_t> hasCash;     // 1 when the voucher has a monetary row
-    };
-    // Scratch of one call: per voucher two sums and the marks of what it holds.
-    struct Scratch {
-        std::vector<double> a;
-        std::vector<double> b;
-        std::vector<uint8_t> marks;
-        std::vector<uint32_t> stamp;
-        std::vector<int> touched;
-        uint32_t now = 0;
-        void Prepare(size_t vouchers);
-        // Starts voucher v for this call when it was not yet touched.
-        void Touch(int v);
+        QStringList hbCodes;
+        std::vector<uint8_t> marks;  // per code of the year, 1 when monetary
     };
 
     FunctionValue Cash(bool inflow, int mode, const QString& codes);
-    YearTotals* Totals(const VoucherYear* year);
-    void KnowCash(YearTotals& totals, const QStringList& hbCodes);
-    // The touched vouchers in voucher order.
-    std::vector<int> TouchedInOrder(int firstVoucher, int lastVoucher);
+    const std::vector<uint8_t>& CashCodesOf(const VoucherYear& year, const QStringList& hbCodes);
 
     const ReportFormulaContext& context_;
     FormulaBooks& books_;
-    std::vector<YearTotals> totals_;
-    Scratch scratch_;
+    std::vector<CashCodes> cashCodes_;
 };

@@ -1,5 +1,8 @@
 #include "reports/FormulaBooks.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <QStringList>
 
 #include "core/db/DbConnection.h"
@@ -9,31 +12,22 @@
 
 namespace {
 
-// The voucher lines of a year, by the index of the lines by year and code: with the code Null,
-// with any other code, below a code, between two codes, from a code on.  Codes compare as the books
-// compare them.
+// The voucher lines of a year in the order of the index of the lines by year and code (a covering
+// index: no sort and no table read), those without a code first.
 const QString kLinesNull = QStringLiteral(
     "SELECT month, pzh, kjdm, jfJE, dfJE FROM pzGL WHERE year = ? AND kjdm IS NULL "
     "ORDER BY month, pzh");
-const QString kLinesBelow = QStringLiteral(
-    "SELECT month, pzh, kjdm, jfJE, dfJE FROM pzGL WHERE year = ? AND kjdm < ? "
-    "ORDER BY kjdm, month, pzh");
-const QString kLinesBetween = QStringLiteral(
-    "SELECT month, pzh, kjdm, jfJE, dfJE FROM pzGL WHERE year = ? AND kjdm >= ? AND kjdm < ? "
-    "ORDER BY kjdm, month, pzh");
-const QString kLinesNotNull = QStringLiteral(
+const QString kLinesWithCode = QStringLiteral(
     "SELECT month, pzh, kjdm, jfJE, dfJE FROM pzGL WHERE year = ? AND kjdm IS NOT NULL "
     "ORDER BY kjdm, month, pzh");
-const QString kLinesFrom = QStringLiteral(
-    "SELECT month, pzh, kjdm, jfJE, dfJE FROM pzGL WHERE year = ? AND kjdm >= ? "
-    "ORDER BY kjdm, month, pzh");
+
+int ToInt(qint64 v) {
+    return static_cast<int>(
+        std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 // The code after every code that begins with a text: the text followed by the last code point.
 const QString kLastCodePoint = QString::fromUcs4(U"\U0010FFFF", 1);
-
-double Amount(const QVariant& v) {
-    return v.isNull() ? 0.0 : v.toDouble();
-}
 
 }  // namespace
 
@@ -150,58 +144,15 @@ const AccountChart* FormulaBooks::Chart() {
 }
 
 bool FormulaBooks::ReadVoucherYear(DbConnection& conn, int year, VoucherYear* out, QString* error) {
-    // The stretches: split at the first-level accounts of the chart (codes equal but for letter
-    // case split once).  Without a chart the year is read in one stretch.
-    QStringList splits;
-    {
-        std::unique_ptr<DbQuery> q;
-        if (OpenQueryInConn(q, conn,
-                            QStringLiteral("SELECT dm FROM kjkmGL WHERE jc = 1 AND dm IS NOT NULL "
-                                           "ORDER BY dm"))) {
-            for (int r = 1; r <= q->RecordCount(); ++r) {
-                const QString dm = q->ValueAt(r, 0).toString();
-                if (splits.isEmpty() || CompareNoCase(splits.last(), dm) < 0) {
-                    splits << dm;
-                }
-            }
-        }
-    }
     VoucherYear::Builder builder(year);
-    auto readStretch = [&](const QString& sql, const QVariantList& params) {
-        std::unique_ptr<DbQuery> q;
-        if (!OpenQueryInConn(q, conn, sql, params)) {
-            if (error) {
-                *error = q ? q->ErrorText() : QString();
-            }
-            return false;
-        }
-        const int rows = q->RecordCount();
-        for (int r = 1; r <= rows; ++r) {
-            builder.Add(q->ValueAt(r, 0).toInt(), q->ValueAt(r, 1).toInt(),
-                        q->ValueAt(r, 2).toString(), Amount(q->ValueAt(r, 3)),
-                        Amount(q->ValueAt(r, 4)));
-        }
+    const auto add = [&](const DbRowView& row) {
+        builder.AddUtf8(ToInt(row.AsInt64(0)), ToInt(row.AsInt64(1)), row.Utf8(2), row.AsDouble(3),
+                        row.AsDouble(4));
         return true;
     };
-    if (!readStretch(kLinesNull, {year})) {
+    if (!ReadRowsInConn(conn, kLinesNull, {year}, add, error) ||
+        !ReadRowsInConn(conn, kLinesWithCode, {year}, add, error)) {
         return false;
-    }
-    if (splits.isEmpty()) {
-        if (!readStretch(kLinesNotNull, {year})) {
-            return false;
-        }
-    } else {
-        if (!readStretch(kLinesBelow, {year, splits.first()})) {
-            return false;
-        }
-        for (qsizetype i = 0; i + 1 < splits.size(); ++i) {
-            if (!readStretch(kLinesBetween, {year, splits[i], splits[i + 1]})) {
-                return false;
-            }
-        }
-        if (!readStretch(kLinesFrom, {year, splits.last()})) {
-            return false;
-        }
     }
     *out = builder.Finish();
     return true;

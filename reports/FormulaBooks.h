@@ -71,9 +71,9 @@ public:
     };
     Stats CacheStats() const;
 
-    // Reads the voucher lines of `year` on `conn` into `out`, code stretch by code stretch (the
-    // first-level accounts of the chart), so that no more than one stretch of lines is held as
-    // read beside the year being built.  False, with the reason, when a query fails.
+    // Reads the voucher lines of `year` on `conn` into `out`, line by line as SQLite reads them
+    // (no line is held as read beside the year being built).  False, with the reason, when a
+    // statement fails; `out` is then unchanged.
     [[nodiscard]] static bool ReadVoucherYear(DbConnection& conn, int year, VoucherYear* out,
                                               QString* error);
 

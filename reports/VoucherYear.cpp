@@ -21,11 +21,64 @@ size_t VectorBytes(const std::vector<T>& v) {
 
 // ---- building ----
 
-void VoucherYear::Builder::Add(int month, int pzh, const QString& code, double debit,
-                               double credit) {
+namespace {
+
+// The bytes of two codes equal, the letters A to Z taken as a to z (as the books compare codes).
+bool SameCodeBytes(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x != y) {
+            x = x >= 'A' && x <= 'Z' ? static_cast<char>(x + ('a' - 'A')) : x;
+            y = y >= 'A' && y <= 'Z' ? static_cast<char>(y + ('a' - 'A')) : y;
+            if (x != y) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Voucher numbers below this bound are found in a table per month.
+constexpr int kSlotBound = 1 << 20;
+
+}  // namespace
+
+uint32_t VoucherYear::Builder::VoucherOf(int month, int pzh) {
+    const uint32_t next = static_cast<uint32_t>(voucherKeys_.size());
+    if (pzh >= 0 && pzh < kSlotBound) {
+        if (monthSlots_ == nullptr || slotsMonth_ != month) {
+            monthSlots_ = &slots_[month];
+            slotsMonth_ = month;
+        }
+        std::vector<uint32_t>& table = *monthSlots_;
+        if (static_cast<size_t>(pzh) >= table.size()) {
+            table.resize(std::max(static_cast<size_t>(pzh) + 1, table.size() * 2), kNoVoucher);
+        }
+        uint32_t& slot = table[static_cast<size_t>(pzh)];
+        if (slot == kNoVoucher) {
+            slot = next;
+            voucherKeys_.emplace_back(month, pzh);
+        }
+        return slot;
+    }
+    const qint64 key = VoucherKey(month, pzh);
+    const auto found = voucherOf_.constFind(key);
+    if (found != voucherOf_.constEnd()) {
+        return *found;
+    }
+    voucherOf_.insert(key, next);
+    voucherKeys_.emplace_back(month, pzh);
+    return next;
+}
+
+void VoucherYear::Builder::AddUtf8(int month, int pzh, QByteArrayView code, double debit,
+                                   double credit) {
     ++lines_;
-    const bool sameCode =
-        open_ && (code == codes_[row_.code] || EqualNoCase(code, codes_[row_.code]));
+    const bool sameCode = open_ && (code == QByteArrayView(code_) || SameCodeBytes(code, code_));
     if (!sameCode || month != month_ || pzh != pzh_) {
         uint32_t codeId = row_.code;
         if (open_) {
@@ -36,22 +89,13 @@ void VoucherYear::Builder::Add(int month, int pzh, const QString& code, double d
         }
         if (!sameCode) {
             codeId = static_cast<uint32_t>(codes_.size());
-            codes_.push_back(code);
-        }
-        const qint64 key = VoucherKey(month, pzh);
-        auto found = voucherOf_.constFind(key);
-        uint32_t voucher = 0;
-        if (found == voucherOf_.constEnd()) {
-            voucher = static_cast<uint32_t>(voucherKeys_.size());
-            voucherKeys_.emplace_back(month, pzh);
-            voucherOf_.insert(key, voucher);
-        } else {
-            voucher = *found;
+            code_ = code.toByteArray();
+            codes_.push_back(QString::fromUtf8(code_));
         }
         if (!open_ || !sameCode || month != month_) {
             monthSum_ = MonthArrival{month, codeId, 0.0, 0.0};
         }
-        row_ = Arrival{voucher, codeId, 0.0, 0.0};
+        row_ = Arrival{VoucherOf(month, pzh), codeId, 0.0, 0.0};
         open_ = true;
         month_ = month;
         pzh_ = pzh;
@@ -90,14 +134,29 @@ VoucherYear VoucherYear::Builder::Finish() {
     for (size_t k = 0; k < codeCount; ++k) {
         codeId[order[k]] = static_cast<uint32_t>(k);
         y.codes_.push_back(std::move(codes_[order[k]]));
+        const QString& code = y.codes_.back();
+        y.codesPlain_ = y.codesPlain_ && code == code.trimmed() && !code.endsWith(u'*');
     }
 
     // Vouchers by month and number.
     const size_t voucherCount = voucherKeys_.size();
-    std::vector<uint32_t> vorder(voucherCount);
-    std::iota(vorder.begin(), vorder.end(), 0u);
-    std::sort(vorder.begin(), vorder.end(),
-              [&](uint32_t a, uint32_t b) { return voucherKeys_[a] < voucherKeys_[b]; });
+    std::vector<uint32_t> vorder;
+    vorder.reserve(voucherCount);
+    if (voucherOf_.isEmpty()) {
+        // Every voucher is in the tables by month and number, which hold them in order.
+        for (const auto& [month, table] : slots_) {
+            for (const uint32_t v : table) {
+                if (v != kNoVoucher) {
+                    vorder.push_back(v);
+                }
+            }
+        }
+    } else {
+        vorder.resize(voucherCount);
+        std::iota(vorder.begin(), vorder.end(), 0u);
+        std::sort(vorder.begin(), vorder.end(),
+                  [&](uint32_t a, uint32_t b) { return voucherKeys_[a] < voucherKeys_[b]; });
+    }
     std::vector<uint32_t> voucherId(voucherCount);
     y.voucherMonth_.resize(voucherCount);
     y.voucherPzh_.resize(voucherCount);
@@ -107,6 +166,8 @@ VoucherYear VoucherYear::Builder::Finish() {
         y.voucherPzh_[k] = voucherKeys_[vorder[k]].second;
     }
     voucherOf_ = QHash<qint64, uint32_t>();
+    slots_.clear();
+    monthSlots_ = nullptr;
     std::vector<std::pair<int, int>>().swap(voucherKeys_);
 
     // The rows placed voucher by voucher, keeping the order they came in; the rows read are let
@@ -196,6 +257,7 @@ VoucherYear VoucherYear::Builder::Finish() {
     y.sumMonthBegin_.push_back(static_cast<uint32_t>(y.monthSums_.size()));
 
     std::vector<QString>().swap(codes_);
+    code_.clear();
     lines_ = 0;
     return y;
 }

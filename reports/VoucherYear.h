@@ -18,8 +18,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <vector>
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 
@@ -32,7 +35,11 @@ public:
     class Builder {
     public:
         explicit Builder(int year) : year_(year) {}
-        void Add(int month, int pzh, const QString& code, double debit, double credit);
+        void Add(int month, int pzh, const QString& code, double debit, double credit) {
+            AddUtf8(month, pzh, QByteArrayView(code.toUtf8()), debit, credit);
+        }
+        // The same with the code as UTF-8 bytes (kept only when a new code begins).
+        void AddUtf8(int month, int pzh, QByteArrayView code, double debit, double credit);
         // The year built; the builder is empty afterwards.
         VoucherYear Finish();
         int Lines() const { return lines_; }
@@ -50,13 +57,22 @@ public:
             double debit;
             double credit;
         };
+        static constexpr uint32_t kNoVoucher = 0xffffffffu;
+        // The provisional number of voucher (month, pzh), given at its first meeting.
+        uint32_t VoucherOf(int month, int pzh);
         void CloseRow();
         void CloseMonth();
 
         int year_ = 0;
         int lines_ = 0;
-        std::vector<QString> codes_;                    // provisional code number -> text
+        std::vector<QString> codes_;  // provisional code number -> text
+        QByteArray code_;             // the UTF-8 bytes of the code being added to
         std::vector<std::pair<int, int>> voucherKeys_;  // provisional voucher -> (month, pzh)
+        // Voucher numbers by month and pzh: a table per month for numbers 0 up to a bound (voucher
+        // numbers run from 1 within a month), a hash beyond it.
+        std::map<int, std::vector<uint32_t>> slots_;
+        int slotsMonth_ = 0;
+        std::vector<uint32_t>* monthSlots_ = nullptr;
         QHash<qint64, uint32_t> voucherOf_;
         std::deque<Arrival> rows_;
         std::vector<MonthArrival> months_;
@@ -82,6 +98,8 @@ public:
     const std::vector<QString>& Codes() const { return codes_; }
     // The codes that begin with `prefix` (letter case counts): [first, last) of Codes().
     std::pair<uint32_t, uint32_t> CodesWithPrefix(const QString& prefix) const;
+    // True when no code has blanks at its ends or ends with "*" (codes as books keep them).
+    bool CodesPlain() const { return codesPlain_; }
 
     // ---- vouchers and their rows ----
     int VoucherCount() const { return static_cast<int>(voucherMonth_.size()); }
@@ -122,6 +140,7 @@ public:
 private:
     int year_ = 0;
     std::vector<QString> codes_;
+    bool codesPlain_ = true;
     std::vector<int32_t> voucherMonth_;
     std::vector<int32_t> voucherPzh_;
     std::vector<uint32_t> rowBegin_;  // one more than the vouchers

@@ -389,6 +389,9 @@ TEST_F(CashFlowFunctionsTest, EveryAnswerEqualsAScanOfEveryRow) {
     const QStringList pool{"1001", "1002001", "1002002", "100201",  "1122",  "10a1",
                            "10A1", "10A2",    "6001",    "6001001", "60011", "2221001001",
                            "中1",  "中2",     "1",       "6"};
+    // Codes with blanks or a trailing "*" (the year before only): the account-flow match trims
+    // them and drops the star.
+    const QStringList oddCodes{" 1003", "1004*", "1002 "};
     std::mt19937 rng(37);
     auto pick = [&](const QStringList& from) {
         return from[std::uniform_int_distribution<int>(0, static_cast<int>(from.size()) - 1)(rng)];
@@ -415,8 +418,8 @@ TEST_F(CashFlowFunctionsTest, EveryAnswerEqualsAScanOfEveryRow) {
                 ASSERT_TRUE(conn.Exec(
                     QStringLiteral("INSERT INTO pzGL (year, month, pzh, kjdm, jfJE, dfJE) "
                                    "VALUES (?, ?, ?, ?, ?, ?)"),
-                    {year, month, pzh, pick(pool), debit ? amount() : 0.0,
-                     debit ? 0.0 : amount()}));
+                    {year, month, pzh, year == 2029 && n % 50 == 0 ? pick(oddCodes) : pick(pool),
+                     debit ? amount() : 0.0, debit ? 0.0 : amount()}));
             }
         }
         ASSERT_TRUE(conn.Exec(QStringLiteral("COMMIT")));

@@ -118,6 +118,32 @@ TEST(VoucherYearTest, LinesOutOfOrderKeepTheirSums) {
     EXPECT_DOUBLE_EQ(debit, 3);
 }
 
+// Voucher numbers below 0 or far above those of real books keep their order among the others.
+TEST(VoucherYearTest, VoucherNumbersOfAnySize) {
+    VoucherYear::Builder b(2025);
+    const int numbers[] = {5, -3, 2000000000, 1, 0, 1 << 20, (1 << 20) - 1};
+    for (const int pzh : numbers) {
+        b.Add(1, pzh, "1001", pzh, 0);
+    }
+    b.Add(0, 7, "1002", 1, 0);
+    const VoucherYear y = b.Finish();
+    std::vector<std::pair<int, int>> order;
+    for (int v = 0; v < y.VoucherCount(); ++v) {
+        order.emplace_back(y.VoucherMonth(v), y.VoucherNumber(v));
+    }
+    EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{0, 7},
+                                                       {1, -3},
+                                                       {1, 0},
+                                                       {1, 1},
+                                                       {1, 5},
+                                                       {1, (1 << 20) - 1},
+                                                       {1, 1 << 20},
+                                                       {1, 2000000000}}));
+    for (int v = 1; v < y.VoucherCount(); ++v) {
+        EXPECT_DOUBLE_EQ(y.RowDebit(y.RowBegin(v)), y.VoucherNumber(v));
+    }
+}
+
 TEST(VoucherYearTest, EmptyYear) {
     VoucherYear::Builder b(2025);
     const VoucherYear y = b.Finish();
