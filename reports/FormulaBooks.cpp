@@ -12,15 +12,6 @@
 
 namespace {
 
-// The voucher lines of a year in the order of the index of the lines by year and code (a covering
-// index: no sort and no table read), those without a code first.
-const QString kLinesNull = QStringLiteral(
-    "SELECT month, pzh, kjdm, jfJE, dfJE FROM pzGL WHERE year = ? AND kjdm IS NULL "
-    "ORDER BY month, pzh");
-const QString kLinesWithCode = QStringLiteral(
-    "SELECT month, pzh, kjdm, jfJE, dfJE FROM pzGL WHERE year = ? AND kjdm IS NOT NULL "
-    "ORDER BY kjdm, month, pzh");
-
 int ToInt(qint64 v) {
     return static_cast<int>(
         std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -30,6 +21,15 @@ int ToInt(qint64 v) {
 const QString kLastCodePoint = QString::fromUcs4(U"\U0010FFFF", 1);
 
 }  // namespace
+
+// The voucher lines of a year in the order of the index of the lines by year and code (a covering
+// index: no sort and no table read), those without a code first.
+const QString FormulaBooks::kLinesWithoutCodeSql = QStringLiteral(
+    "SELECT month, pzh, kjdm, jfJE, dfJE FROM pzGL WHERE year = ? AND kjdm IS NULL "
+    "ORDER BY month, pzh");
+const QString FormulaBooks::kLinesWithCodeSql = QStringLiteral(
+    "SELECT month, pzh, kjdm, jfJE, dfJE FROM pzGL WHERE year = ? AND kjdm IS NOT NULL "
+    "ORDER BY kjdm, month, pzh");
 
 FormulaBooks::FormulaBooks() = default;
 FormulaBooks::~FormulaBooks() = default;
@@ -42,6 +42,7 @@ void FormulaBooks::Attach(DbConnection* conn, const QString& why) {
 
 void FormulaBooks::Forget() {
     blocked_.clear();
+    accountReads_.clear();
     balances_.clear();
     balancesOf_.clear();
     vouchers_.clear();
@@ -99,7 +100,15 @@ const PeriodBalances* FormulaBooks::BalancesOf(const QString& prefix, int year, 
     if (HoldsBalances(year, month)) {
         return balances_[{year, month}].value.get();
     }
-    Held<PeriodBalances>& held = balancesOf_[{prefix, year, month}];
+    const auto key = std::make_tuple(prefix, year, month);
+    if (balancesOf_.count(key) == 0 && ++accountReads_[{year, month}] > kAccountReadsPerMonth &&
+        balances_.count({year, month}) == 0) {
+        // Many accounts of one month: the balances of every account, read once, answer the rest.
+        if (const PeriodBalances* all = Balances(year, month)) {
+            return all;
+        }
+    }
+    Held<PeriodBalances>& held = balancesOf_[key];
     if (!held.tried) {
         held.tried = true;
         QString why;
@@ -150,8 +159,8 @@ bool FormulaBooks::ReadVoucherYear(DbConnection& conn, int year, VoucherYear* ou
                         row.AsDouble(4));
         return true;
     };
-    if (!ReadRowsInConn(conn, kLinesNull, {year}, add, error) ||
-        !ReadRowsInConn(conn, kLinesWithCode, {year}, add, error)) {
+    if (!ReadRowsInConn(conn, kLinesWithoutCodeSql, {year}, add, error) ||
+        !ReadRowsInConn(conn, kLinesWithCodeSql, {year}, add, error)) {
         return false;
     }
     *out = builder.Finish();

@@ -33,6 +33,9 @@ class DbConnection;
 
 class FormulaBooks {
 public:
+    // Codes of one month read on their own before the month is read for every account.
+    static constexpr int kAccountReadsPerMonth = 8;
+
     FormulaBooks();
     ~FormulaBooks();
     FormulaBooks(const FormulaBooks&) = delete;
@@ -51,8 +54,9 @@ public:
     bool HoldsBalances(int year, int month) const;
     // The balances of the accounts whose code begins with `prefix`, for the year and month: the
     // balances of every account when they are held, else those of the codes from `prefix` on
-    // that begin with it, read for them alone on first use and kept per prefix and month.
-    // nullptr when they cannot be read.
+    // that begin with it, read for them alone on first use and kept per prefix and month; once
+    // more than kAccountReadsPerMonth codes of one month were asked for, the balances of every
+    // account of that month.  nullptr when they cannot be read.
     const PeriodBalances* BalancesOf(const QString& prefix, int year, int month);
     // The voucher lines of the year, read on first use; nullptr when they cannot be read.
     const VoucherYear* Vouchers(int year);
@@ -76,6 +80,11 @@ public:
     // statement fails; `out` is then unchanged.
     [[nodiscard]] static bool ReadVoucherYear(DbConnection& conn, int year, VoucherYear* out,
                                               QString* error);
+    // The statements it runs, with "?" the year: the lines without a code, then the others in the
+    // order of the index of the lines by year and code (for the test that pins how SQLite runs
+    // them).
+    static const QString kLinesWithoutCodeSql;
+    static const QString kLinesWithCodeSql;
 
 private:
     template <typename T>
@@ -93,6 +102,7 @@ private:
     QString firstError_;
     std::map<std::pair<int, int>, Held<PeriodBalances>> balances_;
     std::map<std::tuple<QString, int, int>, Held<PeriodBalances>> balancesOf_;
+    std::map<std::pair<int, int>, int> accountReads_;  // codes read on their own, per month
     std::map<int, Held<VoucherYear>> vouchers_;
     Held<AccountChart> chart_;
 };

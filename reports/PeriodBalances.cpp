@@ -8,20 +8,11 @@
 
 namespace {
 
-// The columns of JDY_YM_Kmmx1 in the order of BalanceColumn.
+// The columns of JDY_YM_Kmmx1 in the order of BalanceColumn (found without regard to letter case).
 const char* const kColumnNames[kBalanceColumns] = {"ncYE0", "jfYJ", "dfYJ", "jfLJ",
                                                    "dfLJ",  "YE",   "ncYE1"};
 
 }  // namespace
-
-std::optional<BalanceColumn> BalanceColumnNamed(const QString& name) {
-    for (int c = 0; c < kBalanceColumns; ++c) {
-        if (name.compare(QLatin1String(kColumnNames[c]), Qt::CaseInsensitive) == 0) {
-            return static_cast<BalanceColumn>(c);
-        }
-    }
-    return std::nullopt;
-}
 
 PeriodBalances::PeriodBalances(int year, int month, std::vector<Row> rows)
     : year_(year), month_(month), rows_(std::move(rows)) {

@@ -22,9 +22,6 @@ class DbConnection;
 enum class BalanceColumn { NcYE0, JfYJ, DfYJ, JfLJ, DfLJ, YE, NcYE1 };
 inline constexpr int kBalanceColumns = 7;
 
-// The column of a name, letter case aside ("ye", "NCYE0", "jfYj"); none for another name.
-std::optional<BalanceColumn> BalanceColumnNamed(const QString& name);
-
 class PeriodBalances {
 public:
     struct Row {

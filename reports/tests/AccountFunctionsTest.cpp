@@ -16,7 +16,10 @@
 #include <cmath>
 #include <map>
 
+#include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
+#include "reports/FormulaBooks.h"
+#include "reports/FormulaNumber.h"
 #include "core/text/Rounding.h"
 #include "reports/tests/FormulaBooksFixture.h"
 
@@ -305,6 +308,33 @@ TEST_F(AccountFunctionsTest, GivenAndMovedMonths) {
     ASSERT_TRUE(run.Open(Context(2024, 3)));
     EXPECT_DOUBLE_EQ(Number(run.FunYe(run.Context(), MonthMode::Moved, "*", "-1")), 0);
     EXPECT_DOUBLE_EQ(Number(run.FunYe(run.Context(), MonthMode::Moved, "1002*", "-1")), 179100);
+}
+
+// Balances of months other than the report month are read account by account, and once many
+// accounts of one month were asked for, for every account at once: the figures are the same.
+TEST_F(AccountFunctionsTest, BalancesOfOtherMonthsReadByAccountOrWhole) {
+    const char* codes[] = {"1001", "1002", "1002001", "1002002001", "1122", "1403",
+                           "1601", "1602", "2202",    "2221",       "4001", "6602"};
+    std::vector<QString> alone;
+    for (const char* code : codes) {
+        ReportFormulaRun run;
+        ASSERT_TRUE(run.Open(Context(2024, 3)));
+        alone.push_back(Eval(run, QStringLiteral("YE2(%1,-9)").arg(QLatin1String(code))));
+    }
+    DbConnection conn;
+    ASSERT_TRUE(conn.Open(SysDataDir + kDb));
+    FormulaBooks books;
+    books.Attach(&conn);
+    const ReportFormulaContext context = Context(2024, 3);
+    AccountFunctions functions(context, books);
+    for (size_t i = 0; i < std::size(codes); ++i) {
+        SCOPED_TRACE(codes[i]);
+        EXPECT_EQ(books.HoldsBalances(2023, 6), i > FormulaBooks::kAccountReadsPerMonth);
+        const FunctionValue v = functions.Ye(MonthMode::Moved, codes[i], "-9");
+        EXPECT_EQ(GeneralNumberText(v.number), alone[i]);
+    }
+    EXPECT_TRUE(books.HoldsBalances(2023, 6));
+    EXPECT_EQ(alone[1], "206100");
 }
 
 TEST_F(AccountFunctionsTest, AccountNames) {

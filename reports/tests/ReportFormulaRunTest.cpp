@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "core/db/DbConnection.h"
+#include "core/db/DbQuery.h"
 #include "core/db/DbTransaction.h"
 #include "reports/tests/FormulaBooksFixture.h"
 
@@ -178,6 +179,26 @@ TEST_F(ReportFormulaRunTest, ArgumentsFarOutOfRange) {
             // a value or a failed call
             EXPECT_TRUE(CalcFormula(QString::fromUtf8(f), odd.Context(), odd).ok);
         }
+    }
+}
+
+// The year's lines are read through the covering index on (year, kjdm, ...), in its order: no
+// sort, no read of the table.  Timing is the benchmark's business; this pins the plan.
+TEST_F(ReportFormulaRunTest, LinesAreReadInTheOrderOfTheirIndex) {
+    for (const QString& sql :
+         {FormulaBooks::kLinesWithoutCodeSql, FormulaBooks::kLinesWithCodeSql}) {
+        SCOPED_TRACE(sql.toStdString());
+        std::unique_ptr<DbQuery> q;
+        ASSERT_TRUE(OpenQuery(q, kDb, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {2024}));
+        QStringList plan;
+        for (q->First(); !q->Eof(); q->Next()) {
+            plan << q->AsString(QStringLiteral("detail"));
+        }
+        ASSERT_EQ(plan.size(), 1) << plan.join(u'\n').toStdString();
+        EXPECT_TRUE(
+            plan[0].startsWith(QStringLiteral("SEARCH pzGL USING COVERING INDEX "
+                                              "pzGL_year_kjdm (year=?")))
+            << plan[0].toStdString();
     }
 }
 
