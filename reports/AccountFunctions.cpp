@@ -270,6 +270,9 @@ FunctionValue AccountFunctions::YM(const QString& shift, const QString& flag) co
 FunctionValue AccountFunctions::YMD() const {
     const int y = context_.FormulaYear;
     const int m = context_.FormulaMonth;
+    if (DaysInMonth(y, m) == 0) {
+        return FunctionValue::Failure();
+    }
     return FunctionValue::Text(Num(y) + u'年' + Num(m) + u'月' + Num(DaysInMonth(y, m)) +
                                QStringLiteral("日."));
 }

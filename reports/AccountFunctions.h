@@ -16,7 +16,7 @@
 // - YE1 with a month outside 1..M, and YE2 with a moved month outside 1..12, give 0, as JF and
 //   DF do, rather than the balances of another period;
 // - YE1, YE2 with "1002*" read what "1002" reads;
-// - DAY for a report month outside 1..12 fails the call.
+// - DAY and YMD for a report month outside 1..12 fail the call (the month has no last day).
 //
 // Pinyin glosses: dwmc company name, dwzg unit head, dwkj chief accountant, km account (name),
 // cw the ledger-amount function, jf/df debit/credit, ye balance, nc year opening, yj month sum,

@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include <QStringList>
-
 #include "core/db/DbConnection.h"
-#include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
-#include "reports/FormulaArguments.h"
 
 namespace {
 

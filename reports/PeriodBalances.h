@@ -11,7 +11,6 @@
 // the order read.  A sum over the codes that begin with a text adds the stretch in that order,
 // which is the order a scan of all rows meets them.
 
-#include <optional>
 #include <vector>
 
 #include <QString>

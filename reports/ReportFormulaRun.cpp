@@ -137,7 +137,7 @@ FunctionValue ReportFormulaRun::FunYe(const ReportFormulaContext&, MonthMode mod
     return accounts_.Ye(mode, code, monthArg);
 }
 
-// ---- families not yet part of the run ----
+// ---- families the run does not hold yet ----
 
 FunctionValue ReportFormulaRun::Fun1Fz(const ReportFormulaContext&, const QString&, const QString&,
                                        const QString&, const QString&, const QString&, AmountKind) {

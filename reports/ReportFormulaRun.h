@@ -18,10 +18,13 @@
 // see what the caller wrote.  A run on the caller's connection sees what the caller wrote through
 // it, its open transaction included.
 //
-// Nothing the run holds is global: two runs (two account sets, two periods) live side by side.
+// Open and Reopen stand for opening the basic family's and the cash-flow family's cached datasets
+// in the run order (the account-flow family reads the cash-flow family's voucher rows: both read
+// the run's books), Free for freeing them.  Nothing the run holds is global: two runs (two
+// account sets, two periods) live side by side.
 //
 // The families: basic and account functions (AccountFunctions.h), cash flow and account flow
-// (CashFlowFunctions.h).  The single auxiliary-item and the series functions are not part of the
+// (CashFlowFunctions.h).  The single auxiliary-item and the series functions do not belong to the
 // run yet: their calls fail (the cell shows "函数计算出错！") rather than give a figure the run
 // cannot read.  A family joins by a member beside the others, built on the run's context and
 // books, with its datasets in FormulaBooks.

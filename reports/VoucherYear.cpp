@@ -4,7 +4,6 @@
 #include <numeric>
 
 #include "core/text/Rounding.h"
-#include "reports/FormulaArguments.h"
 
 namespace {
 
@@ -42,21 +41,24 @@ bool SameCodeBytes(QByteArrayView a, QByteArrayView b) {
     return true;
 }
 
-// Voucher numbers below this bound are found in a table per month.
-constexpr int kSlotBound = 1 << 20;
+// Voucher numbers from 0 below this bound, of the months 0 to 13, are found in a table per month
+// (at most 1 MiB each); others in a hash.
+constexpr int kSlotBound = 1 << 18;
 
 }  // namespace
 
 uint32_t VoucherYear::Builder::VoucherOf(int month, int pzh) {
     const uint32_t next = static_cast<uint32_t>(voucherKeys_.size());
-    if (pzh >= 0 && pzh < kSlotBound) {
+    if (pzh >= 0 && pzh < kSlotBound && month >= 0 && month <= 13) {
         if (monthSlots_ == nullptr || slotsMonth_ != month) {
             monthSlots_ = &slots_[month];
             slotsMonth_ = month;
         }
         std::vector<uint32_t>& table = *monthSlots_;
         if (static_cast<size_t>(pzh) >= table.size()) {
-            table.resize(std::max(static_cast<size_t>(pzh) + 1, table.size() * 2), kNoVoucher);
+            table.resize(std::min(std::max(static_cast<size_t>(pzh) + 1, table.size() * 2),
+                                  static_cast<size_t>(kSlotBound)),
+                         kNoVoucher);
         }
         uint32_t& slot = table[static_cast<size_t>(pzh)];
         if (slot == kNoVoucher) {

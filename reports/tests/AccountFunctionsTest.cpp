@@ -160,7 +160,7 @@ TEST_F(AccountFunctionsTest, EveryFetchCodeInDecember2023) {
         });
 }
 
-// The sign variants keep the positive part (1xx), the negative part (2xx) or the size of a
+// The sign variants keep a positive value (1xx), a negative value (2xx) or the size of a
 // negative value (3xx); 2202 ends 2023 at -5634, its June 2023 balance is 34266.
 TEST_F(AccountFunctionsTest, SignVariantsOnTheNegativeSupplierBalance) {
     ReportFormulaRun run;

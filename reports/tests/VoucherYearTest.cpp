@@ -126,20 +126,24 @@ TEST(VoucherYearTest, VoucherNumbersOfAnySize) {
         b.Add(1, pzh, "1001", pzh, 0);
     }
     b.Add(0, 7, "1002", 1, 0);
+    b.Add(-7, 3, "1002", 1, 0);  // months outside the year, as damaged books may hold
+    b.Add(99, 3, "1002", 1, 0);
     const VoucherYear y = b.Finish();
     std::vector<std::pair<int, int>> order;
     for (int v = 0; v < y.VoucherCount(); ++v) {
         order.emplace_back(y.VoucherMonth(v), y.VoucherNumber(v));
     }
-    EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{0, 7},
+    EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{-7, 3},
+                                                       {0, 7},
                                                        {1, -3},
                                                        {1, 0},
                                                        {1, 1},
                                                        {1, 5},
                                                        {1, (1 << 20) - 1},
                                                        {1, 1 << 20},
-                                                       {1, 2000000000}}));
-    for (int v = 1; v < y.VoucherCount(); ++v) {
+                                                       {1, 2000000000},
+                                                       {99, 3}}));
+    for (int v = 2; v + 1 < y.VoucherCount(); ++v) {
         EXPECT_DOUBLE_EQ(y.RowDebit(y.RowBegin(v)), y.VoucherNumber(v));
     }
 }
