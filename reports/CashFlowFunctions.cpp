@@ -37,11 +37,7 @@ QString FoldAscii(const QString& s) {
 
 // The code as the account-flow match reads it: trimmed, a trailing "*" dropped.
 QString FlowCode(const QString& code) {
-    QString c = code.trimmed();
-    if (c.endsWith(u'*')) {
-        c.chop(1);
-    }
-    return c;
+    return AccountCodePrefix(code);
 }
 
 bool FlowCodesMatch(const QString& p, const QString& c) {
