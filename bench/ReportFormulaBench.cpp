@@ -25,6 +25,8 @@
 //                       (default 1,000,000 lines; monetary flag set on 1001, 1002, 1012 and the
 //                       accounts below them, as a chart flags its cash and bank accounts)
 //   bench_report_formulas run <folder> [runs]                       prints the medians
+//   bench_report_formulas lines <folder> [runs]                     the year's lines alone (for
+//                                                                     profiling)
 
 #include <sqlite3.h>
 

@@ -1,7 +1,6 @@
 #include "reports/AccountFunctions.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <QStringList>
 
