@@ -3,6 +3,7 @@
 #include <any>
 
 #include "books/balances/MyScJdy2.h"
+#include "books/ledgerprint/MyPrintZBSet.h"
 #include "books/ledgers/MyDspMxAndFz.h"
 #include "books/ledgers/MyScMxAndFz.h"
 #include "books/ledgers/MyScRjz2.h"
@@ -71,4 +72,5 @@ void RegisterBookCommands() {
     RegisterCommandWindow(QStringLiteral("TfrmSc2Kms"), ChooserWindowEntry<TfrmSc2Kms>());
     RegisterCommandWindow(kDspPzClass, RequestWindowEntry<TfrmDspPz>());
     RegisterCommandWindow(kDspMxAndFzClass, RequestWindowEntry<TfrmDspMxAndFz>());
+    RegisterCommandWindow(kPrintZBSetClass, DialogWindowEntry<TfrmPrintZBSet>());
 }

@@ -132,8 +132,9 @@ inline int VoucherDisplaysLeft() {
 
 // Takes back what RegisterBookCommands registered.
 inline void UnregisterBookCommands() {
-    for (const char* windowClass : {"TfrmScZz2", "TfrmScMxAndFz", "TfrmScRjz2", "TfrmScJdy2",
-                                    "TfrmDspPz", "TfrmDspMxAndFz", "TfrmScPz1", "TfrmSc2Kms"}) {
+    for (const char* windowClass :
+         {"TfrmScZz2", "TfrmScMxAndFz", "TfrmScRjz2", "TfrmScJdy2", "TfrmDspPz", "TfrmDspMxAndFz",
+          "TfrmScPz1", "TfrmSc2Kms", "TfrmPrintZBSet"}) {
         UnregisterCommandWindow(QLatin1String(windowClass));
     }
 }
