@@ -80,9 +80,10 @@ private Q_SLOTS:
         const struct {
             const char* edit;
             const char* text;
-        } edits[] = {{"edtPaper", "A4"}, {"edtHeight", "296"}, {"edtWidth", "209"},
-                     {"edtOrient", "纵向"}, {"edtLeft", "15"}, {"edtTop", "15"},
-                     {"edtLnsPerPg", "25"}, {"edtY", "2023"}, {"edtM1", "1"}, {"edtM2", "12"}};
+        } edits[] = {{"edtPaper", "A4"},    {"edtHeight", "296"}, {"edtWidth", "209"},
+                     {"edtOrient", "纵向"}, {"edtLeft", "15"},    {"edtTop", "15"},
+                     {"edtLnsPerPg", "25"}, {"edtY", "2023"},     {"edtM1", "1"},
+                     {"edtM2", "12"}};
         for (const auto& e : edits) {
             QCOMPARE(Child<QLineEdit>(*window_, e.edit)->text(), QString::fromUtf8(e.text));
         }
@@ -107,8 +108,10 @@ private Q_SLOTS:
         const struct {
             const char* button;
             const char* caption;
-        } buttons[] = {{"btnOK", "预览及打印"},         {"btnSavePara", "保存当前的设置"},
-                       {"btnDefault", "恢复默认设置"}, {"btnClose", "退出"},
+        } buttons[] = {{"btnOK", "预览及打印"},
+                       {"btnSavePara", "保存当前的设置"},
+                       {"btnDefault", "恢复默认设置"},
+                       {"btnClose", "退出"},
                        {"btnPrnAttr", "打印机属性"}};
         for (const auto& b : buttons) {
             QCOMPARE(Child<QPushButton>(*window_, b.button)->text(), QString::fromUtf8(b.caption));
@@ -120,9 +123,10 @@ private Q_SLOTS:
             QVERIFY(!Child<QWidget>(*window_, hidden)->isVisible());
         }
         auto* memo = Child<QLabel>(*window_, "lblMemo");
-        QCOMPARE(memo->text(), QStringLiteral("注：还可以使用 【输出：基本－导出全套证账表到 Excel】 "
-                                              "功能，\n　　一次性导出总账、明细账等等，然后还可以一"
-                                              "次性快速打印。"));
+        QCOMPARE(memo->text(),
+                 QStringLiteral("注：还可以使用 【输出：基本－导出全套证账表到 Excel】 "
+                                "功能，\n　　一次性导出总账、明细账等等，然后还可以一"
+                                "次性快速打印。"));
         QCOMPARE(memo->palette().color(QPalette::WindowText), QColor(0, 0, 255));
         QCOMPARE(window_->Panel1->palette().color(QPalette::Window), QColor(211, 211, 211));
         QCOMPARE(QApplication::focusWidget(), window_->btnOK);
@@ -145,9 +149,9 @@ private Q_SLOTS:
         window_->cmbZoom->setCurrentIndex(1);
         window_->btnSavePara->click();
         QCOMPARE(messages_->Texts(), QStringList{QStringLiteral("保存完毕！")});
-        QCOMPARE(IniReadString(GetCwIniName(), QStringLiteral("PrintZB"), QStringLiteral("Zoom"),
-                               {}),
-                 QStringLiteral("1"));
+        QCOMPARE(
+            IniReadString(GetCwIniName(), QStringLiteral("PrintZB"), QStringLiteral("Zoom"), {}),
+            QStringLiteral("1"));
         Show();
         QVERIFY(!window_->chkCenter_H->isChecked());
         QCOMPARE(window_->cmbZoom->currentText(), QStringLiteral("70"));
@@ -160,9 +164,9 @@ private Q_SLOTS:
         QVERIFY(!window_->edtLeft->isEnabled());
         QCOMPARE(window_->edtLeft->text(), QStringLiteral("15"));
         QCOMPARE(window_->cmbZoom->currentText(), QStringLiteral("100"));
-        QCOMPARE(IniReadString(GetCwIniName(), QStringLiteral("PrintZB"), QStringLiteral("Zoom"),
-                               {}),
-                 QStringLiteral("1"));
+        QCOMPARE(
+            IniReadString(GetCwIniName(), QStringLiteral("PrintZB"), QStringLiteral("Zoom"), {}),
+            QStringLiteral("1"));
     }
 
     void aFieldLeftWrongIsToldAndKeepsTheFocus() {
@@ -227,11 +231,19 @@ private Q_SLOTS:
         QCOMPARE(body->windowTitle(),
                  QStringLiteral("【预览与实际打印的效果略有不同，请以实际打印为准！】"));
         QCOMPARE(body->PreviewPageSize(), QSize(768, 1092));  // no printer
-        const QStringList captions = {"首个", "上个", "下个", "末个", "首页", "上页",
-                                      "下页", "末页", "打印当前科目当前页", "打印当前科目全部页",
+        const QStringList captions = {"首个",
+                                      "上个",
+                                      "下个",
+                                      "末个",
+                                      "首页",
+                                      "上页",
+                                      "下页",
+                                      "末页",
+                                      "打印当前科目当前页",
+                                      "打印当前科目全部页",
                                       "打印全部科目全部页"};
-        const char* names[] = {"btnFirstKm", "btnPreKm",  "btnNextKm",    "btnLastKm",
-                               "btnFirstPg", "btnPrePg",  "btnNextPg",    "btnLastPg",
+        const char* names[] = {"btnFirstKm",    "btnPreKm",      "btnNextKm", "btnLastKm",
+                               "btnFirstPg",    "btnPrePg",      "btnNextPg", "btnLastPg",
                                "btnPrn_1Km1Pg", "btnPrn_1KmPgs", "btnPrn_Kms"};
         for (int i = 0; i < captions.size(); ++i) {
             QCOMPARE(Child<QPushButton>(*top, names[i])->text(), captions.at(i));
@@ -271,7 +283,8 @@ private Q_SLOTS:
         for (QPushButton* button : {top->btnPrn_1Km1Pg, top->btnPrn_1KmPgs, top->btnPrn_Kms}) {
             messages_->Clear();
             button->click();
-            QCOMPARE(messages_->Texts(), QStringList{QStringLiteral("电脑未安装打印机，无法打印！")});
+            QCOMPARE(messages_->Texts(),
+                     QStringList{QStringLiteral("电脑未安装打印机，无法打印！")});
         }
         QVERIFY(!QFileInfo::exists(root_->Path(QStringLiteral("out.pdf"))));
         // Closing the page window only hides it: the next page shows it again.

@@ -36,11 +36,18 @@ TEST(ZbPreviewCoreTest, ThePageButtonsActOnlyAwayFromTheirEndAndNeverLeavePage1)
         bool acts;
         int to;
     } cases[] = {
-        {1, 3, S::First, false, 1}, {1, 3, S::Prior, false, 1}, {3, 3, S::Next, false, 3},
-        {3, 3, S::Last, false, 3},  {1, 3, S::Last, true, 3},   {2, 3, S::Next, true, 3},
-        {3, 3, S::Prior, true, 2},  {3, 3, S::First, true, 1},
+        {1, 3, S::First, false, 1},
+        {1, 3, S::Prior, false, 1},
+        {3, 3, S::Next, false, 3},
+        {3, 3, S::Last, false, 3},
+        {1, 3, S::Last, true, 3},
+        {2, 3, S::Next, true, 3},
+        {3, 3, S::Prior, true, 2},
+        {3, 3, S::First, true, 1},
         // An account without rows: page 1 of 0.
-        {1, 0, S::Next, true, 1},   {1, 0, S::Last, true, 1},   {1, 0, S::Prior, false, 1},
+        {1, 0, S::Next, true, 1},
+        {1, 0, S::Last, true, 1},
+        {1, 0, S::Prior, false, 1},
     };
     for (const auto& c : cases) {
         ZbPreviewPosition p{2, 3, c.pgNo, c.pgCount};
