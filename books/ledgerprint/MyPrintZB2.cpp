@@ -191,18 +191,20 @@ void ZbPrintJob::PrepareZbAccount(int kmNo) {
         return;
     }
     cols_ = std::make_unique<Columns>(*qry_);
-    // The fill-up values and the month-end balances read every row, before the filter.
+    // The fill-up values and the month-end balances read the rows before the filter.
     const int all = qry_->RecordCount();
     const ZbRowAt everyRow = [this](int n) { return RowAt(n); };
     account_.fillUp = ZbFillUpValues(all, everyRow, form_);
     const Columns& c = *cols_;
-    account_.monthBal = ZbMonthBalances(all, [&](int n) {
-        ZbRow r;  // only what the balances read
-        r.flag = c.flag < 0 ? 0 : qry_->ValueAt(n, c.flag).toInt();
-        r.month = c.month < 0 ? 0 : qry_->ValueAt(n, c.month).toInt();
-        r.yeje = c.yeje < 0 ? 0.0 : qry_->ValueAt(n, c.yeje).toDouble();
-        return r;
-    });
+    if (form_ == 1 && settings_.zzHz) {  // only the totals-only general ledger shows them
+        account_.monthBal = ZbMonthBalances(all, [&](int n) {
+            ZbRow r;  // only what the balances read
+            r.flag = c.flag < 0 ? 0 : qry_->ValueAt(n, c.flag).toInt();
+            r.month = c.month < 0 ? 0 : qry_->ValueAt(n, c.month).toInt();
+            r.yeje = c.yeje < 0 ? 0.0 : qry_->ValueAt(n, c.yeje).toDouble();
+            return r;
+        });
+    }
     if (settings_.kind == LedgerPrintKind::GeneralLedger && settings_.zzHz && c.flag >= 0) {
         const int flagCol = c.flag;
         qry_->SetFilter([flagCol](const DbRecord& rec) {

@@ -189,14 +189,19 @@ ZbFillUp ZbFillUpValues(int count, const ZbRowAt& row, int form) {
 
 std::array<QString, 12> ZbMonthBalances(int count, const ZbRowAt& row) {
     std::array<QString, 12> balances;
+    std::array<double, 12> last{};
+    std::array<bool, 12> found{};
     for (int n = 1; n <= count; ++n) {
         const ZbRow r = row(n);
         if (r.flag <= ToCode(LedgerFlag::Voucher) && r.month >= 1 && r.month <= 12) {
-            balances[static_cast<size_t>(r.month - 1)] = Amount(r.yeje);
+            last[static_cast<size_t>(r.month - 1)] = r.yeje;
+            found[static_cast<size_t>(r.month - 1)] = true;
         }
     }
-    for (size_t m = 1; m < balances.size(); ++m) {
-        if (balances[m].isEmpty()) {
+    for (size_t m = 0; m < balances.size(); ++m) {
+        if (found[m]) {
+            balances[m] = Amount(last[m]);
+        } else if (m > 0) {
             balances[m] = balances[m - 1];
         }
     }
