@@ -156,7 +156,8 @@ inline QString VoucherOfDoubleClick(BookWindowCommon& w, int col, int row) {
 inline void UnregisterBookCommands() {
     for (const char* windowClass :
          {"TfrmScZz2", "TfrmScMxAndFz", "TfrmScRjz2", "TfrmScJdy2", "TfrmScMx3", "TfrmScJd2",
-          "TfrmScPz4", "TfrmDspPz", "TfrmDspMxAndFz", "TfrmScPz1", "TfrmSc2Kms"}) {
+          "TfrmScPz4", "TfrmDspPz", "TfrmDspMxAndFz", "TfrmScPz1", "TfrmSc2Kms",
+          "TfrmPrintZBSet"}) {
         UnregisterCommandWindow(QLatin1String(windowClass));
     }
 }
