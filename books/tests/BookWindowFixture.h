@@ -16,6 +16,7 @@
 
 #include "books/toolkit/BookColumns.h"
 #include "books/ledgers/BookWindowCommon.h"
+#include "books/bookworkbooks/BookWorkbookEntries.h"
 #include "books/ledgers/LedgerPrintRequest.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/voucherdisplay/MyDspPz.h"
@@ -157,6 +158,9 @@ inline void UnregisterBookCommands() {
     for (const char* windowClass :
          {"TfrmScZz2", "TfrmScMxAndFz", "TfrmScRjz2", "TfrmScJdy2", "TfrmScMx3", "TfrmScJd2",
           "TfrmScPz4", "TfrmDspPz", "TfrmDspMxAndFz", "TfrmScPz1", "TfrmSc2Kms"}) {
+        UnregisterCommandWindow(QLatin1String(windowClass));
+    }
+    for (const char* windowClass : kBookWorkbookClasses) {
         UnregisterCommandWindow(QLatin1String(windowClass));
     }
 }
