@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QFontMetrics>
 #include <QScrollBar>
@@ -16,6 +17,7 @@
 
 #include "books/toolkit/BookColumns.h"
 #include "books/ledgers/BookWindowCommon.h"
+#include "books/BookCommands.h"
 #include "books/bookworkbooks/BookWorkbookEntries.h"
 #include "books/ledgers/LedgerPrintRequest.h"
 #include "books/toolkit/BookGridWidget.h"
@@ -23,9 +25,12 @@
 #include "core/app/CommandRegistry.h"
 
 #include "core/base/MyPubStatus.h"
+#include "core/platform/DesktopShell.h"
+#include "core/print/PrinterLayer.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/UiTestHelpers.h"
 #include "tests/support/TestFolders.h"
 
 namespace BookUiTest {
@@ -164,6 +169,27 @@ inline void UnregisterBookCommands() {
         UnregisterCommandWindow(QLatin1String(windowClass));
     }
 }
+
+// The book commands registered with their workbooks, on a printer and a desktop of the test's
+// own, while it lives.
+class WorkbookDesk {
+public:
+    WorkbookDesk() { RegisterBookCommands(); }
+    ~WorkbookDesk() { UnregisterBookCommands(); }
+    WorkbookDesk(const WorkbookDesk&) = delete;
+    WorkbookDesk& operator=(const WorkbookDesk&) = delete;
+
+    // Answers the next folder browser with `folder`.
+    static void AnswerFolder(const QString& folder) {
+        UiTest::WhenModal<QFileDialog>([folder](QFileDialog* d) {
+            d->setDirectory(folder);
+            static_cast<QDialog*>(d)->accept();  // QFileDialog's own accept, on the folder shown
+        });
+    }
+
+    FakePrinterLayer printers;
+    FakeDesktopShell shell;
+};
 
 // Stands in for the ledger print settings while it lives: takes the request a ledger window hands
 // over and gives no window.
