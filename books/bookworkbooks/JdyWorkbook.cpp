@@ -194,10 +194,20 @@ void WriteJdyXls(const JdyWorkbookRequest& request, Xlsx::NewWorkbook& book) {
         sheet.SetRowHeight(5, 0);  // the heads stand in row 4 alone
     }
 
-    // every cell of the table carries the sheet's font; the heads are centred
+    // every cell of the table carries the sheet's font; the heads are centred, and from row 6 on
+    // 行号 and 方向 centred, the code, name and item columns wrapped
+    const auto styleAt = [&](int r, int c) {
+        if (c < 2 || r < 4) {
+            return baseStyle;
+        }
+        if (r <= 5 || c == 2 || c == 7) {
+            return headStyle;
+        }
+        return c <= 6 ? wrapStyle : baseStyle;
+    };
     for (int r = 1; r <= t; ++r) {
         for (int c = 1; c <= last; ++c) {
-            sheet.SetStyle(r, c, r == 4 || r == 5 ? (c >= 2 ? headStyle : baseStyle) : baseStyle);
+            sheet.SetStyle(r, c, styleAt(r, c));
         }
     }
     sheet.SetBorders({4, 2, t, last}, Xlsx::kBorderAll);

@@ -154,7 +154,13 @@ TEST_F(JdyWorkbookTest, Format1AtTheFirstLevelHidesBothItemColumnsAndRowFive) {
     EXPECT_EQ(amount.fontSize, 9);
     EXPECT_EQ(amount.borders, Xlsx::kBorderAll);
     EXPECT_EQ(f->CellStyleAt(0, 8, Col("E")).borders, Xlsx::kBorderAll);
-    EXPECT_EQ(f->CellStyleAt(0, 6, Col("G")).hAlign, Xlsx::HAlign::Center);
+    for (const int r : {6, 8}) {  // a data row and the totals row
+        EXPECT_EQ(f->CellStyleAt(0, r, Col("B")).hAlign, Xlsx::HAlign::Center) << r;
+        EXPECT_EQ(f->CellStyleAt(0, r, Col("G")).hAlign, Xlsx::HAlign::Center) << r;
+        EXPECT_TRUE(f->CellStyleAt(0, r, Col("D")).wrap) << r;
+        EXPECT_EQ(f->CellStyleAt(0, r, Col("H")).hAlign, Xlsx::HAlign::Right) << r;
+    }
+    EXPECT_EQ(f->CellStyleAt(0, 3, Col("B")).hAlign, Xlsx::HAlign::Left);
     const Xlsx::PageSetup page = f->PageSetupOf(0);
     EXPECT_TRUE(page.landscape);
     EXPECT_TRUE(page.centerHorizontally);
