@@ -1,6 +1,6 @@
 #include "books/bookworkbooks/JdWorkbook.h"
 
-#include "books/bookworkbooks/SheetText.h"
+#include "books/bookworkbooks/BookSheet.h"
 #include "core/base/MessageService.h"
 #include "core/text/Rounding.h"
 #include "core/workbook/MyToXls.h"
@@ -42,16 +42,9 @@ void WriteJdXls(const JdWorkbookRequest& request, Xlsx::NewWorkbook& book) {
     look = base;
     look.wrap = true;
     const int wrapStyle = book.AddStyle(look);
-    look = base;
-    look.hAlign = Xlsx::HAlign::Right;
-    look.numberFormat = Xlsx::kAmountFormat;
-    const int amountStyle = book.AddStyle(look);
-    look = base;
-    look.fontSize = 16;
-    look.bold = true;
-    const int titleLeftStyle = book.AddStyle(look);
-    look.hAlign = Xlsx::HAlign::Center;
-    const int titleCentredStyle = book.AddStyle(look);
+    const int amountStyle = book.AddStyle(BookWorkbook::SheetFigures());
+    const int titleLeftStyle = book.AddStyle(BookWorkbook::SheetTitle(false));
+    const int titleCentredStyle = book.AddStyle(BookWorkbook::SheetTitle(true));
 
     Xlsx::NewSheet& sheet = book.AddSheet(QStringLiteral("Sheet1"));
 

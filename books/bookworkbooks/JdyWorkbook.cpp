@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "books/bookworkbooks/SheetText.h"
+#include "books/bookworkbooks/BookSheet.h"
 #include "core/base/MessageService.h"
 #include "core/text/Rounding.h"
 #include "core/workbook/CellNumber.h"
@@ -155,25 +155,17 @@ void WriteJdyXls(const JdyWorkbookRequest& request, Xlsx::NewWorkbook& book) {
 
     const Xlsx::CellStyle base = BookWorkbook::SheetFont(false);
     const int baseStyle = book.AddStyle(base);
-    Xlsx::CellStyle centred = base;
-    centred.hAlign = Xlsx::HAlign::Center;
-    const int headStyle = book.AddStyle(centred);
+    const int headStyle = book.AddStyle(BookWorkbook::SheetFont(true));
     const int centredStyle = headStyle;
     Xlsx::CellStyle wrapped = base;
     wrapped.wrap = true;
     const int wrapStyle = book.AddStyle(wrapped);
-    Xlsx::CellStyle number = base;
-    number.hAlign = Xlsx::HAlign::Right;
-    number.numberFormat = Xlsx::kAmountFormat;
-    const int amountStyle = book.AddStyle(number);
-    number.numberFormat = NumberFormatOfDecimals(choice.qtyDecimals);
-    const int quantityStyle = book.AddStyle(number);
-    number.numberFormat = NumberFormatOfDecimals(choice.priceDecimals);
-    const int priceStyle = book.AddStyle(number);
-    Xlsx::CellStyle title = centred;
-    title.fontSize = 16;
-    title.bold = true;
-    const int titleStyle = book.AddStyle(title);
+    const int amountStyle = book.AddStyle(BookWorkbook::SheetFigures());
+    const int quantityStyle =
+        book.AddStyle(BookWorkbook::SheetFigures(NumberFormatOfDecimals(choice.qtyDecimals)));
+    const int priceStyle =
+        book.AddStyle(BookWorkbook::SheetFigures(NumberFormatOfDecimals(choice.priceDecimals)));
+    const int titleStyle = book.AddStyle(BookWorkbook::SheetTitle(true));
 
     Xlsx::NewSheet& sheet = book.AddSheet(QStringLiteral("Sheet1"));
 

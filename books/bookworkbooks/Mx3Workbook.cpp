@@ -1,6 +1,8 @@
 #include "books/bookworkbooks/Mx3Workbook.h"
 
-#include "books/bookworkbooks/SheetText.h"
+#include <algorithm>
+
+#include "books/bookworkbooks/BookSheet.h"
 #include "core/base/MessageService.h"
 #include "core/workbook/MyToXls.h"
 #include "core/workbook/NewWorkbook.h"
@@ -45,14 +47,8 @@ void WriteMx3Xls(const Mx3WorkbookRequest& request, Xlsx::NewWorkbook& book) {
     look.hAlign = Xlsx::HAlign::Center;
     const int summaryTotalStyle = book.AddStyle(look);
     const int groupHeadStyle = summaryTotalStyle;  // centred and wrapped
-    look = base;
-    look.hAlign = Xlsx::HAlign::Right;
-    look.numberFormat = Xlsx::kAmountFormat;
-    const int amountStyle = book.AddStyle(look);
-    look = base;
-    look.fontSize = 16;
-    look.bold = true;
-    const int titleStyle = book.AddStyle(look);
+    const int amountStyle = book.AddStyle(BookWorkbook::SheetFigures());
+    const int titleStyle = book.AddStyle(BookWorkbook::SheetTitle(true));
 
     Xlsx::NewSheet& sheet = book.AddSheet(QStringLiteral("Sheet1"));
 

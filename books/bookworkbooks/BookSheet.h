@@ -1,5 +1,5 @@
 #pragma once
-// What the three book workbooks share in reading a grid's texts and in their look.
+// What the three book workbooks share: reading a grid's figures, and the look of their sheets.
 
 #include <QString>
 
@@ -16,5 +16,9 @@ double CellNumber(const QString& text);
 // The look every cell of a book's sheet starts from: "宋体" 9, vertically centred, and
 // horizontally as given.
 Xlsx::CellStyle SheetFont(bool centred);
+// The figures: that font, right-aligned, in `numberFormat` ("#,##0.00" by default).
+Xlsx::CellStyle SheetFigures(const QString& numberFormat = QString());
+// The title: that font at 16 points, bold.
+Xlsx::CellStyle SheetTitle(bool centred);
 
 }  // namespace BookWorkbook

@@ -1,4 +1,4 @@
-#include "books/bookworkbooks/SheetText.h"
+#include "books/bookworkbooks/BookSheet.h"
 
 #include "core/workbook/CellNumber.h"
 #include "core/workbook/CellStyle.h"
@@ -16,6 +16,20 @@ Xlsx::CellStyle SheetFont(bool centred) {
     style.fontSize = 9;
     style.hAlign = centred ? Xlsx::HAlign::Center : Xlsx::HAlign::Left;
     style.vAlign = Xlsx::VAlign::Center;
+    return style;
+}
+
+Xlsx::CellStyle SheetFigures(const QString& numberFormat) {
+    Xlsx::CellStyle style = SheetFont(false);
+    style.hAlign = Xlsx::HAlign::Right;
+    style.numberFormat = numberFormat.isEmpty() ? Xlsx::kAmountFormat : numberFormat;
+    return style;
+}
+
+Xlsx::CellStyle SheetTitle(bool centred) {
+    Xlsx::CellStyle style = SheetFont(centred);
+    style.fontSize = 16;
+    style.bold = true;
     return style;
 }
 
