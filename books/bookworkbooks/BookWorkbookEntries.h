@@ -6,7 +6,3 @@
 // the registrations when the program ends) and each book's last export folder.
 
 void RegisterBookWorkbooks();
-
-// The classes registered, for those who take the registrations back.
-inline constexpr const char* kBookWorkbookClasses[] = {
-    "JdyWorkbookPreview", "JdyWorkbookExport", "Mx3WorkbookPreview", "Mx3WorkbookFile", "ExportJd"};

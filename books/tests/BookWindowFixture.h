@@ -18,7 +18,9 @@
 #include "books/toolkit/BookColumns.h"
 #include "books/ledgers/BookWindowCommon.h"
 #include "books/BookCommands.h"
-#include "books/bookworkbooks/BookWorkbookEntries.h"
+#include "books/balances/JdyWorkbookRequest.h"
+#include "books/multicolumn/Mx3WorkbookRequest.h"
+#include "books/summaries/JdWorkbookRequest.h"
 #include "books/ledgers/LedgerPrintRequest.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/voucherdisplay/MyDspPz.h"
@@ -165,8 +167,9 @@ inline void UnregisterBookCommands() {
           "TfrmScPz4", "TfrmDspPz", "TfrmDspMxAndFz", "TfrmScPz1", "TfrmSc2Kms"}) {
         UnregisterCommandWindow(QLatin1String(windowClass));
     }
-    for (const char* windowClass : kBookWorkbookClasses) {
-        UnregisterCommandWindow(QLatin1String(windowClass));
+    for (const QString& windowClass :
+         {kJdyPreviewClass, kJdyExportClass, kMx3PreviewClass, kMx3FileClass, kJdWorkbookClass}) {
+        UnregisterCommandWindow(windowClass);
     }
 }
 
