@@ -4,6 +4,7 @@
 
 #include "books/balances/MyScJdy2.h"
 #include "books/ledgerprint/MyPrintZBSet.h"
+#include "books/bookworkbooks/BookWorkbookEntries.h"
 #include "books/ledgers/MyDspMxAndFz.h"
 #include "books/ledgers/MyScMxAndFz.h"
 #include "books/ledgers/MyScRjz2.h"
@@ -92,4 +93,5 @@ void RegisterBookCommands() {
     RegisterCommandWindow(kDspPzClass, RequestWindowEntry<TfrmDspPz>());
     RegisterCommandWindow(kDspMxAndFzClass, RequestWindowEntry<TfrmDspMxAndFz>());
     RegisterCommandWindow(kPrintZBSetClass, DialogWindowEntry<TfrmPrintZBSet>());
+    RegisterBookWorkbooks();
 }
