@@ -65,12 +65,17 @@ bool SyncFolderToDisk(const QString& path) {
     return ok;
 }
 
-bool CopyDbToNewFile(const QString& source, const QString& target, QString* error) {
+bool CopyDbToNewFile(const QString& source, const QString& target, QString* error,
+                     DbCopySource access) {
     if (QFileInfo::exists(target)) {
         return Fail(error, QStringLiteral("文件 %1 已经存在").arg(target));
     }
     QString why;
-    DbDetail::StatePtr src = DbDetail::OpenNew(source, DbDetail::OpenMode::Existing, &why);
+    DbDetail::StatePtr src =
+        DbDetail::OpenNew(source,
+                          access == DbCopySource::ReadOnly ? DbDetail::OpenMode::ReadOnly
+                                                           : DbDetail::OpenMode::Existing,
+                          &why);
     if (!src) {
         return Fail(error, why);
     }
