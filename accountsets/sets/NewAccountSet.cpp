@@ -395,9 +395,6 @@ bool NewAccountSet::CopyFileIn(const QString& source, NewSetFolder folder, const
         return Fail(why, QStringLiteral("无法复制文件 %1：%2").arg(source, reason));
     }
     files_.push_back(File{folder, name, false});
-    if (!SyncFileToDisk(temp)) {
-        return Fail(why, QStringLiteral("无法将文件 %1 写入磁盘").arg(temp));
-    }
     return true;
 }
 
@@ -409,6 +406,15 @@ bool NewAccountSet::Place(QString* existing, QString* why,
     DbDetail::DropIdle(ScratchPath());
     // The files about to be moved are recorded first, so that a making stopped before the
     // registration commits can be told from files someone else put there.
+    // The copied files are flushed first, all of them before the record is written: the set is
+    // registered only once each file is whole on the disk (flushed together, the first flush
+    // takes the others' data along).
+    for (const File& f : files_) {
+        const QString temp = NewSetCreatingName(FolderPath(f.folder) + f.name);
+        if (!SyncFileToDisk(temp)) {
+            return Fail(why, QStringLiteral("无法将文件 %1 写入磁盘").arg(temp));
+        }
+    }
     std::vector<PlacedFile> placing;
     for (const File& f : files_) {
         placing.emplace_back();
@@ -421,19 +427,26 @@ bool NewAccountSet::Place(QString* existing, QString* why,
         return false;
     }
     recordMade_ = true;
+    // Each folder is flushed once, after its last move and before the registration commits.
+    bool reportsMoved = false;
     for (File& f : files_) {
         const QString target = FolderPath(f.folder) + f.name;
         bool exists = false;
-        if (!MoveNewFileIntoPlace(NewSetCreatingName(target), target, why, &exists)) {
+        if (!MoveNewFileIntoPlace(NewSetCreatingName(target), target, why, &exists, false)) {
             if (exists) {
                 *existing = f.name;
             }
             return false;
         }
         f.placed = true;
+        reportsMoved = reportsMoved || f.folder == NewSetFolder::Reports;
         if (&f == &files_.front() && databaseMade_ && databasePlaced && !databasePlaced()) {
-            return Fail(why, QStringLiteral("stopped after the database"));
+            return Fail(why, QString());  // the caller's own stop
         }
+    }
+    if (!SyncFolderToDisk(SysDataDir) ||
+        (reportsMoved && ReportDir != SysDataDir && !SyncFolderToDisk(ReportDir))) {
+        return Fail(why, QStringLiteral("无法将文件夹写入磁盘"));
     }
     return true;
 }

@@ -90,13 +90,14 @@ public:
     void DatabaseWritten();
 
     // Copies the file `source` (a full path) as the file `name` of the new set in `folder`, under
-    // its temporary name, flushed to the disk.  False when it cannot be copied.
+    // its temporary name (flushed to the disk by Place).  False when it cannot be copied.
     [[nodiscard]] bool CopyFileIn(const QString& source, NewSetFolder folder, const QString& name,
                                   QString* why);
     // True when the making has a file of that name in that folder.
     bool HasFile(NewSetFolder folder, const QString& name) const;
 
-    // Records the files and moves them to their own names, the database first; `databasePlaced`
+    // Flushes the files to the disk, records them and moves them to their own names, the database
+    // first, then flushes the folders; `databasePlaced`
     // (when given) is asked after the database moved, and false from it fails the making there
     // (tests).  False when a file cannot be recorded or moved: when a file of the same name
     // appeared meanwhile, `*existing` gets its name (the file is left untouched), else it is

@@ -171,7 +171,8 @@ bool ReplaceDbContents(const QString& target, const QString& source, QString* er
     return true;
 }
 
-bool MoveNewFileIntoPlace(const QString& from, const QString& to, QString* error, bool* exists) {
+bool MoveNewFileIntoPlace(const QString& from, const QString& to, QString* error, bool* exists,
+                          bool flushFolder) {
     if (exists) {
         *exists = false;
     }
@@ -197,6 +198,8 @@ bool MoveNewFileIntoPlace(const QString& from, const QString& to, QString* error
         return Fail(error, QStringLiteral("无法将 %1 改名为 %2：%3")
                                .arg(from, to, QString::fromLocal8Bit(std::strerror(code))));
     }
-    SyncFolderToDisk(QFileInfo(to).absolutePath());
+    if (flushFolder) {
+        SyncFolderToDisk(QFileInfo(to).absolutePath());
+    }
     return true;
 }

@@ -43,9 +43,10 @@ enum class DbCopySource {
 
 // Moves the new file `from` to the name `to` in the same folder and flushes the folder, never
 // replacing a file: when `to` exists, false with `*exists` set and both files left as they are.
-// False also when the move fails otherwise.
+// False also when the move fails otherwise.  A caller that moves several files into one folder
+// may pass `flushFolder` false and flush the folder once after the last (SyncFolderToDisk).
 [[nodiscard]] bool MoveNewFileIntoPlace(const QString& from, const QString& to, QString* error,
-                                        bool* exists = nullptr);
+                                        bool* exists = nullptr, bool flushFolder = true);
 
 // Flushes a file's content to the disk; false when it cannot be opened or flushed.
 bool SyncFileToDisk(const QString& path);
