@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -104,10 +105,10 @@ void RegisterZTCopyWindow() {
 TfrmZTCopy::TfrmZTCopy(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmZTCopy"));
     setWindowTitle(QStringLiteral("复制与接收账套"));
-    setFixedSize(640, 520);
+    setFixedSize(640, 532);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setGeometry(8, 8, 624, 504);
+    PageControl1->setGeometry(8, 8, 624, 516);
     BuildCopyPage();
     BuildReceivePage();
     pickFolder = [](QWidget* owner, const QString& title, const QString& start) {
@@ -254,6 +255,8 @@ void TfrmZTCopy::BuildReceivePage() {
     for (QPushButton* button : {btnOtherDir, btnAccept, btnClose2}) {
         button->setAutoDefault(true);
     }
+    // Space ticks a set; Enter moves on to 开始接收.
+    chkLstOtherZT->installEventFilter(this);
     setTabOrder(btnOtherDir, chkLstOtherZT);
     setTabOrder(chkLstOtherZT, btnAccept);
     setTabOrder(btnAccept, btnClose2);
@@ -454,6 +457,9 @@ void TfrmZTCopy::btnCopyClick() {
     prgBar2->setValue(0);
     prgBar1->show();
     prgBar2->show();
+    // Nothing of the window is used while the copy runs; a refused copy leaves the focus where
+    // it was.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     TabSheet1->setEnabled(false);
     PageControl1->tabBar()->setEnabled(false);
     ZtCopyResult result;
@@ -464,6 +470,9 @@ void TfrmZTCopy::btnCopyClick() {
         prgBar1->hide();
         prgBar2->hide();
         ShowInformation(result.message);
+        if (focused) {
+            focused->setFocus();
+        }
         return;
     }
     prgBar1->setValue(prgBar1->maximum());
@@ -556,6 +565,7 @@ void TfrmZTCopy::btnAcceptClick() {
         ShowInformation(ZtReceiveMsgNoneTicked());
         return;
     }
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     setEnabled(false);
     ZtReceiveResult result;
     const bool received = ReceiveZts(request, {}, &result);
@@ -564,6 +574,9 @@ void TfrmZTCopy::btnAcceptClick() {
         ShowInformation(result.message);
         if (result.received > 0) {
             FillCurrentSets();
+        }
+        if (focused) {
+            focused->setFocus();
         }
         return;
     }
@@ -586,7 +599,7 @@ bool TfrmZTCopy::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers() == Qt::NoModifier) {
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             // Enter moves on, as Tab does (a combo box's open list takes its Enter itself).
             focusNextChild();
             return true;
