@@ -5,14 +5,13 @@
 // for a new start month (ZTCopyCore.h), the period-end definitions, the report workbooks and the
 // company details; never a voucher).  The new set's ztGL row (cwSys.mdb):
 //
-//   column                        complete copy        partial copy
-//   mc, py, wb                    the new name and its search codes
-//   dbname, bbXls                 cw<ID>.mdb, 报表定义_帐套<ID>.xlsx
-//   kjgs, bbMode, eMail           the source's
-//   beginYear/Month, jzYear/Month the source's         the new start month, both
-//   dwmc                          the source's         the source's with 基本信息, else
-//   "(单位名称)" dwzg, dwkj, dwsh, dwjz        the source's         the source's with 基本信息,
-//   else empty
+//   column                         complete copy   partial copy
+//   mc, py, wb                     the new name and its search codes
+//   dbname, bbXls                  cw<ID>.mdb, 报表定义_帐套<ID>.xlsx
+//   kjgs, bbMode, eMail            the source's
+//   beginYear/Month, jzYear/Month  the source's    the new start month, both
+//   dwmc                           the source's    with 基本信息 the source's, else "(单位名称)"
+//   dwzg, dwkj, dwsh, dwjz         the source's    with 基本信息 the source's, else empty
 // (xh, the contact, bank and remark columns stay empty, IsSelect and pause false.)
 //
 // A copy is all or nothing, also when the program is killed midway (NewAccountSet.h): the new
