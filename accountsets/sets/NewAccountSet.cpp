@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -121,6 +123,67 @@ bool WritePlacedRecord(const QString& path, const std::vector<PlacedFile>& files
         return false;
     }
     return true;
+}
+
+// Copies the file `from` to the new file `to` as it stands, without flushing it (Place flushes
+// every file of the making at once).  False, with why, when it cannot; a partial `to` is removed.
+bool CopyPlainFile(const QString& from, const QString& to, QString* why) {
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *why = in.errorString();
+        return false;
+    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *why = out.errorString();
+        return false;
+    }
+    constexpr qint64 kChunk = 1 << 20;
+    while (true) {
+        const QByteArray chunk = in.read(kChunk);
+        if (chunk.isEmpty()) {
+            if (in.error() != QFileDevice::NoError) {
+                *why = in.errorString();
+                break;
+            }
+            out.close();
+            if (out.error() == QFileDevice::NoError) {
+                return true;
+            }
+            *why = out.errorString();
+            break;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            *why = out.errorString();
+            break;
+        }
+    }
+    out.close();
+    QFile::remove(to);
+    return false;
+}
+
+// Flushes the files to the disk, several at once (the file system then writes them in one go
+// instead of one after another); the index of the first that could not be flushed, or -1.
+int SyncFilesToDisk(const QStringList& paths) {
+    constexpr int kAtOnce = 8;
+    std::vector<char> failed(static_cast<size_t>(paths.size()), 0);
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int i = next++; i < paths.size(); i = next++) {
+            failed[static_cast<size_t>(i)] = SyncFileToDisk(paths[i]) ? 0 : 1;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < std::min<int>(kAtOnce, static_cast<int>(paths.size())); ++i) {
+        helpers.emplace_back(work);
+    }
+    work();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    const auto first = std::find(failed.begin(), failed.end(), 1);
+    return first == failed.end() ? -1 : static_cast<int>(first - failed.begin());
 }
 
 // The records are small: one line per file of a set.  A larger file is not a record of ours.
@@ -388,10 +451,8 @@ bool NewAccountSet::CopyFileIn(const QString& source, NewSetFolder folder, const
     }
     const QString temp = NewSetCreatingName(FolderPath(folder) + name);
     QFile::remove(temp);
-    QFile in(source);
-    if (!in.copy(temp)) {
-        const QString reason = in.errorString();
-        QFile::remove(temp);
+    QString reason;
+    if (!CopyPlainFile(source, temp, &reason)) {
         return Fail(why, QStringLiteral("无法复制文件 %1：%2").arg(source, reason));
     }
     files_.push_back(File{folder, name, false});
@@ -407,13 +468,14 @@ bool NewAccountSet::Place(QString* existing, QString* why,
     // The files about to be moved are recorded first, so that a making stopped before the
     // registration commits can be told from files someone else put there.
     // The copied files are flushed first, all of them before the record is written: the set is
-    // registered only once each file is whole on the disk (flushed together, the first flush
-    // takes the others' data along).
+    // registered only once each file is whole on the disk.
+    QStringList temps;
     for (const File& f : files_) {
-        const QString temp = NewSetCreatingName(FolderPath(f.folder) + f.name);
-        if (!SyncFileToDisk(temp)) {
-            return Fail(why, QStringLiteral("无法将文件 %1 写入磁盘").arg(temp));
-        }
+        temps << NewSetCreatingName(FolderPath(f.folder) + f.name);
+    }
+    const int unsynced = SyncFilesToDisk(temps);
+    if (unsynced >= 0) {
+        return Fail(why, QStringLiteral("无法将文件 %1 写入磁盘").arg(temps[unsynced]));
     }
     std::vector<PlacedFile> placing;
     for (const File& f : files_) {
