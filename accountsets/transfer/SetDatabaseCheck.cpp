@@ -2,7 +2,8 @@
 
 #include <sqlite3.h>
 
-#include <thread>
+#include <chrono>
+#include <future>
 
 #include <QFile>
 #include <QFileInfo>
@@ -89,7 +90,7 @@ struct SetDatabaseCheckRun::State {
     QString shownName;
     bool passed = false;
     QString why;
-    std::thread worker;
+    std::future<void> worker;
 };
 
 SetDatabaseCheckRun::SetDatabaseCheckRun(const QString& path, const QString& shownName)
@@ -97,19 +98,24 @@ SetDatabaseCheckRun::SetDatabaseCheckRun(const QString& path, const QString& sho
     state_->path = path;
     state_->shownName = shownName;
     State* s = state_.get();
-    s->worker =
-        std::thread([s] { s->passed = CheckSetDatabaseFile(s->path, s->shownName, &s->why); });
+    s->worker = std::async(std::launch::async, [s] {
+        s->passed = CheckSetDatabaseFile(s->path, s->shownName, &s->why);
+    });
 }
 
 SetDatabaseCheckRun::~SetDatabaseCheckRun() {
-    if (state_->worker.joinable()) {
-        state_->worker.join();
+    if (state_->worker.valid()) {
+        state_->worker.wait();
     }
 }
 
-bool SetDatabaseCheckRun::Wait(QString* why) {
-    if (state_->worker.joinable()) {
-        state_->worker.join();
+bool SetDatabaseCheckRun::Wait(QString* why, const std::function<void()>& busy) {
+    if (state_->worker.valid()) {
+        while (busy && state_->worker.wait_for(std::chrono::milliseconds(100)) !=
+                           std::future_status::ready) {
+            busy();
+        }
+        state_->worker.get();
     }
     if (!state_->passed) {
         *why = state_->why;

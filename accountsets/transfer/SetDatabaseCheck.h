@@ -11,6 +11,7 @@
 // program's database layer, so that it can run on a thread of its own while the caller copies the
 // same file (SetDatabaseCheckRun).
 
+#include <functional>
 #include <memory>
 
 #include <QString>
@@ -29,8 +30,9 @@ public:
     SetDatabaseCheckRun(const SetDatabaseCheckRun&) = delete;
     SetDatabaseCheckRun& operator=(const SetDatabaseCheckRun&) = delete;
 
-    // Waits for the test; false, with the reason, when the file failed it.
-    [[nodiscard]] bool Wait(QString* why);
+    // Waits for the test, calling `busy` (when given) about ten times a second meanwhile; false,
+    // with the reason, when the file failed it.
+    [[nodiscard]] bool Wait(QString* why, const std::function<void()>& busy = {});
 
 private:
     struct State;

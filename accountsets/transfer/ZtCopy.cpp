@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <future>
 #include <vector>
 
 #include <QDir>
@@ -62,6 +64,20 @@ private:
     const std::function<void()>& busy_;
     QElapsedTimer timer_;
 };
+
+// Runs `work` on a thread of its own while this one calls `busy` about ten times a second (the
+// window paints meanwhile); without `busy`, here.  `work` must touch nothing the caller uses
+// meanwhile.
+bool RunWhileBusy(const std::function<bool()>& work, const std::function<void()>& busy) {
+    if (!busy) {
+        return work();
+    }
+    std::future<bool> running = std::async(std::launch::async, work);
+    while (running.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        busy();
+    }
+    return running.get();
+}
 
 // The hooks of one copy: the progress bar and the tests' failure points.
 struct CopySteps {
@@ -451,8 +467,13 @@ bool CopyZt(const ZtCopyRequest& request, const ZtCopyOptions& options, ZtCopyRe
     // a partial copy rebuilds.
     // The source passes the test of a set's database meanwhile, on a thread of its own.
     SetDatabaseCheckRun check(sourcePath, source.dbname);
-    const bool made = request.complete ? set.MakeDatabase(sourcePath, NewSetSource::OwnData, &why)
-                                       : set.MakeScratch(sourcePath, NewSetSource::OwnData, &why);
+    // The window paints while the snapshot is written (a large set takes a while).
+    const bool made = RunWhileBusy(
+        [&] {
+            return request.complete ? set.MakeDatabase(sourcePath, NewSetSource::OwnData, &why)
+                                    : set.MakeScratch(sourcePath, NewSetSource::OwnData, &why);
+        },
+        options.busy);
     if (!made) {
         return failedBecause();
     }
@@ -462,7 +483,7 @@ bool CopyZt(const ZtCopyRequest& request, const ZtCopyOptions& options, ZtCopyRe
     steps.Progress(30);
     steps.Progress(40);
     if (!request.complete) {
-        if (!check.Wait(&why)) {
+        if (!check.Wait(&why, options.busy)) {
             return failed(ZtCopyMsgFailed() + QStringLiteral("\n\n") + why);
         }
         if (!RebuildPartialCopy(set.ScratchPath(), set.DatabaseTempPath(), request, source, options,
@@ -485,7 +506,7 @@ bool CopyZt(const ZtCopyRequest& request, const ZtCopyOptions& options, ZtCopyRe
     steps.Progress(90);
 
     // The copy of a damaged or foreign database is never registered.
-    if (!check.Wait(&why)) {
+    if (!check.Wait(&why, options.busy)) {
         return failed(ZtCopyMsgFailed() + QStringLiteral("\n\n") + why);
     }
     // Into place, never over a file of the same name (one may have appeared meanwhile).
