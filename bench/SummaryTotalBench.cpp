@@ -10,8 +10,9 @@
 //
 // For each: the run (确定 pressed to the grid painted), the statement alone (read as texts), the
 // grid filled and painted after the statement, the hand-written aggregate, their ratio; and the
-// peak memory the run added (VmHWM) next to the result's raw size (its texts, two bytes a
-// character).  Run each case in its own process so that the peak is its own.
+// peak memory the first run added (VmHWM, reset before it) and what it kept, next to the result's
+// raw size (8 bytes a number, the UTF-8 bytes of a text) and the peak of the hand-written
+// aggregate alone (SQLite's own sorting and cache, and its rows).
 //
 // The books are those of the detail-ledger benchmark ("bench_detail_ledger setup"); this program
 // registers them as an account set of a cwSys.mdb of its own beside them when there is none.
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -179,9 +181,26 @@ int main(int argc, char** argv) {
             break;
     }
 
+    // The peak of one run of the window: the high-water mark is reset to the present size first.
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
     const long rssBefore = StatusKb("VmRSS:");
+    w.btnConfirmClick();
+    w.StringGrid1->repaint();
+    const long peak = StatusKb("VmHWM:");
+    const long rssAfter = StatusKb("VmRSS:");
+    // The same for the hand-written aggregate alone.
+    long aggPeak = 0;
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = StatusKb("VmRSS:");
+        std::unique_ptr<DbQuery> q;
+        if (!OpenQuery(q, kDb, Aggregate(which), QVariantList{kYear, 1, 12})) {
+            Fail(q->ErrorText());
+        }
+        aggPeak = StatusKb("VmHWM:") - before;
+    }
     std::vector<double> run, query, fill, agg;
-    int rows = 0, cols = 0, aggRows = 0, resultRows = 0;
+    int rows = 0, cols = 0, aggRows = 0, resultRows = 0, resultCols = 0;
     double rawKb = 0;
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
@@ -203,15 +222,22 @@ int main(int argc, char** argv) {
             Fail(error);
         }
         query.push_back(Ms(start));
-        resultRows = static_cast<int>(result.rows.size());
-        double chars = 0;
-        for (const QStringList& row : result.rows) {
-            for (const QString& text : row) {
-                chars += text.size();
+        resultRows = result.RowCount();
+        resultCols = result.ColCount();
+        const ScTotal::TotalResult kept = result;
+        // The raw size: 8 bytes a number, the UTF-8 bytes of a text.
+        double bytes = 0;
+        for (int r = 0; r < result.RowCount(); ++r) {
+            for (int c = 0; c < result.ColCount(); ++c) {
+                bytes += result.IsNumberColumn(c) ? 8 : result.Text(r, c).toUtf8().size();
             }
         }
-        rawKb = chars * 2 / 1024;
-        fill.push_back(std::max(run.back() - query.back(), 0.0));
+        rawKb = bytes / 1024;
+        // The grid from the result: the table, the grid filled, its display, painted.
+        start = Clock::now();
+        w.FillTotalGrid(w.Conditions(), kept);
+        w.StringGrid1->repaint();
+        fill.push_back(Ms(start));
 
         start = Clock::now();
         std::unique_ptr<DbQuery> q;
@@ -221,7 +247,6 @@ int main(int argc, char** argv) {
         aggRows = q->RecordCount();
         agg.push_back(Ms(start));
     }
-    const long peak = StatusKb("VmHWM:");
     TestSupport::SaveScreenshot(&w, QStringLiteral("bench-summary-total-") + QChar(which));
 
     std::printf("%s, %d, months 1 to 12, medians of %d runs\n", name, kYear, runs);
@@ -232,8 +257,11 @@ int main(int argc, char** argv) {
     std::printf("    the grid after the statement    %9.1f ms\n", Median(fill));
     std::printf("  hand-written aggregate            %9.1f ms  %d rows\n", Median(agg), aggRows);
     std::printf("  ratio run / aggregate %.2f\n", Median(run) / Median(agg));
-    std::printf("  peak memory added %.1f MB, the result's texts %.1f MB\n",
-                (peak - rssBefore) / 1024.0, rawKb / 1024.0);
+    std::printf(
+        "  peak memory added by the run %.1f MB (kept after it %.1f MB), the result's "
+        "raw size %.1f MB in %d cells; the hand-written aggregate's peak %.1f MB\n",
+        (peak - rssBefore) / 1024.0, (rssAfter - rssBefore) / 1024.0, rawKb / 1024.0,
+        resultRows * resultCols, aggPeak / 1024.0);
     DbDetail::DropIdle();
     return 0;
 }

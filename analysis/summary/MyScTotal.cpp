@@ -22,6 +22,7 @@
 #include "books/toolkit/BookGridWidget.h"
 #include "books/toolkit/BookPeriodUi.h"
 #include "books/toolkit/BookRadioGroup.h"
+#include "books/toolkit/BookRowSource.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
@@ -33,6 +34,28 @@
 using namespace ScTotal;
 
 namespace {
+
+// The data rows of the plain table, read by the grid when it draws them.
+class PlainRows final : public BookRowSource {
+public:
+    explicit PlainRows(std::shared_ptr<const PlainTable> table) : table_(std::move(table)) {}
+    int RowCount() const override { return table_->RowCount() - 1; }
+    QString Cell(int dataRow, int col) const override { return table_->Cell(col, dataRow + 1); }
+
+private:
+    std::shared_ptr<const PlainTable> table_;
+};
+
+// The key rows and the "合计" row of the column-dimension table (its rows from 3).
+class PivotRows final : public BookRowSource {
+public:
+    explicit PivotRows(std::shared_ptr<const PivotTable> table) : table_(std::move(table)) {}
+    int RowCount() const override { return table_->RowCount() - 3; }
+    QString Cell(int dataRow, int col) const override { return table_->Cell(col, dataRow + 3); }
+
+private:
+    std::shared_ptr<const PivotTable> table_;
+};
 
 template <typename T>
 T* Named(T* widget, const QString& name) {
@@ -188,6 +211,8 @@ void TfrmScTotal::BuildForm() {
         b->setAutoDefault(true);
         b->setMinimumWidth(90);
     }
+    // Enter in a field or on an item box runs the summary; on a button it presses that button.
+    btnConfirm->setDefault(true);
 
     auto* page1 = new QVBoxLayout(TabSheet1);
     page1->setContentsMargins(16, 12, 16, 12);
@@ -402,6 +427,10 @@ void TfrmScTotal::btnConfirmClick() {
         ShowError(DbFailureText(QStringLiteral("汇总统计的查询无法打开！"), error));
         return;
     }
+    FillTotalGrid(c, std::move(result));
+}
+
+void TfrmScTotal::FillTotalGrid(const ScTotal::Conditions& c, ScTotal::TotalResult result) {
     const bool pivot = c.lastAsCol;
     QStringList values;
     const int lastKind = c.order.LastKind();
@@ -414,13 +443,15 @@ void TfrmScTotal::btnConfirmClick() {
             chkLastAsCol->setChecked(false);
         }
     }
+    TotalItemCount = c.order.Count();
     TotalFirstDataCol = FirstDataCol(c.order, pivot);
     TotalDataColCount = pivot ? 6 * static_cast<int>(values.size()) : 6;
     // The grid is cleared.
-    TotalGrid = GridData{};
+    TotalPivot.reset();
+    TotalPlain.reset();
     TotalGridPivot = false;
     ShowTotalGrid();
-    if (result.rows.empty()) {
+    if (result.IsEmpty()) {
         ShowInformation(NoDataText(c));
         return;
     }
@@ -428,16 +459,18 @@ void TfrmScTotal::btnConfirmClick() {
         return;
     }
     if (pivot) {
-        TotalGrid = PivotGrid(result, lastKind, valueColumn, TotalFirstDataCol, values,
-                              [this](int position, int maximum) {
-                                  if (prgBar1->maximum() != maximum) {
-                                      prgBar1->setRange(0, maximum);
-                                  }
-                                  prgBar1->setValue(position);
-                              });
+        TotalPivot =
+            std::make_shared<const PivotTable>(result, lastKind, valueColumn, TotalFirstDataCol,
+                                               values, [this](int position, int maximum) {
+                                                   if (prgBar1->maximum() != maximum) {
+                                                       prgBar1->setRange(0, maximum);
+                                                   }
+                                                   prgBar1->setValue(position);
+                                               });
         prgBar1->setValue(prgBar1->maximum());
     } else {
-        TotalGrid = PlainGrid(result);
+        TotalPlain = std::make_shared<const PlainTable>(
+            std::make_shared<const TotalResult>(std::move(result)));
     }
     TotalGridPivot = pivot;
     ShowTotalGrid();
@@ -446,48 +479,53 @@ void TfrmScTotal::btnConfirmClick() {
 }
 
 void TfrmScTotal::ShowTotalGrid() {
-    const int cols = TotalGrid.ColCount();
-    if (cols == 0) {
+    if (!HasTotalGrid()) {
         StringGrid1->SetRowCount(2);
         StringGrid1->ClearData();
         return;
     }
-    const int head = TotalGridPivot ? 3 : 1;
     StringGrid1->hide();  // painted once, when filled
-    StringGrid1->SetColCount(cols);
-    std::vector<QString> cells;
-    cells.reserve(static_cast<size_t>(cols) * (TotalGrid.rows.size() - head));
-    for (size_t r = static_cast<size_t>(head); r < TotalGrid.rows.size(); ++r) {
-        const QStringList& row = TotalGrid.rows[r];
+    if (!TotalGridPivot) {
+        const int cols = TotalPlain->ColCount();
+        StringGrid1->SetColCount(cols);
+        StringGrid1->SetDataSource(std::make_shared<PlainRows>(TotalPlain));
         for (int c = 0; c < cols; ++c) {
-            cells.push_back(c < row.size() ? row[c] : QString());
+            StringGrid1->SetCells(c, 0, TotalPlain->Heads()[c]);
+            StringGrid1->SetColWidths(c, TotalPlain->Widths()[static_cast<size_t>(c)]);
         }
-    }
-    StringGrid1->SetDataRows(std::move(cells));
-    for (int c = 0; c < cols; ++c) {
-        QString text;
-        if (TotalGridPivot) {
-            const QString key = TotalGrid.Cell(c, 1).trimmed();
-            text = c >= TotalFirstDataCol ? key + u'\n' + TotalGrid.Cell(c, 2) : key;
+    } else {
+        // The three heading rows become the grid's head: the value with its unit over the
+        // figure's name.
+        const int cols = TotalPivot->ColCount();
+        StringGrid1->SetColCount(cols);
+        StringGrid1->SetDataSource(std::make_shared<PivotRows>(TotalPivot));
+        for (int c = 0; c < cols; ++c) {
+            const QString key = TotalPivot->Cell(c, 1).trimmed();
+            QString text = c >= TotalFirstDataCol ? key + u'\n' + TotalPivot->Cell(c, 2) : key;
             if (c == 0) {
                 text.clear();
             }
-        } else {
-            text = TotalGrid.Cell(c, 0);
+            StringGrid1->SetCells(c, 0, text);
+            StringGrid1->SetColWidths(c, TotalPivot->Widths()[static_cast<size_t>(c)]);
         }
-        StringGrid1->SetCells(c, 0, text);
-        StringGrid1->SetColWidths(c, TotalGrid.colWidths[static_cast<size_t>(c)]);
     }
     StringGrid1->SetFixedCols(1);
     StringGrid1->show();
 }
 
 void TfrmScTotal::ApplyTotalColumnDisplay() {
-    if (TotalGrid.ColCount() == 0) {
+    if (!HasTotalGrid()) {
         return;
     }
     StringGrid1->SetFixedCols(chkLockLeft->isChecked() ? TotalFirstDataCol : 1);
-    const QStringList heads = TotalGrid.rows[TotalGridPivot ? 2 : 0];
+    QStringList heads;
+    if (TotalGridPivot) {
+        for (int c = 0; c < TotalPivot->ColCount(); ++c) {
+            heads << TotalPivot->Cell(c, 2);
+        }
+    } else {
+        heads = TotalPlain->Heads();
+    }
     const std::array<bool, 6> shown{chkJfSL->isChecked(), chkJfDJ->isChecked(),
                                     chkJfJE->isChecked(), chkDfSL->isChecked(),
                                     chkDfDJ->isChecked(), chkDfJE->isChecked()};
@@ -504,7 +542,10 @@ void TfrmScTotal::btnHelpClick() {
 }
 
 GridData TfrmScTotal::ExportData() const {
-    GridData data = TotalGrid;
+    if (!HasTotalGrid()) {
+        return {};
+    }
+    GridData data = TotalGridPivot ? TotalPivot->ToGridData() : TotalPlain->ToGridData();
     data.fixedCols = StringGrid1->FixedCols();
     for (int c = 0; c < data.ColCount(); ++c) {
         data.colWidths[static_cast<size_t>(c)] =
@@ -514,7 +555,7 @@ GridData TfrmScTotal::ExportData() const {
 }
 
 void TfrmScTotal::btnToXlsClick() {
-    if (TotalGrid.ColCount() == 0) {
+    if (!HasTotalGrid()) {
         ShowInformation(kTooFewRowsMsg);
         return;
     }

@@ -13,6 +13,7 @@
 #include <QDialog>
 
 #include "analysis/summary/ScTotalCore.h"
+#include "analysis/summary/TotalPivot.h"
 #include "core/db/DbQuery.h"
 
 class BookGridWidget;
@@ -84,9 +85,12 @@ public:
     int TotalItemCount = 0;
     int TotalFirstDataCol = 2;
     int TotalDataColCount = 6;
-    // The table the grid shows (its rows as the layout numbers them) and its layout.
-    GridData TotalGrid;
+    // The table the grid shows: the plain table over the run's result, or the column-dimension
+    // table (its rows as that layout numbers them, three heading rows first).
+    std::shared_ptr<const ScTotal::PlainTable> TotalPlain;
+    std::shared_ptr<const ScTotal::PivotTable> TotalPivot;
     bool TotalGridPivot = false;
+    bool HasTotalGrid() const { return TotalPivot != nullptr || TotalPlain != nullptr; }
     // The column hide dialog, made on first use and freed with the window.
     std::unique_ptr<TfrmScGridColHide> frmScGridColHide;
 
@@ -102,6 +106,9 @@ public:
     void rdoGrpNumClick();
     void ResetTotalConditions();  // btnClearClick
     void btnConfirmClick();
+    // After the statement: the value list of the column-dimension layout, the table, the grid
+    // and its display (or the message of an empty result).
+    void FillTotalGrid(const ScTotal::Conditions& conditions, ScTotal::TotalResult result);
     void btnHelpClick();
     void ApplyTotalColumnDisplay();
     void btnToXlsClick();
@@ -113,6 +120,6 @@ protected:
 private:
     void BuildForm();
     void WireForm();
-    void ShowTotalGrid();  // puts TotalGrid into StringGrid1
+    void ShowTotalGrid();  // puts the table into StringGrid1
     BookPeriodUi* period_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "analysis/summary/ScTotalCore.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QRegularExpression>
 
@@ -59,6 +60,12 @@ const QString kFigureList = QStringLiteral(
     " round(iif(sum(dfSL) <> 0, sum(dfJE) / sum(dfSL), 0), 2) as 贷方平均单价 ");
 
 const QString kPeriod = QStringLiteral(" (year = ?) and ((month >= ?) and (month <= ?))");
+
+QStringList FigureColumns() {
+    return {QStringLiteral("记录条数"),     QStringLiteral("借方数量"), QStringLiteral("借方金额"),
+            QStringLiteral("借方平均单价"), QStringLiteral("贷方数量"), QStringLiteral("贷方金额"),
+            QStringLiteral("贷方平均单价")};
+}
 
 bool IsTextKind(int kind) {
     return kind == kZy || kind == kKjkm || kind == kFzkm || kind == kInterval;
@@ -337,6 +344,7 @@ std::optional<TotalStatement> BuildTotalSql(const Conditions& c) {
         st.sql = QStringLiteral("select ? as 统计项目, ") + kFigureList +
                  QStringLiteral(" from _1km1y_pzGL where") + kPeriod;
         st.params << label << year << m1 << m2;
+        st.columns << QStringLiteral("统计项目") << FigureColumns();
         return st;
     }
     st.itemized = true;
@@ -426,6 +434,7 @@ std::optional<TotalStatement> BuildTotalSql(const Conditions& c) {
                  QStringLiteral(") s on s.part = p.column1 order by ") + caption +
                  QStringLiteral(" collate GBK");
         st.params << valueParams << labelParams << year << m1 << m2;
+        st.columns << caption << FigureColumns();
         return st;
     }
     st.sql = QStringLiteral("select ") + select.join(u',') + u',' + kResultFigures +
@@ -433,45 +442,160 @@ std::optional<TotalStatement> BuildTotalSql(const Conditions& c) {
              QStringLiteral(" group by ") + group.join(u',') + QStringLiteral(" order by ") +
              order.join(u',');
     st.params << labelParams << year << m1 << m2;
+    for (int p = 1; p <= TotalMaxItems; ++p) {
+        const int kind = c.order.KindAt(p);
+        if (kind == kKjkm) {
+            st.columns << QStringLiteral("kjdm");
+        }
+        if (kind != 0) {
+            st.columns << TotalCaption(kind, c.measure);
+        }
+    }
+    st.columns << FigureColumns();
     return st;
 }
 
 // ---- the result ----
 
+TotalResult::TotalResult(QStringList columns) : columns_(std::move(columns)) {
+    const QStringList figures = FigureColumns();
+    for (const QString& name : columns_) {
+        if (figures.contains(name)) {
+            numberCol_.push_back(numbers_++);
+            textCol_.push_back(-1);
+        } else {
+            numberCol_.push_back(-1);
+            textCol_.push_back(texts_++);
+        }
+    }
+}
+
+TotalResult TotalResult::FromTexts(const QStringList& columns,
+                                   const std::vector<QStringList>& rows) {
+    TotalResult r(columns);
+    for (const QStringList& row : rows) {
+        r.BeginRow();
+        for (int c = 0; c < r.ColCount(); ++c) {
+            const QString text = row.value(c);
+            if (text.isEmpty()) {
+                r.AddNull();
+            } else if (r.IsNumberColumn(c)) {
+                r.AddNumber(text.toDouble());
+            } else {
+                r.AddText(text);
+            }
+        }
+    }
+    return r;
+}
+
 int TotalResult::Column(const QString& name) const {
-    return static_cast<int>(columns.indexOf(name));
+    return static_cast<int>(columns_.indexOf(name));
+}
+
+QString TotalResult::Text(int row, int col) const {
+    if (row < 0 || row >= rows_ || col < 0 || col >= ColCount()) {
+        return {};
+    }
+    const int n = numberCol_[static_cast<size_t>(col)];
+    if (n >= 0) {
+        const double v = numberCells_[static_cast<size_t>(row) * numbers_ + n];
+        return std::isnan(v) ? QString() : BookText::GeneralNumber(v);
+    }
+    const quint32 i =
+        textCells_[static_cast<size_t>(row) * texts_ + textCol_[static_cast<size_t>(col)]];
+    return i == 0 ? QString() : pool_[i - 1];
+}
+
+double TotalResult::Number(int row, int col) const {
+    if (row < 0 || row >= rows_ || col < 0 || col >= ColCount()) {
+        return 0.0;
+    }
+    const int n = numberCol_[static_cast<size_t>(col)];
+    if (n < 0) {
+        return 0.0;
+    }
+    const double v = numberCells_[static_cast<size_t>(row) * numbers_ + n];
+    return std::isnan(v) ? 0.0 : v;
+}
+
+QStringList TotalResult::Row(int row) const {
+    QStringList texts;
+    for (int c = 0; c < ColCount(); ++c) {
+        texts << Text(row, c);
+    }
+    return texts;
+}
+
+void TotalResult::BeginRow() {
+    ++rows_;
+    next_ = 0;
+    numberCells_.resize(numberCells_.size() + static_cast<size_t>(numbers_),
+                        std::numeric_limits<double>::quiet_NaN());
+    textCells_.resize(textCells_.size() + static_cast<size_t>(texts_), 0);
+}
+
+void TotalResult::AddNull() {
+    ++next_;
+}
+
+void TotalResult::AddNumber(double value) {
+    if (next_ < ColCount() && numberCol_[static_cast<size_t>(next_)] >= 0) {
+        numberCells_[static_cast<size_t>(rows_ - 1) * numbers_ +
+                     numberCol_[static_cast<size_t>(next_)]] = value;
+    }
+    ++next_;
+}
+
+void TotalResult::AddText(const QString& text) {
+    if (next_ < ColCount() && textCol_[static_cast<size_t>(next_)] >= 0) {
+        auto found = poolIndex_.constFind(text);
+        quint32 index = 0;
+        if (found != poolIndex_.cend()) {
+            index = *found;
+        } else {
+            pool_.push_back(text);
+            index = static_cast<quint32>(pool_.size());
+            poolIndex_.insert(text, index);
+        }
+        textCells_[static_cast<size_t>(rows_ - 1) * texts_ + textCol_[static_cast<size_t>(next_)]] =
+            index;
+    }
+    ++next_;
 }
 
 bool OpenTotal(const QString& dbFile, const TotalStatement& statement, TotalResult* result,
                QString* error) {
-    std::unique_ptr<DbQuery> q;
-    if (!OpenQuery(q, dbFile, statement.sql, statement.params)) {
+    std::unique_ptr<DbConnection> conn;
+    if (!OpenConn(conn, dbFile)) {
         if (error != nullptr) {
-            *error = q ? q->ErrorText() : QString();
+            *error = conn ? conn->ErrorText() : QString();
         }
-        CloseQuery(q, true);
+        CloseConn(conn, true);
         return false;
     }
-    TotalResult r;
-    r.columns = q->FieldNames();
-    const int cols = static_cast<int>(r.columns.size());
-    r.rows.reserve(static_cast<size_t>(q->RecordCount()));
-    for (int n = 1; n <= q->RecordCount(); ++n) {
-        QStringList row;
-        row.reserve(cols);
-        for (int c = 0; c < cols; ++c) {
-            const QVariant v = q->ValueAt(n, c);
-            if (v.isNull()) {
-                row << QString();
-            } else if (v.typeId() == QMetaType::Double) {
-                row << BookText::GeneralNumber(v.toDouble());
-            } else {
-                row << v.toString();
+    TotalResult r(statement.columns);
+    const int cols = r.ColCount();
+    const bool read = ReadRowsInConn(
+        *conn, statement.sql, statement.params,
+        [&r, cols](const DbRowView& row) {
+            r.BeginRow();
+            for (int c = 0; c < cols; ++c) {
+                if (c >= row.ColumnCount() || row.IsNull(c)) {
+                    r.AddNull();
+                } else if (r.IsNumberColumn(c)) {
+                    r.AddNumber(row.AsDouble(c));
+                } else {
+                    r.AddText(row.AsString(c));
+                }
             }
-        }
-        r.rows.push_back(std::move(row));
+            return true;
+        },
+        error);
+    CloseConn(conn, true);
+    if (!read) {
+        return false;
     }
-    CloseQuery(q, true);
     *result = std::move(r);
     return true;
 }
@@ -486,16 +610,14 @@ int FirstDataCol(const TickOrder& order, bool pivot) {
 
 // ---- the plain layout ----
 
-GridData PlainGrid(const TotalResult& result) {
-    GridData g;
-    g.fixedRows = 1;
-    g.fixedCols = 1;
-    const int cc = static_cast<int>(result.columns.size()) + 1;
-    g.colWidths.assign(static_cast<size_t>(cc), 180);
-    QStringList heads;
-    heads << QStringLiteral("行号");
+PlainTable::PlainTable(std::shared_ptr<const TotalResult> result) : result_(std::move(result)) {
+    const TotalResult& r = *result_;
+    const int cc = r.ColCount() + 1;
+    heads_ << QStringLiteral("行号");
+    widths_.assign(static_cast<size_t>(cc), 180);
+    widths_[0] = 35;
     for (int c = 1; c < cc; ++c) {
-        QString head = result.columns[c - 1];
+        QString head = r.Columns()[c - 1];
         int width = 180;
         if (head == QLatin1String("kjdm")) {
             head = QStringLiteral("科目代码");
@@ -505,48 +627,32 @@ GridData PlainGrid(const TotalResult& result) {
         } else if (head == QStringLiteral("凭证号")) {
             width = 40;
         }
-        heads << head;
-        g.colWidths[static_cast<size_t>(c)] = width;
+        heads_ << head;
+        widths_[static_cast<size_t>(c)] = width;
     }
-    g.colWidths[0] = 35;
     if (cc >= 8) {
-        g.colWidths[static_cast<size_t>(cc - 7)] = 55;
+        widths_[static_cast<size_t>(cc - 7)] = 55;
         const int figures[] = {80, 120, 110, 80, 120, 110};
         for (int i = 0; i < 6; ++i) {
-            g.colWidths[static_cast<size_t>(cc - 6 + i)] = figures[i];
+            widths_[static_cast<size_t>(cc - 6 + i)] = figures[i];
         }
     }
-    g.rows.reserve(result.rows.size() + 2);
-    g.rows.push_back(heads);
-    // Sums of 记录条数 and the four quantities and amounts, for the "合计" row.
+    dataRows_ = std::max(r.RowCount(), 1);
+
+    // The "合计" row: 记录条数 and the four quantities and amounts summed, the sums rounded to
+    // 2 decimals before the average prices are taken from them.
     double count = 0, jfSL = 0, jfJE = 0, dfSL = 0, dfJE = 0;
-    const int iCount = result.Column(QStringLiteral("记录条数"));
-    const int iJfSL = result.Column(QStringLiteral("借方数量"));
-    const int iJfJE = result.Column(QStringLiteral("借方金额"));
-    const int iDfSL = result.Column(QStringLiteral("贷方数量"));
-    const int iDfJE = result.Column(QStringLiteral("贷方金额"));
-    auto value = [](const QStringList& row, int i) {
-        return i >= 0 && i < row.size() ? row[i].toDouble() : 0.0;
-    };
-    int r = 0;
-    for (const QStringList& src : result.rows) {
-        ++r;
-        QStringList row;
-        row.reserve(cc);
-        row << QString::number(r);
-        for (const QString& text : src) {
-            row << (text == QLatin1String("0") || text == QLatin1String("0.00") ? QString() : text);
-        }
-        g.rows.push_back(std::move(row));
-        count += value(src, iCount);
-        jfSL += value(src, iJfSL);
-        jfJE += value(src, iJfJE);
-        dfSL += value(src, iDfSL);
-        dfJE += value(src, iDfJE);
-    }
-    if (result.rows.empty()) {
-        g.rows.push_back(QStringList(QString::number(1)));  // the empty first row
-        g.rows.back().resize(cc);
+    const int iCount = r.Column(QStringLiteral("记录条数"));
+    const int iJfSL = r.Column(QStringLiteral("借方数量"));
+    const int iJfJE = r.Column(QStringLiteral("借方金额"));
+    const int iDfSL = r.Column(QStringLiteral("贷方数量"));
+    const int iDfJE = r.Column(QStringLiteral("贷方金额"));
+    for (int row = 0; row < r.RowCount(); ++row) {
+        count += r.Number(row, iCount);
+        jfSL += r.Number(row, iJfSL);
+        jfJE += r.Number(row, iJfJE);
+        dfSL += r.Number(row, iDfSL);
+        dfJE += r.Number(row, iDfJE);
     }
     jfSL = RoundTo(jfSL, 2);
     jfJE = RoundTo(jfJE, 2);
@@ -554,21 +660,56 @@ GridData PlainGrid(const TotalResult& result) {
     dfJE = RoundTo(dfJE, 2);
     const double jfDJ = jfSL != 0 ? RoundTo(jfJE / jfSL, 2) : 0;
     const double dfDJ = dfSL != 0 ? RoundTo(dfJE / dfSL, 2) : 0;
-    QStringList total;
-    total.resize(cc);
-    total[0] = QString::number(static_cast<int>(g.rows.size()));
+    total_.resize(cc);
+    total_[0] = QString::number(RowCount() - 1);
     if (cc > 1) {
-        total[1] = QStringLiteral("合计");
+        total_[1] = QStringLiteral("合计");
     }
     if (cc >= 8) {
-        total[cc - 7] = BookText::GeneralNumber(count);
+        total_[cc - 7] = BookText::GeneralNumber(count);
         const double figures[] = {jfSL, jfJE, jfDJ, dfSL, dfJE, dfDJ};
         for (int i = 0; i < 6; ++i) {
-            total[cc - 6 + i] = BookText::GeneralNumber(figures[i]);
+            total_[cc - 6 + i] = BookText::GeneralNumber(figures[i]);
         }
     }
-    g.rows.push_back(std::move(total));
+}
+
+QString PlainTable::Cell(int col, int row) const {
+    if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) {
+        return {};
+    }
+    if (row == 0) {
+        return heads_[col];
+    }
+    if (row == RowCount() - 1) {
+        return total_[col];
+    }
+    if (col == 0) {
+        return QString::number(row);
+    }
+    const QString text = result_->Text(row - 1, col - 1);
+    return text == QLatin1String("0") || text == QLatin1String("0.00") ? QString() : text;
+}
+
+GridData PlainTable::ToGridData() const {
+    GridData g;
+    g.fixedRows = 1;
+    g.fixedCols = 1;
+    g.colWidths = widths_;
+    g.rows.reserve(static_cast<size_t>(RowCount()));
+    for (int r = 0; r < RowCount(); ++r) {
+        QStringList row;
+        row.reserve(ColCount());
+        for (int c = 0; c < ColCount(); ++c) {
+            row << Cell(c, r);
+        }
+        g.rows.push_back(std::move(row));
+    }
     return g;
+}
+
+GridData PlainGrid(const TotalResult& result) {
+    return PlainTable(std::make_shared<const TotalResult>(result)).ToGridData();
 }
 
 std::vector<std::optional<int>> FigureWidths(const QStringList& heads,

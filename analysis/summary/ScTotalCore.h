@@ -9,10 +9,12 @@
 // the operator typed appear only in the labels ("2008年1月～3月全部凭证", "2) 5000 至 50000").
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <QString>
+#include <QHash>
 #include <QStringList>
 #include <QVariantList>
 
@@ -104,20 +106,59 @@ struct TotalStatement {
     QString sql;
     QVariantList params;
     bool itemized = false;
+    QStringList columns;  // the result's column names, in order
 };
 
 // Runs the checks and builds the statement; nothing when a check stopped the run.  The year
 // and months must have passed their own checks.
 std::optional<TotalStatement> BuildTotalSql(const Conditions& conditions);
 
-// A result as texts: numbers in the general form, a null as the empty text.
-struct TotalResult {
-    QStringList columns;
-    std::vector<QStringList> rows;
+// A result, kept compactly: the count and the six figures as numbers, the item columns as
+// indexes into the distinct texts they hold, so that a result of many rows costs little more
+// than its values.  Read back as texts: numbers in the general form, a null as the empty text.
+class TotalResult {
+public:
+    TotalResult() = default;
+    // A result of these columns; the columns named as the figures of the statement (记录条数,
+    // 借方数量 .. 贷方平均单价) hold numbers.
+    explicit TotalResult(QStringList columns);
+    // The same filled from texts (tests).
+    static TotalResult FromTexts(const QStringList& columns, const std::vector<QStringList>& rows);
+
+    const QStringList& Columns() const { return columns_; }
+    int ColCount() const { return static_cast<int>(columns_.size()); }
+    int RowCount() const { return rows_; }
+    bool IsEmpty() const { return rows_ == 0; }
     int Column(const QString& name) const;  // -1 when there is none
+    bool IsNumberColumn(int col) const { return numberCol_[static_cast<size_t>(col)] >= 0; }
+
+    QString Text(int row, int col) const;
+    // The number of a figure cell (0 when null); 0 for an item cell.
+    double Number(int row, int col) const;
+    QStringList Row(int row) const;
+
+    // Appends a row, its cells given in column order.
+    void BeginRow();
+    void AddNull();
+    void AddNumber(double value);
+    void AddText(const QString& text);
+
+private:
+    QStringList columns_;
+    std::vector<int> numberCol_;  // per column: its index among the number columns, or -1
+    std::vector<int> textCol_;    // per column: its index among the text columns, or -1
+    int numbers_ = 0, texts_ = 0;
+    int rows_ = 0;
+    int next_ = 0;                     // the column the next added cell goes to
+    std::vector<double> numberCells_;  // rows x number columns; NaN for null
+    std::vector<quint32> textCells_;   // rows x text columns; 0 for null, else pool index + 1
+    std::vector<QString> pool_;
+    QHash<QString, quint32> poolIndex_;
 };
 
-// Opens the statement on the set's database and reads its rows.  False, with the reason.
+// Runs the statement on the set's database and reads its rows as texts, one at a time (no
+// second copy of the rows is held).  False, with the reason, when the database cannot be opened
+// or the statement fails.
 bool OpenTotal(const QString& dbFile, const TotalStatement& statement, TotalResult* result,
                QString* error);
 
@@ -126,8 +167,30 @@ int FirstDataCol(const TickOrder& order, bool pivot);
 
 // ---- the plain layout ----
 
-// The table of a run: the heads in row 0, one row per result row numbered from 1, the "合计"
-// row; the designed widths of the columns.
+// The plain table of a run: the heads in row 0, one row per result row numbered from 1 (a 0 or
+// 0.00 shown empty), the "合计" row; the designed widths of the columns.  Its cells are read
+// from the result when asked for, so the table holds no copy of the rows.
+class PlainTable {
+public:
+    explicit PlainTable(std::shared_ptr<const TotalResult> result);
+    int ColCount() const { return static_cast<int>(heads_.size()); }
+    // The rows with the head row and the "合计" row.
+    int RowCount() const { return dataRows_ + 2; }
+    QString Cell(int col, int row) const;
+    const QStringList& Heads() const { return heads_; }
+    const std::vector<int>& Widths() const { return widths_; }
+    // The whole table (the export, tests).
+    GridData ToGridData() const;
+
+private:
+    std::shared_ptr<const TotalResult> result_;
+    QStringList heads_;
+    std::vector<int> widths_;
+    int dataRows_ = 1;  // at least one (empty) row
+    QStringList total_;
+};
+
+// PlainTable(result).ToGridData().
 GridData PlainGrid(const TotalResult& result);
 
 // The widths the figure columns take by the display boxes, in the order 借方数量, 借方单价,

@@ -25,8 +25,8 @@ QString RightPart(const QString& text, int width) {
 // The width a voucher number takes in the value list: the widest number, at least 3.
 int PzhWidth(const TotalResult& result, int column) {
     int width = 3;
-    for (const QStringList& row : result.rows) {
-        width = std::max(width, static_cast<int>(row[column].trimmed().size()));
+    for (int r = 0; r < result.RowCount(); ++r) {
+        width = std::max(width, static_cast<int>(result.Text(r, column).trimmed().size()));
     }
     return width;
 }
@@ -49,14 +49,14 @@ QString Entry(int lastKind, const QString& v, int pzhWidth) {
 
 QStringList ValueList(const TotalResult& result, int lastKind, const QString& valueColumn) {
     const int column = result.Column(valueColumn);
-    if (column < 0 || result.rows.empty()) {
+    if (column < 0 || result.IsEmpty()) {
         return {};
     }
     const int width = lastKind == kPzh ? PzhWidth(result, column) : 3;
     QSet<QString> seen;
     QStringList values;
-    for (const QStringList& row : result.rows) {
-        const QString entry = Entry(lastKind, row[column], width);
+    for (int r = 0; r < result.RowCount(); ++r) {
+        const QString entry = Entry(lastKind, result.Text(r, column), width);
         if (!seen.contains(entry)) {
             seen.insert(entry);
             values << entry;
@@ -80,177 +80,178 @@ QString ValueHeading(int lastKind, const QString& value) {
     }
 }
 
-GridData PivotGrid(const TotalResult& result, int lastKind, const QString& valueColumn,
-                   int firstDataCol, const QStringList& values,
-                   const std::function<void(int, int)>& progress) {
+PivotTable::PivotTable(const TotalResult& result, int lastKind, const QString& valueColumn,
+                       int firstDataCol, const QStringList& values,
+                       const std::function<void(int, int)>& progress) {
     auto step = [&progress](int position, int maximum) {
         if (progress) {
             progress(position, maximum);
         }
     };
-    const int F = std::max(firstDataCol, 1);
-    const int groups = static_cast<int>(values.size()) + 1;  // with the "合计" group
-    const int cc = F + 6 * groups;
-    GridData g;
-    g.fixedRows = 3;
-    g.fixedCols = 1;
-    g.colWidths.assign(static_cast<size_t>(cc), 120);
-    g.colWidths[0] = 35;
-    for (int c = 1; c < F; ++c) {
-        g.colWidths[static_cast<size_t>(c)] = 100;
+    F_ = std::max(firstDataCol, 1);
+    groups_ = static_cast<int>(values.size()) + 1;  // with the "合计" group
+    cols_ = F_ + 6 * groups_;
+    widths_.assign(static_cast<size_t>(cols_), 120);
+    widths_[0] = 35;
+    for (int c = 1; c < F_; ++c) {
+        widths_[static_cast<size_t>(c)] = 100;
+        const QString name = c - 1 < result.ColCount() ? result.Columns()[c - 1] : QString();
+        heads_ << (name == QLatin1String("kjdm") ? QStringLiteral("科目代码") : name);
     }
-
-    // Headings.
-    QStringList row0, row1, row2;
-    row0.resize(cc);
-    row1.resize(cc);
-    row2.resize(cc);
-    for (int c = 1; c < cc; ++c) {
-        row0[c] = QString::number(c);
+    for (int k = 0; k < groups_; ++k) {
+        headings_ << (k < groups_ - 1 ? ValueHeading(lastKind, values[k]) : QStringLiteral("合计"));
     }
-    for (int c = 1; c < F; ++c) {
-        const QString name = c - 1 < result.columns.size() ? result.columns[c - 1] : QString();
-        row1[c] = name == QLatin1String("kjdm") ? QStringLiteral("科目代码") : name;
-    }
-    for (int k = 0; k < groups; ++k) {
-        const QString heading =
-            k < groups - 1 ? ValueHeading(lastKind, values[k]) : QStringLiteral("合计");
-        for (int i = 0; i < 6; ++i) {
-            row1[F + 6 * k + i] = heading;
-            row2[F + 6 * k + i] = QString::fromUtf16(kFigureNames[i]);
-        }
-    }
-    row1[0] = QStringLiteral("1");
-    row2[0] = QStringLiteral("2");
-    g.rows.push_back(row0);
-    g.rows.push_back(row1);
-    g.rows.push_back(row2);
 
     // Key rows: equal keys of neighbouring result rows share one row; each key finds the first
-    // row holding it.
-    const int keyCols = F - 1;
+    // row holding it (a key the order put apart again leaves its later row empty).
+    const int keyCols = F_ - 1;
     const int valueCol = result.Column(valueColumn);
     const int width = lastKind == kPzh && valueCol >= 0 ? PzhWidth(result, valueCol) : 3;
+    const int total = result.RowCount();
+    std::vector<int> rowOfResult(static_cast<size_t>(total));
+    {
+        QHash<QString, int> rowOf;
+        for (int r = 0; r < total; ++r) {
+            QStringList key;
+            key.reserve(keyCols);
+            for (int c = 0; c < keyCols; ++c) {
+                key << result.Text(r, c);
+            }
+            const QString joined = key.join(QChar(0x1f));
+            if (keys_.empty() || keys_.back() != key) {
+                keys_.push_back(key);
+                if (!rowOf.contains(joined)) {
+                    rowOf.insert(joined, static_cast<int>(keys_.size()) - 1);
+                }
+            }
+            rowOfResult[static_cast<size_t>(r)] = rowOf.value(joined);
+            step(r + 1, total + 1);
+        }
+    }
+    dataRows_ = static_cast<int>(keys_.size());
+
+    // Distribution: each result row adds its four figures to its row's cells of its value's
+    // group.  A cell is written once its sum is not 0 (a later row that brings it back to 0
+    // writes that 0, never a partial sum).
     QHash<QString, int> groupOf;
-    for (int k = 0; k < groups - 1; ++k) {
+    for (int k = 0; k < groups_ - 1; ++k) {
         groupOf.insert(values[k], k);
     }
-    QHash<QString, int> rowOf;
-    std::vector<int> rowOfResult(result.rows.size());
-    std::vector<QStringList> keys;
-    const int total = static_cast<int>(result.rows.size());
+    sums_.assign(Index(dataRows_ + 1, 0, 0), 0.0);
+    written_.assign(sums_.size(), 0);
+    const int figureCols[4] = {
+        result.Column(QStringLiteral("借方数量")), result.Column(QStringLiteral("借方金额")),
+        result.Column(QStringLiteral("贷方数量")), result.Column(QStringLiteral("贷方金额"))};
     for (int r = 0; r < total; ++r) {
-        const QStringList& src = result.rows[static_cast<size_t>(r)];
-        const QStringList key = src.mid(0, keyCols);
-        const QString joined = key.join(QChar(0x1f));
-        if (keys.empty() || keys.back() != key) {
-            keys.push_back(key);
-            rowOf.insert(joined, static_cast<int>(keys.size()) - 1);  // the first such row
-        }
-        rowOfResult[static_cast<size_t>(r)] = rowOf.value(joined);
-        step(r + 1, total + 1);
-    }
-    // A row that merely repeats an earlier key (the order put another key between) stays empty,
-    // as the first row with that key takes the figures.
-    rowOf.clear();
-    const int dataRows = static_cast<int>(keys.size());
-
-    // Figures: four sums per cell group (jfSL, jfJE, dfSL, dfJE), and whether each was written.
-    const size_t stride = static_cast<size_t>(groups) * 4;
-    std::vector<double> sums(static_cast<size_t>(dataRows + 1) * stride, 0.0);
-    std::vector<char> written(sums.size(), 0);
-    const int iJfSL = result.Column(QStringLiteral("借方数量"));
-    const int iJfJE = result.Column(QStringLiteral("借方金额"));
-    const int iDfSL = result.Column(QStringLiteral("贷方数量"));
-    const int iDfJE = result.Column(QStringLiteral("贷方金额"));
-    const int figureCols[4] = {iJfSL, iJfJE, iDfSL, iDfJE};
-    for (int r = 0; r < total; ++r) {
-        const QStringList& src = result.rows[static_cast<size_t>(r)];
-        const QString entry = valueCol >= 0 ? Entry(lastKind, src[valueCol], width) : QString();
+        const QString entry =
+            valueCol >= 0 ? Entry(lastKind, result.Text(r, valueCol), width) : QString();
         const auto found = groupOf.constFind(entry);
         if (found == groupOf.cend()) {
             continue;
         }
-        const size_t base =
-            static_cast<size_t>(rowOfResult[static_cast<size_t>(r)]) * stride + *found * 4;
         for (int f = 0; f < 4; ++f) {
-            const double v = figureCols[f] >= 0 ? src[figureCols[f]].toDouble() : 0.0;
-            sums[base + f] += v;
-            // A cell is written once its sum is not 0; a later row that brings it back to 0
-            // writes that 0 (it never keeps a partial sum).
-            if (sums[base + f] != 0.0) {
-                written[base + f] = 1;
+            const size_t i = Index(rowOfResult[static_cast<size_t>(r)], *found, f);
+            sums_[i] += result.Number(r, figureCols[f]);
+            if (sums_[i] != 0.0) {
+                written_[i] = 1;
             }
         }
     }
-    step(groups - 1, groups - 1);
+    step(groups_ - 1, groups_ - 1);
 
-    // Row totals over the value groups (zeros written), then column totals into the last row.
-    for (int r = 0; r < dataRows; ++r) {
-        const size_t row = static_cast<size_t>(r) * stride;
+    // Row totals over the value groups, then column totals of every group into the last row;
+    // both write their zeros.
+    const int totalGroup = groups_ - 1;
+    for (int r = 0; r < dataRows_; ++r) {
         for (int f = 0; f < 4; ++f) {
             double s = 0;
-            for (int k = 0; k < groups - 1; ++k) {
-                if (written[row + k * 4 + f]) {
-                    s += sums[row + k * 4 + f];
+            for (int k = 0; k < totalGroup; ++k) {
+                if (written_[Index(r, k, f)]) {
+                    s += sums_[Index(r, k, f)];
                 }
             }
-            sums[row + (groups - 1) * 4 + f] = s;
-            written[row + (groups - 1) * 4 + f] = 1;
+            sums_[Index(r, totalGroup, f)] = s;
+            written_[Index(r, totalGroup, f)] = 1;
         }
+        step(r + 1, dataRows_);
     }
-    const size_t last = static_cast<size_t>(dataRows) * stride;
-    for (int k = 0; k < groups; ++k) {
+    for (int k = 0; k < groups_; ++k) {
         for (int f = 0; f < 4; ++f) {
             double s = 0;
-            for (int r = 0; r < dataRows; ++r) {
-                const size_t i = static_cast<size_t>(r) * stride + k * 4 + f;
-                if (written[i]) {
-                    s += sums[i];
+            for (int r = 0; r < dataRows_; ++r) {
+                if (written_[Index(r, k, f)]) {
+                    s += sums_[Index(r, k, f)];
                 }
             }
-            sums[last + k * 4 + f] = s;
-            written[last + k * 4 + f] = 1;
+            sums_[Index(dataRows_, k, f)] = s;
+            written_[Index(dataRows_, k, f)] = 1;
         }
     }
+}
 
-    // The rows: keys, figures, prices.
-    g.rows.reserve(static_cast<size_t>(dataRows) + 4);
-    const int figureOffset[4] = {0, 2, 3, 5};
-    for (int r = 0; r <= dataRows; ++r) {
+QString PivotTable::Figure(int dataRow, int group, int offset) const {
+    // Offsets 0 借方数量, 1 借方单价, 2 借方金额, 3 贷方数量, 4 贷方单价, 5 贷方金额.
+    static const int kSum[6] = {0, -1, 1, 2, -1, 3};
+    if (kSum[offset] >= 0) {
+        const size_t i = Index(dataRow, group, kSum[offset]);
+        return written_[i] ? BookText::GeneralNumber(sums_[i]) : QString();
+    }
+    // A unit price: amount over quantity, unrounded, empty when it would be 0.
+    const int side = offset == 1 ? 0 : 2;
+    const double quantity = sums_[Index(dataRow, group, side)];
+    const double amount = sums_[Index(dataRow, group, side + 1)];
+    const double price = quantity != 0 ? amount / quantity : 0.0;
+    return price != 0 ? BookText::GeneralNumber(price) : QString();
+}
+
+QString PivotTable::Cell(int col, int row) const {
+    if (col < 0 || col >= cols_ || row < 0 || row >= RowCount()) {
+        return {};
+    }
+    if (row == 0) {
+        return col == 0 ? QString() : QString::number(col);
+    }
+    if (col == 0) {
+        return QString::number(row);
+    }
+    if (row <= 2) {
+        if (col < F_) {
+            return row == 1 ? heads_[col - 1] : QString();
+        }
+        const int group = (col - F_) / 6;
+        return row == 1 ? headings_[group] : QString::fromUtf16(kFigureNames[(col - F_) % 6]);
+    }
+    const int dataRow = row - 3;
+    if (col < F_) {
+        if (dataRow < dataRows_) {
+            return keys_[static_cast<size_t>(dataRow)].value(col - 1);
+        }
+        return col == 1 ? QStringLiteral("合计") : QString();
+    }
+    return Figure(dataRow, (col - F_) / 6, (col - F_) % 6);
+}
+
+GridData PivotTable::ToGridData() const {
+    GridData g;
+    g.fixedRows = 3;
+    g.fixedCols = 1;
+    g.colWidths = widths_;
+    g.rows.reserve(static_cast<size_t>(RowCount()));
+    for (int r = 0; r < RowCount(); ++r) {
         QStringList row;
-        row.resize(cc);
-        const int gridRow = r + 3;
-        row[0] = QString::number(gridRow);
-        if (r < dataRows) {
-            for (int c = 1; c < F; ++c) {
-                row[c] = keys[static_cast<size_t>(r)].value(c - 1);
-            }
-        } else if (cc > 1) {
-            row[1] = QStringLiteral("合计");
-        }
-        const size_t base = static_cast<size_t>(r) * stride;
-        for (int k = 0; k < groups; ++k) {
-            const int g0 = F + 6 * k;
-            double v[4];
-            for (int f = 0; f < 4; ++f) {
-                v[f] = sums[base + k * 4 + f];
-                if (written[base + k * 4 + f]) {
-                    row[g0 + figureOffset[f]] = BookText::GeneralNumber(v[f]);
-                }
-            }
-            const double jfDJ = v[0] != 0 ? v[1] / v[0] : 0.0;
-            const double dfDJ = v[2] != 0 ? v[3] / v[2] : 0.0;
-            if (jfDJ != 0) {
-                row[g0 + 1] = BookText::GeneralNumber(jfDJ);
-            }
-            if (dfDJ != 0) {
-                row[g0 + 4] = BookText::GeneralNumber(dfDJ);
-            }
+        row.reserve(cols_);
+        for (int c = 0; c < cols_; ++c) {
+            row << Cell(c, r);
         }
         g.rows.push_back(std::move(row));
     }
     return g;
+}
+
+GridData PivotGrid(const TotalResult& result, int lastKind, const QString& valueColumn,
+                   int firstDataCol, const QStringList& values,
+                   const std::function<void(int, int)>& progress) {
+    return PivotTable(result, lastKind, valueColumn, firstDataCol, values, progress).ToGridData();
 }
 
 QString PivotCellText(int col, int row, int firstDataCol, const QString& text) {

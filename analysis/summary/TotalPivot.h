@@ -32,8 +32,47 @@ QStringList ValueList(const TotalResult& result, int lastKind, const QString& va
 // The group heading of a value: its text with the unit 月, 日 or 号 of the kind.
 QString ValueHeading(int lastKind, const QString& value);
 
-// The whole table.  `firstDataCol` is F (FirstDataCol(order, true)); `progress` (optional) is
-// told the step it is at and the steps of the current stage.
+// The whole table, kept as the key texts of its rows and four sums per row and group (debit
+// and credit quantity and amount); its cells are made when asked for.
+class PivotTable {
+public:
+    // `firstDataCol` is F (FirstDataCol(order, true)); `progress` (optional) is told the step
+    // it is at and the steps of the current stage.
+    PivotTable(const TotalResult& result, int lastKind, const QString& valueColumn,
+               int firstDataCol, const QStringList& values,
+               const std::function<void(int position, int maximum)>& progress = {});
+
+    int ColCount() const { return cols_; }
+    int RowCount() const { return 3 + dataRows_ + 1; }
+    int FirstDataCol() const { return F_; }
+    QString Cell(int col, int row) const;
+    const std::vector<int>& Widths() const { return widths_; }
+    GridData ToGridData() const;
+
+private:
+    // The sum `f` (0 jfSL, 1 jfJE, 2 dfSL, 3 dfJE) of a data row (the total row is dataRows_)
+    // and group, and whether its cell holds it.
+    size_t Index(int dataRow, int group, int f) const {
+        return (static_cast<size_t>(dataRow) * static_cast<size_t>(groups_) +
+                static_cast<size_t>(group)) *
+                   4 +
+               static_cast<size_t>(f);
+    }
+    QString Figure(int dataRow, int group, int offset) const;
+
+    int F_ = 1;
+    int groups_ = 1;  // the value groups and the "合计" group
+    int cols_ = 0;
+    int dataRows_ = 0;
+    QStringList heads_;     // row 1 of the key columns
+    QStringList headings_;  // per group: the value with its unit, or "合计"
+    std::vector<QStringList> keys_;
+    std::vector<double> sums_;
+    std::vector<char> written_;
+    std::vector<int> widths_;
+};
+
+// PivotTable(...).ToGridData().
 GridData PivotGrid(const TotalResult& result, int lastKind, const QString& valueColumn,
                    int firstDataCol, const QStringList& values,
                    const std::function<void(int position, int maximum)>& progress = {});

@@ -351,6 +351,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         ChooseSet(w);
         Tick(w, {kKjkm, kMonth, kInterval});
+        QTest::qWait(50);  // the set's months laid out
         TestSupport::SaveScreenshot(&w, QStringLiteral("summary-total-conditions"));
         w.btnConfirm->click();
         TestSupport::SaveScreenshot(&w, QStringLiteral("summary-total-plain"));

@@ -205,9 +205,9 @@ protected:
 
     static QStringList Rows(const TotalResult& r) {
         QStringList rows;
-        rows << r.columns.join(u'|');
-        for (const QStringList& row : r.rows) {
-            rows << row.join(u'|');
+        rows << r.Columns().join(u'|');
+        for (int i = 0; i < r.RowCount(); ++i) {
+            rows << r.Row(i).join(u'|');
         }
         return rows;
     }
@@ -286,8 +286,7 @@ protected:
         const QString sql = QStringLiteral("select * from ( ") + statements.join(" union all ") +
                             QStringLiteral(" ) as d order by ") + order.join(u',');
         EXPECT_TRUE(OpenQuery(q, set_.Db(), sql, params)) << q->ErrorText().toStdString();
-        TotalResult r;
-        r.columns = q->FieldNames();
+        std::vector<QStringList> rows;
         for (q->First(); !q->Eof(); q->Next()) {
             QStringList row;
             for (int i = 0; i < q->FieldCount(); ++i) {
@@ -296,9 +295,9 @@ protected:
                         : v.typeId() == QMetaType::Double ? BookText::GeneralNumber(v.toDouble())
                                                           : v.toString());
             }
-            r.rows.push_back(row);
+            rows.push_back(row);
         }
-        return Rows(r);
+        return Rows(TotalResult::FromTexts(q->FieldNames(), rows));
     }
 
     BookTest::AccountSetFolder set_;
@@ -360,12 +359,12 @@ TEST_F(ScTotalQueryTest, UntickedItemLeavesTheOthersInOrder) {
     Conditions c = Period({kZy, kMonth, kDay});
     c.order.Set(kMonth, false);
     const TotalResult r = Run(c);
-    EXPECT_EQ(r.columns.mid(0, 2), QStringList({"摘要", "日"}));
+    EXPECT_EQ(r.Columns().mid(0, 2), QStringList({"摘要", "日"}));
     EXPECT_EQ(Rows(r), OverA3(c));
     // Grouped by summary and day, ordered by 摘要 (GBK order: 报销, 采购, 领料, 销售), 日.
     QStringList keys;
-    for (const QStringList& row : r.rows) {
-        keys << row[0] + u'/' + row[1];
+    for (int i = 0; i < r.RowCount(); ++i) {
+        keys << r.Text(i, 0) + u'/' + r.Text(i, 1);
     }
     EXPECT_EQ(keys, QStringList({"报销/10", "采购/2", "领料/2", "销售/1", "销售/10"}));
 }
@@ -398,15 +397,18 @@ TEST_F(ScTotalQueryTest, PlainGridOfAnAccountRun) {
 }
 
 TEST(ScTotalGrid, TotalRowRoundsTheSumsFirst) {
-    TotalResult r;
-    r.columns = {"月",           "记录条数", "借方数量", "借方金额",
-                 "借方平均单价", "贷方数量", "贷方金额", "贷方平均单价"};
-    r.rows = {{"1", "1", "0.005", "1.005", "201", "0", "0", "0"},
-              {"2", "2", "0.01", "2.004", "200.4", "0", "0.00", "0"}};
+    const TotalResult r =
+        TotalResult::FromTexts({"月", "记录条数", "借方数量", "借方金额", "借方平均单价",
+                                "贷方数量", "贷方金额", "贷方平均单价"},
+                               {{"1", "1", "0.005", "1.005", "201", "0", "0", "0"},
+                                {"2", "2", "0.01", "2.004", "200.4", "0", "0.00", ""}});
     const GridData g = PlainGrid(r);
     // 0.015 -> 0.02, 3.009 -> 3.01, 3.01 / 0.02 = 150.5; the credit side all 0.
     EXPECT_EQ(g.rows.back().join(u'|'), "3|合计|3|0.02|3.01|150.5|0|0|0");
-    EXPECT_EQ(g.rows[2][7], "");  // "0.00" in the body shows nothing
+    EXPECT_EQ(g.rows[2][7], "");  // a 0 in the body shows nothing
+    EXPECT_EQ(g.rows[2][8], "");  // nor a null
+    EXPECT_EQ(r.Text(1, 7), "");
+    EXPECT_EQ(r.Text(1, 6), "0");
     EXPECT_EQ(g.colWidths[1], 25);
 }
 
@@ -427,7 +429,7 @@ TEST_F(ScTotalQueryTest, YearAndMonthsAreBound) {
     const std::optional<TotalStatement> st = BuildTotalSql(c);
     ASSERT_TRUE(st);
     EXPECT_FALSE(st->sql.contains(QStringLiteral("2008")));
-    EXPECT_EQ(Run(c).rows.size(), 4u);
+    EXPECT_EQ(Run(c).RowCount(), 4);
     EXPECT_EQ(NoDataText(c), "2008年1月～4月没有数据");
 }
 
@@ -437,6 +439,7 @@ TEST_F(ScTotalQueryTest, AQueryThatCannotOpenSaysWhy) {
     TotalResult r;
     QString error;
     EXPECT_FALSE(OpenTotal(set_.Db(), st, &r, &error));
+    EXPECT_TRUE(r.IsEmpty());
     EXPECT_FALSE(error.isEmpty());
 }
 

@@ -18,15 +18,14 @@ const QStringList kFigures{"记录条数", "借方数量", "借方金额",    "�
 // jfSL, jfJE, dfSL, dfJE.
 TotalResult Result(const QStringList& items,
                    std::vector<std::pair<QStringList, std::array<double, 4>>> rows) {
-    TotalResult r;
-    r.columns = items + kFigures;
+    std::vector<QStringList> texts;
     for (auto& [keys, f] : rows) {
         QStringList row = keys;
         row << "1" << QString::number(f[0]) << QString::number(f[1]) << "0" << QString::number(f[2])
             << QString::number(f[3]) << "0";
-        r.rows.push_back(row);
+        texts.push_back(row);
     }
-    return r;
+    return TotalResult::FromTexts(items + kFigures, texts);
 }
 
 TEST(TotalPivot, ValuesArePaddedAndSortedAsText) {
