@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -211,8 +212,7 @@ void TfrmScTotal::BuildForm() {
         b->setAutoDefault(true);
         b->setMinimumWidth(90);
     }
-    // Enter in a field or on an item box runs the summary; on a button it presses that button.
-    btnConfirm->setDefault(true);
+    // Enter on a button presses it (every button is an auto-default one, none the default).
 
     auto* page1 = new QVBoxLayout(TabSheet1);
     page1->setContentsMargins(16, 12, 16, 12);
@@ -314,6 +314,30 @@ void TfrmScTotal::WireForm() {
     }
     connect(btnToXls, &QPushButton::clicked, this, &TfrmScTotal::btnToXlsClick);
     connect(btnGridColHide, &QPushButton::clicked, this, &TfrmScTotal::btnGridColHideClick);
+    // Enter moves on from the fields and boxes (the year and the first month move on by their
+    // period input).
+    QList<QWidget*> movesOn{cmbZT,   edtM2,   chkLastAsCol, chkLockLeft, chkJfSL,
+                            chkJfDJ, chkJfJE, chkDfSL,      chkDfDJ,     chkDfJE};
+    for (QCheckBox* box : chkItem) {
+        movesOn << box;
+    }
+    for (QLineEdit* edit : edtDJ) {
+        movesOn << edit;
+    }
+    for (QWidget* widget : movesOn) {
+        widget->installEventFilter(this);
+    }
+}
+
+bool TfrmScTotal::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && watched->isWidgetType()) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmScTotal::closeEvent(QCloseEvent* event) {

@@ -151,6 +151,31 @@ private Q_SLOTS:
         QVERIFY(w.chkLastAsCol->isChecked());
     }
 
+    void keyboardAlone() {
+        TfrmScTotal w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // Enter moves on from a box and a field; Space ticks; Enter presses a focused button.
+        w.chkItem[0]->setFocus();
+        QTest::keyClick(w.chkItem[0], Qt::Key_Return);
+        QVERIFY(!w.chkItem[0]->isChecked());
+        QCOMPARE(QApplication::focusWidget(), w.chkItem[1]);
+        QTest::keyClick(w.chkItem[1], Qt::Key_Space);
+        QVERIFY(w.chkItem[1]->isChecked());
+        QCOMPARE(w.lblOrder[1]->text(), QStringLiteral("1"));
+        w.edtDJ[0]->setFocus();
+        QTest::keyClick(w.edtDJ[0], Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.edtDJ[1]);
+        // Pasted text keeps only what could be typed.
+        w.edtDJ[1]->clear();
+        QTest::keyClicks(w.edtDJ[1], QStringLiteral("5000;x"));
+        QCOMPARE(w.edtDJ[1]->text(), QStringLiteral("5000"));
+        w.btnClear->setFocus();
+        QTest::keyClick(w.btnClear, Qt::Key_Return);
+        QVERIFY(!w.chkItem[1]->isChecked());
+        QCOMPARE(w.edtDJ[1]->text(), QStringLiteral("50000"));
+    }
+
     void aRunNeedsASetAndItsDatabase() {
         TfrmScTotal w;
         MessageRecorder messages;
