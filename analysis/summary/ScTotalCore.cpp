@@ -7,6 +7,7 @@
 
 #include "books/toolkit/BookText.h"
 #include "core/base/MessageService.h"
+#include "core/db/DbRowReader.h"
 #include "core/db/MyDBUtils.h"
 #include "core/text/Rounding.h"
 
@@ -578,15 +579,15 @@ bool OpenTotal(const QString& dbFile, const TotalStatement& statement, TotalResu
     const int cols = r.ColCount();
     const bool read = ReadRowsInConn(
         *conn, statement.sql, statement.params,
-        [&r, cols](const DbRowView& row) {
+        [&r, cols](const DbRow& row) {
             r.BeginRow();
             for (int c = 0; c < cols; ++c) {
                 if (c >= row.ColumnCount() || row.IsNull(c)) {
                     r.AddNull();
                 } else if (r.IsNumberColumn(c)) {
-                    r.AddNumber(row.AsDouble(c));
+                    r.AddNumber(row.Double(c));
                 } else {
-                    r.AddText(row.AsString(c));
+                    r.AddText(row.Text(c));
                 }
             }
             return true;
