@@ -43,6 +43,9 @@ void FormulaBooks::Forget() {
     balancesOf_.clear();
     vouchers_.clear();
     chart_ = Held<AccountChart>();
+    itemBalances_.clear();
+    itemSums_.clear();
+    items_ = Held<ItemTable>();
     firstError_.clear();
 }
 
@@ -96,6 +99,9 @@ const PeriodBalances* FormulaBooks::BalancesOf(const QString& prefix, int year, 
     if (HoldsBalances(year, month)) {
         return balances_[{year, month}].value.get();
     }
+    if (wholeMonths_) {
+        return Balances(year, month);
+    }
     const auto key = std::make_tuple(prefix, year, month);
     if (balancesOf_.count(key) == 0 && ++accountReads_[{year, month}] > kAccountReadsPerMonth &&
         balances_.count({year, month}) == 0) {
@@ -134,18 +140,56 @@ const VoucherYear* FormulaBooks::Vouchers(int year) {
     return held.value.get();
 }
 
-const AccountChart* FormulaBooks::Chart() {
-    if (!chart_.tried) {
-        chart_.tried = true;
+template <typename T, typename Read>
+const T* FormulaBooks::ReadOnce(Held<T>& held, Read read) {
+    if (!held.tried) {
+        held.tried = true;
         QString why;
-        auto chart = std::make_unique<AccountChart>();
-        if (Readable(&why) && chart->Read(*conn_, &why)) {
-            chart_.value = std::move(chart);
+        auto value = std::make_unique<T>();
+        if (Readable(&why) && read(*conn_, *value, &why)) {
+            held.value = std::move(value);
         } else {
             Failed(why);
         }
     }
-    return chart_.value.get();
+    return held.value.get();
+}
+
+const AccountChart* FormulaBooks::Chart() {
+    return ReadOnce(chart_, [](DbConnection& conn, AccountChart& chart, QString* why) {
+        return chart.Read(conn, why);
+    });
+}
+
+const ItemFigures* FormulaBooks::ItemBalances(int year, int month) {
+    return ReadOnce(itemBalances_[{year, month}],
+                    [&](DbConnection& conn, ItemFigures& set, QString* why) {
+                        return set.ReadBalances(conn, year, month, why);
+                    });
+}
+
+const ItemFigures* FormulaBooks::ItemVoucherSums(int firstYear, int lastYear, bool attributedOnly) {
+    return ReadOnce(itemSums_[{firstYear, lastYear, attributedOnly}],
+                    [&](DbConnection& conn, ItemFigures& set, QString* why) {
+                        return set.ReadVoucherSums(conn, firstYear, lastYear, attributedOnly, why);
+                    });
+}
+
+const ItemTable* FormulaBooks::Items() {
+    return ReadOnce(items_, [](DbConnection& conn, ItemTable& items, QString* why) {
+        return items.Read(conn, why);
+    });
+}
+
+bool FormulaBooks::ReadItems(const QStringList& codes, int firstYear, int lastYear,
+                             std::vector<ItemRecord>* out) {
+    QString why;
+    if (Readable(&why) && ReadItemList(*conn_, codes, firstYear, lastYear, out, &why)) {
+        return true;
+    }
+    Failed(why);
+    out->clear();
+    return false;
 }
 
 bool FormulaBooks::ReadVoucherYear(DbConnection& conn, int year, VoucherYear* out, QString* error) {
@@ -186,6 +230,17 @@ FormulaBooks::Stats FormulaBooks::CacheStats() const {
             s.heldBytes += held.value->HeldBytes();
         }
     }
+    const auto addItems = [&s](const auto& map) {
+        for (const auto& [key, held] : map) {
+            if (held.value) {
+                s.rows += held.value->Rows().size();
+                s.rawBytes += held.value->RawBytes();
+                s.heldBytes += held.value->HeldBytes();
+            }
+        }
+    };
+    addItems(itemBalances_);
+    addItems(itemSums_);
     if (chart_.value) {
         s.rows += chart_.value->Accounts().size();
         s.rawBytes += chart_.value->RawBytes();
