@@ -184,12 +184,13 @@ FunctionValue SingleItemFunctions::Fun1Fz(const QString& accountCode, const QStr
     if (set == nullptr || items == nullptr) {
         return FunctionValue::Number(0.0);
     }
-    // The items of the set whose name matches; a row without an item, or whose item is gone, has
-    // the empty name.
+    // The items of the set whose name matches; a row without an item (fzdm1 Null or 0), or whose
+    // item is gone, has the empty name.
     const QString name = WithoutBlanks(itemName);
     const bool prefix = !matchMode.trimmed().isEmpty();
     for (const qint64 key : set->Items()) {
-        const ItemRecord* item = key == kNoItemKey ? nullptr : items->Find(key);
+        // fzdm1 0 is no item, even where the set holds an item row numbered 0.
+        const ItemRecord* item = key == kNoItemKey || key == 0 ? nullptr : items->Find(key);
         const QString itemText = item ? WithoutBlanks(item->name) : QString();
         if (prefix ? itemText.startsWith(name) : itemText == name) {
             match.items.push_back(key);
