@@ -70,6 +70,9 @@ public:
     // The balances of every account and item for the year and month (JDY_YM_Kmfz5), read on
     // first use; nullptr when they cannot be read.
     const ItemFigures* ItemBalances(int year, int month);
+    // Those of the accounts whose code begins with `prefix`, read and kept as BalancesOf reads
+    // and keeps the account balances.
+    const ItemFigures* ItemBalancesOf(const QString& prefix, int year, int month);
     // The voucher sums per year, month, code and item of the years firstYear..lastYear (every
     // line, or with `attributedOnly` the lines whose kjsx is above 0), read on first use.
     const ItemFigures* ItemVoucherSums(int firstYear, int lastYear, bool attributedOnly);
@@ -116,17 +119,35 @@ private:
     const T* ReadOnce(Held<T>& held, Read read);
     void Failed(const QString& why);
 
+    // The sets of one month: of every account, and of the codes read on their own.
+    template <typename T>
+    struct MonthSets {
+        std::map<std::pair<int, int>, Held<T>> whole;
+        std::map<std::tuple<QString, int, int>, Held<T>> ofPrefix;
+        std::map<std::pair<int, int>, int> reads;  // codes read on their own, per month
+        void clear() {
+            whole.clear();
+            ofPrefix.clear();
+            reads.clear();
+        }
+    };
+    // The set of every account of the month, read through `read(conn, set, first, last, year,
+    // month, why)` over the codes "0" to "z".
+    template <typename T, typename Read>
+    const T* WholeMonth(MonthSets<T>& sets, int year, int month, Read read);
+    // The set of the codes that begin with `prefix` (BalancesOf).
+    template <typename T, typename Read>
+    const T* MonthOf(MonthSets<T>& sets, const QString& prefix, int year, int month, Read read);
+
     DbConnection* conn_ = nullptr;
     QString unavailable_;
     QString blocked_;  // the database was held by another program past the busy timeout
     QString firstError_;
-    std::map<std::pair<int, int>, Held<PeriodBalances>> balances_;
-    std::map<std::tuple<QString, int, int>, Held<PeriodBalances>> balancesOf_;
-    std::map<std::pair<int, int>, int> accountReads_;  // codes read on their own, per month
+    MonthSets<PeriodBalances> balances_;
     std::map<int, Held<VoucherYear>> vouchers_;
     Held<AccountChart> chart_;
     bool wholeMonths_ = false;
-    std::map<std::pair<int, int>, Held<ItemFigures>> itemBalances_;
+    MonthSets<ItemFigures> itemBalances_;
     std::map<std::tuple<int, int, bool>, Held<ItemFigures>> itemSums_;
     Held<ItemTable> items_;
 };

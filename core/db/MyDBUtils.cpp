@@ -130,6 +130,17 @@ int DbRowView::ColumnCount() const {
     return sqlite3_data_count(stmt_);
 }
 
+int DbRowView::ColumnIndex(QByteArrayView name) const {
+    const int n = sqlite3_column_count(stmt_);
+    for (int c = 0; c < n; ++c) {
+        const char* column = sqlite3_column_name(stmt_, c);
+        if (column != nullptr && QByteArrayView(column).compare(name, Qt::CaseInsensitive) == 0) {
+            return c;
+        }
+    }
+    return -1;
+}
+
 bool DbRowView::IsNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }

@@ -76,6 +76,8 @@ class DbRowView {
 public:
     explicit DbRowView(sqlite3_stmt* stmt) : stmt_(stmt) {}
     int ColumnCount() const;
+    // The position of the column named `name` (letter case aside); -1 when there is none.
+    int ColumnIndex(QByteArrayView name) const;
     bool IsNull(int column) const;
     qint64 AsInt64(int column) const;
     double AsDouble(int column) const;

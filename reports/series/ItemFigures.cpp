@@ -19,9 +19,9 @@ int ToInt(qint64 v) {
 }
 
 // The balance columns in the order of ItemFigures: amounts by BalanceColumn, then quantities.
-const QString kBalancesSql = QStringLiteral(
-    "SELECT kjdm, fzdm1, ncJE, jfjeYJ, dfjeYJ, jfjeLJ, dfjeLJ, jeYE, JE, "
-    "ncSL, jfslYJ, dfslYJ, jfslLJ, dfslLJ, slYE, SL FROM JDY_YM_Kmfz5");
+const char* const kBalanceColumnNames[ItemFigures::kBalanceFigures] = {
+    "ncJE", "jfjeYJ", "dfjeYJ", "jfjeLJ", "dfjeLJ", "jeYE", "JE",
+    "ncSL", "jfslYJ", "dfslYJ", "jfslLJ", "dfslLJ", "slYE", "SL"};
 
 // The voucher sums read from the month sums of the lines: per year, month, code (letter case
 // aside, as the lines' codes compare) and item, in the order of their key.
@@ -57,18 +57,45 @@ const std::vector<uint32_t>* ItemFigures::RowsOf(qint64 item) const {
     return it == byItem_.constEnd() ? nullptr : &*it;
 }
 
-bool ItemFigures::ReadBalances(DbConnection& conn, int year, int month, QString* error) {
+bool ItemFigures::ReadBalances(DbConnection& conn, const QString& firstCode,
+                               const QString& lastCode, int year, int month, QString* error) {
     ItemFigures set(kBalanceFigures);
     double values[kBalanceFigures];
+    // The columns by name, found at the first row ("select *": the saved query's code range
+    // reaches its inner views only so).
+    int code = -1;
+    int item = -1;
+    int columns[kBalanceFigures];
+    QString missing;
     const auto add = [&](const DbRowView& row) {
-        for (int c = 0; c < kBalanceFigures; ++c) {
-            values[c] = row.AsDouble(2 + c);  // a Null counts 0
+        if (code < 0) {
+            code = row.ColumnIndex("kjdm");
+            item = row.ColumnIndex("fzdm1");
+            for (int c = 0; c < kBalanceFigures; ++c) {
+                columns[c] = row.ColumnIndex(kBalanceColumnNames[c]);
+                if (columns[c] < 0) {
+                    missing = QString::fromLatin1(kBalanceColumnNames[c]);
+                }
+            }
+            if (code < 0 || item < 0 || !missing.isEmpty()) {
+                missing = missing.isEmpty() ? QStringLiteral("kjdm, fzdm1") : missing;
+                return false;
+            }
         }
-        set.Add(Row{row.AsString(0), ItemKey(row, 1), year, month}, values);
+        for (int c = 0; c < kBalanceFigures; ++c) {
+            values[c] = row.AsDouble(columns[c]);  // a Null counts 0
+        }
+        set.Add(Row{row.AsString(code), ItemKey(row, item), year, month}, values);
         return true;
     };
-    if (!ReadRowsInConn(conn, kBalancesSql, {QStringLiteral("0"), QStringLiteral("z"), year, month},
-                        add, error)) {
+    if (!ReadRowsInConn(conn, QStringLiteral("select * from JDY_YM_Kmfz5"),
+                        {firstCode, lastCode, year, month}, add, error)) {
+        return false;
+    }
+    if (!missing.isEmpty()) {
+        if (error) {
+            *error = QStringLiteral("JDY_YM_Kmfz5 缺少列 %1").arg(missing);
+        }
         return false;
     }
     *this = std::move(set);

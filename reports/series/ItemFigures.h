@@ -63,8 +63,10 @@ public:
     QList<qint64> Items() const { return byItem_.keys(); }
 
     // Reads the balances of every account and item for the year and month ("select * from
-    // JDY_YM_Kmfz5" over the codes "0" to "z").  False, with the reason, when the query fails.
-    [[nodiscard]] bool ReadBalances(DbConnection& conn, int year, int month, QString* error);
+    // JDY_YM_Kmfz5") of the codes from `firstCode` to `lastCode` (as the query compares them;
+    // "0" to "z" for every account).  False, with the reason, when the query fails.
+    [[nodiscard]] bool ReadBalances(DbConnection& conn, const QString& firstCode,
+                                    const QString& lastCode, int year, int month, QString* error);
     // Reads the voucher sums of the years after `firstYear - 1` up to `lastYear`: from the month
     // sums of every line, or with `attributedOnly` from the lines whose kjsx is above 0.
     [[nodiscard]] bool ReadVoucherSums(DbConnection& conn, int firstYear, int lastYear,

@@ -9,15 +9,21 @@
 
 namespace {
 
-// The dataset a fetch plan reads: the item balances of the report month or of the plan's month,
-// or the item voucher sums of the report year and the year before.
+// The dataset a fetch plan reads for the rows `match` takes: the item balances of the report
+// month or of the plan's month (of the match's codes, or of every account), or the item voucher
+// sums of the report year and the year before.
 const ItemFigures* SetOfPlan(FormulaBooks& books, const ReportFormulaContext& c,
-                             const FetchPlan& plan, bool attributedSums) {
+                             const FetchPlan& plan, const ItemRowMatch& match,
+                             bool attributedSums) {
+    const auto balances = [&](int year, int month) {
+        return match.everyAccount ? books.ItemBalances(year, month)
+                                  : books.ItemBalancesOf(match.prefix, year, month);
+    };
     switch (plan.source) {
         case FetchSource::ReportMonth:
-            return books.ItemBalances(c.FormulaYear, c.FormulaMonth);
+            return balances(c.FormulaYear, c.FormulaMonth);
         case FetchSource::Balances:
-            return books.ItemBalances(plan.year, plan.month);
+            return balances(plan.year, plan.month);
         case FetchSource::VoucherSums:
             return books.ItemVoucherSums(c.FormulaYear - 1, c.FormulaYear, attributedSums);
     }
@@ -161,7 +167,7 @@ FunctionValue ItemSeriesFunctions::Amount(const QString& itemId, const QString& 
     }
     match.items = {key};
     return FunctionValue::Number(
-        PlanSum(SetOfPlan(books_, context_, *plan, false), *plan, match, what));
+        PlanSum(SetOfPlan(books_, context_, *plan, match, false), *plan, match, what));
 }
 
 // ---- single item ----
@@ -179,7 +185,7 @@ FunctionValue SingleItemFunctions::Fun1Fz(const QString& accountCode, const QStr
     if (match.prefix.isEmpty()) {
         return FunctionValue::Number(0.0);
     }
-    const ItemFigures* set = SetOfPlan(books_, context_, *plan, true);
+    const ItemFigures* set = SetOfPlan(books_, context_, *plan, match, true);
     const ItemTable* items = books_.Items();
     if (set == nullptr || items == nullptr) {
         return FunctionValue::Number(0.0);
