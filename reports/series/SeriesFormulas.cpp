@@ -205,19 +205,46 @@ SeriesResult Walk(const Prepared& p, const RowTemplate& t, const QStringList& id
     return result;
 }
 
-QStringList PiecesOf(const Prepared& p) {
-    QStringList pieces;
-    for (const FormulaCallSpan& span : p.spans) {
-        pieces << p.text.mid(span.start, span.length);
-    }
-    return pieces;
-}
+// What a series walks: the ids (codes) of its rows, at most `limit` of them; with `oneEmpty` no
+// walk but one empty value (no item kind, no item).
+struct WalkList {
+    bool oneEmpty = false;
+    QStringList ids;
+    int limit = 0;
+};
 
-// One empty value: no kind, or no item.
-SeriesResult OneEmptyValue() {
-    SeriesResult r;
-    r.values << QString();
-    return r;
+// The steps every series evaluator takes: prepare the formula; rewrite each series piece through
+// `rewrite(piece)`, which gives the error text that ends the evaluation (empty to go on); form
+// the row template; ask `list()` what to walk; walk it.
+template <typename Rewrite, typename List>
+SeriesResult EvaluateSeries(const QString& formula, int room, bool fullWidthEquals,
+                            ReportFormulaContext& context, FormulaFunctions& functions,
+                            SeriesProgress* progress, Rewrite rewrite, List list) {
+    const Prepared p = Prepare(formula, room, fullWidthEquals);
+    if (p.done) {
+        return p.result;
+    }
+    QStringList rewritten;
+    for (const FormulaCallSpan& span : p.spans) {
+        rewritten << p.text.mid(span.start, span.length);
+        if (IsSeriesPiece(rewritten.back())) {
+            const QString errText = rewrite(rewritten.back());
+            if (!errText.isEmpty()) {
+                SeriesResult r;
+                r.ok = false;
+                r.errText = errText;
+                return r;
+            }
+        }
+    }
+    const RowTemplate t = MakeTemplate(p, rewritten, context, functions);
+    const WalkList walk = list();
+    if (walk.oneEmpty) {
+        SeriesResult r;
+        r.values << QString();
+        return r;
+    }
+    return Walk(p, t, walk.ids, std::min(walk.limit, room), context, functions, progress);
 }
 
 }  // namespace
@@ -284,27 +311,24 @@ KjSeriesPiece ApplyKjSeriesArgs(const QString& piece) {
 SeriesResult CalcKjSeriesFormula(const QString& formula, int room, ReportFormulaContext& context,
                                  FormulaFunctions& functions, SeriesLists& lists,
                                  SeriesProgress* progress) {
-    const Prepared p = Prepare(formula, room, true);
-    if (p.done) {
-        return p.result;
-    }
-    QStringList rewritten = PiecesOf(p);
     AccountSeriesFilter filter;
-    for (QString& piece : rewritten) {
-        if (IsSeriesPiece(piece)) {
-            const KjSeriesPiece kj = ApplyKjSeriesArgs(piece);
-            piece = kj.piece;
-            if (kj.filtered) {
-                filter = kj.filter;  // the last filter counts
-            }
+    const auto rewrite = [&filter](QString& piece) {
+        const KjSeriesPiece kj = ApplyKjSeriesArgs(piece);
+        piece = kj.piece;
+        if (kj.filtered) {
+            filter = kj.filter;  // the last filter counts
         }
-    }
-    const RowTemplate t = MakeTemplate(p, rewritten, context, functions);
-    QStringList codes;
-    for (const QString& code : lists.SeriesAccounts(filter)) {
-        codes << code;
-    }
-    return Walk(p, t, codes, room, context, functions, progress);
+        return QString();
+    };
+    const auto list = [&] {
+        WalkList walk;
+        for (const QString& code : lists.SeriesAccounts(filter)) {
+            walk.ids << code;
+        }
+        walk.limit = room;
+        return walk;
+    };
+    return EvaluateSeries(formula, room, true, context, functions, progress, rewrite, list);
 }
 
 // ---- auxiliary-item series, first form ----
@@ -353,40 +377,29 @@ int ResolveFzSeriesKind(const std::vector<FzSeriesPiece>& pieces, SeriesLists& l
 SeriesResult CalcFzSeriesFormula(const QString& formula, int room, ReportFormulaContext& context,
                                  FormulaFunctions& functions, SeriesLists& lists,
                                  SeriesProgress* progress) {
-    const Prepared p = Prepare(formula, room, false);
-    if (p.done) {
-        return p.result;
-    }
-    QStringList rewritten = PiecesOf(p);
     std::vector<FzSeriesPiece> series;
     int rowLimit = kSeriesFirstRowLimit;
     QStringList codes;
-    for (QString& piece : rewritten) {
-        if (!IsSeriesPiece(piece)) {
-            continue;
-        }
+    const auto rewrite = [&](QString& piece) {
         FzSeriesPiece fz = ApplyFzSeriesArgs(piece, rowLimit);
         if (fz.tooFewArguments) {
-            SeriesResult r;
-            r.ok = false;
-            r.errText = kSeriesErrTooFewArgs;
-            return r;
+            return kSeriesErrTooFewArgs;
         }
         piece = fz.piece;
         rowLimit = fz.rowLimit;
         codes = fz.codes;  // the last call's codes count
         series.push_back(std::move(fz));
-    }
-    const RowTemplate t = MakeTemplate(p, rewritten, context, functions);
-    const int kind = ResolveFzSeriesKind(series, lists);
-    if (kind == 0) {
-        return OneEmptyValue();
-    }
-    const QStringList ids = lists.SeriesItems(1, codes, 2, kind);
-    if (ids.isEmpty()) {
-        return OneEmptyValue();
-    }
-    return Walk(p, t, ids, std::min(rowLimit, room), context, functions, progress);
+        return QString();
+    };
+    const auto list = [&] {
+        WalkList walk;
+        const int kind = ResolveFzSeriesKind(series, lists);
+        walk.ids = kind == 0 ? QStringList() : lists.SeriesItems(1, codes, 2, kind);
+        walk.oneEmpty = walk.ids.isEmpty();
+        walk.limit = rowLimit;
+        return walk;
+    };
+    return EvaluateSeries(formula, room, false, context, functions, progress, rewrite, list);
 }
 
 // ---- auxiliary-item series, second form ----
@@ -438,22 +451,18 @@ Fz2SeriesPiece ApplyFz2SeriesArgs(const QString& piece) {
 SeriesResult CalcFz2SeriesFormula(const QString& formula, int room, ReportFormulaContext& context,
                                   FormulaFunctions& functions, SeriesLists& lists,
                                   SeriesProgress* progress) {
-    const Prepared p = Prepare(formula, room, true);
-    if (p.done) {
-        return p.result;
-    }
-    QStringList rewritten = PiecesOf(p);
     Fz2SeriesPiece last;
-    for (QString& piece : rewritten) {
-        if (IsSeriesPiece(piece)) {
-            last = ApplyFz2SeriesArgs(piece);
-            piece = last.piece;
-        }
-    }
-    const RowTemplate t = MakeTemplate(p, rewritten, context, functions);
-    const QStringList ids = lists.SeriesItems(2, last.codes, last.years, 0);
-    if (ids.isEmpty()) {
-        return OneEmptyValue();
-    }
-    return Walk(p, t, ids, std::min(last.rowLimit, room), context, functions, progress);
+    const auto rewrite = [&last](QString& piece) {
+        last = ApplyFz2SeriesArgs(piece);  // the last call's limit, filter and years count
+        piece = last.piece;
+        return QString();
+    };
+    const auto list = [&] {
+        WalkList walk;
+        walk.ids = lists.SeriesItems(2, last.codes, last.years, 0);
+        walk.oneEmpty = walk.ids.isEmpty();
+        walk.limit = last.rowLimit;
+        return walk;
+    };
+    return EvaluateSeries(formula, room, true, context, functions, progress, rewrite, list);
 }
