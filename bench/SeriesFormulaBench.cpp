@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "bench/BenchTiming.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
 #include "core/db/MyDBUtils.h"
@@ -34,21 +35,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-double Ms(Clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using namespace BenchTiming;
 
 ReportFormulaContext Context() {
     ReportFormulaContext c;
