@@ -89,3 +89,27 @@ TEST_F(AccountSeriesTest, AmountsAreWhatCwGivesAndParentsSumTheirChildren) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run that was never opened, or whose database is missing, reads nothing: the series walk no
+// account and one empty item value, the item figures are 0.
+TEST_F(AccountSeriesTest, ARunWithoutBooksGivesEmptySeries) {
+    ReportFormulaRun closed;
+    ReportFormulaRun missing;
+    ReportFormulaContext context = Context(2024, 3);
+    context.FormulaDbFile = QStringLiteral("nothere.mdb");
+    EXPECT_FALSE(missing.Open(context));
+    for (ReportFormulaRun* run : {&closed, &missing}) {
+        EXPECT_EQ(Kj(*run, "会计科目代码序列()").Count(), 0);
+        EXPECT_EQ(
+            CalcFzSeriesFormula("辅助科目名称序列(户头)", 3001, run->Context(), *run, *run).values,
+            QStringList({QString()}));
+        EXPECT_EQ(
+            CalcFz2SeriesFormula("辅助科目金额序列2()", 3001, run->Context(), *run, *run).values,
+            QStringList({QString()}));
+        EXPECT_EQ(Eval(*run, "辅助金额(1122,华东公司,6)"), "0");
+    }
+}
+
+}  // namespace
