@@ -565,6 +565,20 @@ TEST_F(MyDBUtilsTest, DatabaseInWalModeHeldElsewhereIsNotWrittenInWalMode) {
 
 namespace {
 
+// The columns of a row read on a connection, found by name without regard to letter case.
+TEST_F(MyDBUtilsTest, RowColumnsAreFoundByName) {
+    DbConnection conn;
+    ASSERT_TRUE(conn.Open(sys_));
+    QList<int> found;
+    ASSERT_TRUE(ReadRowsInConn(conn, QStringLiteral("SELECT mc, py AS 拼音, wb FROM zyGL LIMIT 1"),
+                               {}, [&](const DbRowView& row) {
+                                   found << row.ColumnIndex("WB") << row.ColumnIndex("mc")
+                                         << row.ColumnIndex("拼音") << row.ColumnIndex("py");
+                                   return true;
+                               }));
+    EXPECT_EQ(found, QList<int>({2, 0, 1, -1}));
+}
+
 // Rows handed over one by one as they are read, on the caller's connection and within its
 // transaction; a stop keeps the success; a failure says why.
 TEST_F(MyDBUtilsTest, RowsAreHandedOverAsTheyAreRead) {
