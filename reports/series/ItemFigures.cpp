@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "core/db/DbConnection.h"
+#include "core/db/DbRowReader.h"
 #include "core/db/MyDBUtils.h"
 #include "core/text/Rounding.h"
 
 namespace {
 
-qint64 ItemKey(const DbRowView& row, int column) {
-    return row.IsNull(column) ? kNoItemKey : row.AsInt64(column);
+qint64 ItemKey(const DbRow& row, int column) {
+    return row.IsNull(column) ? kNoItemKey : row.Int(column);
 }
 
 int ToInt(qint64 v) {
@@ -67,12 +68,12 @@ bool ItemFigures::ReadBalances(DbConnection& conn, const QString& firstCode,
     int item = -1;
     int columns[kBalanceFigures];
     QString missing;
-    const auto add = [&](const DbRowView& row) {
+    const auto add = [&](const DbRow& row) {
         if (code < 0) {
-            code = row.ColumnIndex("kjdm");
-            item = row.ColumnIndex("fzdm1");
+            code = row.ColumnIndex(QStringLiteral("kjdm"));
+            item = row.ColumnIndex(QStringLiteral("fzdm1"));
             for (int c = 0; c < kBalanceFigures; ++c) {
-                columns[c] = row.ColumnIndex(kBalanceColumnNames[c]);
+                columns[c] = row.ColumnIndex(QLatin1String(kBalanceColumnNames[c]));
                 if (columns[c] < 0) {
                     missing = QString::fromLatin1(kBalanceColumnNames[c]);
                 }
@@ -83,9 +84,9 @@ bool ItemFigures::ReadBalances(DbConnection& conn, const QString& firstCode,
             }
         }
         for (int c = 0; c < kBalanceFigures; ++c) {
-            values[c] = row.AsDouble(columns[c]);  // a Null counts 0
+            values[c] = row.Double(columns[c]);  // a Null counts 0
         }
-        set.Add(Row{row.AsString(code), ItemKey(row, item), year, month}, values);
+        set.Add(Row{row.Text(code), ItemKey(row, item), year, month}, values);
         return true;
     };
     if (!ReadRowsInConn(conn, QStringLiteral("select * from JDY_YM_Kmfz5"),
@@ -106,12 +107,11 @@ bool ItemFigures::ReadVoucherSums(DbConnection& conn, int firstYear, int lastYea
                                   bool attributedOnly, QString* error) {
     ItemFigures set(kVoucherFigures);
     double values[kVoucherFigures];
-    const auto add = [&](const DbRowView& row) {
+    const auto add = [&](const DbRow& row) {
         for (int c = 0; c < kVoucherFigures; ++c) {
-            values[c] = row.AsDouble(4 + c);
+            values[c] = row.Double(4 + c);
         }
-        set.Add(Row{row.AsString(2), ItemKey(row, 3), ToInt(row.AsInt64(0)), ToInt(row.AsInt64(1))},
-                values);
+        set.Add(Row{row.Text(2), ItemKey(row, 3), ToInt(row.Int(0)), ToInt(row.Int(1))}, values);
         return true;
     };
     if (!ReadRowsInConn(conn, attributedOnly ? kAttributedSumsSql : kMonthSumsSql,
@@ -144,9 +144,9 @@ size_t ItemFigures::HeldBytes() const {
 
 bool ItemTable::Read(DbConnection& conn, QString* error) {
     QHash<qint64, ItemRecord> items;
-    const auto add = [&](const DbRowView& row) {
-        ItemRecord r{row.AsInt64(0),  ToInt(row.AsInt64(1)), row.AsString(2), ToInt(row.AsInt64(3)),
-                     row.AsString(4), row.AsString(5),       row.AsString(6)};
+    const auto add = [&](const DbRow& row) {
+        ItemRecord r{row.Int(0),  ToInt(row.Int(1)), row.Text(2), ToInt(row.Int(3)),
+                     row.Text(4), row.Text(5),       row.Text(6)};
         items.insert(r.id, std::move(r));
         return true;
     };
@@ -189,10 +189,9 @@ bool ReadItemList(DbConnection& conn, const QStringList& codes, int firstYear, i
     QVariantList params{firstYear - 1, lastYear};
     params << codeParams << firstYear - 1 << lastYear << codeParams;
     std::vector<ItemRecord> items;
-    const auto add = [&](const DbRowView& row) {
-        items.push_back(ItemRecord{row.AsInt64(1), ToInt(row.AsInt64(0)), row.AsString(2),
-                                   ToInt(row.AsInt64(3)), row.AsString(4), row.AsString(5),
-                                   row.AsString(6)});
+    const auto add = [&](const DbRow& row) {
+        items.push_back(ItemRecord{row.Int(1), ToInt(row.Int(0)), row.Text(2), ToInt(row.Int(3)),
+                                   row.Text(4), row.Text(5), row.Text(6)});
         return true;
     };
     if (!ReadRowsInConn(conn, sql, params, add, error)) {
