@@ -9,6 +9,7 @@
 #include "accountsets/sets/MyDBUpgrade.h"
 #include "core/app/CoreCommands.h"
 #include "books/BookCommands.h"
+#include "exchange/ExchangeCommands.h"
 #include "core/app/ProgramStartUi.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
     RegisterVoucherToolCommands();
     RegisterGeneratedVoucherCommands();
     RegisterVoucherPrintCommands();
+    RegisterExchangeCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     services.upgradeData = UpgradeData;
