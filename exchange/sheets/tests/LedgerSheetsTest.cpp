@@ -46,14 +46,10 @@ LedgerRow Row(int flag, int month, const char* zy, double jf, double df, double 
 // totals; September's last voucher brings the balance to 1000.
 std::vector<LedgerRow> CashRows() {
     return {
-        Row(0, 1, "上年结转", 0, 0, 1000),
-        Row(3, 1, "收款", 500, 0, 1500, 5, 1, 2),
-        Row(3, 1, "0123", 0, 200, 1300, 9, 2, 1),
-        Row(8, 1, "月    计", 500, 200, 0),
-        Row(9, 1, "累    计", 500, 200, 0),
-        Row(1, 9, "上月结转", 0, 0, 1300),
-        Row(3, 9, "付款", 0, 300, 1000, 3, 1, 0),
-        Row(8, 9, "月    计", 0, 300, 0),
+        Row(0, 1, "上年结转", 0, 0, 1000),        Row(3, 1, "收款", 500, 0, 1500, 5, 1, 2),
+        Row(3, 1, "0123", 0, 200, 1300, 9, 2, 1), Row(8, 1, "月    计", 500, 200, 0),
+        Row(9, 1, "累    计", 500, 200, 0),       Row(1, 9, "上月结转", 0, 0, 1300),
+        Row(3, 9, "付款", 0, 300, 1000, 3, 1, 0), Row(8, 9, "月    计", 0, 300, 0),
         Row(9, 9, "累    计", 500, 500, 0),
     };
 }
@@ -295,7 +291,7 @@ TEST_F(LedgerSheetsTest, PaperSettingsAndSides) {
     const struct {
         const char* paper;
         int code;
-    } papers[] = {{"A3", 8},  {"A4", 9},        {"A5", 11},    {"B4", 12},
+    } papers[] = {{"A3", 8},  {"A4", 9},       {"A5", 11},    {"B4", 12},
                   {"B5", 13}, {"[不设置]", 0}, {"Letter", 0}, {"a4", 0}};
     for (const auto& p : papers) {
         EXPECT_EQ(PaperCode(QString::fromUtf8(p.paper)), p.code) << p.paper;
@@ -316,12 +312,9 @@ TEST_F(LedgerSheetsTest, PaperSettingsAndSides) {
 // A quantity ledger of two months: opening, a purchase and an issue, totals.
 std::vector<LedgerRow> StockRows() {
     std::vector<LedgerRow> rows = {
-        Row(0, 1, "上年结转", 0, 0, 32000),
-        Row(3, 1, "购入钢材", 8200, 0, 40200, 15, 3, 1),
-        Row(8, 1, "月    计", 8200, 0, 0),
-        Row(9, 1, "累    计", 8200, 0, 0),
-        Row(1, 2, "上月结转", 0, 0, 40200),
-        Row(3, 2, "领用材料", 0, 4100, 36100, 5, 1, 1),
+        Row(0, 1, "上年结转", 0, 0, 32000), Row(3, 1, "购入钢材", 8200, 0, 40200, 15, 3, 1),
+        Row(8, 1, "月    计", 8200, 0, 0),  Row(9, 1, "累    计", 8200, 0, 0),
+        Row(1, 2, "上月结转", 0, 0, 40200), Row(3, 2, "领用材料", 0, 4100, 36100, 5, 1, 1),
     };
     rows[0].yesl = 8;
     rows[0].yedj = 4000;
@@ -357,8 +350,8 @@ TEST_F(LedgerSheetsTest, TheQuantityLedgerWithItsTwoHeadRows) {
             return WriteMxSLSheet(book, sheet, CashHead(), run, 1, StockRows());
         });
         const QString qty = QString::fromLatin1(c.format);
-        const QString price = c.decimals == 2 ? QStringLiteral("#,##0.000")
-                                              : QStringLiteral("#,##0.00");
+        const QString price =
+            c.decimals == 2 ? QStringLiteral("#,##0.000") : QStringLiteral("#,##0.00");
         for (int col : {H, K, N}) {
             EXPECT_EQ(Look(7, col).numberFormat, qty) << c.decimals << ' ' << col;
         }
@@ -381,19 +374,18 @@ TEST_F(LedgerSheetsTest, TheQuantityLedgerWithItsTwoHeadRows) {
     EXPECT_EQ(At(3, J), QStringLiteral("计量单位：吨"));
     EXPECT_EQ(At(3, P), QStringLiteral("余额方向：借方"));
     EXPECT_EQ(Look(2, B).fontName, QStringLiteral("宋体"));
-    const std::vector<CellRange> merges = {
-        {4, B, 5, B}, {4, C, 5, C}, {4, D, 5, D}, {4, E, 5, E}, {4, F, 5, F},
-        {4, G, 5, G}, {4, H, 4, J}, {4, K, 4, M}, {4, N, 4, P}};
+    const std::vector<CellRange> merges = {{4, B, 5, B}, {4, C, 5, C}, {4, D, 5, D},
+                                           {4, E, 5, E}, {4, F, 5, F}, {4, G, 5, G},
+                                           {4, H, 4, J}, {4, K, 4, M}, {4, N, 4, P}};
     EXPECT_EQ(in_->Merges(0), merges);
-    EXPECT_EQ(RowTexts(4, P), QString::fromUtf8("年 月 日 凭证号 附件 摘要 借方   贷方   余额  ")
-                                  .split(u' '));
+    EXPECT_EQ(RowTexts(4, P),
+              QString::fromUtf8("年 月 日 凭证号 附件 摘要 借方   贷方   余额  ").split(u' '));
     EXPECT_EQ(RowTexts(5, P).mid(6),
               QString::fromUtf8("数量 单价 金额 数量 单价 金额 数量 单价 金额").split(u' '));
     EXPECT_EQ(Look(5, K).hAlign, HAlign::Center);
     EXPECT_EQ(Look(5, K).borders, Xlsx::kBorderAll);
     // rows from 6: the issue empties the debit group, the totals the balance group
-    EXPECT_EQ(RowTexts(6, P).mid(6),
-              (QStringList{"", "", "", "", "", "", "8", "4000", "32000"}));
+    EXPECT_EQ(RowTexts(6, P).mid(6), (QStringList{"", "", "", "", "", "", "8", "4000", "32000"}));
     EXPECT_EQ(RowTexts(7, P).mid(6),
               (QStringList{"2", "4100", "8200", "", "", "", "10", "4020", "40200"}));
     EXPECT_EQ(RowTexts(8, G), (QStringList{"2024", "1", "", "", "", "月    计"}));
@@ -402,9 +394,8 @@ TEST_F(LedgerSheetsTest, TheQuantityLedgerWithItsTwoHeadRows) {
     // cumulative rows from March: February's last row's values (an issue: no debit), the
     // balance of the issue
     EXPECT_EQ(At(12, C), QStringLiteral("3"));
-    EXPECT_EQ(RowTexts(12, P).mid(5), (QStringList{"累    计", "0", "0", "0", "1.2345",
-                                                   "3321.2323", "4100", "8.7655", "4118.4472",
-                                                   "36100"}));
+    EXPECT_EQ(RowTexts(12, P).mid(5), (QStringList{"累    计", "0", "0", "0", "1.2345", "3321.2323",
+                                                   "4100", "8.7655", "4118.4472", "36100"}));
     EXPECT_EQ(in_->UsedRange(0).lastRow, 21);
     EXPECT_EQ(in_->RowHeight(0, 22), 22.5);
     EXPECT_EQ(in_->PageSetupOf(0).titleLastRow, 5);
@@ -453,7 +444,8 @@ TEST_F(LedgerSheetsTest, JournalKindsShowTheirColumns) {
         int titleCol;
         bool bills;
         bool foreign;
-    } cases[] = {{0, G, false, false}, {1, I, true, false}, {2, L, false, true}, {3, K, true, true}};
+    } cases[] = {
+        {0, G, false, false}, {1, I, true, false}, {2, L, false, true}, {3, K, true, true}};
     for (const auto& c : cases) {
         WriteOne([&](Xlsx::NewWorkbook& book, Xlsx::NewSheet& sheet) {
             return WriteRjzSheet(book, sheet, CashHead(), DefaultRun(), c.kind, BankRows());
@@ -497,9 +489,9 @@ TEST_F(LedgerSheetsTest, JournalKindsShowTheirColumns) {
         // totals: no day, balance; cumulative rows to December with the kept balance
         EXPECT_EQ(RowTexts(7, S).mid(2, 3), (QStringList{"", "", ""}));
         EXPECT_EQ(At(7, S), QString());
-        EXPECT_EQ(RowTexts(9, S).mid(1), (QStringList{"2", "", "", "", "累    计", "", "", "",
-                                                      "0", "0", "7100", "0", "0", "0",
-                                                      "12000", "6.8417", "82100"}));
+        EXPECT_EQ(RowTexts(9, S).mid(1),
+                  (QStringList{"2", "", "", "", "累    计", "", "", "", "0", "0", "7100", "0", "0",
+                               "0", "12000", "6.8417", "82100"}));
         EXPECT_EQ(in_->UsedRange(0).lastRow, 19);
     }
     EXPECT_EQ(RjzKind(1, false), 0);
