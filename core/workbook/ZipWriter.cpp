@@ -337,16 +337,41 @@ bool ZipWriter::Close(QString* error) {
         dir += e.name;
     }
     if (start < 0 ||
-        static_cast<std::uint64_t>(start) + static_cast<std::uint64_t>(dir.size()) > kZip32Limit ||
-        entries_.size() > 0xFFFF) {
+        static_cast<std::uint64_t>(start) + static_cast<std::uint64_t>(dir.size()) > kZip32Limit) {
         Failed(QStringLiteral("工作簿过大：超过4GB"));
     }
     QByteArray end;
+    const bool manyEntries = entries_.size() >= 0xFFFF;
+    if (manyEntries) {
+        // more parts than the classic directory end counts: the zip64 end record and its
+        // locator carry the count (offsets and sizes stay below 4 GiB)
+        const std::uint64_t zip64End =
+            static_cast<std::uint64_t>(start) + static_cast<std::uint64_t>(dir.size());
+        auto put64 = [&](std::uint64_t v) {
+            Put32(end, static_cast<std::uint32_t>(v & 0xFFFFFFFFu));
+            Put32(end, static_cast<std::uint32_t>(v >> 32));
+        };
+        Put32(end, 0x06064b50);
+        put64(44);
+        Put16(end, 45);
+        Put16(end, 45);
+        Put32(end, 0);
+        Put32(end, 0);
+        put64(entries_.size());
+        put64(entries_.size());
+        put64(static_cast<std::uint64_t>(dir.size()));
+        put64(static_cast<std::uint64_t>(start));
+        Put32(end, 0x07064b50);
+        Put32(end, 0);
+        put64(zip64End);
+        Put32(end, 1);
+    }
+    const std::uint32_t count = manyEntries ? 0xFFFF : static_cast<std::uint32_t>(entries_.size());
     Put32(end, 0x06054b50);
     Put16(end, 0);
     Put16(end, 0);
-    Put16(end, static_cast<std::uint32_t>(entries_.size()));
-    Put16(end, static_cast<std::uint32_t>(entries_.size()));
+    Put16(end, count);
+    Put16(end, count);
     Put32(end, static_cast<std::uint32_t>(dir.size()));
     Put32(end, static_cast<std::uint32_t>(start));
     Put16(end, 0);

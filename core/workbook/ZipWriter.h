@@ -15,7 +15,8 @@
 // A part may be made of pieces deflated at different times: a DeflateSegment compresses text
 // into a scratch file of its own and ends with a sync flush, so its bytes continue the part's
 // deflate stream where they are appended (the stream starts afresh after them).  Parts and the
-// package stay below 4 GiB (no zip64); a larger one fails.  Every failure is kept: the first one
+// package stay below 4 GiB; a larger one fails (more than 65,534 parts get the zip64 end
+// record that counts them).  Every failure is kept: the first one
 // is the reason Close gives.
 
 #include <cstdint>
