@@ -11,15 +11,23 @@
 //   ours    writes the workbook from the rows file with the exchange's sheet writers and the
 //           index (NewWorkbook::StreamTo)
 //   bare    writes the same cells and formats from the rows file with libxlsxwriter directly
+//   count   counts the cells the two write, writing nothing
 // "ours" and "bare" print the sheets, the cells, the seconds, cells per second, the file's size
 // and the peak resident memory (VmHWM).
 //
 // Usage:
 //   bench_detail_ledger setup <books folder> <blank cwWrk.mdb> <lines>
 //   bench_exchange_sheets dump <books folder> <out folder>
-//   bench_exchange_sheets ours|bare <out folder>
+//   bench_exchange_sheets ours|bare|count <out folder> [sheets]    (the first sheets of the rows
+//   file
+//                                                            only: libxlsxwriter's constant-memory
+//                                                            mode keeps a temporary file open
+//                                                            and some 120 KB per sheet, so the
+//                                                            bare loop cannot write tens of
+//                                                            thousands of sheets)
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -196,7 +204,7 @@ int Dump(const QString& books, const QString& out) {
 // ---------------------------------------------------------------------------------------------
 // ours
 
-int Ours(const QString& out) {
+int Ours(const QString& out, int maxSheets) {
     const auto start = std::chrono::steady_clock::now();
     QFile file(QDir(out).filePath(QStringLiteral("rows.bin")));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -212,10 +220,9 @@ int Ours(const QString& out) {
     LedgerSheetRun run;
     run.format = ExpFormatFromIniTexts(DefaultExpFormatTexts(ExpFormatDefaults::Run));
     LedgerSheetNamer names;
-    std::vector<KmListEntry> index;
+    KmListEntries index;
     qint64 rows = 0;
-    double peakDuring = 0;
-    for (bool more; (s >> more, more);) {
+    for (bool more; (s >> more, more) && index.Count() < maxSheets;) {
         SheetInfo info;
         s >> info;
         const QString name = names.Name(info.code, info.itemMc);
@@ -241,7 +248,7 @@ int Ours(const QString& out) {
         }
         writer->End();
         rows += info.rows;
-        index.push_back({name, writer->AccountText()});
+        index.Add({name, writer->AccountText()});
     }
     AddKmListSheet(book, index);
     if (!book.Save(path, &error)) {
@@ -249,11 +256,10 @@ int Ours(const QString& out) {
     }
     const double seconds = Seconds(start);
     std::printf(
-        "ours: %zu ledger sheets and the index, %lld rows in %.2f s, file %.1f MiB, "
+        "ours: %d ledger sheets and the index, %lld rows in %.2f s, file %.1f MiB, "
         "peak %.1f MiB\n",
-        index.size(), static_cast<long long>(rows), seconds,
+        index.Count(), static_cast<long long>(rows), seconds,
         static_cast<double>(QFileInfo(path).size()) / (1 << 20), StatusMiB("VmHWM:"));
-    (void)peakDuring;
     return 0;
 }
 
@@ -267,6 +273,9 @@ struct BareFormats {
     // font "" = the default; h 0 general 1 centre 2 right; fmt "" none
     lxw_format* Get(const char* font, double size, bool bold, int h, bool vcenter, bool wrap,
                     bool box, const char* fmt) {
+        if (!book) {
+            return nullptr;  // counting only
+        }
         const std::string key = std::string(font) + '|' + std::to_string(size) + '|' +
                                 (bold ? "b" : "") + std::to_string(h) + (vcenter ? "v" : "") +
                                 (wrap ? "w" : "") + (box ? "x" : "") + '|' + fmt;
@@ -306,7 +315,7 @@ struct BareFormats {
     }
 };
 
-int Bare(const QString& out) {
+int Bare(const QString& out, int maxSheets, bool dry) {
     const auto start = std::chrono::steady_clock::now();
     QFile file(QDir(out).filePath(QStringLiteral("rows.bin")));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -317,36 +326,40 @@ int Bare(const QString& out) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
-    lxw_workbook* book = workbook_new_opt(path.constData(), &options);
+    lxw_workbook* book = dry ? nullptr : workbook_new_opt(path.constData(), &options);
     BareFormats fm{book, {}};
     const char* font = "宋体";
     const double size = 9;
     const char* amount = "#,##0.00";
     const char* fourDp = "#,##0.0000";
-    lxw_worksheet* index = workbook_add_worksheet(book, "科目清单");
+    lxw_worksheet* index = dry ? nullptr : workbook_add_worksheet(book, "科目清单");
     LedgerSheetNamer names;
     std::vector<std::pair<std::string, std::string>> listed;
     qint64 cells = 0;
     qint64 rows = 0;
     auto str = [&](lxw_worksheet* ws, int r, int c, const QByteArray& text, lxw_format* f) {
-        worksheet_write_string(ws, static_cast<lxw_row_t>(r - 1), static_cast<lxw_col_t>(c - 1),
-                               text.constData(), f);
+        if (ws)
+            worksheet_write_string(ws, static_cast<lxw_row_t>(r - 1), static_cast<lxw_col_t>(c - 1),
+                                   text.constData(), f);
         ++cells;
     };
     auto num = [&](lxw_worksheet* ws, int r, int c, double v, lxw_format* f) {
-        worksheet_write_number(ws, static_cast<lxw_row_t>(r - 1), static_cast<lxw_col_t>(c - 1), v,
-                               f);
+        if (ws)
+            worksheet_write_number(ws, static_cast<lxw_row_t>(r - 1), static_cast<lxw_col_t>(c - 1),
+                                   v, f);
         ++cells;
     };
     auto blank = [&](lxw_worksheet* ws, int r, int c, lxw_format* f) {
-        worksheet_write_blank(ws, static_cast<lxw_row_t>(r - 1), static_cast<lxw_col_t>(c - 1), f);
+        if (ws)
+            worksheet_write_blank(ws, static_cast<lxw_row_t>(r - 1), static_cast<lxw_col_t>(c - 1),
+                                  f);
         ++cells;
     };
-    for (bool more; (s >> more, more);) {
+    for (bool more; (s >> more, more) && static_cast<int>(listed.size()) < maxSheets;) {
         SheetInfo info;
         s >> info;
         const QByteArray name = names.Name(info.code, info.itemMc).toUtf8();
-        lxw_worksheet* ws = workbook_add_worksheet(book, name.constData());
+        lxw_worksheet* ws = dry ? nullptr : workbook_add_worksheet(book, name.constData());
         const bool sl = info.writer == 1;
         const int lastCol = sl ? 16 : 10;
         lxw_format* head = fm.Get(font, size, false, 1, sl || true, false, true, "");
@@ -371,7 +384,8 @@ int Bare(const QString& out) {
         str(ws, 3, lastCol, info.fx == 0 ? "余额方向：借方" : "余额方向：贷方",
             fm.Get(font, size, false, 2, false, false, false, ""));
         for (int r = 2; r <= (sl ? 5 : 4); ++r) {
-            worksheet_set_row(ws, static_cast<lxw_row_t>(r - 1), 22.5, nullptr);
+            if (ws)
+                worksheet_set_row(ws, static_cast<lxw_row_t>(r - 1), 22.5, nullptr);
         }
         const char* heads[] = {"年", "月", "日", "凭证号", "附件", "摘要", "借方", "贷方", "余额"};
         if (sl) {
@@ -384,9 +398,12 @@ int Bare(const QString& out) {
                     blank(ws, 4, c, head);
                 }
             }
-            worksheet_merge_range(ws, 3, 7, 3, 9, "借方", head);
-            worksheet_merge_range(ws, 3, 10, 3, 12, "贷方", head);
-            worksheet_merge_range(ws, 3, 13, 3, 15, "余额", head);
+            if (ws)
+                worksheet_merge_range(ws, 3, 7, 3, 9, "借方", head);
+            if (ws)
+                worksheet_merge_range(ws, 3, 10, 3, 12, "贷方", head);
+            if (ws)
+                worksheet_merge_range(ws, 3, 13, 3, 15, "余额", head);
             const char* sub[] = {"数量", "单价", "金额"};
             for (int c = 2; c <= 16; ++c) {
                 if (c <= 7) {
@@ -412,7 +429,8 @@ int Bare(const QString& out) {
                 keptJe = row.yeje;
             }
             const bool total = row.flag >= 8;
-            worksheet_set_row(ws, static_cast<lxw_row_t>(r - 1), 22.5, nullptr);
+            if (ws)
+                worksheet_set_row(ws, static_cast<lxw_row_t>(r - 1), 22.5, nullptr);
             num(ws, r, 2, row.year, centred);
             num(ws, r, 3, row.month, centred);
             if (total) {
@@ -442,7 +460,8 @@ int Bare(const QString& out) {
             last = row;
         }
         for (int month = last.month + 1; info.rows > 0 && month <= 12; ++month, ++r) {
-            worksheet_set_row(ws, static_cast<lxw_row_t>(r - 1), 22.5, nullptr);
+            if (ws)
+                worksheet_set_row(ws, static_cast<lxw_row_t>(r - 1), 22.5, nullptr);
             num(ws, r, 2, last.year, centred);
             num(ws, r, 3, month, centred);
             blank(ws, r, 4, centred);
@@ -461,17 +480,23 @@ int Bare(const QString& out) {
                 num(ws, r, 10, keptJe, money);
             }
         }
-        worksheet_set_row(ws, static_cast<lxw_row_t>(r - 1), 22.5, nullptr);
+        if (ws)
+            worksheet_set_row(ws, static_cast<lxw_row_t>(r - 1), 22.5, nullptr);
         const double widths[] = {1, 3.5, 2.75, 2.75, 4.5, 0, 22.5};
         for (int c = 0; c < 7; ++c) {
-            worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                 widths[c], nullptr);
+            if (ws)
+                worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                                     widths[c], nullptr);
         }
-        worksheet_set_column(ws, 7, static_cast<lxw_col_t>(lastCol - 1), 11.25, nullptr);
-        worksheet_repeat_rows(ws, 0, sl ? 4 : 3);
-        worksheet_set_paper(ws, 9);
+        if (ws)
+            worksheet_set_column(ws, 7, static_cast<lxw_col_t>(lastCol - 1), 11.25, nullptr);
+        if (ws)
+            worksheet_repeat_rows(ws, 0, sl ? 4 : 3);
+        if (ws)
+            worksheet_set_paper(ws, 9);
         if (sl) {
-            worksheet_set_landscape(ws);
+            if (ws)
+                worksheet_set_landscape(ws);
         }
         rows += info.rows;
         listed.emplace_back(name.toStdString(), b3.toStdString());
@@ -485,13 +510,20 @@ int Bare(const QString& out) {
     str(index, 4, 4, "对应sheet", table);
     for (size_t k = 0; k < listed.size(); ++k) {
         const int row = static_cast<int>(k) + 5;
-        worksheet_set_row(index, static_cast<lxw_row_t>(row - 1), 18, nullptr);
+        if (index)
+            worksheet_set_row(index, static_cast<lxw_row_t>(row - 1), 18, nullptr);
         num(index, row, 2, static_cast<double>(k + 1), tableB);
         str(index, row, 3, KmListAccountText(QString::fromStdString(listed[k].second)).toUtf8(),
             table);
         str(index, row, 4, QByteArray::fromStdString(listed[k].first), table);
     }
-    worksheet_repeat_rows(index, 0, 3);
+    if (index)
+        worksheet_repeat_rows(index, 0, 3);
+    if (dry) {
+        std::printf("count: %zu ledger sheets and the index, %lld rows, %lld cells\n",
+                    listed.size(), static_cast<long long>(rows), static_cast<long long>(cells));
+        return 0;
+    }
     const lxw_error closed = workbook_close(book);
     if (closed != LXW_NO_ERROR) {
         Fail(QString::fromUtf8(lxw_strerror(closed)));
@@ -516,14 +548,18 @@ int main(int argc, char** argv) {
         QDir().mkpath(args[3]);
         return Dump(args[2], args[3]);
     }
+    const int maxSheets = args.size() >= 4 ? args[3].toInt() : INT_MAX;
     if (args.size() >= 3 && args[1] == QLatin1String("ours")) {
-        return Ours(args[2]);
+        return Ours(args[2], maxSheets);
     }
     if (args.size() >= 3 && args[1] == QLatin1String("bare")) {
-        return Bare(args[2]);
+        return Bare(args[2], maxSheets, false);
+    }
+    if (args.size() >= 3 && args[1] == QLatin1String("count")) {
+        return Bare(args[2], maxSheets, true);
     }
     std::fprintf(stderr,
                  "usage: bench_exchange_sheets dump <books folder> <out folder>\n"
-                 "       bench_exchange_sheets ours|bare <out folder>\n");
+                 "       bench_exchange_sheets ours|bare <out folder> [first sheets only]\n");
     return 2;
 }

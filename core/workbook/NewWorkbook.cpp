@@ -336,30 +336,29 @@ void NewSheet::ReleaseRowsBefore(int row) {
     }
 }
 
-void NewSheet::DropContent() {
-    std::vector<std::vector<Cell>>().swap(rows_);
-    std::vector<QByteArray>().swap(texts_);
-    formulaResults_.clear();
-    colWidths_.clear();
-    rowHeights_.clear();
-    finished_ = true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // NewWorkbook
 
 NewSheet& NewWorkbook::AddSheet(const QString& name) {
     if (stream_) {
-        FinishStreamedSheet();
+        return AddStreamedSheet(name);
     }
     sheets_.push_back(std::unique_ptr<NewSheet>(new NewSheet(name, this)));
-    if (stream_) {
-        StartStreamedSheet();
-    }
     return *sheets_.back();
 }
 
+NewSheet& NewWorkbook::Sheet(int index) {
+    return stream_ ? StreamedSheet(index) : *sheets_.at(static_cast<size_t>(index));
+}
+
+const NewSheet& NewWorkbook::Sheet(int index) const {
+    return stream_ ? StreamedSheet(index) : *sheets_.at(static_cast<size_t>(index));
+}
+
 int NewWorkbook::SheetIndex(const QString& name) const {
+    if (stream_) {
+        return StreamedSheetIndex(name);
+    }
     for (size_t i = 0; i < sheets_.size(); ++i) {
         if (sheets_[i]->Name().compare(name, Qt::CaseInsensitive) == 0) {
             return static_cast<int>(i);
@@ -371,6 +370,10 @@ int NewWorkbook::SheetIndex(const QString& name) const {
 void NewWorkbook::MoveSheet(int from, int to) {
     const int n = SheetCount();
     if (from < 0 || from >= n || to < 0 || to >= n || from == to) {
+        return;
+    }
+    if (stream_) {
+        MoveStreamedSheet(from, to);
         return;
     }
     auto sheet = std::move(sheets_[static_cast<size_t>(from)]);

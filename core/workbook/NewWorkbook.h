@@ -35,13 +35,16 @@
 // next sheet is added, the sheet's head (its used range and column widths) and its tail (merges,
 // page setup) are written around them into the package, a temporary file in the target's
 // folder.  Save writes the workbook part and the styles and renames the file over the target,
-// so memory holds the rows not yet released of one sheet and a few bytes per finished sheet,
-// whatever the number of rows and sheets.  What a streamed workbook refuses: a call on a row
-// already released (a cell, a border, a row height) or on a finished sheet; each fails the save
-// with the sheet and cell named, as a call outside the sheet does.  Merges, column widths and
-// the page setup may be given at any time until the sheet is finished, since they are written
-// with its head and tail.  In memory (without StreamTo) ReleaseRowsBefore does nothing, so one
-// writer serves both.
+// The names, order and print titles of the finished sheets wait in a scratch file of fixed
+// records, so memory holds the rows not yet released of one sheet and twelve bytes per finished
+// sheet (its place in the order and a hash of its name), whatever the number of rows and
+// sheets.  A finished sheet is freed: a reference to it must not be used after the next
+// AddSheet (Sheet(i) gives a stand-in with its name that refuses every call and fails the
+// save).  What a streamed workbook refuses: a call on a row already released (a cell, a
+// border, a row height); it fails the save with the sheet and cell named, as a call outside the
+// sheet does.  Merges, column widths and the page setup may be given at any time until the
+// sheet is finished, since they are written with its head and tail.  In memory (without
+// StreamTo) ReleaseRowsBefore does nothing, so one writer serves both.
 
 #include <cstdint>
 #include <map>
@@ -117,8 +120,6 @@ private:
 
     explicit NewSheet(QString name, NewWorkbook* book) : name_(std::move(name)), book_(book) {}
     Cell* Touch(int row, int col);
-    // Frees the cells, texts and layout once a streamed sheet is written.
-    void DropContent();
     void Fail(const QString& what, int row, int col);
     std::uint32_t AddText(QByteArray utf8);
 
@@ -133,7 +134,7 @@ private:
     QString error_;  // the first call that could not be carried out
     NewWorkbook* book_;
     int rowBase_ = 0;        // rows 1 to rowBase_ are released (streamed workbooks only)
-    bool finished_ = false;  // written out (streamed workbooks only)
+    bool finished_ = false;  // the stand-in of a finished sheet (streamed workbooks only)
 };
 
 class NewWorkbook {
@@ -150,9 +151,9 @@ public:
     // Adds a sheet behind the others.  The name must be a legal sheet name (LegalSheetName
     // makes one) and unique without regard to case; Save fails otherwise.
     NewSheet& AddSheet(const QString& name);
-    int SheetCount() const { return static_cast<int>(sheets_.size()); }
-    NewSheet& Sheet(int index) { return *sheets_.at(static_cast<size_t>(index)); }
-    const NewSheet& Sheet(int index) const { return *sheets_.at(static_cast<size_t>(index)); }
+    int SheetCount() const;
+    NewSheet& Sheet(int index);
+    const NewSheet& Sheet(int index) const;
     // Index of the sheet of that name (case ignored), or -1.
     int SheetIndex(const QString& name) const;
     // Moves the sheet at `from` so that it stands at `to` (0-based); the sheet objects stay.
@@ -180,8 +181,11 @@ private:
     QString ValidateSheet(const NewSheet& sheet) const;
     // Streaming: writes the sheet's rows before `row`, and finishes the last sheet.
     void StreamRows(NewSheet& sheet, int beforeRow);
-    void StartStreamedSheet();
+    NewSheet& AddStreamedSheet(const QString& name);
     void FinishStreamedSheet();
+    NewSheet& StreamedSheet(int index) const;
+    void MoveStreamedSheet(int from, int to);
+    int StreamedSheetIndex(const QString& name) const;
     bool SaveStreamed(const QString& path, QString* error);
 
     std::vector<std::unique_ptr<NewSheet>> sheets_;

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include <QFile>
+#include <QHash>
 
 #include "core/workbook/CellRef.h"
 #include "core/workbook/NewWorkbook.h"
@@ -153,11 +155,57 @@ struct NewWorkbook::Stream {
     // (style << 8 | extra borders) -> xf index, and the look of each xf
     std::unordered_map<std::uint64_t, int> xfIds;
     std::vector<CellStyle> xfs{CellStyle{}};
-    // part number of each sheet object written
-    std::unordered_map<const NewSheet*, int> parts;
+    // the sheet being written (its part number), and every sheet's part in workbook order
+    std::unique_ptr<NewSheet> currentSheet;
+    int currentPart = 0;
+    std::vector<std::int32_t> order;
+    // the finished sheets: a record each in a scratch file (name, print titles), and a hash of
+    // the folded name for the check of repeated names
+    std::FILE* records = nullptr;
+    std::vector<std::uint64_t> nameHashes;
+    std::unique_ptr<NewSheet> stub;  // what Sheet(i) gives for a finished sheet
     QString failure;
 
     explicit Stream(const QString& target) : path(target), temp(target) {}
+    ~Stream() {
+        if (records) {
+            std::fclose(records);
+        }
+    }
+
+    static constexpr long kRecordBytes = 136;
+    struct Record {
+        QString name;
+        int titleFirst = 0;
+        int titleLast = 0;
+    };
+    void WriteRecord(int part, const NewSheet& sheet) {
+        char buf[kRecordBytes] = {};
+        QByteArray name = sheet.Name().toUtf8().left(124);
+        buf[0] = static_cast<char>(name.size());
+        std::memcpy(buf + 1, name.constData(), static_cast<size_t>(name.size()));
+        const std::int32_t titles[2] = {sheet.page_.titleFirstRow, sheet.page_.titleLastRow};
+        std::memcpy(buf + 128, titles, sizeof titles);
+        if (std::fseek(records, (part - 1) * kRecordBytes, SEEK_SET) != 0 ||
+            std::fwrite(buf, 1, sizeof buf, records) != sizeof buf) {
+            Failed(QStringLiteral("写入临时文件失败（磁盘已满？）"));
+        }
+    }
+    Record ReadRecord(int part) const {
+        char buf[kRecordBytes] = {};
+        Record r;
+        if (std::fseek(records, (part - 1) * kRecordBytes, SEEK_SET) != 0 ||
+            std::fread(buf, 1, sizeof buf, records) != sizeof buf) {
+            return r;
+        }
+        const int length = static_cast<unsigned char>(buf[0]);
+        r.name = QString::fromUtf8(buf + 1, std::min(length, 124));
+        std::int32_t titles[2];
+        std::memcpy(titles, buf + 128, sizeof titles);
+        r.titleFirst = titles[0];
+        r.titleLast = titles[1];
+        return r;
+    }
 
     void Failed(const QString& why) {
         if (failure.isEmpty()) {
@@ -226,18 +274,68 @@ bool NewWorkbook::StreamTo(const QString& path, QString* error) {
     if (!stream->temp.Create(error) || !stream->zip.Open(stream->temp.Path(), error)) {
         return false;
     }
+    stream->records = std::tmpfile();
+    if (!stream->records) {
+        if (error) {
+            *error = QStringLiteral("无法创建临时文件");
+        }
+        return false;
+    }
     stream_ = std::move(stream);
     return true;
 }
 
-void NewWorkbook::StartStreamedSheet() {
+NewSheet& NewWorkbook::AddStreamedSheet(const QString& name) {
+    FinishStreamedSheet();
     Stream& st = *stream_;
-    st.current = sheets_.back().get();
+    st.currentSheet.reset(new NewSheet(name, this));
+    st.current = st.currentSheet.get();
+    st.order.push_back(static_cast<std::int32_t>(st.nameHashes.size()) + 1);
+    st.currentPart = st.order.back();
+    st.nameHashes.push_back(0);
     st.used = {};
     st.text.clear();
     if (!st.body.Open()) {
         st.Failed(QStringLiteral("无法创建临时文件"));
     }
+    return *st.currentSheet;
+}
+
+int NewWorkbook::SheetCount() const {
+    return stream_ ? static_cast<int>(stream_->order.size()) : static_cast<int>(sheets_.size());
+}
+
+NewSheet& NewWorkbook::StreamedSheet(int index) const {
+    Stream& st = *stream_;
+    const int part = st.order.at(static_cast<size_t>(index));
+    if (part == st.currentPart && st.currentSheet) {
+        return *st.currentSheet;
+    }
+    if (!st.stub) {
+        st.stub.reset(new NewSheet(QString(), const_cast<NewWorkbook*>(this)));
+        st.stub->finished_ = true;
+    }
+    const Stream::Record record = st.ReadRecord(part);
+    st.stub->name_ = record.name;
+    st.stub->page_.titleFirstRow = record.titleFirst;
+    st.stub->page_.titleLastRow = record.titleLast;
+    return *st.stub;
+}
+
+int NewWorkbook::StreamedSheetIndex(const QString& name) const {
+    for (int i = 0; i < SheetCount(); ++i) {
+        if (Sheet(i).Name().compare(name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void NewWorkbook::MoveStreamedSheet(int from, int to) {
+    std::vector<std::int32_t>& order = stream_->order;
+    const std::int32_t part = order[static_cast<size_t>(from)];
+    order.erase(order.begin() + from);
+    order.insert(order.begin() + to, part);
 }
 
 void NewWorkbook::StreamRows(NewSheet& sheet, int beforeRow) {
@@ -499,8 +597,13 @@ void NewWorkbook::FinishStreamedSheet() {
     }
     tail += "</worksheet>";
 
-    const int part = static_cast<int>(st.parts.size()) + 1;
-    st.parts.emplace(sheet, part);
+    const int part = st.currentPart;
+    const QString nameProblem = SheetNameProblem(sheet->Name());
+    if (!nameProblem.isEmpty()) {
+        st.Failed(nameProblem);
+    }
+    st.WriteRecord(part, *sheet);
+    st.nameHashes[static_cast<size_t>(part - 1)] = qHash(sheet->Name().toCaseFolded(), 0);
     if (st.failure.isEmpty()) {
         const QByteArray name = "xl/worksheets/sheet" + QByteArray::number(part) + ".xml";
         if (!st.zip.BeginEntry(name) || !st.zip.Write(head) || !st.zip.AppendSegment(st.body) ||
@@ -514,7 +617,8 @@ void NewWorkbook::FinishStreamedSheet() {
     st.body.Close();
     st.used = {};
     st.current = nullptr;
-    sheet->DropContent();
+    st.currentPart = 0;
+    st.currentSheet.reset();
 }
 
 bool NewWorkbook::SaveStreamed(const QString& path, QString* error) {
@@ -531,33 +635,49 @@ bool NewWorkbook::SaveStreamed(const QString& path, QString* error) {
         return fail(QStringLiteral("工作簿写入的是“%1”，不是“%2”").arg(st.path, path));
     }
     FinishStreamedSheet();
-    const QString problem = Validate();
-    if (!problem.isEmpty()) {
-        return fail(problem);
+    if (st.order.empty()) {
+        return fail(QStringLiteral("工作簿中没有工作表"));
+    }
+    if (st.stub && !st.stub->error_.isEmpty()) {
+        return fail(st.stub->error_);
     }
     if (!st.failure.isEmpty()) {
         return fail(QStringLiteral("无法写入工作簿“%1”：%2").arg(path, st.failure));
     }
-
-    // the workbook part, in the order of the sheets now
-    std::string book = kXmlHead;
-    book += "<workbook xmlns=\"";
-    book += kMainNs;
-    book += "\" xmlns:r=\"";
-    book += kRelNs;
-    book += "\"><workbookPr/><bookViews><workbookView";
-    if (active_ > 0 && active_ < SheetCount()) {
-        book += " activeTab=\"";
-        AppendInt(book, active_);
-        book += '"';
+    // repeated names: equal hashes, then the names compared
+    {
+        std::vector<std::int32_t> byHash(st.nameHashes.size());
+        for (size_t i = 0; i < byHash.size(); ++i) {
+            byHash[i] = static_cast<std::int32_t>(i + 1);
+        }
+        auto hashOf = [&](std::int32_t part) {
+            return st.nameHashes[static_cast<size_t>(part - 1)];
+        };
+        std::sort(byHash.begin(), byHash.end(),
+                  [&](std::int32_t a, std::int32_t b) { return hashOf(a) < hashOf(b); });
+        for (size_t i = 1; i < byHash.size(); ++i) {
+            if (hashOf(byHash[i]) != hashOf(byHash[i - 1])) {
+                continue;
+            }
+            const QString name = st.ReadRecord(byHash[i]).name;
+            if (name.compare(st.ReadRecord(byHash[i - 1]).name, Qt::CaseInsensitive) == 0) {
+                return fail(QStringLiteral("工作表名“%1”重复").arg(name));
+            }
+        }
     }
-    book += "/></bookViews><sheets>";
-    std::string names;
-    std::string rels = kXmlHead;
-    rels +=
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    std::string types = kXmlHead;
-    types +=
+
+    // the parts that list the sheets, written in pieces as the records are read
+    const int parts = static_cast<int>(st.nameHashes.size());
+    std::string chunk;
+    auto flush = [&](bool force) {
+        if (chunk.size() >= kFlushBytes || (force && !chunk.empty())) {
+            st.zip.Write(chunk);
+            chunk.clear();
+        }
+    };
+    st.zip.BeginEntry(QByteArrayLiteral("[Content_Types].xml"));
+    chunk = kXmlHead;
+    chunk +=
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
         "<Default Extension=\"rels\" "
         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -566,53 +686,92 @@ bool NewWorkbook::SaveStreamed(const QString& path, QString* error) {
         "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
         "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
         "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
-    for (int i = 0; i < SheetCount(); ++i) {
-        const NewSheet& sheet = *sheets_[static_cast<size_t>(i)];
-        const int part = st.parts.at(&sheet);
-        book += "<sheet name=\"";
-        AppendEscaped(book, sheet.Name(), true);
-        book += "\" sheetId=\"";
-        AppendInt(book, part);
-        book += "\" r:id=\"rId";
-        AppendInt(book, part);
-        book += "\"/>";
-        rels += "<Relationship Id=\"rId";
-        AppendInt(rels, part);
-        rels +=
-            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-            "worksheet\" Target=\"worksheets/sheet";
-        AppendInt(rels, part);
-        rels += ".xml\"/>";
-        types += "<Override PartName=\"/xl/worksheets/sheet";
-        AppendInt(types, part);
-        types +=
+    for (int part = 1; part <= parts; ++part) {
+        chunk += "<Override PartName=\"/xl/worksheets/sheet";
+        AppendInt(chunk, part);
+        chunk +=
             ".xml\" ContentType=\"application/"
             "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
-        const PageSetup& page = sheet.page_;
-        if (page.titleFirstRow >= 1 && page.titleLastRow >= page.titleFirstRow) {
-            names += "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"";
-            AppendInt(names, i);
-            names += "\">'";
-            AppendEscaped(names, QString(sheet.Name()).replace(u'\'', QStringLiteral("''")), false);
-            names += "'!$";
-            AppendInt(names, page.titleFirstRow);
-            names += ":$";
-            AppendInt(names, page.titleLastRow);
-            names += "</definedName>";
-        }
+        flush(false);
     }
-    book += "</sheets>";
-    if (!names.empty()) {
-        book += "<definedNames>" + names + "</definedNames>";
+    chunk += "</Types>";
+    flush(true);
+    st.zip.EndEntry();
+
+    st.zip.BeginEntry(QByteArrayLiteral("xl/_rels/workbook.xml.rels"));
+    chunk = kXmlHead;
+    chunk +=
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (int part = 1; part <= parts; ++part) {
+        chunk += "<Relationship Id=\"rId";
+        AppendInt(chunk, part);
+        chunk +=
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+            "worksheet\" Target=\"worksheets/sheet";
+        AppendInt(chunk, part);
+        chunk += ".xml\"/>";
+        flush(false);
     }
-    book += "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
-    const int stylesId = static_cast<int>(st.parts.size()) + 1;
-    rels += "<Relationship Id=\"rId";
-    AppendInt(rels, stylesId);
-    rels +=
+    chunk += "<Relationship Id=\"rId";
+    AppendInt(chunk, parts + 1);
+    chunk +=
         "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
         "Target=\"styles.xml\"/></Relationships>";
-    types += "</Types>";
+    flush(true);
+    st.zip.EndEntry();
+
+    // the workbook part, in the order of the sheets now
+    st.zip.BeginEntry(QByteArrayLiteral("xl/workbook.xml"));
+    chunk = kXmlHead;
+    chunk += "<workbook xmlns=\"";
+    chunk += kMainNs;
+    chunk += "\" xmlns:r=\"";
+    chunk += kRelNs;
+    chunk += "\"><workbookPr/><bookViews><workbookView";
+    if (active_ > 0 && active_ < SheetCount()) {
+        chunk += " activeTab=\"";
+        AppendInt(chunk, active_);
+        chunk += '"';
+    }
+    chunk += "/></bookViews><sheets>";
+    bool anyTitles = false;
+    for (int i = 0; i < SheetCount(); ++i) {
+        const int part = st.order[static_cast<size_t>(i)];
+        const Stream::Record record = st.ReadRecord(part);
+        chunk += "<sheet name=\"";
+        AppendEscaped(chunk, record.name, true);
+        chunk += "\" sheetId=\"";
+        AppendInt(chunk, part);
+        chunk += "\" r:id=\"rId";
+        AppendInt(chunk, part);
+        chunk += "\"/>";
+        anyTitles = anyTitles || (record.titleFirst >= 1 && record.titleLast >= record.titleFirst);
+        flush(false);
+    }
+    chunk += "</sheets>";
+    if (anyTitles) {
+        chunk += "<definedNames>";
+        for (int i = 0; i < SheetCount(); ++i) {
+            const Stream::Record record = st.ReadRecord(st.order[static_cast<size_t>(i)]);
+            if (record.titleFirst < 1 || record.titleLast < record.titleFirst) {
+                continue;
+            }
+            chunk += "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"";
+            AppendInt(chunk, i);
+            chunk += "\">'";
+            AppendEscaped(chunk, QString(record.name).replace(u'\'', QStringLiteral("''")), false);
+            chunk += "'!$";
+            AppendInt(chunk, record.titleFirst);
+            chunk += ":$";
+            AppendInt(chunk, record.titleLast);
+            chunk += "</definedName>";
+            flush(false);
+        }
+        chunk += "</definedNames>";
+    }
+    chunk += "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
+    flush(true);
+    st.zip.EndEntry();
 
     // the styles: every look a cell used, its font, border and number format each listed once
     std::vector<std::string> fonts{
@@ -763,12 +922,11 @@ bool NewWorkbook::SaveStreamed(const QString& path, QString* error) {
         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
         "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
 
-    const std::pair<const char*, const std::string*> parts[] = {
-        {"[Content_Types].xml", &types}, {"_rels/.rels", &rootRels},
-        {"xl/workbook.xml", &book},      {"xl/_rels/workbook.xml.rels", &rels},
+    const std::pair<const char*, const std::string*> fixedParts[] = {
+        {"_rels/.rels", &rootRels},
         {"xl/styles.xml", &styles},
     };
-    for (const auto& [name, content] : parts) {
+    for (const auto& [name, content] : fixedParts) {
         if (!st.zip.BeginEntry(QByteArray(name)) || !st.zip.Write(*content) || !st.zip.EndEntry()) {
             break;
         }

@@ -179,8 +179,10 @@ bool ZipWriter::WriteBytes(const void* data, size_t n) {
 bool ZipWriter::Open(const QString& path, QString* error) {
     Abandon();
     failure_.clear();
-    entries_.clear();
-    file_ = std::fopen(QFile::encodeName(path).constData(), "wb");
+    entryCount_ = 0;
+    dirBytes_ = 0;
+    dir_ = std::tmpfile();
+    file_ = dir_ ? std::fopen(QFile::encodeName(path).constData(), "wb") : nullptr;
     if (!file_) {
         if (error) {
             *error = QStringLiteral("无法创建文件“%1”").arg(path);
@@ -207,7 +209,7 @@ bool ZipWriter::BeginEntry(const QByteArray& name) {
         Failed(QStringLiteral("工作簿过大：超过4GB"));
         return false;
     }
-    entries_.push_back({name, static_cast<std::uint64_t>(offset), 0, 0, 0});
+    entry_ = {name, static_cast<std::uint64_t>(offset), 0, 0, 0};
     // the local header, its CRC and sizes filled in by EndEntry
     QByteArray h;
     Put32(h, 0x04034b50);
@@ -283,7 +285,7 @@ bool ZipWriter::EndEntry() {
         Failed(QStringLiteral("写入失败（磁盘已满？）"));
         return false;
     }
-    Entry& e = entries_.back();
+    Entry& e = entry_;
     e.crc = deflater_.Crc();
     e.packed = deflater_.OutBytes();
     e.size = deflater_.InBytes();
@@ -301,6 +303,32 @@ bool ZipWriter::EndEntry() {
         Failed(QStringLiteral("写入失败（磁盘已满？）"));
         return false;
     }
+    QByteArray dir;
+    Put32(dir, 0x02014b50);
+    Put16(dir, 20);
+    Put16(dir, 20);
+    Put16(dir, 0x0800);
+    Put16(dir, 8);
+    Put16(dir, dosTime_);
+    Put16(dir, dosDate_);
+    Put32(dir, e.crc);
+    Put32(dir, static_cast<std::uint32_t>(e.packed));
+    Put32(dir, static_cast<std::uint32_t>(e.size));
+    Put16(dir, static_cast<std::uint32_t>(e.name.size()));
+    Put16(dir, 0);
+    Put16(dir, 0);
+    Put16(dir, 0);
+    Put16(dir, 0);
+    Put32(dir, 0);
+    Put32(dir, static_cast<std::uint32_t>(e.offset));
+    dir += e.name;
+    if (std::fwrite(dir.constData(), 1, static_cast<size_t>(dir.size()), dir_) !=
+        static_cast<size_t>(dir.size())) {
+        Failed(QStringLiteral("写入临时文件失败（磁盘已满？）"));
+        return false;
+    }
+    dirBytes_ += static_cast<std::uint64_t>(dir.size());
+    ++entryCount_;
     return true;
 }
 
@@ -315,38 +343,15 @@ bool ZipWriter::Close(QString* error) {
         EndEntry();
     }
     const long start = std::ftell(file_);
-    QByteArray dir;
-    for (const Entry& e : entries_) {
-        Put32(dir, 0x02014b50);
-        Put16(dir, 20);
-        Put16(dir, 20);
-        Put16(dir, 0x0800);
-        Put16(dir, 8);
-        Put16(dir, dosTime_);
-        Put16(dir, dosDate_);
-        Put32(dir, e.crc);
-        Put32(dir, static_cast<std::uint32_t>(e.packed));
-        Put32(dir, static_cast<std::uint32_t>(e.size));
-        Put16(dir, static_cast<std::uint32_t>(e.name.size()));
-        Put16(dir, 0);
-        Put16(dir, 0);
-        Put16(dir, 0);
-        Put16(dir, 0);
-        Put32(dir, 0);
-        Put32(dir, static_cast<std::uint32_t>(e.offset));
-        dir += e.name;
-    }
-    if (start < 0 ||
-        static_cast<std::uint64_t>(start) + static_cast<std::uint64_t>(dir.size()) > kZip32Limit) {
+    if (start < 0 || static_cast<std::uint64_t>(start) + dirBytes_ > kZip32Limit) {
         Failed(QStringLiteral("工作簿过大：超过4GB"));
     }
     QByteArray end;
-    const bool manyEntries = entries_.size() >= 0xFFFF;
+    const bool manyEntries = entryCount_ >= 0xFFFF;
     if (manyEntries) {
         // more parts than the classic directory end counts: the zip64 end record and its
         // locator carry the count (offsets and sizes stay below 4 GiB)
-        const std::uint64_t zip64End =
-            static_cast<std::uint64_t>(start) + static_cast<std::uint64_t>(dir.size());
+        const std::uint64_t zip64End = static_cast<std::uint64_t>(start) + dirBytes_;
         auto put64 = [&](std::uint64_t v) {
             Put32(end, static_cast<std::uint32_t>(v & 0xFFFFFFFFu));
             Put32(end, static_cast<std::uint32_t>(v >> 32));
@@ -357,30 +362,46 @@ bool ZipWriter::Close(QString* error) {
         Put16(end, 45);
         Put32(end, 0);
         Put32(end, 0);
-        put64(entries_.size());
-        put64(entries_.size());
-        put64(static_cast<std::uint64_t>(dir.size()));
+        put64(entryCount_);
+        put64(entryCount_);
+        put64(dirBytes_);
         put64(static_cast<std::uint64_t>(start));
         Put32(end, 0x07064b50);
         Put32(end, 0);
         put64(zip64End);
         Put32(end, 1);
     }
-    const std::uint32_t count = manyEntries ? 0xFFFF : static_cast<std::uint32_t>(entries_.size());
+    const std::uint32_t count = manyEntries ? 0xFFFF : static_cast<std::uint32_t>(entryCount_);
     Put32(end, 0x06054b50);
     Put16(end, 0);
     Put16(end, 0);
     Put16(end, count);
     Put16(end, count);
-    Put32(end, static_cast<std::uint32_t>(dir.size()));
+    Put32(end, static_cast<std::uint32_t>(dirBytes_));
     Put32(end, static_cast<std::uint32_t>(start));
     Put16(end, 0);
     if (Ok()) {
-        WriteBytes(dir.constData(), static_cast<size_t>(dir.size()));
+        // the directory copied from its scratch file
+        std::rewind(dir_);
+        std::vector<char> buf(kOutChunk);
+        std::uint64_t copied = 0;
+        for (size_t got; (got = std::fread(buf.data(), 1, buf.size(), dir_)) > 0;) {
+            if (!WriteBytes(buf.data(), got)) {
+                break;
+            }
+            copied += got;
+        }
+        if (copied != dirBytes_) {
+            Failed(QStringLiteral("无法读回临时文件"));
+        }
+    }
+    if (Ok()) {
         WriteBytes(end.constData(), static_cast<size_t>(end.size()));
     }
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
+    std::fclose(dir_);
+    dir_ = nullptr;
     if (!closed) {
         Failed(QStringLiteral("写入失败（磁盘已满？）"));
     }
@@ -397,6 +418,10 @@ void ZipWriter::Abandon() {
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
+    }
+    if (dir_) {
+        std::fclose(dir_);
+        dir_ = nullptr;
     }
     inEntry_ = false;
 }

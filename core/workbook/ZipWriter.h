@@ -124,7 +124,11 @@ private:
     bool WriteBytes(const void* data, size_t n);
 
     std::FILE* file_ = nullptr;
-    std::vector<Entry> entries_;
+    // the central directory, a record per part as it ends, in a scratch file
+    std::FILE* dir_ = nullptr;
+    std::uint64_t dirBytes_ = 0;
+    std::uint64_t entryCount_ = 0;
+    Entry entry_{};
     bool inEntry_ = false;
     Deflater deflater_;
     std::uint16_t dosTime_ = 0;

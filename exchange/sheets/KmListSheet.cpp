@@ -1,5 +1,9 @@
 #include "exchange/sheets/KmListSheet.h"
 
+#include <algorithm>
+
+#include <QHash>
+
 #include "core/workbook/NewWorkbook.h"
 
 namespace ExpSheets {
@@ -10,11 +14,66 @@ QString KmListAccountText(const QString& b3) {
     return text;
 }
 
-void AddKmListSheet(Xlsx::NewWorkbook& book, const std::vector<KmListEntry>& entries) {
-    if (entries.empty()) {
+KmListEntries::KmListEntries() : file_(std::tmpfile()), failed_(file_ == nullptr) {}
+
+KmListEntries::KmListEntries(std::initializer_list<KmListEntry> entries) : KmListEntries() {
+    for (const KmListEntry& entry : entries) {
+        Add(entry);
+    }
+}
+
+KmListEntries::~KmListEntries() {
+    if (file_) {
+        std::fclose(file_);
+    }
+}
+
+void KmListEntries::Add(const KmListEntry& entry) {
+    if (failed_) {
         return;
     }
-    const int n = static_cast<int>(entries.size());
+    for (const QString& text : {entry.sheetName, entry.accountText}) {
+        const QByteArray utf8 = text.toUtf8();
+        const auto size = static_cast<std::uint32_t>(utf8.size());
+        if (std::fwrite(&size, sizeof size, 1, file_) != 1 ||
+            std::fwrite(utf8.constData(), 1, size, file_) != size) {
+            failed_ = true;
+            return;
+        }
+    }
+    ++count_;
+}
+
+bool KmListEntries::ForEach(const std::function<void(const KmListEntry&)>& each) const {
+    if (failed_ || std::fflush(file_) != 0) {
+        return false;
+    }
+    std::rewind(file_);
+    KmListEntry entry;
+    QByteArray buf;
+    for (int i = 0; i < count_; ++i) {
+        for (QString* text : {&entry.sheetName, &entry.accountText}) {
+            std::uint32_t size = 0;
+            if (std::fread(&size, sizeof size, 1, file_) != 1) {
+                return false;
+            }
+            buf.resize(static_cast<qsizetype>(size));
+            if (std::fread(buf.data(), 1, size, file_) != size) {
+                return false;
+            }
+            *text = QString::fromUtf8(buf);
+        }
+        each(entry);
+    }
+    std::fseek(file_, 0, SEEK_END);
+    return true;
+}
+
+void AddKmListSheet(Xlsx::NewWorkbook& book, const KmListEntries& entries) {
+    if (entries.Count() == 0) {
+        return;
+    }
+    const int n = entries.Count();
     const int last = n + 4;  // L, the table's last row
     Xlsx::NewSheet& sheet = book.AddSheet(kKmListSheetName);
     book.MoveSheet(book.SheetCount() - 1, 0);
@@ -35,13 +94,18 @@ void AddKmListSheet(Xlsx::NewWorkbook& book, const std::vector<KmListEntry>& ent
     sheet.SetText(4, 3, QStringLiteral("科目名称"), tableStyle);
     sheet.SetText(4, 4, QStringLiteral("对应sheet"), tableStyle);
     sheet.SetRowHeight(4, 18);
-    for (int k = 1; k <= n; ++k) {
-        const KmListEntry& entry = entries[static_cast<size_t>(k - 1)];
+    int k = 0;
+    const bool read = entries.ForEach([&](const KmListEntry& entry) {
+        ++k;
         sheet.SetNumber(k + 4, 2, k, tableB);
         sheet.SetText(k + 4, 3, KmListAccountText(entry.accountText), tableStyle);
         sheet.SetText(k + 4, 4, entry.sheetName, tableStyle);
         sheet.SetRowHeight(k + 4, 18);
         sheet.ReleaseRowsBefore(k + 4);  // the last row stays until the guide
+    });
+    if (!read) {
+        // the scratch file failed: the save fails with the place named
+        sheet.SetText(0, 0, QString());
     }
     sheet.SetColumnWidth(3, 40);
     sheet.Page().titleFirstRow = 1;
@@ -81,11 +145,26 @@ QString LedgerSheetNamer::Name(const QString& code, const QString& itemName) {
     }
     const QString base = Xlsx::LegalSheetName(wanted);
     QString name = base;
-    for (int n = 2; !taken_.insert(name.toCaseFolded()).second; ++n) {
+    std::uint64_t hash = qHash(name.toCaseFolded(), 0);
+    for (int n = 2; Taken(hash); ++n) {
         const QString tail = QStringLiteral("(%1)").arg(n);
         name = Xlsx::LegalSheetName(base.left(31 - tail.size()) + tail);
+        hash = qHash(name.toCaseFolded(), 0);
+    }
+    tail_.push_back(hash);
+    if (tail_.size() >= 1024) {
+        std::sort(tail_.begin(), tail_.end());
+        std::vector<std::uint64_t> merged(sorted_.size() + tail_.size());
+        std::merge(sorted_.begin(), sorted_.end(), tail_.begin(), tail_.end(), merged.begin());
+        sorted_.swap(merged);
+        tail_.clear();
     }
     return name;
+}
+
+bool LedgerSheetNamer::Taken(std::uint64_t hash) const {
+    return std::binary_search(sorted_.begin(), sorted_.end(), hash) ||
+           std::find(tail_.begin(), tail_.end(), hash) != tail_.end();
 }
 
 }  // namespace ExpSheets

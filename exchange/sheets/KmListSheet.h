@@ -9,7 +9,10 @@
 // "-" on an item sheet, made a legal sheet name (at most 31 characters, no []:*?/\) and unique
 // in the workbook with "(2)", "(3)"... .
 
-#include <set>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include <QString>
@@ -25,6 +28,27 @@ struct KmListEntry {
     QString accountText;  // the sheet's B3
 };
 
+// The entries of the index as the ledger sheets are written, kept in a scratch file, so that a
+// workbook of any number of sheets keeps none of them in memory.
+class KmListEntries {
+public:
+    KmListEntries();
+    KmListEntries(std::initializer_list<KmListEntry> entries);
+    ~KmListEntries();
+    KmListEntries(const KmListEntries&) = delete;
+    KmListEntries& operator=(const KmListEntries&) = delete;
+
+    void Add(const KmListEntry& entry);
+    int Count() const { return count_; }
+    // Calls `each` for every entry in the order added; false when the scratch file failed.
+    bool ForEach(const std::function<void(const KmListEntry&)>& each) const;
+
+private:
+    std::FILE* file_ = nullptr;
+    int count_ = 0;
+    bool failed_ = false;
+};
+
 inline const QString kKmListSheetName = QStringLiteral("科目清单");
 
 // The account text the index lists for a sheet's B3: trimmed, every "会计科目：" removed
@@ -34,7 +58,7 @@ QString KmListAccountText(const QString& b3);
 // Adds the index sheet in front of the workbook's sheets, listing `entries` (the ledger sheets,
 // in workbook order); nothing when there is none.  The last ledger sheet is finished first when
 // the workbook is streamed.
-void AddKmListSheet(Xlsx::NewWorkbook& book, const std::vector<KmListEntry>& entries);
+void AddKmListSheet(Xlsx::NewWorkbook& book, const KmListEntries& entries);
 
 class LedgerSheetNamer {
 public:
@@ -42,7 +66,11 @@ public:
     QString Name(const QString& code, const QString& itemName = {});
 
 private:
-    std::set<QString> taken_;  // case-folded
+    bool Taken(std::uint64_t hash) const;
+    // hashes of the folded names given: a sorted part and a short unsorted tail (a hash that
+    // happens to match only adds a "(2)")
+    std::vector<std::uint64_t> sorted_;
+    std::vector<std::uint64_t> tail_;
 };
 
 }  // namespace ExpSheets

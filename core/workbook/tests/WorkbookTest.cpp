@@ -421,13 +421,25 @@ TEST_F(NewWorkbookTest, StreamedRowsAreWrittenAsReleasedAndNeverAfter) {
     EXPECT_FALSE(late.Save(refused, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("该行已写出"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("第3行第2列"))) << error.toStdString();
+    // a finished sheet is freed; its stand-in names it and refuses every call
     NewWorkbook finished;
     ASSERT_TRUE(finished.StreamTo(refused, &error)) << error.toStdString();
-    NewSheet& a = finished.AddSheet(QStringLiteral("甲"));
+    finished.AddSheet(QStringLiteral("甲"));
     finished.AddSheet(QStringLiteral("乙"));
-    a.SetNumber(1, 1, 1);
+    EXPECT_EQ(finished.SheetCount(), 2);
+    EXPECT_EQ(finished.Sheet(0).Name(), QStringLiteral("甲"));
+    EXPECT_EQ(finished.SheetIndex(QStringLiteral("乙")), 1);
+    finished.Sheet(0).SetNumber(1, 1, 1);
     EXPECT_FALSE(finished.Save(refused, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("工作表已写出"))) << error.toStdString();
+    // repeated names, found when the workbook is saved
+    NewWorkbook twice;
+    ASSERT_TRUE(twice.StreamTo(refused, &error)) << error.toStdString();
+    twice.AddSheet(QStringLiteral("Sheet"));
+    twice.AddSheet(QStringLiteral("其他"));
+    twice.AddSheet(QStringLiteral("SHEET"));
+    EXPECT_FALSE(twice.Save(refused, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("重复"))) << error.toStdString();
     EXPECT_EQ(FilesIn(dir_.Path()), QStringList{QStringLiteral("流.xlsx")});
 }
 
