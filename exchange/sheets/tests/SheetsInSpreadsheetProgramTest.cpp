@@ -289,16 +289,22 @@ TEST_F(SheetsInSpreadsheetProgramTest, PrintedSheetsRepeatTheirHeadOnEveryPage) 
     LedgerSheetRun run;
     run.format = ExpFormatFromIniTexts(DefaultExpFormatTexts(ExpFormatDefaults::Run));
     run.format.PageOrient_MX_SL = true;  // the three-column sheet stays upright
+    run.format.PageOrient_RJZ = true;
     const SheetCase mx3l{"long3l", LedgerQuery::ZbmxA13, "1001", {}, "库存现金", "",
                          0,        SheetCase::Mx3L,      1,      H,  I,          J};
     const SheetCase mxsl{"longsl", LedgerQuery::Zbmf14, "1403001", 5, "钢材", "螺纹钢",
                          0,        SheetCase::MxSL,     1,         J, M,      P};
+    const SheetCase rjz{"longrjz", LedgerQuery::Zbmf15, "1001", 0, "库存现金", "零星客户",
+                        0,         SheetCase::Rjz,      0,      M, P,          S};
     const QString pdf = dir_.MakeDir(QStringLiteral("pdf"));
     WriteBook(dir_.Path(QStringLiteral("long3l.xlsx")), mx3l, run, rows);
     WriteBook(dir_.Path(QStringLiteral("longsl.xlsx")), mxsl, run, rows);
-    ASSERT_TRUE(Convert(
-        QStringLiteral("pdf"),
-        {dir_.Path(QStringLiteral("long3l.xlsx")), dir_.Path(QStringLiteral("longsl.xlsx"))}, pdf));
+    WriteBook(dir_.Path(QStringLiteral("longrjz.xlsx")), rjz, run, rows);
+    ASSERT_TRUE(
+        Convert(QStringLiteral("pdf"),
+                {dir_.Path(QStringLiteral("long3l.xlsx")), dir_.Path(QStringLiteral("longsl.xlsx")),
+                 dir_.Path(QStringLiteral("longrjz.xlsx"))},
+                pdf));
     const struct {
         const char* file;
         bool landscape;
@@ -313,13 +319,19 @@ TEST_F(SheetsInSpreadsheetProgramTest, PrintedSheetsRepeatTheirHeadOnEveryPage) 
          {QStringLiteral("数量明细账"), QStringLiteral("单位名称：华夏机械有限公司"),
           QStringLiteral("会计科目：1403001 钢材－－螺纹钢"), QStringLiteral("计量单位：吨"),
           QStringLiteral("凭证号"), QStringLiteral("借方"), QStringLiteral("单价")}},
+        {"longrjz",
+         true,
+         {QStringLiteral("日记账"), QStringLiteral("单位名称：华夏机械有限公司"),
+          QStringLiteral("会计科目：1001 库存现金--零星客户"), QStringLiteral("凭证号"),
+          QStringLiteral("收入金额")}},
     };
     for (const auto& p : prints) {
         const QString file = pdf + QString::fromLatin1(p.file) + QStringLiteral(".pdf");
         const QString info = Run(pdfinfo, {file});
         const QRegularExpression size(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"));
         const QRegularExpressionMatch m = size.match(info);
-        ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+        ASSERT_TRUE(m.hasMatch()) << p.file << ": " << info.toStdString()
+                                  << QDir(pdf).entryList().join(u' ').toStdString();
         EXPECT_EQ(m.captured(1).toDouble() > m.captured(2).toDouble(), p.landscape)
             << p.file << ' ' << info.toStdString();
         const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
