@@ -21,6 +21,7 @@
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
 #include "core/workbook/XlsxReader.h"
+#include "core/workbook/ZipWriter.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WorkbookFixtures.h"
 
@@ -441,6 +442,33 @@ TEST_F(NewWorkbookTest, StreamedRowsAreWrittenAsReleasedAndNeverAfter) {
     EXPECT_FALSE(twice.Save(refused, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("重复"))) << error.toStdString();
     EXPECT_EQ(FilesIn(dir_.Path()), QStringList{QStringLiteral("流.xlsx")});
+}
+
+TEST_F(NewWorkbookTest, TheZipWriterCountsMorePartsThanTheClassicDirectoryHolds) {
+    // a workbook of tens of thousands of sheets: more parts than the 65,535 the classic end of
+    // the directory counts, so the zip64 end record counts them
+    const QString path = dir_.Path(QStringLiteral("many.zip"));
+    QString error;
+    ZipWriter zip;
+    ASSERT_TRUE(zip.Open(path, &error)) << error.toStdString();
+    const int parts = 70000;
+    for (int i = 0; i < parts; ++i) {
+        ASSERT_TRUE(zip.BeginEntry("p" + QByteArray::number(i)));
+        ASSERT_TRUE(zip.Write("part " + std::to_string(i)));
+        ASSERT_TRUE(zip.EndEntry());
+    }
+    ASSERT_TRUE(zip.Close(&error)) << error.toStdString();
+    int zipError = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &zipError);
+    ASSERT_NE(archive, nullptr) << zipError;
+    EXPECT_EQ(zip_get_num_entries(archive, 0), parts);
+    zip_file_t* f = zip_fopen(archive, "p69999", 0);
+    ASSERT_NE(f, nullptr);
+    char buf[32] = {};
+    EXPECT_EQ(zip_fread(f, buf, sizeof buf), 10);
+    EXPECT_STREQ(buf, "part 69999");
+    zip_fclose(f);
+    zip_close(archive);
 }
 
 TEST_F(NewWorkbookTest, InvalidWorkbooksAreRefusedAndLeaveNothing) {

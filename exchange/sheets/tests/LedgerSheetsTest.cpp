@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "books/ledgers/LedgerRows.h"
+#include "core/db/DbQuery.h"
+#include "core/db/MyDBUtils.h"
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/XlsxFile.h"
 #include "exchange/sheets/KmListSheet.h"
+#include "exchange/sheets/LedgerSheetRows.h"
 #include "exchange/sheets/LedgerSheets.h"
+#include "tests/support/AccountSetFixture.h"
 #include "tests/support/TestFolders.h"
 
 namespace Xlsx {
@@ -572,6 +577,74 @@ TEST_F(LedgerSheetsTest, TheIndexListsEveryLedgerSheetFirst) {
     empty.AddSheet(QStringLiteral("x"));
     AddKmListSheet(empty, {});
     EXPECT_EQ(empty.SheetCount(), 1);
+}
+
+TEST(LedgerSheetRowsTest, TheRowsOfTheSavedQueryForTheMonthsAndTheItem) {
+    // the rows a sheet is given are the saved query's, in its order, for the months and the
+    // item asked
+    TestSupport::ScratchDir dir;
+    const QString db = dir.Path(QStringLiteral("cw1.mdb"));
+    QString error;
+    ASSERT_TRUE(TestSupport::MakeFixtureAccountSet(db, &error)) << error.toStdString();
+    const struct {
+        LedgerQuery query;
+        const char* name;
+        const char* code;
+        int month1, month2;
+        qint64 item;  // -1: none
+    } cases[] = {
+        {LedgerQuery::ZbmxA13, "ZbmxA13", "1001", 6, 7, -1},
+        {LedgerQuery::Zbzz13, "Zbzz13", "1002", 4, 12, -1},
+        {LedgerQuery::Zbmf14, "Zbmf14", "1122", 4, 9, 1},
+        {LedgerQuery::Zbmf14, "Zbmf14", "1122", 4, 9, 2},
+        {LedgerQuery::Zbmf15, "Zbmf15", "1002002001", 6, 12, 4},
+    };
+    for (const auto& c : cases) {
+        LedgerRowsRequest request;
+        request.dbFile = db;
+        request.query = c.query;
+        request.kjdm1 = QString::fromLatin1(c.code);
+        request.kjdm2 =
+            request.kjdm1 + (c.query == LedgerQuery::Zbzz13 ? QStringLiteral("z") : QString());
+        request.year = 2023;
+        request.month1 = c.month1;
+        request.month2 = c.month2;
+        if (c.item >= 0) {
+            request.item = c.item;
+        }
+        std::vector<LedgerRow> rows;
+        ASSERT_TRUE(ReadLedgerRows(
+            request, [&](const LedgerRow& r) { rows.push_back(r); }, &error))
+            << error.toStdString();
+        std::unique_ptr<DbQuery> q;
+        ASSERT_TRUE(OpenQuery(q, db, LedgerRows::LedgerMonthRangeSql(QString::fromLatin1(c.name)),
+                              {request.kjdm1, request.kjdm2, 2023, c.month1, c.month2}));
+        size_t k = 0;
+        for (q->First(); !q->Eof(); q->Next()) {
+            if (c.item >= 0 && q->AsInt64(QStringLiteral("fzdm1")) != c.item) {
+                continue;
+            }
+            ASSERT_LT(k, rows.size()) << c.name << ' ' << c.code;
+            const LedgerRow& r = rows[k++];
+            EXPECT_EQ(r.flag, q->AsInt(QStringLiteral("flag"))) << c.name << ' ' << k;
+            EXPECT_EQ(r.month, q->AsInt(QStringLiteral("month"))) << c.name << ' ' << k;
+            EXPECT_EQ(r.pzh, q->AsInt64(QStringLiteral("pzh"))) << c.name << ' ' << k;
+            EXPECT_EQ(QString::fromUtf8(r.zy), q->AsString(QStringLiteral("zy")));
+            EXPECT_EQ(r.jfje, q->AsDouble(QStringLiteral("jfje"))) << c.name << ' ' << k;
+            EXPECT_EQ(r.dfje, q->AsDouble(QStringLiteral("dfje"))) << c.name << ' ' << k;
+            EXPECT_EQ(r.yeje, q->AsDouble(QStringLiteral("yeje"))) << c.name << ' ' << k;
+            if (c.query == LedgerQuery::Zbmf14 || c.query == LedgerQuery::Zbmf15) {
+                EXPECT_EQ(r.jfsl, q->AsDouble(QStringLiteral("jfsl")));
+                EXPECT_EQ(r.yedj, q->AsDouble(QStringLiteral("yedj")));
+            }
+            if (c.query == LedgerQuery::Zbmf15) {
+                EXPECT_EQ(QString::fromUtf8(r.fzkmmc2), q->AsString(QStringLiteral("fzkmmc2")));
+                EXPECT_EQ(QString::fromUtf8(r.qtxx1), q->AsString(QStringLiteral("qtxx1")));
+            }
+        }
+        EXPECT_EQ(k, rows.size()) << c.name << ' ' << c.code;
+        EXPECT_GE(rows.size(), 2u) << c.name << ' ' << c.code;
+    }
 }
 
 }  // namespace
