@@ -10,6 +10,7 @@
 #include "accountsets/sets/MyDBUpgrade.h"
 #include "core/app/CoreCommands.h"
 #include "books/BookCommands.h"
+#include "exchange/ExchangeCommands.h"
 #include "core/app/ProgramStartUi.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
     RegisterGeneratedVoucherCommands();
     RegisterVoucherPrintCommands();
     RegisterAnalysisCommands();
+    RegisterExchangeCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     services.upgradeData = UpgradeData;
