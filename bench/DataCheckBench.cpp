@@ -1,17 +1,26 @@
 // The data check 数据检查 on one account set of skewed books of 1,000,000 voucher lines
 // (SkewedBooks.h, written by "setup"):
 //
-//   basics  the master-data checks alone (the set's database, company and signers, the chart,
-//           the items, the fixed-asset set-up, the opening balances), called one after another as
-//           the run calls them
-//   run     the whole run over months 1 to 12 with the master-data checks, as 开始 runs it
+//   basics  the master-data checks alone (checks 1 to 8: the set's database, company and
+//           signers, the chart, the items, the fixed-asset set-up, the opening balances, the
+//           period-end definitions, the report definition), called one after another as the run
+//           calls them
+//   run     the whole run over months 1 to 12 with the master-data checks, as 开始 runs it, with
+//           the time of each check (the set's bar moves between them)
+//
+// "setup ... clean" writes the clean books (SkewedBooks' option) of a set whose bookkeeping month
+// is January of the next year, with these faults planted: one voucher off balance by 1.00, one
+// voucher moved to a number after a gap, one empty summary, a quantity and a price on a line of
+// an account without quantities, one price that disagrees with its amount, one voucher of the
+// year before in month 13, and one month sum off by 1.00.  The run over them should report
+// exactly these.
 //
 // Each is timed on a fresh copy of the books (the first run repairs what it finds; the copy is
 // not timed), with the memory the process takes at its peak above what it held before.  The
 // report's length and its first findings are printed, so that what was timed can be seen.
 //
 // Usage:
-//   bench_data_check setup <folder> <blank cwWrk.mdb> [lines]   writes <folder>/books.mdb
+//   bench_data_check setup <folder> <blank cwWrk.mdb> [lines] [clean]   writes <folder>/books.mdb
 //   bench_data_check run <folder> [runs]                        prints the medians (default 3)
 
 #include <sqlite3.h>
@@ -33,7 +42,10 @@
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
 #include "vouchers/check/ChartChecks.h"
+#include "vouchers/check/IncomeExpenseChecks.h"
 #include "vouchers/check/ItemBalanceChecks.h"
+#include "vouchers/check/PzAutoChecks.h"
+#include "vouchers/check/VoucherChecks.h"
 #include "vouchers/check/PzJcCheckEnv.h"
 #include "vouchers/check/PzJcRun.h"
 
@@ -78,6 +90,8 @@ void ResetPeak() {
     }
 }
 
+bool clean = false;  // the books are the clean ones (books.ini)
+
 PzJcSetRow SetRow() {
     PzJcSetRow set;
     set.id = 1;
@@ -87,8 +101,8 @@ PzJcSetRow SetRow() {
     set.dwmc = set.dwzg = set.dwkj = set.dwjz = set.dwsh = QStringLiteral("x");
     set.beginYear = kYear;
     set.beginMonth = 1;
-    set.jzYear = kYear + 1;
-    set.jzMonth = 1;
+    set.jzYear = clean ? kYear + 1 : kYear;
+    set.jzMonth = clean ? 1 : 12;
     return set;
 }
 
@@ -151,6 +165,46 @@ Measured WholeRun() {
     return m;
 }
 
+// The voucher-level checks one by one, with the time of each step of the set's bar inside them.
+void VoucherChecksByStep() {
+    QStringList lines;
+    std::vector<double> marks;
+    auto last = std::chrono::steady_clock::now();
+    PzJcHooks hooks;
+    hooks.write = [&lines](const QStringList& more) { lines += more; };
+    hooks.step = [&] {
+        marks.push_back(Ms(last));
+        last = std::chrono::steady_clock::now();
+    };
+    PzJcCheckEnv env(LoadPzJcContext(SetRow(), {kYear, 1, 12}), hooks, QString(), SysDataDir);
+    QString error;
+    const std::pair<const char*, bool (*)(PzJcCheckEnv&, QString*)> checks[] = {
+        {"CheckMonthSums", CheckMonthSums},
+        {"CheckSzkmDirection", CheckSzkmDirection},
+        {"CheckSzkmClosed", CheckSzkmClosed},
+        {"CheckPzGL", CheckPzGL},
+    };
+    for (const auto& [name, check] : checks) {
+        marks.clear();
+        const auto start = std::chrono::steady_clock::now();
+        last = start;
+        if (!check(env, &error)) {
+            Fail(error);
+        }
+        std::printf("  %-20s %7.0f ms  steps:", name, Ms(start));
+        for (double m : marks) {
+            std::printf(" %.0f", m);
+        }
+        std::printf("\n");
+    }
+    env.Flush();
+    if (qEnvironmentVariableIsSet("BENCH_REPORT")) {
+        for (const QString& line : lines) {
+            std::printf("    %s\n", qPrintable(line));
+        }
+    }
+}
+
 void Print(const char* what, const std::vector<Measured>& runs) {
     std::vector<double> ms;
     std::vector<double> peak;
@@ -202,10 +256,41 @@ int main(int argc, char** argv) {
         SkewedBooks::Options options;
         options.lines = args.size() > 4 ? args[4].toInt() : 1000000;
         options.year = kYear;
+        options.clean = args.size() > 5 && args[5] == QLatin1String("clean");
         std::string error;
         const auto start = std::chrono::steady_clock::now();
         if (!SkewedBooks::Fill(db, options, nullptr, &error)) {
             Fail(QString::fromStdString(error));
+        }
+        if (options.clean) {
+            // The planted faults (see the header).
+            const char* const faults[] = {
+                "UPDATE pzGL SET jfJE = jfJE + 1 WHERE ID = (SELECT min(ID) FROM pzGL WHERE "
+                "year = 2024 AND month = 6 AND pzh = 100 AND jfJE <> 0 AND IsAuto = 0)",
+                "UPDATE pzGL SET pzh = 5000 WHERE year = 2024 AND month = 5 AND pzh = (SELECT "
+                "max(pzh) FROM pzGL WHERE year = 2024 AND month = 5)",
+                "UPDATE pzGL SET zy = '' WHERE ID = (SELECT min(ID) FROM pzGL WHERE year = 2024 "
+                "AND month = 3 AND pzh = 200)",
+                "UPDATE pzGL SET jfSL = 3, jfDJ = 5 WHERE ID = (SELECT min(ID) FROM pzGL WHERE "
+                "year = 2024 AND month = 7 AND kjsx = 0 AND jfJE <> 0)",
+                "UPDATE pzGL SET jfDJ = jfDJ + 1 WHERE ID = (SELECT min(ID) FROM pzGL WHERE "
+                "year = 2024 AND month = 8 AND kjsx = 4 AND jfSL <> 0)",
+                "UPDATE pzGL SET month = 13 WHERE year = 2023 AND month = 12 AND pzh = 1",
+                "UPDATE pzYjGL SET jfJE4 = jfJE4 + 10000 WHERE (keyYear, keyMonth, keyKjdm, "
+                "keyFzdm1) = (SELECT keyYear, keyMonth, keyKjdm, keyFzdm1 FROM pzYjGL WHERE "
+                "keyYear = 2024 AND keyMonth = 9 AND jfJEn > 0 LIMIT 1)",
+            };
+            for (const char* sql : faults) {
+                char* message = nullptr;
+                if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+                    Fail(QStringLiteral("%1: %2").arg(QString::fromUtf8(sql),
+                                                      QString::fromUtf8(message)));
+                }
+            }
+            QFile mark(QDir(folder).filePath(QStringLiteral("clean")));
+            mark.open(QIODevice::WriteOnly);
+        } else {
+            QFile::remove(QDir(folder).filePath(QStringLiteral("clean")));
         }
         sqlite3_close(db);
         std::printf("%s: %d lines written in %.1f s\n", qPrintable(path), options.lines,
@@ -222,6 +307,12 @@ int main(int argc, char** argv) {
     const int runs = args.size() > 3 ? std::max(1, args[3].toInt()) : 3;
     SysDataDir = QDir(folder).filePath(QStringLiteral("sysdata")) + u'/';
     QDir().mkpath(SysDataDir);
+    clean = QFile::exists(QDir(folder).filePath(QStringLiteral("clean")));
+    {
+        // The report definition the check looks for.
+        QFile book(SysDataDir + QStringLiteral("报表定义_帐套1.xlsx"));
+        book.open(QIODevice::WriteOnly);
+    }
     MessageRecorder messages;
     std::printf("idle: %.1f MiB resident\n", MemoryMiB("VmRSS:"));
     std::vector<Measured> basics;
@@ -234,5 +325,8 @@ int main(int argc, char** argv) {
     }
     Print("basics", basics);
     Print("run", whole);
+    FreshCopy(folder);
+    std::printf("the voucher-level checks one by one (times of the bar's steps):\n");
+    VoucherChecksByStep();
     return 0;
 }

@@ -2,7 +2,10 @@
 
 #include "core/db/DbFailure.h"
 #include "vouchers/check/ChartChecks.h"
+#include "vouchers/check/IncomeExpenseChecks.h"
 #include "vouchers/check/ItemBalanceChecks.h"
+#include "vouchers/check/PzAutoChecks.h"
+#include "vouchers/check/VoucherChecks.h"
 
 namespace {
 
@@ -22,24 +25,34 @@ QDateTime Now(const PzJcRunHooks& hooks) {
     return hooks.now ? hooks.now() : QDateTime::currentDateTime();
 }
 
-// One check of the order: whether it runs, whether the set's bar steps after it, and the check.
+// One check of the order: when it runs, whether the set's bar steps after it, and the check.
+enum class Gate { Always, Basics, Gaps };
 struct CheckStep {
-    bool basics;  // only with 同时检查基础数据
+    Gate gate;
     bool stepAfter;
     std::function<bool(PzJcCheckEnv&, QString*)> run;
 };
 
 std::vector<CheckStep> CheckOrder() {
+    const auto reportOnly = [](void (*check)(PzJcCheckEnv&)) {
+        return [check](PzJcCheckEnv& env, QString*) {
+            check(env);
+            return true;
+        };
+    };
     return {
-        {true, true,
-         [](PzJcCheckEnv& env, QString*) {
-             CheckZtInfo(env);
-             return true;
-         }},
-        {true, true, CheckKjkm},
-        {true, true, CheckFzkm},
-        {true, true, CheckGdzcSettings},
-        {true, true, CheckYe},
+        {Gate::Basics, true, reportOnly(CheckZtInfo)},
+        {Gate::Basics, true, CheckKjkm},
+        {Gate::Basics, true, CheckFzkm},
+        {Gate::Basics, true, CheckGdzcSettings},
+        {Gate::Basics, true, CheckYe},
+        {Gate::Basics, true, CheckPzAutoDefs},
+        {Gate::Basics, true, reportOnly(CheckBbdyDefined)},
+        {Gate::Always, false, CheckMonthSums},
+        {Gate::Always, true, CheckSzkmDirection},
+        {Gate::Always, true, CheckSzkmClosed},
+        {Gate::Always, true, CheckPzGL},
+        {Gate::Gaps, false, ClosePzhGaps},
     };
 }
 
@@ -80,7 +93,8 @@ PzJcRunResult RunPzJc(const PzJcRunRequest& request, const PzJcRunHooks& hooks) 
         env.Flush();
         if (usable) {
             for (const CheckStep& step : order) {
-                if (step.basics && !request.checkBasics) {
+                if ((step.gate == Gate::Basics && !request.checkBasics) ||
+                    (step.gate == Gate::Gaps && !request.closeGaps)) {
                     continue;
                 }
                 QString error;

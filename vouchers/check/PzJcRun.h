@@ -3,12 +3,19 @@
 // loads the check context, writes the set's section, runs the checks in their fixed order and
 // moves the two bars; then it writes how long the run took.  The checks and their order:
 //
-//   1 CheckZtDatabase     always; a set without a usable database ends here
-//   2 CheckZtInfo         only with 同时检查基础数据 (checkBasics)
-//   3 CheckKjkm           only with checkBasics
-//   4 CheckFzkm           only with checkBasics
-//   5 CheckGdzcSettings   only with checkBasics
-//   6 CheckYe             only with checkBasics
+//    1 CheckZtDatabase     always; a set without a usable database ends here
+//    2 CheckZtInfo         only with 同时检查基础数据 (checkBasics)
+//    3 CheckKjkm           only with checkBasics (its category hint: switch CheckKjkm_LbFx)
+//    4 CheckFzkm           only with checkBasics
+//    5 CheckGdzcSettings   only with checkBasics
+//    6 CheckYe             only with checkBasics
+//    7 CheckPzAutoDefs     only with checkBasics (switches CheckQmjz_kjkm, CheckQmjz_order)
+//    8 CheckBbdyDefined    only with checkBasics
+//      CheckMonthSums      always: the month sums the next checks read are made right first
+//    9 CheckSzkmDirection  always (switch CheckSzkm_fx)
+//   10 CheckSzkmClosed     always (switches CheckSzkm_jdph, CheckSzkm_ye0)
+//   11 CheckPzGL           always (switches CheckQmjz_zy, CheckMultiJD)
+//   12 ClosePzhGaps        only with 若有空号凭证，则后续的凭证自动前移 (closeGaps)
 //
 // The bar of the set (prgBar2, 0 to 66) steps inside the checks and once after each of the
 // checks 2 to 11; the bar of the run (prgBar1) steps once per set.

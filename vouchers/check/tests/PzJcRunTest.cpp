@@ -23,6 +23,9 @@ QStringList Section(const QString& name = QStringLiteral("测试账套")) {
     return {QString(), QStringLiteral("●账套之：") + name, QString()};
 }
 
+// The voucher check's first line, which tells whatever else it finds.
+const QStringList kLatest{QStringLiteral("　本账套中年、月、凭证号最大的凭证是: 2024.3 #1")};
+
 const QStringList kFooter{QString(), QString(),
                           QStringLiteral("---------- 本次检查共耗时：59 秒 ----------")};
 
@@ -30,11 +33,11 @@ class PzJcRunTest : public Fixture {};
 
 }  // namespace
 
-TEST_F(PzJcRunTest, CleanBooksGiveOnlyTheirSectionHead) {
+TEST_F(PzJcRunTest, CleanBooksGiveOnlyTheirSectionHeadAndTheLatestVoucher) {
     const RunOutput out = RunYear();
     EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Finished);
     EXPECT_EQ(out.result.message, QStringLiteral("数据已检查完毕，请看界面上的说明。"));
-    EXPECT_EQ(out.lines, kHeader + Section() + kFooter);
+    EXPECT_EQ(out.lines, kHeader + Section() + kLatest + kFooter);
     EXPECT_EQ(out.setsDone, 1);
 }
 
@@ -68,12 +71,14 @@ TEST_F(PzJcRunTest, OneFaultPlantedGivesExactlyItsFinding) {
             Exec(sql);
         }
         const RunOutput out = RunYear();
-        EXPECT_EQ(out.lines, kHeader + Section() + c.findings + kFooter);
+        EXPECT_EQ(out.lines, kHeader + Section() + c.findings + kLatest + kFooter);
     }
 }
 
 TEST_F(PzJcRunTest, TwoSetsAndAMissingDatabaseInListOrder) {
     ASSERT_TRUE(QFile::copy(Db(), SysDataDir + QStringLiteral("cw2.mdb")));
+    ASSERT_TRUE(QFile::copy(SysDataDir + QStringLiteral("报表定义_帐套1.xlsx"),
+                            SysDataDir + QStringLiteral("报表定义_帐套2.xlsx")));
     Exec(QStringLiteral("UPDATE fzkmGL SET wbMC = NULL WHERE ID = 4"));
     PzJcSetRow second = FixtureSetRow(2);
     second.mc = QStringLiteral("第二账套");
@@ -99,16 +104,17 @@ TEST_F(PzJcRunTest, TwoSetsAndAMissingDatabaseInListOrder) {
             QStringLiteral("　　辅助科目表中 中行美元账户 设置了外币，却没有输入外币名称！"),
             QStringLiteral("　　这样在[凭证输入－其他快捷]中将无法生成汇兑损益凭证！"),
             QStringLiteral("　　处理方法：请在[基础设置－辅助科目设置]中补充输入外币名称。")} +
-        Section(QStringLiteral("第二账套")) + kFooter;
+        kLatest + Section(QStringLiteral("第二账套")) + kLatest + kFooter;
     EXPECT_EQ(out.lines, expected);
     EXPECT_EQ(out.setsDone, 3);
     EXPECT_EQ(out.setStepsPerSet.at(0), 0);  // no check ran for the missing set
 }
 
-TEST_F(PzJcRunTest, WithoutTheMasterDataChecksOnlyTheSectionHead) {
+TEST_F(PzJcRunTest, WithoutTheMasterDataChecksOnlyTheVoucherChecks) {
     Exec(QStringLiteral("UPDATE fzkmGL SET wbMC = NULL WHERE ID = 4"));
+    QFile::remove(SysDataDir + QStringLiteral("报表定义_帐套1.xlsx"));
     const RunOutput out = RunYear(2024, 1, 3, false);
-    EXPECT_EQ(out.lines, kHeader + Section() + kFooter);
+    EXPECT_EQ(out.lines, kHeader + Section() + kLatest + kFooter);
 }
 
 TEST_F(PzJcRunTest, NothingTickedOrAPeriodThatIsNoNumberRunsNothing) {
