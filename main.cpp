@@ -10,6 +10,7 @@
 #include "core/app/CoreCommands.h"
 #include "books/BookCommands.h"
 #include "core/app/ProgramStart.h"
+#include "vouchers/check/PzJcCommands.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
 #include "vouchers/entry/VoucherToolCommands.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
     RegisterVoucherToolCommands();
     RegisterGeneratedVoucherCommands();
     RegisterVoucherPrintCommands();
+    RegisterDataCheckCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     services.upgradeData = UpgradeData;

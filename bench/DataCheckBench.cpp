@@ -11,9 +11,9 @@
 // "setup ... clean" writes the clean books (SkewedBooks' option) of a set whose bookkeeping month
 // is January of the next year, with these faults planted: one voucher off balance by 1.00, one
 // voucher moved to a number after a gap, one empty summary, a quantity and a price on a line of
-// an account without quantities, one price that disagrees with its amount, one voucher of the
-// year before in month 13, and one month sum off by 1.00.  The run over them should report
-// exactly these.
+// an account without quantities, one price that disagrees with its amount, and one voucher of the
+// year before in month 13.  The run over them should report exactly these.  The checks one by
+// one are then timed with one month sum off by 1.00 besides, which the data check rebuilds.
 //
 // Each is timed on a fresh copy of the books (the first run repairs what it finds; the copy is
 // not timed), with the memory the process takes at its peak above what it held before.  The
@@ -41,6 +41,7 @@
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
+#include "core/db/MyDBUtils.h"
 #include "vouchers/check/ChartChecks.h"
 #include "vouchers/check/IncomeExpenseChecks.h"
 #include "vouchers/check/ItemBalanceChecks.h"
@@ -135,7 +136,8 @@ Measured Basics() {
     bool ok = CheckZtDatabase(env);
     CheckZtInfo(env);
     ok = ok && CheckKjkm(env, &error) && CheckFzkm(env, &error) && CheckGdzcSettings(env, &error) &&
-         CheckYe(env, &error);
+         CheckYe(env, &error) && CheckPzAutoDefs(env, &error);
+    CheckBbdyDefined(env);
     env.Flush();
     Measured m{Ms(start), MemoryMiB("VmHWM:") - before, lines};
     if (!ok) {
@@ -267,7 +269,7 @@ int main(int argc, char** argv) {
             const char* const faults[] = {
                 "UPDATE pzGL SET jfJE = jfJE + 1 WHERE ID = (SELECT min(ID) FROM pzGL WHERE "
                 "year = 2024 AND month = 6 AND pzh = 100 AND jfJE <> 0 AND IsAuto = 0)",
-                "UPDATE pzGL SET pzh = 5000 WHERE year = 2024 AND month = 5 AND pzh = (SELECT "
+                "UPDATE pzGL SET pzh = pzh + 2 WHERE year = 2024 AND month = 5 AND pzh = (SELECT "
                 "max(pzh) FROM pzGL WHERE year = 2024 AND month = 5)",
                 "UPDATE pzGL SET zy = '' WHERE ID = (SELECT min(ID) FROM pzGL WHERE year = 2024 "
                 "AND month = 3 AND pzh = 200)",
@@ -276,9 +278,6 @@ int main(int argc, char** argv) {
                 "UPDATE pzGL SET jfDJ = jfDJ + 1 WHERE ID = (SELECT min(ID) FROM pzGL WHERE "
                 "year = 2024 AND month = 8 AND kjsx = 4 AND jfSL <> 0)",
                 "UPDATE pzGL SET month = 13 WHERE year = 2023 AND month = 12 AND pzh = 1",
-                "UPDATE pzYjGL SET jfJE4 = jfJE4 + 10000 WHERE (keyYear, keyMonth, keyKjdm, "
-                "keyFzdm1) = (SELECT keyYear, keyMonth, keyKjdm, keyFzdm1 FROM pzYjGL WHERE "
-                "keyYear = 2024 AND keyMonth = 9 AND jfJEn > 0 LIMIT 1)",
             };
             for (const char* sql : faults) {
                 char* message = nullptr;
@@ -326,7 +325,21 @@ int main(int argc, char** argv) {
     Print("basics", basics);
     Print("run", whole);
     FreshCopy(folder);
-    std::printf("the voucher-level checks one by one (times of the bar's steps):\n");
+    if (clean) {
+        // Month sums that disagree with the lines (a sum off by 1.00): the check rebuilds them.
+        QString error;
+        if (!ExecSql(SysDataDir + QStringLiteral("cw1.mdb"),
+                     QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 10000 WHERE (keyYear, "
+                                    "keyMonth, keyKjdm, keyFzdm1) = (SELECT keyYear, keyMonth, "
+                                    "keyKjdm, keyFzdm1 FROM pzYjGL WHERE keyYear = 2024 AND "
+                                    "keyMonth = 9 AND jfJEn > 0 LIMIT 1)"),
+                     {}, &error)) {
+            Fail(error);
+        }
+    }
+    std::printf(
+        "the voucher-level checks one by one (times of the bar's steps; the month sums "
+        "off by 1.00 in one place):\n");
     VoucherChecksByStep();
     return 0;
 }

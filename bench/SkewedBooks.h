@@ -592,8 +592,9 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
         if (!chance(0.8)) {
             continue;
         }
-        // Income and expenses begin the year at nothing in the clean books.
-        if (options.clean && IsIncomeOrExpense(leaf.category)) {
+        // Income and expenses begin the year at nothing in the clean books, and the capital
+        // takes only the difference of the sides (below).
+        if (options.clean && (IsIncomeOrExpense(leaf.category) || leaf.code == "4001")) {
             continue;
         }
         const int rows = leaf.itemKind != 0 && chance(0.3) ? uniform(2, 4) : 1;

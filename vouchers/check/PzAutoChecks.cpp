@@ -324,7 +324,7 @@ bool PzAutoCheck::Run(QString* error) {
 
     // 4. The accounts exist.
     if (!CheckAccounts([](const Found& a) { return a.found; },
-                       [](const QString& name, const QString& code, const Found&) {
+                       [](const QString& name, const QString& code, const Found&) -> QString {
                            return QStringLiteral("[") + name +
                                   QStringLiteral("]的会计代码：\r\n[") + code +
                                   QStringLiteral("]为空或不存在！");
@@ -336,7 +336,7 @@ bool PzAutoCheck::Run(QString* error) {
 
     // 5. The accounts are leaves.
     if (!CheckAccounts([](const Found& a) { return !a.found || a.mj; },
-                       [](const QString& name, const QString& code, const Found& a) {
+                       [](const QString& name, const QString& code, const Found& a) -> QString {
                            return QStringLiteral("[") + name +
                                   QStringLiteral("]的会计科目：\r\n[") + code +
                                   QStringLiteral(" ") + a.mc +

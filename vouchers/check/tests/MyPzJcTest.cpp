@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
@@ -25,6 +26,7 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
+#include "vouchers/check/PzJcCommands.h"
 
 namespace {
 
@@ -287,6 +289,58 @@ private Q_SLOTS:
         QCOMPARE(setBar->maximum(), 66);
         QCOMPARE(setBar->value(), 66);
         TestSupport::SaveScreenshot(window_.get(), QStringLiteral("pzjc-run"));
+    }
+
+    void aRunWithFindingsAndGapsClosed() {
+        MessageRecorder messages;
+        // Set 1 with findings of several checks: an unbalanced voucher, an empty summary, an
+        // income line on the debit side, a carry-over line on a missing account, and a gap in
+        // March that 若有空号凭证… closes.
+        QVERIFY(ExecSql(QStringLiteral("cw1.mdb"),
+                        QStringLiteral("UPDATE pzGL SET jfJE = 2100 WHERE year = 2024 AND "
+                                       "month = 1 AND pzh = 1 AND kjdm = '1001'")));
+        QVERIFY(ExecSql(QStringLiteral("cw1.mdb"),
+                        QStringLiteral("UPDATE pzGL SET zy = '' WHERE year = 2024 AND month = 2")));
+        QVERIFY(ExecSql(QStringLiteral("cw1.mdb"),
+                        QStringLiteral("UPDATE pzGL SET pzh = 3 WHERE year = 2024 AND month = 3")));
+        QVERIFY(ExecSql(
+            QStringLiteral("cw1.mdb"),
+            QStringLiteral("INSERT INTO pzautoDyGL2 (bh, zdy_XhInBH, zdy_zy1, fromKjdm, "
+                           "fromKjfx, fromFzdm1) VALUES (1, 0, '结转其他', '6999', 1, 0)")));
+        Open();
+        Child<QListWidget>(*window_, "chkLst")->item(0)->setCheckState(Qt::Checked);
+        Child<QCheckBox>(*window_, "chkSortPzh")->setChecked(true);
+        QTest::mouseClick(Child<QPushButton>(*window_, "btnStart"), Qt::LeftButton);
+        QCOMPARE(messages.LastText(), QStringLiteral("数据已检查完毕，请看界面上的说明。"));
+        const QStringList lines = window_->ReportLines();
+        for (const QString& finding :
+             {QStringLiteral("　▲错误：借贷不平的凭证号: 2024.1 #1"),
+              QStringLiteral("　△提示：摘要为空的凭证号: 2024.2 #1"),
+              QStringLiteral("　△提示：中间断号的凭证号: 2024.3 凭证号: 0 跳到 3"),
+              QStringLiteral("[6999]为空或不存在！"),
+              QStringLiteral("　☆3月份的凭证号已经重排。")}) {
+            QVERIFY2(lines.contains(finding), qPrintable(finding));
+        }
+        QCOMPARE(Child<QProgressBar>(*window_, "prgBar2")->value(), 66);
+        Child<QPlainTextEdit>(*window_, "Memo1")->moveCursor(QTextCursor::Start);
+        TestSupport::SaveScreenshot(window_.get(), QStringLiteral("pzjc-findings"));
+    }
+
+    void registeredWithTheLauncher() {
+        MessageRecorder messages;
+        RegisterDataCheckCommands();
+        const CommandWindowEntry* entry = FindCommandWindow(QStringLiteral("TfrmPzJc"));
+        QVERIFY(entry);
+        std::unique_ptr<QDialog> window = entry->create();
+        QVERIFY(qobject_cast<TfrmPzJc*>(window.get()));
+        QCOMPARE(entry->chooserRows(*window), 2);  // the paused set is not counted
+        window.reset();
+        // Without a set to check the launcher does not show the window.
+        QVERIFY(ExecSql(QStringLiteral("cwSys.mdb"), QStringLiteral("UPDATE ztGL SET pause = 1")));
+        window = entry->create();
+        QCOMPARE(entry->chooserRows(*window), 0);
+        window.reset();
+        UnregisterCommandWindow(QStringLiteral("TfrmPzJc"));
     }
 
     void aRunWithoutATickedSetSaysSo() {
