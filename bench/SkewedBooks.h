@@ -220,10 +220,11 @@ inline std::string Code3(int n) {
 
 inline const char* const* Summaries(int* count) {
     static const char* const summaries[] = {
-        "提取现金", "销售商品", "购入材料", "支付货款", "收到货款", "报销差旅费", "支付工资",
-        "计提折旧", "结转成本", "缴纳税费", "预付货款", "收到预收款", "支付电费", "支付水费",
-        "办公用品", "业务招待费", "结转损益", "计提工资", "领用材料", "产品入库", "银行手续费",
-        "利息收入", "收回欠款", "支付运费", "销项税额", "进项税额", "借款", "还款", "ABC", "调整"};
+        "提取现金", "销售商品", "购入材料",   "支付货款",   "收到货款", "报销差旅费",
+        "支付工资", "计提折旧", "结转成本",   "缴纳税费",   "预付货款", "收到预收款",
+        "支付电费", "支付水费", "办公用品",   "业务招待费", "结转损益", "计提工资",
+        "领用材料", "产品入库", "银行手续费", "利息收入",   "收回欠款", "支付运费",
+        "销项税额", "进项税额", "借款",       "还款",       "ABC",      "调整"};
     *count = static_cast<int>(sizeof summaries / sizeof summaries[0]);
     return summaries;
 }
@@ -294,8 +295,8 @@ inline bool FillCleanVouchers(sqlite3* db, const Options& options, const std::ve
         std::string zy;
         bool automatic;
     };
-    auto write = [&](int year, int month, int day, int pzh, int fjs, const std::vector<Posted>& lines,
-                     bool thisYear) {
+    auto write = [&](int year, int month, int day, int pzh, int fjs,
+                     const std::vector<Posted>& lines, bool thisYear) {
         int n = 0;
         for (const Posted& p : lines) {
             const Leaf& leaf = leaves[static_cast<size_t>(p.leaf)];
@@ -304,8 +305,8 @@ inline bool FillCleanVouchers(sqlite3* db, const Options& options, const std::ve
                                    ? static_cast<double>(uniform(1, 500)) / 4.0
                                    : 0.0;
             const double price = qty != 0.0 ? std::round(amount / qty * 10000.0) / 10000.0 : 0.0;
-            const int fz1 = leaf.itemKind != 0 && !p.automatic && chance(0.7) ? pickItem(leaf.itemKind)
-                                                                               : 0;
+            const int fz1 =
+                leaf.itemKind != 0 && !p.automatic && chance(0.7) ? pickItem(leaf.itemKind) : 0;
             const bool bank = leaf.attribute == 2;
             const int fz2 = bank && !p.automatic && chance(0.6) ? pickItem(1) : 0;
             line.Int(1, year)
@@ -333,12 +334,11 @@ inline bool FillCleanVouchers(sqlite3* db, const Options& options, const std::ve
             if (!line.Step(error)) {
                 return false;
             }
-            if (p.automatic &&
-                !Run(db,
-                     ("UPDATE pzGL SET IsAuto = 1 WHERE rowid = " +
-                      std::to_string(sqlite3_last_insert_rowid(db)))
-                         .c_str(),
-                     error)) {
+            if (p.automatic && !Run(db,
+                                    ("UPDATE pzGL SET IsAuto = 1 WHERE rowid = " +
+                                     std::to_string(sqlite3_last_insert_rowid(db)))
+                                        .c_str(),
+                                    error)) {
                 return false;
             }
             if (thisYear) {
@@ -414,7 +414,8 @@ inline bool FillCleanVouchers(sqlite3* db, const Options& options, const std::ve
                 l = tries < 20 ? pickLeaf(rng) : bankLeaf;
             }
             previous = l;
-            const long long amount = chance(0.02) ? -cents(1000) : cents(chance(0.1) ? 200000 : 20000);
+            const long long amount =
+                chance(0.02) ? -cents(1000) : cents(chance(0.1) ? 200000 : 20000);
             sum += amount;
             const std::string lineZy =
                 chance(0.15) ? std::string(summaries[uniform(0, summaryCount - 1)]) : zy;
@@ -450,8 +451,10 @@ inline bool FillCleanVouchers(sqlite3* db, const Options& options, const std::ve
                    "INSERT INTO pzautoDyGL2 (bh, zdy_XhInBH, fromKjdm, fromKjfx, fromFzdm1) "
                    "VALUES (?, 0, ?, ?, 0)");
     for (const Leaf& leaf : leaves) {
-        if (IsIncomeOrExpense(leaf.category) &&
-            !from.Int(1, leaf.category == 3 ? 1 : 2).Text(2, leaf.code).Int(3, leaf.side).Step(error)) {
+        if (IsIncomeOrExpense(leaf.category) && !from.Int(1, leaf.category == 3 ? 1 : 2)
+                                                     .Text(2, leaf.code)
+                                                     .Int(3, leaf.side)
+                                                     .Step(error)) {
             return false;
         }
     }
@@ -489,9 +492,9 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
     auto addAccount = [&](const std::string& code, const std::string& name, int level, bool leaf,
                           int category, int side, int attribute) {
         // Cash, bank and other monetary funds are monetary in the clean books.
-        const bool monetary = options.clean && (code.rfind("1001", 0) == 0 ||
-                                                code.rfind("1002", 0) == 0 ||
-                                                code.rfind("1012", 0) == 0);
+        const bool monetary =
+            options.clean && (code.rfind("1001", 0) == 0 || code.rfind("1002", 0) == 0 ||
+                              code.rfind("1012", 0) == 0);
         return account.Text(1, code)
             .Text(2, name)
             .Int(3, level)
@@ -547,6 +550,11 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
             }
             made += inGroup;
         }
+    }
+
+    // A bank account's search code begins with "yh" in the clean books.
+    if (options.clean && !Run(db, "UPDATE kjkmGL SET py = 'yhck' WHERE mc LIKE '银行%'", error)) {
+        return fail();
     }
 
     // Items: customers and suppliers (kind 1), projects (5), departments (6).
