@@ -6,12 +6,15 @@
 //       "FAIL <message>" when a check failed.  --kill: says "S" and kills itself (SIGKILL, as a
 //       crash or the operator's kill would end it) inside the transaction of the check named,
 //       just before it commits.  --gaps: also closes the gaps in the voucher numbers.
+//       --kill-sql: every connection of this copy knows the SQL function pzjc_kill(), which says
+//       "S" and kills the copy, so that a trigger of the set can end it inside any statement.
 //   pzjc_process_helper write <db> <ms>
 //       saves vouchers of two balanced lines into March 2024 of the set, one transaction each, for
 //       <ms>: "D k" when voucher k (numbered from 1001) is saved, "F k <why>" when it was not
 //       (it is tried again).
 
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -31,6 +34,16 @@ void Say(const QString& line) {
     const QByteArray bytes = line.simplified().toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
+}
+
+void KillFunction(sqlite3_context*, int, sqlite3_value**) {
+    Say(QStringLiteral("S"));
+    ::raise(SIGKILL);
+}
+
+int RegisterKill(sqlite3* db, char**, const sqlite3_api_routines*) {
+    return sqlite3_create_function(db, "pzjc_kill", 0, SQLITE_UTF8, nullptr, KillFunction, nullptr,
+                                   nullptr);
 }
 
 int Run(const QStringList& args) {
@@ -65,6 +78,8 @@ int Run(const QStringList& args) {
             };
         } else if (args[i] == u"--gaps") {
             request.closeGaps = true;
+        } else if (args[i] == u"--kill-sql") {
+            sqlite3_auto_extension(reinterpret_cast<void (*)()>(RegisterKill));
         }
     }
     hooks.sysDataDir = SysDataDir;

@@ -91,6 +91,72 @@ TEST_F(PzJcProcessTest, AKillInsideACheckLeavesTheSetAsBeforeThatCheck) {
               (QStringList{QStringLiteral("yszk"), QStringLiteral("1"), QStringLiteral("0")}));
 }
 
+TEST_F(PzJcProcessTest, AKillInsideTheDefinitionOrVoucherCheckLeavesItsWritesOld) {
+    // A definition without lines (deleted by CheckPzAutoDefs) and a voucher whose lines are
+    // numbered 0 (numbered again by CheckPzGL).
+    const auto plant = [this] {
+        Exec(QStringLiteral("INSERT INTO pzautoMcGL2 (xh, bh, LB, zy0) VALUES (3, 3, '0', '空')"));
+        Exec(QStringLiteral("UPDATE pzGL SET XhinPzh = 0 WHERE year = 2024 AND month = 3"));
+    };
+    const auto state = [this] {
+        return Column(QStringLiteral("SELECT count(*) FROM pzautoMcGL2 WHERE bh = 3")) +
+               Column(QStringLiteral("SELECT group_concat(XhinPzh) FROM (SELECT XhinPzh FROM "
+                                     "pzGL WHERE year = 2024 AND month = 3 ORDER BY ID)"));
+    };
+    struct Case {
+        const char* check;
+        QStringList state;  // the definition left, the line numbers of the voucher
+    };
+    for (const Case& c : {Case{"CheckPzAutoDefs", {QStringLiteral("1"), QStringLiteral("0,0,0")}},
+                          Case{"CheckPzGL", {QStringLiteral("0"), QStringLiteral("0,0,0")}}}) {
+        SCOPED_TRACE(c.check);
+        RemakeSet();
+        plant();
+        DbDetail::DropIdle();
+        const HelperRun killed =
+            RunHelper({QStringLiteral("run"), SysDataDir, QStringLiteral("cw1.mdb"),
+                       QStringLiteral("2024"), QStringLiteral("1"), QStringLiteral("3"),
+                       QStringLiteral("--kill"), QString::fromLatin1(c.check)});
+        EXPECT_TRUE(killed.crashed);
+        EXPECT_EQ(killed.out, QStringList{QStringLiteral("S")});
+        EXPECT_EQ(state(), c.state);
+    }
+    const HelperRun whole =
+        RunHelper({QStringLiteral("run"), SysDataDir, QStringLiteral("cw1.mdb"),
+                   QStringLiteral("2024"), QStringLiteral("1"), QStringLiteral("3")});
+    EXPECT_EQ(whole.out, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(state(), (QStringList{QStringLiteral("0"), QStringLiteral("1,2,3")}));
+}
+
+TEST_F(PzJcProcessTest, AKillInsideAMonthsGapClosingLeavesThatMonthsNumbersOld) {
+    // January numbered 2, February 3: both have a gap.  The copy is killed at February's first
+    // new number, inside its transaction.
+    Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
+    Exec(QStringLiteral("UPDATE pzGL SET pzh = 3 WHERE year = 2024 AND month = 2"));
+    Exec(
+        QStringLiteral("CREATE TRIGGER kill_in_february AFTER UPDATE OF pzh ON pzGL WHEN "
+                       "new.year = 2024 AND new.month = 2 BEGIN SELECT pzjc_kill(); END"));
+    DbDetail::DropIdle();
+    const QString numbers = QStringLiteral(
+        "SELECT month || ':' || group_concat(pzh) FROM (SELECT DISTINCT month, pzh FROM pzGL "
+        "WHERE year = 2024 AND month <= 2 ORDER BY month, pzh) GROUP BY month ORDER BY month");
+    const HelperRun killed =
+        RunHelper({QStringLiteral("run"), SysDataDir, QStringLiteral("cw1.mdb"),
+                   QStringLiteral("2024"), QStringLiteral("1"), QStringLiteral("3"),
+                   QStringLiteral("--gaps"), QStringLiteral("--kill-sql")});
+    EXPECT_TRUE(killed.crashed);
+    EXPECT_EQ(killed.out, QStringList{QStringLiteral("S")});
+    EXPECT_EQ(Column(numbers), (QStringList{QStringLiteral("1:1"), QStringLiteral("2:3")}));
+    EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE year = 2024 AND month = 2")),
+              QStringList{QStringLiteral("2")});
+    Exec(QStringLiteral("DROP TRIGGER kill_in_february"));
+    const HelperRun whole = RunHelper({QStringLiteral("run"), SysDataDir, QStringLiteral("cw1.mdb"),
+                                       QStringLiteral("2024"), QStringLiteral("1"),
+                                       QStringLiteral("3"), QStringLiteral("--gaps")});
+    EXPECT_EQ(whole.out, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(Column(numbers), (QStringList{QStringLiteral("1:1"), QStringLiteral("2:1")}));
+}
+
 TEST_F(PzJcProcessTest, VouchersSavedDuringARunAreAllKept) {
     QProcess writer;
     writer.start(kHelper, {QStringLiteral("write"), Db(), QStringLiteral("3000")});
