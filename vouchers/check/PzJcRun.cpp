@@ -31,6 +31,8 @@ struct CheckStep {
     Gate gate;
     bool stepAfter;
     std::function<bool(PzJcCheckEnv&, QString*)> run;
+    // Whether a failure undoes all the check did; the gap closing keeps the months it closed.
+    bool wholeOrNothing = true;
 };
 
 std::vector<CheckStep> CheckOrder() {
@@ -52,7 +54,7 @@ std::vector<CheckStep> CheckOrder() {
         {Gate::Always, true, CheckSzkmDirection},
         {Gate::Always, true, CheckSzkmClosed},
         {Gate::Always, true, CheckPzGL},
-        {Gate::Gaps, false, ClosePzhGaps},
+        {Gate::Gaps, false, ClosePzhGaps, false},
     };
 }
 
@@ -101,9 +103,11 @@ PzJcRunResult RunPzJc(const PzJcRunRequest& request, const PzJcRunHooks& hooks) 
                 if (!step.run(env, &error)) {
                     env.DropPending();
                     const QString sentence =
-                        QStringLiteral(
-                            "数据检查未能完成：账套“%1”在检查中出错，这一项检查"
-                            "所做的修改已全部撤销。")
+                        (step.wholeOrNothing
+                             ? QStringLiteral("数据检查未能完成：账套“%1”在检查中出错，这一项检查"
+                                              "所做的修改已全部撤销。")
+                             : QStringLiteral("数据检查未能完成：账套“%1”在重排凭证号时出错，出错"
+                                              "的月份仍是原来的凭证号，已重排的月份见说明。"))
                             .arg(set.mc);
                     return {PzJcRunOutcome::Failed, DbFailureText(sentence, error)};
                 }

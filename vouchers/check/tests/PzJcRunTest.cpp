@@ -158,3 +158,23 @@ TEST_F(PzJcRunTest, AFailingCheckIsUndoneAndEndsTheRunWithTheSetNamed) {
     EXPECT_EQ(Column(QStringLiteral("SELECT bh FROM fzkmGL WHERE ID = 1")),
               QStringList{QStringLiteral("1")});
 }
+
+TEST_F(PzJcRunTest, AFailingGapClosingKeepsTheMonthsClosedBeforeIt) {
+    // January numbered 2, February 3; February's numbers cannot be written.
+    Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
+    Exec(QStringLiteral("UPDATE pzGL SET pzh = 3 WHERE year = 2024 AND month = 2"));
+    Exec(
+        QStringLiteral("CREATE TRIGGER keep_february BEFORE UPDATE OF pzh ON pzGL WHEN "
+                       "new.month = 2 BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    const RunOutput out = RunYear(2024, 1, 3, true, true);
+    EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Failed);
+    EXPECT_TRUE(out.result.message.startsWith(
+        QStringLiteral("数据检查未能完成：账套“测试账套”在重排凭证号时出错，出错的月份仍是原来的"
+                       "凭证号，已重排的月份见说明。")))
+        << qPrintable(out.result.message);
+    EXPECT_EQ(out.lines.mid(out.lines.size() - 1),
+              QStringList{QStringLiteral("　☆1月份的凭证号已经重排。")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT DISTINCT pzh FROM pzGL WHERE year = 2024 AND month < 3 "
+                                    "ORDER BY month")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+}
