@@ -9,7 +9,7 @@
 #include "accountsets/sets/MyDBUpgrade.h"
 #include "core/app/CoreCommands.h"
 #include "books/BookCommands.h"
-#include "core/app/ProgramStart.h"
+#include "core/app/ProgramStartUi.h"
 #include "vouchers/check/PzJcCommands.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
