@@ -24,6 +24,7 @@
 //   bench_data_check run <folder> [runs]                        prints the medians (default 3)
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -122,7 +123,17 @@ struct Measured {
     double ms = 0;
     double peakMiB = 0;
     QStringList lines;
+    double cpuMs = 0;  // the process's CPU time: the figure of an idle machine when the bench
+                       // shares a loaded one (SQLite works on this one thread)
 };
+
+// The CPU time the process has taken so far, user and system, in milliseconds.
+double CpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
 
 Measured Basics() {
     QStringList lines;
@@ -132,6 +143,7 @@ Measured Basics() {
     const double before = MemoryMiB("VmRSS:");
     ResetPeak();
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = CpuMs();
     QString error;
     bool ok = CheckZtDatabase(env);
     CheckZtInfo(env);
@@ -139,7 +151,7 @@ Measured Basics() {
          CheckYe(env, &error) && CheckPzAutoDefs(env, &error);
     CheckBbdyDefined(env);
     env.Flush();
-    Measured m{Ms(start), MemoryMiB("VmHWM:") - before, lines};
+    Measured m{Ms(start), MemoryMiB("VmHWM:") - before, lines, CpuMs() - cpu};
     if (!ok) {
         Fail(error);
     }
@@ -159,8 +171,9 @@ Measured WholeRun() {
     const double before = MemoryMiB("VmRSS:");
     ResetPeak();
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = CpuMs();
     const PzJcRunResult result = RunPzJc(request, hooks);
-    Measured m{Ms(start), MemoryMiB("VmHWM:") - before, lines};
+    Measured m{Ms(start), MemoryMiB("VmHWM:") - before, lines, CpuMs() - cpu};
     if (result.outcome != PzJcRunOutcome::Finished) {
         Fail(result.message);
     }
@@ -210,12 +223,15 @@ void VoucherChecksByStep() {
 void Print(const char* what, const std::vector<Measured>& runs) {
     std::vector<double> ms;
     std::vector<double> peak;
+    std::vector<double> cpu;
     for (const Measured& m : runs) {
         ms.push_back(m.ms);
         peak.push_back(m.peakMiB);
+        cpu.push_back(m.cpuMs);
     }
-    std::printf("%-8s %8.0f ms   peak +%6.1f MiB   report %lld lines\n", what, Median(ms),
-                Median(peak), static_cast<long long>(runs.front().lines.size()));
+    std::printf("%-8s %8.0f ms (cpu %6.0f ms)   peak +%6.1f MiB   report %lld lines\n", what,
+                Median(ms), Median(cpu), Median(peak),
+                static_cast<long long>(runs.front().lines.size()));
     // The findings by the first words of each, and how often each kind came.
     QMap<QString, int> findings;
     const QStringList& lines = runs.front().lines;

@@ -101,13 +101,20 @@ bool CheckSzkmClosed(PzJcCheckEnv& env, QString* error) {
     // Closed months whose income or expense accounts do not come out even.
     if (env.SwitchOn(QStringLiteral("CheckSzkm_jdph"))) {
         std::unique_ptr<DbQuery> q;
+        // The month sums (pzYjGL, made right from the lines before this check runs) give each
+        // account's debit and credit totals of a month exactly, in ten-thousandths, without a
+        // pass over the lines.
         if (!OpenQuery(q, env.DbFile(),
-                       QStringLiteral(" SELECT a.year,a.month,a.kjdm,b.lb,b.mc,sum(a.jfJE) AS "
-                                      "jfJEYJ,sum(a.dfJE) AS dfJEYJ  FROM pzGL AS a,kjkmGL AS b  "
-                                      "WHERE (a.kjdm=b.dm) and ((b.lb=3) or (b.lb=5)) and ") +
-                           ctx.PzJcWhereYM +
-                           QStringLiteral(" GROUP BY a.kjdm, b.lb, b.mc, a.year, a.month "
-                                          "ORDER BY a.kjdm, b.lb, b.mc, a.year, a.month"))) {
+                       QStringLiteral("SELECT a.year, a.month, a.kjdm, b.lb, b.mc, "
+                                      "total(a.jfJE4) / 10000.0 AS jfJEYJ, total(a.dfJE4) / "
+                                      "10000.0 AS dfJEYJ FROM pzYjGL AS a, kjkmGL AS b WHERE "
+                                      "(a.kjdm = b.dm) AND ((b.lb = 3) OR (b.lb = 5)) AND "
+                                      "(a.keyYear = %1) AND (a.keyMonth >= %2) AND (a.keyMonth "
+                                      "<= %3) GROUP BY a.kjdm, b.lb, b.mc, a.year, a.month "
+                                      "ORDER BY a.kjdm, b.lb, b.mc, a.year, a.month")
+                           .arg(ctx.PzJcYear)
+                           .arg(ctx.PzJcMonth1)
+                           .arg(ctx.PzJcMonth2))) {
             return PzJcFail(error, q->ErrorText());
         }
         int listed = 0;

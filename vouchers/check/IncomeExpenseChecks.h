@@ -6,7 +6,8 @@
 // - CheckSzkmDirection (switch CheckSzkm_fx) lists manual lines (isAuto false) that post an
 //   income account on the debit side or an expense account on the credit side, at most ten.
 // - CheckSzkmClosed lists closed months (before the bookkeeping month) in which an income or
-//   expense account's debits and credits differ (switch CheckSzkm_jdph), and income and expense
+//   expense account's debits and credits differ (switch CheckSzkm_jdph; read from the month sums
+//   pzYjGL, which the run makes right from the lines first), and income and expense
 //   accounts that still hold a balance at the end of the last closed month (switch
 //   CheckSzkm_ye0, read through the saved query JDY_YM_Kmmx1), at most ten each.
 // - ClosePzhGaps numbers the vouchers of each checked month 1, 2, 3, ... in the order of their

@@ -151,11 +151,10 @@ private:
 
     // The heading of a mismatch listing: "前20个" only when exactly 20 rows came back (rows tied
     // with the 20th in the listing's order come as well).
-    void ListingHead(const DbQuery& q, const QString& what, const QString& caption) {
+    void ListingHead(qsizetype rows, const QString& what, const QString& caption) {
         env_.Blank();
         env_.Add(QStringLiteral("　▲错误：") + what +
-                 (q.RecordCount() == 20 ? QStringLiteral("的前20个记录：")
-                                        : QStringLiteral("的记录：")));
+                 (rows == 20 ? QStringLiteral("的前20个记录：") : QStringLiteral("的记录：")));
         env_.Blank();
         env_.Add(caption);
     }
@@ -175,7 +174,8 @@ private:
         if (q->IsEmpty()) {
             return true;
         }
-        ListingHead(*q, QStringLiteral("余额中的会计科目属性与会计科目表中的属性不符"),
+        ListingHead(q->RecordCount(),
+                    QStringLiteral("余额中的会计科目属性与会计科目表中的属性不符"),
                     QStringLiteral("　会计科目　科目表中属性　余额中的属性"));
         for (q->First(); !q->Eof(); q->Next()) {
             env_.Add(QStringLiteral("　") + q->AsString(QStringLiteral("dm")) +
@@ -189,33 +189,20 @@ private:
         return true;
     }
 
-    // 5. Lines whose attribute differs from their account's.
+    // 5. Lines whose attribute differs from their account's (found by the one pass over the
+    // period's lines, ScanLines).
     bool LineAttributes(QString* error) {
-        std::unique_ptr<DbQuery> q;
-        if (!Open(q,
-                  QStringLiteral("SELECT year, month, pzh, dm, mc, sx, kjsx FROM (SELECT a.dm, "
-                                 "a.mc, a.sx, b.kjsx, b.year, b.month, b.pzh, b.ID AS rowKey, "
-                                 "rank() OVER (ORDER BY b.year, b.month, b.pzh) AS rk FROM "
-                                 "kjkmGL AS a, pzGL AS b WHERE (a.dm = b.kjdm) AND (a.sx <> "
-                                 "b.kjsx) AND ") +
-                      period_ + QStringLiteral(") WHERE rk <= 20 ORDER BY rk, rowKey"),
-                  {}, error)) {
+        if (!ScanLines(error)) {
             return false;
         }
-        if (q->IsEmpty()) {
+        if (scan_.attributes.rows.isEmpty()) {
             return true;
         }
-        ListingHead(*q, QStringLiteral("凭证中的会计科目属性与会计科目表中的属性不符"),
+        ListingHead(scan_.attributes.rows.size(),
+                    QStringLiteral("凭证中的会计科目属性与会计科目表中的属性不符"),
                     QStringLiteral("　凭证号　　　会计科目　科目表中属性　凭证中的属性"));
-        for (q->First(); !q->Eof(); q->Next()) {
-            env_.Add(QStringLiteral("　") + q->AsString(QStringLiteral("year")) +
-                     QStringLiteral(".") + q->AsString(QStringLiteral("month")) +
-                     QStringLiteral("#") + q->AsString(QStringLiteral("pzh")) +
-                     QStringLiteral("__") + q->AsString(QStringLiteral("dm")) +
-                     QStringLiteral("_") + q->AsString(QStringLiteral("mc")) +
-                     QStringLiteral("__") + GetKjsxName(q->AsInt(QStringLiteral("sx")), false) +
-                     QStringLiteral("________") +
-                     GetKjsxName(q->AsInt(QStringLiteral("kjsx")), false));
+        for (const QString& row : scan_.attributes.rows) {
+            env_.Add(row);
         }
         env_.Blank();
         env_.Add(QStringLiteral("　如果你想以会计科目表中的设置为准，那么："));
@@ -225,6 +212,128 @@ private:
             QStringLiteral("　应在[会计科目与辅助科目设置]中将核算属性调整为与凭证中的一致。"));
         env_.Blank();
         return true;
+    }
+
+    // The findings of steps 5, 7 and 14 to 17 on single lines, made in one pass over the
+    // period's lines in the order of their vouchers (the statement is stepped, only the lines
+    // found come back): a listing of steps 5 and 7 keeps the rows up to the 20th and those tied
+    // with it.
+    struct Listing {
+        QStringList rows;
+        QString lastKey;
+        int rank = 0;
+        bool full = false;
+        void Add(const QString& key, const QString& row) {
+            if (full) {
+                return;
+            }
+            if (key != lastKey || rows.isEmpty()) {
+                rank = static_cast<int>(rows.size()) + 1;
+                lastKey = key;
+            }
+            if (rank > 20) {
+                full = true;
+                return;
+            }
+            rows << row;
+        }
+    };
+    struct LineScan {
+        bool done = false;
+        Listing attributes;
+        Listing currencies;
+        QStringList codes;
+        QStringList items;
+        QStringList counterParties;
+        QStringList quantities;
+    };
+    bool ScanLines(QString* error) {
+        if (scan_.done) {
+            return true;
+        }
+        const QString sql =
+            QStringLiteral(
+                "SELECT * FROM (SELECT b.ID AS id, b.year, b.month, b.pzh, b.kjdm, b.kjsx, "
+                "b.fzsx, k.mc AS kmc, k.sx AS ksx, f.mc AS fmc, f.sx AS fsx, "
+                "(k.sx <> b.kjsx) AS attributeBad, (f.sx <> b.fzsx) AS currencyBad, "
+                "(k.dm IS NULL) AS codeBad, (b.fzdm1 <> 0 AND f.ID IS NULL) AS itemBad, "
+                "(b.fzdm2 <> 0 AND NOT EXISTS (SELECT 1 FROM fzkmGL AS g WHERE g.ID = b.fzdm2)) "
+                "AS partyBad, (coalesce(b.bz, '') <> '1' AND coalesce(b.jfSL, 0) = 0 AND "
+                "coalesce(b.dfSL, 0) = 0) AS noQuantity FROM pzGL AS b LEFT JOIN kjkmGL AS k ON "
+                "k.dm = b.kjdm LEFT JOIN fzkmGL AS f ON f.ID = b.fzdm1 WHERE %1) WHERE "
+                "attributeBad OR currencyBad OR codeBad OR itemBad OR partyBad OR (noQuantity "
+                "AND (kjsx IN (4, 14) OR fzsx = 1)) ORDER BY year, month, pzh, id")
+                .arg(QStringLiteral("((b.year = %1) AND (b.month >= %2) AND (b.month <= %3))")
+                         .arg(ctx_.PzJcYear)
+                         .arg(ctx_.PzJcMonth1)
+                         .arg(ctx_.PzJcMonth2));
+        qint64 lastId = 0;
+        bool first = true;
+        const bool ok = ReadRowsInConn(
+            conn_, sql, {},
+            [&](const DbRowView& row) {
+                const QString year = row.AsString(1);
+                const QString month = row.AsString(2);
+                const QString pzh = row.AsString(3);
+                const QString key = year + u'.' + month + u'.' + pzh;
+                const QString tag = year + u'.' + month + QStringLiteral(" #") + pzh;
+                const QString kjdm = row.AsString(4);
+                // One line may meet two accounts of one code: each such row for 5, the line once
+                // for the others.
+                if (row.AsInt64(11) != 0) {
+                    scan_.attributes.Add(key,
+                                         QStringLiteral("　") + year + u'.' + month + u'#' + pzh +
+                                             QStringLiteral("__") + kjdm + u'_' + row.AsString(7) +
+                                             QStringLiteral("__") +
+                                             GetKjsxName(static_cast<int>(row.AsInt64(8)), false) +
+                                             QStringLiteral("________") +
+                                             GetKjsxName(static_cast<int>(row.AsInt64(5)), false));
+                }
+                const qint64 id = row.AsInt64(0);
+                if (!first && id == lastId) {
+                    return true;
+                }
+                first = false;
+                lastId = id;
+                if (row.AsInt64(12) != 0) {
+                    scan_.currencies.Add(key, QStringLiteral("　") + year + u'.' + month + u'#' +
+                                                  pzh + QStringLiteral("__") + kjdm + u'_' +
+                                                  row.AsString(9) + QStringLiteral("__") +
+                                                  Currency(static_cast<int>(row.AsInt64(10))) +
+                                                  QStringLiteral("________") +
+                                                  Currency(static_cast<int>(row.AsInt64(6))));
+                }
+                if (row.AsInt64(13) != 0) {
+                    scan_.codes << QStringLiteral("　▲错误：代码非法的凭证号: ") + tag +
+                                       QStringLiteral("  代码: ") + kjdm;
+                }
+                if (row.AsInt64(14) != 0) {
+                    scan_.items << QStringLiteral("　▲错误：辅助科目非法的凭证号: ") + tag;
+                }
+                if (row.AsInt64(15) != 0) {
+                    scan_.counterParties
+                        << QStringLiteral("　▲错误：日记账对方单位非法的凭证号: ") + tag;
+                }
+                if (row.AsInt64(16) != 0) {
+                    const qint64 kjsx = row.AsInt64(5);
+                    if (kjsx == 4 || kjsx == 14) {
+                        scan_.quantities
+                            << QStringLiteral(
+                                   "　▲错误：你设置了数量核算, 但却没有数量数据！  凭证号: ") +
+                                   tag;
+                    }
+                    if (row.AsInt64(6) == 1) {
+                        scan_.quantities
+                            << QStringLiteral(
+                                   "　▲错误：你设置了外币核算, 但却没有外币数据!  凭证号: ") +
+                                   tag;
+                    }
+                }
+                return true;
+            },
+            error);
+        scan_.done = ok;
+        return ok;
     }
 
     // 6. Balances whose currency flag differs from their item's.
@@ -242,7 +351,8 @@ private:
         if (q->IsEmpty()) {
             return true;
         }
-        ListingHead(*q, QStringLiteral("余额中的外币属性与辅助科目表中的外币属性不符"),
+        ListingHead(q->RecordCount(),
+                    QStringLiteral("余额中的外币属性与辅助科目表中的外币属性不符"),
                     QStringLiteral("　会计代码　辅助科目　辅助表属性　余额中的属性"));
         for (q->First(); !q->Eof(); q->Next()) {
             env_.Add(QStringLiteral("　") + q->AsString(QStringLiteral("kjdm")) +
@@ -256,32 +366,19 @@ private:
         return true;
     }
 
-    // 7. Lines whose currency flag differs from their item's.
+    // 7. Lines whose currency flag differs from their item's (found by ScanLines).
     bool LineCurrencies(QString* error) {
-        std::unique_ptr<DbQuery> q;
-        if (!Open(q,
-                  QStringLiteral("SELECT year, month, pzh, kjdm, mc, sx, fzsx FROM (SELECT a.mc, "
-                                 "a.sx, b.kjdm, b.fzsx, b.year, b.month, b.pzh, b.ID AS rowKey, "
-                                 "rank() OVER (ORDER BY b.year, b.month, b.pzh) AS rk FROM "
-                                 "fzkmGL AS a, pzGL AS b WHERE (a.id = b.fzdm1) AND (a.sx <> "
-                                 "b.fzsx) AND ") +
-                      period_ + QStringLiteral(") WHERE rk <= 20 ORDER BY rk, rowKey"),
-                  {}, error)) {
+        if (!ScanLines(error)) {
             return false;
         }
-        if (q->IsEmpty()) {
+        if (scan_.currencies.rows.isEmpty()) {
             return true;
         }
-        ListingHead(*q, QStringLiteral("凭证中的外币属性与辅助科目表中的外币属性不符"),
+        ListingHead(scan_.currencies.rows.size(),
+                    QStringLiteral("凭证中的外币属性与辅助科目表中的外币属性不符"),
                     QStringLiteral("　凭证号　　　会计代码　辅助科目　辅助表中属性　凭证中的属性"));
-        for (q->First(); !q->Eof(); q->Next()) {
-            env_.Add(QStringLiteral("　") + q->AsString(QStringLiteral("year")) +
-                     QStringLiteral(".") + q->AsString(QStringLiteral("month")) +
-                     QStringLiteral("#") + q->AsString(QStringLiteral("pzh")) +
-                     QStringLiteral("__") + q->AsString(QStringLiteral("kjdm")) +
-                     QStringLiteral("_") + q->AsString(QStringLiteral("mc")) +
-                     QStringLiteral("__") + Currency(q->AsInt(QStringLiteral("sx"))) +
-                     QStringLiteral("________") + Currency(q->AsInt(QStringLiteral("fzsx"))));
+        for (const QString& row : scan_.currencies.rows) {
+            env_.Add(row);
         }
         env_.Blank();
         env_.Add(QStringLiteral("　如果你想以辅助科目表中的设置为准，那么："));
@@ -478,77 +575,30 @@ private:
         return true;
     }
 
-    // 14. Lines of accounts that do not exist.
-    bool UnknownCodes(QString* error) {
-        std::unique_ptr<DbQuery> q;
-        if (!Open(q,
-                  QStringLiteral("SELECT year, month, pzh, kjdm FROM pzGL  WHERE ") + period_ +
-                      QStringLiteral(" and not exists (select dm from kjkmGL where "
-                                     "kjkmGL.dm=pzGL.kjdm) ORDER BY year, month, pzh, ID"),
-                  {}, error)) {
-            return false;
-        }
-        for (q->First(); !q->Eof(); q->Next()) {
-            env_.Add(QStringLiteral("　▲错误：代码非法的凭证号: ") + Tag(*q) +
-                     QStringLiteral("  代码: ") + q->AsString(QStringLiteral("kjdm")));
-        }
-        return true;
-    }
+    // 14. Lines of accounts that do not exist (found by ScanLines).
+    bool UnknownCodes(QString* error) { return AddScanned(scan_.codes, error); }
 
     // 15. Lines of items that do not exist (they keep their amounts: the books need them).
-    bool UnknownItems(QString* error) {
-        std::unique_ptr<DbQuery> q;
-        if (!Open(q,
-                  QStringLiteral(" SELECT year, month, pzh, fzdm1 FROM pzGL  WHERE ") + period_ +
-                      QStringLiteral(" and (fzdm1 <> 0) and not exists (select id from fzkmGL "
-                                     "where fzkmGL.id=pzGL.fzdm1) ORDER BY year, month, pzh, ID"),
-                  {}, error)) {
-            return false;
-        }
-        for (q->First(); !q->Eof(); q->Next()) {
-            env_.Add(QStringLiteral("　▲错误：辅助科目非法的凭证号: ") + Tag(*q));
-        }
-        return true;
-    }
+    bool UnknownItems(QString* error) { return AddScanned(scan_.items, error); }
 
     // 16. Journal lines whose counter-party does not exist.
-    bool UnknownCounterParties(QString* error) {
-        std::unique_ptr<DbQuery> q;
-        if (!Open(q,
-                  QStringLiteral(" SELECT year, month, pzh, fzdm2 FROM pzGL  WHERE ") + period_ +
-                      QStringLiteral(" and (fzdm2 <> 0) and not exists (select id from fzkmGL "
-                                     "where fzkmGL.id=pzGL.fzdm2) ORDER BY year, month, pzh, ID"),
-                  {}, error)) {
+    bool UnknownCounterParties(QString* error) { return AddScanned(scan_.counterParties, error); }
+
+    bool AddScanned(const QStringList& found, QString* error) {
+        if (!ScanLines(error)) {
             return false;
         }
-        for (q->First(); !q->Eof(); q->Next()) {
-            env_.Add(QStringLiteral("　▲错误：日记账对方单位非法的凭证号: ") + Tag(*q));
+        for (const QString& line : found) {
+            env_.Add(line);
         }
         return true;
     }
 
-    // 17. Quantity and foreign lines without their quantity or foreign amount; quantities and
-    // prices on lines that keep none are cleared.
+    // 17. Quantity and foreign lines without their quantity or foreign amount (found by
+    // ScanLines); quantities and prices on lines that keep none are cleared.
     bool QuantitiesFirstPass(QString* error) {
-        std::unique_ptr<DbQuery> q;
-        if (!Open(q,
-                  QStringLiteral("SELECT year, month, pzh, kjsx, fzsx FROM pzGL WHERE ") + period_ +
-                      QStringLiteral(" AND (kjsx IN (4, 14) OR fzsx = 1) AND coalesce(bz, '') <> "
-                                     "'1' AND coalesce(jfSL, 0) = 0 AND coalesce(dfSL, 0) = 0 "
-                                     "ORDER BY year, month, pzh, ID"),
-                  {}, error)) {
+        if (!AddScanned(scan_.quantities, error)) {
             return false;
-        }
-        for (q->First(); !q->Eof(); q->Next()) {
-            const int kjsx = q->AsInt(QStringLiteral("kjsx"));
-            if (kjsx == 4 || kjsx == 14) {
-                env_.Add(QStringLiteral("　▲错误：你设置了数量核算, 但却没有数量数据！  凭证号: ") +
-                         Tag(*q));
-            }
-            if (q->AsInt(QStringLiteral("fzsx")) == 1) {
-                env_.Add(QStringLiteral("　▲错误：你设置了外币核算, 但却没有外币数据!  凭证号: ") +
-                         Tag(*q));
-            }
         }
         return conn_.Exec(QStringLiteral("UPDATE pzGL SET jfSL = 0, jfDJ = 0, dfSL = 0, dfDJ = 0 "
                                          "WHERE ") +
@@ -601,6 +651,7 @@ private:
     const PzJcContext& ctx_;
     const QString period_;
     std::unique_ptr<DbQuery> repairs_;
+    LineScan scan_;
 };
 
 }  // namespace
