@@ -322,7 +322,11 @@ private Q_SLOTS:
             QVERIFY2(lines.contains(finding), qPrintable(finding));
         }
         QCOMPARE(Child<QProgressBar>(*window_, "prgBar2")->value(), 66);
-        Child<QPlainTextEdit>(*window_, "Memo1")->moveCursor(QTextCursor::Start);
+        // The voucher findings in view.
+        auto* memo = Child<QPlainTextEdit>(*window_, "Memo1");
+        memo->moveCursor(QTextCursor::End);
+        QVERIFY(memo->find(QStringLiteral("本账套中年、月、凭证号最大的凭证是"),
+                           QTextDocument::FindBackward));
         TestSupport::SaveScreenshot(window_.get(), QStringLiteral("pzjc-findings"));
     }
 
