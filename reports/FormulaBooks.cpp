@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/db/DbConnection.h"
+#include "core/db/DbRowReader.h"
 #include "core/db/MyDBUtils.h"
 
 namespace {
@@ -150,9 +151,11 @@ const AccountChart* FormulaBooks::Chart() {
 
 bool FormulaBooks::ReadVoucherYear(DbConnection& conn, int year, VoucherYear* out, QString* error) {
     VoucherYear::Builder builder(year);
-    const auto add = [&](const DbRowView& row) {
-        builder.AddUtf8(ToInt(row.AsInt64(0)), ToInt(row.AsInt64(1)), row.Utf8(2), row.AsDouble(3),
-                        row.AsDouble(4));
+    const auto add = [&](const DbRow& row) {
+        const std::string_view code = row.Utf8(2);
+        builder.AddUtf8(ToInt(row.Int(0)), ToInt(row.Int(1)),
+                        QByteArrayView(code.data(), static_cast<qsizetype>(code.size())),
+                        row.Double(3), row.Double(4));
         return true;
     };
     if (!ReadRowsInConn(conn, kLinesWithoutCodeSql, {year}, add, error) ||
