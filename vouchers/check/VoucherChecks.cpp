@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/db/DbRowReader.h"
 #include "core/db/MonthSums.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
@@ -271,58 +272,57 @@ private:
         bool first = true;
         const bool ok = ReadRowsInConn(
             conn_, sql, {},
-            [&](const DbRowView& row) {
-                const QString year = row.AsString(1);
-                const QString month = row.AsString(2);
-                const QString pzh = row.AsString(3);
+            [&](const DbRow& row) {
+                const QString year = row.Text(1);
+                const QString month = row.Text(2);
+                const QString pzh = row.Text(3);
                 const QString key = year + u'.' + month + u'.' + pzh;
                 const QString tag = year + u'.' + month + QStringLiteral(" #") + pzh;
-                const QString kjdm = row.AsString(4);
+                const QString kjdm = row.Text(4);
                 // One line may meet two accounts of one code: each such row for 5, the line once
                 // for the others.
-                if (row.AsInt64(11) != 0) {
-                    scan_.attributes.Add(key,
-                                         QStringLiteral("　") + year + u'.' + month + u'#' + pzh +
-                                             QStringLiteral("__") + kjdm + u'_' + row.AsString(7) +
-                                             QStringLiteral("__") +
-                                             GetKjsxName(static_cast<int>(row.AsInt64(8)), false) +
-                                             QStringLiteral("________") +
-                                             GetKjsxName(static_cast<int>(row.AsInt64(5)), false));
+                if (row.Int(11) != 0) {
+                    scan_.attributes.Add(key, QStringLiteral("　") + year + u'.' + month + u'#' +
+                                                  pzh + QStringLiteral("__") + kjdm + u'_' +
+                                                  row.Text(7) + QStringLiteral("__") +
+                                                  GetKjsxName(static_cast<int>(row.Int(8)), false) +
+                                                  QStringLiteral("________") +
+                                                  GetKjsxName(static_cast<int>(row.Int(5)), false));
                 }
-                const qint64 id = row.AsInt64(0);
+                const qint64 id = row.Int(0);
                 if (!first && id == lastId) {
                     return true;
                 }
                 first = false;
                 lastId = id;
-                if (row.AsInt64(12) != 0) {
+                if (row.Int(12) != 0) {
                     scan_.currencies.Add(key, QStringLiteral("　") + year + u'.' + month + u'#' +
                                                   pzh + QStringLiteral("__") + kjdm + u'_' +
-                                                  row.AsString(9) + QStringLiteral("__") +
-                                                  Currency(static_cast<int>(row.AsInt64(10))) +
+                                                  row.Text(9) + QStringLiteral("__") +
+                                                  Currency(static_cast<int>(row.Int(10))) +
                                                   QStringLiteral("________") +
-                                                  Currency(static_cast<int>(row.AsInt64(6))));
+                                                  Currency(static_cast<int>(row.Int(6))));
                 }
-                if (row.AsInt64(13) != 0) {
+                if (row.Int(13) != 0) {
                     scan_.codes << QStringLiteral("　▲错误：代码非法的凭证号: ") + tag +
                                        QStringLiteral("  代码: ") + kjdm;
                 }
-                if (row.AsInt64(14) != 0) {
+                if (row.Int(14) != 0) {
                     scan_.items << QStringLiteral("　▲错误：辅助科目非法的凭证号: ") + tag;
                 }
-                if (row.AsInt64(15) != 0) {
+                if (row.Int(15) != 0) {
                     scan_.counterParties
                         << QStringLiteral("　▲错误：日记账对方单位非法的凭证号: ") + tag;
                 }
-                if (row.AsInt64(16) != 0) {
-                    const qint64 kjsx = row.AsInt64(5);
+                if (row.Int(16) != 0) {
+                    const qint64 kjsx = row.Int(5);
                     if (kjsx == 4 || kjsx == 14) {
                         scan_.quantities
                             << QStringLiteral(
                                    "　▲错误：你设置了数量核算, 但却没有数量数据！  凭证号: ") +
                                    tag;
                     }
-                    if (row.AsInt64(6) == 1) {
+                    if (row.Int(6) == 1) {
                         scan_.quantities
                             << QStringLiteral(
                                    "　▲错误：你设置了外币核算, 但却没有外币数据!  凭证号: ") +
