@@ -59,8 +59,10 @@ bool CheckSzkmDirection(PzJcCheckEnv& env, QString* error) {
     if (env.SwitchOn(QStringLiteral("CheckSzkm_fx"))) {
         std::unique_ptr<DbQuery> q;
         if (!OpenQuery(q, env.DbFile(),
+                       // The income and expense accounts first: their lines are then found
+                       // through the index of year and code, which holds the amounts.
                        QStringLiteral("SELECT a.year, a.month, a.pzh, a.zy, a.kjdm, b.lb, b.mc, "
-                                      "a.jfJE, a.dfJE FROM pzGL AS a, kjkmGL AS b WHERE "
+                                      "a.jfJE, a.dfJE FROM kjkmGL AS b CROSS JOIN pzGL AS a WHERE "
                                       "(a.kjdm=b.dm) and ((b.lb=3) or (b.lb=5)) and "
                                       "(a.isAuto=0) and ") +
                            env.Ctx().PzJcWhereYM +

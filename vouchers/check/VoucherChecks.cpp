@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "core/db/DbRowReader.h"
@@ -390,29 +391,45 @@ private:
     }
 
     // 8. Gaps in each month's numbers: a voucher whose number is not the one before it plus one
-    // (a month's first number compared with 0).
+    // (a month's first number compared with 0).  The period's vouchers are stepped through in
+    // number order; only the gaps are kept, by month.
     bool Gaps(QString* error) {
-        std::unique_ptr<DbQuery> q;
-        if (!Open(q,
-                  QStringLiteral("SELECT year, month, pzh, previous FROM (SELECT year, month, "
-                                 "pzh, lag(pzh, 1, 0) OVER (PARTITION BY year, month ORDER BY "
-                                 "pzh) AS previous FROM (select * from Pzh_YMPzhALL where ") +
-                      period_ +
-                      QStringLiteral(")) WHERE pzh <> previous + 1 ORDER BY year, month, pzh"),
-                  {}, error)) {
+        std::map<int, QStringList> gaps;  // by month
+        int year = 0;
+        int month = 0;
+        qint64 previous = 0;
+        bool first = true;
+        if (!ReadRowsInConn(
+                conn_,
+                QStringLiteral("SELECT DISTINCT year, month, pzh FROM pzGL WHERE ") + period_ +
+                    QStringLiteral(" ORDER BY year, month, pzh"),
+                {},
+                [&](const DbRow& row) {
+                    const int y = static_cast<int>(row.Int(0));
+                    const int m = static_cast<int>(row.Int(1));
+                    if (first || y != year || m != month) {
+                        previous = 0;
+                        year = y;
+                        month = m;
+                        first = false;
+                    }
+                    const qint64 pzh = row.Int(2);
+                    if (pzh != previous + 1) {
+                        gaps[m] << QStringLiteral("　△提示：中间断号的凭证号: ") + row.Text(0) +
+                                       QStringLiteral(".") + row.Text(1) +
+                                       QStringLiteral(" 凭证号: ") + QString::number(previous) +
+                                       QStringLiteral(" 跳到 ") + row.Text(2);
+                    }
+                    previous = pzh;
+                    return true;
+                },
+                error)) {
             return false;
         }
         for (int m = ctx_.PzJcMonth1; m <= ctx_.PzJcMonth2; ++m) {
             env_.Yield();
-            for (q->First(); !q->Eof(); q->Next()) {
-                if (q->AsInt(QStringLiteral("month")) != m) {
-                    continue;
-                }
-                env_.Add(QStringLiteral("　△提示：中间断号的凭证号: ") +
-                         q->AsString(QStringLiteral("year")) + QStringLiteral(".") +
-                         q->AsString(QStringLiteral("month")) + QStringLiteral(" 凭证号: ") +
-                         q->AsString(QStringLiteral("previous")) + QStringLiteral(" 跳到 ") +
-                         q->AsString(QStringLiteral("pzh")));
+            for (const QString& line : gaps[m]) {
+                env_.Add(line);
             }
         }
         return true;
