@@ -12,6 +12,7 @@
 #include "books/BookCommands.h"
 #include "exchange/ExchangeCommands.h"
 #include "core/app/ProgramStartUi.h"
+#include "vouchers/check/PzJcCommands.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
 #include "vouchers/entry/VoucherToolCommands.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
     RegisterVoucherToolCommands();
     RegisterGeneratedVoucherCommands();
     RegisterVoucherPrintCommands();
+    RegisterDataCheckCommands();
     RegisterAnalysisCommands();
     RegisterExchangeCommands();
     ProgramServices services;

@@ -149,8 +149,12 @@ bool CountMonthSumsDifferingFromLines(DbConnection& conn, int* differing, QStrin
         QStringLiteral("SELECT %1 FROM pzYjGL").arg(stored.join(QStringLiteral(", ")));
     const QString lines = SumsOfLinesSql(true);
     DbQuery q;
-    if (!q.Open(conn, QStringLiteral("SELECT count(*) AS n FROM (SELECT * FROM (%1 EXCEPT %2) "
-                                     "UNION ALL SELECT * FROM (%2 EXCEPT %1))")
+    // Each side is read once (the sums of the lines take one pass over pzGL), then compared
+    // both ways.
+    if (!q.Open(conn, QStringLiteral("WITH s AS MATERIALIZED (%1), l AS MATERIALIZED (%2) "
+                                     "SELECT count(*) AS n FROM (SELECT * FROM (SELECT * FROM s "
+                                     "EXCEPT SELECT * FROM l) UNION ALL SELECT * FROM (SELECT * "
+                                     "FROM l EXCEPT SELECT * FROM s))")
                           .arg(sums, lines))) {
         return SetError(error, q.ErrorText());
     }
