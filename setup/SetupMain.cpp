@@ -20,7 +20,6 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("setup"));
-    QApplication::setApplicationDisplayName(kSetupTitle);
     ApplyProgramFonts(app);
     LoadQtChineseTexts(app);
     InstallWindowRules(app);

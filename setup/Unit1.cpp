@@ -170,6 +170,12 @@ void TForm1::reject() {}
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        // The arrows move between the two choices while none is chosen yet.
+        if ((watched == rdoInstall && (key == Qt::Key_Right || key == Qt::Key_Down)) ||
+            (watched == rdoUpgrade && (key == Qt::Key_Left || key == Qt::Key_Up))) {
+            (watched == rdoInstall ? rdoUpgrade : rdoInstall)->setFocus(Qt::TabFocusReason);
+            return true;
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (watched == rdoInstall || watched == rdoUpgrade) {
                 static_cast<QRadioButton*>(watched)->click();

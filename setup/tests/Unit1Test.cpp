@@ -75,10 +75,17 @@ private Q_SLOTS:
                 TestSupport::SaveScreenshot(&form, QStringLiteral("setup_none"));
                 continue;
             }
-            // Enter on the focused choice chooses it.
-            QRadioButton* choice =
-                Child<QRadioButton>(form, mode == 0 ? "rdoInstall" : "rdoUpgrade");
-            choice->setFocus();
+            // The arrows move between the choices; Enter on the focused one chooses it.
+            QApplication::setActiveWindow(&form);
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            auto* install = Child<QRadioButton>(form, "rdoInstall");
+            auto* upgrade = Child<QRadioButton>(form, "rdoUpgrade");
+            QCOMPARE(QApplication::focusWidget(), install);
+            if (mode == 1) {
+                QTest::keyClick(install, Qt::Key_Right);
+                QCOMPARE(QApplication::focusWidget(), upgrade);
+            }
+            QRadioButton* choice = mode == 0 ? install : upgrade;
             QTest::keyClick(choice, Qt::Key_Return);
             QCOMPARE(form.ItemIndex(), mode);
             QVERIFY(!group->isVisible());
