@@ -286,6 +286,20 @@ TEST_F(SetupInstallTest, InstallIntoAMissingFolderWritesEveryItemAndBothEntries)
     EXPECT_EQ(recorder.Messages().back().caption, kSetupTitle);
 }
 
+TEST_F(SetupInstallTest, InstallKeepsASystemDatabaseAndSettingsAlreadyThere) {
+    dir_.WriteFile(QStringLiteral("home/会计/Vantrel财务/sysdata/cwSys.mdb"),
+                   "the operators' database");
+    dir_.WriteFile(QStringLiteral("home/会计/Vantrel财务/cw.ini"),
+                   "[general]\nver=84\n[Mine]\nx=1\n");
+    MessageRecorder recorder;
+    EXPECT_TRUE(DoInstall(Request(SetupMode::Install)).notDone.isEmpty());
+    EXPECT_EQ(TestSupport::ReadFile(folder_ + QStringLiteral("sysdata/cwSys.mdb")),
+              QByteArray("the operators' database"));
+    EXPECT_EQ(TestSupport::ReadFile(folder_ + QStringLiteral("cw.ini")),
+              QByteArray("[general]\nver=84\n[Mine]\nx=1\n"));
+    EXPECT_EQ(TestSupport::ReadFile(folder_ + QStringLiteral("Tavrix")), tavrixBytes_);
+}
+
 TEST_F(SetupInstallTest, UpgradeKeepsEveryBookByteForByte) {
     MakeOldInstallationWithBooks();
     const Files books = Books();
