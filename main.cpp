@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "accountsets/AccountSetCommands.h"
+#include "analysis/AnalysisCommands.h"
 #include "accountsets/sets/MyDBUpgrade.h"
 #include "core/app/CoreCommands.h"
 #include "books/BookCommands.h"
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
     RegisterVoucherToolCommands();
     RegisterGeneratedVoucherCommands();
     RegisterVoucherPrintCommands();
+    RegisterAnalysisCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     services.upgradeData = UpgradeData;

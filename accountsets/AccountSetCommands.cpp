@@ -17,6 +17,7 @@
 #include "accountsets/descriptions/MyQtZy.h"
 #include "accountsets/sets/MyScZt.h"
 #include "accountsets/sets/MyZtAdd.h"
+#include "accountsets/transfer/MyZTCopy.h"
 #include "core/app/CommandRegistry.h"
 
 void RegisterAccountSetCommands() {
@@ -51,4 +52,5 @@ void RegisterAccountSetCommands() {
     RegisterCardGridWindow();
     RegisterBackUpWindow();
     RegisterQtClrDbWindow();
+    RegisterZTCopyWindow();
 }

@@ -506,6 +506,12 @@ void TfrmScJdy2::ExportJdy(bool preview) {
     for (int r = 1; r < StringGrid1->RowCount(); ++r) {
         request.rows << StringGrid1->Rows(r);
     }
+    request.showLoading = [this](bool on) {
+        if (on) {
+            lblSum->clear();
+        }
+        ShowLoading(on);
+    };
     OpenBookWindow(preview ? kJdyPreviewClass : kJdyExportClass, request,
                    preview ? QStringLiteral("预览及打印") : QStringLiteral("导出到Excel"));
 }

@@ -35,8 +35,8 @@ public:
     [[nodiscard]] bool SetPassword(int index, const QString& normalised, QString* error = nullptr);
     // Appends an operator (code and name as given, already normalised) with the hash of the
     // normalised password and no rights string (every right).
-    [[nodiscard]] bool Add(const QString& bh, const QString& mc, bool isAdmin, const QString& normalised,
-                           QString* error = nullptr);
+    [[nodiscard]] bool Add(const QString& bh, const QString& mc, bool isAdmin,
+                           const QString& normalised, QString* error = nullptr);
     // Changes code, name and administrator flag of row `index`.
     [[nodiscard]] bool Change(int index, const QString& bh, const QString& mc, bool isAdmin,
                               QString* error = nullptr);

@@ -21,7 +21,8 @@ INSERT INTO urGL (bh, mc, mm, IsAdmin, qx) VALUES ('a', '李四', 'xyz', 0, '');
 class OperatorTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_.MakeDb(QStringLiteral("cwSys.mdb"), DbSchema::DbKind::System, QString::fromUtf8(kOperators));
+        folder_.MakeDb(QStringLiteral("cwSys.mdb"), DbSchema::DbKind::System,
+                       QString::fromUtf8(kOperators));
     }
     QString Stored(const QString& column, const QString& bh) {
         std::unique_ptr<DbQuery> q;
@@ -103,8 +104,10 @@ TEST_F(OperatorTableTest, ReCheckUsesTheStoredHashAndTheFirstTenCharacters) {
 TEST_F(OperatorTableTest, ChangesAreWrittenAtOnce) {
     OperatorTable table;
     ASSERT_TRUE(table.Open(QStringLiteral("bh")));
-    ASSERT_TRUE(table.Add(QStringLiteral("c"), QStringLiteral("王五"), false, QStringLiteral("pw")));
-    EXPECT_TRUE(PasswordMatches(Stored(QStringLiteral("mm"), QStringLiteral("c")), QStringLiteral("PW")));
+    ASSERT_TRUE(
+        table.Add(QStringLiteral("c"), QStringLiteral("王五"), false, QStringLiteral("pw")));
+    EXPECT_TRUE(
+        PasswordMatches(Stored(QStringLiteral("mm"), QStringLiteral("c")), QStringLiteral("PW")));
     EXPECT_EQ(Stored(QStringLiteral("qx"), QStringLiteral("c")), QString());
     ASSERT_TRUE(table.Change(1, QStringLiteral("aa"), QStringLiteral("李四四"), true));
     EXPECT_EQ(Stored(QStringLiteral("mc"), QStringLiteral("aa")), QStringLiteral("李四四"));
