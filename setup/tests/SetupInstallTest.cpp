@@ -332,6 +332,26 @@ TEST_F(SetupInstallTest, UpgradeKeepsEveryBookByteForByte) {
             folder_ + QStringLiteral(" 中的 Tavrix "));
 }
 
+TEST_F(SetupInstallTest, TemplateDatabasesAnotherCopyHoldsOpenAreRewrittenInPlace) {
+    MakeOldInstallationWithBooks();
+    const auto inode = [](const QString& path) {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st.st_ino;
+    };
+    const QString frm = folder_ + QStringLiteral("sysdata/cwFrm.mdb");
+    const auto before = inode(frm);
+    // A program copy started after the checks has the template database open.
+    DbConnection held;
+    ASSERT_TRUE(held.OpenWaiting(frm, 10000));
+    MessageRecorder recorder;
+    EXPECT_TRUE(DoInstall(Request(SetupMode::Upgrade)).notDone.isEmpty());
+    EXPECT_EQ(inode(frm), before);
+    held.Close();
+    EXPECT_EQ(RowCount(frm, QStringLiteral("zdGL0")),
+              RowCount(bin_ + QStringLiteral("cwFrm.mdb"), QStringLiteral("zdGL0")));
+}
+
 TEST_F(SetupInstallTest, ANewBlankSetMarksTheAccountSetsForTheirUpgrade) {
     MakeOldInstallationWithBooks();
     ASSERT_TRUE(ExecSql(folder_ + QStringLiteral("sysdata/cwWrk.mdb"),
