@@ -89,6 +89,7 @@ TForm1::TForm1(SetupWindowRequest request, QWidget* parent)
     Memo1->setReadOnly(true);
     Memo1->setFont(SongFont(13));
     Memo1->setAcceptRichText(false);
+    Memo1->setTabChangesFocus(true);
     Memo1->document()->setDocumentMargin(3);
     Memo1->setStyleSheet(QStringLiteral("QTextEdit { background: rgb(166,202,240); }"));
 
@@ -101,7 +102,7 @@ TForm1::TForm1(SetupWindowRequest request, QWidget* parent)
 
     lblSetUpOrUpgrade = new QLabel(this);
     lblSetUpOrUpgrade->setObjectName(QStringLiteral("lblSetUpOrUpgrade"));
-    lblSetUpOrUpgrade->setGeometry(8, 285, 521, 25);
+    lblSetUpOrUpgrade->setGeometry(8, 292, 521, 25);
     lblSetUpOrUpgrade->setAlignment(Qt::AlignCenter);
     lblSetUpOrUpgrade->setFont(SongFont(16));
 
@@ -134,13 +135,13 @@ TForm1::TForm1(SetupWindowRequest request, QWidget* parent)
     connect(sTxtMemo, &QPushButton::clicked, this, &TForm1::sTxtMemoClick);
     connect(sTxtStart, &QPushButton::clicked, this, &TForm1::sTxtStartClick);
     connect(sTxtExit, &QPushButton::clicked, this, &TForm1::sTxtExitClick);
+    setTabOrder(Memo1, rdoInstall);
     setTabOrder(rdoInstall, rdoUpgrade);
     setTabOrder(rdoUpgrade, sTxtSelectDir);
     setTabOrder(sTxtSelectDir, sTxtMemo);
     setTabOrder(sTxtMemo, Edit1);
     setTabOrder(Edit1, sTxtStart);
     setTabOrder(sTxtStart, sTxtExit);
-    setTabOrder(sTxtExit, Memo1);
     FormCreate();
 }
 
@@ -161,8 +162,7 @@ void TForm1::FormCreate() {
 void TForm1::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     Memo1->moveCursor(QTextCursor::Start);
-    // The first thing to do is to choose: the focus starts on the choice.
-    rdoInstall->setFocus();
+    Memo1->setFocus();
 }
 
 void TForm1::reject() {}

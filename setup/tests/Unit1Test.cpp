@@ -80,6 +80,9 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowActive(&form));
             auto* install = Child<QRadioButton>(form, "rdoInstall");
             auto* upgrade = Child<QRadioButton>(form, "rdoUpgrade");
+            // The memo has the focus first; Tab moves on to the choice.
+            QCOMPARE(QApplication::focusWidget(), Child<QWidget>(form, "Memo1"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), install);
             if (mode == 1) {
                 QTest::keyClick(install, Qt::Key_Right);
