@@ -40,10 +40,10 @@
 #include "bench/SkewedBooks.h"
 #include "tests/support/Screenshots.h"
 
-#include "books/BookGrid.h"
-#include "books/BookText.h"
-#include "books/MxLedgerCore.h"
-#include "books/MyScMxAndFz.h"
+#include "books/toolkit/BookGridWidget.h"
+#include "books/toolkit/BookText.h"
+#include "books/ledgers/MxLedgerCore.h"
+#include "books/ledgers/MyScMxAndFz.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
@@ -202,14 +202,15 @@ void WriteBooksIni(sqlite3* db, const QString& folder, const SkewedBooks::Summar
     books.setValue(QStringLiteral("leaf"), QString::fromStdString(summary.leafNear2000));
     books.setValue(QStringLiteral("first"), QString::fromStdString(summary.busiestFirst));
     books.setValue(QStringLiteral("mxleaf"),
-                   FirstText(db, "select kjdm from pzGL where year = ? group by kjdm "
-                                 "order by count(*) desc, kjdm limit 1"));
+                   FirstText(db,
+                             "select kjdm from pzGL where year = ? group by kjdm "
+                             "order by count(*) desc, kjdm limit 1"));
     // The busiest journal leaf and, of the items the journal lists (户头, bh 1 or 2), its
     // busiest one.
-    const QString bank =
-        FirstText(db, "select p.kjdm from pzGL p join kjkmGL k on k.dm = p.kjdm "
-                      "where p.year = ? and k.sx = 2 group by p.kjdm "
-                      "order by count(*) desc, p.kjdm limit 1");
+    const QString bank = FirstText(db,
+                                   "select p.kjdm from pzGL p join kjkmGL k on k.dm = p.kjdm "
+                                   "where p.year = ? and k.sx = 2 group by p.kjdm "
+                                   "order by count(*) desc, p.kjdm limit 1");
     books.setValue(QStringLiteral("bank"), bank);
     sqlite3_stmt* st = nullptr;
     Check(db,
@@ -291,9 +292,9 @@ int main(int argc, char** argv) {
     const QSettings books(QDir(args[2]).filePath(QStringLiteral("books.ini")),
                           QSettings::IniFormat);
     const QString code =
-        args.size() > 4 ? args[4]
-                        : books.value(QStringLiteral("mxleaf"), QString::fromLatin1(kBusiest))
-                              .toString();
+        args.size() > 4
+            ? args[4]
+            : books.value(QStringLiteral("mxleaf"), QString::fromLatin1(kBusiest)).toString();
 
     // The query alone: the rows read into memory.
     std::vector<double> query;
@@ -313,7 +314,7 @@ int main(int argc, char** argv) {
     TfrmScMxAndFz w;
     w.cmbZT->addItem(QStringLiteral("bench"));
     w.cmbZT->setCurrentIndex(0);
-    w.MxDbName = db;
+    w.SetInfo.dbFile = db;
     w.MxKjdmPadLen = 12;
     w.edtY1->setText(QString::number(kYear));
     if (!OpenQuery(w.qryMxKjkm, db, QStringLiteral("select * from kjkmEndALL order by dm"))) {
@@ -363,9 +364,9 @@ int main(int argc, char** argv) {
         lap("free the previous rows");
         w.OpenKmLedger();
         lap("open the ledger");
-        w.ClearMxGrid();
+        w.ClearGrid();
         lap("clear the grid");
-        w.FillMxGrid();
+        w.FillMxLedgerGrid();
         lap("rows handed to the grid");
         w.StringGrid1->repaint();
         lap("paint");

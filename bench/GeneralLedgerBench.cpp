@@ -35,12 +35,12 @@
 #include <QListWidget>
 #include <QSettings>
 
-#include "books/BookGrid.h"
-#include "books/BookText.h"
-#include "books/MyScRjz2.h"
-#include "books/MyScZz2.h"
-#include "books/RjzCore.h"
-#include "books/ZzLedgerCore.h"
+#include "books/toolkit/BookGridWidget.h"
+#include "books/toolkit/BookText.h"
+#include "books/ledgers/MyScRjz2.h"
+#include "books/ledgers/MyScZz2.h"
+#include "books/ledgers/RjzCore.h"
+#include "books/ledgers/ZzLedgerCore.h"
 #include "tests/support/Screenshots.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
@@ -118,9 +118,9 @@ int main(int argc, char** argv) {
     const QString db = QStringLiteral("cw1.mdb");
     const QSettings books(QDir(args[2]).filePath(QStringLiteral("books.ini")),
                           QSettings::IniFormat);
-    const QString code = args.size() > 4
-                             ? args[4]
-                             : books.value(QStringLiteral("first"), QStringLiteral("1122")).toString();
+    const QString code =
+        args.size() > 4 ? args[4]
+                        : books.value(QStringLiteral("first"), QStringLiteral("1122")).toString();
     const QString bank = books.value(QStringLiteral("bank"), QLatin1String(kBank)).toString();
     const QString bankItem =
         books.value(QStringLiteral("bankitem"), QLatin1String(kBankItem)).toString();
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
         TfrmScZz2 w;
         w.cmbZT->addItem(QStringLiteral("bench"));
         w.cmbZT->setCurrentIndex(0);
-        w.ZzDbFile = db;
+        w.SetInfo.dbFile = db;
         w.edtY1->setText(year);
         if (!OpenQuery(w.qryZzKjkm, db,
                        QStringLiteral("select * from kjkmGL where (jc = 1) order by dm"))) {
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
         TfrmScRjz2 w;
         w.cmbZT->addItem(QStringLiteral("bench"));
         w.cmbZT->setCurrentIndex(0);
-        w.RjzDbName = db;
+        w.SetInfo.dbFile = db;
         w.RjzKjdmPadLen = 12;
         w.edtY1->setText(year);
         if (!OpenQuery(w.qryRjzKjkm, db,

@@ -6,7 +6,11 @@
 //   read <file>              an import's reading: OpenWorkbookReader and every cell's text
 //   xlsxfile <file>          the same cells through XlsxFile (templates and reports)
 //   patch <file> <out>       one cell written, recalculation forced, saved as <out>
-// Run each mode in a process of its own: the peak is the process's.
+//   hostile <folder>         writes workbooks that claim far more than their size: a valid sheet
+//                            of 600 MB unpacked (a million rows of 38 amounts) in a file of a
+//                            megabyte, six sheets of 94 MB, 17.5 million cells, and 9.9 million
+//                            amounts (within the limits), for the modes above to read or refuse
+// Run each mode in a process of its own: the peak is the process's.  A refusal is timed too.
 
 #include <sys/resource.h>
 
@@ -24,6 +28,7 @@
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
+#include "tests/support/WorkbookFixtures.h"
 
 namespace {
 
@@ -84,6 +89,69 @@ bool Make(const QString& folder) {
     return true;
 }
 
+bool Hostile(const QString& folder) {
+    QDir().mkpath(folder);
+    QByteArray amounts = "<row>";
+    for (int c = 0; c < 38; ++c) {
+        amounts += "<c><v>1234.5</v></c>";
+    }
+    amounts += "</row>";
+    QByteArray styleOnly = "<row>";
+    for (int c = 0; c < 16384; ++c) {
+        styleOnly += "<c/>";
+    }
+    styleOnly += "</row>";
+    const struct {
+        const char* name;
+        int sheets;
+        QByteArray row;
+        qint64 rows;
+    } files[] = {
+        {"sheet600m.xlsx", 1, amounts, 1040000},
+        {"six94m.xlsx", 6, amounts, 163000},
+        {"cells17m.xlsx", 1, styleOnly, 1070},
+        {"amounts9m.xlsx", 1, amounts, 260000},
+    };
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    for (const auto& f : files) {
+        std::vector<TestSupport::RepeatedEntry> parts;
+        QByteArray list;
+        QByteArray rels;
+        for (int i = 1; i <= f.sheets; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            list += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+            rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel +
+                    "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+            // ten rows a repeated piece: a small file
+            parts.push_back({QStringLiteral("xl/worksheets/sheet%1.xml").arg(i),
+                             "<worksheet xmlns=\"" + main + "\"><sheetData>", f.row.repeated(10),
+                             f.rows / 10, "</sheetData></worksheet>"});
+        }
+        for (const auto& [name, content] : TestSupport::OneSheetPackageParts()) {
+            QByteArray bytes = content;
+            if (name == QStringLiteral("xl/workbook.xml")) {
+                bytes = "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheets>" + list +
+                        "</sheets></workbook>";
+            } else if (name == QStringLiteral("xl/_rels/workbook.xml.rels")) {
+                bytes =
+                    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                    "relationships\">" +
+                    rels + "</Relationships>";
+            }
+            parts.push_back({name, bytes, {}, 0, {}});
+        }
+        const QString path = folder + u'/' + QLatin1String(f.name);
+        if (!TestSupport::WriteRepeatedPackage(path, parts)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return false;
+        }
+        std::printf("%s: %lld bytes\n", qPrintable(path),
+                    static_cast<long long>(QFileInfo(path).size()));
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,7 +161,7 @@ int main(int argc, char** argv) {
     if (args.size() < 3 || (mode == QStringLiteral("patch") && args.size() < 4)) {
         std::fprintf(stderr,
                      "usage: bench_workbook_read make <folder> | read <file> | xlsxfile <file> | "
-                     "patch <file> <out>\n");
+                     "patch <file> <out> | hostile <folder>\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -103,11 +171,20 @@ int main(int argc, char** argv) {
     if (mode == QStringLiteral("make")) {
         return Make(args.at(2)) ? 0 : 1;
     }
+    if (mode == QStringLiteral("hostile")) {
+        return Hostile(args.at(2)) ? 0 : 1;
+    }
+    auto refused = [&](const QString& why) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%s refused in %.2f s, peak RSS %.1f MB: %s\n", qPrintable(mode), seconds,
+                    PeakKb() / 1024.0, why.toLocal8Bit().constData());
+        return 1;
+    };
     if (mode == QStringLiteral("read")) {
         std::unique_ptr<Xlsx::WorkbookReader> reader = Xlsx::OpenWorkbookReader(args.at(2), &error);
         if (!reader) {
-            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
-            return 1;
+            return refused(error);
         }
         for (int s = 0; s < reader->SheetNames().size(); ++s) {
             const Xlsx::CellRange used = reader->UsedRange(s);
@@ -122,8 +199,7 @@ int main(int argc, char** argv) {
     } else if (mode == QStringLiteral("xlsxfile") || mode == QStringLiteral("patch")) {
         Xlsx::XlsxFile book;
         if (!book.Open(args.at(2), &error)) {
-            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
-            return 1;
+            return refused(error);
         }
         if (mode == QStringLiteral("patch")) {
             if (!book.SetCellText(0, 2, 5, QStringLiteral("1234.5"))) {
@@ -138,6 +214,9 @@ int main(int argc, char** argv) {
             cells = 1;
         } else {
             const Xlsx::CellRange used = book.UsedRange(0);
+            if (used.IsEmpty() && !book.LastError().isEmpty()) {
+                return refused(book.LastError());
+            }
             for (int r = used.firstRow; r <= used.lastRow && !used.IsEmpty(); ++r) {
                 for (int c = used.firstCol; c <= used.lastCol; ++c) {
                     const QString text = book.CellText(0, r, c);

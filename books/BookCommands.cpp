@@ -1,11 +1,57 @@
 #include "books/BookCommands.h"
 
-#include "books/MyScMxAndFz.h"
-#include "books/MyScRjz2.h"
-#include "books/MyScZz2.h"
+#include <any>
+
+#include "books/ledgers/MyDspMxAndFz.h"
+#include "books/ledgers/MyScMxAndFz.h"
+#include "books/ledgers/MyScRjz2.h"
+#include "books/ledgers/MyScZz2.h"
+#include "books/voucherdisplay/MyDspPz.h"
+#include "core/app/CommandRegistry.h"
+
+namespace {
+
+// The request of an opener, or a default one when the launcher opens the window as a command
+// (or the request is of another type).
+template <class Request>
+Request RequestOrDefault(const std::any& request) {
+    const Request* given = std::any_cast<Request>(&request);
+    return given != nullptr ? *given : Request{};
+}
+
+// The entry of a window built from its `Request` that gives no result.
+template <class Window>
+CommandWindowEntry RequestWindowEntry() {
+    CommandWindowEntry entry;
+    entry.create = [](const std::any& request) -> std::unique_ptr<QDialog> {
+        return std::make_unique<Window>(RequestOrDefault<typename Window::Request>(request));
+    };
+    return entry;
+}
+
+// The entry of a book window: shown only when its set chooser found a set.
+CommandWindowEntry BookWindowEntry(CommandWindowFactory create) {
+    CommandWindowEntry entry;
+    entry.create = std::move(create);
+    entry.chooserRows = [](QDialog& window) {
+        return static_cast<BookWindowCommon&>(window).ChooserRows();
+    };
+    return entry;
+}
+
+}  // namespace
 
 void RegisterBookCommands() {
-    RegisterDetailLedgerWindow();
-    RegisterGeneralLedgerWindow();
-    RegisterJournalWindow();
+    RegisterCommandWindow(QStringLiteral("TfrmScZz2"), BookWindowEntry([](const std::any& request) {
+                              return std::unique_ptr<QDialog>(std::make_unique<TfrmScZz2>(
+                                  RequestOrDefault<ZzLedgerRequest>(request)));
+                          }));
+    RegisterCommandWindow(QStringLiteral("TfrmScMxAndFz"), BookWindowEntry([] {
+                              return std::unique_ptr<QDialog>(std::make_unique<TfrmScMxAndFz>());
+                          }));
+    RegisterCommandWindow(QStringLiteral("TfrmScRjz2"), BookWindowEntry([] {
+                              return std::unique_ptr<QDialog>(std::make_unique<TfrmScRjz2>());
+                          }));
+    RegisterCommandWindow(kDspPzClass, RequestWindowEntry<TfrmDspPz>());
+    RegisterCommandWindow(kDspMxAndFzClass, RequestWindowEntry<TfrmDspMxAndFz>());
 }

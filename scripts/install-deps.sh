@@ -7,9 +7,9 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-translations-l10n
     libsqlite3-dev sqlite3
-    libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev
+    libxlsxwriter-dev libzip-dev libpugixml-dev
     libsodium-dev
-    libreoffice-calc-nogui
+    libreoffice-calc-nogui poppler-utils
     libgtest-dev libgmock-dev
     fonts-noto-cjk fonts-arphic-ukai
     xdg-utils

@@ -2,14 +2,23 @@
 // The data folder of the book window tests: the shipped system databases with the shared test
 // account set registered as set 1 (cw1.mdb, "测试账套").
 
+#include <any>
 #include <memory>
+#include <optional>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QTest>
 
-#include "books/BookColumns.h"
-#include "books/BookGrid.h"
+#include "books/toolkit/BookColumns.h"
+#include "books/ledgers/BookWindowCommon.h"
+#include "books/ledgers/LedgerPrintRequest.h"
+#include "books/toolkit/BookGridWidget.h"
+#include "books/voucherdisplay/MyDspPz.h"
+#include "core/app/CommandRegistry.h"
 
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
@@ -22,7 +31,7 @@ namespace BookUiTest {
 // Why column `col` of `grid` is not seen whole at the grid's present size, or nothing: it must
 // lie inside the grid's view, unscrolled, and hold the widest 13-digit figure of `decimals`
 // places with the cell's margins.
-inline QString NotShownWhole(const BookGrid& grid, int col, int decimals = 2) {
+inline QString NotShownWhole(const BookGridWidget& grid, int col, int decimals = 2) {
     const QString widest = BookColumns::WidestFigure(decimals);
     const int needed = QFontMetrics(grid.font()).horizontalAdvance(widest) + 4;
     if (grid.isColumnHidden(col) || grid.columnWidth(col) < needed) {
@@ -43,6 +52,112 @@ inline QString NotShownWhole(const BookGrid& grid, int col, int decimals = 2) {
     }
     return {};
 }
+
+// The texts of a list's entries, simplified.
+inline QStringList Entries(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        texts << list->item(i)->text().simplified();
+    }
+    return texts;
+}
+
+// The codes of an account list's entries (their text before the first blank).
+inline QStringList Codes(const QListWidget* list) {
+    QStringList codes;
+    for (int i = 0; i < list->count(); ++i) {
+        codes << list->item(i)->text().section(u' ', 0, 0);
+    }
+    return codes;
+}
+
+// The row of the first entry beginning with `start`, or -1.
+inline int Find(const QListWidget* list, const QString& start) {
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text().startsWith(start)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Makes the entry beginning with `start` current and clicks it through `click` (the window's
+// handler); fails the test when there is none.
+template <typename Click>
+void ClickEntry(QListWidget* list, const QString& start, Click click) {
+    const int i = Find(list, start);
+    QVERIFY2(i >= 0, qPrintable(start));
+    list->setCurrentRow(i);
+    click();
+}
+
+// The texts of column `col` in the grid's data rows.
+inline QStringList Column(const BookGridWidget* g, int col) {
+    QStringList texts;
+    for (int r = 1; r < g->RowCount(); ++r) {
+        texts << g->Cells(col, r);
+    }
+    return texts;
+}
+
+// Columns 2 to 9 (月 to 余额) of the grid's data rows joined by "|", the amounts as shown.
+inline QStringList ShownLedgerRows(const BookGridWidget& g) {
+    QStringList rows;
+    for (int r = 1; r < g.RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 2; c <= 9; ++c) {
+            const QString text = g.Cells(c, r);
+            cells << (c >= 7 ? g.cellText(c, r, text).trimmed() : text);
+        }
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// Chooses the test set, the only one the book window's chooser offers.
+inline void ChooseSet(BookWindowCommon& w) {
+    QCOMPARE(w.cmbZT->count(), 1);
+    w.cmbZT->setCurrentIndex(0);
+    w.cmbZTSelect();
+}
+
+// How many voucher displays are alive: none once a book window has shown one and closed it.
+inline int VoucherDisplaysLeft() {
+    int n = 0;
+    for (QWidget* w : QApplication::allWidgets()) {
+        n += qobject_cast<TfrmDspPz*>(w) != nullptr ? 1 : 0;
+    }
+    return n;
+}
+
+// Takes back what RegisterBookCommands registered.
+inline void UnregisterBookCommands() {
+    for (const char* windowClass :
+         {"TfrmScZz2", "TfrmScMxAndFz", "TfrmScRjz2", "TfrmDspPz", "TfrmDspMxAndFz"}) {
+        UnregisterCommandWindow(QLatin1String(windowClass));
+    }
+}
+
+// Stands in for the ledger print settings while it lives: takes the request a ledger window hands
+// over and gives no window.
+class PrintSettingsStandIn {
+public:
+    PrintSettingsStandIn() {
+        CommandWindowEntry entry;
+        entry.create = [this](const std::any& request) -> std::unique_ptr<QDialog> {
+            if (const auto* given = std::any_cast<LedgerPrintRequest>(&request)) {
+                taken = *given;
+            }
+            return nullptr;
+        };
+        RegisterCommandWindow(kPrintZBSetClass, std::move(entry));
+    }
+    ~PrintSettingsStandIn() { UnregisterCommandWindow(kPrintZBSetClass); }
+    PrintSettingsStandIn(const PrintSettingsStandIn&) = delete;
+    PrintSettingsStandIn& operator=(const PrintSettingsStandIn&) = delete;
+
+    std::optional<LedgerPrintRequest> taken;
+};
 
 class Folder {
 public:

@@ -14,7 +14,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include "bench/SkewedBooks.h"
-#include "books/LedgerRows.h"
+#include "books/ledgers/LedgerRows.h"
 #include "books/tests/BookQueryTestHelpers.h"
 #include "core/db/DbConnection.h"
 

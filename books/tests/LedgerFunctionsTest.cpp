@@ -21,7 +21,7 @@
 
 #include "tests/support/QtPrinters.h"
 
-#include "books/LedgerRows.h"
+#include "books/ledgers/LedgerRows.h"
 #include "books/tests/BookQueryTestHelpers.h"
 #include "core/db/DbConnection.h"
 #include "core/db/LedgerTables.h"

@@ -6,7 +6,7 @@
 
 #include "tests/support/QtPrinters.h"
 
-#include "books/LedgerRows.h"
+#include "books/ledgers/LedgerRows.h"
 #include "books/tests/BookQueryTestHelpers.h"
 
 namespace {

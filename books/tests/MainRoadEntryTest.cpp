@@ -13,8 +13,9 @@
 #include <QTest>
 
 #include "accountsets/ZtCreate.h"
-#include "books/BookGrid.h"
-#include "books/MyScMxAndFz.h"
+#include "books/toolkit/BookGridWidget.h"
+#include "books/ledgers/MyScMxAndFz.h"
+#include "books/tests/BookWindowFixture.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
@@ -163,31 +164,18 @@ private Q_SLOTS:
         QVERIFY(set >= 0);
         w.cmbZT->setCurrentIndex(set);
         w.cmbZTSelect();
-        int cash = -1;
-        for (int i = 0; i < w.chkLstKjdm->count(); ++i) {
-            if (w.chkLstKjdm->item(i)->text().startsWith(QStringLiteral("1001 "))) {
-                cash = i;
-            }
-        }
+        const int cash = BookUiTest::Find(w.chkLstKjdm, QStringLiteral("1001 "));
         QVERIFY(cash >= 0);
         w.chkLstKjdm->setCurrentRow(cash);
         w.chkLstKjdmClick();
-        QStringList rows;
-        for (int r = 1; r < w.StringGrid1->RowCount(); ++r) {
-            QStringList cells;
-            for (int c = 2; c <= 9; ++c) {
-                const QString text = w.StringGrid1->Cells(c, r);
-                cells << (c >= 7 ? w.StringGrid1->cellText(c, r, text).trimmed() : text);
-            }
-            rows << cells.join(u'|');
-        }
-        QCOMPARE(rows, (QStringList{
-                           QStringLiteral("1||||上年结转|||5,000.25"),
-                           QStringLiteral("1|5|1|0|收到投资|2,000.10||7,000.35"),
-                           QStringLiteral("1|20|2|0|退回投资||300.33|6,700.02"),
-                           QStringLiteral("1||||月    计|2,000.10|300.33|"),
-                           QStringLiteral("1||||累    计|2,000.10|300.33|"),
-                       }));
+        QCOMPARE(BookUiTest::ShownLedgerRows(*w.StringGrid1),
+                 (QStringList{
+                     QStringLiteral("1||||上年结转|||5,000.25"),
+                     QStringLiteral("1|5|1|0|收到投资|2,000.10||7,000.35"),
+                     QStringLiteral("1|20|2|0|退回投资||300.33|6,700.02"),
+                     QStringLiteral("1||||月    计|2,000.10|300.33|"),
+                     QStringLiteral("1||||累    计|2,000.10|300.33|"),
+                 }));
     }
 
 private:

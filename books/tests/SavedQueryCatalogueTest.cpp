@@ -2,6 +2,7 @@
 // a view of the shipped account-set database with its parameters in binding order, and opens
 // with its values bound, by any letter case of its name.
 
+#include <algorithm>
 #include <span>
 
 #include <gtest/gtest.h>
@@ -151,6 +152,8 @@ protected:
     // of `monthUndeclared` read myMonth undeclared), opens with its values by any letter case of
     // its name, and does not open without them.
     void CheckOpens(std::span<const Entry> catalogue, const QStringList& monthUndeclared = {});
+    // Each of `names` gives rows on the shared set with the values `catalogue` lists for it.
+    void CheckFilled(std::span<const Entry> catalogue, std::initializer_list<const char*> names);
 
     BookTest::AccountSetFolder set_;
 };
@@ -220,19 +223,14 @@ void SavedQueryCatalogueTest::CheckOpens(const std::span<const Entry> catalogue,
     }
 }
 
-TEST_F(SavedQueryCatalogueTest, TheFixtureFillsTheEntryPoints) {
-    // The queries the windows open give rows on the shared account set.
-    for (const char* name :
-         {"kjkmEndALL", "kjkmEndALL_sx", "fzkmGL_sx_1bh1kj", "fzkmGL_sx_all", "A4", "yeGL4y",
-          "Zbzz13", "ZbmxA13", "Zbmf14", "Zbmf15", "gdzc_mx1", "kmj8"}) {
+void SavedQueryCatalogueTest::CheckFilled(std::span<const Entry> catalogue,
+                                          std::initializer_list<const char*> names) {
+    for (const char* name : names) {
         SCOPED_TRACE(name);
-        const Entry* entry = nullptr;
-        for (const Entry& e : kCatalogue) {
-            if (qstrcmp(e.name, name) == 0) {
-                entry = &e;
-            }
-        }
-        ASSERT_NE(entry, nullptr);
+        const auto entry = std::find_if(catalogue.begin(), catalogue.end(), [name](const Entry& e) {
+            return qstrcmp(e.name, name) == 0;
+        });
+        ASSERT_NE(entry, catalogue.end());
         EXPECT_GT(GetSqlRecordCount(set_.Db(),
                                     QStringLiteral("select * from ") + QString::fromLatin1(name),
                                     Values(entry->params)),
@@ -240,26 +238,20 @@ TEST_F(SavedQueryCatalogueTest, TheFixtureFillsTheEntryPoints) {
     }
 }
 
+TEST_F(SavedQueryCatalogueTest, TheFixtureFillsTheEntryPoints) {
+    // The queries the windows open give rows on the shared account set.
+    CheckFilled(kCatalogue,
+                {"kjkmEndALL", "kjkmEndALL_sx", "fzkmGL_sx_1bh1kj", "fzkmGL_sx_all", "A4", "yeGL4y",
+                 "Zbzz13", "ZbmxA13", "Zbmf14", "Zbmf15", "gdzc_mx1", "kmj8"});
+}
+
 TEST_F(SavedQueryCatalogueTest, TheFixtureFillsTheBalanceTotalAndAssetEntryPoints) {
-    for (const char* name :
-         {"JDY_YM_Kmfz5", "JDY_YM_Kmfz6", "JDY_YM_Kmmx1", "JDY_YM_Kmmx2", "JDY_YM_Kmzz1",
-          "JDY_YM_Kmzz2", "wb_ye_mc",     "JD_YM_Kmzz",   "JD_YM_Kmmx1",  "JD_YM_Kmfz1",
-          "JD_YM",        "JD_YM_Pzh",    "Pzh_YMPzhSum", "Pzh_YMPzhALL", "YE_NC_Kmzz1",
-          "YE_NC_Kmmx1",  "YE_NC_Kmfz1",  "YE_NC_YM",     "NC6",          "gdzc_pcb",
-          "gdzc_zjb1",    "gdzc_zjb2"}) {
-        SCOPED_TRACE(name);
-        const Entry* entry = nullptr;
-        for (const Entry& e : kCatalogue2) {
-            if (qstrcmp(e.name, name) == 0) {
-                entry = &e;
-            }
-        }
-        ASSERT_NE(entry, nullptr);
-        EXPECT_GT(GetSqlRecordCount(set_.Db(),
-                                    QStringLiteral("select * from ") + QString::fromLatin1(name),
-                                    Values(entry->params)),
-                  0);
-    }
+    CheckFilled(kCatalogue2,
+                {"JDY_YM_Kmfz5", "JDY_YM_Kmfz6", "JDY_YM_Kmmx1", "JDY_YM_Kmmx2", "JDY_YM_Kmzz1",
+                 "JDY_YM_Kmzz2", "wb_ye_mc",     "JD_YM_Kmzz",   "JD_YM_Kmmx1",  "JD_YM_Kmfz1",
+                 "JD_YM",        "JD_YM_Pzh",    "Pzh_YMPzhSum", "Pzh_YMPzhALL", "YE_NC_Kmzz1",
+                 "YE_NC_Kmmx1",  "YE_NC_Kmfz1",  "YE_NC_YM",     "NC6",          "gdzc_pcb",
+                 "gdzc_zjb1",    "gdzc_zjb2"});
 }
 
 TEST_F(SavedQueryCatalogueTest, ParameterValuesMustFitTheirTypes) {

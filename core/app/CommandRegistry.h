@@ -27,9 +27,8 @@
 //   found (the record count of its unit's qryZtList).  The launcher asks it only for commands
 //   with the account-set test; a window that found none has already said so and is freed without
 //   being shown.  Without `chooserRows` the window is always shown.
-// - `prepare` (optional) runs after creation and before that test: the general ledger sets its
-//   unit variables (ZzLedgerQuery "zbzz13", ZzKjkmTable "kjkmGL") there; the launcher itself
-//   sets the window's `lblTitle` to "总分类账".
+// - `prepare` (optional) runs after creation and before that test, for what a window needs set
+//   between its creation and its showing.
 // - `result` (optional) takes the window's result once it has closed.
 //
 // The launcher then shows the window modally and deletes it when it closes.  After a command of
@@ -94,10 +93,10 @@ private:
 };
 
 struct CommandWindowEntry {
-    CommandWindowFactory create;
-    std::function<int(QDialog&)> chooserRows;
-    std::function<void(QDialog&)> prepare;
-    std::function<std::any(QDialog&)> result;
+    CommandWindowFactory create = {};
+    std::function<int(QDialog&)> chooserRows = {};
+    std::function<void(QDialog&)> prepare = {};
+    std::function<std::any(QDialog&)> result = {};
 };
 
 // Registers (or replaces) the window of `windowClass`.

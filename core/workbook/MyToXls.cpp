@@ -1,11 +1,12 @@
 #include "core/workbook/MyToXls.h"
 
-#include <map>
-#include <utility>
+#include <algorithm>
+#include <cmath>
 
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/text/GbkText.h"
 #include "core/workbook/CellNumber.h"
 #include "core/workbook/CellRef.h"
 #include "core/platform/DesktopShell.h"
@@ -17,19 +18,17 @@
 
 QString NoExcelMsg() {
     const QString sp = QStringLiteral("\u3000");
-    return QStringLiteral("你的机器里未安装 MicroSoft Excel、或 WPS。\n\r") +
-           sp + QStringLiteral("（或虽有安装 Excel 但因某种原因无法检测出来）\n") +
+    return QStringLiteral("你的机器里未安装 MicroSoft Excel、或 WPS。\n\r") + sp +
+           QStringLiteral("（或虽有安装 Excel 但因某种原因无法检测出来）\n") +
            QStringLiteral("\n") +
-           QStringLiteral("请至少安装其中一个，具体方法[以下二选一即可]：\n") +
-           sp + QStringLiteral("1)安装完整版的 MicroSoft Office(内含：Excel)；\n") +
-           sp + QStringLiteral("2)可上 ") + WpsWebHost + QStringLiteral(" 下载并安装个人版即可。\n") +
-           QStringLiteral("\n") +
-           QStringLiteral("若还无法解决，可按以下步骤解决：\n") +
-           sp + QStringLiteral("1)卸载 MicroSoft Office  \n") +
-           sp + QStringLiteral("2)卸载 WPS （不可省略！）\n") +
-           sp + QStringLiteral("3)安装 WPS \n") +
-           QStringLiteral("\n") +
-           sp + QStringLiteral("以上三步要严格按顺序进行、并且不可省略任何一步！");
+           QStringLiteral("请至少安装其中一个，具体方法[以下二选一即可]：\n") + sp +
+           QStringLiteral("1)安装完整版的 MicroSoft Office(内含：Excel)；\n") + sp +
+           QStringLiteral("2)可上 ") + WpsWebHost + QStringLiteral(" 下载并安装个人版即可。\n") +
+           QStringLiteral("\n") + QStringLiteral("若还无法解决，可按以下步骤解决：\n") + sp +
+           QStringLiteral("1)卸载 MicroSoft Office  \n") + sp +
+           QStringLiteral("2)卸载 WPS （不可省略！）\n") + sp + QStringLiteral("3)安装 WPS \n") +
+           QStringLiteral("\n") + sp +
+           QStringLiteral("以上三步要严格按顺序进行、并且不可省略任何一步！");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -198,56 +197,93 @@ QString ChooseExportFile(const QString& fileName, const FolderChooser& chooseFol
         return {};
     }
     const QString fullName = WithTrailingSlash(folder) + ExportFileName(fileName);
-    if (QFileInfo::exists(fullName) &&
-        !AskYesNo(ReplaceExportQuestion(fullName), MsgAnswer::No)) {
+    if (QFileInfo::exists(fullName) && !AskYesNo(ReplaceExportQuestion(fullName), MsgAnswer::No)) {
         return {};
     }
     return fullName;
 }
 
-// Writes a grid's cell text: a number stays a number and keeps the look it had in the grid
-// (thousands separators, decimals); any other text stays text.
-class CellWriter {
+// What an exported column shows.  Its numbers take one format: with thousands separators when
+// any of them had them in the grid, with the decimals of the one that had most.  Its width fits
+// the widest text it shows (a number as that format shows it, a text by its GBK length, a
+// Chinese character counting two), up to kMaxExportWidth; a column that shows nothing keeps
+// the sheet's default width.
+class ExportColumn {
 public:
-    explicit CellWriter(Xlsx::NewWorkbook& book) : book_(book) {}
-
-    void Write(Xlsx::NewSheet& sheet, int row, int col, const QString& text) {
+    // Takes in a cell's text.
+    void Add(const QString& text) {
         if (text.isEmpty()) {
             return;
         }
         Xlsx::DecimalText number;
         if (!Xlsx::ParseDecimalText(text, &number)) {
-            sheet.SetText(row, col, text);
+            for (const QString& line : text.split(u'\n')) {
+                textWidth_ = std::max(textWidth_, Gbk::ByteLength(line));
+            }
             return;
         }
-        sheet.SetNumber(row, col, number.value, StyleFor(number));
+        hasNumbers_ = true;
+        grouped_ = grouped_ || number.grouped;
+        decimals_ = std::max(decimals_, std::min(number.decimals, kMaxDecimals));
+        const double magnitude = std::fabs(number.value);
+        const int digits =
+            magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 1;
+        digits_ = std::max(digits_, digits);
+        signedDigits_ = std::max(signedDigits_, digits + (number.value < 0 ? 1 : 0));
+    }
+
+    // The style of the column's numbers (0 when it has none).
+    int NumberStyle(Xlsx::NewWorkbook& book) const {
+        if (!hasNumbers_) {
+            return 0;
+        }
+        Xlsx::CellStyle style;
+        style.numberFormat = grouped_ ? QStringLiteral("#,##0") : QStringLiteral("0");
+        if (decimals_ > 0) {
+            style.numberFormat += u'.' + QString(decimals_, u'0');
+        }
+        return book.AddStyle(style);
+    }
+
+    // Sets the column's width in `sheet`.
+    void SetWidth(Xlsx::NewSheet& sheet, int col) const {
+        int widest = textWidth_;
+        if (hasNumbers_) {
+            widest = std::max(widest, signedDigits_ + (grouped_ ? (digits_ - 1) / 3 : 0) +
+                                          (decimals_ > 0 ? decimals_ + 1 : 0));
+        }
+        if (widest == 0) {
+            return;
+        }
+        // a little room beside the text, and a tenth more for characters wider than a digit
+        sheet.SetColumnWidth(col, std::min(kMaxExportWidth, std::max(6.0, widest * 1.1 + 2)));
     }
 
 private:
-    // A grid has only a few number looks: each is made into a style once.
-    int StyleFor(const Xlsx::DecimalText& number) {
-        if (!number.grouped && number.decimals == 0) {
-            return 0;
-        }
-        const auto key = std::make_pair(number.grouped, number.decimals);
-        const auto known = styles_.find(key);
-        if (known != styles_.end()) {
-            return known->second;
-        }
-        QString format = number.grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
-        if (number.decimals > 0) {
-            format += u'.' + QString(number.decimals, u'0');
-        }
-        Xlsx::CellStyle style;
-        style.numberFormat = format;
-        const int id = book_.AddStyle(style);
-        styles_.emplace(key, id);
-        return id;
-    }
+    static constexpr int kMaxDecimals = 15;
+    static constexpr double kMaxExportWidth = 60;
 
-    Xlsx::NewWorkbook& book_;
-    std::map<std::pair<bool, int>, int> styles_;  // (grouped, decimals) -> style
+    int textWidth_ = 0;
+    bool hasNumbers_ = false;
+    bool grouped_ = false;
+    int decimals_ = 0;
+    int digits_ = 0;        // of the whole part of the longest number
+    int signedDigits_ = 0;  // the same with its minus sign
 };
+
+// Writes a grid's cell text: a number stays a number, in its column's format; any other text
+// stays text.
+void WriteCell(Xlsx::NewSheet& sheet, int row, int col, const QString& text, int numberStyle) {
+    if (text.isEmpty()) {
+        return;
+    }
+    Xlsx::DecimalText number;
+    if (Xlsx::ParseDecimalText(text, &number)) {
+        sheet.SetNumber(row, col, number.value, numberStyle);
+    } else {
+        sheet.SetText(row, col, text);
+    }
+}
 
 // Tells the export's busy callback true for its lifetime and false at End (or at the latest
 // when it goes out of scope).
@@ -308,7 +344,6 @@ bool StringGridToXls(const GridData& grid, const QString& fileName, const QStrin
     BusySpan span(busy);
     Xlsx::NewWorkbook book;
     Xlsx::NewSheet& sheet = book.AddSheet(QStringLiteral("Sheet1"));
-    CellWriter writer(book);
     const bool hasTitle = !title.trimmed().isEmpty();
     if (hasTitle) {
         int shown = 0;
@@ -334,9 +369,15 @@ bool StringGridToXls(const GridData& grid, const QString& fileName, const QStrin
             continue;
         }
         const int sheetCol = c + 2 - skipped;
+        ExportColumn column;
         for (int r = 0; r < grid.RowCount(); ++r) {
-            writer.Write(sheet, firstRow + r, sheetCol, grid.Cell(c, r));
+            column.Add(grid.Cell(c, r));
         }
+        const int numberStyle = column.NumberStyle(book);
+        for (int r = 0; r < grid.RowCount(); ++r) {
+            WriteCell(sheet, firstRow + r, sheetCol, grid.Cell(c, r), numberStyle);
+        }
+        column.SetWidth(sheet, sheetCol);
     }
     return SaveExport(book, fullName, span);
 }
@@ -353,23 +394,28 @@ bool DbGridToXls(const DbGridData& grid, const QString& fileName, const FolderCh
     BusySpan span(busy);
     Xlsx::NewWorkbook book;
     Xlsx::NewSheet& sheet = book.AddSheet(QStringLiteral("Sheet1"));
-    CellWriter writer(book);
     for (size_t i = 0; i < grid.columns.size(); ++i) {
         const int col = static_cast<int>(i) + 1;
-        if (grid.columns[i].visible) {
-            writer.Write(sheet, 1, col, grid.columns[i].caption);
-        } else {
+        const DbGridColumn& gridColumn = grid.columns[i];
+        if (!gridColumn.visible) {
             sheet.SetColumnWidth(col, 0);
+            continue;
         }
-    }
-    for (size_t r = 0; r < grid.records.size(); ++r) {
-        const QStringList& record = grid.records[r];
-        for (size_t i = 0; i < grid.columns.size(); ++i) {
-            if (grid.columns[i].visible && grid.columns[i].hasField) {
-                writer.Write(sheet, static_cast<int>(r) + 2, static_cast<int>(i) + 1,
-                             record.value(static_cast<qsizetype>(i)));
+        const auto field = static_cast<qsizetype>(i);
+        ExportColumn column;
+        column.Add(gridColumn.caption);
+        for (const QStringList& record : grid.records) {
+            if (gridColumn.hasField) {
+                column.Add(record.value(field));
             }
         }
+        const int numberStyle = column.NumberStyle(book);
+        WriteCell(sheet, 1, col, gridColumn.caption, numberStyle);
+        for (size_t r = 0; r < grid.records.size() && gridColumn.hasField; ++r) {
+            WriteCell(sheet, static_cast<int>(r) + 2, col, grid.records[r].value(field),
+                      numberStyle);
+        }
+        column.SetWidth(sheet, col);
     }
     return SaveExport(book, fullName, span);
 }

@@ -106,7 +106,10 @@ using FolderChooser = std::function<QString(const QString& caption)>;
 using ExportBusy = std::function<void(bool busy)>;
 
 // Exports a string grid: its columns wider than 10 pixels side by side from column B, row 0 as
-// the header, with an optional title (16 point, bold) above.  Messages: too few rows, the
+// the header, with an optional title (16 point, bold) above.  Text that reads as a number
+// becomes a number; each column shows its numbers in one format (separators when any had them
+// in the grid, the decimals of the one with most) and is as wide as its widest text, so that a
+// spreadsheet program shows every number whole.  Messages: too few rows, the
 // system folder, replacing an existing file (asked, and a refusal ends the export), the
 // failure with its reason, and the completion.  True when a workbook was written.
 bool StringGridToXls(const GridData& grid, const QString& fileName, const QString& title,
@@ -126,12 +129,14 @@ struct DbGridData {
 };
 
 // Exports the data grid: captions in row 1, records from row 2, each grid column in the sheet
-// column of its place.  A closed or empty dataset ends silently.  True when written.
+// column of its place, numbers and widths as StringGridToXls makes them.  A closed or empty
+// dataset ends silently.  True when written.
 bool DbGridToXls(const DbGridData& grid, const QString& fileName, const FolderChooser& chooseFolder,
                  const ExportBusy& busy = {});
 
 // The message texts of the export.
-inline const QString kTooFewRowsMsg = QStringLiteral("没有数据或数据太少，不予导出（请先查询出数据再导出！");
+inline const QString kTooFewRowsMsg =
+    QStringLiteral("没有数据或数据太少，不予导出（请先查询出数据再导出！");
 inline const QString kSystemFolderMsg = QStringLiteral("请不要将数据导到系统所在文件夹！");
 inline const QString kExportDoneMsg = QStringLiteral(
     "导出完毕！\n\n按格式导出“凭证帐簿报表”请见【输出：基本】-【导出全套证账表到 Excel】");

@@ -1,8 +1,9 @@
 #pragma once
 // Reading the values of any workbook the operator gives to an import: an .xlsx (XlsxReader) or a
-// legacy .xls (XlsFile, read through FreeXL).  The file's content decides which, not its name.
-// Sheets are numbered from 0, rows and columns from 1; every value comes back as text, numbers
-// as the General format shows them with "." (FormatGeneralNumber).
+// legacy .xls (XlsFile).  The file's content decides which, not its name.  Sheets are numbered
+// from 0, rows and columns from 1; every value comes back as text, numbers as the General
+// format shows them with "." (FormatGeneralNumber), dates as DateSerialText gives them.  A
+// damaged or hostile file is refused with a message; reading it never ends the program.
 
 #include <memory>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/workbook/CellStore.h"
 #include "core/workbook/CellStyle.h"
 
 namespace Xlsx {
@@ -27,25 +29,28 @@ public:
 // neither or cannot be read.
 std::unique_ptr<WorkbookReader> OpenWorkbookReader(const QString& path, QString* error);
 
-// A legacy .xls workbook (BIFF2 to BIFF8), read completely when opened; never written.  A
-// formula cell gives the result stored with it (ReadXlsFormulaResults: BIFF5 and BIFF8); a
-// number that shows a date reads as "2024-01-05", as XlsxReader gives it.
+// A legacy .xls workbook (BIFF8, as written from Excel 97 on, and BIFF5 of Excel 5.0 and 95),
+// read completely when opened; never written.  The compound file around the workbook stream
+// is walked with every sector number, chain and size checked, and every record of the stream
+// is checked against its length.  Values: numbers, texts (shared strings included), booleans,
+// and the result stored with a formula; a number that shows a date reads as "2024-01-05", as
+// XlsxReader gives it.  A cell holding only a style counts in the used range.
 class XlsFile final : public WorkbookReader {
 public:
     // False, with the reason in `*error`, when the file cannot be read, is not an .xls
-    // workbook or is protected by a password.
+    // workbook, is protected by a password, is damaged (a record, string or sector chain that
+    // runs past its data, a cell beyond the sheet) or is larger than the limits of
+    // WorkbookLimits.h.
     [[nodiscard]] bool Open(const QString& path, QString* error);
     QStringList SheetNames() const override { return names_; }
     CellRange UsedRange(int sheet) const override;
     QString CellText(int sheet, int row, int col) const override;
 
 private:
-    struct Sheet {
-        std::vector<std::vector<QString>> rows;  // rows[row - 1][col - 1]
-        CellRange used;
-    };
     QStringList names_;
-    std::vector<Sheet> sheets_;
+    std::vector<StoredSheet> sheets_;
+    TextStore shared_;
+    bool date1904_ = false;
 };
 
 }  // namespace Xlsx

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 
 #include "core/workbook/CellNumber.h"
+#include "core/workbook/CellStore.h"
+#include "core/workbook/FormulaShift.h"
 #include "core/workbook/CellRef.h"
 #include "core/workbook/TempFileInFolder.h"
 #include "core/workbook/ZipEntry.h"
@@ -103,11 +105,13 @@ std::string EncodeForXml(const QString& text) {
         const QChar c = text[i];
         const bool bad = (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') ||
                          c.unicode() == 0xFFFE || c.unicode() == 0xFFFF;
-        const bool literalEscape = c == u'_' && i + 6 < text.size() && text[i + 1] == u'x' &&
-                                   text[i + 6] == u'_';
+        const bool literalEscape =
+            c == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_';
         if (bad) {
-            out += QStringLiteral("_x%1_").arg(c.unicode(), 4, 16, QChar(u'0')).toUpper().replace(
-                QStringLiteral("_X"), QStringLiteral("_x"));
+            out += QStringLiteral("_x%1_")
+                       .arg(c.unicode(), 4, 16, QChar(u'0'))
+                       .toUpper()
+                       .replace(QStringLiteral("_X"), QStringLiteral("_x"));
         } else if (literalEscape) {
             out += QStringLiteral("_x005F_");
         } else {
@@ -174,14 +178,33 @@ bool ParseRange(const QString& ref, CellRange* range) {
 
 QString BuiltInNumberFormat(int id) {
     static const std::map<int, const char*> formats = {
-        {1, "0"},          {2, "0.00"},        {3, "#,##0"},        {4, "#,##0.00"},
-        {9, "0%"},         {10, "0.00%"},      {11, "0.00E+00"},    {12, "# ?/?"},
-        {13, "# ?" "?/?" "?"},
-        {17, "mmm-yy"},    {18, "h:mm AM/PM"}, {19, "h:mm:ss AM/PM"}, {20, "h:mm"},
-        {21, "h:mm:ss"},   {22, "m/d/yy h:mm"}, {37, "#,##0 ;(#,##0)"},
-        {38, "#,##0 ;[Red](#,##0)"}, {39, "#,##0.00;(#,##0.00)"},
-        {40, "#,##0.00;[Red](#,##0.00)"}, {45, "mm:ss"}, {46, "[h]:mm:ss"},
-        {47, "mmss.0"},    {48, "##0.0E+0"},   {49, "@"},
+        {1, "0"},
+        {2, "0.00"},
+        {3, "#,##0"},
+        {4, "#,##0.00"},
+        {9, "0%"},
+        {10, "0.00%"},
+        {11, "0.00E+00"},
+        {12, "# ?/?"},
+        {13,
+         "# ?"
+         "?/?"
+         "?"},
+        {17, "mmm-yy"},
+        {18, "h:mm AM/PM"},
+        {19, "h:mm:ss AM/PM"},
+        {20, "h:mm"},
+        {21, "h:mm:ss"},
+        {22, "m/d/yy h:mm"},
+        {37, "#,##0 ;(#,##0)"},
+        {38, "#,##0 ;[Red](#,##0)"},
+        {39, "#,##0.00;(#,##0.00)"},
+        {40, "#,##0.00;[Red](#,##0.00)"},
+        {45, "mm:ss"},
+        {46, "[h]:mm:ss"},
+        {47, "mmss.0"},
+        {48, "##0.0E+0"},
+        {49, "@"},
     };
     const auto it = formats.find(id);
     return it == formats.end() ? QString() : QString::fromLatin1(it->second);
@@ -244,77 +267,77 @@ private:
 
     zip_int64_t Handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
         switch (cmd) {
-        case ZIP_SOURCE_OPEN:
-            readAt_ = 0;
-            return 0;
-        case ZIP_SOURCE_READ: {
-            const auto size = static_cast<zip_uint64_t>(Current().size());
-            const zip_uint64_t n = readAt_ < size ? std::min(len, size - readAt_) : 0;
-            if (n > 0) {
-                std::memcpy(data, Current().constData() + readAt_, n);
+            case ZIP_SOURCE_OPEN:
+                readAt_ = 0;
+                return 0;
+            case ZIP_SOURCE_READ: {
+                const auto size = static_cast<zip_uint64_t>(Current().size());
+                const zip_uint64_t n = readAt_ < size ? std::min(len, size - readAt_) : 0;
+                if (n > 0) {
+                    std::memcpy(data, Current().constData() + readAt_, n);
+                }
+                readAt_ += n;
+                return static_cast<zip_int64_t>(n);
             }
-            readAt_ += n;
-            return static_cast<zip_int64_t>(n);
-        }
-        case ZIP_SOURCE_CLOSE:
-        case ZIP_SOURCE_FREE:
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            if (len < sizeof(zip_stat_t)) {
-                zip_error_set(&error_, ZIP_ER_INVAL, 0);
+            case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                if (len < sizeof(zip_stat_t)) {
+                    zip_error_set(&error_, ZIP_ER_INVAL, 0);
+                    return -1;
+                }
+                auto* st = static_cast<zip_stat_t*>(data);
+                zip_stat_init(st);
+                st->size = static_cast<zip_uint64_t>(Current().size());
+                st->valid = ZIP_STAT_SIZE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&error_, data, len);
+            case ZIP_SOURCE_SEEK:
+                return Seek(&readAt_, static_cast<zip_uint64_t>(Current().size()), data, len);
+            case ZIP_SOURCE_TELL:
+                return static_cast<zip_int64_t>(readAt_);
+            case ZIP_SOURCE_BEGIN_WRITE:
+                written_.clear();
+                written_.reserve(original_.size() + original_.size() / 4);
+                committed_ = false;
+                writeAt_ = 0;
+                return 0;
+            case ZIP_SOURCE_WRITE: {
+                const zip_uint64_t end = writeAt_ + len;
+                if (end > static_cast<zip_uint64_t>(written_.size())) {
+                    written_.resize(static_cast<qsizetype>(end));
+                }
+                std::memcpy(written_.data() + writeAt_, data, len);
+                writeAt_ = end;
+                return static_cast<zip_int64_t>(len);
+            }
+            case ZIP_SOURCE_SEEK_WRITE:
+                return Seek(&writeAt_, static_cast<zip_uint64_t>(written_.size()), data, len);
+            case ZIP_SOURCE_TELL_WRITE:
+                return static_cast<zip_int64_t>(writeAt_);
+            case ZIP_SOURCE_COMMIT_WRITE:
+                committed_ = true;
+                return 0;
+            case ZIP_SOURCE_ROLLBACK_WRITE:
+                written_.clear();
+                return 0;
+            case ZIP_SOURCE_REMOVE:  // every part deleted: the package is gone
+                written_.clear();
+                committed_ = true;
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(
+                    ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                    ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                    ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                    ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
+                    ZIP_SOURCE_REMOVE, -1);
+            default:
+                zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
                 return -1;
-            }
-            auto* st = static_cast<zip_stat_t*>(data);
-            zip_stat_init(st);
-            st->size = static_cast<zip_uint64_t>(Current().size());
-            st->valid = ZIP_STAT_SIZE;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&error_, data, len);
-        case ZIP_SOURCE_SEEK:
-            return Seek(&readAt_, static_cast<zip_uint64_t>(Current().size()), data, len);
-        case ZIP_SOURCE_TELL:
-            return static_cast<zip_int64_t>(readAt_);
-        case ZIP_SOURCE_BEGIN_WRITE:
-            written_.clear();
-            written_.reserve(original_.size() + original_.size() / 4);
-            committed_ = false;
-            writeAt_ = 0;
-            return 0;
-        case ZIP_SOURCE_WRITE: {
-            const zip_uint64_t end = writeAt_ + len;
-            if (end > static_cast<zip_uint64_t>(written_.size())) {
-                written_.resize(static_cast<qsizetype>(end));
-            }
-            std::memcpy(written_.data() + writeAt_, data, len);
-            writeAt_ = end;
-            return static_cast<zip_int64_t>(len);
-        }
-        case ZIP_SOURCE_SEEK_WRITE:
-            return Seek(&writeAt_, static_cast<zip_uint64_t>(written_.size()), data, len);
-        case ZIP_SOURCE_TELL_WRITE:
-            return static_cast<zip_int64_t>(writeAt_);
-        case ZIP_SOURCE_COMMIT_WRITE:
-            committed_ = true;
-            return 0;
-        case ZIP_SOURCE_ROLLBACK_WRITE:
-            written_.clear();
-            return 0;
-        case ZIP_SOURCE_REMOVE:  // every part deleted: the package is gone
-            written_.clear();
-            committed_ = true;
-            return 0;
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(
-                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-                ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
-                ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
-                ZIP_SOURCE_REMOVE, -1);
-        default:
-            zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
         }
     }
 
@@ -340,7 +363,8 @@ private:
 // sheet never overlap, so the first that covers the column is the only one.
 pugi::xml_node ColumnEntry(const pugi::xml_node& root, int col) {
     for (pugi::xml_node c = Child(root, "cols").first_child(); c; c = c.next_sibling()) {
-        if (Is(c, "col") && col >= c.attribute("min").as_int() && col <= c.attribute("max").as_int()) {
+        if (Is(c, "col") && col >= c.attribute("min").as_int() &&
+            col <= c.attribute("max").as_int()) {
             return c;
         }
     }
@@ -361,6 +385,27 @@ int InheritedStyle(const pugi::xml_node& root, const pugi::xml_node& row, int co
 bool LooksLikeCellRef(const QString& ref) {
     static const QRegularExpression form(QStringLiteral("^\\$?[A-Za-z]+\\$?[0-9]+$"));
     return form.match(ref).hasMatch();
+}
+
+// The largest width and height a sheet may give a column (characters) and a row (points).
+constexpr double kMaxColumnWidth = 255;
+constexpr double kMaxRowHeight = 409;
+
+// A width or height as written, or -1 (the default) when there is none or it is no size; at
+// most `most`.
+double BoundedSize(const pugi::xml_attribute& a, double most) {
+    if (!a) {
+        return -1;
+    }
+    const double v = a.as_double(-1);
+    return std::isfinite(v) && v >= 0 ? std::min(v, most) : -1;
+}
+
+// A page margin in inches as millimetres, or -1 (the program's default) when it is no margin;
+// at most 49 inches, the most a page setup accepts.
+double MarginMm(const pugi::xml_attribute& a) {
+    const double inches = a.as_double(-1);
+    return std::isfinite(inches) && inches >= 0 ? std::min(inches, 49.0) * kMmPerInch : -1;
 }
 
 std::string Serialise(const pugi::xml_document& doc) {
@@ -481,13 +526,22 @@ struct XlsxFile::Package {
     std::vector<FontInfo> fonts;
     std::vector<std::uint8_t> borders;
     std::map<int, QString> numFmts;
+    std::vector<std::uint8_t> xfDateKinds;  // DateFormatKind of each cell format
+    bool date1904 = false;                  // the workbook counts days from 1904
 
     mutable QString damage;  // why the last part could not be read, when it is damaged
+    mutable std::uint64_t treeBudget = kMaxTreeMemory;  // what the trees may still take
 
     bool ParseXml(const QString& part, pugi::xml_document* doc,
                   unsigned flags = kParseFlags) const {
         damage.clear();
-        return ParseEntry(zip.get(), part, doc, flags, &damage);
+        return ParseEntry(zip.get(), part, doc, flags, &treeBudget, &damage);
+    }
+    // A tree that is dropped again at once: it takes from the budget only while it lives.
+    bool ParseScratch(const QString& part, pugi::xml_document* doc, unsigned flags) const {
+        damage.clear();
+        std::uint64_t budget = treeBudget;
+        return ParseEntry(zip.get(), part, doc, flags, &budget, &damage);
     }
 };
 
@@ -508,6 +562,11 @@ bool XlsxFile::Open(const QString& path, QString* error) {
     if (!file.open(QIODevice::ReadOnly)) {
         return fail(QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString()));
     }
+    if (static_cast<std::uint64_t>(file.size()) > kMaxUnpackedTotal) {
+        return fail(QStringLiteral("“%1”：工作簿过大：文件超过 %2 MB")
+                        .arg(path)
+                        .arg(kMaxUnpackedTotal >> 20));
+    }
     auto pkg = std::make_unique<Package>();
     pkg->bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
@@ -526,10 +585,12 @@ bool XlsxFile::Open(const QString& path, QString* error) {
     if (!pkg->ParseXml(QStringLiteral("_rels/.rels"), &rootRels)) {
         return failRead();
     }
-    for (pugi::xml_node r = Child(rootRels, "Relationships").first_child(); r; r = r.next_sibling()) {
+    for (pugi::xml_node r = Child(rootRels, "Relationships").first_child(); r;
+         r = r.next_sibling()) {
         const QString type = QString::fromUtf8(r.attribute("Type").value());
         if (Is(r, "Relationship") && type.endsWith(QStringLiteral("/officeDocument"))) {
-            pkg->workbookPart = ResolveTarget(QString(), QString::fromUtf8(r.attribute("Target").value()));
+            pkg->workbookPart =
+                ResolveTarget(QString(), QString::fromUtf8(r.attribute("Target").value()));
         }
     }
     if (pkg->workbookPart.isEmpty() || !pkg->ParseXml(pkg->workbookPart, &pkg->workbook) ||
@@ -540,12 +601,12 @@ bool XlsxFile::Open(const QString& path, QString* error) {
     std::map<QString, QString> targets;  // rId -> part
     for (pugi::xml_node r = Child(pkg->workbookRels, "Relationships").first_child(); r;
          r = r.next_sibling()) {
-        if (!Is(r, "Relationship") || QString::fromUtf8(r.attribute("TargetMode").value()) ==
-                                          QStringLiteral("External")) {
+        if (!Is(r, "Relationship") ||
+            QString::fromUtf8(r.attribute("TargetMode").value()) == QStringLiteral("External")) {
             continue;
         }
-        const QString part = ResolveTarget(pkg->workbookPart,
-                                           QString::fromUtf8(r.attribute("Target").value()));
+        const QString part =
+            ResolveTarget(pkg->workbookPart, QString::fromUtf8(r.attribute("Target").value()));
         const QString type = QString::fromUtf8(r.attribute("Type").value());
         targets[QString::fromUtf8(r.attribute("Id").value())] = part;
         if (type.endsWith(QStringLiteral("/sharedStrings"))) {
@@ -555,6 +616,7 @@ bool XlsxFile::Open(const QString& path, QString* error) {
         }
     }
     const pugi::xml_node book = Child(pkg->workbook, "workbook");
+    pkg->date1904 = Child(book, "workbookPr").attribute("date1904").as_bool(false);
     for (pugi::xml_node s = Child(Child(book, "sheets"), "sheet"); s; s = s.next_sibling()) {
         if (!Is(s, "sheet")) {
             continue;
@@ -578,6 +640,17 @@ bool XlsxFile::Open(const QString& path, QString* error) {
     }
     if (pkg->sheets.empty()) {
         return fail(notWorkbook);
+    }
+    // everything that may be unpacked, together
+    QStringList parts{
+        QStringLiteral("_rels/.rels"),         pkg->workbookPart, RelsPartOf(pkg->workbookPart),
+        QStringLiteral("[Content_Types].xml"), pkg->stringsPart,  pkg->stylesPart};
+    for (const auto& sheet : pkg->sheets) {
+        parts << sheet->part;
+    }
+    const QString tooLarge = PartsTooLarge(pkg->zip.get(), parts);
+    if (!tooLarge.isEmpty()) {
+        return fail(QStringLiteral("“%1”：%2").arg(path, tooLarge));
     }
     pkg_ = std::move(pkg);
     return true;
@@ -628,8 +701,8 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
     if (!sheet->sheetData) {
         // a sheet without cells may leave out <sheetData>; it goes after <cols> and before
         // everything that follows it in a worksheet
-        static const char* const before[] = {"sheetPr", "dimension", "sheetViews",
-                                             "sheetFormatPr", "cols"};
+        static const char* const before[] = {"sheetPr", "dimension", "sheetViews", "sheetFormatPr",
+                                             "cols"};
         pugi::xml_node after;
         for (pugi::xml_node c = sheet->root.first_child(); c; c = c.next_sibling()) {
             for (const char* name : before) {
@@ -751,6 +824,9 @@ bool XlsxFile::LoadStyles() const {
         FontInfo font;
         font.name = QString::fromUtf8(Child(f, "name").attribute("val").value());
         font.size = Child(f, "sz").attribute("val").as_double(0);
+        if (!std::isfinite(font.size) || font.size < 0 || font.size > 409) {
+            font.size = 0;  // no size a font may have: the default
+        }
         const pugi::xml_node b = Child(f, "b");
         font.bold = b && b.attribute("val").as_bool(true);
         const pugi::xml_node color = Child(f, "color");
@@ -767,12 +843,17 @@ bool XlsxFile::LoadStyles() const {
         std::uint8_t edges = kNoBorder;
         auto has = [&b](const char* edge) {
             const pugi::xml_node e = Child(b, edge);
-            return e && e.attribute("style") && std::strcmp(e.attribute("style").value(), "none") != 0;
+            return e && e.attribute("style") &&
+                   std::strcmp(e.attribute("style").value(), "none") != 0;
         };
-        if (has("top")) edges |= kBorderTop;
-        if (has("bottom")) edges |= kBorderBottom;
-        if (has("left") || has("start")) edges |= kBorderLeft;
-        if (has("right") || has("end")) edges |= kBorderRight;
+        if (has("top"))
+            edges |= kBorderTop;
+        if (has("bottom"))
+            edges |= kBorderBottom;
+        if (has("left") || has("start"))
+            edges |= kBorderLeft;
+        if (has("right") || has("end"))
+            edges |= kBorderRight;
         pkg_->borders.push_back(edges);
     }
     for (pugi::xml_node x = Child(ss, "cellXfs").first_child(); x; x = x.next_sibling()) {
@@ -786,11 +867,17 @@ bool XlsxFile::LoadStyles() const {
         const pugi::xml_node al = Child(x, "alignment");
         const std::string h = al.attribute("horizontal").value();
         const std::string v = al.attribute("vertical").value();
-        xf.hAlign = h == "left" ? HAlign::Left : h == "center" ? HAlign::Center
-                  : h == "right" ? HAlign::Right : HAlign::General;
+        xf.hAlign = h == "left"     ? HAlign::Left
+                    : h == "center" ? HAlign::Center
+                    : h == "right"  ? HAlign::Right
+                                    : HAlign::General;
         xf.vAlign = v == "top" ? VAlign::Top : v == "center" ? VAlign::Center : VAlign::Bottom;
         xf.wrap = al.attribute("wrapText").as_bool(false);
         pkg_->xfs.push_back(xf);
+        const auto code = pkg_->numFmts.find(xf.numFmtId);
+        pkg_->xfDateKinds.push_back(static_cast<std::uint8_t>(
+            code != pkg_->numFmts.end() ? DateFormatKind(-1, code->second)
+                                        : DateFormatKind(xf.numFmtId, QString())));
     }
     return true;
 }
@@ -854,14 +941,31 @@ QString XlsxFile::CellText(int sheetIndex, int row, int col) const {
         return DecodeEscapes(value);
     }
     if (type == "b") {
-        return value.trimmed() == QStringLiteral("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        return value.trimmed() == QStringLiteral("1") ? QStringLiteral("TRUE")
+                                                      : QStringLiteral("FALSE");
     }
     if (type == "e" || !v || value.trimmed().isEmpty()) {
         return {};
     }
     bool ok = false;
     const double number = value.trimmed().toDouble(&ok);
-    return ok ? FormatGeneralNumber(number) : QString();
+    if (!ok) {
+        return {};
+    }
+    // a number shown as a date reads as the date, as XlsxReader gives it
+    const int kind = DateKindOfStyle(cell.attribute("s").as_int(0));
+    return kind != 0 ? DateSerialText(number, kind, Date1904()) : FormatGeneralNumber(number);
+}
+
+int XlsxFile::DateKindOfStyle(int xfIndex) const {
+    if (!LoadStyles() || xfIndex < 0 || xfIndex >= static_cast<int>(pkg_->xfDateKinds.size())) {
+        return 0;
+    }
+    return pkg_->xfDateKinds[static_cast<size_t>(xfIndex)];
+}
+
+bool XlsxFile::Date1904() const {
+    return pkg_ && pkg_->date1904;
 }
 
 QString XlsxFile::CellFormula(int sheetIndex, int row, int col) const {
@@ -934,7 +1038,8 @@ CellStyle XlsxFile::CellStyleAt(int sheetIndex, int row, int col) const {
     style.wrap = xf.wrap;
     if (xf.numFmtId != 0) {
         const auto it = pkg_->numFmts.find(xf.numFmtId);
-        style.numberFormat = it != pkg_->numFmts.end() ? it->second : BuiltInNumberFormat(xf.numFmtId);
+        style.numberFormat =
+            it != pkg_->numFmts.end() ? it->second : BuiltInNumberFormat(xf.numFmtId);
     }
     return style;
 }
@@ -948,7 +1053,8 @@ std::vector<CellRange> XlsxFile::Merges(int sheetIndex) const {
     for (pugi::xml_node m = Child(Child(sheet->root, "mergeCells"), "mergeCell"); m;
          m = m.next_sibling()) {
         CellRange range;
-        if (Is(m, "mergeCell") && ParseRange(QString::fromUtf8(m.attribute("ref").value()), &range)) {
+        if (Is(m, "mergeCell") &&
+            ParseRange(QString::fromUtf8(m.attribute("ref").value()), &range)) {
             merges.push_back(range);
         }
     }
@@ -967,7 +1073,7 @@ double XlsxFile::ColumnWidth(int sheetIndex, int col) const {
     if (c.attribute("hidden").as_bool(false)) {
         return 0;
     }
-    return c.attribute("width") ? c.attribute("width").as_double() : -1;
+    return BoundedSize(c.attribute("width"), kMaxColumnWidth);
 }
 
 double XlsxFile::RowHeight(int sheetIndex, int row) const {
@@ -983,7 +1089,7 @@ double XlsxFile::RowHeight(int sheetIndex, int row) const {
     if (node.attribute("hidden").as_bool(false)) {
         return 0;
     }
-    return node.attribute("ht") ? node.attribute("ht").as_double() : -1;
+    return BoundedSize(node.attribute("ht"), kMaxRowHeight);
 }
 
 PageSetup XlsxFile::PageSetupOf(int sheetIndex) const {
@@ -996,19 +1102,25 @@ PageSetup XlsxFile::PageSetupOf(int sheetIndex) const {
     page.paperCode = setup.attribute("paperSize").as_int(0);
     page.landscape = std::strcmp(setup.attribute("orientation").value(), "landscape") == 0;
     page.scale = setup.attribute("scale").as_int(100);
+    if (page.scale < 10 || page.scale > 400) {
+        page.scale = 100;  // outside what a sheet may hold: the default
+    }
     const pugi::xml_node options = Child(sheet->root, "printOptions");
     page.centerHorizontally = options.attribute("horizontalCentered").as_bool(false);
     page.centerVertically = options.attribute("verticalCentered").as_bool(false);
     const pugi::xml_node margins = Child(sheet->root, "pageMargins");
     if (margins) {
-        page.leftMm = margins.attribute("left").as_double() * kMmPerInch;
-        page.rightMm = margins.attribute("right").as_double() * kMmPerInch;
-        page.topMm = margins.attribute("top").as_double() * kMmPerInch;
-        page.bottomMm = margins.attribute("bottom").as_double() * kMmPerInch;
+        page.leftMm = MarginMm(margins.attribute("left"));
+        page.rightMm = MarginMm(margins.attribute("right"));
+        page.topMm = MarginMm(margins.attribute("top"));
+        page.bottomMm = MarginMm(margins.attribute("bottom"));
     }
-    for (pugi::xml_node b = Child(sheet->root, "rowBreaks").first_child(); b; b = b.next_sibling()) {
-        if (Is(b, "brk")) {
-            page.rowBreaks.push_back(b.attribute("id").as_int() + 1);
+    for (pugi::xml_node b = Child(sheet->root, "rowBreaks").first_child(); b;
+         b = b.next_sibling()) {
+        // a break after row `id` (from 0): a break outside the sheet is no break
+        const long long id = b.attribute("id").as_llong(-1);
+        if (Is(b, "brk") && id >= 0 && id < kMaxRows) {
+            page.rowBreaks.push_back(static_cast<int>(id) + 1);
         }
     }
     // print titles: a defined name local to this sheet, "Sheet!$1:$2"
@@ -1025,7 +1137,7 @@ PageSetup XlsxFile::PageSetupOf(int sheetIndex) const {
             bool ok1 = false, ok2 = false;
             const int first = ends.value(0).toInt(&ok1);
             const int last = ends.value(1).toInt(&ok2);
-            if (ok1 && ok2) {
+            if (ok1 && ok2 && first >= 1 && first <= last && last <= kMaxRows) {
                 page.titleFirstRow = first;
                 page.titleLastRow = last;
             }
@@ -1060,22 +1172,39 @@ bool DropCachedResults(const pugi::xml_node& sheetData) {
     return dropped;
 }
 
-// Removes a formula; when it defines a shared formula, the other cells of that formula keep
-// their cached values and lose their formula (their formula text lived in this cell).
+// Removes a formula.  When it is the first cell of a shared formula, the text the other cells of
+// the group share goes with it: each of them is given its own formula, the shared one moved to
+// it, so that they go on computing.
 void DropFormula(const pugi::xml_node& sheetData, pugi::xml_node cell) {
     const pugi::xml_node f = Child(cell, "f");
     if (!f) {
         return;
     }
-    if (std::strcmp(f.attribute("t").value(), "shared") == 0 && f.attribute("ref")) {
+    int masterRow = 0;
+    int masterCol = 0;
+    if (std::strcmp(f.attribute("t").value(), "shared") == 0 && f.attribute("ref") &&
+        ParseCellRef(QString::fromUtf8(cell.attribute("r").value()), &masterRow, &masterCol)) {
+        const QString shared = Text(f);
         const std::string si = f.attribute("si").value();
         for (pugi::xml_node r = sheetData.first_child(); r; r = r.next_sibling()) {
             for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
-                const pugi::xml_node other = Child(c, "f");
-                if (other && c != cell && std::strcmp(other.attribute("t").value(), "shared") == 0 &&
-                    si == other.attribute("si").value()) {
-                    c.remove_child(other);
+                pugi::xml_node other = Child(c, "f");
+                if (!other || c == cell ||
+                    std::strcmp(other.attribute("t").value(), "shared") != 0 ||
+                    si != other.attribute("si").value()) {
+                    continue;
                 }
+                int row = 0;
+                int col = 0;
+                if (!ParseCellRef(QString::fromUtf8(c.attribute("r").value()), &row, &col)) {
+                    c.remove_child(other);  // no place to move the formula to
+                    continue;
+                }
+                other.remove_attribute("t");
+                other.remove_attribute("si");
+                other.remove_attribute("ref");
+                other.text().set(
+                    ShiftFormula(shared, row - masterRow, col - masterCol).toUtf8().constData());
             }
         }
     }
@@ -1251,7 +1380,8 @@ bool XlsxFile::SetColumnWidth(int sheetIndex, int col, double width) {
     }
     pugi::xml_node cols = Child(sheet->root, "cols");
     if (!cols) {
-        cols = sheet->root.insert_child_before(Qualified(sheet->root, "cols").c_str(), sheet->sheetData);
+        cols = sheet->root.insert_child_before(Qualified(sheet->root, "cols").c_str(),
+                                               sheet->sheetData);
     }
     pugi::xml_node entry;
     pugi::xml_node before;  // the first entry right of the column
@@ -1283,7 +1413,8 @@ bool XlsxFile::SetColumnWidth(int sheetIndex, int col, double width) {
     }
     if (!entry) {
         const std::string qn = Qualified(cols, "col");
-        entry = before ? cols.insert_child_before(qn.c_str(), before) : cols.append_child(qn.c_str());
+        entry =
+            before ? cols.insert_child_before(qn.c_str(), before) : cols.append_child(qn.c_str());
         SetAttr(entry, "min", QByteArray::number(col).constData());
         SetAttr(entry, "max", QByteArray::number(col).constData());
     }
@@ -1326,7 +1457,8 @@ void XlsxFile::SetFirstSheetActive() {
     if (!pkg_) {
         return;
     }
-    pugi::xml_node view = Child(Child(Child(pkg_->workbook, "workbook"), "bookViews"), "workbookView");
+    pugi::xml_node view =
+        Child(Child(Child(pkg_->workbook, "workbook"), "bookViews"), "workbookView");
     if (view && view.attribute("activeTab") && view.attribute("activeTab").as_int() != 0) {
         view.remove_attribute("activeTab");
         pkg_->workbookModified = true;
@@ -1364,9 +1496,10 @@ void XlsxFile::ForceRecalculation() {
     pugi::xml_node rels = Child(pkg_->workbookRels, "Relationships");
     for (pugi::xml_node r = rels.first_child(); r;) {
         pugi::xml_node next = r.next_sibling();
-        if (Is(r, "Relationship") && std::strcmp(r.attribute("Type").value(), kCalcChainType) == 0) {
-            const QString part = ResolveTarget(pkg_->workbookPart,
-                                               QString::fromUtf8(r.attribute("Target").value()));
+        if (Is(r, "Relationship") &&
+            std::strcmp(r.attribute("Type").value(), kCalcChainType) == 0) {
+            const QString part =
+                ResolveTarget(pkg_->workbookPart, QString::fromUtf8(r.attribute("Target").value()));
             pkg_->removedParts.insert(part);
             rels.remove_child(r);
             pkg_->workbookRelsModified = true;
@@ -1387,9 +1520,10 @@ void XlsxFile::ForceRecalculation() {
     pugi::xml_node calc = Child(book, "calcPr");
     if (!calc) {
         // calcPr follows these elements of a workbook and precedes the rest
-        static const char* const before[] = {"fileVersion", "fileSharing", "workbookPr",
-                                             "workbookProtection", "bookViews", "sheets",
-                                             "functionGroups", "externalReferences", "definedNames"};
+        static const char* const before[] = {
+            "fileVersion",        "fileSharing",        "workbookPr",
+            "workbookProtection", "bookViews",          "sheets",
+            "functionGroups",     "externalReferences", "definedNames"};
         pugi::xml_node after;
         for (pugi::xml_node c = book.first_child(); c; c = c.next_sibling()) {
             for (const char* name : before) {
@@ -1450,7 +1584,7 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
             pugi::xml_document* doc = &scratch;
             if (sheet->loaded) {
                 doc = &sheet->doc;
-            } else if (!pkg_->ParseXml(sheet->part, &scratch, kSheetParseFlags)) {
+            } else if (!pkg_->ParseScratch(sheet->part, &scratch, kSheetParseFlags)) {
                 return fail(QStringLiteral("无法写入工作簿“%1”：工作表“%2”无法读取")
                                 .arg(path, sheet->name));
             }

@@ -13,8 +13,10 @@
 //   if (!book.Save(&error)) ...                       // the file is untouched on failure
 //
 // Reading gives every cell as text: shared, inline and rich strings as their plain text;
-// numbers as the General format shows them, with "." (FormatGeneralNumber); booleans as
-// "TRUE" and "FALSE"; a formula cell as its cached value; an error value as "".
+// numbers as the General format shows them, with "." (FormatGeneralNumber), and a number whose
+// cell shows a date as the date (DateSerialText: "2024-01-05"), as the import reader gives
+// them; booleans as "TRUE" and "FALSE"; a formula cell as its cached value; an error value as
+// "".
 //
 // Patching changes only what is asked: the sheet XML of the cells written, the column and
 // row entries changed, and for ForceRecalculation and SetFirstSheetActive the workbook part
@@ -77,7 +79,7 @@ public:
     // number (ParseDecimalText) becomes a numeric cell, other text a string, and the empty
     // text removes the value.  The cell keeps its style (a new cell takes its row's or its
     // column's); a formula that stood there is dropped (the other cells of a shared formula
-    // it defined keep their values and lose their formula).  Missing rows and cells are
+    // it defined keep computing: each is given the formula as its own).  Missing rows and cells are
     // created in order.  False when the sheet or cell does not exist or the sheet cannot be
     // read.
     bool SetCellText(int sheet, int row, int col, const QString& text);
@@ -109,6 +111,9 @@ private:
     Sheet* LoadSheet(int sheet) const;
     Sheet* EditCell(int sheet, int row, int col, void** cellNode);
     bool LoadStyles() const;
+    // What the style shows of a number: DateFormatKind of its number format.
+    int DateKindOfStyle(int xfIndex) const;
+    bool Date1904() const;
     bool LoadSharedStrings() const;
     bool WriteFile(const QString& path, const QByteArray& bytes, QString* error);
 

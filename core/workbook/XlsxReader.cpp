@@ -12,7 +12,6 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
-#include <QDate>
 #include <QFile>
 
 #include "core/workbook/CellNumber.h"
@@ -25,6 +24,8 @@ namespace {
 
 constexpr size_t kChunk = 256 * 1024;
 constexpr size_t kMaxToken = 64 * 1024 * 1024;  // one tag or one text: far above any cell
+// cell formats and number formats: a workbook of a spreadsheet program has at most 65,490
+constexpr size_t kMaxStyles = 1000000;
 
 struct ZipCloser {
     void operator()(zip_t* z) const {
@@ -132,7 +133,8 @@ class XmlStream {
 public:
     enum class Token { Start, End, Empty, Text, Done, Broken };
 
-    explicit XmlStream(zip_file_t* file) : file_(file) {}
+    // `size` is what the part claims to unpack to: reading more is a broken part.
+    XmlStream(zip_file_t* file, std::uint64_t size) : file_(file), size_(size) {}
     ~XmlStream() {
         if (file_) {
             zip_fclose(file_);
@@ -330,6 +332,11 @@ private:
             return false;
         }
         buf_.resize(old + static_cast<size_t>(got));
+        read_ += static_cast<std::uint64_t>(got);
+        if (read_ > size_) {
+            broken_ = true;
+            return false;
+        }
         if (got == 0) {
             eof_ = true;
             return false;
@@ -338,6 +345,8 @@ private:
     }
 
     zip_file_t* file_;
+    std::uint64_t size_;
+    std::uint64_t read_ = 0;
     std::string buf_;
     size_t pos_ = 0;
     bool eof_ = false;
@@ -362,7 +371,7 @@ std::unique_ptr<XmlStream> OpenPart(zip_t* zip, const QString& part, QString* wh
         *why = QStringLiteral("部件“%1”无法读取").arg(part);
         return nullptr;
     }
-    return std::make_unique<XmlStream>(file);
+    return std::make_unique<XmlStream>(file, size);
 }
 
 QString ResolveTarget(const QString& sourcePart, const QString& target) {
@@ -452,111 +461,6 @@ bool SplitRef(std::string_view ref, unsigned long long* row, unsigned long long*
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
-
-std::uint32_t XlsxReader::Texts::Add(const QString& text) {
-    if (starts.empty()) {
-        starts.push_back(0);
-    }
-    chars += text;
-    starts.push_back(static_cast<std::uint32_t>(chars.size()));
-    return static_cast<std::uint32_t>(starts.size() - 2);
-}
-
-QString XlsxReader::Texts::At(std::uint32_t index) const {
-    if (index + 1 >= starts.size()) {
-        return {};
-    }
-    return chars.mid(starts[index], starts[index + 1] - starts[index]);
-}
-
-int DateFormatKind(int id, const QString& code) {
-    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 58)) {
-        return 1;
-    }
-    if (id == 22) {
-        return 2;
-    }
-    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47)) {
-        return 3;
-    }
-    if (code.isEmpty()) {
-        return 0;
-    }
-    // the first section, without quoted text, escaped characters and [colour] or [$-locale]
-    bool date = false;
-    bool time = false;
-    bool quoted = false;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code[i].toLower();
-        if (quoted) {
-            quoted = c != u'"';
-            continue;
-        }
-        if (c == u'"') {
-            quoted = true;
-        } else if (c == u'\\' || c == u'_' || c == u'*') {
-            ++i;
-        } else if (c == u'[') {
-            const qsizetype close = code.indexOf(u']', i);
-            const QString inner = code.mid(i + 1, close - i - 1).toLower();
-            if (inner == QStringLiteral("h") || inner == QStringLiteral("hh") ||
-                inner == QStringLiteral("m") || inner == QStringLiteral("mm") ||
-                inner == QStringLiteral("s") || inner == QStringLiteral("ss")) {
-                time = true;
-            }
-            if (close < 0) {
-                break;
-            }
-            i = close;
-        } else if (c == u';') {
-            break;
-        } else if (c == u'g' &&
-                   code.mid(i, 7).compare(QStringLiteral("general"), Qt::CaseInsensitive) == 0) {
-            i += 6;  // "General" shows a number
-        } else if (c == u'y' || c == u'd') {
-            date = true;
-        } else if (c == u'h' || c == u's') {
-            time = true;
-        }
-    }
-    return date ? (time ? 2 : 1) : (time ? 3 : 0);
-}
-
-QString DateSerialText(double serial, int kind, bool date1904) {
-    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466) {
-        return FormatGeneralNumber(serial);
-    }
-    long long seconds = std::llround(serial * 86400.0);
-    long long days = seconds / 86400;
-    seconds %= 86400;
-    QDate date;
-    if (date1904) {
-        date = QDate(1904, 1, 1).addDays(days);
-    } else if (days >= 61) {
-        date = QDate(1899, 12, 30).addDays(days);
-    } else if (days == 60) {
-        date = QDate(1900, 2, 28);  // the day the 1900 calendar of spreadsheets invented
-    } else {
-        date = QDate(1899, 12, 31).addDays(days);
-    }
-    const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
-    const QString clock = QStringLiteral("%1:%2:%3")
-                              .arg(seconds / 3600, 2, 10, QChar(u'0'))
-                              .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
-                              .arg(seconds % 60, 2, 10, QChar(u'0'));
-    switch (kind) {
-        case 1:
-            return day;
-        case 2:
-            return day + u' ' + clock;
-        case 3:
-            return clock;
-        default:
-            return FormatGeneralNumber(serial);
-    }
-}
-
 bool XlsxReader::Open(const QString& path, QString* error) {
     names_.clear();
     sheets_.clear();
@@ -579,9 +483,10 @@ bool XlsxReader::Open(const QString& path, QString* error) {
         return fail(QFile::exists(path) ? notWorkbook : QStringLiteral("文件“%1”不存在").arg(path));
     }
     QString why;
+    std::uint64_t treeBudget = kMaxReaderTreeMemory;
     auto parse = [&](const QString& part, pugi::xml_document* doc) {
         why.clear();
-        return ParseEntry(zip.get(), part, doc, pugi::parse_default, &why);
+        return ParseEntry(zip.get(), part, doc, pugi::parse_default, &treeBudget, &why);
     };
     auto failPart = [&]() {
         return fail(why.isEmpty() ? notWorkbook : QStringLiteral("“%1”：%2").arg(path, why));
@@ -645,25 +550,83 @@ bool XlsxReader::Open(const QString& path, QString* error) {
     if (parts.isEmpty()) {
         return fail(notWorkbook);
     }
+    // everything that is going to be unpacked, together
+    const QString tooLarge =
+        PartsTooLarge(zip.get(), QStringList{QStringLiteral("_rels/.rels"), workbookPart,
+                                             RelsPartOf(workbookPart), stylesPart, stringsPart} +
+                                     parts);
+    if (!tooLarge.isEmpty()) {
+        return fail(QStringLiteral("“%1”：%2").arg(path, tooLarge));
+    }
+    const QString tooManyCells =
+        QStringLiteral("“%1”：工作簿过大：单元格超过 %2 个").arg(path).arg(kMaxCells);
 
-    // which styles show a date
+    // which styles show a date: the number formats, then the cell formats that use them
     std::vector<std::uint8_t> dateStyles;
     if (!stylesPart.isEmpty()) {
-        pugi::xml_document styles;
-        if (!parse(stylesPart, &styles)) {
+        std::unique_ptr<XmlStream> xml = OpenPart(zip.get(), stylesPart, &why);
+        if (!xml) {
             return failPart();
         }
-        const pugi::xml_node ss = Child(styles, "styleSheet");
         std::map<int, QString> codes;
-        for (pugi::xml_node f = Child(ss, "numFmts").first_child(); f; f = f.next_sibling()) {
-            codes[f.attribute("numFmtId").as_int()] =
-                QString::fromUtf8(f.attribute("formatCode").value());
-        }
-        for (pugi::xml_node x = Child(ss, "cellXfs").first_child(); x; x = x.next_sibling()) {
-            const int id = x.attribute("numFmtId").as_int(0);
-            const auto code = codes.find(id);
-            dateStyles.push_back(static_cast<std::uint8_t>(DateFormatKind(
-                code != codes.end() ? -1 : id, code != codes.end() ? code->second : QString())));
+        bool inFormats = false;
+        bool inCellFormats = false;
+        int depth = 0;  // inside an entry of the cell formats
+        for (;;) {
+            const XmlStream::Token t = xml->Next();
+            if (t == XmlStream::Token::Done) {
+                break;
+            }
+            if (t == XmlStream::Token::Broken) {
+                return fail(QStringLiteral("“%1”：样式已损坏").arg(path));
+            }
+            const std::string_view name = LocalName(xml->Name());
+            if (t == XmlStream::Token::End) {
+                if (name == "numFmts") {
+                    inFormats = false;
+                } else if (name == "cellXfs") {
+                    inCellFormats = false;
+                } else if (inCellFormats && depth > 0) {
+                    --depth;
+                }
+                continue;
+            }
+            if (t == XmlStream::Token::Text) {
+                continue;
+            }
+            const bool open = t == XmlStream::Token::Start;
+            if (name == "numFmts") {
+                inFormats = open;
+            } else if (name == "cellXfs") {
+                inCellFormats = open;
+                depth = 0;
+            } else if (inFormats && name == "numFmt" && codes.size() < kMaxStyles) {
+                std::string_view id;
+                std::string_view code;
+                unsigned long long number = 0;
+                if (xml->Attr("numFmtId", &id) && ParseUInt(id, &number) && number < 1000000 &&
+                    xml->Attr("formatCode", &code)) {
+                    std::string decoded;
+                    AppendDecoded(code, &decoded);
+                    codes[static_cast<int>(number)] = QString::fromUtf8(decoded);
+                }
+            } else if (inCellFormats && depth == 0 && name == "xf") {
+                depth += open;
+                if (dateStyles.size() >= kMaxStyles) {
+                    continue;
+                }
+                std::string_view id;
+                unsigned long long number = 0;
+                if (!xml->Attr("numFmtId", &id) || !ParseUInt(id, &number) || number >= 1000000) {
+                    number = 0;
+                }
+                const auto code = codes.find(static_cast<int>(number));
+                dateStyles.push_back(static_cast<std::uint8_t>(
+                    code != codes.end() ? DateFormatKind(-1, code->second)
+                                        : DateFormatKind(static_cast<int>(number), QString())));
+            } else if (inCellFormats && depth > 0) {
+                depth += open;
+            }
         }
     }
 
@@ -688,6 +651,9 @@ bool XlsxReader::Open(const QString& path, QString* error) {
             const std::string_view name = LocalName(xml->Name());
             if (t == XmlStream::Token::Start || t == XmlStream::Token::Empty) {
                 if (name == "si") {
+                    if (shared_.Count() >= kMaxCells) {
+                        return fail(tooManyCells);
+                    }
                     item.clear();
                     inItem = 1;
                     if (t == XmlStream::Token::Empty) {
@@ -716,9 +682,11 @@ bool XlsxReader::Open(const QString& path, QString* error) {
                 }
             }
         }
+        shared_.Squeeze();
     }
 
     // the sheets, one after the other
+    std::uint64_t cellCount = 0;
     for (qsizetype index = 0; index < parts.size(); ++index) {
         const QString& sheetName = names_.at(index);
         std::unique_ptr<XmlStream> xml = OpenPart(zip.get(), parts.at(index), &why);
@@ -728,7 +696,7 @@ bool XlsxReader::Open(const QString& path, QString* error) {
             }
             return fail(QStringLiteral("“%1”：工作表“%2”无法读取").arg(path, sheetName));
         }
-        Sheet sheet;
+        StoredSheet sheet;
         auto damaged = [&](const QString& what) {
             return fail(QStringLiteral("“%1”：工作表“%2”已损坏：%3").arg(path, sheetName, what));
         };
@@ -744,18 +712,6 @@ bool XlsxReader::Open(const QString& path, QString* error) {
         bool hasValue = false;
         bool inInline = false;
         int skip = 0;
-        bool sorted = true;
-        auto extend = [&sheet](int r, int c) {
-            CellRange& u = sheet.used;
-            if (u.IsEmpty()) {
-                u = {r, c, r, c};
-            } else {
-                u.firstRow = std::min(u.firstRow, r);
-                u.lastRow = std::max(u.lastRow, r);
-                u.firstCol = std::min(u.firstCol, c);
-                u.lastCol = std::max(u.lastCol, c);
-            }
-        };
         for (;;) {
             const XmlStream::Token t = xml->Next();
             if (t == XmlStream::Token::Done && inData) {
@@ -795,7 +751,6 @@ bool XlsxReader::Open(const QString& path, QString* error) {
                                        .arg(written == 0 ? rowNumber + 1 : written)
                                        .arg(kMaxRows));
                 }
-                sorted = sorted && (written == 0 || written > rowNumber);
                 rowNumber = written > 0 ? written : rowNumber + 1;
                 lastCol = 0;
             } else if (start && name == "c") {
@@ -825,6 +780,9 @@ bool XlsxReader::Open(const QString& path, QString* error) {
                     }
                     cc = lastCol + 1;
                 }
+                if (++cellCount > kMaxCells) {
+                    return fail(tooManyCells);
+                }
                 lastCol = cc;
                 cellCol = cc;
                 std::string_view v;
@@ -835,7 +793,7 @@ bool XlsxReader::Open(const QString& path, QString* error) {
                 value.clear();
                 hasValue = false;
                 inInline = false;
-                extend(static_cast<int>(rowNumber), static_cast<int>(cc));
+                sheet.Extend(static_cast<int>(rowNumber), static_cast<int>(cc));
                 inCell = t == XmlStream::Token::Start;
             } else if (inCell && start && (name == "rPh" || name == "phoneticPr")) {
                 skip += t == XmlStream::Token::Start;
@@ -859,21 +817,22 @@ bool XlsxReader::Open(const QString& path, QString* error) {
                 if (!hasValue) {
                     continue;
                 }
-                Cell cell{};
+                StoredCell cell{};
                 cell.row = static_cast<std::uint32_t>(rowNumber);
                 cell.col = static_cast<std::uint16_t>(cellCol);
                 if (type == "inlineStr" || type == "str" || type == "d") {
-                    cell.kind = Kind::Text;
+                    cell.kind = StoredKind::Text;
                     cell.text = sheet.texts.Add(DecodeEscapes(QString::fromUtf8(value)));
                 } else if (type == "s") {
                     unsigned long long index = 0;
                     if (!ParseUInt(value, &index) || index >= shared_.Count()) {
                         continue;
                     }
-                    cell.kind = Kind::Shared;
+                    cell.kind = StoredKind::Shared;
                     cell.text = static_cast<std::uint32_t>(index);
                 } else if (type == "b") {
-                    cell.kind = value.find('1') != std::string::npos ? Kind::True : Kind::False;
+                    cell.kind =
+                        value.find('1') != std::string::npos ? StoredKind::True : StoredKind::False;
                 } else if (type == "e") {
                     continue;
                 } else {
@@ -888,44 +847,20 @@ bool XlsxReader::Open(const QString& path, QString* error) {
                     const int kind = style < static_cast<int>(dateStyles.size())
                                          ? dateStyles[static_cast<size_t>(style)]
                                          : 0;
-                    cell.kind = kind == 1   ? Kind::Date
-                                : kind == 2 ? Kind::DateTime
-                                : kind == 3 ? Kind::Time
-                                            : Kind::Number;
+                    cell.kind = kind == 1   ? StoredKind::Date
+                                : kind == 2 ? StoredKind::DateTime
+                                : kind == 3 ? StoredKind::Time
+                                            : StoredKind::Number;
                     cell.number = number;
                 }
-                if (!sheet.cells.empty()) {
-                    const Cell& last = sheet.cells.back();
-                    sorted = sorted &&
-                             (last.row < cell.row || (last.row == cell.row && last.col < cell.col));
-                }
-                sheet.cells.push_back(cell);
+                sheet.Add(cell);
             } else if (t == XmlStream::Token::End && name == "sheetData") {
                 break;  // the rest of the sheet holds no values
             }
         }
-        if (!sorted) {
-            // rows or cells out of order (a file no spreadsheet program writes): the last of
-            // a place counts
-            std::stable_sort(sheet.cells.begin(), sheet.cells.end(),
-                             [](const Cell& a, const Cell& b) {
-                                 return a.row != b.row ? a.row < b.row : a.col < b.col;
-                             });
-            std::vector<Cell> unique;
-            for (const Cell& c : sheet.cells) {
-                if (!unique.empty() && unique.back().row == c.row && unique.back().col == c.col) {
-                    unique.back() = c;
-                } else {
-                    unique.push_back(c);
-                }
-            }
-            sheet.cells.swap(unique);
-        }
-        sheet.cells.shrink_to_fit();
-        sheet.texts.chars.squeeze();
+        sheet.Finish();
         sheets_.push_back(std::move(sheet));
     }
-    shared_.chars.squeeze();
     return true;
 }
 
@@ -936,40 +871,11 @@ CellRange XlsxReader::UsedRange(int sheet) const {
     return sheets_[static_cast<size_t>(sheet)].used;
 }
 
-QString XlsxReader::CellText(int sheetIndex, int row, int col) const {
-    if (sheetIndex < 0 || sheetIndex >= static_cast<int>(sheets_.size()) || row < 1 || col < 1 ||
-        col > kMaxCols) {
+QString XlsxReader::CellText(int sheet, int row, int col) const {
+    if (sheet < 0 || sheet >= static_cast<int>(sheets_.size())) {
         return {};
     }
-    const Sheet& sheet = sheets_[static_cast<size_t>(sheetIndex)];
-    const auto it = std::lower_bound(sheet.cells.begin(), sheet.cells.end(), std::pair(row, col),
-                                     [](const Cell& c, const std::pair<int, int>& rc) {
-                                         return static_cast<int>(c.row) != rc.first
-                                                    ? static_cast<int>(c.row) < rc.first
-                                                    : static_cast<int>(c.col) < rc.second;
-                                     });
-    if (it == sheet.cells.end() || static_cast<int>(it->row) != row || it->col != col) {
-        return {};
-    }
-    switch (it->kind) {
-        case Kind::Number:
-            return FormatGeneralNumber(it->number);
-        case Kind::Date:
-            return DateSerialText(it->number, 1, date1904_);
-        case Kind::DateTime:
-            return DateSerialText(it->number, 2, date1904_);
-        case Kind::Time:
-            return DateSerialText(it->number, 3, date1904_);
-        case Kind::Shared:
-            return shared_.At(it->text);
-        case Kind::Text:
-            return sheet.texts.At(it->text);
-        case Kind::True:
-            return QStringLiteral("TRUE");
-        case Kind::False:
-            return QStringLiteral("FALSE");
-    }
-    return {};
+    return sheets_[static_cast<size_t>(sheet)].CellText(row, col, shared_, date1904_);
 }
 
 }  // namespace Xlsx

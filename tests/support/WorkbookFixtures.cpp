@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <QFile>
 
@@ -98,65 +99,241 @@ bool WritePackage(const QString& path, const std::vector<std::pair<QString, QByt
     return zip_close(zip) == 0;
 }
 
+namespace {
+
+void PutU16(QByteArray* b, unsigned v) {
+    b->append(static_cast<char>(v & 0xFF));
+    b->append(static_cast<char>((v >> 8) & 0xFF));
+}
+void PutU32(QByteArray* b, std::uint32_t v) {
+    PutU16(b, v & 0xFFFF);
+    PutU16(b, v >> 16);
+}
+
+// Raw deflate of `data` ending with a full flush (every block after it stands alone), or
+// finishing the stream.
+QByteArray Deflate(z_stream* z, const QByteArray& data, int flush) {
+    QByteArray out;
+    z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z->avail_in = static_cast<uInt>(data.size());
+    char buffer[65536];
+    do {
+        z->next_out = reinterpret_cast<Bytef*>(buffer);
+        z->avail_out = sizeof buffer;
+        deflate(z, flush);
+        out.append(buffer, static_cast<qsizetype>(sizeof buffer - z->avail_out));
+    } while (z->avail_out == 0);
+    return out;
+}
+
+}  // namespace
+
+bool WriteRepeatedPackage(const QString& path, const std::vector<RepeatedEntry>& parts,
+                          double claimedSizeFactor) {
+    QByteArray file;
+    QByteArray directory;
+    for (const RepeatedEntry& part : parts) {
+        z_stream z{};
+        if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+            return false;
+        }
+        const QByteArray head = Deflate(&z, part.head, Z_FULL_FLUSH);
+        const QByteArray body = Deflate(&z, part.body, Z_FULL_FLUSH);
+        const QByteArray tail = Deflate(&z, part.tail, Z_FINISH);
+        deflateEnd(&z);
+        const auto crcOf = [](const QByteArray& b) {
+            return crc32(0, reinterpret_cast<const Bytef*>(b.constData()),
+                         static_cast<uInt>(b.size()));
+        };
+        uLong crc = crcOf(part.head);
+        const uLong bodyCrc = crcOf(part.body);
+        for (qint64 i = 0; i < part.repeat; ++i) {
+            crc = crc32_combine(crc, bodyCrc, part.body.size());
+        }
+        crc = crc32_combine(crc, crcOf(part.tail), part.tail.size());
+        const qint64 size = part.head.size() + part.body.size() * part.repeat + part.tail.size();
+        const qint64 packed = head.size() + body.size() * part.repeat + tail.size();
+        if (size >= (qint64{1} << 32) || packed >= (qint64{1} << 32)) {
+            return false;
+        }
+        const auto claimed = static_cast<std::uint32_t>(
+            static_cast<double>(size) * (part.repeat > 0 ? claimedSizeFactor : 1.0));
+        const QByteArray name = part.name.toUtf8();
+        const auto offset = static_cast<std::uint32_t>(file.size());
+        QByteArray local;
+        PutU32(&local, 0x04034b50);
+        PutU16(&local, 20);
+        PutU16(&local, 0x0800);  // names in UTF-8
+        PutU16(&local, 8);       // deflated
+        PutU16(&local, 0);
+        PutU16(&local, 0x5821);  // 2024-01-01
+        PutU32(&local, static_cast<std::uint32_t>(crc));
+        PutU32(&local, static_cast<std::uint32_t>(packed));
+        PutU32(&local, claimed);
+        PutU16(&local, static_cast<unsigned>(name.size()));
+        PutU16(&local, 0);
+        file += local + name + head;
+        for (qint64 i = 0; i < part.repeat; ++i) {
+            file += body;
+        }
+        file += tail;
+        QByteArray central;
+        PutU32(&central, 0x02014b50);
+        PutU16(&central, 20);
+        central += local.mid(4, 26);
+        PutU16(&central, 0);  // comment
+        PutU16(&central, 0);  // disk
+        PutU16(&central, 0);  // internal attributes
+        PutU32(&central, 0);  // external attributes
+        PutU32(&central, offset);
+        directory += central + name;
+    }
+    QByteArray end;
+    PutU32(&end, 0x06054b50);
+    PutU16(&end, 0);
+    PutU16(&end, 0);
+    PutU16(&end, static_cast<unsigned>(parts.size()));
+    PutU16(&end, static_cast<unsigned>(parts.size()));
+    PutU32(&end, static_cast<std::uint32_t>(directory.size()));
+    PutU32(&end, static_cast<std::uint32_t>(file.size()));
+    PutU16(&end, 0);
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           out.write(file + directory + end) == file.size() + directory.size() + end.size();
+}
+
+std::vector<std::pair<QString, QByteArray>> OneSheetPackageParts() {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    return {
+        {QStringLiteral("[Content_Types].xml"),
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" "
+         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+         "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+         "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/"
+         "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+         "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+         "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/></Types>"},
+        {QStringLiteral("_rels/.rels"),
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"" +
+             rel +
+             "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+             "</Relationships>"},
+        {QStringLiteral("xl/workbook.xml"),
+         "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+             "\">"
+             "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"" +
+             rel +
+             "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+             "</Relationships>"},
+    };
+}
+
 QString WriteForeignWorkbook(const QString& path) {
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     std::vector<std::pair<QString, QByteArray>> parts;
-    parts.emplace_back(QStringLiteral("[Content_Types].xml"),
+    parts.emplace_back(
+        QStringLiteral("[Content_Types].xml"),
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-        "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-        "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-        "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
-        "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/"
+        ">"
+        "<Override PartName=\"/xl/worksheets/sheet2.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/"
+        ">"
+        "<Override PartName=\"/xl/sharedStrings.xml\" "
+        "ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+        "<Override PartName=\"/xl/calcChain.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/"
+        ">"
         "</Types>");
-    parts.emplace_back(QStringLiteral("_rels/.rels"),
+    parts.emplace_back(
+        QStringLiteral("_rels/.rels"),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-        "</Relationships>");
+        "<Relationship Id=\"rId1\" Type=\"" +
+            rel +
+            "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+            "</Relationships>");
     parts.emplace_back(QStringLiteral("xl/workbook.xml"),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">"
-        "<bookViews><workbookView activeTab=\"1\"/></bookViews>"
-        "<sheets><sheet name=\"数据\" sheetId=\"1\" r:id=\"rId1\"/>"
-        "<sheet name=\"Other\" sheetId=\"2\" r:id=\"rId2\"/></sheets>"
-        "</workbook>");
-    parts.emplace_back(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<workbook xmlns=\"" +
+                           main + "\" xmlns:r=\"" + rel +
+                           "\">"
+                           "<bookViews><workbookView activeTab=\"1\"/></bookViews>"
+                           "<sheets><sheet name=\"数据\" sheetId=\"1\" r:id=\"rId1\"/>"
+                           "<sheet name=\"Other\" sheetId=\"2\" r:id=\"rId2\"/></sheets>"
+                           "</workbook>");
+    parts.emplace_back(
+        QStringLiteral("xl/_rels/workbook.xml.rels"),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-        "<Relationship Id=\"rId2\" Type=\"" + rel + "/worksheet\" Target=\"/xl/worksheets/sheet2.xml\"/>"
-        "<Relationship Id=\"rId3\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
-        "<Relationship Id=\"rId4\" Type=\"" + rel + "/calcChain\" Target=\"calcChain.xml\"/>"
-        "</Relationships>");
+        "<Relationship Id=\"rId1\" Type=\"" +
+            rel +
+            "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+            "<Relationship Id=\"rId2\" Type=\"" +
+            rel +
+            "/worksheet\" Target=\"/xl/worksheets/sheet2.xml\"/>"
+            "<Relationship Id=\"rId3\" Type=\"" +
+            rel +
+            "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+            "<Relationship Id=\"rId4\" Type=\"" +
+            rel +
+            "/calcChain\" Target=\"calcChain.xml\"/>"
+            "</Relationships>");
     parts.emplace_back(QStringLiteral("xl/sharedStrings.xml"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<sst xmlns=\"" +
+                           main +
+                           "\" count=\"2\" uniqueCount=\"2\">"
+                           "<si><t>共享</t></si>"
+                           "<si><r><t>富</t></r><r><rPr><b/></rPr><t>文本</t></r><rPh sb=\"0\" "
+                           "eb=\"1\"><t>フ</t></rPh></si>"
+                           "</sst>");
+    parts.emplace_back(
+        QStringLiteral("xl/worksheets/sheet1.xml"),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<sst xmlns=\"" + main + "\" count=\"2\" uniqueCount=\"2\">"
-        "<si><t>共享</t></si>"
-        "<si><r><t>富</t></r><r><rPr><b/></rPr><t>文本</t></r><rPh sb=\"0\" eb=\"1\"><t>フ</t></rPh></si>"
-        "</sst>");
-    parts.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<x:worksheet xmlns:x=\"" + main + "\"><x:sheetData>"
-        "<x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B1\" t=\"s\"><x:v>1</x:v></x:c>"
-        "<x:c r=\"C1\" t=\"inlineStr\"><x:is><x:r><x:t>内联</x:t></x:r><x:r><x:t xml:space=\"preserve\"> text</x:t></x:r></x:is></x:c></x:row>"
-        "<x:row r=\"2\"><x:c r=\"A2\" t=\"b\"><x:v>1</x:v></x:c><x:c r=\"B2\" t=\"e\"><x:v>#DIV/0!</x:v></x:c>"
-        "<x:c r=\"C2\"><x:v>0.10000000000000001</x:v></x:c></x:row>"
-        "<x:row><x:c><x:v>5</x:v></x:c><x:c r=\"B3\"><x:f t=\"shared\" ref=\"B3:C3\" si=\"0\">A3+1</x:f><x:v>6</x:v></x:c>"
-        "<x:c r=\"C3\"><x:f t=\"shared\" si=\"0\"/><x:v>7</x:v></x:c></x:row>"
-        "<x:row r=\"4\"><x:c r=\"A4\" t=\"str\"><x:f>\"公式\"&amp;\"文字\"</x:f><x:v>公式文字</x:v></x:c></x:row>"
-        "<x:row r=\"5\"><x:c r=\"C5\" s=\"0\"/></x:row>"
-        "</x:sheetData></x:worksheet>");
+        "<x:worksheet xmlns:x=\"" +
+            main +
+            "\"><x:sheetData>"
+            "<x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B1\" "
+            "t=\"s\"><x:v>1</x:v></x:c>"
+            "<x:c r=\"C1\" t=\"inlineStr\"><x:is><x:r><x:t>内联</x:t></x:r><x:r><x:t "
+            "xml:space=\"preserve\"> text</x:t></x:r></x:is></x:c></x:row>"
+            "<x:row r=\"2\"><x:c r=\"A2\" t=\"b\"><x:v>1</x:v></x:c><x:c r=\"B2\" "
+            "t=\"e\"><x:v>#DIV/0!</x:v></x:c>"
+            "<x:c r=\"C2\"><x:v>0.10000000000000001</x:v></x:c></x:row>"
+            "<x:row><x:c><x:v>5</x:v></x:c><x:c r=\"B3\"><x:f t=\"shared\" ref=\"B3:C3\" "
+            "si=\"0\">A3+1</x:f><x:v>6</x:v></x:c>"
+            "<x:c r=\"C3\"><x:f t=\"shared\" si=\"0\"/><x:v>7</x:v></x:c></x:row>"
+            "<x:row r=\"4\"><x:c r=\"A4\" "
+            "t=\"str\"><x:f>\"公式\"&amp;\"文字\"</x:f><x:v>公式文字</x:v></x:c></x:row>"
+            "<x:row r=\"5\"><x:c r=\"C5\" s=\"0\"/></x:row>"
+            "</x:sheetData></x:worksheet>");
     parts.emplace_back(QStringLiteral("xl/worksheets/sheet2.xml"),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<worksheet xmlns=\"" + main + "\"><sheetData/></worksheet>");
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<worksheet xmlns=\"" +
+                           main + "\"><sheetData/></worksheet>");
     parts.emplace_back(QStringLiteral("xl/calcChain.xml"),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<calcChain xmlns=\"" + main + "\"><c r=\"B3\" i=\"1\"/><c r=\"C3\"/><c r=\"A4\"/></calcChain>");
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<calcChain xmlns=\"" +
+                           main + "\"><c r=\"B3\" i=\"1\"/><c r=\"C3\"/><c r=\"A4\"/></calcChain>");
     WritePackage(path, parts);
     return path;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Workbook fixtures for tests: packages written from XML text (so a test shows exactly what a
-// foreign program's file holds), the parts of a saved package to compare, and a folder made read-only for the duration of a scope, even
-// for a test run by root.
+// foreign program's file holds), the parts of a saved package to compare, and a folder made
+// read-only for the duration of a scope, even for a test run by root.
 
 #include <map>
 #include <vector>
@@ -20,6 +20,25 @@ QByteArray PackagePartRaw(const QString& path, const QString& part);
 
 // Writes a zip package of the given parts (name -> content), deflated, in this order.
 bool WritePackage(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts);
+
+// A part of a package made of `head`, `body` repeated `repeat` times, and `tail`.
+struct RepeatedEntry {
+    QString name;
+    QByteArray head;
+    QByteArray body;
+    qint64 repeat = 0;
+    QByteArray tail;
+};
+// Writes a zip package of such parts, deflated without ever building their whole text: a part
+// of gigabytes (under 4 GiB) takes a few kilobytes of file and a moment.  With
+// `claimedSizeFactor` below 1 every part with a repeated body claims only that share of its real
+// size.
+bool WriteRepeatedPackage(const QString& path, const std::vector<RepeatedEntry>& parts,
+                          double claimedSizeFactor = 1);
+
+// The parts of a one-sheet .xlsx around `sheet` (its own part, "xl/worksheets/sheet1.xml", is
+// left to the caller): content types, relationships and the workbook.
+std::vector<std::pair<QString, QByteArray>> OneSheetPackageParts();
 
 // A small .xlsx as another program writes it: a namespace prefix on the sheet, shared, rich
 // and inline strings, a boolean, an error, cells and a row without a reference, a shared

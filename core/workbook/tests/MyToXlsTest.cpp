@@ -26,11 +26,10 @@ TEST(XlsColNameTest, EveryColumnHasItsLetters) {
     const struct {
         int col;
         const char* name;
-    } cases[] = {{1, "A"},    {26, "Z"},    {27, "AA"},   {52, "AZ"},  {53, "BA"},
-                 {104, "CZ"}, {105, "DA"},  {129, "DY"},  {130, "DZ"}, {131, "EA"},
-                 {156, "EZ"}, {157, "FA"},  {182, "FZ"},  {183, "GA"}, {199, "GQ"},
-                 {200, "GR"}, {702, "ZZ"},  {703, "AAA"}, {16384, "XFD"},
-                 {0, ""},     {-3, ""},     {16385, ""}};
+    } cases[] = {{1, "A"},       {26, "Z"},   {27, "AA"},  {52, "AZ"},  {53, "BA"},  {104, "CZ"},
+                 {105, "DA"},    {129, "DY"}, {130, "DZ"}, {131, "EA"}, {156, "EZ"}, {157, "FA"},
+                 {182, "FZ"},    {183, "GA"}, {199, "GQ"}, {200, "GR"}, {702, "ZZ"}, {703, "AAA"},
+                 {16384, "XFD"}, {0, ""},     {-3, ""},    {16385, ""}};
     for (const auto& c : cases) {
         EXPECT_EQ(XlsColName(c.col), QString::fromLatin1(c.name)) << c.col;
         QString name = QStringLiteral("old");
@@ -79,7 +78,8 @@ TEST(ExcelSessionTest, CreateQuitAndShow) {
     EXPECT_TRUE(app.ShowToOperator(true));
     EXPECT_EQ(shell.opened, QStringList{path});
     // WPS chosen and installed: et
-    ASSERT_TRUE(IniWriteString(GetCwIniName(), QStringLiteral("RunParams"), QStringLiteral("XLS_WPS"), QStringLiteral("1")));
+    ASSERT_TRUE(IniWriteString(GetCwIniName(), QStringLiteral("RunParams"),
+                               QStringLiteral("XLS_WPS"), QStringLiteral("1")));
     shell.installed << QStringLiteral("et");
     EXPECT_TRUE(app.ShowToOperator(true));
     EXPECT_EQ(shell.started, QStringList{QStringLiteral("/usr/bin/et ") + path});
@@ -88,8 +88,10 @@ TEST(ExcelSessionTest, CreateQuitAndShow) {
     shell.canOpen = false;
     EXPECT_FALSE(app.ShowToOperator(true));
     ASSERT_EQ(messages.Count(), 1);
-    EXPECT_TRUE(messages.LastText().startsWith(QStringLiteral("你的机器里未安装 MicroSoft Excel、或 WPS。\n\r\u3000（或虽有")));
-    EXPECT_TRUE(messages.LastText().endsWith(QStringLiteral("\n\u3000以上三步要严格按顺序进行、并且不可省略任何一步！")));
+    EXPECT_TRUE(messages.LastText().startsWith(
+        QStringLiteral("你的机器里未安装 MicroSoft Excel、或 WPS。\n\r\u3000（或虽有")));
+    EXPECT_TRUE(messages.LastText().endsWith(
+        QStringLiteral("\n\u3000以上三步要严格按顺序进行、并且不可省略任何一步！")));
     EXPECT_EQ(messages.LastText().split(u'\n').size(), 13);
 
     // a second session on the same variable ends the first
@@ -126,7 +128,8 @@ protected:
         for (int r = 0; r <= dataRows; ++r) {
             QStringList row;
             for (size_t c = 0; c < widths.size(); ++c) {
-                row << (r == 0 ? QStringLiteral("列%1").arg(c) : QStringLiteral("r%1c%2").arg(r).arg(c));
+                row << (r == 0 ? QStringLiteral("列%1").arg(c)
+                               : QStringLiteral("r%1c%2").arg(r).arg(c));
             }
             grid.rows.push_back(row);
         }
@@ -141,13 +144,17 @@ protected:
 TEST_F(GridExportTest, TwoRowsAreRefused) {
     MessageRecorder messages;
     EXPECT_FALSE(StringGridToXls(Grid({64, 64}, 1), QStringLiteral("a"), QString(), Choose(out_)));
-    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("没有数据或数据太少，不予导出（请先查询出数据再导出！")});
+    EXPECT_EQ(messages.Texts(),
+              QStringList{QStringLiteral("没有数据或数据太少，不予导出（请先查询出数据再导出！")});
     EXPECT_TRUE(captions_.isEmpty());  // no folder asked for
     EXPECT_TRUE(QDir(out_).isEmpty());
     // three rows are exported
     EXPECT_TRUE(StringGridToXls(Grid({64, 64}, 2), QStringLiteral("a"), QString(), Choose(out_)));
     EXPECT_EQ(captions_, QStringList{QStringLiteral("请选择数据要导出的文件夹")});
-    EXPECT_EQ(messages.LastText(), QStringLiteral("导出完毕！\n\n按格式导出“凭证帐簿报表”请见【输出：基本】-【导出全套证账表到 Excel】"));
+    EXPECT_EQ(
+        messages.LastText(),
+        QStringLiteral(
+            "导出完毕！\n\n按格式导出“凭证帐簿报表”请见【输出：基本】-【导出全套证账表到 Excel】"));
 }
 
 TEST_F(GridExportTest, LayoutWithoutTitleSkipsNarrowColumns) {
@@ -155,7 +162,8 @@ TEST_F(GridExportTest, LayoutWithoutTitleSkipsNarrowColumns) {
     GridData grid = Grid({10, 64, 80, 5, 64}, 3);
     grid.rows[2][1] = QStringLiteral("   1,234.50");
     grid.rows[3][2] = QStringLiteral("1001");
-    ASSERT_TRUE(StringGridToXls(grid, QStringLiteral("总账.xls"), QStringLiteral("  "), Choose(out_)));
+    ASSERT_TRUE(
+        StringGridToXls(grid, QStringLiteral("总账.xls"), QStringLiteral("  "), Choose(out_)));
     Xlsx::XlsxFile book;
     QString error;
     ASSERT_TRUE(book.Open(out_ + QStringLiteral("总账.xlsx"), &error)) << error.toStdString();
@@ -179,9 +187,9 @@ TEST_F(GridExportTest, TitleColumnAndHeaderRowWithTitle) {
         std::vector<int> widths;
         int titleCol;
     } cases[] = {
-        {{64, 64, 64, 64, 64, 64, 64}, 3},   // 7 shown: 7 halved is 3
-        {{64, 64, 64}, 2},                   // 3 shown: 1 raised to 2
-        {{64, 0, 64, 64, 64, 64, 64}, 4},    // 6 shown, K = 3, grid column 1 hidden: one further
+        {{64, 64, 64, 64, 64, 64, 64}, 3},  // 7 shown: 7 halved is 3
+        {{64, 64, 64}, 2},                  // 3 shown: 1 raised to 2
+        {{64, 0, 64, 64, 64, 64, 64}, 4},   // 6 shown, K = 3, grid column 1 hidden: one further
         {{64, 0, -1, 64, 64, 64, 64, 64, 64}, 5},  // 7 shown, K = 3, grid columns 1 and 2 hidden
     };
     int n = 0;
@@ -207,34 +215,40 @@ TEST_F(GridExportTest, SystemFolderIsRefusedInAnySpelling) {
     MessageRecorder messages;
     const QString sys = SysDataDir;
     QFile::link(sys.chopped(1), dir_.Path(QStringLiteral("link")));
-    const QString spellings[] = {sys, sys.chopped(1), dir_.Path(QStringLiteral("data/../data/sysdata")),
+    const QString spellings[] = {sys, sys.chopped(1),
+                                 dir_.Path(QStringLiteral("data/../data/sysdata")),
                                  dir_.Path(QStringLiteral("link"))};
     for (const QString& folder : spellings) {
         messages.Clear();
-        EXPECT_FALSE(StringGridToXls(Grid({64, 64}, 2), QStringLiteral("a"), QString(), Choose(folder)));
+        EXPECT_FALSE(
+            StringGridToXls(Grid({64, 64}, 2), QStringLiteral("a"), QString(), Choose(folder)));
         EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("请不要将数据导到系统所在文件夹！")})
             << folder.toStdString();
     }
     EXPECT_TRUE(QDir(sys).isEmpty());
     // cancelling the folder browser ends without a word
     messages.Clear();
-    EXPECT_FALSE(StringGridToXls(Grid({64, 64}, 2), QStringLiteral("a"), QString(), Choose(QString())));
+    EXPECT_FALSE(
+        StringGridToXls(Grid({64, 64}, 2), QStringLiteral("a"), QString(), Choose(QString())));
     EXPECT_EQ(messages.Count(), 0);
 }
 
 TEST_F(GridExportTest, ReplacingAnExportAsksAndLeavesNoOldRows) {
     MessageRecorder messages;
     const QString path = out_ + QStringLiteral("账套_余额表.xlsx");
-    ASSERT_TRUE(StringGridToXls(Grid({64, 64}, 6), QStringLiteral("账套_余额表.xls"), QString(), Choose(out_)));
+    ASSERT_TRUE(StringGridToXls(Grid({64, 64}, 6), QStringLiteral("账套_余额表.xls"), QString(),
+                                Choose(out_)));
     // refused: the old workbook stays as it was
     const QByteArray first = TestSupport::ReadFile(path);
     messages.QueueAnswer(MsgAnswer::No);
-    EXPECT_FALSE(StringGridToXls(Grid({64, 64}, 2), QStringLiteral("账套_余额表.xls"), QString(), Choose(out_)));
+    EXPECT_FALSE(StringGridToXls(Grid({64, 64}, 2), QStringLiteral("账套_余额表.xls"), QString(),
+                                 Choose(out_)));
     EXPECT_EQ(messages.LastText(), QStringLiteral("文件“%1”已存在，要替换它吗？").arg(path));
     EXPECT_EQ(TestSupport::ReadFile(path), first);
     // accepted: a fresh workbook, nothing of the longer first export remains
     messages.QueueAnswer(MsgAnswer::Yes);
-    ASSERT_TRUE(StringGridToXls(Grid({64, 64}, 2), QStringLiteral("账套_余额表.xls"), QString(), Choose(out_)));
+    ASSERT_TRUE(StringGridToXls(Grid({64, 64}, 2), QStringLiteral("账套_余额表.xls"), QString(),
+                                Choose(out_)));
     Xlsx::XlsxFile book;
     QString error;
     ASSERT_TRUE(book.Open(path, &error));
@@ -244,7 +258,8 @@ TEST_F(GridExportTest, ReplacingAnExportAsksAndLeavesNoOldRows) {
 
 TEST_F(GridExportTest, FileNameFromASetNameStaysInTheFolder) {
     MessageRecorder messages;
-    ASSERT_TRUE(StringGridToXls(Grid({64, 64}, 2), QStringLiteral("../甲/公司_总账.xls"), QString(), Choose(out_)));
+    ASSERT_TRUE(StringGridToXls(Grid({64, 64}, 2), QStringLiteral("../甲/公司_总账.xls"), QString(),
+                                Choose(out_)));
     EXPECT_EQ(QDir(out_).entryList(QDir::Files), QStringList{QStringLiteral("_甲_公司_总账.xlsx")});
 }
 
@@ -274,10 +289,24 @@ TEST_F(GridExportTest, BusySpansOnlyTheWritingNeverAMessage) {
         {"system folder", sys, QStringLiteral("a"), {}, {}, 1},
         {"cancelled", QString(), QStringLiteral("a"), {}, {}, 0},
         {"replace refused", out_, QStringLiteral("旧"), {MsgAnswer::No}, {}, 1},
-        {"replace accepted", out_, QStringLiteral("旧"), {MsgAnswer::Yes},
-         {QStringLiteral("on@1"), QStringLiteral("off@1")}, 2},
-        {"written", out_, QStringLiteral("新"), {}, {QStringLiteral("on@0"), QStringLiteral("off@0")}, 1},
-        {"failed", missing, QStringLiteral("a"), {}, {QStringLiteral("on@0"), QStringLiteral("off@0")}, 1},
+        {"replace accepted",
+         out_,
+         QStringLiteral("旧"),
+         {MsgAnswer::Yes},
+         {QStringLiteral("on@1"), QStringLiteral("off@1")},
+         2},
+        {"written",
+         out_,
+         QStringLiteral("新"),
+         {},
+         {QStringLiteral("on@0"), QStringLiteral("off@0")},
+         1},
+        {"failed",
+         missing,
+         QStringLiteral("a"),
+         {},
+         {QStringLiteral("on@0"), QStringLiteral("off@0")},
+         1},
     };
     for (const auto& c : cases) {
         for (const bool dataGrid : {false, true}) {
@@ -304,13 +333,78 @@ TEST_F(GridExportTest, BusySpansOnlyTheWritingNeverAMessage) {
     }
 }
 
+TEST_F(GridExportTest, EachColumnHasOneNumberFormatAndAWidthFittingItsWidestText) {
+    MessageRecorder messages;
+    const QString longText(100, u'摘');
+    const struct {
+        const char* label;
+        QStringList cells;   // header, then the data rows
+        const char* format;  // of every number of the column
+        double width;        // -1: the default; the file keeps it to the pixel, a little wider
+    } columns[] = {
+        {"amounts with and without separators",
+         {"金额", "0.50", "1,000.00", "1500.25"},
+         "#,##0.00",
+         8 * 1.1 + 2},
+        {"negative amount", {"余额", "-9,876,543.21", "5"}, "#,##0.00", 13 * 1.1 + 2},
+        {"decimals of the longest", {"数量", "3", "2.5", "12"}, "0.0", 4 * 1.1 + 2},
+        {"whole numbers", {"号", "1", "320000000000000", "7"}, "0", 15 * 1.1 + 2},
+        {"text by its GBK width", {"摘要", "收到投资款", "x"}, "", 10 * 1.1 + 2},
+        {"text beyond the cap", {"说明", longText.left(1), longText}, "", 60},
+        {"nothing shown", {"", "", "", ""}, "", -1},
+    };
+    GridData grid;
+    for (const auto& c : columns) {
+        grid.colWidths.push_back(64);
+    }
+    for (int r = 0; r < 4; ++r) {
+        QStringList row;
+        for (const auto& c : columns) {
+            row << c.cells.value(r);
+        }
+        grid.rows.push_back(row);
+    }
+    DbGridData data;
+    for (const auto& c : columns) {
+        data.columns.push_back({c.cells.value(0)});
+    }
+    data.records.assign(grid.rows.begin() + 1, grid.rows.end());
+    ASSERT_TRUE(StringGridToXls(grid, QStringLiteral("串.xls"), QString(), Choose(out_)));
+    ASSERT_TRUE(DbGridToXls(data, QStringLiteral("数据.xls"), Choose(out_)));
+    for (const bool dataGrid : {false, true}) {
+        Xlsx::XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(
+            out_ + (dataGrid ? QStringLiteral("数据.xlsx") : QStringLiteral("串.xlsx")), &error));
+        const int firstCol = dataGrid ? 1 : 2;  // a string grid's export leaves column A empty
+        for (int i = 0; i < static_cast<int>(std::size(columns)); ++i) {
+            const auto& c = columns[i];
+            const int col = firstCol + i;
+            EXPECT_GE(book.ColumnWidth(0, col), c.width) << c.label << dataGrid;
+            EXPECT_LE(book.ColumnWidth(0, col), c.width + 1) << c.label << dataGrid;
+            for (int r = 1; r <= 3; ++r) {
+                if (book.CellIsNumber(0, r + 1, col)) {
+                    EXPECT_EQ(book.CellStyleAt(0, r + 1, col).numberFormat,
+                              QString::fromLatin1(c.format))
+                        << c.label << dataGrid << ' ' << r;
+                }
+            }
+        }
+        EXPECT_EQ(book.CellText(0, 3, firstCol), QStringLiteral("1000"));
+    }
+}
+
 TEST_F(GridExportTest, DataGridKeepsColumnPlacesAndHidesHiddenOnes) {
     MessageRecorder messages;
     DbGridData grid;
-    grid.columns = {{QStringLiteral("日期")}, {QStringLiteral("凭证号"), false},
-                    {QStringLiteral("摘要")}, {QStringLiteral("备注"), true, false}};
-    grid.records = {{QStringLiteral("2024-01-05"), QStringLiteral("1"), QStringLiteral("提现"), QStringLiteral("x")},
-                    {QStringLiteral("2024-01-06"), QStringLiteral("2"), QStringLiteral("付款"), QStringLiteral("y")}};
+    grid.columns = {{QStringLiteral("日期")},
+                    {QStringLiteral("凭证号"), false},
+                    {QStringLiteral("摘要")},
+                    {QStringLiteral("备注"), true, false}};
+    grid.records = {{QStringLiteral("2024-01-05"), QStringLiteral("1"), QStringLiteral("提现"),
+                     QStringLiteral("x")},
+                    {QStringLiteral("2024-01-06"), QStringLiteral("2"), QStringLiteral("付款"),
+                     QStringLiteral("y")}};
     ASSERT_TRUE(DbGridToXls(grid, QStringLiteral("账套_凭证一览表.xls"), Choose(out_)));
     Xlsx::XlsxFile book;
     QString error;

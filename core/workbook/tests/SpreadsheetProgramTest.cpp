@@ -11,11 +11,14 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "core/base/MessageRecorder.h"
+#include "core/base/MyPubStatus.h"
+#include "core/workbook/MyToXls.h"
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/WorkbookReader.h"
-#include "core/workbook/XlsFormulas.h"
 #include "core/workbook/XlsxFile.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WorkbookFixtures.h"
 
 namespace Xlsx {
 inline void PrintTo(const CellRange& r, std::ostream* os) {
@@ -87,9 +90,14 @@ protected:
     // Converts the files with soffice into `outDir`; false when soffice fails.
     bool Convert(const QString& filter, const QStringList& files, const QString& outDir) {
         QProcess process;
-        QStringList args{QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                         QStringLiteral("-env:UserInstallation=file://") + dir_.Path(QStringLiteral("profile")),
-                         QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), outDir};
+        QStringList args{
+            QStringLiteral("--headless"),
+            QStringLiteral("--norestore"),
+            QStringLiteral("-env:UserInstallation=file://") + dir_.Path(QStringLiteral("profile")),
+            QStringLiteral("--convert-to"),
+            filter,
+            QStringLiteral("--outdir"),
+            outDir};
         args << files;
         process.start(soffice_, args);
         if (!process.waitForFinished(180000)) {
@@ -187,7 +195,7 @@ TEST_F(SpreadsheetProgramTest, FormulasReadingAPatchedSheetAndFormulasWithoutRes
     NewSheet& summary = tpl.AddSheet(QStringLiteral("汇总"));
     summary.SetText(1, 1, QStringLiteral("合计两倍"));
     summary.SetFormula(1, 2, QStringLiteral("=资产负债表!B4*2"), amountStyle, 999);  // stale
-    summary.SetFormula(2, 2, QStringLiteral("=资产负债表!B2"), amountStyle, 5);       // stale
+    summary.SetFormula(2, 2, QStringLiteral("=资产负债表!B2"), amountStyle, 5);      // stale
     const QString templ = dir_.Path(QStringLiteral("tpl.xlsx"));
     QString error;
     ASSERT_TRUE(tpl.Save(templ, &error)) << error.toStdString();
@@ -212,9 +220,12 @@ TEST_F(SpreadsheetProgramTest, FormulasReadingAPatchedSheetAndFormulasWithoutRes
 
     // every sheet to its own CSV file: "<file>-<sheet>.csv"
     const QString out = dir_.MakeDir(QStringLiteral("csv"));
-    ASSERT_TRUE(Convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"),
-                        {patched, fresh}, out));
-    const auto main = ParseCsv(TestSupport::ReadFile(out + QStringLiteral("patched-资产负债表.csv")));
+    ASSERT_TRUE(
+        Convert(QStringLiteral(
+                    "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"),
+                {patched, fresh}, out));
+    const auto main =
+        ParseCsv(TestSupport::ReadFile(out + QStringLiteral("patched-资产负债表.csv")));
     EXPECT_EQ(At(main, 4, 2), QStringLiteral("3,500.25"));
     const auto other = ParseCsv(TestSupport::ReadFile(out + QStringLiteral("patched-汇总.csv")));
     EXPECT_EQ(At(other, 1, 1), QStringLiteral("合计两倍"));
@@ -277,8 +288,9 @@ TEST_F(SpreadsheetProgramTest, LegacyXlsFormulaResultsAndDatesReadAsFromXlsx) {
     cnDay.numberFormat = QStringLiteral("yyyy\"年\"m\"月\"d\"日\"");
     const int cnDayStyle = book.AddStyle(cnDay);
     NewSheet& s = book.AddSheet(QStringLiteral("凭证"));
-    const QStringList header{QStringLiteral("日期"), QStringLiteral("摘要"), QStringLiteral("金额"),
-                             QStringLiteral("合计"), QStringLiteral("大额"), QStringLiteral("说明")};
+    const QStringList header{QStringLiteral("日期"), QStringLiteral("摘要"),
+                             QStringLiteral("金额"), QStringLiteral("合计"),
+                             QStringLiteral("大额"), QStringLiteral("说明")};
     for (int c = 0; c < header.size(); ++c) {
         s.SetText(1, c + 1, header.at(c));
     }
@@ -307,19 +319,30 @@ TEST_F(SpreadsheetProgramTest, LegacyXlsFormulaResultsAndDatesReadAsFromXlsx) {
     ASSERT_TRUE(Convert(QStringLiteral("xls"), {source}, xlsDir));
     ASSERT_TRUE(Convert(QStringLiteral("xlsx:Calc MS Excel 2007 XML"), {source}, xlsxDir));
 
-    std::unique_ptr<WorkbookReader> xls = OpenWorkbookReader(xlsDir + QStringLiteral("source.xls"), &error);
+    std::unique_ptr<WorkbookReader> xls =
+        OpenWorkbookReader(xlsDir + QStringLiteral("source.xls"), &error);
     ASSERT_NE(xls, nullptr) << error.toStdString();
-    std::unique_ptr<WorkbookReader> xlsx = OpenWorkbookReader(xlsxDir + QStringLiteral("source.xlsx"), &error);
+    std::unique_ptr<WorkbookReader> xlsx =
+        OpenWorkbookReader(xlsxDir + QStringLiteral("source.xlsx"), &error);
     ASSERT_NE(xlsx, nullptr) << error.toStdString();
     const struct {
         int sheet, row, col;
         const char* text;
     } cases[] = {
-        {0, 2, 1, "2024-01-05"},          {0, 2, 2, "提取现金"},   {0, 2, 3, "1500.25"},
-        {0, 2, 4, "1542.25"},             {0, 2, 5, "TRUE"},       {0, 2, 6, "摘要：提取现金"},
-        {0, 3, 1, "2024-01-05 12:00:00"}, {0, 3, 4, "3084.5"},     {0, 3, 5, "FALSE"},
-        {0, 3, 6, "2024-01-06"},          {0, 4, 1, "18:00:00"},   {0, 4, 2, "2024-12-31"},
-        {0, 4, 3, "2024-01-05"},          {1, 1, 1, "420"},
+        {0, 2, 1, "2024-01-05"},
+        {0, 2, 2, "提取现金"},
+        {0, 2, 3, "1500.25"},
+        {0, 2, 4, "1542.25"},
+        {0, 2, 5, "TRUE"},
+        {0, 2, 6, "摘要：提取现金"},
+        {0, 3, 1, "2024-01-05 12:00:00"},
+        {0, 3, 4, "3084.5"},
+        {0, 3, 5, "FALSE"},
+        {0, 3, 6, "2024-01-06"},
+        {0, 4, 1, "18:00:00"},
+        {0, 4, 2, "2024-12-31"},
+        {0, 4, 3, "2024-01-05"},
+        {1, 1, 1, "420"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(xls->CellText(c.sheet, c.row, c.col), QString::fromUtf8(c.text))
@@ -334,13 +357,13 @@ TEST_F(SpreadsheetProgramTest, LegacyXlsFormulaResultsAndDatesReadAsFromXlsx) {
         const CellRange used = xlsx->UsedRange(sheet);
         for (int r = used.firstRow; r <= used.lastRow; ++r) {
             for (int c = used.firstCol; c <= used.lastCol; ++c) {
-                EXPECT_EQ(xls->CellText(sheet, r, c), xlsx->CellText(sheet, r, c)) << sheet << ':' << r << ',' << c;
+                EXPECT_EQ(xls->CellText(sheet, r, c), xlsx->CellText(sheet, r, c))
+                    << sheet << ':' << r << ',' << c;
             }
         }
     }
-    // a damaged copy gives what can be read, never more, and never ends the program
+    // a damaged copy is read whole or refused, and never ends the program
     const QByteArray good = TestSupport::ReadFile(xlsDir + QStringLiteral("source.xls"));
-    ASSERT_FALSE(ReadXlsFormulaResults(xlsDir + QStringLiteral("source.xls")).empty());
     std::vector<QByteArray> damaged;
     for (const qsizetype size : {qsizetype{0}, qsizetype{8}, qsizetype{511}, qsizetype{512},
                                  qsizetype{1500}, good.size() / 2, good.size() - 1}) {
@@ -355,10 +378,12 @@ TEST_F(SpreadsheetProgramTest, LegacyXlsFormulaResultsAndDatesReadAsFromXlsx) {
     }
     for (size_t i = 0; i < damaged.size(); ++i) {
         const QString path = dir_.WriteFile(QStringLiteral("damaged%1.xls").arg(i), damaged[i]);
-        for (const auto& [name, cells] : ReadXlsFormulaResults(path)) {
-            for (const XlsFormulaResult& c : cells) {
-                EXPECT_TRUE(c.row >= 1 && c.row <= 65536 && c.col >= 1 && c.col <= 256) << i;
-            }
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+        for (int sheet = 0; reader && sheet < reader->SheetNames().size(); ++sheet) {
+            const CellRange used = reader->UsedRange(sheet);
+            EXPECT_TRUE(used.IsEmpty() || (used.firstRow >= 1 && used.lastRow <= 65536 &&
+                                           used.firstCol >= 1 && used.lastCol <= kMaxCols))
+                << i;
         }
     }
 
@@ -370,10 +395,238 @@ TEST_F(SpreadsheetProgramTest, LegacyXlsFormulaResultsAndDatesReadAsFromXlsx) {
     EXPECT_EQ(own->CellText(0, 2, 4), QString());  // no result stored
 }
 
+// A one-sheet .xlsx with each serial in row i: under "yyyy-mm-dd" in column A,
+// "yyyy-mm-dd hh:mm:ss" in B and "hh:mm:ss" in C, in the calendar of 1900 or of 1904.
+QString WriteDateSerials(const QString& path, const std::vector<double>& serials, bool date1904) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    QByteArray rows;
+    for (size_t i = 0; i < serials.size(); ++i) {
+        const QByteArray r = QByteArray::number(static_cast<int>(i) + 1);
+        const QByteArray v = QByteArray::number(serials[i], 'g', 17);
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" s=\"1\"><v>" + v + "</v></c><c r=\"B" +
+                r + "\" s=\"2\"><v>" + v + "</v></c><c r=\"C" + r + "\" s=\"3\"><v>" + v +
+                "</v></c></row>";
+    }
+    std::vector<std::pair<QString, QByteArray>> parts = TestSupport::OneSheetPackageParts();
+    for (auto& [name, content] : parts) {
+        if (name == QStringLiteral("xl/workbook.xml")) {
+            content =
+                "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><workbookPr date1904=\"" +
+                (date1904 ? "1" : "0") +
+                "\"/><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+        } else if (name == QStringLiteral("xl/_rels/workbook.xml.rels")) {
+            const QByteArray styles = "<Relationship Id=\"rId2\" Type=\"" + rel +
+                                      "/styles\" Target=\"styles.xml\"/></Relationships>";
+            content.replace(QByteArray("</Relationships>"), styles);
+        }
+    }
+    parts.emplace_back(
+        QStringLiteral("xl/styles.xml"),
+        "<styleSheet xmlns=\"" + main +
+            "\"><numFmts count=\"3\">"
+            "<numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>"
+            "<numFmt numFmtId=\"165\" formatCode=\"yyyy-mm-dd hh:mm:ss\"/>"
+            "<numFmt numFmtId=\"166\" formatCode=\"hh:mm:ss\"/></numFmts>"
+            "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+            "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+            "<borders count=\"1\"><border/></borders>"
+            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+            "borderId=\"0\"/></cellStyleXfs>"
+            "<cellXfs count=\"4\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+            "xfId=\"0\"/>"
+            "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+            "applyNumberFormat=\"1\"/>"
+            "<xf numFmtId=\"165\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+            "applyNumberFormat=\"1\"/>"
+            "<xf numFmtId=\"166\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+            "applyNumberFormat=\"1\"/>"
+            "</cellXfs></styleSheet>");
+    parts.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
+                       "<worksheet xmlns=\"" + main +
+                           "\"><cols><col min=\"1\" max=\"3\" width=\"30\" "
+                           "customWidth=\"1\"/></cols><sheetData>" +
+                           rows + "</sheetData></worksheet>");
+    EXPECT_TRUE(TestSupport::WritePackage(path, parts));
+    return path;
+}
+
+TEST_F(SpreadsheetProgramTest, DatesReadAsLibreOfficeShowsThemFromXlsxAndXls) {
+    // the serials of a date, a date and time and a time of day as LibreOffice shows them, read
+    // from the .xlsx through both readers and from the .xls LibreOffice saves of it
+    const std::vector<double> serials{0,
+                                      1,
+                                      59,
+                                      60,
+                                      61,
+                                      73110,
+                                      45658.999995,
+                                      2958465,
+                                      -1,
+                                      45292,
+                                      0.999995,
+                                      1.999995,
+                                      45296.604166666664,
+                                      0.6041666666666,
+                                      45292.9999943,
+                                      45292.9999942,
+                                      45292.99999999537,
+                                      45292.99999999306,
+                                      45292.49999999,
+                                      0.499999999999537,
+                                      45292.5};
+    for (const bool date1904 : {false, true}) {
+        const QString name = date1904 ? QStringLiteral("d1904") : QStringLiteral("d1900");
+        const QString xlsx =
+            WriteDateSerials(dir_.Path(name + QStringLiteral(".xlsx")), serials, date1904);
+        const QString out = dir_.MakeDir(name);
+        ASSERT_TRUE(Convert(
+            QStringLiteral(
+                "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false"),
+            {xlsx}, out));
+        ASSERT_TRUE(Convert(QStringLiteral("xls"), {xlsx}, out));
+        const auto shown = ParseCsv(TestSupport::ReadFile(out + name + QStringLiteral(".csv")));
+        ASSERT_EQ(shown.size(), serials.size());
+        QString error;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(xlsx, &error);
+        ASSERT_NE(reader, nullptr) << error.toStdString();
+        std::unique_ptr<WorkbookReader> legacy =
+            OpenWorkbookReader(out + name + QStringLiteral(".xls"), &error);
+        ASSERT_NE(legacy, nullptr) << error.toStdString();
+        XlsxFile file;
+        ASSERT_TRUE(file.Open(xlsx, &error)) << error.toStdString();
+        for (int row = 1; row <= static_cast<int>(serials.size()); ++row) {
+            for (int col = 1; col <= 3; ++col) {
+                const QString expected = At(shown, row, col);
+                if (expected.startsWith(QStringLiteral("1000"))) {
+                    continue;  // beyond the year 9999 the readers give the number
+                }
+                const auto where = [&]() {
+                    return QStringLiteral("%1 %2 column %3")
+                        .arg(name)
+                        .arg(serials[row - 1], 0, 'g', 17)
+                        .arg(col)
+                        .toStdString();
+                };
+                EXPECT_EQ(reader->CellText(0, row, col), expected) << ".xlsx " << where();
+                EXPECT_EQ(file.CellText(0, row, col), expected) << "XlsxFile " << where();
+                EXPECT_EQ(legacy->CellText(0, row, col), expected) << ".xls " << where();
+            }
+        }
+    }
+}
+
+TEST_F(SpreadsheetProgramTest, PatchingTheFirstCellOfASharedFormulaKeepsTheOthersComputing) {
+    // B1:B5 share "A1*2" (as spreadsheet programs write a filled column), with cached results
+    std::vector<std::pair<QString, QByteArray>> parts = TestSupport::OneSheetPackageParts();
+    QByteArray rows;
+    for (int r = 1; r <= 5; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "0</v></c><c r=\"B" + n +
+                "\">" +
+                (r == 1 ? QByteArray("<f t=\"shared\" ref=\"B1:B5\" si=\"0\">A1*2</f>")
+                        : QByteArray("<f t=\"shared\" si=\"0\"/>")) +
+                "<v>" + n + "0</v></c><c r=\"C" + n + "\"><f>SUM($B$1:B" + n + ")</f></c></row>";
+    }
+    parts.emplace_back(
+        QStringLiteral("xl/worksheets/sheet1.xml"),
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetData>" +
+            rows + "</sheetData></worksheet>");
+    const QString path = dir_.Path(QStringLiteral("shared.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(path, parts));
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    ASSERT_TRUE(book.SetCellText(0, 1, 2, QStringLiteral("999")));
+    ASSERT_TRUE(book.SetCellText(0, 3, 1, QStringLiteral("300")));
+    book.ForceRecalculation();
+    ASSERT_TRUE(book.Save(&error)) << error.toStdString();
+
+    const QString out = dir_.MakeDir(QStringLiteral("csv"));
+    ASSERT_TRUE(Convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), {path}, out));
+    const auto shown = ParseCsv(TestSupport::ReadFile(out + QStringLiteral("shared.csv")));
+    const char* const expected[][3] = {{"10", "999", "999"},
+                                       {"20", "40", "1039"},
+                                       {"300", "600", "1639"},
+                                       {"40", "80", "1719"},
+                                       {"50", "100", "1819"}};
+    for (int r = 1; r <= 5; ++r) {
+        for (int c = 1; c <= 3; ++c) {
+            EXPECT_EQ(At(shown, r, c), QString::fromLatin1(expected[r - 1][c - 1]))
+                << r << ',' << c;
+        }
+    }
+}
+
+TEST_F(SpreadsheetProgramTest, GridExportsShowEveryNumberWhole) {
+    // LibreOffice prints the exports of a string grid and of a data grid; a column too narrow
+    // for its number shows "###", and General shows a long number as "3.2E+14"
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) {
+        GTEST_SKIP()
+            << "NOTICE: pdftotext (poppler-utils) is not installed; the exports were not printed";
+    }
+    ResetProcessState();
+    SysDataDir = dir_.MakeDir(QStringLiteral("sysdata"));
+    const QString out = dir_.MakeDir(QStringLiteral("exports"));
+    const FolderChooser choose = [out](const QString&) { return out; };
+    MessageRecorder messages;
+    GridData grid;
+    grid.colWidths = {60, 120, 90, 90, 70, 60};
+    grid.rows = {
+        {QStringLiteral("日期"), QStringLiteral("摘要"), QStringLiteral("借方金额"),
+         QStringLiteral("余额"), QStringLiteral("证件号码"), QStringLiteral("数量")},
+        {QStringLiteral("2024-01-05"), QStringLiteral("收到投资款"), QStringLiteral("1,000,000.00"),
+         QStringLiteral("12,345,678.90"), QStringLiteral("320000000000000"), QStringLiteral("3")},
+        {QStringLiteral("2024-01-06"), QStringLiteral("支付货款（含运费及装卸费）"),
+         QStringLiteral("1500.25"), QStringLiteral("-9,876,543.21"),
+         QStringLiteral("123456789012345"), QStringLiteral("2.5")},
+        {QStringLiteral("2024-01-07"), QStringLiteral("合计"), QStringLiteral("999999999999.99"),
+         QStringLiteral("0.50"), QStringLiteral("110101199001011234"), QStringLiteral("12")},
+    };
+    ASSERT_TRUE(
+        StringGridToXls(grid, QStringLiteral("明细账.xls"), QStringLiteral("明细账"), choose));
+    DbGridData data;
+    for (const QString& caption : grid.rows[0]) {
+        data.columns.push_back({caption});
+    }
+    data.records.assign(grid.rows.begin() + 1, grid.rows.end());
+    ASSERT_TRUE(DbGridToXls(data, QStringLiteral("凭证一览表.xls"), choose));
+    ResetProcessState();
+
+    const QString pdf = dir_.MakeDir(QStringLiteral("pdf"));
+    ASSERT_TRUE(Convert(
+        QStringLiteral("pdf"),
+        {out + QStringLiteral("明细账.xlsx"), out + QStringLiteral("凭证一览表.xlsx")}, pdf));
+    for (const QString& name : {QStringLiteral("明细账"), QStringLiteral("凭证一览表")}) {
+        QProcess text;
+        text.start(pdftotext, {QStringLiteral("-layout"), pdf + name + QStringLiteral(".pdf"),
+                               QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        const QString shown = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_FALSE(shown.contains(QStringLiteral("###"))) << name.toStdString() << '\n'
+                                                            << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("E+"))) << name.toStdString() << '\n'
+                                                           << shown.toStdString();
+        // one format a column: the amounts all with separators and cents, the quantities with
+        // the decimals of the longest
+        for (const char* figure :
+             {"1,000,000.00", "1,500.25", "999,999,999,999.99", "12,345,678.90", "-9,876,543.21",
+              "0.50", "320000000000000", "123456789012345", "110101199001011234", "3.0", "2.5",
+              "12.0", "支付货款（含运费及装卸费）"}) {
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(figure)))
+                << name.toStdString() << ": " << figure << '\n'
+                << shown.toStdString();
+        }
+    }
+}
+
 TEST(WorkbookReaderTest, NeitherXlsxNorXlsIsRefused) {
     ScratchDir dir;
     QString error;
-    const QString text = dir.WriteFile(QStringLiteral("a.xls"), QByteArray("plain text, not a workbook"));
+    const QString text =
+        dir.WriteFile(QStringLiteral("a.xls"), QByteArray("plain text, not a workbook"));
     EXPECT_EQ(OpenWorkbookReader(text, &error), nullptr);
     EXPECT_TRUE(error.contains(QStringLiteral("不是 Excel 工作簿")));
     EXPECT_EQ(OpenWorkbookReader(dir.Path(QStringLiteral("missing.xls")), &error), nullptr);

@@ -5,6 +5,8 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include <cmath>
+
 #include <QThread>
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 
 #include "core/workbook/CellNumber.h"
 #include "core/workbook/CellRef.h"
+#include "core/workbook/FormulaShift.h"
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
@@ -45,9 +48,8 @@ TEST(CellRefTest, ColumnLettersCoverEverySheetColumn) {
     const struct {
         int col;
         const char* letters;
-    } cases[] = {{1, "A"},     {26, "Z"},   {27, "AA"},  {52, "AZ"},   {53, "BA"},
-                 {104, "CZ"},  {105, "DA"}, {199, "GQ"}, {200, "GR"},  {702, "ZZ"},
-                 {703, "AAA"}, {16384, "XFD"}};
+    } cases[] = {{1, "A"},    {26, "Z"},   {27, "AA"},  {52, "AZ"},  {53, "BA"},   {104, "CZ"},
+                 {105, "DA"}, {199, "GQ"}, {200, "GR"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}};
     for (const auto& c : cases) {
         EXPECT_EQ(ColumnLetters(c.col), QString::fromLatin1(c.letters)) << c.col;
         EXPECT_EQ(ColumnNumber(QString::fromLatin1(c.letters)), c.col) << c.letters;
@@ -69,21 +71,31 @@ TEST(CellNumberTest, OnlyCompleteDecimalNumbersAreNumbers) {
         bool number;
         double value;
     } cases[] = {
-        {"1234.5", true, 1234.5},       {"  -0.25 ", true, -0.25},   {"+7", true, 7},
-        {"1,234,567.89", true, 1234567.89}, {"0", true, 0},           {"0.10", true, 0.1},
-        {"1,23", false, 0},             {"12,345,67", false, 0},     {"007", false, 0},
-        {"1001a", false, 0},            {"1e5", false, 0},           {".5", false, 0},
-        {"5.", false, 0},               {"", false, 0},              {"-", false, 0},
+        {"1234.5", true, 1234.5},
+        {"  -0.25 ", true, -0.25},
+        {"+7", true, 7},
+        {"1,234,567.89", true, 1234567.89},
+        {"0", true, 0},
+        {"0.10", true, 0.1},
+        {"1,23", false, 0},
+        {"12,345,67", false, 0},
+        {"007", false, 0},
+        {"1001a", false, 0},
+        {"1e5", false, 0},
+        {".5", false, 0},
+        {"5.", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
         {"1234567890123456", false, 0},  // 16 significant digits: an account number
         {"123456789012345", true, 123456789012345.0},
-        {"6222021200000010", false, 0},     // a bank card number ending in 0
-        {"1000000000000000", false, 0},     // 16 digits, whatever their value
+        {"6222021200000010", false, 0},  // a bank card number ending in 0
+        {"1000000000000000", false, 0},  // 16 digits, whatever their value
         {"62220212000000100000", false, 0},
         {"-1234567890123450", false, 0},
         {"1,234,567,890,123,450", false, 0},
-        {"123456789012340", true, 123456789012340.0},  // 15 digits are still a number
+        {"123456789012340", true, 123456789012340.0},   // 15 digits are still a number
         {"12345678901234.50", true, 12345678901234.5},  // a trailing decimal zero is no digit more
-        {"１２３", false, 0},  // full-width digits stay text
+        {"１２３", false, 0},                           // full-width digits stay text
     };
     for (const auto& c : cases) {
         DecimalText d;
@@ -102,8 +114,10 @@ TEST(CellNumberTest, GeneralFormatUsesPointAndNoNoise) {
     const struct {
         double value;
         const char* text;
-    } cases[] = {{1234.5, "1234.5"},  {-0.25, "-0.25"},   {0.1 + 0.2, "0.3"}, {100, "100"},
-                 {1e20, "1E+20"},     {0, "0"},          {-0.0, "0"},       {123456789012.34, "123456789012.34"},
+    } cases[] = {{1234.5, "1234.5"},    {-0.25, "-0.25"},
+                 {0.1 + 0.2, "0.3"},    {100, "100"},
+                 {1e20, "1E+20"},       {0, "0"},
+                 {-0.0, "0"},           {123456789012.34, "123456789012.34"},
                  {0.000123, "0.000123"}};
     for (const auto& c : cases) {
         EXPECT_EQ(FormatGeneralNumber(c.value), QString::fromLatin1(c.text)) << c.value;
@@ -116,11 +130,24 @@ TEST(CellNumberTest, DatesReadAsTheLegacyReaderGivesThem) {
         const char* code;
         int kind;
     } formats[] = {
-        {0, "", 0},  {14, "", 1}, {22, "", 2}, {21, "", 3}, {57, "", 1}, {4, "", 0},
-        {-1, "General", 0},           {-1, "yyyy-mm-dd", 1},         {-1, "YYYY\\-MM\\-DD", 1},
-        {-1, "yyyy\"年\"m\"月\"d\"日\"", 1}, {-1, "yyyy-mm-dd hh:mm:ss", 2}, {-1, "[h]:mm", 3},
-        {-1, "hh:mm:ss", 3},          {-1, "#,##0.00", 0},           {-1, "\"d\"0.00", 0},
-        {-1, "[Red]#,##0;[Blue]-#,##0", 0}, {-1, "0.00;[Red]yyyy", 0}, {-1, "@", 0},
+        {0, "", 0},
+        {14, "", 1},
+        {22, "", 2},
+        {21, "", 3},
+        {57, "", 1},
+        {4, "", 0},
+        {-1, "General", 0},
+        {-1, "yyyy-mm-dd", 1},
+        {-1, "YYYY\\-MM\\-DD", 1},
+        {-1, "yyyy\"年\"m\"月\"d\"日\"", 1},
+        {-1, "yyyy-mm-dd hh:mm:ss", 2},
+        {-1, "[h]:mm", 3},
+        {-1, "hh:mm:ss", 3},
+        {-1, "#,##0.00", 0},
+        {-1, "\"d\"0.00", 0},
+        {-1, "[Red]#,##0;[Blue]-#,##0", 0},
+        {-1, "0.00;[Red]yyyy", 0},
+        {-1, "@", 0},
     };
     for (const auto& f : formats) {
         EXPECT_EQ(DateFormatKind(f.id, QString::fromUtf8(f.code)), f.kind) << f.id << ' ' << f.code;
@@ -128,12 +155,73 @@ TEST(CellNumberTest, DatesReadAsTheLegacyReaderGivesThem) {
     EXPECT_EQ(DateSerialText(45296, 1, false), QStringLiteral("2024-01-05"));
     EXPECT_EQ(DateSerialText(45296.75, 2, false), QStringLiteral("2024-01-05 18:00:00"));
     EXPECT_EQ(DateSerialText(0.5, 3, false), QStringLiteral("12:00:00"));
-    EXPECT_EQ(DateSerialText(1, 1, false), QStringLiteral("1900-01-01"));
     EXPECT_EQ(DateSerialText(61, 1, false), QStringLiteral("1900-03-01"));
     EXPECT_EQ(DateSerialText(43834, 1, true), QStringLiteral("2024-01-05"));  // 1904 calendar
     EXPECT_EQ(DateSerialText(45296.9999999, 2, false), QStringLiteral("2024-01-06 00:00:00"));
-    EXPECT_EQ(DateSerialText(-1, 1, false), QStringLiteral("-1"));
     EXPECT_EQ(DateSerialText(3e6, 1, false), QStringLiteral("3000000"));
+}
+
+TEST(CellNumberTest, DatesReadAsLibreOfficeShowsThem) {
+    // each serial as LibreOffice 7.4 shows it under "yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss" and
+    // "hh:mm:ss" (SpreadsheetProgramTest holds the readers against LibreOffice itself)
+    const struct {
+        double serial;
+        bool date1904;
+        const char* day;
+        const char* stamp;
+        const char* clock;
+    } cases[] = {
+        {0, false, "1899-12-30", "1899-12-30 00:00:00", "00:00:00"},
+        {1, false, "1899-12-31", "1899-12-31 00:00:00", "00:00:00"},
+        {59, false, "1900-02-27", "1900-02-27 00:00:00", "00:00:00"},
+        {60, false, "1900-02-28", "1900-02-28 00:00:00", "00:00:00"},
+        {61, false, "1900-03-01", "1900-03-01 00:00:00", "00:00:00"},
+        {73110, false, "2100-03-01", "2100-03-01 00:00:00", "00:00:00"},
+        {45658.999995, false, "2025-01-01", "2025-01-02 00:00:00", "23:59:59"},
+        {2958465, false, "9999-12-31", "9999-12-31 00:00:00", "00:00:00"},
+        {2958465.99999, false, "9999-12-31", "9999-12-31 23:59:59", "23:59:59"},
+        {-1, false, "1899-12-29", "1899-12-29 00:00:00", "00:00:00"},
+        {-0.5, false, "1899-12-29", "1899-12-29 12:00:00", "12:00:00"},
+        {-0.0000001, false, "1899-12-29", "1899-12-30 00:00:00", "23:59:59"},
+        {0.999995, false, "1899-12-30", "1899-12-31 00:00:00", "23:59:59"},
+        {1.999995, false, "1899-12-31", "1900-01-01 00:00:00", "23:59:59"},
+        {0.50000694, false, "1899-12-30", "1899-12-30 12:00:00", "12:00:00"},
+        {0.499999999999537, false, "1899-12-30", "1899-12-30 12:00:00", "11:59:59"},
+        {0.49999999953703705, false, "1899-12-30", "1899-12-30 11:59:59", "11:59:59"},
+        {0.6041666666666, false, "1899-12-30", "1899-12-30 14:30:00", "14:29:59"},
+        {45296.604166666664, false, "2024-01-05", "2024-01-05 14:30:00", "14:30:00"},
+        {45292.49999999, false, "2024-01-01", "2024-01-01 11:59:59", "11:59:59"},
+        {45292.99999, false, "2024-01-01", "2024-01-01 23:59:59", "23:59:59"},
+        {45292.9999942, false, "2024-01-01", "2024-01-01 23:59:59", "23:59:59"},
+        {45292.9999943, false, "2024-01-01", "2024-01-02 00:00:00", "23:59:59"},
+        {45292.99999999306, false, "2024-01-01", "2024-01-02 00:00:00", "23:59:59"},
+        {45292.99999999537, false, "2024-01-02", "2024-01-02 00:00:00", "23:59:59"},
+        {45292.9999999999, false, "2024-01-02", "2024-01-02 00:00:00", "23:59:59"},
+        {45292.99999999999, false, "2024-01-02", "2024-01-02 00:00:00", "00:00:00"},
+        {1e-9, false, "1899-12-30", "1899-12-30 00:00:00", "00:00:00"},
+        {0, true, "1904-01-01", "1904-01-01 00:00:00", "00:00:00"},
+        {1, true, "1904-01-02", "1904-01-02 00:00:00", "00:00:00"},
+        {59, true, "1904-02-29", "1904-02-29 00:00:00", "00:00:00"},
+        {60, true, "1904-03-01", "1904-03-01 00:00:00", "00:00:00"},
+        {73110, true, "2104-03-02", "2104-03-02 00:00:00", "00:00:00"},
+        {45658.999995, true, "2029-01-02", "2029-01-03 00:00:00", "23:59:59"},
+        {-1, true, "1903-12-31", "1903-12-31 00:00:00", "00:00:00"},
+        // beyond the year 9999 (LibreOffice shows "10000-01-01"): the number
+        {2958466, false, "2958466", "2958466", "00:00:00"},
+        {2958465.9999999, false, "9999-12-31", "2958465.9999999", "23:59:59"},
+        {2958465, true, "2958465", "2958465", "00:00:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DateSerialText(c.serial, 1, c.date1904), QString::fromLatin1(c.day))
+            << c.serial << ' ' << c.date1904;
+        EXPECT_EQ(DateSerialText(c.serial, 2, c.date1904), QString::fromLatin1(c.stamp))
+            << c.serial << ' ' << c.date1904;
+        EXPECT_EQ(DateSerialText(c.serial, 3, c.date1904), QString::fromLatin1(c.clock))
+            << c.serial << ' ' << c.date1904;
+    }
+    EXPECT_EQ(DateSerialText(45296, 0, false), QStringLiteral("45296"));
+    EXPECT_EQ(DateSerialText(std::nan(""), 1, false), FormatGeneralNumber(std::nan("")));
+    EXPECT_EQ(DateSerialText(1e300, 2, false), QStringLiteral("1E+300"));
 }
 
 // ---- new workbooks
@@ -336,7 +424,8 @@ TEST_F(NewWorkbookTest, CellTextLimitCountsCharactersNotBytes) {
 }
 
 TEST(SheetNameTest, LegalNamesAreMadeFromAnyText) {
-    EXPECT_EQ(LegalSheetName(QStringLiteral("1001/现金:日记账")), QStringLiteral("1001_现金_日记账"));
+    EXPECT_EQ(LegalSheetName(QStringLiteral("1001/现金:日记账")),
+              QStringLiteral("1001_现金_日记账"));
     EXPECT_EQ(LegalSheetName(QStringLiteral("'引号'")), QStringLiteral("引号"));
     EXPECT_EQ(LegalSheetName(QString()), QStringLiteral("Sheet1"));
     EXPECT_EQ(LegalSheetName(QString(40, u'账')).size(), 31);
@@ -472,7 +561,12 @@ TEST_F(PatchTest, ValuesTextsAndEmptyTextAsTheOperatorWouldType) {
         {3, 3, "0012", "0012", false},
         {4, 3, "  前后空格  ", "  前后空格  ", false},
         {6, 2, "第一行\n第二行", "第一行\n第二行", false},
-        {6, 3, "a\x01" "b", "a\x01" "b", false},
+        {6, 3,
+         "a\x01"
+         "b",
+         "a\x01"
+         "b",
+         false},
         {6, 4, "_x0041_", "_x0041_", false},
     };
     for (const auto& c : cases) {
@@ -525,40 +619,104 @@ TEST_F(PatchTest, WidthsHeightsActiveSheetAndRecalculation) {
 }
 
 TEST_F(PatchTest, ForeignPackageStringsBooleansErrorsAndSharedFormulas) {
-    const QString path = TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
+    const QString path =
+        TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
     XlsxFile book;
     QString error;
     ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
     EXPECT_EQ(book.SheetNames(), (QStringList{QStringLiteral("数据"), QStringLiteral("Other")}));
     EXPECT_EQ(book.CellText(0, 1, 1), QStringLiteral("共享"));
-    EXPECT_EQ(book.CellText(0, 1, 2), QStringLiteral("富文本"));       // rich shared string
-    EXPECT_EQ(book.CellText(0, 1, 3), QStringLiteral("内联 text"));    // inline rich string
+    EXPECT_EQ(book.CellText(0, 1, 2), QStringLiteral("富文本"));     // rich shared string
+    EXPECT_EQ(book.CellText(0, 1, 3), QStringLiteral("内联 text"));  // inline rich string
     EXPECT_EQ(book.CellText(0, 2, 1), QStringLiteral("TRUE"));
-    EXPECT_EQ(book.CellText(0, 2, 2), QString());                      // #DIV/0!
+    EXPECT_EQ(book.CellText(0, 2, 2), QString());  // #DIV/0!
     EXPECT_EQ(book.CellText(0, 2, 3), QStringLiteral("0.1"));
-    EXPECT_EQ(book.CellText(0, 3, 1), QStringLiteral("5"));            // implicit reference
-    EXPECT_EQ(book.CellText(0, 3, 2), QStringLiteral("6"));            // shared formula, cached
-    EXPECT_EQ(book.CellText(0, 4, 1), QStringLiteral("公式文字"));     // formula with text result
+    EXPECT_EQ(book.CellText(0, 3, 1), QStringLiteral("5"));         // implicit reference
+    EXPECT_EQ(book.CellText(0, 3, 2), QStringLiteral("6"));         // shared formula, cached
+    EXPECT_EQ(book.CellText(0, 4, 1), QStringLiteral("公式文字"));  // formula with text result
     EXPECT_EQ(book.UsedRange(0), (CellRange{1, 1, 5, 3}));
-    // overwriting the master of a shared formula keeps the other cells' values
+    // overwriting the master of a shared formula leaves the other cells their formula, moved
+    // to them, to be computed on opening
     ASSERT_TRUE(book.SetCellText(0, 3, 2, QStringLiteral("60")));
     book.ForceRecalculation();
     ASSERT_TRUE(book.Save(&error)) << error.toStdString();
     XlsxFile in;
     ASSERT_TRUE(in.Open(path, &error));
     EXPECT_EQ(in.CellText(0, 3, 2), QStringLiteral("60"));
-    EXPECT_EQ(in.CellFormula(0, 3, 3), QString());
-    EXPECT_EQ(in.CellText(0, 3, 3), QStringLiteral("7"));
+    EXPECT_EQ(in.CellFormula(0, 3, 2), QString());
+    EXPECT_EQ(in.CellFormula(0, 3, 3), QStringLiteral("B3+1"));
+    EXPECT_EQ(in.CellText(0, 3, 3), QString());
+    EXPECT_FALSE(PackagePart(path, QStringLiteral("xl/worksheets/sheet1.xml")).contains("shared"));
     EXPECT_FALSE(PackagePartNames(path).contains(QStringLiteral("xl/calcChain.xml")));
     EXPECT_FALSE(PackagePart(path, QStringLiteral("[Content_Types].xml")).contains("calcChain"));
-    EXPECT_FALSE(PackagePart(path, QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
+    EXPECT_FALSE(
+        PackagePart(path, QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
+}
+
+TEST(FormulaShiftTest, RelativeReferencesMoveWithTheFormula) {
+    const struct {
+        const char* formula;
+        int rows, cols;
+        const char* moved;
+    } cases[] = {
+        {"A1*2", 2, 0, "A3*2"},
+        {"$A$1+A1", 1, 1, "$A$1+B2"},
+        {"A$1+$A1", 2, 2, "C$1+$A3"},
+        {"SUM(A1:B2)", 1, 0, "SUM(A2:B3)"},
+        {"SUM($A$1:B2)*2", 0, 3, "SUM($A$1:E2)*2"},
+        {"Sheet2!A1+'My Sheet'!B2", 1, 0, "Sheet2!A2+'My Sheet'!B3"},
+        {"'It''s A1'!A1", 1, 0, "'It''s A1'!A2"},
+        {"\"A1\"&A1&\"say \"\"B2\"\"\"", 1, 0, "\"A1\"&A2&\"say \"\"B2\"\"\""},
+        {"LOG10(A1)+ATAN2(B1,C1)", 1, 0, "LOG10(A2)+ATAN2(B2,C2)"},
+        {"SUM(A:A)+SUM($B:C)", 0, 1, "SUM(B:B)+SUM($B:D)"},
+        {"SUM(1:1)+SUM($2:3)", 1, 0, "SUM(2:2)+SUM($2:4)"},
+        {"1.5E+10*A1+.5+2e3", 1, 0, "1.5E+10*A2+.5+2e3"},
+        {"Table1[[#This Row],[A1]]*A1", 1, 0, "Table1[[#This Row],[A1]]*A2"},
+        {"[1]Sheet1!A1", 1, 0, "[1]Sheet1!A2"},
+        {"#REF!+A1+#N/A", 1, 0, "#REF!+A2+#N/A"},
+        {"TRUE+Rate*A1+_xlfn.STDEV.S(A1:A3)", 1, 0, "TRUE+Rate*A2+_xlfn.STDEV.S(A2:A4)"},
+        {"A1B2+XFE1+A1048577", 1, 0, "A1B2+XFE1+A1048577"},  // names, not references
+        {"a1+税率*b2", 1, 0, "A2+税率*B3"},
+        {"A1048576+1", 1, 0, "#REF!+1"},
+        {"SUM(A1:XFD1)", 0, 1, "SUM(#REF!)"},
+        {"A2-A1", -1, 0, "A1-#REF!"},
+        {"$A$1048576", 5, 5, "$A$1048576"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShiftFormula(QString::fromUtf8(c.formula), c.rows, c.cols),
+                  QString::fromUtf8(c.moved))
+            << c.formula;
+    }
 }
 
 TEST_F(PatchTest, TheImportReaderReadsWhatXlsxFileReads) {
     // the streaming import reader against the tree reader, on a foreign package and on ours
-    const QString foreign = TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
+    const QString foreign =
+        TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
     const QString ours = MakeTemplate(QStringLiteral("ours.xlsx"));
-    for (const QString& path : {foreign, ours}) {
+    // numbers shown as dates, dates and times and times of day
+    NewWorkbook dated;
+    NewSheet& sheet = dated.AddSheet(QStringLiteral("日期"));
+    const char* const formats[] = {"yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss", "hh:mm:ss", "#,##0.00"};
+    for (int c = 0; c < 4; ++c) {
+        CellStyle style;
+        style.numberFormat = QString::fromLatin1(formats[c]);
+        const int id = dated.AddStyle(style);
+        sheet.SetNumber(1, c + 1, 45292, id);
+        sheet.SetNumber(2, c + 1, 45658.999995, id);
+        sheet.SetNumber(3, c + 1, 73110.75, id);
+    }
+    const QString dates = dir_.Path(QStringLiteral("dates.xlsx"));
+    QString error;
+    ASSERT_TRUE(dated.Save(dates, &error)) << error.toStdString();
+    XlsxFile datedFile;
+    ASSERT_TRUE(datedFile.Open(dates, &error));
+    EXPECT_EQ(datedFile.CellText(0, 1, 1), QStringLiteral("2024-01-01"));
+    EXPECT_EQ(datedFile.CellText(0, 2, 2), QStringLiteral("2025-01-02 00:00:00"));
+    EXPECT_EQ(datedFile.CellText(0, 3, 2), QStringLiteral("2100-03-01 18:00:00"));
+    EXPECT_EQ(datedFile.CellText(0, 3, 3), QStringLiteral("18:00:00"));
+    EXPECT_EQ(datedFile.CellText(0, 3, 4), QStringLiteral("73110.75"));
+    for (const QString& path : {foreign, ours, dates}) {
         XlsxFile book;
         QString error;
         ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
@@ -581,7 +739,8 @@ TEST_F(PatchTest, TheImportReaderReadsWhatXlsxFileReads) {
 TEST_F(PatchTest, APartStoredLateInThePackageIsPatched) {
     // "Other" is stored after most of the package: the parts before it are kept as stored and
     // the package is rebuilt from there on
-    const QString path = TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
+    const QString path =
+        TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));
     const QString out = dir_.Path(QStringLiteral("out.xlsx"));
     XlsxFile book;
     QString error;
@@ -610,36 +769,50 @@ TEST_F(PatchTest, AnEmptyCellReadsTheStyleANewCellThereTakes) {
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     const QString path = dir_.Path(QStringLiteral("styles.xlsx"));
-    ASSERT_TRUE(TestSupport::WritePackage(path, {
-        {QStringLiteral("[Content_Types].xml"),
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-         "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
-        {QStringLiteral("_rels/.rels"),
-         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-         "</Relationships>"},
-        {QStringLiteral("xl/workbook.xml"),
-         "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">"
-         "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-        {QStringLiteral("xl/_rels/workbook.xml.rels"),
-         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-         "<Relationship Id=\"rId2\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>"
-         "</Relationships>"},
-        {QStringLiteral("xl/styles.xml"),
-         "<styleSheet xmlns=\"" + main + "\"><cellXfs count=\"4\">"
-         "<xf numFmtId=\"0\"/><xf numFmtId=\"2\"/><xf numFmtId=\"4\"/><xf numFmtId=\"3\"/>"
-         "</cellXfs></styleSheet>"},
-        {QStringLiteral("xl/worksheets/sheet1.xml"),
-         "<worksheet xmlns=\"" + main + "\">"
-         "<cols><col min=\"2\" max=\"3\" width=\"9\" style=\"1\"/>"
-         "<col min=\"3\" max=\"3\" width=\"20\" style=\"3\"/></cols><sheetData>"
-         "<row r=\"2\" customFormat=\"1\" s=\"2\"/>"
-         "<row r=\"3\" customFormat=\"1\"/>"
-         "</sheetData></worksheet>"},
-    }));
+    ASSERT_TRUE(TestSupport::WritePackage(
+        path,
+        {
+            {QStringLiteral("[Content_Types].xml"),
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+             "<Default Extension=\"rels\" "
+             "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
+            {QStringLiteral("_rels/.rels"),
+             "<Relationships "
+             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Type=\"" +
+                 rel +
+                 "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                 "</Relationships>"},
+            {QStringLiteral("xl/workbook.xml"),
+             "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                 "\">"
+                 "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+            {QStringLiteral("xl/_rels/workbook.xml.rels"),
+             "<Relationships "
+             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Type=\"" +
+                 rel +
+                 "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                 "<Relationship Id=\"rId2\" Type=\"" +
+                 rel +
+                 "/styles\" Target=\"styles.xml\"/>"
+                 "</Relationships>"},
+            {QStringLiteral("xl/styles.xml"),
+             "<styleSheet xmlns=\"" + main +
+                 "\"><cellXfs count=\"4\">"
+                 "<xf numFmtId=\"0\"/><xf numFmtId=\"2\"/><xf numFmtId=\"4\"/><xf numFmtId=\"3\"/>"
+                 "</cellXfs></styleSheet>"},
+            {QStringLiteral("xl/worksheets/sheet1.xml"),
+             "<worksheet xmlns=\"" + main +
+                 "\">"
+                 "<cols><col min=\"2\" max=\"3\" width=\"9\" style=\"1\"/>"
+                 "<col min=\"3\" max=\"3\" width=\"20\" style=\"3\"/></cols><sheetData>"
+                 "<row r=\"2\" customFormat=\"1\" s=\"2\"/>"
+                 "<row r=\"3\" customFormat=\"1\"/>"
+                 "</sheetData></worksheet>"},
+        }));
     const struct {
         int row;
         int col;
@@ -716,7 +889,8 @@ TEST_F(PatchTest, ForcedRecalculationDropsEveryCachedResultAndKeepsEveryOtherPar
         XlsxFile in;
         ASSERT_TRUE(in.Open(out, &error)) << error.toStdString();
         for (const auto& [sheet, row] : {std::pair{0, 3}, std::pair{1, 1}, std::pair{1, 2}}) {
-            EXPECT_EQ(in.CellText(sheet, row, 2), QString()) << sheet << ',' << row << ' ' << readFirst;
+            EXPECT_EQ(in.CellText(sheet, row, 2), QString())
+                << sheet << ',' << row << ' ' << readFirst;
             EXPECT_FALSE(in.CellFormula(sheet, row, 2).isEmpty()) << sheet << ',' << row;
         }
         EXPECT_EQ(in.CellText(1, 1, 1), QStringLiteral("合计"));
@@ -724,7 +898,8 @@ TEST_F(PatchTest, ForcedRecalculationDropsEveryCachedResultAndKeepsEveryOtherPar
         // a sheet without formulas and every part but the workbook and the sheets with
         // formulas are kept byte for byte
         for (const QString& part : PackagePartNames(path)) {
-            if (part == QStringLiteral("xl/workbook.xml") || part.startsWith(QStringLiteral("xl/worksheets/sheet1")) ||
+            if (part == QStringLiteral("xl/workbook.xml") ||
+                part.startsWith(QStringLiteral("xl/worksheets/sheet1")) ||
                 part.startsWith(QStringLiteral("xl/worksheets/sheet2"))) {
                 continue;
             }
@@ -750,7 +925,8 @@ TEST_F(PatchTest, SavingWithoutChangesGivesTheSameFile) {
     ASSERT_TRUE(again.Open(path, &error));
     ASSERT_TRUE(again.Save(&error)) << error.toStdString();
     EXPECT_EQ(TestSupport::ReadFile(path), original);
-    EXPECT_EQ(FilesIn(dir_.Path()), (QStringList{QStringLiteral("bbdy_zd1.xlsx"), QStringLiteral("报表定义.xlsx")}));
+    EXPECT_EQ(FilesIn(dir_.Path()),
+              (QStringList{QStringLiteral("bbdy_zd1.xlsx"), QStringLiteral("报表定义.xlsx")}));
 }
 
 // ---- damaged workbooks (cases found by fuzzing the readers)
@@ -760,26 +936,37 @@ protected:
     // A one-sheet package whose sheet holds `sheetData`.
     QString SheetWith(const QString& name, const QByteArray& sheetData) {
         const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-        const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        const QByteArray rel =
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
         const QString path = dir_.Path(name);
-        EXPECT_TRUE(TestSupport::WritePackage(path, {
-            {QStringLiteral("[Content_Types].xml"),
-             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-             "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
-            {QStringLiteral("_rels/.rels"),
-             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-             "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-             "</Relationships>"},
-            {QStringLiteral("xl/workbook.xml"),
-             "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\">"
-             "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-            {QStringLiteral("xl/_rels/workbook.xml.rels"),
-             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-             "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-             "</Relationships>"},
-            {QStringLiteral("xl/worksheets/sheet1.xml"),
-             "<worksheet xmlns=\"" + main + "\"><sheetData>" + sheetData + "</sheetData></worksheet>"},
-        }));
+        EXPECT_TRUE(TestSupport::WritePackage(
+            path,
+            {
+                {QStringLiteral("[Content_Types].xml"),
+                 "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                 "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
+                {QStringLiteral("_rels/.rels"),
+                 "<Relationships "
+                 "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                 "<Relationship Id=\"rId1\" Type=\"" +
+                     rel +
+                     "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                     "</Relationships>"},
+                {QStringLiteral("xl/workbook.xml"),
+                 "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                     "\">"
+                     "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+                {QStringLiteral("xl/_rels/workbook.xml.rels"),
+                 "<Relationships "
+                 "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                 "<Relationship Id=\"rId1\" Type=\"" +
+                     rel +
+                     "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                     "</Relationships>"},
+                {QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet xmlns=\"" + main +
+                                                                 "\"><sheetData>" + sheetData +
+                                                                 "</sheetData></worksheet>"},
+            }));
         return path;
     }
 
@@ -788,11 +975,16 @@ protected:
 
 // 178 bytes: one deflated part "_rels/.rels" of 18 bytes whose zip64 entry claims 1 TiB.
 const char kTebibytePart[] =
-    "\x50\x4b\x03\x04\x2d\x00\x00\x00\x08\x00\x00\x00\x00\x00\x82\xd9\x1c\xd5\xff\xff\xff\xff\xff\xff\xff\xff\x0b\x00\x14\x00\x5f\x72"
-    "\x65\x6c\x73\x2f\x2e\x72\x65\x6c\x73\x01\x00\x10\x00\x00\x00\x00\x00\x00\x01\x00\x00\x12\x00\x00\x00\x00\x00\x00\x00\xb3\x09\x4a"
-    "\xcd\x49\x2c\xc9\xcc\xcf\x2b\xce\xc8\x2c\x28\xd6\xb7\x03\x00\x50\x4b\x01\x02\x2d\x00\x2d\x00\x00\x00\x08\x00\x00\x00\x00\x00\x82"
-    "\xd9\x1c\xd5\xff\xff\xff\xff\xff\xff\xff\xff\x0b\x00\x14\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x5f\x72\x65"
-    "\x6c\x73\x2f\x2e\x72\x65\x6c\x73\x01\x00\x10\x00\x00\x00\x00\x00\x00\x01\x00\x00\x12\x00\x00\x00\x00\x00\x00\x00\x50\x4b\x05\x06"
+    "\x50\x4b\x03\x04\x2d\x00\x00\x00\x08\x00\x00\x00\x00\x00\x82\xd9\x1c\xd5\xff\xff\xff\xff\xff"
+    "\xff\xff\xff\x0b\x00\x14\x00\x5f\x72"
+    "\x65\x6c\x73\x2f\x2e\x72\x65\x6c\x73\x01\x00\x10\x00\x00\x00\x00\x00\x00\x01\x00\x00\x12\x00"
+    "\x00\x00\x00\x00\x00\x00\xb3\x09\x4a"
+    "\xcd\x49\x2c\xc9\xcc\xcf\x2b\xce\xc8\x2c\x28\xd6\xb7\x03\x00\x50\x4b\x01\x02\x2d\x00\x2d\x00"
+    "\x00\x00\x08\x00\x00\x00\x00\x00\x82"
+    "\xd9\x1c\xd5\xff\xff\xff\xff\xff\xff\xff\xff\x0b\x00\x14\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x5f\x72\x65"
+    "\x6c\x73\x2f\x2e\x72\x65\x6c\x73\x01\x00\x10\x00\x00\x00\x00\x00\x00\x01\x00\x00\x12\x00\x00"
+    "\x00\x00\x00\x00\x00\x50\x4b\x05\x06"
     "\x00\x00\x00\x00\x01\x00\x01\x00\x4d\x00\x00\x00\x4f\x00\x00\x00\x00\x00";
 
 TEST_F(DamagedWorkbookTest, APartClaimingMoreThanItsDataCanHoldIsRefused) {
@@ -814,34 +1006,41 @@ TEST_F(DamagedWorkbookTest, RowsAndColumnsBeyondTheSheetAreRefused) {
         QByteArray sheetData;
         const char* message;  // empty: the sheet reads
     } cases[] = {
-        {"row 2147483647", "<row r=\"2147483647\"><c r=\"A2147483647\"><v>1</v></c></row>", "行号 2147483647"},
+        {"row 2147483647", "<row r=\"2147483647\"><c r=\"A2147483647\"><v>1</v></c></row>",
+         "行号 2147483647"},
         {"row 4294967297", "<row r=\"4294967297\"><c><v>1</v></c></row>", "行号 4294967297"},
         {"cell row only", "<row r=\"1\"><c r=\"A2147483647\"><v>1</v></c></row>", "A2147483647"},
         {"column XFE", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>", "XFE1"},
-        {"row after the last", "<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row><row><c><v>2</v></c></row>",
+        {"row after the last",
+         "<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row><row><c><v>2</v></c></row>",
          "行号 1048577"},
         {"last row and column", "<row r=\"1048576\"><c r=\"XFD1048576\"><v>7</v></c></row>", ""},
     };
     for (const auto& c : cases) {
-        const QString path = SheetWith(QStringLiteral("%1.xlsx").arg(QString::fromLatin1(c.label)), c.sheetData);
+        const QString path =
+            SheetWith(QStringLiteral("%1.xlsx").arg(QString::fromLatin1(c.label)), c.sheetData);
         XlsxFile book;
         QString error;
         ASSERT_TRUE(book.Open(path, &error)) << c.label << ' ' << error.toStdString();
         std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
         if (*c.message == 0) {
-            EXPECT_EQ(book.UsedRange(0), (CellRange{kMaxRows, kMaxCols, kMaxRows, kMaxCols})) << c.label;
+            EXPECT_EQ(book.UsedRange(0), (CellRange{kMaxRows, kMaxCols, kMaxRows, kMaxCols}))
+                << c.label;
             EXPECT_EQ(book.CellText(0, kMaxRows, kMaxCols), QStringLiteral("7")) << c.label;
             ASSERT_NE(reader, nullptr) << c.label << ' ' << error.toStdString();
-            EXPECT_EQ(reader->UsedRange(0), (CellRange{kMaxRows, kMaxCols, kMaxRows, kMaxCols})) << c.label;
+            EXPECT_EQ(reader->UsedRange(0), (CellRange{kMaxRows, kMaxCols, kMaxRows, kMaxCols}))
+                << c.label;
             EXPECT_EQ(reader->CellText(0, kMaxRows, kMaxCols), QStringLiteral("7")) << c.label;
             continue;
         }
         EXPECT_TRUE(book.UsedRange(0).IsEmpty()) << c.label;
-        EXPECT_TRUE(book.LastError().contains(QString::fromUtf8(c.message))) << c.label << ' ' << book.LastError().toStdString();
+        EXPECT_TRUE(book.LastError().contains(QString::fromUtf8(c.message)))
+            << c.label << ' ' << book.LastError().toStdString();
         EXPECT_TRUE(book.LastError().contains(QStringLiteral("已损坏"))) << c.label;
         EXPECT_FALSE(book.SetCellText(0, 1, 1, QStringLiteral("x"))) << c.label;
         EXPECT_EQ(reader, nullptr) << c.label;
-        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << c.label << ' ' << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message)))
+            << c.label << ' ' << error.toStdString();
     }
 }
 
@@ -869,6 +1068,176 @@ TEST_F(DamagedWorkbookTest, ATruncatedSheetIsRefusedByTheImportReader) {
         EXPECT_EQ(OpenWorkbookReader(full, &error), nullptr) << cut.constData();
         EXPECT_TRUE(error.contains(QStringLiteral("已损坏"))) << error.toStdString();
     }
+}
+
+TEST_F(DamagedWorkbookTest, NumbersBeyondWhatASheetHoldsAreNotTaken) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    std::vector<std::pair<QString, QByteArray>> parts = TestSupport::OneSheetPackageParts();
+    for (auto& [name, content] : parts) {
+        if (name == QStringLiteral("xl/workbook.xml")) {
+            content =
+                "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                "\">"
+                "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets><definedNames>"
+                "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">S!$0:$2147483647"
+                "</definedName></definedNames></workbook>";
+        }
+    }
+    parts.emplace_back(
+        QStringLiteral("xl/worksheets/sheet1.xml"),
+        "<worksheet xmlns=\"" + main +
+            "\"><cols>"
+            "<col min=\"1\" max=\"1\" width=\"1e400\" customWidth=\"1\"/>"
+            "<col min=\"2\" max=\"2\" width=\"-5\" customWidth=\"1\"/>"
+            "<col min=\"3\" max=\"3\" width=\"99999\" customWidth=\"1\"/>"
+            "<col min=\"4\" max=\"4\" width=\"12.5\" customWidth=\"1\"/></cols><sheetData>"
+            "<row r=\"1\" ht=\"nan\" customHeight=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+            "<row r=\"2\" ht=\"1e308\" customHeight=\"1\"/><row r=\"3\" ht=\"20\" "
+            "customHeight=\"1\"/>"
+            "</sheetData><pageMargins left=\"1e308\" right=\"-1\" top=\"inf\" bottom=\"0.5\" "
+            "header=\"0\" footer=\"0\"/><pageSetup paperSize=\"9\" scale=\"2147483647\"/>"
+            "<rowBreaks count=\"6\" manualBreakCount=\"6\"><brk id=\"2147483647\" max=\"16383\" "
+            "man=\"1\"/>"
+            "<brk id=\"-1\" man=\"1\"/><brk id=\"99999999999\" man=\"1\"/><brk id=\"1048576\" "
+            "man=\"1\"/>"
+            "<brk id=\"1048575\" man=\"1\"/><brk id=\"5\" man=\"1\"/></rowBreaks></worksheet>");
+    const QString path = dir_.Path(QStringLiteral("numbers.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(path, parts));
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    const PageSetup page = book.PageSetupOf(0);
+    EXPECT_EQ(page.rowBreaks, (std::vector<int>{kMaxRows, 6}));
+    EXPECT_EQ(page.scale, 100);
+    EXPECT_EQ(page.titleFirstRow, 0);
+    EXPECT_EQ(page.titleLastRow, 0);
+    EXPECT_EQ(page.leftMm, 49 * 25.4);
+    EXPECT_EQ(page.rightMm, -1);
+    EXPECT_EQ(page.topMm, -1);
+    EXPECT_EQ(page.bottomMm, 0.5 * 25.4);
+    EXPECT_EQ(book.ColumnWidth(0, 1), -1);
+    EXPECT_EQ(book.ColumnWidth(0, 2), -1);
+    EXPECT_EQ(book.ColumnWidth(0, 3), 255);
+    EXPECT_EQ(book.ColumnWidth(0, 4), 12.5);
+    EXPECT_EQ(book.RowHeight(0, 1), -1);
+    EXPECT_EQ(book.RowHeight(0, 2), 409);
+    EXPECT_EQ(book.RowHeight(0, 3), 20);
+}
+
+// ---- workbooks beyond the limits of WorkbookLimits.h
+
+class WorkbookLimitsTest : public ::testing::Test {
+protected:
+    // A package of `sheets` sheets, each the part `sheet` (its name set for each), the others
+    // as OneSheetPackageParts gives them.
+    QString Package(const QString& name, int sheets, const TestSupport::RepeatedEntry& sheet,
+                    double claimedSizeFactor = 1) {
+        const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+        const QByteArray rel =
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        QByteArray list;
+        QByteArray rels;
+        std::vector<TestSupport::RepeatedEntry> parts;
+        for (const auto& [part, content] : TestSupport::OneSheetPackageParts()) {
+            if (part != QStringLiteral("xl/workbook.xml") &&
+                part != QStringLiteral("xl/_rels/workbook.xml.rels")) {
+                parts.push_back({part, content, {}, 0, {}});
+            }
+        }
+        for (int i = 1; i <= sheets; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            list += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+            rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel +
+                    "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+            TestSupport::RepeatedEntry part = sheet;
+            part.name = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i);
+            parts.push_back(part);
+        }
+        parts.push_back({QStringLiteral("xl/workbook.xml"),
+                         "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheets>" +
+                             list + "</sheets></workbook>",
+                         {},
+                         0,
+                         {}});
+        parts.push_back({QStringLiteral("xl/_rels/workbook.xml.rels"),
+                         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                         "relationships\">" +
+                             rels + "</Relationships>",
+                         {},
+                         0,
+                         {}});
+        const QString path = dir_.Path(name);
+        EXPECT_TRUE(TestSupport::WriteRepeatedPackage(path, parts, claimedSizeFactor));
+        return path;
+    }
+
+    // A sheet of `rows` rows, each the row `row` (rows without a number follow each other),
+    // `rows` a multiple of 1,000 or below it.
+    static TestSupport::RepeatedEntry Rows(const QByteArray& row, qint64 rows) {
+        const qint64 each = rows % 1000 == 0 ? 1000 : 1;  // rows packed together: a small file
+        return {{},
+                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                "<sheetData>",
+                row.repeated(each),
+                rows / each,
+                "</sheetData></worksheet>"};
+    }
+
+    ScratchDir dir_;
+};
+
+TEST_F(WorkbookLimitsTest, WorkbooksBeyondTheLimitsAreRefusedBeforeTheyAreRead) {
+    QByteArray amounts = "<row>";  // 38 amounts, 578 bytes
+    for (int c = 0; c < 38; ++c) {
+        amounts += "<c><v>1</v></c>";
+    }
+    amounts += "</row>";
+    QByteArray styleOnly = "<row>";  // a full row of cells holding a style alone
+    for (int c = 0; c < kMaxCols; ++c) {
+        styleOnly += "<c/>";
+    }
+    styleOnly += "</row>";
+    const struct {
+        const char* label;
+        QString path;
+        const char* reader;  // what XlsxReader says
+        const char* file;    // what XlsxFile says
+    } cases[] = {
+        // a valid sheet of a million rows, 600 MB unpacked, in a file of about a megabyte
+        {"one sheet of 600 MB", Package(QStringLiteral("one.xlsx"), 1, Rows(amounts, 1040000)),
+         "超过 512 MB", "超过 512 MB"},
+        {"six sheets of 94 MB", Package(QStringLiteral("six.xlsx"), 6, Rows(amounts, 163000)),
+         "要读取的部件解压后超过 512 MB", "要读取的部件解压后超过 512 MB"},
+        // 17.5 million cells in 70 MB: more cells than an import takes, and a tree of more
+        // than 1 GiB
+        {"17.5 million cells", Package(QStringLiteral("cells.xlsx"), 1, Rows(styleOnly, 1070)),
+         "单元格超过 10000000 个", "读入后约占"},
+        // a part that unpacks to twice what it claims
+        {"a part larger than it claims",
+         Package(QStringLiteral("claims.xlsx"), 1, Rows(amounts, 1000), 0.5), "已损坏", "无法读取"},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_EQ(OpenWorkbookReader(c.path, &error), nullptr) << c.label;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reader)))
+            << c.label << ": " << error.toStdString();
+        XlsxFile book;
+        error.clear();
+        if (book.Open(c.path, &error)) {
+            EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
+            error = book.LastError();
+        }
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.file)))
+            << c.label << ": " << error.toStdString();
+    }
+    // the same sheets within the limits read
+    QString error;
+    std::unique_ptr<WorkbookReader> reader =
+        OpenWorkbookReader(Package(QStringLiteral("fine.xlsx"), 2, Rows(amounts, 2000)), &error);
+    ASSERT_NE(reader, nullptr) << error.toStdString();
+    EXPECT_EQ(reader->UsedRange(1), (CellRange{1, 1, 2000, 38}));
+    EXPECT_EQ(reader->CellText(1, 2000, 38), QStringLiteral("1"));
 }
 
 // ---- failed saves

@@ -1,0 +1,148 @@
+#pragma once
+// The grid of the book windows: a table of plain texts addressed as Cells(col, row), row 0 the
+// heads (drawn as the header), the data from row 1, every figure held as plain text and turned
+// into its shown form only when a cell is drawn (the window's CellText), so that filling a
+// ledger of tens of thousands of rows costs one pass over the rows and scrolling reads nothing
+// again.  Columns of width 0 or -1 are hidden; the first FixedCols columns are drawn in the
+// button face and stay in view when the grid scrolls sideways; a right-button release copies the
+// current cell (not the cell under the pointer); the current cell may have a colour of its own.
+//
+// Unlike the shared string grid (core/base/StringGrid, one item object per cell), the texts live
+// in one vector of the grid's model, which a ledger fills in a single move.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include "books/toolkit/BookRowSource.h"
+#include "core/base/GridData.h"
+
+class BookGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    int cols = 0;
+    int rows = 1;  // the head row included
+    // Without a source every row's texts, row-major; with one, the head row only.
+    std::vector<QString> cells;
+    std::shared_ptr<const BookRowSource> source;
+    QHash<qint64, QString> overrides;  // texts set on data rows of a source
+
+    QString Text(int col, int row) const;
+    void SetText(int col, int row, const QString& text);
+    void Reset(int colCount, int rowCount);  // keeps the texts that still fit; drops a source
+    void Begin() { beginResetModel(); }
+    void End() { endResetModel(); }
+    void Changed(int col, int row);
+};
+
+// How a column takes the room the window gives the grid (BookColumns.h).
+enum class BookColumnRole {
+    Fixed,   // keeps its width
+    Text,    // gives way, down to a few characters, so that the amounts stay in view
+    Figure,  // never narrower than its widest figure
+    Amount,  // a figure kept in view
+};
+
+class BookGridWidget : public QTableView {
+    Q_OBJECT
+public:
+    explicit BookGridWidget(QWidget* parent = nullptr);
+
+    int ColCount() const { return model_->cols; }
+    void SetColCount(int count);
+    int RowCount() const { return model_->rows; }
+    void SetRowCount(int count);
+    int FixedCols() const { return fixedCols_; }
+    void SetFixedCols(int count);
+
+    QString Cells(int col, int row) const;
+    void SetCells(int col, int row, const QString& text);
+    QStringList Rows(int row) const;
+    // Empties rows 1 onward and columns 1 onward (the fixed column keeps its numbers).
+    void ClearData();
+    // Replaces every data row by `cells` (ColCount() texts per row, row-major); at least one
+    // (empty) data row stays.
+    void SetDataRows(std::vector<QString>&& cells);
+    // Replaces every data row by the rows of `source`, read when drawn or asked for; at least
+    // one (empty) data row stays.  SetRowCount, SetColCount, ClearData and SetDataRows end it.
+    void SetDataSource(std::shared_ptr<const BookRowSource> source);
+
+    // The designed width of a column; the width shown may differ (SetColRole).
+    int ColWidths(int col) const;
+    void SetColWidths(int col, int width);  // 0 or -1 hides the column
+    // How column `col` takes the room; a figure column's widest figure has `decimals` places.
+    void SetColRole(int col, BookColumnRole role, int decimals = 2);
+    // Shows the columns in this order (every column once); the texts, the export and the
+    // numbering of the columns stay as they are.
+    void SetShownOrder(const std::vector<int>& cols);
+    void SetDefaultRowHeight(int height);
+
+    int Col() const;
+    int Row() const;
+    void SetCol(int col);
+    void SetRow(int row);
+    void SetCurrentCell(int col, int row);
+    int TopRow() const;  // the first data row in view
+    void SetTopRow(int row);
+
+    // The text drawn for a cell (default: the text itself) and its alignment (default centred).
+    std::function<QString(int col, int row, const QString& text)> cellText;
+    std::function<Qt::Alignment(int col, int row)> cellAlignment;
+    // The fill of the current cell; invalid for the selection colour.
+    QColor currentCellColor;
+    // The current cell's text drawn at its top-left corner, neither centred nor padded.
+    bool currentCellTopLeft = false;
+
+    // The contents for the workbook export: the data cells as drawn (CellText), hidden columns
+    // with width 0.
+    GridData Snapshot() const;
+
+Q_SIGNALS:
+    void CurrentCellChanged(int col, int row);
+    void CellDoubleClicked(int col, int row);
+    void RightButtonReleased();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    void UpdateFrozen();
+    // Gives the columns their widths in the room of the view; only when the room changed unless
+    // `always` (the widths an operator dragged stay until then).
+    void FitColumns(bool always);
+    BookGridModel* model_;
+    QTableView* frozen_ = nullptr;
+    std::vector<int> widths_;
+    std::vector<BookColumnRole> roles_;
+    std::vector<int> decimals_;
+    int fixedCols_ = 0;
+    int fittedRoom_ = -1;
+    bool fitting_ = false;
+};
+
+class BookGridDelegate : public QStyledItemDelegate {
+public:
+    explicit BookGridDelegate(BookGridWidget* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+private:
+    BookGridWidget* grid_;
+};

@@ -1,0 +1,31 @@
+#include "books/toolkit/BookLinks.h"
+
+#include <QDialog>
+
+#include "core/dialogs/MyHelp.h"
+#include "core/app/CommandRegistry.h"
+
+namespace {
+HelpOpener& Opener() {
+    static HelpOpener opener;
+    return opener;
+}
+}  // namespace
+
+void OpenBookWindow(const QString& windowClass, const std::any& request, const QString& caption) {
+    RunCommandWindow(windowClass, request, caption);
+}
+
+HelpOpener SetBookHelpOpener(HelpOpener opener) {
+    HelpOpener previous = std::move(Opener());
+    Opener() = std::move(opener);
+    return previous;
+}
+
+void OpenBookHelp(int topic) {
+    if (Opener()) {
+        Opener()(topic);
+        return;
+    }
+    ShowHelp(topic);
+}

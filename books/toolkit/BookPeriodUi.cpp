@@ -1,0 +1,103 @@
+#include "books/toolkit/BookPeriodUi.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/base/KeyFilter.h"
+#include "core/base/MyCheckInput.h"
+
+BookUpDown::BookUpDown(QLineEdit* edit, int min, int max, QWidget* parent)
+    : QWidget(parent), edit_(edit), min_(min), max_(max) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int delta : {1, -1}) {
+        auto* button = new QToolButton(this);
+        button->setArrowType(delta > 0 ? Qt::UpArrow : Qt::DownArrow);
+        button->setAutoRepeat(true);
+        button->setFixedSize(16, 11);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::pressed, this, [this, delta] { Step(delta); });
+        connect(button, &QToolButton::released, this, [this] { Q_EMIT MouseUp(); });
+        layout->addWidget(button);
+    }
+    setFixedSize(16, 22);
+}
+
+int BookUpDown::Position() const {
+    bool ok = false;
+    const int value = edit_->text().trimmed().toInt(&ok);
+    return ok ? std::clamp(value, min_, max_) : min_;
+}
+
+void BookUpDown::SetPosition(int value) {
+    edit_->setText(QString::number(std::clamp(value, min_, max_)));
+}
+
+void BookUpDown::Step(int delta) {
+    const int next = std::clamp(Position() + delta, min_, max_);
+    Q_EMIT Changing();
+    edit_->setText(QString::number(next));
+}
+
+BookPeriodUi::BookPeriodUi(QLineEdit* year, QLineEdit* month1, QLineEdit* month2, QObject* parent)
+    : QObject(parent), edits_{year, month1, month2} {
+    KeyFilter::InstallByKind(year, 3);
+    KeyFilter::InstallNumber(month1, 1, 0);
+    KeyFilter::InstallNumber(month2, 1, 0);
+    for (QLineEdit* edit : edits_) {
+        edit->installEventFilter(this);
+    }
+}
+
+bool BookPeriodUi::Check(Field field) const {
+    const QString text = edits_[field]->text();
+    switch (field) {
+        case Year:
+            return CheckStrLenRange(QStringLiteral("年"), text, 4, 4, QStringLiteral("-1"),
+                                    QStringLiteral("-1"));
+        case Month1:
+            return CheckNumRange(QStringLiteral("起始月"), text, 1, 12);
+        case Month2:
+            return CheckNumRange(QStringLiteral("终止月"), text,
+                                 edits_[Month1]->text().trimmed().toInt(), 12);
+    }
+    return false;
+}
+
+bool BookPeriodUi::eventFilter(QObject* watched, QEvent* event) {
+    int field = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (watched == edits_[i]) {
+            field = i;
+        }
+    }
+    if (field < 0) {
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if ((enter || key == Qt::Key_Down) && field < Month2) {
+            edits_[field + 1]->setFocus();
+        } else if (key == Qt::Key_Up && field > Year) {
+            edits_[field - 1]->setFocus();
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        // Another window coming to the front is no leaving of the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+            return QObject::eventFilter(watched, event);
+        }
+        QLineEdit* edit = edits_[field];
+        if (!Check(static_cast<Field>(field))) {
+            QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
+        } else if (left) {
+            left(static_cast<Field>(field));
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

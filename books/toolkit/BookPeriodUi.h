@@ -1,0 +1,53 @@
+#pragma once
+// The period input group of the book windows: a 4-digit year and a month range typed into line
+// edits, each with its up-down arrows.  Digits only; Enter or Down in the year moves to the
+// first month, Up in the first month back to the year, Enter or Down to the last month, Up in
+// the last month back to the first.  Leaving a field checks it with the messages of the input
+// checks ("年" exactly 4 characters, "起始月" 1 to 12, "终止月" from the first month to 12) and
+// returns the focus on a failure; a field that passes tells the window through `left`.
+
+#include <functional>
+
+#include <QObject>
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+// Up-down arrows bound to a line edit holding a whole number within a range.
+class BookUpDown : public QWidget {
+    Q_OBJECT
+public:
+    BookUpDown(QLineEdit* edit, int min, int max, QWidget* parent);
+    int Position() const;
+    void SetPosition(int value);
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    void Step(int delta);  // as a click on an arrow
+
+Q_SIGNALS:
+    void Changing();  // before an arrow changes the number
+    void MouseUp();   // an arrow was released
+
+private:
+    QLineEdit* edit_;
+    int min_, max_;
+};
+
+class BookPeriodUi : public QObject {
+    Q_OBJECT
+public:
+    enum Field { Year, Month1, Month2 };
+    BookPeriodUi(QLineEdit* year, QLineEdit* month1, QLineEdit* month2, QObject* parent);
+
+    // Runs the check of a field (its message on a failure); true when it passes.
+    bool Check(Field field) const;
+    // Called after a field passed its check on leaving it.
+    std::function<void(Field)> left;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* edits_[3];
+};

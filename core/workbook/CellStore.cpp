@@ -1,0 +1,243 @@
+#include "core/workbook/CellStore.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QDate>
+
+#include "core/workbook/CellNumber.h"
+
+namespace Xlsx {
+
+std::uint32_t TextStore::Add(const QString& text) {
+    if (starts_.empty()) {
+        starts_.push_back(0);
+    }
+    chars_ += text;
+    starts_.push_back(static_cast<std::uint32_t>(chars_.size()));
+    return static_cast<std::uint32_t>(starts_.size() - 2);
+}
+
+QString TextStore::At(std::uint32_t index) const {
+    if (static_cast<size_t>(index) + 1 >= starts_.size()) {
+        return {};
+    }
+    return chars_.mid(starts_[index], starts_[index + 1] - starts_[index]);
+}
+
+void TextStore::Squeeze() {
+    chars_.squeeze();
+    starts_.shrink_to_fit();
+}
+
+void StoredSheet::Extend(int row, int col) {
+    if (used.IsEmpty()) {
+        used = {row, col, row, col};
+        return;
+    }
+    used.firstRow = std::min(used.firstRow, row);
+    used.lastRow = std::max(used.lastRow, row);
+    used.firstCol = std::min(used.firstCol, col);
+    used.lastCol = std::max(used.lastCol, col);
+}
+
+void StoredSheet::Add(const StoredCell& cell) {
+    if (!cells.empty()) {
+        const StoredCell& last = cells.back();
+        sorted_ = sorted_ && (last.row < cell.row || (last.row == cell.row && last.col < cell.col));
+    }
+    cells.push_back(cell);
+    Extend(static_cast<int>(cell.row), cell.col);
+}
+
+void StoredSheet::Finish() {
+    if (!sorted_) {
+        // rows or cells out of order (a file no spreadsheet program writes): the last value
+        // of a place counts
+        std::stable_sort(cells.begin(), cells.end(), [](const StoredCell& a, const StoredCell& b) {
+            return a.row != b.row ? a.row < b.row : a.col < b.col;
+        });
+        std::vector<StoredCell> unique;
+        for (const StoredCell& c : cells) {
+            if (!unique.empty() && unique.back().row == c.row && unique.back().col == c.col) {
+                unique.back() = c;
+            } else {
+                unique.push_back(c);
+            }
+        }
+        cells.swap(unique);
+        sorted_ = true;
+    }
+    cells.shrink_to_fit();
+    texts.Squeeze();
+}
+
+QString StoredSheet::CellText(int row, int col, const TextStore& shared, bool date1904) const {
+    if (row < 1 || col < 1 || col > kMaxCols) {
+        return {};
+    }
+    const auto it = std::lower_bound(cells.begin(), cells.end(), std::pair(row, col),
+                                     [](const StoredCell& c, const std::pair<int, int>& rc) {
+                                         return static_cast<int>(c.row) != rc.first
+                                                    ? static_cast<int>(c.row) < rc.first
+                                                    : static_cast<int>(c.col) < rc.second;
+                                     });
+    if (it == cells.end() || static_cast<int>(it->row) != row || it->col != col) {
+        return {};
+    }
+    switch (it->kind) {
+        case StoredKind::Number:
+            return FormatGeneralNumber(it->number);
+        case StoredKind::Date:
+            return DateSerialText(it->number, 1, date1904);
+        case StoredKind::DateTime:
+            return DateSerialText(it->number, 2, date1904);
+        case StoredKind::Time:
+            return DateSerialText(it->number, 3, date1904);
+        case StoredKind::Shared:
+            return shared.At(it->text);
+        case StoredKind::Text:
+            return texts.At(it->text);
+        case StoredKind::True:
+            return QStringLiteral("TRUE");
+        case StoredKind::False:
+            return QStringLiteral("FALSE");
+    }
+    return {};
+}
+
+int DateFormatKind(int id, const QString& code) {
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 58)) {
+        return 1;
+    }
+    if (id == 22) {
+        return 2;
+    }
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47)) {
+        return 3;
+    }
+    if (code.isEmpty()) {
+        return 0;
+    }
+    // the first section, without quoted text, escaped characters and [colour] or [$-locale]
+    bool date = false;
+    bool time = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i].toLower();
+        if (quoted) {
+            quoted = c != u'"';
+            continue;
+        }
+        if (c == u'"') {
+            quoted = true;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype close = code.indexOf(u']', i);
+            const QString inner = code.mid(i + 1, close - i - 1).toLower();
+            if (inner == QStringLiteral("h") || inner == QStringLiteral("hh") ||
+                inner == QStringLiteral("m") || inner == QStringLiteral("mm") ||
+                inner == QStringLiteral("s") || inner == QStringLiteral("ss")) {
+                time = true;
+            }
+            if (close < 0) {
+                break;
+            }
+            i = close;
+        } else if (c == u';') {
+            break;
+        } else if (c == u'g' &&
+                   code.mid(i, 7).compare(QStringLiteral("general"), Qt::CaseInsensitive) == 0) {
+            i += 6;  // "General" shows a number
+        } else if (c == u'y' || c == u'd') {
+            date = true;
+        } else if (c == u'h' || c == u's') {
+            time = true;
+        }
+    }
+    return date ? (time ? 2 : 1) : (time ? 3 : 0);
+}
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400;
+
+double RoundTo(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
+// The value to 15 significant digits, as the time of a serial is taken: a serial a hair below
+// a whole day counts as that day.
+double FifteenDigits(double value) {
+    if (value == 0) {
+        return 0;
+    }
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const double scale = std::pow(10.0, 14 - exponent);
+    return std::isfinite(value * scale) ? std::round(value * scale) / scale : value;
+}
+
+// Seconds of the time of day of a serial, cut (never rounded up) to the second.  The seconds
+// are first rounded at the precision the serial carries (fewer decimals the more digits its
+// day has), so 14:29:59.99999999 computed from a date and a time reads 14:30:00.
+long long SecondsOfDay(double serial) {
+    const double time = serial - std::floor(FifteenDigits(serial));
+    if (time <= 0 || time >= 1) {
+        return 0;
+    }
+    const double raw = time * kSecondsPerDay;
+    int decimals = 9;
+    if (std::fabs(serial) >= 1) {
+        const int digits = static_cast<int>(std::ceil(std::log10(std::fabs(serial))));
+        decimals = std::clamp(10 - digits, 2, 9);
+    }
+    double seconds = RoundTo(raw, decimals);
+    if (seconds >= kSecondsPerDay) {
+        seconds = raw;
+    }
+    return std::min(static_cast<long long>(seconds), 86399LL);
+}
+
+QString ClockText(long long seconds) {
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QChar(u'0'))
+        .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+        .arg(seconds % 60, 2, 10, QChar(u'0'));
+}
+
+}  // namespace
+
+QString DateSerialText(double serial, int kind, bool date1904) {
+    // beyond a hundred million days no calendar date exists; the check also keeps the day
+    // count within a long long
+    if (!std::isfinite(serial) || std::fabs(serial) > 1e8 || kind < 1 || kind > 3) {
+        return FormatGeneralNumber(serial);
+    }
+    if (kind == 3) {
+        return ClockText(SecondsOfDay(serial));
+    }
+    const double whole = std::floor(serial);
+    const double seconds = (serial - whole) * kSecondsPerDay;
+    auto day = static_cast<long long>(whole);
+    QString clock;
+    if (kind == 1) {
+        if (std::round(seconds * 1000) >= kSecondsPerDay * 1000) {
+            ++day;
+        }
+    } else if (std::round(seconds) >= kSecondsPerDay) {
+        ++day;
+        clock = ClockText(0);
+    } else {
+        clock = ClockText(static_cast<long long>(RoundTo(seconds, 5)));
+    }
+    const QDate date = (date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30)).addDays(day);
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
+        return FormatGeneralNumber(serial);
+    }
+    const QString text = date.toString(QStringLiteral("yyyy-MM-dd"));
+    return kind == 1 ? text : text + u' ' + clock;
+}
+
+}  // namespace Xlsx

@@ -1,0 +1,30 @@
+#pragma once
+// How much of a workbook the readers take in.  A workbook file is outside input: its sizes,
+// counts and row numbers are claims, and a small file may claim (or unpack to) gigabytes.  The
+// readers hold every workbook to these limits, whatever it claims, and refuse one beyond them
+// with a message; they are far above what a bookkeeper's import, template or report holds (a
+// year of a million voucher lines of ten columns fits), and low enough that reading never
+// takes more memory than the machine of a bookkeeper has.
+
+#include <cstdint>
+
+namespace Xlsx {
+
+// All the parts of one .xlsx package that a reader unpacks, taken together (by the sizes they
+// claim, each checked against its compressed data): a sheet of 1,048,576 rows of ten amounts
+// is about 400 MB of XML.  A package file larger than this is refused as well.
+constexpr std::uint64_t kMaxUnpackedTotal = std::uint64_t{512} << 20;
+// The trees XlsxFile builds of one workbook (templates and reports are read and patched as
+// trees), estimated before each part is parsed from the elements and attributes it holds: about
+// four million cells.
+constexpr std::uint64_t kMaxTreeMemory = std::uint64_t{1} << 30;
+// The trees XlsxReader builds (relationships and the workbook part; it streams the styles, the
+// shared strings and the sheets).
+constexpr std::uint64_t kMaxReaderTreeMemory = std::uint64_t{64} << 20;
+// The cells of one workbook, all sheets together (a cell holding only a style counts), and the
+// shared strings: ten million, a million rows of ten columns.
+constexpr std::uint64_t kMaxCells = 10'000'000;
+// A legacy .xls file, read whole.
+constexpr std::uint64_t kMaxXlsFile = std::uint64_t{512} << 20;
+
+}  // namespace Xlsx

@@ -1,0 +1,947 @@
+// The legacy .xls reader (WorkbookReader.h): a compound file holding a BIFF5 or BIFF8 workbook
+// stream.  Nothing the file says is trusted: every sector number, chain, stream size, record
+// length, string length and cell position is checked before it is used, and a file that fails
+// a check is refused as damaged rather than read in part.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+
+#include <QByteArray>
+#include <QFile>
+
+#include "core/text/GbkText.h"
+#include "core/workbook/CellNumber.h"
+#include "core/workbook/WorkbookLimits.h"
+#include "core/workbook/WorkbookReader.h"
+
+namespace Xlsx {
+
+namespace {
+
+std::uint16_t U16(const QByteArray& b, qsizetype at) {
+    if (at < 0 || at + 2 > b.size()) {
+        return 0;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData()) + at;
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t U32(const QByteArray& b, qsizetype at) {
+    if (at < 0 || at + 4 > b.size()) {
+        return 0;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData()) + at;
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+double F64(const QByteArray& b, qsizetype at) {
+    if (at < 0 || at + 8 > b.size()) {
+        return 0;
+    }
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) {
+        bits = (bits << 8) | static_cast<unsigned char>(b.at(at + i));
+    }
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// ---- the compound file
+
+constexpr std::uint32_t kMaxRegularSector = 0xFFFFFFFA;
+constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
+
+class CompoundFile {
+public:
+    // False, with the reason in `*why` when the file is a damaged compound file (left empty
+    // when it is no compound file at all).
+    bool Open(const QByteArray& file, QString* why) {
+        file_ = file;
+        static const char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+        if (file_.size() < 512 || std::memcmp(file_.constData(), kSignature, 8) != 0) {
+            return false;
+        }
+        const int shift = U16(file_, 0x1E);
+        const int miniShift = U16(file_, 0x20);
+        if ((shift != 9 && shift != 12) || miniShift != 6) {
+            *why = QStringLiteral("复合文件的扇区大小无效");
+            return false;
+        }
+        sectorSize_ = qsizetype{1} << shift;
+        miniCutoff_ = U32(file_, 0x38);
+        // sector 0 follows the header, which takes a whole sector; a last sector cut short
+        // counts, and reading past its end is caught where a stream comes up short
+        sectorCount_ = std::max<qsizetype>(0, (file_.size() + sectorSize_ - 1) / sectorSize_ - 1);
+        // the allocation table: its sectors are listed in the header, then in a chain of
+        // further list sectors; no more of it is read than the file has sectors to describe
+        std::vector<std::uint32_t> fatSectors;
+        for (int i = 0; i < 109; ++i) {
+            const std::uint32_t s = U32(file_, 0x4C + i * 4);
+            if (s < kMaxRegularSector) {
+                fatSectors.push_back(s);
+            }
+        }
+        std::uint32_t difat = U32(file_, 0x44);
+        const qsizetype perSector = sectorSize_ / 4 - 1;
+        for (qsizetype steps = 0; difat < kMaxRegularSector; ++steps) {
+            const qsizetype at = Offset(difat);
+            if (at < 0 || steps > sectorCount_) {
+                *why = QStringLiteral("复合文件的分配表链无效");
+                return false;
+            }
+            for (qsizetype i = 0; i < perSector; ++i) {
+                const std::uint32_t s = U32(file_, at + i * 4);
+                if (s < kMaxRegularSector) {
+                    fatSectors.push_back(s);
+                }
+            }
+            difat = U32(file_, at + perSector * 4);
+            if (static_cast<qsizetype>(fatSectors.size()) * (sectorSize_ / 4) >
+                sectorCount_ + perSector) {
+                break;  // enough table for every sector of the file
+            }
+        }
+        for (const std::uint32_t s : fatSectors) {
+            if (static_cast<qsizetype>(fat_.size()) >= sectorCount_) {
+                break;
+            }
+            const qsizetype at = Offset(s);
+            if (at < 0) {
+                *why = QStringLiteral("复合文件的分配表扇区超出文件");
+                return false;
+            }
+            for (qsizetype i = 0; i < sectorSize_ / 4; ++i) {
+                fat_.push_back(U32(file_, at + i * 4));
+            }
+        }
+        if (!Chain(U32(file_, 0x30), -1, &directory_, why)) {
+            return false;
+        }
+        if (directory_.size() < 128) {
+            *why = QStringLiteral("复合文件没有目录");
+            return false;
+        }
+        // the small streams live in the root entry's stream, allocated by the mini table
+        if (static_cast<unsigned char>(directory_.at(0x42)) != 5) {
+            *why = QStringLiteral("复合文件的根目录无效");
+            return false;
+        }
+        const std::uint32_t miniStart = U32(directory_, 0x74);
+        const qint64 miniSize = U32(directory_, 0x78);
+        if (miniStart != kEndOfChain && miniSize > 0 &&
+            !Chain(miniStart, miniSize, &miniStream_, why)) {
+            return false;
+        }
+        QByteArray miniFat;
+        const std::uint32_t miniFatStart = U32(file_, 0x3C);
+        if (miniFatStart < kMaxRegularSector && !Chain(miniFatStart, -1, &miniFat, why)) {
+            return false;
+        }
+        for (qsizetype i = 0; i + 4 <= miniFat.size(); i += 4) {
+            miniFat_.push_back(U32(miniFat, i));
+        }
+        return true;
+    }
+
+    // The stream of that name (case ignored) in any storage into `*out`.  False when there is
+    // none (`*why` empty) or it cannot be read whole (`*why` says why).
+    bool Stream(const QString& name, QByteArray* out, QString* why) const {
+        for (qsizetype e = 0; e + 128 <= directory_.size(); e += 128) {
+            const int type = static_cast<unsigned char>(directory_.at(e + 0x42));
+            const int nameBytes = U16(directory_, e + 0x40);
+            if (type != 2 || nameBytes < 2 || nameBytes > 64) {
+                continue;
+            }
+            QString entry;
+            for (int i = 0; i + 1 < nameBytes / 2; ++i) {
+                entry += QChar(static_cast<char16_t>(U16(directory_, e + 2 * i)));
+            }
+            if (entry.compare(name, Qt::CaseInsensitive) != 0) {
+                continue;
+            }
+            const std::uint32_t start = U32(directory_, e + 0x74);
+            const qint64 size = U32(directory_, e + 0x78);
+            if (size < static_cast<qint64>(miniCutoff_)) {
+                return MiniChain(start, size, out, why);
+            }
+            return Chain(start, size, out, why);
+        }
+        return false;
+    }
+
+private:
+    qsizetype Offset(std::uint32_t sector) const {
+        if (static_cast<qsizetype>(sector) >= sectorCount_) {
+            return -1;
+        }
+        return (static_cast<qsizetype>(sector) + 1) * sectorSize_;
+    }
+
+    // The sectors of a chain joined into `*out`, cut to `size` (the whole chain when `size` is
+    // -1).  False when the chain leaves the file, loops or ends before `size` bytes.
+    bool Chain(std::uint32_t sector, qint64 size, QByteArray* out, QString* why) const {
+        out->clear();
+        if (size > file_.size()) {
+            *why = QStringLiteral("复合文件的流声称的大小超出文件");
+            return false;
+        }
+        std::vector<bool> seen(static_cast<size_t>(sectorCount_));
+        while (sector < kMaxRegularSector) {
+            const qsizetype at = Offset(sector);
+            if (at < 0 || seen[sector]) {
+                *why = QStringLiteral("复合文件的扇区链无效");
+                return false;
+            }
+            seen[sector] = true;
+            out->append(file_.mid(at, sectorSize_));
+            if (size >= 0 && out->size() >= size) {
+                break;
+            }
+            sector = sector < fat_.size() ? fat_[sector] : kEndOfChain;
+        }
+        if (size >= 0) {
+            if (out->size() < size) {
+                *why = QStringLiteral("复合文件的流不完整");
+                return false;
+            }
+            out->truncate(static_cast<qsizetype>(size));
+        }
+        return true;
+    }
+
+    bool MiniChain(std::uint32_t sector, qint64 size, QByteArray* out, QString* why) const {
+        out->clear();
+        const qsizetype miniSectors = miniStream_.size() / 64;
+        std::vector<bool> seen(static_cast<size_t>(miniSectors));
+        while (out->size() < size) {
+            if (sector >= kMaxRegularSector || static_cast<qsizetype>(sector) >= miniSectors ||
+                seen[sector]) {
+                *why = QStringLiteral("复合文件的小扇区链无效");
+                return false;
+            }
+            seen[sector] = true;
+            out->append(miniStream_.mid(static_cast<qsizetype>(sector) * 64, 64));
+            sector = sector < miniFat_.size() ? miniFat_[sector] : kEndOfChain;
+        }
+        out->truncate(static_cast<qsizetype>(size));
+        return true;
+    }
+
+    QByteArray file_;
+    qsizetype sectorSize_ = 512;
+    qsizetype sectorCount_ = 0;
+    std::uint32_t miniCutoff_ = 4096;
+    std::vector<std::uint32_t> fat_;
+    std::vector<std::uint32_t> miniFat_;
+    QByteArray directory_;
+    QByteArray miniStream_;
+};
+
+// ---- records of the workbook stream
+
+struct Record {
+    int type = 0;
+    QByteArray data;
+};
+
+class RecordReader {
+public:
+    explicit RecordReader(const QByteArray& stream) : stream_(stream) {}
+
+    void Seek(qsizetype at) { at_ = at; }
+    bool AtEnd() const { return at_ >= stream_.size(); }
+    // The next record; false at the end of the stream or when the record runs past it
+    // (Damaged then tells which).
+    bool Next(Record* r) {
+        if (at_ < 0 || at_ + 4 > stream_.size()) {
+            damaged_ = at_ < stream_.size();
+            return false;
+        }
+        const int length = U16(stream_, at_ + 2);
+        if (at_ + 4 + length > stream_.size()) {
+            damaged_ = true;
+            return false;
+        }
+        r->type = U16(stream_, at_);
+        r->data = stream_.mid(at_ + 4, length);
+        at_ += 4 + length;
+        return true;
+    }
+    bool Damaged() const { return damaged_; }
+    // The CONTINUE records that follow, taken; their data in `*parts`.
+    void TakeContinues(std::vector<QByteArray>* parts) {
+        while (at_ + 4 <= stream_.size() && U16(stream_, at_) == 0x003C) {
+            const int length = U16(stream_, at_ + 2);
+            if (at_ + 4 + length > stream_.size()) {
+                return;  // Next reports it
+            }
+            parts->push_back(stream_.mid(at_ + 4, length));
+            at_ += 4 + length;
+        }
+    }
+
+private:
+    const QByteArray& stream_;
+    qsizetype at_ = 0;
+    bool damaged_ = false;
+};
+
+// The data of a record and of the CONTINUE records after it, read as one: numbers cross from
+// one record into the next, and the characters of a text go on after a new option byte.
+class Pieces {
+public:
+    Pieces(const QByteArray& first, std::vector<QByteArray> more, qsizetype at)
+        : first_(first), more_(std::move(more)), at_(at) {}
+
+    bool Byte(std::uint8_t* v) {
+        if (!Ready()) {
+            return false;
+        }
+        *v = static_cast<std::uint8_t>(Current().at(at_++));
+        return true;
+    }
+    bool U16(std::uint16_t* v) {
+        std::uint8_t a = 0, b = 0;
+        if (!Byte(&a) || !Byte(&b)) {
+            return false;
+        }
+        *v = static_cast<std::uint16_t>(a | (b << 8));
+        return true;
+    }
+    bool U32(std::uint32_t* v) {
+        std::uint16_t a = 0, b = 0;
+        if (!U16(&a) || !U16(&b)) {
+            return false;
+        }
+        *v = static_cast<std::uint32_t>(a) | (static_cast<std::uint32_t>(b) << 16);
+        return true;
+    }
+    bool Skip(std::uint64_t n) {
+        while (n > 0) {
+            if (!Ready()) {
+                return false;
+            }
+            const auto here = static_cast<std::uint64_t>(Current().size() - at_);
+            const std::uint64_t step = std::min(n, here);
+            at_ += static_cast<qsizetype>(step);
+            n -= step;
+        }
+        return true;
+    }
+    // `count` characters, one or two bytes each as `flags` says; where a record ends among
+    // them the next begins with a new option byte.
+    bool Chars(int count, std::uint8_t flags, QString* out) {
+        out->reserve(out->size() + std::min(count, 8224));
+        bool wide = flags & 0x01;
+        for (int i = 0; i < count; ++i) {
+            if (at_ >= Current().size()) {
+                if (piece_ >= more_.size()) {
+                    return false;
+                }
+                ++piece_;
+                at_ = 0;
+                std::uint8_t again = 0;
+                if (!Byte(&again)) {
+                    return false;
+                }
+                wide = again & 0x01;
+            }
+            if (wide) {
+                std::uint16_t c = 0;
+                if (!U16(&c)) {
+                    return false;
+                }
+                *out += QChar(static_cast<char16_t>(c));
+            } else {
+                std::uint8_t c = 0;
+                if (!Byte(&c)) {
+                    return false;
+                }
+                *out += QChar(static_cast<char16_t>(c));
+            }
+        }
+        return true;
+    }
+    bool AtEnd() {
+        while (piece_ < more_.size() && at_ >= Current().size()) {
+            ++piece_;
+            at_ = 0;
+        }
+        return at_ >= Current().size();
+    }
+
+private:
+    const QByteArray& Current() const { return piece_ == 0 ? first_ : more_[piece_ - 1]; }
+    // Moves over ended records to a byte; false at the end of the data.
+    bool Ready() { return !AtEnd(); }
+
+    const QByteArray& first_;
+    std::vector<QByteArray> more_;
+    size_t piece_ = 0;
+    qsizetype at_ = 0;
+};
+
+// A BIFF8 text: its length (two bytes, or one with `shortLength`), its option byte, the counts
+// of its rich-text runs and phonetic block, the characters, then the runs and block, skipped.
+bool Biff8Text(Pieces& in, bool shortLength, QString* out) {
+    std::uint16_t count = 0;
+    if (shortLength) {
+        std::uint8_t n = 0;
+        if (!in.Byte(&n)) {
+            return false;
+        }
+        count = n;
+    } else if (!in.U16(&count)) {
+        return false;
+    }
+    std::uint8_t flags = 0;
+    if (!in.Byte(&flags)) {
+        return false;
+    }
+    std::uint16_t runs = 0;
+    std::uint32_t phonetic = 0;
+    if (((flags & 0x08) && !in.U16(&runs)) || ((flags & 0x04) && !in.U32(&phonetic))) {
+        return false;
+    }
+    return in.Chars(count, flags, out) && in.Skip(std::uint64_t{runs} * 4) && in.Skip(phonetic);
+}
+
+// A BIFF5 text: bytes in the workbook's code page.
+QString Biff5Chars(const QByteArray& bytes, int codePage) {
+    if (codePage == 936) {
+        return Gbk::Decode(bytes);
+    }
+    if (codePage == 65001) {
+        return QString::fromUtf8(bytes);
+    }
+    return QString::fromLatin1(bytes);
+}
+
+// A BIFF5 text of `count` bytes at `at`; false when the record is shorter.
+bool Biff5Text(const QByteArray& data, qsizetype at, int count, int codePage, QString* out) {
+    if (at + count > data.size()) {
+        return false;
+    }
+    *out = Biff5Chars(data.mid(at, count), codePage);
+    return true;
+}
+
+// The number of an RK value: a 30-bit integer or the high 30 bits of a double, divided by 100
+// when its lowest bit says so.
+double RkNumber(std::uint32_t rk) {
+    double value = 0;
+    if (rk & 0x02) {
+        value = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+    } else {
+        const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return (rk & 0x01) ? value / 100 : value;
+}
+
+class WorkbookStream {
+public:
+    WorkbookStream(const QByteArray& stream, std::vector<StoredSheet>* sheets, TextStore* shared)
+        : stream_(stream), sheets_(sheets), shared_(shared) {}
+
+    QStringList names;
+    bool date1904 = false;
+    bool protectedByPassword = false;
+    bool notWorkbook = false;
+    QString damage;  // why the stream cannot be read
+    bool tooLarge = false;
+
+    bool Read() {
+        RecordReader in(stream_);
+        Record r;
+        if (!in.Next(&r) || r.type != 0x0809 || r.data.size() < 4 || U16(r.data, 2) != 0x0005) {
+            notWorkbook = true;
+            return false;
+        }
+        const int version = U16(r.data, 0);
+        biff8_ = version == 0x0600;
+        if (!biff8_ && version != 0x0500) {
+            notWorkbook = true;
+            return false;
+        }
+        std::vector<std::pair<std::uint32_t, bool>> sheetStarts;  // (offset, worksheet)
+        for (;;) {
+            if (!in.Next(&r)) {
+                return Damage(QStringLiteral("工作簿的记录不完整"));
+            }
+            if (r.type == 0x000A) {
+                break;
+            }
+            std::vector<QByteArray> more;
+            switch (r.type) {
+                case 0x002F:  // FILEPASS
+                    protectedByPassword = true;
+                    return false;
+                case 0x0042:  // CODEPAGE
+                    codePage_ = U16(r.data, 0);
+                    break;
+                case 0x0022:  // DATEMODE
+                    date1904 = U16(r.data, 0) == 1;
+                    break;
+                case 0x00E0:  // XF
+                    if (r.data.size() < 4) {
+                        return Damage(QStringLiteral("单元格格式记录过短"));
+                    }
+                    if (xfFormats_.size() < kMaxFormats) {
+                        xfFormats_.push_back(U16(r.data, 2));
+                    }
+                    break;
+                case 0x041E: {  // FORMAT
+                    in.TakeContinues(&more);
+                    QString code;
+                    const int id = U16(r.data, 0);
+                    bool ok = false;
+                    if (biff8_) {
+                        Pieces p(r.data, std::move(more), 2);
+                        ok = Biff8Text(p, false, &code);
+                    } else {
+                        ok = r.data.size() >= 3 &&
+                             Biff5Text(r.data, 3, static_cast<unsigned char>(r.data.at(2)),
+                                       codePage_, &code);
+                    }
+                    if (!ok) {
+                        return Damage(QStringLiteral("数字格式记录已损坏"));
+                    }
+                    if (formatCodes_.size() < kMaxFormats) {
+                        formatCodes_[id] = code;
+                    }
+                    break;
+                }
+                case 0x0085: {  // BOUNDSHEET
+                    if (r.data.size() < 8) {
+                        return Damage(QStringLiteral("工作表记录过短"));
+                    }
+                    QString name;
+                    const int n = static_cast<unsigned char>(r.data.at(6));
+                    bool ok = false;
+                    if (biff8_) {
+                        Pieces p(r.data, {}, 6);
+                        ok = Biff8Text(p, true, &name);
+                    } else {
+                        ok = Biff5Text(r.data, 7, n, codePage_, &name);
+                    }
+                    if (!ok) {
+                        return Damage(QStringLiteral("工作表名称已损坏"));
+                    }
+                    names << name;
+                    sheetStarts.emplace_back(U32(r.data, 0), r.data.at(5) == 0);
+                    break;
+                }
+                case 0x00FC:  // SST
+                    if (!biff8_) {
+                        break;
+                    }
+                    in.TakeContinues(&more);
+                    if (!ReadSharedStrings(r.data, std::move(more))) {
+                        return false;
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (names.isEmpty()) {
+            notWorkbook = true;
+            return false;
+        }
+        sheets_->resize(static_cast<size_t>(names.size()));
+        for (size_t s = 0; s < sheetStarts.size(); ++s) {
+            // a chart or macro sheet holds no cells: it reads as an empty sheet
+            if (sheetStarts[s].second && !ReadSheet(sheetStarts[s].first, &(*sheets_)[s])) {
+                return false;
+            }
+            (*sheets_)[s].Finish();
+        }
+        return true;
+    }
+
+private:
+    static constexpr size_t kMaxFormats = 1000000;
+
+    bool Damage(const QString& why) {
+        damage = why;
+        return false;
+    }
+
+    bool ReadSharedStrings(const QByteArray& data, std::vector<QByteArray> more) {
+        Pieces p(data, std::move(more), 8);
+        const std::uint32_t count = U32(data, 4);  // the unique strings it claims
+        QString text;
+        for (std::uint32_t i = 0; i < count && !p.AtEnd(); ++i) {
+            if (shared_->Count() >= kMaxCells) {
+                tooLarge = true;
+                return false;
+            }
+            text.clear();
+            if (!Biff8Text(p, false, &text)) {
+                return Damage(QStringLiteral("共享字符串已损坏"));
+            }
+            shared_->Add(text);
+        }
+        shared_->Squeeze();
+        return true;
+    }
+
+    int DateKind(int xf) const {
+        if (xf < 0 || xf >= static_cast<int>(xfFormats_.size())) {
+            return 0;
+        }
+        const int id = xfFormats_[static_cast<size_t>(xf)];
+        const auto code = formatCodes_.find(id);
+        return code != formatCodes_.end() ? DateFormatKind(-1, code->second)
+                                          : DateFormatKind(id, QString());
+    }
+
+    // Counts a cell in its sheet; false when it lies beyond the sheet or the workbook has too
+    // many cells.
+    bool Place(StoredSheet* sheet, int row, int col) {
+        if (col >= kMaxCols) {
+            return Damage(QStringLiteral("单元格的列号 %1 超出工作表范围").arg(col + 1));
+        }
+        if (++cells_ > kMaxCells) {
+            tooLarge = true;
+            return false;
+        }
+        sheet->Extend(row + 1, col + 1);
+        return true;
+    }
+
+    bool AddNumber(StoredSheet* sheet, int row, int col, int xf, double value) {
+        if (!Place(sheet, row, col)) {
+            return false;
+        }
+        if (!std::isfinite(value)) {
+            return true;
+        }
+        StoredCell cell{};
+        cell.row = static_cast<std::uint32_t>(row + 1);
+        cell.col = static_cast<std::uint16_t>(col + 1);
+        const int kind = DateKind(xf);
+        cell.kind = kind == 1   ? StoredKind::Date
+                    : kind == 2 ? StoredKind::DateTime
+                    : kind == 3 ? StoredKind::Time
+                                : StoredKind::Number;
+        cell.number = value;
+        sheet->Add(cell);
+        return true;
+    }
+
+    bool AddText(StoredSheet* sheet, int row, int col, const QString& text) {
+        if (!Place(sheet, row, col)) {
+            return false;
+        }
+        StoredCell cell{};
+        cell.row = static_cast<std::uint32_t>(row + 1);
+        cell.col = static_cast<std::uint16_t>(col + 1);
+        cell.kind = StoredKind::Text;
+        cell.text = sheet->texts.Add(text);
+        sheet->Add(cell);
+        return true;
+    }
+
+    bool ReadSheet(std::uint32_t offset, StoredSheet* sheet) {
+        RecordReader in(stream_);
+        in.Seek(static_cast<qsizetype>(offset));
+        Record r;
+        if (offset >= static_cast<std::uint32_t>(stream_.size()) || !in.Next(&r) ||
+            r.type != 0x0809) {
+            return Damage(QStringLiteral("工作表的起始位置无效"));
+        }
+        int nested = 0;             // inside a chart embedded in the sheet
+        bool awaitingText = false;  // a formula's text result comes in the STRING record after it
+        int textRow = 0;
+        int textCol = 0;
+        for (;;) {
+            if (!in.Next(&r)) {
+                if (in.Damaged()) {
+                    return Damage(QStringLiteral("工作表的记录不完整"));
+                }
+                return true;  // the stream ended without the sheet's EOF
+            }
+            if (r.type == 0x0809) {
+                ++nested;
+                continue;
+            }
+            if (r.type == 0x000A) {
+                if (nested == 0) {
+                    return true;
+                }
+                --nested;
+                continue;
+            }
+            if (nested > 0) {
+                continue;
+            }
+            const int row = U16(r.data, 0);
+            const int col = U16(r.data, 2);
+            const int xf = U16(r.data, 4);
+            auto tooShort = [&]() { return Damage(QStringLiteral("单元格记录过短")); };
+            switch (r.type) {
+                case 0x0203:  // NUMBER
+                    if (r.data.size() < 14) {
+                        return tooShort();
+                    }
+                    if (!AddNumber(sheet, row, col, xf, F64(r.data, 6))) {
+                        return false;
+                    }
+                    break;
+                case 0x027E:  // RK
+                    if (r.data.size() < 10) {
+                        return tooShort();
+                    }
+                    if (!AddNumber(sheet, row, col, xf, RkNumber(U32(r.data, 6)))) {
+                        return false;
+                    }
+                    break;
+                case 0x00BD: {  // MULRK: row, first column, (format, RK) each, last column
+                    if (r.data.size() < 12) {
+                        return tooShort();
+                    }
+                    const int count = static_cast<int>((r.data.size() - 6) / 6);
+                    for (int i = 0; i < count; ++i) {
+                        if (!AddNumber(sheet, row, col + i, U16(r.data, 4 + i * 6),
+                                       RkNumber(U32(r.data, 6 + i * 6)))) {
+                            return false;
+                        }
+                    }
+                    break;
+                }
+                case 0x00FD: {  // LABELSST
+                    if (r.data.size() < 10) {
+                        return tooShort();
+                    }
+                    const std::uint32_t index = U32(r.data, 6);
+                    if (index >= shared_->Count()) {
+                        return Damage(
+                            QStringLiteral("单元格引用的共享字符串 %1 不存在").arg(index));
+                    }
+                    if (!Place(sheet, row, col)) {
+                        return false;
+                    }
+                    StoredCell cell{};
+                    cell.row = static_cast<std::uint32_t>(row + 1);
+                    cell.col = static_cast<std::uint16_t>(col + 1);
+                    cell.kind = StoredKind::Shared;
+                    cell.text = index;
+                    sheet->Add(cell);
+                    break;
+                }
+                case 0x0204:    // LABEL
+                case 0x00D6: {  // RSTRING
+                    QString text;
+                    bool ok = false;
+                    if (biff8_) {
+                        Pieces p(r.data, {}, 6);
+                        ok = r.data.size() >= 9 && Biff8Text(p, false, &text);
+                    } else {
+                        ok = r.data.size() >= 8 &&
+                             Biff5Text(r.data, 8, U16(r.data, 6), codePage_, &text);
+                    }
+                    if (!ok) {
+                        return Damage(QStringLiteral("文字单元格已损坏"));
+                    }
+                    if (!AddText(sheet, row, col, text)) {
+                        return false;
+                    }
+                    break;
+                }
+                case 0x0205: {  // BOOLERR: a boolean or an error value
+                    if (r.data.size() < 8) {
+                        return tooShort();
+                    }
+                    if (!Place(sheet, row, col)) {
+                        return false;
+                    }
+                    if (r.data.at(7) == 0) {
+                        StoredCell cell{};
+                        cell.row = static_cast<std::uint32_t>(row + 1);
+                        cell.col = static_cast<std::uint16_t>(col + 1);
+                        cell.kind = r.data.at(6) ? StoredKind::True : StoredKind::False;
+                        sheet->Add(cell);
+                    }
+                    break;
+                }
+                case 0x0201:  // BLANK: a style alone
+                    if (r.data.size() < 6) {
+                        return tooShort();
+                    }
+                    if (!Place(sheet, row, col)) {
+                        return false;
+                    }
+                    break;
+                case 0x00BE: {  // MULBLANK: row, first column, a format each, last column
+                    if (r.data.size() < 8) {
+                        return tooShort();
+                    }
+                    const int count = static_cast<int>((r.data.size() - 6) / 2);
+                    for (int i = 0; i < count; ++i) {
+                        if (!Place(sheet, row, col + i)) {
+                            return false;
+                        }
+                    }
+                    break;
+                }
+                case 0x0006: {  // FORMULA: the result stored with it
+                    awaitingText = false;
+                    if (r.data.size() < 16) {
+                        return tooShort();
+                    }
+                    if (U16(r.data, 12) != 0xFFFF) {
+                        if (!AddNumber(sheet, row, col, xf, F64(r.data, 6))) {
+                            return false;
+                        }
+                        break;
+                    }
+                    if (!Place(sheet, row, col)) {
+                        return false;
+                    }
+                    const int type = static_cast<unsigned char>(r.data.at(6));
+                    if (type == 0) {
+                        awaitingText = true;
+                        textRow = row;
+                        textCol = col;
+                    } else if (type == 1) {
+                        StoredCell cell{};
+                        cell.row = static_cast<std::uint32_t>(row + 1);
+                        cell.col = static_cast<std::uint16_t>(col + 1);
+                        cell.kind = r.data.at(8) ? StoredKind::True : StoredKind::False;
+                        sheet->Add(cell);
+                    }  // an error, or an empty text: no value
+                    break;
+                }
+                case 0x0207: {  // STRING: the text result of the formula before it
+                    std::vector<QByteArray> more;
+                    in.TakeContinues(&more);
+                    if (!awaitingText) {
+                        break;
+                    }
+                    awaitingText = false;
+                    QString text;
+                    bool ok = false;
+                    if (biff8_) {
+                        Pieces p(r.data, std::move(more), 0);
+                        ok = Biff8Text(p, false, &text);
+                    } else {
+                        ok = r.data.size() >= 2 &&
+                             Biff5Text(r.data, 2, U16(r.data, 0), codePage_, &text);
+                    }
+                    if (!ok) {
+                        return Damage(QStringLiteral("公式的文字结果已损坏"));
+                    }
+                    // the cell was counted with its formula
+                    StoredCell cell{};
+                    cell.row = static_cast<std::uint32_t>(textRow + 1);
+                    cell.col = static_cast<std::uint16_t>(textCol + 1);
+                    cell.kind = StoredKind::Text;
+                    cell.text = sheet->texts.Add(text);
+                    sheet->Add(cell);
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+
+    const QByteArray& stream_;
+    std::vector<StoredSheet>* sheets_;
+    TextStore* shared_;
+    bool biff8_ = true;
+    int codePage_ = 1252;
+    std::vector<int> xfFormats_;
+    std::map<int, QString> formatCodes_;
+    std::uint64_t cells_ = 0;
+};
+
+}  // namespace
+
+bool XlsFile::Open(const QString& path, QString* error) {
+    names_.clear();
+    sheets_.clear();
+    shared_ = {};
+    date1904_ = false;
+    auto fail = [&](const QString& why) {
+        if (error) {
+            *error = why;
+        }
+        names_.clear();
+        sheets_.clear();
+        shared_ = {};
+        return false;
+    };
+    const QString notWorkbook = QStringLiteral("文件“%1”不是 Excel 工作簿（.xls）").arg(path);
+    auto damaged = [&](const QString& why) {
+        return fail(QStringLiteral("文件“%1”已损坏，无法读取：%2").arg(path, why));
+    };
+    const QString tooLarge =
+        QStringLiteral("“%1”：工作簿过大：单元格超过 %2 个").arg(path).arg(kMaxCells);
+    QFile file(path);
+    if (!file.exists()) {
+        return fail(QStringLiteral("文件“%1”不存在").arg(path));
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return fail(QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString()));
+    }
+    if (static_cast<std::uint64_t>(file.size()) > kMaxXlsFile) {
+        return fail(
+            QStringLiteral("“%1”：工作簿过大：文件超过 %2 MB").arg(path).arg(kMaxXlsFile >> 20));
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return fail(QStringLiteral("无法读取文件“%1”：%2").arg(path, file.errorString()));
+    }
+    CompoundFile compound;
+    QString why;
+    if (!compound.Open(bytes, &why)) {
+        return why.isEmpty() ? fail(notWorkbook) : damaged(why);
+    }
+    QByteArray stream;
+    if (!compound.Stream(QStringLiteral("Workbook"), &stream, &why) && why.isEmpty() &&
+        !compound.Stream(QStringLiteral("Book"), &stream, &why) && why.isEmpty()) {
+        return fail(notWorkbook);
+    }
+    if (!why.isEmpty()) {
+        return damaged(why);
+    }
+    WorkbookStream workbook(stream, &sheets_, &shared_);
+    if (!workbook.Read()) {
+        if (workbook.protectedByPassword) {
+            return fail(QStringLiteral("工作簿“%1”设有密码，无法读取").arg(path));
+        }
+        if (workbook.tooLarge) {
+            return fail(tooLarge);
+        }
+        if (workbook.notWorkbook) {
+            return fail(notWorkbook);
+        }
+        return damaged(workbook.damage);
+    }
+    names_ = workbook.names;
+    date1904_ = workbook.date1904;
+    return true;
+}
+
+CellRange XlsFile::UsedRange(int sheet) const {
+    if (sheet < 0 || sheet >= static_cast<int>(sheets_.size())) {
+        return {};
+    }
+    return sheets_[static_cast<size_t>(sheet)].used;
+}
+
+QString XlsFile::CellText(int sheet, int row, int col) const {
+    if (sheet < 0 || sheet >= static_cast<int>(sheets_.size())) {
+        return {};
+    }
+    return sheets_[static_cast<size_t>(sheet)].CellText(row, col, shared_, date1904_);
+}
+
+}  // namespace Xlsx

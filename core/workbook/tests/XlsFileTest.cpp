@@ -1,0 +1,234 @@
+// The legacy .xls reader on workbooks written record by record: every kind of cell, and damaged
+// and hostile files, which are refused with a message and never end the program.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/QtPrinters.h"
+
+#include <cstring>
+
+#include <QFile>
+
+#include "core/workbook/WorkbookLimits.h"
+#include "core/workbook/WorkbookReader.h"
+#include "tests/support/TestFolders.h"
+#include "tests/support/XlsFixtures.h"
+
+namespace Xlsx {
+inline void PrintTo(const CellRange& r, std::ostream* os) {
+    *os << r.firstRow << ',' << r.firstCol << ':' << r.lastRow << ',' << r.lastCol;
+}
+}  // namespace Xlsx
+
+namespace {
+
+using namespace Xlsx;
+using namespace TestSupport;
+
+QByteArray U32Bytes(std::uint32_t v) {
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i) {
+        b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+    return b;
+}
+
+void SetU32(QByteArray* b, qsizetype at, std::uint32_t v) {
+    b->replace(at, 4, U32Bytes(v));
+}
+
+class XlsFileTest : public ::testing::Test {
+protected:
+    std::unique_ptr<WorkbookReader> Read(const QByteArray& file, QString* error) {
+        const QString path = dir_.WriteFile(QStringLiteral("book%1.xls").arg(count_++), file);
+        return OpenWorkbookReader(path, error);
+    }
+
+    ScratchDir dir_;
+    int count_ = 0;
+};
+
+TEST_F(XlsFileTest, EveryKindOfCellReads) {
+    // a stream under 4,096 bytes lives in the compound file's small-stream area
+    for (const int moreRows : {0, 300}) {
+        QString error;
+        std::unique_ptr<WorkbookReader> book = Read(SmallXlsWorkbook(moreRows), &error);
+        ASSERT_NE(book, nullptr) << moreRows << ' ' << error.toStdString();
+        EXPECT_EQ(book->SheetNames(),
+                  (QStringList{QStringLiteral("凭证"), QStringLiteral("第二")}));
+        EXPECT_EQ(book->UsedRange(0), (CellRange{1, 1, 6, 4}));  // the blank B5 counts too
+        EXPECT_EQ(book->UsedRange(1), (CellRange{2, moreRows ? 1 : 2, moreRows + 2, 2}));
+        for (const XlsExpectedCell& c : SmallXlsWorkbookCells()) {
+            EXPECT_EQ(book->CellText(c.sheet, c.row, c.col), QString::fromUtf8(c.text))
+                << moreRows << ' ' << c.sheet << ':' << c.row << ',' << c.col;
+        }
+        EXPECT_EQ(book->CellText(1, moreRows + 2, 1),
+                  moreRows ? QString::number(moreRows) : QString());
+        EXPECT_EQ(book->CellText(0, 99, 99), QString());
+        EXPECT_EQ(book->CellText(5, 1, 1), QString());
+    }
+}
+
+TEST_F(XlsFileTest, DamagedAndHostileFilesAreRefusedWithTheirReason) {
+    const QByteArray globals = Biff8Globals();
+    const QByteArray cell = BiffLabelSst(0, 0, 15, 0);
+    auto book = [&](const QByteArray& moreGlobals, const QByteArray& sheet) {
+        return CompoundFileWith(
+            Biff8Workbook(globals + moreGlobals, {{QStringLiteral("S"), sheet}}));
+    };
+    auto sst = [](const QByteArray& items, std::uint32_t count) {
+        return BiffRecord(0x00FC, U32Bytes(count) + U32Bytes(count) + items);
+    };
+    const QByteArray good = SmallXlsWorkbook(300);
+    // the option byte of the shared string "金额" (its length of 2 before it) set to 0xFF: rich
+    // text and a phonetic block claimed that are not there
+    const QByteArray optionAt = QByteArray("\x02\x00\x01\xD1\x91\x9D\x98", 7);
+    ASSERT_EQ(good.count(optionAt), 1);
+    QByteArray badOption = good;
+    badOption[good.indexOf(optionAt) + 2] = '\xFF';
+    // the directory entry of the stream, the allocation table
+    const qsizetype entry = good.indexOf(QByteArray("W\0o\0r\0k\0b\0o\0o\0k\0", 16));
+    ASSERT_GT(entry, 0);
+    QByteArray tooLong = good;
+    SetU32(&tooLong, entry + 0x78, 0x7FFFFFF0);
+    QByteArray loop = good;
+    const auto fatSector = static_cast<unsigned char>(good.at(0x4C)) |
+                           (static_cast<unsigned char>(good.at(0x4D)) << 8);
+    SetU32(&loop, (fatSector + 1) * 512 + 4 * 3, 0);  // the stream's chain sent back to its start
+    QByteArray fatBeyond = good;
+    SetU32(&fatBeyond, 0x4C, 0x00FFFFFF);
+    const QByteArray fileTail = good.left(good.size() - 700);
+    // the sheet's offset past the end of the stream
+    QByteArray stream = Biff8Workbook(globals, {{QStringLiteral("S"), cell}});
+    SetU32(&stream, stream.indexOf(QByteArray("\x85\x00", 2)) + 4, 0x00100000);
+    const QByteArray offsetBeyond = CompoundFileWith(stream);
+    const struct {
+        const char* label;
+        QByteArray file;
+        const char* message;
+    } cases[] = {
+        {"shared string option byte", badOption, "已损坏"},
+        {"shared string longer than its data",
+         book(sst(QByteArray("\xFF\xFF\x00"
+                             "ab",
+                             5),
+                  1),
+              cell),
+         "共享字符串已损坏"},
+        {"phonetic block past the data",
+         book(sst(QByteArray("\x01\x00\x04\xFF\xFF\xFF\x7F"
+                             "a",
+                             8),
+                  1),
+              cell),
+         "共享字符串已损坏"},
+        {"shared string index beyond the table",
+         book(sst(QByteArray("\x01\x00\x00"
+                             "a",
+                             4),
+                  1),
+              BiffLabelSst(0, 0, 15, 7)),
+         "共享字符串 7"},
+        {"column beyond the sheet", book({}, BiffNumber(0, 16384, 15, 1)), "列号 16385"},
+        {"record running past the stream",
+         book({}, BiffRecord(0x0203, QByteArray(14, '\0')).left(10)), "已损坏"},
+        {"cell record too short", book({}, BiffRecord(0x0203, QByteArray(6, '\0'))), "过短"},
+        {"stream larger than the file", tooLong, "超出文件"},
+        {"sector chain looping", loop, "已损坏"},
+        {"allocation table beyond the file", fatBeyond, "超出文件"},
+        {"file cut short", fileTail, "已损坏"},
+        {"password", book(BiffRecord(0x002F, QByteArray(6, '\0')), cell), "设有密码"},
+        {"not a compound file", QByteArray("plain text, no workbook"), "不是 Excel 工作簿"},
+        {"no workbook stream",
+         CompoundFileWith(QByteArray(100, 'x'))
+             .replace(QByteArray("W\0o\0r\0k", 8), QByteArray("X\0o\0r\0k", 8)),
+         "不是 Excel 工作簿"},
+        {"a BIFF4 stream", CompoundFileWith(BiffRecord(0x0409, QByteArray(6, '\0'))),
+         "不是 Excel 工作簿"},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_EQ(Read(c.file, &error), nullptr) << c.label;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message)))
+            << c.label << ": " << error.toStdString();
+    }
+    QString error;
+    EXPECT_EQ(Read(offsetBeyond, &error), nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("起始位置无效"))) << error.toStdString();
+}
+
+TEST_F(XlsFileTest, EveryOneByteChangeAndEveryCutIsReadOrRefused) {
+    // what a damaged copy of a real file looks like: whatever a byte becomes, the reader reads
+    // the file or refuses it, and what it reads lies within a legacy sheet
+    const QByteArray good = SmallXlsWorkbook(300);
+    const QString path = dir_.Path(QStringLiteral("mutated.xls"));
+    int read = 0;
+    int refused = 0;
+    auto check = [&](const QByteArray& file, qsizetype at) {
+        // a new file each time: the file system writes a file truncated and written again
+        // through to the disk
+        QFile::remove(path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        QString error;
+        std::unique_ptr<WorkbookReader> book = OpenWorkbookReader(path, &error);
+        if (!book) {
+            EXPECT_FALSE(error.isEmpty()) << at;
+            ++refused;
+            return;
+        }
+        ++read;
+        for (int s = 0; s < book->SheetNames().size(); ++s) {
+            const CellRange used = book->UsedRange(s);
+            if (used.IsEmpty()) {
+                continue;
+            }
+            ASSERT_TRUE(used.firstRow >= 1 && used.lastRow <= 65536 && used.firstCol >= 1 &&
+                        used.lastCol <= kMaxCols)
+                << at;
+            for (int r = used.firstRow; r <= std::min(used.lastRow, used.firstRow + 10); ++r) {
+                for (int col = used.firstCol; col <= std::min(used.lastCol, used.firstCol + 10);
+                     ++col) {
+                    (void)book->CellText(s, r, col);
+                }
+            }
+        }
+    };
+    for (qsizetype at = 0; at < good.size(); ++at) {
+        for (const char value : {'\x00', '\xFF', '\x7F', static_cast<char>(good[at] ^ 0x01)}) {
+            if (value == good[at]) {
+                continue;
+            }
+            QByteArray bad = good;
+            bad[at] = value;
+            check(bad, at);
+        }
+    }
+    for (qsizetype size = 0; size < good.size(); size += 37) {
+        check(good.left(size), size);
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, 0);
+}
+
+TEST_F(XlsFileTest, AWorkbookOfMoreCellsThanTheLimitIsRefused) {
+    // a MULBLANK claims 4,000 cells of a row in 8,000 bytes: 2,600 rows of them pass the limit
+    // with a file of about 21 MB
+    QByteArray row(6 + 2 * 4000 + 2, '\0');
+    QByteArray sheet;
+    const int rows = static_cast<int>(kMaxCells / 4000) + 100;
+    for (int r = 0; r < rows; ++r) {
+        row[0] = static_cast<char>(r & 0xFF);
+        row[1] = static_cast<char>(r >> 8);
+        sheet += BiffRecord(0x00BE, row);
+    }
+    QString error;
+    EXPECT_EQ(Read(CompoundFileWith(Biff8Workbook(Biff8Globals(), {{QStringLiteral("S"), sheet}})),
+                   &error),
+              nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("单元格超过 10000000 个"))) << error.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#pragma once
+// What the fuzz harnesses of the workbook readers share.  The readers read files, so an input is
+// written to a file of this process in /dev/shm first; whatever a reader gives back is then
+// walked, so that every value it stored is read once.
+
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include "core/workbook/WorkbookReader.h"
+#include "core/workbook/XlsxFile.h"
+
+namespace Fuzz {
+
+// A file of this process: `name` is its last part ("in.xlsx").
+inline QString ScratchPath(const char* name) {
+    return QStringLiteral("/dev/shm/tavrix-fuzz-%1-%2").arg(getpid()).arg(QLatin1String(name));
+}
+
+inline QString WriteInput(const QByteArray& bytes, const char* name) {
+    const QString path = ScratchPath(name);
+    QFile::remove(path);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
+    }
+    return path;
+}
+
+// Every sheet's name and used range, and up to 4,096 of its cells.
+inline void Walk(const Xlsx::WorkbookReader& reader) {
+    const QStringList names = reader.SheetNames();
+    for (int s = 0; s < names.size() && s < 16; ++s) {
+        const Xlsx::CellRange used = reader.UsedRange(s);
+        int seen = 0;
+        for (int r = used.firstRow; !used.IsEmpty() && r <= used.lastRow && seen < 4096; ++r) {
+            for (int c = used.firstCol; c <= used.lastCol && seen < 4096; ++c, ++seen) {
+                (void)reader.CellText(s, r, c).size();
+            }
+        }
+        (void)reader.CellText(s, 1, 1);
+        (void)reader.CellText(s, 1048576, 16384);
+    }
+}
+
+// Everything XlsxFile reads of a workbook, then a patch as the reports make one (a value over
+// the first formula found, a number, a text, a width, a height, recalculation forced) saved
+// into another file, which must open again when the workbook did.
+inline void ExerciseXlsxFile(const QString& path) {
+    Xlsx::XlsxFile book;
+    QString error;
+    if (!book.Open(path, &error)) {
+        return;
+    }
+    int formulaRow = 0;
+    int formulaCol = 0;
+    const QStringList names = book.SheetNames();
+    for (int s = 0; s < names.size() && s < 16; ++s) {
+        (void)book.SheetIndex(names.at(s));
+        const Xlsx::CellRange used = book.UsedRange(s);
+        int seen = 0;
+        for (int r = used.firstRow; !used.IsEmpty() && r <= used.lastRow && seen < 2048; ++r) {
+            for (int c = used.firstCol; c <= used.lastCol && seen < 2048; ++c, ++seen) {
+                (void)book.CellText(s, r, c);
+                (void)book.CellIsNumber(s, r, c);
+                (void)book.CellStyleAt(s, r, c);
+                if (!book.CellFormula(s, r, c).isEmpty() && s == 0 && formulaRow == 0) {
+                    formulaRow = r;
+                    formulaCol = c;
+                }
+            }
+        }
+        (void)book.Merges(s);
+        for (int i = 1; i <= 4; ++i) {
+            (void)book.ColumnWidth(s, i);
+            (void)book.RowHeight(s, i);
+        }
+        (void)book.PageSetupOf(s);
+    }
+    if (formulaRow > 0) {
+        (void)book.SetCellText(0, formulaRow, formulaCol, QStringLiteral("999"));
+    }
+    (void)book.SetCellText(0, 1, 1, QStringLiteral("1,234.5"));
+    (void)book.SetCellText(0, 3, 2, QStringLiteral("文字"));
+    (void)book.SetCellText(0, 2, 2, QString());
+    (void)book.SetColumnWidth(0, 2, 12.5);
+    (void)book.SetRowHeight(0, 2, 20);
+    book.SetFirstSheetActive();
+    book.ForceRecalculation();
+    const QString out = ScratchPath("out.xlsx");
+    QFile::remove(out);
+    if (!book.SaveAs(out, &error)) {
+        return;
+    }
+    Xlsx::XlsxFile again;
+    if (!again.Open(out, &error)) {
+        __builtin_trap();  // a workbook we wrote from one we could open must open
+    }
+    for (int s = 0; s < again.SheetNames().size() && s < 16; ++s) {
+        (void)again.CellText(s, 1, 1);
+        (void)again.UsedRange(s);
+    }
+}
+
+}  // namespace Fuzz
