@@ -1,19 +1,20 @@
 // Vantrel财务系统: the program.  Everything happens in the subsystems' libraries; this file only
-// registers each subsystem's command windows with the launcher (core/app/CommandRegistry.h; a command
-// nobody has registered opens a window saying it is not available yet) and hands the start-up the
-// services it needs of them.
+// registers each subsystem's command windows with the launcher (core/app/CommandRegistry.h; a
+// command nobody has registered opens a window saying it is not available yet) and hands the
+// start-up the services it needs of them.
 
 #include <QApplication>
 
 #include "accountsets/AccountSetCommands.h"
-#include "accountsets/MyDBUpgrade.h"
+#include "accountsets/sets/MyDBUpgrade.h"
 #include "core/app/CoreCommands.h"
 #include "books/BookCommands.h"
-#include "core/app/ProgramStart.h"
-#include "vouchers/LineDialogLinks.h"
-#include "vouchers/VoucherCommands.h"
-#include "vouchers/VoucherToolCommands.h"
-#include "vouchers/GeneratedVoucherCommands.h"
+#include "core/app/ProgramStartUi.h"
+#include "vouchers/entry/LineDialogLinks.h"
+#include "vouchers/entry/VoucherCommands.h"
+#include "vouchers/entry/VoucherToolCommands.h"
+#include "vouchers/entry/GeneratedVoucherCommands.h"
+#include "vouchers/print/VoucherPrintCommands.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -25,6 +26,7 @@ int main(int argc, char* argv[]) {
     RegisterBookCommands();
     RegisterVoucherToolCommands();
     RegisterGeneratedVoucherCommands();
+    RegisterVoucherPrintCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     services.upgradeData = UpgradeData;

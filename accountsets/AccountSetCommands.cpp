@@ -2,15 +2,21 @@
 
 #include <QDialog>
 
-#include "accountsets/MyBackUp.h"
-#include "accountsets/MyJcAutoPz.h"
-#include "accountsets/MyJcFz2S_set_zj.h"
-#include "accountsets/MyJcKjFz.h"
-#include "accountsets/MyJcYe2.h"
-#include "accountsets/MyQtClrDB.h"
-#include "accountsets/MyQtZy.h"
-#include "accountsets/MyScZt.h"
-#include "accountsets/MyZtAdd.h"
+#include "accountsets/sets/MyBackUp.h"
+#include "accountsets/autovouchers/MyJcAutoPz.h"
+#include "accountsets/autovouchers/MyJcAutoPz_set.h"
+#include "accountsets/chart/MyJcFz2S_set_zj.h"
+#include "accountsets/chart/MyJcFz2FrmQtZT.h"
+#include "accountsets/chart/MyJcFz2S.h"
+#include "accountsets/chart/MyJcKjFz.h"
+#include "accountsets/chart/MyJcKjFzFilt.h"
+#include "accountsets/chart/MyJcKm2S.h"
+#include "accountsets/balances/MyJcYe2.h"
+#include "accountsets/balances/MyScNcYe2.h"
+#include "accountsets/sets/MyQtClrDB.h"
+#include "accountsets/descriptions/MyQtZy.h"
+#include "accountsets/sets/MyScZt.h"
+#include "accountsets/sets/MyZtAdd.h"
 #include "core/app/CommandRegistry.h"
 
 void RegisterAccountSetCommands() {
@@ -22,6 +28,7 @@ void RegisterAccountSetCommands() {
             .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmZtAdd>()); },
             .chooserRows = {},
             .prepare = {},
+            .result = {},
         });
     RegisterCommandWindow(
         QStringLiteral("TfrmScZt"),
@@ -29,10 +36,17 @@ void RegisterAccountSetCommands() {
             .create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmScZt>()); },
             .chooserRows = {},
             .prepare = {},
+            .result = {},
         });
     RegisterChartWindow();
+    RegisterJcKm2SWindow();
+    RegisterJcFz2SWindow();
+    RegisterJcFz2FrmQtZTWindow();
+    RegisterJcKjFzFiltWindow();
     RegisterAutoPzWindow();
+    RegisterJcAutoPzSetWindow();
     RegisterJcYe2Window();
+    RegisterScNcYe2Window();
     RegisterQtZyWindow();
     RegisterCardGridWindow();
     RegisterBackUpWindow();

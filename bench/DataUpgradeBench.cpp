@@ -37,9 +37,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "accountsets/BackUpCore.h"
-#include "accountsets/DataUpgrade.h"
-#include "accountsets/MyDBUpgrade.h"
+#include "accountsets/sets/BackUpCore.h"
+#include "accountsets/sets/DataUpgrade.h"
+#include "accountsets/sets/MyDBUpgrade.h"
 #include "bench/SkewedBooks.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"

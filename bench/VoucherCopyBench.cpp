@@ -21,7 +21,7 @@
 #include "core/db/DbConnection.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
-#include "vouchers/VoucherCopy.h"
+#include "vouchers/document/VoucherCopy.h"
 
 namespace {
 

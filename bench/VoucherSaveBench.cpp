@@ -17,7 +17,7 @@
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/MyDBUtils.h"
-#include "vouchers/VoucherDocument.h"
+#include "vouchers/document/VoucherDocument.h"
 
 namespace {
 

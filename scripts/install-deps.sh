@@ -10,6 +10,7 @@ packages=(
     libxlsxwriter-dev libzip-dev libpugixml-dev
     libsodium-dev
     libreoffice-calc-nogui poppler-utils
+    libcups2-dev cups-daemon cups-client printer-driver-cups-pdf
     libgtest-dev libgmock-dev
     fonts-noto-cjk fonts-arphic-ukai
     xdg-utils

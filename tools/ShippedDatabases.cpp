@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "accountsets/NameCodes.h"
+#include "accountsets/sets/NameCodes.h"
 #include "core/base/MyIniFile.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"

@@ -22,7 +22,7 @@
 // \\ for a tab, a line feed, a carriage return and a backslash; any other backslash is itself.  An
 // empty cell is the empty text; a numeric column needs a number and a Yes/No column 0 or 1.
 // The search codes (py, wb) of the template charts (kjkmGL0) and sample items (fzkmGL0) that a
-// source leaves empty are computed from the names (accountsets/NameCodes.h).
+// source leaves empty are computed from the names (accountsets/sets/NameCodes.h).
 //
 // Each database is written to a temporary file beside its target and renamed over it only when
 // every step succeeded, so a failed build never leaves a half-made database.

@@ -19,7 +19,9 @@ struct DspMxRequest {
     QString ztName;  // the set's name, for the voucher display opened from a row
     QString year;    // the year of the ledger
     QString month;   // a month number as text: the grid is placed on its first row
-    QString kjdm;    // the leaf account (a first-level code shows an empty ledger)
+    // The account: a leaf shows its detail ledger, a parent account (a first-level code of the
+    // balance table) its general ledger over all its sub-accounts.
+    QString kjdm;
     // The ledger of the item `fzdm1` (its id as text) of the account instead of the account's.
     bool isFz = false;
     QString fzdm1;

@@ -2,6 +2,7 @@
 
 #include "books/toolkit/BookText.h"
 #include "books/ledgers/LedgerRows.h"
+#include "books/ledgers/ZzLedgerCore.h"
 #include "books/toolkit/BookCodes.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
@@ -33,7 +34,7 @@ QString BalanceSideText(int fx) {
 }
 
 QString UnitCaption(int kjsx, int fzsx, const QString& dwmc) {
-    if ((KeepsQuantities(kjsx) || fzsx == ToCode(FzSx::ForeignCurrency)) && !dwmc.isEmpty()) {
+    if ((HasQuantity(kjsx) || fzsx == ToCode(FzSx::ForeignCurrency)) && !dwmc.isEmpty()) {
         return QStringLiteral("(计量单位：") + dwmc + u')';
     }
     return QString();
@@ -71,6 +72,25 @@ bool OpenLedger(std::unique_ptr<DbQuery>& qry, const QString& dbName, const QStr
 bool OpenLedgerYear(std::unique_ptr<DbQuery>& qry, const QString& dbName, const QString& code,
                     const QString& year, const QString& fzdm1) {
     return OpenLedger(qry, dbName, code, year, QStringLiteral("1"), QStringLiteral("12"), fzdm1);
+}
+
+bool IsParentAccount(const QString& dbName, const QString& code) {
+    std::unique_ptr<DbQuery> q;
+    if (code.isEmpty() ||
+        !OpenQuery(q, dbName, QStringLiteral("select mj from kjkmGL where dm = ?"), {code})) {
+        return false;
+    }
+    q->First();
+    return !q->Eof() && !q->AsBool(QStringLiteral("mj"));
+}
+
+bool OpenAccountYear(std::unique_ptr<DbQuery>& qry, const QString& dbName, const QString& code,
+                     const QString& year) {
+    if (IsParentAccount(dbName, code)) {
+        return ZzLedger::OpenLedger(qry, dbName, QStringLiteral("zbzz13"), code, year,
+                                    QStringLiteral("1"), QStringLiteral("12"));
+    }
+    return OpenLedgerYear(qry, dbName, code, year);
 }
 
 std::array<QString, 12> MonthBalances(const DbQuery& qry) {

@@ -50,9 +50,20 @@ QString UnitCaption(int kjsx, int fzsx, const QString& dwmc);
 bool OpenLedger(std::unique_ptr<DbQuery>& qry, const QString& dbName, const QString& code,
                 const QString& year, const QString& month1, const QString& month2,
                 const QString& fzdm1 = QString());
-// The whole year of the account (or item) ledger, as the pop-up opens it.
+// The whole year of the account's detail ledger, or with `fzdm1` of that item's ledger.
 bool OpenLedgerYear(std::unique_ptr<DbQuery>& qry, const QString& dbName, const QString& code,
                     const QString& year, const QString& fzdm1 = QString());
+
+// Whether `code` is an account of the chart that is not a leaf: it carries no line of its own,
+// its figures are those of its sub-accounts.  False for a leaf, for a code the chart does not
+// hold and when the chart cannot be read.
+bool IsParentAccount(const QString& dbName, const QString& code);
+
+// The whole year of one account as the pop-up shows it: the detail ledger of a leaf (ZbmxA13,
+// as OpenLedgerYear) or, for a parent account, its general ledger over all its sub-accounts
+// (Zbzz13 with the codes from `code` to `code` + "z"), whose detail ledger would always be empty.
+bool OpenAccountYear(std::unique_ptr<DbQuery>& qry, const QString& dbName, const QString& code,
+                     const QString& year);
 
 // The closing balance of months 1-12 as text (empty where none): walking from the last row to
 // the first, at every month-total row the row before it gives its balance under its month.

@@ -94,8 +94,12 @@ void TfrmDspMxAndFz::FormShow() {
     if (request_.isFz && fzdm1.isEmpty()) {
         return;
     }
-    if (!MxLedger::OpenLedgerYear(qryLedger_, request_.dbName, request_.kjdm, request_.year,
-                                  fzdm1)) {
+    const bool opened =
+        request_.isFz
+            ? MxLedger::OpenLedgerYear(qryLedger_, request_.dbName, request_.kjdm, request_.year,
+                                       fzdm1)
+            : MxLedger::OpenAccountYear(qryLedger_, request_.dbName, request_.kjdm, request_.year);
+    if (!opened) {
         return;
     }
     monthYe_ = {};

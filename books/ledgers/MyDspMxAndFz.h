@@ -1,6 +1,7 @@
 #pragma once
 // The detail ledger pop-up 明细账 (TfrmDspMxAndFz): the whole year of one account's ledger
-// (ZbmxA13) or of one item of it (Zbmf14), placed on the first row of a month, read-only.  The
+// (ZbmxA13; for a parent account its general ledger Zbzz13 over its sub-accounts) or of one item
+// of it (Zbmf14), placed on the first row of a month, read-only.  The
 // balance table and the account summary open it on a double click with a DspMxRequest
 // (DspMxRequest.h) through the command registry.
 

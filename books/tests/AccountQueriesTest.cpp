@@ -69,6 +69,58 @@ TEST_F(AccountQueriesTest, AMissingAncestorAddsNothingButItsSeparator) {
               }));
 }
 
+// The full names as the plain definition gives them: every account of level i whose code begins
+// the leaf's code (compared without regard to the case of A to Z), at every level.
+constexpr char kFullNamesByPrefix[] = R"SQL(
+WITH r1 AS (SELECT a.dm, b.mc AS m FROM km0j a LEFT JOIN km1j b ON left(a.dm, len(b.dm)) = b.dm),
+     r2 AS (SELECT a.dm, concat(a.m, '  ', b.mc) AS m FROM r1 a
+            LEFT JOIN km2j b ON left(a.dm, len(b.dm)) = b.dm),
+     r3 AS (SELECT a.dm, concat(a.m, '  ', b.mc) AS m FROM r2 a
+            LEFT JOIN km3j b ON left(a.dm, len(b.dm)) = b.dm),
+     r4 AS (SELECT a.dm, concat(a.m, '  ', b.mc) AS m FROM r3 a
+            LEFT JOIN km4j b ON left(a.dm, len(b.dm)) = b.dm),
+     r5 AS (SELECT a.dm, concat(a.m, '  ', b.mc) AS m FROM r4 a
+            LEFT JOIN km5j b ON left(a.dm, len(b.dm)) = b.dm),
+     r6 AS (SELECT a.dm, concat(a.m, '  ', b.mc) AS m FROM r5 a
+            LEFT JOIN km6j b ON left(a.dm, len(b.dm)) = b.dm),
+     r7 AS (SELECT a.dm, concat(a.m, '  ', b.mc) AS m FROM r6 a
+            LEFT JOIN km7j b ON left(a.dm, len(b.dm)) = b.dm),
+     r8 AS (SELECT a.dm, concat(a.m, '  ', b.mc) AS m FROM r7 a
+            LEFT JOIN km8j b ON left(a.dm, len(b.dm)) = b.dm)
+SELECT dm, trim(m) AS mc FROM r8 ORDER BY dm, mc
+)SQL";
+
+TEST_F(AccountQueriesTest, FullNamesTakeEveryLevelAccountThatBeginsTheCode) {
+    // Charts a code rule does not hold to: the names found through the index on the code must
+    // be those of the plain comparison of every account with every leaf.
+    const struct {
+        const char* label;
+        const char* sql;
+    } cases[] = {
+        {"codes of two lengths on one level",
+         "insert into kjkmGL (dm, mc, jc, mj) values ('10029', '短码分组', 2, 0), "
+         "('10029001', '短码明细', 3, 1), ('1002003', '长码分组', 2, 0), "
+         "('1002003001', '长码明细', 3, 1)"},
+        {"letters in codes of another case",
+         "insert into kjkmGL (dm, mc, jc, mj) values ('AB01', '字母科目', 1, 0), "
+         "('ab01X', '小写明细', 2, 1)"},
+        {"two accounts of one level begin the code",
+         "insert into kjkmGL (dm, mc, jc, mj) values ('6602', '重复一级', 1, 0)"},
+        {"a leaf deeper than its chart",
+         "insert into kjkmGL (dm, mc, jc, mj) values ('6602002001', '三级', 3, 0), "
+         "('6602002001001', '四级', 4, 0), ('6602002001001001', '五级', 5, 1)"},
+        {"an empty code", "insert into kjkmGL (dm, mc, jc, mj) values ('', '空代码', 1, 0)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        set_.Exec(QString::fromUtf8(c.sql));
+        EXPECT_EQ(Rows(QStringLiteral("select dm, mc from kjkmEndALL order by dm, mc")),
+                  Rows(QString::fromLatin1(kFullNamesByPrefix)));
+    }
+    EXPECT_TRUE(Rows(QStringLiteral("select dm, mc from kjkmEndALL where dm = '10029001'"))
+                    .contains(QStringLiteral("10029001|空代码  短码分组  短码明细")));
+}
+
 TEST_F(AccountQueriesTest, PickerListNamesTheAttribute) {
     set_.Exec(QStringLiteral("update kjkmGL set sx = 3 where dm = '6602001'"));
     set_.Exec(QStringLiteral("update kjkmGL set sx = 7 where dm = '4001'"));

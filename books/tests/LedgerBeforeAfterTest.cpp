@@ -4,6 +4,11 @@
 // (ZbmxA7 and ZbmxA12, Zbzz7 and Zbzz12, Zbmf7 and Zbmf12).  The books are the skewed books of the
 // benchmarks (bench/SkewedBooks.h), small: most lines on a few accounts, leaves of both sides under
 // one first-level account, items, quantities, lines of the year before.
+//
+// Likewise the balances, totals and next-year openings, which read the month sums of the lines
+// (pzYjGL), give the same rows and figures as the views that added up the lines themselves
+// (BalanceViewsOverLines.h), on the skewed books and on the shared test set with lines of odd
+// shape added (Null amounts, items, months and codes, a code spelt in two letter cases).
 
 #include <sqlite3.h>
 
@@ -15,6 +20,7 @@
 
 #include "bench/SkewedBooks.h"
 #include "books/ledgers/LedgerRows.h"
+#include "books/tests/BalanceViewsOverLines.h"
 #include "books/tests/BookQueryTestHelpers.h"
 #include "core/db/DbConnection.h"
 
@@ -126,6 +132,152 @@ TEST_F(LedgerBeforeAfterTest, EveryLedgerGivesTheSameRowsInTheSameOrder) {
         }
     }
     EXPECT_GT(compared, 20000);  // the books were not empty
+}
+
+// The saved queries of balances, totals and next-year openings as the windows open them, each
+// with its values: the rows on `after` and on `before` must be the same (with `foldCodes`, a code
+// compared letter case aside: which spelling of a code a row shows is any of its lines').  The
+// number of rows compared.
+qsizetype CompareBalanceQueries(const QString& after, const QString& before,
+                                const std::vector<QVariantList>& ranges,
+                                const std::vector<std::pair<QString, int>>& itemAccounts,
+                                bool foldCodes) {
+    auto rows = [&](const QString& db, const QString& sql, const QVariantList& values) {
+        QStringList r = RowsOf(db, sql, values);
+        if (foldCodes) {
+            for (QString& row : r) {
+                row = row.toLower();
+            }
+        }
+        return r;
+    };
+    qsizetype compared = 0;
+    auto same = [&](const QString& sql, const QVariantList& values) {
+        SCOPED_TRACE(sql.toStdString());
+        const QStringList a = rows(after, sql, values);
+        EXPECT_EQ(a, rows(before, sql, values));
+        compared += a.size();
+    };
+    const char* const atMonth[] = {"select * from JDY_YM_Kmfz1",
+                                   "select * from JDY_YM_Kmfz2",
+                                   "select * from JDY_YM_Kmfz3 order by kjdm, fzdm1",
+                                   "select * from JDY_YM_Kmfz4 order by kjdm, fzdm1",
+                                   "select * from JDY_YM_Kmfz5",
+                                   "select * from JDY_YM_Kmfz6",
+                                   "select * from JDY_YM_Kmfz7",
+                                   "select * from JDY_YM_Kmmx1",
+                                   "select * from JDY_YM_Kmmx2",
+                                   "select * from JDY_YM_Kmzz1",
+                                   "select * from JDY_YM_Kmzz2",
+                                   "select * from wb_ye",
+                                   "select * from wb_ye_mc"};
+    const char* const ofYear[] = {"JD_YM",       "JD_YM_Not",    "JD_YM_Pzh",   "JD_YM_Kmzz",
+                                  "JD_YM_Kmmx0", "JD_YM_Kmmx1",  "JD_YM_Kmfz0", "JD_YM_Kmfz1_1",
+                                  "JD_YM_Kmfz1", "JD_Y_Kmzz",    "JD_Y_Kmmx0",  "JD_Y_Kmmx1",
+                                  "JD_Y_Kmfz0",  "JD_Y_Kmfz1_1", "JD_Y_Kmfz1"};
+    for (const QVariantList& range : ranges) {
+        SCOPED_TRACE(
+            QStringList({range.at(0).toString(), range.at(1).toString(), range.at(2).toString()})
+                .join(u' ')
+                .toStdString());
+        for (const int month : {1, 4, 12}) {
+            QVariantList values = range;
+            values << QString::number(month);
+            for (const char* sql : atMonth) {
+                same(QString::fromLatin1(sql), values);
+            }
+        }
+        for (const char* name : ofYear) {
+            const QString query = QString::fromLatin1(name);
+            same(QStringLiteral("select * from ") + query, range);
+            // The account summary and the voucher statistics read a range of months.
+            const QString months = LedgerRows::LedgerMonthRangeSql(query);
+            if (!months.isEmpty()) {
+                same(months, range + QVariantList{3, 7});
+            }
+        }
+    }
+    // The balance pop-up of voucher entry: one account, one item (or all of its items).
+    for (const auto& [code, item] : itemAccounts) {
+        for (const int month : {2, 12}) {
+            const QVariantList values{code, code, QStringLiteral("2024"), QString::number(month)};
+            same(QStringLiteral("select * from JDY_YM_kmfz5 "), values);
+            same(QStringLiteral("select * from JDY_YM_kmfz5 where (fzdm1 = %1)").arg(item), values);
+            same(QStringLiteral("select * from JDY_YM_Kmfz5 where (fzdm1 = ?)"),
+                 values + QVariantList{item});
+        }
+    }
+    // The next year's openings (unrounded: the row texts show 4 decimals).
+    for (const int year : {2023, 2024}) {
+        for (const char* sql :
+             {"select * from NC1", "select * from NC2 order by kjdm, fzdm1",
+              "select * from NC3 order by kjdm, fzdm1", "select * from NC4 order by kjdm, fzdm1",
+              "select * from NC5 order by kjdm, fzdm1", "select * from NC6"}) {
+            same(QString::fromLatin1(sql), {QString::number(year)});
+        }
+    }
+    return compared;
+}
+
+// A copy of `db` whose balance, total and next-year views add up the lines themselves.
+QString OverLinesCopy(const QString& db, const QString& name) {
+    const QString copy = SysDataDir + name;
+    EXPECT_TRUE(QFile::copy(db, copy));
+    DbConnection conn;
+    EXPECT_TRUE(conn.Open(copy));
+    QString why;
+    EXPECT_TRUE(conn.ExecScript(QString::fromUtf8(BookTest::kBalanceViewsOverLines), &why))
+        << why.toStdString();
+    conn.Close();
+    DbDetail::DropIdle();
+    return copy;
+}
+
+TEST_F(LedgerBeforeAfterTest, BalancesAndTotalsGiveTheRowsOfTheLinesAddedUp) {
+    DbDetail::DropIdle();
+    const QString overLines = OverLinesCopy(set_.Db(), QStringLiteral("overlines.mdb"));
+    const QString first = QString::fromStdString(books_.busiestFirst);
+    const QString itemLeaf = QString::fromStdString(books_.itemLeaf);
+    std::vector<std::pair<QString, int>> items;
+    for (const int item : {books_.itemLeafItem, 0, 2, 7}) {
+        items.emplace_back(itemLeaf, item);
+    }
+    items.emplace_back(QStringLiteral("1001"), 0);
+    const qsizetype compared = CompareBalanceQueries(
+        set_.Db(), overLines,
+        {Chart(2024), Chart(2023), Under(first, 2024),
+         One(QString::fromStdString(books_.leafNear2000), 2024), One(itemLeaf, 2024),
+         Under(QStringLiteral("2221"), 2024), Under(QStringLiteral("1405"), 2024),
+         One(QStringLiteral("9999"), 2024)},
+        items, false);
+    EXPECT_GT(compared, 50000);  // the books were not empty
+}
+
+TEST(BalanceBeforeAfterTest, LinesOfOddShapeGiveTheSameBalancesAndTotals) {
+    // The shared set with its balances, and lines as imports and old data may hold them.
+    BookTest::AccountSetFolder set({TestSupport::BalancesFixtureScript()});
+    ASSERT_TRUE(set.Ok());
+    set.Exec(QStringLiteral(
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, fzdm1, jfSL, jfJE, dfSL, "
+        "dfJE) VALUES "
+        "(2024, 2, 1, 90, 1, '空额', '1122', 3, NULL, NULL, NULL, 15.5), "
+        "(2024, 2, 1, 90, 2, '空项', '1122', NULL, 0, 12.25, 0, 0), "
+        "(2024, 2, 1, 90, 3, '空项', '1122', NULL, 1.5, NULL, 0, NULL), "
+        "(2024, NULL, 1, 91, 1, '空月', '1001', 0, 0, 7, 0, 0), "
+        "(2024, 3, 1, 92, 1, '空码', NULL, 0, 0, 9, 0, 0), "
+        "(2024, 3, 1, 93, 1, '大小写', '1122x', 0, 0.3333, 1.01, 0, 0), "
+        "(2024, 3, 1, 93, 2, '大小写', '1122X', 0, 0.6667, 2.02, 0, 0), "
+        "(2024, 4, 1, 93, 3, '大小写', '1122X', 0, 0, 0, 0.5, 3.03), "
+        "(2023, 12, 1, 94, 1, '大小写', '1122x', 0, 0, 4.04, 0, 0)"));
+    DbDetail::DropIdle();
+    const QString overLines = OverLinesCopy(set.Db(), QStringLiteral("overlines.mdb"));
+    const qsizetype compared = CompareBalanceQueries(
+        set.Db(), overLines,
+        {Chart(2024), Chart(2023), Under(QStringLiteral("1122"), 2024),
+         One(QStringLiteral("1122X"), 2024), One(QStringLiteral("1122x"), 2023)},
+        {{QStringLiteral("1122"), 3}, {QStringLiteral("1122"), 0}, {QStringLiteral("1122X"), 0}},
+        true);
+    EXPECT_GT(compared, 500);
 }
 
 }  // namespace

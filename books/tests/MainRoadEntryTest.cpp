@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "accountsets/ZtCreate.h"
+#include "accountsets/sets/ZtCreate.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/ledgers/MyScMxAndFz.h"
 #include "books/tests/BookWindowFixture.h"
@@ -27,10 +27,10 @@
 #include "tests/support/TestFolders.h"
 #include "core/dialogs/MySelect2.h"
 #include "tests/support/UiTestHelpers.h"
-#include "vouchers/LineDialogLinks.h"
-#include "vouchers/MyPzSr.h"
-#include "vouchers/MyPzSr2.h"
-#include "vouchers/VoucherEntryCore.h"
+#include "vouchers/entry/LineDialogLinks.h"
+#include "vouchers/entry/MyPzSr.h"
+#include "vouchers/entry/MyPzSr2.h"
+#include "vouchers/entry/VoucherEntryCore.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ private Q_SLOTS:
         }
         PzSrIsDemo = false;
         ResetSelect2();
-        Select2.IsDemo = true;
+        Select2State().IsDemo = true;
         RegisterLineDialogLinks();
     }
     void cleanup() {

@@ -11,7 +11,7 @@
 #include <QListWidget>
 #include <QTest>
 
-#include "accountsets/ZtCreate.h"
+#include "accountsets/sets/ZtCreate.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "books/ledgers/MyScMxAndFz.h"

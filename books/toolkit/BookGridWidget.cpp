@@ -107,6 +107,11 @@ void BookGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     } else if (current || (option.state & QStyle::State_Selected)) {
         fill = pal.color(QPalette::Highlight);
         pen = pal.color(QPalette::HighlightedText);
+    } else if (col >= grid_->FixedCols() && grid_->cellFill) {
+        const QColor own = grid_->cellFill(col, row);
+        if (own.isValid()) {
+            fill = own;
+        }
     }
     painter->save();
     painter->fillRect(option.rect, fill);

@@ -103,6 +103,9 @@ public:
     std::function<Qt::Alignment(int col, int row)> cellAlignment;
     // The fill of the current cell; invalid for the selection colour.
     QColor currentCellColor;
+    // The fill of a data cell that is neither current nor in a fixed column (default, or an
+    // invalid colour: the base colour).
+    std::function<QColor(int col, int row)> cellFill;
     // The current cell's text drawn at its top-left corner, neither centred nor padded.
     bool currentCellTopLeft = false;
 

@@ -46,21 +46,34 @@ void BookUpDown::Step(int delta) {
 BookPeriodUi::BookPeriodUi(QLineEdit* year, QLineEdit* month1, QLineEdit* month2, QObject* parent)
     : QObject(parent), edits_{year, month1, month2} {
     KeyFilter::InstallByKind(year, 3);
-    KeyFilter::InstallNumber(month1, 1, 0);
-    KeyFilter::InstallNumber(month2, 1, 0);
     for (QLineEdit* edit : edits_) {
+        if (edit == nullptr) {
+            continue;
+        }
+        if (edit != year) {
+            KeyFilter::InstallNumber(edit, 1, 0);
+        }
         edit->installEventFilter(this);
     }
 }
 
+BookPeriodUi::BookPeriodUi(QLineEdit* year, QLineEdit* month, const QString& monthCaption,
+                           QObject* parent)
+    : BookPeriodUi(year, month, nullptr, parent) {
+    month1Caption_ = monthCaption;
+}
+
 bool BookPeriodUi::Check(Field field) const {
+    if (edits_[field] == nullptr) {
+        return true;
+    }
     const QString text = edits_[field]->text();
     switch (field) {
         case Year:
             return CheckStrLenRange(QStringLiteral("年"), text, 4, 4, QStringLiteral("-1"),
                                     QStringLiteral("-1"));
         case Month1:
-            return CheckNumRange(QStringLiteral("起始月"), text, 1, 12);
+            return CheckNumRange(month1Caption_, text, leastMonth, 12);
         case Month2:
             return CheckNumRange(QStringLiteral("终止月"), text,
                                  edits_[Month1]->text().trimmed().toInt(), 12);
@@ -68,10 +81,14 @@ bool BookPeriodUi::Check(Field field) const {
     return false;
 }
 
+void BookPeriodUi::SetRefocus(Field field, Field target) {
+    refocus_[field] = target;
+}
+
 bool BookPeriodUi::eventFilter(QObject* watched, QEvent* event) {
     int field = -1;
     for (int i = 0; i < 3; ++i) {
-        if (watched == edits_[i]) {
+        if (edits_[i] != nullptr && watched == edits_[i]) {
             field = i;
         }
     }
@@ -81,7 +98,7 @@ bool BookPeriodUi::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if ((enter || key == Qt::Key_Down) && field < Month2) {
+        if ((enter || key == Qt::Key_Down) && field < Month2 && edits_[field + 1] != nullptr) {
             edits_[field + 1]->setFocus();
         } else if (key == Qt::Key_Up && field > Year) {
             edits_[field - 1]->setFocus();
@@ -92,9 +109,12 @@ bool BookPeriodUi::eventFilter(QObject* watched, QEvent* event) {
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
             return QObject::eventFilter(watched, event);
         }
-        QLineEdit* edit = edits_[field];
         if (!Check(static_cast<Field>(field))) {
+            QLineEdit* edit = edits_[refocus_[field]];
             QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
+            if (failed) {
+                failed(static_cast<Field>(field));
+            }
         } else if (left) {
             left(static_cast<Field>(field));
         }

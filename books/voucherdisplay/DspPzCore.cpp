@@ -162,21 +162,21 @@ LineInfo Details(QStringList& row) {
     info.shown = true;
     const QString sx = row[7].trimmed();
     QString heads[4];
-    if (IsCodeText(sx, Kjsx::GoodsWithQuantity) || IsCodeText(sx, Kjsx::FixedAssetCost)) {
+    if (TextIsCode(sx, Kjsx::GoodsWithQuantity) || TextIsCode(sx, Kjsx::FixedAssetCost)) {
         info.figures = true;
         heads[0] = QStringLiteral("借方数量：");
         heads[1] = QStringLiteral("借方单价：");
         heads[2] = QStringLiteral("贷方数量：");
         heads[3] = QStringLiteral("贷方单价：");
     }
-    if (IsCodeText(row[9].trimmed(), FzSx::ForeignCurrency)) {  // a foreign-currency item wins
+    if (TextIsCode(row[9].trimmed(), FzSx::ForeignCurrency)) {  // a foreign-currency item wins
         info.figures = true;
         heads[0] = QStringLiteral("借方外币：");
         heads[1] = QStringLiteral("借方汇率：");
         heads[2] = QStringLiteral("贷方外币：");
         heads[3] = QStringLiteral("贷方汇率：");
     }
-    info.journal = IsCodeText(sx, Kjsx::Journal);
+    info.journal = TextIsCode(sx, Kjsx::Journal);
     info.kjdm = QStringLiteral("会计代码：") + kjdm;
     info.kjsx = QStringLiteral("科目属性：") + GetKjsxName(sx.toInt(), false);
     info.jfsl = heads[0] + row[13];

@@ -1,10 +1,14 @@
 #pragma once
 // Numeric codes that the books store in columns, with their stored values written out.  Each
 // enum names the column that holds it.  Routines that read stored values take them as int (a
-// column may hold a value outside the list); compare with ToCode() or static_cast.
+// column may hold a value outside the list); compare with ToCode() or static_cast, or ask the
+// predicates below.  Grids keep the codes as text cells: CodeOfText reads one.
 //
-// Glossary: kjkm ledger account, kjsx account attribute, fz/fzkm auxiliary item, bh kind
-// (number), lb category, fx balance side.
+// Abbreviations: see ARCHITECTURE.md, Glossary.
+
+#include <optional>
+
+#include <QString>
 
 // Attribute of a ledger account: `sx` of kjkmGL, copied into `kjsx` of pzGL and yeGL.
 // 8 to 12 are not defined.
@@ -33,6 +37,12 @@ enum class FzBh : int {
     Unit = 7,
     FixedAssetDepreciation = 13,
     FixedAssetCost = 14,
+};
+
+// Attribute of an auxiliary item: `sx` of fzkmGL, copied into `fzsx` of pzGL and yeGL.
+enum class FzSx : int {
+    None = 0,             // kept in the books' own currency
+    ForeignCurrency = 1,  // 外币: kept in a foreign currency as well
 };
 
 // Category of a ledger account: `lb` of kjkmGL.
@@ -64,4 +74,87 @@ enum class LedgerFlag : int {
 template <typename Code>
 constexpr int ToCode(Code code) {
     return static_cast<int>(code);
+}
+
+// The code a text cell holds: its whole number (blanks around it ignored); nullopt for a blank
+// cell or any other text, which is no code at all.
+inline std::optional<int> CodeOfText(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// True when the text cell holds exactly `code`.
+template <typename Code>
+bool TextIsCode(const QString& text, Code code) {
+    const std::optional<int> value = CodeOfText(text);
+    return value && *value == ToCode(code);
+}
+
+// ---- what an account's attribute (kjsx) means for its lines ----
+
+// A line of the account keeps a quantity and a unit price beside its amount: goods with
+// quantity (4) and fixed-asset cost (14).
+constexpr bool HasQuantity(int kjsx) {
+    return kjsx == ToCode(Kjsx::GoodsWithQuantity) || kjsx == ToCode(Kjsx::FixedAssetCost);
+}
+// A cash or bank journal account (2): its lines keep a counter-party and a bill.
+constexpr bool IsJournal(int kjsx) {
+    return kjsx == ToCode(Kjsx::Journal);
+}
+// The account has an attribute, so each of its lines names an auxiliary item of it.
+constexpr bool HasItems(int kjsx) {
+    return kjsx > ToCode(Kjsx::None);
+}
+// The account's items are goods or fixed assets (3, 4, 13, 14), never revalued in a currency.
+constexpr bool IsGoodsOrFixedAsset(int kjsx) {
+    return kjsx == ToCode(Kjsx::Goods) || kjsx == ToCode(Kjsx::GoodsWithQuantity) ||
+           kjsx == ToCode(Kjsx::FixedAssetDepreciation) || kjsx == ToCode(Kjsx::FixedAssetCost);
+}
+// The kind of the items listed for the account (bh of fzkmGL): 2 lists kind 1, 4 kind 3, 14
+// kind 13; every other attribute the kind of its own number.
+constexpr int ItemKindFor(int kjsx) {
+    switch (kjsx) {
+        case ToCode(Kjsx::Journal):
+            return ToCode(FzBh::Account);
+        case ToCode(Kjsx::GoodsWithQuantity):
+            return ToCode(FzBh::Goods);
+        case ToCode(Kjsx::FixedAssetCost):
+            return ToCode(FzBh::FixedAssetDepreciation);
+        default:
+            return kjsx;
+    }
+}
+
+// An item kept in a foreign currency: its lines keep the foreign amount and the rate.
+constexpr bool IsForeignCurrency(int fzsx) {
+    return fzsx == ToCode(FzSx::ForeignCurrency);
+}
+
+// An account of income, cost or expenses (category 3 and above): the statements of profit
+// read its movements.
+constexpr bool IsProfitAndLoss(int lb) {
+    return lb >= ToCode(KmLb::Income);
+}
+
+// The same for codes held as text cells; a cell that holds no code is none of them.
+inline bool HasQuantity(const QString& kjsx) {
+    const std::optional<int> code = CodeOfText(kjsx);
+    return code && HasQuantity(*code);
+}
+inline bool IsJournal(const QString& kjsx) {
+    const std::optional<int> code = CodeOfText(kjsx);
+    return code && IsJournal(*code);
+}
+inline bool HasItems(const QString& kjsx) {
+    const std::optional<int> code = CodeOfText(kjsx);
+    return code && HasItems(*code);
+}
+inline bool IsForeignCurrency(const QString& fzsx) {
+    const std::optional<int> code = CodeOfText(fzsx);
+    return code && IsForeignCurrency(*code);
+}
+inline bool IsProfitAndLoss(const QString& lb) {
+    const std::optional<int> code = CodeOfText(lb);
+    return code && IsProfitAndLoss(*code);
 }

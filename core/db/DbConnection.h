@@ -4,8 +4,9 @@
 // of its own transaction.  Most callers never hold one: OpenQuery, ExecSql and the other routines
 // of MyDBUtils.h work on a connection of their own.
 //
-// Every connection is set up the same way: synchronous=FULL, busy_timeout=10000 ms, and the SQL
-// functions and the GBK collation of DbFunctions.h.  Every database the program writes is in
+// Every connection is set up the same way: synchronous=FULL, busy_timeout=10000 ms,
+// recursive_triggers=ON (a row replaced by INSERT OR REPLACE fires the delete triggers), and the
+// SQL functions and the GBK collation of DbFunctions.h.  Every database the program writes is in
 // journal_mode=DELETE (each database stays one self-contained file): the program's own databases
 // are made so, and a database in WAL mode is turned before the first write through the
 // connection, never when it is only opened or read (reading a database never changes its file).

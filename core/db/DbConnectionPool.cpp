@@ -1,5 +1,7 @@
 #include "core/db/DbConnectionPool.h"
 
+#include "core/db/DbStatement.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -205,9 +207,16 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTim
     if (!RunPlain(state->db, "PRAGMA synchronous=FULL", &what)) {
         return fail(what);
     }
+    // A row that INSERT OR REPLACE (or UPDATE OR REPLACE) removes to make room counts as deleted
+    // for the triggers too, so that the month sums of pzGL (DbSchema.h) lose it as well.
+    if (!RunPlain(state->db, "PRAGMA recursive_triggers=ON", &what)) {
+        return fail(what);
+    }
     if (!DbFunctions::Register(state->db, &state->params, &what)) {
         return fail(what);
     }
+    // Installed once: installing an authorizer expires every prepared statement.
+    sqlite3_set_authorizer(state->db, ReadsAuthorizer, state.get());
     // Reads and checks the schema now, so that a damaged file fails here and later statements
     // find it parsed.
     if (!RunPlain(state->db, "SELECT count(*) FROM sqlite_master", &what)) {
@@ -330,20 +339,22 @@ bool SameFileOnDisk(const ConnectionState& state) {
     return StatFile(state.path, &device, &inode) && device == state.device && inode == state.inode;
 }
 
-const SavedQueries::Registry* CurrentRegistry(ConnectionState& state, QString* error) {
+int SchemaVersion(ConnectionState& state) {
     if (!state.schemaVersionStmt &&
         sqlite3_prepare_v2(state.db, "PRAGMA schema_version", -1, &state.schemaVersionStmt,
                            nullptr) != SQLITE_OK) {
-        if (error) {
-            *error = LastError(state.db);
-        }
-        return nullptr;
+        return -1;
     }
     int version = -1;
     if (sqlite3_step(state.schemaVersionStmt) == SQLITE_ROW) {
         version = sqlite3_column_int(state.schemaVersionStmt, 0);
     }
     sqlite3_reset(state.schemaVersionStmt);
+    return version;
+}
+
+const SavedQueries::Registry* CurrentRegistry(ConnectionState& state, QString* error) {
+    const int version = SchemaVersion(state);
     if (version < 0) {
         if (error) {
             *error = LastError(state.db);

@@ -37,14 +37,15 @@ struct Read {
     QString view;
 };
 
-// A prepared read-only statement kept on its connection for the next call with the same text,
-// with what preparing it found out.
+// A prepared statement (one that reads, or one that inserts, changes or deletes rows) kept on its
+// connection for the next call with the same text, with what preparing it found out.
 struct CachedStatement {
     QString sql;
     sqlite3_stmt* stmt = nullptr;
     std::vector<Read> reads;
     SavedQueries::ParamList params;  // the saved-query parameters it binds first
     int reprepares = 0;              // SQLite's count of re-preparations when it was cached
+    int schemaVersion = -1;          // the schema version it was prepared at
 };
 
 struct ConnectionState {
@@ -64,8 +65,12 @@ struct ConnectionState {
     int registryVersion = -1;
     sqlite3_stmt* schemaVersionStmt = nullptr;
     sqlite3_stmt* journalModeStmt = nullptr;  // "PRAGMA journal_mode", for PrepareToWrite
-    // Read-only statements prepared before, most recently used last.
+    // Statements prepared before, most recently used last.
     std::vector<CachedStatement> statements;
+    // While a statement is prepared: where the objects it reads are collected (the authorizer
+    // stays installed for the connection's life, since installing one expires every prepared
+    // statement of the connection).
+    std::vector<Read>* collecting = nullptr;
 };
 using StatePtr = std::shared_ptr<ConnectionState>;
 
@@ -115,6 +120,10 @@ void DropIdle(const QString& path = QString());
 
 // True when the file at the connection's path is still the file it opened.
 bool SameFileOnDisk(const ConnectionState& state);
+
+// The schema version of the connection's database (PRAGMA schema_version); -1 when it cannot be
+// read.
+int SchemaVersion(ConnectionState& state);
 
 // The registry of saved-query parameters, read again when the schema has changed.
 const SavedQueries::Registry* CurrentRegistry(ConnectionState& state, QString* error);

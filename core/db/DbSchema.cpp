@@ -1,5 +1,8 @@
 #include "core/db/DbSchema.h"
 
+#include <cstring>
+#include <iterator>
+
 #include "core/db/DbConnection.h"
 #include "core/db/DbTransaction.h"
 
@@ -22,7 +25,12 @@ Index Idx(const char* name, QStringList columns, bool unique = false) {
 
 Table Make(const char* name, DbKind kind, std::vector<Column> columns,
            std::vector<Index> indexes = {}) {
-    return Table{QString::fromLatin1(name), kind, std::move(columns), std::move(indexes)};
+    Table table;
+    table.name = QString::fromLatin1(name);
+    table.kind = kind;
+    table.columns = std::move(columns);
+    table.indexes = std::move(indexes);
+    return table;
 }
 
 // Reports and classifications kept by the program without further use: a key, a number, a
@@ -220,6 +228,30 @@ std::vector<Table> BuildTables() {
                            QStringLiteral("dfJE")}),
                       Idx("pzGL_kjdm", {QStringLiteral("kjdm")}),
                       Idx("pzGL_fzdm1", {QStringLiteral("fzdm1")})}));
+    {
+        // The month sums of pzGL (kMonthSumsTable in DbSchema.h), kept by the triggers of
+        // BuildTriggers in the order of their key: a month of a code range is read by code and
+        // item (and the totals of a year by month, code and item without a sort), and the
+        // triggers find a line's row in one search.  The key columns
+        // keyYear, keyMonth, keyKjdm, keyFzdm1 hold the line's year, month, kjdm, fzdm1 with a
+        // Null as MonthSumKeySql keeps it (a key is never Null); year, month, kjdm, fzdm1 hold
+        // them as the lines do, for the readers.  kjdm compares letter case aside, as the lines'
+        // code does, yet each spelling of a code keeps a row of its own (the key's last term),
+        // so that a reader, which adds the spellings up as one code, shows a spelling some line
+        // still has.
+        Table sums = Make("pzYjGL", DbKind::AccountSet,
+                          {C("keyYear", T::Integer), Txt("keyKjdm", 20), C("keyFzdm1", T::Long),
+                           C("keyMonth", T::Integer), C("year", T::Integer), Txt("kjdm", 20),
+                           C("fzdm1", T::Long), C("month", T::Integer), C("lines", T::BigInt),
+                           C("jfSL4", T::BigInt), C("jfJE4", T::BigInt), C("dfSL4", T::BigInt),
+                           C("dfJE4", T::BigInt), C("jfSLn", T::BigInt), C("jfJEn", T::BigInt),
+                           C("dfSLn", T::BigInt), C("dfJEn", T::BigInt)});
+        sums.primaryKey = QStringList{QStringLiteral("keyYear"), QStringLiteral("keyMonth"),
+                                      QStringLiteral("keyKjdm"), QStringLiteral("keyFzdm1"),
+                                      QStringLiteral("keyKjdm COLLATE BINARY")};
+        sums.withoutRowid = true;
+        t.push_back(std::move(sums));
+    }
     t.push_back(Make("pzautoMcGL2", DbKind::AccountSet, PzautoMcColumns(false)));
     t.push_back(Make("pzautoDyGL2", DbKind::AccountSet, PzautoDyColumns(false)));
     t.push_back(
@@ -244,7 +276,146 @@ std::vector<Table> BuildTables() {
     return t;
 }
 
+// The value columns of pzGL that the month sums add up.
+const char* const kSummedColumns[] = {"jfSL", "jfJE", "dfSL", "dfJE"};
+
+// The columns of pzGL the month sums are kept by, and the key columns of pzYjGL that hold them.
+const char* const kKeyColumns[] = {"year", "kjdm", "fzdm1", "month"};
+const char* const kKeyOf[] = {"keyYear", "keyKjdm", "keyFzdm1", "keyMonth"};
+
+// "keyYear = coalesce(r.year, x'') AND ..." for the month-sum row of the line `r` (NEW or OLD).
+QString KeyOf(const QString& r) {
+    QStringList terms;
+    for (size_t i = 0; i < std::size(kKeyColumns); ++i) {
+        terms << QStringLiteral("%1 = %2").arg(
+            QString::fromLatin1(kKeyOf[i]), MonthSumKeySql(QString::fromLatin1(kKeyColumns[i]), r));
+    }
+    terms << QStringLiteral("keyKjdm = %1 COLLATE BINARY")
+                 .arg(MonthSumKeySql(QStringLiteral("kjdm"), r));
+    return terms.join(QStringLiteral(" AND "));
+}
+
+// Adds the line NEW to its month sum, making the row when missing: one statement, one search.
+QString AddStatement() {
+    QStringList columns;
+    QStringList values;
+    QStringList sets{QStringLiteral("lines = lines + 1")};
+    for (size_t i = 0; i < std::size(kKeyColumns); ++i) {
+        columns << QString::fromLatin1(kKeyOf[i]);
+        values << MonthSumKeySql(QString::fromLatin1(kKeyColumns[i]), QStringLiteral("NEW"));
+    }
+    for (const char* c : kKeyColumns) {
+        columns << QString::fromLatin1(c);
+        values << QStringLiteral("NEW.") + QString::fromLatin1(c);
+    }
+    columns << QStringLiteral("lines");
+    values << QStringLiteral("1");
+    for (const char* c : kSummedColumns) {
+        const QString column = QString::fromLatin1(c);
+        const QString value = QStringLiteral("NEW.") + column;
+        columns << column + u'4' << column + u'n';
+        values << QStringLiteral("coalesce(%1, 0)").arg(TenThousandthsSql(value))
+               << QStringLiteral("(%1 IS NOT NULL)").arg(value);
+        sets << QStringLiteral("%1 = %1 + excluded.%1").arg(column + u'4')
+             << QStringLiteral("%1 = %1 + excluded.%1").arg(column + u'n');
+    }
+    return QStringLiteral(
+               "    INSERT INTO pzYjGL (%1)\n    VALUES (%2)\n"
+               "    ON CONFLICT (keyYear, keyMonth, keyKjdm, keyFzdm1, "
+               "keyKjdm COLLATE BINARY)\n"
+               "    DO UPDATE SET %3;\n")
+        .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
+             sets.join(QStringLiteral(", ")));
+}
+
+// Takes the line OLD away from its month sum (a row left without lines goes, by the trigger
+// pzYjGL_drop_empty).
+QString TakeStatement() {
+    QStringList sets{QStringLiteral("lines = lines - 1")};
+    for (const char* c : kSummedColumns) {
+        const QString column = QString::fromLatin1(c);
+        const QString value = QStringLiteral("OLD.") + column;
+        sets << QStringLiteral("%1 = %1 - coalesce(%2, 0)")
+                    .arg(column + u'4', TenThousandthsSql(value))
+             << QStringLiteral("%1 = %1 - (%2 IS NOT NULL)").arg(column + u'n', value);
+    }
+    return QStringLiteral("    UPDATE pzYjGL SET %1\n    WHERE %2;\n")
+        .arg(sets.join(QStringLiteral(", ")), KeyOf(QStringLiteral("OLD")));
+}
+
+std::vector<Trigger> BuildTriggers() {
+    QStringList changed;
+    QStringList columns;
+    for (const char* c : kKeyColumns) {
+        // The code byte for byte: another spelling of it is another row.
+        changed << QStringLiteral("OLD.%1 IS NOT NEW.%1%2")
+                       .arg(QString::fromLatin1(c), std::strcmp(c, "kjdm") == 0
+                                                        ? QStringLiteral(" COLLATE BINARY")
+                                                        : QString());
+        columns << QString::fromLatin1(c);
+    }
+    for (const char* c : kSummedColumns) {
+        changed << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(QString::fromLatin1(c));
+        columns << QString::fromLatin1(c);
+    }
+    QStringList emptyKey;
+    for (const char* c : kKeyOf) {
+        emptyKey << QStringLiteral("%1 = NEW.%1").arg(QString::fromLatin1(c));
+    }
+    emptyKey << QStringLiteral("keyKjdm = NEW.keyKjdm COLLATE BINARY");
+    return {
+        Trigger{QStringLiteral("pzGL_yj_insert"), QStringLiteral("pzGL"),
+                QStringLiteral("CREATE TRIGGER pzGL_yj_insert AFTER INSERT ON pzGL\nBEGIN\n") +
+                    AddStatement() + QStringLiteral("END")},
+        Trigger{QStringLiteral("pzGL_yj_delete"), QStringLiteral("pzGL"),
+                QStringLiteral("CREATE TRIGGER pzGL_yj_delete AFTER DELETE ON pzGL\nBEGIN\n") +
+                    TakeStatement() + QStringLiteral("END")},
+        // Only a change of the key or of a summed value moves anything: rewriting a line as it
+        // was (voucher entry saves every line of a modified voucher) costs no more.
+        Trigger{QStringLiteral("pzGL_yj_update"), QStringLiteral("pzGL"),
+                QStringLiteral("CREATE TRIGGER pzGL_yj_update AFTER UPDATE OF %1 ON pzGL\n"
+                               "WHEN %2\nBEGIN\n")
+                        .arg(columns.join(QStringLiteral(", ")),
+                             changed.join(QStringLiteral("\n  OR "))) +
+                    TakeStatement() + AddStatement() + QStringLiteral("END")},
+        // A month sum whose last line was taken away goes.
+        Trigger{QStringLiteral("pzYjGL_drop_empty"), QStringLiteral("pzYjGL"),
+                QStringLiteral("CREATE TRIGGER pzYjGL_drop_empty AFTER UPDATE OF lines ON pzYjGL\n"
+                               "WHEN NEW.lines <= 0\nBEGIN\n"
+                               "    DELETE FROM pzYjGL WHERE %1;\nEND")
+                    .arg(emptyKey.join(QStringLiteral(" AND ")))},
+    };
+}
+
 }  // namespace
+
+QString MonthSumKeySql(const QString& column, const QString& row) {
+    return QStringLiteral("coalesce(%1%2, %3)")
+        .arg(row.isEmpty() ? QString() : row + u'.', column,
+             column == QLatin1String("kjdm") ? QStringLiteral("x''")
+                                             : QLatin1String(kMonthSumNullNumber));
+}
+
+QString TenThousandthsSql(const QString& expr) {
+    return QStringLiteral("CAST(%1 * 10000 + (CASE WHEN %1 < 0 THEN -0.5 ELSE 0.5 END) AS INTEGER)")
+        .arg(expr);
+}
+
+const std::vector<Trigger>& AllTriggers() {
+    static const std::vector<Trigger> triggers = BuildTriggers();
+    return triggers;
+}
+
+std::vector<const Trigger*> TriggersOf(DbKind kind) {
+    std::vector<const Trigger*> triggers;
+    for (const Trigger& trigger : AllTriggers()) {
+        const Table* table = FindTable(trigger.table);
+        if (table != nullptr && table->kind == kind) {
+            triggers.push_back(&trigger);
+        }
+    }
+    return triggers;
+}
 
 const Column* Table::FindColumn(const QString& columnName) const {
     for (const Column& c : columns) {
@@ -310,6 +481,8 @@ QString ColumnDeclaration(const Column& column) {
             return QStringLiteral("TINYINT DEFAULT 0");
         case T::Double:
             return QStringLiteral("DOUBLE DEFAULT 0");
+        case T::BigInt:
+            return QStringLiteral("BIGINT DEFAULT 0");
         case T::YesNo:
             return QStringLiteral("BOOLEAN NOT NULL DEFAULT 0 CHECK (%1 IN (0, 1))")
                 .arg(QuoteIdentifier(column.name));
@@ -325,9 +498,14 @@ QString CreateTableSql(const Table& table) {
     for (const Column& c : table.columns) {
         parts << QuoteIdentifier(c.name) + u' ' + ColumnDeclaration(c);
     }
+    if (!table.primaryKey.isEmpty()) {
+        parts << QStringLiteral("PRIMARY KEY (") + table.primaryKey.join(QStringLiteral(", ")) +
+                     u')';
+    }
     return QStringLiteral("CREATE TABLE ") + QuoteIdentifier(table.name) +
            QStringLiteral(" (\n    ") + parts.join(QStringLiteral(",\n    ")) +
-           QStringLiteral("\n)");
+           QStringLiteral("\n)") +
+           (table.withoutRowid ? QStringLiteral(" WITHOUT ROWID") : QString());
 }
 
 QStringList CreateIndexSql(const Table& table) {
@@ -369,6 +547,11 @@ bool CreateTables(DbConnection& conn, DbKind kind, QString* error) {
             if (!conn.Exec(sql, {}, error)) {
                 return false;
             }
+        }
+    }
+    for (const Trigger* trigger : TriggersOf(kind)) {
+        if (!conn.Exec(trigger->sql, {}, error)) {
+            return false;
         }
     }
     if (!tx.Commit()) {

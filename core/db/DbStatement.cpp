@@ -9,32 +9,16 @@
 namespace DbDetail {
 namespace {
 
-int Authorizer(void* data, int action, const char* arg3, const char* /*arg4*/,
-               const char* /*database*/, const char* view) {
-    if (action == SQLITE_READ && arg3 != nullptr) {
-        auto* reads = static_cast<std::vector<Read>*>(data);
-        const QString object = QString::fromUtf8(arg3);
-        const QString inner = view ? QString::fromUtf8(view) : QString();
-        for (const Read& r : *reads) {
-            if (r.object == object && r.view == inner) {
-                return SQLITE_OK;
-            }
-        }
-        reads->push_back(Read{object, inner});
-    }
-    return SQLITE_OK;
-}
-
 // Prepares the first statement of `utf8` from `offset`, collecting what it reads; `*tail` is the
 // offset after it.  `*stmt` stays null for a text of blanks and comments.
-int PrepareOne(sqlite3* db, const QByteArray& utf8, int offset, sqlite3_stmt** stmt, int* tail,
-               std::vector<Read>* reads) {
-    sqlite3_set_authorizer(db, Authorizer, reads);
+int PrepareOne(ConnectionState& state, const QByteArray& utf8, int offset, sqlite3_stmt** stmt,
+               int* tail, std::vector<Read>* reads) {
+    state.collecting = reads;
     const char* begin = utf8.constData() + offset;
     const char* rest = nullptr;
     const int rc =
-        sqlite3_prepare_v2(db, begin, static_cast<int>(utf8.size()) - offset, stmt, &rest);
-    sqlite3_set_authorizer(db, nullptr, nullptr);
+        sqlite3_prepare_v2(state.db, begin, static_cast<int>(utf8.size()) - offset, stmt, &rest);
+    state.collecting = nullptr;
     *tail = rest ? static_cast<int>(rest - utf8.constData()) : static_cast<int>(utf8.size());
     return rc;
 }
@@ -164,6 +148,19 @@ void Keep(ConnectionState& state, CachedStatement cached) {
     kept.push_back(std::move(cached));
 }
 
+// True for a statement that inserts, changes or deletes rows (not one that changes the schema):
+// kept prepared as the reads are, since a write to a table with triggers (pzGL and its month
+// sums) costs far more to prepare than to run.
+bool ChangesRows(const QByteArray& utf8) {
+    const QByteArray start = utf8.trimmed().left(8).toUpper();
+    for (const char* word : {"INSERT", "UPDATE", "DELETE", "REPLACE"}) {
+        if (start.startsWith(word)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool Statement::Prepare(ConnectionState& state, const QString& sql, const QVariantList& values,
@@ -199,6 +196,7 @@ bool Statement::PrepareOnce(ConnectionState& state, const QString& sql, const QV
         stmt_ = kept->stmt;
         cached_ = true;
         reprepares_ = kept->reprepares;
+        schemaVersion_ = kept->schemaVersion;
         reads_ = kept->reads;
         params = kept->params;
         sql_ = QString::fromUtf8(sqlite3_sql(stmt_));
@@ -208,7 +206,7 @@ bool Statement::PrepareOnce(ConnectionState& state, const QString& sql, const QV
         const QByteArray utf8 = SqlText::QuoteJetFunctionNames(sql.toUtf8());
         sql_ = QString::fromUtf8(utf8);
         int tail = 0;
-        const int rc = PrepareOne(state.db, utf8, 0, &stmt_, &tail, &reads_);
+        const int rc = PrepareOne(state, utf8, 0, &stmt_, &tail, &reads_);
         if (rc != SQLITE_OK) {
             return fail(SqlError(LastError(state.db), sql_));
         }
@@ -221,13 +219,14 @@ bool Statement::PrepareOnce(ConnectionState& state, const QString& sql, const QV
         if (!ViewParams(state, utf8, reads_, &params, &why)) {
             return fail(SqlError(why, sql_));
         }
-        if (sqlite3_stmt_readonly(stmt_)) {
+        if (sqlite3_stmt_readonly(stmt_) || ChangesRows(utf8)) {
             if (CachedStatement* old = FindKept(state, sql)) {
                 sqlite3_finalize(old->stmt);
                 state.statements.pop_back();
             }
             reprepares_ = sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
-            Keep(state, CachedStatement{sql, stmt_, reads_, params, reprepares_});
+            schemaVersion_ = SchemaVersion(state);
+            Keep(state, CachedStatement{sql, stmt_, reads_, params, reprepares_, schemaVersion_});
             cached_ = true;
         }
     }
@@ -263,9 +262,15 @@ bool Statement::PrepareOnce(ConnectionState& state, const QString& sql, const QV
     return true;
 }
 
-bool Statement::Reprepared() const {
+bool Statement::Recompiled() const {
     return stmt_ != nullptr &&
            sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0) != reprepares_;
+}
+
+bool Statement::Reprepared() const {
+    // A statement prepared now (not kept) was read against the present schema.
+    return Recompiled() &&
+           (!cached_ || !state_ || schemaVersion_ < 0 || SchemaVersion(*state_) != schemaVersion_);
 }
 
 int Statement::Step() {
@@ -295,6 +300,13 @@ void Statement::Finish() {
         if (cached_ && Reprepared()) {
             // What was found out when it was kept may no longer hold.
             Forget();
+        } else if (cached_ && Recompiled()) {
+            // Compiled again on the same schema: kept as it is now.
+            for (CachedStatement& kept : state_->statements) {
+                if (kept.stmt == stmt_) {
+                    kept.reprepares = sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
+                }
+            }
         }
         if (cached_) {
             sqlite3_reset(stmt_);
@@ -318,7 +330,7 @@ bool ExecScript(ConnectionState& state, const QString& script, QString* error) {
         sqlite3_stmt* stmt = nullptr;
         std::vector<Read> reads;
         int tail = 0;
-        const int rc = PrepareOne(state.db, utf8, offset, &stmt, &tail, &reads);
+        const int rc = PrepareOne(state, utf8, offset, &stmt, &tail, &reads);
         const QString text = QString::fromUtf8(utf8.mid(offset, tail - offset));
         if (rc != SQLITE_OK) {
             if (error) {
@@ -359,7 +371,7 @@ bool CollectReads(ConnectionState& state, const QString& sql, std::vector<Read>*
     const QByteArray utf8 = SqlText::QuoteJetFunctionNames(sql.toUtf8());
     sqlite3_stmt* stmt = nullptr;
     int tail = 0;
-    const int rc = PrepareOne(state.db, utf8, 0, &stmt, &tail, reads);
+    const int rc = PrepareOne(state, utf8, 0, &stmt, &tail, reads);
     if (stmt) {
         sqlite3_finalize(stmt);
     }
@@ -370,6 +382,24 @@ bool CollectReads(ConnectionState& state, const QString& sql, std::vector<Read>*
         return false;
     }
     return true;
+}
+
+int ReadsAuthorizer(void* data, int action, const char* arg3, const char* /*arg4*/,
+                    const char* /*database*/, const char* view) {
+    auto* state = static_cast<ConnectionState*>(data);
+    if (state->collecting == nullptr || action != SQLITE_READ || arg3 == nullptr) {
+        return SQLITE_OK;
+    }
+    std::vector<Read>& reads = *state->collecting;
+    const QString object = QString::fromUtf8(arg3);
+    const QString inner = view ? QString::fromUtf8(view) : QString();
+    for (const Read& r : reads) {
+        if (r.object == object && r.view == inner) {
+            return SQLITE_OK;
+        }
+    }
+    reads.push_back(Read{object, inner});
+    return SQLITE_OK;
 }
 
 }  // namespace DbDetail

@@ -2,7 +2,8 @@
 // One SQL statement prepared on a connection of the database layer (internal to the layer).
 //
 // Preparing does what every statement of the layer needs (once per text and connection: a
-// read-only statement is kept prepared on its connection, DbConnectionPool.h): "left(" and "right("
+// read-only statement, and one that inserts, changes or deletes rows, is kept prepared on its
+// connection, DbConnectionPool.h): "left(" and "right("
 // become calls of the registered functions (SqlText.h); the saved queries that the statement reads
 // are found (SQLite tells which tables and views a statement reads while it prepares it); and the
 // caller's values are bound by position, first to the parameters of those saved queries (merged as
@@ -42,9 +43,11 @@ public:
 
     // sqlite3_step; the result code.
     int Step();
-    // True when SQLite had to prepare the statement again while it ran (the schema changed since
-    // it was kept): what was found out about it may be out of date.  The caller runs it again;
-    // it is then prepared anew.
+    // True when SQLite had to prepare the statement again while it ran because the schema
+    // changed since it was kept: what was found out about it may be out of date.  The caller runs
+    // it again; it is then prepared anew.  A statement SQLite compiled again for another reason
+    // (preparing any statement with the layer's watch on what it reads expires every statement
+    // kept on the connection) ran the same program on the same schema: its rows stand.
     bool Reprepared() const;
     // The error text of the last failed step, with the statement.
     QString StepError() const;
@@ -53,6 +56,8 @@ public:
     void Finish();
 
 private:
+    // SQLite compiled the statement again since it was prepared or kept.
+    bool Recompiled() const;
     bool PrepareOnce(ConnectionState& state, const QString& sql, const QVariantList& values,
                      QString* error, bool useKept);
     // Takes the statement out of the connection's kept statements (Finish then finalizes it).
@@ -63,6 +68,7 @@ private:
     bool cached_ = false;  // stmt_ belongs to the connection's kept statements
     bool kept_ = false;    // it was found among them (not prepared by this call)
     int reprepares_ = 0;
+    int schemaVersion_ = -1;  // the schema version it was prepared at
     std::vector<Read> reads_;
     QString sql_;
 };
@@ -74,6 +80,12 @@ private:
 // The objects that "SELECT * FROM <name>" reads, with their innermost views.
 [[nodiscard]] bool CollectReads(ConnectionState& state, const QString& sql,
                                 std::vector<Read>* reads, QString* error);
+
+// The authorizer every connection of the layer keeps installed (user data: its ConnectionState):
+// while a statement is prepared it collects the objects the statement reads into the state's
+// `collecting`, and it allows everything.
+int ReadsAuthorizer(void* data, int action, const char* arg3, const char* arg4,
+                    const char* database, const char* view);
 
 // Binds one value to a "?" placeholder (1-based): null, whole numbers, booleans (as 0 and 1),
 // doubles, texts and byte arrays; anything else as its text.

@@ -16,6 +16,7 @@
 #include "core/db/DbFunctions.h"
 #include "core/db/ItemLedger.h"
 #include "core/db/LedgerPieces.h"
+#include "core/db/MonthBalances.h"
 
 namespace LedgerTables {
 
@@ -226,8 +227,8 @@ bool Ledger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
         const std::vector<std::int32_t> accounts = AccountsOf(code.id, folded, code.Text());
         for (const Side& side : SidesOf(folded)) {
             // iif(kjfx = 0, JE, 0) and iif(kjfx = 0, 0, JE): a Null side is not the debit side.
-            const Num jf = side.fx == 0 ? je : kZero;
-            const Num df = side.fx == 0 ? kZero : je;
+            const Num jf = IsDebitSide(side.fx) ? je : kZero;
+            const Num df = IsDebitSide(side.fx) ? kZero : je;
             for (const std::int32_t account : accounts) {
                 const std::int32_t shown = kind_ == Kind::Detail ? code.id : ShownCode(account);
                 const MonthKey key{account, side.fx, kind_ == Kind::Detail ? kjsx : kNull, year,
@@ -252,7 +253,7 @@ bool Ledger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
         Row row;
         row.code = sums.code;
         std::tie(row.account, row.kjfx, row.kjsx, row.year, row.month) = key;
-        row.flag = row.month == 1 ? 0 : 1;
+        row.flag = OpeningFlag(row.month);
         row.zy = row.month == 1 ? lastYear_ : lastMonth_;
         row.jf = Round2(sums.jf.Value());
         row.df = Round2(sums.df.Value());
@@ -279,7 +280,7 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
     // side of the account; for the general ledger it makes a piece per first-level account and
     // side, and the pieces of the leaves of a first-level account are then put together.
     Row line;
-    line.flag = 3;
+    line.flag = Flag(LedgerFlag::Voucher);
     Row run;  // account: the folded code; zyKey: the folded summary
     Sum runJf;
     Sum runDf;
@@ -452,8 +453,8 @@ void Ledger::RunningBalances(size_t bodyRows) {
             Row& row = rows_[i];
             const Num a = jf.Value();
             const Num b = df.Value();
-            row.ye = Round2(row.kjfx == 0 ? Minus(a, b) : Minus(b, a));
-            if (row.flag == 0 || row.flag == 1) {
+            row.ye = Round2(IsDebitSide(row.kjfx) ? Minus(a, b) : Minus(b, a));
+            if (IsOpeningFlag(row.flag)) {
                 row.jf = kZero;
                 row.df = kZero;
             }
@@ -466,7 +467,7 @@ void Ledger::Totals() {
         Row row;
         row.code = sums.code;
         std::tie(row.account, row.kjfx, row.kjsx, row.year, row.month) = key;
-        row.flag = 8;
+        row.flag = Flag(LedgerFlag::MonthTotal);
         row.zy = monthTotal_;
         row.jf = Round2(sums.jf.Value());
         row.df = Round2(sums.df.Value());
@@ -497,7 +498,7 @@ void Ledger::Totals() {
             Row row;
             row.code = moves[i].second->code;
             std::tie(row.account, row.kjfx, row.kjsx, row.year, row.month) = moves[i].first;
-            row.flag = 9;
+            row.flag = Flag(LedgerFlag::Cumulative);
             row.zy = cumulative_;
             row.jf = detail ? jf.Value() : Round2(jf.Value());
             row.df = detail ? df.Value() : Round2(df.Value());
@@ -552,13 +553,15 @@ std::unique_ptr<Result> ComputeLedger(sqlite3* db, Kind kind, sqlite3_value** ar
     return ledger;
 }
 
-// A function: its declared columns (the code range and the year as its last, hidden, columns;
-// an optional item after them), the columns of its row order, and its computation.
+// A function: its declared columns (its arguments as its last, hidden, columns: the code range
+// and the year, and the month of the balances), the columns of its row order, and its
+// computation (an item the rows are narrowed to comes after the arguments).
 struct Function {
     const char* name;
     const char* schema;
     int columns;             // before the hidden ones
-    int optionalItemColumn;  // hidden column that may narrow the rows to one item, or -1
+    int arguments;           // the hidden columns
+    int optionalItemColumn;  // column that may narrow the rows to one item, or -1
     std::vector<int> order;
     std::unique_ptr<Result> (*compute)(sqlite3* db, sqlite3_value** args, int argc,
                                        std::string* error);
@@ -570,6 +573,7 @@ const Function kFunctions[] = {
      "year INTEGER, month INTEGER, day INTEGER, pzh INTEGER, fjs INTEGER, zy TEXT COLLATE GBK, "
      "jfje, dfje, yeje, kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN)",
      13,
+     3,
      -1,
      {0, 4, 5, 1, 7, 9, 3},  // kjdm, year, month, flag, pzh, zy, kjsx
      [](sqlite3* db, sqlite3_value** args, int, std::string* error) {
@@ -581,6 +585,7 @@ const Function kFunctions[] = {
      "day INTEGER, pzh INTEGER, fjs INTEGER, zy TEXT COLLATE GBK, jfje, dfje, yeje, "
      "kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN)",
      12,
+     3,
      -1,
      {0, 3, 4, 1, 6, 8, 2},  // kjdm, year, month, flag, pzh, zy, kjfx
      [](sqlite3* db, sqlite3_value** args, int, std::string* error) {
@@ -593,9 +598,32 @@ const Function kFunctions[] = {
      "qtxx2 TEXT COLLATE NOCASE, jfsl, jfje, dfsl, dfje, yesl, yeje, "
      "kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN)",
      21,
+     3,
      1,                      // fzdm1
      {0, 1, 5, 6, 2, 8, 9},  // kjdm, fzdm1, year, month, flag, pzh, XhinPzh
      ComputeItemLedger},
+    {"balance_ym",
+     "CREATE TABLE x(year, month, kjdm TEXT COLLATE NOCASE, fzdm1 INTEGER, ncSL, ncJE, SL, JE, "
+     "jfslYJ, jfjeYJ, dfslYJ, dfjeYJ, jfslLJ, jfjeLJ, dfslLJ, dfjeLJ, "
+     "kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN, mon HIDDEN)",
+     16,
+     4,
+     3,       // fzdm1
+     {2, 3},  // kjdm, fzdm1
+     [](sqlite3* db, sqlite3_value** args, int argc, std::string* error) {
+         return ComputeMonthBalances(db, args, argc, false, error);
+     }},
+    {"balance_ymx",
+     "CREATE TABLE x(year, month, kjdm TEXT COLLATE NOCASE, fzdm1 INTEGER, ncSL, ncJE, SL, JE, "
+     "jfslYJ, jfjeYJ, dfslYJ, dfjeYJ, jfslLJ, jfjeLJ, dfslLJ, dfjeLJ, kjlb, kjfx, kjsx, kjhb, "
+     "kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN, mon HIDDEN)",
+     20,
+     4,
+     3,       // fzdm1
+     {2, 3},  // kjdm, fzdm1
+     [](sqlite3* db, sqlite3_value** args, int argc, std::string* error) {
+         return ComputeMonthBalances(db, args, argc, true, error);
+     }},
 };
 
 struct Table {
@@ -633,30 +661,32 @@ int Disconnect(sqlite3_vtab* vtab) {
 
 int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     const Function& f = *reinterpret_cast<const Table*>(vtab)->function;
-    int argument[4] = {-1, -1, -1, -1};
+    // The arguments, then the item.
+    int argument[5] = {-1, -1, -1, -1, -1};
+    const int item = f.arguments;
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& c = info->aConstraint[i];
         if (c.op != SQLITE_INDEX_CONSTRAINT_EQ || !c.usable) {
             continue;
         }
-        if (c.iColumn >= f.columns && c.iColumn < f.columns + 3) {
+        if (c.iColumn >= f.columns && c.iColumn < f.columns + f.arguments) {
             argument[c.iColumn - f.columns] = i;
         } else if (f.optionalItemColumn >= 0 && c.iColumn == f.optionalItemColumn) {
-            argument[3] = i;
+            argument[item] = i;
         }
     }
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < f.arguments; ++k) {
         if (argument[k] < 0) {
-            return SQLITE_CONSTRAINT;  // the code range and the year must be given
+            return SQLITE_CONSTRAINT;  // every argument must be given
         }
         info->aConstraintUsage[argument[k]].argvIndex = k + 1;
         info->aConstraintUsage[argument[k]].omit = 1;
     }
     info->idxNum = 0;
-    if (argument[3] >= 0) {
+    if (argument[item] >= 0) {
         // Only the rows of one item: the item's own rows are the same either way.
-        info->aConstraintUsage[argument[3]].argvIndex = 4;
-        info->aConstraintUsage[argument[3]].omit = 1;
+        info->aConstraintUsage[argument[item]].argvIndex = item + 1;
+        info->aConstraintUsage[argument[item]].omit = 1;
         info->idxNum = 1;
     }
     // SQLite hands over only terms in the columns' own collations (zy: GBK), so an order that
@@ -687,7 +717,7 @@ int Filter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_value**
     auto* table = reinterpret_cast<Table*>(cur->pVtab);
     cursor->rows.reset();
     cursor->at = 0;
-    if (argc < 3) {
+    if (argc < table->function->arguments) {
         return SQLITE_ERROR;
     }
     std::string error;

@@ -8,6 +8,12 @@
 //     ledger_mf(kjdm1, kjdm2, year)   the ledger by account and auxiliary item with quantities:
 //                                     the rows of the saved query Zbmf13 (ItemLedger.h)
 //
+// and, beside the ledgers, the balances of every account and item at the end of a month, read
+// from the month sums of the lines (MonthBalances.h):
+//
+//     balance_ym(kjdm1, kjdm2, year, month)    the rows of the saved query JDY_YM_Kmfz3
+//     balance_ymx(kjdm1, kjdm2, year, month)   the rows of JDY_YM_Kmfz4 (with the chart's columns)
+//
 // The detail and general ledgers read the lines and opening rows whose code lies in [kjdm1, kjdm2]
 // (letter case aside, as the code columns compare) and whose year is `year`, and give, per account
 // (detail: each code of the lines and opening rows; general: each first-level account, the jc = 1
@@ -46,8 +52,8 @@ struct sqlite3;
 
 namespace LedgerTables {
 
-// Registers ledger_mx, ledger_zz and ledger_mf on `db`.  False, with the reason in `*error`, when
-// SQLite refuses the registration.
+// Registers ledger_mx, ledger_zz, ledger_mf, balance_ym and balance_ymx on `db`.  False, with the
+// reason in `*error`, when SQLite refuses the registration.
 [[nodiscard]] bool Register(sqlite3* db, QString* error);
 
 // The statements the functions run, with ?1, ?2, ?3 the code range and the year (for tests that

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QString>
 
-#include "accountsets/ZtCreate.h"
+#include "accountsets/sets/ZtCreate.h"
 #include "core/base/MyPubStatus.h"
 
 namespace TestSupport {

@@ -105,6 +105,18 @@ TEST_F(ShippedDatabasesTest, TheShippedRowsAreThere) {
                 1);
         }
     }
+    // Every trigger, in the database of its table (the month sums of the account sets).
+    ASSERT_FALSE(DbSchema::AllTriggers().empty());
+    for (const DbSchema::Trigger& trigger : DbSchema::AllTriggers()) {
+        SCOPED_TRACE(trigger.name.toStdString());
+        const DbSchema::Table* table = DbSchema::FindTable(trigger.table);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(GetSqlRecordCount(ShippedDatabases::FileName(table->kind),
+                                    QStringLiteral("select * from sqlite_master where type = "
+                                                   "'trigger' and name = ? and tbl_name = ?"),
+                                    {trigger.name, trigger.table}),
+                  1);
+    }
 }
 
 TEST_F(ShippedDatabasesTest, ViewsComeFromTheQueryFolderWithTheirParameters) {

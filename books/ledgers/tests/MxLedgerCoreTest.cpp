@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "books/ledgers/LedgerRows.h"
 #include "books/ledgers/MxLedgerCore.h"
 #include "books/ledgers/RjzCore.h"
 #include "books/ledgers/ZzLedgerCore.h"
@@ -30,6 +31,81 @@ protected:
     BookTest::AccountSetFolder set_;
     std::unique_ptr<DbQuery> q_;
 };
+
+TEST_F(MxLedgerCoreTest, AParentAccountsYearIsItsGeneralLedger) {
+    // 1002 is the parent of 1002001 and 1002002 (itself the parent of 1002002001): its own
+    // detail ledger would be empty.
+    const struct {
+        const char* code;
+        bool parent;
+        int rows;  // of 2023 in the pop-up
+        const char* first;
+    } cases[] = {
+        {"1002", true, 15, "2023|4||||上月结转|||195000"},
+        {"1002002", true, 6, "2023|4||||上月结转|||75000"},
+        {"1001", false, 8, "2023|4||||上月结转|||6000"},
+        {"1002002001", false, 6, "2023|4||||上月结转|||75000"},
+        {"1999", false, 0, nullptr},  // not in the chart: its own (empty) detail ledger
+        {"", false, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        EXPECT_EQ(MxLedger::IsParentAccount(set_.Db(), code), c.parent);
+        ASSERT_TRUE(MxLedger::OpenAccountYear(q_, set_.Db(), code, QStringLiteral("2023")));
+        const QStringList rows = Rows(MxLedger::GridRows(*q_, false, nullptr));
+        EXPECT_EQ(rows.size(), c.rows);
+        if (c.first != nullptr && !rows.isEmpty()) {
+            EXPECT_EQ(rows.first(), QString::fromUtf8(c.first));
+        }
+    }
+    // The general ledger's rows of the parent, all of them.
+    std::unique_ptr<DbQuery> general;
+    ASSERT_TRUE(ZzLedger::OpenLedger(general, set_.Db(), QStringLiteral("zbzz13"),
+                                     QStringLiteral("1002"), QStringLiteral("2023"),
+                                     QStringLiteral("1"), QStringLiteral("12")));
+    ASSERT_TRUE(
+        MxLedger::OpenAccountYear(q_, set_.Db(), QStringLiteral("1002"), QStringLiteral("2023")));
+    EXPECT_EQ(MxLedger::GridRows(*q_, false, nullptr),
+              MxLedger::GridRows(*general, false, nullptr));
+    EXPECT_FALSE(MxLedger::IsParentAccount(QStringLiteral("cw404.mdb"), QStringLiteral("1002")));
+}
+
+TEST_F(MxLedgerCoreTest, ThePopUpShowsAParentAccountsGeneralLedger) {
+    // 1002 books nothing itself: its year is that of its two leaves, as the general ledger has
+    // it; a leaf and an item keep their own ledgers.
+    struct Case {
+        const char* code;
+        const char* fzdm1;
+        bool parent;
+        const char* sameAs;  // the statement whose rows the pop-up shows
+        QVariantList params;
+    };
+    const Case cases[] = {
+        {"1002", "", true, "Zbzz13", {"1002", "1002z", "2023", "1", "12"}},
+        {"2221", "", true, "Zbzz13", {"2221", "2221z", "2023", "1", "12"}},
+        {"1002001", "", false, "ZbmxA13", {"1002001", "1002001", "2023", "1", "12"}},
+        {"1001", "", false, "ZbmxA13", {"1001", "1001", "2023", "1", "12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        EXPECT_EQ(MxLedger::IsParentAccount(set_.Db(), code), c.parent);
+        ASSERT_TRUE(MxLedger::OpenAccountYear(q_, set_.Db(), code, QStringLiteral("2023")));
+        std::unique_ptr<DbQuery> same;
+        ASSERT_TRUE(OpenQuery(same, set_.Db(),
+                              LedgerRows::LedgerMonthRangeSql(QString::fromLatin1(c.sameAs)),
+                              c.params));
+        EXPECT_GT(q_->RecordCount(), 4);
+        EXPECT_EQ(Rows(MxLedger::GridRows(*q_, false, nullptr)),
+                  Rows(MxLedger::GridRows(*same, false, nullptr)));
+    }
+    // An item of a leaf: its own ledger.
+    ASSERT_TRUE(MxLedger::OpenLedgerYear(q_, set_.Db(), QStringLiteral("1122"),
+                                         QStringLiteral("2023"), QStringLiteral("2")));
+    EXPECT_EQ(Rows(MxLedger::GridRows(*q_, false, nullptr)).filter(QStringLiteral("收到货款")),
+              QStringList{QStringLiteral("2023|12|31|2|1|收到货款||15000|0")});
+}
 
 TEST_F(MxLedgerCoreTest, AccountLedgerAsGridTexts) {
     ASSERT_TRUE(MxLedger::OpenLedger(q_, set_.Db(), QStringLiteral("1001"), QStringLiteral("2023"),

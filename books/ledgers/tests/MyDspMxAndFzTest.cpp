@@ -137,12 +137,39 @@ private Q_SLOTS:
         QVERIFY(w.StringGrid1->isColumnHidden(10));
     }
 
-    void firstLevelCodeShowsAnEmptyLedger() {
+    // The balance table's first level hands over a parent account: its detail ledger would
+    // always be empty, so its general ledger over its sub-accounts is shown.
+    void aParentAccountShowsItsGeneralLedger() {
+        TfrmDspMxAndFz w(Params("1002", "2023", "6"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.StringGrid1->RowCount(), 1 + 15);
+        QCOMPARE(w.StringGrid1->Cells(6, 1), QStringLiteral("上月结转"));
+        QCOMPARE(w.StringGrid1->Cells(9, 1), QStringLiteral("195000"));
+        // Placed on June, whose balance is that of both sub-accounts.
+        QCOMPARE(w.StringGrid1->Cells(2, w.StringGrid1->Row()), QStringLiteral("6"));
+        w.chkDspYJLJ->click();
+        QVERIFY(BookUiTest::Column(w.StringGrid1, 9).contains(QStringLiteral("206100")));
+    }
+
+    // A first-level account with sub-accounts (the first-level rows of the balance table and
+    // the account summary) books nothing itself: its general ledger over its sub-accounts.
+    void firstLevelCodeShowsItsGeneralLedger() {
         TfrmDspMxAndFz w(Params("1002", "2023", "4"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.StringGrid1->RowCount(), 2);
-        QCOMPARE(w.StringGrid1->Cells(6, 1), QString());
+        BookGridWidget* g = w.StringGrid1;
+        QVERIFY(g->RowCount() > 10);
+        QCOMPARE(g->Cells(2, g->Row()), QStringLiteral("4"));
+        QStringList april;
+        for (int r = 1; r < g->RowCount(); ++r) {
+            if (g->Cells(2, r) == QStringLiteral("4")) {
+                april << g->Cells(6, r) + u'|' + g->Cells(7, r) + u'|' + g->Cells(8, r);
+            }
+        }
+        // The bank's leaf 1002001 in April: cash drawn (1000 out), a customer's payment (5000 in).
+        QVERIFY2(april.contains(QStringLiteral("提取现金||1000")), qPrintable(april.join(u',')));
+        QVERIFY2(april.contains(QStringLiteral("收到货款|5000|")), qPrintable(april.join(u',')));
     }
 
     // The balance table opens the pop-up through the command registry, with the captions it

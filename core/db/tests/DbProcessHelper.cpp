@@ -12,6 +12,10 @@
 //   compact <db> <ms>           CompactDb again and again: "C 1", or "C 0 <why>"
 //   victim  <db>                begins a large transaction, writes into it until its pages
 //                               spill into the file, says "M" and waits to be killed
+//   lines   <db> <seed> <ms>    writes voucher lines of an account set (pzGL) in transactions
+//                               of random kinds (vouchers added, lines changed, respelt and made
+//                               Null, vouchers and ranges deleted), for the month sums' tests:
+//                               "T k" after each committed one
 //
 // Every mode ends by itself after its time (the victim after 30 s at the latest).
 
@@ -20,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <thread>
 
 #include <QCoreApplication>
@@ -27,6 +32,7 @@
 
 #include "core/db/DbConnection.h"
 #include "core/db/DbTransaction.h"
+#include "core/db/MonthSums.h"
 #include "core/db/MyDBUtils.h"
 
 namespace {
@@ -157,6 +163,72 @@ int Victim(const QString& db) {
     return 0;
 }
 
+int Lines(const QString& db, unsigned seed, Clock::time_point until) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    auto maybe = [&](double v) { return pick(4) == 0 ? QVariant() : QVariant(v); };
+    const char* const codes[] = {"1001", "1122", "1122a", "1122A", "2202"};
+    for (int k = 1; Clock::now() < until; ++k) {
+        DbConnection conn;
+        if (!conn.Open(db)) {
+            Say(QStringLiteral("X ") + conn.ErrorText());
+            return 1;
+        }
+        DbTransaction tx(conn);
+        if (!tx.IsActive()) {
+            Pause(2);
+            continue;  // busy: another copy writes
+        }
+        const int month = 1 + pick(3);
+        const int pzh = 1 + pick(20);
+        bool ok = true;
+        switch (pick(5)) {
+            case 0:
+            case 1:
+                for (int n = 1, lines = 2 + pick(3); ok && n <= lines; ++n) {
+                    ok = conn.Exec(
+                        QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, kjdm, "
+                                       "fzdm1, jfSL, jfJE, dfSL, dfJE) "
+                                       "VALUES (2024, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {month, pzh, n, QString::fromLatin1(codes[pick(5)]),
+                         pick(4) == 0 ? QVariant() : QVariant(pick(5)), maybe(pick(9999) / 1e4),
+                         maybe(pick(99999) / 100.0), maybe(pick(9999) / 1e4),
+                         maybe(pick(99999) / 100.0)});
+                }
+                break;
+            case 2:
+                ok = conn.Exec(QStringLiteral("UPDATE pzGL SET jfJE = ?, month = ?, kjdm = "
+                                              "iif(kjdm = '1122a', '1122A', kjdm), fzdm1 = ? "
+                                              "WHERE year = 2024 AND pzh = ?"),
+                               {maybe(pick(99999) / 100.0), month,
+                                pick(3) == 0 ? QVariant() : QVariant(pick(5)), pzh});
+                break;
+            case 3:
+                ok = conn.Exec(QStringLiteral("DELETE FROM pzGL WHERE year = 2024 AND month = ? "
+                                              "AND pzh = ?"),
+                               {month, pzh});
+                break;
+            default: {
+                int deleted = 0;
+                ok = DeleteLinesKeepingMonthSums(
+                    conn,
+                    QStringLiteral("(year = ?) AND (month = ?) AND (pzh >= ?) AND (pzh <= ?)"),
+                    {2024, month, pzh, pzh + pick(4)}, &deleted);
+                break;
+            }
+        }
+        // Now and then the work of a transaction is spread out in time, so that a kill finds
+        // it half done.
+        if (pick(4) == 0) {
+            Pause(1 + pick(5));
+        }
+        if (ok && tx.Commit()) {
+            Say(QStringLiteral("T %1").arg(k));
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,6 +246,9 @@ int main(int argc, char** argv) {
     }
     if (mode == "compact" && argc == 4) {
         return Compact(db, Until(argv[3]));
+    }
+    if (mode == "lines" && argc == 5) {
+        return Lines(db, QByteArray(argv[3]).toUInt(), Until(argv[4]));
     }
     if (mode == "victim" && argc == 3) {
         return Victim(db);

@@ -44,44 +44,65 @@ SELECT * FROM kjkmGL WHERE jc = 8;
 -- code begins the leaf's code (the leaf itself at its own level); its name is appended after two
 -- blanks and its search codes are appended to those so far.  A level the leaf does not reach
 -- finds no partner and appends the two blanks alone; kjkmEndALL trims them.
+--
+-- The partner is sought through the index on dm among the leaf's beginnings as long as a code of
+-- the level (one length under a code rule), so that a chart of thousands of leaves is named in a
+-- seek or two per leaf and level rather than by comparing every leaf with every account of the
+-- level; the partners are the same.  ("+b.jc" keeps the planner on that index.)
 CREATE VIEW kmj1 AS
+WITH codeLen(n) AS MATERIALIZED (SELECT DISTINCT len(dm) FROM kjkmGL WHERE jc = 1)
 SELECT a.dm, b.mc AS mc1, b.py AS py1, b.wb AS wb1, a.jc, a.lb, a.fx, a.sx, a.hb, a.dj, a.flMc, a.bz
-FROM km0j a LEFT JOIN km1j b ON left(a.dm, len(b.dm)) = b.dm;
+FROM km0j a LEFT JOIN kjkmGL b
+  ON +b.jc = 1 AND b.dm IN (SELECT left(a.dm, n) FROM codeLen WHERE n <= len(a.dm));
 
 CREATE VIEW kmj2 AS
+WITH codeLen(n) AS MATERIALIZED (SELECT DISTINCT len(dm) FROM kjkmGL WHERE jc = 2)
 SELECT a.dm, concat(a.mc1, '  ', b.mc) AS mc2, concat(a.py1, b.py) AS py2,
        concat(a.wb1, b.wb) AS wb2, a.jc, a.lb, a.fx, a.sx, a.hb, a.dj, a.flMc, a.bz
-FROM kmj1 a LEFT JOIN km2j b ON left(a.dm, len(b.dm)) = b.dm;
+FROM kmj1 a LEFT JOIN kjkmGL b
+  ON +b.jc = 2 AND b.dm IN (SELECT left(a.dm, n) FROM codeLen WHERE n <= len(a.dm));
 
 CREATE VIEW kmj3 AS
+WITH codeLen(n) AS MATERIALIZED (SELECT DISTINCT len(dm) FROM kjkmGL WHERE jc = 3)
 SELECT a.dm, concat(a.mc2, '  ', b.mc) AS mc3, concat(a.py2, b.py) AS py3,
        concat(a.wb2, b.wb) AS wb3, a.jc, a.lb, a.fx, a.sx, a.hb, a.dj, a.flMc, a.bz
-FROM kmj2 a LEFT JOIN km3j b ON left(a.dm, len(b.dm)) = b.dm;
+FROM kmj2 a LEFT JOIN kjkmGL b
+  ON +b.jc = 3 AND b.dm IN (SELECT left(a.dm, n) FROM codeLen WHERE n <= len(a.dm));
 
 CREATE VIEW kmj4 AS
+WITH codeLen(n) AS MATERIALIZED (SELECT DISTINCT len(dm) FROM kjkmGL WHERE jc = 4)
 SELECT a.dm, concat(a.mc3, '  ', b.mc) AS mc4, concat(a.py3, b.py) AS py4,
        concat(a.wb3, b.wb) AS wb4, a.jc, a.lb, a.fx, a.sx, a.hb, a.dj, a.flMc, a.bz
-FROM kmj3 a LEFT JOIN km4j b ON left(a.dm, len(b.dm)) = b.dm;
+FROM kmj3 a LEFT JOIN kjkmGL b
+  ON +b.jc = 4 AND b.dm IN (SELECT left(a.dm, n) FROM codeLen WHERE n <= len(a.dm));
 
 CREATE VIEW kmj5 AS
+WITH codeLen(n) AS MATERIALIZED (SELECT DISTINCT len(dm) FROM kjkmGL WHERE jc = 5)
 SELECT a.dm, concat(a.mc4, '  ', b.mc) AS mc5, concat(a.py4, b.py) AS py5,
        concat(a.wb4, b.wb) AS wb5, a.jc, a.lb, a.fx, a.sx, a.hb, a.dj, a.flMc, a.bz
-FROM kmj4 a LEFT JOIN km5j b ON left(a.dm, len(b.dm)) = b.dm;
+FROM kmj4 a LEFT JOIN kjkmGL b
+  ON +b.jc = 5 AND b.dm IN (SELECT left(a.dm, n) FROM codeLen WHERE n <= len(a.dm));
 
 CREATE VIEW kmj6 AS
+WITH codeLen(n) AS MATERIALIZED (SELECT DISTINCT len(dm) FROM kjkmGL WHERE jc = 6)
 SELECT a.dm, concat(a.mc5, '  ', b.mc) AS mc6, concat(a.py5, b.py) AS py6,
        concat(a.wb5, b.wb) AS wb6, a.jc, a.lb, a.fx, a.sx, a.hb, a.dj, a.flMc, a.bz
-FROM kmj5 a LEFT JOIN km6j b ON left(a.dm, len(b.dm)) = b.dm;
+FROM kmj5 a LEFT JOIN kjkmGL b
+  ON +b.jc = 6 AND b.dm IN (SELECT left(a.dm, n) FROM codeLen WHERE n <= len(a.dm));
 
 CREATE VIEW kmj7 AS
+WITH codeLen(n) AS MATERIALIZED (SELECT DISTINCT len(dm) FROM kjkmGL WHERE jc = 7)
 SELECT a.dm, concat(a.mc6, '  ', b.mc) AS mc7, concat(a.py6, b.py) AS py7,
        concat(a.wb6, b.wb) AS wb7, a.jc, a.lb, a.fx, a.sx, a.hb, a.dj, a.flMc, a.bz
-FROM kmj6 a LEFT JOIN km7j b ON left(a.dm, len(b.dm)) = b.dm;
+FROM kmj6 a LEFT JOIN kjkmGL b
+  ON +b.jc = 7 AND b.dm IN (SELECT left(a.dm, n) FROM codeLen WHERE n <= len(a.dm));
 
 CREATE VIEW kmj8 AS
+WITH codeLen(n) AS MATERIALIZED (SELECT DISTINCT len(dm) FROM kjkmGL WHERE jc = 8)
 SELECT a.dm, concat(a.mc7, '  ', b.mc) AS mc8, concat(a.py7, b.py) AS py8,
        concat(a.wb7, b.wb) AS wb8, a.jc, a.lb, a.fx, a.sx, a.hb, a.dj, a.flMc, a.bz
-FROM kmj7 a LEFT JOIN km8j b ON left(a.dm, len(b.dm)) = b.dm;
+FROM kmj7 a LEFT JOIN kjkmGL b
+  ON +b.jc = 8 AND b.dm IN (SELECT left(a.dm, n) FROM codeLen WHERE n <= len(a.dm));
 
 -- The leaf accounts with their full names and joined search codes; readers add "order by dm".
 CREATE VIEW kjkmEndALL AS

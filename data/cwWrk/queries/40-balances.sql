@@ -18,17 +18,31 @@
 -- line (or opening row) up to the month.  Keys are matched with IS (and grouped, where Nulls
 -- are alike), so that a line without an item value (Null fzdm1) keeps its amounts under its own
 -- key rather than losing them.
+--
+-- The voucher lines are read as their month sums (pzYjGL, kept in step with pzGL by its
+-- triggers, core/db/DbSchema.h): per year, month, code and item, the sums in whole
+-- ten-thousandths (jfSL4, ...) and the number of lines holding a value (jfSLn, ...); a sum of
+-- lines that all hold Null is Null.  The sums are added up with total(), exact up to 2^53
+-- ten-thousandths, which never fails where a line holds an absurd figure.  They are found,
+-- grouped and ordered by their key columns keyYear, keyMonth, keyKjdm, keyFzdm1 (in the order
+-- they are kept, so without a sort; a Null is kept there as minus infinity, which no year selects
+-- and a month range leaves out from below, or for a code as the empty blob, which no code range
+-- selects) and read by year, month, kjdm and fzdm1 as the lines hold them.  Codes that differ in
+-- letter case only are one code, as the lines' codes compare.
 
 -- The month's movements per account and item.
-PARAMETERS myYear Short, myMonth Short;
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short, myMonth Short;
 CREATE VIEW JDY_YM_Kmfz1 AS
 SELECT year, kjdm, fzdm1,
-       round(sum(jfSL), 4) AS jfslYJ, round(sum(jfJE), 2) AS jfjeYJ,
-       round(sum(dfSL), 4) AS dfslYJ, round(sum(dfJE), 2) AS dfjeYJ
-FROM _1km1y_pzGL
-WHERE (year = qp('myYear')) AND (month = qp('myMonth'))
-GROUP BY year, kjdm, fzdm1
-ORDER BY year, kjdm, fzdm1;
+       round(iif(sum(jfSLn) > 0, total(jfSL4) / 10000.0, NULL), 4) AS jfslYJ,
+       round(iif(sum(jfJEn) > 0, total(jfJE4) / 10000.0, NULL), 2) AS jfjeYJ,
+       round(iif(sum(dfSLn) > 0, total(dfSL4) / 10000.0, NULL), 4) AS dfslYJ,
+       round(iif(sum(dfJEn) > 0, total(dfJE4) / 10000.0, NULL), 2) AS dfjeYJ
+FROM pzYjGL
+WHERE (keyYear = qp('myYear')) AND (keyMonth = qp('myMonth'))
+  AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+GROUP BY keyYear, keyKjdm, keyFzdm1
+ORDER BY keyYear, keyKjdm, keyFzdm1;
 
 -- The voucher lines of the year up to the month, and the opening rows up to the month with the
 -- movements of their year before their month as amounts.
@@ -42,13 +56,26 @@ SELECT b.year, b.kjdm, b.fzdm1, b.jfslLJ AS jfsl, b.jfjeLJ AS jfje, b.dfslLJ AS 
 FROM _1km1y_yeGL b
 WHERE (b.year = qp('myYear')) AND (b.month <= qp('myMonth'));
 
--- The movements from January through the month.
-PARAMETERS myYear Short, myMonth Short;
+-- The movements from January through the month: the rows of JDY_YM_Kmfz2_1 added up, the
+-- voucher lines read as their month sums.
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short, myMonth Short;
 CREATE VIEW JDY_YM_Kmfz2 AS
 SELECT c.year, c.kjdm, c.fzdm1,
        round(sum(c.jfsl), 4) AS jfslLJ, round(sum(c.jfje), 2) AS jfjeLJ,
        round(sum(c.dfsl), 4) AS dfslLJ, round(sum(c.dfje), 2) AS dfjeLJ
-FROM JDY_YM_Kmfz2_1 c
+FROM (SELECT year, kjdm, fzdm1,
+             iif(sum(jfSLn) > 0, total(jfSL4) / 10000.0, NULL) AS jfsl,
+             iif(sum(jfJEn) > 0, total(jfJE4) / 10000.0, NULL) AS jfje,
+             iif(sum(dfSLn) > 0, total(dfSL4) / 10000.0, NULL) AS dfsl,
+             iif(sum(dfJEn) > 0, total(dfJE4) / 10000.0, NULL) AS dfje
+      FROM pzYjGL
+      WHERE (keyYear = qp('myYear')) AND (keyMonth > -9e999) AND (keyMonth <= qp('myMonth'))
+        AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+      GROUP BY keyYear, keyKjdm, keyFzdm1
+      UNION ALL
+      SELECT b.year, b.kjdm, b.fzdm1, b.jfslLJ, b.jfjeLJ, b.dfslLJ, b.dfjeLJ
+      FROM _1km1y_yeGL b
+      WHERE (b.year = qp('myYear')) AND (b.month <= qp('myMonth'))) c
 GROUP BY c.year, c.kjdm, c.fzdm1
 ORDER BY c.year, c.kjdm, c.fzdm1;
 
@@ -71,70 +98,29 @@ SELECT a.*, b.jfslYJ, b.jfjeYJ, b.dfslYJ, b.dfjeYJ
 FROM JDY_YM_Kmfz3_2 a LEFT JOIN JDY_YM_Kmfz1 b ON (a.kjdm IS b.kjdm) AND (a.fzdm1 IS b.fzdm1);
 
 -- ... with the year-to-date movements: the rows of JDY_YM_Kmfz3_3 joined with JDY_YM_Kmfz2.
--- Computed here in one grouping of the year's lines up to the month and the year's opening rows,
--- without a join, which gives the same rows: the keys are those of the opening rows and of the
--- lines up to the month (the month's lines are among them); a key's year opening and balance at
--- the start of the opening row's month come from its opening row (Null without one), its month's
--- movements from its lines of the month, its year-to-date movements from its lines up to the
--- month and the earlier movements of its opening row once the row's month is reached (each Null
--- when nothing counts).  Two opening rows of one key in one year (which the data check removes)
--- give one row with both added up.
---
--- The lines are read in one of two ways, chosen by the code range when the query opens: a range
--- that holds more than an eighth of the chart (the whole chart, as the balance table and the
--- period end ask) reads the year's lines in the order they are stored, month by month; a
--- narrower one (an account, as voucher entry asks) seeks its codes by year and code.  The two
--- selections hold the same lines; the other one looks for the year Null, which every index of
--- the lines begins with, and reads none.
+-- Computed in one pass over the year's month sums up to the month and the year's opening rows by
+-- the function balance_ym (core/db/MonthBalances.h), which gives the same rows: the keys are
+-- those of the opening rows and of the lines up to the month (the month's lines are among
+-- them); a key's year opening and balance at the start of the opening row's month come from its
+-- opening row (Null without one), its month's movements from its lines of the month, its
+-- year-to-date movements from its lines up to the month and the earlier movements of its
+-- opening row once the row's month is reached (each Null when nothing counts).  Two opening rows
+-- of one key in one year (which the data check removes) give one row with both added up.  The
+-- rows come in the order kjdm, fzdm1.
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short, myMonth Short;
 CREATE VIEW JDY_YM_Kmfz3 AS
-SELECT qp('myYear') AS year, qp('myMonth') AS month, s.kjdm, s.fzdm1,
-       sum(s.ncSL) AS ncSL, sum(s.ncJE) AS ncJE, sum(s.SL) AS SL, sum(s.JE) AS JE,
-       round(sum(s.jfslYJ), 4) AS jfslYJ, round(sum(s.jfjeYJ), 2) AS jfjeYJ,
-       round(sum(s.dfslYJ), 4) AS dfslYJ, round(sum(s.dfjeYJ), 2) AS dfjeYJ,
-       round(sum(s.jfsl), 4) AS jfslLJ, round(sum(s.jfje), 2) AS jfjeLJ,
-       round(sum(s.dfsl), 4) AS dfslLJ, round(sum(s.dfje), 2) AS dfjeLJ
-FROM (SELECT p.kjdm, p.fzdm1, NULL AS ncSL, NULL AS ncJE, NULL AS SL, NULL AS JE,
-             iif(p.month = qp('myMonth'), p.jfsl, NULL) AS jfslYJ,
-             iif(p.month = qp('myMonth'), p.jfje, NULL) AS jfjeYJ,
-             iif(p.month = qp('myMonth'), p.dfsl, NULL) AS dfslYJ,
-             iif(p.month = qp('myMonth'), p.dfje, NULL) AS dfjeYJ,
-             p.jfsl, p.jfje, p.dfsl, p.dfje
-      FROM (SELECT kjdm, fzdm1, month, sum(jfSL) AS jfsl, sum(jfJE) AS jfje, sum(dfSL) AS dfsl,
-                   sum(dfJE) AS dfje
-            FROM pzGL
-            WHERE (kjdm >= qp('myKjdm1')) AND (kjdm <= qp('myKjdm2'))
-              AND (year = iif((SELECT count(*) * 8 > (SELECT count(*) FROM kjkmGL)
-                               FROM kjkmGL WHERE (dm >= qp('myKjdm1'))
-                                             AND (dm <= qp('myKjdm2'))),
-                              NULL, qp('myYear')))
-              AND (month <= qp('myMonth'))
-            GROUP BY kjdm, fzdm1, month
-            UNION ALL
-            SELECT kjdm, fzdm1, month, sum(jfSL) AS jfsl, sum(jfJE) AS jfje, sum(dfSL) AS dfsl,
-                   sum(dfJE) AS dfje
-            FROM pzGL
-            WHERE (+kjdm >= qp('myKjdm1')) AND (+kjdm <= qp('myKjdm2'))
-              AND (year = iif((SELECT count(*) * 8 > (SELECT count(*) FROM kjkmGL)
-                               FROM kjkmGL WHERE (dm >= qp('myKjdm1'))
-                                             AND (dm <= qp('myKjdm2'))),
-                              qp('myYear'), NULL))
-              AND (month <= qp('myMonth'))
-            GROUP BY kjdm, fzdm1, month) p
-      UNION ALL
-      SELECT y.kjdm, y.fzdm1, y.ncSL, y.ncJE, y.SL, y.JE, NULL, NULL, NULL, NULL,
-             iif(y.month <= qp('myMonth'), y.jfslLJ, NULL),
-             iif(y.month <= qp('myMonth'), y.jfjeLJ, NULL),
-             iif(y.month <= qp('myMonth'), y.dfslLJ, NULL),
-             iif(y.month <= qp('myMonth'), y.dfjeLJ, NULL)
-      FROM _1km1y_yeGL y
-      WHERE y.year = qp('myYear')) s
-GROUP BY s.kjdm, s.fzdm1;
+SELECT year, month, kjdm, fzdm1, ncSL, ncJE, SL, JE, jfslYJ, jfjeYJ, dfslYJ, dfjeYJ,
+       jfslLJ, jfjeLJ, dfslLJ, dfjeLJ
+FROM balance_ym(qp('myKjdm1'), qp('myKjdm2'), qp('myYear'), qp('myMonth'));
 
--- ... with the category, balance side, attribute and monetary flag of the account.
+-- ... with the category, balance side, attribute and monetary flag of the account: the rows of
+-- JDY_YM_Kmfz3 joined with the chart (kjkmGL, on the code), computed by balance_ymx in the same
+-- pass.
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short, myMonth Short;
 CREATE VIEW JDY_YM_Kmfz4 AS
-SELECT a.*, b.lb AS kjlb, b.fx AS kjfx, b.sx AS kjsx, b.hb AS kjhb
-FROM JDY_YM_Kmfz3 a LEFT JOIN kjkmGL b ON a.kjdm = b.dm;
+SELECT year, month, kjdm, fzdm1, ncSL, ncJE, SL, JE, jfslYJ, jfjeYJ, dfslYJ, dfjeYJ,
+       jfslLJ, jfjeLJ, dfslLJ, dfjeLJ, kjlb, kjfx, kjsx, kjhb
+FROM balance_ymx(qp('myKjdm1'), qp('myKjdm2'), qp('myYear'), qp('myMonth'));
 
 -- ... with the quantity and amount balance at the end of the month, every Null taken as 0.
 CREATE VIEW JDY_YM_Kmfz5 AS
@@ -194,19 +180,27 @@ ORDER BY 年, 科目代码, 余额方向;
 -- The balances per first-level account and balance side: a row's first-level account is the
 -- level-1 account whose code begins the row's code.  A row under no level-1 account of the chart
 -- (its account missing from the chart) stays in the totals under its own code, without a name.
--- The items of a code are added up first, so each code is paired with the level-1 accounts once.
+-- The items of a code are added up first, and each code is paired with the level-1 accounts
+-- that begin it once, found by their codes (the first n characters of the code, n each length
+-- of a level-1 code).
 CREATE VIEW JDY_YM_Kmzz1 AS
-SELECT a.year, iif(b.dm IS NULL, a.kjdm, b.dm) AS kjdm, b.mc, a.kjfx, a.month,
+WITH a AS MATERIALIZED (
+    SELECT year, month, kjdm, kjfx, sum(ncJE) AS ncJE, sum(jfjeYJ) AS jfjeYJ,
+           sum(dfjeYJ) AS dfjeYJ, sum(jfjeLJ) AS jfjeLJ, sum(dfjeLJ) AS dfjeLJ,
+           sum(jeYE) AS jeYE, sum(JE) AS JE
+    FROM JDY_YM_Kmfz5
+    GROUP BY year, month, kjdm, kjfx),
+f AS MATERIALIZED (
+    SELECT c.kjdm AS code, b.dm, b.mc
+    FROM (SELECT DISTINCT kjdm FROM a) c
+    JOIN (SELECT DISTINCT length(dm) AS n FROM kjkmGL WHERE jc = 1) l
+    JOIN kjkmGL b ON (b.jc = 1) AND (b.dm = substr(c.kjdm, 1, l.n)))
+SELECT a.year, iif(f.dm IS NULL, a.kjdm, f.dm) AS kjdm, f.mc, a.kjfx, a.month,
        round(sum(a.ncJE), 2) AS ncYE0, round(sum(a.jfjeYJ), 2) AS jfYJ,
        round(sum(a.dfjeYJ), 2) AS dfYJ, round(sum(a.jfjeLJ), 2) AS jfLJ,
        round(sum(a.dfjeLJ), 2) AS dfLJ, round(sum(a.jeYE), 2) AS YE, round(sum(a.JE), 2) AS ncYE1
-FROM (SELECT year, month, kjdm, kjfx, sum(ncJE) AS ncJE, sum(jfjeYJ) AS jfjeYJ,
-             sum(dfjeYJ) AS dfjeYJ, sum(jfjeLJ) AS jfjeLJ, sum(dfjeLJ) AS dfjeLJ,
-             sum(jeYE) AS jeYE, sum(JE) AS JE
-      FROM JDY_YM_Kmfz5
-      GROUP BY year, month, kjdm, kjfx) a
-LEFT JOIN kjkmGL b ON (b.jc = 1) AND (left(a.kjdm, len(b.dm)) = b.dm)
-GROUP BY a.year, a.month, iif(b.dm IS NULL, a.kjdm, b.dm), b.mc, a.kjfx
+FROM a LEFT JOIN f ON f.code = a.kjdm
+GROUP BY a.year, a.month, iif(f.dm IS NULL, a.kjdm, f.dm), f.mc, a.kjfx
 ORDER BY year, month, kjdm, kjfx;
 
 -- The balance table at first level.

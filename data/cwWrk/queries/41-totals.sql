@@ -13,13 +13,24 @@
 -- A first-level total takes each code to the level-1 account whose code begins it; a line or
 -- opening row under no level-1 account of the chart (its account missing from the chart) stays
 -- in the totals under its own code, without a name.
+--
+-- The totals per month, account and item read the voucher lines as their month sums (pzYjGL,
+-- see 40-balances.sql): the sums in whole ten-thousandths, so that a total is exact whatever
+-- the order of its lines, and the number of lines holding a value (a total of lines that all
+-- hold Null is Null), found, grouped and ordered by their key columns.  The totals per voucher
+-- read the lines themselves.
 
 -- Voucher totals per month.
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_YM AS
-SELECT year, month, round(sum(jfJE), 2) AS jfjeHJ, round(sum(dfJE), 2) AS dfjeHJ
-FROM _1km1y_pzGL
-GROUP BY year, month
-ORDER BY year, month;
+SELECT year, month,
+       round(iif(sum(jfJEn) > 0, total(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(dfJEn) > 0, total(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
+FROM pzYjGL
+WHERE (keyYear = qp('myYear'))
+  AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+GROUP BY keyYear, keyMonth
+ORDER BY keyYear, keyMonth;
 
 -- The months whose debits and credits differ.
 CREATE VIEW JD_YM_Not AS
@@ -42,24 +53,42 @@ WHERE CAST(round(iif(jfjeHJ IS NULL, 0, jfjeHJ) * 100) AS INTEGER)
    <> CAST(round(iif(dfjeHJ IS NULL, 0, dfjeHJ) * 100) AS INTEGER)
 ORDER BY year, month, pzh;
 
--- Voucher totals per month and first-level account (the lines added up per code first, so each
--- code is paired with the level-1 accounts once).
+-- Voucher totals per month and first-level account: the codes of the lines are paired once with
+-- the level-1 accounts whose code begins them (found by their codes: the first n characters of
+-- the code, n each length of a level-1 code), then the totals per month and code go to their
+-- codes' level-1 accounts.
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_YM_Kmzz AS
-SELECT a.year, a.month, iif(b.dm IS NULL, a.kjdm, b.dm) AS kjdm, b.mc,
-       round(sum(a.jfje), 2) AS jfjeHJ, round(sum(a.dfje), 2) AS dfjeHJ
-FROM (SELECT year, month, kjdm, sum(jfJE) AS jfje, sum(dfJE) AS dfje
-      FROM _1km1y_pzGL
-      GROUP BY year, month, kjdm) a
-LEFT JOIN kjkmGL b ON (b.jc = 1) AND (left(a.kjdm, len(b.dm)) = b.dm)
-GROUP BY a.year, a.month, iif(b.dm IS NULL, a.kjdm, b.dm), b.mc
+WITH a AS MATERIALIZED (
+    SELECT year, month, kjdm, total(jfJE4) AS jfje4, sum(jfJEn) AS jfjen, total(dfJE4) AS dfje4,
+           sum(dfJEn) AS dfjen
+    FROM pzYjGL
+    WHERE (keyYear = qp('myYear'))
+      AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+    GROUP BY keyYear, keyMonth, keyKjdm),
+f AS MATERIALIZED (
+    SELECT c.kjdm AS code, b.dm, b.mc
+    FROM (SELECT DISTINCT kjdm FROM a) c
+    JOIN (SELECT DISTINCT length(dm) AS n FROM kjkmGL WHERE jc = 1) l
+    JOIN kjkmGL b ON (b.jc = 1) AND (b.dm = substr(c.kjdm, 1, l.n)))
+SELECT a.year, a.month, iif(f.dm IS NULL, a.kjdm, f.dm) AS kjdm, f.mc,
+       round(iif(sum(a.jfjen) > 0, total(a.jfje4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(a.dfjen) > 0, total(a.dfje4) / 10000.0, NULL), 2) AS dfjeHJ
+FROM a LEFT JOIN f ON f.code = a.kjdm
+GROUP BY a.year, a.month, iif(f.dm IS NULL, a.kjdm, f.dm), f.mc
 ORDER BY year, month, kjdm;
 
 -- Voucher totals per month and account.
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_YM_Kmmx0 AS
-SELECT year, month, kjdm, round(sum(jfJE), 2) AS jfjeHJ, round(sum(dfJE), 2) AS dfjeHJ
-FROM _1km1y_pzGL
-GROUP BY year, month, kjdm
-ORDER BY year, month, kjdm;
+SELECT year, month, kjdm,
+       round(iif(sum(jfJEn) > 0, total(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(dfJEn) > 0, total(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
+FROM pzYjGL
+WHERE (keyYear = qp('myYear'))
+  AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+GROUP BY keyYear, keyMonth, keyKjdm
+ORDER BY keyYear, keyMonth, keyKjdm;
 
 CREATE VIEW JD_YM_Kmmx1 AS
 SELECT a.*, b.mc AS mc
@@ -67,13 +96,18 @@ FROM JD_YM_Kmmx0 a LEFT JOIN kjkmEndALL b ON a.kjdm = b.dm
 ORDER BY a.year, a.month, a.kjdm;
 
 -- Voucher totals per month, account and item, with quantities.
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_YM_Kmfz0 AS
 SELECT year, month, kjdm, fzdm1,
-       round(sum(jfSL), 4) AS jfslHJ, round(sum(jfJE), 2) AS jfjeHJ,
-       round(sum(dfSL), 4) AS dfslHJ, round(sum(dfJE), 2) AS dfjeHJ
-FROM _1km1y_pzGL
-GROUP BY year, month, kjdm, fzdm1
-ORDER BY year, month, kjdm, fzdm1;
+       round(iif(sum(jfSLn) > 0, total(jfSL4) / 10000.0, NULL), 4) AS jfslHJ,
+       round(iif(sum(jfJEn) > 0, total(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(dfSLn) > 0, total(dfSL4) / 10000.0, NULL), 4) AS dfslHJ,
+       round(iif(sum(dfJEn) > 0, total(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
+FROM pzYjGL
+WHERE (keyYear = qp('myYear'))
+  AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+GROUP BY keyYear, keyMonth, keyKjdm, keyFzdm1
+ORDER BY keyYear, keyMonth, keyKjdm, keyFzdm1;
 
 CREATE VIEW JD_YM_Kmfz1_1 AS
 SELECT a.*, b.mc AS kjkmmc
@@ -86,34 +120,55 @@ FROM JD_YM_Kmfz1_1 c LEFT JOIN fzkmGL d ON c.fzdm1 = d.id
 ORDER BY c.year, c.month, c.kjdm, c.fzdm1;
 
 -- The same totals for the whole year (no month).
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_Y_Kmzz AS
-SELECT a.year, iif(b.dm IS NULL, a.kjdm, b.dm) AS kjdm, b.mc,
-       round(sum(a.jfje), 2) AS jfjeHJ, round(sum(a.dfje), 2) AS dfjeHJ
-FROM (SELECT year, kjdm, sum(jfJE) AS jfje, sum(dfJE) AS dfje
-      FROM _1km1y_pzGL
-      GROUP BY year, kjdm) a
-LEFT JOIN kjkmGL b ON (b.jc = 1) AND (left(a.kjdm, len(b.dm)) = b.dm)
-GROUP BY a.year, iif(b.dm IS NULL, a.kjdm, b.dm), b.mc
+WITH a AS MATERIALIZED (
+    SELECT year, kjdm, total(jfJE4) AS jfje4, sum(jfJEn) AS jfjen, total(dfJE4) AS dfje4,
+           sum(dfJEn) AS dfjen
+    FROM pzYjGL
+    WHERE (keyYear = qp('myYear'))
+      AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+    GROUP BY keyYear, keyKjdm),
+f AS MATERIALIZED (
+    SELECT c.kjdm AS code, b.dm, b.mc
+    FROM (SELECT DISTINCT kjdm FROM a) c
+    JOIN (SELECT DISTINCT length(dm) AS n FROM kjkmGL WHERE jc = 1) l
+    JOIN kjkmGL b ON (b.jc = 1) AND (b.dm = substr(c.kjdm, 1, l.n)))
+SELECT a.year, iif(f.dm IS NULL, a.kjdm, f.dm) AS kjdm, f.mc,
+       round(iif(sum(a.jfjen) > 0, total(a.jfje4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(a.dfjen) > 0, total(a.dfje4) / 10000.0, NULL), 2) AS dfjeHJ
+FROM a LEFT JOIN f ON f.code = a.kjdm
+GROUP BY a.year, iif(f.dm IS NULL, a.kjdm, f.dm), f.mc
 ORDER BY year, kjdm;
 
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_Y_Kmmx0 AS
-SELECT year, kjdm, round(sum(jfJE), 2) AS jfjeHJ, round(sum(dfJE), 2) AS dfjeHJ
-FROM _1km1y_pzGL
-GROUP BY year, kjdm
-ORDER BY year, kjdm;
+SELECT year, kjdm,
+       round(iif(sum(jfJEn) > 0, total(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(dfJEn) > 0, total(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
+FROM pzYjGL
+WHERE (keyYear = qp('myYear'))
+  AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+GROUP BY keyYear, keyKjdm
+ORDER BY keyYear, keyKjdm;
 
 CREATE VIEW JD_Y_Kmmx1 AS
 SELECT a.*, b.mc AS mc
 FROM JD_Y_Kmmx0 a LEFT JOIN kjkmEndALL b ON a.kjdm = b.dm
 ORDER BY a.year, a.kjdm;
 
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_Y_Kmfz0 AS
 SELECT year, kjdm, fzdm1,
-       round(sum(jfSL), 4) AS jfslHJ, round(sum(jfJE), 2) AS jfjeHJ,
-       round(sum(dfSL), 4) AS dfslHJ, round(sum(dfJE), 2) AS dfjeHJ
-FROM _1km1y_pzGL
-GROUP BY year, kjdm, fzdm1
-ORDER BY year, kjdm, fzdm1;
+       round(iif(sum(jfSLn) > 0, total(jfSL4) / 10000.0, NULL), 4) AS jfslHJ,
+       round(iif(sum(jfJEn) > 0, total(jfJE4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(dfSLn) > 0, total(dfSL4) / 10000.0, NULL), 4) AS dfslHJ,
+       round(iif(sum(dfJEn) > 0, total(dfJE4) / 10000.0, NULL), 2) AS dfjeHJ
+FROM pzYjGL
+WHERE (keyYear = qp('myYear'))
+  AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
+GROUP BY keyYear, keyKjdm, keyFzdm1
+ORDER BY keyYear, keyKjdm, keyFzdm1;
 
 CREATE VIEW JD_Y_Kmfz1_1 AS
 SELECT a.*, b.mc AS kjkmmc

@@ -7,16 +7,20 @@
 -- March) plus the net movement of the year's voucher lines on the account's side: debits minus
 -- credits for a debit-side account, credits minus debits for any other.  A side without any
 -- amount counts as 0.  Keys are matched with IS, so a line without an item value (Null fzdm1)
--- keeps its amounts.
+-- keeps its amounts.  The voucher lines are read as their month sums (pzYjGL, see
+-- 40-balances.sql).
 
 -- The year's movements per account and item.
 PARAMETERS myYear Short;
 CREATE VIEW NC1 AS
 SELECT year, kjdm, fzdm1,
-       sum(jfSL) AS jfslHJ, sum(jfJE) AS jfjeHJ, sum(dfSL) AS dfslHJ, sum(dfJE) AS dfjeHJ
-FROM pzGL
-WHERE year = qp('myYear')
-GROUP BY year, kjdm, fzdm1
+       iif(sum(jfSLn) > 0, total(jfSL4) / 10000.0, NULL) AS jfslHJ,
+       iif(sum(jfJEn) > 0, total(jfJE4) / 10000.0, NULL) AS jfjeHJ,
+       iif(sum(dfSLn) > 0, total(dfSL4) / 10000.0, NULL) AS dfslHJ,
+       iif(sum(dfJEn) > 0, total(dfJE4) / 10000.0, NULL) AS dfjeHJ
+FROM pzYjGL
+WHERE keyYear = qp('myYear')
+GROUP BY keyYear, keyKjdm, keyFzdm1
 ORDER BY year, kjdm, fzdm1;
 
 CREATE VIEW NC2 AS
@@ -43,8 +47,8 @@ SELECT a.kjdm, a.fzdm1, b.SL AS SL1, b.JE AS JE1
 FROM NC4_1 a LEFT JOIN yeGLy b ON (a.kjdm IS b.kjdm) AND (a.fzdm1 IS b.fzdm1);
 
 -- ... with the net movement of NC3: the rows of NC4_2 joined with NC3.  Computed here in one
--- grouping of the year's lines and opening rows, which gives the same rows without reading the
--- lines twice: the keys are those of the lines and of the opening rows; SL1, JE1 come from the
+-- grouping of the year's month sums and opening rows, which gives the same rows without reading
+-- them twice: the keys are those of the lines and of the opening rows; SL1, JE1 come from the
 -- opening row (Null without one), SL2, JE2 from the lines (Null without any).  Two opening rows
 -- of one key in one year (which the data check removes) give one row with both added up.
 PARAMETERS myYear Short;
@@ -57,13 +61,16 @@ SELECT g.kjdm, g.fzdm1, g.SL1, g.JE1,
            iif(k.fx = 0, iif(g.jfje IS NULL, 0, g.jfje) - iif(g.dfje IS NULL, 0, g.dfje),
                iif(g.dfje IS NULL, 0, g.dfje) - iif(g.jfje IS NULL, 0, g.jfje)), NULL) AS JE2
 FROM (SELECT u.kjdm, u.fzdm1, sum(u.SL1) AS SL1, sum(u.JE1) AS JE1,
-             sum(u.jfsl) AS jfsl, sum(u.jfje) AS jfje, sum(u.dfsl) AS dfsl, sum(u.dfje) AS dfje,
+             iif(sum(u.jfSLn) > 0, total(u.jfSL4) / 10000.0, NULL) AS jfsl,
+             iif(sum(u.jfJEn) > 0, total(u.jfJE4) / 10000.0, NULL) AS jfje,
+             iif(sum(u.dfSLn) > 0, total(u.dfSL4) / 10000.0, NULL) AS dfsl,
+             iif(sum(u.dfJEn) > 0, total(u.dfJE4) / 10000.0, NULL) AS dfje,
              sum(u.lines) AS lines
-      FROM (SELECT kjdm, fzdm1, NULL AS SL1, NULL AS JE1, jfSL AS jfsl, jfJE AS jfje,
-                   dfSL AS dfsl, dfJE AS dfje, 1 AS lines
-            FROM pzGL WHERE year = qp('myYear')
+      FROM (SELECT kjdm, fzdm1, NULL AS SL1, NULL AS JE1, jfSL4, jfJE4, dfSL4, dfJE4, jfSLn,
+                   jfJEn, dfSLn, dfJEn, lines
+            FROM pzYjGL WHERE keyYear = qp('myYear')
             UNION ALL
-            SELECT kjdm, fzdm1, SL, JE, NULL, NULL, NULL, NULL, 0
+            SELECT kjdm, fzdm1, SL, JE, 0, 0, 0, 0, 0, 0, 0, 0, 0
             FROM yeGL WHERE year = qp('myYear')) u
       GROUP BY u.kjdm, u.fzdm1) g
 LEFT JOIN kjkmGL k ON g.kjdm = k.dm;

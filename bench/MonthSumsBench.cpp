@@ -1,0 +1,279 @@
+// The balances and totals of skewed books (SkewedBooks.h) of 1,000,000 voucher lines, as the
+// windows read them, and the cost of keeping them on a batch delete:
+//
+//   kmfz5   "select * from JDY_YM_Kmfz5" for the whole chart ("0", "z", 2024, 12): every account
+//           and item at December (the period end, the twelve-month and stock tables)
+//   kmzz2   "select * from JDY_YM_Kmzz2" for the whole chart at December: the first-level
+//           balance table
+//   kmmx2   "select * from JDY_YM_Kmmx2" likewise: the leaf balance table
+//   kmfz6   "select * from JDY_YM_Kmfz6 order by fzkmmc, kjdm" likewise: the balance table by
+//           item
+//   f6item  "select * from JDY_YM_kmfz5 where (fzdm1 = item)" for the busiest leaf whose lines
+//           carry items and its busiest item at December: the balance pop-up (F6) of voucher
+//           entry
+//   f6leaf  "select * from JDY_YM_kmfz5 " for the busiest leaf of all, all its items
+//   jdzz    "select * from JD_YM_Kmzz where ( month >= 1 and month <= 12)" for the whole chart
+//           ("0", "z", 2024): the account summary at first level
+//   jdmx    the same of JD_YM_Kmmx1 (leaves), jdfz of JD_YM_Kmfz1 (items), jdym of JD_YM (the
+//           month totals of the voucher statistics)
+//   nc6     "select * from NC6" for 2024: the next year's opening rows
+//   delete  the batch delete of every voucher of 2023-12 (100,000 lines) through
+//           DeleteVoucherRange, on a fresh copy of the books for each run
+//
+// A query mode opens the query through the database layer (OpenQuery: the rows are read into
+// memory) once to warm up and then `runs` times, and prints each run and the median.
+//
+// Usage:
+//   bench_month_sums setup <folder> <blank cwWrk.mdb> [lines]   writes <folder>/cw1.mdb
+//   bench_month_sums <mode> <folder> [runs]                     (default 5)
+//   bench_month_sums plan <folder> <mode>                       the query plan of a mode
+//   bench_month_sums sql <folder> <statement> [runs]            any statement, timed the same way
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include "bench/SkewedBooks.h"
+#include "core/db/DbConnectionPool.h"
+#include "core/db/MyDBUtils.h"
+#include "vouchers/document/VoucherStore.h"
+
+namespace {
+
+constexpr int kYear = 2024;
+
+QString DbPath(const QString& folder) {
+    return QDir(folder).filePath(QStringLiteral("cw1.mdb"));
+}
+QString BooksPath(const QString& folder) {
+    return QDir(folder).filePath(QStringLiteral("books.ini"));
+}
+
+[[noreturn]] void Fail(const QString& what) {
+    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// One text value of the first row of `sql`.
+QString FirstValue(const QString& path, const QString& sql) {
+    std::unique_ptr<DbQuery> q;
+    if (!OpenQuery(q, path, sql) || q->RecordCount() == 0) {
+        Fail(QStringLiteral("%1: %2").arg(sql, q->ErrorText()));
+    }
+    return q->ValueAt(1, 0).toString();
+}
+
+bool Setup(const QString& folder, const QString& blank, int lines) {
+    QDir().mkpath(folder);
+    const QString path = DbPath(folder);
+    QFile::remove(path);
+    if (!QFile::copy(blank, path)) {
+        Fail(QStringLiteral("cannot copy %1").arg(blank));
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        Fail(QStringLiteral("cannot open %1").arg(path));
+    }
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    SkewedBooks::Options options;
+    options.lines = lines;
+    options.year = kYear;
+    SkewedBooks::Summary summary;
+    std::string error;
+    if (!SkewedBooks::Fill(db, options, &summary, &error)) {
+        Fail(QString::fromStdString(error));
+    }
+    sqlite3_close(db);
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const QString year = QString::number(kYear);
+    const QString itemLeaf =
+        FirstValue(path, QStringLiteral("SELECT kjdm FROM pzGL WHERE year = %1 AND fzdm1 <> 0 "
+                                        "GROUP BY kjdm ORDER BY count(*) DESC LIMIT 1")
+                             .arg(year));
+    const QString item = FirstValue(
+        path, QStringLiteral("SELECT fzdm1 FROM pzGL WHERE year = %1 AND kjdm = '%2' AND "
+                             "fzdm1 <> 0 GROUP BY fzdm1 ORDER BY count(*) DESC LIMIT 1")
+                  .arg(year, itemLeaf));
+    const QString leaf = FirstValue(path, QStringLiteral("SELECT kjdm FROM pzGL WHERE year = %1 "
+                                                         "GROUP BY kjdm ORDER BY count(*) DESC "
+                                                         "LIMIT 1")
+                                              .arg(year));
+    auto count = [&](const QString& where) {
+        return FirstValue(path, QStringLiteral("SELECT count(*) FROM pzGL WHERE ") + where);
+    };
+    QSettings books(BooksPath(folder), QSettings::IniFormat);
+    books.setValue(QStringLiteral("itemLeaf"), itemLeaf);
+    books.setValue(QStringLiteral("item"), item);
+    books.setValue(QStringLiteral("leaf"), leaf);
+    books.sync();
+    DbDetail::DropIdle();
+    std::printf(
+        "%s: %d lines of %d over %d leaves, %d opening rows, written in %.1f s, %.1f MiB\n"
+        "  busiest leaf %s: %s lines; busiest item leaf %s: %s lines, item %s: %s lines\n"
+        "  2023-12: %s lines\n",
+        qPrintable(path), summary.lines, kYear, summary.leaves, summary.openingRows, spent.count(),
+        static_cast<double>(QFileInfo(path).size()) / 1048576.0, qPrintable(leaf),
+        qPrintable(count(QStringLiteral("year = %1 AND kjdm = '%2'").arg(year, leaf))),
+        qPrintable(itemLeaf),
+        qPrintable(count(QStringLiteral("year = %1 AND kjdm = '%2'").arg(year, itemLeaf))),
+        qPrintable(item),
+        qPrintable(count(
+            QStringLiteral("year = %1 AND kjdm = '%2' AND fzdm1 = %3").arg(year, itemLeaf, item))),
+        qPrintable(count(QStringLiteral("year = 2023 AND month = 12"))));
+    return true;
+}
+
+struct Mode {
+    const char* name;
+    QString sql;
+    QVariantList params;
+};
+
+void RunDelete(const QString& folder, int runs) {
+    const QString path = DbPath(folder);
+    const QString copy = QDir(folder).filePath(QStringLiteral("cw1-delete.mdb"));
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        QFile::remove(copy);
+        if (!QFile::copy(path, copy)) {
+            Fail(QStringLiteral("cannot copy %1").arg(path));
+        }
+        int deleted = 0;
+        QString error;
+        const auto start = std::chrono::steady_clock::now();
+        if (!DeleteVoucherRange(copy, 2023, 12, 1, 1000000, &deleted, &error)) {
+            Fail(error);
+        }
+        const std::chrono::duration<double, std::milli> spent =
+            std::chrono::steady_clock::now() - start;
+        times.push_back(spent.count());
+        std::printf("delete   %8d lines %10.1f ms\n", deleted, spent.count());
+        DbDetail::DropIdle();
+    }
+    QFile::remove(copy);
+    std::printf("delete   median %.1f ms\n", Median(times));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr,
+                     "usage: bench_month_sums setup <folder> <blank cwWrk.mdb> [lines]\n"
+                     "       bench_month_sums MODE <folder> [runs]\n"
+                     "       bench_month_sums plan <folder> MODE\n"
+                     "MODE: kmfz5 kmzz2 kmmx2 kmfz6 f6item f6leaf jdzz jdmx jdfz jdym nc6 delete\n"
+                     "       bench_month_sums sql <folder> <statement> [runs]\n");
+        return 2;
+    }
+    const QString mode = args.at(1);
+    const QString folder = args.at(2);
+    if (mode == QLatin1String("setup")) {
+        if (args.size() < 4) {
+            Fail(QStringLiteral("setup needs the blank cwWrk.mdb"));
+        }
+        const int lines = args.size() > 4 ? args.at(4).toInt() : 1000000;
+        return Setup(folder, args.at(3), std::max(1000, lines)) ? 0 : 1;
+    }
+    const QString path = DbPath(folder);
+    if (!QFile::exists(path)) {
+        Fail(QStringLiteral("%1 is missing: run setup first").arg(path));
+    }
+    const bool anySql = mode == QLatin1String("sql") && args.size() > 3;
+    const int runsAt = anySql ? 4 : 3;
+    const int runs = args.size() > runsAt && mode != QLatin1String("plan")
+                         ? std::max(1, args.at(runsAt).toInt())
+                         : 5;
+    if (mode == QLatin1String("delete")) {
+        RunDelete(folder, runs);
+        return 0;
+    }
+    const QSettings books(BooksPath(folder), QSettings::IniFormat);
+    const QString year = QString::number(kYear);
+    const QString itemLeaf = books.value(QStringLiteral("itemLeaf")).toString();
+    const QString item = books.value(QStringLiteral("item")).toString();
+    const QString leaf = books.value(QStringLiteral("leaf")).toString();
+    const QVariantList chart12{QStringLiteral("0"), QStringLiteral("z"), year,
+                               QStringLiteral("12")};
+    const QVariantList chart{QStringLiteral("0"), QStringLiteral("z"), year};
+    const QString months = QStringLiteral(" where ( month >= 1 and month <= 12)");
+    const Mode modes[] = {
+        {"kmfz5", QStringLiteral("select * from JDY_YM_Kmfz5"), chart12},
+        {"kmzz2", QStringLiteral("select * from JDY_YM_Kmzz2"), chart12},
+        {"kmmx2", QStringLiteral("select * from JDY_YM_Kmmx2"), chart12},
+        {"kmfz6", QStringLiteral("select * from JDY_YM_Kmfz6 order by fzkmmc,kjdm"), chart12},
+        {"f6item",
+         QStringLiteral("select * from JDY_YM_kmfz5 where (fzdm1 = ") + item + u')',
+         {itemLeaf, itemLeaf, year, QStringLiteral("12")}},
+        {"f6leaf",
+         QStringLiteral("select * from JDY_YM_kmfz5 "),
+         {leaf, leaf, year, QStringLiteral("12")}},
+        {"jdzz", QStringLiteral("select * from JD_YM_Kmzz") + months, chart},
+        {"jdmx", QStringLiteral("select * from JD_YM_Kmmx1") + months, chart},
+        {"jdfz", QStringLiteral("select * from JD_YM_Kmfz1") + months, chart},
+        {"jdym", QStringLiteral("select * from JD_YM"), chart},
+        {"nc6", QStringLiteral("select * from NC6"), {year}},
+        {"sql", anySql ? args.at(3) : QString(), {}},
+    };
+    const bool plan = mode == QLatin1String("plan");
+    const QString wanted = plan && args.size() > 3 ? args.at(3) : mode;
+    const Mode* chosen = nullptr;
+    for (const Mode& m : modes) {
+        if (wanted == QLatin1String(m.name)) {
+            chosen = &m;
+        }
+    }
+    if (chosen == nullptr) {
+        Fail(QStringLiteral("unknown mode %1").arg(wanted));
+    }
+    if (plan) {
+        std::unique_ptr<DbQuery> q;
+        if (!OpenQuery(q, path, QStringLiteral("explain query plan ") + chosen->sql,
+                       chosen->params)) {
+            Fail(q->ErrorText());
+        }
+        for (q->First(); !q->Eof(); q->Next()) {
+            std::printf("%s\n", qPrintable(q->AsString(QStringLiteral("detail"))));
+        }
+        DbDetail::DropIdle();
+        return 0;
+    }
+    std::vector<double> times;
+    for (int r = 0; r <= runs; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<DbQuery> q;
+        if (!OpenQuery(q, path, chosen->sql, chosen->params)) {
+            Fail(q->ErrorText());
+        }
+        const std::chrono::duration<double, std::milli> spent =
+            std::chrono::steady_clock::now() - start;
+        std::printf("%-8s %8d rows %10.1f ms%s\n", chosen->name, q->RecordCount(), spent.count(),
+                    r == 0 ? "  (warm-up)" : "");
+        if (r > 0) {
+            times.push_back(spent.count());
+        }
+    }
+    std::printf("%-8s median %.1f ms\n", chosen->name, Median(times));
+    DbDetail::DropIdle();
+    return 0;
+}

@@ -1,0 +1,636 @@
+// The balance table window on the shared test account set, by its components.
+
+#include "books/balances/MyScJdy2.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "books/BookCommands.h"
+#include "books/balances/JdyWorkbookRequest.h"
+#include "books/balances/MyKjkmFilt.h"
+#include "books/balances/MyScJdy2Set.h"
+#include "books/ledgers/MyDspMxAndFz.h"
+#include "books/tests/BookWindowFixture.h"
+#include "books/toolkit/BookGridWidget.h"
+#include "books/toolkit/BookLinks.h"
+#include "books/toolkit/BookPeriodUi.h"
+#include "core/app/CommandPlaceholder.h"
+#include "core/app/CommandRegistry.h"
+#include "core/base/MessageRecorder.h"
+#include "core/base/MyPubStatus.h"
+#include "core/db/DbConnectionPool.h"
+#include "tests/support/QtTestRegistry.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/UiTestHelpers.h"
+
+using BookUiTest::Column;
+
+namespace {
+
+const QString kOpeningTotals = QStringLiteral("本列借方合计=448000\n本列贷方合计=448000");
+// The item rows of June 2023.
+constexpr int kItemRows = 18;
+
+// Shows the test set at the period typed.
+void ShowSet(TfrmScJdy2& w, const char* year, const char* month) {
+    w.edtY1->setText(QString::fromLatin1(year));
+    w.edtM1->setText(QString::fromLatin1(month));
+    w.lstZT->setCurrentRow(0);
+    w.lstZTClick();
+}
+
+// Clicks a cell of the grid, as the operator does.
+QString SumOfColumn(TfrmScJdy2& w, int col) {
+    w.StringGrid1->SetCurrentCell(col, 1);
+    w.StringGrid1->SetCurrentCell(col, 2);
+    return w.lblSum->text();
+}
+
+// Confirms the account filter with the accounts `codes` ticked; the list it offered comes back.
+QStringList Filter(TfrmScJdy2& w, const QStringList& codes) {
+    auto offered = std::make_shared<QStringList>();
+    UiTest::WhenModal<TfrmKjkmFilt>([codes, offered](TfrmKjkmFilt* d) {
+        for (int i = 0; i < d->ChkLstKjkm->count(); ++i) {
+            QListWidgetItem* item = d->ChkLstKjkm->item(i);
+            *offered << item->text();
+            if (codes.contains(item->text().section(u' ', 0, 0))) {
+                item->setCheckState(Qt::Checked);
+            }
+        }
+        d->btnYesClick();
+    });
+    w.btnFiltClick();
+    return *offered;
+}
+
+// Stands in for the workbook writer of one class while it lives.
+class WorkbookStandIn {
+public:
+    explicit WorkbookStandIn(const QString& windowClass) : class_(windowClass) {
+        CommandWindowEntry entry;
+        entry.create = [this](const std::any& request) -> std::unique_ptr<QDialog> {
+            if (const auto* given = std::any_cast<JdyWorkbookRequest>(&request)) {
+                taken = *given;
+            }
+            return nullptr;
+        };
+        RegisterCommandWindow(class_, std::move(entry));
+    }
+    ~WorkbookStandIn() { UnregisterCommandWindow(class_); }
+    WorkbookStandIn(const WorkbookStandIn&) = delete;
+    WorkbookStandIn& operator=(const WorkbookStandIn&) = delete;
+
+    std::optional<JdyWorkbookRequest> taken;
+
+private:
+    QString class_;
+};
+
+}  // namespace
+
+class MyScJdy2Test : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<BookUiTest::Folder> folder_;
+
+    // What the pop-up shows for a double click on the cell: its caption, rows and first row.
+    QString LedgerOf(TfrmScJdy2& w, int col, int row) {
+        QString seen = QStringLiteral("nothing");
+        UiTest::WhenModal<TfrmDspMxAndFz>([&seen](TfrmDspMxAndFz* d) {
+            seen = d->lblKjFzmc->text() + u'|' + QString::number(d->StringGrid1->RowCount() - 1) +
+                   u'|' + d->StringGrid1->Cells(6, 1) + u'|' + d->StringGrid1->Cells(9, 1);
+            d->reject();
+        });
+        w.StringGrid1->SetCurrentCell(col, row);
+        w.StringGrid1DblClick();
+        return seen;
+    }
+
+private Q_SLOTS:
+    void init() {
+        folder_ = std::make_unique<BookUiTest::Folder>();
+        QVERIFY(folder_->Ok());
+    }
+    void cleanup() { folder_.reset(); }
+
+    void nothingIsShownUntilTheSetIsClicked() {
+        TfrmScJdy2 w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("科目借贷余一览表"));
+        QCOMPARE(w.pnlZT->text(), QStringLiteral("选择账套( 共 1 个)"));
+        QCOMPARE(w.lstZT->currentRow(), -1);
+        QCOMPARE(w.edtY1->text(), QString::number(QDate::currentDate().year()));
+        QCOMPARE(w.edtM1->text(), QString::number(QDate::currentDate().month()));
+        QVERIFY(w.rdoFZ->isChecked());
+        QVERIFY(w.chkDspALL->isChecked());
+        QVERIFY(!w.lblNOData->isVisibleTo(&w));
+        QCOMPARE(w.StringGrid1->ColCount(), 17);
+        QCOMPARE(w.StringGrid1->RowCount(), 2);
+        QCOMPARE(
+            w.StringGrid1->Rows(0),
+            (QStringList{"行号", "科目代码", "科目名称", "辅助科目", "方向", "年初余额", "借方月计",
+                         "贷方月计", "借方累计", "贷方累计", "月末余额", "☆ 年初余额", "☆ 借方月计",
+                         "☆ 贷方月计", "☆ 借方累计", "☆ 贷方累计", "☆ 月末余额"}));
+        // Without a set nothing answers.
+        MessageRecorder recorder;
+        w.StringGrid1Click();
+        QVERIFY(w.lblSum->text().isEmpty());
+        w.btnFiltClick();
+        QCOMPARE(recorder.LastText(), QStringLiteral("没有数据或数据太少！"));
+        w.btnPrintClick();
+        QCOMPARE(recorder.LastText(), QStringLiteral("没有内容、或者内容太少，都不予预览或导出。"));
+    }
+
+    void levelsShowTheirRowsAndColumns() {
+        TfrmScJdy2 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ShowSet(w, "2023", "6");
+        QCOMPARE(w.Panel3->text(), QStringLiteral("测试账套(启用年月：2023.4；记账年月：2024.3)"));
+        const struct {
+            QRadioButton* level;
+            bool figures;  // chkDspALL
+            int rows;
+            bool itemColumn, figureColumns, switches;
+            int locked;
+            const char* row3;  // columns 1 to 4 of row 3
+        } cases[] = {
+            {w.rdoZZ, true, 13, false, false, false, 3, "1122|应收账款||借"},
+            {w.rdoMX, true, 15, false, false, false, 3,
+             "1002002001|银行存款  外币存款  中国银行美元户||借"},
+            {w.rdoFZ, false, kItemRows, true, false, true, 4,
+             "1002002001|银行存款  外币存款  中国银行美元户|中行美元账户|借"},
+            {w.rdoFZ, true, kItemRows, true, true, true, 4,
+             "1002002001|银行存款  外币存款  中国银行美元户|中行美元账户|借"},
+        };
+        for (const auto& c : cases) {
+            QVERIFY(w.StringGrid1->RowCount() > 2);
+            c.level->click();
+            // A new level shows nothing until the set is clicked.
+            QCOMPARE(w.StringGrid1->RowCount(), 2);
+            QCOMPARE(w.chkDspALL->isVisibleTo(&w), c.switches);
+            QCOMPARE(w.chkSort->isVisibleTo(&w), c.switches);
+            if (w.chkDspALL->isChecked() != c.figures) {
+                w.chkDspALL->click();
+            }
+            w.lstZTClick();
+            QCOMPARE(w.StringGrid1->RowCount(), 1 + c.rows);
+            QCOMPARE(Column(w.StringGrid1, 0).last(), QString::number(c.rows));
+            QCOMPARE(w.StringGrid1->isColumnHidden(3), !c.itemColumn);
+            for (int col = 11; col <= 16; ++col) {
+                QCOMPARE(w.StringGrid1->isColumnHidden(col), !c.figureColumns);
+            }
+            QCOMPARE(w.StringGrid1->FixedCols(), c.locked);
+            QCOMPARE(w.StringGrid1->Rows(3).mid(1, 4).join(u'|'), QString::fromUtf8(c.row3));
+        }
+        // The ☆ columns follow the switch at once; the dollars of 1002002001 are there.
+        QCOMPARE(w.StringGrid1->Cells(16, 3), QStringLiteral("11900"));
+        w.chkDspALL->click();
+        QVERIFY(w.StringGrid1->isColumnHidden(16));
+        QCOMPARE(w.StringGrid1->RowCount(), 1 + kItemRows);
+        w.chkDspALL->click();
+        QVERIFY(!w.StringGrid1->isColumnHidden(16));
+        // Unlocked, only the row number stays in view.
+        w.chkLockKM->click();
+        QCOMPARE(w.StringGrid1->FixedCols(), 1);
+        w.chkLockKM->click();
+        QCOMPARE(w.StringGrid1->FixedCols(), 4);
+        // Figures drawn with their separators, names to the left.
+        QCOMPARE(w.StringGrid1->cellText(5, 3, w.StringGrid1->Cells(5, 3)),
+                 QStringLiteral("   68,000.00"));
+        QCOMPARE(w.StringGrid1->cellText(11, 3, w.StringGrid1->Cells(11, 3)),
+                 QStringLiteral("   10,000.0000"));
+        // A figure that rounds to nothing is held as "0" and drawn "0.00"; an empty cell stays
+        // empty.
+        QCOMPARE(w.StringGrid1->cellText(5, 1, QStringLiteral("0")).trimmed(),
+                 QStringLiteral("0.00"));
+        QCOMPARE(w.StringGrid1->cellText(12, 1, QStringLiteral("0")).trimmed(),
+                 QStringLiteral("0.0000"));
+        QCOMPARE(w.StringGrid1->cellText(6, 1, QString()), QString());
+        QCOMPARE(w.StringGrid1->cellAlignment(2, 3), Qt::AlignLeft | Qt::AlignVCenter);
+        QCOMPARE(w.StringGrid1->cellAlignment(4, 3), Qt::Alignment(Qt::AlignCenter));
+        TestSupport::SaveScreenshot(&w, QStringLiteral("balance-table-items"));
+    }
+
+    void rowsOrderedByItemWhenAsked() {
+        TfrmScJdy2 w;
+        w.chkSort->click();
+        ShowSet(w, "2023", "6");
+        // The seven rows without an item first, then the items by pinyin; one name under two
+        // accounts by code.
+        QCOMPARE(Column(w.StringGrid1, 3).mid(6, 4),
+                 (QStringList{"", "办公楼", "办公楼", "北方钢铁厂"}));
+        QCOMPARE(Column(w.StringGrid1, 1).mid(7, 2), (QStringList{"1601", "1602"}));
+    }
+
+    void aColumnClickShowsItsTotals() {
+        TfrmScJdy2 w;
+        w.rdoMX->click();
+        ShowSet(w, "2023", "6");
+        const struct {
+            int col;
+            QString text;
+        } cases[] = {
+            {5, kOpeningTotals},
+            {6, QStringLiteral("本列合计=12600")},
+            {7, QStringLiteral("本列合计=12600")},
+            {8, QStringLiteral("本列合计=1124166")},
+            {9, QStringLiteral("本列合计=1124166")},
+            {10, QStringLiteral("本列借方合计=1498666\n本列贷方合计=1498666")},
+            {2, QString()},
+            {4, QString()},
+        };
+        for (const auto& c : cases) {
+            QCOMPARE(SumOfColumn(w, c.col), c.text);
+        }
+        // The same totals at the other levels.
+        for (QRadioButton* level : {w.rdoZZ, w.rdoFZ}) {
+            level->click();
+            w.lstZTClick();
+            QCOMPARE(SumOfColumn(w, 5), kOpeningTotals);
+        }
+    }
+
+    void aPeriodChangeEmptiesTheGrid() {
+        TfrmScJdy2 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        MessageRecorder recorder;
+        auto leave = [](QWidget* edit) {
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(edit, &out);
+        };
+        const struct {
+            const char* label;
+            std::function<void()> change;
+            QString message;
+        } cases[] = {
+            {"year typed", [&w] { w.edtY1->setText(QStringLiteral("2024")); }, {}},
+            {"year's arrow", [&w] { w.UpDownY1->Step(-1); }, {}},
+            {"month's arrow", [&w] { w.UpDownM1->Step(1); }, {}},
+            {"year too short",
+             [&] {
+                 w.edtY1->setFocus();
+                 w.edtY1->setText(QStringLiteral("202"));
+                 leave(w.edtY1);
+             },
+             QStringLiteral("年太短,请检查!")},
+            {"month too large",
+             [&] {
+                 w.edtM1->setFocus();
+                 w.edtM1->setText(QStringLiteral("13"));
+                 leave(w.edtM1);
+             },
+             QStringLiteral("[月]越界，应在：[1]与[12]之间！")},
+            {"month empty",
+             [&] {
+                 w.edtM1->setFocus();
+                 w.edtM1->clear();
+                 leave(w.edtM1);
+             },
+             QStringLiteral("月为非法数值,请检查!")},
+        };
+        for (const auto& c : cases) {
+            ShowSet(w, "2023", "6");
+            QVERIFY2(w.StringGrid1->RowCount() == 1 + kItemRows, c.label);
+            QVERIFY(!w.lblNOData->isVisibleTo(&w));
+            recorder.Clear();
+            c.change();
+            QVERIFY2(w.StringGrid1->RowCount() == 2, c.label);
+            QVERIFY2(w.StringGrid1->Cells(5, 1).isEmpty(), c.label);
+            QVERIFY2(w.lblNOData->isVisibleTo(&w), c.label);
+            QCOMPARE(recorder.LastText(), c.message);
+            // No totals of the rows that went.
+            QCOMPARE(SumOfColumn(w, 5), QStringLiteral("本列借方合计=0\n本列贷方合计=0"));
+            if (!c.message.isEmpty()) {
+                // The focus goes back to the edit that failed its check.
+                QWidget* failed = QApplication::focusWidget();
+                w.lstZT->setFocus();
+                QTRY_VERIFY(QApplication::focusWidget() == failed);
+                // Clicking the set with the period wrong shows nothing.
+                w.lstZTClick();
+                QCOMPARE(w.StringGrid1->RowCount(), 2);
+                QVERIFY(w.lblNOData->isVisibleTo(&w));
+            }
+        }
+        // Typing back the period shown brings nothing back: the set must be clicked again.
+        ShowSet(w, "2023", "6");
+        w.edtM1->setText(QStringLiteral("7"));
+        w.edtM1->setText(QStringLiteral("6"));
+        QCOMPARE(w.StringGrid1->RowCount(), 2);
+    }
+
+    void aSetWithoutItsDatabaseShowsNothing() {
+        TfrmScJdy2 w;
+        ShowSet(w, "2023", "6");
+        QVERIFY(SumOfColumn(w, 5) == kOpeningTotals);
+        DbDetail::DropIdle();
+        QVERIFY(QFile::remove(folder_->Db()));
+        MessageRecorder recorder;
+        w.lstZTClick();
+        QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("账套所对应的数据库不存在!")});
+        QCOMPARE(w.StringGrid1->RowCount(), 2);
+        QVERIFY(w.StringGrid1->Cells(1, 1).isEmpty());
+        QVERIFY(w.lblNOData->isVisibleTo(&w));
+        QVERIFY(w.JdyDbName.isEmpty());
+        QCOMPARE(Jdy::ColumnSumText(5, w.JdyTotals),
+                 QStringLiteral("本列借方合计=0\n本列贷方合计=0"));
+        QVERIFY(SumOfColumn(w, 5).isEmpty());
+        w.StringGrid1DblClick();  // nothing to open
+    }
+
+    void aQueryThatCannotOpenShowsNoData() {
+        folder_->Exec(QStringLiteral("DROP VIEW JDY_YM_Kmfz6"));
+        TfrmScJdy2 w;
+        MessageRecorder recorder;
+        ShowSet(w, "2023", "6");
+        QCOMPARE(recorder.Count(), 1);
+        QVERIFY(recorder.LastText().startsWith(QStringLiteral("读取余额失败！")));
+        QCOMPARE(w.StringGrid1->RowCount(), 2);
+        QVERIFY(w.lblNOData->isVisibleTo(&w));
+        QCOMPARE(SumOfColumn(w, 6), QStringLiteral("本列合计=0"));
+        // The other levels read their own queries.
+        w.rdoMX->click();
+        w.lstZTClick();
+        QCOMPARE(w.StringGrid1->RowCount(), 16);
+    }
+
+    void theFilterShowsTheTickedAccounts() {
+        TfrmScJdy2 w;
+        w.rdoMX->click();
+        ShowSet(w, "2023", "6");
+        MessageRecorder recorder;
+        QStringList offered = Filter(w, {"1001", "1122", "6001"});
+        QCOMPARE(offered.size(), 15);
+        QCOMPARE(offered.first(), QStringLiteral("1001                库存现金"));
+        QCOMPARE(Column(w.StringGrid1, 0), (QStringList{"1", "2", "3"}));
+        QCOMPARE(Column(w.StringGrid1, 1), (QStringList{"1001", "1122", "6001"}));
+        QCOMPARE(SumOfColumn(w, 7), QStringLiteral("本列合计=7800"));
+        QCOMPARE(SumOfColumn(w, 10), QStringLiteral("本列借方合计=45600\n本列贷方合计=17100"));
+        // With a filter in force the list offers its accounts; three rows still open it.
+        offered = Filter(w, {"1001", "6001"});
+        QCOMPARE(offered.size(), 3);
+        QCOMPARE(Column(w.StringGrid1, 1), (QStringList{"1001", "6001"}));
+        // Two rows are too few.
+        w.btnFiltClick();
+        QCOMPARE(recorder.LastText(), QStringLiteral("没有数据或数据太少！"));
+        // Clicking the set removes the filter.
+        w.lstZTClick();
+        QCOMPARE(w.StringGrid1->RowCount(), 16);
+        // None ticked brings every row back.
+        Filter(w, {"1001", "1122", "6001"});
+        Filter(w, {});
+        QCOMPARE(w.StringGrid1->RowCount(), 16);
+        QCOMPARE(SumOfColumn(w, 5), kOpeningTotals);
+        // 放弃 leaves the filter as it was.
+        Filter(w, {"1001", "1122", "6001"});
+        UiTest::WhenModal<TfrmKjkmFilt>([](TfrmKjkmFilt* d) {
+            d->ChkLstKjkm->item(0)->setCheckState(Qt::Checked);
+            d->btnNoClick();
+        });
+        w.btnFiltClick();
+        QCOMPARE(w.StringGrid1->RowCount(), 4);
+        // At the item level each account is offered once.
+        w.rdoFZ->click();
+        w.lstZTClick();
+        offered = Filter(w, {"1122"});
+        QCOMPARE(offered.size(), 15);
+        QCOMPARE(Column(w.StringGrid1, 3), (QStringList{"华东公司", "华南公司"}));
+    }
+
+    void tooManyTicksKeepTheFilterInForce() {
+        // 45 more leaves with an opening balance: their codes make a filter text of 800
+        // characters or more.
+        folder_->Exec(
+            QStringLiteral("INSERT INTO kjkmGL (dm, mc, py, wb, jc, mj, lb, fx, sx) "
+                           "VALUES ('1231', '坏账准备', 'hzzb', 'x', 1, 0, 0, 1, 0)"));
+        for (int i = 1; i <= 45; ++i) {
+            const QString code = QStringLiteral("1231%1").arg(i, 3, 10, QLatin1Char('0'));
+            folder_->Exec(QStringLiteral("INSERT INTO kjkmGL (dm, mc, py, wb, jc, mj, lb, fx, sx) "
+                                         "VALUES ('%1', '客户%2', 'kh', 'x', 2, 1, 0, 1, 0)")
+                              .arg(code)
+                              .arg(i));
+            folder_->Exec(QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, "
+                                         "ncJE, JE) VALUES (2023, 4, '%1', 0, 0, 0, %2, %2)")
+                              .arg(code)
+                              .arg(i));
+        }
+        TfrmScJdy2 w;
+        w.rdoMX->click();
+        ShowSet(w, "2023", "6");
+        QCOMPARE(w.StringGrid1->RowCount(), 61);
+        MessageRecorder recorder;
+        auto tickAll = [] {
+            UiTest::WhenModal<TfrmKjkmFilt>([](TfrmKjkmFilt* d) {
+                for (int i = 0; i < d->ChkLstKjkm->count(); ++i) {
+                    d->ChkLstKjkm->item(i)->setCheckState(Qt::Checked);
+                }
+                d->btnYesClick();
+            });
+        };
+        // Every account ticked: refused, the rows stay.
+        tickAll();
+        w.btnFiltClick();
+        QCOMPARE(recorder.LastText(), QStringLiteral("勾选了太多的科目，无法过滤！"));
+        QCOMPARE(w.StringGrid1->RowCount(), 61);
+        QCOMPARE(SumOfColumn(w, 5), QStringLiteral("本列借方合计=448000\n本列贷方合计=449035"));
+        // 36 accounts of 7 characters stay below the limit (788 characters) ...
+        QStringList codes;
+        for (int i = 1; i <= 36; ++i) {
+            codes << QStringLiteral("1231%1").arg(i, 3, 10, QLatin1Char('0'));
+        }
+        recorder.Clear();
+        Filter(w, codes);
+        QCOMPARE(recorder.Count(), 0);
+        QCOMPARE(w.StringGrid1->RowCount(), 37);
+        // ... and 37 reach it.
+        w.lstZTClick();
+        Filter(w, codes << QStringLiteral("1231037"));
+        QCOMPARE(recorder.LastText(), QStringLiteral("勾选了太多的科目，无法过滤！"));
+        QCOMPARE(w.StringGrid1->RowCount(), 61);
+    }
+
+    void aDoubleClickOpensTheLedgerOfTheRowOrItsItem() {
+        folder_->Exec(
+            QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, "
+                           "ncJE, JE) VALUES (2023, 4, '1122', 99, 1, 0, 100, 100)"));
+        RegisterBookCommands();
+        TfrmScJdy2 w;
+        ShowSet(w, "2023", "6");
+        // Row 4: 1122 华东公司 (item 1).  In the item column its own ledger; elsewhere the
+        // account's.
+        QCOMPARE(w.StringGrid1->Cells(3, 4), QStringLiteral("华东公司"));
+        QCOMPARE(LedgerOf(w, 3, 4), QStringLiteral("科目：:应收账款－－华东公司|8|上月结转|18000"));
+        QCOMPARE(LedgerOf(w, 1, 4), QStringLiteral("科目：应收账款|9|上月结转|33100"));
+        QCOMPARE(LedgerOf(w, 10, 4), QStringLiteral("科目：应收账款|9|上月结转|33100"));
+        // At the first level: the general ledger of 1002 over its sub-accounts.
+        w.rdoZZ->click();
+        w.lstZTClick();
+        QCOMPARE(w.StringGrid1->Cells(1, 2), QStringLiteral("1002"));
+        const QString first = LedgerOf(w, 3, 2);
+        QVERIFY2(first.startsWith(QStringLiteral("科目：银行存款|")), qPrintable(first));
+        QVERIFY2(first.section(u'|', 1, 1).toInt() > 2, qPrintable(first));
+        QCOMPARE(first.section(u'|', 2), QStringLiteral("上月结转|195000"));
+        // An item row without an item name (item 99 is missing from the items) opens the
+        // account's ledger.
+        w.rdoFZ->click();
+        w.lstZTClick();
+        QCOMPARE(w.StringGrid1->Rows(6).mid(1, 4).join(u'|'), QStringLiteral("1122|应收账款||借"));
+        QCOMPARE(LedgerOf(w, 3, 6), QStringLiteral("科目：应收账款|9|上月结转|33100"));
+        BookUiTest::UnregisterBookCommands();
+        // After a change of period the blank row opens nothing; a month typed "06" is June.
+        int opened = 0;
+        DspMxRequest taken;
+        CommandWindowEntry counter;
+        counter.create = [&](const std::any& request) -> std::unique_ptr<QDialog> {
+            ++opened;
+            taken = std::any_cast<DspMxRequest>(request);
+            return nullptr;
+        };
+        RegisterCommandWindow(kDspMxAndFzClass, std::move(counter));
+        w.edtY1->setText(QStringLiteral("2024"));
+        w.StringGrid1->SetCurrentCell(3, 1);
+        w.StringGrid1DblClick();
+        QCOMPARE(opened, 0);
+        ShowSet(w, "2023", "06");
+        w.StringGrid1->SetCurrentCell(3, 1);
+        w.StringGrid1DblClick();
+        UnregisterCommandWindow(kDspMxAndFzClass);
+        QCOMPARE(opened, 1);
+        QCOMPARE(taken.year + u'.' + taken.month, QStringLiteral("2023.6"));
+    }
+
+    void aDoubleClickKeepsTheAccountFilter() {
+        RegisterBookCommands();
+        TfrmScJdy2 w;
+        ShowSet(w, "2023", "6");
+        Filter(w, {"1122", "1601", "2202"});
+        QCOMPARE(w.StringGrid1->RowCount(), 6);
+        LedgerOf(w, 3, 1);
+        // The list still offers the accounts shown.
+        QCOMPARE(Filter(w, {"1122", "1601"}).size(), 3);
+        QCOMPARE(w.StringGrid1->RowCount(), 5);
+        BookUiTest::UnregisterBookCommands();
+    }
+
+    void printAndExportHandTheRowsToTheWorkbook() {
+        TfrmScJdy2 w;
+        ShowSet(w, "2023", "6");
+        MessageRecorder recorder;
+        {
+            WorkbookStandIn exportWriter(kJdyExportClass);
+            UiTest::WhenModal<TfrmScJdy2Set>([](TfrmScJdy2Set* d) {
+                d->edtTitle->setText(QStringLiteral("六月借贷余"));
+                d->ClickFormat(8);
+                d->btnYesClick();
+            });
+            w.btnToXLSClick();
+            QVERIFY(exportWriter.taken);
+            const JdyWorkbookRequest& r = *exportWriter.taken;
+            QCOMPARE(r.ztName, QStringLiteral("测试账套"));
+            QCOMPARE(r.dwmc, QStringLiteral("华夏机械有限公司"));
+            QCOMPARE(r.year + u'.' + r.month, QStringLiteral("2023.6"));
+            QVERIFY(r.isFz && r.showSlWb && !r.sortFz);
+            QVERIFY(r.format.ok);
+            QCOMPARE(r.format.format, 8);
+            QCOMPARE(r.format.title, QStringLiteral("六月借贷余"));
+            QCOMPARE(r.rows.size(), kItemRows);
+            QCOMPARE(r.rows[2].join(u'|'),
+                     QStringLiteral("3|1002002001|银行存款  外币存款  中国银行美元户|中行美元账户|"
+                                    "借|68000|7100|700|14100|700|81400|10000|1000|100|2000|100|"
+                                    "11900"));
+            // 取消 hands nothing over.
+            exportWriter.taken.reset();
+            UiTest::WhenModal<TfrmScJdy2Set>([](TfrmScJdy2Set* d) { d->btnNOClick(); });
+            w.btnToXLSClick();
+            QVERIFY(!exportWriter.taken);
+        }
+        // The settings kept while the window is open; the writer not registered yet: the notice.
+        QString title, notice;
+        UiTest::WhenModal<TfrmScJdy2Set>([&title](TfrmScJdy2Set* d) {
+            title = d->edtTitle->text() + u'|' + QString::number(d->Format());
+            d->btnYesClick();
+        });
+        UiTest::WhenModal<CommandPlaceholder>([&notice](CommandPlaceholder* p) {
+            notice = p->findChild<QLabel*>(QStringLiteral("lblText"))->text();
+            p->accept();
+        });
+        w.btnPrintClick();
+        QCOMPARE(title, QStringLiteral("六月借贷余|9"));
+        QCOMPARE(notice, CommandPlaceholder::Text(QStringLiteral("预览及打印")));
+        // One data row is too little.
+        w.rdoMX->click();
+        w.lstZTClick();
+        Filter(w, {"1001"});
+        recorder.Clear();
+        w.btnPrintClick();
+        w.btnToXLSClick();
+        QCOMPARE(recorder.Texts(),
+                 QStringList(2, QStringLiteral("没有内容、或者内容太少，都不予预览或导出。")));
+    }
+
+    void helpOpensTopicEight() {
+        int topic = 0;
+        HelpOpener previous = SetBookHelpOpener([&topic](int t) { topic = t; });
+        TfrmScJdy2 w;
+        w.btnHelp->click();
+        SetBookHelpOpener(previous);
+        QCOMPARE(topic, 8);
+    }
+
+    void usedFromTheKeyboard() {
+        TfrmScJdy2 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.edtY1->setFocus();
+        w.edtY1->selectAll();
+        QTest::keyClicks(w.edtY1, QStringLiteral("2023"));
+        QTest::keyClick(w.edtY1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.edtM1);
+        w.edtM1->selectAll();
+        QTest::keyClicks(w.edtM1, QStringLiteral("6"));
+        QTest::keyClick(w.edtM1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.lstZT);
+        QTest::keyClick(w.lstZT, Qt::Key_Down);
+        QCOMPARE(w.StringGrid1->RowCount(), 2);  // choosing is not showing
+        QTest::keyClick(w.lstZT, Qt::Key_Return);
+        QCOMPARE(w.StringGrid1->RowCount(), 1 + kItemRows);
+        QTest::keyClick(w.edtM1, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), w.edtY1);
+    }
+
+    void registeredWithTheLauncher() {
+        RegisterBookCommands();
+        const CommandWindowEntry* entry = FindCommandWindow(QStringLiteral("TfrmScJdy2"));
+        QVERIFY(entry != nullptr);
+        std::unique_ptr<QDialog> window = entry->create();
+        QVERIFY(qobject_cast<TfrmScJdy2*>(window.get()) != nullptr);
+        QCOMPARE(entry->chooserRows(*window), 1);
+        BookUiTest::UnregisterBookCommands();
+    }
+
+    void amountsAreSeenWholeAndTheGridScrollsSideways() {
+        TfrmScJdy2 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ShowSet(w, "2023", "6");
+        const QString why = BookUiTest::NotShownWhole(*w.StringGrid1, 5);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        const int amount = w.StringGrid1->columnWidth(5);
+        for (int c = 6; c <= 10; ++c) {
+            QCOMPARE(w.StringGrid1->columnWidth(c), amount);
+        }
+        QVERIFY(w.StringGrid1->horizontalScrollBar()->maximum() > 0);
+    }
+};
+
+TAVRIX_QTEST(MyScJdy2Test)
+#include "MyScJdy2Test.moc"

@@ -1,0 +1,130 @@
+#pragma once
+// The voucher list 凭证一览表 (TfrmScPz1), behind the launcher command "凭证一览表": the voucher
+// lines of one account set and one year that meet the conditions typed on the first page, listed
+// on the second with their count and totals; a click on a title sorts the list, a click on a line
+// shows its journal details, a double click opens its voucher; the list goes to a workbook, and
+// vouchers go to the voucher print settings.  The list stays with the set it was queried on until
+// the next query.  It writes nothing.  The rules without widgets: ScPz1Core.h.
+
+#include <memory>
+
+#include <QDialog>
+
+#include "books/ledgers/BookSet.h"
+#include "books/voucherlist/ScPz1Core.h"
+#include "core/db/DbQuery.h"
+
+class BookGridWidget;
+class BookPeriodUi;
+class BookUpDown;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+class TfrmScPz1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmScPz1(QWidget* parent = nullptr);
+    ~TfrmScPz1() override;
+
+    // ---- components ----
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;  // 查询条件
+    QWidget* TabSheet2 = nullptr;  // 查询结果
+    QLabel* Panel1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QFrame* Panel4 = nullptr;
+    QComboBox* cmbZT = nullptr;
+    QLabel* lblJzYM = nullptr;
+    QLineEdit* edtY1 = nullptr;
+    QLineEdit* edtM1 = nullptr;
+    QLineEdit* edtM2 = nullptr;
+    BookUpDown* UpDownY1 = nullptr;
+    BookUpDown* UpDownM1 = nullptr;
+    BookUpDown* UpDownM2 = nullptr;
+    QLineEdit* edtPzh1 = nullptr;
+    QLineEdit* edtPzh2 = nullptr;
+    QLineEdit* edtZY = nullptr;
+    QLineEdit* edtKM = nullptr;
+    QPushButton* btnKM = nullptr;
+    QLineEdit* edtFZ = nullptr;
+    QPushButton* btnFZ = nullptr;
+    QLineEdit* edtJF1 = nullptr;
+    QLineEdit* edtJF2 = nullptr;
+    QLineEdit* edtDF1 = nullptr;
+    QLineEdit* edtDF2 = nullptr;
+    QPushButton* btnQuery = nullptr;
+    QPushButton* btnPrint = nullptr;
+    QPushButton* btnClose = nullptr;
+    QFrame* Panel6 = nullptr;
+    QCheckBox* chkDspALL = nullptr;
+    BookGridWidget* DBGrid1 = nullptr;
+    QFrame* Panel8 = nullptr;
+    QLabel* lblQT1 = nullptr;
+    QFrame* Panel7 = nullptr;
+    QLabel* lblTotals = nullptr;  // the totals line, on Panel7
+    QPushButton* btnToXls = nullptr;
+
+    // ---- state ----
+    // The sets of the chooser; the launcher shows the window only when it holds a row.
+    std::unique_ptr<DbQuery> qryZtList;
+    // The chosen set (PzListDbName and its siblings); dbFile is empty while none is chosen or its
+    // database is missing.
+    BookSetInfo SetInfo;
+    // The open list and the set it was queried on (double click and export read from it).
+    std::unique_ptr<DbQuery> qryPzList;
+    BookSetInfo ListSet;
+    QString PzListWhere;
+    ScPz1::Sort ListSort;
+
+    // How many sets the chooser offers.
+    int ChooserRows() const;
+    // True while a list holding lines is open.
+    bool ListHoldsLines() const;
+    // The conditions as typed.
+    ScPz1::Conditions TypedConditions() const;
+
+public Q_SLOTS:
+    void cmbZTSelect();
+    void btnKMClick();
+    void btnFZClick();
+    void btnQueryClick();
+    bool OpenPzListQuery();
+    void InitPzListGrid();
+    void DBGrid1TitleClick(int col);
+    void DBGrid1MouseUp(Qt::MouseButton button);
+    void DBGrid1DblClick(int row);
+    void chkDspALLClick();
+    void btnToXlsClick();
+    void btnPrintClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildForm();
+    QWidget* BuildConditionsPage();
+    QWidget* BuildResultPage();
+    void WireForm();
+    bool SetWithDatabase() const;
+    // Shows no lines: the grid's rows are let go before the list is closed.
+    void CloseList();
+    // The journal details and the titles of columns 13 to 16 for the grid's line `row`.
+    void ShowLineDetails(int row);
+    // The designed width of a column, widened to its title where the title needs more.
+    int TitleWidth(const ScPz1::Column& column) const;
+    // The title row and the lines 30 pixels high.
+    void SetRowHeights();
+    // The Enter, Down and Up path of the condition fields.
+    void MoveAlongPath(QObject* field, int key);
+
+    BookPeriodUi* period_ = nullptr;
+    int isAutoField_ = -1;
+    int pzhField_ = -1;
+};

@@ -1,0 +1,145 @@
+#pragma once
+// The voucher list 凭证一览表 without widgets: the voucher lines (pzGL) of one account set and one
+// year that meet the operator's conditions, read from the saved query A4 (each line with its
+// account's full name kjkmMc, its item's name fzkmmc1 and its counter-party's name fzkmmc2),
+// with their count and their debit and credit totals; the grid's 30 columns with the texts,
+// colours and titles they show; the order of the title clicks; the journal details of a line;
+// the workbook export and the hand-over to the voucher print settings.  Nothing is written.
+//
+// Grid columns (the A4 fields, title row 0): 0 年, 1 月, 2 日, 3 凭证号, 4 附件数, 5 摘要,
+// 6 会计科目代码, 7 会计科目名称, 8 辅助科目名称, 9 借方金额, 10 贷方金额, 11 制单人, 12 审核人,
+// 13-16 the quantities and prices (shown on request), 17-29 never shown.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include "books/toolkit/BookRowSource.h"
+#include "core/db/DbQuery.h"
+#include "core/print/VoucherPrintRequest.h"
+#include "core/workbook/MyToXls.h"
+
+struct BookSetInfo;
+
+namespace ScPz1 {
+
+inline const QString kTitle = QStringLiteral("凭证一览表");
+inline constexpr int kColCount = 30;
+inline constexpr int kRowHeight = 30;
+inline constexpr int kColPzh = 3;
+inline constexpr int kColJfje = 9;
+inline constexpr int kColDfje = 10;
+inline constexpr int kColFirstFigure = 13;  // 借方数量
+inline constexpr int kColLastFigure = 16;   // 贷方单价
+
+enum class Shown {
+    Always,
+    WithFigures,  // while 显示数量或外币数据 is ticked
+    Never,
+};
+
+struct Column {
+    QString field;  // of A4, compared without regard to letter case
+    QString title;
+    int width = 0;  // 0: the grid's default width
+    Shown shown = Shown::Always;
+};
+
+// The 30 columns, in grid order.
+const std::vector<Column>& Columns();
+// The titles of columns 13 to 16: the quantities and prices, or for a line of an item kept in a
+// foreign currency its foreign amounts and rates.
+QStringList FigureTitles(bool foreign);
+
+// The conditions of the query as the operator typed them.
+struct Conditions {
+    QString year;
+    QString month1, month2;  // always applied
+    QString pzh1, pzh2;      // the voucher number bounds; blank: none
+    QString zy;              // text the summary contains; blank: none
+    QString km;              // text the account's full name contains
+    QString fz;              // text the item's name contains
+    QString jf1, jf2;        // the debit amount's bounds
+    QString df1, df2;        // the credit amount's bounds
+};
+
+// The statement of the list and its values: every column of A4 for the whole chart ("0" to "z")
+// and the year, restricted by the conditions in their order (months, numbers and amounts bound
+// as numbers, each text as the pattern "%" + text + "%", in which a typed "%" or "_" stands for
+// any run of characters or any one character), ordered by year, month, voucher number, then the
+// lines of a voucher as cw.ini [RunParams] PZOrder says.
+struct ListQuery {
+    QString where;  // the condition (PzListWhere), "?" for each value
+    QString sql;
+    QVariantList params;  // "0", "z", the year, then the values of the condition
+};
+// Nothing when a month, a voucher number or an amount is no number (a lone sign or point, a blank
+// month): no list can be read from such conditions.
+std::optional<ListQuery> BuildListQuery(const Conditions& conditions, const QString& pzOrder);
+
+// The lines of a voucher: " XhInPzh,id " for PZOrder "0" (entry order), " dfje,jfje,id " for any
+// other value (debit lines first, then credit lines, each by amount).
+QString LineOrder(const QString& pzOrder);
+
+// The count and the totals of the lines found, summed in whole cents so that a total is exact
+// whatever the number of lines.
+struct Totals {
+    int count = 0;
+    qint64 debitCents = 0;
+    qint64 creditCents = 0;
+};
+Totals Sum(const DbQuery& list);
+// A sum of cents as the shortest decimal text: "1234.5", "-0.06", "0".
+QString CentsText(qint64 cents);
+// The totals line: "●记 录 数：" + count + four blanks + "●借方合计：" + debit + five blanks +
+// "●贷方合计：" + credit.
+QString TotalsText(const Totals& totals);
+
+// A value as its field gives it: a whole number plainly, a fraction in the general form (up to 15
+// significant digits, no separators), a text as stored, null as nothing.
+QString FieldText(const QVariant& value);
+
+// The grid's data rows read from the open list on demand, in its present order (the list must
+// stay open while the grid shows them).
+std::shared_ptr<const BookRowSource> RowSource(const DbQuery& list);
+
+// The background of a line: by the voucher (an automatic one when IsAuto1 is "是") and by its
+// number being even or odd, so that the lines of one voucher share a colour and neighbouring
+// vouchers alternate.
+struct Rgb {
+    int r = 255, g = 255, b = 255;
+    bool operator==(const Rgb&) const = default;
+};
+Rgb LineColour(const QString& isAuto1, qint64 pzh);
+
+// What the journal label shows for a line of the list: its counter-party and bill when the
+// line's account is a journal (kjsx 2), else nothing.
+QString JournalText(const DbRecord& line);
+// Whether the titles of columns 13 to 16 read as foreign amounts and rates for a line of the
+// list: it has a quantity or price and its item is kept in a foreign currency (fzsx 1).
+bool ShowsForeignFigures(const DbRecord& line);
+
+// The sort of the list by title clicks.
+struct Sort {
+    QString field;  // empty: the order of the query
+    bool descending = false;
+};
+// A click on the title of `field`: ascending, unless the list is sorted ascending on that very
+// field, then descending.
+Sort NextSort(const Sort& now, const QString& field);
+
+// The workbook the list is exported to: the set's name + "_凭证一览表.xls".
+QString ExportName(const QString& ztName);
+// The grid as the export writes it: every column in its place with its title (columns 13 to 16
+// visible as `figuresShown`, 17 to 29 hidden), one record per line in the list's order.
+DbGridData ExportData(const DbQuery& list, bool figuresShown, const QStringList& figureTitles);
+
+// The hand-over to the voucher print settings: the set chosen, the year, the first month and the
+// voucher number bounds as typed.
+VoucherPrintRequest PrintRequest(const BookSetInfo& set, const Conditions& conditions);
+
+}  // namespace ScPz1

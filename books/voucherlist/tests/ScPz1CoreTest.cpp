@@ -1,0 +1,355 @@
+// The voucher list's conditions, order, totals, colours, journal details and hand-overs on the
+// shared test account set.
+
+#include <gtest/gtest.h>
+
+#include "books/ledgers/BookSet.h"
+#include "books/tests/BookQueryTestHelpers.h"
+#include "books/voucherlist/ScPz1Core.h"
+#include "tests/support/QtPrinters.h"
+
+namespace {
+
+// Vouchers 9 and 10 of July 2023 (a number of two digits after one of one), and a summary with
+// quotes in December.
+constexpr char kMoreVouchers[] = R"SQL(
+INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, fzsx,
+                  jfJE, dfJE, IsAuto, zdRen) VALUES
+  (2023, 7, 20, 9,  1, 0, '九号', '1001', 0, 0, 0, 0, 90, 0, 0, '张三'),
+  (2023, 7, 20, 9,  2, 0, '九号', '4001', 0, 0, 0, 0, 0, 90, 0, '张三'),
+  (2023, 7, 21, 10, 1, 0, '十号', '1001', 0, 0, 0, 0, 100, 0, 0, '张三'),
+  (2023, 7, 21, 10, 2, 0, '十号', '4001', 0, 0, 0, 0, 0, 100, 0, '张三'),
+  (2023, 12, 31, 4, 1, 0, 'O''Neil''s "货款"', '1001', 0, 0, 0, 0, 3, 0, 0, '张三'),
+  (2023, 12, 31, 4, 2, 0, 'O''Neil''s "货款"', '4001', 0, 0, 0, 0, 0, 3, 0, '张三');
+)SQL";
+
+class ScPz1CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(set_.Ok());
+        set_.Exec(QString::fromUtf8(kMoreVouchers));
+    }
+
+    // The whole year 2023 unless the case says otherwise.
+    static ScPz1::Conditions Year2023() {
+        ScPz1::Conditions c;
+        c.year = QStringLiteral("2023");
+        c.month1 = QStringLiteral("0");
+        c.month2 = QStringLiteral("12");
+        return c;
+    }
+
+    std::unique_ptr<DbQuery> Open(const ScPz1::Conditions& c, const QString& pzOrder = "0") {
+        const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(c, pzOrder);
+        EXPECT_TRUE(q.has_value());
+        std::unique_ptr<DbQuery> list;
+        if (q) {
+            EXPECT_TRUE(OpenQuery(list, set_.Db(), q->sql, q->params))
+                << list->ErrorText().toStdString();
+        }
+        return list;
+    }
+
+    // "month/pzh/XhinPzh" of every line found.
+    QStringList Lines(const ScPz1::Conditions& c, const QString& pzOrder = "0") {
+        QStringList lines;
+        std::unique_ptr<DbQuery> list = Open(c, pzOrder);
+        for (list->First(); list && !list->Eof(); list->Next()) {
+            lines << QStringLiteral("%1/%2/%3")
+                         .arg(list->AsInt(QStringLiteral("month")))
+                         .arg(list->AsInt(QStringLiteral("pzh")))
+                         .arg(list->AsInt(QStringLiteral("XhinPzh")));
+        }
+        return lines;
+    }
+
+    BookTest::AccountSetFolder set_;
+};
+
+TEST_F(ScPz1CoreTest, EachConditionAloneAndCombined) {
+    using Field = QString ScPz1::Conditions::*;
+    struct Case {
+        const char* label;
+        std::vector<std::pair<Field, const char*>> typed;
+        QStringList lines;
+    };
+    using C = ScPz1::Conditions;
+    const Case cases[] = {
+        {"the months alone list June",
+         {{&C::month1, "6"}, {&C::month2, "6"}},
+         {"6/1/1", "6/1/2", "6/2/1", "6/2/2", "6/3/1", "6/3/2", "6/3/3", "6/4/1", "6/4/2", "6/4/3",
+          "6/5/1", "6/5/2"}},
+        {"5 to empty: vouchers 5 and above of every month",
+         {{&C::pzh1, "5"}},
+         {"4/5/1", "4/5/2", "4/5/3", "6/5/1", "6/5/2", "7/9/1", "7/9/2", "7/10/1", "7/10/2"}},
+        {"the numbers are numbers: 10 after 9, and 9 to 9 leaves 10 out",
+         {{&C::pzh1, "9"}, {&C::pzh2, "9"}},
+         {"7/9/1", "7/9/2"}},
+        {"inclusive number bounds",
+         {{&C::month2, "4"}, {&C::pzh1, "2"}, {&C::pzh2, "3"}},
+         {"4/2/1", "4/2/2", "4/2/3", "4/3/1", "4/3/2", "4/3/3"}},
+        {"the summary contains", {{&C::zy, " 现金 "}}, {"4/1/1", "4/1/2"}},
+        {"a typed % stands for any run", {{&C::zy, "购%材"}}, {"4/3/1", "4/3/2", "4/3/3"}},
+        {"a typed _ stands for one character", {{&C::zy, "美_收"}}, {"6/2/1", "6/2/2"}},
+        {"quotes work as typed", {{&C::zy, "O'Neil's \"货"}}, {"12/4/1", "12/4/2"}},
+        {"a first-level name lists its sub-accounts' lines",
+         {{&C::km, "银行存款"}, {&C::month2, "6"}},
+         {"4/1/2", "4/4/1", "6/2/1", "6/5/1", "6/5/2"}},
+        {"a full name lists that account's lines",
+         {{&C::km, "银行存款  外币存款"}},
+         {"6/2/1", "6/5/2"}},
+        {"the item name contains", {{&C::fz, "华东"}}, {"4/2/1", "4/4/2", "12/3/1"}},
+        {"a debit lower bound of 100 drops the credit lines",
+         {{&C::jf1, "100"}, {&C::month1, "4"}, {&C::month2, "4"}},
+         {"4/1/1", "4/2/1", "4/3/1", "4/3/2", "4/4/1", "4/5/1"}},
+        {"inclusive amount bounds",
+         {{&C::jf1, "90"}, {&C::jf2, "100"}},
+         {"7/1/1", "7/9/1", "7/10/1"}},
+        {"credit bounds", {{&C::df1, "4000"}, {&C::df2, "4100"}}, {"4/5/2", "6/1/2", "12/1/2"}},
+        {"combined",
+         {{&C::month1, "4"}, {&C::month2, "6"}, {&C::zy, "钢"}, {&C::jf1, "1000"}},
+         {"4/3/1", "4/3/2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        C conditions = Year2023();
+        for (const auto& [field, text] : c.typed) {
+            conditions.*field = QString::fromUtf8(text);
+        }
+        EXPECT_EQ(Lines(conditions), c.lines);
+    }
+    // Only the months: every line of the year.
+    EXPECT_EQ(Lines(Year2023()).size(), 43);
+}
+
+TEST_F(ScPz1CoreTest, TheValuesAreBoundNeverSpliced) {
+    ScPz1::Conditions c = Year2023();
+    c.zy = QStringLiteral("' or '1'='1");
+    c.pzh1 = QStringLiteral("3");
+    const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(c, QStringLiteral("0"));
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->where,
+              QStringLiteral("(month >= ?) and (month <= ?) and (pzh >= ?) and (zy like ?)"));
+    EXPECT_EQ(q->params,
+              (QVariantList{QStringLiteral("0"), QStringLiteral("z"), QStringLiteral("2023"), 0LL,
+                            12LL, 3LL, QStringLiteral("%' or '1'='1%")}));
+    EXPECT_EQ(q->sql, QStringLiteral("select * from A4 where ") + q->where +
+                          QStringLiteral(" order by year, month, pzh, XhInPzh,id "));
+    EXPECT_TRUE(Lines(c).isEmpty());
+}
+
+TEST_F(ScPz1CoreTest, ABoundThatIsNoNumberReadsNoList) {
+    using Field = QString ScPz1::Conditions::*;
+    const std::pair<const char*, Field> cases[] = {
+        {"-", &ScPz1::Conditions::jf1},  {".", &ScPz1::Conditions::df2},
+        {"+", &ScPz1::Conditions::jf2},  {"", &ScPz1::Conditions::month1},
+        {"x", &ScPz1::Conditions::pzh1},
+    };
+    for (const auto& [text, field] : cases) {
+        SCOPED_TRACE(text);
+        ScPz1::Conditions c = Year2023();
+        c.*field = QString::fromLatin1(text);
+        EXPECT_FALSE(ScPz1::BuildListQuery(c, QStringLiteral("0")).has_value());
+    }
+    ScPz1::Conditions c = Year2023();
+    c.jf1 = QStringLiteral(" -12.5 ");
+    EXPECT_TRUE(ScPz1::BuildListQuery(c, QStringLiteral("0")).has_value());
+}
+
+TEST_F(ScPz1CoreTest, PzOrderOtherThan0PutsDebitLinesFirstAndANegativeCreditBeforeThem) {
+    set_.Exec(QStringLiteral(
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, jfJE, dfJE) VALUES "
+        "(2023, 2, 1, 1, 1, 0, 'a', '1001', 100, 0), (2023, 2, 1, 1, 2, 0, 'b', '6001', 0, 200), "
+        "(2023, 2, 1, 1, 3, 0, 'c', '1001', 50, 0), (2023, 2, 1, 1, 4, 0, 'd', '6001', 0, -30), "
+        "(2023, 2, 1, 1, 5, 0, 'e', '6001', 0, 200)"));
+    ScPz1::Conditions c = Year2023();
+    c.month1 = c.month2 = QStringLiteral("2");
+    EXPECT_EQ(Lines(c, QStringLiteral("0")),
+              (QStringList{"2/1/1", "2/1/2", "2/1/3", "2/1/4", "2/1/5"}));
+    // -30 first, then the debits smallest first, then the credits (equal ones as stored).
+    EXPECT_EQ(Lines(c, QStringLiteral("1")),
+              (QStringList{"2/1/4", "2/1/3", "2/1/1", "2/1/2", "2/1/5"}));
+    EXPECT_EQ(ScPz1::LineOrder(QString()), QStringLiteral(" dfje,jfje,id "));
+}
+
+TEST_F(ScPz1CoreTest, TotalsAreExactToTheCent) {
+    std::unique_ptr<DbQuery> list = Open(Year2023());
+    const ScPz1::Totals t = ScPz1::Sum(*list);
+    EXPECT_EQ(t.count, 43);
+    // 2023's debits and credits, balanced voucher by voucher.
+    EXPECT_EQ(t.debitCents, 10569356);
+    EXPECT_EQ(t.creditCents, 10569356);
+    EXPECT_EQ(ScPz1::TotalsText(t), QStringLiteral("●记 录 数：43    ●借方合计：105693.56     "
+                                                   "●贷方合计：105693.56"));
+    // A thousand lines of a cent: summed as doubles they miss 10 by a trace.
+    set_.Exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+        "SELECT 2030, 1, 1, i, 1, 'x', '1001', 0.01, 0.07 FROM n"));
+    ScPz1::Conditions c = Year2023();
+    c.year = QStringLiteral("2030");
+    list = Open(c);
+    double floating = 0;
+    for (list->First(); !list->Eof(); list->Next()) {
+        floating += list->AsDouble(QStringLiteral("jfje"));
+    }
+    ASSERT_NE(floating, 10.0);
+    EXPECT_EQ(ScPz1::TotalsText(ScPz1::Sum(*list)),
+              QStringLiteral("●记 录 数：1000    ●借方合计：10     ●贷方合计：70"));
+    // The totals of the lines found, whatever their order.
+    list->SortBy(QStringLiteral("pzh"), true);
+    EXPECT_EQ(ScPz1::Sum(*list).debitCents, 1000);
+}
+
+TEST(ScPz1Text, CentsAsTheShortestDecimalText) {
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "0"},
+        {5, "0.05"},
+        {50, "0.5"},
+        {100, "1"},
+        {123456, "1234.56"},
+        {-6, "-0.06"},
+        {-12340, "-123.4"},
+        {500000000000000LL, "5000000000000"},
+        {999999999999999LL, "9999999999999.99"},
+    };
+    for (const auto& [cents, text] : cases) {
+        EXPECT_EQ(ScPz1::CentsText(cents), QString::fromLatin1(text)) << cents;
+    }
+}
+
+TEST(ScPz1Text, FieldsShowAsTheyAreStored) {
+    EXPECT_EQ(ScPz1::FieldText(QVariant(1234.5)), QStringLiteral("1234.5"));
+    EXPECT_EQ(ScPz1::FieldText(QVariant(7.1)), QStringLiteral("7.1"));
+    EXPECT_EQ(ScPz1::FieldText(QVariant(0.0)), QStringLiteral("0"));
+    EXPECT_EQ(ScPz1::FieldText(QVariant(12LL)), QStringLiteral("12"));
+    EXPECT_EQ(ScPz1::FieldText(QVariant()), QString());
+    EXPECT_EQ(ScPz1::FieldText(QVariant(QStringLiteral("提取现金"))), QStringLiteral("提取现金"));
+}
+
+TEST(ScPz1Sort, AClickSortsAscendingAndAgainDescending) {
+    const struct {
+        const char* label;
+        ScPz1::Sort now;
+        const char* clicked;
+        ScPz1::Sort next;
+    } cases[] = {
+        {"unsorted", {}, "pzh", {QStringLiteral("pzh"), false}},
+        {"ascending on it", {QStringLiteral("pzh"), false}, "pzh", {QStringLiteral("pzh"), true}},
+        {"descending on it", {QStringLiteral("pzh"), true}, "pzh", {QStringLiteral("pzh"), false}},
+        {"another column",
+         {QStringLiteral("pzh"), false},
+         "month",
+         {QStringLiteral("month"), false}},
+        {"any letter case",
+         {QStringLiteral("kjkmMc"), false},
+         "kjkmmc",
+         {QStringLiteral("kjkmmc"), true}},
+    };
+    for (const auto& c : cases) {
+        const ScPz1::Sort next = ScPz1::NextSort(c.now, QString::fromLatin1(c.clicked));
+        EXPECT_EQ(next.field, c.next.field) << c.label;
+        EXPECT_EQ(next.descending, c.next.descending) << c.label;
+    }
+}
+
+TEST(ScPz1Colours, ByTheVoucherAndItsNumber) {
+    const struct {
+        const char* isAuto;
+        qint64 pzh;
+        ScPz1::Rgb colour;
+    } cases[] = {
+        {"是", 2, {175, 235, 235}}, {"是", 3, {224, 255, 255}}, {"否", 4, {255, 255, 255}},
+        {"否", 5, {218, 248, 218}}, {"", 7, {218, 248, 218}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScPz1::LineColour(QString::fromUtf8(c.isAuto), c.pzh), c.colour)
+            << c.isAuto << c.pzh;
+    }
+}
+
+TEST_F(ScPz1CoreTest, JournalDetailsAndForeignTitles) {
+    ScPz1::Conditions c = Year2023();
+    c.month1 = c.month2 = QStringLiteral("4");
+    std::unique_ptr<DbQuery> april = Open(c);
+    auto line = [&april](int pzh, int xh) {
+        EXPECT_TRUE(april->Locate([pzh, xh](const DbRecord& r) {
+            return r.AsInt(QStringLiteral("pzh")) == pzh &&
+                   r.AsInt(QStringLiteral("XhinPzh")) == xh;
+        }));
+        return april->Record();
+    };
+    EXPECT_EQ(
+        ScPz1::JournalText(line(4, 1)),
+        QStringLiteral("日记账信息：●对方单位：华东公司  ●票据名称：转账支票  ●票据号码：ZZ001"));
+    EXPECT_EQ(ScPz1::JournalText(line(1, 2)),
+              QStringLiteral("日记账信息：●对方单位：  ●票据名称：现金支票  ●票据号码：XJ001"));
+    EXPECT_EQ(ScPz1::JournalText(line(4, 2)), QString());  // 应收账款
+    // A quantity of a plain item keeps the quantity titles.
+    EXPECT_FALSE(ScPz1::ShowsForeignFigures(line(3, 1)));
+    c.month1 = c.month2 = QStringLiteral("6");
+    std::unique_ptr<DbQuery> june = Open(c);
+    ASSERT_TRUE(june->Locate([](const DbRecord& r) {
+        return r.AsInt(QStringLiteral("pzh")) == 2 && r.AsInt(QStringLiteral("XhinPzh")) == 1;
+    }));
+    EXPECT_TRUE(ScPz1::ShowsForeignFigures(june->Record()));  // 1000 dollars at 7.1
+    ASSERT_TRUE(june->Locate([](const DbRecord& r) {
+        return r.AsInt(QStringLiteral("pzh")) == 2 && r.AsInt(QStringLiteral("XhinPzh")) == 2;
+    }));
+    EXPECT_FALSE(ScPz1::ShowsForeignFigures(june->Record()));  // no figures
+    EXPECT_EQ(ScPz1::FigureTitles(true),
+              (QStringList{"借方外币", "借方汇率", "贷方外币", "贷方汇率"}));
+    EXPECT_EQ(ScPz1::FigureTitles(false),
+              (QStringList{"借方数量", "借方单价", "贷方数量", "贷方单价"}));
+}
+
+TEST_F(ScPz1CoreTest, TheGridReadsEveryColumnFromTheList) {
+    std::unique_ptr<DbQuery> list = Open(Year2023());
+    ASSERT_EQ(ScPz1::Columns().size(), static_cast<size_t>(ScPz1::kColCount));
+    for (const ScPz1::Column& c : ScPz1::Columns()) {
+        EXPECT_TRUE(list->HasField(c.field)) << c.field.toStdString();
+    }
+    const std::shared_ptr<const BookRowSource> rows = ScPz1::RowSource(*list);
+    ASSERT_EQ(rows->RowCount(), 43);
+    QStringList first;
+    for (int col = 0; col <= 12; ++col) {
+        first << rows->Cell(0, col);
+    }
+    EXPECT_EQ(first.join(u'|'),
+              QStringLiteral("2023|4|3|1|1|提取现金|1001|库存现金||1000|0|张三|李四"));
+    EXPECT_EQ(rows->Cell(0, 24), QStringLiteral("否"));  // IsAuto1
+    // After a sort the rows follow it.
+    list->SortBy(QStringLiteral("jfje"), true);
+    EXPECT_EQ(rows->Cell(0, ScPz1::kColJfje), QStringLiteral("40000"));
+}
+
+TEST_F(ScPz1CoreTest, ExportAndPrintHandOver) {
+    std::unique_ptr<DbQuery> list = Open(Year2023());
+    const DbGridData data = ScPz1::ExportData(*list, false, ScPz1::FigureTitles(true));
+    ASSERT_EQ(data.columns.size(), static_cast<size_t>(ScPz1::kColCount));
+    EXPECT_EQ(data.columns[9].caption, QStringLiteral("借方金额"));
+    EXPECT_TRUE(data.columns[12].visible);
+    EXPECT_FALSE(data.columns[13].visible);
+    EXPECT_EQ(data.columns[13].caption, QStringLiteral("借方外币"));
+    EXPECT_FALSE(data.columns[17].visible);
+    EXPECT_EQ(data.records.size(), 43u);
+    EXPECT_EQ(data.records[0][5], QStringLiteral("提取现金"));
+    EXPECT_TRUE(ScPz1::ExportData(*list, true, ScPz1::FigureTitles(false)).columns[16].visible);
+    EXPECT_EQ(ScPz1::ExportName(QStringLiteral("测试账套")),
+              QStringLiteral("测试账套_凭证一览表.xls"));
+
+    BookSetInfo set;
+    set.dbFile = QStringLiteral("cw7.mdb");
+    set.ztName = QStringLiteral("七号");
+    set.dwmc = QStringLiteral("公司");
+    ScPz1::Conditions c = Year2023();
+    c.month1 = QStringLiteral("3");
+    c.month2 = QStringLiteral("5");
+    c.pzh2 = QStringLiteral("8");
+    const VoucherPrintRequest print = ScPz1::PrintRequest(set, c);
+    EXPECT_EQ(QStringList({print.dbName, print.ztName, print.dwmc, print.year, print.month,
+                           print.pzh1, print.pzh2}),
+              (QStringList{"cw7.mdb", "七号", "公司", "2023", "3", "", "8"}));
+}
+
+}  // namespace

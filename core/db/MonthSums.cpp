@@ -1,0 +1,328 @@
+#include "core/db/MonthSums.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QStringList>
+
+#include "core/db/DbConnection.h"
+#include "core/db/DbConnectionPool.h"
+#include "core/db/DbQuery.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbSchema.h"
+#include "core/db/DbTransaction.h"
+
+namespace {
+
+const char* const kKeyColumns[] = {"year", "kjdm", "fzdm1", "month"};
+const char* const kKeyOf[] = {"keyYear", "keyKjdm", "keyFzdm1", "keyMonth"};
+const char* const kSummed[] = {"jfSL", "jfJE", "dfSL", "dfJE"};
+
+// The columns of pzYjGL, in the order of SumsOfLinesSql.
+QStringList SumsColumns() {
+    QStringList columns;
+    for (const char* c : kKeyOf) {
+        columns << QString::fromLatin1(c);
+    }
+    for (const char* c : kKeyColumns) {
+        columns << QString::fromLatin1(c);
+    }
+    columns << QStringLiteral("lines");
+    for (const char* c : kSummed) {
+        columns << QString::fromLatin1(c) + u'4';
+    }
+    for (const char* c : kSummed) {
+        columns << QString::fromLatin1(c) + u'n';
+    }
+    return columns;
+}
+
+// The month sums as the lines (those `where` selects, or all) give them, one row per key as the
+// triggers keep them (each spelling of a code apart, a Null key value as MonthSumKeySql keeps
+// it), in the columns of SumsColumns; with `exactCode` the codes compare byte for byte.
+QString SumsOfLinesSql(bool exactCode, const QString& where = QString()) {
+    const QString binary = exactCode ? QStringLiteral(" COLLATE BINARY") : QString();
+    QStringList values;
+    for (const char* c : kKeyColumns) {
+        const QString column = QString::fromLatin1(c);
+        values << DbSchema::MonthSumKeySql(column) +
+                      (column == QLatin1String("kjdm") ? binary : QString());
+    }
+    for (const char* c : kKeyColumns) {
+        const QString column = QString::fromLatin1(c);
+        values << column + (column == QLatin1String("kjdm") ? binary : QString());
+    }
+    values << QStringLiteral("count(*)");
+    for (const char* c : kSummed) {
+        // total(): exact up to 2^53 ten-thousandths, and no failure on an absurd figure.
+        values
+            << QStringLiteral("total(%1)").arg(DbSchema::TenThousandthsSql(QString::fromLatin1(c)));
+    }
+    for (const char* c : kSummed) {
+        values << QStringLiteral("count(%1)").arg(QString::fromLatin1(c));
+    }
+    const QStringList columns = SumsColumns();
+    QStringList named;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        named << values.at(i) + QStringLiteral(" AS ") + columns.at(i);
+    }
+    return QStringLiteral("SELECT %1 FROM pzGL%2 GROUP BY year, kjdm COLLATE BINARY, fzdm1, month")
+        .arg(named.join(QStringLiteral(", ")),
+             where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
+}
+
+// A line's value in column `column` in whole ten-thousandths, as DbSchema::TenThousandthsSql
+// counts it in the triggers: x * 10000 plus a half away from zero (a text or blob never counts as
+// below zero), cut to a whole number as SQL's CAST does; 0, and `*present` false, for Null.
+sqlite3_int64 TenThousandths(sqlite3_stmt* st, int column, bool* present) {
+    const int type = sqlite3_column_type(st, column);
+    *present = type != SQLITE_NULL;
+    if (type == SQLITE_NULL) {
+        return 0;
+    }
+    const double x = sqlite3_column_double(st, column);
+    const bool negative = (type == SQLITE_FLOAT || type == SQLITE_INTEGER) && x < 0;
+    const double v = x * 10000.0 + (negative ? -0.5 : 0.5);
+    if (v <= -9223372036854775808.0) {
+        return std::numeric_limits<sqlite3_int64>::min();
+    }
+    if (v >= 9223372036854775807.0) {
+        return std::numeric_limits<sqlite3_int64>::max();
+    }
+    return static_cast<sqlite3_int64>(v);
+}
+
+bool SetError(QString* error, const QString& why) {
+    if (error) {
+        *error = why;
+    }
+    return false;
+}
+
+bool Refill(DbConnection& conn, QString* error) {
+    return conn.Exec(QStringLiteral("DELETE FROM pzYjGL"), {}, error) &&
+           conn.Exec(QStringLiteral("INSERT INTO pzYjGL (%1) ")
+                             .arg(SumsColumns().join(QStringLiteral(", "))) +
+                         SumsOfLinesSql(false),
+                     {}, error);
+}
+
+}  // namespace
+
+bool RebuildMonthSums(DbConnection& conn, QString* error) {
+    if (!conn.InTransaction()) {
+        DbTransaction tx(conn);
+        if (!tx.IsActive()) {
+            return SetError(error, tx.ErrorText());
+        }
+        if (!Refill(conn, error)) {
+            return false;
+        }
+        return tx.Commit() || SetError(error, tx.ErrorText());
+    }
+    // Inside the caller's transaction: a savepoint undoes a half-done refill alone.
+    if (!conn.Exec(QStringLiteral("SAVEPOINT rebuild_month_sums"), {}, error)) {
+        return false;
+    }
+    if (!Refill(conn, error)) {
+        (void)conn.Exec(QStringLiteral("ROLLBACK TO rebuild_month_sums"));
+        (void)conn.Exec(QStringLiteral("RELEASE rebuild_month_sums"));
+        return false;
+    }
+    return conn.Exec(QStringLiteral("RELEASE rebuild_month_sums"), {}, error);
+}
+
+bool CountMonthSumsDifferingFromLines(DbConnection& conn, int* differing, QString* error) {
+    *differing = 0;
+    QStringList stored = SumsColumns();
+    for (QString& c : stored) {
+        if (c == QLatin1String("keyKjdm") || c == QLatin1String("kjdm")) {
+            c += QStringLiteral(" COLLATE BINARY");
+        }
+    }
+    const QString sums =
+        QStringLiteral("SELECT %1 FROM pzYjGL").arg(stored.join(QStringLiteral(", ")));
+    const QString lines = SumsOfLinesSql(true);
+    DbQuery q;
+    if (!q.Open(conn, QStringLiteral("SELECT count(*) AS n FROM (SELECT * FROM (%1 EXCEPT %2) "
+                                     "UNION ALL SELECT * FROM (%2 EXCEPT %1))")
+                          .arg(sums, lines))) {
+        return SetError(error, q.ErrorText());
+    }
+    *differing = q.AsInt(QStringLiteral("n"));
+    return true;
+}
+
+bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
+                                 const QVariantList& params, int* deleted, QString* error) {
+    *deleted = 0;
+    if (!conn.InTransaction() || !conn.State()) {
+        return SetError(error, QStringLiteral("删除凭证行须在事务中进行"));
+    }
+    DbDetail::ConnectionState& state = *conn.State();
+    const DbSchema::Trigger* deleteTrigger = nullptr;
+    for (const DbSchema::Trigger& t : DbSchema::AllTriggers()) {
+        if (t.name == QLatin1String("pzGL_yj_delete")) {
+            deleteTrigger = &t;
+        }
+    }
+    if (deleteTrigger == nullptr) {
+        return SetError(error, QStringLiteral("pzGL_yj_delete"));
+    }
+    // Each line deleted gives back the key of its month sum and its values, added up here per
+    // key as the triggers count them.
+    QStringList values;
+    for (const char* c : {"year", "month", "kjdm", "fzdm1"}) {
+        values << DbSchema::MonthSumKeySql(QString::fromLatin1(c));
+    }
+    for (const char* c : kSummed) {
+        values << QString::fromLatin1(c);
+    }
+    struct Gone {
+        sqlite3_value* key[4];
+        double change[9];  // lines, the sums of jfSL .. dfJE, their counts (whole numbers)
+    };
+    std::vector<Gone> gone;
+    struct FreeKeys {
+        std::vector<Gone>& gone;
+        ~FreeKeys() {
+            for (Gone& g : gone) {
+                for (sqlite3_value* v : g.key) {
+                    sqlite3_value_free(v);
+                }
+            }
+        }
+    } freeKeys{gone};
+    {
+        std::unordered_map<std::string, size_t> byKey;
+        byKey.reserve(4096);
+        DbDetail::Statement lines;
+        if (!lines.Prepare(state,
+                           QStringLiteral("SELECT %1 FROM pzGL WHERE %2")
+                               .arg(values.join(QStringLiteral(", ")), where),
+                           params, error)) {
+            return false;
+        }
+        sqlite3_stmt* st = lines.Handle();
+        std::string key;
+        int rc;
+        while ((rc = lines.Step()) == SQLITE_ROW) {
+            // The key's values as they are, type and bytes (values SQL holds equal in two ways
+            // only cost an update more).
+            key.clear();
+            for (int c = 0; c < 4; ++c) {
+                const int type = sqlite3_column_type(st, c);
+                key += static_cast<char>(type);
+                if (type == SQLITE_INTEGER) {
+                    const sqlite3_int64 v = sqlite3_column_int64(st, c);
+                    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+                } else if (type == SQLITE_FLOAT) {
+                    const double v = sqlite3_column_double(st, c);
+                    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+                } else {
+                    const auto* p = static_cast<const char*>(sqlite3_column_blob(st, c));
+                    const int n = sqlite3_column_bytes(st, c);
+                    key.append(reinterpret_cast<const char*>(&n), sizeof n);
+                    key.append(p ? p : "", static_cast<size_t>(n));
+                }
+            }
+            auto at = byKey.find(key);
+            if (at == byKey.end()) {
+                at = byKey.emplace(key, gone.size()).first;
+                Gone g{};
+                for (int c = 0; c < 4; ++c) {
+                    g.key[c] = sqlite3_value_dup(sqlite3_column_value(st, c));
+                }
+                gone.push_back(g);
+            }
+            Gone& g = gone[at->second];
+            g.change[0] += 1;
+            for (int c = 0; c < 4; ++c) {
+                bool present = false;
+                g.change[1 + c] += static_cast<double>(TenThousandths(st, 4 + c, &present));
+                g.change[5 + c] += present ? 1 : 0;
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            return SetError(error, lines.StepError());
+        }
+        lines.Finish();
+    }
+    // The lines go without a run of the month sums' delete trigger per line: it is set aside for
+    // this one statement and made again, inside the transaction (every other trigger of pzGL
+    // runs as always).
+    if (!conn.Exec(QStringLiteral("DROP TRIGGER ") + deleteTrigger->name, {}, error) ||
+        !conn.Exec(QStringLiteral("DELETE FROM pzGL WHERE ") + where, params, error)) {
+        return false;
+    }
+    const int changed = conn.ChangedRows();
+    if (!conn.Exec(deleteTrigger->sql, {}, error)) {
+        return false;
+    }
+    // The month sums lose the lines: a sum that loses all its lines goes at once, another is
+    // lessened (and goes by its own trigger should it be left without lines).
+    sqlite3* db = state.db;
+    sqlite3_stmt* drop = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "DELETE FROM pzYjGL WHERE keyYear = ?1 AND keyMonth = ?2 "
+                           "AND keyKjdm = ?3 AND keyFzdm1 = ?4 AND keyKjdm = ?3 COLLATE BINARY "
+                           "AND lines = ?5",
+                           -1, &drop, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(drop);
+        return SetError(error, QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    sqlite3_stmt* take = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "UPDATE pzYjGL SET lines = lines - ?5, jfSL4 = jfSL4 - ?6, "
+                           "jfJE4 = jfJE4 - ?7, dfSL4 = dfSL4 - ?8, dfJE4 = dfJE4 - ?9, "
+                           "jfSLn = jfSLn - ?10, jfJEn = jfJEn - ?11, dfSLn = dfSLn - ?12, "
+                           "dfJEn = dfJEn - ?13 WHERE keyYear = ?1 AND keyMonth = ?2 "
+                           "AND keyKjdm = ?3 AND keyFzdm1 = ?4 AND keyKjdm = ?3 COLLATE BINARY",
+                           -1, &take, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(take);
+        sqlite3_finalize(drop);
+        return SetError(error, QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    auto run = [&](sqlite3_stmt* st, const Gone& g, int values) {
+        for (int c = 0; c < 4; ++c) {
+            sqlite3_bind_value(st, c + 1, g.key[c]);
+        }
+        for (int c = 0; c < values; ++c) {
+            // Exact as a whole number up to 2^53, as the triggers' sums; beyond, as SQL's sums
+            // go on then.
+            const double v = g.change[c];
+            if (std::fabs(v) <= 9007199254740992.0) {
+                sqlite3_bind_int64(st, c + 5, static_cast<sqlite3_int64>(v));
+            } else {
+                sqlite3_bind_double(st, c + 5, v);
+            }
+        }
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE;
+    };
+    bool ok = true;
+    for (const Gone& g : gone) {
+        if (!run(drop, g, 1)) {
+            ok = false;
+            break;
+        }
+        if (sqlite3_changes(db) == 0 && !run(take, g, 9)) {
+            ok = false;
+            break;
+        }
+    }
+    const QString why = ok ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(take);
+    sqlite3_finalize(drop);
+    if (!ok) {
+        return SetError(error, why);
+    }
+    *deleted = changed;
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The month sums of an account set's voucher lines (table pzYjGL, DbSchema.h): the lines of pzGL
+// added up per year, month, account code and auxiliary item, which the triggers on pzGL keep in
+// step with every write.  This unit builds them afresh from the lines, for a set made before
+// the sums existed (the data upgrade) and for sums that no longer agree with the lines (the data
+// check), and tells whether they agree.
+
+#include <QString>
+#include <QVariantList>
+
+class DbConnection;
+
+// Replaces every month sum of the connection's account-set database by the sums of its lines,
+// as one step: inside the caller's open transaction when there is one (undone alone on failure,
+// the caller's earlier work left as it was), else in a transaction of its own.  False, with the
+// reason in `*error`, when the tables cannot be read or written; the sums are then as before.
+[[nodiscard]] bool RebuildMonthSums(DbConnection& conn, QString* error = nullptr);
+
+// The number of month sums that differ from the sums of the lines (a sum missing on one side
+// counts once, as does a sum whose line count, values or Null columns differ).  False, with the
+// reason in `*error`, when the tables cannot be read; `*differing` is then 0.
+[[nodiscard]] bool CountMonthSumsDifferingFromLines(DbConnection& conn, int* differing,
+                                                    QString* error = nullptr);
+
+// Deletes the voucher lines of pzGL that `where` selects (a condition on pzGL's columns, text of
+// the program's own with "?" for the values `params`), keeping the month sums in step without a
+// trigger run per line: what the lines count for is read and added up per key first, then the
+// month sums' delete trigger is set aside for the one DELETE (dropped and made again inside the
+// transaction; every other trigger of pzGL runs as always), and the sums are lessened once per
+// key.  Must run
+// inside the caller's transaction, with which its steps stand or fall; `*deleted` is the number
+// of lines deleted.  False, with the reason in `*error`, when there is no transaction or SQLite
+// refuses a step; what was done then goes with the caller's rollback.
+[[nodiscard]] bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
+                                               const QVariantList& params, int* deleted,
+                                               QString* error = nullptr);

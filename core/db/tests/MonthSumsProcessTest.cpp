@@ -1,0 +1,93 @@
+// Several copies of the program write the voucher lines of two account sets at once, as real
+// processes (DbProcessHelper "lines"), and copies are killed (SIGKILL) at random moments, in the
+// middle of their transactions too.  Afterwards every file is sound and its month sums equal its
+// lines.
+
+#include <random>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/QtPrinters.h"
+
+#include "core/db/DbConnectionPool.h"
+#include "core/db/MyDBUtils.h"
+#include "tests/support/MonthSumsCheck.h"
+#include "tests/support/TestFolders.h"
+
+namespace {
+
+const QString kHelper = QStringLiteral(TAVRIX_DB_PROCESS_HELPER);
+
+QString IntegrityCheck(const QString& db) {
+    std::unique_ptr<DbQuery> q;
+    if (!OpenQuery(q, db, QStringLiteral("PRAGMA integrity_check"))) {
+        return q->ErrorText();
+    }
+    return q->ValueAt(1, 0).toString();
+}
+
+TEST(MonthSumsProcessTest, WritersKilledAtRandomLeaveTheSumsEqualToTheLines) {
+    ASSERT_TRUE(QFileInfo::exists(kHelper)) << kHelper.toStdString();
+    TestSupport::ScratchDir dir;
+    QStringList files;
+    for (const char* name : {"cw1.mdb", "cw2.mdb"}) {
+        const QString path = dir.Path(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::copy(TestSupport::ShippedDatabase(QStringLiteral("cwWrk.mdb")), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        files << path;
+    }
+    std::mt19937 rng(34);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // Three copies per file for 4 s in all; each round a random copy is killed after a random
+    // time and a new one started in its place.
+    std::vector<std::unique_ptr<QProcess>> copies;
+    unsigned seed = 1;
+    auto start = [&](const QString& file) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->start(kHelper,
+                 {QStringLiteral("lines"), file, QString::number(seed++), QStringLiteral("3000")});
+        return p;
+    };
+    for (const QString& file : files) {
+        for (int i = 0; i < 3; ++i) {
+            copies.push_back(start(file));
+        }
+    }
+    int killed = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 2500) {
+        QThread::msleep(static_cast<unsigned long>(pick(20, 150)));
+        const size_t victim = static_cast<size_t>(pick(0, static_cast<int>(copies.size()) - 1));
+        copies[victim]->kill();  // SIGKILL
+        ASSERT_TRUE(copies[victim]->waitForFinished(5000));
+        if (copies[victim]->exitStatus() == QProcess::CrashExit) {
+            ++killed;  // not finished by itself before
+        }
+        copies[victim] = start(files.at(static_cast<int>(victim) % files.size()));
+    }
+    int committed = 0;
+    for (auto& p : copies) {
+        ASSERT_TRUE(p->waitForFinished(15000));
+        committed += QString::fromUtf8(p->readAllStandardOutput()).count(QStringLiteral("T "));
+    }
+    EXPECT_GT(killed, 5);
+    EXPECT_GT(committed, 10);
+    DbDetail::DropIdle();
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(IntegrityCheck(file), QStringLiteral("ok"));
+        EXPECT_GT(GetSqlRecordCount(file, QStringLiteral("SELECT * FROM pzGL")), 10);
+        EXPECT_EQ(TestSupport::MonthSumsDifferences(file), QStringList());
+    }
+    DbDetail::DropIdle();
+}
+
+}  // namespace

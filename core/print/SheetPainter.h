@@ -1,0 +1,38 @@
+#pragma once
+// The window side of the printed sheets (PrintSheet.h): the print font, text metrics measured on
+// a paint device, and the painting of a sheet's steps with QPainter on the printer, a PDF file or
+// the preview's page image.  Metrics and painting use the same device, so a layout measured with
+// QtTextMetrics of a device draws on that device exactly as it was measured.
+
+#include <map>
+
+#include <QFont>
+#include <QImage>
+#include <QSize>
+
+#include "core/print/PrintSheet.h"
+
+class QPainter;
+class QPaintDevice;
+
+// The print font "宋体" ("Noto Serif CJK SC" here, through fontconfig's fallbacks) at `pointSize`.
+QFont PrintFont(int pointSize);
+
+// Text metrics of the print font on `device` (not owned; it must outlive the metrics).
+class QtTextMetrics final : public PrintTextMetrics {
+public:
+    explicit QtTextMetrics(QPaintDevice* device) : device_(device) {}
+    int TextWidth(const QString& text, int pointSize) const override;
+    int TextHeight(const QString& text, int pointSize) const override;
+
+private:
+    QPaintDevice* device_;
+};
+
+// Paints the steps of `sheet` in order on the painter's device; a text's top-left corner is at
+// its position, as it was measured.
+void PaintSheet(QPainter& painter, const PrintSheet& sheet);
+
+// A white page image of `size` pixels at `dotsPerInch` (so that point sizes measure as on a
+// window of that resolution).
+QImage BlankPageImage(QSize size, int dotsPerInch);
