@@ -123,6 +123,9 @@ void TfrmSc12M::BuildForm() {
     cmbZT->setMinimumWidth(240);
     lblBegin_JzYM = Named(new QLabel(Panel1), QStringLiteral("lblBegin_JzYM"));
     lblBegin_JzYM->setStyleSheet(QStringLiteral("color: #0000c0;"));
+    lblBegin_JzYM->setMinimumWidth(lblBegin_JzYM->fontMetrics().horizontalAdvance(
+                                       QStringLiteral("[启用年月:2000.12;记账年月:2000.12]")) +
+                                   8);
     edtY = Named(new QLineEdit(Panel1), QStringLiteral("edtY"));
     edtM = Named(new QLineEdit(Panel1), QStringLiteral("edtM"));
     edtY->setFixedWidth(52);
@@ -181,7 +184,10 @@ void TfrmSc12M::BuildForm() {
     p3->setContentsMargins(12, 8, 12, 8);
     p3->setVerticalSpacing(8);
     p3->addWidget(new QLabel(QStringLiteral("12个月的类型："), Panel3), 0, 0);
-    p3->addWidget(rdoGrp12LX, 0, 1);
+    auto* periodType = new QHBoxLayout;
+    periodType->addWidget(rdoGrp12LX);
+    periodType->addStretch();
+    p3->addLayout(periodType, 0, 1);
     p3->addWidget(new QLabel(QStringLiteral("报表类型："), Panel3), 1, 0);
     auto* ymType = new QHBoxLayout;
     ymType->addWidget(rdoGrpY_M);
@@ -189,11 +195,14 @@ void TfrmSc12M::BuildForm() {
     ymType->addStretch();
     p3->addLayout(ymType, 1, 1);
     p3->addWidget(new QLabel(QStringLiteral("会计科目、辅助科目："), Panel3), 2, 0);
-    p3->addWidget(rdoGrpKj_Fz, 2, 1);
+    auto* rowKind = new QHBoxLayout;
+    rowKind->addWidget(rdoGrpKj_Fz);
+    rowKind->addStretch();
+    p3->addLayout(rowKind, 2, 1);
     auto* choosers = new QHBoxLayout;
-    choosers->addWidget(rdoGrpKj_Fz0);
+    choosers->addWidget(rdoGrpKj_Fz0, 0, Qt::AlignTop);
     choosers->addWidget(chkLstKjkm1, 2);
-    choosers->addWidget(rdoGrpKj_Fz2);
+    choosers->addWidget(rdoGrpKj_Fz2, 0, Qt::AlignTop);
     choosers->addWidget(memKj_Fz, 1);
     p3->addLayout(choosers, 3, 1);
     p3->setRowStretch(3, 1);
@@ -242,20 +251,23 @@ void TfrmSc12M::BuildForm() {
     chkJE = Box(Panel6, QStringLiteral("金额列"), "chkJE");
     auto* p5 = new QHBoxLayout(Panel5);
     p5->setContentsMargins(4, 2, 4, 2);
+    p5->setSpacing(4);
     p5->addWidget(chkLockLeft);
-    p5->addSpacing(24);
+    p5->addSpacing(12);
     p5->addWidget(new QLabel(QStringLiteral("对第二行的列进行筛选："), Panel5));
     for (QCheckBox* b : {chkQcYe, chkJF, chkDF, chkQmYe}) {
         p5->addWidget(b);
     }
     auto* p6 = new QHBoxLayout(Panel6);
     p6->setContentsMargins(4, 2, 4, 2);
+    p6->setSpacing(4);
     p6->addWidget(new QLabel(QStringLiteral("对第三行的列进行筛选："), Panel6));
     for (QCheckBox* b : {chkSL, chkDJ, chkJE}) {
         p6->addWidget(b);
     }
     p6->addStretch();
     auto* filters = new QHBoxLayout;
+    filters->setSpacing(0);
     filters->addWidget(Panel5);
     filters->addWidget(Panel6, 1);
 
@@ -530,7 +542,7 @@ void TfrmSc12M::ShowTable() {
         if (c == 0) {
             width = 35;
         } else if (c == kNameCol) {
-            width = 200;
+            width = NameColWidth();
         } else if (c == 2 || c == kUnitCol || c >= kCodeCol) {
             width = -1;
         }
@@ -538,6 +550,16 @@ void TfrmSc12M::ShowTable() {
     }
     StringGrid1->SetFixedCols(chkLockLeft->isChecked() ? 4 : 1);
     StringGrid1->show();
+}
+
+int TfrmSc12M::NameColWidth() const {
+    // The designed 200, wider where a name would be cut (up to a limit).
+    const QFontMetrics metrics(StringGrid1->font());
+    int widest = 0;
+    for (int r = kHeadRows; r < Sc12MTable->rows; ++r) {
+        widest = std::max(widest, metrics.horizontalAdvance(Sc12MTable->At(kNameCol, r)));
+    }
+    return std::clamp(widest + 12, 200, 480);
 }
 
 Sc12M::Filters TfrmSc12M::CurrentFilters() const {
@@ -566,7 +588,7 @@ void TfrmSc12M::Apply12MColumnFilters() {
         StringGrid1->SetColWidths(c, FilterWidth(f, c));
     }
     // Row 3 (the kinds) is the grid's third data row.
-    StringGrid1->setRowHidden(2, !KindRowShown(f));
+    StringGrid1->SetRowHidden(3, !KindRowShown(f));
     // The figure-group titles move into a shown column.
     if (Sc12MTable) {
         WriteHeads(Sc12MTable.get(), Sc12MTable->periods, Sc12MTable->monthly,

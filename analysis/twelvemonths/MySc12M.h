@@ -109,6 +109,7 @@ private:
     void WireForm();
     void ShowTable();
     Sc12M::Filters CurrentFilters() const;
+    int NameColWidth() const;
     BookPeriodUi* period_ = nullptr;
     bool filtering_ = false;
 };

@@ -183,7 +183,9 @@ private Q_SLOTS:
         }
         QVERIFY(w.Panel6->isHidden());
         QVERIFY(!w.chkSL->isChecked() && !w.chkDJ->isChecked());
-        QVERIFY(g->isRowHidden(2));
+        QVERIFY(g->IsRowHidden(3));
+        // The row numbers stay beside their rows.
+        QVERIFY(g->findChild<QTableView*>(QStringLiteral("frozenColumns"))->isRowHidden(2));
         for (int c : {2, 3, 148, 149, 150}) {
             QVERIFY(!ColumnShown(w, c));
         }
@@ -211,12 +213,12 @@ private Q_SLOTS:
         BookGridWidget* g = w.StringGrid1;
         QCOMPARE(g->Cells(4, 1), QStringLiteral("2023年4月"));
         QVERIFY(!w.Panel6->isHidden());
-        QVERIFY(!g->isRowHidden(2));
+        QVERIFY(!g->IsRowHidden(3));
         QCOMPARE(g->Cells(FigureCol(1, kDebit, kPrice), 2), QStringLiteral("借方月计"));
         // Clearing 数量 and 单价 hides row 3 and moves the titles to the amount column.
         w.chkSL->click();
         w.chkDJ->click();
-        QVERIFY(g->isRowHidden(2));
+        QVERIFY(g->IsRowHidden(3));
         QCOMPARE(g->Cells(FigureCol(1, kDebit, kAmount), 2), QStringLiteral("借方月计"));
         QVERIFY(g->Cells(FigureCol(1, kDebit, kPrice), 2).isEmpty());
         for (int c = kFirstFigureCol; c <= kLastFigureCol; ++c) {
@@ -259,7 +261,8 @@ private Q_SLOTS:
     void keyboard() {
         TfrmSc12M w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         MessageRecorder messages;
         ChooseSet(w);
         // Enter moves on from the set to the year, then to the month.
