@@ -19,6 +19,8 @@
 //   bench_detail_ledger setup <folder> <blank cwWrk.mdb> [lines]   writes <folder>/cw1.mdb
 //   bench_twelve_months <folder> <a|b|c> [runs]                     prints the medians
 //                                                                   (default 5 runs)
+//   bench_twelve_months <folder> <a|b|c> 1 floor                    the peak of reading one
+//                                                                   month's saved query alone
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +44,7 @@
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
+#include "core/db/DbRowReader.h"
 #include "core/db/DbSchema.h"
 #include "core/db/MyDBUtils.h"
 
@@ -139,6 +142,31 @@ int main(int argc, char** argv) {
     const char which = args[2].at(0).toLatin1();
     const int runs = args.size() > 3 ? std::max(args[3].toInt(), 1) : 5;
     RegisterBooks();
+    if (args.size() > 4 && args[4] == QLatin1String("floor")) {
+        // The month's saved query read once and dropped row by row: what the database layer itself
+        // holds while it computes the month.
+        long floorKb = 0;
+        {
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const long before = StatusKb("VmRSS:");
+            QString error;
+            const bool read = ReadRows(
+                kDb,
+                which == 'a' ? QStringLiteral("select * from JDY_YM_Kmmx1")
+                             : QStringLiteral("select * from JDY_YM_Kmfz5"),
+                QVariantList{QStringLiteral("0"), QStringLiteral("z"), 2024, 6},
+                [](const DbRow&) {}, [](const DbRow&) {}, &error);
+            if (!read) {
+                Fail(error);
+            }
+            floorKb = StatusKb("VmHWM:") - before;
+        }
+        std::printf(
+            "the saved query of case (%c) for 2024/6 read and dropped row by row: peak "
+            "%.1f MB\n",
+            which, floorKb / 1024.0);
+        return 0;
+    }
 
     TfrmSc12M w;
     w.show();

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/db/DbQuery.h"
+#include "core/db/DbRowReader.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 #include "core/text/GbkText.h"
@@ -146,6 +147,10 @@ std::optional<QString> CheckRun(const Conditions& c) {
 // ---- chart ----
 
 const Account* Chart::Find(const QString& code) const {
+    if (!byCode.isEmpty()) {
+        const auto found = byCode.constFind(code);
+        return found != byCode.cend() ? &accounts[static_cast<size_t>(*found)] : nullptr;
+    }
     for (const Account& a : accounts) {
         if (a.code == code) {
             return &a;
@@ -185,6 +190,12 @@ bool LoadChart(const QString& dbFile, Chart* chart, QString* error) {
             loaded.itemNames.insert(id, q->AsString(QStringLiteral("mc")).trimmed());
         }
     }
+    for (size_t i = 0; i < loaded.accounts.size(); ++i) {
+        // The first account of each code, as a walk from the first row finds it.
+        if (!loaded.byCode.contains(loaded.accounts[i].code)) {
+            loaded.byCode.insert(loaded.accounts[i].code, static_cast<int>(i));
+        }
+    }
     *chart = std::move(loaded);
     return true;
 }
@@ -216,8 +227,14 @@ MonthData::MonthData(Source source, int year, int month)
       fieldCount_(static_cast<int>(Fields(source).size())) {}
 
 void MonthData::AddRow(const QString& code, qint64 item, const std::vector<double>& values) {
-    codes_.push_back(code.trimmed());
-    folded_.push_back(code.trimmed().toCaseFolded());
+    if (keepItems_ && !keepItems_->contains(item)) {
+        return;
+    }
+    QString folded = code.trimmed().toCaseFolded();
+    if (!folded_.empty() && folded_.back() == folded) {
+        folded = folded_.back();  // one copy of the text for the rows of one code
+    }
+    folded_.push_back(std::move(folded));
     items_.push_back(item);
     for (int f = 0; f < fieldCount_; ++f) {
         values_.push_back(f < static_cast<int>(values.size()) ? values[static_cast<size_t>(f)]
@@ -226,7 +243,7 @@ void MonthData::AddRow(const QString& code, qint64 item, const std::vector<doubl
 }
 
 void MonthData::Index() {
-    byCode_.resize(codes_.size());
+    byCode_.resize(folded_.size());
     std::iota(byCode_.begin(), byCode_.end(), 0);
     // The query's own order (code, then item) kept among equal codes.
     std::stable_sort(byCode_.begin(), byCode_.end(),
@@ -235,6 +252,34 @@ void MonthData::Index() {
     for (int row : byCode_) {
         byItem_[items_[static_cast<size_t>(row)]].push_back(row);
     }
+    for (auto& [item, rows] : byItem_) {
+        rows.shrink_to_fit();
+    }
+}
+
+void MonthData::KeepItems(std::shared_ptr<const QSet<qint64>> items) {
+    keepItems_ = std::move(items);
+    if (!keepItems_) {
+        return;
+    }
+    size_t kept = 0;
+    for (size_t row = 0; row < folded_.size(); ++row) {
+        if (!keepItems_->contains(items_[row])) {
+            continue;
+        }
+        folded_[kept] = std::move(folded_[row]);
+        items_[kept] = items_[row];
+        std::copy_n(values_.begin() + static_cast<std::ptrdiff_t>(row * fieldCount_), fieldCount_,
+                    values_.begin() + static_cast<std::ptrdiff_t>(kept * fieldCount_));
+        ++kept;
+    }
+    folded_.resize(kept);
+    folded_.shrink_to_fit();
+    items_.resize(kept);
+    items_.shrink_to_fit();
+    values_.resize(kept * static_cast<size_t>(fieldCount_));
+    values_.shrink_to_fit();
+    Index();
 }
 
 std::pair<size_t, size_t> MonthData::Range(const std::vector<int>& order,
@@ -253,11 +298,11 @@ double MonthData::Sum(int field, const std::optional<QString>& code,
                       const std::optional<qint64>& item) const {
     const std::vector<int>* order = &byCode_;
     if (item) {
-        const auto found = byItem_.constFind(*item);
-        if (found == byItem_.cend()) {
+        const auto found = byItem_.find(*item);
+        if (found == byItem_.end()) {
             return 0.0;
         }
-        order = &*found;
+        order = &found->second;
     }
     size_t first = 0, last = order->size();
     if (code) {
@@ -284,35 +329,55 @@ bool MonthData::HasRowUnder(const QString& code) const {
 bool LoadMonth(const QString& dbFile, Source source, int year, int month, MonthData* data,
                QString* error) {
     MonthData loaded(source, year, month);
+    loaded.KeepItems(data->KeptItems());
     const QString sql = source == Source::Kmmx1 ? QStringLiteral("select * from JDY_YM_Kmmx1")
                                                 : QStringLiteral("select * from JDY_YM_Kmfz5");
-    // The whole code range, the year and the month as bound values.
+    // The whole code range, the year and the month as bound values; the rows read one at a time
+    // into the month's compact form.
     const QVariantList params{QStringLiteral("0"), QStringLiteral("z"), year, month};
-    std::unique_ptr<DbQuery> q;
-    if (!OpenQuery(q, dbFile, sql, params)) {
-        *error = q ? q->ErrorText() : QString();
-        return false;
-    }
     const QStringList& fields = MonthData::Fields(source);
     std::vector<int> at;
-    for (const QString& f : fields) {
-        at.push_back(q->FieldIndex(f));
-    }
-    const int codeAt = q->FieldIndex(QStringLiteral("kjdm"));
-    const int itemAt = source == Source::Kmfz5 ? q->FieldIndex(QStringLiteral("fzdm1")) : -1;
-    std::vector<double> values(fields.size());
-    for (q->First(); !q->Eof(); q->Next()) {
-        const DbRecord r = q->Record();
-        for (size_t f = 0; f < at.size(); ++f) {
-            values[f] = at[f] >= 0 ? r.Value(at[f]).toDouble() : 0.0;
-        }
-        // A line without an item counts as one of no item (0).
-        const qint64 item = itemAt >= 0 ? r.Value(itemAt).toLongLong() : 0;
-        loaded.AddRow(r.Value(codeAt).toString(), item, values);
+    int codeAt = -1, itemAt = -1;
+    std::vector<double> values(static_cast<size_t>(fields.size()));
+    QString code;  // shared by the rows of one code
+    const bool read = ReadRows(
+        dbFile, sql, params,
+        [&](const DbRow& r) {
+            for (const QString& f : fields) {
+                at.push_back(r.ColumnIndex(f));
+            }
+            codeAt = r.ColumnIndex(QStringLiteral("kjdm"));
+            itemAt = source == Source::Kmfz5 ? r.ColumnIndex(QStringLiteral("fzdm1")) : -1;
+        },
+        [&](const DbRow& r) {
+            for (size_t f = 0; f < at.size(); ++f) {
+                values[f] = at[f] >= 0 ? r.Double(at[f]) : 0.0;
+            }
+            const std::string_view utf8 = codeAt >= 0 ? r.Utf8(codeAt) : std::string_view();
+            if (code.toUtf8() != QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size()))) {
+                code = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+            }
+            // A line without an item counts as one of no item (0).
+            loaded.AddRow(code, itemAt >= 0 ? r.Int(itemAt) : 0, values);
+        },
+        error);
+    if (!read) {
+        return false;
     }
     loaded.Index();
     *data = std::move(loaded);
     return true;
+}
+
+void MonthCache::KeepItems(std::shared_ptr<const QSet<qint64>> items) {
+    keepItems_ = std::move(items);
+    for (auto& [key, data] : months_) {
+        data->KeepItems(keepItems_);
+    }
+}
+
+void MonthCache::Release(Source source, int year, int month) {
+    months_.erase(std::make_tuple(static_cast<int>(source), year, month));
 }
 
 const MonthData* MonthCache::Get(Source source, int year, int month, QString* error) {
@@ -322,6 +387,7 @@ const MonthData* MonthCache::Get(Source source, int year, int month, QString* er
         return found->second.get();
     }
     auto data = std::make_unique<MonthData>(source, year, month);
+    data->KeepItems(keepItems_);
     ++reads_;
     if (!loader_(source, year, month, data.get(), error)) {
         return nullptr;
@@ -458,7 +524,8 @@ void WriteHeads(Table* t, const Slots& periods, bool monthly, int titleKind) {
     for (int r = 1; r < t->rows; ++r) {
         t->At(0, r) = QString::number(r);
     }
-    if (periods[0].year <= kMinYear || periods[0].month < 1) {
+    // Slot 12 is of the chosen year in both period types.
+    if (periods[11].year <= kMinYear || periods[11].month < 1) {
         return;
     }
     static const QStringList annual{QStringLiteral("年初余额"), QStringLiteral("借方累计"),
@@ -596,6 +663,27 @@ bool BuildTable(const Conditions& c, const Chart& chart, MonthCache& months, int
     }
     stepRun();
     const std::vector<RowKey> keys = CollectKeys(c, chart, *chosen, prev);
+    const std::array<int, kSlots> filled = SlotCols(periods, c.start, YearMonth{c.year, c.month});
+    auto isSlot = [&](int y, int m) {
+        for (int k = 0; k < kSlots; ++k) {
+            if (filled[static_cast<size_t>(k)] != 0 &&
+                periods[static_cast<size_t>(k)] == YearMonth{y, m}) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (prev && !isSlot(c.year - 1, 12)) {
+        months.Release(source, c.year - 1, 12);
+    }
+    if (c.rowKind == kItems) {
+        // The item table reads only its items' rows (under every account that carries them).
+        auto items = std::make_shared<QSet<qint64>>();
+        for (const RowKey& k : keys) {
+            items->insert(k.itemId);
+        }
+        months.KeepItems(std::move(items));
+    }
     stepRun();
     stepRun();
 
@@ -631,6 +719,32 @@ bool BuildTable(const Conditions& c, const Chart& chart, MonthCache& months, int
     const BuilderFields f = FieldsOf(c.rowKind, c.monthly);
     Builder b(c.rowKind, &t, keys);
     const int n = static_cast<int>(keys.size());
+    // The monthly table's first opening: the stored start balance at the start month, else the
+    // closing of the month before (month 0 of a January: the year's opening).
+    if (c.monthly) {
+        for (int k = 1; k <= kSlots; ++k) {
+            const int col = cols[static_cast<size_t>(k - 1)];
+            if (col == 0) {
+                continue;
+            }
+            const YearMonth s = periods[static_cast<size_t>(k - 1)];
+            const bool atStart = s == c.start;
+            const int month = atStart ? s.month : s.month - 1;
+            const MonthData* d = months.Get(source, s.year, month, error);
+            if (!d) {
+                return false;
+            }
+            for (int i = 0; i < n; ++i) {
+                b.Write(i, col,
+                        atStart ? b.Read(*d, i, f.startQ, f.startA)
+                                : b.Read(*d, i, f.closingQ, f.closingA));
+            }
+            if (!atStart) {
+                months.Release(source, s.year, month);
+            }
+            break;
+        }
+    }
     for (int k = 1; k <= kSlots; ++k) {
         stepRun();
         const int col = cols[static_cast<size_t>(k - 1)];
@@ -656,29 +770,8 @@ bool BuildTable(const Conditions& c, const Chart& chart, MonthCache& months, int
             b.Write(i, col + 6, b.Read(*d, i, f.creditQ, f.creditA));
             pass(i + 1, n);
         }
-    }
-    // The monthly table's first opening: the stored start balance at the start month, else the
-    // closing of the month before (month 0 of a January: the year's opening).
-    if (c.monthly) {
-        for (int k = 1; k <= kSlots; ++k) {
-            const int col = cols[static_cast<size_t>(k - 1)];
-            if (col == 0) {
-                continue;
-            }
-            const YearMonth s = periods[static_cast<size_t>(k - 1)];
-            const bool atStart = s == c.start;
-            const MonthData* d = atStart ? months.Get(source, s.year, s.month, error)
-                                         : months.Get(source, s.year, s.month - 1, error);
-            if (!d) {
-                return false;
-            }
-            for (int i = 0; i < n; ++i) {
-                b.Write(i, col,
-                        atStart ? b.Read(*d, i, f.startQ, f.startA)
-                                : b.Read(*d, i, f.closingQ, f.closingA));
-            }
-            break;
-        }
+        // Each month is read once and dropped when its slot is done.
+        months.Release(source, s.year, s.month);
     }
     stepRun();
     WriteTotalRow(&t, TotalRows(c.rowKind, keys));

@@ -17,9 +17,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -124,6 +126,7 @@ struct Account {
 struct Chart {
     std::vector<Account> accounts;     // in code order
     QHash<qint64, QString> itemNames;  // the first item of each id, in the order of py
+    QHash<QString, int> byCode;        // index of `accounts` by code (LoadChart fills it)
     const Account* Find(const QString& code) const;
     // The item's name (Lookup12MFz by id), empty for none.
     QString ItemName(qint64 id) const;
@@ -144,13 +147,18 @@ public:
 
     Source DataSource() const { return source_; }
     YearMonth Month() const { return {year_, month_}; }
-    int RowCount() const { return static_cast<int>(codes_.size()); }
-    const QString& Code(int row) const { return codes_[static_cast<size_t>(row)]; }
+    int RowCount() const { return static_cast<int>(folded_.size()); }
+    // The row's code, without regard to letter case.
+    const QString& Code(int row) const { return folded_[static_cast<size_t>(row)]; }
     qint64 Item(int row) const { return items_[static_cast<size_t>(row)]; }
 
     // Appends a row (its values in the order of Fields, a null as 0); Index() before reading.
+    // A row of an item outside the kept items (when some are set) is left out.
     void AddRow(const QString& code, qint64 item, const std::vector<double>& values);
     void Index();
+    // Keeps only the rows of these items, now and in rows added later.
+    void KeepItems(std::shared_ptr<const QSet<qint64>> items);
+    const std::shared_ptr<const QSet<qint64>>& KeptItems() const { return keepItems_; }
 
     // The sum of field `field` over the rows whose code begins with `code` (any code when
     // nothing) and whose item is `item` (any item when nothing), in the rows' code order.
@@ -166,15 +174,17 @@ private:
     Source source_ = Source::Kmfz5;
     int year_ = 0, month_ = 0;
     int fieldCount_ = 0;
-    std::vector<QString> codes_, folded_;
+    std::vector<QString> folded_;  // the codes, case-folded
+    std::shared_ptr<const QSet<qint64>> keepItems_;
     std::vector<qint64> items_;
-    std::vector<double> values_;              // rows x fields
-    std::vector<int> byCode_;                 // every row, in code order
-    QHash<qint64, std::vector<int>> byItem_;  // per item, its rows in code order
+    std::vector<double> values_;                           // rows x fields
+    std::vector<int> byCode_;                              // every row, in code order
+    std::unordered_map<qint64, std::vector<int>> byItem_;  // per item, its rows in code order
 };
 
 // Reads the saved query of `source` for the whole code range, the year and the month (0, 0
-// yields no rows).  False, with the reason, when it cannot be opened.
+// yields no rows), keeping the items `data` keeps.  False, with the reason, when it cannot be
+// opened.
 bool LoadMonth(const QString& dbFile, Source source, int year, int month, MonthData* data,
                QString* error);
 
@@ -185,12 +195,17 @@ public:
     explicit MonthCache(Loader loader) : loader_(std::move(loader)) {}
     // The month, read on first use; nullptr, with the reason, when it cannot be read.
     const MonthData* Get(Source source, int year, int month, QString* error);
+    // Drops a month no longer needed (its next Get reads it again).
+    void Release(Source source, int year, int month);
+    // Keeps only the rows of these items in the months held and read from now on.
+    void KeepItems(std::shared_ptr<const QSet<qint64>> items);
     int Reads() const { return reads_; }
 
 private:
     Loader loader_;
     std::map<std::tuple<int, int, int>, std::unique_ptr<MonthData>> months_;
     int reads_ = 0;
+    std::shared_ptr<const QSet<qint64>> keepItems_;
 };
 
 // ---- row keys ----

@@ -145,7 +145,9 @@ public:
                 *error = QStringLiteral("no such table: pzYjGL");
                 return false;
             }
+            const auto kept = d->KeptItems();
             *d = MonthData(s, y, m);
+            d->KeepItems(kept);
             const auto found = months_.find({static_cast<int>(s), y, m});
             if (found != months_.end()) {
                 for (const Row& r : found->second) {
