@@ -22,6 +22,8 @@
 #include "books/toolkit/BookRadioGroup.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"
+#include "core/workbook/MyToXls.h"
+#include "core/workbook/XlsxFile.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
@@ -202,6 +204,24 @@ private Q_SLOTS:
         QCOMPARE(data.colWidths[148], 0);
         QCOMPARE(ExportName(QStringLiteral("测试账套")),
                  QStringLiteral("测试账套_科目12个月数据表.xls"));
+        // The workbook holds the shown columns only: the row number, the name and the 48
+        // amount columns.
+        TestSupport::ScratchDir out;
+        QVERIFY(StringGridToXls(data, ExportName(QStringLiteral("测试账套")), QString(),
+                                [&out](const QString&) { return out.Path(); }));
+        Xlsx::XlsxFile book;
+        QString error;
+        QVERIFY2(book.Open(out.Path() + QStringLiteral("测试账套_科目12个月数据表.xlsx"), &error),
+                 qPrintable(error));
+        const Xlsx::CellRange used = book.UsedRange(0);
+        QCOMPARE(used.lastCol - used.firstCol + 1, 50);
+        QStringList row2;
+        for (int c = used.firstCol; c <= used.lastCol; ++c) {
+            row2 << book.CellText(0, used.firstRow + 2, c);
+        }
+        QVERIFY2(
+            row2.contains(QStringLiteral("年初余额")) && row2.contains(QStringLiteral("科目名称")),
+            qPrintable(row2.join(u'|')));
     }
 
     void filtersOfThePairTable() {
