@@ -1,6 +1,7 @@
 #include "analysis/AnalysisCommands.h"
 
 #include "analysis/summary/MyScTotal.h"
+#include "analysis/twelvemonths/MySc12M.h"
 #include "core/app/CommandRegistry.h"
 
 void RegisterAnalysisCommands() {
@@ -11,4 +12,11 @@ void RegisterAnalysisCommands() {
         return static_cast<TfrmScTotal&>(window).ChooserRows();
     };
     RegisterCommandWindow(QStringLiteral("TfrmScTotal"), std::move(total));
+
+    CommandWindowEntry twelve;
+    twelve.create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmSc12M>()); };
+    twelve.chooserRows = [](QDialog& window) {
+        return static_cast<TfrmSc12M&>(window).ChooserRows();
+    };
+    RegisterCommandWindow(QStringLiteral("TfrmSc12M"), std::move(twelve));
 }

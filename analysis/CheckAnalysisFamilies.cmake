@@ -7,6 +7,8 @@
 cmake_policy(SET CMP0057 NEW)
 set(families summary)
 set(allowed_summary summary shared)
+list(APPEND families twelvemonths)
+set(allowed_twelvemonths twelvemonths shared)
 
 set(root "${SOURCE_DIR}/analysis")
 string(REPLACE "|" ";" logic_sources "${LOGIC_SOURCES}")

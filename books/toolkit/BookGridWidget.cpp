@@ -419,6 +419,14 @@ void BookGridWidget::SetDefaultRowHeight(int height) {
     frozen_->verticalHeader()->setDefaultSectionSize(height);
 }
 
+void BookGridWidget::SetRowHidden(int row, bool hidden) {
+    if (row < 1) {
+        return;
+    }
+    setRowHidden(row - 1, hidden);
+    frozen_->setRowHidden(row - 1, hidden);
+}
+
 int BookGridWidget::Col() const {
     return currentIndex().isValid() ? currentIndex().column() : 0;
 }

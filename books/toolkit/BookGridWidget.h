@@ -90,6 +90,9 @@ public:
     // numbering of the columns stay as they are.
     void SetShownOrder(const std::vector<int>& cols);
     void SetDefaultRowHeight(int height);
+    // Hides or shows the data row `row` (from 1), in the fixed columns too.
+    void SetRowHidden(int row, bool hidden);
+    bool IsRowHidden(int row) const { return row >= 1 && isRowHidden(row - 1); }
 
     int Col() const;
     int Row() const;
