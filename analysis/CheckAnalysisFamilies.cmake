@@ -7,6 +7,9 @@
 cmake_policy(SET CMP0057 NEW)
 set(families summary)
 set(allowed_summary summary shared)
+list(APPEND families inventory crosstab)
+set(allowed_inventory inventory shared)
+set(allowed_crosstab crosstab shared)
 
 set(root "${SOURCE_DIR}/analysis")
 string(REPLACE "|" ";" logic_sources "${LOGIC_SOURCES}")
