@@ -314,11 +314,16 @@ GridData BuildTable(const BuildRequest& q, const std::function<void(int, int)>& 
         if (!r.hasItem) {
             continue;
         }
+        const bool stock = r.kjdm == q.stockCode;
+        const bool revenue = !q.revenueCode.isEmpty() && r.kjdm == q.revenueCode;
+        if (!stock && !revenue) {
+            continue;  // the rows of the two accounts only
+        }
         Pair& p = current[r.fzdm1];
         p.any = true;
-        if (r.kjdm == q.stockCode) {
+        if (stock) {
             p.stock = p.stock ? p.stock : &r;
-        } else if (!q.revenueCode.isEmpty() && r.kjdm == q.revenueCode) {
+        } else {
             p.revenue = p.revenue ? p.revenue : &r;
         }
     }
