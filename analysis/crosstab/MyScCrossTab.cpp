@@ -222,6 +222,8 @@ void TfrmScCrossTab::WireForm() {
     StringGrid1->viewport()->installEventFilter(this);
     StringGrid1->installEventFilter(this);
     lstZT->installEventFilter(this);
+    edtY1->installEventFilter(this);
+    edtM1->installEventFilter(this);
     connect(btnPrint, &QPushButton::clicked, this, &TfrmScCrossTab::btnPrintClick);
     connect(btnToXLS, &QPushButton::clicked, this, &TfrmScCrossTab::btnToXLSClick);
     connect(btnHelp, &QPushButton::clicked, this, &TfrmScCrossTab::btnHelpClick);
@@ -245,6 +247,11 @@ bool TfrmScCrossTab::eventFilter(QObject* watched, QEvent* event) {
             const QRect cell = StringGrid1->visualRect(StringGrid1->currentIndex());
             OpenGroupMenu(StringGrid1->Col(), StringGrid1->Row(),
                           StringGrid1->viewport()->mapToGlobal(cell.bottomLeft()));
+            return true;
+        }
+        // Enter in the year or the month presses no button (the year moves on to the month).
+        if ((watched == edtY1 || watched == edtM1) &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             return true;
         }
         // Enter on a set loads it.

@@ -245,7 +245,8 @@ void TfrmScJxc::WireForm() {
     connect(btnPrint, &QPushButton::clicked, this, &TfrmScJxc::btnPrintClick);
     connect(btnToXls, &QPushButton::clicked, this, &TfrmScJxc::btnToXlsClick);
     // Enter moves on from the boxes (the year and the month move on by their period input).
-    for (QWidget* w : {static_cast<QWidget*>(cmbZT), static_cast<QWidget*>(edtM),
+    for (QWidget* w : {static_cast<QWidget*>(cmbZT), static_cast<QWidget*>(edtY),
+                       static_cast<QWidget*>(edtM),
                        static_cast<QWidget*>(cmbKm_sp), static_cast<QWidget*>(cmbKm_sr),
                        static_cast<QWidget*>(chkLockSP), static_cast<QWidget*>(chkSale)}) {
         w->installEventFilter(this);
@@ -259,6 +260,9 @@ void TfrmScJxc::WireForm() {
 bool TfrmScJxc::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && watched == edtY) {
+            return true;  // the year moves on when the key is released (its period input)
+        }
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && watched->isWidgetType()) {
             focusNextChild();
             return true;
