@@ -297,7 +297,7 @@ void TfrmScCrossTab::lstZTClick() {
     SetHeads(CrossGrid, CrossNames, CurrentView());
     FillGrid(CrossGrid, CrossRows, CrossNames, CurrentView());
     ShowGrid();
-    lblMemo->setVisible(CrossGrid.RowCount() <= 4);
+    lblMemo->setVisible(CrossLoadState() != 4);  // no data shown (one data row is data)
 }
 
 void TfrmScCrossTab::LoadCrossData(bool reopen) {
@@ -369,7 +369,7 @@ void TfrmScCrossTab::rdoGrpSXClick() {
         SetHeads(CrossGrid, CrossNames, CurrentView());
         FillGrid(CrossGrid, CrossRows, CrossNames, CurrentView());
         ShowGrid();
-        lblMemo->setVisible(CrossGrid.RowCount() <= 4);
+        lblMemo->setVisible(CrossLoadState() != 4);  // no data shown (one data row is data)
     }
 }
 
