@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -348,8 +349,35 @@ void TfrmScCrossTab::ShowGrid() {
         }
     }
     StringGrid1->SetDataRows(std::move(cells));
+    // The widths of the table, widened where a name would be cut: the row names' column to the
+    // widest name, a group's shown columns to its name.
+    std::vector<int> widths = CrossGrid.colWidths;
+    const QFontMetrics metrics(StringGrid1->font());
+    const auto needed = [&metrics](const QString& text) {
+        return metrics.horizontalAdvance(text) + 12;
+    };
+    for (int r = 3; r < CrossGrid.RowCount() && cols > 1; ++r) {
+        widths[1] = std::max(widths[1], needed(CrossGrid.Cell(1, r)));
+    }
+    for (int c = 3; c + 1 < cols; c += 3) {
+        const QString name = GroupName(CrossGrid, c + 1);
+        int shown = 0;
+        int count = 0;
+        for (int k = c - 1; k <= c + 1; ++k) {
+            if (widths[static_cast<size_t>(k)] > 0) {
+                shown += widths[static_cast<size_t>(k)];
+                ++count;
+            }
+        }
+        const int extra = needed(name) - shown;
+        for (int k = c - 1; k <= c + 1 && extra > 0 && count > 0; ++k) {
+            if (widths[static_cast<size_t>(k)] > 0) {
+                widths[static_cast<size_t>(k)] += (extra + count - 1) / count;
+            }
+        }
+    }
     for (int c = 0; c < cols; ++c) {
-        StringGrid1->SetColWidths(c, CrossGrid.colWidths[static_cast<size_t>(c)]);
+        StringGrid1->SetColWidths(c, widths[static_cast<size_t>(c)]);
     }
     StringGrid1->SetFixedCols(2);
     StringGrid1->show();

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -442,7 +443,12 @@ void TfrmScJxc::ShowTable() {
 }
 
 void TfrmScJxc::ShowJxcSaleCols() {
-    const std::vector<int> widths = ColumnWidths(chkSale->isChecked());
+    std::vector<int> widths = ColumnWidths(chkSale->isChecked());
+    // The names' column as wide as the widest name, so that none is cut.
+    const QFontMetrics metrics(StringGrid1->font());
+    for (int r = kHeadRows; r < JxcTable.RowCount(); ++r) {
+        widths[1] = std::max(widths[1], metrics.horizontalAdvance(JxcTable.Cell(1, r)) + 12);
+    }
     for (int c = 0; c < kColCount; ++c) {
         StringGrid1->SetColWidths(c, widths[static_cast<size_t>(c)]);
     }
