@@ -17,9 +17,7 @@ void RegisterAnalysisCommands() {
     // The stock table: shown only when its chooser found an account set.
     CommandWindowEntry jxc;
     jxc.create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmScJxc>()); };
-    jxc.chooserRows = [](QDialog& window) {
-        return static_cast<TfrmScJxc&>(window).ChooserRows();
-    };
+    jxc.chooserRows = [](QDialog& window) { return static_cast<TfrmScJxc&>(window).ChooserRows(); };
     RegisterCommandWindow(QStringLiteral("TfrmScJxc"), std::move(jxc));
     // The cross table: shown without the account-set test.
     CommandWindowEntry cross;

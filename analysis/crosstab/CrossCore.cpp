@@ -100,23 +100,22 @@ QStringList KindNames() {
 
 bool KindMatches(int kind, int fzkmbh) {
     switch (kind) {
-    case 0:
-        return fzkmbh == 1 || fzkmbh == 2;
-    case 1:
-        return fzkmbh == 3 || fzkmbh == 4;
-    case 2:
-        return fzkmbh == 5;
-    case 3:
-        return fzkmbh == 6;
-    case 4:
-        return fzkmbh == 7;
-    default:
-        return false;
+        case 0:
+            return fzkmbh == 1 || fzkmbh == 2;
+        case 1:
+            return fzkmbh == 3 || fzkmbh == 4;
+        case 2:
+            return fzkmbh == 5;
+        case 3:
+            return fzkmbh == 6;
+        case 4:
+            return fzkmbh == 7;
+        default:
+            return false;
     }
 }
 
-bool ReadRows(const QString& dbFile, int year, int month, std::vector<Row>* rows,
-              QString* error) {
+bool ReadRows(const QString& dbFile, int year, int month, std::vector<Row>* rows, QString* error) {
     std::vector<Row> read;
     int account = -1, item = -1, kind = -1;
     std::array<int, kContentCount> amounts{};
@@ -311,8 +310,8 @@ QString GroupName(const GridData& grid, int col) {
     return own.isEmpty() ? grid.Cell(a - 1, 1) : own;
 }
 
-void SwitchGroup(GridData& grid, const std::vector<Row>& rows, const Names& names,
-                 const View& view, int pressedCol, int content) {
+void SwitchGroup(GridData& grid, const std::vector<Row>& rows, const Names& names, const View& view,
+                 int pressedCol, int content) {
     if (names.state != 4 || pressedCol < 2 || content < 0 || content >= kContentCount) {
         return;
     }
@@ -352,8 +351,7 @@ void SwitchGroup(GridData& grid, const std::vector<Row>& rows, const Names& name
     }
     for (size_t k = 0; k < sums.size(); ++k) {
         if (met[k]) {
-            WritePair(grid, static_cast<int>(k) + 3, a, sums[k].a, sums[k].q,
-                      view.accountsAsCols);
+            WritePair(grid, static_cast<int>(k) + 3, a, sums[k].a, sums[k].q, view.accountsAsCols);
         }
     }
 }
@@ -431,8 +429,8 @@ void WriteSheet(const SheetRequest& request, Xlsx::NewWorkbook& book) {
     }
     for (int c = 2; c < grid.ColCount(); ++c) {
         if ((c + 1) % 3 == 0) {
-            const QString name = grid.Cell(c + 1, 1).isEmpty() ? grid.Cell(c + 2, 1)
-                                                                : grid.Cell(c + 1, 1);
+            const QString name =
+                grid.Cell(c + 1, 1).isEmpty() ? grid.Cell(c + 2, 1) : grid.Cell(c + 1, 1);
             if (!name.isEmpty()) {
                 sheet.SetText(4, c + 1, name, base);
             }

@@ -28,8 +28,8 @@ inline const QString kSheetTitle = QStringLiteral("科目交叉查询表");
 inline constexpr int kHelpTopic = 47;
 // The widest grid the export takes.
 inline constexpr int kMaxExportCols = 250;
-inline const QString kTooManyColsMsg = QStringLiteral(
-    "列数太大，无法导出！\n\n点击“会计科目作为列名”切换，可减少列数。");
+inline const QString kTooManyColsMsg =
+    QStringLiteral("列数太大，无法导出！\n\n点击“会计科目作为列名”切换，可减少列数。");
 inline const QString kNoContentMsg = QStringLiteral("没有内容！");
 inline const QString kMemo = QStringLiteral("如果未显示数据，请见本界面的【操作说明】");
 inline const QString kLoading = QStringLiteral("正在导出数据，请稍候......");
@@ -88,8 +88,8 @@ void ShowQuantityCols(GridData& grid, bool amountOnly);
 // Fills every group with the view's content, the rows of each pair of names of the kind added up.
 void FillGrid(GridData& grid, const std::vector<Row>& rows, const Names& names, const View& view);
 // The group of `pressedCol` switched to `content`.
-void SwitchGroup(GridData& grid, const std::vector<Row>& rows, const Names& names,
-                 const View& view, int pressedCol, int content);
+void SwitchGroup(GridData& grid, const std::vector<Row>& rows, const Names& names, const View& view,
+                 int pressedCol, int content);
 // The group's name of a column (row 1 of its amount column, or of the column before).
 QString GroupName(const GridData& grid, int col);
 // The description of a cell: account, item, heading and text joined by "－－".

@@ -118,14 +118,14 @@ void TfrmScCrossTab::BuildForm() {
     rdoGrpSX->SetItemIndex(kDefaultKind);
     rdoGrpNR = Named(new BookRadioGroup(ContentNames(), 6, this), QStringLiteral("rdoGrpNR"));
     rdoGrpNR->SetItemIndex(kDefaultContent);
-    rdoGrpJE_SL = Named(
-        new BookRadioGroup({QStringLiteral("金额式"), QStringLiteral("数量金额式")}, 2, this),
-        QStringLiteral("rdoGrpJE_SL"));
+    rdoGrpJE_SL =
+        Named(new BookRadioGroup({QStringLiteral("金额式"), QStringLiteral("数量金额式")}, 2, this),
+              QStringLiteral("rdoGrpJE_SL"));
     rdoGrpJE_SL->SetItemIndex(1);
-    rdoGrpKJ_FZ = Named(new BookRadioGroup({QStringLiteral("辅助科目作为列名"),
-                                            QStringLiteral("会计科目作为列名")},
-                                           2, this),
-                        QStringLiteral("rdoGrpKJ_FZ"));
+    rdoGrpKJ_FZ = Named(
+        new BookRadioGroup({QStringLiteral("辅助科目作为列名"), QStringLiteral("会计科目作为列名")},
+                           2, this),
+        QStringLiteral("rdoGrpKJ_FZ"));
     rdoGrpKJ_FZ->SetItemIndex(0);
 
     StringGrid1 = Named(new BookGridWidget(this), QStringLiteral("StringGrid1"));
@@ -213,12 +213,10 @@ void TfrmScCrossTab::WireForm() {
     connect(rdoGrpNR, &BookRadioGroup::Clicked, this, &TfrmScCrossTab::rdoGrpNRClick);
     connect(rdoGrpJE_SL, &BookRadioGroup::Clicked, this, &TfrmScCrossTab::rdoGrpJE_SLClick);
     connect(rdoGrpKJ_FZ, &BookRadioGroup::Clicked, this, &TfrmScCrossTab::rdoGrpKJ_FZClick);
-    connect(StringGrid1, &BookGridWidget::CurrentCellChanged, this,
-            [this] { StringGrid1Click(); });
+    connect(StringGrid1, &BookGridWidget::CurrentCellChanged, this, [this] { StringGrid1Click(); });
     connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int col) {
         const QHeaderView* h = StringGrid1->horizontalHeader();
-        OpenGroupMenu(col, 0,
-                      h->mapToGlobal(QPoint(h->sectionViewportPosition(col), h->height())));
+        OpenGroupMenu(col, 0, h->mapToGlobal(QPoint(h->sectionViewportPosition(col), h->height())));
     });
     StringGrid1->viewport()->installEventFilter(this);
     StringGrid1->installEventFilter(this);
@@ -498,7 +496,8 @@ void TfrmScCrossTab::ExportCrossTab(bool toFile) {
             lblLoading->repaint();
         }
     };
-    BookWorkbook::Run(toFile ? BookWorkbook::Mode::Export : BookWorkbook::Mode::Preview,
-                      FileName(CrossZtName, request.year, request.month),
-                      [&request](Xlsx::NewWorkbook& book) { WriteSheet(request, book); }, site);
+    BookWorkbook::Run(
+        toFile ? BookWorkbook::Mode::Export : BookWorkbook::Mode::Preview,
+        FileName(CrossZtName, request.year, request.month),
+        [&request](Xlsx::NewWorkbook& book) { WriteSheet(request, book); }, site);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The cross table window 会计科目与辅助科目交叉查询表 (TfrmScCrossTab), behind the launcher command
 // of the same name: one month's balances of one account set as accounts against the auxiliary
-// items of one kind (户头, 实物, 项目, 部门 or 单位), either as rows and the other as column groups;
-// each group's content (year opening, month-end balance, the month's or the year's debits or
-// credits) switched on its own from a menu on its heading; previewed or exported as a formatted
+// items of one kind (户头, 实物, 项目, 部门 or 单位), either as rows and the other as column
+// groups; each group's content (year opening, month-end balance, the month's or the year's debits
+// or credits) switched on its own from a menu on its heading; previewed or exported as a formatted
 // sheet.  It only reads.  The rules without widgets: CrossCore.h.
 
 #include <memory>

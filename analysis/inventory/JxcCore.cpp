@@ -18,9 +18,9 @@ namespace {
 
 constexpr int kEntryWidth = 20;
 
-const char* const kFieldNames[kFieldCount] = {
-    "ncSL",   "ncJE",   "SL",     "JE",     "jfslYJ", "jfjeYJ", "dfslYJ",
-    "dfjeYJ", "jfslLJ", "jfjeLJ", "dfslLJ", "dfjeLJ", "slYE",   "jeYE"};
+const char* const kFieldNames[kFieldCount] = {"ncSL",   "ncJE",   "SL",     "JE",     "jfslYJ",
+                                              "jfjeYJ", "dfslYJ", "dfjeYJ", "jfslLJ", "jfjeLJ",
+                                              "dfslLJ", "dfjeLJ", "slYE",   "jeYE"};
 
 // The first columns of the six figure groups (opening, purchases, issues, sales, gross profit,
 // closing).
@@ -116,8 +116,7 @@ bool ReadBalances(const QString& dbFile, const QString& firstCode, const QString
     std::array<int, kFieldCount> cols{};
     QString missing;
     const bool ok = ReadRows(
-        dbFile, QStringLiteral("select * from jdy_ym_kmfz5"),
-        {firstCode, lastCode, year, month},
+        dbFile, QStringLiteral("select * from jdy_ym_kmfz5"), {firstCode, lastCode, year, month},
         [&](const DbRow& row) {
             code = row.ColumnIndex(QStringLiteral("kjdm"));
             item = row.ColumnIndex(QStringLiteral("fzdm1"));
@@ -233,16 +232,16 @@ Verdict CheckInput(Input& in) {
 
 QString VerdictMessage(Verdict verdict) {
     switch (verdict) {
-    case Verdict::Ok:
-        return {};
-    case Verdict::BeforeStart:
-        return kBeforeStartMsg;
-    case Verdict::NoStock:
-        return kNoStockMsg;
-    case Verdict::StockNotQuantity:
-        return kStockSxMsg;
-    case Verdict::RevenueNotQuantity:
-        return kRevenueSxMsg;
+        case Verdict::Ok:
+            return {};
+        case Verdict::BeforeStart:
+            return kBeforeStartMsg;
+        case Verdict::NoStock:
+            return kNoStockMsg;
+        case Verdict::StockNotQuantity:
+            return kStockSxMsg;
+        case Verdict::RevenueNotQuantity:
+            return kRevenueSxMsg;
     }
     return {};
 }
@@ -369,8 +368,7 @@ GridData BuildTable(const BuildRequest& q, const std::function<void(int, int)>& 
             } else {
                 const auto prev = previous.find(shown[i]->id);
                 if (prev != previous.end()) {
-                    FillGroup(grid, row, kOpening, prev->second->v[kSlYE],
-                              prev->second->v[kJeYE]);
+                    FillGroup(grid, row, kOpening, prev->second->v[kSlYE], prev->second->v[kJeYE]);
                 }
             }
             FillGroup(grid, row, kPurchase, v[yearly ? kJfslLJ : kJfslYJ],

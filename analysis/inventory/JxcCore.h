@@ -148,7 +148,8 @@ GridData BuildTable(const BuildRequest& request,
 // The drawn text of a cell: figures of rows 3 onwards, columns 3 to 20, as "%12.2n".
 QString DrawnText(int col, int row, const QString& text);
 
-// The export name: "<set>_<year>年<month>月_库存、进销存表.xls" (the workbook layer makes it .xlsx).
+// The export name: "<set>_<year>年<month>月_库存、进销存表.xls" (the workbook layer makes it
+// .xlsx).
 QString FileName(const QString& setName, const QString& year, const QString& month);
 
 struct SheetRequest {

@@ -128,12 +128,13 @@ void TfrmScJxc::BuildForm() {
     memKm_sr->setReadOnly(true);
     memKm_sr->setFocusPolicy(Qt::NoFocus);
     memKm_sr->setFrameShape(QFrame::NoFrame);
-    memKm_sr->setPlainText(QStringLiteral("←△说明：\n\n　　该科目可以不选择，那么出来的就只是库存表"
-                                          "；\n\n　　而如果选择了，出来的就是进销存表。"));
+    memKm_sr->setPlainText(
+        QStringLiteral("←△说明：\n\n　　该科目可以不选择，那么出来的就只是库存表"
+                       "；\n\n　　而如果选择了，出来的就是进销存表。"));
     memKm_sr->setFixedHeight(90);
-    rdoGrpY_M = Named(
-        new BookRadioGroup({QStringLiteral("年度表"), QStringLiteral("月度表")}, 2, Panel2),
-        QStringLiteral("rdoGrpY_M"));
+    rdoGrpY_M =
+        Named(new BookRadioGroup({QStringLiteral("年度表"), QStringLiteral("月度表")}, 2, Panel2),
+              QStringLiteral("rdoGrpY_M"));
     rdoGrpY_M->SetItemIndex(0);
 
     auto* form = new QGridLayout(Panel2);
@@ -246,10 +247,10 @@ void TfrmScJxc::WireForm() {
     connect(btnPrint, &QPushButton::clicked, this, &TfrmScJxc::btnPrintClick);
     connect(btnToXls, &QPushButton::clicked, this, &TfrmScJxc::btnToXlsClick);
     // Enter moves on from the boxes (the year and the month move on by their period input).
-    for (QWidget* w : {static_cast<QWidget*>(cmbZT), static_cast<QWidget*>(edtY),
-                       static_cast<QWidget*>(edtM),
-                       static_cast<QWidget*>(cmbKm_sp), static_cast<QWidget*>(cmbKm_sr),
-                       static_cast<QWidget*>(chkLockSP), static_cast<QWidget*>(chkSale)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(cmbZT), static_cast<QWidget*>(edtY), static_cast<QWidget*>(edtM),
+          static_cast<QWidget*>(cmbKm_sp), static_cast<QWidget*>(cmbKm_sr),
+          static_cast<QWidget*>(chkLockSP), static_cast<QWidget*>(chkSale)}) {
         w->installEventFilter(this);
     }
     const QList<QWidget*> radios = rdoGrpY_M->findChildren<QWidget*>();
@@ -471,7 +472,8 @@ void TfrmScJxc::btnToXlsClick() {
 }
 
 void TfrmScJxc::ExportJxcTable(bool toFile) {
-    if (JxcZtName.isEmpty() || cmbZT->currentIndex() < 0 || JxcTable.RowCount() <= 4) {  // no item row
+    if (JxcZtName.isEmpty() || cmbZT->currentIndex() < 0 ||
+        JxcTable.RowCount() <= 4) {  // no item row
         ShowInformation(kNoContentMsg);
         return;
     }
@@ -494,7 +496,8 @@ void TfrmScJxc::ExportJxcTable(bool toFile) {
             QApplication::restoreOverrideCursor();
         }
     };
-    BookWorkbook::Run(toFile ? BookWorkbook::Mode::Export : BookWorkbook::Mode::Preview,
-                      FileName(JxcZtName, request.year, request.month),
-                      [&request](Xlsx::NewWorkbook& book) { WriteSheet(request, book); }, site);
+    BookWorkbook::Run(
+        toFile ? BookWorkbook::Mode::Export : BookWorkbook::Mode::Preview,
+        FileName(JxcZtName, request.year, request.month),
+        [&request](Xlsx::NewWorkbook& book) { WriteSheet(request, book); }, site);
 }

@@ -64,9 +64,9 @@ TEST(CrossCoreTest, LoadStatesAndNames) {
     EXPECT_EQ(goods.accounts, (QStringList{"原材料", "库存商品"}));
     EXPECT_EQ(goods.items, (QStringList{"螺纹钢", "角钢"}));
     // an account name in another letter case is listed once, at its first appearance
-    const Names cased = LoadNames({RowOf("Steel", "a", 6, 1, 0), RowOf("STEEL", "b", 6, 1, 0),
-                                   RowOf("Iron", "b", 6, 1, 0)},
-                                  3);
+    const Names cased = LoadNames(
+        {RowOf("Steel", "a", 6, 1, 0), RowOf("STEEL", "b", 6, 1, 0), RowOf("Iron", "b", 6, 1, 0)},
+        3);
     EXPECT_EQ(cased.accounts, (QStringList{"Steel", "Iron"}));
     EXPECT_EQ(cased.items, (QStringList{"a", "b"}));
 }

@@ -117,8 +117,8 @@ private Q_SLOTS:
         // the description of a cell
         w.StringGrid1->SetCurrentCell(4, 3);
         QCOMPARE(w.Panel4->text().split(QStringLiteral("－－")).size(), 4);
-        QVERIFY(w.Panel4->text().startsWith(w.CrossNames.accounts.first() +
-                                            QStringLiteral("－－") + w.CrossNames.items.first()));
+        QVERIFY(w.Panel4->text().startsWith(w.CrossNames.accounts.first() + QStringLiteral("－－") +
+                                            w.CrossNames.items.first()));
         TestSupport::SaveScreenshot(&w, QStringLiteral("crosstab-accounts-as-columns"));
     }
 

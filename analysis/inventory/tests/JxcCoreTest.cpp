@@ -17,7 +17,8 @@ const QString kStock = QStringLiteral("1405");
 const QString kRevenue = QStringLiteral("6051");
 
 // A balance row of an account and item with the figures given by field.
-BalanceRow RowOf(const QString& code, qint64 item, std::initializer_list<std::pair<Field, double>> v) {
+BalanceRow RowOf(const QString& code, qint64 item,
+                 std::initializer_list<std::pair<Field, double>> v) {
     BalanceRow r;
     r.kjdm = code;
     r.fzdm1 = item;
@@ -30,8 +31,8 @@ BalanceRow RowOf(const QString& code, qint64 item, std::initializer_list<std::pa
 
 // A year table of the given items and rows.
 GridData Yearly(std::vector<BalanceRow> rows, const QString& revenue = kRevenue,
-                std::vector<Item> items = {{1, "甲商品", "件"}, {2, "乙商品", "箱"},
-                                           {3, "丙商品", "个"}}) {
+                std::vector<Item> items = {
+                    {1, "甲商品", "件"}, {2, "乙商品", "箱"}, {3, "丙商品", "个"}}) {
     BuildRequest q;
     q.yearVersion = true;
     q.stockCode = kStock;
@@ -98,9 +99,10 @@ TEST(JxcCoreTest, HeadingsOfBothVersions) {
     EXPECT_EQ(year.ColCount(), 23);
     EXPECT_EQ(year.RowCount(), 4);
     EXPECT_EQ(year.Cell(22, 0), QStringLiteral("22"));
-    EXPECT_EQ(Cells(year, 1, 4, 19).join(u'|'),
-              QStringLiteral("年初库存|||本年累计进货|||本年累计出库、结转|||本年累计销售|||本年毛利|"
-                             "||月末库存"));
+    EXPECT_EQ(
+        Cells(year, 1, 4, 19).join(u'|'),
+        QStringLiteral("年初库存|||本年累计进货|||本年累计出库、结转|||本年累计销售|||本年毛利|"
+                       "||月末库存"));
     EXPECT_EQ(month.Cell(4, 1), QStringLiteral("月初库存"));
     EXPECT_EQ(month.Cell(10, 1), QStringLiteral("本月出库、结转"));
     EXPECT_EQ(Cells(year, 2, 3, 5).join(u'|'), QStringLiteral("数量|单价|金额"));
@@ -111,11 +113,17 @@ TEST(JxcCoreTest, HeadingsOfBothVersions) {
 }
 
 TEST(JxcCoreTest, StockTableWithoutRevenueLeavesSalesEmpty) {
-    const GridData g =
-        Yearly({RowOf(kStock, 1, {{kNcSL, 10}, {kNcJE, 1000}, {kJfslLJ, 5}, {kJfjeLJ, 600},
-                                  {kDfslLJ, 3}, {kDfjeLJ, 320}, {kSlYE, 12}, {kJeYE, 1280}}),
-                RowOf(kRevenue, 1, {{kDfslLJ, 3}, {kDfjeLJ, 450}})},
-               QString());
+    const GridData g = Yearly({RowOf(kStock, 1,
+                                     {{kNcSL, 10},
+                                      {kNcJE, 1000},
+                                      {kJfslLJ, 5},
+                                      {kJfjeLJ, 600},
+                                      {kDfslLJ, 3},
+                                      {kDfjeLJ, 320},
+                                      {kSlYE, 12},
+                                      {kJeYE, 1280}}),
+                               RowOf(kRevenue, 1, {{kDfslLJ, 3}, {kDfjeLJ, 450}})},
+                              QString());
     ASSERT_EQ(g.RowCount(), 5);  // three heading rows, 甲商品, 合计
     EXPECT_EQ(Cells(g, 3, 0, 11).join(u'|'),
               QStringLiteral("3|甲商品|件|10|100|1000|5|120|600|3|106.6667|320"));
@@ -127,11 +135,11 @@ TEST(JxcCoreTest, StockTableWithoutRevenueLeavesSalesEmpty) {
 }
 
 TEST(JxcCoreTest, SalesAndGrossProfit) {
-    const GridData g = Yearly(
-        {RowOf(kStock, 1, {{kDfslLJ, 3}, {kDfjeLJ, 320}, {kSlYE, -3}, {kJeYE, -320}}),
-         RowOf(kRevenue, 1, {{kDfslLJ, 3}, {kDfjeLJ, 450}}),
-         // 乙商品 moves on the revenue account only: a row, its issue price 0
-         RowOf(kRevenue, 2, {{kDfslLJ, 2}, {kDfjeLJ, 50}})});
+    const GridData g =
+        Yearly({RowOf(kStock, 1, {{kDfslLJ, 3}, {kDfjeLJ, 320}, {kSlYE, -3}, {kJeYE, -320}}),
+                RowOf(kRevenue, 1, {{kDfslLJ, 3}, {kDfjeLJ, 450}}),
+                // 乙商品 moves on the revenue account only: a row, its issue price 0
+                RowOf(kRevenue, 2, {{kDfslLJ, 2}, {kDfjeLJ, 50}})});
     ASSERT_EQ(g.RowCount(), 6);
     // 甲: Ps 150, Pc 106.6667 → 43.3333 a unit, 130 in all (3 × 43.3333 = 129.9999)
     EXPECT_EQ(Cells(g, 3, 12, 17).join(u'|'), QStringLiteral("3|150|450|3|43.3333|130"));
@@ -175,8 +183,8 @@ TEST(JxcCoreTest, BalanceTestWithinATenth) {
                           {"0.11 more", 120.11, "×"},
                           {"0.11 less", 119.89, "×"}};
     for (const Case& c : cases) {
-        const GridData g = Yearly({RowOf(kStock, 1, {{kNcJE, 100}, {kJfjeLJ, 50}, {kDfjeLJ, 30},
-                                                     {kJeYE, c.closing}})});
+        const GridData g = Yearly(
+            {RowOf(kStock, 1, {{kNcJE, 100}, {kJfjeLJ, 50}, {kDfjeLJ, 30}, {kJeYE, c.closing}})});
         EXPECT_EQ(g.Cell(21, 3), QString::fromUtf8(c.mark)) << c.label;
         EXPECT_EQ(g.Cell(21, 4), QString::fromUtf8(c.mark)) << c.label << " (合计)";
     }
@@ -187,8 +195,8 @@ TEST(JxcCoreTest, MonthVersionOpening) {
     q.yearVersion = false;
     q.stockCode = kStock;
     q.items = {{1, "甲商品", "件"}};
-    q.current = {RowOf(kStock, 1, {{kSL, 8}, {kJE, 800}, {kJfslYJ, 1}, {kJfjeYJ, 100},
-                                   {kSlYE, 9}, {kJeYE, 900}})};
+    q.current = {RowOf(
+        kStock, 1, {{kSL, 8}, {kJE, 800}, {kJfslYJ, 1}, {kJfjeYJ, 100}, {kSlYE, 9}, {kJeYE, 900}})};
     q.previous = {RowOf(kStock, 1, {{kSlYE, 7}, {kJeYE, 777}})};
     q.startMonth = true;
     EXPECT_EQ(Cells(BuildTable(q), 3, 3, 8).join(u'|'), QStringLiteral("8|100|800|1|100|100"));
@@ -221,7 +229,8 @@ TEST(JxcCoreTest, ReadFromTheTestSet) {
     ASSERT_TRUE(ReadAccounts(db, &accounts, &error)) << error.toStdString();
     EXPECT_EQ(AccountEntries(accounts, kAssetLb),
               QStringList{QStringLiteral("1403001             钢材")});
-    EXPECT_EQ(AttributeText(accounts, QStringLiteral("1403001")), QStringLiteral("科目属性：实物加数量"));
+    EXPECT_EQ(AttributeText(accounts, QStringLiteral("1403001")),
+              QStringLiteral("科目属性：实物加数量"));
     EXPECT_EQ(AttributeText(accounts, QString()), QStringLiteral("科目属性：(无)"));
     BuildRequest q;
     ASSERT_TRUE(ReadItems(db, &q.items, &error)) << error.toStdString();

@@ -46,8 +46,8 @@ TEST(JxcSpreadsheetTest, FiguresBalanceMarksAndPages) {
     q.stockCode = QStringLiteral("1405");
     q.revenueCode = QStringLiteral("6051");
     for (int i = 1; i <= 60; ++i) {
-        q.items.push_back({i, QStringLiteral("商品%1").arg(i, 2, 10, QLatin1Char('0')),
-                           QStringLiteral("件")});
+        q.items.push_back(
+            {i, QStringLiteral("商品%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("件")});
         const double opening = i * 100.25;
         // every seventh item's closing misses by 0.5: "×"
         const double closing = opening + i * 10.5 + (i % 7 == 0 ? 0.5 : 0);
@@ -93,10 +93,9 @@ TEST(JxcSpreadsheetTest, FiguresBalanceMarksAndPages) {
     for (int r = 3; r < g.RowCount(); ++r) {
         for (int c = 1; c <= 21; ++c) {
             const QString cell = g.Cell(c, r);
-            const QString expected =
-                c >= 3 && c <= 20 && !cell.isEmpty()
-                    ? BookText::FormatN(cell.toDouble(), 0, 2).trimmed()
-                    : cell;
+            const QString expected = c >= 3 && c <= 20 && !cell.isEmpty()
+                                         ? BookText::FormatN(cell.toDouble(), 0, 2).trimmed()
+                                         : cell;
             EXPECT_EQ(at(r + 3, c + 1), expected) << "row " << r << " col " << c;
         }
         crosses += g.Cell(21, r) == QStringLiteral("×") ? 1 : 0;

@@ -117,9 +117,8 @@ private Q_SLOTS:
         w.btnYesClick();
         w.edtM->setText(QStringLiteral("4"));
         w.btnYesClick();
-        QCOMPARE(messages.Texts(),
-                 (QStringList{"请先选择一个账套！", "时间不要早于启用年月！",
-                              "记录商品库存的科目 必须选择！"}));
+        QCOMPARE(messages.Texts(), (QStringList{"请先选择一个账套！", "时间不要早于启用年月！",
+                                                "记录商品库存的科目 必须选择！"}));
         QCOMPARE(w.PageControl1->currentIndex(), 0);
     }
 
@@ -259,7 +258,6 @@ private Q_SLOTS:
             QVERIFY(messages.LastText().startsWith(QStringLiteral("导出失败！\n\n")));
             QCOMPARE(TestSupport::ReadFile(file), before);
         }
-
     }
 
     void registeredWithTheSetTest() {
