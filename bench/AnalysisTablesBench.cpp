@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     const int stockLines = leaf->AsInt(QStringLiteral("n"));
     const auto [first, last] = Jxc::CodeRange(stock, QString());
 
-    std::vector<double> stockRun, stockAlone, crossRun, crossAlone;
+    std::vector<double> stockRun, stockAlone, crossRun, crossAlone, crossRead;
     int tableRows = 0, crossRows = 0, crossCols = 0, queryRows = 0;
     for (int run = 0; run < runs; ++run) {
         Clock::time_point t = Clock::now();
@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
         if (!Cross::ReadRows(db, kYear, kMonth, &rows, &error)) {
             Fail(error);
         }
+        crossRead.push_back(Ms(t));
         Cross::View view;
         view.kind = 0;
         const Cross::Names names = Cross::LoadNames(rows, view.kind);
@@ -142,7 +143,9 @@ int main(int argc, char** argv) {
                 s / sa);
     std::printf("cross table of 户头, December: %d query rows, %d x %d grid (items as columns)\n",
                 queryRows, crossRows, crossCols);
-    std::printf("  both orientations %.1f ms, JDY_YM_Kmfz6 opened alone %.1f ms, ratio %.2f\n", c,
-                ca, c / ca);
+    std::printf(
+        "  both orientations %.1f ms (the rows read %.1f ms), JDY_YM_Kmfz6 opened alone "
+        "%.1f ms, ratio %.2f\n",
+        c, Median(crossRead), ca, c / ca);
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "analysis/crosstab/CrossCore.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include <QHash>
 #include <QSet>
 
@@ -18,8 +21,27 @@ const char* const kAmountFields[kContentCount] = {"ncJE",   "jeYE",   "jfjeYJ",
 const char* const kQuantityFields[kContentCount] = {"ncSL",   "slYE",   "jfslYJ",
                                                     "dfslYJ", "jfslLJ", "dfslLJ"};
 
+// A figure rounded to 2 decimals as plain text ("1234.5", "-0.25", "0"): written from the whole
+// cents, as GeneralNumber writes such a value, without the general formatter (a large table
+// writes hundreds of thousands of figures).
 QString Text2(double value) {
-    return BookText::GeneralNumber(RoundTo(value, 2));
+    const double rounded = RoundTo(value, 2);
+    if (!(std::fabs(rounded) < 1e13)) {
+        return BookText::GeneralNumber(rounded);
+    }
+    const long long cents = std::llround(rounded * 100);
+    const unsigned long long whole = static_cast<unsigned long long>(std::llabs(cents)) / 100;
+    const int fraction = static_cast<int>(std::llabs(cents) % 100);
+    QString text = cents < 0 ? QStringLiteral("-") : QString();
+    text += QString::number(whole);
+    if (fraction != 0) {
+        text += u'.';
+        text += QChar(u'0' + fraction / 10);
+        if (fraction % 10 != 0) {
+            text += QChar(u'0' + fraction % 10);
+        }
+    }
+    return text;
 }
 
 void Set(GridData& grid, int col, int row, const QString& text) {
@@ -30,11 +52,19 @@ void Resize(GridData& grid, int cols, int rows) {
     grid.colWidths.resize(static_cast<size_t>(cols), -1);
     grid.rows.resize(static_cast<size_t>(rows));
     for (QStringList& row : grid.rows) {
-        while (row.size() < cols) {
-            row << QString();
-        }
-        while (row.size() > cols) {
-            row.removeLast();
+        row.resize(cols);
+    }
+}
+
+// Empties the cells of rows `firstRow` onwards and columns `firstCol` onwards (rows whose cells
+// are empty are not copied).
+void ClearCells(GridData& grid, int firstRow, int firstCol) {
+    for (size_t r = static_cast<size_t>(firstRow); r < grid.rows.size(); ++r) {
+        QStringList& row = grid.rows[r];
+        for (qsizetype c = firstCol; c < row.size(); ++c) {
+            if (!row.at(c).isEmpty()) {
+                row[c] = QString();
+            }
         }
     }
 }
@@ -174,15 +204,20 @@ Names LoadNames(const std::vector<Row>& rows, int kind) {
         return names;
     }
     names.state = 2;
-    QSet<QString> seen;  // account names in lower case
+    QSet<QString> met;   // account names as met
+    QSet<QString> seen;  // account names listed, in lower case
     for (const Row& r : rows) {
         if (!KindMatches(kind, r.fzkmbh)) {
             continue;
         }
         names.state = 4;  // a row of the kind carries its item's kind, never 0
-        if (!seen.contains(r.kjkmmc.toLower())) {
-            seen.insert(r.kjkmmc.toLower());
-            names.accounts << r.kjkmmc;
+        if (!met.contains(r.kjkmmc)) {
+            met.insert(r.kjkmmc);
+            const QString lower = r.kjkmmc.toLower();
+            if (!seen.contains(lower)) {
+                seen.insert(lower);
+                names.accounts << r.kjkmmc;
+            }
         }
         if (names.items.isEmpty() || names.items.last() != r.fzkmmc) {
             names.items << r.fzkmmc;
@@ -194,11 +229,7 @@ Names LoadNames(const std::vector<Row>& rows, int kind) {
 void ClearGrid(GridData& grid) {
     const int cols = std::max(grid.ColCount(), 5);
     Resize(grid, cols, 4);
-    for (int r = 1; r < 4; ++r) {
-        for (int c = 1; c < cols; ++c) {
-            Set(grid, c, r, QString());
-        }
-    }
+    ClearCells(grid, 1, 1);
     grid.fixedRows = 3;
     grid.fixedCols = 1;
 }
@@ -243,8 +274,8 @@ void SetHeads(GridData& grid, const Names& names, const View& view) {
     const int cols = 3 * static_cast<int>(colNames.size()) + 2;
     const int rows = static_cast<int>(rowNames.size()) + 3;
     grid.colWidths.assign(static_cast<size_t>(cols), 120);
-    grid.rows.assign(static_cast<size_t>(rows), QStringList());
-    Resize(grid, cols, rows);
+    // Every row shares one empty row until a cell of it is written.
+    grid.rows.assign(static_cast<size_t>(rows), QStringList(cols));
     grid.colWidths[0] = 35;
     grid.colWidths[1] = 180;
     for (int g = 0; g < colNames.size(); ++g) {
@@ -267,11 +298,7 @@ void FillGrid(GridData& grid, const std::vector<Row>& rows, const Names& names, 
     if (names.state != 4) {
         return;
     }
-    for (int r = 3; r < grid.RowCount(); ++r) {
-        for (int c = 2; c < grid.ColCount(); ++c) {
-            Set(grid, c, r, QString());
-        }
-    }
+    ClearCells(grid, 3, 2);
     // One pass: the rows of each pair of names of the kind, added up.
     const QHash<QString, int> accounts = IndexOf(names.accounts);
     const QHash<QString, int> items = IndexOf(names.items);

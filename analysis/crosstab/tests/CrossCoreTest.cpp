@@ -181,3 +181,28 @@ TEST(CrossCoreTest, ReadFromTheTestSet) {
     EXPECT_EQ(LoadNames(none, 1).state, 1);
     EXPECT_FALSE(ReadRows(dir.Path(QStringLiteral("none/missing.mdb")), 2023, 12, &none, &error));
 }
+
+TEST(CrossCoreTest, FiguresAsPlainTextWithTwoDecimals) {
+    struct Case {
+        double amount;
+        double quantity;
+        const char* cells;
+    };
+    const Case cases[] = {
+        {1234.5, 3, "3|411.5|1234.5"},
+        {-0.25, 0, "||-0.25"},
+        {0.125, 1, "1|0.12|0.12"},
+        {100, 0.004, "0|25000|100"},
+        {98765432109.99, 1, "1|98765432109.99|98765432109.99"},
+        {2.675, 1, "1|2.68|2.68"},
+        {-1e14, 1, "1|-100000000000000|-100000000000000"},
+    };
+    for (const Case& c : cases) {
+        Row r = RowOf("科目", "项目", 5, c.amount, c.quantity);
+        const std::vector<Row> rows{r};
+        View view;
+        view.kind = 2;
+        const GridData g = Built(rows, view);
+        EXPECT_EQ(DataCells(g, 3).join(u'|'), QString::fromUtf8(c.cells)) << c.amount;
+    }
+}

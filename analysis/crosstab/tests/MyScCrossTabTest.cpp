@@ -144,6 +144,8 @@ private Q_SLOTS:
         TfrmScCrossTab w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         Load(w);
         QCOMPARE(w.CrossLoadState(), 4);
         w.UpDownM1->Step(-1);

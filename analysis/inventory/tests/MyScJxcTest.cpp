@@ -276,6 +276,8 @@ private Q_SLOTS:
         TfrmScJxc w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         ChooseSet(w);
         w.cmbZT->setFocus();
         QTest::keyClick(w.cmbZT, Qt::Key_Return);
