@@ -15,6 +15,7 @@
 #include "books/toolkit/BookPeriodUi.h"
 #include "books/toolkit/BookRadioGroup.h"
 #include "core/base/MessageRecorder.h"
+#include "core/dialogs/MyHelp.h"
 #include "core/workbook/XlsxFile.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
@@ -165,6 +166,21 @@ private Q_SLOTS:
         w.lstZT->setFocus();
         QTest::keyClick(w.lstZT, Qt::Key_Return);
         QCOMPARE(w.CrossLoadState(), 4);
+    }
+
+    void helpTopicAndItsWindowFreedOnClose() {
+        TfrmScCrossTab w;
+        w.show();
+        int topic = -1;
+        UiTest::WhenModal<TfrmHelp>([&topic](TfrmHelp* help) {
+            topic = help->Topic();
+            help->reject();
+        });
+        w.btnHelp->click();
+        QCOMPARE(topic, 47);
+        QVERIFY(KeptHelp() != nullptr);
+        w.close();
+        QVERIFY(KeptHelp() == nullptr);
     }
 
     void missingDatabase() {

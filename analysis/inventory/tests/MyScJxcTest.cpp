@@ -26,7 +26,9 @@
 #include "core/base/MessageRecorder.h"
 #include "core/platform/DesktopShell.h"
 #include "core/print/PrinterLayer.h"
+#include "core/print/QtPrinterLayer.h"
 #include "core/workbook/XlsxFile.h"
+#include "tests/support/PrivateCups.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
@@ -258,6 +260,33 @@ private Q_SLOTS:
             QVERIFY(messages.LastText().startsWith(QStringLiteral("导出失败！\n\n")));
             QCOMPARE(TestSupport::ReadFile(file), before);
         }
+    }
+
+    // The preview with a real print system: a cupsd of the test's own with its cups-pdf queue,
+    // listed through the program's printer layer.
+    void previewWithTheCupsQueue() {
+        TestSupport::PrivateCups cups;
+        QString why;
+        if (!cups.Start(&why)) {
+            QSKIP(qPrintable(QStringLiteral("no private print system (cupsd) here: ") + why));
+        }
+        BookUiTest::WorkbookDesk desk;
+        QtPrinterLayer layer;
+        PrinterLayer* previous = SetPrinterLayer(&layer);
+        QVERIFY(CurrentPrinterLayer().PrinterNames().contains(cups.QueueName()));
+        MessageRecorder messages;
+        TfrmScJxc w;
+        ChooseSet(w);
+        ChooseAccount(w.cmbKm_sp, QStringLiteral("1403001"));
+        w.cmbKm_spSelect();
+        w.edtY->setText(QStringLiteral("2023"));
+        w.edtM->setText(QStringLiteral("12"));
+        w.btnYesClick();
+        w.btnPrintClick();
+        SetPrinterLayer(previous);
+        QCOMPARE(messages.Count(), 0);
+        QCOMPARE(desk.shell.opened.size(), 1);
+        QVERIFY(QFileInfo::exists(desk.shell.opened.first()));
     }
 
     void registeredWithTheSetTest() {
