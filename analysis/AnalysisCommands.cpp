@@ -1,22 +1,30 @@
 #include "analysis/AnalysisCommands.h"
 
+#include "analysis/crosstab/MyScCrossTab.h"
+#include "analysis/inventory/MyScJxc.h"
 #include "analysis/summary/MyScTotal.h"
 #include "analysis/twelvemonths/MySc12M.h"
 #include "core/app/CommandRegistry.h"
 
-void RegisterAnalysisCommands() {
-    // Shown only when its chooser found an account set.
-    CommandWindowEntry total;
-    total.create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmScTotal>()); };
-    total.chooserRows = [](QDialog& window) {
-        return static_cast<TfrmScTotal&>(window).ChooserRows();
-    };
-    RegisterCommandWindow(QStringLiteral("TfrmScTotal"), std::move(total));
+namespace {
 
-    CommandWindowEntry twelve;
-    twelve.create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmSc12M>()); };
-    twelve.chooserRows = [](QDialog& window) {
-        return static_cast<TfrmSc12M&>(window).ChooserRows();
-    };
-    RegisterCommandWindow(QStringLiteral("TfrmSc12M"), std::move(twelve));
+// A window shown only when its chooser found an account set.
+template <class Window>
+CommandWindowEntry SetChooserEntry() {
+    CommandWindowEntry entry;
+    entry.create = [] { return std::unique_ptr<QDialog>(std::make_unique<Window>()); };
+    entry.chooserRows = [](QDialog& window) { return static_cast<Window&>(window).ChooserRows(); };
+    return entry;
+}
+
+}  // namespace
+
+void RegisterAnalysisCommands() {
+    RegisterCommandWindow(QStringLiteral("TfrmScTotal"), SetChooserEntry<TfrmScTotal>());
+    RegisterCommandWindow(QStringLiteral("TfrmSc12M"), SetChooserEntry<TfrmSc12M>());
+    RegisterCommandWindow(QStringLiteral("TfrmScJxc"), SetChooserEntry<TfrmScJxc>());
+    // The cross table: shown without the account-set test.
+    CommandWindowEntry cross;
+    cross.create = [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmScCrossTab>()); };
+    RegisterCommandWindow(QStringLiteral("TfrmScCrossTab"), std::move(cross));
 }
