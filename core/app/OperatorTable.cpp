@@ -96,8 +96,8 @@ bool OperatorTable::SetPassword(int index, const QString& normalised, QString* e
     return impl_->Post(&rows_[static_cast<size_t>(index)], error);
 }
 
-bool OperatorTable::Add(const QString& bh, const QString& mc, bool isAdmin, const QString& normalised,
-                        QString* error) {
+bool OperatorTable::Add(const QString& bh, const QString& mc, bool isAdmin,
+                        const QString& normalised, QString* error) {
     if (!impl_->query) {
         SetError(error, QStringLiteral("操作员表未打开。"));
         return false;
@@ -123,7 +123,8 @@ bool OperatorTable::Add(const QString& bh, const QString& mc, bool isAdmin, cons
     return true;
 }
 
-bool OperatorTable::Change(int index, const QString& bh, const QString& mc, bool isAdmin, QString* error) {
+bool OperatorTable::Change(int index, const QString& bh, const QString& mc, bool isAdmin,
+                           QString* error) {
     if (!impl_->EditRow(index, error)) {
         return false;
     }
@@ -172,7 +173,9 @@ bool CompleteLogin(OperatorTable& table, int index, const QString& typedPassword
     return true;
 }
 
-bool RecheckLoginPassword(const QString& typed) {
+namespace {
+
+bool MatchesLoginPassword(const QString& typed) {
     if (CurUserBh.isEmpty()) {
         return false;
     }
@@ -182,8 +185,18 @@ bool RecheckLoginPassword(const QString& typed) {
     }
     for (const OperatorRow& row : table.Rows()) {
         if (row.bh == CurUserBh) {
-            return PasswordMatches(row.mm, typed.left(10));
+            return PasswordMatches(row.mm, typed);
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool RecheckLoginPassword(const QString& typed) {
+    return MatchesLoginPassword(typed.left(10));
+}
+
+bool RecheckWholeLoginPassword(const QString& typed) {
+    return MatchesLoginPassword(typed);
 }

@@ -35,8 +35,8 @@ public:
     [[nodiscard]] bool SetPassword(int index, const QString& normalised, QString* error = nullptr);
     // Appends an operator (code and name as given, already normalised) with the hash of the
     // normalised password and no rights string (every right).
-    [[nodiscard]] bool Add(const QString& bh, const QString& mc, bool isAdmin, const QString& normalised,
-                           QString* error = nullptr);
+    [[nodiscard]] bool Add(const QString& bh, const QString& mc, bool isAdmin,
+                           const QString& normalised, QString* error = nullptr);
     // Changes code, name and administrator flag of row `index`.
     [[nodiscard]] bool Change(int index, const QString& bh, const QString& mc, bool isAdmin,
                               QString* error = nullptr);
@@ -62,3 +62,6 @@ private:
 // 10 characters of `typed` match the password stored for CurUserBh.  False when nobody is logged
 // in, the operator is gone or the table cannot be read.
 bool RecheckLoginPassword(const QString& typed);
+// The same for the whole of `typed` (the password asked before the hide window opens): characters
+// typed beyond the password refuse it.
+bool RecheckWholeLoginPassword(const QString& typed);

@@ -21,7 +21,8 @@ INSERT INTO urGL (bh, mc, mm, IsAdmin, qx) VALUES ('a', '李四', 'xyz', 0, '');
 class OperatorTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_.MakeDb(QStringLiteral("cwSys.mdb"), DbSchema::DbKind::System, QString::fromUtf8(kOperators));
+        folder_.MakeDb(QStringLiteral("cwSys.mdb"), DbSchema::DbKind::System,
+                       QString::fromUtf8(kOperators));
     }
     QString Stored(const QString& column, const QString& bh) {
         std::unique_ptr<DbQuery> q;
@@ -96,15 +97,23 @@ TEST_F(OperatorTableTest, ReCheckUsesTheStoredHashAndTheFirstTenCharacters) {
     EXPECT_TRUE(RecheckLoginPassword(QStringLiteral("0123456789")));
     EXPECT_TRUE(RecheckLoginPassword(QStringLiteral("0123456789abc")));  // only the first 10 count
     EXPECT_FALSE(RecheckLoginPassword(QStringLiteral("012345678")));
+    // The whole answer: capitals pass, characters beyond the password do not.
+    ASSERT_TRUE(table.SetPassword(2, QStringLiteral("pw")));
+    EXPECT_TRUE(RecheckWholeLoginPassword(QStringLiteral("PW")));
+    EXPECT_FALSE(RecheckWholeLoginPassword(QStringLiteral("pwx")));
+    EXPECT_TRUE(RecheckLoginPassword(QStringLiteral("PW")));
     CurUserBh.clear();
     EXPECT_FALSE(RecheckLoginPassword(QStringLiteral("0123456789")));
+    EXPECT_FALSE(RecheckWholeLoginPassword(QStringLiteral("pw")));
 }
 
 TEST_F(OperatorTableTest, ChangesAreWrittenAtOnce) {
     OperatorTable table;
     ASSERT_TRUE(table.Open(QStringLiteral("bh")));
-    ASSERT_TRUE(table.Add(QStringLiteral("c"), QStringLiteral("王五"), false, QStringLiteral("pw")));
-    EXPECT_TRUE(PasswordMatches(Stored(QStringLiteral("mm"), QStringLiteral("c")), QStringLiteral("PW")));
+    ASSERT_TRUE(
+        table.Add(QStringLiteral("c"), QStringLiteral("王五"), false, QStringLiteral("pw")));
+    EXPECT_TRUE(
+        PasswordMatches(Stored(QStringLiteral("mm"), QStringLiteral("c")), QStringLiteral("PW")));
     EXPECT_EQ(Stored(QStringLiteral("qx"), QStringLiteral("c")), QString());
     ASSERT_TRUE(table.Change(1, QStringLiteral("aa"), QStringLiteral("李四四"), true));
     EXPECT_EQ(Stored(QStringLiteral("mc"), QStringLiteral("aa")), QStringLiteral("李四四"));
