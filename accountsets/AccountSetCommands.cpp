@@ -17,6 +17,9 @@
 #include "accountsets/descriptions/MyQtZy.h"
 #include "accountsets/sets/MyScZt.h"
 #include "accountsets/sets/MyZtAdd.h"
+#include "accountsets/upkeep/MyZTModiYM.h"
+#include "accountsets/upkeep/MyZtDel.h"
+#include "accountsets/upkeep/MyZtModi.h"
 #include "core/app/CommandRegistry.h"
 
 void RegisterAccountSetCommands() {
@@ -51,4 +54,7 @@ void RegisterAccountSetCommands() {
     RegisterCardGridWindow();
     RegisterBackUpWindow();
     RegisterQtClrDbWindow();
+    RegisterZtDelWindow();
+    RegisterZTModiYMWindow();
+    RegisterZtModiWindow();
 }
