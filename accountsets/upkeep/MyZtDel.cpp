@@ -99,7 +99,7 @@ TfrmZtDel::TfrmZtDel(QWidget* parent) : QDialog(parent) {
                        "中，\n对该账套补做上年度12月份的这个功能，以产生新年度年初余额。"));
     rdoReuse->setToolTip(QStringLiteral("(请参见[暂停]的说明)"));
 
-    connect(ListBox1, &QListWidget::currentRowChanged, this, &TfrmZtDel::ListBox1Click);
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TfrmZtDel::ListBox1Click);
     connect(ListBox1, &QListWidget::itemClicked, this, &TfrmZtDel::ListBox1Click);
     connect(Button1, &QPushButton::clicked, this, &TfrmZtDel::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TfrmZtDel::Button2Click);

@@ -121,7 +121,7 @@ TfrmZtModi::TfrmZtModi(QWidget* parent) : QDialog(parent) {
     lstZT->viewport()->installEventFilter(this);
     FillList();
 
-    connect(lstZT, &QListWidget::currentRowChanged, this, &TfrmZtModi::lstZTClick);
+    connect(lstZT, &QListWidget::itemSelectionChanged, this, &TfrmZtModi::lstZTClick);
     connect(btnSave, &QPushButton::clicked, this, &TfrmZtModi::btnSaveClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmZtModi::btnCloseClick);
     connect(btnOrder1, &QPushButton::clicked, this, &TfrmZtModi::btnOrder1Click);

@@ -173,12 +173,6 @@ void FinishInterruptedDeletesLocked(DbConnection& sys) {
             return;  // cwSys.mdb could not be read: nothing is removed on a guess
         }
         RemoveSetFiles(id, dbname, renamed, {});
-        // The mark the stopped delete held for sole use goes too (nobody can hold it now).
-        DbDetail::OpenMark stale;
-        if (stale.Take(SysDataDir + dbname, DbDetail::OpenMark::Kind::Exclusive, 0) ==
-            DbDetail::OpenMark::Result::Held) {
-            stale.Release();
-        }
     }
 }
 
@@ -421,10 +415,15 @@ ZtDeleteOutcome DeleteAccountSet(qint64 id, const QString& dbnameGiven,
 }
 
 void FinishInterruptedZtDeletes() {
-    if (SysDataDir.isEmpty() || QDir(SysDataDir)
-                                    .entryList({QStringLiteral("*") + kDeletingSuffix},
-                                               QDir::Files | QDir::Hidden | QDir::System)
-                                    .isEmpty()) {
+    if (SysDataDir.isEmpty()) {
+        return;
+    }
+    // The marks a killed copy left (of a delete or of any connection) go first.
+    RemoveStaleOpenMarks(SysDataDir);
+    if (QDir(SysDataDir)
+            .entryList({QStringLiteral("*") + kDeletingSuffix},
+                       QDir::Files | QDir::Hidden | QDir::System)
+            .isEmpty()) {
         return;
     }
     DbConnection sys;

@@ -20,9 +20,10 @@
 #include "core/db/MyDBUtils.h"
 
 namespace DbDetail {
-namespace {
 
 const QString kMarkFolder = QStringLiteral(".inuse");
+
+namespace {
 
 // How often a shared mark is tried again while an exclusive holder keeps it.
 constexpr int kRetryMs = 5;
@@ -169,6 +170,19 @@ void OpenMark::Release() {
 }
 
 }  // namespace DbDetail
+
+void RemoveStaleOpenMarks(const QString& folder) {
+    const QDir dir(folder);
+    const QDir marks(dir.filePath(DbDetail::kMarkFolder));
+    for (const QString& name :
+         marks.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        DbDetail::OpenMark mark;
+        if (mark.Take(dir.filePath(name), DbDetail::OpenMark::Kind::Exclusive, 0) ==
+            DbDetail::OpenMark::Result::Held) {
+            mark.Release();
+        }
+    }
+}
 
 DbSoleUse::DbSoleUse(DbDetail::OpenMark mark, QString fullName)
     : mark_(std::move(mark)), fullName_(std::move(fullName)) {}

@@ -26,6 +26,9 @@
 
 namespace DbDetail {
 
+// The name of the hidden folder of the marks.
+extern const QString kMarkFolder;
+
 // The mark file of the database file `dbPath` (a full path).
 QString OpenMarkPath(const QString& dbPath);
 
@@ -58,6 +61,10 @@ private:
 };
 
 }  // namespace DbDetail
+
+// Removes the marks of the databases in `folder` that nobody holds: those a program copy left when
+// it was killed while it held them (the lock went with the process, the file stayed).
+void RemoveStaleOpenMarks(const QString& folder);
 
 // The database file held for this program copy alone: no connection of any copy has it open, and
 // none can open it until the object is destroyed (openers wait, at most their busy timeout).  Made

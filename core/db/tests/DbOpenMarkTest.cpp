@@ -192,6 +192,32 @@ TEST_F(DbOpenMarkTest, MarksLeaveNothingBehindOnceTheLastConnectionCloses) {
               QStringList{QStringLiteral("cw7.mdb")});
 }
 
+TEST_F(DbOpenMarkTest, MarksOfKilledCopiesAreRemovedAndHeldOnesKept) {
+    ASSERT_TRUE(QFileInfo::exists(kHelper)) << kHelper.toStdString();
+    const QString other = folder_.MakeDb(QStringLiteral("cw8.mdb"), std::nullopt,
+                                         QStringLiteral("create table t (v integer)"));
+    {
+        OtherCopy killed(db_, "idle");
+        ASSERT_TRUE(killed.WaitUntilHolding()) << killed.Said().toStdString();
+        killed.KillHard();
+    }
+    // The killed copy's lock went with it; its mark file stayed.
+    EXPECT_EQ(MarkFolderEntries(), QStringList{QStringLiteral("cw7.mdb")});
+    DbConnection held;
+    ASSERT_TRUE(held.Open(other));
+    EXPECT_EQ(MarkFolderEntries(),
+              (QStringList{QStringLiteral("cw7.mdb"), QStringLiteral("cw8.mdb")}));
+
+    RemoveStaleOpenMarks(SysDataDir);
+    EXPECT_EQ(MarkFolderEntries(), QStringList{QStringLiteral("cw8.mdb")});
+    EXPECT_TRUE(IsDbOpenElsewhere(other));
+    EXPECT_FALSE(IsDbOpenElsewhere(db_));
+    held.Close();
+    DbDetail::DropIdle();
+    RemoveStaleOpenMarks(SysDataDir);
+    EXPECT_FALSE(QFileInfo::exists(SysDataDir + QStringLiteral(".inuse")));
+}
+
 TEST_F(DbOpenMarkTest, WhereNoMarkCanBeMadeConnectionsStillOpenAndOnlyTheLockTells) {
     // A file where the marks' folder would be: no mark can be made beside the database.
     QFile blocker(SysDataDir + QStringLiteral(".inuse"));
