@@ -10,7 +10,7 @@
 #include "accountsets/upkeep/ZtDelCore.h"
 #include "core/app/CoreCommands.h"
 #include "books/BookCommands.h"
-#include "core/app/ProgramStart.h"
+#include "core/app/ProgramStartUi.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
 #include "vouchers/entry/VoucherToolCommands.h"

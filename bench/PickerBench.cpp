@@ -57,7 +57,7 @@ bool MakeAccountSet(const QString& path, int count) {
 
 void TypeText(TfrmSelectKm2& window, const QString& text) {
     window.txtInput->setText(text);
-    SelectKm2.KeyUpArmed = true;
+    SelectKm2State().KeyUpArmed = true;
     window.txtInputKeyUp(0);
 }
 
@@ -70,7 +70,7 @@ double MedianMs(TfrmSelectKm2& window, const QString& from, const QString& text)
         QApplication::processEvents();
         window.txtInput->setText(text);
         const auto start = std::chrono::steady_clock::now();
-        SelectKm2.KeyUpArmed = true;
+        SelectKm2State().KeyUpArmed = true;
         window.txtInputKeyUp(0);
         QApplication::processEvents();
         rounds.push_back(
@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
     if (!MakeAccountSet(SysDataDir + QStringLiteral("cw1.mdb"), count)) {
         return 1;
     }
-    SelectKm2.DbFile = QStringLiteral("cw1.mdb");
-    SelectKm2.IsDemo = true;
+    SelectKm2State().DbFile = QStringLiteral("cw1.mdb");
+    SelectKm2State().IsDemo = true;
     TfrmSelectKm2 window;
     window.show();
     QApplication::processEvents();

@@ -29,7 +29,7 @@
 
 #include "accountsets/AccountSetCommands.h"
 #include "accountsets/sets/MyDBUpgrade.h"
-#include "core/app/ProgramStart.h"
+#include "core/app/ProgramStartUi.h"
 #include "core/base/MyPubStatus.h"
 
 namespace {
@@ -117,7 +117,8 @@ int main(int argc, char* argv[]) {
         times.push_back(seconds);
     }
     std::sort(times.begin(), times.end());
-    std::printf("launch to login window mapped, %d warm runs: min %.3f s, median %.3f s, max %.3f s\n",
-                runs, times.front(), times[times.size() / 2], times.back());
+    std::printf(
+        "launch to login window mapped, %d warm runs: min %.3f s, median %.3f s, max %.3f s\n",
+        runs, times.front(), times[times.size() / 2], times.back());
     return 0;
 }

@@ -8,6 +8,9 @@
 #include "books/ledgers/MyScRjz2.h"
 #include "books/ledgers/MyScZz2.h"
 #include "books/linkedquery/MySc2Kms.h"
+#include "books/multicolumn/MyScMx3.h"
+#include "books/summaries/MyScJd2.h"
+#include "books/summaries/MyScPz4.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "books/voucherlist/MyScPz1.h"
 #include "core/app/CommandRegistry.h"
@@ -51,6 +54,17 @@ CommandWindowEntry ChooserWindowEntry() {
     return entry;
 }
 
+// The entry of a window with a list of sets (SetListWindow): shown only when the list holds a set.
+template <class Window>
+CommandWindowEntry SetListWindowEntry() {
+    CommandWindowEntry entry;
+    entry.create = [] { return std::unique_ptr<QDialog>(std::make_unique<Window>()); };
+    entry.chooserRows = [](QDialog& window) {
+        return static_cast<SetListWindow&>(window).ChooserRows();
+    };
+    return entry;
+}
+
 }  // namespace
 
 void RegisterBookCommands() {
@@ -69,6 +83,11 @@ void RegisterBookCommands() {
                           }));
     RegisterCommandWindow(QStringLiteral("TfrmScPz1"), ChooserWindowEntry<TfrmScPz1>());
     RegisterCommandWindow(QStringLiteral("TfrmSc2Kms"), ChooserWindowEntry<TfrmSc2Kms>());
+    RegisterCommandWindow(QStringLiteral("TfrmScMx3"), BookWindowEntry([] {
+                              return std::unique_ptr<QDialog>(std::make_unique<TfrmScMx3>());
+                          }));
+    RegisterCommandWindow(QStringLiteral("TfrmScJd2"), SetListWindowEntry<TfrmScJd2>());
+    RegisterCommandWindow(QStringLiteral("TfrmScPz4"), SetListWindowEntry<TfrmScPz4>());
     RegisterCommandWindow(kDspPzClass, RequestWindowEntry<TfrmDspPz>());
     RegisterCommandWindow(kDspMxAndFzClass, RequestWindowEntry<TfrmDspMxAndFz>());
 }

@@ -1,16 +1,18 @@
 # Checks that the window families of books/ include one another only downwards, as
 # ARCHITECTURE.md describes: toolkit/ uses no other family, voucherdisplay/ uses the toolkit,
-# ledgers/ uses both, balances/ all three; voucherlist/ and linkedquery/ use those three and not
-# each other; the registration (BookCommands) and the tests may use every family.  Run as a test:
-# cmake -DSOURCE_DIR=... -P this.
+# ledgers/ uses both; balances/, voucherlist/, linkedquery/, multicolumn/ and summaries/ use
+# those three and not each other; the registration (BookCommands) and the tests may use every
+# family.  Run as a test: cmake -DSOURCE_DIR=... -P this.
 cmake_policy(SET CMP0057 NEW)
-set(families toolkit voucherdisplay ledgers balances voucherlist linkedquery)
+set(families toolkit voucherdisplay ledgers balances voucherlist linkedquery multicolumn summaries)
 set(allowed_toolkit        toolkit)
 set(allowed_voucherdisplay toolkit voucherdisplay)
 set(allowed_ledgers        toolkit voucherdisplay ledgers)
 set(allowed_balances       toolkit voucherdisplay ledgers balances)
 set(allowed_voucherlist    toolkit voucherdisplay ledgers voucherlist)
 set(allowed_linkedquery    toolkit voucherdisplay ledgers linkedquery)
+set(allowed_multicolumn    toolkit voucherdisplay ledgers multicolumn)
+set(allowed_summaries      toolkit voucherdisplay ledgers summaries)
 
 set(faults "")
 foreach(family IN LISTS families)

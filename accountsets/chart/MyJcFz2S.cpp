@@ -288,8 +288,7 @@ void TfrmJcFz2S::keyPressEvent(QKeyEvent* event) {
 
 bool TfrmJcFz2S::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && watched == edtMC) {
-        ImeIndex = imeChn_.toInt() + 1;
-        ActivateChnIme(edtMC);
+        ActivateChnIme(imeChn_.toInt() + 1, edtMC);
         Memo1->setPlainText(
             request_.mode == 2
                 ? QStringLiteral(

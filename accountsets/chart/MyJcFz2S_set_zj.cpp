@@ -197,10 +197,8 @@ void TfrmJcFz2S_set_zj::WireForm() {
 TfrmJcFz2S_set_zj::~TfrmJcFz2S_set_zj() {
     // FormClose: the lists and the pickers go with the window.
     CloseQuery(ztList_);
-    delete frmSelectKm2;
-    frmSelectKm2 = nullptr;
-    delete frmSelect2;
-    frmSelect2 = nullptr;
+    FreeSelectKm2();
+    FreeSelect2();
 }
 
 int TfrmJcFz2S_set_zj::ZtCount() const {
@@ -294,7 +292,7 @@ void TfrmJcFz2S_set_zj::cmbZTSelect() {
     if (!SetZjDbName.isEmpty()) {
         FillZjGrid();
     }
-    SelectKm2.Requery = true;
+    SelectKm2State().Requery = true;
 }
 
 void TfrmJcFz2S_set_zj::FillZjGrid() {
@@ -388,17 +386,15 @@ void TfrmJcFz2S_set_zj::btnToXLSClick() {
 }
 
 void TfrmJcFz2S_set_zj::PickAccount(int row) {
-    if (!frmSelectKm2) {
-        frmSelectKm2 = new TfrmSelectKm2(nullptr);
-    }
-    SelectKm2.DbFile = SetZjDbName;
-    SelectKm2.Ok = 0;
-    SelectKm2.ZtName = cmbZT->currentText();
-    frmSelectKm2->exec();
-    if (SelectKm2.Ok != 1 || !SelectKm2.qry) {
+    TfrmSelectKm2* picker = PrepareSelectKm2(nullptr);
+    SelectKm2State().DbFile = SetZjDbName;
+    SelectKm2State().Ok = 0;
+    SelectKm2State().ZtName = cmbZT->currentText();
+    picker->exec();
+    if (SelectKm2State().Ok != 1 || !SelectKm2State().qry) {
         return;
     }
-    const DbQuery& q = *SelectKm2.qry;
+    const DbQuery& q = *SelectKm2State().qry;
     QStringList cells = GridRows()[static_cast<size_t>(row - 1)];
     if (ZjTakeAccount(cells, q.AsString(QStringLiteral("dm")).trimmed(),
                       q.AsString(QStringLiteral("mc")).trimmed(),
@@ -413,32 +409,29 @@ void TfrmJcFz2S_set_zj::PickItem(int row) {
     if (sx.isEmpty() || sx == QStringLiteral("0")) {
         return;
     }
-    if (frmSelect2 && Select2.DbFile != SetZjDbName) {
-        delete frmSelect2;
-        frmSelect2 = nullptr;
-        Select2.qry.reset();
+    if (KeptSelect2() && Select2State().DbFile != SetZjDbName) {
+        FreeSelect2();
+        Select2State().qry.reset();
     }
-    if (!frmSelect2) {
-        frmSelect2 = new TfrmSelect2(nullptr);
-    }
-    Select2.Key = QStringLiteral("fzkm_zj");
-    Select2.ZtName = cmbZT->currentText();
-    Select2.DbFile = SetZjDbName;
-    Select2.Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_1bh1kj");
-    Select2.Param1 = ZjItemKind(sx);
-    Select2.Param2 = StringGrid1->Cells(kZjKjdm, row);
-    Select2.CodeField.clear();
-    Select2.PyField = QStringLiteral("py");
-    Select2.WbField = QStringLiteral("wb");
-    Select2.NameField = QStringLiteral("mc");
-    Select2.SxField.clear();
-    Select2.KindField = QStringLiteral("bh1");
-    Select2.Ok = 0;
-    frmSelect2->exec();
-    if (Select2.Ok != 1 || !Select2.qry) {
+    TfrmSelect2* picker = PrepareSelect2(nullptr);
+    Select2State().Key = QStringLiteral("fzkm_zj");
+    Select2State().ZtName = cmbZT->currentText();
+    Select2State().DbFile = SetZjDbName;
+    Select2State().Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_1bh1kj");
+    Select2State().Param1 = ZjItemKind(sx);
+    Select2State().Param2 = StringGrid1->Cells(kZjKjdm, row);
+    Select2State().CodeField.clear();
+    Select2State().PyField = QStringLiteral("py");
+    Select2State().WbField = QStringLiteral("wb");
+    Select2State().NameField = QStringLiteral("mc");
+    Select2State().SxField.clear();
+    Select2State().KindField = QStringLiteral("bh1");
+    Select2State().Ok = 0;
+    picker->exec();
+    if (Select2State().Ok != 1 || !Select2State().qry) {
         return;
     }
-    const DbQuery& q = *Select2.qry;
+    const DbQuery& q = *Select2State().qry;
     QStringList cells = GridRows()[static_cast<size_t>(row - 1)];
     ZjTakeItem(cells, QString::number(q.AsInt64(QStringLiteral("id"))),
                QString::number(q.AsInt(QStringLiteral("sx"))), q.AsString(QStringLiteral("mc")));

@@ -299,7 +299,7 @@ bool TfrmJcKjFz::eventFilter(QObject* watched, QEvent* event) {
         if (watched == sTxtMemo) {
             sTxtMemoClick();
         } else if (watched == sTxtMemo2 || watched == sTxtMemo3) {
-            // HelpTopic 201 (examples of attribute settings) or 2 (the fixed-asset function).
+            // Help topic 201 (examples of attribute settings) or 2 (the fixed-asset function).
             ShowHelp(watched == sTxtMemo2 ? 201 : 2);
         }
     } else if (event->type() == QEvent::FocusIn && (watched == StrGrd_kj || watched == StrGrd_fz)) {

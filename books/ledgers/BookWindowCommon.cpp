@@ -295,6 +295,16 @@ void BookWindowCommon::WireBookWindow() {
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
 }
 
+void BookWindowCommon::ResetBookInputs() {
+    lblBeginYM->clear();
+    lblLoading->hide();
+    lblNOData->hide();
+    Panel3->setText(QStringLiteral("当前科目"));
+    edtY1->setText(QString::number(QDate::currentDate().year()));
+    edtM1->setText(QStringLiteral("1"));
+    edtM2->setText(QStringLiteral("12"));
+}
+
 void BookWindowCommon::PeriodLeft(int field) {
     QLineEdit* edit = nullptr;
     QString* last = nullptr;
@@ -441,6 +451,15 @@ void SetLedgerColumnRoles(BookGridWidget* grid) {
     }
 }
 
+void LockLedgerToSummary(BookGridWidget* grid, bool locked) {
+    if (grid->ColCount() < 7) {
+        return;
+    }
+    grid->SetFixedCols(locked ? 7 : 1);
+    grid->SetColWidths(3, locked ? 0 : 30);
+    grid->SetColWidths(5, locked ? 0 : 40);
+}
+
 void DrawLedgerCells(BookGridWidget* grid, std::pair<int, int> amounts,
                      std::pair<int, int> figures) {
     grid->cellText = [amounts, figures](int col, int row, const QString& text) {
@@ -510,6 +529,25 @@ FilterPanel MakeFilterPanel(QWidget* parent, const QString& caption,
     grid->addWidget(f.button, 1, 1);
     new EnterMovesToButton(f.text, f.button);
     return f;
+}
+
+AccountListColumn MakeAccountListColumn(QWidget* parent, const QString& caption) {
+    AccountListColumn a;
+    a.filters = MakeFilterPanel(parent, caption,
+                                {"Panel2", "rdoGrpKjkmUse", "edtFilter_Kjkm", "btnFilter_Kjkm"});
+    a.list = Named(new QListWidget(parent), "chkLstKjdm");
+    a.list->setFont(BookListFont());
+    a.list->setToolTip(QStringLiteral("点击[不能打勾]，才会显示账簿内容。"));
+    a.list->setUniformItemSizes(true);
+    ScrollListSideways(a.list, 18);
+    auto* layout = new QVBoxLayout;
+    layout->setSpacing(2);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(a.filters.panel);
+    layout->addWidget(a.list, 1);
+    a.column = new QWidget(parent);
+    a.column->setLayout(layout);
+    return a;
 }
 
 void ShowVoucherOfGridRow(QWidget* parent, const BookGridWidget& grid, const QString& dbFile,

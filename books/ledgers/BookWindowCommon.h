@@ -115,6 +115,10 @@ protected:
     // the three buttons.
     void WireBookWindow();
 
+    // The set's months, the status labels, Panel3 and the period as the window starts: empty,
+    // hidden, "当前科目", months 1 to 12 of this year.
+    void ResetBookInputs();
+
     // ---- the chosen set ----
     // Whether the chooser has a set chosen and its query is open.
     bool SetChosen() const;
@@ -162,6 +166,11 @@ void InitLedgerGrid(BookGridWidget* grid, const QStringList& heads, const std::v
 // detail ledger's) are never narrower than their widest figure.
 void SetLedgerColumnRoles(BookGridWidget* grid);
 
+// 锁定至摘要列: with `locked` the columns 0 to 6 (行号 to 摘要) stay in view when the grid scrolls
+// sideways and 日 (3) and 附件数 (5) are hidden; otherwise only the row numbers stay, and 日 and
+// 附件数 are 30 and 40 wide.  Nothing for a grid of fewer than seven columns.
+void LockLedgerToSummary(BookGridWidget* grid, bool locked);
+
 // How a ledger grid draws its cells: the amounts of columns `amounts` ("%12.2n") and the figures
 // of columns `figures` ("%14.4n", none when `figures.first` is -1) in their shown form from row
 // 1, 摘要 (6) left-aligned, everything else centred and trimmed.
@@ -199,6 +208,16 @@ struct FilterPanelNames {
     const char* button;
 };
 FilterPanel MakeFilterPanel(QWidget* parent, const QString& caption, const FilterPanelNames& names);
+
+// The account list chkLstKjdm (tickable entries in the list font, scrolled sideways, with the
+// hint that a click shows the ledger) under its filter panel `caption` (Panel2 with
+// rdoGrpKjkmUse, edtFilter_Kjkm and btnFilter_Kjkm), in one column.
+struct AccountListColumn {
+    QWidget* column = nullptr;
+    FilterPanel filters;
+    QListWidget* list = nullptr;
+};
+AccountListColumn MakeAccountListColumn(QWidget* parent, const QString& caption);
 
 // Shows, read-only, the voucher of the current grid row (year in column 1, month in 2, voucher
 // number in 4) of the account set in dbFile; nothing when one of them is empty.

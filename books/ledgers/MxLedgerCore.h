@@ -50,7 +50,7 @@ QString UnitCaption(int kjsx, int fzsx, const QString& dwmc);
 bool OpenLedger(std::unique_ptr<DbQuery>& qry, const QString& dbName, const QString& code,
                 const QString& year, const QString& month1, const QString& month2,
                 const QString& fzdm1 = QString());
-// The whole year of the account (or item) ledger, as the pop-up opens it.
+// The whole year of the account's detail ledger, or with `fzdm1` of that item's ledger.
 bool OpenLedgerYear(std::unique_ptr<DbQuery>& qry, const QString& dbName, const QString& code,
                     const QString& year, const QString& fzdm1 = QString());
 

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDate>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -198,14 +197,8 @@ void TfrmScMxAndFz::cmbZTSelect() {
 }
 
 void TfrmScMxAndFz::ResetMxWindow() {
-    lblBeginYM->clear();
+    ResetBookInputs();
     lblFzkmNum->clear();
-    lblLoading->hide();
-    lblNOData->hide();
-    Panel3->setText(QStringLiteral("当前科目"));
-    edtY1->setText(QString::number(QDate::currentDate().year()));
-    edtM1->setText(QStringLiteral("1"));
-    edtM2->setText(QStringLiteral("12"));
     chkDspSLWB->setChecked(false);
     chkDspSLWB->hide();
     chkDspYJLJ->setChecked(false);
@@ -412,13 +405,7 @@ void TfrmScMxAndFz::InitMxGridSLWB() {
 }
 
 void TfrmScMxAndFz::ApplyLockToZY() {
-    if (StringGrid1->ColCount() < 7) {
-        return;
-    }
-    const bool locked = chkLockToZY->isChecked();
-    StringGrid1->SetFixedCols(locked ? 7 : 1);
-    StringGrid1->SetColWidths(3, locked ? 0 : 30);
-    StringGrid1->SetColWidths(5, locked ? 0 : 40);
+    LockLedgerToSummary(StringGrid1, chkLockToZY->isChecked());
 }
 
 void TfrmScMxAndFz::FillMxLedgerGrid() {

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDate>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,25 +45,11 @@ void TfrmScZz2::BuildForm() {
     LayOutSetPanel(Panel1, QStringLiteral(" 选择账套："), {chkDspYJLJ}, true);
 
     // Left: the first-level accounts.
-    const FilterPanel filters =
-        MakeFilterPanel(this, QStringLiteral(" 会计科目"),
-                        {"Panel2", "rdoGrpKjkmUse", "edtFilter_Kjkm", "btnFilter_Kjkm"});
-    rdoGrpKjkmUse = filters.use;
-    edtFilter_Kjkm = filters.text;
-    btnFilter_Kjkm = filters.button;
-    chkLstKjdm = new QListWidget(this);
-    chkLstKjdm->setObjectName(QStringLiteral("chkLstKjdm"));
-    chkLstKjdm->setFont(BookListFont());
-    chkLstKjdm->setToolTip(QStringLiteral("点击[不能打勾]，才会显示账簿内容。"));
-    chkLstKjdm->setUniformItemSizes(true);
-    ScrollListSideways(chkLstKjdm, 18);
-    auto* left = new QVBoxLayout;
-    left->setSpacing(2);
-    left->setContentsMargins(0, 0, 0, 0);
-    left->addWidget(filters.panel);
-    left->addWidget(chkLstKjdm, 1);
-    auto* lists = new QWidget(this);
-    lists->setLayout(left);
+    const AccountListColumn accounts = MakeAccountListColumn(this, QStringLiteral(" 会计科目"));
+    rdoGrpKjkmUse = accounts.filters.use;
+    edtFilter_Kjkm = accounts.filters.text;
+    btnFilter_Kjkm = accounts.filters.button;
+    chkLstKjdm = accounts.list;
 
     // Right: the current account with its balance side, and the grid.
     MakeCurrentPanel();
@@ -78,7 +63,7 @@ void TfrmScZz2::BuildForm() {
 
     QFrame* buttons = BuildButtonPanel(
         QStringLiteral("打勾的科目用于打印，不会更新显示；不打勾而高亮的科目才显示"));
-    LayOutBookWindow(Panel1, lists, 260, gridColumn, buttons);
+    LayOutBookWindow(Panel1, accounts.column, 260, gridColumn, buttons);
     setMinimumSize(980, 700);
     DrawLedgerCells(StringGrid1, {7, 9});
 }
@@ -110,14 +95,8 @@ void TfrmScZz2::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmScZz2::ResetZzWindow() {
-    lblBeginYM->clear();
-    lblLoading->hide();
-    lblNOData->hide();
-    Panel3->setText(QStringLiteral("当前科目"));
+    ResetBookInputs();
     lblYeFx->clear();
-    edtY1->setText(QString::number(QDate::currentDate().year()));
-    edtM1->setText(QStringLiteral("1"));
-    edtM2->setText(QStringLiteral("12"));
     chkDspYJLJ->setChecked(false);
     rdoGrpKjkmUse->SetItemIndex(ToCode(ListUse::All));
     edtFilter_Kjkm->clear();

@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include "books/toolkit/BookColumns.h"
 #include "books/ledgers/BookWindowCommon.h"
@@ -130,10 +131,32 @@ inline int VoucherDisplaysLeft() {
     return n;
 }
 
+// What the voucher display opened by a double click on the cell (col, row) of a book window's
+// grid shows: "set|year|month|number|first summary", or empty when none opened.
+inline QString VoucherOfDoubleClick(BookWindowCommon& w, int col, int row) {
+    QString seen;
+    QTimer watch;  // the display is modal: it is answered from the event loop it runs
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&seen, &watch] {
+        if (auto* d = qobject_cast<TfrmDspPz*>(QApplication::activeModalWidget())) {
+            watch.stop();
+            seen = d->lblZtmc->text() + u'|' + d->RequestGiven().year + u'|' +
+                   d->RequestGiven().month + u'|' + d->lblPzh->text() + u'|' +
+                   d->StringGrid1->Cells(1, 1);
+            d->reject();
+        }
+    });
+    watch.start();
+    w.StringGrid1->SetCurrentCell(col, row);
+    w.StringGrid1DblClick();
+    return seen;
+}
+
 // Takes back what RegisterBookCommands registered.
 inline void UnregisterBookCommands() {
-    for (const char* windowClass : {"TfrmScZz2", "TfrmScMxAndFz", "TfrmScRjz2", "TfrmScJdy2",
-                                    "TfrmDspPz", "TfrmDspMxAndFz", "TfrmScPz1", "TfrmSc2Kms"}) {
+    for (const char* windowClass :
+         {"TfrmScZz2", "TfrmScMxAndFz", "TfrmScRjz2", "TfrmScJdy2", "TfrmScMx3", "TfrmScJd2",
+          "TfrmScPz4", "TfrmDspPz", "TfrmDspMxAndFz", "TfrmScPz1", "TfrmSc2Kms"}) {
         UnregisterCommandWindow(QLatin1String(windowClass));
     }
 }

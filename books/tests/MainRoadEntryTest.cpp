@@ -69,7 +69,7 @@ private Q_SLOTS:
         }
         PzSrIsDemo = false;
         ResetSelect2();
-        Select2.IsDemo = true;
+        Select2State().IsDemo = true;
         RegisterLineDialogLinks();
     }
     void cleanup() {

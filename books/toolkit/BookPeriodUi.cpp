@@ -81,6 +81,10 @@ bool BookPeriodUi::Check(Field field) const {
     return false;
 }
 
+void BookPeriodUi::SetRefocus(Field field, Field target) {
+    refocus_[field] = target;
+}
+
 bool BookPeriodUi::eventFilter(QObject* watched, QEvent* event) {
     int field = -1;
     for (int i = 0; i < 3; ++i) {
@@ -105,9 +109,12 @@ bool BookPeriodUi::eventFilter(QObject* watched, QEvent* event) {
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
             return QObject::eventFilter(watched, event);
         }
-        QLineEdit* edit = edits_[field];
         if (!Check(static_cast<Field>(field))) {
+            QLineEdit* edit = edits_[refocus_[field]];
             QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
+            if (failed) {
+                failed(static_cast<Field>(field));
+            }
         } else if (left) {
             left(static_cast<Field>(field));
         }

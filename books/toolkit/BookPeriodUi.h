@@ -4,7 +4,8 @@
 // first month, Up in the first month back to the year, Enter or Down to the last month, Up in
 // the last month back to the first.  Leaving a field checks it with the messages of the input
 // checks ("年" exactly 4 characters, "起始月" leastMonth (1) to 12, "终止月" from the first month
-// to 12) and returns the focus on a failure; a field that passes tells the window through `left`.
+// to 12) and returns the focus on a failure (to the field itself, or to the one SetRefocus
+// names); a field that passes tells the window through `left`, one that fails through `failed`.
 //
 // A window of one month (the balance table) has no last month: its month is checked under the
 // caption it names ("月"), and Enter or Down in it moves nowhere.
@@ -52,6 +53,11 @@ public:
     std::function<void(Field)> left;
     // The least first month the check lets pass (0 where a period may begin before January).
     int leastMonth = 1;
+    // Called after a field failed its check on leaving it (its message shown).
+    std::function<void(Field)> failed;
+    // The field that takes the focus back when `field` fails its check (itself unless set).
+    void SetRefocus(Field field, Field target);
+    Field Refocus(Field field) const { return refocus_[field]; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,4 +65,5 @@ protected:
 private:
     QLineEdit* edits_[3];  // the last month nullptr in a window of one month
     QString month1Caption_ = QStringLiteral("起始月");
+    Field refocus_[3] = {Year, Month1, Month2};
 };

@@ -355,7 +355,7 @@ void TfrmScPz1::closeEvent(QCloseEvent* event) {
     CloseQuery(qryZtList, true);
     CloseList();
     FreePickers();
-    Select2.qry.reset();
+    Select2State().qry.reset();
     QDialog::closeEvent(event);
 }
 
@@ -388,16 +388,14 @@ void TfrmScPz1::btnKMClick() {
         ShowInformation(QStringLiteral("请先选择一个账套！"));
         return;
     }
-    if (!frmSelectKm2) {
-        frmSelectKm2 = new TfrmSelectKm2(nullptr);
-    }
-    SelectKm2.DbFile = SetInfo.dbFile;
-    SelectKm2.ZtName = cmbZT->currentText();
-    SelectKm2.Ok = 0;
-    SelectKm2.Requery = true;
-    frmSelectKm2->exec();
-    if (SelectKm2.Ok == 1 && SelectKm2.qry) {
-        edtKM->setText(SelectKm2.qry->AsString(QStringLiteral("mc")));
+    TfrmSelectKm2* picker = PrepareSelectKm2(nullptr);
+    SelectKm2State().DbFile = SetInfo.dbFile;
+    SelectKm2State().ZtName = cmbZT->currentText();
+    SelectKm2State().Ok = 0;
+    SelectKm2State().Requery = true;
+    picker->exec();
+    if (SelectKm2State().Ok == 1 && SelectKm2State().qry) {
+        edtKM->setText(SelectKm2State().qry->AsString(QStringLiteral("mc")));
     } else {
         edtKM->clear();
     }
@@ -408,25 +406,23 @@ void TfrmScPz1::btnFZClick() {
         ShowInformation(QStringLiteral("请先选择一个账套！"));
         return;
     }
-    if (!frmSelect2) {
-        frmSelect2 = new TfrmSelect2(nullptr);
-    }
-    Select2.Key = QStringLiteral("other");
-    Select2.ZtName = cmbZT->currentText();
-    Select2.DbFile = SetInfo.dbFile;
-    Select2.Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_all");
-    Select2.Param1.clear();
-    Select2.Param2.clear();
-    Select2.CodeField.clear();
-    Select2.PyField = QStringLiteral("py");
-    Select2.WbField = QStringLiteral("wb");
-    Select2.NameField = QStringLiteral("mc");
-    Select2.SxField.clear();
-    Select2.KindField = QStringLiteral("bh1");
-    Select2.Ok = 0;
-    frmSelect2->exec();
-    if (Select2.Ok == 1 && Select2.qry) {
-        edtFZ->setText(Select2.qry->AsString(QStringLiteral("mc")));
+    TfrmSelect2* picker = PrepareSelect2(nullptr);
+    Select2State().Key = QStringLiteral("other");
+    Select2State().ZtName = cmbZT->currentText();
+    Select2State().DbFile = SetInfo.dbFile;
+    Select2State().Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_all");
+    Select2State().Param1.clear();
+    Select2State().Param2.clear();
+    Select2State().CodeField.clear();
+    Select2State().PyField = QStringLiteral("py");
+    Select2State().WbField = QStringLiteral("wb");
+    Select2State().NameField = QStringLiteral("mc");
+    Select2State().SxField.clear();
+    Select2State().KindField = QStringLiteral("bh1");
+    Select2State().Ok = 0;
+    picker->exec();
+    if (Select2State().Ok == 1 && Select2State().qry) {
+        edtFZ->setText(Select2State().qry->AsString(QStringLiteral("mc")));
     } else {
         edtFZ->clear();
     }

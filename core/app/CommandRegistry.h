@@ -11,22 +11,21 @@
 //     void RegisterBooksCommands() {
 //         RegisterCommandWindow(QStringLiteral("TfrmScPz1"), {
 //             .create = [] {
-//                 auto window = std::make_unique<TfrmScPz1>();   // no owner
-//                 frmScPz1 = window.get();                        // the unit's variable
-//                 return std::unique_ptr<QDialog>(std::move(window));
+//                 return std::unique_ptr<QDialog>(std::make_unique<TfrmScPz1>());  // no owner
 //             },
-//             .chooserRows = [](QDialog&) { return RecordCount(qryZtList); },
+//             .chooserRows = [](QDialog& window) {
+//                 return static_cast<TfrmScPz1&>(window).ZtListCount();
+//             },
 //         });
 //     }
 //
 // - `create` builds the window with no owner from the opener's request (below); its constructor
-//   is the creation handler (it fills the account-set chooser into the unit's qryZtList).  A unit
-//   that keeps its window in a variable named after the class sets it here and clears it in the
-//   window's destructor.
+//   is the creation handler (it fills the account-set chooser from the window's own query of the
+//   sets).
 // - `chooserRows` answers, right after creation, how many account sets the window's chooser
-//   found (the record count of its unit's qryZtList).  The launcher asks it only for commands
-//   with the account-set test; a window that found none has already said so and is freed without
-//   being shown.  Without `chooserRows` the window is always shown.
+//   found (the record count of the window's query of the sets).  The launcher asks it only for
+//   commands with the account-set test; a window that found none has already said so and is freed
+//   without being shown.  Without `chooserRows` the window is always shown.
 // - `prepare` (optional) runs after creation and before that test, for what a window needs set
 //   between its creation and its showing.
 // - `result` (optional) takes the window's result once it has closed.

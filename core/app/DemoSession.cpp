@@ -2,30 +2,42 @@
 
 #include "core/base/MyPubStatus.h"
 
-bool DemoRunning = false;
-
 namespace {
-QString& SavedQx() {
-    static QString qx;
-    return qx;
+
+// The session of the run: whether one runs, and the rights string it put aside.
+struct Session {
+    bool running = false;
+    QString savedQx;
+};
+
+Session& Current() {
+    static Session session;
+    return session;
 }
+
 }  // namespace
 
+bool DemoSessionRunning() {
+    return Current().running;
+}
+
 bool BeginDemoSession() {
-    if (DemoRunning) {
+    Session& session = Current();
+    if (session.running) {
         return false;
     }
-    SavedQx() = CurUserQx;
+    session.savedQx = CurUserQx;
     CurUserQx.clear();
-    DemoRunning = true;
+    session.running = true;
     return true;
 }
 
 void EndDemoSession() {
-    if (!DemoRunning) {
+    Session& session = Current();
+    if (!session.running) {
         return;
     }
-    CurUserQx = SavedQx();
-    SavedQx().clear();
-    DemoRunning = false;
+    CurUserQx = session.savedQx;
+    session.savedQx.clear();
+    session.running = false;
 }

@@ -5,14 +5,12 @@
 #include "core/dialogs/MySelectKm2.h"
 
 void FreePickers() {
-    delete frmSelectKm2;
-    frmSelectKm2 = nullptr;
-    delete frmSelect2;
-    frmSelect2 = nullptr;
+    FreeSelectKm2();
+    FreeSelect2();
 }
 
 void FreePickersAndLists() {
     FreePickers();
-    CloseQuery(SelectKm2.qry);
-    CloseQuery(Select2.qry);
+    CloseQuery(SelectKm2State().qry);
+    CloseQuery(Select2State().qry);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Frees the two pickers (frmSelectKm2, frmSelect2) and empties their variables.  The launcher
-// calls FreePickers after the commands of its first six icons (the program registers it with
-// SetPickerRelease, CommandRegistry.h); their lists and remembered searches are unit variables
-// and stay, and the next caller creates a new window.
+// Frees the two kept pickers (FreeSelectKm2, FreeSelect2).  The launcher calls FreePickers after
+// the commands of its first six icons (the program registers it with SetPickerRelease,
+// CommandRegistry.h); their lists and remembered searches are the pickers' state (SelectKm2State,
+// Select2State) and stay, and the next caller creates a new window.
 
 void FreePickers();
 

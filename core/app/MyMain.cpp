@@ -453,7 +453,7 @@ void TfrmMain::FormResize() {
 }
 
 void TfrmMain::FormActivate() {
-    if (!DemoRunning) {
+    if (!DemoSessionRunning()) {
         Timer1->start();
     }
 }
@@ -867,7 +867,7 @@ void TfrmMain::lblDemoMouseLeave() {
 }
 
 void TfrmMain::lblDemoClick() {
-    if (DemoRunning) {
+    if (DemoSessionRunning()) {
         // One demonstration at a time: a second one would put aside the emptied rights string.
         ShowInformation(DemoAlreadyRunningText());
         if (demoWindow_) {
@@ -930,7 +930,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
             if (watched == CategoryLabels[static_cast<size_t>(i)]) {
                 // While the demonstration runs, the category is the demonstration's: the
                 // operator's pointer must not change which command its next click runs.
-                if (!DemoRunning) {
+                if (!DemoSessionRunning()) {
                     SelectCategory(i + 1);
                 }
                 return false;
@@ -991,7 +991,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
             if (watched == CmdImages[static_cast<size_t>(i)]) {
                 // While the demonstration runs every right is granted; only the demonstration,
                 // which calls the handlers itself, may run commands then.
-                if (!DemoRunning) {
+                if (!DemoSessionRunning()) {
                     RunCommand(i + 1);
                 }
                 return true;

@@ -2,8 +2,8 @@
 // The account-set choosers shared by the command windows (FillZtComboBox, FillZtListBox,
 // FillZtCheckListBox; ZtDbExists in ZtChooserCore.h): a window that works on the books of an
 // account set fills its combo, list or check-list box with the names of the sets of ztGL and
-// keeps the query in its unit's qryZtList, from which it later takes the chosen set's row
-// (dbname, start and bookkeeping months, company).  The launcher shows a window with the
+// keeps the query in a member of its own (qryZtList), from which it later takes the chosen set's
+// row (dbname, start and bookkeeping months, company).  The launcher shows a window with the
 // account-set test only when that query holds a row.  Rules and messages: ZtChooserCore.h.
 //
 // A check-list box is a QListWidget whose items carry check boxes.

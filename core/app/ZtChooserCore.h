@@ -1,8 +1,8 @@
 #pragma once
 // The account-set choosers without widgets: the query that lists the account sets a window may
-// offer (ztGL of cwSys.mdb: zt 账套 account set; mc name, xh order key, dbname database file,
-// IsSelect hidden, pause paused), the messages when there is none, and the test that a set's
-// database file exists.  The fill routines of MyCommFrms put the names into a window's combo,
+// offer (ztGL of cwSys.mdb: mc the name, xh the order key, dbname the database file, IsSelect
+// hidden, pause paused), the messages when there is none, and the test that a set's
+// database file exists.  The fill routines of ZtChooser.h put the names into a window's combo,
 // list or check-list box.
 
 #include <QString>

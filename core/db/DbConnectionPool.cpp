@@ -384,20 +384,22 @@ bool SameFileOnDisk(const ConnectionState& state) {
     return StatFile(state.path, &device, &inode) && device == state.device && inode == state.inode;
 }
 
-const SavedQueries::Registry* CurrentRegistry(ConnectionState& state, QString* error) {
+int SchemaVersion(ConnectionState& state) {
     if (!state.schemaVersionStmt &&
         sqlite3_prepare_v2(state.db, "PRAGMA schema_version", -1, &state.schemaVersionStmt,
                            nullptr) != SQLITE_OK) {
-        if (error) {
-            *error = LastError(state.db);
-        }
-        return nullptr;
+        return -1;
     }
     int version = -1;
     if (sqlite3_step(state.schemaVersionStmt) == SQLITE_ROW) {
         version = sqlite3_column_int(state.schemaVersionStmt, 0);
     }
     sqlite3_reset(state.schemaVersionStmt);
+    return version;
+}
+
+const SavedQueries::Registry* CurrentRegistry(ConnectionState& state, QString* error) {
+    const int version = SchemaVersion(state);
     if (version < 0) {
         if (error) {
             *error = LastError(state.db);

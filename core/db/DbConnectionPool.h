@@ -46,6 +46,7 @@ struct CachedStatement {
     std::vector<Read> reads;
     SavedQueries::ParamList params;  // the saved-query parameters it binds first
     int reprepares = 0;              // SQLite's count of re-preparations when it was cached
+    int schemaVersion = -1;          // the schema version it was prepared at
 };
 
 struct ConnectionState {
@@ -132,6 +133,10 @@ void DropIdle(const QString& path = QString());
 
 // True when the file at the connection's path is still the file it opened.
 bool SameFileOnDisk(const ConnectionState& state);
+
+// The schema version of the connection's database (PRAGMA schema_version); -1 when it cannot be
+// read.
+int SchemaVersion(ConnectionState& state);
 
 // The registry of saved-query parameters, read again when the schema has changed.
 const SavedQueries::Registry* CurrentRegistry(ConnectionState& state, QString* error);

@@ -15,17 +15,7 @@
 // totals of the books (the saved queries JDY_YM_*, JD_YM_*, JD_Y_*, NC*) read them instead of
 // the lines, so their work grows with accounts x items x months rather than with the lines.
 //
-// Abbreviations of the table and column names (pinyin initials):
-//   zt 账套 account set, ur 用户 operator, zy 摘要 voucher-line description, bill 票据 bill kind,
-//   wb 外币 foreign currency (in wbGL2) / 五笔 wubi code (in py/wb search-code columns),
-//   zd 制度 accounting system, kjkm 会计科目 ledger account, fzkm 辅助科目 auxiliary item,
-//   ye 余额 opening balance, pz 凭证 voucher, yj 月计 month sum,
-//   pzauto 自动凭证 period-end voucher definition,
-//   pzmodel 凭证模板 voucher template, bb 报表 report, fl 分类 classification;
-//   dm 代码 code, mc 名称 name, bh 编号 number or kind, xh 序号 order key, jc 级次 level,
-//   mj 末级 leaf, lb 类别 category, fx 方向 balance side, sx 属性 attribute, hb 货币 monetary,
-//   jf/df 借方/贷方 debit/credit, je 金额 amount, sl 数量 quantity, dj 单价 unit price,
-//   nc 年初 start of year, lj 累计 cumulative, fjs 附件数 attachments, pzh 凭证号 voucher number.
+// Abbreviations: see ARCHITECTURE.md, Glossary.
 //
 // Column types keep the meaning of the original Jet types; in SQLite they become:
 //   Counter  INTEGER PRIMARY KEY AUTOINCREMENT (numbers are never reused)

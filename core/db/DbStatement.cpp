@@ -196,6 +196,7 @@ bool Statement::PrepareOnce(ConnectionState& state, const QString& sql, const QV
         stmt_ = kept->stmt;
         cached_ = true;
         reprepares_ = kept->reprepares;
+        schemaVersion_ = kept->schemaVersion;
         reads_ = kept->reads;
         params = kept->params;
         sql_ = QString::fromUtf8(sqlite3_sql(stmt_));
@@ -224,7 +225,8 @@ bool Statement::PrepareOnce(ConnectionState& state, const QString& sql, const QV
                 state.statements.pop_back();
             }
             reprepares_ = sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
-            Keep(state, CachedStatement{sql, stmt_, reads_, params, reprepares_});
+            schemaVersion_ = SchemaVersion(state);
+            Keep(state, CachedStatement{sql, stmt_, reads_, params, reprepares_, schemaVersion_});
             cached_ = true;
         }
     }
@@ -260,9 +262,15 @@ bool Statement::PrepareOnce(ConnectionState& state, const QString& sql, const QV
     return true;
 }
 
-bool Statement::Reprepared() const {
+bool Statement::Recompiled() const {
     return stmt_ != nullptr &&
            sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0) != reprepares_;
+}
+
+bool Statement::Reprepared() const {
+    // A statement prepared now (not kept) was read against the present schema.
+    return Recompiled() &&
+           (!cached_ || !state_ || schemaVersion_ < 0 || SchemaVersion(*state_) != schemaVersion_);
 }
 
 int Statement::Step() {
@@ -292,6 +300,13 @@ void Statement::Finish() {
         if (cached_ && Reprepared()) {
             // What was found out when it was kept may no longer hold.
             Forget();
+        } else if (cached_ && Recompiled()) {
+            // Compiled again on the same schema: kept as it is now.
+            for (CachedStatement& kept : state_->statements) {
+                if (kept.stmt == stmt_) {
+                    kept.reprepares = sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
+                }
+            }
         }
         if (cached_) {
             sqlite3_reset(stmt_);

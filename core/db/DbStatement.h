@@ -43,9 +43,11 @@ public:
 
     // sqlite3_step; the result code.
     int Step();
-    // True when SQLite had to prepare the statement again while it ran (the schema changed since
-    // it was kept): what was found out about it may be out of date.  The caller runs it again;
-    // it is then prepared anew.
+    // True when SQLite had to prepare the statement again while it ran because the schema
+    // changed since it was kept: what was found out about it may be out of date.  The caller runs
+    // it again; it is then prepared anew.  A statement SQLite compiled again for another reason
+    // (preparing any statement with the layer's watch on what it reads expires every statement
+    // kept on the connection) ran the same program on the same schema: its rows stand.
     bool Reprepared() const;
     // The error text of the last failed step, with the statement.
     QString StepError() const;
@@ -54,6 +56,8 @@ public:
     void Finish();
 
 private:
+    // SQLite compiled the statement again since it was prepared or kept.
+    bool Recompiled() const;
     bool PrepareOnce(ConnectionState& state, const QString& sql, const QVariantList& values,
                      QString* error, bool useKept);
     // Takes the statement out of the connection's kept statements (Finish then finalizes it).
@@ -64,6 +68,7 @@ private:
     bool cached_ = false;  // stmt_ belongs to the connection's kept statements
     bool kept_ = false;    // it was found among them (not prepared by this call)
     int reprepares_ = 0;
+    int schemaVersion_ = -1;  // the schema version it was prepared at
     std::vector<Read> reads_;
     QString sql_;
 };

@@ -124,10 +124,10 @@ private:
         return false;
     }
     void NonVoucherRow(ItemRow* row) const {
-        row->zy = row->flag == 8    ? monthTotal_
-                  : row->flag == 9  ? cumulative_
-                  : row->month == 1 ? lastYear_
-                                    : lastMonth_;
+        row->zy = row->flag == Flag(LedgerFlag::MonthTotal)   ? monthTotal_
+                  : row->flag == Flag(LedgerFlag::Cumulative) ? cumulative_
+                  : row->month == 1                           ? lastYear_
+                                                              : lastMonth_;
         row->zyKey = row->zy;
         row->qtxx1 = row->qtxx2 = row->qtxx1Key = row->qtxx2Key = blank_;
     }
@@ -179,7 +179,7 @@ bool ItemLedger::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::string
         const Num sl = Number(st, 6);
         for (const Chart::Side& side : chart_.SidesOf(folded)) {
             // iif(kjfx = 0, x, 0) and iif(kjfx = 0, 0, x): a Null side is not the debit side.
-            const bool debit = side.fx == 0;
+            const bool debit = IsDebitSide(side.fx);
             const ItemKey key{folded, fzdm1, side.fx, kjsx, year, month};
             openings[key].Add(code.id, debit ? sl : kZero, debit ? je : kZero, debit ? kZero : sl,
                               debit ? kZero : je, side.count);
@@ -194,7 +194,7 @@ bool ItemLedger::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::string
         ItemRow row;
         row.code = sums.code;
         std::tie(row.account, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month) = key;
-        row.flag = row.month == 1 ? 0 : 1;
+        row.flag = OpeningFlag(row.month);
         NonVoucherRow(&row);
         row.jfsl = sums.jfsl.Value();
         row.jfje = sums.jfje.Value();
@@ -211,7 +211,7 @@ bool ItemLedger::ReadLines(sqlite3_value** args, bool oneItem, std::string* erro
         return Fail(error);
     }
     ItemRow line;
-    line.flag = 3;
+    line.flag = Flag(LedgerFlag::Voucher);
     TextReader code;
     TextReader zy;
     TextReader qtxx1;
@@ -283,12 +283,12 @@ void ItemLedger::RunningBalances(size_t bodyRows) {
         },
         [&](std::uint32_t i) {
             ItemRow& row = rows_[i];
-            const bool debit = row.kjfx == 0;
+            const bool debit = IsDebitSide(row.kjfx);
             row.yesl = Round(
                 debit ? Minus(jfsl.Value(), dfsl.Value()) : Minus(dfsl.Value(), jfsl.Value()), 4);
             row.yeje = Round2(debit ? Minus(jfje.Value(), dfje.Value())
                                     : Minus(dfje.Value(), jfje.Value()));
-            if (row.flag == 0 || row.flag == 1) {
+            if (IsOpeningFlag(row.flag)) {
                 row.jfsl = row.jfje = row.dfsl = row.dfje = kZero;
             }
         });
@@ -299,7 +299,7 @@ void ItemLedger::Totals() {
         ItemRow row;
         row.code = sums.code;
         std::tie(row.account, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month) = key;
-        row.flag = 8;
+        row.flag = Flag(LedgerFlag::MonthTotal);
         NonVoucherRow(&row);
         row.jfsl = Round(sums.jfsl.Value(), 4);
         row.jfje = Round2(sums.jfje.Value());
@@ -337,7 +337,7 @@ void ItemLedger::Totals() {
             row.code = moves[i].second->code;
             std::tie(row.account, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month) =
                 moves[i].first;
-            row.flag = 9;
+            row.flag = Flag(LedgerFlag::Cumulative);
             NonVoucherRow(&row);
             row.jfsl = Round(jfsl.Value(), 4);
             row.jfje = Round2(jfje.Value());

@@ -15,10 +15,27 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/base/Codes.h"
 #include "core/db/DbFunctions.h"
 #include "core/text/Rounding.h"
 
 namespace LedgerTables::Pieces {
+
+// The kind of a ledger row (the flag column), as the rows keep it.
+constexpr std::int8_t Flag(LedgerFlag flag) {
+    return static_cast<std::int8_t>(ToCode(flag));
+}
+// The opening row of a month: 上年结转 in month 1, 上月结转 in a later month.
+constexpr std::int8_t OpeningFlag(int month) {
+    return Flag(month == 1 ? LedgerFlag::YearOpening : LedgerFlag::MonthOpening);
+}
+constexpr bool IsOpeningFlag(std::int8_t flag) {
+    return flag == Flag(LedgerFlag::YearOpening) || flag == Flag(LedgerFlag::MonthOpening);
+}
+// The balance side of a row's account is the debit side (a Null side is not).
+constexpr bool IsDebitSide(std::int32_t kjfx) {
+    return kjfx == ToCode(Fx::Debit);
+}
 
 // A whole-number column value; Null is the smallest value, as SQL orders it.
 constexpr std::int32_t kNull = INT32_MIN;

@@ -227,8 +227,8 @@ bool Ledger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
         const std::vector<std::int32_t> accounts = AccountsOf(code.id, folded, code.Text());
         for (const Side& side : SidesOf(folded)) {
             // iif(kjfx = 0, JE, 0) and iif(kjfx = 0, 0, JE): a Null side is not the debit side.
-            const Num jf = side.fx == 0 ? je : kZero;
-            const Num df = side.fx == 0 ? kZero : je;
+            const Num jf = IsDebitSide(side.fx) ? je : kZero;
+            const Num df = IsDebitSide(side.fx) ? kZero : je;
             for (const std::int32_t account : accounts) {
                 const std::int32_t shown = kind_ == Kind::Detail ? code.id : ShownCode(account);
                 const MonthKey key{account, side.fx, kind_ == Kind::Detail ? kjsx : kNull, year,
@@ -253,7 +253,7 @@ bool Ledger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
         Row row;
         row.code = sums.code;
         std::tie(row.account, row.kjfx, row.kjsx, row.year, row.month) = key;
-        row.flag = row.month == 1 ? 0 : 1;
+        row.flag = OpeningFlag(row.month);
         row.zy = row.month == 1 ? lastYear_ : lastMonth_;
         row.jf = Round2(sums.jf.Value());
         row.df = Round2(sums.df.Value());
@@ -280,7 +280,7 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
     // side of the account; for the general ledger it makes a piece per first-level account and
     // side, and the pieces of the leaves of a first-level account are then put together.
     Row line;
-    line.flag = 3;
+    line.flag = Flag(LedgerFlag::Voucher);
     Row run;  // account: the folded code; zyKey: the folded summary
     Sum runJf;
     Sum runDf;
@@ -453,8 +453,8 @@ void Ledger::RunningBalances(size_t bodyRows) {
             Row& row = rows_[i];
             const Num a = jf.Value();
             const Num b = df.Value();
-            row.ye = Round2(row.kjfx == 0 ? Minus(a, b) : Minus(b, a));
-            if (row.flag == 0 || row.flag == 1) {
+            row.ye = Round2(IsDebitSide(row.kjfx) ? Minus(a, b) : Minus(b, a));
+            if (IsOpeningFlag(row.flag)) {
                 row.jf = kZero;
                 row.df = kZero;
             }
@@ -467,7 +467,7 @@ void Ledger::Totals() {
         Row row;
         row.code = sums.code;
         std::tie(row.account, row.kjfx, row.kjsx, row.year, row.month) = key;
-        row.flag = 8;
+        row.flag = Flag(LedgerFlag::MonthTotal);
         row.zy = monthTotal_;
         row.jf = Round2(sums.jf.Value());
         row.df = Round2(sums.df.Value());
@@ -498,7 +498,7 @@ void Ledger::Totals() {
             Row row;
             row.code = moves[i].second->code;
             std::tie(row.account, row.kjfx, row.kjsx, row.year, row.month) = moves[i].first;
-            row.flag = 9;
+            row.flag = Flag(LedgerFlag::Cumulative);
             row.zy = cumulative_;
             row.jf = detail ? jf.Value() : Round2(jf.Value());
             row.df = detail ? df.Value() : Round2(df.Value());

@@ -13,7 +13,8 @@
 namespace {
 
 bool IsDefinedKjsx(int sx) {
-    return (sx >= 0 && sx <= 7) || sx == 13 || sx == 14;
+    return (sx >= ToCode(Kjsx::None) && sx <= ToCode(Kjsx::Unit)) ||
+           sx == ToCode(Kjsx::FixedAssetDepreciation) || sx == ToCode(Kjsx::FixedAssetCost);
 }
 
 const QString kIllegal = QStringLiteral("(非法)");
@@ -75,32 +76,23 @@ QString GetFzLbName(int sx, bool blankIfNone) {
 }
 
 int KjsxToFzBh(int sx) {
-    switch (sx) {
-        case ToCode(Kjsx::Journal):
-            return ToCode(FzBh::Account);
-        case ToCode(Kjsx::GoodsWithQuantity):
-            return ToCode(FzBh::Goods);
-        case ToCode(Kjsx::FixedAssetCost):
-            return ToCode(FzBh::FixedAssetDepreciation);
-        default:
-            return sx;
-    }
+    return ItemKindFor(sx);
 }
 
 QString GetFzBhFilter(int sx) {
     switch (sx) {
-        case 1:
-        case 2:
+        case ToCode(Kjsx::Account):
+        case ToCode(Kjsx::Journal):
             return QStringLiteral(" ((bh = 1) or (bh = 2)) ");
-        case 3:
-        case 4:
+        case ToCode(Kjsx::Goods):
+        case ToCode(Kjsx::GoodsWithQuantity):
             return QStringLiteral(" ((bh = 3) or (bh = 4)) ");
-        case 5:
-        case 6:
-        case 7:
+        case ToCode(Kjsx::Project):
+        case ToCode(Kjsx::Department):
+        case ToCode(Kjsx::Unit):
             return QStringLiteral("  (bh = %1) ").arg(sx);
-        case 13:
-        case 14:
+        case ToCode(Kjsx::FixedAssetDepreciation):
+        case ToCode(Kjsx::FixedAssetCost):
             return QStringLiteral(" ((bh =13) or (bh =14)) ");
         default:
             return QStringLiteral("  (bh = 0) ");
@@ -108,22 +100,23 @@ QString GetFzBhFilter(int sx) {
 }
 
 bool FzBhMatches(int sx, int bh) {
+    const auto either = [bh](FzBh a, FzBh b) { return bh == ToCode(a) || bh == ToCode(b); };
     switch (sx) {
-        case 1:
-        case 2:
-            return bh == 1 || bh == 2;
-        case 3:
-        case 4:
-            return bh == 3 || bh == 4;
-        case 5:
-        case 6:
-        case 7:
-            return bh == sx;
-        case 13:
-        case 14:
-            return bh == 13 || bh == 14;
+        case ToCode(Kjsx::Account):
+        case ToCode(Kjsx::Journal):
+            return either(FzBh::Account, FzBh::Journal);
+        case ToCode(Kjsx::Goods):
+        case ToCode(Kjsx::GoodsWithQuantity):
+            return either(FzBh::Goods, FzBh::GoodsWithQuantity);
+        case ToCode(Kjsx::Project):
+        case ToCode(Kjsx::Department):
+        case ToCode(Kjsx::Unit):
+            return bh == sx;  // the kind of the attribute's own number
+        case ToCode(Kjsx::FixedAssetDepreciation):
+        case ToCode(Kjsx::FixedAssetCost):
+            return either(FzBh::FixedAssetDepreciation, FzBh::FixedAssetCost);
         default:
-            return bh == 0;
+            return bh == 0;  // no kind serves no attribute
     }
 }
 
@@ -134,8 +127,9 @@ bool KjsxMatches(int sx1, int sx2, int mode) {
     if (mode == 1) {
         return KjsxToFzBh(sx1) == KjsxToFzBh(sx2);
     }
-    return sx1 == 0 || sx1 == sx2 || (sx1 == 3 && sx2 == 4) || (sx1 == 1 && sx2 == 2) ||
-           (sx1 == 2 && sx2 == 1);
+    const auto pair = [sx1, sx2](Kjsx a, Kjsx b) { return sx1 == ToCode(a) && sx2 == ToCode(b); };
+    return sx1 == ToCode(Kjsx::None) || sx1 == sx2 || pair(Kjsx::Goods, Kjsx::GoodsWithQuantity) ||
+           pair(Kjsx::Account, Kjsx::Journal) || pair(Kjsx::Journal, Kjsx::Account);
 }
 
 SearchFilter::SearchFilter(QStringList fields, QString text)

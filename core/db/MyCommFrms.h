@@ -5,9 +5,7 @@
 // one month's vouchers (pzGL) and the longest account code (kjkmGL).  None keeps state between
 // calls; only the database routines can fail.
 //
-// Glossary: kjsx/sx account attribute (Codes.h), fz auxiliary item, bh its kind, kjgs the
-// account-code rule (digit i is the length that level i adds to a code, "4333"), kjdm an
-// account code, ym year and month.
+// Abbreviations: see ARCHITECTURE.md, Glossary.
 
 #include <functional>
 

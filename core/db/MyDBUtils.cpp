@@ -17,8 +17,6 @@
 #include "core/base/MyPubStatus.h"
 #include "core/db/SqlText.h"
 
-QString DbPassword;
-
 namespace {
 
 struct PasswordSettings {
@@ -95,21 +93,20 @@ QString GetDbFullName(const QString& name, int mode) {
     return SysDataDir + name;
 }
 
-void SetDbPassword(const QString& dbFile) {
+QString DbPasswordFor(const QString& dbFile) {
     const PasswordSettings& settings = Passwords();
     const QString name = dbFile.trimmed().toLower();
-    DbPassword = settings.fallback;
-    if (name.contains(QStringLiteral("cwsys.mdb"))) {
-        DbPassword = settings.system;
-    }
     if (name.contains(QStringLiteral("cwfrm.mdb"))) {
-        DbPassword = settings.templ;
+        return settings.templ;
     }
+    if (name.contains(QStringLiteral("cwsys.mdb"))) {
+        return settings.system;
+    }
+    return settings.fallback;
 }
 
 void ResetDbPasswordSettings() {
     CachedPasswords().reset();
-    DbPassword.clear();
 }
 
 // ---- queries -----------------------------------------------------------------------------------
@@ -117,7 +114,6 @@ void ResetDbPasswordSettings() {
 bool OpenQuery(std::unique_ptr<DbQuery>& qry, const QString& dbFile, const QString& sql,
                const QVariantList& params) {
     const QString full = GetDbFullName(dbFile);
-    SetDbPassword(full);
     CloseQuery(qry, true);
     qry = std::make_unique<DbQuery>();
     return qry->Open(full, sql, params);
@@ -128,6 +124,69 @@ bool OpenQueryInConn(std::unique_ptr<DbQuery>& qry, DbConnection& conn, const QS
     CloseQuery(qry, true);
     qry = std::make_unique<DbQuery>();
     return qry->Open(conn, sql, params);
+}
+
+int DbRowView::ColumnCount() const {
+    return sqlite3_data_count(stmt_);
+}
+
+bool DbRowView::IsNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+qint64 DbRowView::AsInt64(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+
+double DbRowView::AsDouble(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
+
+QByteArrayView DbRowView::Utf8(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(stmt_, column)) : QByteArrayView();
+}
+
+QString DbRowView::AsString(int column) const {
+    return QString::fromUtf8(Utf8(column));
+}
+
+bool ReadRowsInConn(DbConnection& conn, const QString& sql, const QVariantList& params,
+                    const std::function<bool(const DbRowView&)>& onRow, QString* error) {
+    if (!conn.IsOpen()) {
+        return SetError(error, QStringLiteral("数据库连接没有打开"));
+    }
+    DbDetail::ConnectionState& state = *conn.State();
+    if (!DbDetail::SameFileOnDisk(state)) {
+        return SetError(error,
+                        QStringLiteral("数据库文件 %1 已被替换或删除，请重新打开").arg(state.path));
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        DbDetail::Statement statement;
+        QString why;
+        if (!statement.Prepare(state, sql, params, &why)) {
+            return SetError(error, why);
+        }
+        int rc = statement.Step();
+        // A statement kept prepared from before a change of the schema is prepared again when it
+        // first steps; what was found out about it is then read afresh, before any row is seen.
+        if (attempt == 0 && statement.Reprepared()) {
+            statement.Finish();
+            continue;
+        }
+        const DbRowView row(statement.Handle());
+        while (rc == SQLITE_ROW) {
+            if (!onRow(row)) {
+                return true;
+            }
+            rc = statement.Step();
+        }
+        if (rc != SQLITE_DONE) {
+            return SetError(error, statement.StepError());
+        }
+        return true;
+    }
+    return SetError(error, QStringLiteral("数据库结构在读取时改变"));
 }
 
 void CloseQuery(std::unique_ptr<DbQuery>& qry, bool freeIt) {
@@ -178,7 +237,6 @@ int GetSqlRecordCount(const QString& dbFile, const QString& sql, const QVariantL
 
 bool OpenConn(std::unique_ptr<DbConnection>& conn, const QString& dbFile) {
     const QString full = GetDbFullName(dbFile);
-    SetDbPassword(full);
     CloseConn(conn, true);
     conn = std::make_unique<DbConnection>();
     return conn->Open(full);
@@ -198,7 +256,6 @@ bool ExecSql(const QString& dbFile, const QString& sql, const QVariantList& para
              QString* error) {
     DbConnection conn;
     const QString full = GetDbFullName(dbFile);
-    SetDbPassword(full);
     if (!conn.Open(full)) {
         return SetError(error, conn.ErrorText());
     }
@@ -235,7 +292,6 @@ bool ExecSqlsInTrans(const QString& dbFile, const std::vector<SqlCommand>& comma
     };
     DbConnection conn;
     const QString full = GetDbFullName(dbFile);
-    SetDbPassword(full);
     if (!conn.Open(full)) {
         return fail(conn.ErrorText());
     }
@@ -319,7 +375,6 @@ bool FieldExists(std::unique_ptr<DbConnection>& conn, const QString& dbFile, con
 
 bool CompactDb(const QString& dbFile, bool showMsg, QString* error) {
     const QString full = GetDbFullName(dbFile);
-    SetDbPassword(full);
     auto finish = [&](bool ok, const QString& why) {
         if (showMsg) {
             if (ok) {

@@ -23,15 +23,19 @@
 // texts their callers pass or fix below.  A database that cannot be opened (missing file, a file
 // that is not an SQLite database, an unreadable file) is never created or written.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 #include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
+
+struct sqlite3_stmt;
 
 // ---- names and passwords ----
 
@@ -41,17 +45,14 @@
 // placed under SysDataDir.  Letter case is kept: file names on Linux are case-sensitive.
 QString GetDbFullName(const QString& name, int mode = 0);
 
-// The password chosen for the database being opened, as the old databases had one: set by
-// SetDbPassword before every open; empty before the first.  SQLite databases have no password, so
-// the value protects nothing; it is kept for the routines that spelled it into their SQL.
-extern QString DbPassword;
-
-// Sets DbPassword for a full file name: the default password, or the system-database password
-// when the trimmed, lower-cased name contains "cwsys.mdb", or the template-database password
-// when it contains "cwfrm.mdb".  The three passwords are settings, never literals of the
-// program: cw.ini (beside the program) section [DbPassword], keys System, Template and Default,
-// read once per run (an absent key is an empty password).
-void SetDbPassword(const QString& dbFile);
+// The password of a database, as the old databases had one, for a full file name: the default
+// password, or the system-database password when the trimmed, lower-cased name contains
+// "cwsys.mdb", or the template-database password when it contains "cwfrm.mdb".  The three
+// passwords are settings, never literals of the program: cw.ini (beside the program) section
+// [DbPassword], keys System, Template and Default, read once per run (an absent key is an empty
+// password).  SQLite databases have no password, so the value protects nothing; it is kept for
+// the routines that spelled it into their SQL, which ask for it.
+QString DbPasswordFor(const QString& dbFile);
 // Forgets the password settings read so far (tests that write another cw.ini).
 void ResetDbPasswordSettings();
 
@@ -68,6 +69,35 @@ void ResetDbPasswordSettings();
 // and its edits are written through it).
 [[nodiscard]] bool OpenQueryInConn(std::unique_ptr<DbQuery>& qry, DbConnection& conn,
                                    const QString& sql, const QVariantList& params = {});
+// One row of a statement that ReadRowsInConn is reading: its values by column (0-based) as
+// SQLite holds them.  Valid only during the call that hands it over.  A null reads as 0, 0.0 and
+// the empty text.
+class DbRowView {
+public:
+    explicit DbRowView(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    int ColumnCount() const;
+    bool IsNull(int column) const;
+    qint64 AsInt64(int column) const;
+    double AsDouble(int column) const;
+    // The text's UTF-8 bytes, without a copy.
+    QByteArrayView Utf8(int column) const;
+    QString AsString(int column) const;
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+// Runs `sql` on a connection the caller holds (seeing its open transaction) and hands each row to
+// `onRow` as it is read, keeping none: for a reader that keeps its own summary of many rows, where
+// a query would hold them all first.  `params` as for OpenQuery.  `onRow` returns false to stop
+// reading (still a success).  False, with the reason in `*error`, when the connection is closed,
+// the database file was replaced, or the statement fails; rows handed over before a failure in
+// the middle of the statement have been seen by `onRow`, so the caller drops what it made of them.
+[[nodiscard]] bool ReadRowsInConn(DbConnection& conn, const QString& sql,
+                                  const QVariantList& params,
+                                  const std::function<bool(const DbRowView&)>& onRow,
+                                  QString* error = nullptr);
+
 // Closes the query the variable holds and, when `freeIt` (every caller), releases it and empties
 // the variable.  Nothing when the variable is empty.
 void CloseQuery(std::unique_ptr<DbQuery>& qry, bool freeIt = true);

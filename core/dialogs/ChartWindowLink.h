@@ -15,8 +15,9 @@ enum class ChartWindowResult {
     NotAvailable,  // no chart-of-accounts window in this build; the operator was told
 };
 
-// Creates the chart-of-accounts window with `initialZtName` preselected and locked (JcKjFzInitZt),
-// shows it modally when its account-set list is not empty, and frees it.
+// Creates the chart-of-accounts window with `initialZtName` preselected and locked (the window's
+// request, JcKjFzRequest::initialZtName), shows it modally when its account-set list is not empty,
+// and frees it.
 using ChartWindowOpener = std::function<ChartWindowResult(const QString& initialZtName)>;
 
 // Installs the opener (an empty one restores the default); returns the one it replaces.

@@ -14,15 +14,20 @@
 
 #include "core/base/MessageService.h"
 #include "core/dialogs/CalcCore.h"
-
-QPointer<TfrmCalc> frmCalc;
-int CalcMode = 0;
-int CalcPzh = 0;
-int CalcRow = 0;
-QString CalcTotalValue;
-QString CalcTotalError;
+#include "core/dialogs/KeptWindow.h"
 
 namespace {
+
+// The one calculator window and where it was last opened from.
+struct KeptCalculator {
+    KeptWindow<TfrmCalc> window;
+    CalcOpening last;
+};
+
+KeptCalculator& Kept() {
+    static KeptCalculator calculator;
+    return calculator;
+}
 
 const QString kSongTi = QStringLiteral("Noto Serif CJK SC");  // 宋体
 
@@ -193,10 +198,10 @@ void TfrmCalc::AddLineRow() {
     StringGrid1->setItem(line, 0, number);
     for (const int col : {kInputCol, kResultCol}) {
         auto* editor = new QLineEdit;
-        editor->setObjectName(QStringLiteral("%1%2")
-                                  .arg(col == kInputCol ? QStringLiteral("input")
-                                                        : QStringLiteral("result"))
-                                  .arg(line));
+        editor->setObjectName(
+            QStringLiteral("%1%2")
+                .arg(col == kInputCol ? QStringLiteral("input") : QStringLiteral("result"))
+                .arg(line));
         editor->setFrame(false);
         editor->setAttribute(Qt::WA_InputMethodEnabled, false);
         editor->setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -225,8 +230,8 @@ void TfrmCalc::FocusCell(int col, int line) {
 }
 
 void TfrmCalc::ClearLines() {
-    CalcTotalValue.clear();
-    CalcTotalError.clear();
+    totalValue_.clear();
+    totalError_.clear();
     StringGrid1->setRowCount(2);
     CellEditor(kInputCol, 1)->clear();
     CellEditor(kResultCol, 1)->clear();
@@ -242,9 +247,9 @@ void TfrmCalc::Recalculate() {
     for (int line = 1; line <= LineCount(); ++line) {
         CellEditor(kResultCol, line)->setText(sheet.results.at(line - 1));
     }
-    CalcTotalValue = sheet.totalValue;
-    CalcTotalError = sheet.totalError;
-    edtJG->setText(CalcTotalValue);
+    totalValue_ = sheet.totalValue;
+    totalError_ = sheet.totalError;
+    edtJG->setText(totalValue_);
 }
 
 void TfrmCalc::btnClearClick() {
@@ -253,7 +258,7 @@ void TfrmCalc::btnClearClick() {
 }
 
 void TfrmCalc::btnSendClick() {
-    const CalcSend send = CalcSendValue(edtJG->text(), CalcMode);
+    const CalcSend send = CalcSendValue(edtJG->text(), mode_);
     if (!send.error.isEmpty()) {
         // A final result that is no number is never sent: the field keeps its value.
         ShowWarning(send.error);
@@ -266,7 +271,7 @@ void TfrmCalc::btnSendClick() {
 }
 
 void TfrmCalc::SendRequest() {
-    if (!CalcTotalError.isEmpty()) {
+    if (!totalError_.isEmpty()) {
         ShowWarning(kCalcMsgCannotSend);
         return;
     }
@@ -277,7 +282,9 @@ bool TfrmCalc::KeyDown(int key, Qt::KeyboardModifiers modifiers, int col, int li
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     const bool down = key == Qt::Key_Down;
     const int last = LineCount();
-    const auto inputEmpty = [this](int row) { return CellEditor(kInputCol, row)->text().isEmpty(); };
+    const auto inputEmpty = [this](int row) {
+        return CellEditor(kInputCol, row)->text().isEmpty();
+    };
     if (key == Qt::Key_Escape) {
         close();
         return true;
@@ -392,21 +399,27 @@ void TfrmCalc::showEvent(QShowEvent* event) {
     FocusCell(kInputCol, 1);
 }
 
+TfrmCalc* KeptCalc() {
+    return Kept().window.Get();
+}
+
+CalcOpening LastCalcOpening() {
+    return Kept().last;
+}
+
 TfrmCalc* PrepareCalc(QWidget* owner, int mode, int pzh, int row, CalcTarget* target) {
-    if (pzh != CalcPzh) {
+    KeptCalculator& kept = Kept();
+    if (pzh != kept.last.pzh) {
         FreeCalc();
     }
-    if (frmCalc == nullptr) {
-        frmCalc = new TfrmCalc(owner);
+    TfrmCalc* calc = kept.window.GetOrCreate([owner] { return new TfrmCalc(owner); });
+    if (mode != kept.last.mode || pzh != kept.last.pzh || row != kept.last.row) {
+        calc->ClearLines();
     }
-    if (mode != CalcMode || pzh != CalcPzh || row != CalcRow) {
-        frmCalc->ClearLines();
-    }
-    CalcPzh = pzh;
-    CalcRow = row;
-    CalcMode = mode;
-    frmCalc->SetTarget(target);
-    return frmCalc;
+    kept.last = CalcOpening{.mode = mode, .pzh = pzh, .row = row};
+    calc->SetMode(mode);
+    calc->SetTarget(target);
+    return calc;
 }
 
 void OpenCalc(QWidget* owner, int mode, int pzh, int row, CalcTarget* target) {
@@ -414,6 +427,5 @@ void OpenCalc(QWidget* owner, int mode, int pzh, int row, CalcTarget* target) {
 }
 
 void FreeCalc() {
-    delete frmCalc.data();
-    frmCalc = nullptr;
+    Kept().window.Free();
 }

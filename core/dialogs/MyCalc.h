@@ -7,10 +7,11 @@
 //
 // The window is kept between openings and only hidden when it closes: reopening for the same
 // mode, voucher number and voucher grid row shows the same lines; another mode or row clears
-// them; another voucher frees the window and builds a new one.
+// them; another voucher frees the window and builds a new one.  This unit keeps the one window
+// and the last opening (KeptWindow.h).
 
 #include <QDialog>
-#include <QPointer>
+#include <QString>
 
 class QLabel;
 class QLineEdit;
@@ -26,18 +27,30 @@ public:
     virtual void ReceiveCalcValue(const QString& text) = 0;
 };
 
+// Where an opening came from: `mode` 0 an amount cell (sent with 2 decimals), 1 the quantity
+// field (4 decimals); the voucher number and the voucher grid row.
+struct CalcOpening {
+    int mode = 0;
+    int pzh = 0;
+    int row = 0;
+};
+
 class TfrmCalc : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmCalc(QWidget* owner = nullptr);
 
-    // The field the next 送数 writes into.
+    // The field the next 送数 writes into, and the mode it is sent in.
     void SetTarget(CalcTarget* target) { target_ = target; }
+    void SetMode(int mode) { mode_ = mode; }
+    // The total of all lines as last computed, and its error text (not empty: nothing is sent).
+    const QString& TotalValue() const { return totalValue_; }
+    const QString& TotalError() const { return totalError_; }
     // Number of line rows (grid rows below the heading row).
     int LineCount() const;
     // The editor of column 1 (input) or 2 (result) of line `line` (from 1); nullptr outside.
     QLineEdit* CellEditor(int col, int line) const;
-    // Empties every line, the total, CalcTotalValue and CalcTotalError; one line row stays.
+    // Empties every line, the total and its error; one line row stays.
     void ClearLines();
     // Recomputes every line's result and the total from the input column.
     void Recalculate();
@@ -66,22 +79,19 @@ private:
     void SendRequest();
 
     CalcTarget* target_ = nullptr;
+    int mode_ = 0;
+    QString totalValue_;
+    QString totalError_;
 };
 
 // The calculator window kept between openings, or null.
-extern QPointer<TfrmCalc> frmCalc;
-// Where the last opening came from: 0 amount cell, 1 quantity field; the voucher number and the
-// voucher grid row.  They keep their values for the whole run.
-extern int CalcMode;
-extern int CalcPzh;
-extern int CalcRow;
-// The total of all lines as last computed, and its error text (not empty: nothing is sent).
-extern QString CalcTotalValue;
-extern QString CalcTotalError;
+TfrmCalc* KeptCalc();
+// The last opening; it keeps its values for the whole run, also when the window is freed.
+CalcOpening LastCalcOpening();
 
-// Opening steps 1 to 4: frees the window when the voucher number changed, creates it with
-// `owner` when there is none, clears its content unless mode, voucher and row are those of the
-// last opening, and remembers them.  Returns the window, not yet shown.
+// Opening: frees the window when the voucher number changed, creates it with `owner` when there
+// is none, clears its content unless mode, voucher and row are those of the last opening, and
+// remembers them.  Returns the window, not yet shown.
 TfrmCalc* PrepareCalc(QWidget* owner, int mode, int pzh, int row, CalcTarget* target);
 // PrepareCalc, then shows the window modally.
 void OpenCalc(QWidget* owner, int mode, int pzh, int row, CalcTarget* target);

@@ -5,12 +5,14 @@
 #include <QScreen>
 
 #include "core/dialogs/HelpTopics.h"
-
-int HelpTopic = 0;
-const QString kHelpCaption = QStringLiteral("帮助");
-QPointer<TfrmHelp> frmHelp;
+#include "core/dialogs/KeptWindow.h"
 
 namespace {
+
+KeptWindow<TfrmHelp>& Kept() {
+    static KeptWindow<TfrmHelp> window;
+    return window;
+}
 
 QFont PixelFont(const QString& family, int pixels, bool bold) {
     QFont font(family);
@@ -63,21 +65,23 @@ void TfrmHelp::resizeEvent(QResizeEvent* event) {
 void TfrmHelp::showEvent(QShowEvent* event) {
     setWindowTitle(QString());
     Memo1->clear();
-    const HelpText text = HelpTopicText(HelpTopic);
+    const HelpText text = HelpTopicText(topic_);
     // A topic without a title of its own shows the help window's caption: an empty title bar
     // would show the program's file name instead.
     setWindowTitle(text.title.isEmpty() ? kHelpCaption : text.title);
-    Memo1->setPlainText(HelpShownLines(HelpTopic).join(u'\n'));
+    Memo1->setPlainText(HelpShownLines(topic_).join(u'\n'));
     Memo1->moveCursor(QTextCursor::Start);
     QDialog::showEvent(event);
 }
 
+TfrmHelp* KeptHelp() {
+    return Kept().Get();
+}
+
 TfrmHelp* PrepareHelp(int topic) {
-    if (frmHelp == nullptr) {
-        frmHelp = new TfrmHelp(nullptr);
-    }
-    HelpTopic = topic;
-    return frmHelp;
+    TfrmHelp* help = Kept().GetOrCreate([] { return new TfrmHelp(nullptr); });
+    help->SetTopic(topic);
+    return help;
 }
 
 void ShowHelp(int topic) {
@@ -85,6 +89,5 @@ void ShowHelp(int topic) {
 }
 
 void FreeHelp() {
-    delete frmHelp.data();
-    frmHelp = nullptr;
+    Kept().Free();
 }

@@ -2,10 +2,10 @@
 // The help window: one read-only text area, always filling the window, that shows the text of
 // one help topic (HelpTopics.h).  It is created by the first help button that finds none and then
 // reused by every opener; closing it only hides it.  The windows that free it when they close
-// call FreeHelp.
+// call FreeHelp.  This unit keeps the one window (KeptWindow.h).
 
 #include <QDialog>
-#include <QPointer>
+#include <QString>
 
 class QPlainTextEdit;
 
@@ -13,6 +13,10 @@ class TfrmHelp : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmHelp(QWidget* owner = nullptr);
+
+    // The topic shown at the next showing.
+    void SetTopic(int topic) { topic_ = topic; }
+    int Topic() const { return topic_; }
 
     QPlainTextEdit* Memo1 = nullptr;
 
@@ -22,16 +26,16 @@ protected:
 
 private:
     void FormResize();
+
+    int topic_ = 0;
 };
 
-// The topic the window shows next; every opener sets it before showing the window.
-extern int HelpTopic;
 // The window's title for a topic without a title of its own.
-extern const QString kHelpCaption;
-// The help window, or null.
-extern QPointer<TfrmHelp> frmHelp;
+inline const QString kHelpCaption = QStringLiteral("帮助");
 
-// Creates the window when there is none, sets HelpTopic and fills the window (not shown).
+// The help window kept between openings, or null.
+TfrmHelp* KeptHelp();
+// Creates the window when there is none and sets its topic (not shown).
 TfrmHelp* PrepareHelp(int topic);
 // PrepareHelp, then shows the window modally.
 void ShowHelp(int topic);

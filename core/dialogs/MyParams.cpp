@@ -61,16 +61,25 @@ TfrmParams::TfrmParams(QWidget* parent) : QDialog(parent) {
     group->addButton(rdoXLS);
     group->addButton(rdoWPS);
     y += 24;
-    Label(this, QStringLiteral("注：当电脑中同时安装了 Office（Excel）、和 WPS 时，可能导致系统判断失误，如，提示："),
-          30, y, 600);
+    Label(
+        this,
+        QStringLiteral(
+            "注：当电脑中同时安装了 Office（Excel）、和 WPS 时，可能导致系统判断失误，如，提示："),
+        30, y, 600);
     y += 20;
-    Label(this, QStringLiteral("　　“未安装 Excel、WPS”，此时通过切换本处的优先项一般就可以消除该错误。"), 30, y, 600);
+    Label(this,
+          QStringLiteral("　　“未安装 Excel、WPS”，此时通过切换本处的优先项一般就可以消除该错误。"),
+          30, y, 600);
 
     y += 34;
     Bullet(this, y);
-    chkPZOrder = Check(this, "chkPZOrder", QStringLiteral("显示、打印、导出凭证时，分录内容的排序方法："), 30, y - 1, 600);
+    chkPZOrder =
+        Check(this, "chkPZOrder", QStringLiteral("显示、打印、导出凭证时，分录内容的排序方法："),
+              30, y - 1, 600);
     y += 22;
-    lblPZOrder = Label(this, QStringLiteral("勾选，则按输入时的原始顺序排序；否则按先借后贷的顺序排序。"), 50, y, 580);
+    lblPZOrder =
+        Label(this, QStringLiteral("勾选，则按输入时的原始顺序排序；否则按先借后贷的顺序排序。"),
+              50, y, 580);
     lblPZOrder->setObjectName(QStringLiteral("lblPZOrder"));
 
     y += 34;
@@ -82,7 +91,8 @@ TfrmParams::TfrmParams(QWidget* parent) : QDialog(parent) {
 
     y += 36;
     Bullet(this, y);
-    chkShowMultiJD = Check(this, "chkShowMultiJD", QStringLiteral("输入凭证时提示多借多贷的凭证"), 30, y - 1, 600);
+    chkShowMultiJD = Check(this, "chkShowMultiJD", QStringLiteral("输入凭证时提示多借多贷的凭证"),
+                           30, y - 1, 600);
     y += 22;
     lblMultiJD = Label(this, QString(), 50, y, 580, 76);
     lblMultiJD->setObjectName(QStringLiteral("lblMultiJD"));
@@ -121,8 +131,8 @@ TfrmParams::TfrmParams(QWidget* parent) : QDialog(parent) {
     connect(btnCancel, &QPushButton::clicked, this, &TfrmParams::btnCancelClick);
 
     // The values of cw.ini.
-    cmbIME->addItems(ImeList);
-    const RunParamsState state = ReadRunParams(GetCwIniName(), static_cast<int>(ImeList.size()));
+    cmbIME->addItems(ImeList());
+    const RunParamsState state = ReadRunParams(GetCwIniName(), static_cast<int>(ImeList().size()));
     (state.excelFirst ? rdoXLS : rdoWPS)->setChecked(true);
     const QList<QCheckBox*> switches = Switches();
     for (int i = 0; i < switches.size(); ++i) {
@@ -134,7 +144,8 @@ TfrmParams::TfrmParams(QWidget* parent) : QDialog(parent) {
         QStringLiteral("　　在凭证输入、及凭证检查时会对这些凭证进行提示，"),
         QStringLiteral("　　如果在这里屏蔽了它，则不会提示。"),
         QStringLiteral("　　存在多借多贷的凭证，仍然可以自动产生现金流量表。"),
-    }.join(u'\n'));
+    }
+                            .join(u'\n'));
 
     if (const QScreen* screen = QApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());

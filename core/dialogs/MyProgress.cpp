@@ -10,8 +10,6 @@
 
 #include "core/dialogs/ProgressDisplay.h"
 
-TfrmProgress* frmProgress = nullptr;
-
 TfrmProgress::TfrmProgress(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmProgress"));

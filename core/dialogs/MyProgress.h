@@ -1,8 +1,8 @@
 #pragma once
 // The progress window: a small borderless window with a line of text and two progress bars,
 // shown without blocking while a long operation runs on the GUI thread.  It has no behaviour of
-// its own; its users create it when frmProgress is empty, set the text and the bars, show it,
-// advance the bars and free it (ProgressDisplay.h drives it for logic).
+// its own: the installed progress display (ProgressWindowDisplay.h) holds the one window, creates
+// it when it has none, sets the text and the bars, shows it, advances the bars and frees it.
 
 #include <QDialog>
 
@@ -23,6 +23,3 @@ public:
     QProgressBar* pBar1 = nullptr;
     QProgressBar* pBar2 = nullptr;
 };
-
-// The one progress window, or nullptr.  Whoever frees it empties the variable.
-extern TfrmProgress* frmProgress;

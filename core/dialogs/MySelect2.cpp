@@ -5,13 +5,17 @@
 #include <QSignalBlocker>
 
 #include "core/dialogs/ChartWindowLink.h"
+#include "core/dialogs/KeptWindow.h"
 #include "core/base/ChartNotice.h"
 #include "core/base/MessageService.h"
 #include "core/base/StringGrid.h"
 
-TfrmSelect2* frmSelect2 = nullptr;
-
 namespace {
+
+KeptWindow<TfrmSelect2>& Kept() {
+    static KeptWindow<TfrmSelect2> window;
+    return window;
+}
 
 constexpr int kRowHeight = 20;
 
@@ -86,12 +90,12 @@ void TfrmSelect2::FormShow() {
     Select2ApplyForgetting();
     {
         const QSignalBlocker block(txtInput);
-        txtInput->setText(Select2.LastSearch);
+        txtInput->setText(Select2State().LastSearch);
     }
-    Select2Filter(Select2.LastSearch);
+    Select2Filter(Select2State().LastSearch);
     RebuildGrid();
     FocusSearch();
-    PlaceCursor(2, Select2.TopRow, Select2.Row);
+    PlaceCursor(2, Select2State().TopRow, Select2State().Row);
     if (Select2TipDue()) {
         ShowFirstUseTip();
         Select2WriteTipKey();
@@ -110,14 +114,26 @@ void TfrmSelect2::btnConfirmClick() {
 }
 
 void TfrmSelect2::btnCancelClick() {
-    Select2.Ok = 0;
+    Select2State().Ok = 0;
     reject();
 }
 
 void TfrmSelect2::btnSetClick() {
-    if (OpenChartWindowFromPicker(Select2.ZtName) == ChartWindowResult::Shown) {
+    if (OpenChartWindowFromPicker(Select2State().ZtName) == ChartWindowResult::Shown) {
         NotifyChartChanged(ChartChange::Items);
     }
     FormShow();
     txtInput->setFocus(Qt::OtherFocusReason);
+}
+
+TfrmSelect2* KeptSelect2() {
+    return Kept().Get();
+}
+
+TfrmSelect2* PrepareSelect2(QWidget* parent) {
+    return Kept().GetOrCreate([parent] { return new TfrmSelect2(parent); });
+}
+
+void FreeSelect2() {
+    Kept().Free();
 }

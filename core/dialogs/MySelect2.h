@@ -2,9 +2,9 @@
 // The generic picker: the operator picks one record of the list the caller names (voucher-line
 // descriptions, auxiliary items, counter-party units) by typing part of its code, pinyin code,
 // wubi code or name; the list follows every change of the text.  Its parameters, result and
-// rules are in Select2Core.h.  The window is created on first use into frmSelect2; its users
-// and the launcher free it (FreePickers.h).  The remembered search and position live in the unit
-// variables and survive the window.
+// rules are in Select2Core.h.  The unit keeps the one window, created on first use
+// (PrepareSelect2); its users and the launcher free it (FreePickers.h).  The remembered search and
+// position live in the picker's state (Select2State) and survive the window.
 
 #include "core/dialogs/PickerWindow.h"
 #include "core/dialogs/Select2Core.h"
@@ -30,5 +30,9 @@ private:
     void RebuildGrid();
 };
 
-// The one generic picker, or nullptr.  Whoever frees it empties the variable.
-extern TfrmSelect2* frmSelect2;
+// The generic picker kept between uses (KeptWindow.h), or nullptr.
+TfrmSelect2* KeptSelect2();
+// The kept generic picker; created with `parent` when there is none.
+TfrmSelect2* PrepareSelect2(QWidget* parent = nullptr);
+// Frees the kept window; the next caller creates a new one (the state of Select2Core.h stays).
+void FreeSelect2();

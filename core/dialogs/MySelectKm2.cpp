@@ -3,13 +3,17 @@
 #include <QLineEdit>
 
 #include "core/dialogs/ChartWindowLink.h"
+#include "core/dialogs/KeptWindow.h"
 #include "core/base/ChartNotice.h"
 #include "core/base/MessageService.h"
 #include "core/base/StringGrid.h"
 
-TfrmSelectKm2* frmSelectKm2 = nullptr;
-
 namespace {
+
+KeptWindow<TfrmSelectKm2>& Kept() {
+    static KeptWindow<TfrmSelectKm2> window;
+    return window;
+}
 
 PickerWindow::Design Km2Design() {
     PickerWindow::Design d;
@@ -63,7 +67,7 @@ void TfrmSelectKm2::RebuildGrid() {
 }
 
 bool TfrmSelectKm2::WrapCells() const {
-    return SelectKm2.MaxLevel >= 5;
+    return SelectKm2State().MaxLevel >= 5;
 }
 
 void TfrmSelectKm2::FormShow() {
@@ -87,9 +91,9 @@ void TfrmSelectKm2::FormShow() {
             break;
     }
     FocusSearch();
-    PlaceCursor(1, SelectKm2.TopRow, SelectKm2.Row);
+    PlaceCursor(1, SelectKm2State().TopRow, SelectKm2State().Row);
     // The release of the key that opened the window is not a search.
-    SelectKm2.KeyUpArmed = false;
+    SelectKm2State().KeyUpArmed = false;
     if (SelectKm2TipDue()) {
         ShowFirstUseTip();
         SelectKm2WriteTipKey();
@@ -107,7 +111,7 @@ void TfrmSelectKm2::txtInputKeyUp(int) {
 }
 
 void TfrmSelectKm2::ReturningToSearch() {
-    SelectKm2.KeyUpArmed = false;
+    SelectKm2State().KeyUpArmed = false;
 }
 
 void TfrmSelectKm2::btnConfirmClick() {
@@ -118,15 +122,27 @@ void TfrmSelectKm2::btnConfirmClick() {
 }
 
 void TfrmSelectKm2::btnCancelClick() {
-    SelectKm2.Ok = 0;
+    SelectKm2State().Ok = 0;
     reject();
 }
 
 void TfrmSelectKm2::btnSetClick() {
-    if (OpenChartWindowFromPicker(SelectKm2.ZtName) == ChartWindowResult::Shown) {
+    if (OpenChartWindowFromPicker(SelectKm2State().ZtName) == ChartWindowResult::Shown) {
         NotifyChartChanged(ChartChange::Accounts);
-        SelectKm2.Requery = true;
+        SelectKm2State().Requery = true;
     }
     FormShow();
     txtInput->setFocus(Qt::OtherFocusReason);
+}
+
+TfrmSelectKm2* KeptSelectKm2() {
+    return Kept().Get();
+}
+
+TfrmSelectKm2* PrepareSelectKm2(QWidget* parent) {
+    return Kept().GetOrCreate([parent] { return new TfrmSelectKm2(parent); });
+}
+
+void FreeSelectKm2() {
+    Kept().Free();
 }

@@ -2,9 +2,9 @@
 // The account picker "科目选择": the operator types part of a leaf account's code, pinyin code,
 // wubi code or name, and confirms the account with Enter.  Voucher entry, the voucher list and
 // the fixed-asset card window open it; its parameters, result and rules are in SelectKm2Core.h.
-// The window is created on first use into frmSelectKm2 and only hidden when it closes, so the
-// list, the search text and the grid position survive between uses; its users and the launcher
-// free it (FreePickers.h).
+// The unit keeps the one window: it is created on first use (PrepareSelectKm2) and only hidden when
+// it closes, so the list, the search text and the grid position survive between uses; its users and
+// the launcher free it (FreePickers.h).
 
 #include "core/dialogs/PickerWindow.h"
 #include "core/dialogs/SelectKm2Core.h"
@@ -34,5 +34,9 @@ private:
     bool loaded_ = false;  // this window's grid has shown a list
 };
 
-// The one account picker, or nullptr.  Whoever frees it empties the variable.
-extern TfrmSelectKm2* frmSelectKm2;
+// The account picker kept between uses (KeptWindow.h), or nullptr.
+TfrmSelectKm2* KeptSelectKm2();
+// The kept account picker; created with `parent` when there is none.
+TfrmSelectKm2* PrepareSelectKm2(QWidget* parent = nullptr);
+// Frees the kept window; the next caller creates a new one (the state of SelectKm2Core.h stays).
+void FreeSelectKm2();

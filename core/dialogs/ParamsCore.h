@@ -3,7 +3,7 @@
 // [RunParams], each read with the default "0" by the code it governs when that code runs, so a
 // change takes effect when the governed window next opens.  For the ten check-box switches "0"
 // means on; for XLS_WPS "0" means Excel first; IME_chn is the index (from 0) of the keyboard
-// layout in ImeList that the summary column switches to, "-1" for none.
+// layout in ImeList() that the summary column switches to, "-1" for none.
 
 #include <array>
 

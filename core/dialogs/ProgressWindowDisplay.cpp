@@ -9,26 +9,26 @@ ProgressWindowDisplay::~ProgressWindowDisplay() {
     Close();
 }
 
-QProgressBar* ProgressWindowDisplay::BarOf(ProgressBarId bar) {
-    if (!frmProgress) {
+QProgressBar* ProgressWindowDisplay::BarOf(ProgressBarId bar) const {
+    if (!window_) {
         return nullptr;
     }
-    return bar == ProgressBarId::Upper ? frmProgress->pBar1 : frmProgress->pBar2;
+    return bar == ProgressBarId::Upper ? window_->pBar1 : window_->pBar2;
 }
 
 bool ProgressWindowDisplay::IsOpen() const {
-    return frmProgress != nullptr;
+    return window_ != nullptr;
 }
 
 void ProgressWindowDisplay::Open() {
-    if (!frmProgress) {
-        frmProgress = new TfrmProgress;
+    if (!window_) {
+        window_ = new TfrmProgress;
     }
 }
 
 void ProgressWindowDisplay::SetTitle(const QString& title) {
-    if (frmProgress) {
-        frmProgress->lblTitle->setText(title);
+    if (window_) {
+        window_->lblTitle->setText(title);
     }
 }
 
@@ -48,27 +48,27 @@ void ProgressWindowDisplay::SetRange(ProgressBarId bar, int minimum, int maximum
 }
 
 void ProgressWindowDisplay::Show() {
-    if (frmProgress) {
-        frmProgress->show();
-        frmProgress->raise();
-        frmProgress->Paint();
+    if (window_) {
+        window_->show();
+        window_->raise();
+        window_->Paint();
     }
 }
 
 void ProgressWindowDisplay::Step(ProgressBarId bar) {
     if (QProgressBar* b = BarOf(bar)) {
-        frmProgress->StepIt(b);
+        window_->StepIt(b);
     }
 }
 
 void ProgressWindowDisplay::Fill(ProgressBarId bar) {
     if (QProgressBar* b = BarOf(bar)) {
         b->setValue(b->maximum());
-        frmProgress->Paint();
+        window_->Paint();
     }
 }
 
 void ProgressWindowDisplay::Close() {
-    delete frmProgress;
-    frmProgress = nullptr;
+    delete window_;
+    window_ = nullptr;
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The progress routines of ProgressDisplay.h on the real window: TfrmProgress in frmProgress.
+// The progress routines of ProgressDisplay.h on the real window: the display holds the one
+// TfrmProgress while it is open.
 
 #include "core/dialogs/ProgressDisplay.h"
 
 class QProgressBar;
+class TfrmProgress;
 
 class ProgressWindowDisplay final : public ProgressDisplay {
 public:
@@ -22,6 +24,11 @@ public:
     void Fill(ProgressBarId bar) override;
     void Close() override;
 
+    // The window while it is open, else nullptr.
+    TfrmProgress* Window() const { return window_; }
+
 private:
-    static QProgressBar* BarOf(ProgressBarId bar);
+    QProgressBar* BarOf(ProgressBarId bar) const;
+
+    TfrmProgress* window_ = nullptr;
 };

@@ -3,20 +3,23 @@
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/PickerCore.h"
 
-Select2Vars Select2;
+Select2Vars& Select2State() {
+    static Select2Vars state;
+    return state;
+}
 
 namespace {
 
 void ForgetSearchAndPosition() {
-    Select2.LastSearch.clear();
-    Select2.TopRow = 1;
-    Select2.Row = 1;
+    Select2State().LastSearch.clear();
+    Select2State().TopRow = 1;
+    Select2State().Row = 1;
 }
 
 // The kind of the listed items: every item of a "pzsr_fz" list has the kind asked for.
 QString ListedKind() {
-    const DbQuery* qry = Select2.qry.get();
-    const QString field = Select2.KindField.trimmed();
+    const DbQuery* qry = Select2State().qry.get();
+    const QString field = Select2State().KindField.trimmed();
     if (qry == nullptr || !qry->IsOpen() || qry->IsEmpty() || field.isEmpty() ||
         !qry->HasField(field)) {
         return QString();
@@ -31,69 +34,71 @@ QString Select2OpenFailedText(const QString& reason) {
 }
 
 void ResetSelect2() {
-    CloseQuery(Select2.qry);
-    Select2 = Select2Vars();
+    CloseQuery(Select2State().qry);
+    Select2State() = Select2Vars();
 }
 
 void Select2ReadTipSeen() {
-    Select2.TipSeen = FirstUseTipSeen(kSelect2TipKey);
+    Select2State().TipSeen = FirstUseTipSeen(kSelect2TipKey);
 }
 
 QStringList Select2Fields() {
-    return {Select2.CodeField, Select2.PyField, Select2.WbField,
-            Select2.NameField, Select2.SxField, Select2.KindField};
+    return {Select2State().CodeField, Select2State().PyField, Select2State().WbField,
+            Select2State().NameField, Select2State().SxField, Select2State().KindField};
 }
 
 bool Select2ColumnShown(int col) {
     switch (col) {
         case 1:
-            return !Select2.CodeField.trimmed().isEmpty();
+            return !Select2State().CodeField.trimmed().isEmpty();
         case 5:
-            return !Select2.SxField.trimmed().isEmpty();
+            return !Select2State().SxField.trimmed().isEmpty();
         case 6:
-            return !Select2.KindField.trimmed().isEmpty();
+            return !Select2State().KindField.trimmed().isEmpty();
         default:
             return col >= 2 && col <= 4;
     }
 }
 
 bool Select2OffersSetButton() {
-    return Select2.Sql.contains(QStringLiteral("fzkmGL"), Qt::CaseInsensitive);
+    return Select2State().Sql.contains(QStringLiteral("fzkmGL"), Qt::CaseInsensitive);
 }
 
 bool Select2OpenList(QString* error) {
-    if (!OpenQuery(Select2.qry, Select2.DbFile, Select2.Sql, {Select2.Param1, Select2.Param2})) {
+    if (!OpenQuery(Select2State().qry, Select2State().DbFile, Select2State().Sql,
+                   {Select2State().Param1, Select2State().Param2})) {
         if (error != nullptr) {
-            *error = Select2.qry ? Select2.qry->ErrorText() : QString();
+            *error = Select2State().qry ? Select2State().qry->ErrorText() : QString();
         }
-        CloseQuery(Select2.qry);
+        CloseQuery(Select2State().qry);
         return false;
     }
     return true;
 }
 
 void Select2ApplyForgetting() {
-    if (Select2.DbFile != Select2.LastDbFile) {
-        Select2.LastKind.clear();
+    if (Select2State().DbFile != Select2State().LastDbFile) {
+        Select2State().LastKind.clear();
         ForgetSearchAndPosition();
     }
-    if (Select2.Key != Select2.LastKey) {
-        Select2.LastKind.clear();
+    if (Select2State().Key != Select2State().LastKey) {
+        Select2State().LastKind.clear();
         ForgetSearchAndPosition();
-    } else if (Select2.Key == QStringLiteral("pzsr_fz") && Select2.qry && !Select2.qry->IsEmpty() &&
-               ListedKind() != Select2.LastKind) {
+    } else if (Select2State().Key == QStringLiteral("pzsr_fz") && Select2State().qry &&
+               !Select2State().qry->IsEmpty() && ListedKind() != Select2State().LastKind) {
         ForgetSearchAndPosition();
     }
 }
 
 void Select2Filter(const QString& text) {
-    if (!Select2.qry || !Select2.qry->IsOpen()) {
+    if (!Select2State().qry || !Select2State().qry->IsOpen()) {
         return;
     }
-    const PickerSearch search(
-        *Select2.qry, {Select2.CodeField, Select2.PyField, Select2.WbField, Select2.NameField},
-        text, BlankSearch::Everything);
-    Select2.qry->SetFilter(search.Predicate());
+    const PickerSearch search(*Select2State().qry,
+                              {Select2State().CodeField, Select2State().PyField,
+                               Select2State().WbField, Select2State().NameField},
+                              text, BlankSearch::Everything);
+    Select2State().qry->SetFilter(search.Predicate());
 }
 
 std::vector<QStringList> Select2Rows() {
@@ -103,7 +108,7 @@ std::vector<QStringList> Select2Rows() {
             fields[col - 1].clear();
         }
     }
-    return PickerRows(Select2.qry.get(), fields);
+    return PickerRows(Select2State().qry.get(), fields);
 }
 
 int Select2FirstColumn() {
@@ -111,24 +116,26 @@ int Select2FirstColumn() {
 }
 
 bool Select2Confirm(int row, int topRow, const QString& search) {
-    Select2.Ok = 0;
-    if (!Select2.qry || Select2.DbFile.isEmpty() || !PositionOnRow(Select2.qry.get(), row)) {
+    Select2State().Ok = 0;
+    if (!Select2State().qry || Select2State().DbFile.isEmpty() ||
+        !PositionOnRow(Select2State().qry.get(), row)) {
         return false;
     }
-    Select2.LastDbFile = Select2.DbFile;
-    Select2.LastKey = Select2.Key;
-    if (!Select2.KindField.trimmed().isEmpty()) {
-        Select2.LastKind = CurrentText(Select2.qry.get(), Select2.KindField.trimmed());
+    Select2State().LastDbFile = Select2State().DbFile;
+    Select2State().LastKey = Select2State().Key;
+    if (!Select2State().KindField.trimmed().isEmpty()) {
+        Select2State().LastKind =
+            CurrentText(Select2State().qry.get(), Select2State().KindField.trimmed());
     }
-    Select2.LastSearch = search;
-    Select2.TopRow = topRow;
-    Select2.Row = row;
-    Select2.Ok = 1;
+    Select2State().LastSearch = search;
+    Select2State().TopRow = topRow;
+    Select2State().Row = row;
+    Select2State().Ok = 1;
     return true;
 }
 
 bool Select2TipDue() {
-    return !Select2.IsDemo && !Select2.TipSeen;
+    return !Select2State().IsDemo && !Select2State().TipSeen;
 }
 
 void Select2WriteTipKey() {

@@ -1,5 +1,5 @@
 #pragma once
-// The generic picker's rules and unit variables (unit MySelect2, window TfrmSelect2): the
+// The generic picker's rules and its state for the run (unit MySelect2, window TfrmSelect2): the
 // operator picks one record of a list that the caller names by a database file and a statement
 // (the voucher-line descriptions zyGL of cwSys.mdb, the auxiliary items fz of one kind that may go
 // with an account, all auxiliary items of an account set, the counter-party units of a journal
@@ -8,11 +8,11 @@
 // hides the column.  The picker remembers, per database and calling context (Key), the last
 // confirmed search text and grid position.
 //
-// Calling protocol: create frmSelect2 when it is empty; set Key, DbFile, Sql, Param1 and Param2
-// (as far as the statement has parameters), the six field names, ZtName for the 增加 button and
-// Ok 0; show the window modally; when Ok is 1, read the chosen record from the current record of
-// Select2.qry.  After the 增加 button's chart window was shown the picker raises the
-// chart-changed notice (ChartChange::Items, ChartNotice.h).
+// Calling protocol: take the kept window (PrepareSelect2, MySelect2.h); set in Select2State() Key,
+// DbFile, Sql, Param1 and Param2 (as far as the statement has parameters), the six field names,
+// ZtName for the 增加 button and Ok 0; show the window modally; when Ok is 1, read the chosen
+// record from the current record of Select2State().qry.  After the 增加 button's chart window was
+// shown the picker raises the chart-changed notice (ChartChange::Items, ChartNotice.h).
 
 #include <memory>
 #include <vector>
@@ -22,7 +22,7 @@
 
 #include "core/db/DbQuery.h"
 
-// The unit variables of MySelect2 (process-wide; they outlive the window).
+// The generic picker's state: its parameters, its result and what it remembers between uses.
 struct Select2Vars {
     QString Key;     // Select2Key: "pzsr_zy", "pzsr_fz", "pzsr_rjz", ...
     QString DbFile;  // Select2DbFile (bare name: sysdata)
@@ -47,7 +47,9 @@ struct Select2Vars {
     bool TipSeen = false;          // Select2TipSeen: cw.ini [First] First_select_fz existed
     std::unique_ptr<DbQuery> qry;  // qrySelect2: the list; after confirmation, the choice
 };
-extern Select2Vars Select2;
+// The generic picker's state for the program's run, held by this unit: every opener of the
+// picker shares it, and it outlives the window (the remembered search and position, the list).
+Select2Vars& Select2State();
 
 // cw.ini [First] key of the first-use explanation.
 inline const QString kSelect2TipKey = QStringLiteral("First_select_fz");
@@ -68,11 +70,11 @@ bool Select2ColumnShown(int col);
 // The 增加 button is offered for lists of auxiliary items: the statement names fzkmGL.
 bool Select2OffersSetButton();
 
-// Showing step 2: reads the list anew (the statement with Param1 and Param2).  False when it
+// On showing, first: reads the list anew (the statement with Param1 and Param2).  False when it
 // cannot be read: the list is released (nothing can be confirmed), with the reason in `*error`.
 bool Select2OpenList(QString* error);
 
-// Showing step 4, after the list was read: forgets the remembered search and position when the
+// On showing, after the list was read: forgets the remembered search and position when the
 // database or the key differs from those of the last confirmation, and for "pzsr_fz" when the
 // kind of the listed items differs from the kind confirmed last.
 void Select2ApplyForgetting();

@@ -1,17 +1,17 @@
 #pragma once
-// The account picker's rules and unit variables (unit MySelectKm2, window TfrmSelectKm2
+// The account picker's rules and its state for the run (unit MySelectKm2, window TfrmSelectKm2
 // "科目选择"): the operator finds one leaf ledger account (kjkm) of an account set by typing part
 // of its account code (dm), pinyin code (py), wubi code (wb) or full name (mc), and confirms it.
 // The list is the saved query kjkmEndALL_sx of the account-set database: one record per leaf
 // account, ordered by dm, with dm, py, wb, mc (names of every level joined by two blanks), sx1 (the
 // name of the attribute), jc (level), lb (category), fx (balance side) and sx (attribute).
 //
-// Calling protocol: create frmSelectKm2 when it is empty; set SelectKm2.DbFile and raise
-// SelectKm2.Requery whenever the account set may differ from the one last listed; set ZtName for
-// the set-up button and Ok to 0; show the window modally; when Ok is 1, read dm, mc, sx, lb, fx
-// from the current record of SelectKm2.qry.  After the set-up button's chart window was shown
-// the picker raises the chart-changed notice (ChartChange::Accounts, ChartNotice.h), which
-// voucher entry hands to its voucher document.
+// Calling protocol: take the kept window (PrepareSelectKm2, MySelectKm2.h); in SelectKm2State()
+// set DbFile and raise Requery whenever the account set may differ from the one last listed, set
+// ZtName for the set-up button and Ok to 0; show the window modally; when Ok is 1, read dm, mc,
+// sx, lb, fx from the current record of SelectKm2State().qry.  After the set-up button's chart
+// window was shown the picker raises the chart-changed notice (ChartChange::Accounts,
+// ChartNotice.h), which voucher entry hands to its voucher document.
 
 #include <memory>
 #include <vector>
@@ -21,7 +21,7 @@
 
 #include "core/db/DbQuery.h"
 
-// The unit variables of MySelectKm2 (process-wide; they outlive the window).
+// The account picker's state: its parameters, its result and what it keeps between uses.
 struct SelectKm2Vars {
     QString DbFile;          // SelectKm2DbFile: the account set's database (bare name: sysdata)
     QString ZtName;          // SelectKm2ZtName: the set's name, for the set-up button
@@ -36,7 +36,9 @@ struct SelectKm2Vars {
     bool TipSeen = false;    // SelectKm2TipSeen: cw.ini [First] First_select_kj existed
     std::unique_ptr<DbQuery> qry;  // qrySelectKm2: the list; after confirmation, the chosen record
 };
-extern SelectKm2Vars SelectKm2;
+// The account picker's state for the program's run, held by this unit: every opener of the
+// picker shares it, and it outlives the window (the list, the search text, the grid position).
+SelectKm2Vars& SelectKm2State();
 
 // The list's statement.
 inline const QString kSelectKm2Sql = QStringLiteral("SELECT * FROM kjkmEndALL_sx");
@@ -66,7 +68,7 @@ enum class ListOpen {
              // stays raised so that the next showing tries again; `*error` holds the reason
 };
 
-// Showing step 1: reopens the list from DbFile when Requery is raised or `force` is set; a list
+// On showing, first: reopens the list from DbFile when Requery is raised or `force` is set; a list
 // read anew is unfiltered.
 ListOpen SelectKm2OpenList(bool force, QString* error);
 

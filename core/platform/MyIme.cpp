@@ -3,32 +3,47 @@
 #include "core/text/GbkText.h"
 #include "core/platform/KeyboardLayout.h"
 
-QStringList ImeList;
-int ImeIndex = 1;
+namespace {
+
+QStringList& Gathered() {
+    static QStringList layouts;
+    return layouts;
+}
+
+}  // namespace
+
+const QStringList& ImeList() {
+    return Gathered();
+}
+
+void ClearImeList() {
+    Gathered().clear();
+}
 
 void FillImeList() {
     QStringList layouts = CurrentKeyboardLayout().Layouts();
     if (layouts.size() > kMaxImeLayouts) {
         layouts.resize(kMaxImeLayouts);
     }
-    ImeList.clear();
+    QStringList& gathered = Gathered();
+    gathered.clear();
     for (const QString& description : layouts) {
         // Each layout is described on its own: a plain keyboard after an input method gets the
         // plain name, not what the input method before it was called.
-        ImeList << (description.isEmpty() ? kPlainLayoutName
-                                          : Gbk::CutToBytes(description, kMaxImeDescriptionBytes));
+        gathered << (description.isEmpty() ? kPlainLayoutName
+                                           : Gbk::CutToBytes(description, kMaxImeDescriptionBytes));
     }
 }
 
-void ActivateChnIme(QObject* field) {
-    if (ImeIndex < 1 || ImeIndex > ImeList.size()) {
+void ActivateChnIme(int imeIndex, QObject* field) {
+    if (imeIndex < 1 || imeIndex > Gathered().size()) {
         return;
     }
-    CurrentKeyboardLayout().Activate(ImeIndex - 1, field);
+    CurrentKeyboardLayout().Activate(imeIndex - 1, field);
 }
 
 void ActivateEngLayout(QObject* field) {
-    if (ImeList.isEmpty()) {
+    if (Gathered().isEmpty()) {
         return;
     }
     CurrentKeyboardLayout().Activate(0, field);

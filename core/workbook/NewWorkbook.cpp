@@ -106,15 +106,27 @@ private:
             format_set_font_color(f, s.fontColor);
         }
         switch (s.hAlign) {
-        case HAlign::General: break;
-        case HAlign::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
-        case HAlign::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
-        case HAlign::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
+            case HAlign::General:
+                break;
+            case HAlign::Left:
+                format_set_align(f, LXW_ALIGN_LEFT);
+                break;
+            case HAlign::Center:
+                format_set_align(f, LXW_ALIGN_CENTER);
+                break;
+            case HAlign::Right:
+                format_set_align(f, LXW_ALIGN_RIGHT);
+                break;
         }
         switch (s.vAlign) {
-        case VAlign::Bottom: break;
-        case VAlign::Top: format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
-        case VAlign::Center: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
+            case VAlign::Bottom:
+                break;
+            case VAlign::Top:
+                format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+                break;
+            case VAlign::Center:
+                format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+                break;
         }
         if (s.wrap) {
             format_set_text_wrap(f);
@@ -154,7 +166,8 @@ QString LxwError(lxw_error code) {
 
 void NewSheet::Fail(const QString& what, int row, int col) {
     if (error_.isEmpty()) {
-        error_ = QStringLiteral("工作表“%1”：%2（第%3行第%4列）").arg(name_, what).arg(row).arg(col);
+        error_ =
+            QStringLiteral("工作表“%1”：%2（第%3行第%4列）").arg(name_, what).arg(row).arg(col);
     }
 }
 
@@ -361,13 +374,142 @@ QString NewWorkbook::Validate() const {
             for (size_t b = 0; b < a; ++b) {
                 if (Overlap(sheet.merges_[a], sheet.merges_[b])) {
                     return QStringLiteral("工作表“%1”：合并区域 %2 与 %3 重叠")
-                        .arg(sheet.Name(), RangeText(sheet.merges_[a]), RangeText(sheet.merges_[b]));
+                        .arg(sheet.Name(), RangeText(sheet.merges_[a]),
+                             RangeText(sheet.merges_[b]));
                 }
             }
         }
     }
     return {};
 }
+
+// One sheet written through libxlsxwriter; the first failure of any write is kept in `*failure`.
+struct NewWorkbook::SheetWriter {
+    lxw_worksheet* ws;
+    FormatCache& formats;
+    lxw_error* failure;
+
+    void Keep(lxw_error e) {
+        if (e != LXW_NO_ERROR && *failure == LXW_NO_ERROR) {
+            *failure = e;
+        }
+    }
+
+    // Column widths and row heights (0 hides), and the merged ranges.
+    void Layout(const NewSheet& sheet) {
+        for (const auto& [col, width] : sheet.colWidths_) {
+            lxw_row_col_options hidden{};
+            hidden.hidden = width == 0 ? 1 : 0;
+            Keep(worksheet_set_column_opt(ws, static_cast<lxw_col_t>(col - 1),
+                                          static_cast<lxw_col_t>(col - 1), width, nullptr,
+                                          width == 0 ? &hidden : nullptr));
+        }
+        for (const auto& [row, height] : sheet.rowHeights_) {
+            lxw_row_col_options hidden{};
+            hidden.hidden = height == 0 ? 1 : 0;
+            Keep(worksheet_set_row_opt(ws, static_cast<lxw_row_t>(row - 1),
+                                       height == 0 ? LXW_DEF_ROW_HEIGHT : height, nullptr,
+                                       height == 0 ? &hidden : nullptr));
+        }
+        for (const CellRange& m : sheet.merges_) {
+            Keep(worksheet_merge_range(ws, static_cast<lxw_row_t>(m.firstRow - 1),
+                                       static_cast<lxw_col_t>(m.firstCol - 1),
+                                       static_cast<lxw_row_t>(m.lastRow - 1),
+                                       static_cast<lxw_col_t>(m.lastCol - 1), "", nullptr));
+        }
+    }
+
+    // Every cell with its value and format.
+    void Cells(const NewSheet& sheet) {
+        for (size_t r = 0; r < sheet.rows_.size(); ++r) {
+            const std::vector<NewSheet::Cell>& cells = sheet.rows_[r];
+            for (size_t c = 0; c < cells.size(); ++c) {
+                Cell(sheet, r, c, cells[c]);
+            }
+        }
+    }
+
+    void Cell(const NewSheet& sheet, size_t r, size_t c, const NewSheet::Cell& cell) {
+        const auto row = static_cast<lxw_row_t>(r);
+        const auto col = static_cast<lxw_col_t>(c);
+        switch (cell.kind) {
+            case NewSheet::Kind::None:
+                break;
+            case NewSheet::Kind::Blank:
+                if (lxw_format* f = formats.Get(cell.style, cell.borders)) {
+                    Keep(worksheet_write_blank(ws, row, col, f));
+                }
+                break;
+            case NewSheet::Kind::Number:
+                Keep(worksheet_write_number(ws, row, col, cell.number,
+                                            formats.Get(cell.style, cell.borders)));
+                break;
+            case NewSheet::Kind::Text:
+                Keep(worksheet_write_string(ws, row, col, sheet.texts_[cell.text].constData(),
+                                            formats.Get(cell.style, cell.borders)));
+                break;
+            case NewSheet::Kind::Formula: {
+                const auto it = sheet.formulaResults_.find(
+                    CellKey(static_cast<int>(r + 1), static_cast<int>(c + 1)));
+                if (it != sheet.formulaResults_.end()) {
+                    Keep(worksheet_write_formula_num(
+                        ws, row, col, sheet.texts_[cell.text].constData(),
+                        formats.Get(cell.style, cell.borders), it->second));
+                } else {
+                    // no result known: an empty one, never a 0 that a spreadsheet program
+                    // which does not recalculate on load would show; it computes the cell
+                    Keep(worksheet_write_formula_str(ws, row, col,
+                                                     sheet.texts_[cell.text].constData(),
+                                                     formats.Get(cell.style, cell.borders), ""));
+                }
+                break;
+            }
+        }
+    }
+
+    // Paper, orientation, centring, margins, title rows, scale and page breaks.
+    void Page(const PageSetup& page) {
+        if (page.paperCode > 0 && page.paperCode < 256) {
+            worksheet_set_paper(ws, static_cast<uint8_t>(page.paperCode));
+        }
+        if (page.landscape) {
+            worksheet_set_landscape(ws);
+        }
+        if (page.centerHorizontally) {
+            worksheet_center_horizontally(ws);
+        }
+        if (page.centerVertically) {
+            worksheet_center_vertically(ws);
+        }
+        auto inches = [](double mm) { return mm < 0 ? -1.0 : mm / kMmPerInch; };
+        if (page.leftMm >= 0 || page.rightMm >= 0 || page.topMm >= 0 || page.bottomMm >= 0) {
+            worksheet_set_margins(ws, inches(page.leftMm), inches(page.rightMm), inches(page.topMm),
+                                  inches(page.bottomMm));
+        }
+        if (page.titleFirstRow >= 1 && page.titleLastRow >= page.titleFirstRow) {
+            Keep(worksheet_repeat_rows(ws, static_cast<lxw_row_t>(page.titleFirstRow - 1),
+                                       static_cast<lxw_row_t>(page.titleLastRow - 1)));
+        }
+        if (page.scale != 100 && page.scale >= 10 && page.scale <= 400) {
+            worksheet_set_print_scale(ws, static_cast<uint16_t>(page.scale));
+        }
+        std::vector<lxw_row_t> breaks;
+        for (int row : page.rowBreaks) {
+            if (row > 1 && row <= kMaxRows) {
+                breaks.push_back(static_cast<lxw_row_t>(row - 1));  // rows above the break
+            }
+        }
+        std::sort(breaks.begin(), breaks.end());
+        breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+        if (breaks.size() > 1023) {
+            breaks.resize(1023);  // the most a sheet can hold
+        }
+        if (!breaks.empty()) {
+            breaks.push_back(0);
+            Keep(worksheet_set_h_pagebreaks(ws, breaks.data()));
+        }
+    }
+};
 
 bool NewWorkbook::Save(const QString& path, QString* error) const {
     const QString problem = Validate();
@@ -395,11 +537,6 @@ bool NewWorkbook::Save(const QString& path, QString* error) const {
     }
     FormatCache formats(book, styles_);
     lxw_error failure = LXW_NO_ERROR;
-    auto keep = [&failure](lxw_error e) {
-        if (e != LXW_NO_ERROR && failure == LXW_NO_ERROR) {
-            failure = e;
-        }
-    };
     std::vector<lxw_worksheet*> written;
     for (const auto& sheetPtr : sheets_) {
         const NewSheet& sheet = *sheetPtr;
@@ -412,107 +549,10 @@ bool NewWorkbook::Save(const QString& path, QString* error) const {
             return false;
         }
         written.push_back(ws);
-        for (const auto& [col, width] : sheet.colWidths_) {
-            lxw_row_col_options hidden{};
-            hidden.hidden = width == 0 ? 1 : 0;
-            keep(worksheet_set_column_opt(ws, static_cast<lxw_col_t>(col - 1),
-                                          static_cast<lxw_col_t>(col - 1), width, nullptr,
-                                          width == 0 ? &hidden : nullptr));
-        }
-        for (const auto& [row, height] : sheet.rowHeights_) {
-            lxw_row_col_options hidden{};
-            hidden.hidden = height == 0 ? 1 : 0;
-            keep(worksheet_set_row_opt(ws, static_cast<lxw_row_t>(row - 1),
-                                       height == 0 ? LXW_DEF_ROW_HEIGHT : height, nullptr,
-                                       height == 0 ? &hidden : nullptr));
-        }
-        for (const CellRange& m : sheet.merges_) {
-            keep(worksheet_merge_range(ws, static_cast<lxw_row_t>(m.firstRow - 1),
-                                       static_cast<lxw_col_t>(m.firstCol - 1),
-                                       static_cast<lxw_row_t>(m.lastRow - 1),
-                                       static_cast<lxw_col_t>(m.lastCol - 1), "", nullptr));
-        }
-        for (size_t r = 0; r < sheet.rows_.size(); ++r) {
-            const std::vector<NewSheet::Cell>& cells = sheet.rows_[r];
-            const auto row = static_cast<lxw_row_t>(r);
-            for (size_t c = 0; c < cells.size(); ++c) {
-                const NewSheet::Cell& cell = cells[c];
-                const auto col = static_cast<lxw_col_t>(c);
-                switch (cell.kind) {
-                case NewSheet::Kind::None:
-                    break;
-                case NewSheet::Kind::Blank:
-                    if (lxw_format* f = formats.Get(cell.style, cell.borders)) {
-                        keep(worksheet_write_blank(ws, row, col, f));
-                    }
-                    break;
-                case NewSheet::Kind::Number:
-                    keep(worksheet_write_number(ws, row, col, cell.number,
-                                                formats.Get(cell.style, cell.borders)));
-                    break;
-                case NewSheet::Kind::Text:
-                    keep(worksheet_write_string(ws, row, col, sheet.texts_[cell.text].constData(),
-                                                formats.Get(cell.style, cell.borders)));
-                    break;
-                case NewSheet::Kind::Formula: {
-                    const auto it = sheet.formulaResults_.find(CellKey(static_cast<int>(r + 1),
-                                                                       static_cast<int>(c + 1)));
-                    if (it != sheet.formulaResults_.end()) {
-                        keep(worksheet_write_formula_num(
-                            ws, row, col, sheet.texts_[cell.text].constData(),
-                            formats.Get(cell.style, cell.borders), it->second));
-                    } else {
-                        // no result known: an empty one, never a 0 that a spreadsheet program
-                        // which does not recalculate on load would show; it computes the cell
-                        keep(worksheet_write_formula_str(
-                            ws, row, col, sheet.texts_[cell.text].constData(),
-                            formats.Get(cell.style, cell.borders), ""));
-                    }
-                    break;
-                }
-                }
-            }
-        }
-        const PageSetup& page = sheet.page_;
-        if (page.paperCode > 0 && page.paperCode < 256) {
-            worksheet_set_paper(ws, static_cast<uint8_t>(page.paperCode));
-        }
-        if (page.landscape) {
-            worksheet_set_landscape(ws);
-        }
-        if (page.centerHorizontally) {
-            worksheet_center_horizontally(ws);
-        }
-        if (page.centerVertically) {
-            worksheet_center_vertically(ws);
-        }
-        auto inches = [](double mm) { return mm < 0 ? -1.0 : mm / kMmPerInch; };
-        if (page.leftMm >= 0 || page.rightMm >= 0 || page.topMm >= 0 || page.bottomMm >= 0) {
-            worksheet_set_margins(ws, inches(page.leftMm), inches(page.rightMm),
-                                  inches(page.topMm), inches(page.bottomMm));
-        }
-        if (page.titleFirstRow >= 1 && page.titleLastRow >= page.titleFirstRow) {
-            keep(worksheet_repeat_rows(ws, static_cast<lxw_row_t>(page.titleFirstRow - 1),
-                                       static_cast<lxw_row_t>(page.titleLastRow - 1)));
-        }
-        if (page.scale != 100 && page.scale >= 10 && page.scale <= 400) {
-            worksheet_set_print_scale(ws, static_cast<uint16_t>(page.scale));
-        }
-        std::vector<lxw_row_t> breaks;
-        for (int row : page.rowBreaks) {
-            if (row > 1 && row <= kMaxRows) {
-                breaks.push_back(static_cast<lxw_row_t>(row - 1));  // rows above the break
-            }
-        }
-        std::sort(breaks.begin(), breaks.end());
-        breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
-        if (breaks.size() > 1023) {
-            breaks.resize(1023);  // the most a sheet can hold
-        }
-        if (!breaks.empty()) {
-            breaks.push_back(0);
-            keep(worksheet_set_h_pagebreaks(ws, breaks.data()));
-        }
+        SheetWriter writer{ws, formats, &failure};
+        writer.Layout(sheet);
+        writer.Cells(sheet);
+        writer.Page(sheet.page_);
     }
     if (active_ > 0 && active_ < static_cast<int>(written.size())) {
         worksheet_activate(written[static_cast<size_t>(active_)]);

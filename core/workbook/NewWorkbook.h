@@ -137,6 +137,8 @@ public:
     [[nodiscard]] bool Save(const QString& path, QString* error) const;
 
 private:
+    struct SheetWriter;  // writes one sheet through libxlsxwriter (NewWorkbook.cpp)
+
     QString Validate() const;
 
     std::vector<std::unique_ptr<NewSheet>> sheets_;

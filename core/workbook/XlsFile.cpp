@@ -648,6 +648,23 @@ private:
         return true;
     }
 
+    // A formula whose text result comes in the STRING record after it.
+    struct PendingText {
+        bool awaiting = false;
+        int row = 0;
+        int col = 0;
+    };
+
+    static StoredCell CellAt(int row, int col, StoredKind kind) {
+        StoredCell cell{};
+        cell.row = static_cast<std::uint32_t>(row + 1);
+        cell.col = static_cast<std::uint16_t>(col + 1);
+        cell.kind = kind;
+        return cell;
+    }
+
+    bool TooShort() { return Damage(QStringLiteral("单元格记录过短")); }
+
     bool ReadSheet(std::uint32_t offset, StoredSheet* sheet) {
         RecordReader in(stream_);
         in.Seek(static_cast<qsizetype>(offset));
@@ -656,10 +673,8 @@ private:
             r.type != 0x0809) {
             return Damage(QStringLiteral("工作表的起始位置无效"));
         }
-        int nested = 0;             // inside a chart embedded in the sheet
-        bool awaitingText = false;  // a formula's text result comes in the STRING record after it
-        int textRow = 0;
-        int textCol = 0;
+        int nested = 0;  // inside a chart embedded in the sheet
+        PendingText pending;
         for (;;) {
             if (!in.Next(&r)) {
                 if (in.Damaged()) {
@@ -678,178 +693,167 @@ private:
                 --nested;
                 continue;
             }
-            if (nested > 0) {
-                continue;
-            }
-            const int row = U16(r.data, 0);
-            const int col = U16(r.data, 2);
-            const int xf = U16(r.data, 4);
-            auto tooShort = [&]() { return Damage(QStringLiteral("单元格记录过短")); };
-            switch (r.type) {
-                case 0x0203:  // NUMBER
-                    if (r.data.size() < 14) {
-                        return tooShort();
-                    }
-                    if (!AddNumber(sheet, row, col, xf, F64(r.data, 6))) {
-                        return false;
-                    }
-                    break;
-                case 0x027E:  // RK
-                    if (r.data.size() < 10) {
-                        return tooShort();
-                    }
-                    if (!AddNumber(sheet, row, col, xf, RkNumber(U32(r.data, 6)))) {
-                        return false;
-                    }
-                    break;
-                case 0x00BD: {  // MULRK: row, first column, (format, RK) each, last column
-                    if (r.data.size() < 12) {
-                        return tooShort();
-                    }
-                    const int count = static_cast<int>((r.data.size() - 6) / 6);
-                    for (int i = 0; i < count; ++i) {
-                        if (!AddNumber(sheet, row, col + i, U16(r.data, 4 + i * 6),
-                                       RkNumber(U32(r.data, 6 + i * 6)))) {
-                            return false;
-                        }
-                    }
-                    break;
-                }
-                case 0x00FD: {  // LABELSST
-                    if (r.data.size() < 10) {
-                        return tooShort();
-                    }
-                    const std::uint32_t index = U32(r.data, 6);
-                    if (index >= shared_->Count()) {
-                        return Damage(
-                            QStringLiteral("单元格引用的共享字符串 %1 不存在").arg(index));
-                    }
-                    if (!Place(sheet, row, col)) {
-                        return false;
-                    }
-                    StoredCell cell{};
-                    cell.row = static_cast<std::uint32_t>(row + 1);
-                    cell.col = static_cast<std::uint16_t>(col + 1);
-                    cell.kind = StoredKind::Shared;
-                    cell.text = index;
-                    sheet->Add(cell);
-                    break;
-                }
-                case 0x0204:    // LABEL
-                case 0x00D6: {  // RSTRING
-                    QString text;
-                    bool ok = false;
-                    if (biff8_) {
-                        Pieces p(r.data, {}, 6);
-                        ok = r.data.size() >= 9 && Biff8Text(p, false, &text);
-                    } else {
-                        ok = r.data.size() >= 8 &&
-                             Biff5Text(r.data, 8, U16(r.data, 6), codePage_, &text);
-                    }
-                    if (!ok) {
-                        return Damage(QStringLiteral("文字单元格已损坏"));
-                    }
-                    if (!AddText(sheet, row, col, text)) {
-                        return false;
-                    }
-                    break;
-                }
-                case 0x0205: {  // BOOLERR: a boolean or an error value
-                    if (r.data.size() < 8) {
-                        return tooShort();
-                    }
-                    if (!Place(sheet, row, col)) {
-                        return false;
-                    }
-                    if (r.data.at(7) == 0) {
-                        StoredCell cell{};
-                        cell.row = static_cast<std::uint32_t>(row + 1);
-                        cell.col = static_cast<std::uint16_t>(col + 1);
-                        cell.kind = r.data.at(6) ? StoredKind::True : StoredKind::False;
-                        sheet->Add(cell);
-                    }
-                    break;
-                }
-                case 0x0201:  // BLANK: a style alone
-                    if (r.data.size() < 6) {
-                        return tooShort();
-                    }
-                    if (!Place(sheet, row, col)) {
-                        return false;
-                    }
-                    break;
-                case 0x00BE: {  // MULBLANK: row, first column, a format each, last column
-                    if (r.data.size() < 8) {
-                        return tooShort();
-                    }
-                    const int count = static_cast<int>((r.data.size() - 6) / 2);
-                    for (int i = 0; i < count; ++i) {
-                        if (!Place(sheet, row, col + i)) {
-                            return false;
-                        }
-                    }
-                    break;
-                }
-                case 0x0006: {  // FORMULA: the result stored with it
-                    awaitingText = false;
-                    if (r.data.size() < 16) {
-                        return tooShort();
-                    }
-                    if (U16(r.data, 12) != 0xFFFF) {
-                        if (!AddNumber(sheet, row, col, xf, F64(r.data, 6))) {
-                            return false;
-                        }
-                        break;
-                    }
-                    if (!Place(sheet, row, col)) {
-                        return false;
-                    }
-                    const int type = static_cast<unsigned char>(r.data.at(6));
-                    if (type == 0) {
-                        awaitingText = true;
-                        textRow = row;
-                        textCol = col;
-                    } else if (type == 1) {
-                        StoredCell cell{};
-                        cell.row = static_cast<std::uint32_t>(row + 1);
-                        cell.col = static_cast<std::uint16_t>(col + 1);
-                        cell.kind = r.data.at(8) ? StoredKind::True : StoredKind::False;
-                        sheet->Add(cell);
-                    }  // an error, or an empty text: no value
-                    break;
-                }
-                case 0x0207: {  // STRING: the text result of the formula before it
-                    std::vector<QByteArray> more;
-                    in.TakeContinues(&more);
-                    if (!awaitingText) {
-                        break;
-                    }
-                    awaitingText = false;
-                    QString text;
-                    bool ok = false;
-                    if (biff8_) {
-                        Pieces p(r.data, std::move(more), 0);
-                        ok = Biff8Text(p, false, &text);
-                    } else {
-                        ok = r.data.size() >= 2 &&
-                             Biff5Text(r.data, 2, U16(r.data, 0), codePage_, &text);
-                    }
-                    if (!ok) {
-                        return Damage(QStringLiteral("公式的文字结果已损坏"));
-                    }
-                    // the cell was counted with its formula
-                    StoredCell cell{};
-                    cell.row = static_cast<std::uint32_t>(textRow + 1);
-                    cell.col = static_cast<std::uint16_t>(textCol + 1);
-                    cell.kind = StoredKind::Text;
-                    cell.text = sheet->texts.Add(text);
-                    sheet->Add(cell);
-                    break;
-                }
-                default:
-                    break;
+            if (nested == 0 && !CellRecord(in, r, sheet, &pending)) {
+                return false;
             }
         }
+    }
+
+    // One record of the sheet's own cells; false when it is damaged or the workbook has too
+    // many cells.
+    bool CellRecord(RecordReader& in, const Record& r, StoredSheet* sheet, PendingText* pending) {
+        const int row = U16(r.data, 0);
+        const int col = U16(r.data, 2);
+        const int xf = U16(r.data, 4);
+        switch (r.type) {
+            case 0x0203:  // NUMBER
+                if (r.data.size() < 14) {
+                    return TooShort();
+                }
+                return AddNumber(sheet, row, col, xf, F64(r.data, 6));
+            case 0x027E:  // RK
+                if (r.data.size() < 10) {
+                    return TooShort();
+                }
+                return AddNumber(sheet, row, col, xf, RkNumber(U32(r.data, 6)));
+            case 0x00BD: {  // MULRK: row, first column, (format, RK) each, last column
+                if (r.data.size() < 12) {
+                    return TooShort();
+                }
+                const int count = static_cast<int>((r.data.size() - 6) / 6);
+                for (int i = 0; i < count; ++i) {
+                    if (!AddNumber(sheet, row, col + i, U16(r.data, 4 + i * 6),
+                                   RkNumber(U32(r.data, 6 + i * 6)))) {
+                        return false;
+                    }
+                }
+                return true;
+            }
+            case 0x00FD:  // LABELSST
+                return SharedTextRecord(r, sheet, row, col);
+            case 0x0204:  // LABEL
+            case 0x00D6:  // RSTRING
+                return TextRecord(r, sheet, row, col);
+            case 0x0205:  // BOOLERR: a boolean or an error value
+                if (r.data.size() < 8) {
+                    return TooShort();
+                }
+                if (!Place(sheet, row, col)) {
+                    return false;
+                }
+                if (r.data.at(7) == 0) {
+                    sheet->Add(
+                        CellAt(row, col, r.data.at(6) ? StoredKind::True : StoredKind::False));
+                }
+                return true;
+            case 0x0201:  // BLANK: a style alone
+                if (r.data.size() < 6) {
+                    return TooShort();
+                }
+                return Place(sheet, row, col);
+            case 0x00BE: {  // MULBLANK: row, first column, a format each, last column
+                if (r.data.size() < 8) {
+                    return TooShort();
+                }
+                const int count = static_cast<int>((r.data.size() - 6) / 2);
+                for (int i = 0; i < count; ++i) {
+                    if (!Place(sheet, row, col + i)) {
+                        return false;
+                    }
+                }
+                return true;
+            }
+            case 0x0006:  // FORMULA: the result stored with it
+                return FormulaRecord(r, sheet, row, col, xf, pending);
+            case 0x0207:  // STRING: the text result of the formula before it
+                return FormulaTextRecord(in, r, sheet, pending);
+            default:
+                return true;
+        }
+    }
+
+    // LABELSST: a cell showing a shared string.
+    bool SharedTextRecord(const Record& r, StoredSheet* sheet, int row, int col) {
+        if (r.data.size() < 10) {
+            return TooShort();
+        }
+        const std::uint32_t index = U32(r.data, 6);
+        if (index >= shared_->Count()) {
+            return Damage(QStringLiteral("单元格引用的共享字符串 %1 不存在").arg(index));
+        }
+        if (!Place(sheet, row, col)) {
+            return false;
+        }
+        StoredCell cell = CellAt(row, col, StoredKind::Shared);
+        cell.text = index;
+        sheet->Add(cell);
+        return true;
+    }
+
+    // LABEL and RSTRING: a cell with its own text.
+    bool TextRecord(const Record& r, StoredSheet* sheet, int row, int col) {
+        QString text;
+        bool ok = false;
+        if (biff8_) {
+            Pieces p(r.data, {}, 6);
+            ok = r.data.size() >= 9 && Biff8Text(p, false, &text);
+        } else {
+            ok = r.data.size() >= 8 && Biff5Text(r.data, 8, U16(r.data, 6), codePage_, &text);
+        }
+        if (!ok) {
+            return Damage(QStringLiteral("文字单元格已损坏"));
+        }
+        return AddText(sheet, row, col, text);
+    }
+
+    // FORMULA: a number or boolean result is the cell's value; a text result follows in the
+    // STRING record after it; an error or an empty text gives no value.
+    bool FormulaRecord(const Record& r, StoredSheet* sheet, int row, int col, int xf,
+                       PendingText* pending) {
+        pending->awaiting = false;
+        if (r.data.size() < 16) {
+            return TooShort();
+        }
+        if (U16(r.data, 12) != 0xFFFF) {
+            return AddNumber(sheet, row, col, xf, F64(r.data, 6));
+        }
+        if (!Place(sheet, row, col)) {
+            return false;
+        }
+        const int type = static_cast<unsigned char>(r.data.at(6));
+        if (type == 0) {
+            *pending = PendingText{.awaiting = true, .row = row, .col = col};
+        } else if (type == 1) {
+            sheet->Add(CellAt(row, col, r.data.at(8) ? StoredKind::True : StoredKind::False));
+        }
+        return true;
+    }
+
+    // STRING: the text result of the formula before it (ignored when no formula awaits one).
+    bool FormulaTextRecord(RecordReader& in, const Record& r, StoredSheet* sheet,
+                           PendingText* pending) {
+        std::vector<QByteArray> more;
+        in.TakeContinues(&more);
+        if (!pending->awaiting) {
+            return true;
+        }
+        pending->awaiting = false;
+        QString text;
+        bool ok = false;
+        if (biff8_) {
+            Pieces p(r.data, std::move(more), 0);
+            ok = Biff8Text(p, false, &text);
+        } else {
+            ok = r.data.size() >= 2 && Biff5Text(r.data, 2, U16(r.data, 0), codePage_, &text);
+        }
+        if (!ok) {
+            return Damage(QStringLiteral("公式的文字结果已损坏"));
+        }
+        // the cell was counted with its formula
+        StoredCell cell = CellAt(pending->row, pending->col, StoredKind::Text);
+        cell.text = sheet->texts.Add(text);
+        sheet->Add(cell);
+        return true;
     }
 
     const QByteArray& stream_;

@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QTest>
 
-#include "core/base/ButtonFocus.h"
+#include "core/base/ButtonFocusUi.h"
 #include "tests/support/QtTestRegistry.h"
 
 namespace TestSupport {

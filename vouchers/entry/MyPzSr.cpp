@@ -441,8 +441,8 @@ void TfrmPzSr::cmbZTSelect() {
     h.month = QString::number(info.jzMonth);
     h.day = QStringLiteral("1");
     h.pzh = QStringLiteral("1");
-    SelectKm2.Requery = true;
-    SelectKm2.DbFile = info.dbFile;
+    SelectKm2State().Requery = true;
+    SelectKm2State().DbFile = info.dbFile;
     if (!lookupsRead) {
         ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), error));
         ShowDocument();
@@ -460,8 +460,8 @@ void TfrmPzSr::cmbZTSelect() {
     for (const VoucherAccountRow& a : doc_.Lookups().accountRows) {
         deep = deep || a.jc >= 5;
     }
-    SelectKm2.MaxLevel = deep ? 5 : 4;
-    if (Select2.qry) {
+    SelectKm2State().MaxLevel = deep ? 5 : 4;
+    if (Select2State().qry) {
         QString ignored;
         (void)Select2OpenList(&ignored);
     }

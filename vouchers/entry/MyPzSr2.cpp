@@ -136,10 +136,9 @@ TfrmPzSr2::TfrmPzSr2(const PzSr2Request& request, QWidget* owner)
 }
 
 TfrmPzSr2::~TfrmPzSr2() {
-    // A picker still open under this dialog goes with it; the unit variable must not dangle.
-    if (frmSelect2 != nullptr && frmSelect2->parent() == this) {
-        delete frmSelect2;
-        frmSelect2 = nullptr;
+    // A picker still open under this dialog goes with it.
+    if (KeptSelect2() != nullptr && KeptSelect2()->parent() == this) {
+        FreeSelect2();
     }
 }
 
@@ -279,25 +278,23 @@ void TfrmPzSr2::FetchPrice(int fkey) {
 }
 
 void TfrmPzSr2::PickCounterParty() {
-    if (frmSelect2 == nullptr) {
-        frmSelect2 = new TfrmSelect2(this);
-    }
-    Select2.Key = QStringLiteral("pzsr_rjz");
-    Select2.DbFile = params_.DbName;
-    Select2.Sql = QStringLiteral(" select py,wb,mc,id,sx from fzkmGL where bh = 7 ");
-    Select2.Param1.clear();
-    Select2.Param2.clear();
-    Select2.CodeField.clear();
-    Select2.PyField = QStringLiteral("py");
-    Select2.WbField = QStringLiteral("wb");
-    Select2.NameField = QStringLiteral("mc");
-    Select2.SxField.clear();
-    Select2.KindField.clear();
-    Select2.Ok = 0;
-    frmSelect2->exec();
-    if (Select2.Ok == 1 && Select2.qry && !Select2.qry->Eof()) {
-        params_.Fzdm2 = Select2.qry->AsInt(QStringLiteral("id"));
-        params_.Fzmc2 = Select2.qry->AsString(QStringLiteral("mc"));
+    TfrmSelect2* picker = PrepareSelect2(this);
+    Select2State().Key = QStringLiteral("pzsr_rjz");
+    Select2State().DbFile = params_.DbName;
+    Select2State().Sql = QStringLiteral(" select py,wb,mc,id,sx from fzkmGL where bh = 7 ");
+    Select2State().Param1.clear();
+    Select2State().Param2.clear();
+    Select2State().CodeField.clear();
+    Select2State().PyField = QStringLiteral("py");
+    Select2State().WbField = QStringLiteral("wb");
+    Select2State().NameField = QStringLiteral("mc");
+    Select2State().SxField.clear();
+    Select2State().KindField.clear();
+    Select2State().Ok = 0;
+    picker->exec();
+    if (Select2State().Ok == 1 && Select2State().qry && !Select2State().qry->Eof()) {
+        params_.Fzdm2 = Select2State().qry->AsInt(QStringLiteral("id"));
+        params_.Fzmc2 = Select2State().qry->AsString(QStringLiteral("mc"));
         edtFzmc2->setText(params_.Fzmc2);
     }
     edtFzmc2->setFocus();
@@ -325,8 +322,7 @@ void TfrmPzSr2::btnCancelClick() {
 
 void TfrmPzSr2::done(int result) {
     // The picker and the calculator are built afresh at their next use.
-    delete frmSelect2;
-    frmSelect2 = nullptr;
+    FreeSelect2();
     FreeCalc();
     QDialog::done(result);
 }

@@ -281,8 +281,7 @@ void TfrmPzSr::CurrentCellChanged(int row, int col, int, int) {
 void TfrmPzSr::StringGrid1SelectCell(int col) {
     QObject* field = editor_ ? static_cast<QObject*>(editor_.data()) : StringGrid1;
     if (col == 1) {
-        ImeIndex = imeChn_ + 1;
-        ActivateChnIme(field);
+        ActivateChnIme(imeChn_ + 1, field);
     } else {
         ActivateEngLayout(field);
     }
@@ -550,25 +549,24 @@ void TfrmPzSr::StringGrid1RowMoved(int fromRow, int toRow) {
 // ---- pickers and linked windows ----
 
 void TfrmPzSr::OpenSummaryPicker(int row) {
-    delete frmSelect2;
-    frmSelect2 = nullptr;
-    Select2.qry.reset();
-    frmSelect2 = new TfrmSelect2(nullptr);
-    Select2.Key = QStringLiteral("pzsr_zy");
-    Select2.DbFile = QStringLiteral("cwSys.mdb");
-    Select2.Sql = QStringLiteral("select py,wb,mc from zyGL order by py");
-    Select2.Param1.clear();
-    Select2.Param2.clear();
-    Select2.CodeField.clear();
-    Select2.PyField = QStringLiteral("py");
-    Select2.WbField = QStringLiteral("wb");
-    Select2.NameField = QStringLiteral("mc");
-    Select2.SxField.clear();
-    Select2.KindField.clear();
-    Select2.Ok = 0;
-    frmSelect2->exec();
-    if (Select2.Ok == 1 && Select2.qry) {
-        doc_.EditCell(kColZy, row, Select2.qry->AsString(QStringLiteral("mc")));
+    FreeSelect2();
+    Select2State().qry.reset();
+    TfrmSelect2* picker = PrepareSelect2(nullptr);
+    Select2State().Key = QStringLiteral("pzsr_zy");
+    Select2State().DbFile = QStringLiteral("cwSys.mdb");
+    Select2State().Sql = QStringLiteral("select py,wb,mc from zyGL order by py");
+    Select2State().Param1.clear();
+    Select2State().Param2.clear();
+    Select2State().CodeField.clear();
+    Select2State().PyField = QStringLiteral("py");
+    Select2State().WbField = QStringLiteral("wb");
+    Select2State().NameField = QStringLiteral("mc");
+    Select2State().SxField.clear();
+    Select2State().KindField.clear();
+    Select2State().Ok = 0;
+    picker->exec();
+    if (Select2State().Ok == 1 && Select2State().qry) {
+        doc_.EditCell(kColZy, row, Select2State().qry->AsString(QStringLiteral("mc")));
         SyncRow(row);
         if (editor_) {
             editor_->setFocus();
@@ -577,15 +575,13 @@ void TfrmPzSr::OpenSummaryPicker(int row) {
 }
 
 void TfrmPzSr::OpenAccountPicker(int row) {
-    if (!frmSelectKm2) {
-        frmSelectKm2 = new TfrmSelectKm2(nullptr);
-    }
-    SelectKm2.DbFile = PzSrDbFile();
-    SelectKm2.Ok = 0;
-    SelectKm2.ZtName = cmbZT->currentText();
-    frmSelectKm2->exec();
-    if (SelectKm2.Ok == 1 && SelectKm2.qry) {
-        const DbQuery& q = *SelectKm2.qry;
+    TfrmSelectKm2* picker = PrepareSelectKm2(nullptr);
+    SelectKm2State().DbFile = PzSrDbFile();
+    SelectKm2State().Ok = 0;
+    SelectKm2State().ZtName = cmbZT->currentText();
+    picker->exec();
+    if (SelectKm2State().Ok == 1 && SelectKm2State().qry) {
+        const DbQuery& q = *SelectKm2State().qry;
         VoucherAccountRow account;
         account.dm = q.AsString(QStringLiteral("dm"));
         account.mc = q.AsString(QStringLiteral("mc"));
@@ -602,26 +598,25 @@ void TfrmPzSr::OpenAccountPicker(int row) {
 }
 
 void TfrmPzSr::OpenItemPicker(int row) {
-    delete frmSelect2;
-    frmSelect2 = nullptr;
-    Select2.qry.reset();
-    frmSelect2 = new TfrmSelect2(nullptr);
-    Select2.Key = QStringLiteral("pzsr_fz");
-    Select2.ZtName = cmbZT->currentText();
-    Select2.DbFile = PzSrDbFile();
-    Select2.Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_1bh1kj");
-    Select2.Param1 = ItemKindForAttribute(doc_.Cell(kColKjSx, row));
-    Select2.Param2 = doc_.Cell(kColKjdm, row);
-    Select2.CodeField.clear();
-    Select2.PyField = QStringLiteral("py");
-    Select2.WbField = QStringLiteral("wb");
-    Select2.NameField = QStringLiteral("mc");
-    Select2.SxField.clear();
-    Select2.KindField = QStringLiteral("bh1");
-    Select2.Ok = 0;
-    frmSelect2->exec();
-    if (Select2.Ok == 1 && Select2.qry) {
-        const DbQuery& q = *Select2.qry;
+    FreeSelect2();
+    Select2State().qry.reset();
+    TfrmSelect2* picker = PrepareSelect2(nullptr);
+    Select2State().Key = QStringLiteral("pzsr_fz");
+    Select2State().ZtName = cmbZT->currentText();
+    Select2State().DbFile = PzSrDbFile();
+    Select2State().Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_1bh1kj");
+    Select2State().Param1 = ItemKindForAttribute(doc_.Cell(kColKjSx, row));
+    Select2State().Param2 = doc_.Cell(kColKjdm, row);
+    Select2State().CodeField.clear();
+    Select2State().PyField = QStringLiteral("py");
+    Select2State().WbField = QStringLiteral("wb");
+    Select2State().NameField = QStringLiteral("mc");
+    Select2State().SxField.clear();
+    Select2State().KindField = QStringLiteral("bh1");
+    Select2State().Ok = 0;
+    picker->exec();
+    if (Select2State().Ok == 1 && Select2State().qry) {
+        const DbQuery& q = *Select2State().qry;
         PickItem(doc_, row, q.AsString(QStringLiteral("id")), q.AsString(QStringLiteral("sx")),
                  q.AsString(QStringLiteral("mc")));
         SyncRow(row);

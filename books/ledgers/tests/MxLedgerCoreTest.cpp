@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "books/ledgers/LedgerRows.h"
 #include "books/ledgers/MxLedgerCore.h"
 #include "books/ledgers/RjzCore.h"
 #include "books/ledgers/ZzLedgerCore.h"
@@ -68,6 +69,42 @@ TEST_F(MxLedgerCoreTest, AParentAccountsYearIsItsGeneralLedger) {
     EXPECT_EQ(MxLedger::GridRows(*q_, false, nullptr),
               MxLedger::GridRows(*general, false, nullptr));
     EXPECT_FALSE(MxLedger::IsParentAccount(QStringLiteral("cw404.mdb"), QStringLiteral("1002")));
+}
+
+TEST_F(MxLedgerCoreTest, ThePopUpShowsAParentAccountsGeneralLedger) {
+    // 1002 books nothing itself: its year is that of its two leaves, as the general ledger has
+    // it; a leaf and an item keep their own ledgers.
+    struct Case {
+        const char* code;
+        const char* fzdm1;
+        bool parent;
+        const char* sameAs;  // the statement whose rows the pop-up shows
+        QVariantList params;
+    };
+    const Case cases[] = {
+        {"1002", "", true, "Zbzz13", {"1002", "1002z", "2023", "1", "12"}},
+        {"2221", "", true, "Zbzz13", {"2221", "2221z", "2023", "1", "12"}},
+        {"1002001", "", false, "ZbmxA13", {"1002001", "1002001", "2023", "1", "12"}},
+        {"1001", "", false, "ZbmxA13", {"1001", "1001", "2023", "1", "12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        EXPECT_EQ(MxLedger::IsParentAccount(set_.Db(), code), c.parent);
+        ASSERT_TRUE(MxLedger::OpenAccountYear(q_, set_.Db(), code, QStringLiteral("2023")));
+        std::unique_ptr<DbQuery> same;
+        ASSERT_TRUE(OpenQuery(same, set_.Db(),
+                              LedgerRows::LedgerMonthRangeSql(QString::fromLatin1(c.sameAs)),
+                              c.params));
+        EXPECT_GT(q_->RecordCount(), 4);
+        EXPECT_EQ(Rows(MxLedger::GridRows(*q_, false, nullptr)),
+                  Rows(MxLedger::GridRows(*same, false, nullptr)));
+    }
+    // An item of a leaf: its own ledger.
+    ASSERT_TRUE(MxLedger::OpenLedgerYear(q_, set_.Db(), QStringLiteral("1122"),
+                                         QStringLiteral("2023"), QStringLiteral("2")));
+    EXPECT_EQ(Rows(MxLedger::GridRows(*q_, false, nullptr)).filter(QStringLiteral("收到货款")),
+              QStringList{QStringLiteral("2023|12|31|2|1|收到货款||15000|0")});
 }
 
 TEST_F(MxLedgerCoreTest, AccountLedgerAsGridTexts) {

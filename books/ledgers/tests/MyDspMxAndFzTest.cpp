@@ -152,6 +152,26 @@ private Q_SLOTS:
         QVERIFY(BookUiTest::Column(w.StringGrid1, 9).contains(QStringLiteral("206100")));
     }
 
+    // A first-level account with sub-accounts (the first-level rows of the balance table and
+    // the account summary) books nothing itself: its general ledger over its sub-accounts.
+    void firstLevelCodeShowsItsGeneralLedger() {
+        TfrmDspMxAndFz w(Params("1002", "2023", "4"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        BookGridWidget* g = w.StringGrid1;
+        QVERIFY(g->RowCount() > 10);
+        QCOMPARE(g->Cells(2, g->Row()), QStringLiteral("4"));
+        QStringList april;
+        for (int r = 1; r < g->RowCount(); ++r) {
+            if (g->Cells(2, r) == QStringLiteral("4")) {
+                april << g->Cells(6, r) + u'|' + g->Cells(7, r) + u'|' + g->Cells(8, r);
+            }
+        }
+        // The bank's leaf 1002001 in April: cash drawn (1000 out), a customer's payment (5000 in).
+        QVERIFY2(april.contains(QStringLiteral("提取现金||1000")), qPrintable(april.join(u',')));
+        QVERIFY2(april.contains(QStringLiteral("收到货款|5000|")), qPrintable(april.join(u',')));
+    }
+
     // The balance table opens the pop-up through the command registry, with the captions it
     // words itself.
     void opensThroughTheRegistryWithTheOpenersCaptions() {

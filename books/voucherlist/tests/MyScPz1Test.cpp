@@ -174,7 +174,7 @@ private Q_SLOTS:
         QString asked;
         // The account picker, confirmed on its first account.
         UiTest::WhenModal<TfrmSelectKm2>([&asked](TfrmSelectKm2* d) {
-            asked = SelectKm2.DbFile + u'|' + QString::number(SelectKm2.Ok);
+            asked = SelectKm2State().DbFile + u'|' + QString::number(SelectKm2State().Ok);
             d->StringGrid1->SetRow(d->StringGrid1->FixedRows());
             d->btnConfirmClick();
         });
@@ -186,20 +186,20 @@ private Q_SLOTS:
         QVERIFY(w.edtKM->text().isEmpty());
         // The item picker lists every item with its kind.
         UiTest::WhenModal<TfrmSelect2>([&asked](TfrmSelect2* d) {
-            asked = Select2.Key + u'|' + Select2.DbFile + u'|' + Select2.Sql + u'|' +
-                    Select2.KindField + u'|' + Select2.CodeField + u'|' + Select2.SxField;
+            asked = Select2State().Key + u'|' + Select2State().DbFile + u'|' + Select2State().Sql + u'|' +
+                    Select2State().KindField + u'|' + Select2State().CodeField + u'|' + Select2State().SxField;
             d->StringGrid1->SetRow(d->StringGrid1->FixedRows());
             d->btnConfirmClick();
         });
         w.btnFZClick();
         QCOMPARE(asked, QStringLiteral("other|cw1.mdb|SELECT * FROM fzkmGL_sx_all|bh1||"));
-        QCOMPARE(w.edtFZ->text(), Select2.qry->AsString(QStringLiteral("mc")));
+        QCOMPARE(w.edtFZ->text(), Select2State().qry->AsString(QStringLiteral("mc")));
         QVERIFY(!w.edtFZ->text().isEmpty());
         UiTest::WhenModal<TfrmSelect2>([](TfrmSelect2* d) { d->btnCancelClick(); });
         w.btnFZClick();
         QVERIFY(w.edtFZ->text().isEmpty());
         w.close();
-        QVERIFY(frmSelectKm2 == nullptr && frmSelect2 == nullptr);  // freed with the window
+        QVERIFY(KeptSelectKm2() == nullptr && KeptSelect2() == nullptr);  // freed with the window
     }
 
     void theQueryListsTheLinesWithTheirTotals() {

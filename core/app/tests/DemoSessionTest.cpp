@@ -23,10 +23,10 @@ protected:
 TEST_F(DemoSessionTest, RightsAreEmptiedWhileItRunsAndComeBackAfter) {
     CurUserQx = QStringLiteral("1101");
     ASSERT_TRUE(BeginDemoSession());
-    EXPECT_TRUE(DemoRunning);
+    EXPECT_TRUE(DemoSessionRunning());
     EXPECT_TRUE(CurUserQx.isEmpty());
     EndDemoSession();
-    EXPECT_FALSE(DemoRunning);
+    EXPECT_FALSE(DemoSessionRunning());
     EXPECT_EQ(CurUserQx, QStringLiteral("1101"));
 }
 
@@ -39,7 +39,7 @@ TEST_F(DemoSessionTest, ASecondStartIsRefusedAndCannotLoseTheRights) {
     EndDemoSession();
     EndDemoSession();  // a second close changes nothing
     EXPECT_EQ(CurUserQx, QStringLiteral("000"));
-    EXPECT_FALSE(DemoRunning);
+    EXPECT_FALSE(DemoSessionRunning());
 }
 
 TEST_F(DemoSessionTest, EndWithoutStartLeavesTheRightsAlone) {

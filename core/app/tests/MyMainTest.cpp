@@ -572,7 +572,7 @@ private Q_SLOTS:
         auto* icon = main.findChild<QLabel*>(QStringLiteral("Image5"));
         QWidget* otherCategory = Child(main, "LabelA");
         main.lblDemoClick();
-        QVERIFY(DemoRunning);
+        QVERIFY(DemoSessionRunning());
 
         // The operator's click on an icon and pointing at a category do nothing ...
         MessageRecorder recorder;
@@ -588,7 +588,7 @@ private Q_SLOTS:
 
         // Once the demonstration is over, the operator's click meets the rights test again.
         delete demo;
-        QVERIFY(!DemoRunning);
+        QVERIFY(!DemoSessionRunning());
         QTest::mouseClick(icon, Qt::LeftButton);
         QCOMPARE(stock.created, 1);
         QCOMPARE(
@@ -612,20 +612,20 @@ private Q_SLOTS:
         TfrmMain main;
         main.lblDemoClick();
         QCOMPARE(made, 1);
-        QVERIFY(DemoRunning);
+        QVERIFY(DemoSessionRunning());
         QVERIFY(CurUserQx.isEmpty());
         MessageRecorder recorder;
         main.lblDemoClick();  // a second start is refused
         QCOMPARE(made, 1);
         QCOMPARE(recorder.Count(), 1);
         demo->close();  // the demonstration window closes (it only hides)
-        QVERIFY(!DemoRunning);
+        QVERIFY(!DemoSessionRunning());
         QCOMPARE(CurUserQx, QStringLiteral("0001"));
         main.lblDemoClick();  // a new demonstration starts afresh
         QCOMPARE(made, 2);
         QVERIFY(CurUserQx.isEmpty());
         delete demo;  // gone without closing: the rights come back all the same
-        QVERIFY(!DemoRunning);
+        QVERIFY(!DemoSessionRunning());
         QCOMPARE(CurUserQx, QStringLiteral("0001"));
     }
 };

@@ -1,4 +1,4 @@
-#include "core/app/ProgramStart.h"
+#include "core/app/ProgramStartUi.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // A focused button takes Enter and shows its focus, whichever window it is in: the test main
 // installs the filter as the program's start does.
 
-#include "core/base/ButtonFocus.h"
+#include "core/base/ButtonFocusUi.h"
 
 #include <QApplication>
 #include <QDialog>

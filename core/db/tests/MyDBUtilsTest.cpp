@@ -78,8 +78,7 @@ TEST_F(MyDBUtilsTest, PasswordIsChosenByFileNameFromTheSettings) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        SetDbPassword(QString::fromLatin1(c.file));
-        EXPECT_EQ(DbPassword, QString::fromLatin1(c.password));
+        EXPECT_EQ(DbPasswordFor(QString::fromLatin1(c.file)), QString::fromLatin1(c.password));
     }
     SetProgramFilePath(QString());
     ResetDbPasswordSettings();
@@ -560,6 +559,51 @@ TEST_F(MyDBUtilsTest, DatabaseInWalModeHeldElsewhereIsNotWrittenInWalMode) {
     sqlite3_close(other);
     EXPECT_EQ(GetSqlRecordCount(QStringLiteral("other.mdb"), QStringLiteral("select * from t")), 2);
     EXPECT_TRUE(ExecSql(QStringLiteral("other.mdb"), QStringLiteral("insert into t values ('z')")));
+}
+
+}  // namespace
+
+namespace {
+
+// Rows handed over one by one as they are read, on the caller's connection and within its
+// transaction; a stop keeps the success; a failure says why.
+TEST_F(MyDBUtilsTest, RowsAreHandedOverAsTheyAreRead) {
+    DbConnection conn;
+    ASSERT_TRUE(conn.Open(sys_));
+    DbTransaction tx(conn);
+    ASSERT_TRUE(conn.Exec(QStringLiteral("INSERT INTO zyGL (mc, py, wb) VALUES (NULL, 'x', 'y')")));
+    QStringList seen;
+    auto collect = [&](const DbRowView& row) {
+        seen << QStringLiteral("%1|%2|%3|%4")
+                    .arg(row.IsNull(0) ? QStringLiteral("null") : row.AsString(0))
+                    .arg(QString::fromUtf8(row.Utf8(1).toByteArray()))
+                    .arg(row.AsInt64(2))
+                    .arg(row.ColumnCount());
+        return true;
+    };
+    QString error;
+    ASSERT_TRUE(ReadRowsInConn(conn,
+                               QStringLiteral("SELECT mc, py, length(wb) FROM zyGL WHERE py <> ? "
+                                              "ORDER BY py"),
+                               {QStringLiteral("zffy")}, collect, &error))
+        << error.toStdString();
+    EXPECT_EQ(seen, QStringList({"提取现金|tqxj|4|3", "null|x|1|3"}));
+
+    int rows = 0;
+    EXPECT_TRUE(ReadRowsInConn(conn, QStringLiteral("SELECT mc FROM zyGL"), {},
+                               [&](const DbRowView&) { return ++rows < 2; }));
+    EXPECT_EQ(rows, 2);
+
+    EXPECT_FALSE(
+        ReadRowsInConn(conn, QStringLiteral("SELECT nothing FROM zyGL"), {}, collect, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("nothing"))) << error.toStdString();
+    EXPECT_FALSE(ReadRowsInConn(conn, QStringLiteral("SELECT mc FROM zyGL WHERE py = ?"), {},
+                                collect, &error));
+    tx.Rollback();
+    conn.Close();
+    error.clear();
+    EXPECT_FALSE(ReadRowsInConn(conn, QStringLiteral("SELECT mc FROM zyGL"), {}, collect, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 }  // namespace

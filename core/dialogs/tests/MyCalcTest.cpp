@@ -73,8 +73,8 @@ private Q_SLOTS:
         QCOMPARE(Cell(calc, 2, 1)->text(), QStringLiteral("5"));
         QCOMPARE(Cell(calc, 2, 2)->text(), QStringLiteral("-2"));
         QCOMPARE(calc->edtJG->text(), QStringLiteral("3"));
-        QCOMPARE(CalcTotalValue, QStringLiteral("3"));
-        QVERIFY(CalcTotalError.isEmpty());
+        QCOMPARE(calc->TotalValue(), QStringLiteral("3"));
+        QVERIFY(calc->TotalError().isEmpty());
         Type(calc, QStringLiteral("(600-10*2)*0.01"));
         QCOMPARE(Cell(calc, 2, 3)->text(), QStringLiteral("5.8"));
         QCOMPARE(calc->edtJG->text(), QStringLiteral("8.8"));
@@ -179,9 +179,9 @@ private Q_SLOTS:
         again = Open(1, 5, 3);  // another voucher: a new window
         QVERIFY(old.isNull());
         QVERIFY(again != nullptr);
-        QCOMPARE(CalcPzh, 5);
-        QCOMPARE(CalcRow, 3);
-        QCOMPARE(CalcMode, 1);
+        QCOMPARE(LastCalcOpening().pzh, 5);
+        QCOMPARE(LastCalcOpening().row, 3);
+        QCOMPARE(LastCalcOpening().mode, 1);
     }
 
     // A total that is no number is never sent: the refusal is shown and the field is unchanged.
@@ -190,7 +190,7 @@ private Q_SLOTS:
         TfrmCalc* calc = Open(0, 1, 1);
         Type(calc, QStringLiteral("2(3)"));
         QCOMPARE(calc->edtJG->text(), QStringLiteral("2(3)"));
-        QVERIFY(!CalcTotalError.isEmpty());
+        QVERIFY(!calc->TotalError().isEmpty());
         Key(calc, Qt::Key_Return);
         Key(calc, Qt::Key_Return);  // the empty last line: a send request
         QCOMPARE(messages.Texts(), QStringList{kCalcMsgCannotSend});
@@ -206,6 +206,21 @@ private Q_SLOTS:
         QTest::mouseClick(calc->btnSend, Qt::LeftButton);
         QCOMPARE(target_.values, QStringList{QStringLiteral("2.68")});
         QVERIFY(!calc->isVisible());
+    }
+
+    // The error of a freed calculator's total does not outlive it: the new window for the same
+    // opening (voucher entry closed and opened again) is empty, and Enter on its empty line
+    // closes it without a refusal.
+    void aFreedWindowsErrorIsNotKept() {
+        MessageRecorder messages;
+        Type(Open(0, 3, 2), QStringLiteral("2(3)"));
+        FreeCalc();
+        TfrmCalc* calc = Open(0, 3, 2);
+        QVERIFY(calc->TotalError().isEmpty());
+        Key(calc, Qt::Key_Return);
+        QCOMPARE(messages.Count(), 0);
+        QVERIFY(!calc->isVisible());
+        QVERIFY(target_.values.isEmpty());
     }
 };
 

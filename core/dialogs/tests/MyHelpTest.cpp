@@ -66,13 +66,13 @@ private Q_SLOTS:
         QCOMPARE(Shown(help), HelpShownLines(5));
         help->close();
         QVERIFY(!help->isVisible());
-        QCOMPARE(frmHelp.data(), help);  // closing only hides it
+        QCOMPARE(KeptHelp(), help);  // closing only hides it
 
         QCOMPARE(PrepareHelp(0), help);  // reused
         help->show();
         QCOMPARE(help->windowTitle(), QStringLiteral("帮助"));
         QCOMPARE(Shown(help), HelpShownLines(0));
-        QCOMPARE(HelpTopic, 0);
+        QCOMPARE(help->Topic(), 0);
     }
 
     void unknownTopicShowsOneEmptyLine() {

@@ -13,6 +13,7 @@
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
 #include "core/dialogs/ParamsCore.h"
+#include "core/platform/KeyboardLayout.h"
 #include "core/platform/MyIme.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
@@ -51,11 +52,12 @@ class MyParamsTest : public QObject {
 private Q_SLOTS:
     void cleanup() {
         SetProgramFilePath(QString());
-        ImeList.clear();
+        ClearImeList();
     }
 
     void showsAndWritesTheTwelveKeys() {
-        const QByteArray shipped = TestSupport::ReadFile(TestSupport::SourceDir() + QStringLiteral("/data/cw.ini"));
+        const QByteArray shipped =
+            TestSupport::ReadFile(TestSupport::SourceDir() + QStringLiteral("/data/cw.ini"));
         QVERIFY(!shipped.isEmpty());
         const struct {
             const char* label;
@@ -65,14 +67,29 @@ private Q_SLOTS:
             bool confirm;          // 确定, else 取消 after changing every control
             QStringList written;   // the values of the twelve keys afterwards ({}: file unchanged)
         } cases[] = {
-            {"no RunParams section", "[general]\nver=84\n", {}, 0, true,
+            {"no RunParams section",
+             "[general]\nver=84\n",
+             {},
+             0,
+             true,
              {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}},
-            {"the shipped cw.ini", shipped, {"chkShowMultiJD", "chkCheckMultiJD"}, 0, true,
+            {"the shipped cw.ini",
+             shipped,
+             {"chkShowMultiJD", "chkCheckMultiJD"},
+             0,
+             true,
              {"0", "0", "1", "1", "0", "0", "0", "0", "0", "0", "0", "0"}},
-            {"a layout beyond the list", "[RunParams]\nIME_chn=5\nXLS_WPS=1\nCheckSzkm_ye0=2\n",
-             {"chkCheckSzkm_ye0"}, -1, true,
+            {"a layout beyond the list",
+             "[RunParams]\nIME_chn=5\nXLS_WPS=1\nCheckSzkm_ye0=2\n",
+             {"chkCheckSzkm_ye0"},
+             -1,
+             true,
              {"1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1", "-1"}},
-            {"a layout that is no number", "[RunParams]\nIME_chn=abc\n", {}, -1, true,
+            {"a layout that is no number",
+             "[RunParams]\nIME_chn=abc\n",
+             {},
+             -1,
+             true,
              {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "-1"}},
             {"cancel after changes", shipped, {"chkShowMultiJD", "chkCheckMultiJD"}, 0, false, {}},
         };
@@ -80,8 +97,9 @@ private Q_SLOTS:
             ScratchDir dir;
             SetProgramFilePath(dir.Path(QStringLiteral("Tavrix")));
             const QString ini = dir.WriteFile(QStringLiteral("cw.ini"), c.ini);
-            ImeList = {QStringLiteral("英语(美国)"), QStringLiteral("中文(简体) - 拼音"),
-                       QStringLiteral("中文(简体) - 五笔")};
+            FakeKeyboardLayout keyboard({QString(), QStringLiteral("中文(简体) - 拼音"),
+                                         QStringLiteral("中文(简体) - 五笔")});
+            FillImeList();  // 英语(美国) and the two input methods
             MessageRecorder messages;
             TfrmParams window;
             window.show();
@@ -105,10 +123,12 @@ private Q_SLOTS:
                 TestSupport::SaveScreenshot(&window, QStringLiteral("run-parameters"));
             }
             if (c.confirm) {
-                QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnConfirm")), Qt::LeftButton);
+                QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnConfirm")),
+                                  Qt::LeftButton);
                 QStringList values;
                 for (const QString& key : RunParamKeys()) {
-                    values << IniReadString(ini, QStringLiteral("RunParams"), key, QStringLiteral("missing"));
+                    values << IniReadString(ini, QStringLiteral("RunParams"), key,
+                                            QStringLiteral("missing"));
                 }
                 QVERIFY2(values == c.written, c.label);
                 if (QByteArray(c.label) == "no RunParams section") {
@@ -121,7 +141,8 @@ private Q_SLOTS:
                     window.findChild<QCheckBox*>(QString::fromLatin1(name))->toggle();
                 }
                 ime->setCurrentIndex(2);
-                QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+                QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnCancel")),
+                                  Qt::LeftButton);
                 QVERIFY2(TestSupport::ReadFile(ini) == c.ini, c.label);
             }
             QVERIFY2(!window.isVisible(), c.label);
@@ -136,7 +157,8 @@ private Q_SLOTS:
         MessageRecorder messages;
         TfrmParams window;
         window.show();
-        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnConfirm")), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnConfirm")),
+                          Qt::LeftButton);
         QCOMPARE(messages.Count(), 1);
         QVERIFY(messages.LastText().startsWith(QStringLiteral("运行参数无法保存到配置文件：")));
         QVERIFY(window.isVisible());

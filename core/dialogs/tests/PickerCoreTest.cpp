@@ -152,65 +152,65 @@ TEST(PickerCore, RememberedRowAppliesOnlyWithinTheList) {
 }
 
 TEST_F(PickerCoreTest, AccountConfirmationNeedsAPositionedAccount) {
-    SelectKm2.DbFile = QStringLiteral("cw1.mdb");
+    SelectKm2State().DbFile = QStringLiteral("cw1.mdb");
     ASSERT_EQ(SelectKm2OpenList(false, nullptr), ListOpen::Opened);
-    EXPECT_FALSE(SelectKm2.Requery);
+    EXPECT_FALSE(SelectKm2State().Requery);
 
     // A code that the row does not show (the grid is stale) confirms nothing.
-    SelectKm2.Ok = 0;
+    SelectKm2State().Ok = 0;
     EXPECT_FALSE(SelectKm2Confirm(2, 1, QStringLiteral("1001")));
-    EXPECT_EQ(SelectKm2.Ok, 0);
+    EXPECT_EQ(SelectKm2State().Ok, 0);
 
     EXPECT_TRUE(SelectKm2Confirm(3, 2, QStringLiteral("1002002001")));
-    EXPECT_EQ(SelectKm2.Ok, 1);
-    EXPECT_EQ(SelectKm2.qry->AsString(QStringLiteral("mc")),
+    EXPECT_EQ(SelectKm2State().Ok, 1);
+    EXPECT_EQ(SelectKm2State().qry->AsString(QStringLiteral("mc")),
               QStringLiteral("银行存款  外币存款  中国银行美元户"));
-    EXPECT_EQ(SelectKm2.TopRow, 2);
-    EXPECT_EQ(SelectKm2.Row, 3);
+    EXPECT_EQ(SelectKm2State().TopRow, 2);
+    EXPECT_EQ(SelectKm2State().Row, 3);
 
     // An empty list: the blank row confirms nothing and the remembered rows stay.
     SelectKm2Filter(QStringLiteral("qqqq"));
     EXPECT_FALSE(SelectKm2Confirm(1, 1, QString()));
-    EXPECT_EQ(SelectKm2.Ok, 0);
-    EXPECT_EQ(SelectKm2.Row, 3);
+    EXPECT_EQ(SelectKm2State().Ok, 0);
+    EXPECT_EQ(SelectKm2State().Row, 3);
 }
 
 TEST_F(PickerCoreTest, AccountListThatCannotBeOpenedIsReleased) {
-    SelectKm2.DbFile = QStringLiteral("cw1.mdb");
+    SelectKm2State().DbFile = QStringLiteral("cw1.mdb");
     ASSERT_EQ(SelectKm2OpenList(false, nullptr), ListOpen::Opened);
     EXPECT_EQ(SelectKm2OpenList(false, nullptr), ListOpen::Kept);
 
-    SelectKm2.DbFile = QStringLiteral("cw9.mdb");
-    SelectKm2.Requery = true;
+    SelectKm2State().DbFile = QStringLiteral("cw9.mdb");
+    SelectKm2State().Requery = true;
     QString error;
     EXPECT_EQ(SelectKm2OpenList(false, &error), ListOpen::Failed);
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(SelectKm2.qry);  // the other set's list is gone
-    EXPECT_TRUE(SelectKm2.Requery);
+    EXPECT_FALSE(SelectKm2State().qry);  // the other set's list is gone
+    EXPECT_TRUE(SelectKm2State().Requery);
     EXPECT_TRUE(SelectKm2Rows().empty());
     EXPECT_FALSE(SelectKm2Confirm(1, 1, QString()));
 }
 
 TEST_F(PickerCoreTest, AccountListIsFilteredOnlyWhenTheTextChanges) {
     EXPECT_FALSE(SelectKm2Filter(QStringLiteral("1001")));  // no list yet
-    SelectKm2.DbFile = QStringLiteral("cw1.mdb");
+    SelectKm2State().DbFile = QStringLiteral("cw1.mdb");
     ASSERT_EQ(SelectKm2OpenList(false, nullptr), ListOpen::Opened);
     EXPECT_FALSE(SelectKm2Filter(QString()));  // a list read anew is the empty text's
     EXPECT_TRUE(SelectKm2Filter(QStringLiteral("1001")));
-    const int kept = SelectKm2.qry->RecordCount();
+    const int kept = SelectKm2State().qry->RecordCount();
     EXPECT_LT(kept, PickerFixture::kLeafAccounts);
     EXPECT_FALSE(SelectKm2Filter(QStringLiteral("1001")));
-    EXPECT_EQ(SelectKm2.qry->RecordCount(), kept);
+    EXPECT_EQ(SelectKm2State().qry->RecordCount(), kept);
     EXPECT_TRUE(SelectKm2Filter(QStringLiteral(" ")));  // blanks are a text of their own
     EXPECT_TRUE(SelectKm2Filter(QString()));
-    EXPECT_EQ(SelectKm2.qry->RecordCount(), PickerFixture::kLeafAccounts);
+    EXPECT_EQ(SelectKm2State().qry->RecordCount(), PickerFixture::kLeafAccounts);
 
     // A list read again is unfiltered, whatever the text was.
     EXPECT_TRUE(SelectKm2Filter(QStringLiteral("1001")));
     ASSERT_EQ(SelectKm2OpenList(true, nullptr), ListOpen::Opened);
-    EXPECT_EQ(SelectKm2.qry->RecordCount(), PickerFixture::kLeafAccounts);
+    EXPECT_EQ(SelectKm2State().qry->RecordCount(), PickerFixture::kLeafAccounts);
     EXPECT_TRUE(SelectKm2Filter(QStringLiteral("1001")));
-    EXPECT_EQ(SelectKm2.qry->RecordCount(), kept);
+    EXPECT_EQ(SelectKm2State().qry->RecordCount(), kept);
 }
 
 TEST_F(PickerCoreTest, FirstUseKeysOfBothPickersAndTheirOpenFailureTexts) {
@@ -222,9 +222,9 @@ TEST_F(PickerCoreTest, FirstUseKeysOfBothPickersAndTheirOpenFailureTexts) {
     EXPECT_EQ(TestSupport::ReadFile(fixture_.IniPath()),
               QByteArray("[general]\nver=84\n[First]\nFirst_select_kj=1\n"));
     Select2ReadTipSeen();
-    EXPECT_FALSE(Select2.TipSeen);
+    EXPECT_FALSE(Select2State().TipSeen);
     SelectKm2ReadTipSeen();
-    EXPECT_TRUE(SelectKm2.TipSeen);
+    EXPECT_TRUE(SelectKm2State().TipSeen);
 
     // The database layer's reason goes to the failure log, never into the message.
     EXPECT_EQ(SelectKm2OpenFailedText(QStringLiteral("语句执行出错：no such table: kjkmEndALL")),
@@ -236,27 +236,27 @@ TEST_F(PickerCoreTest, FirstUseKeysOfBothPickersAndTheirOpenFailureTexts) {
 }
 
 TEST_F(PickerCoreTest, FirstKeyReleaseAfterShowingIsIgnored) {
-    SelectKm2.KeyUpArmed = false;
+    SelectKm2State().KeyUpArmed = false;
     EXPECT_FALSE(SelectKm2TakeKeyUp());
     EXPECT_TRUE(SelectKm2TakeKeyUp());
     EXPECT_TRUE(SelectKm2TakeKeyUp());
 }
 
 void UseItemsFor(const QString& kind, const QString& account) {
-    Select2.Key = QStringLiteral("pzsr_fz");
-    Select2.DbFile = QStringLiteral("cw1.mdb");
-    Select2.Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_1bh1kj");
-    Select2.Param1 = kind;
-    Select2.Param2 = account;
-    Select2.CodeField.clear();
-    Select2.SxField.clear();
-    Select2.KindField = QStringLiteral("bh1");
+    Select2State().Key = QStringLiteral("pzsr_fz");
+    Select2State().DbFile = QStringLiteral("cw1.mdb");
+    Select2State().Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_1bh1kj");
+    Select2State().Param1 = kind;
+    Select2State().Param2 = account;
+    Select2State().CodeField.clear();
+    Select2State().SxField.clear();
+    Select2State().KindField = QStringLiteral("bh1");
 }
 
 TEST_F(PickerCoreTest, ItemsOfAKindReservedToTheAccountOrToNone) {
     UseItemsFor(QStringLiteral("1"), QStringLiteral("1122"));
     ASSERT_TRUE(Select2OpenList(nullptr));
-    EXPECT_EQ(Codes(*Select2.qry, QStringLiteral("mc")),
+    EXPECT_EQ(Codes(*Select2State().qry, QStringLiteral("mc")),
               (QStringList{QStringLiteral("华东公司"), QStringLiteral("华东公司"),
                            QStringLiteral("华南公司"), QStringLiteral("零星客户")}));
     EXPECT_TRUE(Select2OffersSetButton());
@@ -266,17 +266,17 @@ TEST_F(PickerCoreTest, ConfirmingTheSecondOfTwoNamesakesChoosesThatItem) {
     UseItemsFor(QStringLiteral("1"), QStringLiteral("1122"));
     ASSERT_TRUE(Select2OpenList(nullptr));
     Select2Filter(QStringLiteral("华东"));
-    ASSERT_EQ(Select2.qry->RecordCount(), 2);
+    ASSERT_EQ(Select2State().qry->RecordCount(), 2);
     ASSERT_TRUE(Select2Confirm(2, 1, QStringLiteral("华东")));
-    const int second = Select2.qry->AsInt(QStringLiteral("id"));
+    const int second = Select2State().qry->AsInt(QStringLiteral("id"));
     ASSERT_TRUE(Select2Confirm(1, 1, QStringLiteral("华东")));
-    const int first = Select2.qry->AsInt(QStringLiteral("id"));
+    const int first = Select2State().qry->AsInt(QStringLiteral("id"));
     EXPECT_EQ(std::minmax(first, second),
               std::minmax(PickerFixture::kHuadongId, PickerFixture::kSecondHuadongId));
-    EXPECT_EQ(Select2.qry->AsString(QStringLiteral("mc")), QStringLiteral("华东公司"));
-    EXPECT_EQ(Select2.LastKind, QStringLiteral("户头[或日记账]"));
-    EXPECT_EQ(Select2.LastSearch, QStringLiteral("华东"));
-    EXPECT_EQ(Select2.LastKey, QStringLiteral("pzsr_fz"));
+    EXPECT_EQ(Select2State().qry->AsString(QStringLiteral("mc")), QStringLiteral("华东公司"));
+    EXPECT_EQ(Select2State().LastKind, QStringLiteral("户头[或日记账]"));
+    EXPECT_EQ(Select2State().LastSearch, QStringLiteral("华东"));
+    EXPECT_EQ(Select2State().LastKey, QStringLiteral("pzsr_fz"));
 }
 
 TEST_F(PickerCoreTest, GenericConfirmationNeedsARecordAndADatabase) {
@@ -285,17 +285,17 @@ TEST_F(PickerCoreTest, GenericConfirmationNeedsARecordAndADatabase) {
     ASSERT_TRUE(Select2OpenList(nullptr));
     Select2Filter(QStringLiteral("qqqq"));
     EXPECT_FALSE(Select2Confirm(1, 1, QStringLiteral("qqqq")));
-    EXPECT_EQ(Select2.Ok, 0);
-    EXPECT_TRUE(Select2.LastSearch.isEmpty());
+    EXPECT_EQ(Select2State().Ok, 0);
+    EXPECT_TRUE(Select2State().LastSearch.isEmpty());
     Select2Filter(QString());
-    Select2.DbFile.clear();
+    Select2State().DbFile.clear();
     EXPECT_FALSE(Select2Confirm(1, 1, QString()));
 
-    Select2.DbFile = QStringLiteral("cw9.mdb");
+    Select2State().DbFile = QStringLiteral("cw9.mdb");
     QString error;
     EXPECT_FALSE(Select2OpenList(&error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(Select2.qry);
+    EXPECT_FALSE(Select2State().qry);
     EXPECT_FALSE(Select2Confirm(1, 1, QString()));
 }
 
@@ -324,35 +324,35 @@ TEST_F(PickerCoreTest, ForgettingRuleOfTheGenericPicker) {
         ASSERT_TRUE(Select2Confirm(2, 1, QStringLiteral("华")));
 
         UseItemsFor(QString::fromLatin1(c.kind), QString::fromLatin1(c.account));
-        Select2.Key = QString::fromLatin1(c.key);
+        Select2State().Key = QString::fromLatin1(c.key);
         if (c.fullName) {
-            Select2.DbFile = fixture_.DbPath(QStringLiteral("cw1.mdb"));
+            Select2State().DbFile = fixture_.DbPath(QStringLiteral("cw1.mdb"));
         }
         if (QString::fromLatin1(c.key) == QStringLiteral("other")) {
-            Select2.Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_all");
+            Select2State().Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_all");
         }
         ASSERT_TRUE(Select2OpenList(nullptr));
         Select2ApplyForgetting();
-        EXPECT_EQ(Select2.LastSearch.isEmpty(), c.forgets);
-        EXPECT_EQ(Select2.Row, c.forgets ? 1 : 2);
-        EXPECT_EQ(Select2.LastKind.isEmpty(), !c.kindKept);
+        EXPECT_EQ(Select2State().LastSearch.isEmpty(), c.forgets);
+        EXPECT_EQ(Select2State().Row, c.forgets ? 1 : 2);
+        EXPECT_EQ(Select2State().LastKind.isEmpty(), !c.kindKept);
     }
 }
 
 TEST_F(PickerCoreTest, GenericColumnsFollowTheNamedFields) {
-    Select2.CodeField.clear();
-    Select2.SxField.clear();
-    Select2.KindField.clear();
-    Select2.Sql = QStringLiteral("select py,wb,mc from zyGL order by py");
+    Select2State().CodeField.clear();
+    Select2State().SxField.clear();
+    Select2State().KindField.clear();
+    Select2State().Sql = QStringLiteral("select py,wb,mc from zyGL order by py");
     for (int col = 1; col <= 6; ++col) {
         EXPECT_EQ(Select2ColumnShown(col), col >= 2 && col <= 4) << col;
     }
     EXPECT_FALSE(Select2OffersSetButton());
     EXPECT_EQ(Select2FirstColumn(), 2);
-    Select2.CodeField = QStringLiteral("dm");
+    Select2State().CodeField = QStringLiteral("dm");
     EXPECT_TRUE(Select2ColumnShown(1));
     EXPECT_EQ(Select2FirstColumn(), 1);
-    Select2.Sql = QStringLiteral(" select py,wb,mc,id,sx from FZKMgl where bh = 7 ");
+    Select2State().Sql = QStringLiteral(" select py,wb,mc,id,sx from FZKMgl where bh = 7 ");
     EXPECT_TRUE(Select2OffersSetButton());
 }
 

@@ -19,11 +19,11 @@ private Q_SLOTS:
         ProgressWindowDisplay display;
         ProgressDisplay* previous = SetProgressDisplay(&display);
         BeginRecordProgress(QStringLiteral("正在检测是否可以更换属性..."), 25);
-        QVERIFY(frmProgress);
-        QVERIFY(frmProgress->isVisible());
-        QCOMPARE(frmProgress->lblTitle->text(), QStringLiteral("正在检测是否可以更换属性..."));
-        QVERIFY(frmProgress->pBar2->isHidden());
-        QProgressBar* bar = frmProgress->pBar1;
+        QVERIFY(display.Window());
+        QVERIFY(display.Window()->isVisible());
+        QCOMPARE(display.Window()->lblTitle->text(), QStringLiteral("正在检测是否可以更换属性..."));
+        QVERIFY(display.Window()->pBar2->isHidden());
+        QProgressBar* bar = display.Window()->pBar1;
         QCOMPARE(bar->minimum(), 1);
         QCOMPARE(bar->maximum(), 25);
         QCOMPARE(bar->value(), 1);
@@ -34,9 +34,9 @@ private Q_SLOTS:
         }
         FillProgress(ProgressBarId::Upper);
         QCOMPARE(bar->value(), bar->maximum());
-        QVERIFY(frmProgress->isVisible());
+        QVERIFY(display.Window()->isVisible());
         CloseProgress();
-        QCOMPARE(frmProgress, nullptr);
+        QCOMPARE(display.Window(), static_cast<TfrmProgress*>(nullptr));
         SetProgressDisplay(previous);
     }
 
@@ -44,7 +44,7 @@ private Q_SLOTS:
         ProgressWindowDisplay display;
         ProgressDisplay* previous = SetProgressDisplay(&display);
         BeginSetsProgress(2);
-        TfrmProgress* window = frmProgress;
+        TfrmProgress* window = display.Window();
         QVERIFY(window);
         QCOMPARE(window->lblTitle->text(), QStringLiteral("正在完成升级的后续工作，请勿中断！"));
         QCOMPARE(window->size(), QSize(533, 95));
@@ -52,7 +52,7 @@ private Q_SLOTS:
         QCOMPARE(window->pBar1->maximum(), 3);
         QVERIFY(window->pBar1->value() < window->pBar1->minimum());  // empty
         BeginStagesProgress(5);
-        QCOMPARE(frmProgress, window);  // the pass's window is reused
+        QCOMPARE(display.Window(), window);  // the pass's window is reused
         QVERIFY(!window->pBar2->isHidden());
         QVERIFY(window->pBar2->value() < 1);
         StepProgress(ProgressBarId::Lower);

@@ -4,8 +4,10 @@
 #include "core/dialogs/MySelect2.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -32,29 +34,29 @@ QStringList GridNames(const StringGrid& grid) {
 }
 
 void SetSummaryUse() {
-    Select2.Key = QStringLiteral("pzsr_zy");
-    Select2.DbFile = QStringLiteral("cwSys.mdb");
-    Select2.Sql = QStringLiteral("select py,wb,mc from zyGL order by py");
-    Select2.Param1.clear();
-    Select2.Param2.clear();
-    Select2.CodeField.clear();
-    Select2.PyField = QStringLiteral("py");
-    Select2.WbField = QStringLiteral("wb");
-    Select2.NameField = QStringLiteral("mc");
-    Select2.SxField.clear();
-    Select2.KindField.clear();
+    Select2State().Key = QStringLiteral("pzsr_zy");
+    Select2State().DbFile = QStringLiteral("cwSys.mdb");
+    Select2State().Sql = QStringLiteral("select py,wb,mc from zyGL order by py");
+    Select2State().Param1.clear();
+    Select2State().Param2.clear();
+    Select2State().CodeField.clear();
+    Select2State().PyField = QStringLiteral("py");
+    Select2State().WbField = QStringLiteral("wb");
+    Select2State().NameField = QStringLiteral("mc");
+    Select2State().SxField.clear();
+    Select2State().KindField.clear();
 }
 
 // Voucher entry's auxiliary-item column: items of the account's kind for the account.
 void SetItemUse(int kind, const QString& account) {
     SetSummaryUse();
-    Select2.Key = QStringLiteral("pzsr_fz");
-    Select2.DbFile = QStringLiteral("cw1.mdb");
-    Select2.Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_1bh1kj");
-    Select2.Param1 = QString::number(kind);
-    Select2.Param2 = account;
-    Select2.KindField = QStringLiteral("bh1");
-    Select2.ZtName = QStringLiteral("测试账套");
+    Select2State().Key = QStringLiteral("pzsr_fz");
+    Select2State().DbFile = QStringLiteral("cw1.mdb");
+    Select2State().Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_1bh1kj");
+    Select2State().Param1 = QString::number(kind);
+    Select2State().Param2 = account;
+    Select2State().KindField = QStringLiteral("bh1");
+    Select2State().ZtName = QStringLiteral("测试账套");
 }
 
 }  // namespace
@@ -65,15 +67,13 @@ class Select2Test : public QObject {
     std::unique_ptr<PickerFixture> fixture_;
 
     TfrmSelect2* Open() {
-        if (!frmSelect2) {
-            frmSelect2 = new TfrmSelect2;
-        }
-        Select2.Ok = 0;
-        frmSelect2->show();
-        if (!QTest::qWaitForWindowExposed(frmSelect2)) {
+        TfrmSelect2* picker = PrepareSelect2();
+        Select2State().Ok = 0;
+        picker->show();
+        if (!QTest::qWaitForWindowExposed(picker)) {
             qWarning("the window was not exposed");
         }
-        return frmSelect2;
+        return picker;
     }
 
 private Q_SLOTS:
@@ -81,7 +81,7 @@ private Q_SLOTS:
         fixture_ = std::make_unique<PickerFixture>();
         QVERIFY2(fixture_->Ok(), qPrintable(fixture_->Error()));
         ResetSelect2();
-        Select2.IsDemo = true;
+        Select2State().IsDemo = true;
     }
     void cleanup() {
         FreePickers();
@@ -132,8 +132,8 @@ private Q_SLOTS:
         QCOMPARE(w->StringGrid1->Col(), 2);
         Key(w, Qt::Key_Down);
         Key(w, Qt::Key_Return);
-        QCOMPARE(Select2.Ok, 1);
-        QCOMPARE(Select2.qry->AsString(QStringLiteral("mc")), QStringLiteral("北京会议"));
+        QCOMPARE(Select2State().Ok, 1);
+        QCOMPARE(Select2State().qry->AsString(QStringLiteral("mc")), QStringLiteral("北京会议"));
         QVERIFY(!w->isVisible());
 
         Open();
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(GridNames(*w->StringGrid1).size(), 2);
         QCOMPARE(w->StringGrid1->Row(), 2);
         Key(w, Qt::Key_Escape);
-        QCOMPARE(Select2.Ok, 0);
+        QCOMPARE(Select2State().Ok, 0);
 
         // Another use forgets it.
         SetItemUse(1, QStringLiteral("1122"));
@@ -157,8 +157,8 @@ private Q_SLOTS:
         TfrmSelect2* w = Open();
         Type(w, QStringLiteral("hd"));
         Key(w, Qt::Key_Return);
-        QCOMPARE(Select2.Ok, 1);
-        QCOMPARE(Select2.LastKind, QStringLiteral("户头[或日记账]"));
+        QCOMPARE(Select2State().Ok, 1);
+        QCOMPARE(Select2State().LastKind, QStringLiteral("户头[或日记账]"));
 
         // The same kind for another account keeps the search.
         SetItemUse(1, QStringLiteral("2202"));
@@ -186,19 +186,19 @@ private Q_SLOTS:
         Key(w, Qt::Key_Down);
         QCOMPARE(w->StringGrid1->Row(), 2);
         Key(w, Qt::Key_Return);
-        QCOMPARE(Select2.Ok, 1);
-        const int second = Select2.qry->AsInt(QStringLiteral("id"));
+        QCOMPARE(Select2State().Ok, 1);
+        const int second = Select2State().qry->AsInt(QStringLiteral("id"));
 
         Open();  // the same search at row 2 again; Up goes to row 1
         Key(w, Qt::Key_Down);
         Key(w, Qt::Key_Up);
         QCOMPARE(w->StringGrid1->Row(), 1);
         Key(w, Qt::Key_Return);
-        QCOMPARE(Select2.Ok, 1);
-        const int first = Select2.qry->AsInt(QStringLiteral("id"));
+        QCOMPARE(Select2State().Ok, 1);
+        const int first = Select2State().qry->AsInt(QStringLiteral("id"));
         QCOMPARE(std::minmax(first, second),
                  std::minmax(PickerFixture::kHuadongId, PickerFixture::kSecondHuadongId));
-        QCOMPARE(Select2.qry->AsInt(QStringLiteral("bh")), 1);
+        QCOMPARE(Select2State().qry->AsInt(QStringLiteral("bh")), 1);
     }
 
     void enterOnAnEmptyListKeepsTheWindowOpen() {
@@ -208,8 +208,8 @@ private Q_SLOTS:
         QCOMPARE(GridNames(*w->StringGrid1), QStringList{QString()});
         Key(w, Qt::Key_Return);
         QVERIFY(w->isVisible());
-        QCOMPARE(Select2.Ok, 0);
-        QVERIFY(Select2.LastSearch.isEmpty());
+        QCOMPARE(Select2State().Ok, 0);
+        QVERIFY(Select2State().LastSearch.isEmpty());
     }
 
     void blanksListEveryRecord() {
@@ -241,20 +241,20 @@ private Q_SLOTS:
         w->hide();
 
         MessageRecorder messages;
-        Select2.DbFile = QStringLiteral("cw9.mdb");
+        Select2State().DbFile = QStringLiteral("cw9.mdb");
         Open();
         QCOMPARE(messages.Count(), 1);
         QVERIFY(messages.LastText().startsWith(QStringLiteral("无法打开选择列表！\n\n")));
         QCOMPARE(GridNames(*w->StringGrid1), QStringList{QString()});
         Key(w, Qt::Key_Return);
         QVERIFY(w->isVisible());
-        QCOMPARE(Select2.Ok, 0);
+        QCOMPARE(Select2State().Ok, 0);
         Type(w, QStringLiteral("bj"));
         QCOMPARE(GridNames(*w->StringGrid1), QStringList{QString()});
     }
 
     void firstUseExplanationOfTheGenericPicker() {
-        Select2.IsDemo = false;
+        Select2State().IsDemo = false;
         SetSummaryUse();
         TfrmSelect2* w = Open();
         QCOMPARE(w->height(), 353);
@@ -266,11 +266,26 @@ private Q_SLOTS:
         QCOMPARE(w->height(), 233);
     }
 
+    // A picker opened under a dialog goes when the dialog goes (the line dialog's counter-party
+    // picker): the kept window is then none, and the next opening builds a new one.
+    void pickerDeletedWithItsOwnerIsNotKept() {
+        auto owner = std::make_unique<QWidget>();
+        QPointer<TfrmSelect2> first = PrepareSelect2(owner.get());
+        QCOMPARE(KeptSelect2(), first.data());
+        QCOMPARE(PrepareSelect2(), first.data());  // reused while it lives
+        owner.reset();
+        QVERIFY(first.isNull());
+        QCOMPARE(KeptSelect2(), static_cast<TfrmSelect2*>(nullptr));
+        TfrmSelect2* second = PrepareSelect2();
+        QVERIFY(second != nullptr);
+        QCOMPARE(second->parent(), static_cast<QObject*>(nullptr));
+    }
+
     // With TAVRIX_SCREENSHOT_DIR set, leaves a picture of the filled window there.
     void picture() {
         SetItemUse(1, QStringLiteral("1122"));
-        Select2.Key = QStringLiteral("other");
-        Select2.Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_all");
+        Select2State().Key = QStringLiteral("other");
+        Select2State().Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_all");
         TfrmSelect2* w = Open();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         const QString dir = qEnvironmentVariable("TAVRIX_SCREENSHOT_DIR");

@@ -71,20 +71,18 @@ class SelectKm2Test : public QObject {
 
     // The caller's side of the protocol: create when empty, set the set, Ok 0, show.
     TfrmSelectKm2* Open(bool requery = true) {
-        if (!frmSelectKm2) {
-            frmSelectKm2 = new TfrmSelectKm2;
-        }
-        SelectKm2.DbFile = QStringLiteral("cw1.mdb");
-        SelectKm2.ZtName = QStringLiteral("测试账套");
+        TfrmSelectKm2* picker = PrepareSelectKm2();
+        SelectKm2State().DbFile = QStringLiteral("cw1.mdb");
+        SelectKm2State().ZtName = QStringLiteral("测试账套");
         if (requery) {
-            SelectKm2.Requery = true;
+            SelectKm2State().Requery = true;
         }
-        SelectKm2.Ok = 0;
-        frmSelectKm2->show();
-        if (!QTest::qWaitForWindowExposed(frmSelectKm2)) {
+        SelectKm2State().Ok = 0;
+        picker->show();
+        if (!QTest::qWaitForWindowExposed(picker)) {
             qWarning("the window was not exposed");
         }
-        return frmSelectKm2;
+        return picker;
     }
 
 private Q_SLOTS:
@@ -92,7 +90,7 @@ private Q_SLOTS:
         fixture_ = std::make_unique<PickerFixture>();
         QVERIFY2(fixture_->Ok(), qPrintable(fixture_->Error()));
         ResetSelectKm2();
-        SelectKm2.IsDemo = true;  // no first-use explanation unless a test asks for it
+        SelectKm2State().IsDemo = true;  // no first-use explanation unless a test asks for it
     }
     void cleanup() {
         FreePickers();
@@ -127,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(grid.Row(), 1);
         QCOMPARE(grid.Col(), 1);
         QCOMPARE(w->height(), 249);  // explanation cut off
-        QVERIFY(!SelectKm2.Requery);
+        QVERIFY(!SelectKm2State().Requery);
     }
 
     void typedTextFilters_data() {
@@ -183,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->StringGrid1));
         Key(w, Qt::Key_Left);
         QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->txtInput));
-        QVERIFY(SelectKm2.KeyUpArmed);  // re-armed by the ignored release
+        QVERIFY(SelectKm2State().KeyUpArmed);  // re-armed by the ignored release
     }
 
     // A key that leaves the text as it is does not rebuild the grid: the row stays.
@@ -209,10 +207,11 @@ private Q_SLOTS:
         QCOMPARE(GridCodes(*w->StringGrid1).size(), 12);
         Key(w, Qt::Key_Return);
         QVERIFY(!w->isVisible());
-        QCOMPARE(SelectKm2.Ok, 1);
-        QCOMPARE(SelectKm2.qry->AsString(QStringLiteral("dm")), QStringLiteral("6601001"));
-        QCOMPARE(SelectKm2.qry->AsString(QStringLiteral("mc")), QStringLiteral("销售费用  广告费"));
-        QCOMPARE(SelectKm2.qry->AsInt(QStringLiteral("lb")), 5);
+        QCOMPARE(SelectKm2State().Ok, 1);
+        QCOMPARE(SelectKm2State().qry->AsString(QStringLiteral("dm")), QStringLiteral("6601001"));
+        QCOMPARE(SelectKm2State().qry->AsString(QStringLiteral("mc")),
+                 QStringLiteral("销售费用  广告费"));
+        QCOMPARE(SelectKm2State().qry->AsInt(QStringLiteral("lb")), 5);
     }
 
     void confirmedRowIsRememberedForTheNextShowing() {
@@ -225,10 +224,10 @@ private Q_SLOTS:
         const int top = w->TopRow();
         QVERIFY(top > 1);
         Key(w, Qt::Key_Return);  // released in the grid
-        QCOMPARE(SelectKm2.Ok, 1);
-        QCOMPARE(SelectKm2.Row, 14);
-        QCOMPARE(SelectKm2.TopRow, top);
-        const QString chosen = SelectKm2.qry->AsString(QStringLiteral("dm"));
+        QCOMPARE(SelectKm2State().Ok, 1);
+        QCOMPARE(SelectKm2State().Row, 14);
+        QCOMPARE(SelectKm2State().TopRow, top);
+        const QString chosen = SelectKm2State().qry->AsString(QStringLiteral("dm"));
         QCOMPARE(chosen, w->StringGrid1->Cells(1, 14));
 
         Open(false);
@@ -254,7 +253,7 @@ private Q_SLOTS:
     }
 
     void tallRowsFromLevelFive() {
-        SelectKm2.MaxLevel = 5;
+        SelectKm2State().MaxLevel = 5;
         TfrmSelectKm2* w = Open();
         QCOMPARE(TitleRowHeight(*w->StringGrid1), 20);
         QCOMPARE(w->StringGrid1->RowHeights(1), 30);
@@ -262,7 +261,7 @@ private Q_SLOTS:
         Type(w, QStringLiteral("6601"));
         QCOMPARE(w->StringGrid1->RowHeights(1), 30);
         w->hide();
-        SelectKm2.MaxLevel = 4;
+        SelectKm2State().MaxLevel = 4;
         Open();
         QCOMPARE(w->StringGrid1->RowHeights(1), 20);
     }
@@ -275,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(!IniValueExists(ini, QStringLiteral("First"), kSelectKm2TipKey));
         FreePickers();
 
-        SelectKm2.IsDemo = false;
+        SelectKm2State().IsDemo = false;
         w = Open();
         QCOMPARE(w->height(), ExplanationBottom(*w));
         QVERIFY(w->ExplanationShown());
@@ -304,7 +303,7 @@ private Q_SLOTS:
     // 60 pixels of 拼音 and 五笔 neither run into the next column nor are cut by it: the last
     // pixel of each such cell is its background.
     void explanationAndSearchCodesShowWhole() {
-        SelectKm2.IsDemo = false;
+        SelectKm2State().IsDemo = false;
         TfrmSelectKm2* w = Open();
         QVERIFY(w->ExplanationShown());
         const QStringList lines = w->lblMemo->text().split(u'\n');
@@ -338,25 +337,25 @@ private Q_SLOTS:
     void titleBarCloseIsCancel() {
         TfrmSelectKm2* w = Open();
         Key(w, Qt::Key_Return);
-        QCOMPARE(SelectKm2.Ok, 1);
+        QCOMPARE(SelectKm2State().Ok, 1);
         w->hide();
 
-        SelectKm2.Ok = 0;
-        SelectKm2.Requery = false;
+        SelectKm2State().Ok = 0;
+        SelectKm2State().Requery = false;
         QTimer::singleShot(0, w, [w] {
             QVERIFY(w->isVisible());
             w->close();
         });
         w->exec();
-        QCOMPARE(SelectKm2.Ok, 0);
+        QCOMPARE(SelectKm2State().Ok, 0);
         QVERIFY(!w->isVisible());
-        QCOMPARE(frmSelectKm2, w);  // hidden, not freed
-        QVERIFY(SelectKm2.qry && SelectKm2.qry->IsOpen());
+        QCOMPARE(KeptSelectKm2(), w);  // hidden, not freed
+        QVERIFY(SelectKm2State().qry && SelectKm2State().qry->IsOpen());
 
         QTimer::singleShot(0, w, [w] { Key(w, Qt::Key_Escape); });
         w->exec();
-        QCOMPARE(SelectKm2.Ok, 0);
-        QCOMPARE(SelectKm2.Row, 1);
+        QCOMPARE(SelectKm2State().Ok, 0);
+        QCOMPARE(SelectKm2State().Row, 1);
     }
 
     void enterOnAnEmptyListKeepsTheWindowOpen() {
@@ -364,10 +363,10 @@ private Q_SLOTS:
         Type(w, QStringLiteral("qqqq"));
         Key(w, Qt::Key_Return);
         QVERIFY(w->isVisible());
-        QCOMPARE(SelectKm2.Ok, 0);
+        QCOMPARE(SelectKm2State().Ok, 0);
         w->btnConfirm->click();
         QVERIFY(w->isVisible());
-        QCOMPARE(SelectKm2.Ok, 0);
+        QCOMPARE(SelectKm2State().Ok, 0);
     }
 
     void listThatCannotBeOpenedIsClearedAndReported() {
@@ -376,9 +375,9 @@ private Q_SLOTS:
         w->hide();
 
         MessageRecorder messages;
-        SelectKm2.DbFile = QStringLiteral("cw9.mdb");
-        SelectKm2.Requery = true;
-        SelectKm2.Ok = 0;
+        SelectKm2State().DbFile = QStringLiteral("cw9.mdb");
+        SelectKm2State().Requery = true;
+        SelectKm2State().Ok = 0;
         w->show();
         QCOMPARE(messages.Count(), 1);
         QVERIFY(messages.LastText().startsWith(QStringLiteral("无法打开科目列表！\n\n")));
@@ -391,15 +390,15 @@ private Q_SLOTS:
         QCOMPARE(w->StringGrid1->Cells(0, 1), QStringLiteral("1"));
         Key(w, Qt::Key_Return);
         QVERIFY(w->isVisible());
-        QCOMPARE(SelectKm2.Ok, 0);
-        QVERIFY(SelectKm2.Requery);
+        QCOMPARE(SelectKm2State().Ok, 0);
+        QVERIFY(SelectKm2State().Requery);
         Type(w, QStringLiteral("10"));
         QCOMPARE(GridCodes(*w->StringGrid1), QStringList{QString()});
         Key(w, Qt::Key_Escape);
         QVERIFY(!w->isVisible());
 
         // The next showing tries again.
-        SelectKm2.DbFile = QStringLiteral("cw1.mdb");
+        SelectKm2State().DbFile = QStringLiteral("cw1.mdb");
         w->show();
         QCOMPARE(w->StringGrid1->RowCount(), 1 + kAll);
         QCOMPARE(messages.Count(), 1);
@@ -413,7 +412,7 @@ private Q_SLOTS:
             ListenForChartChanges([&notices](ChartChange change) { notices.push_back(change); });
         w->btnSet->click();
         QCOMPARE(messages.Texts(), QStringList{kChartWindowNotAvailable});
-        QVERIFY(notices.empty() && !SelectKm2.Requery);
+        QVERIFY(notices.empty() && !SelectKm2State().Requery);
         QVERIFY(w->isVisible());
 
         QString initialZt;
@@ -426,7 +425,7 @@ private Q_SLOTS:
         SetChartWindowOpener(previous);
         QCOMPARE(initialZt, QStringLiteral("测试账套"));
         QVERIFY(notices == std::vector<ChartChange>{ChartChange::Accounts});
-        QVERIFY(!SelectKm2.Requery);  // the list was read anew
+        QVERIFY(!SelectKm2State().Requery);  // the list was read anew
         QCOMPARE(w->txtInput->text(), QString());
         QCOMPARE(w->StringGrid1->RowCount(), 1 + kAll);
         QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->txtInput));
@@ -440,7 +439,7 @@ private Q_SLOTS:
         QVERIFY(!keyboard.activated.empty());
         QCOMPARE(keyboard.activated.back(), 0);
         QCOMPARE(keyboard.fields.back().data(), static_cast<QObject*>(w->txtInput));
-        ImeList.clear();
+        ClearImeList();
     }
 
     // With TAVRIX_SCREENSHOT_DIR set, leaves a picture of the filled window there.
@@ -454,7 +453,7 @@ private Q_SLOTS:
             Key(w, Qt::Key_Down);
             QVERIFY(w->grab().save(dir + QStringLiteral("/SelectKm2.png")));
             w->btnHelpClick();
-            SelectKm2.MaxLevel = 5;
+            SelectKm2State().MaxLevel = 5;
             w->hide();
             Open();
             QVERIFY(w->grab().save(dir + QStringLiteral("/SelectKm2_level5.png")));

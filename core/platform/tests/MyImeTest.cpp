@@ -15,10 +15,7 @@ namespace {
 
 class MyImeTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        ImeList.clear();
-        ImeIndex = 1;
-    }
+    void TearDown() override { ClearImeList(); }
 };
 
 TEST_F(MyImeTest, ListsAtMostTenLayoutsEachWithItsOwnDescription) {
@@ -28,14 +25,13 @@ TEST_F(MyImeTest, ListsAtMostTenLayoutsEachWithItsOwnDescription) {
     }
     FakeKeyboardLayout keyboard(layouts);
     FillImeList();
-    ASSERT_EQ(ImeList.size(), 10);
-    EXPECT_EQ(ImeList.at(0), QStringLiteral("中文输入法1"));
+    ASSERT_EQ(ImeList().size(), 10);
+    EXPECT_EQ(ImeList().at(0), QStringLiteral("中文输入法1"));
     // A plain keyboard after an input method is not described as that input method.
-    EXPECT_EQ(ImeList.at(1), QStringLiteral("英语(美国)"));
-    EXPECT_EQ(ImeList.at(8), QStringLiteral("中文输入法9"));
+    EXPECT_EQ(ImeList().at(1), QStringLiteral("英语(美国)"));
+    EXPECT_EQ(ImeList().at(8), QStringLiteral("中文输入法9"));
 
-    ImeIndex = 11;  // the eleventh layout cannot be chosen
-    ActivateChnIme();
+    ActivateChnIme(11);  // the eleventh layout cannot be chosen
     EXPECT_TRUE(keyboard.activated.empty());
 }
 
@@ -43,11 +39,11 @@ TEST_F(MyImeTest, LongDescriptionIsCutWithoutSplittingACharacter) {
     FakeKeyboardLayout keyboard({QStringLiteral("A微软拼音输入法简体中文二〇二四版"),
                                  QStringLiteral("Pinyin ABCDEFGHIJKLMNOPQRSTUVWXYZ")});
     FillImeList();
-    ASSERT_EQ(ImeList.size(), 2);
-    EXPECT_LE(Gbk::ByteLength(ImeList.at(0)), kMaxImeDescriptionBytes);
+    ASSERT_EQ(ImeList().size(), 2);
+    EXPECT_LE(Gbk::ByteLength(ImeList().at(0)), kMaxImeDescriptionBytes);
     // 27 bytes: the next character would end at byte 29.
-    EXPECT_EQ(ImeList.at(0), QStringLiteral("A微软拼音输入法简体中文二〇"));
-    EXPECT_EQ(ImeList.at(1), QStringLiteral("Pinyin ABCDEFGHIJKLMNOPQRSTU"));
+    EXPECT_EQ(ImeList().at(0), QStringLiteral("A微软拼音输入法简体中文二〇"));
+    EXPECT_EQ(ImeList().at(1), QStringLiteral("Pinyin ABCDEFGHIJKLMNOPQRSTU"));
 }
 
 TEST_F(MyImeTest, FieldsSwitchToTheChosenOrTheFirstLayout) {
@@ -69,8 +65,7 @@ TEST_F(MyImeTest, FieldsSwitchToTheChosenOrTheFirstLayout) {
         SCOPED_TRACE(c.label);
         keyboard.activated.clear();
         keyboard.fields.clear();
-        ImeIndex = c.imeIndex;
-        ActivateChnIme(&nameField);
+        ActivateChnIme(c.imeIndex, &nameField);
         ActivateEngLayout(&codeField);
         EXPECT_EQ(keyboard.activated, c.activated);
         ASSERT_FALSE(keyboard.fields.empty());
@@ -81,8 +76,8 @@ TEST_F(MyImeTest, FieldsSwitchToTheChosenOrTheFirstLayout) {
 TEST_F(MyImeTest, WithoutLayoutsNothingIsSwitched) {
     FakeKeyboardLayout keyboard(QStringList{});
     FillImeList();
-    EXPECT_TRUE(ImeList.isEmpty());
-    ActivateChnIme();
+    EXPECT_TRUE(ImeList().isEmpty());
+    ActivateChnIme(1);
     ActivateEngLayout();
     EXPECT_TRUE(keyboard.activated.empty());
 }

@@ -121,15 +121,14 @@ private Q_SLOTS:
         fixture_ = std::make_unique<LineDialogFixture>();
         QVERIFY2(fixture_->Ok(), qPrintable(fixture_->Error()));
         ResetSelect2();
-        Select2.IsDemo = true;
+        Select2State().IsDemo = true;
         request_ = PzSr2Request();
         request_.pzh = 1;
         request_.gridRow = 1;
     }
     void cleanup() {
         dialog_.reset();
-        delete frmSelect2;
-        frmSelect2 = nullptr;
+        FreeSelect2();
         FreeCalc();
         ResetSelect2();
         request_ = PzSr2Request();
@@ -318,7 +317,7 @@ private Q_SLOTS:
         // F5 picks among the units (kind 7).
         QString listed;
         UiTest::WhenModal<TfrmSelect2>([&listed](TfrmSelect2* picker) {
-            listed = Select2.Sql;
+            listed = Select2State().Sql;
             picker->btnConfirmClick();
         });
         QTest::keyPress(w->edtFzmc2, Qt::Key_F5);
@@ -326,7 +325,7 @@ private Q_SLOTS:
         QCOMPARE(listed, QStringLiteral(" select py,wb,mc,id,sx from fzkmGL where bh = 7 "));
         QCOMPARE(w->edtFzmc2->text(), QStringLiteral("宏达贸易公司"));
         QCOMPARE(Result().Fzdm2, 12);
-        QCOMPARE(Select2.Key, QStringLiteral("pzsr_rjz"));
+        QCOMPARE(Select2State().Key, QStringLiteral("pzsr_rjz"));
         // The picker gives the focus back to the counter-party field (this dialog's focus
         // widget; the offscreen platform does not hand the activation back by itself).
         QCOMPARE(w->focusWidget(), w->edtFzmc2);
@@ -372,19 +371,19 @@ private Q_SLOTS:
         TfrmPzSr2* w = Show();
         int mode = -1;
         UiTest::WhenModal<TfrmCalc>([&mode](TfrmCalc* calc) {
-            mode = CalcMode;
+            mode = LastCalcOpening().mode;
             calc->CellEditor(1, 1)->setText(QStringLiteral("1/3"));
             calc->Recalculate();
             calc->btnSendClick();
         });
         QTest::keyClicks(w->edtSL, QStringLiteral("="));
         QCOMPARE(mode, 1);
-        QCOMPARE(CalcPzh, 7);
-        QCOMPARE(CalcRow, 2);
+        QCOMPARE(LastCalcOpening().pzh, 7);
+        QCOMPARE(LastCalcOpening().row, 2);
         QCOMPARE(w->edtSL->text(), QStringLiteral("0.3333"));
         // Closing the dialog frees the calculator.
         w->reject();
-        QVERIFY(frmCalc.isNull());
+        QVERIFY(KeptCalc() == nullptr);
     }
 
     void balanceHintRedBelowZero() {

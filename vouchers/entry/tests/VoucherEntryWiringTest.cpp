@@ -116,7 +116,7 @@ private Q_SLOTS:
         }
         PzSrIsDemo = false;
         ResetSelect2();
-        Select2.IsDemo = true;
+        Select2State().IsDemo = true;
         // The bookkeeping month March 2024 holds voucher 1; voucher 2 of two lines is added.
         InsertVoucher(2, 2);
         RegisterLineDialogLinks();
@@ -412,7 +412,7 @@ private Q_SLOTS:
         });
         QTest::keyClick(editor(), '=');
         QVERIFY(opened);
-        QVERIFY(!frmCalc || !frmCalc->isVisible());
+        QVERIFY(!KeptCalc() || !KeptCalc()->isVisible());
         QCOMPARE(doc().Cell(kColJfJE, 1), QStringLiteral("37.63"));
         QCOMPARE(editor()->text(), QStringLiteral("37.63"));
         QCOMPARE(Child<QLabel>(*window_, "Panel3")->text().trimmed(), QStringLiteral("37.63"));

@@ -1,4 +1,4 @@
-#include "core/app/ProgramStart.h"
+#include "core/app/ProgramStartUi.h"
 
 #include <memory>
 
@@ -10,7 +10,7 @@
 
 #include "core/app/CommandRegistry.h"
 #include "core/app/FreePickers.h"
-#include "core/base/ButtonFocus.h"
+#include "core/base/ButtonFocusUi.h"
 #include "core/base/MessageBoxHandler.h"
 #include "core/platform/MyIme.h"
 #include "core/app/ProgramWindows.h"

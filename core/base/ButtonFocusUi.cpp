@@ -1,4 +1,4 @@
-#include "core/base/ButtonFocus.h"
+#include "core/base/ButtonFocusUi.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>

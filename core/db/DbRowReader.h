@@ -1,0 +1,46 @@
+#pragma once
+// Reading the rows of a statement one at a time without keeping them, for a caller that turns a
+// large result into a compact form of its own (a ledger of a hundred thousand rows read into a
+// few numbers a row).  DbQuery (through OpenQuery) keeps every row instead.
+//
+// The statement runs as OpenQuery runs it: on a connection of the layer, the database named by
+// its bare file name (under SysDataDir) or a full path, the values bound by position to the
+// parameters of the saved queries it reads, then to its own "?" placeholders.
+
+#include <functional>
+#include <string_view>
+
+#include <QString>
+#include <QVariantList>
+
+struct sqlite3_stmt;
+
+// The current row of a statement being read; valid only inside the call that hands it over.
+class DbRow {
+public:
+    explicit DbRow(sqlite3_stmt* stmt) : stmt_(stmt) {}
+
+    int ColumnCount() const;
+    // The column of `name` (letters a to z in any case), the first of equal names; -1 for none.
+    int ColumnIndex(const QString& name) const;
+
+    bool IsNull(int col) const;
+    // The value as SQLite converts it: Null gives 0, a text its leading number.
+    qint64 Int(int col) const;
+    double Double(int col) const;
+    // The value as UTF-8 text (empty for Null), valid until the next row.
+    std::string_view Utf8(int col) const;
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+// Runs `sql` with `params` on the database and calls `row` for each row, in the statement's
+// order.  `start` is called once before the rows, with the columns known; it is called again
+// when the statement has to be run from its first row again (the schema changed while it ran),
+// so the caller drops what it took from the rows before.  False, with the reason in `*error`,
+// when the database cannot be opened or the statement fails, possibly after some rows were
+// handed over: the caller then drops what it took.
+[[nodiscard]] bool ReadRows(const QString& dbFile, const QString& sql, const QVariantList& params,
+                            const std::function<void(const DbRow&)>& start,
+                            const std::function<void(const DbRow&)>& row, QString* error = nullptr);

@@ -1,0 +1,126 @@
+#include "core/db/DbRowReader.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "core/db/MyDBUtils.h"
+#include "tests/support/DbTestHelpers.h"
+#include "tests/support/QtPrinters.h"
+
+namespace {
+
+const char kRows[] = R"SQL(
+CREATE TABLE t (id INTEGER PRIMARY KEY, mc TEXT, je REAL, n INTEGER);
+INSERT INTO t (id, mc, je, n) VALUES (1, '提取现金', 12.5, 3), (2, NULL, NULL, NULL),
+  (3, 'abc', -0.25, 7);
+)SQL";
+
+class DbRowReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_.MakeDb(QStringLiteral("t.mdb"), std::nullopt, QString::fromUtf8(kRows));
+    }
+
+    // The rows of `sql` as "id|mc|je|n|null?" lines, what `start` saw, and the result.
+    struct Read {
+        bool ok = false;
+        QString error;
+        int starts = 0;
+        int columns = 0;
+        QStringList rows;
+    };
+    Read Rows(const QString& sql, const QVariantList& params = {},
+              const QString& db = QStringLiteral("t.mdb")) {
+        Read r;
+        int mc = -1;
+        r.ok = ReadRows(
+            db, sql, params,
+            [&](const DbRow& row) {
+                ++r.starts;
+                r.rows.clear();
+                r.columns = row.ColumnCount();
+                mc = row.ColumnIndex(QStringLiteral("MC"));
+            },
+            [&](const DbRow& row) {
+                r.rows << QStringLiteral("%1|%2|%3|%4")
+                              .arg(row.Int(0))
+                              .arg(mc < 0           ? QStringLiteral("-")
+                                   : row.IsNull(mc) ? QStringLiteral("null")
+                                                    : QString::fromUtf8(row.Utf8(mc).data(),
+                                                                        static_cast<qsizetype>(
+                                                                            row.Utf8(mc).size())))
+                              .arg(row.Double(2))
+                              .arg(row.Int(3));
+            },
+            &r.error);
+        return r;
+    }
+
+    DbTest::DataFolder folder_;
+};
+
+TEST_F(DbRowReaderTest, HandsOverEveryRowInTheStatementsOrder) {
+    const Read r =
+        Rows(QStringLiteral("select id, mc, je, n from t where id >= ? order by id desc"), {1});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.starts, 1);
+    EXPECT_EQ(r.columns, 4);
+    // Null reads as 0 and as empty text; a real as it is.
+    EXPECT_EQ(r.rows, (QStringList{"3|abc|-0.25|7", "2|null|0|0", "1|提取现金|12.5|3"}));
+    // No row: `start` still knows the columns.
+    const Read none = Rows(QStringLiteral("select id, mc, je, n from t where id > 9"));
+    ASSERT_TRUE(none.ok);
+    EXPECT_EQ(none.starts, 1);
+    EXPECT_EQ(none.columns, 4);
+    EXPECT_TRUE(none.rows.isEmpty());
+}
+
+TEST_F(DbRowReaderTest, FailuresGiveTheirReason) {
+    struct Case {
+        const char* label;
+        const char* sql;
+        QVariantList params;
+        const char* db;
+    };
+    const Case cases[] = {
+        {"no such table", "select * from nowhere", {}, "t.mdb"},
+        {"a value missing", "select * from t where id = ?", {}, "t.mdb"},
+        {"no such database", "select * from t", {}, "missing.mdb"},
+    };
+    for (const Case& c : cases) {
+        const Read r = Rows(QString::fromLatin1(c.sql), c.params, QString::fromLatin1(c.db));
+        EXPECT_FALSE(r.ok) << c.label;
+        EXPECT_FALSE(r.error.isEmpty()) << c.label;
+        EXPECT_TRUE(r.rows.isEmpty()) << c.label;
+    }
+    EXPECT_FALSE(QFile::exists(folder_.Path(QStringLiteral("missing.mdb"))));
+}
+
+TEST_F(DbRowReaderTest, ASchemaChangedSinceTheLastReadGivesTheNewColumns) {
+    const QString sql = QStringLiteral("select * from t order by id");
+    ASSERT_TRUE(Rows(sql).ok);
+    ASSERT_TRUE(ExecSql(QStringLiteral("t.mdb"), QStringLiteral("ALTER TABLE t ADD COLUMN x")));
+    const Read r = Rows(sql);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.columns, 5);
+    EXPECT_EQ(r.rows.size(), 3);
+}
+
+// Preparing a statement expires every statement SQLite keeps on the connection (the layer
+// watches what a statement reads while it is prepared), so a kept statement is compiled again
+// on its next run; with the schema unchanged its rows are the same and it runs once.
+TEST_F(DbRowReaderTest, AKeptStatementRunsOnceAfterAnotherWasPrepared) {
+    const QString sql = QStringLiteral("select id, mc, je, n from t order by id");
+    ASSERT_EQ(Rows(sql).starts, 1);
+    for (int i = 0; i < 3; ++i) {
+        // A statement the connection has not seen yet, then the kept one again.
+        ASSERT_TRUE(Rows(QStringLiteral("select id, mc, je, n from t where id = %1").arg(i)).ok);
+        const Read again = Rows(sql);
+        ASSERT_TRUE(again.ok) << again.error.toStdString();
+        EXPECT_EQ(again.starts, 1) << i;
+        EXPECT_EQ(again.rows.size(), 3) << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+#pragma once
+// What XlsxFile (XlsxFile.h) keeps of an opened workbook, shared by the units that handle its
+// parts: XlsxFile.cpp the package (opening, saving through a patched copy), XlsxFileSheets.cpp the
+// sheets and the shared strings (loading and reading cells, merges, sizes, page setup),
+// XlsxFileStyles.cpp the styles part (cell looks and what a number shows), XlsxFileEdit.cpp the
+// patching (cells, columns, rows, the workbook part's flags).  Internal to the workbook layer.
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include "core/workbook/XlsxFile.h"
+#include "core/workbook/ZipEntry.h"
+
+namespace Xlsx {
+
+namespace Detail {
+
+constexpr unsigned kParseFlags =
+    pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+// A sheet keeps the text of a value in its element rather than in a node of its own: a third
+// less memory for a large sheet, and the same text when it is read or saved.
+constexpr unsigned kSheetParseFlags = kParseFlags | pugi::parse_embed_pcdata;
+
+inline constexpr char kCalcChainType[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain";
+
+// ---- names of elements whatever their namespace prefix
+
+inline const char* LocalName(const pugi::xml_node& n) {
+    const char* name = n.name();
+    const char* colon = std::strchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+inline bool Is(const pugi::xml_node& n, const char* local) {
+    return n.type() == pugi::node_element && std::strcmp(LocalName(n), local) == 0;
+}
+
+inline pugi::xml_node Child(const pugi::xml_node& parent, const char* local) {
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        if (Is(c, local)) {
+            return c;
+        }
+    }
+    return {};
+}
+
+inline std::string Prefix(const pugi::xml_node& n) {
+    const char* name = n.name();
+    const char* colon = std::strchr(name, ':');
+    return colon ? std::string(name, static_cast<size_t>(colon - name + 1)) : std::string();
+}
+
+inline std::string Qualified(const pugi::xml_node& like, const char* local) {
+    return Prefix(like) + local;
+}
+
+// Sets an attribute, creating it when missing.
+inline void SetAttr(pugi::xml_node n, const char* name, const char* value) {
+    pugi::xml_attribute a = n.attribute(name);
+    if (!a) {
+        a = n.append_attribute(name);
+    }
+    a.set_value(value);
+}
+
+inline QString Text(const pugi::xml_node& n) {
+    return QString::fromUtf8(n.child_value());
+}
+
+struct ZipCloser {
+    void operator()(zip_t* z) const {
+        if (z) {
+            zip_discard(z);
+        }
+    }
+};
+
+// ---- the package's part names (XlsxFile.cpp)
+
+// Resolves a relationship target against the folder of the part that names it.
+QString ResolveTarget(const QString& sourcePart, const QString& target);
+
+// The relationships part of a part ("xl/workbook.xml" gives "xl/_rels/workbook.xml.rels").
+QString RelsPartOf(const QString& part);
+
+// ---- ranges, columns and inherited styles of a sheet (XlsxFileSheets.cpp)
+
+// A range reference ("B2:A1", or one cell "B2") as a range with its corners in order; false when
+// it is none.
+bool ParseRange(const QString& ref, CellRange* range);
+
+// The <col> entry of a sheet that covers column `col`, or a null node.  The entries of a valid
+// sheet never overlap, so the first that covers the column is the only one.
+pugi::xml_node ColumnEntry(const pugi::xml_node& root, int col);
+
+// The style an empty cell shows and a new cell takes: its row's when the row has a format of its
+// own (no "s" there means style 0), else its column's.
+int InheritedStyle(const pugi::xml_node& root, const pugi::xml_node& row, int col);
+
+}  // namespace Detail
+
+// The cells of a row by column: a sorted vector, a sixth of the memory of a map for the rows
+// of a large sheet; cells come in column order, so building it only appends.
+class CellIndex {
+public:
+    using Entry = std::pair<int, pugi::xml_node>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    const_iterator begin() const { return cells_.begin(); }
+    const_iterator end() const { return cells_.end(); }
+    std::vector<Entry>::const_reverse_iterator rbegin() const { return cells_.rbegin(); }
+    bool empty() const { return cells_.empty(); }
+    const_iterator find(int col) const {
+        const auto it = lower_bound(col);
+        return it != cells_.end() && it->first == col ? it : cells_.end();
+    }
+    const_iterator upper_bound(int col) const {
+        return std::upper_bound(cells_.begin(), cells_.end(), col,
+                                [](int c, const Entry& e) { return c < e.first; });
+    }
+    pugi::xml_node& operator[](int col) {
+        if (cells_.empty() || cells_.back().first < col) {
+            return cells_.emplace_back(col, pugi::xml_node()).second;
+        }
+        auto it = lower_bound(col);
+        if (it == cells_.end() || it->first != col) {
+            it = cells_.insert(it, Entry(col, pugi::xml_node()));
+        }
+        return it->second;
+    }
+    void erase(int col) {
+        const auto it = lower_bound(col);
+        if (it != cells_.end() && it->first == col) {
+            cells_.erase(it);
+        }
+    }
+
+private:
+    std::vector<Entry>::iterator lower_bound(int col) {
+        return std::lower_bound(cells_.begin(), cells_.end(), col,
+                                [](const Entry& e, int c) { return e.first < c; });
+    }
+    const_iterator lower_bound(int col) const {
+        return std::lower_bound(cells_.begin(), cells_.end(), col,
+                                [](const Entry& e, int c) { return e.first < c; });
+    }
+    std::vector<Entry> cells_;
+};
+
+struct XlsxFile::Sheet {
+    QString name;
+    QString part;
+    QString rId;
+    bool loaded = false;
+    bool modified = false;
+    pugi::xml_document doc;
+    pugi::xml_node root;
+    pugi::xml_node sheetData;
+    struct Row {
+        pugi::xml_node node;
+        CellIndex cells;
+    };
+    std::map<int, Row> rows;
+};
+
+struct FontInfo {
+    QString name;
+    double size = 0;
+    bool bold = false;
+    std::uint32_t color = 0;
+};
+
+struct CellXf {
+    int numFmtId = 0;
+    int fontId = 0;
+    int borderId = 0;
+    HAlign hAlign = HAlign::General;
+    VAlign vAlign = VAlign::Bottom;
+    bool wrap = false;
+};
+
+struct XlsxFile::Package {
+    QByteArray bytes;  // the package as read
+    std::unique_ptr<zip_t, Detail::ZipCloser> zip;
+    QString workbookPart;
+    pugi::xml_document workbook;
+    bool workbookModified = false;
+    pugi::xml_document workbookRels;
+    bool workbookRelsModified = false;
+    pugi::xml_document contentTypes;
+    bool contentTypesModified = false;
+    std::set<QString> removedParts;
+    std::vector<std::unique_ptr<Sheet>> sheets;
+    bool forceRecalc = false;
+
+    bool stringsLoaded = false;
+    std::vector<QString> sharedStrings;
+    QString stringsPart;
+    bool stylesLoaded = false;
+    QString stylesPart;
+    std::vector<CellXf> xfs;
+    std::vector<FontInfo> fonts;
+    std::vector<std::uint8_t> borders;
+    std::map<int, QString> numFmts;
+    std::vector<std::uint8_t> xfDateKinds;  // DateFormatKind of each cell format
+    bool date1904 = false;                  // the workbook counts days from 1904
+
+    mutable QString damage;  // why the last part could not be read, when it is damaged
+    mutable std::uint64_t treeBudget = kMaxTreeMemory;  // what the trees may still take
+
+    bool ParseXml(const QString& part, pugi::xml_document* doc,
+                  unsigned flags = Detail::kParseFlags) const {
+        damage.clear();
+        return ParseEntry(zip.get(), part, doc, flags, &treeBudget, &damage);
+    }
+    // A tree that is dropped again at once: it takes from the budget only while it lives.
+    bool ParseScratch(const QString& part, pugi::xml_document* doc, unsigned flags) const {
+        damage.clear();
+        std::uint64_t budget = treeBudget;
+        return ParseEntry(zip.get(), part, doc, flags, &budget, &damage);
+    }
+};
+
+}  // namespace Xlsx

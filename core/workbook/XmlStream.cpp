@@ -1,0 +1,327 @@
+#include "core/workbook/XmlStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QByteArray>
+
+#include "core/workbook/ZipEntry.h"
+
+namespace Xlsx {
+
+namespace {
+
+constexpr size_t kChunk = 256 * 1024;
+constexpr size_t kMaxToken = 64 * 1024 * 1024;  // one tag or one text: far above any cell
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsSpace(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string_view LocalName(std::string_view name) {
+    const size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+void AppendDecoded(std::string_view raw, std::string* out) {
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c != '&') {
+            out->push_back(c);
+            continue;
+        }
+        const size_t semi = raw.find(';', i);
+        if (semi == std::string_view::npos || semi - i > 12) {
+            out->push_back(c);
+            continue;
+        }
+        const std::string_view ref = raw.substr(i + 1, semi - i - 1);
+        char32_t code = 0;
+        if (ref == "lt")
+            code = '<';
+        else if (ref == "gt")
+            code = '>';
+        else if (ref == "amp")
+            code = '&';
+        else if (ref == "quot")
+            code = '"';
+        else if (ref == "apos")
+            code = '\'';
+        else if (ref.size() > 1 && ref[0] == '#') {
+            const bool hex = ref[1] == 'x' || ref[1] == 'X';
+            for (size_t k = hex ? 2 : 1; k < ref.size() && code <= 0x10FFFF; ++k) {
+                const char d = ref[k];
+                int v = -1;
+                if (d >= '0' && d <= '9')
+                    v = d - '0';
+                else if (hex && d >= 'a' && d <= 'f')
+                    v = d - 'a' + 10;
+                else if (hex && d >= 'A' && d <= 'F')
+                    v = d - 'A' + 10;
+                if (v < 0) {
+                    code = 0;
+                    break;
+                }
+                code = code * (hex ? 16 : 10) + static_cast<char32_t>(v);
+            }
+        }
+        if (code == 0 || code > 0x10FFFF) {
+            out->push_back(c);
+            continue;
+        }
+        if (code < 0x80) {
+            out->push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            out->push_back(static_cast<char>(0xC0 | (code >> 6)));
+            out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            out->push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            out->push_back(static_cast<char>(0xF0 | (code >> 18)));
+            out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+        i = semi;
+    }
+}
+
+QString DecodeEscapes(const QString& text) {
+    if (!text.contains(QStringLiteral("_x"))) {
+        return text;
+    }
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            bool ok = false;
+            const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(static_cast<char16_t>(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+XmlStream::~XmlStream() {
+    if (file_) {
+        zip_fclose(file_);
+    }
+}
+
+XmlStream::Token XmlStream::Next() {
+    // the views of the last token may point into memory a refill frees
+    name_ = {};
+    text_ = {};
+    attrs_.clear();
+    for (;;) {
+        if (pos_ >= buf_.size() && !Fill()) {
+            return eof_ && !broken_ ? Token::Done : Token::Broken;
+        }
+        if (buf_[pos_] != '<') {
+            size_t lt = 0;
+            if (!Find(pos_, "<", &lt)) {
+                if (broken_) {
+                    return Token::Broken;
+                }
+                lt = buf_.size();  // text at the end of the part
+            }
+            text_ = std::string_view(buf_).substr(pos_, lt - pos_);
+            pos_ = lt;
+            return Token::Text;
+        }
+        const std::string_view rest = std::string_view(buf_).substr(pos_);
+        if (rest.size() < 9 && !eof_) {
+            if (!Fill() && broken_) {
+                return Token::Broken;
+            }
+            continue;
+        }
+        if (rest.rfind("<!--", 0) == 0 || rest.rfind("<?", 0) == 0) {
+            size_t end = 0;
+            const bool comment = rest[1] == '!';
+            if (!Find(pos_, comment ? "-->" : "?>", &end)) {
+                return Token::Broken;
+            }
+            pos_ = end + (comment ? 3 : 2);
+            continue;
+        }
+        if (rest.rfind("<![CDATA[", 0) == 0) {
+            size_t end = 0;
+            if (!Find(pos_, "]]>", &end)) {
+                return Token::Broken;
+            }
+            cdata_ = true;
+            text_ = std::string_view(buf_).substr(pos_ + 9, end - pos_ - 9);
+            pos_ = end + 3;
+            return Token::Text;
+        }
+        if (rest.rfind("<!", 0) == 0) {
+            return Token::Broken;  // a document type declaration: no workbook has one
+        }
+        return Tag();
+    }
+}
+
+bool XmlStream::Attr(std::string_view local, std::string_view* value) const {
+    for (const auto& [n, v] : attrs_) {
+        if (LocalName(n) == local) {
+            *value = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+XmlStream::Token XmlStream::Tag() {
+    // the end of the tag: the first ">" outside quotes
+    size_t i = pos_ + 1;
+    char quote = 0;
+    for (;;) {
+        if (i >= buf_.size()) {
+            const size_t offset = i - pos_;
+            if (!Fill()) {
+                return Token::Broken;
+            }
+            i = pos_ + offset;
+            continue;
+        }
+        const char c = buf_[i];
+        if (quote) {
+            if (c == quote) {
+                quote = 0;
+            }
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            break;
+        }
+        ++i;
+    }
+    const std::string_view tag = std::string_view(buf_).substr(pos_ + 1, i - pos_ - 1);
+    pos_ = i + 1;
+    cdata_ = false;
+    attrs_.clear();
+    if (!tag.empty() && tag[0] == '/') {
+        name_ = Trim(tag.substr(1));
+        return Token::End;
+    }
+    const bool empty = !tag.empty() && tag.back() == '/';
+    std::string_view body = empty ? tag.substr(0, tag.size() - 1) : tag;
+    size_t k = 0;
+    while (k < body.size() && !IsSpace(body[k])) {
+        ++k;
+    }
+    name_ = body.substr(0, k);
+    while (k < body.size()) {
+        while (k < body.size() && IsSpace(body[k])) {
+            ++k;
+        }
+        const size_t nameStart = k;
+        while (k < body.size() && body[k] != '=' && !IsSpace(body[k])) {
+            ++k;
+        }
+        const std::string_view attrName = body.substr(nameStart, k - nameStart);
+        while (k < body.size() && (IsSpace(body[k]) || body[k] == '=')) {
+            ++k;
+        }
+        if (k >= body.size() || (body[k] != '"' && body[k] != '\'')) {
+            break;
+        }
+        const char q = body[k];
+        const size_t close = body.find(q, k + 1);
+        if (close == std::string_view::npos) {
+            return Token::Broken;
+        }
+        attrs_.emplace_back(attrName, body.substr(k + 1, close - k - 1));
+        k = close + 1;
+    }
+    if (name_.empty()) {
+        return Token::Broken;
+    }
+    return empty ? Token::Empty : Token::Start;
+}
+
+bool XmlStream::Find(size_t from, const char* what, size_t* at) {
+    const size_t len = std::strlen(what);
+    size_t searchFrom = from;
+    for (;;) {
+        const size_t found = buf_.find(what, searchFrom);
+        if (found != std::string::npos) {
+            *at = found;
+            return true;
+        }
+        // what was searched need not be searched again, but for a match that a new piece
+        // completes
+        const size_t tail = buf_.size() >= len ? buf_.size() - len + 1 : 0;
+        const size_t searched = std::max(tail, from) - pos_;
+        if (!Fill()) {
+            return false;
+        }
+        searchFrom = pos_ + searched;
+    }
+}
+
+bool XmlStream::Fill() {
+    if (eof_ || broken_) {
+        return false;
+    }
+    buf_.erase(0, pos_);
+    pos_ = 0;
+    if (buf_.size() > kMaxToken) {
+        broken_ = true;
+        return false;
+    }
+    const size_t old = buf_.size();
+    buf_.resize(old + kChunk);
+    const zip_int64_t got = zip_fread(file_, buf_.data() + old, kChunk);
+    if (got < 0) {
+        broken_ = true;
+        buf_.resize(old);
+        return false;
+    }
+    buf_.resize(old + static_cast<size_t>(got));
+    read_ += static_cast<std::uint64_t>(got);
+    if (read_ > size_) {
+        broken_ = true;
+        return false;
+    }
+    if (got == 0) {
+        eof_ = true;
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<XmlStream> OpenPart(zip_t* zip, const QString& part, QString* why) {
+    const QByteArray name = part.toUtf8();
+    zip_uint64_t size = 0;
+    const QString implausible = PlausibleEntrySize(zip, name.constData(), &size);
+    if (!implausible.isEmpty()) {
+        *why = implausible;
+        return nullptr;
+    }
+    zip_file_t* file = zip_fopen(zip, name.constData(), 0);
+    if (!file) {
+        *why = QStringLiteral("部件“%1”无法读取").arg(part);
+        return nullptr;
+    }
+    return std::make_unique<XmlStream>(file, size);
+}
+
+}  // namespace Xlsx

@@ -1,0 +1,72 @@
+#pragma once
+// The pull scanner of the .xlsx reader (XlsxReader.h): the tags and texts of one part of a
+// package, unpacked a piece at a time and never held whole, with XML's character references and
+// the workbook's "_x000D_" escapes resolved.  Internal to the workbook layer.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <zip.h>
+
+#include <QString>
+
+namespace Xlsx {
+
+// The local part of an XML name ("x:row" gives "row").
+std::string_view LocalName(std::string_view name);
+
+// Appends XML text with its character and entity references resolved.
+void AppendDecoded(std::string_view raw, std::string* out);
+
+// "_x000D_" escapes of characters XML cannot carry; "_x005F_" escapes a literal "_".
+QString DecodeEscapes(const QString& text);
+
+// A pull scanner of one part: tags and texts, read from the package a piece at a time.
+class XmlStream {
+public:
+    enum class Token { Start, End, Empty, Text, Done, Broken };
+
+    // `size` is what the part claims to unpack to: reading more is a broken part.
+    XmlStream(zip_file_t* file, std::uint64_t size) : file_(file), size_(size) {}
+    ~XmlStream();
+    XmlStream(const XmlStream&) = delete;
+    XmlStream& operator=(const XmlStream&) = delete;
+
+    // The next tag or text; the views below stay valid until the following call.
+    Token Next();
+
+    std::string_view Name() const { return name_; }
+    std::string_view Text() const { return text_; }
+    bool TextIsCdata() const { return cdata_; }
+    // The raw value of an attribute of the last tag (by its local name), or an empty view.
+    bool Attr(std::string_view local, std::string_view* value) const;
+
+private:
+    Token Tag();
+    // Finds `what` at or after `from`, reading more as needed; false at the end of the part.
+    bool Find(size_t from, const char* what, size_t* at);
+    // Drops what was read and appends the next piece; false at the end or on an error.  The
+    // views into the buffer end here.
+    bool Fill();
+
+    zip_file_t* file_;
+    std::uint64_t size_;
+    std::uint64_t read_ = 0;
+    std::string buf_;
+    size_t pos_ = 0;
+    bool eof_ = false;
+    bool broken_ = false;
+    bool cdata_ = false;
+    std::string_view name_;
+    std::string_view text_;
+    std::vector<std::pair<std::string_view, std::string_view>> attrs_;
+};
+
+// Opens a part for scanning after its size was checked; the reason in `*why` when it cannot.
+std::unique_ptr<XmlStream> OpenPart(zip_t* zip, const QString& part, QString* why);
+
+}  // namespace Xlsx
