@@ -83,8 +83,8 @@ TfrmZTModiYM::TfrmZTModiYM(QWidget* parent) : QDialog(parent) {
     }
     KeyFilter::InstallByKind(edtNewY, kCharDigits);
     KeyFilter::InstallNumber(edtNewM, kNumPositiveInteger, 0);
-    for (QLineEdit* edit : {edtNewY, edtNewM}) {
-        edit->installEventFilter(this);
+    for (QWidget* control : std::initializer_list<QWidget*>{cmbZT, edtNewY, edtNewM}) {
+        control->installEventFilter(this);
     }
     setTabOrder(cmbZT, edtNewY);
     setTabOrder(edtNewY, edtNewM);
@@ -197,6 +197,17 @@ void TfrmZTModiYM::ShowStartMonthNotes(int mode) {
 }
 
 bool TfrmZTModiYM::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cmbZT) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                edtNewY->isEnabled()) {
+                edtNewY->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::FocusOut) {
         // Leaving a field for another control of the window checks it; a message box or another
         // window taking the focus does not, nor does a field that was disabled meanwhile.

@@ -86,6 +86,9 @@ TfrmZtDel::TfrmZtDel(QWidget* parent) : QDialog(parent) {
     setTabOrder(rdoReuse, rdoDel);
     setTabOrder(rdoDel, Button1);
     setTabOrder(Button1, Button2);
+    for (QWidget* control : std::initializer_list<QWidget*>{ListBox1, rdoPause, rdoReuse, rdoDel}) {
+        control->installEventFilter(this);
+    }
 
     // FormCreate.  What deletes stopped midway left is finished first, so that the list and the
     // details show the sets as they are.
@@ -170,6 +173,26 @@ void TfrmZtDel::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool TfrmZtDel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QWidget* next = Button1;
+            if (watched == ListBox1) {
+                next = rdoPause;
+                for (QRadioButton* radio : {rdoPause, rdoReuse, rdoDel}) {
+                    if (radio->isChecked()) {
+                        next = radio;
+                    }
+                }
+            }
+            next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmZtDel::RefillList() {

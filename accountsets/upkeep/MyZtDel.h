@@ -48,6 +48,8 @@ public Q_SLOTS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Enter moves on: from the list to the choices, from a choice to "确认".
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void RefillList();

@@ -1,6 +1,7 @@
 #include "accountsets/upkeep/MyZtDel2.h"
 
 #include <QLabel>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
@@ -39,6 +40,7 @@ TfrmZtDel2::TfrmZtDel2(QWidget* parent) : QDialog(parent) {
     setTabOrder(btnAllNot, btnAllReverse);
     setTabOrder(btnAllReverse, btnSave);
     setTabOrder(btnSave, btnCancel);
+    CheckListBox1->installEventFilter(this);
 
     connect(btnAllYes, &QPushButton::clicked, this, &TfrmZtDel2::btnAllYesClick);
     connect(btnAllNot, &QPushButton::clicked, this, &TfrmZtDel2::btnAllNotClick);
@@ -54,6 +56,17 @@ void TfrmZtDel2::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         FormShow();
     }
+}
+
+bool TfrmZtDel2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == CheckListBox1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnAllYes->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmZtDel2::FormShow() {

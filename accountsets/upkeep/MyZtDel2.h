@@ -40,6 +40,8 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter in the list moves on to the next control instead of pressing a button.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::vector<ZtHideRow> rows_;  // the rows of ztGL as listed

@@ -119,6 +119,7 @@ TfrmZtModi::TfrmZtModi(QWidget* parent) : QDialog(parent) {
     // FormCreate.
     lstZT->setToolTip(ZtModiText::kListHint);
     lstZT->viewport()->installEventFilter(this);
+    lstZT->installEventFilter(this);
     FillList();
 
     connect(lstZT, &QListWidget::itemSelectionChanged, this, &TfrmZtModi::lstZTClick);
@@ -310,6 +311,16 @@ bool TfrmZtModi::eventFilter(QObject* watched, QEvent* event) {
             }
             default:
                 break;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (watched == lstZT) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                edits.front()->setFocus(Qt::TabFocusReason);
+                return true;
+            }
         }
         return QDialog::eventFilter(watched, event);
     }

@@ -5,6 +5,7 @@
 
 #include "accountsets/upkeep/MyZtDel.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -180,6 +181,34 @@ private Q_SLOTS:
         QCOMPARE(window.Label2->text(), QStringLiteral("选择账套( 共 3 个)"));  // of the opening
         QVERIFY(!QFileInfo::exists(SysDataDir + QStringLiteral("cw7.mdb")));
         QVERIFY(!QFileInfo::exists(ReportDir + QStringLiteral("报表_帐套7_201203.xlsx")));
+    }
+
+    void pauseFromTheKeyboardAlone() {
+        MessageRecorder messages;
+        TfrmZtDel window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(QApplication::focusWidget(), window.ListBox1);
+        QTest::keyClick(window.ListBox1, Qt::Key_Space);
+        QVERIFY(window.Memo1->toPlainText().contains(QStringLiteral("账套名称：甲公司")));
+        // Enter moves on to the choices and from a choice to 确认, which Enter presses.
+        QTest::keyClick(window.ListBox1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), window.rdoPause);
+        QTest::keyClick(window.rdoPause, Qt::Key_Space);
+        QVERIFY(window.rdoPause->isChecked());
+        QTest::keyClick(window.rdoPause, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), window.Button1);
+        QVERIFY(messages.Texts().isEmpty());
+        QTest::keyClick(window.Button1, Qt::Key_Return);
+        QCOMPARE(messages.Texts(), QStringList{ZtDelText::kPaused});
+        QCOMPARE(UpkeepTest::DataFolder::Rows(QStringLiteral("cwSys.mdb"),
+                                              QStringLiteral("select pause from ztGL where ID = 7")),
+                 QStringList{QStringLiteral("1")});
+        // F8 reaches the window from the list too.
+        password_ = std::nullopt;
+        QTest::keyClick(window.ListBox1, Qt::Key_F8);
+        QCOMPARE(asked_, QStringList{QStringLiteral("密码确认|请输入你的登陆密码mm：")});
     }
 
     void f8OpensTheHideWindowAndTheListFollowsItsTicks() {
