@@ -156,13 +156,12 @@ void OpenMark::Release() {
     if (fd_ < 0) {
         return;
     }
-    // Only the last holder gets the mark exclusively; it removes the file, and the folder when
-    // that was the last mark in it.  An opener that opened the file just before it went finds on
-    // locking that the path no longer names its file and makes a new one.
+    // Only the last holder gets the mark exclusively; it removes the file (the folder stays).  An
+    // opener that opened the file just before it went finds on locking that the path no longer
+    // names its file and makes a new one.
     const QByteArray mark = QFile::encodeName(markPath_);
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 && SameFile(fd_, mark)) {
         ::unlink(mark.constData());
-        ::rmdir(QFile::encodeName(QFileInfo(markPath_).absolutePath()).constData());
     }
     ::close(fd_);
     fd_ = -1;

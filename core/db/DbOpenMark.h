@@ -14,11 +14,13 @@
 // it holds it, no connection can open the file: an opener waits for it, at most its busy timeout.
 //
 // The mark file of "<folder>/<name>" is "<folder>/.inuse/<name>" (the folder as the file system
-// names it, symbolic links resolved).  The hidden folder and the file are made when first needed,
-// and the last connection to let the mark go removes them again, so the data folder holds nothing
-// of them while no database in it is open.  Where neither can be made nor opened (read-only media,
-// a folder the operator may not write), connections open without a mark and only SQLite's locks
-// tell that the file is in use.
+// names it, symbolic links resolved).  The hidden folder and the file are made when first needed;
+// the last connection to let the mark go removes the file, so the folder holds nothing while no
+// database beside it is open.  The empty folder stays: removing it with the last mark would cost
+// every first opening of a database its making and removal, which file systems that discard freed
+// blocks at once make slow (some milliseconds each).  Where neither can be made nor opened
+// (read-only media, a folder the operator may not write), connections open without a mark and only
+// SQLite's locks tell that the file is in use.
 
 #include <memory>
 
@@ -51,7 +53,7 @@ public:
     // Takes the mark of the database file `dbPath`, letting go of what the object held before.
     // A shared mark waits at most `waitMs` for an exclusive holder; an exclusive one never waits.
     Result Take(const QString& dbPath, Kind kind, int waitMs, QString* error = nullptr);
-    // Lets the mark go; the last holder removes the mark file (and its folder when empty).
+    // Lets the mark go; the last holder removes the mark file.
     void Release();
     bool IsHeld() const { return fd_ >= 0; }
 

@@ -202,9 +202,10 @@ private Q_SLOTS:
         QVERIFY(messages.Texts().isEmpty());
         QTest::keyClick(window.Button1, Qt::Key_Return);
         QCOMPARE(messages.Texts(), QStringList{ZtDelText::kPaused});
-        QCOMPARE(UpkeepTest::DataFolder::Rows(QStringLiteral("cwSys.mdb"),
-                                              QStringLiteral("select pause from ztGL where ID = 7")),
-                 QStringList{QStringLiteral("1")});
+        QCOMPARE(
+            UpkeepTest::DataFolder::Rows(QStringLiteral("cwSys.mdb"),
+                                         QStringLiteral("select pause from ztGL where ID = 7")),
+            QStringList{QStringLiteral("1")});
         // F8 reaches the window from the list too.
         password_ = std::nullopt;
         QTest::keyClick(window.ListBox1, Qt::Key_F8);

@@ -145,7 +145,7 @@ public:
     }
 
     // Every file of the data folder's sysdata/ and 报表/ (hidden ones too), "sysdata/name" or
-    // "报表/name", sorted.
+    // "报表/name", and the marks of open databases ("sysdata/.inuse/name"), sorted.
     static QStringList Files() {
         DbDetail::DropIdle();  // their marks would show
         QStringList files;
@@ -153,6 +153,16 @@ public:
                                             std::pair{ReportDir, QStringLiteral("报表/")}}) {
             for (const QString& name : QDir(folder).entryList(
                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+                if (name == QLatin1String(".inuse")) {
+                    // The folder of the marks stays once made; the marks in it are listed.
+                    for (const QString& mark :
+                         QDir(folder + name)
+                             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot)) {
+                        files << label + name + u'/' + mark;
+                    }
+                    continue;
+                }
                 files << label + name;
             }
         }

@@ -163,7 +163,7 @@ TEST_F(ZtUpkeepProcessTest, ACopyHoldingTheSetMakesTheDeleteRefuseUntilItHasEnde
         ASSERT_TRUE(other.WaitFor("H")) << other.Said().toStdString();
         EXPECT_EQ(DeleteAccountSet(7, QStringLiteral("cw7.mdb")).kind, ZtDeleteKind::InUse);
         QStringList marked = withSet7_;  // the other copy's mark
-        marked << QStringLiteral("sysdata/.inuse");
+        marked << QStringLiteral("sysdata/.inuse/cw7.mdb");
         marked.sort();
         EXPECT_EQ(DataFolder::Files().join(u','), marked.join(u','));
         EXPECT_EQ(Ids().size(), 2);

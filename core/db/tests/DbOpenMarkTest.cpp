@@ -182,13 +182,16 @@ TEST_F(DbOpenMarkTest, MarksLeaveNothingBehindOnceTheLastConnectionCloses) {
         EXPECT_EQ(MarkFolderEntries(), QStringList{QStringLiteral("cw7.mdb")});  // a still has it
     }
     DbDetail::DropIdle();
-    EXPECT_FALSE(QFileInfo::exists(SysDataDir + QStringLiteral(".inuse")));
+    EXPECT_TRUE(MarkFolderEntries().isEmpty());
     {
         std::unique_ptr<DbSoleUse> hold;
         ASSERT_FALSE(IsDbOpenElsewhere(db_, &hold));
     }
-    EXPECT_FALSE(QFileInfo::exists(SysDataDir + QStringLiteral(".inuse")));
+    EXPECT_TRUE(MarkFolderEntries().isEmpty());
+    // Only the empty folder of the marks is left beside the database; file listings never see it.
     EXPECT_EQ(QDir(SysDataDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral(".inuse"), QStringLiteral("cw7.mdb")}));
+    EXPECT_EQ(QDir(SysDataDir).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList{QStringLiteral("cw7.mdb")});
 }
 
@@ -215,11 +218,13 @@ TEST_F(DbOpenMarkTest, MarksOfKilledCopiesAreRemovedAndHeldOnesKept) {
     held.Close();
     DbDetail::DropIdle();
     RemoveStaleOpenMarks(SysDataDir);
-    EXPECT_FALSE(QFileInfo::exists(SysDataDir + QStringLiteral(".inuse")));
+    EXPECT_TRUE(MarkFolderEntries().isEmpty());
 }
 
 TEST_F(DbOpenMarkTest, WhereNoMarkCanBeMadeConnectionsStillOpenAndOnlyTheLockTells) {
     // A file where the marks' folder would be: no mark can be made beside the database.
+    DbDetail::DropIdle();
+    ASSERT_TRUE(QDir(SysDataDir + QStringLiteral(".inuse")).removeRecursively());
     QFile blocker(SysDataDir + QStringLiteral(".inuse"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
