@@ -58,11 +58,11 @@ private Q_SLOTS:
         folder_ = std::make_unique<UpkeepTest::DataFolder>();
         QVERIFY(folder_->Ok());
         QVERIFY(folder_->SetPassword(QStringLiteral("pw")));
-        for (const UpkeepTest::SetSpec& set :
-             {UpkeepTest::SetSpec{.id = 7, .mc = QStringLiteral("甲公司")},
-              UpkeepTest::SetSpec{.id = 8, .mc = QStringLiteral("乙公司"), .paused = true},
-              UpkeepTest::SetSpec{.id = 9, .mc = QStringLiteral("丙公司"), .hidden = true},
-              UpkeepTest::SetSpec{.id = 10, .mc = QStringLiteral("丁公司")}}) {
+        for (const UpkeepTest::SetOptions& set :
+             {UpkeepTest::SetOptions{.id = 7, .mc = QStringLiteral("甲公司")},
+              UpkeepTest::SetOptions{.id = 8, .mc = QStringLiteral("乙公司"), .paused = true},
+              UpkeepTest::SetOptions{.id = 9, .mc = QStringLiteral("丙公司"), .hidden = true},
+              UpkeepTest::SetOptions{.id = 10, .mc = QStringLiteral("丁公司")}}) {
             QString why;
             QVERIFY2(folder_->AddSet(set, &why), qPrintable(why));
         }

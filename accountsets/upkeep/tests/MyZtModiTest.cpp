@@ -56,11 +56,11 @@ private Q_SLOTS:
         ZtRunOrderMarks() = ZtOrderMarks();
         folder_ = std::make_unique<UpkeepTest::DataFolder>();
         QVERIFY(folder_->Ok());
-        for (const UpkeepTest::SetSpec& set :
-             {UpkeepTest::SetSpec{.id = 1, .mc = QStringLiteral("甲公司")},
-              UpkeepTest::SetSpec{.id = 2, .mc = QStringLiteral("乙公司"), .paused = true},
-              UpkeepTest::SetSpec{.id = 3, .mc = QStringLiteral("丙公司")},
-              UpkeepTest::SetSpec{.id = 4, .mc = QStringLiteral("丁公司"), .hidden = true}}) {
+        for (const UpkeepTest::SetOptions& set :
+             {UpkeepTest::SetOptions{.id = 1, .mc = QStringLiteral("甲公司")},
+              UpkeepTest::SetOptions{.id = 2, .mc = QStringLiteral("乙公司"), .paused = true},
+              UpkeepTest::SetOptions{.id = 3, .mc = QStringLiteral("丙公司")},
+              UpkeepTest::SetOptions{.id = 4, .mc = QStringLiteral("丁公司"), .hidden = true}}) {
             QString why;
             QVERIFY2(folder_->AddSet(set, &why), qPrintable(why));
         }

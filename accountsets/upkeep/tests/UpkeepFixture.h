@@ -22,7 +22,7 @@
 namespace UpkeepTest {
 
 // One account set of the folder.
-struct SetSpec {
+struct SetOptions {
     int id = 1;
     QString mc = QStringLiteral("甲公司");
     QString dbname;  // empty: "cw" + id + ".mdb"
@@ -75,14 +75,14 @@ public:
         return false;
     }
 
-    static QString DbName(const SetSpec& set) {
+    static QString DbName(const SetOptions& set) {
         return set.dbname.isEmpty() ? QStringLiteral("cw%1.mdb").arg(set.id) : set.dbname;
     }
 
     // Registers the set in ztGL and, unless told otherwise, makes its database: opening rows of
     // two accounts at the start month (balances 100 and 200, year openings 80 and 150,
     // accumulations), the next year's January rows, and no voucher.
-    bool AddSet(const SetSpec& set, QString* error = nullptr) {
+    bool AddSet(const SetOptions& set, QString* error = nullptr) {
         const QString dbname = DbName(set);
         if (set.makeDatabase) {
             const QString path = SysDataDir + dbname;

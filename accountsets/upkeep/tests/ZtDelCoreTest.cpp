@@ -20,7 +20,7 @@
 namespace {
 
 using UpkeepTest::DataFolder;
-using UpkeepTest::SetSpec;
+using UpkeepTest::SetOptions;
 
 // The rights string that withholds the right `code` only.
 QString Withholding(int code) {
@@ -51,8 +51,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.Ok());
         ASSERT_TRUE(folder_.SetPassword(QStringLiteral("0123456789")));
-        for (const SetSpec& set : {SetSpec{.id = 7, .mc = QStringLiteral("甲公司")},
-                                   SetSpec{.id = 17, .mc = QStringLiteral("乙公司")}}) {
+        for (const SetOptions& set : {SetOptions{.id = 7, .mc = QStringLiteral("甲公司")},
+                                      SetOptions{.id = 17, .mc = QStringLiteral("乙公司")}}) {
             QString why;
             ASSERT_TRUE(folder_.AddSet(set, &why)) << why.toStdString();
         }

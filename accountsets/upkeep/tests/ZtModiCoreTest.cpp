@@ -24,10 +24,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.Ok());
         ZtRunOrderMarks() = ZtOrderMarks();
-        for (const UpkeepTest::SetSpec& set :
-             {UpkeepTest::SetSpec{.id = 1, .mc = QStringLiteral("甲公司")},
-              UpkeepTest::SetSpec{.id = 2, .mc = QStringLiteral("乙公司")},
-              UpkeepTest::SetSpec{.id = 3,
+        for (const UpkeepTest::SetOptions& set :
+             {UpkeepTest::SetOptions{.id = 1, .mc = QStringLiteral("甲公司")},
+              UpkeepTest::SetOptions{.id = 2, .mc = QStringLiteral("乙公司")},
+              UpkeepTest::SetOptions{.id = 3,
               .mc = QStringLiteral("丙公司"),
               .hidden = true,
               .makeDatabase = false}}) {
