@@ -321,6 +321,17 @@ bool TfrmZtModi::eventFilter(QObject* watched, QEvent* event) {
                 edits.front()->setFocus(Qt::TabFocusReason);
                 return true;
             }
+            // The drag from the keyboard: Ctrl+Up or Ctrl+Down drops the chosen entry on its
+            // neighbour.
+            const int row = lstZT->currentRow();
+            const int step = key->key() == Qt::Key_Up ? -1 : key->key() == Qt::Key_Down ? 1 : 0;
+            if (key->modifiers() == Qt::ControlModifier && step != 0) {
+                const QListWidgetItem* neighbour = lstZT->item(row + step);
+                if (row >= 0 && neighbour != nullptr) {
+                    lstZTDragDrop(lstZT->visualItemRect(neighbour).center());
+                }
+                return true;
+            }
         }
         return QDialog::eventFilter(watched, event);
     }

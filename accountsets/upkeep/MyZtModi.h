@@ -2,7 +2,8 @@
 // The window 修改账套信息 (TfrmZtModi, launcher 账套管理 icon 5): the chosen set's name, company
 // and contact details in thirteen fields, saved with "保存", and the order in which every chooser
 // lists the sets: dragged in the list (one entry dropped on another swaps them) and saved with
-// "保存", or ordered by creation or by pinyin with the two buttons below the list.  Rules and
+// "保存" (from the keyboard, Ctrl+Up or Ctrl+Down drops the chosen entry on its neighbour), or
+// ordered by creation or by pinyin with the two buttons below the list.  Rules and
 // messages: ZtModiCore.h.
 
 #include <memory>

@@ -181,6 +181,22 @@ private Q_SLOTS:
         QVERIFY(!ZtRunOrderMarks().orderChanged);
         QVERIFY(window.lstZT->selectedItems().isEmpty());
 
+        // From the keyboard: Ctrl+Down drops the chosen entry on the next one.
+        window.lstZT->setFocus();
+        window.lstZT->setCurrentRow(1);  // 乙公司
+        QTest::keyClick(window.lstZT, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(Items(*window.lstZT),
+                 (QStringList{QStringLiteral("丙公司"), QStringLiteral("甲公司"),
+                              QStringLiteral("乙公司")}));
+        QCOMPARE(window.lstZT->currentRow(), 2);
+        QVERIFY(ZtRunOrderMarks().orderChanged);
+        QTest::keyClick(window.lstZT, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(Items(*window.lstZT),
+                 (QStringList{QStringLiteral("丙公司"), QStringLiteral("乙公司"),
+                              QStringLiteral("甲公司")}));
+        window.btnSave->click();
+        QCOMPARE(messages.LastText(), ZtModiText::kOrderSaved);
+
         // A drag left unsaved is saved by the next "保存" of the run, in a new window.
         Drag(window.lstZT, 0, 1);
         window.close();
