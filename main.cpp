@@ -6,10 +6,12 @@
 #include <QApplication>
 
 #include "accountsets/AccountSetCommands.h"
+#include "analysis/AnalysisCommands.h"
 #include "accountsets/sets/MyDBUpgrade.h"
 #include "accountsets/upkeep/ZtDelCore.h"
 #include "core/app/CoreCommands.h"
 #include "books/BookCommands.h"
+#include "exchange/ExchangeCommands.h"
 #include "core/app/ProgramStartUi.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
@@ -28,6 +30,8 @@ int main(int argc, char* argv[]) {
     RegisterVoucherToolCommands();
     RegisterGeneratedVoucherCommands();
     RegisterVoucherPrintCommands();
+    RegisterAnalysisCommands();
+    RegisterExchangeCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     // A delete of an account set stopped midway is finished (or undone) before the upgrade

@@ -17,6 +17,7 @@
 #include "accountsets/descriptions/MyQtZy.h"
 #include "accountsets/sets/MyScZt.h"
 #include "accountsets/sets/MyZtAdd.h"
+#include "accountsets/transfer/MyZTCopy.h"
 #include "accountsets/upkeep/MyZTModiYM.h"
 #include "accountsets/upkeep/MyZtDel.h"
 #include "accountsets/upkeep/MyZtModi.h"
@@ -57,4 +58,5 @@ void RegisterAccountSetCommands() {
     RegisterZtDelWindow();
     RegisterZTModiYMWindow();
     RegisterZtModiWindow();
+    RegisterZTCopyWindow();
 }

@@ -55,8 +55,7 @@ int main() {
     };
     const std::function<CalcSheet(const QStringList&)> linear = CalcRecalculate;
     const std::function<CalcSheet(const QStringList&)> before = calcref::RefCalcRecalculate;
-    std::printf("%-16s %10s %12s %12s  %s\n", "shape", "chars", "now (s)", "before (s)",
-                "total");
+    std::printf("%-16s %10s %12s %12s  %s\n", "shape", "chars", "now (s)", "before (s)", "total");
     for (const auto& shape : shapes) {
         for (const qsizetype length : {10'000, 100'000, 1'000'000}) {
             const QString line = Line(shape.first, shape.piece, length);

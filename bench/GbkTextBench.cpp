@@ -53,7 +53,8 @@ int main() {
 
     constexpr int kRounds = 20000;
     Time("ByteLength", texts, kRounds, [](const QString& t) { return Gbk::ByteLength(t); });
-    Time("CutToBytes", texts, kRounds, [](const QString& t) { return Gbk::CutToBytes(t, 20).size(); });
+    Time("CutToBytes", texts, kRounds,
+         [](const QString& t) { return Gbk::CutToBytes(t, 20).size(); });
     Time("Chars", texts, kRounds, [](const QString& t) { return Gbk::Chars(t).size(); });
     Time("Encode", texts, kRounds, [](const QString& t) { return Gbk::Encode(t).size(); });
     Time("GetPyCode", texts, kRounds, [](const QString& t) { return GetPyCode(t, 1, 8).size(); });

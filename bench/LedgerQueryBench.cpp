@@ -230,12 +230,13 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr,
-                     "usage: bench_ledger_queries setup <folder> <blank cwWrk.mdb> [lines]\n"
-                     "       bench_ledger_queries MODE <folder> [runs]\n"
-                     "       bench_ledger_queries plan <folder> MODE\n"
-                     "MODE: mx gl zz mxall mf mfitem mfall names hand-mx hand-gl hand-zz hand-mxall\n"
-                     "      lines-mx lines-gl lines-zz\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_ledger_queries setup <folder> <blank cwWrk.mdb> [lines]\n"
+            "       bench_ledger_queries MODE <folder> [runs]\n"
+            "       bench_ledger_queries plan <folder> MODE\n"
+            "MODE: mx gl zz mxall mf mfitem mfall names hand-mx hand-gl hand-zz hand-mxall\n"
+            "      lines-mx lines-gl lines-zz\n");
         return 2;
     }
     const QString mode = args.at(1);

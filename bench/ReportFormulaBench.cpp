@@ -44,6 +44,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include "bench/BenchTiming.h"
 #include "bench/SkewedBooks.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
@@ -58,21 +59,7 @@ namespace {
 
 constexpr int kYear = 2024;
 constexpr int kMonth = 12;
-using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-double Ms(Clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using namespace BenchTiming;
 
 // Resident memory now or at its peak (VmRSS:, VmHWM:), in bytes.
 double MemoryBytes(const char* key) {

@@ -39,7 +39,8 @@ bool RunLayer(const char* path) {
     for (int s = 0; s < kSheets; ++s) {
         Xlsx::NewSheet& sheet = book.AddSheet(QStringLiteral("科目%1").arg(s + 1));
         for (int r = 1; r <= kRows; ++r) {
-            sheet.SetText(r, 1, QStringLiteral("2024-%1-%2").arg(r % 12 + 1).arg(r % 28 + 1), textStyle);
+            sheet.SetText(r, 1, QStringLiteral("2024-%1-%2").arg(r % 12 + 1).arg(r % 28 + 1),
+                          textStyle);
             sheet.SetText(r, 2, QStringLiteral("摘要第%1行").arg(r), textStyle);
             for (int c = 3; c <= kCols; ++c) {
                 sheet.SetNumber(r, c, Amount(s, r, c), amountStyle);
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cells = static_cast<double>(kSheets) * kRows * kCols;
-    std::printf("%s: %.0f cells in %.2f s, %.0f cells/s\n", argv[1], cells, seconds, cells / seconds);
+    std::printf("%s: %.0f cells in %.2f s, %.0f cells/s\n", argv[1], cells, seconds,
+                cells / seconds);
     return ok ? 0 : 1;
 }

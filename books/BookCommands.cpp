@@ -3,6 +3,8 @@
 #include <any>
 
 #include "books/balances/MyScJdy2.h"
+#include "books/ledgerprint/MyPrintZBSet.h"
+#include "books/bookworkbooks/BookWorkbookEntries.h"
 #include "books/ledgers/MyDspMxAndFz.h"
 #include "books/ledgers/MyScMxAndFz.h"
 #include "books/ledgers/MyScRjz2.h"
@@ -90,4 +92,6 @@ void RegisterBookCommands() {
     RegisterCommandWindow(QStringLiteral("TfrmScPz4"), SetListWindowEntry<TfrmScPz4>());
     RegisterCommandWindow(kDspPzClass, RequestWindowEntry<TfrmDspPz>());
     RegisterCommandWindow(kDspMxAndFzClass, RequestWindowEntry<TfrmDspMxAndFz>());
+    RegisterCommandWindow(kPrintZBSetClass, DialogWindowEntry<TfrmPrintZBSet>());
+    RegisterBookWorkbooks();
 }

@@ -14,7 +14,8 @@ AccountChart::AccountChart(std::vector<Account> accounts) : accounts_(std::move(
 bool AccountChart::Read(DbConnection& conn, QString* error) {
     *this = AccountChart();
     std::unique_ptr<DbQuery> q;
-    if (!OpenQueryInConn(q, conn, QStringLiteral("select dm,mc,jc from kjkmGL order by dm"))) {
+    if (!OpenQueryInConn(q, conn,
+                         QStringLiteral("select dm,mc,jc,fx,sx,mj from kjkmGL order by dm"))) {
         if (error) {
             *error = q ? q->ErrorText() : QString();
         }
@@ -24,7 +25,8 @@ bool AccountChart::Read(DbConnection& conn, QString* error) {
     accounts.reserve(static_cast<size_t>(q->RecordCount()));
     for (int r = 1; r <= q->RecordCount(); ++r) {
         accounts.push_back(Account{q->ValueAt(r, 0).toString(), q->ValueAt(r, 1).toString(),
-                                   q->ValueAt(r, 2).toInt()});
+                                   q->ValueAt(r, 2).toInt(), q->ValueAt(r, 3).toInt(),
+                                   q->ValueAt(r, 4).toInt(), q->ValueAt(r, 5).toBool()});
     }
     *this = AccountChart(std::move(accounts));
     return true;
@@ -37,7 +39,7 @@ std::vector<int> AccountChart::Find(const QString& code) const {
 size_t AccountChart::RawBytes() const {
     size_t bytes = 0;
     for (const Account& a : accounts_) {
-        bytes += 8 + static_cast<size_t>(a.code.toUtf8().size() + a.name.toUtf8().size());
+        bytes += 4 * 8 + static_cast<size_t>(a.code.toUtf8().size() + a.name.toUtf8().size());
     }
     return bytes;
 }

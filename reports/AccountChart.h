@@ -1,7 +1,7 @@
 #pragma once
-// The chart of accounts as the account-name function reads it: every account's code, the name of
-// its own level and its level, in the order of the codes as the books compare them
-// ("select dm,mc,jc from kjkmGL order by dm").
+// The chart of accounts as the formulas read it: every account's code, the name of its own level,
+// its level, balance side, attribute and leaf flag, in the order of the codes as the books
+// compare them ("select dm,mc,jc,fx,sx,mj from kjkmGL order by dm").
 
 #include <vector>
 
@@ -13,9 +13,12 @@ class DbConnection;
 class AccountChart {
 public:
     struct Account {
-        QString code;   // dm
-        QString name;   // mc
-        int level = 0;  // jc, 1 for a first-level account
+        QString code;       // dm
+        QString name;       // mc
+        int level = 0;      // jc, 1 for a first-level account
+        int side = 0;       // fx: 0 debit, else credit
+        int attribute = 0;  // sx (户头 1, 日记账 2, 实物 3, 实物加数量 4, ...; 0 none)
+        bool leaf = false;  // mj
     };
 
     AccountChart() = default;

@@ -14,25 +14,9 @@ QString Num(qint64 n) {
     return QString::number(n);
 }
 
-// Where a fetch code reads.
-enum class Source {
-    ReportMonth,  // the balances of the report month, every row
-    Balances,     // the balances of another month
-    VoucherSums,  // the voucher month sums of the report year and the year before
-};
-
-struct FetchPlan {
-    Source source = Source::ReportMonth;
-    BalanceColumn balance = BalanceColumn::YE;
-    VoucherSumColumn voucher = VoucherSumColumn::Debit;
-    int year = 0;  // the month whose balances are read (Source::Balances)
-    int month = 0;
-    AccountRowPeriod rows;
-};
-
 FetchPlan ReportMonth(BalanceColumn column) {
     FetchPlan p;
-    p.source = Source::ReportMonth;
+    p.source = FetchSource::ReportMonth;
     p.balance = column;
     p.rows.kind = 0;
     return p;
@@ -41,7 +25,7 @@ FetchPlan ReportMonth(BalanceColumn column) {
 // The balances of (year, month), kind 2 of that month (or kind 1 of the year).
 FetchPlan OfMonth(BalanceColumn column, int year, int month, int kind = 2) {
     FetchPlan p;
-    p.source = Source::Balances;
+    p.source = FetchSource::Balances;
     p.balance = column;
     p.year = year;
     p.month = month;
@@ -51,7 +35,7 @@ FetchPlan OfMonth(BalanceColumn column, int year, int month, int kind = 2) {
 
 FetchPlan Sums(VoucherSumColumn column, int year, int month1, int month2) {
     FetchPlan p;
-    p.source = Source::VoucherSums;
+    p.source = FetchSource::VoucherSums;
     p.voucher = column;
     p.rows = AccountRowPeriod{3, year, month1, month2};
     return p;
@@ -168,6 +152,17 @@ std::pair<int, qint64> ChosenMonth(MonthMode mode, int n, const ReportFormulaCon
 
 }  // namespace
 
+std::optional<FetchPlan> PlanFetchCode(int fetchCode, int shift, const ReportFormulaContext& c) {
+    const int f = fetchCode;
+    const int signMode = f > 100 && f < 200 ? 100 : f > 200 && f < 300 ? 200 : f > 300 ? 300 : 0;
+    std::optional<FetchPlan> plan =
+        PlanFetch(f - signMode, std::clamp(shift, -11, 12), signMode != 0, c);
+    if (plan) {
+        plan->signMode = signMode;
+    }
+    return plan;
+}
+
 double ApplySignMode(double value, int signMode) {
     switch (signMode) {
         case 100:
@@ -180,8 +175,6 @@ double ApplySignMode(double value, int signMode) {
             return value;
     }
 }
-
-namespace {
 
 bool PeriodTakes(const AccountRowPeriod& p, int year, int month) {
     switch (p.kind) {
@@ -197,8 +190,6 @@ bool PeriodTakes(const AccountRowPeriod& p, int year, int month) {
             return false;
     }
 }
-
-}  // namespace
 
 double SumAccountRows(const PeriodBalances* set, BalanceColumn column, const QString& code,
                       const AccountRowPeriod& period, int signMode) {
@@ -405,25 +396,22 @@ double AccountFunctions::SumPeriodBalances(BalanceColumn column, const QString& 
 }
 
 std::optional<double> AccountFunctions::Amount(const QString& code, int fetchCode, int shift) {
-    const int f = fetchCode;
-    const int signMode = f > 100 && f < 200 ? 100 : f > 200 && f < 300 ? 200 : f > 300 ? 300 : 0;
-    const int base = f - signMode;
-    const int s = std::clamp(shift, -11, 12);
-    const std::optional<FetchPlan> plan = PlanFetch(base, s, signMode != 0, context_);
+    const std::optional<FetchPlan> plan = PlanFetchCode(fetchCode, shift, context_);
     if (!plan) {
         return std::nullopt;
     }
+    const int signMode = plan->signMode;
     switch (plan->source) {
-        case Source::ReportMonth:
+        case FetchSource::ReportMonth:
             if (AccountCodePrefix(code).isEmpty()) {
                 return 0.0;
             }
             return SumAccountRows(books_.Balances(context_.FormulaYear, context_.FormulaMonth),
                                   plan->balance, code, plan->rows, signMode);
-        case Source::Balances:
+        case FetchSource::Balances:
             return SumPeriodBalances(plan->balance, code, plan->year, plan->month, plan->rows,
                                      signMode);
-        case Source::VoucherSums:
+        case FetchSource::VoucherSums:
             return SumVoucherSums(plan->voucher, code, plan->rows, signMode);
     }
     return std::nullopt;

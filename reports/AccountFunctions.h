@@ -41,6 +41,9 @@ struct AccountRowPeriod {
     int month2 = 0;
 };
 
+// True when a row of `year` and `month` lies in the period.
+bool PeriodTakes(const AccountRowPeriod& period, int year, int month);
+
 // What becomes of a sum: 100 keeps it when above 0 (else 0), 200 when below 0 (else 0), 300
 // gives its absolute value when below 0 (else 0); any other mode keeps it.
 double ApplySignMode(double value, int signMode);
@@ -54,6 +57,27 @@ double SumAccountRows(const PeriodBalances* set, BalanceColumn column, const QSt
 // The columns of the voucher month sums: the debit (jfjeHJ) and the credit (dfjeHJ) of a month
 // and account.
 enum class VoucherSumColumn { Debit = 0, Credit = 1 };
+
+// Where a fetch code reads: the balances of the report month (every row), the balances of
+// another month, or the voucher month sums of the report year and the year before.
+enum class FetchSource { ReportMonth, Balances, VoucherSums };
+
+// What a fetch code reads (the fetch code table of CW, which the auxiliary-item functions share:
+// their amount and quantity columns stand where the balance and voucher-sum columns stand).
+struct FetchPlan {
+    FetchSource source = FetchSource::ReportMonth;
+    BalanceColumn balance = BalanceColumn::YE;
+    VoucherSumColumn voucher = VoucherSumColumn::Debit;
+    int year = 0;  // the month whose balances are read (FetchSource::Balances)
+    int month = 0;
+    AccountRowPeriod rows;
+    int signMode = 0;  // 100, 200, 300 for the sign variants, else 0
+};
+
+// The plan of `fetchCode` with the month shift `shift` (bounded to -11..12; it moves the month of
+// codes 2 to 6 only) for the report period of `context`; empty for a code outside the table.
+std::optional<FetchPlan> PlanFetchCode(int fetchCode, int shift,
+                                       const ReportFormulaContext& context);
 
 class AccountFunctions {
 public:

@@ -88,3 +88,13 @@ int QuarterStartMonth(int month) {
     }
     return (month - 1) / 3 * 3 + 1;
 }
+
+QString LatinUpper(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
+            c = QChar(c.unicode() - u'a' + u'A');
+        }
+    }
+    return out;
+}

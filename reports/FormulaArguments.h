@@ -23,5 +23,9 @@ inline bool EqualNoCase(QStringView a, QStringView b) {
     return a.size() == b.size() && CompareNoCase(a, b) == 0;
 }
 
+// The Latin letters a-z in upper case; every other character as written (how formula names are
+// compared).
+QString LatinUpper(const QString& text);
+
 // The first month of the quarter of `month` (1, 4, 7 or 10); 0 for a month outside 1..12.
 int QuarterStartMonth(int month);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/db/DbConnection.h"
+#include "core/db/DbRowReader.h"
 #include "core/db/MyDBUtils.h"
 
 namespace {
@@ -38,11 +39,12 @@ void FormulaBooks::Attach(DbConnection* conn, const QString& why) {
 
 void FormulaBooks::Forget() {
     blocked_.clear();
-    accountReads_.clear();
     balances_.clear();
-    balancesOf_.clear();
     vouchers_.clear();
     chart_ = Held<AccountChart>();
+    itemBalances_.clear();
+    itemSums_.clear();
+    items_ = Held<ItemTable>();
     firstError_.clear();
 }
 
@@ -71,15 +73,14 @@ bool FormulaBooks::Readable(QString* why) const {
     return true;
 }
 
-const PeriodBalances* FormulaBooks::Balances(int year, int month) {
-    Held<PeriodBalances>& held = balances_[{year, month}];
+template <typename T, typename Read>
+const T* FormulaBooks::ReadOnce(Held<T>& held, Read read) {
     if (!held.tried) {
         held.tried = true;
         QString why;
-        auto set = std::make_unique<PeriodBalances>();
-        if (Readable(&why) &&
-            set->Read(*conn_, QStringLiteral("0"), QStringLiteral("z"), year, month, &why)) {
-            held.value = std::move(set);
+        auto value = std::make_unique<T>();
+        if (Readable(&why) && read(*conn_, *value, &why)) {
+            held.value = std::move(value);
         } else {
             Failed(why);
         }
@@ -87,36 +88,69 @@ const PeriodBalances* FormulaBooks::Balances(int year, int month) {
     return held.value.get();
 }
 
-bool FormulaBooks::HoldsBalances(int year, int month) const {
-    const auto it = balances_.find({year, month});
-    return it != balances_.end() && it->second.value != nullptr;
+namespace {
+
+const auto kReadBalances = [](DbConnection& conn, PeriodBalances& set, const QString& first,
+                              const QString& last, int year, int month, QString* why) {
+    return set.Read(conn, first, last, year, month, why);
+};
+
+const auto kReadItemBalances = [](DbConnection& conn, ItemFigures& set, const QString& first,
+                                  const QString& last, int year, int month, QString* why) {
+    return set.ReadBalances(conn, first, last, year, month, why);
+};
+
+}  // namespace
+
+template <typename T, typename Read>
+const T* FormulaBooks::WholeMonth(MonthSets<T>& sets, int year, int month, Read read) {
+    return ReadOnce(sets.whole[{year, month}], [&](DbConnection& conn, T& set, QString* why) {
+        return read(conn, set, QStringLiteral("0"), QStringLiteral("z"), year, month, why);
+    });
 }
 
-const PeriodBalances* FormulaBooks::BalancesOf(const QString& prefix, int year, int month) {
-    if (HoldsBalances(year, month)) {
-        return balances_[{year, month}].value.get();
+template <typename T, typename Read>
+const T* FormulaBooks::MonthOf(MonthSets<T>& sets, const QString& prefix, int year, int month,
+                               Read read) {
+    const auto whole = sets.whole.find({year, month});
+    if (whole != sets.whole.end() && whole->second.value != nullptr) {
+        return whole->second.value.get();
+    }
+    if (wholeMonths_) {
+        return WholeMonth(sets, year, month, read);
     }
     const auto key = std::make_tuple(prefix, year, month);
-    if (balancesOf_.count(key) == 0 && ++accountReads_[{year, month}] > kAccountReadsPerMonth &&
-        balances_.count({year, month}) == 0) {
-        // Many accounts of one month: the balances of every account, read once, answer the rest.
-        if (const PeriodBalances* all = Balances(year, month)) {
+    if (sets.ofPrefix.count(key) == 0 && ++sets.reads[{year, month}] > kAccountReadsPerMonth &&
+        whole == sets.whole.end()) {
+        // Many accounts of one month: the set of every account, read once, answers the rest.
+        if (const T* all = WholeMonth(sets, year, month, read)) {
             return all;
         }
     }
-    Held<PeriodBalances>& held = balancesOf_[key];
-    if (!held.tried) {
-        held.tried = true;
-        QString why;
-        auto set = std::make_unique<PeriodBalances>();
-        if (Readable(&why) &&
-            set->Read(*conn_, prefix, prefix + kLastCodePoint, year, month, &why)) {
-            held.value = std::move(set);
-        } else {
-            Failed(why);
-        }
-    }
-    return held.value.get();
+    return ReadOnce(sets.ofPrefix[key], [&](DbConnection& conn, T& set, QString* why) {
+        return read(conn, set, prefix, prefix + kLastCodePoint, year, month, why);
+    });
+}
+
+const PeriodBalances* FormulaBooks::Balances(int year, int month) {
+    return WholeMonth(balances_, year, month, kReadBalances);
+}
+
+bool FormulaBooks::HoldsBalances(int year, int month) const {
+    const auto it = balances_.whole.find({year, month});
+    return it != balances_.whole.end() && it->second.value != nullptr;
+}
+
+const PeriodBalances* FormulaBooks::BalancesOf(const QString& prefix, int year, int month) {
+    return MonthOf(balances_, prefix, year, month, kReadBalances);
+}
+
+const ItemFigures* FormulaBooks::ItemBalances(int year, int month) {
+    return WholeMonth(itemBalances_, year, month, kReadItemBalances);
+}
+
+const ItemFigures* FormulaBooks::ItemBalancesOf(const QString& prefix, int year, int month) {
+    return MonthOf(itemBalances_, prefix, year, month, kReadItemBalances);
 }
 
 const VoucherYear* FormulaBooks::Vouchers(int year) {
@@ -135,24 +169,42 @@ const VoucherYear* FormulaBooks::Vouchers(int year) {
 }
 
 const AccountChart* FormulaBooks::Chart() {
-    if (!chart_.tried) {
-        chart_.tried = true;
-        QString why;
-        auto chart = std::make_unique<AccountChart>();
-        if (Readable(&why) && chart->Read(*conn_, &why)) {
-            chart_.value = std::move(chart);
-        } else {
-            Failed(why);
-        }
+    return ReadOnce(chart_, [](DbConnection& conn, AccountChart& chart, QString* why) {
+        return chart.Read(conn, why);
+    });
+}
+
+const ItemFigures* FormulaBooks::ItemVoucherSums(int firstYear, int lastYear, bool attributedOnly) {
+    return ReadOnce(itemSums_[{firstYear, lastYear, attributedOnly}],
+                    [&](DbConnection& conn, ItemFigures& set, QString* why) {
+                        return set.ReadVoucherSums(conn, firstYear, lastYear, attributedOnly, why);
+                    });
+}
+
+const ItemTable* FormulaBooks::Items() {
+    return ReadOnce(items_, [](DbConnection& conn, ItemTable& items, QString* why) {
+        return items.Read(conn, why);
+    });
+}
+
+bool FormulaBooks::ReadItems(const QStringList& codes, int firstYear, int lastYear,
+                             std::vector<ItemRecord>* out) {
+    QString why;
+    if (Readable(&why) && ReadItemList(*conn_, codes, firstYear, lastYear, out, &why)) {
+        return true;
     }
-    return chart_.value.get();
+    Failed(why);
+    out->clear();
+    return false;
 }
 
 bool FormulaBooks::ReadVoucherYear(DbConnection& conn, int year, VoucherYear* out, QString* error) {
     VoucherYear::Builder builder(year);
-    const auto add = [&](const DbRowView& row) {
-        builder.AddUtf8(ToInt(row.AsInt64(0)), ToInt(row.AsInt64(1)), row.Utf8(2), row.AsDouble(3),
-                        row.AsDouble(4));
+    const auto add = [&](const DbRow& row) {
+        const std::string_view code = row.Utf8(2);
+        builder.AddUtf8(ToInt(row.Int(0)), ToInt(row.Int(1)),
+                        QByteArrayView(code.data(), static_cast<qsizetype>(code.size())),
+                        row.Double(3), row.Double(4));
         return true;
     };
     if (!ReadRowsInConn(conn, kLinesWithoutCodeSql, {year}, add, error) ||
@@ -165,14 +217,14 @@ bool FormulaBooks::ReadVoucherYear(DbConnection& conn, int year, VoucherYear* ou
 
 FormulaBooks::Stats FormulaBooks::CacheStats() const {
     Stats s;
-    for (const auto& [key, held] : balances_) {
+    for (const auto& [key, held] : balances_.whole) {
         if (held.value) {
             s.rows += held.value->Rows().size();
             s.rawBytes += held.value->RawBytes();
             s.heldBytes += held.value->HeldBytes();
         }
     }
-    for (const auto& [key, held] : balancesOf_) {
+    for (const auto& [key, held] : balances_.ofPrefix) {
         if (held.value) {
             s.rows += held.value->Rows().size();
             s.rawBytes += held.value->RawBytes();
@@ -186,6 +238,18 @@ FormulaBooks::Stats FormulaBooks::CacheStats() const {
             s.heldBytes += held.value->HeldBytes();
         }
     }
+    const auto addItems = [&s](const auto& map) {
+        for (const auto& [key, held] : map) {
+            if (held.value) {
+                s.rows += held.value->Rows().size();
+                s.rawBytes += held.value->RawBytes();
+                s.heldBytes += held.value->HeldBytes();
+            }
+        }
+    };
+    addItems(itemBalances_.whole);
+    addItems(itemBalances_.ofPrefix);
+    addItems(itemSums_);
     if (chart_.value) {
         s.rows += chart_.value->Accounts().size();
         s.rawBytes += chart_.value->RawBytes();

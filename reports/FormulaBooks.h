@@ -14,9 +14,9 @@
 // database locked past the busy timeout, the reads after it fail at once until the datasets are
 // dropped: a report on a database another program holds waits once, not once per dataset.
 //
-// Further datasets (the auxiliary items and the lists the series formulas walk) join this class
-// the same way: a reader on the connection, a held value and a failure mark, all let go by
-// Forget().
+// The auxiliary-item formulas read their datasets here the same way (series/ItemFigures.h): the
+// item balances of a month, the item voucher sums of a span of years, the items, and the list of
+// items a series formula walks (read anew for each formula, never held).
 
 #include <map>
 #include <memory>
@@ -27,6 +27,7 @@
 #include "reports/AccountChart.h"
 #include "reports/PeriodBalances.h"
 #include "reports/VoucherYear.h"
+#include "reports/series/ItemFigures.h"
 
 class DbConnection;
 
@@ -62,6 +63,26 @@ public:
     // The chart of accounts, read on first use; nullptr when it cannot be read.
     const AccountChart* Chart();
 
+    // While set, BalancesOf reads the balances of every account of a month at its first call for
+    // that month (a walk over the chart asks for all of them).
+    void SetWholeMonths(bool whole) { wholeMonths_ = whole; }
+
+    // The balances of every account and item for the year and month (JDY_YM_Kmfz5), read on
+    // first use; nullptr when they cannot be read.
+    const ItemFigures* ItemBalances(int year, int month);
+    // Those of the accounts whose code begins with `prefix`, read and kept as BalancesOf reads
+    // and keeps the account balances.
+    const ItemFigures* ItemBalancesOf(const QString& prefix, int year, int month);
+    // The voucher sums per year, month, code and item of the years firstYear..lastYear (every
+    // line, or with `attributedOnly` the lines whose kjsx is above 0), read on first use.
+    const ItemFigures* ItemVoucherSums(int firstYear, int lastYear, bool attributedOnly);
+    // The items (fzkmGL), read on first use.
+    const ItemTable* Items();
+    // The items used in firstYear..lastYear under `codes` (ReadItemList), read now and not held.
+    // False when they cannot be read.
+    [[nodiscard]] bool ReadItems(const QStringList& codes, int firstYear, int lastYear,
+                                 std::vector<ItemRecord>* out);
+
     // The reason of the first read that failed since Attach or Forget; empty when none failed.
     const QString& FirstError() const { return firstError_; }
 
@@ -93,15 +114,40 @@ private:
     };
     // True when a read may be tried; else false with the reason.
     bool Readable(QString* why) const;
+    // Reads `held` on first use through `read(conn, value, why)`.
+    template <typename T, typename Read>
+    const T* ReadOnce(Held<T>& held, Read read);
     void Failed(const QString& why);
+
+    // The sets of one month: of every account, and of the codes read on their own.
+    template <typename T>
+    struct MonthSets {
+        std::map<std::pair<int, int>, Held<T>> whole;
+        std::map<std::tuple<QString, int, int>, Held<T>> ofPrefix;
+        std::map<std::pair<int, int>, int> reads;  // codes read on their own, per month
+        void clear() {
+            whole.clear();
+            ofPrefix.clear();
+            reads.clear();
+        }
+    };
+    // The set of every account of the month, read through `read(conn, set, first, last, year,
+    // month, why)` over the codes "0" to "z".
+    template <typename T, typename Read>
+    const T* WholeMonth(MonthSets<T>& sets, int year, int month, Read read);
+    // The set of the codes that begin with `prefix` (BalancesOf).
+    template <typename T, typename Read>
+    const T* MonthOf(MonthSets<T>& sets, const QString& prefix, int year, int month, Read read);
 
     DbConnection* conn_ = nullptr;
     QString unavailable_;
     QString blocked_;  // the database was held by another program past the busy timeout
     QString firstError_;
-    std::map<std::pair<int, int>, Held<PeriodBalances>> balances_;
-    std::map<std::tuple<QString, int, int>, Held<PeriodBalances>> balancesOf_;
-    std::map<std::pair<int, int>, int> accountReads_;  // codes read on their own, per month
+    MonthSets<PeriodBalances> balances_;
     std::map<int, Held<VoucherYear>> vouchers_;
     Held<AccountChart> chart_;
+    bool wholeMonths_ = false;
+    MonthSets<ItemFigures> itemBalances_;
+    std::map<std::tuple<int, int, bool>, Held<ItemFigures>> itemSums_;
+    Held<ItemTable> items_;
 };

@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include "reports/FormulaArguments.h"
 #include "reports/FormulaNumber.h"
 
 namespace {
@@ -245,17 +246,6 @@ const QHash<QString, Route>& NameTable() {
         return t;
     }();
     return table;
-}
-
-// The Latin letters a-z in upper case; every other character as written.
-QString LatinUpper(const QString& text) {
-    QString out = text;
-    for (QChar& c : out) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
-            c = QChar(c.unicode() - u'a' + u'A');
-        }
-    }
-    return out;
 }
 
 // Argument `i` (from 1); the empty text when the call does not give it.

@@ -47,8 +47,15 @@ bool ReportFormulaRun::Reopen(QString* error) {
     return ReadBooks(error);
 }
 
-bool ReportFormulaRun::ReadBooks(QString* error) {
+void ReportFormulaRun::ForgetFamilies() {
     flows_.Forget();
+    kjSeries_.Forget();
+    fzSeries_.Forget();
+    fz2Series_.Forget();
+}
+
+bool ReportFormulaRun::ReadBooks(QString* error) {
+    ForgetFamilies();
     books_.Attach(conn_, unavailable_);
     books_.Balances(context_.FormulaYear, context_.FormulaMonth);
     books_.Vouchers(context_.FormulaYear);
@@ -62,7 +69,7 @@ bool ReportFormulaRun::ReadBooks(QString* error) {
 }
 
 void ReportFormulaRun::Free() {
-    flows_.Forget();
+    ForgetFamilies();
     books_.Attach(nullptr, QStringLiteral("报表公式的数据已经关闭"));
     conn_ = nullptr;
     ownConn_.reset();
@@ -137,42 +144,65 @@ FunctionValue ReportFormulaRun::FunYe(const ReportFormulaContext&, MonthMode mod
     return accounts_.Ye(mode, code, monthArg);
 }
 
-// ---- families the run does not hold yet ----
+// ---- single auxiliary-item functions ----
 
-FunctionValue ReportFormulaRun::Fun1Fz(const ReportFormulaContext&, const QString&, const QString&,
-                                       const QString&, const QString&, const QString&, AmountKind) {
-    return FunctionValue::Failure();
+FunctionValue ReportFormulaRun::Fun1Fz(const ReportFormulaContext&, const QString& accountCode,
+                                       const QString& itemName, const QString& fetchCode,
+                                       const QString& monthShift, const QString& matchMode,
+                                       AmountKind what) {
+    return oneFz_.Fun1Fz(accountCode, itemName, fetchCode, monthShift, matchMode, what);
 }
 
-FunctionValue ReportFormulaRun::FunKjTextSeries(const ReportFormulaContext&, const QString&,
-                                                AccountTextKind) {
-    return FunctionValue::Failure();
+// ---- account series ----
+
+FunctionValue ReportFormulaRun::FunKjTextSeries(const ReportFormulaContext&, const QString& code,
+                                                AccountTextKind what) {
+    return kjSeries_.Text(code, what);
 }
 
-FunctionValue ReportFormulaRun::FunKjAmountSeries(const ReportFormulaContext&, const QString&,
-                                                  const QString&, const QString&) {
-    return FunctionValue::Failure();
+FunctionValue ReportFormulaRun::FunKjAmountSeries(const ReportFormulaContext&, const QString& code,
+                                                  const QString& fetchCode, const QString& shift) {
+    return kjSeries_.Amount(code, fetchCode, shift);
 }
 
-FunctionValue ReportFormulaRun::FunFzTextSeries(const ReportFormulaContext&, const QString&,
-                                                ItemTextKind) {
-    return FunctionValue::Failure();
+// ---- auxiliary-item series ----
+
+FunctionValue ReportFormulaRun::FunFzTextSeries(const ReportFormulaContext&, const QString& itemId,
+                                                ItemTextKind what) {
+    return fzSeries_.Text(itemId, what);
 }
 
-FunctionValue ReportFormulaRun::FunFzAmountSeries(const ReportFormulaContext&, const QString&,
-                                                  const QString&, const QString&, AmountKind) {
-    return FunctionValue::Failure();
+FunctionValue ReportFormulaRun::FunFzAmountSeries(const ReportFormulaContext&,
+                                                  const QString& itemId, const QString& accountCode,
+                                                  const QString& fetchCode, AmountKind what) {
+    return fzSeries_.Amount(itemId, accountCode, fetchCode, QString(), what);
 }
 
-FunctionValue ReportFormulaRun::FunFz2TextSeries(const ReportFormulaContext&, const QString&,
-                                                 ItemTextKind) {
-    return FunctionValue::Failure();
+FunctionValue ReportFormulaRun::FunFz2TextSeries(const ReportFormulaContext&, const QString& itemId,
+                                                 ItemTextKind what) {
+    return fz2Series_.Text(itemId, what);
 }
 
-FunctionValue ReportFormulaRun::FunFz2AmountSeries(const ReportFormulaContext&, const QString&,
-                                                   const QString&, const QString&, const QString&,
-                                                   AmountKind) {
-    return FunctionValue::Failure();
+FunctionValue ReportFormulaRun::FunFz2AmountSeries(const ReportFormulaContext&,
+                                                   const QString& itemId,
+                                                   const QString& accountCode,
+                                                   const QString& fetchCode,
+                                                   const QString& monthShift, AmountKind what) {
+    return fz2Series_.Amount(itemId, accountCode, fetchCode, monthShift, what);
+}
+
+// ---- the lists of the series formulas ----
+
+std::vector<QString> ReportFormulaRun::SeriesAccounts(const AccountSeriesFilter& filter) {
+    return kjSeries_.FilterAccounts(filter);
+}
+
+int ReportFormulaRun::SeriesItemKind(const QString& code) {
+    return fzSeries_.KindOfAccount(code);
+}
+
+QStringList ReportFormulaRun::SeriesItems(int form, const QStringList& codes, int years, int kind) {
+    return (form == 2 ? fz2Series_ : fzSeries_).OpenItems(codes, years, kind);
 }
 
 // ---- cash flow and account flow ----

@@ -24,10 +24,14 @@
 // account sets, two periods) live side by side.
 //
 // The families: basic and account functions (AccountFunctions.h), cash flow and account flow
-// (CashFlowFunctions.h).  The single auxiliary-item and the series functions do not belong to the
-// run yet: their calls fail (the cell shows "函数计算出错！") rather than give a figure the run
-// cannot read.  A family joins by a member beside the others, built on the run's context and
-// books, with its datasets in FormulaBooks.
+// (CashFlowFunctions.h), the account series and the auxiliary-item functions (series/
+// AccountSeriesFunctions.h, series/ItemFunctions.h), each built on the run's context and books.
+// The run also answers the lists the series formulas walk (SeriesLists, series/SeriesFormulas.h):
+//
+//     CalcKjSeriesFormula(text, 3001, run.Context(), run, run);
+//
+// The item balances, item voucher sums and items are read on their first use and kept for the
+// run, like the other books; only the item list of a series formula is read for each formula.
 
 #include <memory>
 
@@ -38,10 +42,13 @@
 #include "reports/FormulaBooks.h"
 #include "reports/FormulaFunctions.h"
 #include "reports/ReportFormulaContext.h"
+#include "reports/series/AccountSeriesFunctions.h"
+#include "reports/series/ItemFunctions.h"
+#include "reports/series/SeriesFormulas.h"
 
 class DbConnection;
 
-class ReportFormulaRun final : public FormulaFunctions {
+class ReportFormulaRun final : public FormulaFunctions, public SeriesLists {
 public:
     ReportFormulaRun();
     ~ReportFormulaRun() override;
@@ -118,11 +125,18 @@ public:
     FunctionValue FunKmFlow(const ReportFormulaContext& c, const QString& fromCode,
                             const QString& toCode) override;
 
+    // ---- the lists of the series formulas ----
+    std::vector<QString> SeriesAccounts(const AccountSeriesFilter& filter) override;
+    int SeriesItemKind(const QString& code) override;
+    QStringList SeriesItems(int form, const QStringList& codes, int years, int kind) override;
+
 private:
     bool OpenOn(const ReportFormulaContext& context, DbConnection* conn, const QString& why,
                 QString* error);
     // Reads what Open reads; false with the reason of the first failure.
     bool ReadBooks(QString* error);
+    // Lets the families drop what they keep of their own (lists, filters, flow rows).
+    void ForgetFamilies();
 
     ReportFormulaContext context_;
     std::unique_ptr<DbConnection> ownConn_;
@@ -132,4 +146,8 @@ private:
     FormulaBooks books_;
     AccountFunctions accounts_{context_, books_};
     CashFlowFunctions flows_{context_, books_};
+    AccountSeriesFunctions kjSeries_{books_, accounts_};
+    ItemSeriesFunctions fzSeries_{context_, books_, 1};
+    ItemSeriesFunctions fz2Series_{context_, books_, 2};
+    SingleItemFunctions oneFz_{context_, books_};
 };

@@ -5,16 +5,13 @@
 // pzautoDyGL2_0) from cwFrm.mdb, plus a copy of its report-definition workbook.  Also the reads
 // of cwFrm.mdb and cwSys.mdb the creation wizard needs.
 //
-// Creation is all or nothing, also when the program is killed midway: the ztGL row is written
-// inside one transaction of cwSys.mdb that commits only after the new files are complete.  The
-// database (and the workbook copy) are built under temporary names ("cw<ID>.mdb.creating") and
-// moved to their own names just before the commit; on a failure the transaction rolls back and
-// the files this creation made are removed.  What a killed creation left is removed by the next
-// one: the files under temporary names, and the files it had moved to their own names without
-// registering the set, which it recorded before moving them ("cw<ID>.mdb.placed": their names,
-// identity on the disk, modification time and content digest), so that only those files are
-// removed and a file of the same name that someone else put there stays untouched.  No row ever
-// stays behind holding "tmp.mdb".
+// Creation is all or nothing, also when the program is killed midway, as every making of a set
+// is (NewAccountSet.h): the ztGL row is written inside one transaction of cwSys.mdb that commits
+// only after the new files are complete; the database (and the workbook copy) are built under
+// temporary names ("cw<ID>.mdb.creating") and moved to their own names just before the commit;
+// on a failure the transaction rolls back and the files this creation made are removed, and what
+// a killed creation left is removed by the next making.  No row ever stays behind holding
+// "tmp.mdb".
 
 #include <functional>
 #include <vector>

@@ -2,8 +2,9 @@
 // What the balance table 科目借贷余一览表 (TfrmScJdy2) hands the writer of its workbook when the
 // operator confirmed the format settings: 预览及打印 opens the class kJdyPreviewClass, 导出到Excel
 // the class kJdyExportClass, each through the launcher's command registry with this request.
-// Until the writer registers them, the registry shows the "not available yet" notice.  Neither
-// gives a result.
+// The workbook writer (books/bookworkbooks/) registers both.  Neither gives a result.
+
+#include <functional>
 
 #include <QList>
 #include <QString>
@@ -30,4 +31,7 @@ struct JdyWorkbookRequest {
     // decimal figures, not as drawn): 行号, 科目代码, 科目名称, 辅助科目, 方向, the six amounts and
     // their six ☆ twins.
     QList<QStringList> rows;
+    // Shows the window's notice lblLoading (painted at once, 合计 line emptied) while the
+    // workbook is written, or hides it; empty when the opener has none.
+    std::function<void(bool on)> showLoading;
 };

@@ -3,9 +3,10 @@
 // command registry for 预览及打印 and 导出到Excel: the ledger it shows, with what the workbook of
 // the ledger names and lays out (the set, its company, the window's title, the account, the
 // analysis direction and columns).  The window has checked that a set and an account are chosen
-// and that the grid holds two rows or more.  Until the workbook windows are registered, the
-// registry shows the "not available yet" notice.
+// and that the grid holds two rows or more.  The workbook writer (books/bookworkbooks/)
+// registers both classes.
 
+#include <functional>
 #include <memory>
 
 #include <QString>
@@ -30,4 +31,7 @@ struct Mx3WorkbookRequest {
     // The grid's data rows (10 + 2N plain texts each: amounts as plain numbers, hidden columns
     // included), kept alive with the ledger they are read from.
     std::shared_ptr<const BookRowSource> rows;
+    // Shows the window's notice lblLoading (painted at once) while the workbook is written, or
+    // hides it; empty when the opener has none.
+    std::function<void(bool on)> showLoading;
 };

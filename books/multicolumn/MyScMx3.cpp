@@ -380,5 +380,6 @@ void TfrmScMx3::HandOverLedger(const QString& windowClass, const QString& captio
         request.columnNames << c.name;
     }
     request.rows = Mx3Rows;
+    request.showLoading = [this](bool on) { ShowLoading(on); };
     OpenBookWindow(windowClass, request, caption);
 }

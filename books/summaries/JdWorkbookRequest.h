@@ -2,8 +2,8 @@
 // What the account summary 科目汇总表 (TfrmScJd2) hands its workbook through the launcher's
 // command registry: 预览及打印 asks for a preview, 导出到Excel for an exported file, both with
 // the grid as the window shows it and what the sheet names above it.  The workbook's own flow
-// (its checks and messages, the folder, the file) lives behind the registered class; until it is
-// registered the registry shows the "not available yet" notice.
+// (its checks and messages, the folder, the file) lives behind the registered class, which the
+// workbook writer (books/bookworkbooks/) registers.
 //
 //     RunCommandWindow(kJdWorkbookClass, JdWorkbookRequest{...}, caption);
 
@@ -26,7 +26,7 @@ enum class JdWorkbookMode : int {
 struct JdWorkbookRequest {
     JdWorkbookMode mode = JdWorkbookMode::Preview;
     // Whether a set is chosen in the window's list; the name of its entry (the workbook is named
-    // after it: entry + "_科目汇总表.xls") and its company (the sheet's 单位名称).
+    // after it: entry + "_科目汇总表.xlsx") and its company (the sheet's 单位名称).
     bool setChosen = false;
     QString ztEntry;
     QString dwmc;

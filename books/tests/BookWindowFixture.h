@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QFontMetrics>
 #include <QScrollBar>
@@ -16,15 +17,22 @@
 
 #include "books/toolkit/BookColumns.h"
 #include "books/ledgers/BookWindowCommon.h"
+#include "books/BookCommands.h"
+#include "books/balances/JdyWorkbookRequest.h"
+#include "books/multicolumn/Mx3WorkbookRequest.h"
+#include "books/summaries/JdWorkbookRequest.h"
 #include "books/ledgers/LedgerPrintRequest.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "core/app/CommandRegistry.h"
 
 #include "core/base/MyPubStatus.h"
+#include "core/platform/DesktopShell.h"
+#include "core/print/PrinterLayer.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/UiTestHelpers.h"
 #include "tests/support/TestFolders.h"
 
 namespace BookUiTest {
@@ -156,10 +164,36 @@ inline QString VoucherOfDoubleClick(BookWindowCommon& w, int col, int row) {
 inline void UnregisterBookCommands() {
     for (const char* windowClass :
          {"TfrmScZz2", "TfrmScMxAndFz", "TfrmScRjz2", "TfrmScJdy2", "TfrmScMx3", "TfrmScJd2",
-          "TfrmScPz4", "TfrmDspPz", "TfrmDspMxAndFz", "TfrmScPz1", "TfrmSc2Kms"}) {
+          "TfrmScPz4", "TfrmDspPz", "TfrmDspMxAndFz", "TfrmScPz1", "TfrmSc2Kms",
+          "TfrmPrintZBSet"}) {
         UnregisterCommandWindow(QLatin1String(windowClass));
     }
+    for (const QString& windowClass :
+         {kJdyPreviewClass, kJdyExportClass, kMx3PreviewClass, kMx3FileClass, kJdWorkbookClass}) {
+        UnregisterCommandWindow(windowClass);
+    }
 }
+
+// The book commands registered with their workbooks, on a printer and a desktop of the test's
+// own, while it lives.
+class WorkbookDesk {
+public:
+    WorkbookDesk() { RegisterBookCommands(); }
+    ~WorkbookDesk() { UnregisterBookCommands(); }
+    WorkbookDesk(const WorkbookDesk&) = delete;
+    WorkbookDesk& operator=(const WorkbookDesk&) = delete;
+
+    // Answers the next folder browser with `folder`.
+    static void AnswerFolder(const QString& folder) {
+        UiTest::WhenModal<QFileDialog>([folder](QFileDialog* d) {
+            d->setDirectory(folder);
+            static_cast<QDialog*>(d)->accept();  // QFileDialog's own accept, on the folder shown
+        });
+    }
+
+    FakePrinterLayer printers;
+    FakeDesktopShell shell;
+};
 
 // Stands in for the ledger print settings while it lives: takes the request a ledger window hands
 // over and gives no window.

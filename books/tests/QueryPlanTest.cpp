@@ -1,8 +1,8 @@
 // How SQLite runs the saved queries a window opens for one account: the voucher lines are found
 // through the index on (year, kjdm), so the other accounts' lines are never read, and the join
 // with the leaf accounts' full names goes through a temporary index.  The ledgers' own reads
-// (ZbmxA13, Zbzz13, Zbmf13 and the views on them) are pinned in LedgerFunctionsTest.  Timing is the benchmark's
-// business (bench/LedgerQueryBench.cpp); this pins the plan that makes it fast.
+// (ZbmxA13, Zbzz13, Zbmf13 and the views on them) are pinned in LedgerFunctionsTest.  Timing is the
+// benchmark's business (bench/LedgerQueryBench.cpp); this pins the plan that makes it fast.
 
 #include <QRegularExpression>
 

@@ -1,5 +1,6 @@
 #include "books/toolkit/BookGridWidget.h"
 
+#include <QBrush>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -45,6 +46,13 @@ QVariant BookGridModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         section < cols) {
         return cells[static_cast<size_t>(section)];
+    }
+    if (orientation == Qt::Horizontal && role == Qt::BackgroundRole && headFill && section >= 0 &&
+        section < cols) {
+        const QColor fill = headFill(section);
+        if (fill.isValid()) {
+            return QBrush(fill);
+        }
     }
     return {};
 }
@@ -439,6 +447,11 @@ int BookGridWidget::TopRow() const {
 
 void BookGridWidget::SetTopRow(int row) {
     verticalScrollBar()->setValue(row - 1);
+}
+
+void BookGridWidget::SetHeadFill(std::function<QColor(int col)> fill) {
+    model_->headFill = std::move(fill);
+    horizontalHeader()->viewport()->update();
 }
 
 GridData BookGridWidget::Snapshot() const {

@@ -38,7 +38,8 @@ public:
     // Without a source every row's texts, row-major; with one, the head row only.
     std::vector<QString> cells;
     std::shared_ptr<const BookRowSource> source;
-    QHash<qint64, QString> overrides;  // texts set on data rows of a source
+    QHash<qint64, QString> overrides;         // texts set on data rows of a source
+    std::function<QColor(int col)> headFill;  // the background of a head cell, or invalid
 
     QString Text(int col, int row) const;
     void SetText(int col, int row, const QString& text);
@@ -108,6 +109,8 @@ public:
     std::function<QColor(int col, int row)> cellFill;
     // The current cell's text drawn at its top-left corner, neither centred nor padded.
     bool currentCellTopLeft = false;
+    // The background of the head cell of a column (an invalid colour: the header's own).
+    void SetHeadFill(std::function<QColor(int col)> fill);
 
     // The contents for the workbook export: the data cells as drawn (CellText), hidden columns
     // with width 0.

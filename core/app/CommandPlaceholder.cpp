@@ -32,7 +32,8 @@ CommandPlaceholder::CommandPlaceholder(const QString& caption, const QString& wi
 }
 
 QString CommandPlaceholder::Text(const QString& caption) {
-    return QStringLiteral("〖") + caption + QStringLiteral("〗\n\n该功能暂不可用，将在以后的版本中提供。");
+    return QStringLiteral("〖") + caption +
+           QStringLiteral("〗\n\n该功能暂不可用，将在以后的版本中提供。");
 }
 
 void CommandPlaceholder::btnCloseClick() {

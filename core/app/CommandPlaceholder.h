@@ -11,7 +11,8 @@ class CommandPlaceholder : public QDialog {
     Q_OBJECT
 public:
     // `caption` is the command's caption in the launcher, `windowClass` the window it will open.
-    CommandPlaceholder(const QString& caption, const QString& windowClass, QWidget* parent = nullptr);
+    CommandPlaceholder(const QString& caption, const QString& windowClass,
+                       QWidget* parent = nullptr);
 
     // The text the window shows for the command `caption`.
     static QString Text(const QString& caption);

@@ -15,9 +15,10 @@ std::vector<std::pair<QString, DbSchema::DbKind>> CheckedSystemDatabases() {
     std::vector<std::pair<QString, DbSchema::DbKind>> databases;
     for (const QString& name : SystemDatabaseNames()) {
         const QString lower = name.toLower();
-        const DbSchema::DbKind kind = lower == QStringLiteral("cwsys.mdb")   ? DbSchema::DbKind::System
-                                      : lower == QStringLiteral("cwfrm.mdb") ? DbSchema::DbKind::Template
-                                                                              : DbSchema::DbKind::AccountSet;
+        const DbSchema::DbKind kind =
+            lower == QStringLiteral("cwsys.mdb")   ? DbSchema::DbKind::System
+            : lower == QStringLiteral("cwfrm.mdb") ? DbSchema::DbKind::Template
+                                                   : DbSchema::DbKind::AccountSet;
         databases.emplace_back(name, kind);
     }
     return databases;

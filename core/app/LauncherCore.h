@@ -15,27 +15,27 @@
 #include <QStringList>
 
 struct LauncherCategory {
-    int number = 0;          // 1..6, also the CurCategory value
-    QString caption;         // text of the category label (LabelA .. LabelF)
-    int rightCode = 0;       // the category's entry in the rights table
-    int count = 0;           // number of commands
-    int picture = 0;         // picture of the category's icons (0..5)
-    int columns = 0;         // arguments of the icon grid
+    int number = 0;     // 1..6, also the CurCategory value
+    QString caption;    // text of the category label (LabelA .. LabelF)
+    int rightCode = 0;  // the category's entry in the rights table
+    int count = 0;      // number of commands
+    int picture = 0;    // picture of the category's icons (0..5)
+    int columns = 0;    // arguments of the icon grid
     int rowGap = 0;
     int columnGap = 0;
     int leftOffset = 0;
     int topOffset = 0;
-    bool arrows = false;     // categories 2 and 3 show the flow arrows
-    QStringList description; // lines of the description box (blank lines included)
+    bool arrows = false;      // categories 2 and 3 show the flow arrows
+    QStringList description;  // lines of the description box (blank lines included)
 };
 
 struct LauncherCommand {
     int category = 0;
     int icon = 0;
-    QString caption;         // caption under the icon
-    int catCode = 0;         // rights passed to HasRight
-    int cmdCode = 0;         // 0: the command has no right of its own (only the category's)
-    QString windowClass;     // the window the command opens, as registered (CommandRegistry.h)
+    QString caption;           // caption under the icon
+    int catCode = 0;           // rights passed to HasRight
+    int cmdCode = 0;           // 0: the command has no right of its own (only the category's)
+    QString windowClass;       // the window the command opens, as registered (CommandRegistry.h)
     bool chooserTest = false;  // shown only when the window found at least one account set
     QString title;             // when not empty, the text the window's lblTitle gets before it
                                // is shown (the general ledger's window is made as another's)
@@ -56,10 +56,10 @@ const std::vector<LauncherCommand>& LauncherCommands();
 const LauncherCommand* FindLauncherCommand(int category, int icon);
 
 // Designed sizes of the launcher's pieces (client pixels).
-inline constexpr int kLauncherIconSize = 50;     // command icons are 50 x 50
+inline constexpr int kLauncherIconSize = 50;      // command icons are 50 x 50
 inline constexpr int kLauncherCaptionWidth = 65;  // captions under them are 65 x 35
 inline constexpr int kLauncherCaptionHeight = 35;
-inline constexpr int kLauncherArrowWidth = 65;    // flow arrows are 65 x 25
+inline constexpr int kLauncherArrowWidth = 65;  // flow arrows are 65 x 25
 inline constexpr int kLauncherArrowHeight = 25;
 inline constexpr QPoint kLauncherShape1TopLeft{160, 88};  // frame of the icon area
 

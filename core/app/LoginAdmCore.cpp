@@ -19,9 +19,12 @@ int AdminCount(const std::vector<OperatorRow>& rows) {
 
 QString AdmModeCaption(AdmMode mode) {
     switch (mode) {
-    case AdmMode::Add: return QStringLiteral("增加用户");
-    case AdmMode::Modify: return QStringLiteral("修改用户信息");
-    case AdmMode::Browse: break;
+        case AdmMode::Add:
+            return QStringLiteral("增加用户");
+        case AdmMode::Modify:
+            return QStringLiteral("修改用户信息");
+        case AdmMode::Browse:
+            break;
     }
     return QStringLiteral("用户信息");
 }
@@ -89,7 +92,8 @@ QString DeleteRefusal(const std::vector<OperatorRow>& rows, int index) {
     }
     if (rows[static_cast<size_t>(index)].isAdmin && AdminCount(rows) <= 1) {
         return QStringLiteral("“") + rows[static_cast<size_t>(index)].mc +
-               QStringLiteral("”是系统中唯一的管理员，不能删除！\n\n注：必须始终保持至少一个管理员。");
+               QStringLiteral(
+                   "”是系统中唯一的管理员，不能删除！\n\n注：必须始终保持至少一个管理员。");
     }
     return {};
 }

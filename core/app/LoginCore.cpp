@@ -45,15 +45,17 @@ QString LoginPanelText(int operatorCount) {
         return QStringLiteral("系统中没有用户，请点击[用户管理]增加。");
     }
     if (operatorCount == 1) {
-        return QStringLiteral("系统中默认操作员代号为 1，密码为空；您也可点击[操作员管理]增加新操作员。");
+        return QStringLiteral(
+            "系统中默认操作员代号为 1，密码为空；您也可点击[操作员管理]增加新操作员。");
     }
     return {};
 }
 
 QString ManagementRefusal(int operatorCount, const OperatorRow& found) {
     if (operatorCount >= 2 && !found.isAdmin) {
-        return QStringLiteral("对不起，您不是管理员身份，无法进入。\n\n注：是否管理员身份，可由具有管理员身份的操作员\n\n"
-                              "　　进入登录界面的【操作员管理】处查看。");
+        return QStringLiteral(
+            "对不起，您不是管理员身份，无法进入。\n\n注：是否管理员身份，可由具有管理员身份的操作员\n\n"
+            "　　进入登录界面的【操作员管理】处查看。");
     }
     return {};
 }

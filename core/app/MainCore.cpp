@@ -115,9 +115,11 @@ QStringList ProductLines() {
         QStringLiteral("●适用于各种行业、各种会计制度或会计准则。"),
         QStringLiteral("●系统自动提供常用的报表格式。"),
         QStringLiteral("●绝大多数功能可多账套同时运行，而不必频繁地在不同账套间切换。"),
-        QStringLiteral("●可一次性将所有账套的所有凭证、账簿、报表导出到 Excel，以实现异地打印、脱离本系统环境打印。"),
+        QStringLiteral(
+            "●可一次性将所有账套的所有凭证、账簿、报表导出到 Excel，以实现异地打印、脱离本系统环境打印。"),
         QStringLiteral("●简明易懂，在所有需要的地方，界面上都有说明，不需要额外的操作手册。"),
-        QStringLiteral("●本软件为绿色软件，全部数据均存放在安装目录中；此外没有对你的机器做任何改变。"),
+        QStringLiteral(
+            "●本软件为绿色软件，全部数据均存放在安装目录中；此外没有对你的机器做任何改变。"),
         QStringLiteral("●最新版本可在网站 ") + MakerWebAddress() +
             QStringLiteral(" 上获得；重新安装或升级都不会覆盖已有的账套。"),
     });
@@ -142,17 +144,19 @@ QStringList ManualLinkLines() {
 QStringList UsbLinkLines(const QString& programFolder) {
     return Points({
         QStringLiteral("●Ｕ盘使用的说明："),
-        QStringLiteral("●软件 [包括程序、所有的数据] 都在所安装的某个文件夹里面；本机的安装文件夹是 ") +
+        QStringLiteral(
+            "●软件 [包括程序、所有的数据] 都在所安装的某个文件夹里面；本机的安装文件夹是 ") +
             programFolder + u' ',
-        QStringLiteral("●可以将该文件夹拷贝到Ｕ盘中，然后插入到任何电脑使用 [ 双击里面的 ") + ProgramFileName +
-            QStringLiteral(" 即可运行软件 ]。"),
+        QStringLiteral("●可以将该文件夹拷贝到Ｕ盘中，然后插入到任何电脑使用 [ 双击里面的 ") +
+            ProgramFileName + QStringLiteral(" 即可运行软件 ]。"),
         QStringLiteral("●可以先安装在电脑中使用一段时间，然后拷贝到Ｕ盘中使用；也可以反过来。"),
     });
 }
 
 QStringList MessageLinkLines() {
     return Points({
-               QStringLiteral("●你在软件使用中的疑问、建议等，均可在网站上留言。我们尽量及时答复你。"),
+               QStringLiteral(
+                   "●你在软件使用中的疑问、建议等，均可在网站上留言。我们尽量及时答复你。"),
                QStringLiteral("●你的意见对我们很重要，我们将根据客户的意见对软件进行完善。"),
                QStringLiteral("  但我们无法保证所有的意见都反应到我们的软件中。"),
                QStringLiteral("●你还可以到我们官方网站在线观看Vantrel财务软件的视频教程！"),
@@ -163,7 +167,8 @@ QStringList MessageLinkLines() {
 QStringList DemoLinkLines() {
     return Points({
         QStringLiteral("●点击该处让系统自我演示。"),
-        QStringLiteral("●该演示真实模仿了手工操作过程中从建账、设置、输入凭证、产生账簿、报表的全部过程，。"),
+        QStringLiteral(
+            "●该演示真实模仿了手工操作过程中从建账、设置、输入凭证、产生账簿、报表的全部过程，。"),
     });
 }
 
@@ -175,19 +180,22 @@ QString ManualMissingText(const QString& otherDir) {
 
 QString ManualOpenFailedText(const QString& manualPath) {
     return QStringLiteral("无法打开帮助文件：\r\r") + manualPath +
-           QStringLiteral("\r\r电脑上没有能打开它的程序(如网页浏览器)。\r"
-                          "请安装后再试，也可以直接用网页浏览器打开该文件。");
+           QStringLiteral(
+               "\r\r电脑上没有能打开它的程序(如网页浏览器)。\r"
+               "请安装后再试，也可以直接用网页浏览器打开该文件。");
 }
 
 QString WebAddressOpenFailedText(const QString& address) {
     return QStringLiteral("无法打开网址：\r\r") + address +
-           QStringLiteral("\r\r电脑上没有能打开它的程序(网页浏览器)。\r"
-                          "请安装后再试，也可以直接在网页浏览器中输入该网址。");
+           QStringLiteral(
+               "\r\r电脑上没有能打开它的程序(网页浏览器)。\r"
+               "请安装后再试，也可以直接在网页浏览器中输入该网址。");
 }
 
 QString UsbUseText() {
-    return QStringLiteral("本软件可直接在 U盘中使用，\n\n具体方法请见软件主界面的：\n\n"
-                          "【其他功能－数据备份与恢复】，有详细说明。");
+    return QStringLiteral(
+        "本软件可直接在 U盘中使用，\n\n具体方法请见软件主界面的：\n\n"
+        "【其他功能－数据备份与恢复】，有详细说明。");
 }
 
 QString MessageToMakerText() {
@@ -200,5 +208,6 @@ QString DemoAlreadyRunningText() {
 }
 
 QString StatusLineText(const QString& userName, const QString& dataRootDir) {
-    return QStringLiteral("操作员：") + userName + QStringLiteral("；财务数据所在文件夹：") + dataRootDir;
+    return QStringLiteral("操作员：") + userName + QStringLiteral("；财务数据所在文件夹：") +
+           dataRootDir;
 }

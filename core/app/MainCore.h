@@ -23,9 +23,9 @@ inline constexpr int kTickerCycle = 55;
 
 // What the header shows, decided once when the main window is created.
 struct HeaderTexts {
-    bool agent = false;      // [Agent] ag1 exists: the reseller's texts apply
-    QString header3;         // lblHeader3: contact lines or user information (lines joined by "\n")
-    QString tickerText;      // the text the ticker types
+    bool agent = false;  // [Agent] ag1 exists: the reseller's texts apply
+    QString header3;     // lblHeader3: contact lines or user information (lines joined by "\n")
+    QString tickerText;  // the text the ticker types
 };
 
 // The header texts for the cw.ini `iniPath` (a missing file or section gives the maker's).
@@ -39,9 +39,9 @@ QString DefaultTickerText();
 
 // One tick of the header ticker (every 500 ms while it runs).
 struct TickerTick {
-    QString caption;         // the first Pos characters of the text (whole characters)
-    bool recolour = false;   // a new cycle begins: give the ticker a random colour
-    int bold = -1;           // 1: make bold, 0: regular again, -1: leave as it is
+    QString caption;        // the first Pos characters of the text (whole characters)
+    bool recolour = false;  // a new cycle begins: give the ticker a random colour
+    int bold = -1;          // 1: make bold, 0: regular again, -1: leave as it is
 };
 
 class Ticker {
@@ -66,14 +66,14 @@ QString LeadingChars(const QString& text, int count);
 bool CheckInternetConnected(bool showMsg);
 
 // Lines of the description box (an empty line already stands between each two points).
-QStringList OverviewLines();          // the overview of the work flow
-QStringList ProductLines();           // pointer on the product name
-QStringList ContactLines();           // pointer on the contact lines
-QStringList ManualLinkLines();        // pointer on "操作手册"
+QStringList OverviewLines();    // the overview of the work flow
+QStringList ProductLines();     // pointer on the product name
+QStringList ContactLines();     // pointer on the contact lines
+QStringList ManualLinkLines();  // pointer on "操作手册"
 // pointer on "U盘使用"; names the folder the program runs from
 QStringList UsbLinkLines(const QString& programFolder);
-QStringList MessageLinkLines();       // pointer on "网上留言"
-QStringList DemoLinkLines();          // pointer on "看演示、学操作"
+QStringList MessageLinkLines();  // pointer on "网上留言"
+QStringList DemoLinkLines();     // pointer on "看演示、学操作"
 
 // The manual opened by "操作手册": this file in OtherDir.
 inline const QString kManualFileName = QStringLiteral("kelvadrin.html");

@@ -272,13 +272,26 @@ QPixmap CategoryIconPicture(int index) {
     QPainter p(&pixmap);
     Antialias(p);
     switch (index) {
-    case 0: DrawPackage(p); break;
-    case 1: DrawLaptop(p); break;
-    case 2: DrawPenOnTablet(p); break;
-    case 3: DrawOpenBook(p); break;
-    case 4: DrawNotebook(p); break;
-    case 5: DrawLandscape(p); break;
-    default: break;
+        case 0:
+            DrawPackage(p);
+            break;
+        case 1:
+            DrawLaptop(p);
+            break;
+        case 2:
+            DrawPenOnTablet(p);
+            break;
+        case 3:
+            DrawOpenBook(p);
+            break;
+        case 4:
+            DrawNotebook(p);
+            break;
+        case 5:
+            DrawLandscape(p);
+            break;
+        default:
+            break;
     }
     return pixmap;
 }

@@ -176,7 +176,8 @@ void TfrmLogin::FindOperator() {
 
 void TfrmLogin::edtBHExit() {
     FindOperator();
-    edtMC->setText(found_ >= 0 ? operators_->Rows()[static_cast<size_t>(found_)].mc.trimmed() : QString());
+    edtMC->setText(found_ >= 0 ? operators_->Rows()[static_cast<size_t>(found_)].mc.trimmed()
+                               : QString());
 }
 
 bool TfrmLogin::CheckLogin() {
@@ -229,7 +230,8 @@ void TfrmLogin::btnUsersClick() {
         ShowError(OperatorTableUnreadableText(QString()));
         return;
     }
-    const LoginCheck access = CheckManagementAccess(operators_->Rows(), edtBH->text(), edtMM->text());
+    const LoginCheck access =
+        CheckManagementAccess(operators_->Rows(), edtBH->text(), edtMM->text());
     found_ = access.index;
     if (!access.ok) {
         ShowInformation(access.message);

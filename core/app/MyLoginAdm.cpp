@@ -110,7 +110,8 @@ TfrmLoginAdm::TfrmLoginAdm(QWidget* parent)
     detail->addWidget(lblMemo, 6, 0, 1, 2);
     detail->setRowStretch(7, 1);
 
-    Panel4 = Panel(QStringLiteral("第一个操作员将自动为管理员(必须始终保持至少一个管理员)"), frame, "Panel4");
+    Panel4 = Panel(QStringLiteral("第一个操作员将自动为管理员(必须始终保持至少一个管理员)"), frame,
+                   "Panel4");
     btnQX = Button(QStringLiteral("设置操作员权限"), frame, "btnQX");
     btnAdd = Button(QStringLiteral("增加"), frame, "btnAdd");
     btnDel = Button(QStringLiteral("删除"), frame, "btnDel");
@@ -286,8 +287,8 @@ void TfrmLoginAdm::btnDelClick() {
 }
 
 bool TfrmLoginAdm::ValidateOperatorInput(AdmMode mode) {
-    const QString message =
-        ::ValidateOperatorInput(mode, operators_->Rows(), mode == AdmMode::Modify ? current_ : -1, TypedInput());
+    const QString message = ::ValidateOperatorInput(
+        mode, operators_->Rows(), mode == AdmMode::Modify ? current_ : -1, TypedInput());
     if (!message.isEmpty()) {
         ShowInformation(message);
         return false;
@@ -306,9 +307,10 @@ void TfrmLoginAdm::btnSaveClick() {
     const QString code = NormalizeLoginText(input.code);
     const QString name = NormalizeLoginText(input.name);
     QString error;
-    const bool written = mode_ == AdmMode::Add
-                             ? operators_->Add(code, name, admin, NormalizeLoginText(input.password1), &error)
-                             : operators_->Change(current, code, name, admin, &error);
+    const bool written =
+        mode_ == AdmMode::Add
+            ? operators_->Add(code, name, admin, NormalizeLoginText(input.password1), &error)
+            : operators_->Change(current, code, name, admin, &error);
     if (!written) {
         // The window stays in its mode with the typed values.
         ShowError(DbFailureText(QStringLiteral("保存失败！"), error));

@@ -18,7 +18,8 @@ TfrmUserQX::TfrmUserQX(QWidget* parent)
     : QDialog(parent), operators_(std::make_unique<OperatorTable>()) {
     setObjectName(QStringLiteral("frmUserQX"));
     setWindowTitle(QStringLiteral("操作员权限设置"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     lstUser = new QListWidget(this);
     lstUser->setObjectName(QStringLiteral("lstUser"));
@@ -85,7 +86,8 @@ void TfrmUserQX::ShowUserRights(const QString& rights) {
     filling_ = true;
     const std::vector<bool> ticks = RightsTicks(rights);
     for (int i = 0; i < chkLstQX->count() && i < static_cast<int>(ticks.size()); ++i) {
-        chkLstQX->item(i)->setCheckState(ticks[static_cast<size_t>(i)] ? Qt::Checked : Qt::Unchecked);
+        chkLstQX->item(i)->setCheckState(ticks[static_cast<size_t>(i)] ? Qt::Checked
+                                                                       : Qt::Unchecked);
     }
     filling_ = false;
 }

@@ -35,10 +35,10 @@ QString HashPassword(const QString& normalised) {
     }
     QByteArray password = normalised.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    const int failed = crypto_pwhash_str_alg(out, password.constData(),
-                                             static_cast<unsigned long long>(password.size()),
-                                             crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                             crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13);
+    const int failed = crypto_pwhash_str_alg(
+        out, password.constData(), static_cast<unsigned long long>(password.size()),
+        crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+        crypto_pwhash_ALG_ARGON2ID13);
     sodium_memzero(password.data(), static_cast<size_t>(password.size()));
     return failed ? QString() : QString::fromLatin1(out);
 }
@@ -53,8 +53,9 @@ bool PasswordMatches(const QString& stored, const QString& typed) {
     }
     const QByteArray hash = stored.toLatin1();
     QByteArray password = normalised.toUtf8();
-    const bool matches = crypto_pwhash_str_verify(hash.constData(), password.constData(),
-                                                  static_cast<unsigned long long>(password.size())) == 0;
+    const bool matches =
+        crypto_pwhash_str_verify(hash.constData(), password.constData(),
+                                 static_cast<unsigned long long>(password.size())) == 0;
     sodium_memzero(password.data(), static_cast<size_t>(password.size()));
     return matches;
 }

@@ -33,13 +33,13 @@ void InitSubDirs();
 const QString& RefusedPathChars();
 
 // Texts of the start-up messages, exactly as shown.
-QString StartUpMsgCwIniMissing();                                  // cw.ini missing
-QString StartUpMsgDataRootMissing(const QString& programFolder);   // configured root missing
+QString StartUpMsgCwIniMissing();                                   // cw.ini missing
+QString StartUpMsgDataRootMissing(const QString& programFolder);    // configured root missing
 QString StartUpMsgBadPathChar(const QString& path, QChar refused);  // refused character
-QString StartUpMsgSysDbMissing(const QString& sysDataDir);         // a system database missing
-QString StartUpMsgUpgradeFailed();                                 // the upgrade reported failure
-QString StartUpMsgNoAccountSet();                                  // no account-set database
-QString StartUpMsgDataRootReadOnly(const QString& folder);         // data folder not writable
+QString StartUpMsgSysDbMissing(const QString& sysDataDir);          // a system database missing
+QString StartUpMsgUpgradeFailed();                                  // the upgrade reported failure
+QString StartUpMsgNoAccountSet();                                   // no account-set database
+QString StartUpMsgDataRootReadOnly(const QString& folder);          // data folder not writable
 
 // File names of the three system databases, in the order they are tested.
 const QStringList& SystemDatabaseNames();

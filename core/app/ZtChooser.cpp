@@ -34,7 +34,8 @@ bool FillZtComboBox(std::unique_ptr<DbQuery>& qry, QComboBox* combo, bool includ
     combo->clear();
     combo->setCurrentIndex(-1);
     combo->setEditText(QString());
-    const bool listed = FillZt(qry, includePaused, [combo](const QString& name) { combo->addItem(name); });
+    const bool listed =
+        FillZt(qry, includePaused, [combo](const QString& name) { combo->addItem(name); });
     combo->setCurrentIndex(-1);  // nothing chosen until the operator picks a set
     return listed;
 }

@@ -18,7 +18,8 @@ struct GridData {
     int RowCount() const { return static_cast<int>(rows.size()); }
     // Text of a cell; empty outside the grid.
     QString Cell(int col, int row) const {
-        if (row < 0 || row >= RowCount() || col < 0 || col >= rows[static_cast<size_t>(row)].size()) {
+        if (row < 0 || row >= RowCount() || col < 0 ||
+            col >= rows[static_cast<size_t>(row)].size()) {
             return {};
         }
         return rows[static_cast<size_t>(row)].at(col);

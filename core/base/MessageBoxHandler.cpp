@@ -25,8 +25,8 @@ QMessageBox::Icon IconOf(MsgKind kind) {
 }  // namespace
 
 MsgAnswer MessageBoxHandler::Show(const Message& message) {
-    QMessageBox box(IconOf(message.kind), AppTitle, DisplayText(message.text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(IconOf(message.kind), AppTitle, DisplayText(message.text),
+                    QMessageBox::NoButton, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("MessageBox"));
     struct Choice {
         MsgAnswer answer;

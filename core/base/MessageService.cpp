@@ -9,7 +9,8 @@ namespace {
 class StderrHandler final : public MessageHandler {
 public:
     MsgAnswer Show(const Message& message) override {
-        const QByteArray text = (AppTitle + QStringLiteral(": ") + DisplayText(message.text)).toUtf8();
+        const QByteArray text =
+            (AppTitle + QStringLiteral(": ") + DisplayText(message.text)).toUtf8();
         std::fprintf(stderr, "%s\n", text.constData());
         return message.defaultAnswer;
     }

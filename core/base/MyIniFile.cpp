@@ -20,11 +20,11 @@ constexpr int kMaxValueBytes = 2047;
 // The file as lines, with what is needed to write it back the way it was.
 struct IniDocument {
     QStringList lines;
-    bool gbk = false;           // read as GBK because it is not valid UTF-8
-    bool utf8Bom = false;       // began with a UTF-8 byte-order mark
-    bool crlf = false;          // lines end with "\r\n"
-    bool finalNewline = true;   // the last line ended with a line break
-    bool complete = true;       // the whole file was read
+    bool gbk = false;          // read as GBK because it is not valid UTF-8
+    bool utf8Bom = false;      // began with a UTF-8 byte-order mark
+    bool crlf = false;         // lines end with "\r\n"
+    bool finalNewline = true;  // the last line ended with a line break
+    bool complete = true;      // the whole file was read
 };
 
 enum class LoadResult { Loaded, Missing, Unreadable };
@@ -182,9 +182,9 @@ bool HasLineBreak(const QString& text) {
 bool UsableNames(const QString& section, const QString& ident, QString* error) {
     const QString s = section.trimmed();
     const QString k = ident.trimmed();
-    const bool ok = !s.isEmpty() && !k.isEmpty() && !HasLineBreak(section) && !HasLineBreak(ident) &&
-                    !s.contains(u']') && !k.contains(u'=') && !k.startsWith(u';') &&
-                    !k.startsWith(u'[');
+    const bool ok = !s.isEmpty() && !k.isEmpty() && !HasLineBreak(section) &&
+                    !HasLineBreak(ident) && !s.contains(u']') && !k.contains(u'=') &&
+                    !k.startsWith(u';') && !k.startsWith(u'[');
     if (!ok && error) {
         *error = QStringLiteral("配置项名称无效：[%1] %2").arg(section, ident);
     }

@@ -10,8 +10,9 @@
 // most 2047 GBK bytes.  Files are UTF-8; a file that is not valid UTF-8 is read as GBK, the
 // whole file in one encoding.  A write puts the whole file back in one encoding: GBK when the
 // result still reads as GBK, else UTF-8 (a GBK file whose bytes would all be valid UTF-8 after
-// the write is converted), so a write never changes what the other keys read.  A write keeps every other line, comment and line ending as it was and replaces
-// the file through a temporary file in the same folder, so a failed write leaves it untouched.
+// the write is converted), so a write never changes what the other keys read.  A write keeps every
+// other line, comment and line ending as it was and replaces the file through a temporary file in
+// the same folder, so a failed write leaves it untouched.
 
 #include <QString>
 

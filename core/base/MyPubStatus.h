@@ -23,10 +23,10 @@ extern QString ReportDir;       // DataRootDir + "报表/" when present, else Da
 extern QString QuickReportDir;  // DataRootDir + "快捷报表/" when present, else DataRootDir
 extern QString OtherDir;        // DataRootDir + "其他/" when present, else DataRootDir
 
-extern QString CurUserMc;       // name of the logged-in operator; empty until a login succeeds
-extern QString CurUserBh;       // code of the logged-in operator (for password re-confirmation)
-extern bool CurUserIsAdmin;     // the operator is an administrator
-extern QString CurUserQx;       // the operator's rights string
+extern QString CurUserMc;    // name of the logged-in operator; empty until a login succeeds
+extern QString CurUserBh;    // code of the logged-in operator (for password re-confirmation)
+extern bool CurUserIsAdmin;  // the operator is an administrator
+extern QString CurUserQx;    // the operator's rights string
 
 // Full path of the running program.  It is the application's own file unless a test has
 // replaced it with SetProgramFilePath.

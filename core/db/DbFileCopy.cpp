@@ -65,12 +65,17 @@ bool SyncFolderToDisk(const QString& path) {
     return ok;
 }
 
-bool CopyDbToNewFile(const QString& source, const QString& target, QString* error) {
+bool CopyDbToNewFile(const QString& source, const QString& target, QString* error,
+                     DbCopySource access) {
     if (QFileInfo::exists(target)) {
         return Fail(error, QStringLiteral("文件 %1 已经存在").arg(target));
     }
     QString why;
-    DbDetail::StatePtr src = DbDetail::OpenNew(source, DbDetail::OpenMode::Existing, &why);
+    DbDetail::StatePtr src =
+        DbDetail::OpenNew(source,
+                          access == DbCopySource::ReadOnly ? DbDetail::OpenMode::ReadOnly
+                                                           : DbDetail::OpenMode::Existing,
+                          &why);
     if (!src) {
         return Fail(error, why);
     }
@@ -166,7 +171,8 @@ bool ReplaceDbContents(const QString& target, const QString& source, QString* er
     return true;
 }
 
-bool MoveNewFileIntoPlace(const QString& from, const QString& to, QString* error, bool* exists) {
+bool MoveNewFileIntoPlace(const QString& from, const QString& to, QString* error, bool* exists,
+                          bool flushFolder) {
     if (exists) {
         *exists = false;
     }
@@ -192,6 +198,8 @@ bool MoveNewFileIntoPlace(const QString& from, const QString& to, QString* error
         return Fail(error, QStringLiteral("无法将 %1 改名为 %2：%3")
                                .arg(from, to, QString::fromLocal8Bit(std::strerror(code))));
     }
-    SyncFolderToDisk(QFileInfo(to).absolutePath());
+    if (flushFolder) {
+        SyncFolderToDisk(QFileInfo(to).absolutePath());
+    }
     return true;
 }

@@ -17,12 +17,20 @@
 
 #include <QString>
 
+// How CopyDbToNewFile opens its source.
+enum class DbCopySource {
+    Usual,     // as every connection of the program: a journal a killed writer left is rolled back
+    ReadOnly,  // read-only (another installation's data): the file is never written, and a
+               // database that needs a rollback first cannot be copied
+};
+
 // Writes a consistent copy of the database `source` into the new file `target` (SQLite's backup
 // of every page in one read transaction of the source: the copy is complete even while other
 // connections write to the source) and flushes it to the disk.  `target` must not exist; the
 // source is only read.  False when the source cannot be read or the copy cannot be written; a
 // partial target is removed.
-[[nodiscard]] bool CopyDbToNewFile(const QString& source, const QString& target, QString* error);
+[[nodiscard]] bool CopyDbToNewFile(const QString& source, const QString& target, QString* error,
+                                   DbCopySource access = DbCopySource::Usual);
 
 // Replaces the content of the database `target` by that of the database file `source`, in
 // place: one write transaction of `target` (journalled, so a crash or kill leaves the old content
@@ -35,9 +43,10 @@
 
 // Moves the new file `from` to the name `to` in the same folder and flushes the folder, never
 // replacing a file: when `to` exists, false with `*exists` set and both files left as they are.
-// False also when the move fails otherwise.
+// False also when the move fails otherwise.  A caller that moves several files into one folder
+// may pass `flushFolder` false and flush the folder once after the last (SyncFolderToDisk).
 [[nodiscard]] bool MoveNewFileIntoPlace(const QString& from, const QString& to, QString* error,
-                                        bool* exists = nullptr);
+                                        bool* exists = nullptr, bool flushFolder = true);
 
 // Flushes a file's content to the disk; false when it cannot be opened or flushed.
 bool SyncFileToDisk(const QString& path);

@@ -42,8 +42,9 @@ private:
     std::vector<Value> values_;
 };
 
-// Registers every function, the GBK collation and the ledger functions (LedgerTables.h) on `db`.  `params` must live as long as the
-// connection.  False, with the reason in `*error`, when SQLite refuses a registration.
+// Registers every function, the GBK collation and the ledger functions (LedgerTables.h) on `db`.
+// `params` must live as long as the connection.  False, with the reason in `*error`, when SQLite
+// refuses a registration.
 [[nodiscard]] bool Register(sqlite3* db, ParamValues* params, QString* error);
 
 // The GBK order of two texts: negative, 0 or positive.  Each character is compared by its GBK

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "core/db/DbConnectionPool.h"
+#include "core/db/DbConnection.h"
 #include "core/db/DbStatement.h"
 #include "core/db/MyDBUtils.h"
 
@@ -33,6 +34,11 @@ double DbRow::Double(int col) const {
     return sqlite3_column_double(stmt_, col);
 }
 
+QString DbRow::Text(int col) const {
+    const std::string_view text = Utf8(col);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 std::string_view DbRow::Utf8(int col) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
     if (text == nullptr) {
@@ -50,35 +56,43 @@ bool Fail(QString* error, const QString& why) {
     return false;
 }
 
-bool ReadWith(DbDetail::ConnectionState& state, const QString& sql, const QVariantList& params,
-              const std::function<void(const DbRow&)>& start,
-              const std::function<void(const DbRow&)>& row, QString* error, bool retried) {
+// Steps the statement on the connection, handing each row to `onRow` until it returns false.
+bool Walk(DbDetail::ConnectionState& state, const QString& sql, const QVariantList& params,
+          const std::function<void(const DbRow&)>& start,
+          const std::function<bool(const DbRow&)>& onRow, QString* error) {
     if (!DbDetail::SameFileOnDisk(state)) {
         return Fail(error,
                     QStringLiteral("数据库文件 %1 已被替换或删除，请重新打开").arg(state.path));
     }
-    DbDetail::Statement statement;
-    QString why;
-    if (!statement.Prepare(state, sql, params, &why)) {
-        return Fail(error, why);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        DbDetail::Statement statement;
+        QString why;
+        if (!statement.Prepare(state, sql, params, &why)) {
+            return Fail(error, why);
+        }
+        int rc = statement.Step();
+        // A statement kept prepared from before a change of the schema is prepared again when it
+        // first steps; what was found out about it is then read afresh, before any row is seen.
+        if (attempt == 0 && statement.Reprepared()) {
+            statement.Finish();
+            continue;
+        }
+        const DbRow row(statement.Handle());
+        if (start) {
+            start(row);
+        }
+        while (rc == SQLITE_ROW) {
+            if (!onRow(row)) {
+                return true;
+            }
+            rc = statement.Step();
+        }
+        if (rc != SQLITE_DONE) {
+            return Fail(error, statement.StepError());
+        }
+        return true;
     }
-    const DbRow current(statement.Handle());
-    if (start) {
-        start(current);
-    }
-    int rc = SQLITE_ROW;
-    while ((rc = statement.Step()) == SQLITE_ROW) {
-        row(current);
-    }
-    if (statement.Reprepared() && !retried) {
-        // The schema changed under a statement prepared earlier: run it again, prepared anew.
-        statement.Finish();
-        return ReadWith(state, sql, params, start, row, error, true);
-    }
-    if (rc != SQLITE_DONE) {
-        return Fail(error, statement.StepError());
-    }
-    return true;
+    return Fail(error, QStringLiteral("数据库结构在读取时改变"));
 }
 
 }  // namespace
@@ -92,7 +106,21 @@ bool ReadRows(const QString& dbFile, const QString& sql, const QVariantList& par
     if (!state) {
         return Fail(error, why);
     }
-    const bool ok = ReadWith(*state, sql, params, start, row, error, false);
+    const bool ok = Walk(
+        *state, sql, params, start,
+        [&row](const DbRow& r) {
+            row(r);
+            return true;
+        },
+        error);
     DbDetail::Release(std::move(state));
     return ok;
+}
+
+bool ReadRowsInConn(DbConnection& conn, const QString& sql, const QVariantList& params,
+                    const std::function<bool(const DbRow&)>& onRow, QString* error) {
+    if (!conn.IsOpen()) {
+        return Fail(error, QStringLiteral("数据库连接没有打开"));
+    }
+    return Walk(*conn.State(), sql, params, nullptr, onRow, error);
 }

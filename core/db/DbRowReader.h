@@ -3,9 +3,10 @@
 // large result into a compact form of its own (a ledger of a hundred thousand rows read into a
 // few numbers a row).  DbQuery (through OpenQuery) keeps every row instead.
 //
-// The statement runs as OpenQuery runs it: on a connection of the layer, the database named by
-// its bare file name (under SysDataDir) or a full path, the values bound by position to the
-// parameters of the saved queries it reads, then to its own "?" placeholders.
+// The statement runs as OpenQuery runs it: the values bound by position to the parameters of the
+// saved queries it reads, then to its own "?" placeholders.  ReadRows takes a connection of the
+// layer on the database named by its bare file name (under SysDataDir) or a full path;
+// ReadRowsInConn runs on a connection the caller holds, seeing its open transaction.
 
 #include <functional>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QVariantList>
 
+class DbConnection;
 struct sqlite3_stmt;
 
 // The current row of a statement being read; valid only inside the call that hands it over.
@@ -30,17 +32,24 @@ public:
     double Double(int col) const;
     // The value as UTF-8 text (empty for Null), valid until the next row.
     std::string_view Utf8(int col) const;
+    // The value as text (empty for Null).
+    QString Text(int col) const;
 
 private:
     sqlite3_stmt* stmt_;
 };
 
 // Runs `sql` with `params` on the database and calls `row` for each row, in the statement's
-// order.  `start` is called once before the rows, with the columns known; it is called again
-// when the statement has to be run from its first row again (the schema changed while it ran),
-// so the caller drops what it took from the rows before.  False, with the reason in `*error`,
-// when the database cannot be opened or the statement fails, possibly after some rows were
-// handed over: the caller then drops what it took.
+// order.  `start` is called once before the rows, with the columns known.  False, with the reason
+// in `*error`, when the database cannot be opened or the statement fails, possibly after some rows
+// were handed over: the caller then drops what it took from them.
 [[nodiscard]] bool ReadRows(const QString& dbFile, const QString& sql, const QVariantList& params,
                             const std::function<void(const DbRow&)>& start,
                             const std::function<void(const DbRow&)>& row, QString* error = nullptr);
+
+// As ReadRows, on the caller's open connection; `onRow` returns false to stop reading (still a
+// success).  Also false when the connection is closed or its database file was replaced.
+[[nodiscard]] bool ReadRowsInConn(DbConnection& conn, const QString& sql,
+                                  const QVariantList& params,
+                                  const std::function<bool(const DbRow&)>& onRow,
+                                  QString* error = nullptr);

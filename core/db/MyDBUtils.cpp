@@ -126,69 +126,6 @@ bool OpenQueryInConn(std::unique_ptr<DbQuery>& qry, DbConnection& conn, const QS
     return qry->Open(conn, sql, params);
 }
 
-int DbRowView::ColumnCount() const {
-    return sqlite3_data_count(stmt_);
-}
-
-bool DbRowView::IsNull(int column) const {
-    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
-}
-
-qint64 DbRowView::AsInt64(int column) const {
-    return sqlite3_column_int64(stmt_, column);
-}
-
-double DbRowView::AsDouble(int column) const {
-    return sqlite3_column_double(stmt_, column);
-}
-
-QByteArrayView DbRowView::Utf8(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return text ? QByteArrayView(text, sqlite3_column_bytes(stmt_, column)) : QByteArrayView();
-}
-
-QString DbRowView::AsString(int column) const {
-    return QString::fromUtf8(Utf8(column));
-}
-
-bool ReadRowsInConn(DbConnection& conn, const QString& sql, const QVariantList& params,
-                    const std::function<bool(const DbRowView&)>& onRow, QString* error) {
-    if (!conn.IsOpen()) {
-        return SetError(error, QStringLiteral("数据库连接没有打开"));
-    }
-    DbDetail::ConnectionState& state = *conn.State();
-    if (!DbDetail::SameFileOnDisk(state)) {
-        return SetError(error,
-                        QStringLiteral("数据库文件 %1 已被替换或删除，请重新打开").arg(state.path));
-    }
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        DbDetail::Statement statement;
-        QString why;
-        if (!statement.Prepare(state, sql, params, &why)) {
-            return SetError(error, why);
-        }
-        int rc = statement.Step();
-        // A statement kept prepared from before a change of the schema is prepared again when it
-        // first steps; what was found out about it is then read afresh, before any row is seen.
-        if (attempt == 0 && statement.Reprepared()) {
-            statement.Finish();
-            continue;
-        }
-        const DbRowView row(statement.Handle());
-        while (rc == SQLITE_ROW) {
-            if (!onRow(row)) {
-                return true;
-            }
-            rc = statement.Step();
-        }
-        if (rc != SQLITE_DONE) {
-            return SetError(error, statement.StepError());
-        }
-        return true;
-    }
-    return SetError(error, QStringLiteral("数据库结构在读取时改变"));
-}
-
 void CloseQuery(std::unique_ptr<DbQuery>& qry, bool freeIt) {
     if (!qry) {
         return;

@@ -27,7 +27,6 @@
 #include <memory>
 #include <vector>
 
-#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -69,35 +68,6 @@ void ResetDbPasswordSettings();
 // and its edits are written through it).
 [[nodiscard]] bool OpenQueryInConn(std::unique_ptr<DbQuery>& qry, DbConnection& conn,
                                    const QString& sql, const QVariantList& params = {});
-// One row of a statement that ReadRowsInConn is reading: its values by column (0-based) as
-// SQLite holds them.  Valid only during the call that hands it over.  A null reads as 0, 0.0 and
-// the empty text.
-class DbRowView {
-public:
-    explicit DbRowView(sqlite3_stmt* stmt) : stmt_(stmt) {}
-    int ColumnCount() const;
-    bool IsNull(int column) const;
-    qint64 AsInt64(int column) const;
-    double AsDouble(int column) const;
-    // The text's UTF-8 bytes, without a copy.
-    QByteArrayView Utf8(int column) const;
-    QString AsString(int column) const;
-
-private:
-    sqlite3_stmt* stmt_;
-};
-
-// Runs `sql` on a connection the caller holds (seeing its open transaction) and hands each row to
-// `onRow` as it is read, keeping none: for a reader that keeps its own summary of many rows, where
-// a query would hold them all first.  `params` as for OpenQuery.  `onRow` returns false to stop
-// reading (still a success).  False, with the reason in `*error`, when the connection is closed,
-// the database file was replaced, or the statement fails; rows handed over before a failure in
-// the middle of the statement have been seen by `onRow`, so the caller drops what it made of them.
-[[nodiscard]] bool ReadRowsInConn(DbConnection& conn, const QString& sql,
-                                  const QVariantList& params,
-                                  const std::function<bool(const DbRowView&)>& onRow,
-                                  QString* error = nullptr);
-
 // Closes the query the variable holds and, when `freeIt` (every caller), releases it and empties
 // the variable.  Nothing when the variable is empty.
 void CloseQuery(std::unique_ptr<DbQuery>& qry, bool freeIt = true);

@@ -106,8 +106,7 @@ qsizetype NumberSpanEnd(const QString& t, qsizetype from) {
     }
     while (i < t.size()) {
         const QChar c = t.at(i);
-        if (IsDigit(c) || c == QLatin1Char('.') || IsExp(c) ||
-            (IsSign(c) && IsExp(t.at(i - 1)))) {
+        if (IsDigit(c) || c == QLatin1Char('.') || IsExp(c) || (IsSign(c) && IsExp(t.at(i - 1)))) {
             ++i;
         } else {
             break;
@@ -199,14 +198,36 @@ QString NormalizeCalcLine(const QString& text) {
         }
         char16_t to = u;
         switch (u) {
-            case u'[': case u'{': case u'（': to = u'('; break;
-            case u']': case u'}': case u'）': to = u')'; break;
-            case u'，': to = u','; break;
-            case u'“': case u'”': to = u'"'; break;
-            case u'‘': case u'’': to = u'\''; break;
-            case u'＋': to = u'+'; break;
-            case u'－': to = u'-'; break;
-            case u'×': to = u'*'; break;
+            case u'[':
+            case u'{':
+            case u'（':
+                to = u'(';
+                break;
+            case u']':
+            case u'}':
+            case u'）':
+                to = u')';
+                break;
+            case u'，':
+                to = u',';
+                break;
+            case u'“':
+            case u'”':
+                to = u'"';
+                break;
+            case u'‘':
+            case u'’':
+                to = u'\'';
+                break;
+            case u'＋':
+                to = u'+';
+                break;
+            case u'－':
+                to = u'-';
+                break;
+            case u'×':
+                to = u'*';
+                break;
             default:
                 if (u >= 0xFF10 && u <= 0xFF19) {
                     to = char16_t(u'0' + (u - 0xFF10));
@@ -595,9 +616,8 @@ CalcStep BracketsImpl(const QString& text) {
                 return {text, inner.status};
             }
             const bool free = i == 0 || QStringLiteral("(*+-/").contains(text.at(i - 1));
-            const QString replacement = CalcIsNumber(inner.text) && free
-                                            ? inner.text
-                                            : kOpenMark + inner.text + kCloseMark;
+            const QString replacement =
+                CalcIsNumber(inner.text) && free ? inner.text : kOpenMark + inner.text + kCloseMark;
             frames.back() += reversed(replacement);
         } else {
             frames.back() += c;

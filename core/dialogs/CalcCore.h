@@ -51,8 +51,8 @@ struct CalcLineResult {
 // the reduced text is not a number (then `value` holds the reduced text).
 CalcLineResult CalcLineValue(const QString& line);
 
-// Blanks, ideographic spaces, line breaks and control characters dropped, full-width and bracket characters mapped, doubled signs
-// folded in the fixed order ++, --, +-, -+, **, //.
+// Blanks, ideographic spaces, line breaks and control characters dropped, full-width and bracket
+// characters mapped, doubled signs folded in the fixed order ++, --, +-, -+, **, //.
 QString NormalizeCalcLine(const QString& text);
 
 // Empty when the normalised text passes the checks, else the error text.

@@ -26,7 +26,8 @@ RunParamsState ReadRunParams(const QString& iniFile, int imeCount) {
     RunParamsState state;
     state.excelFirst = read(QStringLiteral("XLS_WPS")) == QStringLiteral("0");
     for (int i = 0; i < 10; ++i) {
-        state.switches[static_cast<std::size_t>(i)] = read(RunParamSwitchKeys().at(i)) == QStringLiteral("0");
+        state.switches[static_cast<std::size_t>(i)] =
+            read(RunParamSwitchKeys().at(i)) == QStringLiteral("0");
     }
     bool number = false;
     const int ime = read(QStringLiteral("IME_chn")).toInt(&number);
@@ -47,7 +48,8 @@ QStringList RunParamValues(const RunParamsState& state) {
 bool WriteRunParams(const QString& iniFile, const RunParamsState& state, QString* error) {
     const QStringList values = RunParamValues(state);
     for (int i = 0; i < RunParamKeys().size(); ++i) {
-        if (!IniWriteString(iniFile, kRunParamsSection, RunParamKeys().at(i), values.at(i), error)) {
+        if (!IniWriteString(iniFile, kRunParamsSection, RunParamKeys().at(i), values.at(i),
+                            error)) {
             return false;
         }
     }

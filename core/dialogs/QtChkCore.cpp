@@ -61,7 +61,8 @@ QStringList RunQtChk(QtChkLayers& layers, const std::function<void()>& stepIt) {
               << QStringLiteral("　本软件导出的账簿、报表无法自动打开。")
               << QStringLiteral("　请至少安装其中一个，具体方法[以下二选一即可]：")
               << QStringLiteral("　　1)安装 LibreOffice（内含：Calc 电子表格）；")
-              << QStringLiteral("　　2)可上 ") + WpsWebHost + QStringLiteral(" 下载并安装 WPS Office 个人版即可。");
+              << QStringLiteral("　　2)可上 ") + WpsWebHost +
+                     QStringLiteral(" 下载并安装 WPS Office 个人版即可。");
     }
     step();
 
@@ -70,7 +71,8 @@ QStringList RunQtChk(QtChkLayers& layers, const std::function<void()>& stepIt) {
     if (!faults.isEmpty()) {
         verdict = false;
         lines << faults
-              << QStringLiteral("　请从备份中恢复 sysdata 文件夹中的系统数据库，或重新安装本软件。");
+              << QStringLiteral(
+                     "　请从备份中恢复 sysdata 文件夹中的系统数据库，或重新安装本软件。");
     }
     step();
 
@@ -104,7 +106,8 @@ SystemQtChkLayers::SystemQtChkLayers(
 
 bool SystemQtChkLayers::WorkbookRoundTrip(QString* error) {
     QString folder = !OtherDir.isEmpty() ? OtherDir : DataRootDir;
-    const QString path = folder + QStringLiteral("环境检测_%1.xlsx").arg(QCoreApplication::applicationPid());
+    const QString path =
+        folder + QStringLiteral("环境检测_%1.xlsx").arg(QCoreApplication::applicationPid());
     const QString text = QStringLiteral("环境检测");
     Xlsx::NewWorkbook book;
     Xlsx::NewSheet& sheet = book.AddSheet(QStringLiteral("检测"));
@@ -130,9 +133,10 @@ bool SystemQtChkLayers::WorkbookRoundTrip(QString* error) {
 
 QString SystemQtChkLayers::XlsxProgram() {
     QProcess query;
-    query.start(QStringLiteral("xdg-mime"),
-                {QStringLiteral("query"), QStringLiteral("default"),
-                 QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")});
+    query.start(
+        QStringLiteral("xdg-mime"),
+        {QStringLiteral("query"), QStringLiteral("default"),
+         QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")});
     if (!query.waitForStarted(5000)) {
         return {};
     }
@@ -172,7 +176,8 @@ QStringList SystemQtChkLayers::SystemDatabaseFaults() {
             }
         }
         if (!missing.isEmpty()) {
-            faults << QStringLiteral("●系统数据库 %1 缺少数据表：%2").arg(name, missing.join(QStringLiteral("、")));
+            faults << QStringLiteral("●系统数据库 %1 缺少数据表：%2")
+                          .arg(name, missing.join(QStringLiteral("、")));
         }
     }
     return faults;

@@ -50,11 +50,11 @@ public:
         return true;
     }
 
-    bool canOpen = true;        // a default program exists for documents
-    QStringList installed;      // programs FindProgram finds
-    QStringList opened;         // documents opened
-    QStringList webAddresses;   // web addresses opened
-    QStringList started;        // "program arguments" started
+    bool canOpen = true;       // a default program exists for documents
+    QStringList installed;     // programs FindProgram finds
+    QStringList opened;        // documents opened
+    QStringList webAddresses;  // web addresses opened
+    QStringList started;       // "program arguments" started
 
 private:
     DesktopShell* previous_;

@@ -12,10 +12,10 @@ bool QtInternetState::Connected() {
         return true;
     }
     switch (info->reachability()) {
-    case QNetworkInformation::Reachability::Online:
-    case QNetworkInformation::Reachability::Unknown:
-        return true;
-    default:
-        return false;
+        case QNetworkInformation::Reachability::Online:
+        case QNetworkInformation::Reachability::Unknown:
+            return true;
+        default:
+            return false;
     }
 }

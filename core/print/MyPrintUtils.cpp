@@ -57,13 +57,27 @@ void GetPaperName(QString& name) {
         return;
     }
     switch (mode.paperSize) {
-    case kDmPaperA3: name = QStringLiteral("A3"); break;
-    case kDmPaperA4: name = QStringLiteral("A4"); break;
-    case kDmPaperA5: name = QStringLiteral("A5"); break;
-    case kDmPaperB4: name = QStringLiteral("B4"); break;
-    case kDmPaperB5: name = QStringLiteral("B5"); break;
-    case kDmPaperUser: name = QStringLiteral("自定义"); break;
-    default: name = QStringLiteral("其他"); break;
+        case kDmPaperA3:
+            name = QStringLiteral("A3");
+            break;
+        case kDmPaperA4:
+            name = QStringLiteral("A4");
+            break;
+        case kDmPaperA5:
+            name = QStringLiteral("A5");
+            break;
+        case kDmPaperB4:
+            name = QStringLiteral("B4");
+            break;
+        case kDmPaperB5:
+            name = QStringLiteral("B5");
+            break;
+        case kDmPaperUser:
+            name = QStringLiteral("自定义");
+            break;
+        default:
+            name = QStringLiteral("其他");
+            break;
     }
 }
 
@@ -90,8 +104,11 @@ bool SetPaperAndOrientation(const QString& paperName, int orientation, short pap
     static const struct {
         const char16_t* name;
         int code;
-    } papers[] = {{u"A3", kDmPaperA3}, {u"A4", kDmPaperA4}, {u"A5", kDmPaperA5},
-                  {u"B4", kDmPaperB4}, {u"B5", kDmPaperB5}};
+    } papers[] = {{u"A3", kDmPaperA3},
+                  {u"A4", kDmPaperA4},
+                  {u"A5", kDmPaperA5},
+                  {u"B4", kDmPaperB4},
+                  {u"B5", kDmPaperB5}};
     for (const auto& p : papers) {
         if (paperName == QStringView(p.name)) {
             mode.paperSize = p.code;
@@ -126,7 +143,8 @@ double PixelsToMm(int pixels, bool vertical) {
 }
 
 int MmToPixels(bool vertical, double mm) {
-    const long double pixels = static_cast<long double>(PrinterPixelsPerInch(vertical)) * mm / 25.4L;
+    const long double pixels =
+        static_cast<long double>(PrinterPixelsPerInch(vertical)) * mm / 25.4L;
     // the project's rounding decides on the decimal value, so a half that binary arithmetic
     // misses by a hair is still a half, and goes to the even neighbour
     return static_cast<int>(RoundTo(static_cast<double>(pixels), 0));

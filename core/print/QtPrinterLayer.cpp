@@ -13,33 +13,50 @@ QPrinter& CurrentPrinter() {
 
 QPageSize PageSizeOfPaperCode(int code, int lengthTenthMm, int widthTenthMm) {
     switch (code) {
-    case kDmPaperA3: return QPageSize(QPageSize::A3);
-    case kDmPaperA4: return QPageSize(QPageSize::A4);
-    case kDmPaperA5: return QPageSize(QPageSize::A5);
-    case kDmPaperB4: return QPageSize(QPageSize::JisB4);
-    case kDmPaperB5: return QPageSize(QPageSize::JisB5);
-    case 1: return QPageSize(QPageSize::Letter);
-    case 5: return QPageSize(QPageSize::Legal);
-    case kDmPaperUser:
-        if (lengthTenthMm > 0 && widthTenthMm > 0) {
-            return QPageSize(QSizeF(widthTenthMm / 10.0, lengthTenthMm / 10.0),
-                             QPageSize::Millimeter, QStringLiteral("自定义"), QPageSize::ExactMatch);
-        }
-        return {};
-    default: return {};
+        case kDmPaperA3:
+            return QPageSize(QPageSize::A3);
+        case kDmPaperA4:
+            return QPageSize(QPageSize::A4);
+        case kDmPaperA5:
+            return QPageSize(QPageSize::A5);
+        case kDmPaperB4:
+            return QPageSize(QPageSize::JisB4);
+        case kDmPaperB5:
+            return QPageSize(QPageSize::JisB5);
+        case 1:
+            return QPageSize(QPageSize::Letter);
+        case 5:
+            return QPageSize(QPageSize::Legal);
+        case kDmPaperUser:
+            if (lengthTenthMm > 0 && widthTenthMm > 0) {
+                return QPageSize(QSizeF(widthTenthMm / 10.0, lengthTenthMm / 10.0),
+                                 QPageSize::Millimeter, QStringLiteral("自定义"),
+                                 QPageSize::ExactMatch);
+            }
+            return {};
+        default:
+            return {};
     }
 }
 
 int PaperCodeOfPageSize(const QPageSize& size) {
     switch (size.id()) {
-    case QPageSize::A3: return kDmPaperA3;
-    case QPageSize::A4: return kDmPaperA4;
-    case QPageSize::A5: return kDmPaperA5;
-    case QPageSize::JisB4: return kDmPaperB4;
-    case QPageSize::JisB5: return kDmPaperB5;
-    case QPageSize::Letter: return 1;
-    case QPageSize::Legal: return 5;
-    default: return kDmPaperUser;
+        case QPageSize::A3:
+            return kDmPaperA3;
+        case QPageSize::A4:
+            return kDmPaperA4;
+        case QPageSize::A5:
+            return kDmPaperA5;
+        case QPageSize::JisB4:
+            return kDmPaperB4;
+        case QPageSize::JisB5:
+            return kDmPaperB5;
+        case QPageSize::Letter:
+            return 1;
+        case QPageSize::Legal:
+            return 5;
+        default:
+            return kDmPaperUser;
     }
 }
 
@@ -59,8 +76,8 @@ bool QtPrinterLayer::ReadDevMode(PrinterDevMode* mode) {
     const QSizeF mm = size.size(QPageSize::Millimeter);
     mode->paperWidth = static_cast<int>(std::lround(mm.width() * 10));
     mode->paperLength = static_cast<int>(std::lround(mm.height() * 10));
-    mode->orientation = layout.orientation() == QPageLayout::Landscape ? kDmOrientLandscape
-                                                                        : kDmOrientPortrait;
+    mode->orientation =
+        layout.orientation() == QPageLayout::Landscape ? kDmOrientLandscape : kDmOrientPortrait;
     return true;
 }
 
@@ -71,7 +88,8 @@ bool QtPrinterLayer::WriteDevMode(const PrinterDevMode& mode) {
     }
     bool ok = true;
     if (mode.fields & kDmPaperSize) {
-        const QPageSize size = PageSizeOfPaperCode(mode.paperSize, mode.paperLength, mode.paperWidth);
+        const QPageSize size =
+            PageSizeOfPaperCode(mode.paperSize, mode.paperLength, mode.paperWidth);
         if (size.isValid()) {
             ok = printer.setPageSize(size);
         }
@@ -79,7 +97,8 @@ bool QtPrinterLayer::WriteDevMode(const PrinterDevMode& mode) {
     if (mode.fields & kDmOrientation) {
         ok = printer.setPageOrientation(mode.orientation == kDmOrientLandscape
                                             ? QPageLayout::Landscape
-                                            : QPageLayout::Portrait) && ok;
+                                            : QPageLayout::Portrait) &&
+             ok;
     }
     return ok;
 }
@@ -95,5 +114,6 @@ int QtPrinterLayer::PixelsPerInch(bool vertical) {
 
 QSize QtPrinterLayer::PhysicalPageSize() {
     const QRectF paper = CurrentPrinter().paperRect(QPrinter::DevicePixel);
-    return {static_cast<int>(std::lround(paper.width())), static_cast<int>(std::lround(paper.height()))};
+    return {static_cast<int>(std::lround(paper.width())),
+            static_cast<int>(std::lround(paper.height()))};
 }

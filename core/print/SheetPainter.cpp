@@ -13,23 +13,77 @@ QFont PrintFont(int pointSize) {
     return font;
 }
 
+namespace {
+
+// The characters a plain text is made of (see QtTextMetrics).
+bool PlainChar(char16_t c) {
+    return (c >= u'0' && c <= u'9') || c == u',' || c == u'.' || c == u'-' || c == u'+' ||
+           c == u' ' || (c >= 0x4E00 && c <= 0x9FFF);
+}
+
+}  // namespace
+
+QtTextMetrics::Size& QtTextMetrics::At(int pointSize) const {
+    auto at = sizes_.find(pointSize);
+    if (at == sizes_.end()) {
+        const QFont font = PrintFont(pointSize);
+        at = sizes_
+                 .emplace(pointSize,
+                          Size{QFontMetrics(font, device_), QFontMetricsF(font, device_), {}})
+                 .first;
+    }
+    return at->second;
+}
+
 int QtTextMetrics::TextWidth(const QString& text, int pointSize) const {
-    return QFontMetrics(PrintFont(pointSize), device_).horizontalAdvance(text);
+    Size& size = At(pointSize);
+    qreal width = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (!PlainChar(c)) {
+            return size.metrics.horizontalAdvance(text);
+        }
+        auto advance = size.advances.constFind(c);
+        if (advance == size.advances.cend()) {
+            advance = size.advances.insert(c, size.exact.horizontalAdvance(ch));
+        }
+        width += *advance;
+    }
+    return qRound(width);
 }
 
 int QtTextMetrics::TextHeight(const QString&, int pointSize) const {
-    return QFontMetrics(PrintFont(pointSize), device_).height();
+    return At(pointSize).metrics.height();
 }
 
 void PaintSheet(QPainter& painter, const PrintSheet& sheet) {
+    struct Font {
+        QFont font;
+        int ascent;
+    };
+    std::map<int, Font> fonts;  // the sizes of this sheet
+    int fontSize = -1;
+    // The pen changes only where it must: a PDF file records every change.
+    const auto usePen = [&painter](const QPen& pen) {
+        if (painter.pen() != pen) {
+            painter.setPen(pen);
+        }
+    };
     for (const PrintStep& step : sheet.Steps()) {
         switch (step.kind) {
             case PrintStepKind::Text: {
-                const QFont font(PrintFont(step.pointSize), painter.device());
-                painter.setFont(font);
-                painter.setPen(QColor(QRgb(step.rgb)));
-                const int ascent = QFontMetrics(font, painter.device()).ascent();
-                painter.drawText(QPoint(step.x, step.y + ascent), step.text);
+                auto font = fonts.find(step.pointSize);
+                if (font == fonts.end()) {
+                    QFont made(PrintFont(step.pointSize), painter.device());
+                    const int ascent = QFontMetrics(made, painter.device()).ascent();
+                    font = fonts.emplace(step.pointSize, Font{made, ascent}).first;
+                }
+                if (step.pointSize != fontSize) {
+                    fontSize = step.pointSize;
+                    painter.setFont(font->second.font);
+                }
+                usePen(QPen(QColor(QRgb(step.rgb))));
+                painter.drawText(QPoint(step.x, step.y + font->second.ascent), step.text);
                 break;
             }
             case PrintStepKind::Line: {
@@ -38,7 +92,7 @@ void PaintSheet(QPainter& painter, const PrintSheet& sheet) {
                 pen.setStyle(step.style == PrintPenStyle::DashDot ? Qt::DashDotLine
                                                                   : Qt::SolidLine);
                 pen.setCapStyle(Qt::FlatCap);
-                painter.setPen(pen);
+                usePen(pen);
                 painter.drawLine(step.x, step.y, step.x2, step.y2);
                 break;
             }

@@ -35,7 +35,8 @@ NumberPrefix ReadNumberPrefix(const QString& text) {
         number += static_cast<char>(text.at(i).unicode());
         ++i;
     }
-    if (read.digits && i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
+    if (read.digits && i < n &&
+        (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
         qsizetype j = i + 1;
         std::string exponent = "e";
         if (j < n && IsSign(text.at(j))) {

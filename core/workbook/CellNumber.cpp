@@ -16,7 +16,7 @@ bool ParseDecimalText(const QString& text, DecimalText* out) {
     }
     QString digits;  // the plain digits, integer part then fraction
     int intDigits = 0;
-    int groupLen = 0;       // digits since the last ","
+    int groupLen = 0;  // digits since the last ","
     bool grouped = false;
     bool firstGroup = true;
     while (i < n) {
@@ -126,7 +126,8 @@ QString FormatGeneralNumber(double value) {
         return mantissa + (negativeExp ? QStringLiteral("E-") : QStringLiteral("E+")) + exponent;
     }
     // 15 significant digits in fixed notation
-    const int intDigits = magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 0;
+    const int intDigits =
+        magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 0;
     int decimals = 15 - intDigits;
     if (magnitude < 1) {
         // leading zeros after the point do not count as significant

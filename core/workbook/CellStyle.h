@@ -40,15 +40,15 @@ enum BorderEdge : std::uint8_t {
 };
 
 struct CellStyle {
-    QString fontName;          // empty: the workbook's default font
-    double fontSize = 0;       // points; 0: the default size
+    QString fontName;     // empty: the workbook's default font
+    double fontSize = 0;  // points; 0: the default size
     bool bold = false;
     std::uint32_t fontColor = 0;  // 0xRRGGBB; 0 is the automatic colour (black)
     HAlign hAlign = HAlign::General;
     VAlign vAlign = VAlign::Bottom;
     bool wrap = false;
     std::uint8_t borders = kNoBorder;  // BorderEdge bits, all thin
-    QString numberFormat;      // empty: General; else a format code such as "#,##0.00"
+    QString numberFormat;              // empty: General; else a format code such as "#,##0.00"
 
     bool operator==(const CellStyle&) const = default;
 };

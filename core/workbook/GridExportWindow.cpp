@@ -6,8 +6,7 @@
 #include "core/base/StringGrid.h"
 
 QString ChooseExportFolder(const QString& caption, QWidget* parent) {
-    return QFileDialog::getExistingDirectory(parent, caption, QString(),
-                                             QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(parent, caption, QString(), QFileDialog::ShowDirsOnly);
 }
 
 namespace {

@@ -23,6 +23,6 @@ struct QtTestRegistration {
 
 }  // namespace TestSupport
 
-#define TAVRIX_QTEST(Class)                                                   \
-    static const TestSupport::QtTestRegistration tavrixQtTest_##Class(#Class, \
-        [] { return std::unique_ptr<QObject>(new Class); });
+#define TAVRIX_QTEST(Class)                                            \
+    static const TestSupport::QtTestRegistration tavrixQtTest_##Class( \
+        #Class, [] { return std::unique_ptr<QObject>(new Class); });

@@ -13,7 +13,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScreen>
 
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
@@ -78,7 +77,7 @@ TfrmPrintSet2::TfrmPrintSet2(const VoucherPrintRequest& request, QWidget* parent
     BuildForm();
     WireForm();
     // FormCreate: the zoom list, its first entry chosen.
-    cmbZoom->addItems(PrintSet2ZoomList());
+    cmbZoom->addItems(PrintZoomList());
     cmbZoom->setCurrentIndex(0);
     TakeRequest(request);
 }
@@ -367,7 +366,7 @@ void TfrmPrintSet2::ApplyPrintSettings(const PrintRange& range, bool preview) {
     FreePreview();
     body_ = new TfrmPreview_body(job_.Settings().fontSize, this);
     top_ = new TfrmPreview_top(this);
-    ShowBodyMaximised();
+    body_->ShowMaximisedPage();
     top_->show();
 }
 
@@ -430,14 +429,6 @@ void TfrmPrintSet2::FreePreview() {
     delete body_.data();
 }
 
-void TfrmPrintSet2::ShowBodyMaximised() {
-    // The screen's free area first, for a desktop whose window manager does not maximise.
-    if (const QScreen* screen = this->screen()) {
-        body_->setGeometry(screen->availableGeometry());
-    }
-    body_->showMaximized();
-}
-
 void TfrmPrintSet2::ShowPreviewPageNo() {
     if (top_) {
         top_->lblPgNO->setText(QStringLiteral("第") + QString::number(previewPageNo_) +
@@ -463,7 +454,7 @@ void TfrmPrintSet2::DrawPreviewPage(bool print, int page) {
     target.ppiX = target.ppiY = body_->PixelsPerInch();
     body_->ShowSheet(job_.PreviewPage(target, page));
     if (!body_->isVisible()) {
-        ShowBodyMaximised();
+        body_->ShowMaximisedPage();
     }
 }
 

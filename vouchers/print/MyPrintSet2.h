@@ -122,7 +122,6 @@ private:
     // anew and shown.
     void ApplyPrintSettings(const PrintRange& range, bool preview);
     void FreePreview();
-    void ShowBodyMaximised();
 
     VoucherPrintRequest request_;
     PzPrintJob job_;

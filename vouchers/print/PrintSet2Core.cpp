@@ -5,7 +5,6 @@
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/MyIniFile.h"
-#include "core/print/MyPrintUtils.h"
 
 namespace {
 
@@ -13,24 +12,15 @@ QString Read(const QString& ini, const QString& key, const QString& defaultValue
     return IniReadString(ini, kPrintPzSection, key, defaultValue);
 }
 
-// A whole number as cw.ini holds it; the default for anything else.
 QString ReadWhole(const QString& ini, const QString& key, const QString& defaultValue) {
-    const QString value = Read(ini, key, defaultValue);
-    bool ok = false;
-    value.toInt(&ok);
-    return ok ? value : defaultValue;
+    return IniWholeNumber(ini, kPrintPzSection, key, defaultValue);
 }
 
-int ReadZoomIndex(const QString& ini) {
-    bool ok = false;
-    const int index = Read(ini, QStringLiteral("Zoom"), QStringLiteral("0")).toInt(&ok);
-    return ok && index >= 0 && index < PrintSet2ZoomList().size() ? index : 0;
-}
-
-// The printer's sheet in whole millimetres.
-void ReadSheetSize(PrintSet2Fields* fields) {
-    fields->height = QString::number(static_cast<int>(GetPhysPageSize(3, true)));
-    fields->width = QString::number(static_cast<int>(GetPhysPageSize(3, false)));
+void TakePaper(PrintSet2Fields* fields, const PrintPaperFields& paper) {
+    fields->paper = paper.paper;
+    fields->height = paper.height;
+    fields->width = paper.width;
+    fields->orient = paper.orient;
 }
 
 bool WholeNumber(const QString& text, int* value) {
@@ -45,18 +35,6 @@ int Whole(const QString& text) {
 
 }  // namespace
 
-const QStringList& PrintSet2ZoomList() {
-    static const QStringList list = {
-        QStringLiteral("100"), QStringLiteral("70"),  QStringLiteral("80"),
-        QStringLiteral("90"),  QStringLiteral("110"), QStringLiteral("120"),
-        QStringLiteral("130"), QStringLiteral("140"), QStringLiteral("150")};
-    return list;
-}
-
-QString OrientTextOfKey(const QString& key) {
-    return key == QLatin1String("0") ? kLandscapeText : kPortraitText;
-}
-
 PrintSet2Fields PrintSet2OnShow(const PrintSet2Fields& previous, const QString& iniName) {
     PrintSet2Fields f;
     f.centerW = previous.centerW;
@@ -65,19 +43,12 @@ PrintSet2Fields PrintSet2OnShow(const PrintSet2Fields& previous, const QString& 
     if (!QFileInfo(iniName).isFile()) {
         return f;
     }
-    f.paper = Read(iniName, QStringLiteral("Paper"), QStringLiteral("A4"));
-    const QString orient = Read(iniName, QStringLiteral("Orient"), QStringLiteral("1"));
-    f.orient = OrientTextOfKey(orient);
-    if (PrinterInstalled(false)) {
-        // The paper first, then its size: the fields show the sheet that will be printed on.
-        (void)SetPaperAndOrientation(f.paper, orient == QLatin1String("0") ? 0 : 1, 100, 100);
-        ReadSheetSize(&f);
-    }
+    TakePaper(&f, ReadPrintPaper(iniName, kPrintPzSection));
     f.left = ReadWhole(iniName, QStringLiteral("Left"), QStringLiteral("15"));
     f.top = ReadWhole(iniName, QStringLiteral("Top"), QStringLiteral("15"));
     f.shtsPerPg = ReadWhole(iniName, QStringLiteral("ShtsPerPg"), QStringLiteral("1"));
     f.lnsPerSht = ReadWhole(iniName, QStringLiteral("LnsPerSht"), QStringLiteral("5"));
-    f.zoomIndex = ReadZoomIndex(iniName);
+    f.zoomIndex = IniZoomIndex(iniName, kPrintPzSection);
     const auto ticks = [&](const char* key, const char* defaultValue) {
         return Read(iniName, QString::fromLatin1(key), QString::fromLatin1(defaultValue)) ==
                QLatin1String("1");
@@ -111,14 +82,12 @@ PrintSet2Fields PrintSet2OnShow(const PrintSet2Fields& previous, const QString& 
 }
 
 PrintSet2Fields PrintSet2Reset() {
-    (void)SetPaperAndOrientation(QStringLiteral("A4"), 1, 100, 100);
+    (void)ResetPrintPaper();
     return PrintSet2Fields();
 }
 
 void ReadPrinterPaper(PrintSet2Fields* fields) {
-    fields->paper = GetPaperName();
-    ReadSheetSize(fields);
-    fields->orient = GetPaperOrientation() == 0 ? kLandscapeText : kPortraitText;
+    TakePaper(fields, PrinterPaper());
 }
 
 bool SavePrintPzSection(const QString& iniName, const PrintSet2Fields& f, QString* error) {
@@ -129,7 +98,7 @@ bool SavePrintPzSection(const QString& iniName, const PrintSet2Fields& f, QStrin
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     const std::pair<const char*, QString> keys[] = {
         {"Paper", f.paper},
-        {"Orient", f.orient == kLandscapeText ? QStringLiteral("0") : QStringLiteral("1")},
+        {"Orient", OrientKeyOfText(f.orient)},
         {"Left", f.left},
         {"Top", f.top},
         {"ShtsPerPg", f.shtsPerPg},
@@ -198,10 +167,7 @@ PzPrintSettings MakePzPrintSettings(const VoucherPrintRequest& request, const Pr
     s.month = range.month;
     s.pzh1 = range.pzh1;
     s.pzh2 = range.pzh2;
-    const int zoom = f.zoomIndex >= 0 && f.zoomIndex < PrintSet2ZoomList().size()
-                         ? PrintSet2ZoomList().at(f.zoomIndex).toInt()
-                         : 100;
-    s.fontSize = PzFontSizeOfZoom(zoom);
+    s.fontSize = PzFontSizeOfZoom(ZoomPercentOfIndex(f.zoomIndex));
     s.leftMm = Whole(f.left);
     s.topMm = Whole(f.top);
     s.centerW = f.centerW;

@@ -14,20 +14,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/print/PrintPaper.h"
 #include "core/print/VoucherPrintRequest.h"
 #include "vouchers/print/MyPrintPZ2.h"
 
-// The zoom list of cmbZoom, in percent.
-const QStringList& PrintSet2ZoomList();
-
 inline const QString kPrintPzSection = QStringLiteral("PrintPZ");
-inline const QString kPrintRangeMsg = QStringLiteral("请正确设置要打印的范围！");
-inline const QString kNoPrinterToPrintMsg = QStringLiteral("电脑未安装打印机，无法打印！");
-inline const QString kSavedMsg = QStringLiteral("保存完毕！");
 inline const QString kPrintSet2Memo =
     QStringLiteral("注：还可以使用 【输出：基本－导出全套证账表到 Excel】 功能，导出后灵活打印。");
-inline const QString kLandscapeText = QStringLiteral("横向");
-inline const QString kPortraitText = QStringLiteral("纵向");
 
 // The settings fields of the dialog (the range is the caller's, apart).
 struct PrintSet2Fields {
@@ -67,9 +60,6 @@ void ReadPrinterPaper(PrintSet2Fields* fields);
 // written; nothing happens when `iniName` does not exist (false, empty reason).
 [[nodiscard]] bool SavePrintPzSection(const QString& iniName, const PrintSet2Fields& fields,
                                       QString* error);
-
-// "横向" for "0", else "纵向".
-QString OrientTextOfKey(const QString& key);
 
 // The dialog's fields that are checked when left.
 enum class PrintSet2Field { Year, Month, Pzh1, Pzh2, Left, Top, ShtsPerPg, LnsPerSht };

@@ -81,13 +81,26 @@ const std::vector<int> kAllSystems = {51, 52, 1,  2,  24, 25, 6,  7,  31, 28, 9,
                                       14, 12, 16, 18, 19, 27, 20, 22, 3,  4,  5, 8};
 
 // The asset accounts kept on the credit side: they reduce the asset they stand beside.
-const std::set<QString> kContraAssets = {
-    "累计折旧",         "累计摊销",         "坏账准备",       "存货跌价准备",
-    "固定资产减值准备", "无形资产减值准备", "长期股权投资减值准备",
-    "债权投资减值准备", "合同资产减值准备", "持有待售资产减值准备",
-    "使用权资产累计折旧", "生产性生物资产累计折旧", "商品进销差价", "未实现融资收益",
-    "贷款损失准备",     "长期投资减值准备", "短期投资跌价准备", "委托贷款减值准备",
-    "在建工程减值准备", "工程结算"};
+const std::set<QString> kContraAssets = {"累计折旧",
+                                         "累计摊销",
+                                         "坏账准备",
+                                         "存货跌价准备",
+                                         "固定资产减值准备",
+                                         "无形资产减值准备",
+                                         "长期股权投资减值准备",
+                                         "债权投资减值准备",
+                                         "合同资产减值准备",
+                                         "持有待售资产减值准备",
+                                         "使用权资产累计折旧",
+                                         "生产性生物资产累计折旧",
+                                         "商品进销差价",
+                                         "未实现融资收益",
+                                         "贷款损失准备",
+                                         "长期投资减值准备",
+                                         "短期投资跌价准备",
+                                         "委托贷款减值准备",
+                                         "在建工程减值准备",
+                                         "工程结算"};
 
 class TemplateChart : public ::testing::TestWithParam<int> {
 protected:
@@ -397,8 +410,8 @@ TEST(TemplateMemo, EverySystemHasItsRuleItsChartAndItsExplanation) {
         const bool charted = std::any_of(chart.rows.begin(), chart.rows.end(), [&](const auto& a) {
             return a.at("zdbh") == row.at("zdbh");
         });
-        EXPECT_EQ(charted, std::count(kAllSystems.begin(), kAllSystems.end(),
-                                      row.at("zdbh").toInt()) == 1)
+        EXPECT_EQ(charted,
+                  std::count(kAllSystems.begin(), kAllSystems.end(), row.at("zdbh").toInt()) == 1)
             << label;
     }
     EXPECT_EQ(listed, std::set<int>(kAllSystems.begin(), kAllSystems.end()));
@@ -413,8 +426,8 @@ TEST(TemplateItems, SampleItemsAreOfKindsTheChartUses) {
     const Table chart = ReadTsv(QStringLiteral("kjkmGL0.tsv"));
     ASSERT_TRUE(chart.error.isEmpty()) << chart.error.toStdString();
     std::map<QString, std::set<int>> kindsUsed;  // system -> item kinds of its leaf attributes
-    const std::map<int, int> kindOfAttribute = {{1, 1}, {2, 1},  {3, 3},  {4, 3},  {5, 5},
-                                                {6, 6}, {7, 7},  {13, 13}, {14, 13}};
+    const std::map<int, int> kindOfAttribute = {{1, 1}, {2, 1}, {3, 3},   {4, 3},  {5, 5},
+                                                {6, 6}, {7, 7}, {13, 13}, {14, 13}};
     for (const auto& a : chart.rows) {
         const auto kind = kindOfAttribute.find(a.at("sx").toInt());
         if (a.at("mj") == u"1" && kind != kindOfAttribute.end()) {

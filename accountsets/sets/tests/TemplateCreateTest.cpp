@@ -80,16 +80,15 @@ TEST_F(TemplateCreateTest, EverySystemGivesItsChartItemsAndDefinitions) {
         const QString db = QStringLiteral("cw%1.mdb").arg(result.id);
         const QVariantList system = {zd.zdbh};
 
-        const QStringList zt = Rows(QStringLiteral("cwSys.mdb"),
-                                    QStringLiteral("select kjgs from ztGL where ID = ?"),
-                                    {result.id});
+        const QStringList zt =
+            Rows(QStringLiteral("cwSys.mdb"), QStringLiteral("select kjgs from ztGL where ID = ?"),
+                 {result.id});
         EXPECT_EQ(zt, QStringList{zd.kjgs});
 
         // The chart arrives row for row, search codes included, and fits the set's rule.
-        const QString chartColumns =
-            QStringLiteral("dm, mc, py, wb, jc, mj, lb, fx, sx, hb, bz");
-        const QStringList chart = Rows(
-            db, QStringLiteral("select %1 from kjkmGL order by dm").arg(chartColumns), {});
+        const QString chartColumns = QStringLiteral("dm, mc, py, wb, jc, mj, lb, fx, sx, hb, bz");
+        const QStringList chart =
+            Rows(db, QStringLiteral("select %1 from kjkmGL order by dm").arg(chartColumns), {});
         EXPECT_GT(chart.size(), 30);
         EXPECT_EQ(chart, Rows(frm,
                               QStringLiteral("select %1 from kjkmGL0 where zdbh = ? order by dm")
@@ -100,23 +99,25 @@ TEST_F(TemplateCreateTest, EverySystemGivesItsChartItemsAndDefinitions) {
             const QString dm = row.section(u'\t', 0, 0);
             QString message;
             EXPECT_TRUE(CheckKjdmByRule(rule, dm, &message)) << message.toStdString();
-            EXPECT_FALSE(row.section(u'\t', 2, 2).isEmpty()) << "no search code: " << dm.toStdString();
+            EXPECT_FALSE(row.section(u'\t', 2, 2).isEmpty())
+                << "no search code: " << dm.toStdString();
         }
 
         // Sample items, for the systems that have them.
         const QString itemColumns = QStringLiteral("bh, mc, py, wb, sx");
-        const QStringList items = Rows(
-            db, QStringLiteral("select %1 from fzkmGL order by bh, mc").arg(itemColumns), {});
-        EXPECT_EQ(items, Rows(frm,
-                              QStringLiteral("select %1 from fzkmGL0 where zdbh = ? order by bh, mc")
-                                  .arg(itemColumns),
-                              system));
+        const QStringList items =
+            Rows(db, QStringLiteral("select %1 from fzkmGL order by bh, mc").arg(itemColumns), {});
+        EXPECT_EQ(items,
+                  Rows(frm,
+                       QStringLiteral("select %1 from fzkmGL0 where zdbh = ? order by bh, mc")
+                           .arg(itemColumns),
+                       system));
         EXPECT_EQ(!items.isEmpty(), withItems.count(zd.zdbh) == 1);
 
         // The period-end definitions and their source accounts, each a leaf of the new chart.
         const QString mcColumns = QStringLiteral("xh, bh, LB, zy0, iWhen, toKjdm, toKjfx, toUseYe");
-        const QStringList definitions = Rows(
-            db, QStringLiteral("select %1 from pzautoMcGL2 order by xh").arg(mcColumns), {});
+        const QStringList definitions =
+            Rows(db, QStringLiteral("select %1 from pzautoMcGL2 order by xh").arg(mcColumns), {});
         EXPECT_FALSE(definitions.isEmpty());
         EXPECT_EQ(definitions,
                   Rows(frm,
@@ -125,10 +126,11 @@ TEST_F(TemplateCreateTest, EverySystemGivesItsChartItemsAndDefinitions) {
                        system));
         const QStringList lines = Rows(
             db, QStringLiteral("select bh, fromKjdm from pzautoDyGL2 order by bh, fromKjdm"), {});
-        EXPECT_EQ(lines, Rows(frm,
-                              QStringLiteral("select bh, fromKjdm from pzautoDyGL2_0 where zdbh = ? "
-                                             "order by bh, fromKjdm"),
-                              system));
+        EXPECT_EQ(lines,
+                  Rows(frm,
+                       QStringLiteral("select bh, fromKjdm from pzautoDyGL2_0 where zdbh = ? "
+                                      "order by bh, fromKjdm"),
+                       system));
         EXPECT_EQ(Rows(db,
                        QStringLiteral("select fromKjdm from pzautoDyGL2 where fromKjdm not in "
                                       "(select dm from kjkmGL where mj = 1)"),

@@ -206,7 +206,8 @@ TEST(CheckZtBeginYear, CurrentYearPlusOrMinusAHundred) {
     };
     for (const auto& c : cases) {
         MessageRecorder recorder;
-        EXPECT_EQ(CheckZtBeginYear(QString::fromLatin1(c.text), 2024), c.message.isEmpty()) << c.text;
+        EXPECT_EQ(CheckZtBeginYear(QString::fromLatin1(c.text), 2024), c.message.isEmpty())
+            << c.text;
         EXPECT_EQ(recorder.Texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message})
             << c.text;
     }

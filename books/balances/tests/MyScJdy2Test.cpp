@@ -27,6 +27,7 @@
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
+#include "core/workbook/XlsxFile.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
@@ -519,6 +520,39 @@ private Q_SLOTS:
         QCOMPARE(Filter(w, {"1122", "1601"}).size(), 3);
         QCOMPARE(w.StringGrid1->RowCount(), 5);
         BookUiTest::UnregisterBookCommands();
+    }
+
+    void printAndExportWriteTheWorkbookWhenRegistered() {
+        TfrmScJdy2 w;
+        ShowSet(w, "2023", "6");
+        BookUiTest::WorkbookDesk desk;
+        MessageRecorder recorder;
+        const auto confirm = [] {
+            UiTest::WhenModal<TfrmScJdy2Set>([](TfrmScJdy2Set* d) {
+                d->ClickFormat(1);
+                d->btnYesClick();
+            });
+        };
+        confirm();
+        w.btnPrintClick();
+        QCOMPARE(desk.shell.opened.size(), qsizetype{1});
+        const QString preview = desk.shell.opened[0];
+        QVERIFY(preview.endsWith(QStringLiteral("/测试账套_借贷余一览表.xlsx")));
+        TestSupport::ScratchDir out;
+        confirm();
+        BookUiTest::WorkbookDesk::AnswerFolder(out.Path());
+        w.btnToXLSClick();
+        QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("导出完毕！")});
+        QVERIFY(!w.lblLoading->isVisibleTo(&w));
+        for (const QString& path :
+             {preview, out.Path(QStringLiteral("测试账套_借贷余一览表.xlsx"))}) {
+            Xlsx::XlsxFile book;
+            QString error;
+            QVERIFY2(book.Open(path, &error), qPrintable(error));
+            QCOMPARE(book.CellText(0, 4, 8), QStringLiteral("年初余额"));
+            QCOMPARE(book.CellText(0, 6, 4), w.StringGrid1->Cells(1, 1));    // the code
+            QCOMPARE(book.CellText(0, 6, 11), w.StringGrid1->Cells(10, 1));  // month-end
+        }
     }
 
     void printAndExportHandTheRowsToTheWorkbook() {

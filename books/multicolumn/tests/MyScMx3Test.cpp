@@ -19,6 +19,7 @@
 #include "core/app/CommandPlaceholder.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"
+#include "core/workbook/XlsxFile.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
@@ -432,6 +433,33 @@ private Q_SLOTS:
         QCOMPARE(recorder.LastText(),
                  QStringLiteral("没有内容！注意操作顺序：\n\n1)输入年、起止月份后；\n"
                                 "2)还须再点击选择[不是勾选]一个科目"));
+    }
+
+    void previewAndExportWriteTheWorkbookWhenRegistered() {
+        TfrmScMx3 w;
+        ChooseSet(w);
+        w.edtY1->setText(QStringLiteral("2023"));
+        ClickAccount(w, QStringLiteral("1002"));
+        BookUiTest::WorkbookDesk desk;
+        MessageRecorder recorder;
+        w.btnPrint->click();
+        QCOMPARE(desk.shell.opened.size(), qsizetype{1});
+        const QString preview = desk.shell.opened[0];
+        const QString name = QStringLiteral("测试账套_多栏明细账_1002银行存款.xlsx");
+        QVERIFY(preview.endsWith(u'/' + name));
+        TestSupport::ScratchDir out;
+        BookUiTest::WorkbookDesk::AnswerFolder(out.Path());
+        w.btnToXLS->click();
+        QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("导出完毕！")});
+        QVERIFY(!w.lblLoading->isVisibleTo(&w));
+        for (const QString& path : {preview, out.Path(name)}) {
+            Xlsx::XlsxFile book;
+            QString error;
+            QVERIFY2(book.Open(path, &error), qPrintable(error));
+            QCOMPARE(book.CellText(0, 3, 9), QStringLiteral("会计科目：  1002 银行存款"));
+            QCOMPARE(book.CellText(0, 5, 12), QStringLiteral("工商银行"));
+            QCOMPARE(book.CellText(0, 6, 8), w.StringGrid1->Cells(6, 1));
+        }
     }
 
     void registeredWithTheLauncher() {

@@ -24,6 +24,7 @@
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"
 #include "core/db/DbConnectionPool.h"
+#include "core/workbook/XlsxFile.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
@@ -434,6 +435,34 @@ private Q_SLOTS:
         QVERIFY(w.lblLoading->isVisibleTo(&w));
         r.showLoading(false);
         QVERIFY(!w.lblLoading->isVisibleTo(&w));
+    }
+
+    void workbookButtonsPreviewAndExportWhenRegistered() {
+        TfrmScJd2 w;
+        w.edtY1->setText(QStringLiteral("2023"));
+        w.edtM1->setText(QStringLiteral("4"));
+        w.edtM2->setText(QStringLiteral("4"));
+        ClickSet(w);
+        BookUiTest::WorkbookDesk desk;
+        MessageRecorder recorder;
+        w.btnPrint->click();
+        QCOMPARE(desk.shell.opened.size(), qsizetype{1});
+        const QString preview = desk.shell.opened[0];
+        QVERIFY(preview.endsWith(QStringLiteral("/测试账套_科目汇总表.xlsx")));
+        TestSupport::ScratchDir out;
+        BookUiTest::WorkbookDesk::AnswerFolder(out.Path());
+        w.btnToXLS->click();
+        QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("导出完毕！")});
+        QVERIFY(!w.lblLoading->isVisibleTo(&w));
+        for (const QString& path :
+             {preview, out.Path(QStringLiteral("测试账套_科目汇总表.xlsx"))}) {
+            Xlsx::XlsxFile book;
+            QString error;
+            QVERIFY2(book.Open(path, &error), qPrintable(error));
+            QCOMPARE(book.CellText(0, 1, 7), QStringLiteral("科目汇总表"));  // items, quantities
+            QCOMPARE(book.CellText(0, 5, 5), w.StringGrid1->Cells(3, 1));
+            QCOMPARE(book.CellText(0, 5, 8), w.StringGrid1->Cells(6, 1));
+        }
     }
 
     void theKeyboardChoosesTheSet() {

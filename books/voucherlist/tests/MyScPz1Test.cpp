@@ -186,8 +186,9 @@ private Q_SLOTS:
         QVERIFY(w.edtKM->text().isEmpty());
         // The item picker lists every item with its kind.
         UiTest::WhenModal<TfrmSelect2>([&asked](TfrmSelect2* d) {
-            asked = Select2State().Key + u'|' + Select2State().DbFile + u'|' + Select2State().Sql + u'|' +
-                    Select2State().KindField + u'|' + Select2State().CodeField + u'|' + Select2State().SxField;
+            asked = Select2State().Key + u'|' + Select2State().DbFile + u'|' + Select2State().Sql +
+                    u'|' + Select2State().KindField + u'|' + Select2State().CodeField + u'|' +
+                    Select2State().SxField;
             d->StringGrid1->SetRow(d->StringGrid1->FixedRows());
             d->btnConfirmClick();
         });

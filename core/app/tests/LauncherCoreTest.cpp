@@ -24,13 +24,28 @@ TEST(LauncherCoreTest, IconPositionsOfTheCategories) {
         int category;
         std::vector<QPoint> expected;
     } cases[] = {
-        {4, Points({{260, 133}, {425, 133}, {590, 133}, {755, 133},
-                    {260, 253}, {425, 253}, {590, 253}, {755, 253},
-                    {260, 373}, {425, 373}, {590, 373}, {755, 373}})},
+        {4, Points({{260, 133},
+                    {425, 133},
+                    {590, 133},
+                    {755, 133},
+                    {260, 253},
+                    {425, 253},
+                    {590, 253},
+                    {755, 253},
+                    {260, 373},
+                    {425, 373},
+                    {590, 373},
+                    {755, 373}})},
         {3, Points({{270, 228}, {500, 228}, {730, 228}})},
         {2, Points({{270, 153}, {592, 153}, {270, 308}, {592, 308}})},
-        {6, Points({{270, 133}, {485, 133}, {700, 133}, {270, 253}, {485, 253}, {700, 253},
-                    {270, 373}, {485, 373}})},
+        {6, Points({{270, 133},
+                    {485, 133},
+                    {700, 133},
+                    {270, 253},
+                    {485, 253},
+                    {700, 253},
+                    {270, 373},
+                    {485, 373}})},
     };
     for (const auto& c : cases) {
         const LauncherCategory* category = FindLauncherCategory(c.category);
@@ -58,7 +73,8 @@ TEST(LauncherCoreTest, ArrowsOfCategoriesTwoAndThree) {
         EXPECT_EQ(arrow.picture, 0);
     }
     for (int other : {1, 4, 5, 6}) {
-        EXPECT_TRUE(PlaceArrows(other, LayoutCategory(*FindLauncherCategory(other))).empty()) << other;
+        EXPECT_TRUE(PlaceArrows(other, LayoutCategory(*FindLauncherCategory(other))).empty())
+            << other;
     }
 }
 
@@ -73,7 +89,8 @@ TEST(LauncherCoreTest, CommandTableAgreesWithCategoriesAndRights) {
         ASSERT_NE(category, nullptr);
         EXPECT_EQ(c.catCode, category->rightCode) << c.caption.toStdString();
         ++perCategory[c.category];
-        EXPECT_EQ(perCategory[c.category], c.icon) << c.caption.toStdString();  // icons numbered in order
+        EXPECT_EQ(perCategory[c.category], c.icon)
+            << c.caption.toStdString();  // icons numbered in order
         classes.insert(c.windowClass);
         chooserTests += c.chooserTest ? 1 : 0;
         if (c.cmdCode != 0) {
@@ -103,13 +120,13 @@ TEST(LauncherCoreTest, CommandTableAgreesWithCategoriesAndRights) {
 TEST(LauncherCoreTest, DescriptionLengthsDecideTheScrollBar) {
     // Lines in the description box, blank separators included.
     const std::map<std::pair<int, int>, int> expected = {
-        {{1, 1}, 9},  {{1, 2}, 3},  {{1, 3}, 3},  {{1, 4}, 3},  {{1, 5}, 3},  {{2, 1}, 21},
-        {{2, 2}, 9},  {{2, 3}, 3},  {{2, 4}, 9},  {{3, 1}, 11}, {{3, 2}, 7},  {{3, 3}, 7},
-        {{4, 1}, 3},  {{4, 2}, 3},  {{4, 3}, 5},  {{4, 4}, 5},  {{4, 5}, 5},  {{4, 6}, 5},
-        {{4, 7}, 5},  {{4, 8}, 5},  {{4, 9}, 5},  {{4, 10}, 5}, {{4, 11}, 5}, {{4, 12}, 5},
-        {{5, 1}, 7},  {{5, 2}, 7},  {{5, 3}, 7},  {{5, 4}, 7},  {{5, 5}, 5},  {{5, 6}, 6},
-        {{6, 1}, 3},  {{6, 2}, 5},  {{6, 3}, 5},  {{6, 4}, 3},  {{6, 5}, 6},  {{6, 6}, 3},
-        {{6, 7}, 3},  {{6, 8}, 5},
+        {{1, 1}, 9}, {{1, 2}, 3}, {{1, 3}, 3}, {{1, 4}, 3},  {{1, 5}, 3},  {{2, 1}, 21},
+        {{2, 2}, 9}, {{2, 3}, 3}, {{2, 4}, 9}, {{3, 1}, 11}, {{3, 2}, 7},  {{3, 3}, 7},
+        {{4, 1}, 3}, {{4, 2}, 3}, {{4, 3}, 5}, {{4, 4}, 5},  {{4, 5}, 5},  {{4, 6}, 5},
+        {{4, 7}, 5}, {{4, 8}, 5}, {{4, 9}, 5}, {{4, 10}, 5}, {{4, 11}, 5}, {{4, 12}, 5},
+        {{5, 1}, 7}, {{5, 2}, 7}, {{5, 3}, 7}, {{5, 4}, 7},  {{5, 5}, 5},  {{5, 6}, 6},
+        {{6, 1}, 3}, {{6, 2}, 5}, {{6, 3}, 5}, {{6, 4}, 3},  {{6, 5}, 6},  {{6, 6}, 3},
+        {{6, 7}, 3}, {{6, 8}, 5},
     };
     for (const auto& [key, lines] : expected) {
         const LauncherCommand* c = FindLauncherCommand(key.first, key.second);
@@ -118,8 +135,10 @@ TEST(LauncherCoreTest, DescriptionLengthsDecideTheScrollBar) {
         EXPECT_TRUE(c->description.first().startsWith(u'●')) << c->caption.toStdString();
     }
     EXPECT_EQ(FindLauncherCategory(1)->description.size(), 4);  // ends with one more empty line
-    EXPECT_EQ(FindLauncherCommand(4, 5)->description.at(2),
-              QStringLiteral("●按照格式将各账套内的所有凭证、账簿、报表导出到 Excel，请参见[其他功能]-[导出全套凭证账簿报表]。"));
+    EXPECT_EQ(
+        FindLauncherCommand(4, 5)->description.at(2),
+        QStringLiteral(
+            "●按照格式将各账套内的所有凭证、账簿、报表导出到 Excel，请参见[其他功能]-[导出全套凭证账簿报表]。"));
 }
 
 TEST(LauncherCoreTest, BlankLinesStandBetweenPoints) {

@@ -16,7 +16,8 @@ OperatorRow Row(const char* bh, const char16_t* mc, bool admin) {
     return row;
 }
 
-OperatorInput Input(const char* code, const char16_t* name, const char* pw1 = "", const char* pw2 = "") {
+OperatorInput Input(const char* code, const char16_t* name, const char* pw1 = "",
+                    const char* pw2 = "") {
     OperatorInput input;
     input.code = QString::fromLatin1(code);
     input.name = QString::fromUtf16(name);
@@ -46,8 +47,8 @@ TEST(LoginAdmCoreTest, EditorTicksWhatTheRightTestGrants) {
         EXPECT_EQ(ticks[static_cast<size_t>(pos - 1)], QxGrants(qx, pos)) << pos;
     }
     EXPECT_FALSE(ticks[0]);
-    EXPECT_TRUE(ticks[1]);   // "x"
-    EXPECT_TRUE(ticks[2]);   // blank
+    EXPECT_TRUE(ticks[1]);  // "x"
+    EXPECT_TRUE(ticks[2]);  // blank
     EXPECT_FALSE(ticks[29]);
     EXPECT_TRUE(ticks[30]);
     EXPECT_EQ(RightsToQx120(TicksToRights(ticks)),
@@ -65,8 +66,10 @@ TEST(LoginAdmCoreTest, ValidationOfOperatorInput) {
     } cases[] = {
         {"empty code", AdmMode::Add, -1, Input(" ", u"王五"), QStringLiteral("代号与名称必须输入")},
         {"empty name", AdmMode::Add, -1, Input("3", u"  "), QStringLiteral("代号与名称必须输入")},
-        {"passwords differ", AdmMode::Add, -1, Input("3", u"王五", "a", "b"), QStringLiteral("两次密码不符")},
-        {"passwords differ only in case", AdmMode::Add, -1, Input("3", u"王五", "Ab ", "aB"), QString()},
+        {"passwords differ", AdmMode::Add, -1, Input("3", u"王五", "a", "b"),
+         QStringLiteral("两次密码不符")},
+        {"passwords differ only in case", AdmMode::Add, -1, Input("3", u"王五", "Ab ", "aB"),
+         QString()},
         {"code in other case", AdmMode::Add, -1, Input("AB", u"王五"),
          QStringLiteral("代号和名称不能与现有用户重复！")},
         {"name in other case", AdmMode::Add, -1, Input("3", u"ZHANG"),
@@ -76,7 +79,8 @@ TEST(LoginAdmCoreTest, ValidationOfOperatorInput) {
         {"modify to another's name, later row", AdmMode::Modify, 1, Input("ab", u"管理员"),
          QStringLiteral("代号和名称不能与现有用户重复！")},
         {"modify without change", AdmMode::Modify, 1, Input("ab", u"zhang"), QString()},
-        {"modify ignores the passwords", AdmMode::Modify, 1, Input("ab", u"zhang", "x", "y"), QString()},
+        {"modify ignores the passwords", AdmMode::Modify, 1, Input("ab", u"zhang", "x", "y"),
+         QString()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ValidateOperatorInput(c.mode, rows, c.current, c.input), c.message) << c.label;
@@ -88,21 +92,24 @@ TEST(LoginAdmCoreTest, AdministratorsAreKept) {
     EXPECT_TRUE(AdminFlagToSave(AdmMode::Add, none, -1, false));  // the first operator
     const std::vector<OperatorRow> oneAdmin = {Row("a", u"A", true), Row("b", u"B", false)};
     EXPECT_FALSE(AdminFlagToSave(AdmMode::Add, oneAdmin, -1, false));
-    EXPECT_TRUE(AdminFlagToSave(AdmMode::Modify, oneAdmin, 0, false));   // the only administrator
-    EXPECT_TRUE(AdminFlagToSave(AdmMode::Modify, oneAdmin, 1, true));    // B becomes one
+    EXPECT_TRUE(AdminFlagToSave(AdmMode::Modify, oneAdmin, 0, false));  // the only administrator
+    EXPECT_TRUE(AdminFlagToSave(AdmMode::Modify, oneAdmin, 1, true));   // B becomes one
     const std::vector<OperatorRow> twoAdmins = {Row("a", u"A", true), Row("b", u"B", true)};
     EXPECT_FALSE(AdminFlagToSave(AdmMode::Modify, twoAdmins, 0, false));  // then A can lose it
 
-    EXPECT_EQ(DeleteRefusal(oneAdmin, 0),
-              QStringLiteral("“A”是系统中唯一的管理员，不能删除！\n\n注：必须始终保持至少一个管理员。"));
+    EXPECT_EQ(
+        DeleteRefusal(oneAdmin, 0),
+        QStringLiteral("“A”是系统中唯一的管理员，不能删除！\n\n注：必须始终保持至少一个管理员。"));
     EXPECT_EQ(DeleteRefusal(oneAdmin, 1), QString());
     EXPECT_EQ(DeleteRefusal(twoAdmins, 0), QString());
     EXPECT_EQ(DeleteQuestion(QStringLiteral("B")), QStringLiteral("确定要删除操作员“B”吗？"));
 }
 
 TEST(LoginAdmCoreTest, RightsListItems) {
-    EXPECT_EQ(RightsListItem(QStringLiteral("1"), QStringLiteral("管理员")), QStringLiteral("1     管理员"));
-    EXPECT_EQ(RightsListItem(QStringLiteral("abcd"), QStringLiteral("x")), QStringLiteral("abcd  x"));
+    EXPECT_EQ(RightsListItem(QStringLiteral("1"), QStringLiteral("管理员")),
+              QStringLiteral("1     管理员"));
+    EXPECT_EQ(RightsListItem(QStringLiteral("abcd"), QStringLiteral("x")),
+              QStringLiteral("abcd  x"));
     EXPECT_EQ(CodeOfRightsListItem(QStringLiteral("1     管理员")), QStringLiteral("1"));
     EXPECT_EQ(CodeOfRightsListItem(QStringLiteral("abcd  x")), QStringLiteral("abcd"));
     EXPECT_EQ(AdmModeCaption(AdmMode::Browse), QStringLiteral("用户信息"));

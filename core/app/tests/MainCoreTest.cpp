@@ -49,7 +49,8 @@ TEST(MainCoreTest, DefaultTickerTextIsTheWebAddressPadded) {
 }
 
 TEST(MainCoreTest, AgentSectionDecidesHeaderAndTicker) {
-    const QString maker = QStringLiteral("\n(QQ)") + MakerContactNumber() + u'\n' + MakerWebAddress();
+    const QString maker =
+        QStringLiteral("\n(QQ)") + MakerContactNumber() + u'\n' + MakerWebAddress();
     const struct {
         const char* label;
         QByteArray ini;
@@ -66,8 +67,8 @@ TEST(MainCoreTest, AgentSectionDecidesHeaderAndTicker) {
         {"user information", "[Agent]\nag0=甲\nag1=电话 123\nag3=地址\n", true,
          QStringLiteral("使用者信息\n电话 123\n\n地址"), QStringLiteral("使用者：甲"), false},
         {"a1 alone stops the links", "[Agent]\na1=\n", false, maker, {}, true},
-        {"a1 with reseller texts", "[Agent]\nag1=x\na1=1\n", true, QStringLiteral("使用者信息\nx\n\n"),
-         QStringLiteral("使用者："), true},
+        {"a1 with reseller texts", "[Agent]\nag1=x\na1=1\n", true,
+         QStringLiteral("使用者信息\nx\n\n"), QStringLiteral("使用者："), true},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
@@ -102,13 +103,15 @@ TEST(MainCoreTest, TextsOfTheWindow) {
     EXPECT_FALSE(MemoNeedsScrollBar(ManualLinkLines()));
     EXPECT_EQ(MessageLinkLines().last(), QString());
     const QString missing = ManualMissingText(QStringLiteral("/data/其他/"));
-    EXPECT_TRUE(missing.startsWith(QStringLiteral("帮助文件不存在！\r\r可到Vantrel网址 ") + MakerWebAddress()));
+    EXPECT_TRUE(missing.startsWith(QStringLiteral("帮助文件不存在！\r\r可到Vantrel网址 ") +
+                                   MakerWebAddress()));
     EXPECT_TRUE(missing.contains(kManualFileName));
     EXPECT_TRUE(missing.endsWith(QStringLiteral("然后拷贝到  /data/其他/ 中即可。")));
     EXPECT_EQ(StatusLineText(QStringLiteral("管理员"), QStringLiteral("/srv/books/")),
               QStringLiteral("操作员：管理员；财务数据所在文件夹：/srv/books/"));
-    EXPECT_EQ(UsbUseText(), QStringLiteral("本软件可直接在 U盘中使用，\n\n具体方法请见软件主界面的：\n\n"
-                                           "【其他功能－数据备份与恢复】，有详细说明。"));
+    EXPECT_EQ(UsbUseText(),
+              QStringLiteral("本软件可直接在 U盘中使用，\n\n具体方法请见软件主界面的：\n\n"
+                             "【其他功能－数据备份与恢复】，有详细说明。"));
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ struct Stored {
 std::vector<Stored> StoredOperators() {
     std::vector<Stored> rows;
     std::unique_ptr<DbQuery> q;
-    if (!OpenQuery(q, QStringLiteral("cwSys.mdb"), QStringLiteral("select * from urGL order by bh"))) {
+    if (!OpenQuery(q, QStringLiteral("cwSys.mdb"),
+                   QStringLiteral("select * from urGL order by bh"))) {
         return rows;
     }
     for (q->First(); !q->Eof(); q->Next()) {
@@ -80,12 +81,15 @@ private Q_SLOTS:
         TfrmLoginAdm window;
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblMemo"))->text(),
                  QStringLiteral("说明：\n以某用户登陆并填制凭证，则该用户即为凭证制单人"));
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Panel2"))->text(), QStringLiteral("用户信息"));
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Panel2"))->text(),
+                 QStringLiteral("用户信息"));
         window.btnAddClick();
         QCOMPARE(window.Mode(), AdmMode::Add);
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Panel2"))->text(), QStringLiteral("增加用户"));
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Panel2"))->text(),
+                 QStringLiteral("增加用户"));
         QVERIFY(!window.findChild<QListWidget*>(QStringLiteral("lstUsers"))->isEnabled());
-        Type(window, QStringLiteral(" ZH "), QStringLiteral("Zhang"), false, QStringLiteral("Pw"), QStringLiteral("pw"));
+        Type(window, QStringLiteral(" ZH "), QStringLiteral("Zhang"), false, QStringLiteral("Pw"),
+             QStringLiteral("pw"));
         window.btnSaveClick();
         QCOMPARE(recorder.Count(), 0);
         QCOMPARE(window.Mode(), AdmMode::Browse);
@@ -111,10 +115,12 @@ private Q_SLOTS:
         window.btnSaveClick();
         Type(window, QStringLiteral("c"), QStringLiteral(""), false);
         window.btnSaveClick();
-        Type(window, QStringLiteral("c"), QStringLiteral("new"), false, QStringLiteral("1"), QStringLiteral("2"));
+        Type(window, QStringLiteral("c"), QStringLiteral("new"), false, QStringLiteral("1"),
+             QStringLiteral("2"));
         window.btnSaveClick();
         QCOMPARE(recorder.Texts(), (QStringList{QStringLiteral("代号和名称不能与现有用户重复！"),
-                                                QStringLiteral("代号与名称必须输入"), QStringLiteral("两次密码不符")}));
+                                                QStringLiteral("代号与名称必须输入"),
+                                                QStringLiteral("两次密码不符")}));
         QCOMPARE(window.Mode(), AdmMode::Add);  // the window keeps its mode and the typed values
         QCOMPARE(Edit(window, "edtMC")->text(), QStringLiteral("new"));
         QCOMPARE(StoredOperators().size(), size_t(2));
@@ -188,12 +194,15 @@ private Q_SLOTS:
         TfrmLoginAdm window;
         window.btnDelClick();
         window.btnModiClick();
-        QCOMPARE(recorder.Texts(), (QStringList{QStringLiteral("请选择一个操作员。"), QStringLiteral("请选择一个操作员。")}));
+        QCOMPARE(recorder.Texts(), (QStringList{QStringLiteral("请选择一个操作员。"),
+                                                QStringLiteral("请选择一个操作员。")}));
         recorder.Clear();
         Choose(window, QStringLiteral("admin"));
         window.btnDelClick();
-        QCOMPARE(recorder.Texts(), QStringList{QStringLiteral(
-            "“admin”是系统中唯一的管理员，不能删除！\n\n注：必须始终保持至少一个管理员。")});
+        QCOMPARE(
+            recorder.Texts(),
+            QStringList{QStringLiteral(
+                "“admin”是系统中唯一的管理员，不能删除！\n\n注：必须始终保持至少一个管理员。")});
         QCOMPARE(StoredOperators().size(), size_t(2));
         recorder.Clear();
         Choose(window, QStringLiteral("clerk"));
@@ -211,8 +220,11 @@ private Q_SLOTS:
     void rightsEditorShowsAndSavesRights() {
         // 30 characters: position 30 withheld, 31..62 beyond the end (granted), "x" at 2 grants.
         const QString qx = QStringLiteral("1x") + QString(27, u'1') + u'0';
-        UiTest::SysDb db(QStringLiteral("INSERT INTO urGL (bh, mc, mm, IsAdmin, qx) VALUES ('a', 'admin', '', 1, NULL), "
-                                        "('b', 'clerk', '', 0, '%1');").arg(qx));
+        UiTest::SysDb db(
+            QStringLiteral(
+                "INSERT INTO urGL (bh, mc, mm, IsAdmin, qx) VALUES ('a', 'admin', '', 1, NULL), "
+                "('b', 'clerk', '', 0, '%1');")
+                .arg(qx));
         QVERIFY2(db.Ok(), qPrintable(db.Error()));
         MessageRecorder recorder;
         TfrmUserQX editor;
@@ -226,7 +238,8 @@ private Q_SLOTS:
         QVERIFY(!save->isEnabled());
         users->setCurrentRow(1);
         editor.lstUserClick();
-        QCOMPARE(editor.findChild<QLabel*>(QStringLiteral("lblQX"))->text(), QStringLiteral("请设置：b     clerk"));
+        QCOMPARE(editor.findChild<QLabel*>(QStringLiteral("lblQX"))->text(),
+                 QStringLiteral("请设置：b     clerk"));
         for (int i = 0; i < 62; ++i) {
             QCOMPARE(rights->item(i)->checkState() == Qt::Checked, i != 29);
         }

@@ -21,7 +21,8 @@ const QString kShipped = QStringLiteral(
 
 QString StoredPassword(const QString& bh) {
     std::unique_ptr<DbQuery> q;
-    if (!OpenQuery(q, QStringLiteral("cwSys.mdb"), QStringLiteral("select mm from urGL where bh = ?"), {bh})) {
+    if (!OpenQuery(q, QStringLiteral("cwSys.mdb"),
+                   QStringLiteral("select mm from urGL where bh = ?"), {bh})) {
         return QStringLiteral("<unreadable>");
     }
     return q->AsString(QStringLiteral("mm"));
@@ -49,7 +50,8 @@ private Q_SLOTS:
         QCOMPARE(Edit(login, "edtMC")->text(), QStringLiteral("管理员"));
         QVERIFY(!Edit(login, "edtMC")->isEnabled());
         QCOMPARE(login.findChild<QLabel*>(QStringLiteral("Panel4"))->text(),
-                 QStringLiteral("系统中默认操作员代号为 1，密码为空；您也可点击[操作员管理]增加新操作员。"));
+                 QStringLiteral(
+                     "系统中默认操作员代号为 1，密码为空；您也可点击[操作员管理]增加新操作员。"));
         QCOMPARE(QxCodes[62], 108);  // the login window fills the rights table
         login.btnOKClick();
         QCOMPARE(recorder.Count(), 0);
@@ -73,9 +75,11 @@ private Q_SLOTS:
             QString password;
             QString message;  // empty: logged in
         } cases[] = {
-            {"empty code with a password", QStringLiteral("  "), QStringLiteral("pw"), QStringLiteral("请输入操作员代号。")},
+            {"empty code with a password", QStringLiteral("  "), QStringLiteral("pw"),
+             QStringLiteral("请输入操作员代号。")},
             {"unknown code", QStringLiteral("zz"), QString(), QStringLiteral("没有该操作员！")},
-            {"wrong password", QStringLiteral("ab"), QStringLiteral("px"), QStringLiteral("密码错误！")},
+            {"wrong password", QStringLiteral("ab"), QStringLiteral("px"),
+             QStringLiteral("密码错误！")},
             {"capitals and blanks", QStringLiteral(" AB "), QStringLiteral("PW"), QString()},
         };
         for (const auto& c : cases) {
@@ -111,9 +115,11 @@ private Q_SLOTS:
                            Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)));
         }
         TfrmLoginAdm management;
-        const std::pair<QWidget*, const char*> fields[] = {
-            {&login, "edtMM"}, {&change, "edtMM1"}, {&change, "edtMM2"},
-            {&management, "edtMM1"}, {&management, "edtMM2"}};
+        const std::pair<QWidget*, const char*> fields[] = {{&login, "edtMM"},
+                                                           {&change, "edtMM1"},
+                                                           {&change, "edtMM2"},
+                                                           {&management, "edtMM1"},
+                                                           {&management, "edtMM2"}};
         for (const auto& [window, name] : fields) {
             QLineEdit* edit = Edit(*window, name);
             edit->setText(QStringLiteral("ab1"));
@@ -130,7 +136,8 @@ private Q_SLOTS:
     }
 
     void passwordChangeStoresTheNewHash() {
-        UiTest::SysDb db(QStringLiteral("INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', '管理员', 'old', 1);"));
+        UiTest::SysDb db(QStringLiteral(
+            "INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', '管理员', 'old', 1);"));
         QVERIFY2(db.Ok(), qPrintable(db.Error()));
         MessageRecorder recorder;
         TfrmLogin login;
@@ -146,9 +153,11 @@ private Q_SLOTS:
         });
         login.btnPwdClick();
         QCOMPARE(question, QStringLiteral("将管理员的密码修改为："));
-        QCOMPARE(recorder.Texts(), (QStringList{QStringLiteral("两次密码不符！"), QStringLiteral("管理员的密码已修改！")}));
+        QCOMPARE(recorder.Texts(), (QStringList{QStringLiteral("两次密码不符！"),
+                                                QStringLiteral("管理员的密码已修改！")}));
         QVERIFY(PasswordMatches(StoredPassword(QStringLiteral("1")), QStringLiteral("new1")));
-        QCOMPARE(Edit(login, "edtMM")->text(), QStringLiteral("old"));  // the field keeps what was typed
+        QCOMPARE(Edit(login, "edtMM")->text(),
+                 QStringLiteral("old"));  // the field keeps what was typed
         recorder.Clear();
         login.btnOKClick();
         QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("密码错误！")});
@@ -158,7 +167,8 @@ private Q_SLOTS:
     }
 
     void passwordChangeNeedsTheCurrentPassword() {
-        UiTest::SysDb db(QStringLiteral("INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', '管理员', 'old', 1);"));
+        UiTest::SysDb db(QStringLiteral(
+            "INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', '管理员', 'old', 1);"));
         MessageRecorder recorder;
         TfrmLogin login;
         login.btnPwdClick();
@@ -176,17 +186,22 @@ private Q_SLOTS:
             QString message;
         } cases[] = {
             {"no operator: at once", QString(), QString(), QString(), true, QString()},
-            {"one operator, wrong password", QStringLiteral("INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', 'a', 'pw', 1);"),
+            {"one operator, wrong password",
+             QStringLiteral("INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', 'a', 'pw', 1);"),
              QStringLiteral("1"), QStringLiteral("x"), false, QStringLiteral("密码错误！")},
-            {"one operator, right password", QStringLiteral("INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', 'a', 'pw', 0);"),
+            {"one operator, right password",
+             QStringLiteral("INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', 'a', 'pw', 0);"),
              QStringLiteral("1"), QStringLiteral("pw"), true, QString()},
             {"two operators, not an administrator",
-             QStringLiteral("INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', 'a', '', 1), ('2', 'b', '', 0);"),
+             QStringLiteral(
+                 "INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', 'a', '', 1), ('2', 'b', '', 0);"),
              QStringLiteral("2"), QString(), false,
-             QStringLiteral("对不起，您不是管理员身份，无法进入。\n\n注：是否管理员身份，可由具有管理员身份的操作员\n\n"
-                            "　　进入登录界面的【操作员管理】处查看。")},
+             QStringLiteral(
+                 "对不起，您不是管理员身份，无法进入。\n\n注：是否管理员身份，可由具有管理员身份的操作员\n\n"
+                 "　　进入登录界面的【操作员管理】处查看。")},
             {"two operators, an administrator",
-             QStringLiteral("INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', 'a', '', 1), ('2', 'b', '', 0);"),
+             QStringLiteral(
+                 "INSERT INTO urGL (bh, mc, mm, IsAdmin) VALUES ('1', 'a', '', 1), ('2', 'b', '', 0);"),
              QStringLiteral("1"), QString(), true, QString()},
         };
         for (const auto& c : cases) {
@@ -210,7 +225,8 @@ private Q_SLOTS:
                 QTest::qWait(50);  // the management window would have been shown by now
             }
             QVERIFY2(opened == c.opens, c.label);
-            QCOMPARE(recorder.Texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+            QCOMPARE(recorder.Texts(),
+                     c.message.isEmpty() ? QStringList() : QStringList{c.message});
             QVERIFY2(CurUserMc.isEmpty(), c.label);  // managing operators is not a login
         }
     }
@@ -222,7 +238,8 @@ private Q_SLOTS:
         TfrmLogin login;
         QCOMPARE(recorder.Count(), 1);
         QCOMPARE(recorder.Messages().front().kind, MsgKind::Error);
-        QVERIFY(recorder.LastText().startsWith(QStringLiteral("无法读取系统数据库 cwSys.mdb 中的操作员表")));
+        QVERIFY(recorder.LastText().startsWith(
+            QStringLiteral("无法读取系统数据库 cwSys.mdb 中的操作员表")));
         QVERIFY(!login.findChild<QPushButton*>(QStringLiteral("btnOK"))->isEnabled());
         QVERIFY(!login.findChild<QPushButton*>(QStringLiteral("btnUsers"))->isEnabled());
         QVERIFY(login.findChild<QPushButton*>(QStringLiteral("btnClose"))->isEnabled());

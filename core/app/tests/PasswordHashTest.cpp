@@ -13,7 +13,7 @@ TEST(PasswordHashTest, NormalisationDropsOuterBlanksAndLowersOnlyAtoZ) {
     } cases[] = {
         {QStringLiteral("  ABC  "), QStringLiteral("abc")},
         {QStringLiteral("\tAb\r\n"), QStringLiteral("ab")},
-        {QStringLiteral("A b"), QStringLiteral("a b")},           // inner blanks stay
+        {QStringLiteral("A b"), QStringLiteral("a b")},              // inner blanks stay
         {QStringLiteral("ÄÖ管理员X"), QStringLiteral("ÄÖ管理员x")},  // only A to Z change
         {QStringLiteral("\u0001pw\u0007"), QStringLiteral("pw")},
         {QString(), QString()},
@@ -53,7 +53,8 @@ TEST(PasswordHashTest, PlainValuesOfEarlierVersionsStillMatch) {
         {"capitals stored", QStringLiteral("ABC "), QStringLiteral("abc"), true},
         {"wrong", QStringLiteral("abc"), QStringLiteral("abd"), false},
         {"typed where none stored", QString(), QStringLiteral("x"), false},
-        {"a plain value that looks like the prefix", QStringLiteral("$argon2id$"), QStringLiteral("$argon2id$"), true},
+        {"a plain value that looks like the prefix", QStringLiteral("$argon2id$"),
+         QStringLiteral("$argon2id$"), true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PasswordMatches(c.stored, c.typed), c.matches) << c.label;

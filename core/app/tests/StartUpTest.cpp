@@ -14,7 +14,8 @@ namespace {
 
 using TestSupport::ScratchDir;
 
-const char kShippedIni[] = "[general]\nver=84\n;upgrade=9\n\n[RunParams]\nShowMultiJD=1\nCheckMultiJD=1\n";
+const char kShippedIni[] =
+    "[general]\nver=84\n;upgrade=9\n\n[RunParams]\nShowMultiJD=1\nCheckMultiJD=1\n";
 
 // A program folder in a scratch directory; the program "runs" from it.
 class StartUpTest : public ::testing::Test {
@@ -77,18 +78,22 @@ const QString kM6 = QStringLiteral(
 
 QString M2(const QString& folder) {
     return QStringLiteral("配置文件:") + folder +
-           QStringLiteral("cw.ini  内容有误！其中的：\n[DATA] \nDataRootDir=   \n\n"
-                          "规定了Vantrel财务软件的主文件夹的位置，\n"
-                          "而这里的 DataRootDir= 右边所代表的文件夹却不存在！\n"
-                          "系统将用 ") + folder +
-           QStringLiteral(" 作为主文件夹\n\n注：如果主文件夹和程序 Tavrix 是在同一个位置，则上述两行可以没有");
+           QStringLiteral(
+               "cw.ini  内容有误！其中的：\n[DATA] \nDataRootDir=   \n\n"
+               "规定了Vantrel财务软件的主文件夹的位置，\n"
+               "而这里的 DataRootDir= 右边所代表的文件夹却不存在！\n"
+               "系统将用 ") +
+           folder +
+           QStringLiteral(
+               " 作为主文件夹\n\n注：如果主文件夹和程序 Tavrix 是在同一个位置，则上述两行可以没有");
 }
 
 QString M4(const QString& folder) {
     return QStringLiteral("系统运行所必须的文件丢失，请确保\n\n文件夹 ") + folder +
-           QStringLiteral(" 下存在以下全部文件：\n\ncwFrm.mdb、cwSys.mdb、cwWrk.mdb\n\n"
-                          "注：该问题很可能是由于不正确的移动软件位置所引起，\n\n"
-                          "　　移动软件位置时应文件夹整体移动！不能随意删减里面的文件！");
+           QStringLiteral(
+               " 下存在以下全部文件：\n\ncwFrm.mdb、cwSys.mdb、cwWrk.mdb\n\n"
+               "注：该问题很可能是由于不正确的移动软件位置所引起，\n\n"
+               "　　移动软件位置时应文件夹整体移动！不能随意删减里面的文件！");
 }
 
 TEST_F(StartUpTest, DataRootFollowsTheConfiguration) {
@@ -104,12 +109,12 @@ TEST_F(StartUpTest, DataRootFollowsTheConfiguration) {
         {"no DATA section", "[general]\nver=84\n", program_, false},
         {"empty value", "[DATA]\nDataRootDir=\n", program_, false},
         {"blanks only", "[DATA]\nDataRootDir=   \n", program_, false},
-        {"blanks and controls around", "[DATA]\nDataRootDir=  " + dir_.Path("Books").toUtf8() + "\t \n",
-         books, false},
+        {"blanks and controls around",
+         "[DATA]\nDataRootDir=  " + dir_.Path("Books").toUtf8() + "\t \n", books, false},
         {"trailing slash kept once", "[DATA]\nDataRootDir=" + books.toUtf8() + "\n", books, false},
         {"Chinese folder", "[DATA]\nDataRootDir=" + chinese.toUtf8() + "\n", chinese, false},
-        {"relative to the program", "[DATA]\nDataRootDir=data\n", program_ + QStringLiteral("data/"),
-         false},
+        {"relative to the program", "[DATA]\nDataRootDir=data\n",
+         program_ + QStringLiteral("data/"), false},
         {"missing folder", "[DATA]\nDataRootDir=" + dir_.Path("Nowhere").toUtf8() + "\n", program_,
          true},
     };
@@ -151,7 +156,7 @@ TEST(CheckPathChars, RefusesOnlyWhatBreaksTheProgram) {
         {"/home/u/back\\slash/", true},
         {"/home/u/脚本/", true},
         {"/x/", true},
-        {"/home/u/\xEF\xBF\xBD/", false},       // an undecodable byte of the folder's name
+        {"/home/u/\xEF\xBF\xBD/", false},  // an undecodable byte of the folder's name
         {"/home/u/账务\xEF\xBF\xBD-1/", false},
     };
     for (const auto& c : cases) {
@@ -175,11 +180,13 @@ TEST(CheckPathChars, MessageNamesThePathAndTheList) {
     MessageRecorder recorder;
     const QString path = QStringLiteral("/data/a\uFFFDb/");
     EXPECT_FALSE(CheckPathChars(path));
-    EXPECT_EQ(recorder.LastText(),
-              QStringLiteral("你把软件安装在以下的文件夹里：\n\n/data/a\uFFFDb/\n\n\n文件夹名称只允许包含：汉字、英文字母、数字，\n"
-                             "而不能包含以下奇怪的字符：\n\n\uFFFD\n\n\n"
-                             "但你的文件夹名称中有一个奇怪字符是  \uFFFD\n\n\n"
-                             "请先将你的文件夹名称中奇怪的字符删除后，再运行软件。\n　　不删除的话，以后将产生错误！"));
+    EXPECT_EQ(
+        recorder.LastText(),
+        QStringLiteral(
+            "你把软件安装在以下的文件夹里：\n\n/data/a\uFFFDb/\n\n\n文件夹名称只允许包含：汉字、英文字母、数字，\n"
+            "而不能包含以下奇怪的字符：\n\n\uFFFD\n\n\n"
+            "但你的文件夹名称中有一个奇怪字符是  \uFFFD\n\n\n"
+            "请先将你的文件夹名称中奇怪的字符删除后，再运行软件。\n　　不删除的话，以后将产生错误！"));
 }
 
 // A data root under an ordinary path with "-" and blanks starts up to the login.
@@ -192,8 +199,8 @@ TEST_F(StartUpTest, DataRootWithDashAndBlanksIsAccepted) {
     EXPECT_EQ(RunStartUp(host), 0);
     EXPECT_EQ(DataRootDir, root);
     EXPECT_EQ(host.calls.mid(0, 4),
-              (QStringList{QStringLiteral("move"), QStringLiteral("upgrade"), QStringLiteral("create"),
-                           QStringLiteral("login")}));
+              (QStringList{QStringLiteral("move"), QStringLiteral("upgrade"),
+                           QStringLiteral("create"), QStringLiteral("login")}));
 }
 
 TEST_F(StartUpTest, SubfoldersFallBackToTheDataRoot) {
@@ -288,18 +295,17 @@ TEST_F(StartUpTest, NoAccountSetHintAfterLogin) {
         const char* extraFile;
         bool hint;
     } cases[] = {
-        {nullptr, true},
-        {"cw1.mdb", false},
+        {nullptr, true},      {"cw1.mdb", false},
         {"cwsys.mdb", false},  // another spelling of a system name counts as a set
-        {"CW7.MDB", false},
-        {"cw1.mdb.bak", true},
+        {"CW7.MDB", false},   {"cw1.mdb.bak", true},
         {"xcw1.mdb", true},
     };
     for (const auto& c : cases) {
         QDir(program_ + QStringLiteral("sysdata")).removeRecursively();
         WriteSystemDatabases(QStringLiteral("Prog/sysdata/"));
         if (c.extraFile) {
-            dir_.WriteFile(QStringLiteral("Prog/sysdata/") + QString::fromLatin1(c.extraFile), "db");
+            dir_.WriteFile(QStringLiteral("Prog/sysdata/") + QString::fromLatin1(c.extraFile),
+                           "db");
         }
         MessageRecorder recorder;
         FakeHost host;

@@ -39,7 +39,8 @@ TEST(ZtChooserCoreTest, DatabaseFileOfASet) {
 }
 
 TEST(ZtChooserCoreTest, MessagesWhenNoSetQualifies) {
-    EXPECT_EQ(NoAccountSetText(true), QStringLiteral("系统中没有帐套！\n\n请在[帐套管理]-[创建帐套]中增加！"));
+    EXPECT_EQ(NoAccountSetText(true),
+              QStringLiteral("系统中没有帐套！\n\n请在[帐套管理]-[创建帐套]中增加！"));
     EXPECT_EQ(NoAccountSetText(false),
               QStringLiteral("系统中没有帐套  或 \n\n帐套被暂停而无法更改其中的数据！\n\n"
                              "注：可在[帐套管理]-[创建帐套]中增加帐套；\n"

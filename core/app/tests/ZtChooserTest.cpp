@@ -19,8 +19,9 @@ const QString kActive = QStringLiteral(
 QString Sets(std::initializer_list<const char*> rows) {
     QString script;
     for (const char* row : rows) {
-        script += QStringLiteral("INSERT INTO ztGL (mc, xh, dbname, IsSelect, pause) VALUES (%1);\n")
-                      .arg(QString::fromUtf8(row));
+        script +=
+            QStringLiteral("INSERT INTO ztGL (mc, xh, dbname, IsSelect, pause) VALUES (%1);\n")
+                .arg(QString::fromUtf8(row));
     }
     return script;
 }
@@ -59,18 +60,38 @@ private Q_SLOTS:
         } cases[] = {
             {"no set, all", QString(), true, {}, kAll},
             {"no set, active only", QString(), false, {}, kActive},
-            {"one paused, all", Sets({"'甲', '1', 'cw1.mdb', 0, 0", "'乙', '2', 'cw2.mdb', 0, 1"}), true,
-             {QStringLiteral("甲"), QStringLiteral("乙")}, QString()},
-            {"one paused, active only", Sets({"'甲', '1', 'cw1.mdb', 0, 0", "'乙', '2', 'cw2.mdb', 0, 1"}), false,
-             {QStringLiteral("甲")}, QString()},
+            {"one paused, all",
+             Sets({"'甲', '1', 'cw1.mdb', 0, 0", "'乙', '2', 'cw2.mdb', 0, 1"}),
+             true,
+             {QStringLiteral("甲"), QStringLiteral("乙")},
+             QString()},
+            {"one paused, active only",
+             Sets({"'甲', '1', 'cw1.mdb', 0, 0", "'乙', '2', 'cw2.mdb', 0, 1"}),
+             false,
+             {QStringLiteral("甲")},
+             QString()},
             {"only set paused", Sets({"'乙', '2', 'cw2.mdb', 0, 1"}), false, {}, kActive},
-            {"hidden never, all", Sets({"'甲', '1', 'cw1.mdb', 1, 0", "'乙', '2', 'cw2.mdb', 1, 1"}), true, {}, kAll},
-            {"hidden never, active", Sets({"'甲', '1', 'cw1.mdb', 1, 0", "'丙', '3', 'cw3.mdb', 0, 0"}), false,
-             {QStringLiteral("丙")}, QString()},
+            {"hidden never, all",
+             Sets({"'甲', '1', 'cw1.mdb', 1, 0", "'乙', '2', 'cw2.mdb', 1, 1"}),
+             true,
+             {},
+             kAll},
+            {"hidden never, active",
+             Sets({"'甲', '1', 'cw1.mdb', 1, 0", "'丙', '3', 'cw3.mdb', 0, 0"}),
+             false,
+             {QStringLiteral("丙")},
+             QString()},
             {"xh as text, then ID",
-             Sets({"'九', '9', 'cw1.mdb', 0, 0", "'十', '10', 'cw2.mdb', 0, 0", "'十b', '10', 'cw3.mdb', 0, 0"}), true,
-             {QStringLiteral("十"), QStringLiteral("十b"), QStringLiteral("九")}, QString()},
-            {"names as stored", Sets({"' 甲 ', '1', 'cw1.mdb', 0, 0"}), true, {QStringLiteral(" 甲 ")}, QString()},
+             Sets({"'九', '9', 'cw1.mdb', 0, 0", "'十', '10', 'cw2.mdb', 0, 0",
+                   "'十b', '10', 'cw3.mdb', 0, 0"}),
+             true,
+             {QStringLiteral("十"), QStringLiteral("十b"), QStringLiteral("九")},
+             QString()},
+            {"names as stored",
+             Sets({"' 甲 ', '1', 'cw1.mdb', 0, 0"}),
+             true,
+             {QStringLiteral(" 甲 ")},
+             QString()},
         };
         for (const auto& c : cases) {
             UiTest::SysDb db(c.script);
@@ -100,7 +121,8 @@ private Q_SLOTS:
                 }
                 QVERIFY2(listed == !c.names.isEmpty(), c.label);
                 QCOMPARE(items, c.names);
-                QCOMPARE(recorder.Texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+                QCOMPARE(recorder.Texts(),
+                         c.message.isEmpty() ? QStringList() : QStringList{c.message});
                 QVERIFY2(qry && qry->IsOpen(), c.label);  // the window keeps the query
                 QCOMPARE(qry->RecordCount(), c.names.size());
             }
@@ -127,7 +149,8 @@ private Q_SLOTS:
         QVERIFY(!FillZtComboBox(qry, &combo, true));
         QCOMPARE(recorder.Count(), 1);
         QCOMPARE(recorder.Messages().front().kind, MsgKind::Error);
-        QVERIFY(recorder.LastText().startsWith(QStringLiteral("无法读取系统数据库 cwSys.mdb 中的账套表！")));
+        QVERIFY(recorder.LastText().startsWith(
+            QStringLiteral("无法读取系统数据库 cwSys.mdb 中的账套表！")));
         QVERIFY(!qry || !qry->IsOpen());
         QCOMPARE(combo.count(), 0);
     }

@@ -143,38 +143,52 @@ TEST(IniFile, DeletesOnlyTheKey) {
 
 TEST(IniFile, GbkFilesAreReadAndStayGbk) {
     ScratchDir dir;
-    const QString file =
-        dir.WriteFile(QStringLiteral("cw.ini"),
-                      Gbk::Encode(QString::fromUtf8("[Agent]\r\nag0=某某公司\r\n")));
+    const QString file = dir.WriteFile(
+        QStringLiteral("cw.ini"), Gbk::Encode(QString::fromUtf8("[Agent]\r\nag0=某某公司\r\n")));
     EXPECT_EQ(IniReadString(file, QStringLiteral("Agent"), QStringLiteral("ag0"), QString()),
               QString::fromUtf8("某某公司"));
     ASSERT_TRUE(IniWriteString(file, QStringLiteral("Agent"), QStringLiteral("ag1"),
                                QString::fromUtf8("代理")));
-    EXPECT_EQ(ReadFile(file), Gbk::Encode(QString::fromUtf8("[Agent]\r\nag0=某某公司\r\nag1=代理\r\n")));
+    EXPECT_EQ(ReadFile(file),
+              Gbk::Encode(QString::fromUtf8("[Agent]\r\nag0=某某公司\r\nag1=代理\r\n")));
 }
 
 // 值 in GBK (D6 B5) is also valid UTF-8: when a write removes the only bytes that made the file
 // invalid UTF-8, the file must not be left in GBK, or 值 would read as another character.
 TEST(IniFile, WriteToAGbkFileNeverChangesWhatOtherKeysRead) {
-    const QString original = QString::fromUtf8("[Agent]\r\nag0=某某公司\r\nag2=值\r\n[RunParams]\r\nXLS_WPS=0\r\n");
+    const QString original =
+        QString::fromUtf8("[Agent]\r\nag0=某某公司\r\nag2=值\r\n[RunParams]\r\nXLS_WPS=0\r\n");
     struct Step {
         const char* label;
         std::function<bool(const QString&)> write;
     };
     const Step steps[] = {
-        {"write", [](const QString& f) { return IniWriteString(f, QStringLiteral("Agent"), QStringLiteral("ag0"), QStringLiteral("ABC")); }},
-        {"delete", [](const QString& f) { return IniDeleteKey(f, QStringLiteral("Agent"), QStringLiteral("ag0")); }},
-        {"new key", [](const QString& f) { return IniWriteString(f, QStringLiteral("RunParams"), QStringLiteral("XLS_WPS"), QStringLiteral("1")); }},
+        {"write",
+         [](const QString& f) {
+             return IniWriteString(f, QStringLiteral("Agent"), QStringLiteral("ag0"),
+                                   QStringLiteral("ABC"));
+         }},
+        {"delete",
+         [](const QString& f) {
+             return IniDeleteKey(f, QStringLiteral("Agent"), QStringLiteral("ag0"));
+         }},
+        {"new key",
+         [](const QString& f) {
+             return IniWriteString(f, QStringLiteral("RunParams"), QStringLiteral("XLS_WPS"),
+                                   QStringLiteral("1"));
+         }},
     };
     for (const Step& step : steps) {
         ScratchDir dir;
         const QByteArray gbk = Gbk::Encode(original);
         ASSERT_FALSE(Gbk::IsValidUtf8(gbk));
         const QString file = dir.WriteFile(QStringLiteral("cw.ini"), gbk);
-        ASSERT_EQ(IniReadString(file, QStringLiteral("Agent"), QStringLiteral("ag2"), QString()), QString::fromUtf8("值"));
+        ASSERT_EQ(IniReadString(file, QStringLiteral("Agent"), QStringLiteral("ag2"), QString()),
+                  QString::fromUtf8("值"));
         ASSERT_TRUE(step.write(file)) << step.label;
         EXPECT_EQ(IniReadString(file, QStringLiteral("Agent"), QStringLiteral("ag2"), QString()),
-                  QString::fromUtf8("值")) << step.label;
+                  QString::fromUtf8("值"))
+            << step.label;
         // The whole file is in one encoding: UTF-8, or GBK that is still not valid UTF-8.
         const QByteArray bytes = ReadFile(file);
         const QString ag2 = QString::fromUtf8("ag2=值");
@@ -182,9 +196,11 @@ TEST(IniFile, WriteToAGbkFileNeverChangesWhatOtherKeysRead) {
                     (bytes.contains(Gbk::Encode(ag2)) && !Gbk::IsValidUtf8(bytes)))
             << step.label;
         // And a second write changes nothing either.
-        ASSERT_TRUE(IniWriteString(file, QStringLiteral("Temp"), QStringLiteral("x"), QStringLiteral("1")));
+        ASSERT_TRUE(
+            IniWriteString(file, QStringLiteral("Temp"), QStringLiteral("x"), QStringLiteral("1")));
         EXPECT_EQ(IniReadString(file, QStringLiteral("Agent"), QStringLiteral("ag2"), QString()),
-                  QString::fromUtf8("值")) << step.label;
+                  QString::fromUtf8("值"))
+            << step.label;
     }
 }
 
@@ -267,8 +283,8 @@ TEST(IniFile, BinaryAndHugeFilesAreReadAsFarAsSane) {
     EXPECT_EQ(IniReadString(big, QStringLiteral("a"), QStringLiteral("k"), QString()),
               QStringLiteral("first"));
     QString error;
-    EXPECT_FALSE(IniWriteString(big, QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("x"),
-                                &error));
+    EXPECT_FALSE(
+        IniWriteString(big, QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("x"), &error));
     EXPECT_FALSE(IniDeleteKey(big, QStringLiteral("a"), QStringLiteral("k"), &error));
     EXPECT_EQ(QFileInfo(big).size(), huge.size());
 }
@@ -282,8 +298,8 @@ TEST(IniFile, CwIniNameFollowsTheProgramFolder) {
     {
         MessageRecorder recorder;
         EXPECT_FALSE(CwIniExists(true));
-        EXPECT_EQ(recorder.Texts(),
-                  QStringList{QStringLiteral("配置文件") + folder + QStringLiteral("cw.ini 文件不存在！")});
+        EXPECT_EQ(recorder.Texts(), QStringList{QStringLiteral("配置文件") + folder +
+                                                QStringLiteral("cw.ini 文件不存在！")});
     }
     dir.WriteFile(QStringLiteral("Mixed Case/cw.ini"), kShipped.toUtf8());
     EXPECT_TRUE(CwIniExists(false));

@@ -13,6 +13,7 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include "core/db/DbRowReader.h"
 #include "core/db/DbTransaction.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyIniFile.h"
@@ -573,11 +574,11 @@ TEST_F(MyDBUtilsTest, RowsAreHandedOverAsTheyAreRead) {
     DbTransaction tx(conn);
     ASSERT_TRUE(conn.Exec(QStringLiteral("INSERT INTO zyGL (mc, py, wb) VALUES (NULL, 'x', 'y')")));
     QStringList seen;
-    auto collect = [&](const DbRowView& row) {
+    auto collect = [&](const DbRow& row) {
         seen << QStringLiteral("%1|%2|%3|%4")
-                    .arg(row.IsNull(0) ? QStringLiteral("null") : row.AsString(0))
-                    .arg(QString::fromUtf8(row.Utf8(1).toByteArray()))
-                    .arg(row.AsInt64(2))
+                    .arg(row.IsNull(0) ? QStringLiteral("null") : row.Text(0))
+                    .arg(row.Text(1))
+                    .arg(row.Int(2))
                     .arg(row.ColumnCount());
         return true;
     };
@@ -591,7 +592,7 @@ TEST_F(MyDBUtilsTest, RowsAreHandedOverAsTheyAreRead) {
 
     int rows = 0;
     EXPECT_TRUE(ReadRowsInConn(conn, QStringLiteral("SELECT mc FROM zyGL"), {},
-                               [&](const DbRowView&) { return ++rows < 2; }));
+                               [&](const DbRow&) { return ++rows < 2; }));
     EXPECT_EQ(rows, 2);
 
     EXPECT_FALSE(

@@ -52,7 +52,8 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), 8);
         TestSupport::SaveScreenshot(&window, QStringLiteral("environment-check-failure"));
 
-        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnClose")), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnClose")),
+                          Qt::LeftButton);
         QVERIFY(!window.isVisible());
     }
 };

@@ -39,7 +39,9 @@ TEST(QtChkCore, FindingsAndVerdict) {
         {"no program opens .xlsx", [](FakeQtChkLayers& l) { l.xlsxProgram.clear(); },
          QStringLiteral("●你的机器里没有可以打开 Excel 工作簿（.xlsx）的程序，"), false},
         {"a database is missing",
-         [](FakeQtChkLayers& l) { l.databaseFaults = {QStringLiteral("●系统数据库 cwFrm.mdb 不存在：/x")}; },
+         [](FakeQtChkLayers& l) {
+             l.databaseFaults = {QStringLiteral("●系统数据库 cwFrm.mdb 不存在：/x")};
+         },
          QStringLiteral("●系统数据库 cwFrm.mdb 不存在：/x"), false},
         {"no printer: a warning", [](FakeQtChkLayers& l) { l.printers.clear(); },
          kPrinterWarning.front(), true},
@@ -71,7 +73,8 @@ TEST(QtChkCore, ReasonsAreShownAndFindingsKeepTheirOrder) {
     layers.printers.clear();
     layers.databaseFaults = {QStringLiteral("●系统数据库 cwSys.mdb 缺少数据表：urGL")};
     const QStringList lines = RunQtChk(layers);
-    const qsizetype workbook = lines.indexOf(QStringLiteral("●本软件无法写入、读回 Excel 工作簿（.xlsx）："));
+    const qsizetype workbook =
+        lines.indexOf(QStringLiteral("●本软件无法写入、读回 Excel 工作簿（.xlsx）："));
     EXPECT_EQ(lines.at(workbook + 1), QStringLiteral("　磁盘已满"));
     const qsizetype database = lines.indexOf(layers.databaseFaults.front());
     const qsizetype printer = lines.indexOf(kPrinterWarning.front());
@@ -96,7 +99,8 @@ TEST(QtChkCore, IntroductionLines) {
     const QStringList intro = QtChkIntroduction();
     ASSERT_EQ(intro.size(), 12);
     EXPECT_EQ(intro.at(1), QStringLiteral("　检测你的机器是否满足本软件的要求："));
-    EXPECT_EQ(intro.at(4), QStringLiteral("  检测过程中，一些防卫软件可能会误认为是病毒（当然不是！），"));
+    EXPECT_EQ(intro.at(4),
+              QStringLiteral("  检测过程中，一些防卫软件可能会误认为是病毒（当然不是！），"));
     EXPECT_EQ(intro.at(7), QStringLiteral("　从而会进行阻止，"));
     EXPECT_EQ(intro.at(10), QStringLiteral("　请选择【允许】、不要阻止等选项，否则无法成功运行。"));
 }

@@ -38,8 +38,8 @@ TEST(MyPrintUtilsTest, PaperNamesOfCodes) {
     const struct {
         int code;
         const char* name;
-    } cases[] = {{8, "A3"}, {9, "A4"}, {11, "A5"}, {12, "B4"}, {13, "B5"}, {256, "自定义"},
-                 {1, "其他"}, {70, "其他"}};
+    } cases[] = {{8, "A3"},  {9, "A4"},       {11, "A5"},  {12, "B4"},
+                 {13, "B5"}, {256, "自定义"}, {1, "其他"}, {70, "其他"}};
     for (const auto& c : cases) {
         printer.devMode.paperSize = c.code;
         EXPECT_EQ(GetPaperName(), QString::fromUtf8(c.name)) << c.code;

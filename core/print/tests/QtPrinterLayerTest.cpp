@@ -14,7 +14,7 @@ private Q_SLOTS:
         const struct {
             int code;
             QPageSize::PageSizeId id;
-        } cases[] = {{8, QPageSize::A3},    {9, QPageSize::A4},    {11, QPageSize::A5},
+        } cases[] = {{8, QPageSize::A3},     {9, QPageSize::A4},     {11, QPageSize::A5},
                      {12, QPageSize::JisB4}, {13, QPageSize::JisB5}, {1, QPageSize::Letter},
                      {5, QPageSize::Legal}};
         for (const auto& c : cases) {

@@ -104,17 +104,28 @@ TEST(MyStrUtils, LevelOneRangesLeaveNoGap) {
     const struct {
         unsigned code;
         char letter;
-    } cases
-        [] =
-            {
-                {45217, 'a'},  {45252, 'a'},  {45253, 'b'}, {45760, 'b'}, {45761, 'c'},
-                {49061, 'j'},  {49062, 'k'},  {50613, 'n'}, {50614, 'o'}, {50621, 'o'},
-                {50622, 'p'},  {52979, 'w'},  {52980, 'x'}, {54480, 'y'}, {54481, 'z'},
-                {55289, 'z'},  {0xB140, 'b'},  // a GBK extension code inside the span takes the
-                                               // letter of its range
-                {55290, 'z'},                  // past the span: the tables, which do not hold it
-                {0xEFB9, 'a'},                 // 锕, past the span: from table a
-            };
+    } cases[] = {
+        {45217, 'a'},
+        {45252, 'a'},
+        {45253, 'b'},
+        {45760, 'b'},
+        {45761, 'c'},
+        {49061, 'j'},
+        {49062, 'k'},
+        {50613, 'n'},
+        {50614, 'o'},
+        {50621, 'o'},
+        {50622, 'p'},
+        {52979, 'w'},
+        {52980, 'x'},
+        {54480, 'y'},
+        {54481, 'z'},
+        {55289, 'z'},
+        {0xB140, 'b'},  // a GBK extension code inside the span takes the
+                        // letter of its range
+        {55290, 'z'},   // past the span: the tables, which do not hold it
+        {0xEFB9, 'a'},  // 锕, past the span: from table a
+    };
     for (const auto& c : cases) {
         EXPECT_EQ(PinyinLetterOfGbkCode(c.code), c.letter) << c.code;
     }

@@ -42,12 +42,13 @@ TEST(NumberText, ReadsWholeTextsOnly) {
         bool number;
         double value;
     } cases[] = {
-        {"12", true, 12},     {" 7 ", true, 7},  {"-3.5", true, -3.5}, {"+2", true, 2},
-        {".", true, 0},       {".5", true, 0.5}, {"5.", true, 5},      {"1e3", true, 1000},
-        {"1E-2", true, 0.01}, {"", false, 0},    {"abc", false, 0},    {"1,000", false, 0},
-        {"1e", false, 0},     {"--1", false, 0}, {"1.2.3", false, 0},  {"1e999", false, 0},
-        {"-", false, 0},      {"5 5", false, 0},
-        {"-.", true, 0},      {"1e+", false, 0}, {" 1.5e-3 ", true, 0.0015},
+        {"12", true, 12},    {" 7 ", true, 7},    {"-3.5", true, -3.5},
+        {"+2", true, 2},     {".", true, 0},      {".5", true, 0.5},
+        {"5.", true, 5},     {"1e3", true, 1000}, {"1E-2", true, 0.01},
+        {"", false, 0},      {"abc", false, 0},   {"1,000", false, 0},
+        {"1e", false, 0},    {"--1", false, 0},   {"1.2.3", false, 0},
+        {"1e999", false, 0}, {"-", false, 0},     {"5 5", false, 0},
+        {"-.", true, 0},     {"1e+", false, 0},   {" 1.5e-3 ", true, 0.0015},
         {".e5", false, 0},  // an exponent needs a digit before it
     };
     for (const auto& c : cases) {
@@ -67,11 +68,11 @@ TEST(NumberText, PrefixReaderStopsAtTheFirstCharacterOutsideTheNumber) {
         bool point;
         double value;
     } cases[] = {
-        {"", 0, false, false, 0},        {"  -12.5+3", 7, true, true, -12.5},
-        {"1e5x", 3, true, false, 1e5},   {"1E-6", 4, true, false, 1e-6},
-        {"1e", 1, true, false, 1},       {"2e+*", 1, true, false, 2},
-        {".", 1, false, true, 0},        {".e5", 1, false, true, 0},
-        {"1.2.3", 3, true, true, 1.2},   {"+", 1, false, false, 0},
+        {"", 0, false, false, 0},      {"  -12.5+3", 7, true, true, -12.5},
+        {"1e5x", 3, true, false, 1e5}, {"1E-6", 4, true, false, 1e-6},
+        {"1e", 1, true, false, 1},     {"2e+*", 1, true, false, 2},
+        {".", 1, false, true, 0},      {".e5", 1, false, true, 0},
+        {"1.2.3", 3, true, true, 1.2}, {"+", 1, false, false, 0},
         {"1,000", 1, true, false, 1},
     };
     for (const auto& c : cases) {

@@ -16,8 +16,10 @@ TEST(TextTrimTest, DropsBlanksAndControlsAtBothEndsOnly) {
     } cases[] = {
         {"empty", QString(), QString()},
         {"only blanks and controls", QStringLiteral(" \t\r\n\x01"), QString()},
-        {"tab and newline around a folder", QStringLiteral("\t/srv/账务 \n"), QStringLiteral("/srv/账务")},
-        {"ideographic and no-break spaces", QStringLiteral("\u3000张三\u00a0"), QStringLiteral("张三")},
+        {"tab and newline around a folder", QStringLiteral("\t/srv/账务 \n"),
+         QStringLiteral("/srv/账务")},
+        {"ideographic and no-break spaces", QStringLiteral("\u3000张三\u00a0"),
+         QStringLiteral("张三")},
         {"control of the C1 range", QStringLiteral("\u0085ab\u009f"), QStringLiteral("ab")},
         {"blanks inside stay", QStringLiteral(" 甲  乙 "), QStringLiteral("甲  乙")},
         {"case is kept", QStringLiteral(" AbC "), QStringLiteral("AbC")},

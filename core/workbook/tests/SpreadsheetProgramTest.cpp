@@ -17,6 +17,7 @@
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
+#include "tests/support/SpreadsheetProgram.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WorkbookFixtures.h"
 
@@ -31,56 +32,16 @@ namespace {
 using namespace Xlsx;
 using TestSupport::ScratchDir;
 
-// Parses CSV as LibreOffice writes it: "," between fields, fields with "," or quotes quoted.
-std::vector<QStringList> ParseCsv(const QByteArray& bytes) {
-    std::vector<QStringList> rows;
-    const QString text = QString::fromUtf8(bytes);
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            row << field;
-            field.clear();
-        } else if (c == u'\n') {
-            row << field;
-            field.clear();
-            rows.push_back(row);
-            row.clear();
-        } else if (c != u'\r') {
-            field += c;
-        }
-    }
-    if (!field.isEmpty() || !row.isEmpty()) {
-        row << field;
-        rows.push_back(row);
-    }
-    return rows;
-}
+using TestSupport::ParseCsv;
 
 QString At(const std::vector<QStringList>& rows, int row, int col) {
-    if (row < 1 || row > static_cast<int>(rows.size())) {
-        return {};
-    }
-    return rows[static_cast<size_t>(row - 1)].value(col - 1);
+    return TestSupport::CsvAt(rows, row, col);
 }
 
 class SpreadsheetProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        soffice_ = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        soffice_ = TestSupport::FindSoffice();
         if (soffice_.isEmpty()) {
             GTEST_SKIP() << "NOTICE: soffice (libreoffice-calc-nogui) is not installed; "
                             "the check that a spreadsheet program opens our workbooks did not run";
@@ -89,22 +50,8 @@ protected:
 
     // Converts the files with soffice into `outDir`; false when soffice fails.
     bool Convert(const QString& filter, const QStringList& files, const QString& outDir) {
-        QProcess process;
-        QStringList args{
-            QStringLiteral("--headless"),
-            QStringLiteral("--norestore"),
-            QStringLiteral("-env:UserInstallation=file://") + dir_.Path(QStringLiteral("profile")),
-            QStringLiteral("--convert-to"),
-            filter,
-            QStringLiteral("--outdir"),
-            outDir};
-        args << files;
-        process.start(soffice_, args);
-        if (!process.waitForFinished(180000)) {
-            process.kill();
-            return false;
-        }
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        return TestSupport::ConvertWithSoffice(soffice_, dir_.Path(QStringLiteral("profile")),
+                                               filter, files, outDir);
     }
 
     ScratchDir dir_;

@@ -53,7 +53,7 @@ class MyPrintSet2Test : public QObject {
 
 private Q_SLOTS:
     void init() {
-        root_ = std::make_unique<PrintTest::PrintDataRoot>();
+        root_ = std::make_unique<PrintTest::VoucherPrintRoot>();
         QVERIFY2(root_->Ok(), qPrintable(root_->Error()));
         messages_ = std::make_unique<MessageRecorder>();
     }
@@ -493,7 +493,7 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
     }
 
-    std::unique_ptr<PrintTest::PrintDataRoot> root_;
+    std::unique_ptr<PrintTest::VoucherPrintRoot> root_;
     std::unique_ptr<MessageRecorder> messages_;
     std::unique_ptr<TfrmPrintSet2> dialog_;
 };

@@ -8,28 +8,12 @@
 
 #include "core/base/MessageRecorder.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RecordingSheetOutput.h"
 #include "vouchers/print/tests/PrintFixture.h"
 
 namespace {
 
-class RecordingOutput final : public SheetOutput {
-public:
-    const PrintTextMetrics& Metrics() const override { return metrics; }
-    QSize PageSize() const override { return {768, 1092}; }
-    int PixelsPerInch(bool) const override { return 96; }
-    bool SendSheet(const PrintSheet& sheet) override {
-        if (refuseAll) {
-            return false;
-        }
-        sheets.push_back(sheet);
-        return true;
-    }
-    bool Finish() override { return true; }
-
-    FakeTextMetrics metrics;
-    std::vector<PrintSheet> sheets;
-    bool refuseAll = false;
-};
+using RecordingOutput = TestSupport::RecordingSheetOutput;
 
 class PzPrintJobTest : public ::testing::Test {
 protected:

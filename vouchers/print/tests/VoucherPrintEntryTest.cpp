@@ -69,51 +69,6 @@ std::unique_ptr<TfrmPzSr> OpenEntry(int pzh) {
     return window;
 }
 
-// Share of pixels of two grey rasters that differ clearly; 1 when the sizes differ.
-double RasterDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size() || a.isNull()) {
-        return 1;
-    }
-    const QImage x = a.convertToFormat(QImage::Format_Grayscale8);
-    const QImage y = b.convertToFormat(QImage::Format_Grayscale8);
-    qint64 differ = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const uchar* p = x.constScanLine(row);
-        const uchar* q = y.constScanLine(row);
-        for (int col = 0; col < x.width(); ++col) {
-            differ += std::abs(int(p[col]) - int(q[col])) > 96;
-        }
-    }
-    return double(differ) / (double(x.width()) * x.height());
-}
-
-// Dark pixels of a raster (what was printed at all).
-qint64 DarkPixels(const QImage& image) {
-    const QImage g = image.convertToFormat(QImage::Format_Grayscale8);
-    qint64 dark = 0;
-    for (int row = 0; row < g.height(); ++row) {
-        const uchar* p = g.constScanLine(row);
-        for (int col = 0; col < g.width(); ++col) {
-            dark += p[col] < 128;
-        }
-    }
-    return dark;
-}
-
-// Page `page` of a PDF file as a grey raster of 40 pixels an inch.
-QImage Raster(const QString& pdf, int page, const QString& scratch) {
-    const QString prefix = scratch + QStringLiteral("raster");
-    QFile::remove(prefix + QStringLiteral(".png"));
-    bool ok = false;
-    PrintTest::RunTool(
-        QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-gray"),
-         QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"),
-         QString::number(page), QStringLiteral("-l"), QString::number(page), pdf, prefix},
-        &ok);
-    return ok ? QImage(prefix + QStringLiteral(".png")) : QImage();
-}
-
 }  // namespace
 
 class VoucherPrintEntryTest : public QObject {
@@ -121,7 +76,7 @@ class VoucherPrintEntryTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        root_ = std::make_unique<PrintTest::PrintDataRoot>();
+        root_ = std::make_unique<PrintTest::VoucherPrintRoot>();
         QVERIFY2(root_->Ok(), qPrintable(root_->Error()));
         RegisterVoucherPrintCommands();
     }
@@ -194,7 +149,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<PrintTest::PrintDataRoot> root_;
+    std::unique_ptr<PrintTest::VoucherPrintRoot> root_;
 };
 
 // The same on a real queue.  Skipped, with its reason, where no private print system can run.
@@ -218,7 +173,7 @@ private Q_SLOTS:
         cups_.reset();
     }
     void init() {
-        root_ = std::make_unique<PrintTest::PrintDataRoot>();
+        root_ = std::make_unique<PrintTest::VoucherPrintRoot>();
         QVERIFY2(root_->Ok(), qPrintable(root_->Error()));
         RegisterVoucherPrintCommands();
         root_->WriteIni("[PrintPZ]\nPause=0\n");
@@ -273,19 +228,20 @@ private Q_SLOTS:
             QCOMPARE(PrintTest::PdfPages(jobs.at(page - 1)), 1);
             PrintTest::KeepForViewing(jobs.at(page - 1),
                                       QStringLiteral("queue-job-%1.pdf").arg(page));
-            const QImage job = Raster(jobs.at(page - 1), 1, root_->Path(QString()));
-            const QImage reference = Raster(file, page, root_->Path(QString()));
+            const QImage job = PrintTest::Raster(jobs.at(page - 1), 1, root_->Path(QString()));
+            const QImage reference = PrintTest::Raster(file, page, root_->Path(QString()));
             QVERIFY(!reference.isNull());
-            QVERIFY(DarkPixels(reference) > 500);
-            const double difference = RasterDifference(job, reference);
+            QVERIFY(PrintTest::DarkPixels(reference) > 500);
+            const double difference = PrintTest::RasterDifference(job, reference);
             QVERIFY2(
                 difference < 0.01,
                 qPrintable(
                     QStringLiteral("sheet %1: %2 of the pixels differ").arg(page).arg(difference)));
         }
         // Each sheet differs from the others (they are not one page sent three times).
-        QVERIFY(RasterDifference(Raster(jobs.at(0), 1, root_->Path(QString())),
-                                 Raster(jobs.at(1), 1, root_->Path(QString()))) > 0.001);
+        QVERIFY(PrintTest::RasterDifference(
+                    PrintTest::Raster(jobs.at(0), 1, root_->Path(QString())),
+                    PrintTest::Raster(jobs.at(1), 1, root_->Path(QString()))) > 0.001);
     }
 
     void aQueueThatRefusesOrDisappearsIsToldAndNothingCountsAsPrinted() {
@@ -333,7 +289,7 @@ private:
     std::unique_ptr<TestSupport::PrivateCups> cups_;
     QtPrinterLayer layer_;
     PrinterLayer* previous_ = nullptr;
-    std::unique_ptr<PrintTest::PrintDataRoot> root_;
+    std::unique_ptr<PrintTest::VoucherPrintRoot> root_;
 };
 
 TAVRIX_QTEST(VoucherPrintEntryTest)

@@ -1,0 +1,267 @@
+// The universal summary 万能汇总统计 on the skewed books of 1,000,000 voucher lines of 2024, months
+// 1 to 12, in four runs of the window on the offscreen platform, each next to a hand-written
+// SQLite aggregate of the same groups over pzGL with the names joined, read through the same
+// database layer (OpenQuery: the rows read into memory):
+//
+//   a   no item: one row for the period
+//   b   会计科目 then 月
+//   c   会计科目, 月, then the interval 5000 / 50000 on 借方金额
+//   d   辅助科目 then 日 with "最后一个勾选项目作为列名" (the pivot)
+//
+// For each: the run (确定 pressed to the grid painted), the statement alone (read as texts), the
+// grid filled and painted after the statement, the hand-written aggregate, their ratio; and the
+// peak memory the first run added (VmHWM, reset before it) and what it kept, next to the result's
+// raw size (8 bytes a number, the UTF-8 bytes of a text) and the peak of the hand-written
+// aggregate alone (SQLite's own sorting and cache, and its rows).
+//
+// The books are those of the detail-ledger benchmark ("bench_detail_ledger setup"); this program
+// registers them as an account set of a cwSys.mdb of its own beside them when there is none.
+//
+// Usage:
+//   bench_detail_ledger setup <folder> <blank cwWrk.mdb> [lines]   writes <folder>/cw1.mdb
+//   bench_summary_total <folder> <a|b|c|d> [runs]                   prints the medians
+//                                                                   (default 5 runs)
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+
+#include "analysis/summary/MyScTotal.h"
+#include "analysis/summary/ScTotalCore.h"
+#include "books/toolkit/BookGridWidget.h"
+#include "core/base/MyPubStatus.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbConnectionPool.h"
+#include "core/db/DbSchema.h"
+#include "core/db/MyDBUtils.h"
+#include "tests/support/Screenshots.h"
+
+namespace {
+
+constexpr int kYear = 2024;
+const QString kDb = QStringLiteral("cw1.mdb");
+
+[[noreturn]] void Fail(const QString& what) {
+    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A line of /proc/self/status in kB.
+long StatusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) == 0) {
+            return std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+void RegisterBooks() {
+    const QString sys = SysDataDir + QStringLiteral("cwSys.mdb");
+    if (QFile::exists(sys)) {
+        return;
+    }
+    DbConnection conn;
+    QString error;
+    if (!conn.OpenOrCreate(sys) ||
+        !DbSchema::CreateTables(conn, DbSchema::DbKind::System, &error) ||
+        !conn.ExecScript(QStringLiteral("INSERT INTO ztGL (ID, mc, xh, dbname, kjgs, beginYear, "
+                                        "beginMonth, jzYear, jzMonth, bbMode) VALUES (1, 'bench', "
+                                        "'001', 'cw1.mdb', '433', 2024, 1, 2024, 12, 84)"),
+                         &error)) {
+        Fail(error.isEmpty() ? conn.ErrorText() : error);
+    }
+}
+
+const QString kFigures = QStringLiteral(
+    "count(*), sum(p.jfSL), sum(p.jfJE), round(iif(sum(p.jfSL) <> 0, sum(p.jfJE) / sum(p.jfSL), "
+    "0), 2), sum(p.dfSL), sum(p.dfJE), round(iif(sum(p.dfSL) <> 0, sum(p.dfJE) / sum(p.dfSL), "
+    "0), 2)");
+
+// The hand-written aggregate of a case.
+QString Aggregate(char which) {
+    const QString period = QStringLiteral(" where p.year = ? and p.month >= ? and p.month <= ?");
+    switch (which) {
+        case 'a':
+            return QStringLiteral("select ") + kFigures + QStringLiteral(" from pzGL p") + period;
+        case 'b':
+            return QStringLiteral("select p.kjdm, k.mc, p.month, ") + kFigures +
+                   QStringLiteral(" from pzGL p left join kjkmEndALL k on k.dm = p.kjdm") + period +
+                   QStringLiteral(
+                       " group by p.kjdm, k.mc, p.month order by k.mc collate GBK, "
+                       "p.month");
+        case 'c':
+            return QStringLiteral(
+                       "select p.kjdm, k.mc, p.month, case when p.jfJE <= 5000 then "
+                       "'1' when p.jfJE <= 50000 then '2' else '3' end as part, ") +
+                   kFigures +
+                   QStringLiteral(" from pzGL p left join kjkmEndALL k on k.dm = p.kjdm") + period +
+                   QStringLiteral(
+                       " group by p.kjdm, k.mc, p.month, part order by k.mc collate "
+                       "GBK, p.month, part");
+        default:
+            return QStringLiteral("select f.mc, p.day, ") + kFigures +
+                   QStringLiteral(" from pzGL p left join fzkmGL f on f.id = p.fzdm1") + period +
+                   QStringLiteral(" group by f.mc, p.day order by f.mc collate GBK, p.day");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3 || args[2].size() != 1 || QStringLiteral("abcd").indexOf(args[2]) < 0) {
+        std::fprintf(stderr, "usage: bench_summary_total <folder> <a|b|c|d> [runs]\n");
+        return 2;
+    }
+    SysDataDir = QDir(args[1]).absolutePath() + u'/';
+    const char which = args[2].at(0).toLatin1();
+    const int runs = args.size() > 3 ? std::max(args[3].toInt(), 1) : 5;
+    RegisterBooks();
+
+    TfrmScTotal w;
+    w.show();
+    app.processEvents();
+    w.cmbZT->setCurrentIndex(0);
+    w.cmbZTSelect();
+    w.edtY->setText(QString::number(kYear));
+    w.edtM1->setText(QStringLiteral("1"));
+    w.edtM2->setText(QStringLiteral("12"));
+    auto tick = [&w](int kind) {
+        w.chkItem[static_cast<size_t>(kind - 1)]->setChecked(true);
+        w.SetTotalItemOrder(kind);
+    };
+    const char* name = "";
+    switch (which) {
+        case 'a':
+            name = "(a) no item";
+            break;
+        case 'b':
+            name = "(b) 会计科目, 月";
+            tick(ScTotal::kKjkm);
+            tick(ScTotal::kMonth);
+            break;
+        case 'c':
+            name = "(c) 会计科目, 月, 借方金额区间 5000/50000";
+            tick(ScTotal::kKjkm);
+            tick(ScTotal::kMonth);
+            tick(ScTotal::kInterval);
+            break;
+        default:
+            name = "(d) pivot 辅助科目 by 日";
+            tick(ScTotal::kFzkm);
+            tick(ScTotal::kDay);
+            w.chkLastAsCol->setChecked(true);
+            break;
+    }
+
+    // The peak of one run of the window: the high-water mark is reset to the present size first.
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long rssBefore = StatusKb("VmRSS:");
+    w.btnConfirmClick();
+    w.StringGrid1->repaint();
+    const long peak = StatusKb("VmHWM:");
+    const long rssAfter = StatusKb("VmRSS:");
+    // The same for the hand-written aggregate alone.
+    long aggPeak = 0;
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = StatusKb("VmRSS:");
+        std::unique_ptr<DbQuery> q;
+        if (!OpenQuery(q, kDb, Aggregate(which), QVariantList{kYear, 1, 12})) {
+            Fail(q->ErrorText());
+        }
+        aggPeak = StatusKb("VmHWM:") - before;
+    }
+    std::vector<double> run, query, fill, agg;
+    int rows = 0, cols = 0, aggRows = 0, resultRows = 0, resultCols = 0;
+    double rawKb = 0;
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        w.btnConfirmClick();
+        w.StringGrid1->repaint();
+        run.push_back(Ms(start));
+        rows = w.StringGrid1->RowCount() - 1;
+        cols = w.StringGrid1->ColCount();
+
+        // The statement alone, then the grid from its result.
+        const std::optional<ScTotal::TotalStatement> st = ScTotal::BuildTotalSql(w.Conditions());
+        if (!st) {
+            Fail(QStringLiteral("no statement"));
+        }
+        ScTotal::TotalResult result;
+        QString error;
+        start = Clock::now();
+        if (!ScTotal::OpenTotal(kDb, *st, &result, &error)) {
+            Fail(error);
+        }
+        query.push_back(Ms(start));
+        resultRows = result.RowCount();
+        resultCols = result.ColCount();
+        const ScTotal::TotalResult kept = result;
+        // The raw size: 8 bytes a number, the UTF-8 bytes of a text.
+        double bytes = 0;
+        for (int r = 0; r < result.RowCount(); ++r) {
+            for (int c = 0; c < result.ColCount(); ++c) {
+                bytes += result.IsNumberColumn(c) ? 8 : result.Text(r, c).toUtf8().size();
+            }
+        }
+        rawKb = bytes / 1024;
+        // The grid from the result: the table, the grid filled, its display, painted.
+        start = Clock::now();
+        w.FillTotalGrid(w.Conditions(), kept);
+        w.StringGrid1->repaint();
+        fill.push_back(Ms(start));
+
+        start = Clock::now();
+        std::unique_ptr<DbQuery> q;
+        if (!OpenQuery(q, kDb, Aggregate(which), QVariantList{kYear, 1, 12})) {
+            Fail(q->ErrorText());
+        }
+        aggRows = q->RecordCount();
+        agg.push_back(Ms(start));
+    }
+    TestSupport::SaveScreenshot(&w, QStringLiteral("bench-summary-total-") + QChar(which));
+
+    std::printf("%s, %d, months 1 to 12, medians of %d runs\n", name, kYear, runs);
+    std::printf("  run (确定 to the grid painted)      %9.1f ms  grid %d rows x %d columns\n",
+                Median(run), rows, cols);
+    std::printf("    the statement alone (as texts)  %9.1f ms  %d result rows\n", Median(query),
+                resultRows);
+    std::printf("    the grid after the statement    %9.1f ms\n", Median(fill));
+    std::printf("  hand-written aggregate            %9.1f ms  %d rows\n", Median(agg), aggRows);
+    std::printf("  ratio run / aggregate %.2f\n", Median(run) / Median(agg));
+    std::printf(
+        "  peak memory added by the run %.1f MB (kept after it %.1f MB), the result's "
+        "raw size %.1f MB in %d cells; the hand-written aggregate's peak %.1f MB\n",
+        (peak - rssBefore) / 1024.0, (rssAfter - rssBefore) / 1024.0, rawKb / 1024.0,
+        resultRows * resultCols, aggPeak / 1024.0);
+    DbDetail::DropIdle();
+    return 0;
+}

@@ -1,0 +1,82 @@
+#include "core/print/SheetPreviewWindow.h"
+
+#include <cmath>
+
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/print/MyPrintUtils.h"
+#include "core/print/PrinterSheetOutput.h"
+#include "core/print/QtPrinterLayer.h"
+
+namespace {
+
+const QSize kPageWithoutPrinter(768, 1092);
+const QString kHan = QStringLiteral("汉");
+
+}  // namespace
+
+SheetPreviewWindow::SheetPreviewWindow(int fontSize, FitRounding cells, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("【预览与实际打印的效果略有不同，请以实际打印为准！】"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ScrollBox = new QScrollArea(this);
+    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    ScrollBox->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    ScrollBox->setBackgroundRole(QPalette::Dark);
+    Image1 = new QLabel;
+    Image1->setObjectName(QStringLiteral("Image1"));
+    ScrollBox->setWidget(Image1);
+    layout->addWidget(ScrollBox);
+
+    dpi_ = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    page_ = BlankPageImage(QSize(1, 1), dpi_);
+    metrics_ = std::make_unique<QtTextMetrics>(&page_);
+    pageSize_ = kPageWithoutPrinter;
+    if (PrinterInstalled(false)) {
+        // The printer's sheet in characters of the print font, drawn in the window's characters.
+        const PrinterSheetOutput printer(CurrentPrinter(), QString());
+        const int charW = printer.Metrics().TextWidth(kHan, fontSize);
+        const int charH = printer.Metrics().TextHeight(kHan, fontSize);
+        const auto whole = [cells](double value) {
+            return static_cast<int>(cells == FitRounding::Nearest ? std::nearbyint(value)
+                                                                  : std::trunc(value));
+        };
+        if (charW > 0 && charH > 0) {
+            const int cols = whole(double(printer.PageSize().width()) / charW) + 1;
+            const int rows = whole(double(printer.PageSize().height()) / charH) + 1;
+            pageSize_ = QSize(cols * metrics_->TextWidth(kHan, fontSize),
+                              rows * metrics_->TextHeight(kHan, fontSize));
+        }
+    }
+    page_ = BlankPageImage(pageSize_, dpi_);
+    Image1->setPixmap(QPixmap::fromImage(page_));
+    Image1->resize(pageSize_);
+}
+
+SheetPreviewWindow::~SheetPreviewWindow() = default;
+
+void SheetPreviewWindow::ShowSheet(const PrintSheet& sheet) {
+    page_ = BlankPageImage(pageSize_, dpi_);
+    {
+        QPainter painter(&page_);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        PaintSheet(painter, sheet);
+    }
+    Image1->setPixmap(QPixmap::fromImage(page_));
+    Image1->resize(pageSize_);
+}
+
+void SheetPreviewWindow::ShowMaximisedPage() {
+    if (const QScreen* screen = this->screen()) {
+        setGeometry(screen->availableGeometry());
+    }
+    showMaximized();
+}

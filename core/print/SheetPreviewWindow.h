@@ -1,0 +1,49 @@
+#pragma once
+// The page window of the print previews "【预览与实际打印的效果略有不同，请以实际打印为准！】"
+// (the voucher preview's TfrmPreview_body, the ledger preview's TfrmPreviewZB_body): maximised,
+// its page image Image1 scrolling inside it.  The page holds the printer's sheet counted in
+// characters "汉" of the print font, one more each way, drawn in the window's own characters;
+// without a printer it is 768 x 1092 pixels.  Sheets are laid out with the window's own text
+// measures and painted on a white page.
+
+#include <memory>
+
+#include <QDialog>
+#include <QImage>
+#include <QSize>
+
+#include "core/print/FitText.h"
+#include "core/print/SheetPainter.h"
+
+class QLabel;
+class QScrollArea;
+
+class SheetPreviewWindow : public QDialog {
+    Q_OBJECT
+public:
+    // `fontSize`: the run's print font size in points; `cells`: how the printer's sheet divided by
+    // a character becomes whole characters (rounded by the voucher preview, cut by the ledger's).
+    SheetPreviewWindow(int fontSize, FitRounding cells, QWidget* parent);
+    ~SheetPreviewWindow() override;
+
+    // The page in pixels and the window's pixels per inch (the margins of the preview).
+    QSize PreviewPageSize() const { return pageSize_; }
+    int PixelsPerInch() const { return dpi_; }
+    // Measures on the page image.
+    const PrintTextMetrics& Metrics() const { return *metrics_; }
+    // Shows `sheet` as the page (a white page with the sheet painted on it).
+    void ShowSheet(const PrintSheet& sheet);
+    const QImage& PageImage() const { return page_; }
+    // Shows the window maximised over the screen's free area (for a desktop whose window manager
+    // does not maximise).
+    void ShowMaximisedPage();
+
+    QScrollArea* ScrollBox = nullptr;
+    QLabel* Image1 = nullptr;
+
+private:
+    QSize pageSize_;
+    int dpi_ = 96;
+    QImage page_;
+    std::unique_ptr<QtTextMetrics> metrics_;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// A real spreadsheet program for the tests that open our workbooks: LibreOffice (soffice,
+// headless, its own profile) converting files to CSV or PDF, the CSV it writes read back, and the
+// poppler tools that read the PDF.
+
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+namespace TestSupport {
+
+// Path of soffice, or empty when it is not installed.
+QString FindSoffice();
+
+// Converts `files` with soffice into `outDir` by the filter (e.g. "pdf",
+// "csv:Text - txt - csv (StarCalc):44,34,76,1"), with a profile in `profileDir`; false when
+// soffice fails or takes longer than three minutes.
+bool ConvertWithSoffice(const QString& soffice, const QString& profileDir, const QString& filter,
+                        const QStringList& files, const QString& outDir);
+
+// Parses CSV as LibreOffice writes it: "," between fields, fields with "," or quotes quoted.
+std::vector<QStringList> ParseCsv(const QByteArray& bytes);
+// The field of a 1-based row and column, empty outside.
+QString CsvAt(const std::vector<QStringList>& rows, int row, int col);
+
+// What a program writes to its standard output (UTF-8) when it ends within a minute; empty
+// otherwise.
+QString ProgramOutput(const QString& program, const QStringList& arguments);
+
+}  // namespace TestSupport
