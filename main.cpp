@@ -8,6 +8,7 @@
 #include "accountsets/AccountSetCommands.h"
 #include "analysis/AnalysisCommands.h"
 #include "accountsets/sets/MyDBUpgrade.h"
+#include "accountsets/upkeep/ZtDelCore.h"
 #include "core/app/CoreCommands.h"
 #include "books/BookCommands.h"
 #include "exchange/ExchangeCommands.h"
@@ -40,6 +41,11 @@ int main(int argc, char* argv[]) {
     RegisterExchangeCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
-    services.upgradeData = UpgradeData;
+    // A delete of an account set stopped midway is finished (or undone) before the upgrade
+    // looks at the sets.
+    services.upgradeData = [] {
+        FinishInterruptedZtDeletes();
+        return UpgradeData();
+    };
     return RunProgram(app, services);
 }

@@ -18,6 +18,9 @@
 #include "accountsets/sets/MyScZt.h"
 #include "accountsets/sets/MyZtAdd.h"
 #include "accountsets/transfer/MyZTCopy.h"
+#include "accountsets/upkeep/MyZTModiYM.h"
+#include "accountsets/upkeep/MyZtDel.h"
+#include "accountsets/upkeep/MyZtModi.h"
 #include "core/app/CommandRegistry.h"
 
 void RegisterAccountSetCommands() {
@@ -52,5 +55,8 @@ void RegisterAccountSetCommands() {
     RegisterCardGridWindow();
     RegisterBackUpWindow();
     RegisterQtClrDbWindow();
+    RegisterZtDelWindow();
+    RegisterZTModiYMWindow();
+    RegisterZtModiWindow();
     RegisterZTCopyWindow();
 }

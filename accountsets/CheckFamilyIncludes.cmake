@@ -3,13 +3,14 @@
 # source of accountsets_logic, or its header) never includes the header of a window-side unit.
 # Run as a test: cmake -DSOURCE_DIR=... -DLOGIC_SOURCES=a.cpp|b.cpp -DUI_SOURCES=... -P this.
 cmake_policy(SET CMP0057 NEW)
-set(families sets chart balances autovouchers descriptions transfer widgets)
+set(families sets chart balances autovouchers descriptions transfer upkeep widgets)
 set(allowed_sets         sets widgets)
 set(allowed_chart        chart sets widgets)
 set(allowed_balances     balances widgets)
 set(allowed_autovouchers autovouchers widgets)
 set(allowed_descriptions descriptions widgets)
 set(allowed_transfer     transfer sets widgets)
+set(allowed_upkeep       upkeep sets widgets)
 set(allowed_widgets      widgets)
 
 set(root "${SOURCE_DIR}/accountsets")

@@ -9,6 +9,10 @@
 //   raw         sqlite3_prepare_v2 / bind / step / column reads / finalize on an open connection
 //   raw-reuse   bind / step / column reads / reset of one prepared statement
 //   fresh       what every call would cost without idle connections: open, set up, select, close
+//   layer-open  the layer's select on a new connection each time (its idle one dropped after the
+//               call): the open with its mark that the database is in use (DbOpenMark.h), the
+//               set-up, the select and the close; with a file named ".inuse" in the folder no mark
+//               can be made, which gives the same call without the mark
 //
 // Usage:
 //   bench_db_connection setup <folder>            writes <folder>/cw1.mdb (about 150 views)
@@ -153,9 +157,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr,
-                     "usage: bench_db_connection setup|layer|layer-view|raw|raw-reuse|fresh "
-                     "<folder> [count]\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_db_connection setup|layer|layer-view|raw|raw-reuse|fresh|layer-open "
+            "<folder> [count]\n");
         return 2;
     }
     const QString mode = args.at(1);
@@ -177,12 +182,16 @@ int main(int argc, char** argv) {
         }
     }
     auto once = [&]() {
-        if (mode == QLatin1String("layer")) {
+        if (mode == QLatin1String("layer") || mode == QLatin1String("layer-open")) {
             std::unique_ptr<DbQuery> q;
             if (!OpenQuery(q, path, QStringLiteral("select * from kjkmGL where dm = ?"),
                            {QStringLiteral("1101")}) ||
                 q->RecordCount() != 1) {
                 Fail(qPrintable(q->ErrorText()));
+            }
+            if (mode == QLatin1String("layer-open")) {
+                CloseQuery(q);
+                DbDetail::DropIdle();
             }
         } else if (mode == QLatin1String("layer-view")) {
             std::unique_ptr<DbQuery> q;

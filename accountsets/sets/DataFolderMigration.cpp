@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include "core/db/DbFileCopy.h"
+#include "core/db/DbOpenMark.h"
 
 namespace {
 
@@ -123,6 +124,9 @@ void MigrateOldDataLayout(const QString& dataRoot, const QString& programFile) {
              return program.isEmpty() || path != program;
          }},
     };
+    // Marks of databases in the old root that a killed program copy left (nobody holds them) are
+    // no files of the operator's: they go, and do not follow the databases.
+    RemoveStaleOpenMarks(root);
     for (const Group& group : groups) {
         MigrateGroup(root, group);
     }

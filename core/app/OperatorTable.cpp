@@ -173,7 +173,9 @@ bool CompleteLogin(OperatorTable& table, int index, const QString& typedPassword
     return true;
 }
 
-bool RecheckLoginPassword(const QString& typed) {
+namespace {
+
+bool MatchesLoginPassword(const QString& typed) {
     if (CurUserBh.isEmpty()) {
         return false;
     }
@@ -183,8 +185,18 @@ bool RecheckLoginPassword(const QString& typed) {
     }
     for (const OperatorRow& row : table.Rows()) {
         if (row.bh == CurUserBh) {
-            return PasswordMatches(row.mm, typed.left(10));
+            return PasswordMatches(row.mm, typed);
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool RecheckLoginPassword(const QString& typed) {
+    return MatchesLoginPassword(typed.left(10));
+}
+
+bool RecheckWholeLoginPassword(const QString& typed) {
+    return MatchesLoginPassword(typed);
 }

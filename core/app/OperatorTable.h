@@ -62,3 +62,6 @@ private:
 // 10 characters of `typed` match the password stored for CurUserBh.  False when nobody is logged
 // in, the operator is gone or the table cannot be read.
 bool RecheckLoginPassword(const QString& typed);
+// The same for the whole of `typed` (the password asked before the hide window opens): characters
+// typed beyond the password refuse it.
+bool RecheckWholeLoginPassword(const QString& typed);

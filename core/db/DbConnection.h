@@ -70,6 +70,21 @@ public:
     // schemas), without values.  Stops at the first failure; those before it stay run.
     [[nodiscard]] bool ExecScript(const QString& script, QString* error = nullptr);
 
+    // Attaches the existing database file `fullName` under the schema name `schema` (letters,
+    // digits and "_", not "main" or "temp"), so that one transaction of this connection spans
+    // both files: SQLite commits them together through its rollback journals and a super-journal
+    // beside the main database, so a kill or crash at any moment leaves both as they were or both
+    // changed.  The attached file is marked as open (DbOpenMark.h) and set up as the main one
+    // (synchronous=FULL, a database in WAL mode turned to a rollback journal).  False, with
+    // ErrorText(), when the connection is closed or in a transaction, the name is not allowed or
+    // taken, the file is missing or not a database, or it is held for sole use longer than the
+    // busy timeout.  Close() detaches what is still attached.
+    [[nodiscard]] bool Attach(const QString& fullName, const QString& schema,
+                              QString* error = nullptr);
+    // Detaches the database attached as `schema`; false outside a transaction only when it was
+    // not attached.
+    bool Detach(const QString& schema, QString* error = nullptr);
+
     // The row id of the last row inserted through this connection.
     qint64 LastInsertId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
@@ -86,6 +101,7 @@ public:
 private:
     bool OpenImpl(const QString& fullName, int mode, bool fromPool, int busyTimeoutMs = -1);
     bool CheckUsable(QString* error);
+    bool Fail(const QString& why, QString* error);
 
     std::shared_ptr<DbDetail::ConnectionState> state_;
     std::shared_ptr<const void> session_;

@@ -132,8 +132,26 @@ QString LastError(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no connection");
 }
 
+bool CheckDatabaseFile(const QString& path, QString* error) {
+    QString reason;
+    const QFileInfo info(path);
+    if (path.isEmpty()) {
+        reason = QStringLiteral("没有指定数据库文件");
+    } else if (info.isDir()) {
+        reason = QStringLiteral("%1 是文件夹，不是数据库文件").arg(path);
+    } else if (!info.exists()) {
+        reason = QStringLiteral("数据库文件 %1 不存在").arg(path);
+    } else {
+        LooksLikeDatabase(path, &reason);
+    }
+    if (!reason.isEmpty() && error) {
+        *error = reason;
+    }
+    return reason.isEmpty();
+}
+
 StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTimeoutMs,
-                 int* sqliteCode) {
+                 int* sqliteCode, bool takeMark) {
     if (sqliteCode) {
         *sqliteCode = SQLITE_OK;
     }
@@ -162,6 +180,31 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTim
 
     auto state = std::make_shared<ConnectionState>();
     state->path = path;
+    if (takeMark) {
+        // Marked before SQLite opens it: a holder of the mark for sole use (a set being deleted)
+        // is waited for, and afterwards the file is looked at again.
+        QString why;
+        const OpenMark::Result marked =
+            state->mark.Take(path, OpenMark::Kind::Shared, busyTimeoutMs, &why);
+        if (marked == OpenMark::Result::Busy) {
+            if (error) {
+                *error = QStringLiteral("无法打开数据库 %1：%2").arg(path, why);
+            }
+            if (sqliteCode) {
+                *sqliteCode = SQLITE_BUSY;
+            }
+            return nullptr;
+        }
+        if (mode != OpenMode::Create && !QFileInfo(path).isFile()) {
+            if (error) {
+                *error = QStringLiteral("数据库文件 %1 不存在").arg(path);
+            }
+            if (sqliteCode) {
+                *sqliteCode = SQLITE_CANTOPEN;
+            }
+            return nullptr;
+        }
+    }
     int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
                 SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::Create) {
@@ -255,6 +298,8 @@ void Release(StatePtr state) {
          s = sqlite3_next_stmt(state->db, s)) {
         healthy = sqlite3_stmt_busy(s) == 0;
     }
+    // A database left attached would go on being marked as open.
+    healthy = healthy && state->attached.empty();
     if (!healthy) {
         return;  // a transaction or a statement left open: the connection is closed, not reused
     }

@@ -23,6 +23,7 @@
 #include <QString>
 
 #include "core/db/DbFunctions.h"
+#include "core/db/DbOpenMark.h"
 #include "core/db/SavedQueries.h"
 
 struct sqlite3;
@@ -71,6 +72,14 @@ struct ConnectionState {
     // stays installed for the connection's life, since installing one expires every prepared
     // statement of the connection).
     std::vector<Read>* collecting = nullptr;
+    // The mark of the open database (DbOpenMark.h), let go after the connection has closed.
+    OpenMark mark;
+    // The databases attached to the connection (DbConnection::Attach), with their marks.
+    struct Attached {
+        QString schema;
+        OpenMark mark;
+    };
+    std::vector<Attached> attached;
 };
 using StatePtr = std::shared_ptr<ConnectionState>;
 
@@ -95,9 +104,13 @@ enum class OpenMode {
 // `*sqliteCode`, when given, receives the SQLite result code of the failure (SQLITE_BUSY or
 // SQLITE_LOCKED, possibly extended, when another connection's lock kept the file from being read;
 // SQLITE_CANTOPEN when the file was refused before SQLite opened it), SQLITE_OK on success.
+// The connection marks the file as open (DbOpenMark.h) for its whole life, waiting at most
+// `busyTimeoutMs` for a holder of the mark for sole use; only the layer's own probe that runs
+// while it holds the mark itself opens with `takeMark` false.
 inline constexpr int kBusyTimeoutMs = 10000;
 StatePtr OpenNew(const QString& path, OpenMode mode, QString* error,
-                 int busyTimeoutMs = kBusyTimeoutMs, int* sqliteCode = nullptr);
+                 int busyTimeoutMs = kBusyTimeoutMs, int* sqliteCode = nullptr,
+                 bool takeMark = true);
 
 // An idle connection on the same file when there is one, else a new one (OpenMode::Existing).
 StatePtr Acquire(const QString& path, QString* error);
@@ -130,5 +143,9 @@ const SavedQueries::Registry* CurrentRegistry(ConnectionState& state, QString* e
 
 // The connection's SQLite error text.
 QString LastError(sqlite3* db);
+
+// False, with the reason, when `path` cannot be an SQLite database: a missing file, a folder, an
+// empty file, or one that does not begin with the SQLite header.
+bool CheckDatabaseFile(const QString& path, QString* error);
 
 }  // namespace DbDetail

@@ -217,7 +217,9 @@ TEST_F(ZtReceiveTest, TickedSetsComeInWholeAndAreUpgraded) {
               QStringLiteral("84"));
     EXPECT_FALSE(IniValueExists(ini, QStringLiteral("general"), QStringLiteral("upgrade")));
 
-    // Nothing of the other installation was written.
+    // Nothing of the other installation was written.  (The reads of its database above leave
+    // idle connections of this test, which mark the file as open while they are kept.)
+    DbDetail::DropIdle();
     EXPECT_EQ(Fingerprints(other_), otherPrints_);
 }
 

@@ -97,8 +97,14 @@ TEST_F(OperatorTableTest, ReCheckUsesTheStoredHashAndTheFirstTenCharacters) {
     EXPECT_TRUE(RecheckLoginPassword(QStringLiteral("0123456789")));
     EXPECT_TRUE(RecheckLoginPassword(QStringLiteral("0123456789abc")));  // only the first 10 count
     EXPECT_FALSE(RecheckLoginPassword(QStringLiteral("012345678")));
+    // The whole answer: capitals pass, characters beyond the password do not.
+    ASSERT_TRUE(table.SetPassword(2, QStringLiteral("pw")));
+    EXPECT_TRUE(RecheckWholeLoginPassword(QStringLiteral("PW")));
+    EXPECT_FALSE(RecheckWholeLoginPassword(QStringLiteral("pwx")));
+    EXPECT_TRUE(RecheckLoginPassword(QStringLiteral("PW")));
     CurUserBh.clear();
     EXPECT_FALSE(RecheckLoginPassword(QStringLiteral("0123456789")));
+    EXPECT_FALSE(RecheckWholeLoginPassword(QStringLiteral("pw")));
 }
 
 TEST_F(OperatorTableTest, ChangesAreWrittenAtOnce) {

@@ -16,9 +16,14 @@
 //                               of random kinds (vouchers added, lines changed, respelt and made
 //                               Null, vouchers and ranges deleted), for the month sums' tests:
 //                               "T k" after each committed one
+//   hold    <db> <how> <ms>     has the database open as a window does and says "H" (or "X
+//                               <why>"), then waits until a line arrives on its standard input,
+//                               it closes, or the time is up: <how> "idle" reads it once and
+//                               leaves the layer's idle connection; "tx" keeps a transaction open
 //
 // Every mode ends by itself after its time (the victim after 30 s at the latest).
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -163,6 +168,39 @@ int Victim(const QString& db) {
     return 0;
 }
 
+// Waits until a line arrives on the standard input, it closes, or the time is up.
+void WaitForInput(int ms) {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    (void)poll(&in, 1, ms);
+}
+
+int Hold(const QString& db, const QByteArray& how, int ms) {
+    if (how == "idle") {
+        std::unique_ptr<DbQuery> q;
+        if (!OpenQuery(q, db, QStringLiteral("select count(*) from sqlite_master"))) {
+            Say(QStringLiteral("X ") + q->ErrorText());
+            return 1;
+        }
+        CloseQuery(q);
+        Say(QStringLiteral("H"));
+        WaitForInput(ms);
+        return 0;
+    }
+    DbConnection conn;
+    if (!conn.Open(db)) {
+        Say(QStringLiteral("X ") + conn.ErrorText());
+        return 1;
+    }
+    DbTransaction tx(conn);
+    if (!tx.IsActive()) {
+        Say(QStringLiteral("X ") + tx.ErrorText());
+        return 1;
+    }
+    Say(QStringLiteral("H"));
+    WaitForInput(ms);
+    return 0;
+}
+
 int Lines(const QString& db, unsigned seed, Clock::time_point until) {
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
@@ -249,6 +287,9 @@ int main(int argc, char** argv) {
     }
     if (mode == "lines" && argc == 5) {
         return Lines(db, QByteArray(argv[3]).toUInt(), Until(argv[4]));
+    }
+    if (mode == "hold" && argc == 5) {
+        return Hold(db, QByteArray(argv[3]), QByteArray(argv[4]).toInt());
     }
     if (mode == "victim" && argc == 3) {
         return Victim(db);
