@@ -7,6 +7,9 @@
 cmake_policy(SET CMP0057 NEW)
 set(families summary)
 set(allowed_summary summary shared)
+list(APPEND families taccount fixedassets)
+set(allowed_taccount taccount shared)
+set(allowed_fixedassets fixedassets shared)
 
 set(root "${SOURCE_DIR}/analysis")
 string(REPLACE "|" ";" logic_sources "${LOGIC_SOURCES}")
