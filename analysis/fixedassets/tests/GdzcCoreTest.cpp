@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "books/tests/BookQueryTestHelpers.h"
+#include "core/base/MessageRecorder.h"
+#include "core/text/NumberText.h"
+#include "core/workbook/MyToXls.h"
+#include "tests/support/SpreadsheetProgram.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 
@@ -209,4 +214,81 @@ TEST_F(GdzcCoreTest, TwoAssetsOfOneNameEachHaveTheirOwnLedger) {
     // March to April only: no opening row, the voucher of March first.
     ASSERT_TRUE(GdzcMx::ReadLedger(set_.Db(), range, "2033", 3, 4, &ledger, &error));
     EXPECT_EQ(GdzcMx::BuildRows(ledger, 201)[0][6], QStringLiteral("计提折旧"));
+}
+
+namespace {
+
+// The grid a window fills: the heading rows, the table's rows, the designed widths.
+GridData GridOf(std::vector<QStringList> heads, const std::vector<QStringList>& rows,
+                const std::vector<int>& widths) {
+    GridData g;
+    g.fixedRows = static_cast<int>(heads.size());
+    g.fixedCols = 1;
+    for (int w : widths) {
+        g.colWidths.push_back(std::max(w, 0));
+    }
+    g.rows = std::move(heads);
+    g.rows.insert(g.rows.end(), rows.begin(), rows.end());
+    return g;
+}
+
+// Every shown cell (columns wider than 10 pixels from sheet column 2) as the sheet shows it:
+// figures by value, texts as the grid draws them.
+void ExpectSheetShows(const std::vector<QStringList>& csv, const GridData& g,
+                      const std::function<QString(int, int, const QString&)>& shown) {
+    for (int r = 0; r < g.RowCount(); ++r) {
+        int sheetCol = 2;
+        for (int c = 0; c < g.ColCount(); ++c) {
+            if (g.colWidths[static_cast<size_t>(c)] <= 10) {
+                continue;
+            }
+            const QString text = g.Cell(c, r).trimmed();
+            const QString cell = TestSupport::CsvAt(csv, r + 1, sheetCol++).trimmed();
+            if (const std::optional<double> value = TextToFloat(text)) {
+                EXPECT_EQ(TextToFloat(QString(cell).remove(u',')), value)
+                    << r << " " << c << " " << text.toStdString() << " / " << cell.toStdString();
+            } else {
+                EXPECT_EQ(cell, shown(c, r, text).trimmed()) << r << " " << c;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(GdzcCoreTest, LibreOfficeReadsTheExportsAsTheGridsShowThem) {
+    const QString soffice = TestSupport::FindSoffice();
+    if (soffice.isEmpty()) {
+        GTEST_SKIP() << "NOTICE: soffice (libreoffice-calc-nogui) is not installed; the exports "
+                        "were not opened in a spreadsheet program";
+    }
+    QString error;
+    GdzcPcb::Table table;
+    ASSERT_TRUE(GdzcPcb::ReadTable(set_.Db(), "2030", "1", true, &table, &error));
+    const GridData pcb = GridOf({GdzcPcb::Heads()}, table.rows, GdzcPcb::Widths());
+    GdzcMx::AccountRange range;
+    std::vector<GdzcMx::LedgerRow> ledger;
+    ASSERT_TRUE(GdzcMx::ReadAccountRange(set_.Db(), &range, &error));
+    ASSERT_TRUE(GdzcMx::ReadLedger(set_.Db(), range, "2033", 1, 12, &ledger, &error));
+    const GridData mx = GridOf({GdzcMx::Heads0(), GdzcMx::Heads1()}, GdzcMx::BuildRows(ledger, 202),
+                               GdzcMx::Widths());
+    TestSupport::ScratchDir dir;
+    const auto folder = [&dir](const QString&) { return dir.Path(); };
+    ASSERT_TRUE(
+        StringGridToXls(pcb, GdzcPcb::ExportName(QStringLiteral("测试账套")), QString(), folder));
+    ASSERT_TRUE(
+        StringGridToXls(mx, GdzcMx::ExportName(QStringLiteral("测试账套")), QString(), folder));
+    const QString out = dir.MakeDir(QStringLiteral("out"));
+    ASSERT_TRUE(TestSupport::ConvertWithSoffice(
+        soffice, dir.Path() + QStringLiteral("profile"),
+        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+        {dir.Path() + QStringLiteral("测试账套_固定资产盘存表.xlsx"),
+         dir.Path() + QStringLiteral("测试账套_固定资产明细账.xlsx")},
+        out));
+    ExpectSheetShows(TestSupport::ParseCsv(TestSupport::ReadFile(
+                         out + QStringLiteral("测试账套_固定资产盘存表.csv"))),
+                     pcb, GdzcPcb::CellText);
+    ExpectSheetShows(TestSupport::ParseCsv(TestSupport::ReadFile(
+                         out + QStringLiteral("测试账套_固定资产明细账.csv"))),
+                     mx, GdzcMx::CellText);
 }

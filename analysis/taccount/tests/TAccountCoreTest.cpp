@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "books/tests/BookQueryTestHelpers.h"
+#include "books/toolkit/BookText.h"
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/XlsxFile.h"
+#include "tests/support/SpreadsheetProgram.h"
 #include "tests/support/TestFolders.h"
 
 using namespace TAccount;
@@ -267,4 +269,49 @@ TEST(TAccountCore, TheMonthIsReadWithBothSidesOf2221Apart) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(NoDataText(QStringLiteral("甲")),
               QStringLiteral("账套：甲\r\r本年月没有数据！请重选！"));
+}
+
+TEST(TAccountCore, LibreOfficeReadsTheSheetAsTheTablesShowIt) {
+    const QString soffice = TestSupport::FindSoffice();
+    if (soffice.isEmpty()) {
+        GTEST_SKIP() << "NOTICE: soffice (libreoffice-calc-nogui) is not installed; the export "
+                        "was not opened in a spreadsheet program";
+    }
+    BookTest::AccountSetFolder set;
+    ASSERT_TRUE(set.Ok());
+    MonthData d;
+    QString error;
+    ASSERT_TRUE(LoadMonth(set.Db(), 2023, 12, 2023, 4, &d, &error)) << error.toStdString();
+    Contents all;
+    all.nc = all.lj = true;
+    const std::vector<Table> tables = BuildTables(d, all, 2023, 4);
+    const int panel = 130;
+    const Layout l = ComputeLayout(panel + 10, 100, static_cast<int>(tables.size()), false, 3, 0);
+    std::vector<int> rows;
+    for (const Table& t : tables) {
+        rows.push_back(static_cast<int>(t.size()));
+    }
+    const std::vector<Place> places = PlaceTables(l, rows, true);
+    TestSupport::ScratchDir dir;
+    const QString path = dir.Path() + QStringLiteral("t.xlsx");
+    ASSERT_TRUE(SaveWorkbook(path, tables, places, l, panel, &error)) << error.toStdString();
+    const QString out = dir.MakeDir(QStringLiteral("out"));
+    ASSERT_TRUE(TestSupport::ConvertWithSoffice(
+        soffice, dir.Path() + QStringLiteral("profile"),
+        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), {path}, out));
+    const std::vector<QStringList> csv =
+        TestSupport::ParseCsv(TestSupport::ReadFile(out + QStringLiteral("t.csv")));
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const SheetPlace at = SheetPosition(l, places[i], panel);
+        for (size_t r = 0; r < tables[i].size(); ++r) {
+            for (int c = 0; c < 4; ++c) {
+                QString shown = tables[i][r][static_cast<size_t>(c)];
+                if (r >= 1 && (c == 1 || c == 2)) {
+                    shown = BookText::CellFigure(shown, 12, 2).trimmed();
+                }
+                EXPECT_EQ(TestSupport::CsvAt(csv, at.row + static_cast<int>(r), at.col + c), shown)
+                    << i << " " << r << " " << c;
+            }
+        }
+    }
 }
