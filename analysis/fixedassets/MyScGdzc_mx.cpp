@@ -167,7 +167,6 @@ void TfrmScGdzc_mx::BuildForm() {
 void TfrmScGdzc_mx::WireForm() {
     connect(cmbZT, &QComboBox::activated, this, [this] { cmbZTSelect(); });
     connect(chkLstGdzc, &QListWidget::itemClicked, this, [this] { chkLstGdzcClick(); });
-    connect(chkLstGdzc, &QListWidget::itemActivated, this, [this] { chkLstGdzcClick(); });
     connect(chkLockToZY, &QCheckBox::clicked, this, &TfrmScGdzc_mx::chkLockToZYClick);
     connect(btnToXls, &QPushButton::clicked, this, &TfrmScGdzc_mx::btnToXlsClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
@@ -186,6 +185,7 @@ void TfrmScGdzc_mx::WireForm() {
         w->installEventFilter(this);
     }
     StringGrid1->installEventFilter(this);
+    chkLstGdzc->installEventFilter(this);
 }
 
 bool TfrmScGdzc_mx::CheckField(QLineEdit* edit) const {
@@ -203,6 +203,8 @@ bool TfrmScGdzc_mx::eventFilter(QObject* watched, QEvent* event) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (watched == StringGrid1) {
                 StringGrid1DblClick();
+            } else if (watched == chkLstGdzc) {
+                chkLstGdzcClick();
             } else {
                 focusNextChild();
             }

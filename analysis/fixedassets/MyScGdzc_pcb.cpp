@@ -159,15 +159,16 @@ void TfrmScGdzc_pcb::BuildForm() {
 
 void TfrmScGdzc_pcb::WireForm() {
     connect(lstZT, &QListWidget::itemClicked, this, [this] { lstZTClick(); });
-    connect(lstZT, &QListWidget::itemActivated, this, [this] { lstZTClick(); });
     connect(chkDspZero, &QCheckBox::clicked, this, &TfrmScGdzc_pcb::chkDspZeroClick);
     connect(chkLockToMc, &QCheckBox::clicked, this, &TfrmScGdzc_pcb::chkLockToMcClick);
     connect(btnToXls, &QPushButton::clicked, this, &TfrmScGdzc_pcb::btnToXlsClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
     connect(StringGrid1, &QTableWidget::currentCellChanged, StringGrid1,
             [this] { StringGrid1->viewport()->update(); });
-    // Enter moves on from the month and the boxes (the year moves on by its period input).
-    for (QWidget* w : std::initializer_list<QWidget*>{edtM, chkDspZero, chkLockToMc}) {
+    // Enter chooses the set of the list and moves on from the month, the boxes and the grid (the
+    // year moves on by its period input); it never reaches a button that has no focus.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lstZT, edtM, chkDspZero, chkLockToMc, StringGrid1}) {
         w->installEventFilter(this);
     }
 }
@@ -176,7 +177,11 @@ bool TfrmScGdzc_pcb::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
+            if (watched == lstZT) {
+                lstZTClick();
+            } else {
+                focusNextChild();
+            }
             return true;
         }
     }

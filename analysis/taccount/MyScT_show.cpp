@@ -112,6 +112,8 @@ void TfrmScT_show::BuildForm() {
     scrArea = Named(new QScrollArea(this), QStringLiteral("scrArea"));
     scrArea->setFrameShape(QFrame::NoFrame);
     scrArea->setWidgetResizable(false);
+    // The bar stays, so the width the tables are fitted to does not change with their height.
+    scrArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     pnlSheet = Named(new QWidget, QStringLiteral("pnlSheet"));
     pnlSheet->setAutoFillBackground(true);
     scrArea->setWidget(pnlSheet);
@@ -555,6 +557,8 @@ void TfrmScT_show::PlaceTGrids() {
         rows.push_back(static_cast<int>(t->size()));
     }
     TPlaces = PlaceTables(TLayout, rows, !chkKmHSame->isChecked());
+    pnl_set->resize(std::max(scrArea->viewport()->width() - 3, pnl_set->sizeHint().width()),
+                    pnl_set->height());
     int right = pnl_set->width();
     int bottom = pnl_set->height() + 10;
     for (size_t i = 0; i < TGrids.size() && i < TPlaces.size(); ++i) {

@@ -149,10 +149,11 @@ void TAccountGridWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TAccountGridWidget::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        currentIndex().isValid()) {
-        Q_EMIT CellDoubleClicked(currentIndex().column(), currentIndex().row());
-        return;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (currentIndex().isValid()) {
+            Q_EMIT CellDoubleClicked(currentIndex().column(), currentIndex().row());
+        }
+        return;  // never a button's press
     }
     QTableView::keyPressEvent(event);
 }

@@ -5,6 +5,7 @@
 #include "analysis/fixedassets/MyScGdzc_mx.h"
 #include "analysis/fixedassets/MyScGdzc_pcb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -79,9 +80,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         TestSupport::SaveScreenshot(&w, QStringLiteral("fixed-asset-inventory"));
         // Changing the month empties the table; the zero box shows the new month.
-        w.edtM->setFocus();
         w.edtM->setText(QStringLiteral("1"));
-        w.chkDspZero->setFocus();
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(w.edtM, &leave);
         QCOMPARE(w.StringGrid1->RowCount(), 2);
         QVERIFY(w.StringGrid1->Cells(1, 1).isEmpty());
         w.chkDspZero->click();
@@ -96,6 +97,20 @@ private Q_SLOTS:
         w.btnToXlsClick();
         const QString path = out.Path() + QStringLiteral("测试账套_固定资产盘存表.xlsx");
         QVERIFY2(QFile::exists(path), qPrintable(messages.Texts().join(u'\n')));
+    }
+
+    void choosesTheSetWithEnter() {
+        TfrmScGdzc_pcb w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.edtY->setText(QStringLiteral("2024"));
+        w.edtM->setText(QStringLiteral("3"));
+        w.lstZT->setFocus();
+        w.lstZT->setCurrentRow(0);
+        QTest::keyClick(w.lstZT, Qt::Key_Return);
+        QCOMPARE(w.StringGrid1->RowCount(), 4);
     }
 
     void explanationWithoutFixedAssets() {
@@ -225,6 +240,20 @@ private Q_SLOTS:
         w.btnToXlsClick();
         const QString path = out.Path() + QStringLiteral("测试账套_固定资产明细账.xlsx");
         QVERIFY2(QFile::exists(path), qPrintable(messages.Texts().join(u'\n')));
+    }
+
+    void choosesAnAssetWithEnter() {
+        TfrmScGdzc_mx w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        Choose(w, QStringLiteral("2024"));
+        w.chkLstGdzc->setFocus();
+        w.chkLstGdzc->setCurrentRow(1);
+        QTest::keyClick(w.chkLstGdzc, Qt::Key_Return);
+        QCOMPARE(w.StringGrid1->Cells(11, 2), QStringLiteral("200000"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.chkLstGdzc));
     }
 
     void explanationWithoutFixedAssets() {

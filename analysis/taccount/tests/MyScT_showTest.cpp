@@ -4,6 +4,7 @@
 
 #include "analysis/taccount/MyScT_show.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -52,6 +53,12 @@ TAccountGridWidget* Table(const TfrmScT_show& w, const QString& code, int nth = 
         }
     }
     return nullptr;
+}
+
+// Leaves a field as Tab does.
+void Leave(QWidget* field) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &out);
 }
 
 }  // namespace
@@ -158,10 +165,9 @@ private Q_SLOTS:
         w.edtZoom->setText(QStringLiteral("400"));
         QCOMPARE(first->width(), 423);
         MessageRecorder messages;
-        w.edtZoom->setFocus();
-        w.edtPzh->setFocus();
+        Leave(w.edtZoom);
         QCOMPARE(messages.LastText(), QStringLiteral("[缩放百分比]越界，应在：[5]与[300]之间！"));
-        QTRY_VERIFY(w.edtZoom->hasFocus());
+        QTRY_COMPARE(w.focusWidget(), static_cast<QWidget*>(w.edtZoom));
         w.edtZoom->setText(QStringLiteral("100"));
         // Two tables per row, aligned: the second row starts below the taller of the first.
         w.chkKms2Scr->click();
@@ -177,6 +183,42 @@ private Q_SLOTS:
         TestSupport::SaveScreenshot(&w, QStringLiteral("t-accounts-aligned"));
     }
 
+    void usedFromTheKeyboard() {
+        TfrmScT_show w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.cmbZT->setFocus();
+        QTest::keyClick(w.cmbZT, Qt::Key_Down);
+        QCOMPARE(w.cmbZT->currentIndex(), 0);
+        QVERIFY(!w.TShowDbName.isEmpty());
+        QTest::keyClick(w.cmbZT, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.edtY));
+        w.edtY->selectAll();
+        QTest::keyClicks(w.edtY, QStringLiteral("2023"));
+        QTest::keyClick(w.edtY, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.edtM));
+        w.edtM->selectAll();
+        QTest::keyClicks(w.edtM, QStringLiteral("12"));
+        QTest::keyClick(w.edtM, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.btnOK));
+        QTest::keyClick(w.btnOK, Qt::Key_Return);
+        QVERIFY(!w.TGrids.empty());
+        QCOMPARE(w.TShowMonth, 12);
+        // Enter on a voucher number of a table opens the voucher.
+        TAccountGridWidget* receivables = Table(w, QStringLiteral("1122"));
+        receivables->setFocus();
+        receivables->setCurrentIndex(receivables->model()->index(2, 0));
+        QString seen;
+        UiTest::WhenModal<TfrmDspPz>([&seen](TfrmDspPz* d) {
+            seen = d->RequestGiven().pzh;
+            d->reject();
+        });
+        QTest::keyClick(receivables, Qt::Key_Return);
+        QCOMPARE(seen, QStringLiteral("3"));
+    }
+
     void noDataAndChecks() {
         TfrmScT_show w;
         MessageRecorder messages;
@@ -187,13 +229,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
         w.edtPzh->setText(QStringLiteral("12000"));
-        w.edtPzh->setFocus();
-        w.edtZoom->setFocus();
+        Leave(w.edtPzh);
         QCOMPARE(messages.LastText(), QStringLiteral("[凭证号]越界，应在：[0]与[9999]之间！"));
         // An amount bound left empty becomes "-1".
-        w.edtJE1->setFocus();
         w.edtJE1->clear();
-        w.edtJE2->setFocus();
+        Leave(w.edtJE1);
         QCOMPARE(w.edtJE1->text(), QStringLiteral("-1"));
         // A missing database.
         QFile::remove(folder_->Db());
