@@ -256,6 +256,27 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.chkLstGdzc));
     }
 
+    void twoAssetsOfOneNameShowTheirOwnLedgers() {
+        folder_->Exec(QStringLiteral(
+            "INSERT INTO fzkmGL (ID, bh, mc, sx, xh) VALUES (201, 13, '车床', 0, '201'), "
+            "(202, 13, '车床', 0, '202')"));
+        folder_->Exec(QStringLiteral(
+            "INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, JE, ncSL, SL) VALUES "
+            "(2024, 1, '1601', 201, 14, 0, 4000, 4000, 1, 1), "
+            "(2024, 1, '1601', 202, 14, 0, 7000, 7000, 1, 1)"));
+        TfrmScGdzc_mx w;
+        Choose(w, QStringLiteral("2024"));
+        const QList<QListWidgetItem*> lathes = w.chkLstGdzc->findItems("车床", Qt::MatchExactly);
+        QCOMPARE(lathes.size(), 2);
+        QStringList costs;
+        for (QListWidgetItem* item : lathes) {
+            w.chkLstGdzc->setCurrentItem(item);
+            w.chkLstGdzcClick();
+            costs << w.StringGrid1->Cells(11, 2);
+        }
+        QCOMPARE(costs, QStringList({"4000", "7000"}));
+    }
+
     void explanationWithoutFixedAssets() {
         folder_->Exec(QStringLiteral("update kjkmGL set sx = 0 where sx = 14"));
         TfrmScGdzc_mx w;
