@@ -1,0 +1,380 @@
+#include "analysis/fixedassets/MyScGdzc_mx.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include "analysis/fixedassets/GdzcPcbCore.h"
+#include "books/ledgers/BookSet.h"
+#include "books/toolkit/BookPeriodUi.h"
+#include "books/voucherdisplay/MyDspPz.h"
+#include "core/app/ZtChooser.h"
+#include "core/base/KeyFilter.h"
+#include "core/base/MessageService.h"
+#include "core/base/MyCheckInput.h"
+#include "core/base/StringGrid.h"
+#include "core/db/DbFailure.h"
+#include "core/db/MyDBUtils.h"
+#include "core/workbook/GridExportWindow.h"
+
+using namespace GdzcMx;
+
+namespace {
+
+class MxDelegate : public QStyledItemDelegate {
+public:
+    explicit MxDelegate(StringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = CellText(index.column(), index.row(), option->text);
+        option->displayAlignment =
+            (CellCentred(index.column(), index.row()) ? Qt::AlignHCenter : Qt::AlignLeft) |
+            Qt::AlignVCenter;
+        if (index.row() == grid_->Row() && index.column() == grid_->Col() && index.row() >= 2) {
+            option->backgroundBrush = QColor(192, 220, 192);
+            option->palette.setColor(QPalette::Highlight, QColor(192, 220, 192));
+            option->palette.setColor(QPalette::HighlightedText,
+                                     option->palette.color(QPalette::WindowText));
+        }
+    }
+
+private:
+    StringGrid* grid_;
+};
+
+template <typename T>
+T* Named(T* widget, const QString& name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+}  // namespace
+
+TfrmScGdzc_mx::TfrmScGdzc_mx(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmScGdzc_mx"));
+    setWindowTitle(kTitle);
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(12);
+    setFont(font);
+    BuildForm();
+    WireForm();
+    mem_no_gdzc->setPlainText(GdzcPcb::NoGdzcLines().join(u'\n'));
+    FillZtComboBox(qryZtList, cmbZT, true);
+    InitGdzcMxGrid();
+    ClearGdzcMxGrid();
+    cmbZT->setFocus();
+}
+
+TfrmScGdzc_mx::~TfrmScGdzc_mx() = default;
+
+int TfrmScGdzc_mx::ChooserRows() const {
+    return qryZtList ? qryZtList->RecordCount() : 0;
+}
+
+void TfrmScGdzc_mx::BuildForm() {
+    resize(972, 666);
+    lblTitle = Named(new QLabel(kTitle, this), QStringLiteral("lblTitle"));
+    lblTitle->setGeometry(10, 6, 952, 34);
+    lblTitle->setAlignment(Qt::AlignCenter);
+    QFont big = lblTitle->font();
+    big.setPixelSize(22);
+    big.setBold(true);
+    lblTitle->setFont(big);
+
+    lblZT = Named(new QLabel(QStringLiteral("选择账套："), this), QStringLiteral("lblZT"));
+    lblZT->setGeometry(10, 46, 70, 24);
+    cmbZT = Named(new QComboBox(this), QStringLiteral("cmbZT"));
+    cmbZT->setGeometry(80, 46, 200, 24);
+    lblBeginYM = Named(new QLabel(this), QStringLiteral("lblBeginYM"));
+    lblBeginYM->setGeometry(290, 46, 300, 24);
+    lblBeginYM->setStyleSheet(QStringLiteral("color: #0000c0;"));
+
+    edtY = Named(new QLineEdit(this), QStringLiteral("edtY"));
+    edtY->setGeometry(600, 46, 50, 24);
+    auto* upY = new BookUpDown(edtY, 1972, 3000, this);
+    UpDownY1 = Named<QWidget>(upY, QStringLiteral("UpDownY1"));
+    UpDownY1->move(651, 47);
+    upY->SetPosition(QDate::currentDate().year());
+    lblY = Named(new QLabel(QStringLiteral("年"), this), QStringLiteral("lblY"));
+    lblY->setGeometry(670, 46, 20, 24);
+    edtM1 = Named(new QLineEdit(QStringLiteral("1"), this), QStringLiteral("edtM1"));
+    edtM1->setGeometry(690, 46, 30, 24);
+    auto* upM1 = new BookUpDown(edtM1, 1, 12, this);
+    UpDownM1 = Named<QWidget>(upM1, QStringLiteral("UpDownM1"));
+    UpDownM1->move(721, 47);
+    lblM1 = Named(new QLabel(QStringLiteral("月至"), this), QStringLiteral("lblM1"));
+    lblM1->setGeometry(740, 46, 30, 24);
+    edtM2 = Named(new QLineEdit(QStringLiteral("12"), this), QStringLiteral("edtM2"));
+    edtM2->setGeometry(772, 46, 30, 24);
+    auto* upM2 = new BookUpDown(edtM2, 1, 12, this);
+    UpDownM2 = Named<QWidget>(upM2, QStringLiteral("UpDownM2"));
+    UpDownM2->move(803, 47);
+    lblM2 = Named(new QLabel(QStringLiteral("月"), this), QStringLiteral("lblM2"));
+    lblM2->setGeometry(822, 46, 20, 24);
+    for (BookUpDown* up : {upY, upM1, upM2}) {
+        connect(up, &BookUpDown::Changing, this, [this] {
+            GdzcMxStale = true;
+            ClearGdzcMxGrid();
+        });
+    }
+
+    chkLstGdzc = Named(new QListWidget(this), QStringLiteral("chkLstGdzc"));
+    chkLstGdzc->setGeometry(10, 80, 180, 534);
+    chkLockToZY =
+        Named(new QCheckBox(QStringLiteral("锁定至摘要列"), this), QStringLiteral("chkLockToZY"));
+    chkLockToZY->setGeometry(850, 46, 112, 24);
+
+    mem_no_gdzc = Named(new QPlainTextEdit(this), QStringLiteral("mem_no_gdzc"));
+    mem_no_gdzc->setGeometry(200, 80, 762, 534);
+    mem_no_gdzc->setReadOnly(true);
+    mem_no_gdzc->setStyleSheet(QStringLiteral("color: #c00000; font-size: 16px;"));
+    StringGrid1 = Named(new StringGrid(this), QStringLiteral("StringGrid1"));
+    StringGrid1->setGeometry(200, 80, 762, 534);
+    StringGrid1->setItemDelegate(new MxDelegate(StringGrid1));
+    StringGrid1->setToolTip(QStringLiteral("双击显示相关凭证"));
+    StringGrid1->raise();
+
+    lblLoading = Named(new QLabel(QStringLiteral("正在提取数据，请稍候......"), this),
+                       QStringLiteral("lblLoading"));
+    lblLoading->setStyleSheet(QStringLiteral("color: #ff0000; font-weight: bold;"));
+    lblLoading->setGeometry(420, 300, 360, 30);
+    lblLoading->hide();
+
+    btnToXls =
+        Named(new QPushButton(QStringLiteral("导出到 Excel"), this), QStringLiteral("btnToXls"));
+    btnToXls->setGeometry(200, 624, 120, 32);
+    btnClose = Named(new QPushButton(QStringLiteral("退出"), this), QStringLiteral("btnClose"));
+    btnClose->setGeometry(842, 624, 120, 32);
+    for (QPushButton* b : {btnToXls, btnClose}) {
+        b->setAutoDefault(true);
+    }
+    setMinimumSize(972, 666);
+    setMaximumSize(972, 666);
+}
+
+void TfrmScGdzc_mx::WireForm() {
+    connect(cmbZT, &QComboBox::activated, this, [this] { cmbZTSelect(); });
+    connect(chkLstGdzc, &QListWidget::itemClicked, this, [this] { chkLstGdzcClick(); });
+    connect(chkLockToZY, &QCheckBox::clicked, this, &TfrmScGdzc_mx::chkLockToZYClick);
+    connect(btnToXls, &QPushButton::clicked, this, &TfrmScGdzc_mx::btnToXlsClick);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { StringGrid1DblClick(); });
+    connect(StringGrid1, &QTableWidget::currentCellChanged, StringGrid1,
+            [this] { StringGrid1->viewport()->update(); });
+    KeyFilter::InstallByKind(edtY, kCharDigits);
+    for (QLineEdit* edit : {edtY, edtM1, edtM2}) {
+        if (edit != edtY) {
+            KeyFilter::InstallNumber(edit, kNumPositiveInteger, 0);
+        }
+        connect(edit, &QLineEdit::textChanged, this, [this] { GdzcMxStale = true; });
+        edit->installEventFilter(this);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{cmbZT, chkLockToZY}) {
+        w->installEventFilter(this);
+    }
+    StringGrid1->installEventFilter(this);
+    chkLstGdzc->installEventFilter(this);
+}
+
+bool TfrmScGdzc_mx::CheckField(QLineEdit* edit) const {
+    if (edit == edtY) {
+        return CheckStrLenRange(QStringLiteral("年"), edit->text(), 4, 4, QStringLiteral("-1"),
+                                QStringLiteral("-1"));
+    }
+    return CheckNumRange(edit == edtM1 ? QStringLiteral("起始月") : QStringLiteral("终止月"),
+                         edit->text(), 1, 12);
+}
+
+bool TfrmScGdzc_mx::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == StringGrid1) {
+                StringGrid1DblClick();
+            } else if (watched == chkLstGdzc) {
+                chkLstGdzcClick();
+            } else {
+                focusNextChild();
+            }
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (edit != nullptr && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::PopupFocusReason) {
+            if (!CheckField(edit)) {
+                QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
+            }
+            if (GdzcMxStale) {
+                ClearGdzcMxGrid();
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmScGdzc_mx::closeEvent(QCloseEvent* event) {
+    CloseQuery(qryZtList, true);
+    GdzcMxLedger.clear();
+    QDialog::closeEvent(event);
+}
+
+void TfrmScGdzc_mx::InitGdzcMxGrid() {
+    StringGrid1->SetColCount(kColCount);
+    StringGrid1->SetRowCount(3);
+    StringGrid1->SetFixedRows(2);
+    StringGrid1->SetFixedCols(1);
+    StringGrid1->SetDefaultRowHeight(30);
+    StringGrid1->SetRows(0, Heads0());
+    StringGrid1->SetRows(1, Heads1());
+    const std::vector<int> widths = Widths();
+    for (int c = 0; c < kColCount; ++c) {
+        StringGrid1->SetColWidths(c, widths[static_cast<size_t>(c)]);
+    }
+}
+
+void TfrmScGdzc_mx::ClearGdzcMxGrid() {
+    for (int r = 2; r < StringGrid1->RowCount(); ++r) {
+        for (int c = 1; c < kColCount; ++c) {
+            StringGrid1->SetCells(c, r, QString());
+        }
+    }
+    StringGrid1->SetRowCount(3);
+    StringGrid1->SetCells(0, 2, QStringLiteral("1"));
+}
+
+void TfrmScGdzc_mx::cmbZTSelect() {
+    if (cmbZT->currentIndex() < 0 || !qryZtList || !qryZtList->IsOpen()) {
+        return;
+    }
+    const std::optional<BookSetInfo> chosen = FindBookSet(*qryZtList, cmbZT->currentText());
+    if (!chosen) {
+        return;
+    }
+    GdzcMxDbName = chosen->dbFile;
+    if (!ZtDbExists(GdzcMxDbName, true)) {
+        GdzcMxDbName.clear();
+    }
+    lblBeginYM->setText(QStringLiteral("启用年月:%1.%2;记账年月:%3.%4")
+                            .arg(chosen->beginYear)
+                            .arg(chosen->beginMonth)
+                            .arg(chosen->jzYear)
+                            .arg(chosen->jzMonth));
+    edtY->setText(QString::number(chosen->jzYear));
+    edtM1->setText(QStringLiteral("1"));
+    edtM2->setText(QStringLiteral("12"));
+    GdzcMxStale = true;
+    GdzcMxLedger.clear();
+    chkLstGdzc->clear();
+    ClearGdzcMxGrid();
+    if (!GdzcPcb::HasGdzcAccounts(GdzcMxDbName)) {
+        StringGrid1->hide();
+        return;
+    }
+    StringGrid1->show();
+    QString error;
+    std::vector<Asset> assets;
+    if (!ReadAccountRange(GdzcMxDbName, &GdzcMxKm, &error) ||
+        !ReadAssets(GdzcMxDbName, &assets, &error)) {
+        ShowError(DbFailureText(QStringLiteral("固定资产明细账的数据无法读取！"), error));
+        return;
+    }
+    for (const Asset& a : assets) {
+        auto* item = new QListWidgetItem(a.mc, chkLstGdzc);
+        item->setData(Qt::UserRole, a.id);
+    }
+}
+
+void TfrmScGdzc_mx::chkLstGdzcClick() {
+    if (GdzcMxDbName.isEmpty() || chkLstGdzc->currentItem() == nullptr) {
+        return;
+    }
+    if (GdzcMxStale) {
+        for (QLineEdit* edit : {edtY, edtM1, edtM2}) {
+            if (!CheckField(edit)) {
+                edit->setFocus();
+                return;
+            }
+        }
+        lblLoading->show();
+        lblLoading->raise();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QString error;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool read = ReadLedger(GdzcMxDbName, GdzcMxKm, edtY->text().trimmed(),
+                                     edtM1->text().trimmed().toInt(),
+                                     edtM2->text().trimmed().toInt(), &GdzcMxLedger, &error);
+        QApplication::restoreOverrideCursor();
+        lblLoading->hide();
+        if (!read) {
+            GdzcMxLedger.clear();
+            ClearGdzcMxGrid();
+            ShowError(DbFailureText(QStringLiteral("固定资产明细账的数据无法读取！"), error));
+            return;
+        }
+        ++GdzcMxReads;
+        GdzcMxStale = false;
+    }
+    FillGdzcMxGrid();
+}
+
+void TfrmScGdzc_mx::FillGdzcMxGrid() {
+    ClearGdzcMxGrid();
+    if (GdzcMxDbName.isEmpty() || chkLstGdzc->currentItem() == nullptr) {
+        return;
+    }
+    const qint64 id = chkLstGdzc->currentItem()->data(Qt::UserRole).toLongLong();
+    const std::vector<QStringList> rows = BuildRows(GdzcMxLedger, id);
+    StringGrid1->hide();  // painted once, when filled
+    StringGrid1->SetRowCount(static_cast<int>(rows.size()) + 2);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        StringGrid1->SetRows(static_cast<int>(r) + 2, rows[r]);
+    }
+    StringGrid1->show();
+}
+
+void TfrmScGdzc_mx::chkLockToZYClick() {
+    if (chkLockToZY->isChecked()) {
+        StringGrid1->SetFixedCols(7);
+        StringGrid1->SetColWidths(3, 0);
+        StringGrid1->SetColWidths(5, 0);
+    } else {
+        StringGrid1->SetFixedCols(1);
+        StringGrid1->SetColWidths(3, 30);
+        StringGrid1->SetColWidths(5, 40);
+    }
+}
+
+void TfrmScGdzc_mx::StringGrid1DblClick() {
+    const int row = StringGrid1->Row();
+    if (row < 2 || GdzcMxDbName.isEmpty()) {
+        return;
+    }
+    const QString year = StringGrid1->Cells(1, row).trimmed();
+    const QString month = StringGrid1->Cells(2, row).trimmed();
+    const QString pzh = StringGrid1->Cells(4, row).trimmed();
+    if (year.isEmpty() || month.isEmpty() || pzh.isEmpty()) {
+        return;
+    }
+    ShowVoucher(this, DspPzRequest{GdzcMxDbName, year, month, pzh, cmbZT->currentText()});
+}
+
+void TfrmScGdzc_mx::btnToXlsClick() {
+    if (cmbZT->currentIndex() < 0) {
+        return;
+    }
+    StringGridToXls(*StringGrid1, ExportName(cmbZT->currentText()), QString());
+}
