@@ -14,6 +14,7 @@
 #include "core/app/ProgramStartUi.h"
 #include "core/platform/FileVersion.h"
 #include "vouchers/check/PzJcCommands.h"
+#include "reports/ReportCommands.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
 #include "vouchers/entry/VoucherToolCommands.h"
@@ -38,6 +39,7 @@ int main(int argc, char* argv[]) {
     RegisterDataCheckCommands();
     RegisterAnalysisCommands();
     RegisterExchangeCommands();
+    RegisterReportCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     services.upgradeData = UpgradeData;
