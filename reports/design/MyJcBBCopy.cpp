@@ -65,7 +65,7 @@ TfrmJcBBCopy::TfrmJcBBCopy(const Request& request, QWidget* parent)
     : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("frmJcBBCopy"));
     setWindowTitle(QStringLiteral("导入报表设计[定义]表"));
-    setFixedSize(600, 470);
+    setFixedSize(600, 530);
 
     lblTitle = Named(new QLabel(QStringLiteral("导入报表设计[定义]表"), this), "lblTitle");
     QFont titleFont = lblTitle->font();
@@ -101,14 +101,14 @@ TfrmJcBBCopy::TfrmJcBBCopy(const Request& request, QWidget* parent)
 
     Memo1 = Named(new QPlainTextEdit(this), "Memo1");
     Memo1->setReadOnly(true);
-    Memo1->setGeometry(16, 182, 568, 236);
+    Memo1->setGeometry(16, 182, 568, 296);
     Memo1->setTabChangesFocus(true);
     Memo1->setFocusPolicy(Qt::NoFocus);
 
     btnYES = Named(new QPushButton(QStringLiteral("确定"), this), "btnYES");
-    btnYES->setGeometry(380, 430, 90, 28);
+    btnYES->setGeometry(380, 490, 90, 28);
     btnNO = Named(new QPushButton(QStringLiteral("退出"), this), "btnNO");
-    btnNO->setGeometry(494, 430, 90, 28);
+    btnNO->setGeometry(494, 490, 90, 28);
 
     // FormCreate
     rdoFrmZD->setChecked(true);

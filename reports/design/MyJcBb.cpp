@@ -58,7 +58,7 @@ void RegisterJcBbWindow() {
 TfrmJcBb::TfrmJcBb(QWidget* parent) : QDialog(parent), excel_(std::make_unique<ExcelApp>()) {
     setObjectName(QStringLiteral("frmJcBb"));
     setWindowTitle(QStringLiteral("报表设计"));
-    setFixedSize(640, 500);
+    setFixedSize(660, 640);
 
     lblTitle = Named(new QLabel(QStringLiteral("报表设计"), this), QStringLiteral("lblTitle"));
     QFont titleFont = lblTitle->font();
@@ -66,19 +66,19 @@ TfrmJcBb::TfrmJcBb(QWidget* parent) : QDialog(parent), excel_(std::make_unique<E
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
     lblTitle->setAlignment(Qt::AlignCenter);
-    lblTitle->setGeometry(8, 6, 624, 34);
+    lblTitle->setGeometry(8, 6, 644, 34);
 
     Panel1 = Named(new QFrame(this), QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::Panel);
     Panel1->setFrameShadow(QFrame::Raised);
-    Panel1->setGeometry(8, 44, 624, 48);
+    Panel1->setGeometry(8, 44, 644, 48);
     Label1 = Named(new QLabel(QStringLiteral("选择账套："), Panel1), QStringLiteral("Label1"));
     Label1->setGeometry(10, 14, 72, 20);
     cmbZT = Named(new QComboBox(Panel1), QStringLiteral("cmbZT"));
     cmbZT->setGeometry(82, 12, 230, 24);
     btnDesign = MakeButton(Panel1, "btnDesign", QStringLiteral("开始设计"), QRect(322, 10, 90, 28));
     btnCopy = MakeButton(Panel1, "btnCopy", QStringLiteral("从别处导入"), QRect(420, 10, 100, 28));
-    btnClose = MakeButton(Panel1, "btnClose", QStringLiteral("退出"), QRect(528, 10, 86, 28));
+    btnClose = MakeButton(Panel1, "btnClose", QStringLiteral("退出"), QRect(548, 10, 86, 28));
 
     btnFormulaTable = MakeButton(this, "btnFormulaTable", QStringLiteral("财务公式一览表"),
                                  QRect(8, 102, 170, 30));
@@ -91,7 +91,7 @@ TfrmJcBb::TfrmJcBb(QWidget* parent) : QDialog(parent), excel_(std::make_unique<E
     for (int i = 0; i < names.size(); ++i) {
         QFrame* bevel = Named(new QFrame(this), QStringLiteral("bvl") + names[i].mid(3));
         QLabel* caption = Named(new QLabel(JcBbPanelCaption(names[i]), this), names[i]);
-        caption->setGeometry(8, 150 + i * 38, 170, 24);
+        caption->setGeometry(8, 156 + i * 46, 170, 24);
         caption->installEventFilter(this);
         // FormCreate: normal colour; the bevel raised, hidden, over the caption.
         SetTextColour(caption, kCaptionNormal);
@@ -105,7 +105,7 @@ TfrmJcBb::TfrmJcBb(QWidget* parent) : QDialog(parent), excel_(std::make_unique<E
     }
 
     Memo1 = Named(new QPlainTextEdit(this), QStringLiteral("Memo1"));
-    Memo1->setGeometry(188, 102, 444, 390);
+    Memo1->setGeometry(188, 102, 464, 530);
     Memo1->setReadOnly(true);
     Memo1->setFocusPolicy(Qt::NoFocus);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

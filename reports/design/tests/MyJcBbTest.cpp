@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QTest>
 
@@ -187,6 +188,8 @@ private Q_SLOTS:
             const QString text = JcBbPanelText(name);
             QVERIFY(text.startsWith(u'\n'));
             QCOMPARE(w.Memo1->toPlainText(), text);
+            QCoreApplication::processEvents();
+            QCOMPARE(w.Memo1->verticalScrollBar()->maximum(), 0);  // the whole text shows
             QCOMPARE(caption->palette().color(QPalette::WindowText), QColor(250, 0, 0));
             QVERIFY(bevel->isVisible());
             QCOMPARE(bevel->geometry(), caption->geometry().translated(0, -3));
