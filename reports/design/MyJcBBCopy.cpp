@@ -131,8 +131,9 @@ TfrmJcBBCopy::TfrmJcBBCopy(const Request& request, QWidget* parent)
     setTabOrder(cmbFrmZT, btnYES);
     setTabOrder(btnYES, btnNO);
 
-    connect(rdoFrmZD, &QRadioButton::clicked, this, &TfrmJcBBCopy::rdoFrmZDClick);
-    connect(rdoFrmZT, &QRadioButton::clicked, this, &TfrmJcBBCopy::rdoFrmZTClick);
+    // Toggled rather than clicked: the arrow keys move the choice too.
+    connect(rdoFrmZD, &QRadioButton::toggled, this, &TfrmJcBBCopy::rdoFrmZDClick);
+    connect(rdoFrmZT, &QRadioButton::toggled, this, &TfrmJcBBCopy::rdoFrmZTClick);
     connect(cmbFrmZD, &QComboBox::activated, this, &TfrmJcBBCopy::cmbFrmZDSelect);
     connect(cmbFrmZT, &QComboBox::activated, this, &TfrmJcBBCopy::cmbFrmZTSelect);
     connect(btnYES, &QPushButton::clicked, this, &TfrmJcBBCopy::btnYESClick);
