@@ -15,6 +15,7 @@
 #include "core/app/ProgramStartUi.h"
 #include "core/platform/FileVersion.h"
 #include "vouchers/check/PzJcCommands.h"
+#include "reports/ReportCommands.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
 #include "vouchers/entry/VoucherToolCommands.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[]) {
     RegisterDataCheckCommands();
     RegisterAnalysisCommands();
     RegisterExchangeCommands();
+    RegisterReportCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     // A delete of an account set stopped midway is finished (or undone) before the upgrade

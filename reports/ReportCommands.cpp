@@ -1,0 +1,7 @@
+#include "reports/ReportCommands.h"
+
+#include "reports/design/MyJcBb.h"
+
+void RegisterReportCommands() {
+    RegisterJcBbWindow();
+}
