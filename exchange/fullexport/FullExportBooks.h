@@ -1,0 +1,92 @@
+#pragma once
+// The books of the full-set export past the vouchers, each written for one account set, one
+// year and a range of months: ExportZz the general ledger, ExportMx a detail ledger of the
+// chosen mode, ExportRjz the cash and bank journals (one sheet per account, or account and item,
+// ascending, behind the index sheet), and ExportBb the copies of the generated report workbooks.
+// Widget-free; the run (FullExportRun.h) calls them in their order.
+//
+// The item list of a set (ReadExpItems) is what decides which accounts and items are used: the
+// distinct (account, item, attributes) of the year's opening rows up to the last month and of
+// the voucher lines of the months, tested through hash sets.  An account's lines without an
+// item (fzdm1 0) count as the item 0, which every item condition takes as an item of kind 0
+// with no name, so that a journal or item ledger of such an account is not left out.
+
+#include <functional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "exchange/format/ExpFormat.h"
+
+namespace FullExport {
+
+struct ExpItem {
+    QString kjdm;
+    qint64 fzdm1 = 0;
+    int kjsx = 0;
+    int fzsx = 0;
+};
+
+struct ExpItemCounts {
+    int item = 0;  // ExpItemCount: every combination
+    int km = 0;    // ExpKmCount: distinct account codes
+    int fz = 0;    // ExpFzCount: account attribute not 0
+    int slwb = 0;  // ExpSlWbCount: attribute 4 or a foreign item
+    int rjz = 0;   // ExpRjzCount: attribute 1 or 2
+};
+
+// The item list (ordered by account code), with the year and months bound.
+[[nodiscard]] bool ReadExpItems(const QString& dbFile, int year, int month1, int month2,
+                                std::vector<ExpItem>* items, QString* error);
+// BuildExpItemList: the five counts.
+ExpItemCounts CountExpItems(const std::vector<ExpItem>& items);
+
+// The detail-ledger book name of a mode (1 to 4) and ledger (1 to 3); empty outside the table.
+QString MakeExpFileName(int mode, int ledger);
+
+struct BookContext {
+    QString dbFile;
+    QString dwmc;
+    int year = 0;
+    int month1 = 1;
+    int month2 = 12;
+    ExpFormat format;
+    const std::vector<ExpItem>* items = nullptr;
+    ExpItemCounts counts;
+    QString path;                                             // where the workbook is written
+    std::function<void(int position, int maximum)> progress;  // prgBar2
+    std::function<void(const QString&)> detail;               // lblPrg3
+    std::function<bool()> cancelled;
+};
+
+struct BookOutcome {
+    enum Kind { Written, Nothing, Failed, Cancelled } kind = Failed;
+    QString error;    // Failed: the reason
+    QString message;  // Nothing: the message to show (may be empty)
+    int sheets = 0;
+    QStringList cutAccounts;  // accounts whose items the 3,000-sheet limit left out
+};
+
+// The most worksheets a detail-ledger workbook takes before further item sheets are left out.
+inline constexpr int kMaxLedgerSheets = 3000;
+
+BookOutcome ExportZz(const BookContext& context, bool totalsOnly);
+BookOutcome ExportMx(const BookContext& context, int mode, int ledger);
+BookOutcome ExportRjz(const BookContext& context);
+
+// "2024 年 没有【辅助账】数据，没有导出！", "2024 年 没有日记账数据，没有导出！"
+QString NoLedgerText(int year, const QString& book);
+QString NoJournalText(int year);
+
+struct ReportCopies {
+    QStringList copied;  // file names
+    QStringList failed;  // file name and reason
+};
+// ExportBb: copies 报表_帐套<id>_<year><mm>.xlsx (or .xls) of the months from `reportDir` into
+// `folder` under their own names.  A copy whose target is its source is passed over; a target
+// that exists is left alone and named as failed, as is a copy that fails.
+ReportCopies ExportBb(const QString& reportDir, qint64 setId, int year, int month1, int month2,
+                      const QString& folder);
+
+}  // namespace FullExport
