@@ -467,7 +467,8 @@ void TfrmQtExp2::btnStartClick() {
         return;
     }
     // the fields as whole numbers; a field that still holds something else stops here
-    if (!CheckStrLenRange(QStringLiteral("年"), edtY->text(), 4, 4, QString(), QString()) ||
+    if (!CheckStrLenRange(QStringLiteral("年"), edtY->text(), 4, 4, QStringLiteral("-1"),
+                          QStringLiteral("-1")) ||
         !CheckNumRange(QStringLiteral("起始月"), edtM1->text(), 1, 12) ||
         !CheckNumRange(QStringLiteral("终止月"), edtM2->text(), edtM1->text().toInt(), 12)) {
         return;
