@@ -86,8 +86,13 @@ QString FinishedText(const FullExportResult& result) {
     if (!result.cutAccounts.isEmpty()) {
         text += QStringLiteral("\n\n工作表超过 %1 张，以下科目的部分辅助账没有导出：")
                     .arg(kMaxLedgerSheets);
-        for (const QString& a : result.cutAccounts) {
-            text += u'\n' + a;
+        // the first ones, then how many in all, so the message stays readable
+        constexpr int kShown = 20;
+        for (int i = 0; i < result.cutAccounts.size() && i < kShown; ++i) {
+            text += u'\n' + result.cutAccounts[i];
+        }
+        if (result.cutAccounts.size() > kShown) {
+            text += QStringLiteral("\n……等共 %1 个科目").arg(result.cutAccounts.size());
         }
     }
     return text;

@@ -193,6 +193,16 @@ TEST_F(FullExportRunTest, NamesAndCounts) {
         }
     }
     EXPECT_EQ(MakeExpFileName(5, 1), QString());
+    // the accounts the sheet limit cut short: the first twenty, then how many in all
+    FullExportResult cut;
+    for (int i = 1; i <= 25; ++i) {
+        cut.cutAccounts << QStringLiteral("测试账套_明细账：%1").arg(1000 + i);
+    }
+    const QString text = FinishedText(cut);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("导出完毕！\n\n工作表超过 3000 张")));
+    EXPECT_TRUE(text.contains(QStringLiteral("测试账套_明细账：1020")));
+    EXPECT_FALSE(text.contains(QStringLiteral("测试账套_明细账：1021")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("……等共 25 个科目")));
     std::vector<ExpItem> items{{QStringLiteral("1001"), 0, 0, 0},
                                {QStringLiteral("1002"), 0, 2, 0},
                                {QStringLiteral("1002"), 4, 2, 1},

@@ -144,6 +144,8 @@ private Q_SLOTS:
     void enterMovesThroughThePeriod() {
         Open();
         auto* year = Child<QLineEdit>(*window_, "edtY");
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
         year->setFocus();
         QTRY_VERIFY(year->hasFocus());
         QTest::keyClick(year, Qt::Key_Return);
