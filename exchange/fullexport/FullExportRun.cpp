@@ -59,6 +59,103 @@ struct BookRun {
     int kind;         // 0 凭证, 1 总账, 2 to 4 明细账 1 to 3, 5 日记账, 6 报表
 };
 
+// The ticked books in their order.
+std::vector<BookRun> BooksOf(const FullExportRequest& r) {
+    std::vector<BookRun> books;
+    if (r.pz) {
+        books.push_back({QStringLiteral("凭证"), QStringLiteral("凭证进程"), 0});
+    }
+    if (r.zz) {
+        books.push_back({QStringLiteral("总账"), QStringLiteral("总账进程"), 1});
+    }
+    const bool mx[3] = {r.mx1, r.mx2, r.mx3};
+    for (int ledger = 1; ledger <= 3; ++ledger) {
+        if (mx[ledger - 1] && !MakeExpFileName(r.mode, ledger).isEmpty()) {
+            books.push_back({MakeExpFileName(r.mode, ledger),
+                             QStringLiteral("明细账%1进程").arg(ledger), 1 + ledger});
+        }
+    }
+    if (r.rjz) {
+        books.push_back({QStringLiteral("日记账"), QStringLiteral("日记账进程"), 5});
+    }
+    if (r.bb) {
+        books.push_back({QStringLiteral("报表"), QStringLiteral("报表进程"), 6});
+    }
+    return books;
+}
+
+// Writes one book of a set into `part`: the voucher workbook or a ledger workbook.
+BookOutcome WriteBook(const FullExportRequest& r, const ExpSet& set, const BookRun& b,
+                      const std::vector<ExpItem>& items, const ExpItemCounts& counts,
+                      const QString& part, FullExportSink& sink, bool* cancelFlag) {
+    auto progress = [&sink](int position, int maximum) {
+        sink.Bar(2, position, maximum);
+        if (position % 64 == 0) {
+            sink.Yield();
+        }
+    };
+    auto cancelled = [&sink, cancelFlag] {
+        if (sink.Cancelled()) {
+            *cancelFlag = true;
+        }
+        return *cancelFlag;
+    };
+    BookOutcome outcome;
+    if (b.kind == 0) {
+        ExpVouchers::VoucherWorkbookRequest v;
+        v.dbFile = set.dbName;
+        v.dwmc = set.dwmc;
+        v.year = r.year;
+        v.month1 = r.month1;
+        v.month2 = r.month2;
+        v.format = r.format;
+        v.pzOrder = r.pzOrder;
+        v.path = part;
+        v.progress = progress;
+        v.cancelled = cancelled;
+        const ExpVouchers::VoucherWorkbookResult vr = ExpVouchers::ExportPz(v);
+        switch (vr.outcome) {
+            case ExpVouchers::VoucherWorkbookResult::Written:
+                outcome.kind = BookOutcome::Written;
+                outcome.sheets = vr.sheets;
+                break;
+            case ExpVouchers::VoucherWorkbookResult::NoVouchers:
+                outcome.kind = BookOutcome::Nothing;
+                outcome.message = ExpVouchers::NoVoucherText(r.year, r.month1, r.month2);
+                break;
+            case ExpVouchers::VoucherWorkbookResult::Cancelled:
+                outcome.kind = BookOutcome::Cancelled;
+                break;
+            case ExpVouchers::VoucherWorkbookResult::Failed:
+                outcome.kind = BookOutcome::Failed;
+                outcome.error = vr.error;
+                break;
+        }
+    } else {
+        BookContext c;
+        c.dbFile = set.dbName;
+        c.dwmc = set.dwmc;
+        c.year = r.year;
+        c.month1 = r.month1;
+        c.month2 = r.month2;
+        c.format = r.format;
+        c.items = &items;
+        c.counts = counts;
+        c.path = part;
+        c.progress = progress;
+        c.detail = [&sink](const QString& text) { sink.Label(3, text); };
+        c.cancelled = cancelled;
+        if (b.kind == 1) {
+            outcome = ExportZz(c, r.zzTotalsOnly);
+        } else if (b.kind == 5) {
+            outcome = ExportRjz(c);
+        } else {
+            outcome = ExportMx(c, r.mode, b.kind - 1);
+        }
+    }
+    return outcome;
+}
+
 }  // namespace
 
 QString ExpFilePath(const QString& folder, const QString& setName, int year, const QString& book) {
@@ -136,26 +233,7 @@ FullExportResult RunFullExport(const FullExportRequest& r, FullExportSink& sink)
         ShowWarning(QStringLiteral("请选择数据要存放的文件夹"));
         return result;
     }
-    std::vector<BookRun> books;
-    if (r.pz) {
-        books.push_back({QStringLiteral("凭证"), QStringLiteral("凭证进程"), 0});
-    }
-    if (r.zz) {
-        books.push_back({QStringLiteral("总账"), QStringLiteral("总账进程"), 1});
-    }
-    const bool mx[3] = {r.mx1, r.mx2, r.mx3};
-    for (int ledger = 1; ledger <= 3; ++ledger) {
-        if (mx[ledger - 1] && !MakeExpFileName(r.mode, ledger).isEmpty()) {
-            books.push_back({MakeExpFileName(r.mode, ledger),
-                             QStringLiteral("明细账%1进程").arg(ledger), 1 + ledger});
-        }
-    }
-    if (r.rjz) {
-        books.push_back({QStringLiteral("日记账"), QStringLiteral("日记账进程"), 5});
-    }
-    if (r.bb) {
-        books.push_back({QStringLiteral("报表"), QStringLiteral("报表进程"), 6});
-    }
+    const std::vector<BookRun> books = BooksOf(r);
     // an old workbook of any set ends the run before anything is written
     for (const ExpSet& set : r.sets) {
         for (const BookRun& b : books) {
@@ -230,71 +308,8 @@ FullExportResult RunFullExport(const FullExportRequest& r, FullExportSink& sink)
             const QString finalPath = ExpFilePath(r.folder, set.name, r.year, b.name);
             const QString part =
                 QDir(scratch).filePath(QStringLiteral("%1-%2.xlsx").arg(setPosition).arg(bi));
-            auto progress = [&sink](int position, int maximum) {
-                sink.Bar(2, position, maximum);
-                if (position % 64 == 0) {
-                    sink.Yield();
-                }
-            };
-            auto cancelled = [&sink, &result] {
-                if (sink.Cancelled()) {
-                    result.cancelled = true;
-                }
-                return result.cancelled;
-            };
-            BookOutcome outcome;
-            if (b.kind == 0) {
-                ExpVouchers::VoucherWorkbookRequest v;
-                v.dbFile = set.dbName;
-                v.dwmc = set.dwmc;
-                v.year = r.year;
-                v.month1 = r.month1;
-                v.month2 = r.month2;
-                v.format = r.format;
-                v.pzOrder = r.pzOrder;
-                v.path = part;
-                v.progress = progress;
-                v.cancelled = cancelled;
-                const ExpVouchers::VoucherWorkbookResult vr = ExpVouchers::ExportPz(v);
-                switch (vr.outcome) {
-                    case ExpVouchers::VoucherWorkbookResult::Written:
-                        outcome.kind = BookOutcome::Written;
-                        outcome.sheets = vr.sheets;
-                        break;
-                    case ExpVouchers::VoucherWorkbookResult::NoVouchers:
-                        outcome.kind = BookOutcome::Nothing;
-                        outcome.message = ExpVouchers::NoVoucherText(r.year, r.month1, r.month2);
-                        break;
-                    case ExpVouchers::VoucherWorkbookResult::Cancelled:
-                        outcome.kind = BookOutcome::Cancelled;
-                        break;
-                    case ExpVouchers::VoucherWorkbookResult::Failed:
-                        outcome.kind = BookOutcome::Failed;
-                        outcome.error = vr.error;
-                        break;
-                }
-            } else {
-                BookContext c;
-                c.dbFile = set.dbName;
-                c.dwmc = set.dwmc;
-                c.year = r.year;
-                c.month1 = r.month1;
-                c.month2 = r.month2;
-                c.format = r.format;
-                c.items = &items;
-                c.counts = counts;
-                c.path = part;
-                c.progress = progress;
-                c.detail = [&sink](const QString& text) { sink.Label(3, text); };
-                c.cancelled = cancelled;
-                if (b.kind == 1) {
-                    outcome = ExportZz(c, r.zzTotalsOnly);
-                } else if (b.kind == 5) {
-                    outcome = ExportRjz(c);
-                } else {
-                    outcome = ExportMx(c, r.mode, b.kind - 1);
-                }
-            }
+            const BookOutcome outcome =
+                WriteBook(r, set, b, items, counts, part, sink, &result.cancelled);
             switch (outcome.kind) {
                 case BookOutcome::Written: {
                     QString error;
