@@ -129,6 +129,9 @@ int PzBare(const QString& books, const QString& out) {
     qint64 pzh = -1;
     std::string signers[4];
     int n = 0;
+    int total = 0;
+    int sheets = 1;
+    constexpr int kBlocksPerSheet = 2051;
     auto flush = [&] {
         if (lines.empty()) {
             return;
@@ -139,7 +142,13 @@ int PzBare(const QString& books, const QString& out) {
             jf += l.jf;
             df += l.df;
         }
-        for (int b = 0; b < blocks; ++b, ++n) {
+        for (int b = 0; b < blocks; ++b, ++n, ++total) {
+            if (n == kBlocksPerSheet) {
+                // past a sheet's page breaks, on a further sheet, as the export does
+                ++sheets;
+                ws = workbook_add_worksheet(wb, ("凭证(" + std::to_string(sheets) + ")").c_str());
+                n = 0;
+            }
             // row by row, as the constant-memory mode takes them
             const int R = 14 * n;  // 0-based
             const bool last = b == blocks - 1;
@@ -239,8 +248,9 @@ int PzBare(const QString& books, const QString& out) {
     workbook_close(wb);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("bare voucher loop %8.2f s %7d blocks %10.1f MiB, peak memory %.1f MiB\n", seconds,
-                n, QFileInfo(QString::fromUtf8(path)).size() / 1048576.0, PeakMiB());
+    std::printf(
+        "bare voucher loop %8.2f s %7d blocks %4d sheets %10.1f MiB, peak memory %.1f MiB\n",
+        seconds, total, sheets, QFileInfo(QString::fromUtf8(path)).size() / 1048576.0, PeakMiB());
     return 0;
 }
 

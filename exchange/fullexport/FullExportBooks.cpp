@@ -223,31 +223,12 @@ BookOutcome NothingOutcome(const QString& message = {}) {
     return o;
 }
 
-// The used items of each account, and the used accounts.
-struct Used {
-    std::unordered_set<QString> accounts;
-    std::unordered_map<QString, std::vector<qint64>> items;
-};
-
-Used UsedOf(const std::vector<ExpItem>& list) {
-    Used u;
-    for (const ExpItem& i : list) {
-        u.accounts.insert(i.kjdm);
-        u.items[i.kjdm].push_back(i.fzdm1);
-    }
-    return u;
-}
-
 // The used items of `account` among `items`, by search code and id.
-std::vector<const Item*> ItemsOf(const Used& used, const QString& account,
+std::vector<const Item*> ItemsOf(const ExpItemList& used, const QString& account,
                                  const std::unordered_map<qint64, Item>& items) {
     std::vector<const Item*> out;
-    const auto found = used.items.find(account);
-    if (found == used.items.end()) {
-        return out;
-    }
     std::unordered_set<qint64> seen;
-    for (qint64 id : found->second) {
+    for (qint64 id : used.ItemsOf(account)) {
         const auto item = items.find(id);
         if (item != items.end() && seen.insert(id).second) {
             out.push_back(&item->second);
@@ -274,19 +255,77 @@ LedgerSheetHead HeadOf(const BookContext& c, const Account& a, const Item* item 
 
 }  // namespace
 
-bool ReadExpItems(const QString& dbFile, int year, int month1, int month2,
-                  std::vector<ExpItem>* items, QString* error) {
+void ExpItemList::Add(const ExpItem& item) {
+    auto found = index_.find(item.kjdm);
+    qint32 code;
+    if (found == index_.end()) {
+        code = static_cast<qint32>(codes_.size());
+        codes_.push_back(item.kjdm);
+        index_.emplace(item.kjdm, code);
+        first_.push_back(static_cast<qint32>(entries_.size()));
+    } else {
+        code = found->second;
+    }
+    entries_.push_back(
+        {code, static_cast<qint8>(item.kjsx), static_cast<qint8>(item.fzsx), item.fzdm1});
+}
+
+void ExpItemList::Clear() {
+    codes_.clear();
+    index_.clear();
+    first_.clear();
+    entries_.clear();
+}
+
+ExpItemCounts ExpItemList::Counts() const {
+    ExpItemCounts c;
+    qint32 previous = -1;
+    for (const Entry& e : entries_) {
+        ++c.item;
+        if (e.code != previous) {
+            ++c.km;
+        }
+        previous = e.code;
+        if (e.kjsx != 0) {
+            ++c.fz;
+        }
+        if (e.kjsx == 4 || e.fzsx == 1) {
+            ++c.slwb;
+        }
+        if (e.kjsx == 1 || e.kjsx == 2) {
+            ++c.rjz;
+        }
+    }
+    return c;
+}
+
+std::vector<qint64> ExpItemList::ItemsOf(const QString& kjdm) const {
+    std::vector<qint64> out;
+    const auto found = index_.find(kjdm);
+    if (found == index_.end()) {
+        return out;
+    }
+    // the entries of a code stand together, the list being in code order
+    for (size_t i = static_cast<size_t>(first_[static_cast<size_t>(found->second)]);
+         i < entries_.size() && entries_[i].code == found->second; ++i) {
+        out.push_back(entries_[i].fzdm1);
+    }
+    return out;
+}
+
+bool ReadExpItems(const QString& dbFile, int year, int month1, int month2, ExpItemList* items,
+                  QString* error) {
     // the opening rows of the year up to the last month carry balances into the months
     const QString sql = QStringLiteral(
         "SELECT kjdm, fzdm1, kjsx, fzsx FROM yeGL WHERE (year = ?) AND (month <= ?) "
         "UNION SELECT kjdm, fzdm1, kjsx, fzsx FROM pzGL "
         "WHERE (year = ?) AND (month >= ?) AND (month <= ?) "
         "ORDER BY 1, 2, 3, 4");
-    items->clear();
+    items->Clear();
     return ReadRows(
         dbFile, sql, {year, month2, year, month1, month2}, [](const DbRow&) {},
         [&](const DbRow& r) {
-            items->push_back(
+            items->Add(
                 {r.Text(0), r.Int(1), static_cast<int>(r.Int(2)), static_cast<int>(r.Int(3))});
         },
         error);
@@ -343,14 +382,14 @@ BookOutcome ExportZz(const BookContext& c, bool totalsOnly) {
                       &accounts, &error)) {
         return Failed(error);
     }
-    if (accounts.empty() || c.items->empty()) {
+    if (accounts.empty() || c.items->Empty()) {
         return NothingOutcome();
     }
     // the first-level codes that any used account begins with
     const int length = static_cast<int>(accounts.front().dm.size());
     std::unordered_set<QString> used;
-    for (const ExpItem& i : *c.items) {
-        used.insert(i.kjdm.left(length));
+    for (const QString& code : c.items->Codes()) {
+        used.insert(code.left(length));
     }
     LedgerBook book(c);
     if (!book.Open(&error)) {
@@ -405,10 +444,10 @@ BookOutcome ExportMx(const BookContext& c, int mode, int ledger) {
         !ReadItems(c.dbFile, plan.itemWhere, &items, &error)) {
         return Failed(error);
     }
-    if (accounts.empty() || c.items->empty()) {
+    if (accounts.empty() || c.items->Empty()) {
         return NothingOutcome();
     }
-    const Used used = UsedOf(*c.items);
+    const ExpItemList& used = *c.items;
     LedgerBook book(c);
     if (!book.Open(&error)) {
         return Failed(error);
@@ -425,7 +464,7 @@ BookOutcome ExportMx(const BookContext& c, int mode, int ledger) {
         const bool whole =
             plan.accountsWhole || ((mode == 3 || mode == 4) && ledger == 1 && a.sx == 0);
         if (whole) {
-            if (used.accounts.count(a.dm)) {
+            if (used.HasAccount(a.dm)) {
                 if (!book.Write(HeadOf(c, a), LedgerBook::Writer::Mx3L, 1,
                                 RowsOf(c, LedgerQuery::ZbmxA13, a.dm, a.dm), ExpSheet::MX_3L,
                                 &error)) {
@@ -493,7 +532,7 @@ BookOutcome ExportRjz(const BookContext& c) {
     if (accounts.empty() || items.empty()) {
         return NothingOutcome();
     }
-    const Used used = UsedOf(*c.items);
+    const ExpItemList& used = *c.items;
     LedgerBook book(c);
     if (!book.Open(&error)) {
         return Failed(error);

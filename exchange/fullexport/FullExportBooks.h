@@ -12,6 +12,7 @@
 // with no name, so that a journal or item ledger of such an account is not left out.
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include <QString>
@@ -36,11 +37,41 @@ struct ExpItemCounts {
     int rjz = 0;   // ExpRjzCount: attribute 1 or 2
 };
 
-// The item list (ordered by account code), with the year and months bound.
-[[nodiscard]] bool ReadExpItems(const QString& dbFile, int year, int month1, int month2,
-                                std::vector<ExpItem>* items, QString* error);
 // BuildExpItemList: the five counts.
 ExpItemCounts CountExpItems(const std::vector<ExpItem>& items);
+
+// The item list of a set, kept compact (each account code once, 16 bytes a combination), with
+// what the books ask of it: whether an account is used and the used items of an account.
+class ExpItemList {
+public:
+    // Combinations are added in account-code order.
+    void Add(const ExpItem& item);
+    void Clear();
+    bool Empty() const { return entries_.empty(); }
+    int Size() const { return static_cast<int>(entries_.size()); }
+    ExpItemCounts Counts() const;
+    // The distinct account codes, in order.
+    const std::vector<QString>& Codes() const { return codes_; }
+    bool HasAccount(const QString& kjdm) const { return index_.count(kjdm) != 0; }
+    // The items (fzdm1) used with the account, in the list's order.
+    std::vector<qint64> ItemsOf(const QString& kjdm) const;
+
+private:
+    struct Entry {
+        qint32 code;
+        qint8 kjsx;
+        qint8 fzsx;
+        qint64 fzdm1;
+    };
+    std::vector<QString> codes_;
+    std::unordered_map<QString, qint32> index_;
+    std::vector<qint32> first_;  // the first entry of each code
+    std::vector<Entry> entries_;
+};
+
+// The item list (ordered by account code), with the year and months bound.
+[[nodiscard]] bool ReadExpItems(const QString& dbFile, int year, int month1, int month2,
+                                ExpItemList* items, QString* error);
 
 // The detail-ledger book name of a mode (1 to 4) and ledger (1 to 3); empty outside the table.
 QString MakeExpFileName(int mode, int ledger);
@@ -52,7 +83,7 @@ struct BookContext {
     int month1 = 1;
     int month2 = 12;
     ExpFormat format;
-    const std::vector<ExpItem>* items = nullptr;
+    const ExpItemList* items = nullptr;
     ExpItemCounts counts;
     QString path;                                             // where the workbook is written
     std::function<void(int position, int maximum)> progress;  // prgBar2

@@ -86,8 +86,8 @@ std::vector<BookRun> BooksOf(const FullExportRequest& r) {
 
 // Writes one book of a set into `part`: the voucher workbook or a ledger workbook.
 BookOutcome WriteBook(const FullExportRequest& r, const ExpSet& set, const BookRun& b,
-                      const std::vector<ExpItem>& items, const ExpItemCounts& counts,
-                      const QString& part, FullExportSink& sink, bool* cancelFlag) {
+                      const ExpItemList& items, const ExpItemCounts& counts, const QString& part,
+                      FullExportSink& sink, bool* cancelFlag) {
     auto progress = [&sink](int position, int maximum) {
         sink.Bar(2, position, maximum);
         if (position % 64 == 0) {
@@ -268,7 +268,7 @@ FullExportResult RunFullExport(const FullExportRequest& r, FullExportSink& sink)
             continue;  // skipped without a step of the bar
         }
         sink.Label(1, set.name);
-        std::vector<ExpItem> items;
+        ExpItemList items;
         ExpItemCounts counts;
         QString itemError;
         if (ledgers && !ReadExpItems(set.dbName, r.year, r.month1, r.month2, &items, &itemError)) {
@@ -278,7 +278,7 @@ FullExportResult RunFullExport(const FullExportRequest& r, FullExportSink& sink)
             sink.Bar(1, ++setPosition, setCount);
             continue;
         }
-        counts = CountExpItems(items);
+        counts = items.Counts();
         for (size_t bi = 0; bi < books.size(); ++bi) {
             const BookRun& b = books[bi];
             if (result.cancelled || sink.Cancelled()) {

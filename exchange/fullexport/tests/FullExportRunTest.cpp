@@ -214,6 +214,17 @@ TEST_F(FullExportRunTest, NamesAndCounts) {
     EXPECT_EQ(c.fz, 4);
     EXPECT_EQ(c.slwb, 2);
     EXPECT_EQ(c.rjz, 3);
+    ExpItemList list;
+    for (const ExpItem& i : items) {
+        list.Add(i);
+    }
+    const ExpItemCounts lc = list.Counts();
+    EXPECT_EQ(std::make_tuple(lc.item, lc.km, lc.fz, lc.slwb, lc.rjz),
+              std::make_tuple(c.item, c.km, c.fz, c.slwb, c.rjz));
+    EXPECT_EQ(list.ItemsOf(QStringLiteral("1002")), (std::vector<qint64>{0, 4}));
+    EXPECT_TRUE(list.ItemsOf(QStringLiteral("2202")).empty());
+    EXPECT_TRUE(list.HasAccount(QStringLiteral("1403")));
+    EXPECT_FALSE(list.HasAccount(QStringLiteral("140")));
 }
 
 // The first column of the index sheet's rows: the accounts of the ledger sheets, in order.
