@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
@@ -467,10 +468,7 @@ void TfrmQtExp2::btnStartClick() {
         return;
     }
     // the fields as whole numbers; a field that still holds something else stops here
-    if (!CheckStrLenRange(QStringLiteral("年"), edtY->text(), 4, 4, QStringLiteral("-1"),
-                          QStringLiteral("-1")) ||
-        !CheckNumRange(QStringLiteral("起始月"), edtM1->text(), 1, 12) ||
-        !CheckNumRange(QStringLiteral("终止月"), edtM2->text(), edtM1->text().toInt(), 12)) {
+    if (!FieldPasses(edtY) || !FieldPasses(edtM1) || !FieldPasses(edtM2)) {
         return;
     }
     bool yearOk = false;
@@ -560,7 +558,30 @@ void TfrmQtExp2::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
+bool TfrmQtExp2::FieldPasses(QLineEdit* edit) const {
+    if (edit == edtY) {
+        return CheckStrLenRange(QStringLiteral("年"), edtY->text(), 4, 4, QStringLiteral("-1"),
+                                QStringLiteral("-1"));
+    }
+    if (edit == edtM1) {
+        return CheckNumRange(QStringLiteral("起始月"), edtM1->text(), 1, 12);
+    }
+    return CheckNumRange(QStringLiteral("终止月"), edtM2->text(), edtM1->text().trimmed().toInt(),
+                         12);
+}
+
 bool TfrmQtExp2::eventFilter(QObject* watched, QEvent* event) {
+    // Leaving a field checks it; on a failure its message, and the focus goes back into it.
+    // Another window coming to the front (a message box among them) is no leaving, nor is 退出.
+    if (event->type() == QEvent::FocusOut) {
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (edit != nullptr && isVisible() && !running_ && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::PopupFocusReason && QApplication::focusWidget() != btnClose &&
+            !FieldPasses(edit)) {
+            QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
+        }
+    }
     // Enter in a field moves on to the next (from the last to the voucher box)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

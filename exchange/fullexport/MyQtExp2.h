@@ -113,6 +113,9 @@ private:
     void SelectRow(int row);
     void SetInputEnabled(bool enabled);
     void ShowProgress(bool shown);
+    // The field's check (year: four digits; months 1 to 12, the last not below the first),
+    // with its message on a failure.
+    bool FieldPasses(QLineEdit* edit) const;
 
     bool running_ = false;
     bool cancel_ = false;

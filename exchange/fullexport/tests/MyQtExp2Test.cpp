@@ -158,6 +158,20 @@ private Q_SLOTS:
         QVERIFY(Child<QCheckBox>(*window_, "chkPZ")->isChecked());
     }
 
+    void leavingAShortYearShowsItsMessage() {
+        MessageRecorder messages;
+        Open();
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        auto* year = Child<QLineEdit>(*window_, "edtY");
+        year->setFocus();
+        QTRY_VERIFY(year->hasFocus());
+        year->setText(QStringLiteral("20"));
+        QTest::keyClick(year, Qt::Key_Tab);
+        QTRY_COMPARE(messages.LastText(), QStringLiteral("年太短,请检查!"));
+        QTRY_VERIFY(year->hasFocus());
+    }
+
     void aRunFromStart() {
         MessageRecorder messages;
         Open();
