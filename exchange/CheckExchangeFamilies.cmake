@@ -3,9 +3,11 @@
 # (ExchangeCommands) and the tests may use every family; and no rules unit (a unit listed under
 # exchange_logic) includes a window of the folder.  Run as a test: cmake -DSOURCE_DIR=... -P this.
 cmake_policy(SET CMP0057 NEW)
-set(families format sheets)
+set(families format sheets vouchersheet fullexport)
 set(allowed_format format)
 set(allowed_sheets format sheets)
+set(allowed_vouchersheet format vouchersheet)
+set(allowed_fullexport format sheets vouchersheet fullexport)
 
 set(faults "")
 foreach(family IN LISTS families)
