@@ -11,6 +11,7 @@
 #include "core/app/CoreCommands.h"
 #include "books/BookCommands.h"
 #include "core/app/ProgramStartUi.h"
+#include "reports/ReportCommands.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
 #include "vouchers/entry/VoucherToolCommands.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
     RegisterGeneratedVoucherCommands();
     RegisterVoucherPrintCommands();
     RegisterAnalysisCommands();
+    RegisterReportCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     services.upgradeData = UpgradeData;

@@ -241,21 +241,17 @@ int GetMaxKjdmLen(const QString& dbFile, int defaultLen, QString* error) {
     return maxLen > 0 ? maxLen : defaultLen;
 }
 
-RenumberResult RenumberPzh(const QString& dbFile, int year, int month, bool byDay, QString* error) {
+namespace {
+
+// The renumbering itself, on a connection inside an open transaction.
+RenumberResult RenumberPzhLines(DbConnection& conn, int year, int month, bool byDay,
+                                QString* error) {
     const auto fail = [error](const QString& reason) {
         if (error) {
             *error = reason;
         }
         return RenumberResult::Failed;
     };
-    DbConnection conn;
-    if (!conn.Open(GetDbFullName(dbFile))) {
-        return fail(conn.ErrorText());
-    }
-    DbTransaction transaction(conn);
-    if (!transaction.IsActive()) {
-        return fail(transaction.ErrorText());
-    }
     std::unique_ptr<DbQuery> qry;
     if (!OpenQueryInConn(
             qry, conn, QStringLiteral("select ID, day, pzh from pzGL where year = ? and month = ?"),
@@ -271,22 +267,57 @@ RenumberResult RenumberPzh(const QString& dbFile, int year, int month, bool byDa
     CloseQuery(qry);
     const std::vector<PzhChange> changes = PlanRenumberPzh(std::move(lines), byDay);
     if (!byDay && changes.empty()) {
-        return RenumberResult::Unchanged;  // the guard ends the transaction, nothing written
+        return RenumberResult::Unchanged;
     }
     for (const PzhChange& change : changes) {
         QString reason;
         if (!conn.Exec(QStringLiteral("update pzGL set pzh = ? where ID = ?"),
                        {change.pzh, change.id}, &reason)) {
-            return fail(reason);  // the guard rolls back every number written so far
+            return fail(reason);  // the caller's transaction rolls back what was written
         }
         if (conn.ChangedRows() != 1) {
             return fail(QStringLiteral("pzGL row %1 not found").arg(change.id));
         }
     }
+    return RenumberResult::Renumbered;
+}
+
+}  // namespace
+
+RenumberResult RenumberPzh(const QString& dbFile, int year, int month, bool byDay, QString* error) {
+    const auto fail = [error](const QString& reason) {
+        if (error) {
+            *error = reason;
+        }
+        return RenumberResult::Failed;
+    };
+    DbConnection conn;
+    if (!conn.Open(GetDbFullName(dbFile))) {
+        return fail(conn.ErrorText());
+    }
+    DbTransaction transaction(conn);
+    if (!transaction.IsActive()) {
+        return fail(transaction.ErrorText());
+    }
+    const RenumberResult result = RenumberPzhLines(conn, year, month, byDay, error);
+    if (result != RenumberResult::Renumbered) {
+        return result;  // the guard ends the transaction, nothing written
+    }
     if (!transaction.Commit()) {
         return fail(transaction.ErrorText());
     }
     return RenumberResult::Renumbered;
+}
+
+RenumberResult RenumberPzhInConn(DbConnection& conn, int year, int month, bool byDay,
+                                 QString* error) {
+    if (!conn.InTransaction()) {
+        if (error) {
+            *error = QStringLiteral("RenumberPzhInConn: no open transaction");
+        }
+        return RenumberResult::Failed;
+    }
+    return RenumberPzhLines(conn, year, month, byDay, error);
 }
 
 QString CopyCellMessage(const QString& trimmedText) {

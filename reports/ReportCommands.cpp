@@ -1,0 +1,7 @@
+#include "reports/ReportCommands.h"
+
+#include "reports/periodend/MyPzQm.h"
+
+void RegisterReportCommands() {
+    RegisterPzQmWindow();
+}

@@ -1,0 +1,6 @@
+#pragma once
+// The command windows of period end and the reports, registered with the main window's launcher:
+// so far the period-end window 期末处理 (TfrmPzQm).  main.cpp calls this once before the
+// start-up.
+
+void RegisterReportCommands();
