@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "books/toolkit/BookPeriodUi.h"
@@ -64,19 +65,31 @@ QLabel* MakePanel(QWidget* parent, const char* name, const QString& text, const 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
     auto* button = Named(new QPushButton(text, parent), QLatin1String(name));
     button->setGeometry(rect);
-    button->setAutoDefault(true);  // Enter presses the focused button
+    // Enter in a field presses no button; on a focused button it presses that one (ButtonFocus).
+    button->setAutoDefault(false);
     return button;
 }
 
 // The record of the run in Memo1.
 class MemoWidgetSink final : public MemoSink {
 public:
-    explicit MemoWidgetSink(QPlainTextEdit* memo) : memo_(memo) {}
+    // Clears the memo: the next line is its first.
+    explicit MemoWidgetSink(QPlainTextEdit* memo) : memo_(memo) { memo_->clear(); }
     using MemoSink::Add;
-    void Add(const QString& line) override { memo_->appendPlainText(line); }
+    void Add(const QString& line) override {
+        QTextCursor cursor(memo_->document());
+        cursor.movePosition(QTextCursor::End);
+        if (!first_) {
+            cursor.insertBlock();
+        }
+        cursor.insertText(line);
+        first_ = false;
+        memo_->verticalScrollBar()->setValue(memo_->verticalScrollBar()->maximum());
+    }
 
 private:
     QPlainTextEdit* memo_;
+    bool first_ = true;
 };
 
 // What the run needs of the window.
@@ -254,9 +267,7 @@ TfrmPzQm::TfrmPzQm(QWidget* parent) : QDialog(parent) {
     FillZtCheckListBox(qryZtList, chkLst, false);
     pnlZT->setText(QStringLiteral("选择账套( 共 %1 个)").arg(ChooserRows()));
     LoadZtChecklist();
-    for (const QString& line : QmExplanationLines()) {
-        Memo1->appendPlainText(line);
-    }
+    MemoWidgetSink(Memo1).Add(QmExplanationLines());
     Memo1->moveCursor(QTextCursor::Start);
 
     connect(btnALLYes, &QPushButton::clicked, this, &TfrmPzQm::btnALLYesClick);
@@ -390,7 +401,7 @@ void TfrmPzQm::btnStartClick() {
     const int year = yearText.toInt();
     const int month = edtM->text().trimmed().toInt();
 
-    Memo1->clear();
+    MemoWidgetSink memo(Memo1);
     PrgBar1->setRange(0, static_cast<int>(ticked.size()));
     PrgBar1->setValue(0);
     PrgBar2->setRange(0, 10);
@@ -400,7 +411,6 @@ void TfrmPzQm::btnStartClick() {
         w->show();
     }
     SetRunning(true);
-    MemoWidgetSink memo(Memo1);
     WindowView view(*this);
     PeriodEndOptions options;
     options.sortPzh = chkSortPzh->isChecked();
@@ -430,15 +440,11 @@ void TfrmPzQm::btnStartClick() {
     // The new bookkeeping months (the ticks go).
     FillZtCheckListBox(qryZtList, chkLst, false);
     LoadZtChecklist();
-    for (const QString& line : QmClosingTipLines(month)) {
-        Memo1->appendPlainText(line);
-    }
+    memo.Add(QmClosingTipLines(month));
     PrgBar1->setValue(PrgBar1->maximum());
     PrgBar2->setValue(PrgBar2->maximum());
     const qint64 seconds = startTime.secsTo(QDateTime::currentDateTime());
-    Memo1->appendPlainText(QString());
-    Memo1->appendPlainText(QString());
-    Memo1->appendPlainText(QmElapsedLine(seconds));
+    memo.Add({QString(), QString(), QmElapsedLine(seconds)});
     SetRunning(false);
     ShowInformation(QStringLiteral("期末处理已经完成，请看界面上的说明。"));
     btnClose->setFocus();
