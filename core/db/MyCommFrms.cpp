@@ -6,6 +6,7 @@
 #include "core/base/Codes.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
+#include "core/db/DbRowReader.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
 #include "core/db/VoucherRenumber.h"
@@ -252,19 +253,20 @@ RenumberResult RenumberPzhLines(DbConnection& conn, int year, int month, bool by
         }
         return RenumberResult::Failed;
     };
-    std::unique_ptr<DbQuery> qry;
-    if (!OpenQueryInConn(
-            qry, conn, QStringLiteral("select ID, day, pzh from pzGL where year = ? and month = ?"),
-            {year, month})) {
-        return fail(qry ? qry->ErrorText() : conn.ErrorText());
-    }
+    // The month's lines read one at a time (a busy month holds a hundred thousand).
     std::vector<PzhLine> lines;
-    lines.reserve(static_cast<size_t>(qry->RecordCount()));
-    for (qry->First(); !qry->Eof(); qry->Next()) {
-        lines.push_back({qry->AsInt64(QStringLiteral("ID")), qry->AsInt(QStringLiteral("day")),
-                         qry->AsInt(QStringLiteral("pzh"))});
+    QString reason;
+    if (!ReadRowsInConn(
+            conn, QStringLiteral("select ID, day, pzh from pzGL where year = ? and month = ?"),
+            {year, month},
+            [&lines](const DbRow& row) {
+                lines.push_back(
+                    {row.Int(0), static_cast<int>(row.Int(1)), static_cast<int>(row.Int(2))});
+                return true;
+            },
+            &reason)) {
+        return fail(reason);
     }
-    CloseQuery(qry);
     const std::vector<PzhChange> changes = PlanRenumberPzh(std::move(lines), byDay);
     if (!byDay && changes.empty()) {
         return RenumberResult::Unchanged;

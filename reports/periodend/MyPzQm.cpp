@@ -128,8 +128,8 @@ std::optional<QString> AskQmPassword(QWidget* parent) {
     box.setObjectName(QStringLiteral("PzQmPassword"));
     box.setWindowTitle(QStringLiteral("请再次确认！"));
     auto* layout = new QVBoxLayout(&box);
-    auto* prompt =
-        new QLabel(QStringLiteral("你要处理的月份比较早，为防止误操作，请输入你的登录密码："), &box);
+    auto* prompt = new QLabel(
+        QStringLiteral("你要处理的月份比较早，为防止误操作，请输入你的登录密码："), &box);
     layout->addWidget(prompt);
     auto* edit = Named(new QLineEdit(&box), QStringLiteral("edtPassword"));
     MakePasswordField(edit, 32);
@@ -184,10 +184,11 @@ TfrmPzQm::TfrmPzQm(QWidget* parent) : QDialog(parent) {
     GroupBox1 = Named(new QGroupBox(this), QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(8, 390, 400, 50);
     btnALLYes = MakeButton(GroupBox1, "btnALLYes", QStringLiteral("全选"), QRect(16, 10, 90, 32));
-    btnALLNot = MakeButton(GroupBox1, "btnALLNot", QStringLiteral("全不选"), QRect(116, 10, 90, 32));
+    btnALLNot =
+        MakeButton(GroupBox1, "btnALLNot", QStringLiteral("全不选"), QRect(116, 10, 90, 32));
 
-    Panel2 = MakePanel(this, "Panel2", QStringLiteral("请输入要处理的年、月"),
-                       QRect(8, 446, 400, 24));
+    Panel2 =
+        MakePanel(this, "Panel2", QStringLiteral("请输入要处理的年、月"), QRect(8, 446, 400, 24));
     Label6 = MakeLabel(this, "Label6", QStringLiteral("处理月份："), QRect(16, 478, 80, 26));
     edtY = Named(new QLineEdit(this), QStringLiteral("edtY"));
     edtY->setGeometry(96, 478, 56, 26);
@@ -251,8 +252,9 @@ TfrmPzQm::TfrmPzQm(QWidget* parent) : QDialog(parent) {
     edtY->setText(QString::number(today.year()));
     edtM->setText(QString::number(today.month()));
     period_ = new BookPeriodUi(edtY, edtM, QStringLiteral("月"), this);
-    lstYM1->setToolTip(QStringLiteral("这个[记账年月]是指输入凭证时的默认年月，\n只是让你看，不用去管它！"
-                                      "\n\n请参见本界面上的详细说明！"));
+    lstYM1->setToolTip(
+        QStringLiteral("这个[记账年月]是指输入凭证时的默认年月，\n只是让你看，不用去管它！"
+                       "\n\n请参见本界面上的详细说明！"));
     const QString inputHint = QStringLiteral(
         "右边这些年、月是指现在要处理的月份，\n需要手工输入\n\n请参见本界面上的详细说明！");
     edtY->setToolTip(inputHint);

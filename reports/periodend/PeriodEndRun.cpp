@@ -10,7 +10,6 @@
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 #include "core/app/ZtChooserCore.h"
-#include "core/text/Rounding.h"
 #include "reports/ReportFormulaRun.h"
 #include "reports/periodend/MemoSink.h"
 #include "reports/periodend/MonthReport.h"
@@ -34,15 +33,16 @@ QStringList RefusalLines(const QString& first, const QString& second) {
 // The set could not be processed: its database could not be opened or was held by another
 // period end longer than the busy timeout.
 QStringList NotProcessedLines() {
-    return {QString(), QStringLiteral("　▲错误：账套的数据库现在无法处理，所以本次没有处理！"),
-            QString(), QStringLiteral("　　处理方法："),
+    return {QString(),
+            QStringLiteral("　▲错误：账套的数据库现在无法处理，所以本次没有处理！"),
+            QString(),
+            QStringLiteral("　　处理方法："),
             QStringLiteral("　　请检查是否有他人打开了数据或同时运行该功能，"),
             QStringLiteral("　　请其退出，然后再运行此处功能。")};
 }
 
 QStringList RolledBackLines() {
-    return {QString(),
-            QStringLiteral("　△提示：本月的凭证、年初数据都已恢复到处理之前，"),
+    return {QString(), QStringLiteral("　△提示：本月的凭证、年初数据都已恢复到处理之前，"),
             QStringLiteral("　　　　[记账年月]没有改变，本月报表没有生成。"), QString()};
 }
 
@@ -116,58 +116,59 @@ QmRunState MakeQmRunState(const QmSet& set, int year, int month) {
 
 QStringList QmExplanationLines() {
     return {
-            QString(),
-            QStringLiteral("●在这里，系统将自动按顺序完成以下流程："),
-            QString(),
-            QStringLiteral("　1)根据[基础设置]-[期末凭证设置]中的设置自动产生结转凭证；"),
-            QStringLiteral("　　如果不想让系统自动运行之，则可在[期末凭证设置]中暂停之；"),
-            QStringLiteral("　2)如果是12月份，则自动产生下一年度初始余额；"),
-            QStringLiteral("　3)根据[基础设置]-[报表设计]中的设置自动产生报表；"),
-            QStringLiteral("　4)如果成功，则[记账年月]变成下一个月份。"),
-            QString(),
-            QStringLiteral("●说明："),
-            QString(),
-            QStringLiteral("1)左边账套名称后面的[记账年月]是指输入凭证时的默认年月；"),
-            QStringLiteral("　　　只是让你看，不用去管它！"),
-            QStringLiteral("　右边的年、月是指你现在要处理的年月；需要手工输入；"),
-            QString(),
-            QStringLiteral("2)每次[期末处理]完一个月份，[记账年月]就往后挪一个月，即："),
-            QStringLiteral("　处理完5月份，[记账年月]就变成了6月份，"),
-            QStringLiteral("　处理完6月份，[记账年月]就变成了7月份，"),
-            QStringLiteral("　、、、、、、以此类推；"),
-            QStringLiteral("　如果再去处理了5月份，则[记账年月]就又变成了6月份。"),
-            QString(),
-            QStringLiteral("　处理完毕后，这个[记账年月]就会显示在左边账套名称后面的"),
-            QStringLiteral("　　　　　　　[记账年月]里(取代当前的)。"),
-            QString(),
-            QStringLiteral("3)[记账年月]的作用就是："),
-            QStringLiteral("　当进入[凭证输入]时，[记账年月]自动作为凭证的年月，"),
-            QStringLiteral("　这样就不需要每次输入凭证的年月(当然还可以更改为别的年月)。"),
-            QString(),
-            QStringLiteral("4)右边年、月可以小于、或等于左边账套名称后面的[记账年月]，"),
-            QStringLiteral("　　　但不能大于左边账套名称后面的[记账年月]。"),
-            QStringLiteral("　如果要处理的年月大于左边账套名称后面的[记账年月]，"),
-            QStringLiteral("　　　那么可以从这个[记账年月]逐月处理到现在的年月。"),
-            QString(),
-            QStringLiteral("5)本处期末处理后，如果你又增、删、改了以前月份的凭证，那么："),
-            QStringLiteral("　只要从那个月份开始，逐月进行“期末处理”即可。"),
-            QStringLiteral("　　　　(处理前不必手工清除那些系统自动结转的凭证)，"),
-            QStringLiteral("　　　　(系统会自动先删除、再重新生成那些自动凭证)。"),
-            QString(),
-            QStringLiteral("6)处理完毕，即可在[数据输出]-[会计报表]中查询打印报表。"),
-            QString(),
+        QString(),
+        QStringLiteral("●在这里，系统将自动按顺序完成以下流程："),
+        QString(),
+        QStringLiteral("　1)根据[基础设置]-[期末凭证设置]中的设置自动产生结转凭证；"),
+        QStringLiteral("　　如果不想让系统自动运行之，则可在[期末凭证设置]中暂停之；"),
+        QStringLiteral("　2)如果是12月份，则自动产生下一年度初始余额；"),
+        QStringLiteral("　3)根据[基础设置]-[报表设计]中的设置自动产生报表；"),
+        QStringLiteral("　4)如果成功，则[记账年月]变成下一个月份。"),
+        QString(),
+        QStringLiteral("●说明："),
+        QString(),
+        QStringLiteral("1)左边账套名称后面的[记账年月]是指输入凭证时的默认年月；"),
+        QStringLiteral("　　　只是让你看，不用去管它！"),
+        QStringLiteral("　右边的年、月是指你现在要处理的年月；需要手工输入；"),
+        QString(),
+        QStringLiteral("2)每次[期末处理]完一个月份，[记账年月]就往后挪一个月，即："),
+        QStringLiteral("　处理完5月份，[记账年月]就变成了6月份，"),
+        QStringLiteral("　处理完6月份，[记账年月]就变成了7月份，"),
+        QStringLiteral("　、、、、、、以此类推；"),
+        QStringLiteral("　如果再去处理了5月份，则[记账年月]就又变成了6月份。"),
+        QString(),
+        QStringLiteral("　处理完毕后，这个[记账年月]就会显示在左边账套名称后面的"),
+        QStringLiteral("　　　　　　　[记账年月]里(取代当前的)。"),
+        QString(),
+        QStringLiteral("3)[记账年月]的作用就是："),
+        QStringLiteral("　当进入[凭证输入]时，[记账年月]自动作为凭证的年月，"),
+        QStringLiteral("　这样就不需要每次输入凭证的年月(当然还可以更改为别的年月)。"),
+        QString(),
+        QStringLiteral("4)右边年、月可以小于、或等于左边账套名称后面的[记账年月]，"),
+        QStringLiteral("　　　但不能大于左边账套名称后面的[记账年月]。"),
+        QStringLiteral("　如果要处理的年月大于左边账套名称后面的[记账年月]，"),
+        QStringLiteral("　　　那么可以从这个[记账年月]逐月处理到现在的年月。"),
+        QString(),
+        QStringLiteral("5)本处期末处理后，如果你又增、删、改了以前月份的凭证，那么："),
+        QStringLiteral("　只要从那个月份开始，逐月进行“期末处理”即可。"),
+        QStringLiteral("　　　　(处理前不必手工清除那些系统自动结转的凭证)，"),
+        QStringLiteral("　　　　(系统会自动先删除、再重新生成那些自动凭证)。"),
+        QString(),
+        QStringLiteral("6)处理完毕，即可在[数据输出]-[会计报表]中查询打印报表。"),
+        QString(),
     };
 }
 
 QStringList QmClosingTipLines(int month) {
-    QStringList lines{QString(),
-                      QStringLiteral("△提示：如果没有提示错误，"),
-                      QStringLiteral("　　　　则可以在[数据输出]-[会计报表]中查看报表了。"),
-                      QString(),
-                      QStringLiteral("　　　　如果再发现以前月份有错，可以再去增/删/改以前的凭证，"),
-                      QStringLiteral("　　　　然后只要再做一下这里的〖期末处理〗即可。"),
-                      QStringLiteral("　　　（从增/删/改的那个月份开始，一直做到现在的月份）"),
-                      QString()};
+    QStringList lines{
+        QString(),
+        QStringLiteral("△提示：如果没有提示错误，"),
+        QStringLiteral("　　　　则可以在[数据输出]-[会计报表]中查看报表了。"),
+        QString(),
+        QStringLiteral("　　　　如果再发现以前月份有错，可以再去增/删/改以前的凭证，"),
+        QStringLiteral("　　　　然后只要再做一下这里的〖期末处理〗即可。"),
+        QStringLiteral("　　　（从增/删/改的那个月份开始，一直做到现在的月份）"),
+        QString()};
     if (month == 12) {
         lines << QStringLiteral("　　　　处理完第12月份后，如果没有错误，")
               << QStringLiteral("　　　　就可以直接做下年度的凭证了，而不需要再做其它任何事情了！");
@@ -248,38 +249,29 @@ bool MakeNextYearNc(DbConnection& conn, int year, QString* error) {
     if (!conn.Exec(QStringLiteral("DELETE FROM yeGL WHERE year = ?"), {year + 1}, &why)) {
         return fail();
     }
-    std::unique_ptr<DbQuery> nc;
-    if (!OpenQueryInConn(nc, conn, QStringLiteral("select * from Nc6"), {year})) {
-        why = nc ? nc->ErrorText() : conn.ErrorText();
-        CloseQuery(nc);
+    // Nc6 of `year` (its parameter bound first), rounded with the project's rule by the
+    // registered round(), in Nc6's order; the four cumulative columns stay unwritten.
+    if (!conn.Exec(QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, "
+                                  "ncSL, JE, SL) "
+                                  "SELECT year, 1, kjdm, fzdm1, kjsx, fzsx, ncJE, ncSL, JE, SL "
+                                  "FROM (SELECT year, kjdm, fzdm1, coalesce(kjsx, 0) AS kjsx, "
+                                  "coalesce(fzsx, 0) AS fzsx, round(ncJE, 2) AS ncJE, "
+                                  "round(ncSL, 4) AS ncSL, round(JE, 2) AS JE, round(SL, 4) AS SL "
+                                  "FROM Nc6) "
+                                  "WHERE ncJE <> 0 OR ncSL <> 0 OR JE <> 0 OR SL <> 0 "
+                                  "ORDER BY kjdm, fzdm1"),
+                   {year}, &why)) {
         return fail();
     }
-    bool ok = true;
-    for (nc->First(); ok && !nc->Eof(); nc->Next()) {
-        const double ncJE = RoundTo(nc->AsDouble(QStringLiteral("ncJE")), 2);
-        const double je = RoundTo(nc->AsDouble(QStringLiteral("JE")), 2);
-        const double ncSL = RoundTo(nc->AsDouble(QStringLiteral("ncSL")), 4);
-        const double sl = RoundTo(nc->AsDouble(QStringLiteral("SL")), 4);
-        if (ncJE == 0 && je == 0 && ncSL == 0 && sl == 0) {
-            continue;
-        }
-        ok = conn.Exec(QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, "
-                                      "ncJE, ncSL, JE, SL) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {year + 1, nc->AsString(QStringLiteral("kjdm")),
-                        nc->AsInt64(QStringLiteral("fzdm1")), nc->AsInt(QStringLiteral("kjsx")),
-                        nc->AsInt(QStringLiteral("fzsx")), ncJE, ncSL, je, sl},
-                       &why);
-    }
-    CloseQuery(nc);
-    return ok || fail();
+    return true;
 }
 
 namespace {
 
 // PrepareQmFormulas with Reopen false: the context of the set and month, the monetary codes and
 // the formula run opened on the set's connection; PrgBar2 over its steps.
-void PrepareQmFormulas(QmRunState& state, DbConnection& conn, ReportFormulaRun& run,
-                       MemoSink& memo, PeriodEndView& view) {
+void PrepareQmFormulas(QmRunState& state, DbConnection& conn, ReportFormulaRun& run, MemoSink& memo,
+                       PeriodEndView& view) {
     SeriesProgress& bar = view.StepBar();
     bar.Begin(kPrepareSteps, QString());
     state.QmHbCodes = LoadHbCodes(conn);
@@ -326,24 +318,26 @@ QmSetOutcome ProcessQmSet(QmRunState& state, const PeriodEndOptions& options, Me
     }
     ReportFormulaRun run;
     PrepareQmFormulas(state, conn, run, memo, view);
+    view.Repaint();
 
     bool ok = true;
     if (options.autoVouchers) {
         AutoVoucherStep step{conn, state, run, memo, options.operatorName};
         ok = options.autoVouchers->MakeAutoPzs(step);
+        view.Repaint();
     }
     if (ok && options.sortPzh) {
         switch (RenumberPzhInConn(conn, state.QmYear, state.QmMonth, false)) {
-        case RenumberResult::Renumbered:
-            memo.Add(QStringLiteral("☆") + QString::number(state.QmMonth) +
-                     QStringLiteral("月份的凭证号已经重排。"));
-            break;
-        case RenumberResult::Unchanged:
-            break;
-        case RenumberResult::Failed:
-            memo.Add(RenumberFailedLines(state.QmMonth));
-            ok = false;
-            break;
+            case RenumberResult::Renumbered:
+                memo.Add(QStringLiteral("☆") + QString::number(state.QmMonth) +
+                         QStringLiteral("月份的凭证号已经重排。"));
+                break;
+            case RenumberResult::Unchanged:
+                break;
+            case RenumberResult::Failed:
+                memo.Add(RenumberFailedLines(state.QmMonth));
+                ok = false;
+                break;
         }
     }
     view.Repaint();
@@ -366,6 +360,7 @@ QmSetOutcome ProcessQmSet(QmRunState& state, const PeriodEndOptions& options, Me
     const QString bbdyPath = options.sysDataDir + state.QmBbdyFile;
     if (QFileInfo::exists(bbdyPath)) {
         (void)run.Reopen();
+        view.Repaint();
         RunCellFormulas formulas(run);
         MakeMonthReport(bbdyPath, options.reportDir + state.QmReportFile, options.sysDataDir,
                         state.QmBbdyFile, formulas, memo, &view.StepBar());

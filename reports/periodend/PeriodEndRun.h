@@ -86,7 +86,7 @@ public:
 };
 
 struct PeriodEndOptions {
-    bool sortPzh = false;                          // chkSortPzh
+    bool sortPzh = false;                           // chkSortPzh
     PeriodEndAutoVouchers* autoVouchers = nullptr;  // none: the step makes nothing
     QString operatorName;
     QString sysDataDir;  // SysDataDir: the definitions

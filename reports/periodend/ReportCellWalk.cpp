@@ -15,12 +15,12 @@ FormulaResult RunCellFormulas::Single(const QString& formula) {
 
 SeriesResult RunCellFormulas::SeriesOf(Series kind, const QString& formula) {
     switch (kind) {
-    case Series::Fz:
-        return CalcFzSeriesFormula(formula, kWalkSeriesRoom, run_.Context(), run_, run_);
-    case Series::Fz2:
-        return CalcFz2SeriesFormula(formula, kWalkSeriesRoom, run_.Context(), run_, run_);
-    case Series::Kj:
-        break;
+        case Series::Fz:
+            return CalcFzSeriesFormula(formula, kWalkSeriesRoom, run_.Context(), run_, run_);
+        case Series::Fz2:
+            return CalcFz2SeriesFormula(formula, kWalkSeriesRoom, run_.Context(), run_, run_);
+        case Series::Kj:
+            break;
     }
     return CalcKjSeriesFormula(formula, kWalkSeriesRoom, run_.Context(), run_, run_);
 }

@@ -80,5 +80,4 @@ struct CellWalkStats {
 // cells present at the start, one step per cell visited.  False, with the reason in `*error`,
 // when a cell cannot be written (the walk stops there).
 [[nodiscard]] bool WalkReportSheet(Xlsx::XlsxFile& book, int sheet, ReportCellFormulas& formulas,
-                                   SeriesProgress* progress, CellWalkStats* stats,
-                                   QString* error);
+                                   SeriesProgress* progress, CellWalkStats* stats, QString* error);

@@ -135,8 +135,10 @@ private Q_SLOTS:
         QCOMPARE(w.lblTitle->text(), QStringLiteral("期末处理"));
         QCOMPARE(w.pnlZT->text(), QStringLiteral("选择账套( 共 2 个)"));
         QCOMPARE(w.ChooserRows(), 2);
-        QCOMPARE(Texts(w.chkLst), (QStringList{QStringLiteral("甲公司"), QStringLiteral("乙公司")}));
-        QCOMPARE(Texts(w.lstYM0), (QStringList{QStringLiteral("2011.1"), QStringLiteral("2011.1")}));
+        QCOMPARE(Texts(w.chkLst),
+                 (QStringList{QStringLiteral("甲公司"), QStringLiteral("乙公司")}));
+        QCOMPARE(Texts(w.lstYM0),
+                 (QStringList{QStringLiteral("2011.1"), QStringLiteral("2011.1")}));
         QCOMPARE(Texts(w.lstYM1),
                  (QStringList{QStringLiteral("2013.3"), QStringLiteral("2012.12")}));
         QCOMPARE(w.btnALLYes->text(), QStringLiteral("全选"));
@@ -148,11 +150,11 @@ private Q_SLOTS:
         QCOMPARE(w.chkSortPzh->text(),
                  QStringLiteral("若有空号凭证，则先将后续的凭证前移，再进行期末处理"));
         QVERIFY(!w.chkSortPzh->isChecked());
-        for (QWidget* hidden : {static_cast<QWidget*>(w.edtM1), static_cast<QWidget*>(w.edtM2),
-                                static_cast<QWidget*>(w.Label3), static_cast<QWidget*>(w.Label4),
-                                static_cast<QWidget*>(w.PrgBar1), static_cast<QWidget*>(w.PrgBar2),
-                                static_cast<QWidget*>(w.lblPrg1),
-                                static_cast<QWidget*>(w.lblPrg2)}) {
+        for (QWidget* hidden :
+             {static_cast<QWidget*>(w.edtM1), static_cast<QWidget*>(w.edtM2),
+              static_cast<QWidget*>(w.Label3), static_cast<QWidget*>(w.Label4),
+              static_cast<QWidget*>(w.PrgBar1), static_cast<QWidget*>(w.PrgBar2),
+              static_cast<QWidget*>(w.lblPrg1), static_cast<QWidget*>(w.lblPrg2)}) {
             QVERIFY2(!hidden->isVisible(), qPrintable(hidden->objectName()));
         }
         QVERIFY(w.Memo1->isReadOnly());
@@ -188,7 +190,8 @@ private Q_SLOTS:
         w.edtY->setText(QStringLiteral("2013"));
         w.edtM->setText(QStringLiteral("3"));
         w.btnStartClick();
-        QCOMPARE(recorder_->Texts(), QStringList{QStringLiteral("期末处理已经完成，请看界面上的说明。")});
+        QCOMPARE(recorder_->Texts(),
+                 QStringList{QStringLiteral("期末处理已经完成，请看界面上的说明。")});
         QCOMPARE(Jz(1), QStringLiteral("2013.4"));
         QCOMPARE(Jz(2), QStringLiteral("2012.12"));
         QCOMPARE(Texts(w.lstYM1),
@@ -253,8 +256,9 @@ private Q_SLOTS:
             AnswerPassword(typed);
             w.btnStartClick();
             QCOMPARE(Jz(2), QStringLiteral("2012.12"));
-            QVERIFY(MemoLinesOf(w).contains(typed ? QStringLiteral("　△提示：要求确认的密码不符，没有处理！")
-                                                  : QStringLiteral("　△提示：本次没有处理！")));
+            QVERIFY(MemoLinesOf(w).contains(
+                typed ? QStringLiteral("　△提示：要求确认的密码不符，没有处理！")
+                      : QStringLiteral("　△提示：本次没有处理！")));
         }
     }
 

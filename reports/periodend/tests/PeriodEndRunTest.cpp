@@ -145,12 +145,12 @@ TEST(PeriodEndTexts, PasswordIsAskedForEarlierYears) {
         int year, month, jzYear, jzMonth;
         bool asks;
     } cases[] = {
-        {2012, 8, 2013, 4, false},   // bookkeeping month before June, month after June
-        {2012, 6, 2013, 4, true},    // June is not after June
-        {2011, 8, 2013, 4, false},   // any earlier year
-        {2012, 8, 2013, 6, true},    // bookkeeping month June
-        {2013, 1, 2013, 4, false},   // same year
-        {2014, 1, 2013, 4, false},   // later year
+        {2012, 8, 2013, 4, false},  // bookkeeping month before June, month after June
+        {2012, 6, 2013, 4, true},   // June is not after June
+        {2011, 8, 2013, 4, false},  // any earlier year
+        {2012, 8, 2013, 6, true},   // bookkeeping month June
+        {2013, 1, 2013, 4, false},  // same year
+        {2014, 1, 2013, 4, false},  // later year
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QmNeedsPassword(c.year, c.month, c.jzYear, c.jzMonth), c.asks)
@@ -181,9 +181,19 @@ TEST_F(PeriodEndRunTest, Admission) {
         {"earlier year, password wrong", 2023, 5, Set(), QStringLiteral("secret123"), false, 1,
          QString()},
         {"earlier year, cancelled", 2023, 5, Set(), std::nullopt, false, 1, QString()},
-        {"no database name", 2024, 3, [] { QmSet s = Set(); s.dbName.clear(); return s; }(),
+        {"no database name", 2024, 3,
+         [] {
+             QmSet s = Set();
+             s.dbName.clear();
+             return s;
+         }(),
          kPassword, false, 0, QStringLiteral("　　处理方法：（严重！无法处理）！")},
-        {"database missing", 2024, 3, [] { QmSet s = Set(); s.dbName = "cw9.mdb"; return s; }(),
+        {"database missing", 2024, 3,
+         [] {
+             QmSet s = Set();
+             s.dbName = "cw9.mdb";
+             return s;
+         }(),
          kPassword, false, 0, QStringLiteral("　　处理方法：（严重！无法处理）！")},
     };
     for (const auto& c : cases) {
@@ -217,8 +227,8 @@ TEST_F(PeriodEndRunTest, DecemberCarriesTheYearIntoNextYearsOpening) {
                                        "(2024, 1, '9999', 0, 1)")));
     QStringList expected;
     std::unique_ptr<DbQuery> nc;
-    ASSERT_TRUE(OpenQuery(nc, QStringLiteral("cw1.mdb"), QStringLiteral("select * from Nc6"),
-                          {2023}));
+    ASSERT_TRUE(
+        OpenQuery(nc, QStringLiteral("cw1.mdb"), QStringLiteral("select * from Nc6"), {2023}));
     int zeroRows = 0;
     for (nc->First(); !nc->Eof(); nc->Next()) {
         const double je = qRound64(nc->AsDouble("JE") * 100) / 100.0;
@@ -227,8 +237,11 @@ TEST_F(PeriodEndRunTest, DecemberCarriesTheYearIntoNextYearsOpening) {
             ++zeroRows;
             continue;
         }
-        expected << QStringLiteral("%1|%2|%3|%4").arg(nc->AsString("kjdm")).arg(
-                        nc->AsString("fzdm1")).arg(je).arg(sl);
+        expected << QStringLiteral("%1|%2|%3|%4")
+                        .arg(nc->AsString("kjdm"))
+                        .arg(nc->AsString("fzdm1"))
+                        .arg(je)
+                        .arg(sl);
     }
     CloseQuery(nc);
     ASSERT_FALSE(expected.isEmpty());
@@ -242,8 +255,10 @@ TEST_F(PeriodEndRunTest, DecemberCarriesTheYearIntoNextYearsOpening) {
     QStringList got;
     for (const QString& r : rows) {
         const QStringList f = r.split(QLatin1Char('|'));
-        got << QStringLiteral("%1|%2|%3|%4").arg(f[0], f[1]).arg(f[2].toDouble()).arg(
-                   f[3].toDouble());
+        got << QStringLiteral("%1|%2|%3|%4")
+                   .arg(f[0], f[1])
+                   .arg(f[2].toDouble())
+                   .arg(f[3].toDouble());
         EXPECT_EQ(f[4].toDouble(), 0);
         EXPECT_EQ(f[5].toDouble(), 0);
         EXPECT_EQ(f[6], QStringLiteral("1"));

@@ -150,8 +150,8 @@ TEST_F(ReportCellWalkTest, SeriesDownAndAcross) {
           {12, 8, QStringLiteral("?会计科目名称序列(3)")}});
     Walk();
     for (int k = 0; k < 5; ++k) {
-        EXPECT_EQ(At(10 + k, 2), QStringLiteral("s%1").arg(k));       // B10:B14
-        EXPECT_EQ(At(10, 8 + k), QStringLiteral("s%1").arg(k));       // H10:L10
+        EXPECT_EQ(At(10 + k, 2), QStringLiteral("s%1").arg(k));  // B10:B14
+        EXPECT_EQ(At(10, 8 + k), QStringLiteral("s%1").arg(k));  // H10:L10
     }
     EXPECT_EQ(At(11, 8), QString());
     EXPECT_EQ(At(12, 8), QStringLiteral("s0"));  // an account series always goes down
@@ -199,10 +199,10 @@ TEST_F(ReportCellWalkTest, SeriesTestsInOrderAndTheRest) {
           {1, 4, QStringLiteral("?会计科目坏序列(2)")}});
     Walk();
     EXPECT_EQ(At(1, 2), QStringLiteral("?序列(3)"));  // neither 辅助 nor 会计
-    EXPECT_EQ(f_.series, (QStringList{QStringLiteral("1:辅助科目名称序列2(2)"),
-                                      QStringLiteral("0:辅助会计序列(1)"),
-                                      QStringLiteral("2:辅助会计序列(1)"),
-                                      QStringLiteral("2:会计科目坏序列(2)")}));
+    EXPECT_EQ(
+        f_.series,
+        (QStringList{QStringLiteral("1:辅助科目名称序列2(2)"), QStringLiteral("0:辅助会计序列(1)"),
+                     QStringLiteral("2:辅助会计序列(1)"), QStringLiteral("2:会计科目坏序列(2)")}));
     EXPECT_EQ(At(1, 4), kWalkFormulaError);
 }
 
@@ -318,7 +318,8 @@ TEST_F(MonthReportTest, EmptyDefinitionIsExplained) {
     ASSERT_TRUE(nb.Save(bbdy_, &error));
     EXPECT_EQ(Make(), MonthReportOutcome::Written);
     EXPECT_EQ(memo_.lines, BbdyFileLines(1, sys_, BbdyFileName(3)));
-    EXPECT_EQ(memo_.lines.value(2), QStringLiteral("　　内容空白！所以本月生成的报表也将是空白的。"));
+    EXPECT_EQ(memo_.lines.value(2),
+              QStringLiteral("　　内容空白！所以本月生成的报表也将是空白的。"));
 }
 
 }  // namespace
