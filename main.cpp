@@ -10,7 +10,9 @@
 #include "accountsets/sets/MyDBUpgrade.h"
 #include "core/app/CoreCommands.h"
 #include "books/BookCommands.h"
+#include "exchange/ExchangeCommands.h"
 #include "core/app/ProgramStartUi.h"
+#include "vouchers/check/PzJcCommands.h"
 #include "reports/ReportCommands.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
@@ -29,7 +31,9 @@ int main(int argc, char* argv[]) {
     RegisterVoucherToolCommands();
     RegisterGeneratedVoucherCommands();
     RegisterVoucherPrintCommands();
+    RegisterDataCheckCommands();
     RegisterAnalysisCommands();
+    RegisterExchangeCommands();
     RegisterReportCommands();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;

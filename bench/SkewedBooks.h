@@ -23,6 +23,16 @@
 //   about 12 %), and within it the leaves follow a Zipf law, so the busiest leaf of the busiest
 //   account holds a few percent of the lines and most leaves hold a handful.
 //
+// With `clean`, the books are such as a careful bookkeeper keeps, so that the data check finds
+// nothing in them: every voucher balances and has one account on one of its sides; income is
+// credited and expenses debited by hand, and at each month end two automatic carry-over vouchers
+// bring the month's income and expenses into a leaf of 4103 本年利润 (which the set's two
+// carry-over definitions in pzautoMcGL2 and pzautoDyGL2 name); prices agree with amounts; the
+// categories follow the chart (4xxx equity, 5xxx cost, 6001 and 6051 income, other 6xxx
+// expenses), 2221 keeps its leaves on the credit side and cash, bank and other monetary funds are
+// monetary; the opening rows hold no income or expense balance, no account and item twice, and
+// balance on both sides (4001 takes the difference).  Numbers run 1, 2, 3, ... in each month.
+//
 // The books are the same for the same arguments (a fixed random generator), so figures of two
 // runs compare.  Written with plain prepared statements of SQLite in one transaction, into an
 // account-set database that holds the tables (a copy of the blank cwWrk.mdb).
@@ -44,6 +54,7 @@ struct Options {
     int lines = 1000000;  // voucher lines of the year `year` (a tenth more go to the year before)
     int year = 2024;
     unsigned seed = 20240101;
+    bool clean = false;  // books the data check finds nothing in (see above)
 };
 
 // What the books hold, for a benchmark to name what it reads.
@@ -124,7 +135,32 @@ struct Leaf {
     int side = 0;
     int attribute = 0;
     int itemKind = 0;
+    int category = 0;
 };
+
+// The category (lb) of a first-level account: in the clean books as the chart means it, else
+// the first digit less one.
+inline int CategoryOf(const std::string& code, bool clean) {
+    if (!clean) {
+        return code[0] - '1';
+    }
+    switch (code[0]) {
+        case '1':
+            return 0;
+        case '2':
+            return 1;
+        case '4':
+            return 2;
+        case '5':
+            return 4;
+        default:
+            return code == "6001" || code == "6051" ? 3 : 5;
+    }
+}
+
+inline bool IsIncomeOrExpense(int category) {
+    return category == 3 || category == 5;
+}
 
 inline bool Run(sqlite3* db, const char* sql, std::string* error) {
     char* message = nullptr;
@@ -182,6 +218,249 @@ inline std::string Code3(int n) {
     return buf;
 }
 
+inline const char* const* Summaries(int* count) {
+    static const char* const summaries[] = {
+        "提取现金", "销售商品", "购入材料",   "支付货款",   "收到货款", "报销差旅费",
+        "支付工资", "计提折旧", "结转成本",   "缴纳税费",   "预付货款", "收到预收款",
+        "支付电费", "支付水费", "办公用品",   "业务招待费", "结转损益", "计提工资",
+        "领用材料", "产品入库", "银行手续费", "利息收入",   "收回欠款", "支付运费",
+        "销项税额", "进项税额", "借款",       "还款",       "ABC",      "调整"};
+    *count = static_cast<int>(sizeof summaries / sizeof summaries[0]);
+    return summaries;
+}
+
+// The vouchers of the clean books (see the header), written with `line` (the insert of Fill):
+// each voucher one line on one side and the others on the other side; income lines on the
+// credit side, expense lines on the debit side; after each month's vouchers the two carry-over
+// vouchers (automatic) of its income and its expenses into the first leaf of 4103; and the two
+// carry-over definitions.  Amounts are kept in whole cents, so every voucher balances exactly.
+inline bool FillCleanVouchers(sqlite3* db, const Options& options, const std::vector<Leaf>& leaves,
+                              const std::vector<std::vector<int>>& itemsOf, std::mt19937_64& rng,
+                              Statement& line, std::vector<int>* linesOfLeaf, std::string* error) {
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
+    auto cents = [&](double max) {
+        return std::llround(std::uniform_real_distribution<double>(0.01, max)(rng) * 100.0);
+    };
+    auto pickItem = [&](int kind) {
+        const auto& ids = itemsOf[static_cast<size_t>(kind)];
+        if (ids.empty()) {
+            return 0;
+        }
+        const double u = std::uniform_real_distribution<double>(0, 1)(rng);
+        return ids[static_cast<size_t>(std::pow(u, 3.0) * static_cast<double>(ids.size()))];
+    };
+    const auto& chart = Chart();
+    std::vector<double> weight(leaves.size());
+    {
+        std::vector<double> norm(chart.size());
+        std::vector<int> rank(leaves.size());
+        std::vector<int> seen(chart.size());
+        for (size_t l = 0; l < leaves.size(); ++l) {
+            rank[l] = ++seen[static_cast<size_t>(leaves[l].first)];
+            norm[static_cast<size_t>(leaves[l].first)] += 1.0 / rank[l];
+        }
+        for (size_t l = 0; l < leaves.size(); ++l) {
+            const size_t f = static_cast<size_t>(leaves[l].first);
+            weight[l] = chart[f].share / rank[l] / norm[f];
+        }
+    }
+    std::discrete_distribution<int> pickLeaf(weight.begin(), weight.end());
+    int profitLeaf = -1;
+    int bankLeaf = -1;
+    for (size_t l = 0; l < leaves.size(); ++l) {
+        if (profitLeaf < 0 && leaves[l].code.rfind("4103", 0) == 0) {
+            profitLeaf = static_cast<int>(l);
+        }
+        if (bankLeaf < 0 && leaves[l].code.rfind("1002", 0) == 0) {
+            bankLeaf = static_cast<int>(l);
+        }
+    }
+    if (profitLeaf < 0 || bankLeaf < 0) {
+        *error = "the chart has no leaf of 4103 or 1002";
+        return false;
+    }
+    // The side a line of the leaf must take: 1 credit for income, 0 debit for expenses, -1 free.
+    auto forcedSide = [&](int l) {
+        const int category = leaves[static_cast<size_t>(l)].category;
+        return category == 3 ? 1 : category == 5 ? 0 : -1;
+    };
+    int summaryCount = 0;
+    const char* const* summaries = Summaries(&summaryCount);
+
+    struct Posted {
+        int leaf;
+        bool debit;
+        long long cents;
+        std::string zy;
+        bool automatic;
+    };
+    auto write = [&](int year, int month, int day, int pzh, int fjs,
+                     const std::vector<Posted>& lines, bool thisYear) {
+        int n = 0;
+        for (const Posted& p : lines) {
+            const Leaf& leaf = leaves[static_cast<size_t>(p.leaf)];
+            const double amount = static_cast<double>(p.cents) / 100.0;
+            const double qty = leaf.attribute == 4 && !p.automatic
+                                   ? static_cast<double>(uniform(1, 500)) / 4.0
+                                   : 0.0;
+            const double price = qty != 0.0 ? std::round(amount / qty * 10000.0) / 10000.0 : 0.0;
+            const int fz1 =
+                leaf.itemKind != 0 && !p.automatic && chance(0.7) ? pickItem(leaf.itemKind) : 0;
+            const bool bank = leaf.attribute == 2;
+            const int fz2 = bank && !p.automatic && chance(0.6) ? pickItem(1) : 0;
+            line.Int(1, year)
+                .Int(2, month)
+                .Int(3, day)
+                .Int(4, pzh)
+                .Int(5, ++n)
+                .Int(6, fjs)
+                .Text(7, p.zy)
+                .Text(8, leaf.code)
+                .Int(9, leaf.attribute)
+                .Int(10, fz1)
+                .Int(11, fz2);
+            if (bank && chance(0.7)) {
+                line.Text(12, "转账支票").Text(13, "ZZ" + std::to_string(pzh));
+            } else {
+                line.Null(12).Null(13);
+            }
+            line.Real(14, p.debit ? qty : 0.0)
+                .Real(15, p.debit ? price : 0.0)
+                .Real(16, p.debit ? amount : 0.0)
+                .Real(17, p.debit ? 0.0 : qty)
+                .Real(18, p.debit ? 0.0 : price)
+                .Real(19, p.debit ? 0.0 : amount);
+            if (!line.Step(error)) {
+                return false;
+            }
+            if (p.automatic && !Run(db,
+                                    ("UPDATE pzGL SET IsAuto = 1 WHERE rowid = " +
+                                     std::to_string(sqlite3_last_insert_rowid(db)))
+                                        .c_str(),
+                                    error)) {
+                return false;
+            }
+            if (thisYear) {
+                ++(*linesOfLeaf)[static_cast<size_t>(p.leaf)];
+            }
+        }
+        return true;
+    };
+
+    // The month's income credited and expenses debited, per leaf, in cents.
+    std::vector<long long> monthTotal(leaves.size());
+    auto carryOver = [&](int year, int month, int* voucher, bool thisYear) {
+        for (const int category : {3, 5}) {
+            std::vector<Posted> lines;
+            long long total = 0;
+            for (size_t l = 0; l < leaves.size(); ++l) {
+                if (leaves[l].category != category || monthTotal[l] == 0) {
+                    continue;
+                }
+                lines.push_back(Posted{static_cast<int>(l), category == 3, monthTotal[l],
+                                       category == 3 ? "结转收入" : "结转费用", true});
+                total += monthTotal[l];
+                monthTotal[l] = 0;
+            }
+            if (lines.empty()) {
+                continue;
+            }
+            lines.push_back(Posted{profitLeaf, category == 5, total,
+                                   category == 3 ? "结转收入" : "结转费用", true});
+            if (!write(year, month, 28, ++*voucher, 0, lines, thisYear)) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    const int total = options.lines + options.lines / 10;
+    const int perMonth = std::max(1, total / 13);
+    int written = 0;
+    int voucher = 0;
+    int lastMonth = 0;
+    int lastYear = 0;
+    bool lastThisYear = false;
+    while (written < total) {
+        const bool thisYear = written >= options.lines / 10;
+        const int year = thisYear ? options.year : options.year - 1;
+        const int month =
+            thisYear ? std::min(12, 1 + (written - options.lines / 10) / perMonth) : 12;
+        if (month != lastMonth || year != lastYear) {
+            if (lastMonth != 0 && !carryOver(lastYear, lastMonth, &voucher, lastThisYear)) {
+                return false;
+            }
+            voucher = 0;
+            lastMonth = month;
+            lastYear = year;
+            lastThisYear = thisYear;
+        }
+        ++voucher;
+        const int day = std::min(27, 1 + voucher * 27 / (perMonth / 3 + 1));
+        const int count = std::max(2, std::min(total - written, uniform(2, 5)));
+        const std::string zy = summaries[uniform(0, summaryCount - 1)];
+        const int fjs = uniform(0, 3);
+        // One line on one side, the others on the other side.
+        const int single = pickLeaf(rng);
+        const int singleSide = forcedSide(single) >= 0 ? forcedSide(single) : (chance(0.5) ? 0 : 1);
+        const int otherSide = 1 - singleSide;
+        std::vector<Posted> lines;
+        long long sum = 0;
+        int previous = -1;
+        for (int n = 2; n <= count; ++n) {
+            int l = previous >= 0 && chance(0.05) ? previous : pickLeaf(rng);
+            for (int tries = 0; forcedSide(l) >= 0 && forcedSide(l) != otherSide; ++tries) {
+                l = tries < 20 ? pickLeaf(rng) : bankLeaf;
+            }
+            previous = l;
+            const long long amount =
+                chance(0.02) ? -cents(1000) : cents(chance(0.1) ? 200000 : 20000);
+            sum += amount;
+            const std::string lineZy =
+                chance(0.15) ? std::string(summaries[uniform(0, summaryCount - 1)]) : zy;
+            lines.push_back(Posted{l, otherSide == 0, amount, lineZy, false});
+        }
+        lines.insert(lines.begin(), Posted{single, singleSide == 0, sum, zy, false});
+        for (const Posted& p : lines) {
+            const int forced = forcedSide(p.leaf);
+            if (forced >= 0) {
+                monthTotal[static_cast<size_t>(p.leaf)] += p.cents;
+            }
+        }
+        if (!write(year, month, day, voucher, fjs, lines, thisYear)) {
+            return false;
+        }
+        written += static_cast<int>(lines.size());
+    }
+    if (lastMonth != 0 && !carryOver(lastYear, lastMonth, &voucher, lastThisYear)) {
+        return false;
+    }
+
+    // The carry-over definitions: the income leaves and the expense leaves into 4103.
+    const std::string profit = leaves[static_cast<size_t>(profitLeaf)].code;
+    if (!Run(db,
+             ("INSERT INTO pzautoMcGL2 (xh, bh, LB, zy0, fjs, iWhere, iWhen, toKjdm, toKjfx, "
+              "toFzdm1, toUseYe) VALUES (1, 1, '2', '结转收入', 0, 0, 0, '" +
+              profit + "', 1, 0, 0), (2, 2, '2', '结转费用', 0, 0, 0, '" + profit + "', 0, 0, 0)")
+                 .c_str(),
+             error)) {
+        return false;
+    }
+    Statement from(db,
+                   "INSERT INTO pzautoDyGL2 (bh, zdy_XhInBH, fromKjdm, fromKjfx, fromFzdm1) "
+                   "VALUES (?, 0, ?, ?, 0)");
+    for (const Leaf& leaf : leaves) {
+        if (IsIncomeOrExpense(leaf.category) && !from.Int(1, leaf.category == 3 ? 1 : 2)
+                                                     .Text(2, leaf.code)
+                                                     .Int(3, leaf.side)
+                                                     .Step(error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace detail
 
 // Fills the account-set database `db` (its tables empty) with the books of `options`, in one
@@ -205,13 +484,17 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
     };
     Statement account(db,
                       "INSERT INTO kjkmGL (dm, mc, py, wb, jc, mj, lb, fx, sx, hb, dj) "
-                      "VALUES (?, ?, 'km', 'tu', ?, ?, ?, ?, ?, 0, 0)");
+                      "VALUES (?, ?, 'km', 'tu', ?, ?, ?, ?, ?, ?, 0)");
     if (!account.Ok()) {
         *error = sqlite3_errmsg(db);
         return fail();
     }
     auto addAccount = [&](const std::string& code, const std::string& name, int level, bool leaf,
                           int category, int side, int attribute) {
+        // Cash, bank and other monetary funds are monetary in the clean books.
+        const bool monetary =
+            options.clean && (code.rfind("1001", 0) == 0 || code.rfind("1002", 0) == 0 ||
+                              code.rfind("1012", 0) == 0);
         return account.Text(1, code)
             .Text(2, name)
             .Int(3, level)
@@ -219,13 +502,16 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
             .Int(5, category)
             .Int(6, side)
             .Int(7, attribute)
+            .Int(8, monetary ? 1 : 0)
             .Step(error);
     };
     std::vector<Leaf> leaves;
     std::vector<std::vector<int>> leavesOf(chart.size());
     for (size_t f = 0; f < chart.size(); ++f) {
         const FirstLevel& a = chart[f];
-        const int category = a.code[0] - '1';
+        const int category = CategoryOf(a.code, options.clean);
+        // 2221 holds leaves of both sides, except in the clean books.
+        const bool bothSides = std::string(a.code) == "2221" && !options.clean;
         const int count =
             a.leafShare == 0.0 ? 0 : std::max(2, static_cast<int>(leafTotal * a.leafShare));
         if (!addAccount(a.code, a.name, 1, count == 0, category, a.side,
@@ -234,7 +520,8 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
         }
         if (count == 0) {
             leavesOf[f].push_back(static_cast<int>(leaves.size()));
-            leaves.push_back(Leaf{a.code, static_cast<int>(f), a.side, a.attribute, a.itemKind});
+            leaves.push_back(
+                Leaf{a.code, static_cast<int>(f), a.side, a.attribute, a.itemKind, category});
             continue;
         }
         // Second level groups of up to 50 leaves; 2221 splits its leaves by side (input tax on
@@ -243,7 +530,7 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
         int made = 0;
         for (int g = 1; g <= groups; ++g) {
             const std::string l2 = a.code + Code3(g);
-            const int side = std::string(a.code) == "2221" ? (g % 2 == 1 ? 0 : 1) : a.side;
+            const int side = bothSides ? (g % 2 == 1 ? 0 : 1) : a.side;
             const int inGroup = std::min(50, count - made);
             if (!addAccount(l2, std::string(a.name) + "分组" + std::to_string(g), 2, false,
                             category, side, 0)) {
@@ -251,18 +538,23 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
             }
             for (int n = 1; n <= inGroup; ++n) {
                 // In 2221 every other leaf takes the other side, so one group holds both.
-                const int leafSide =
-                    std::string(a.code) == "2221" ? (n % 2 == 1 ? side : 1 - side) : side;
+                const int leafSide = bothSides ? (n % 2 == 1 ? side : 1 - side) : side;
                 const std::string l3 = l2 + Code3(n);
                 if (!addAccount(l3, "明细" + std::to_string(n), 3, true, category, leafSide,
                                 a.attribute)) {
                     return fail();
                 }
                 leavesOf[f].push_back(static_cast<int>(leaves.size()));
-                leaves.push_back(Leaf{l3, static_cast<int>(f), leafSide, a.attribute, a.itemKind});
+                leaves.push_back(
+                    Leaf{l3, static_cast<int>(f), leafSide, a.attribute, a.itemKind, category});
             }
             made += inGroup;
         }
+    }
+
+    // A bank account's search code begins with "yh" in the clean books.
+    if (options.clean && !Run(db, "UPDATE kjkmGL SET py = 'yhck' WHERE mc LIKE '银行%'", error)) {
+        return fail();
     }
 
     // Items: customers and suppliers (kind 1), projects (5), departments (6).
@@ -302,15 +594,32 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
         return std::round(std::uniform_real_distribution<double>(0.01, max)(rng) * 100.0) / 100.0;
     };
     int openingRows = 0;
+    long long debitOpenings = 0;  // the clean books' openings by side, in cents
+    long long creditOpenings = 0;
     for (const Leaf& leaf : leaves) {
         if (!chance(0.8)) {
             continue;
         }
+        // Income and expenses begin the year at nothing in the clean books, and the capital
+        // takes only the difference of the sides (below).
+        if (options.clean && (IsIncomeOrExpense(leaf.category) || leaf.code == "4001")) {
+            continue;
+        }
         const int rows = leaf.itemKind != 0 && chance(0.3) ? uniform(2, 4) : 1;
+        std::vector<int> itemsUsed;
         for (int r = 0; r < rows; ++r) {
             const double je = chance(0.05) ? -cents(5000) : cents(500000);
             const double sl = leaf.attribute == 4 ? std::round(je / 40.0 * 100.0) / 100.0 : 0.0;
-            const int fz = rows > 1 ? pickItem(leaf.itemKind) : 0;
+            int fz = rows > 1 ? pickItem(leaf.itemKind) : 0;
+            if (options.clean && rows > 1) {
+                // One row per account and item.
+                while (std::find(itemsUsed.begin(), itemsUsed.end(), fz) != itemsUsed.end()) {
+                    fz = fz % static_cast<int>(itemsOf[static_cast<size_t>(leaf.itemKind)].size()) +
+                         itemsOf[static_cast<size_t>(leaf.itemKind)].front();
+                }
+                itemsUsed.push_back(fz);
+            }
+            (leaf.side == 0 ? debitOpenings : creditOpenings) += std::llround(je * 100.0);
             if (!opening.Int(1, options.year)
                      .Text(2, leaf.code)
                      .Int(3, fz)
@@ -324,6 +633,22 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
             }
             ++openingRows;
         }
+    }
+    if (options.clean) {
+        // The capital takes what makes both sides equal.
+        const double je = static_cast<double>(debitOpenings - creditOpenings) / 100.0;
+        if (!opening.Int(1, options.year)
+                 .Text(2, "4001")
+                 .Int(3, 0)
+                 .Int(4, 0)
+                 .Real(5, je)
+                 .Real(6, je)
+                 .Real(7, 0.0)
+                 .Real(8, 0.0)
+                 .Step(error)) {
+            return fail();
+        }
+        ++openingRows;
     }
 
     // Line weights: a first-level account's share, Zipf within it.
@@ -340,13 +665,9 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
         }
     }
     std::discrete_distribution<int> pickLeaf(weight.begin(), weight.end());
-    const char* summaries[] = {"提取现金",   "销售商品",   "购入材料", "支付货款", "收到货款",
-                               "报销差旅费", "支付工资",   "计提折旧", "结转成本", "缴纳税费",
-                               "预付货款",   "收到预收款", "支付电费", "支付水费", "办公用品",
-                               "业务招待费", "结转损益",   "计提工资", "领用材料", "产品入库",
-                               "银行手续费", "利息收入",   "收回欠款", "支付运费", "销项税额",
-                               "进项税额",   "借款",       "还款",     "ABC",      "调整"};
-    const int summaryCount = static_cast<int>(sizeof summaries / sizeof summaries[0]);
+    int summaryCount = 0;
+    const char* const* summaries = Summaries(&summaryCount);
+
     Statement line(db,
                    "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, "
                    "fzdm2, fzsx, qtxx1, qtxx2, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, zdRen) "
@@ -358,7 +679,11 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
     int voucher = 0;
     int lastMonth = 0;
     int lastYear = 0;
-    while (written < total) {
+    if (options.clean &&
+        !FillCleanVouchers(db, options, leaves, itemsOf, rng, line, &linesOfLeaf, error)) {
+        return fail();
+    }
+    while (!options.clean && written < total) {
         const bool thisYear = written >= options.lines / 10;
         const int year = thisYear ? options.year : options.year - 1;
         const int month =

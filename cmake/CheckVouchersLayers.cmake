@@ -3,12 +3,14 @@
 # rules) nor vouchers/print/ (printing), so that imports, the period end and later subsystems
 # save vouchers through it without the windows; printing never includes entry/, and entry reaches
 # printing only through the registry and core/print/VoucherPrintRequest.h, as the voucher list
-# of books/ does.  Run as a test: cmake -DSOURCE_DIR=... -P this.
-set(forbidden_document entry print)
-set(forbidden_print entry)
-set(forbidden_entry print)
+# of books/ does.  The data check in vouchers/check/ includes neither entry/ nor print/.  Run as a
+# test: cmake -DSOURCE_DIR=... -P this.
+set(forbidden_document entry print check)
+set(forbidden_print entry check)
+set(forbidden_entry print check)
+set(forbidden_check entry print)
 set(faults "")
-foreach(family IN ITEMS document print entry)
+foreach(family IN ITEMS document print entry check)
     file(GLOB_RECURSE sources "${SOURCE_DIR}/vouchers/${family}/*.h"
          "${SOURCE_DIR}/vouchers/${family}/*.cpp")
     # Tests may reach anything they check against.

@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache clang-format
     qt6-base-dev qt6-translations-l10n
     libsqlite3-dev sqlite3
-    libxlsxwriter-dev libzip-dev libpugixml-dev
+    libxlsxwriter-dev libzip-dev libpugixml-dev zlib1g-dev
     libsodium-dev
     libreoffice-calc-nogui poppler-utils
     libcups2-dev cups-daemon cups-client printer-driver-cups-pdf

@@ -103,6 +103,19 @@ void TfrmScTotal::BuildForm() {
     PageControl1->addTab(TabSheet1, QStringLiteral("设置汇总的条件"));
     PageControl1->addTab(TabSheet2, QStringLiteral("输出汇总结果"));
 
+    BuildConditionsPage();
+    BuildResultPage();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PageControl1);
+    // The designed client area; the window may grow, never shrink below it.
+    resize(972, 666);
+    setMinimumSize(972, 666);
+}
+
+// The conditions page: the set, the period, the items, the interval and the buttons.
+void TfrmScTotal::BuildConditionsPage() {
     // The set and the period.
     cmbZT = Named(new QComboBox(TabSheet1), QStringLiteral("cmbZT"));
     cmbZT->setMinimumWidth(220);
@@ -224,8 +237,10 @@ void TfrmScTotal::BuildForm() {
     page1->addStretch();
     page1->addWidget(prgBar1);
     page1->addLayout(buttons);
+}
 
-    // The result page.
+// The result page: what is shown, the grid and the export buttons.
+void TfrmScTotal::BuildResultPage() {
     pnl_DspALL = Panel(TabSheet2, "pnl_DspALL");
     chkLockLeft = Named(new QCheckBox(QStringLiteral("锁定左侧列"), pnl_DspALL),
                         QStringLiteral("chkLockLeft"));
@@ -289,13 +304,6 @@ void TfrmScTotal::BuildForm() {
     page2->addWidget(pnl_DspALL);
     page2->addWidget(StringGrid1, 1);
     page2->addLayout(bottom);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(PageControl1);
-    // The designed client area; the window may grow, never shrink below it.
-    resize(972, 666);
-    setMinimumSize(972, 666);
 }
 
 void TfrmScTotal::WireForm() {

@@ -120,6 +120,8 @@ protected:
 
 private:
     void BuildForm();
+    void BuildConditionsPage();
+    void BuildResultPage();
     void WireForm();
     void ShowTotalGrid();  // puts the table into StringGrid1
     BookPeriodUi* period_ = nullptr;

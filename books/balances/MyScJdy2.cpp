@@ -75,57 +75,7 @@ void TfrmScJdy2::BuildForm() {
     lblTitle->setFont(titleFont);
     lblTitle->setAlignment(Qt::AlignCenter);
 
-    // Panel1: the level, its switches, the period, the locked columns and the filter.
-    Panel1 = Named(new QFrame(this), "Panel1");
-    Panel1->setFrameShape(QFrame::StyledPanel);
-    GreyBookPanel(Panel1);
-    GroupBox1 = Named(new QGroupBox(Panel1), "GroupBox1");
-    rdoZZ = Named(new QRadioButton(QStringLiteral("总帐科目"), GroupBox1), "rdoZZ");
-    rdoMX = Named(new QRadioButton(QStringLiteral("明细科目"), GroupBox1), "rdoMX");
-    rdoFZ = Named(new QRadioButton(QStringLiteral("辅助科目"), GroupBox1), "rdoFZ");
-    rdoFZ->setChecked(true);
-    auto* levels = new QHBoxLayout(GroupBox1);
-    levels->setContentsMargins(6, 2, 6, 2);
-    for (QRadioButton* r : {rdoZZ, rdoMX, rdoFZ}) {
-        levels->addWidget(r);
-    }
-    chkDspALL =
-        Named(new QCheckBox(QStringLiteral("显示数量及外币(以☆表示)"), Panel1), "chkDspALL");
-    chkDspALL->setChecked(true);
-    chkSort = Named(new QCheckBox(QStringLiteral("按辅助科目－会计科目排序"), Panel1), "chkSort");
-    edtY1 = Named(new QLineEdit(Panel1), "edtY1");
-    edtM1 = Named(new QLineEdit(Panel1), "edtM1");
-    edtY1->setFixedWidth(44);
-    edtM1->setFixedWidth(26);
-    UpDownY1 = Named(new BookUpDown(edtY1, 1972, 3000, Panel1), "UpDownY1");
-    UpDownM1 = Named(new BookUpDown(edtM1, 1, 12, Panel1), "UpDownM1");
-    chkLockKM = Named(new QCheckBox(QStringLiteral("锁定科目列"), Panel1), "chkLockKM");
-    chkLockKM->setChecked(true);
-    btnFilt = Named(new QPushButton(QStringLiteral("科目过滤"), Panel1), "btnFilt");
-    btnFilt->setAutoDefault(false);
-
-    auto* switches = new QVBoxLayout;
-    switches->setSpacing(0);
-    switches->addWidget(chkDspALL);
-    switches->addWidget(chkSort);
-    auto* period = new QHBoxLayout;
-    period->addWidget(new QLabel(QStringLiteral("时间："), Panel1));
-    period->addWidget(edtY1);
-    period->addWidget(UpDownY1);
-    period->addWidget(new QLabel(QStringLiteral("年"), Panel1));
-    period->addWidget(edtM1);
-    period->addWidget(UpDownM1);
-    period->addWidget(new QLabel(QStringLiteral("月"), Panel1));
-    auto* p1 = new QHBoxLayout(Panel1);
-    p1->setContentsMargins(6, 2, 6, 2);
-    p1->addWidget(GroupBox1);
-    p1->addLayout(switches);
-    p1->addSpacing(12);
-    p1->addLayout(period);
-    p1->addSpacing(12);
-    p1->addWidget(chkLockKM);
-    p1->addStretch();
-    p1->addWidget(btnFilt);
+    BuildLevelPanel();
 
     // Left: the sets.
     pnlZT = Named(new QLabel(QStringLiteral("选择账套"), this), "pnlZT");
@@ -222,6 +172,60 @@ void TfrmScJdy2::BuildForm() {
                    ? (Qt::AlignLeft | Qt::AlignVCenter)
                    : Qt::AlignCenter;
     };
+}
+
+// Panel1: the level, its switches, the period, the locked columns and the filter.
+void TfrmScJdy2::BuildLevelPanel() {
+    Panel1 = Named(new QFrame(this), "Panel1");
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    GreyBookPanel(Panel1);
+    GroupBox1 = Named(new QGroupBox(Panel1), "GroupBox1");
+    rdoZZ = Named(new QRadioButton(QStringLiteral("总帐科目"), GroupBox1), "rdoZZ");
+    rdoMX = Named(new QRadioButton(QStringLiteral("明细科目"), GroupBox1), "rdoMX");
+    rdoFZ = Named(new QRadioButton(QStringLiteral("辅助科目"), GroupBox1), "rdoFZ");
+    rdoFZ->setChecked(true);
+    auto* levels = new QHBoxLayout(GroupBox1);
+    levels->setContentsMargins(6, 2, 6, 2);
+    for (QRadioButton* r : {rdoZZ, rdoMX, rdoFZ}) {
+        levels->addWidget(r);
+    }
+    chkDspALL =
+        Named(new QCheckBox(QStringLiteral("显示数量及外币(以☆表示)"), Panel1), "chkDspALL");
+    chkDspALL->setChecked(true);
+    chkSort = Named(new QCheckBox(QStringLiteral("按辅助科目－会计科目排序"), Panel1), "chkSort");
+    edtY1 = Named(new QLineEdit(Panel1), "edtY1");
+    edtM1 = Named(new QLineEdit(Panel1), "edtM1");
+    edtY1->setFixedWidth(44);
+    edtM1->setFixedWidth(26);
+    UpDownY1 = Named(new BookUpDown(edtY1, 1972, 3000, Panel1), "UpDownY1");
+    UpDownM1 = Named(new BookUpDown(edtM1, 1, 12, Panel1), "UpDownM1");
+    chkLockKM = Named(new QCheckBox(QStringLiteral("锁定科目列"), Panel1), "chkLockKM");
+    chkLockKM->setChecked(true);
+    btnFilt = Named(new QPushButton(QStringLiteral("科目过滤"), Panel1), "btnFilt");
+    btnFilt->setAutoDefault(false);
+
+    auto* switches = new QVBoxLayout;
+    switches->setSpacing(0);
+    switches->addWidget(chkDspALL);
+    switches->addWidget(chkSort);
+    auto* period = new QHBoxLayout;
+    period->addWidget(new QLabel(QStringLiteral("时间："), Panel1));
+    period->addWidget(edtY1);
+    period->addWidget(UpDownY1);
+    period->addWidget(new QLabel(QStringLiteral("年"), Panel1));
+    period->addWidget(edtM1);
+    period->addWidget(UpDownM1);
+    period->addWidget(new QLabel(QStringLiteral("月"), Panel1));
+    auto* p1 = new QHBoxLayout(Panel1);
+    p1->setContentsMargins(6, 2, 6, 2);
+    p1->addWidget(GroupBox1);
+    p1->addLayout(switches);
+    p1->addSpacing(12);
+    p1->addLayout(period);
+    p1->addSpacing(12);
+    p1->addWidget(chkLockKM);
+    p1->addStretch();
+    p1->addWidget(btnFilt);
 }
 
 void TfrmScJdy2::WireForm() {

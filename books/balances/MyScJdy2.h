@@ -123,7 +123,8 @@ protected:
 
 private:
     void BuildForm();  // the layout
-    void WireForm();   // the handlers
+    void BuildLevelPanel();
+    void WireForm();  // the handlers
     // The grid emptied and the rows forgotten, as a change of period or level leaves it.
     void ForgetRows();
     // Shows the rows the filter lets through with their totals.

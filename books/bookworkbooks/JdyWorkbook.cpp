@@ -145,30 +145,40 @@ QString FileName(const JdyWorkbookRequest& request) {
     return request.ztName + QStringLiteral("_借贷余一览表");
 }
 
-void WriteJdyXls(const JdyWorkbookRequest& request, Xlsx::NewWorkbook& book) {
-    const JdySetResult& choice = request.format;
-    const int f = ValidFormat(choice.format);
-    const Format& layout = FormatOf(f);
-    const int last = layout.last;
-    const int rowCount = static_cast<int>(request.rows.size());
-    const int t = rowCount + kFirstDataRow;  // n + 5 with n the grid's rows, head included
+namespace {
 
+// The cell styles of the sheet; the heads and the centred columns share one.
+struct JdyStyles {
+    int base = 0;
+    int head = 0;
+    int wrap = 0;
+    int amount = 0;
+    int quantity = 0;
+    int price = 0;
+    int title = 0;
+};
+
+JdyStyles AddJdyStyles(const JdySetResult& choice, Xlsx::NewWorkbook& book) {
+    JdyStyles st;
     const Xlsx::CellStyle base = BookWorkbook::SheetFont(false);
-    const int baseStyle = book.AddStyle(base);
-    const int headStyle = book.AddStyle(BookWorkbook::SheetFont(true));
-    const int centredStyle = headStyle;
+    st.base = book.AddStyle(base);
+    st.head = book.AddStyle(BookWorkbook::SheetFont(true));
     Xlsx::CellStyle wrapped = base;
     wrapped.wrap = true;
-    const int wrapStyle = book.AddStyle(wrapped);
-    const int amountStyle = book.AddStyle(BookWorkbook::SheetFigures());
-    const int quantityStyle =
+    st.wrap = book.AddStyle(wrapped);
+    st.amount = book.AddStyle(BookWorkbook::SheetFigures());
+    st.quantity =
         book.AddStyle(BookWorkbook::SheetFigures(NumberFormatOfDecimals(choice.qtyDecimals)));
-    const int priceStyle =
+    st.price =
         book.AddStyle(BookWorkbook::SheetFigures(NumberFormatOfDecimals(choice.priceDecimals)));
-    const int titleStyle = book.AddStyle(BookWorkbook::SheetTitle(true));
+    st.title = book.AddStyle(BookWorkbook::SheetTitle(true));
+    return st;
+}
 
-    Xlsx::NewSheet& sheet = book.AddSheet(QStringLiteral("Sheet1"));
-
+// Widths, heights, the table's styles and borders, B3 and the heads; `t` is the totals row.
+void LayOutJdySheet(const Format& layout, const JdySetResult& choice, const QString& dwmc, int t,
+                    const JdyStyles& st, Xlsx::NewSheet& sheet) {
+    const int last = layout.last;
     // widths, heights
     const double widths[] = {1, 3, 20, 8, 20, 20, 2.5};
     for (int c = 1; c <= 7; ++c) {
@@ -190,12 +200,12 @@ void WriteJdyXls(const JdyWorkbookRequest& request, Xlsx::NewWorkbook& book) {
     // 行号 and 方向 centred, the code, name and item columns wrapped
     const auto styleAt = [&](int r, int c) {
         if (c < 2 || r < 4) {
-            return baseStyle;
+            return st.base;
         }
         if (r <= 5 || c == 2 || c == 7) {
-            return headStyle;
+            return st.head;
         }
-        return c <= 6 ? wrapStyle : baseStyle;
+        return c <= 6 ? st.wrap : st.base;
     };
     for (int r = 1; r <= t; ++r) {
         for (int c = 1; c <= last; ++c) {
@@ -205,10 +215,10 @@ void WriteJdyXls(const JdyWorkbookRequest& request, Xlsx::NewWorkbook& book) {
     sheet.SetBorders({4, 2, t, last}, Xlsx::kBorderAll);
 
     // B3 and the fixed heads
-    sheet.SetText(3, 2, QStringLiteral("单位名称：") + request.dwmc, baseStyle);
+    sheet.SetText(3, 2, QStringLiteral("单位名称：") + dwmc, st.base);
     const char* fixedHeads[] = {"行号", "辅助科目", "科目代码", "科目名称", "辅助科目", "方向"};
     for (int c = 2; c <= 7; ++c) {
-        sheet.SetText(4, c, QString::fromUtf8(fixedHeads[c - 2]), headStyle);
+        sheet.SetText(4, c, QString::fromUtf8(fixedHeads[c - 2]), st.head);
         sheet.Merge({4, c, 5, c});
     }
 
@@ -218,15 +228,23 @@ void WriteJdyXls(const JdyWorkbookRequest& request, Xlsx::NewWorkbook& book) {
     const int width = layout.grouped ? 3 : 1;
     for (size_t g = 0; g < layout.heads.size(); ++g) {
         const int col = kColH + static_cast<int>(g) * width;
-        sheet.SetText(4, col, QString::fromUtf8(layout.heads[g].text), headStyle);
+        sheet.SetText(4, col, QString::fromUtf8(layout.heads[g].text), st.head);
         if (layout.grouped) {
             sheet.Merge({4, col, 4, col + 2});
-            sheet.SetText(5, col, sub1, headStyle);
-            sheet.SetText(5, col + 1, sub2, headStyle);
-            sheet.SetText(5, col + 2, QStringLiteral("金额"), headStyle);
+            sheet.SetText(5, col, sub1, st.head);
+            sheet.SetText(5, col + 1, sub2, st.head);
+            sheet.SetText(5, col + 2, QStringLiteral("金额"), st.head);
         }
     }
+}
 
+// The grid's rows from row 6 and the totals row `t` under them.
+void WriteJdyRows(const JdyWorkbookRequest& request, const Format& layout, int t,
+                  const JdyStyles& st, Xlsx::NewSheet& sheet) {
+    const JdySetResult& choice = request.format;
+    const int last = layout.last;
+    const int rowCount = static_cast<int>(request.rows.size());
+    const int width = layout.grouped ? 3 : 1;
     // the rows
     std::vector<double> sums(static_cast<size_t>(last + 1), 0.0);
     const auto put = [&](int r, int c, double value, int style) {
@@ -248,15 +266,15 @@ void WriteJdyXls(const JdyWorkbookRequest& request, Xlsx::NewWorkbook& book) {
     for (int i = 0; i < rowCount; ++i) {
         const QStringList& row = request.rows[static_cast<size_t>(i)];
         const int r = kFirstDataRow + i;
-        sheet.SetValue(r, 2, row.value(0), centredStyle);
-        sheet.SetValue(r, 3, row.value(3), wrapStyle);
-        sheet.SetValue(r, 4, row.value(1), wrapStyle);
-        sheet.SetValue(r, 5, row.value(2), wrapStyle);
-        sheet.SetValue(r, 6, row.value(3), wrapStyle);
-        sheet.SetValue(r, 7, row.value(4), centredStyle);
+        sheet.SetValue(r, 2, row.value(0), st.head);
+        sheet.SetValue(r, 3, row.value(3), st.wrap);
+        sheet.SetValue(r, 4, row.value(1), st.wrap);
+        sheet.SetValue(r, 5, row.value(2), st.wrap);
+        sheet.SetValue(r, 6, row.value(3), st.wrap);
+        sheet.SetValue(r, 7, row.value(4), st.head);
         // writes a value cell and gives the number it holds (0 for an empty cell)
         const auto value = [&](int c, int source, bool quantity) {
-            const int style = quantity ? quantityStyle : amountStyle;
+            const int style = quantity ? st.quantity : st.amount;
             if (source == kOpeningAmount || source == kOpeningQuantity) {
                 const double v = source == kOpeningAmount ? Opening(row, 6, 7, 10, 2)
                                                           : Opening(row, 12, 13, 16, 4);
@@ -281,20 +299,20 @@ void WriteJdyXls(const JdyWorkbookRequest& request, Xlsx::NewWorkbook& book) {
             const QString a = XlsColName(col + 2) + QString::number(r);
             const double price = quantity != 0 ? amount / quantity : 0;
             if (choice.zeroEmpty && price == 0) {
-                sheet.SetStyle(r, col + 1, priceStyle);
+                sheet.SetStyle(r, col + 1, st.price);
             } else {
                 sheet.SetFormula(r, col + 1, QStringLiteral("=IF(%1<>0,%2 / %1,0)").arg(q, a),
-                                 priceStyle, price);
+                                 st.price, price);
             }
         }
     }
 
     // the totals: the movement columns only
-    sheet.SetText(t, kColE, QStringLiteral("　　合　　计"), wrapStyle);
+    sheet.SetText(t, kColE, QStringLiteral("　　合　　计"), st.wrap);
     for (int c = kColH; c <= last; ++c) {
         const bool quantity = layout.grouped && (c - kColH) % 3 == 0;
         const bool price = layout.grouped && (c - kColH) % 3 == 1;
-        sheet.SetStyle(t, c, quantity ? quantityStyle : (price ? priceStyle : amountStyle));
+        sheet.SetStyle(t, c, quantity ? st.quantity : (price ? st.price : st.amount));
     }
     for (size_t g = 0; g < layout.heads.size(); ++g) {
         if (!layout.heads[g].summed) {
@@ -304,14 +322,20 @@ void WriteJdyXls(const JdyWorkbookRequest& request, Xlsx::NewWorkbook& book) {
         const QString letters = XlsColName(col);
         sheet.SetFormula(
             t, col, QStringLiteral("=SUM(%1%2:%1%3)").arg(letters).arg(kFirstDataRow).arg(t - 1),
-            amountStyle, RoundTo(sums[static_cast<size_t>(col)], 2));
+            st.amount, RoundTo(sums[static_cast<size_t>(col)], 2));
     }
+}
 
+// The title, the period, the hidden columns and the page set-up.
+void FinishJdySheet(const JdyWorkbookRequest& request, int f, const Format& layout,
+                    const JdyStyles& st, Xlsx::NewSheet& sheet) {
+    const JdySetResult& choice = request.format;
+    const int last = layout.last;
     // the title and the period under it
-    sheet.SetText(1, layout.title, choice.title, titleStyle);
+    sheet.SetText(1, layout.title, choice.title, st.title);
     sheet.SetText(2, layout.title,
                   request.year + QStringLiteral("年") + request.month + QStringLiteral("月."),
-                  baseStyle);
+                  st.base);
 
     // the item columns: C when ordered by item, F otherwise; none in formats 1 to 3
     if (f <= 3) {
@@ -329,6 +353,19 @@ void WriteJdyXls(const JdyWorkbookRequest& request, Xlsx::NewWorkbook& book) {
     page.centerHorizontally = true;
     page.landscape = true;
     page.scale = 100;
+}
+
+}  // namespace
+
+void WriteJdyXls(const JdyWorkbookRequest& request, Xlsx::NewWorkbook& book) {
+    const int f = ValidFormat(request.format.format);
+    const Format& layout = FormatOf(f);
+    const int t = static_cast<int>(request.rows.size()) + kFirstDataRow;  // n + 5, head included
+    const JdyStyles st = AddJdyStyles(request.format, book);
+    Xlsx::NewSheet& sheet = book.AddSheet(QStringLiteral("Sheet1"));
+    LayOutJdySheet(layout, request.format, request.dwmc, t, st, sheet);
+    WriteJdyRows(request, layout, t, st, sheet);
+    FinishJdySheet(request, f, layout, st, sheet);
 }
 
 QString ExportJdy(const JdyWorkbookRequest& request, BookWorkbook::Mode mode,

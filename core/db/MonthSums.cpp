@@ -149,8 +149,12 @@ bool CountMonthSumsDifferingFromLines(DbConnection& conn, int* differing, QStrin
         QStringLiteral("SELECT %1 FROM pzYjGL").arg(stored.join(QStringLiteral(", ")));
     const QString lines = SumsOfLinesSql(true);
     DbQuery q;
-    if (!q.Open(conn, QStringLiteral("SELECT count(*) AS n FROM (SELECT * FROM (%1 EXCEPT %2) "
-                                     "UNION ALL SELECT * FROM (%2 EXCEPT %1))")
+    // Each side is read once (the sums of the lines take one pass over pzGL), then compared
+    // both ways.
+    if (!q.Open(conn, QStringLiteral("WITH s AS MATERIALIZED (%1), l AS MATERIALIZED (%2) "
+                                     "SELECT count(*) AS n FROM (SELECT * FROM (SELECT * FROM s "
+                                     "EXCEPT SELECT * FROM l) UNION ALL SELECT * FROM (SELECT * "
+                                     "FROM l EXCEPT SELECT * FROM s))")
                           .arg(sums, lines))) {
         return SetError(error, q.ErrorText());
     }
@@ -158,24 +162,32 @@ bool CountMonthSumsDifferingFromLines(DbConnection& conn, int* differing, QStrin
     return true;
 }
 
-bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
-                                 const QVariantList& params, int* deleted, QString* error) {
-    *deleted = 0;
-    if (!conn.InTransaction() || !conn.State()) {
-        return SetError(error, QStringLiteral("删除凭证行须在事务中进行"));
-    }
-    DbDetail::ConnectionState& state = *conn.State();
-    const DbSchema::Trigger* deleteTrigger = nullptr;
-    for (const DbSchema::Trigger& t : DbSchema::AllTriggers()) {
-        if (t.name == QLatin1String("pzGL_yj_delete")) {
-            deleteTrigger = &t;
+namespace {
+
+// The month sums the deleted lines leave: per key of a month sum, the values of its key and what
+// the lines held, added up as the triggers count them.
+struct GoneSum {
+    sqlite3_value* key[4];
+    double change[9];  // lines, the sums of jfSL .. dfJE, their counts (whole numbers)
+};
+
+struct GoneSums {
+    std::vector<GoneSum> sums;
+    GoneSums() = default;
+    GoneSums(const GoneSums&) = delete;
+    GoneSums& operator=(const GoneSums&) = delete;
+    ~GoneSums() {
+        for (GoneSum& g : sums) {
+            for (sqlite3_value* v : g.key) {
+                sqlite3_value_free(v);
+            }
         }
     }
-    if (deleteTrigger == nullptr) {
-        return SetError(error, QStringLiteral("pzGL_yj_delete"));
-    }
-    // Each line deleted gives back the key of its month sum and its values, added up here per
-    // key as the triggers count them.
+};
+
+// Reads the lines `where` selects and adds them up per key of their month sum.
+bool CollectGoneSums(DbDetail::ConnectionState& state, const QString& where,
+                     const QVariantList& params, GoneSums* gone, QString* error) {
     QStringList values;
     for (const char* c : {"year", "month", "kjdm", "fzdm1"}) {
         values << DbSchema::MonthSumKeySql(QString::fromLatin1(c));
@@ -183,90 +195,64 @@ bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
     for (const char* c : kSummed) {
         values << QString::fromLatin1(c);
     }
-    struct Gone {
-        sqlite3_value* key[4];
-        double change[9];  // lines, the sums of jfSL .. dfJE, their counts (whole numbers)
-    };
-    std::vector<Gone> gone;
-    struct FreeKeys {
-        std::vector<Gone>& gone;
-        ~FreeKeys() {
-            for (Gone& g : gone) {
-                for (sqlite3_value* v : g.key) {
-                    sqlite3_value_free(v);
-                }
-            }
-        }
-    } freeKeys{gone};
-    {
-        std::unordered_map<std::string, size_t> byKey;
-        byKey.reserve(4096);
-        DbDetail::Statement lines;
-        if (!lines.Prepare(state,
-                           QStringLiteral("SELECT %1 FROM pzGL WHERE %2")
-                               .arg(values.join(QStringLiteral(", ")), where),
-                           params, error)) {
-            return false;
-        }
-        sqlite3_stmt* st = lines.Handle();
-        std::string key;
-        int rc;
-        while ((rc = lines.Step()) == SQLITE_ROW) {
-            // The key's values as they are, type and bytes (values SQL holds equal in two ways
-            // only cost an update more).
-            key.clear();
-            for (int c = 0; c < 4; ++c) {
-                const int type = sqlite3_column_type(st, c);
-                key += static_cast<char>(type);
-                if (type == SQLITE_INTEGER) {
-                    const sqlite3_int64 v = sqlite3_column_int64(st, c);
-                    key.append(reinterpret_cast<const char*>(&v), sizeof v);
-                } else if (type == SQLITE_FLOAT) {
-                    const double v = sqlite3_column_double(st, c);
-                    key.append(reinterpret_cast<const char*>(&v), sizeof v);
-                } else {
-                    const auto* p = static_cast<const char*>(sqlite3_column_blob(st, c));
-                    const int n = sqlite3_column_bytes(st, c);
-                    key.append(reinterpret_cast<const char*>(&n), sizeof n);
-                    key.append(p ? p : "", static_cast<size_t>(n));
-                }
-            }
-            auto at = byKey.find(key);
-            if (at == byKey.end()) {
-                at = byKey.emplace(key, gone.size()).first;
-                Gone g{};
-                for (int c = 0; c < 4; ++c) {
-                    g.key[c] = sqlite3_value_dup(sqlite3_column_value(st, c));
-                }
-                gone.push_back(g);
-            }
-            Gone& g = gone[at->second];
-            g.change[0] += 1;
-            for (int c = 0; c < 4; ++c) {
-                bool present = false;
-                g.change[1 + c] += static_cast<double>(TenThousandths(st, 4 + c, &present));
-                g.change[5 + c] += present ? 1 : 0;
-            }
-        }
-        if (rc != SQLITE_DONE) {
-            return SetError(error, lines.StepError());
-        }
-        lines.Finish();
-    }
-    // The lines go without a run of the month sums' delete trigger per line: it is set aside for
-    // this one statement and made again, inside the transaction (every other trigger of pzGL
-    // runs as always).
-    if (!conn.Exec(QStringLiteral("DROP TRIGGER ") + deleteTrigger->name, {}, error) ||
-        !conn.Exec(QStringLiteral("DELETE FROM pzGL WHERE ") + where, params, error)) {
+    std::unordered_map<std::string, size_t> byKey;
+    byKey.reserve(4096);
+    DbDetail::Statement lines;
+    if (!lines.Prepare(state,
+                       QStringLiteral("SELECT %1 FROM pzGL WHERE %2")
+                           .arg(values.join(QStringLiteral(", ")), where),
+                       params, error)) {
         return false;
     }
-    const int changed = conn.ChangedRows();
-    if (!conn.Exec(deleteTrigger->sql, {}, error)) {
-        return false;
+    sqlite3_stmt* st = lines.Handle();
+    std::string key;
+    int rc;
+    while ((rc = lines.Step()) == SQLITE_ROW) {
+        // The key's values as they are, type and bytes (values SQL holds equal in two ways
+        // only cost an update more).
+        key.clear();
+        for (int c = 0; c < 4; ++c) {
+            const int type = sqlite3_column_type(st, c);
+            key += static_cast<char>(type);
+            if (type == SQLITE_INTEGER) {
+                const sqlite3_int64 v = sqlite3_column_int64(st, c);
+                key.append(reinterpret_cast<const char*>(&v), sizeof v);
+            } else if (type == SQLITE_FLOAT) {
+                const double v = sqlite3_column_double(st, c);
+                key.append(reinterpret_cast<const char*>(&v), sizeof v);
+            } else {
+                const auto* p = static_cast<const char*>(sqlite3_column_blob(st, c));
+                const int n = sqlite3_column_bytes(st, c);
+                key.append(reinterpret_cast<const char*>(&n), sizeof n);
+                key.append(p ? p : "", static_cast<size_t>(n));
+            }
+        }
+        auto at = byKey.find(key);
+        if (at == byKey.end()) {
+            at = byKey.emplace(key, gone->sums.size()).first;
+            GoneSum g{};
+            for (int c = 0; c < 4; ++c) {
+                g.key[c] = sqlite3_value_dup(sqlite3_column_value(st, c));
+            }
+            gone->sums.push_back(g);
+        }
+        GoneSum& g = gone->sums[at->second];
+        g.change[0] += 1;
+        for (int c = 0; c < 4; ++c) {
+            bool present = false;
+            g.change[1 + c] += static_cast<double>(TenThousandths(st, 4 + c, &present));
+            g.change[5 + c] += present ? 1 : 0;
+        }
     }
-    // The month sums lose the lines: a sum that loses all its lines goes at once, another is
-    // lessened (and goes by its own trigger should it be left without lines).
-    sqlite3* db = state.db;
+    if (rc != SQLITE_DONE) {
+        return SetError(error, lines.StepError());
+    }
+    return true;
+}
+
+// The month sums lose the lines: a sum that loses all its lines goes at once, another is
+// lessened (and goes by its own trigger should it be left without lines).
+bool TakeGoneSums(sqlite3* db, const GoneSums& gone, QString* error) {
     sqlite3_stmt* drop = nullptr;
     if (sqlite3_prepare_v2(db,
                            "DELETE FROM pzYjGL WHERE keyYear = ?1 AND keyMonth = ?2 "
@@ -288,7 +274,7 @@ bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
         sqlite3_finalize(drop);
         return SetError(error, QString::fromUtf8(sqlite3_errmsg(db)));
     }
-    auto run = [&](sqlite3_stmt* st, const Gone& g, int values) {
+    auto run = [&](sqlite3_stmt* st, const GoneSum& g, int values) {
         for (int c = 0; c < 4; ++c) {
             sqlite3_bind_value(st, c + 1, g.key[c]);
         }
@@ -307,7 +293,7 @@ bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
         return rc == SQLITE_DONE;
     };
     bool ok = true;
-    for (const Gone& g : gone) {
+    for (const GoneSum& g : gone.sums) {
         if (!run(drop, g, 1)) {
             ok = false;
             break;
@@ -322,6 +308,45 @@ bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
     sqlite3_finalize(drop);
     if (!ok) {
         return SetError(error, why);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DeleteLinesKeepingMonthSums(DbConnection& conn, const QString& where,
+                                 const QVariantList& params, int* deleted, QString* error) {
+    *deleted = 0;
+    if (!conn.InTransaction() || !conn.State()) {
+        return SetError(error, QStringLiteral("删除凭证行须在事务中进行"));
+    }
+    DbDetail::ConnectionState& state = *conn.State();
+    const DbSchema::Trigger* deleteTrigger = nullptr;
+    for (const DbSchema::Trigger& t : DbSchema::AllTriggers()) {
+        if (t.name == QLatin1String("pzGL_yj_delete")) {
+            deleteTrigger = &t;
+        }
+    }
+    if (deleteTrigger == nullptr) {
+        return SetError(error, QStringLiteral("pzGL_yj_delete"));
+    }
+    GoneSums gone;
+    if (!CollectGoneSums(state, where, params, &gone, error)) {
+        return false;
+    }
+    // The lines go without a run of the month sums' delete trigger per line: it is set aside for
+    // this one statement and made again, inside the transaction (every other trigger of pzGL
+    // runs as always).
+    if (!conn.Exec(QStringLiteral("DROP TRIGGER ") + deleteTrigger->name, {}, error) ||
+        !conn.Exec(QStringLiteral("DELETE FROM pzGL WHERE ") + where, params, error)) {
+        return false;
+    }
+    const int changed = conn.ChangedRows();
+    if (!conn.Exec(deleteTrigger->sql, {}, error)) {
+        return false;
+    }
+    if (!TakeGoneSums(state.db, gone, error)) {
+        return false;
     }
     *deleted = changed;
     return true;

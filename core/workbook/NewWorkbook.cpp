@@ -176,10 +176,19 @@ NewSheet::Cell* NewSheet::Touch(int row, int col) {
         Fail(QStringLiteral("单元格超出工作表范围"), row, col);
         return nullptr;
     }
-    if (rows_.size() < static_cast<size_t>(row)) {
-        rows_.resize(static_cast<size_t>(row));
+    if (finished_) {
+        Fail(QStringLiteral("工作表已写出"), row, col);
+        return nullptr;
     }
-    std::vector<Cell>& cells = rows_[static_cast<size_t>(row - 1)];
+    if (row <= rowBase_) {
+        Fail(QStringLiteral("该行已写出"), row, col);
+        return nullptr;
+    }
+    const auto index = static_cast<size_t>(row - 1 - rowBase_);
+    if (rows_.size() <= index) {
+        rows_.resize(index + 1);
+    }
+    std::vector<Cell>& cells = rows_[index];
     if (cells.size() < static_cast<size_t>(col)) {
         Cell empty;
         empty.number = 0;
@@ -271,6 +280,9 @@ void NewSheet::SetBorders(const CellRange& range, std::uint8_t edges) {
     for (int r = range.firstRow; r <= range.lastRow; ++r) {
         for (int c = range.firstCol; c <= range.lastCol; ++c) {
             Cell* cell = Touch(r, c);
+            if (!cell) {
+                return;
+            }
             if (cell->kind == Kind::None) {
                 cell->kind = Kind::Blank;
             }
@@ -287,12 +299,20 @@ void NewSheet::Merge(const CellRange& range) {
     if (range.firstRow == range.lastRow && range.firstCol == range.lastCol) {
         return;
     }
+    if (finished_) {
+        Fail(QStringLiteral("工作表已写出"), range.firstRow, range.firstCol);
+        return;
+    }
     merges_.push_back(range);
 }
 
 void NewSheet::SetColumnWidth(int col, double width) {
     if (col < 1 || col > kMaxCols || width < 0 || width > 255) {
         Fail(QStringLiteral("列宽无效"), 1, col);
+        return;
+    }
+    if (finished_) {
+        Fail(QStringLiteral("工作表已写出"), 1, col);
         return;
     }
     colWidths_[col] = width;
@@ -303,25 +323,42 @@ void NewSheet::SetRowHeight(int row, double points) {
         Fail(QStringLiteral("行高无效"), row, 1);
         return;
     }
+    if (finished_ || row <= rowBase_) {
+        Fail(finished_ ? QStringLiteral("工作表已写出") : QStringLiteral("该行已写出"), row, 1);
+        return;
+    }
     rowHeights_[row] = points;
+}
+
+void NewSheet::ReleaseRowsBefore(int row) {
+    if (book_ && book_->IsStreamed() && !finished_ && row - 1 > rowBase_) {
+        book_->StreamRows(*this, std::min(row, kMaxRows + 1));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // NewWorkbook
 
-NewWorkbook::NewWorkbook() {
-    styles_.emplace_back();
-    styleIds_.emplace(StyleKey(styles_.front()), 0);
-}
-
-NewWorkbook::~NewWorkbook() = default;
-
 NewSheet& NewWorkbook::AddSheet(const QString& name) {
-    sheets_.push_back(std::unique_ptr<NewSheet>(new NewSheet(name)));
+    if (stream_) {
+        return AddStreamedSheet(name);
+    }
+    sheets_.push_back(std::unique_ptr<NewSheet>(new NewSheet(name, this)));
     return *sheets_.back();
 }
 
+NewSheet& NewWorkbook::Sheet(int index) {
+    return stream_ ? StreamedSheet(index) : *sheets_.at(static_cast<size_t>(index));
+}
+
+const NewSheet& NewWorkbook::Sheet(int index) const {
+    return stream_ ? StreamedSheet(index) : *sheets_.at(static_cast<size_t>(index));
+}
+
 int NewWorkbook::SheetIndex(const QString& name) const {
+    if (stream_) {
+        return StreamedSheetIndex(name);
+    }
     for (size_t i = 0; i < sheets_.size(); ++i) {
         if (sheets_[i]->Name().compare(name, Qt::CaseInsensitive) == 0) {
             return static_cast<int>(i);
@@ -333,6 +370,10 @@ int NewWorkbook::SheetIndex(const QString& name) const {
 void NewWorkbook::MoveSheet(int from, int to) {
     const int n = SheetCount();
     if (from < 0 || from >= n || to < 0 || to >= n || from == to) {
+        return;
+    }
+    if (stream_) {
+        MoveStreamedSheet(from, to);
         return;
     }
     auto sheet = std::move(sheets_[static_cast<size_t>(from)]);
@@ -356,27 +397,34 @@ QString NewWorkbook::Validate() const {
     if (sheets_.empty()) {
         return QStringLiteral("工作簿中没有工作表");
     }
+    // names compared folded, so that many sheets cost no more than a sort
+    std::map<QString, QString> seen;
     for (size_t i = 0; i < sheets_.size(); ++i) {
         const NewSheet& sheet = *sheets_[i];
         const QString problem = SheetNameProblem(sheet.Name());
         if (!problem.isEmpty()) {
             return problem;
         }
-        for (size_t j = 0; j < i; ++j) {
-            if (sheets_[j]->Name().compare(sheet.Name(), Qt::CaseInsensitive) == 0) {
-                return QStringLiteral("工作表名“%1”重复").arg(sheet.Name());
-            }
+        if (!seen.emplace(sheet.Name().toCaseFolded(), sheet.Name()).second) {
+            return QStringLiteral("工作表名“%1”重复").arg(sheet.Name());
         }
-        if (!sheet.error_.isEmpty()) {
-            return sheet.error_;
+        const QString sheetProblem = ValidateSheet(sheet);
+        if (!sheetProblem.isEmpty()) {
+            return sheetProblem;
         }
-        for (size_t a = 0; a < sheet.merges_.size(); ++a) {
-            for (size_t b = 0; b < a; ++b) {
-                if (Overlap(sheet.merges_[a], sheet.merges_[b])) {
-                    return QStringLiteral("工作表“%1”：合并区域 %2 与 %3 重叠")
-                        .arg(sheet.Name(), RangeText(sheet.merges_[a]),
-                             RangeText(sheet.merges_[b]));
-                }
+    }
+    return {};
+}
+
+QString NewWorkbook::ValidateSheet(const NewSheet& sheet) const {
+    if (!sheet.error_.isEmpty()) {
+        return sheet.error_;
+    }
+    for (size_t a = 0; a < sheet.merges_.size(); ++a) {
+        for (size_t b = 0; b < a; ++b) {
+            if (Overlap(sheet.merges_[a], sheet.merges_[b])) {
+                return QStringLiteral("工作表“%1”：合并区域 %2 与 %3 重叠")
+                    .arg(sheet.Name(), RangeText(sheet.merges_[a]), RangeText(sheet.merges_[b]));
             }
         }
     }
@@ -512,6 +560,9 @@ struct NewWorkbook::SheetWriter {
 };
 
 bool NewWorkbook::Save(const QString& path, QString* error) const {
+    if (stream_) {
+        return const_cast<NewWorkbook*>(this)->SaveStreamed(path, error);
+    }
     const QString problem = Validate();
     if (!problem.isEmpty()) {
         if (error) {

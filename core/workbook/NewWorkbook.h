@@ -20,6 +20,31 @@
 //
 // Save writes through libxlsxwriter (never its constant-memory mode) into a temporary file in
 // the target's folder and renames it over the target only when everything was written.
+//
+// A workbook too large to hold (a year of ledgers, one sheet per account) is streamed instead:
+//
+//   Xlsx::NewWorkbook book;
+//   if (!book.StreamTo(path, &error)) ...       // before the first sheet
+//   Xlsx::NewSheet& sheet = book.AddSheet(...);  // the same calls as above
+//   ... sheet.ReleaseRowsBefore(row);            // rows above `row` are final: written and freed
+//   book.AddSheet(...);                          // the sheet before is finished and freed
+//   book.MoveSheet(last, 0);                     // order and names stay changeable to the end
+//   if (!book.Save(path, &error)) ...
+//
+// Each sheet's rows go, as they are released, through a deflater into a scratch file; when the
+// next sheet is added, the sheet's head (its used range and column widths) and its tail (merges,
+// page setup) are written around them into the package, a temporary file in the target's
+// folder.  Save writes the workbook part and the styles and renames the file over the target,
+// The names, order and print titles of the finished sheets wait in a scratch file of fixed
+// records, so memory holds the rows not yet released of one sheet and twelve bytes per finished
+// sheet (its place in the order and a hash of its name), whatever the number of rows and
+// sheets.  A finished sheet is freed: a reference to it must not be used after the next
+// AddSheet (Sheet(i) gives a stand-in with its name that refuses every call and fails the
+// save).  What a streamed workbook refuses: a call on a row already released (a cell, a
+// border, a row height); it fails the save with the sheet and cell named, as a call outside the
+// sheet does.  Merges, column widths and the page setup may be given at any time until the
+// sheet is finished, since they are written with its head and tail.  In memory (without
+// StreamTo) ReleaseRowsBefore does nothing, so one writer serves both.
 
 #include <cstdint>
 #include <map>
@@ -74,6 +99,9 @@ public:
     void SetColumnWidth(int col, double width);
     // Height in points; 0 hides the row.
     void SetRowHeight(int row, double points);
+    // Rows 1 to row - 1 are final: a streamed workbook writes them out and frees them (see the
+    // head of this file); a workbook kept in memory keeps them.
+    void ReleaseRowsBefore(int row);
     PageSetup& Page() { return page_; }
     const PageSetup& Page() const { return page_; }
 
@@ -90,7 +118,7 @@ private:
         std::uint8_t borders;
     };
 
-    explicit NewSheet(QString name) : name_(std::move(name)) {}
+    explicit NewSheet(QString name, NewWorkbook* book) : name_(std::move(name)), book_(book) {}
     Cell* Touch(int row, int col);
     void Fail(const QString& what, int row, int col);
     std::uint32_t AddText(QByteArray utf8);
@@ -104,21 +132,28 @@ private:
     std::map<int, double> rowHeights_;
     PageSetup page_;
     QString error_;  // the first call that could not be carried out
+    NewWorkbook* book_;
+    int rowBase_ = 0;        // rows 1 to rowBase_ are released (streamed workbooks only)
+    bool finished_ = false;  // the stand-in of a finished sheet (streamed workbooks only)
 };
 
 class NewWorkbook {
 public:
     NewWorkbook();
     ~NewWorkbook();
+    // Streams the workbook to `path` (see the head of this file); called before the first sheet
+    // is added.  False, with the reason, when the temporary file cannot be made beside `path`.
+    [[nodiscard]] bool StreamTo(const QString& path, QString* error);
+    bool IsStreamed() const { return stream_ != nullptr; }
     NewWorkbook(const NewWorkbook&) = delete;
     NewWorkbook& operator=(const NewWorkbook&) = delete;
 
     // Adds a sheet behind the others.  The name must be a legal sheet name (LegalSheetName
     // makes one) and unique without regard to case; Save fails otherwise.
     NewSheet& AddSheet(const QString& name);
-    int SheetCount() const { return static_cast<int>(sheets_.size()); }
-    NewSheet& Sheet(int index) { return *sheets_.at(static_cast<size_t>(index)); }
-    const NewSheet& Sheet(int index) const { return *sheets_.at(static_cast<size_t>(index)); }
+    int SheetCount() const;
+    NewSheet& Sheet(int index);
+    const NewSheet& Sheet(int index) const;
     // Index of the sheet of that name (case ignored), or -1.
     int SheetIndex(const QString& name) const;
     // Moves the sheet at `from` so that it stands at `to` (0-based); the sheet objects stay.
@@ -130,7 +165,8 @@ public:
     int AddStyle(const CellStyle& style);
     const CellStyle& Style(int id) const { return styles_.at(static_cast<size_t>(id)); }
 
-    // Writes the workbook to `path`.  False, with the reason in `*error`, when the workbook is
+    // Writes the workbook to `path` (a streamed workbook: finishes it, `path` being the one
+    // given to StreamTo).  False, with the reason in `*error`, when the workbook is
     // not valid (no sheet, a bad or repeated sheet name, a call outside a sheet, overlapping
     // merges) or the file cannot be written; the file at `path` is then unchanged and no
     // temporary file is left.
@@ -138,13 +174,25 @@ public:
 
 private:
     struct SheetWriter;  // writes one sheet through libxlsxwriter (NewWorkbook.cpp)
+    struct Stream;       // the streaming path (NewWorkbookStream.cpp)
+    friend class NewSheet;
 
     QString Validate() const;
+    QString ValidateSheet(const NewSheet& sheet) const;
+    // Streaming: writes the sheet's rows before `row`, and finishes the last sheet.
+    void StreamRows(NewSheet& sheet, int beforeRow);
+    NewSheet& AddStreamedSheet(const QString& name);
+    void FinishStreamedSheet();
+    NewSheet& StreamedSheet(int index) const;
+    void MoveStreamedSheet(int from, int to);
+    int StreamedSheetIndex(const QString& name) const;
+    bool SaveStreamed(const QString& path, QString* error);
 
     std::vector<std::unique_ptr<NewSheet>> sheets_;
     std::vector<CellStyle> styles_;
     std::map<QString, int> styleIds_;  // serialised style -> id
     int active_ = 0;
+    std::unique_ptr<Stream> stream_;
 };
 
 // Why `name` cannot be a sheet name (empty when it can): 1 to 31 characters, none of

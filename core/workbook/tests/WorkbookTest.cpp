@@ -21,6 +21,7 @@
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
 #include "core/workbook/XlsxReader.h"
+#include "core/workbook/ZipWriter.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WorkbookFixtures.h"
 
@@ -231,8 +232,14 @@ protected:
     ScratchDir dir_;
 };
 
-TEST_F(NewWorkbookTest, EveryFeatureReadsBackThroughOurReader) {
+// Every feature of a new workbook, written in memory or streamed, and read back.
+void WriteAndReadEveryFeature(const QString& folder, bool streamed) {
+    const QString path = folder + QStringLiteral("/全部.xlsx");
+    QString error;
     NewWorkbook book;
+    if (streamed) {
+        ASSERT_TRUE(book.StreamTo(path, &error)) << error.toStdString();
+    }
     CellStyle titleStyle;
     titleStyle.fontName = QStringLiteral("宋体");
     titleStyle.fontSize = 16;
@@ -285,8 +292,6 @@ TEST_F(NewWorkbookTest, EveryFeatureReadsBackThroughOurReader) {
     page.rowBreaks = {40, 80};
     book.MoveSheet(1, 0);
 
-    const QString path = dir_.Path(QStringLiteral("全部.xlsx"));
-    QString error;
     ASSERT_TRUE(book.Save(path, &error)) << error.toStdString();
 
     XlsxFile in;
@@ -343,7 +348,127 @@ TEST_F(NewWorkbookTest, EveryFeatureReadsBackThroughOurReader) {
     EXPECT_EQ(p.titleLastRow, 2);
     EXPECT_EQ(p.scale, 80);
     EXPECT_EQ(p.rowBreaks, (std::vector<int>{40, 80}));
-    EXPECT_EQ(FilesIn(dir_.Path()), QStringList{QStringLiteral("全部.xlsx")});
+    EXPECT_EQ(FilesIn(folder), QStringList{QStringLiteral("全部.xlsx")});
+}
+
+TEST_F(NewWorkbookTest, EveryFeatureReadsBackThroughOurReader) {
+    WriteAndReadEveryFeature(dir_.Path(), false);
+}
+
+TEST_F(NewWorkbookTest, AStreamedWorkbookReadsBackAsTheSameWorkbook) {
+    WriteAndReadEveryFeature(dir_.Path(), true);
+}
+
+TEST_F(NewWorkbookTest, StreamedRowsAreWrittenAsReleasedAndNeverAfter) {
+    const QString path = dir_.Path(QStringLiteral("流.xlsx"));
+    QString error;
+    NewWorkbook book;
+    ASSERT_TRUE(book.StreamTo(path, &error)) << error.toStdString();
+    CellStyle boxed;
+    boxed.borders = kBorderAll;
+    boxed.numberFormat = QStringLiteral("#,##0.000");
+    const int box = book.AddStyle(boxed);
+    const int sheets = 3;
+    const int rows = 5000;
+    for (int s = 1; s <= sheets; ++s) {
+        NewSheet& sheet = book.AddSheet(QStringLiteral("表%1").arg(s));
+        sheet.SetText(1, 1, QStringLiteral("  前后空格  "));
+        sheet.SetText(1, 2, QStringLiteral("a&b<c>\"d\" \x01 e"));
+        sheet.Merge({1, 3, 2, 4});
+        for (int r = 3; r <= rows; ++r) {
+            sheet.SetNumber(r, 1, r * 1.25 + s, box);
+            sheet.SetText(r, 2, QStringLiteral("0%1").arg(r));
+            sheet.SetRowHeight(r, 18);
+            sheet.ReleaseRowsBefore(r + 1);
+        }
+        sheet.SetRowHeight(rows + 1, 18);  // a row with a height and no cell
+        sheet.SetFormula(rows + 2, 1, QStringLiteral("=SUM(A3:A10)"));
+        sheet.SetColumnWidth(2, 0);  // widths come with the head, given at any time
+    }
+    book.MoveSheet(2, 0);
+    ASSERT_TRUE(book.Save(path, &error)) << error.toStdString();
+
+    XlsxFile in;
+    ASSERT_TRUE(in.Open(path, &error)) << error.toStdString();
+    EXPECT_EQ(in.SheetNames(),
+              (QStringList{QStringLiteral("表3"), QStringLiteral("表1"), QStringLiteral("表2")}));
+    for (int s = 0; s < sheets; ++s) {
+        const int number = s == 0 ? 3 : s;
+        EXPECT_EQ(in.CellText(s, 1, 1), QStringLiteral("  前后空格  "));
+        EXPECT_EQ(in.CellText(s, 1, 2), QStringLiteral("a&b<c>\"d\" \x01 e"));
+        EXPECT_EQ(in.CellText(s, rows, 1), FormatGeneralNumber(rows * 1.25 + number));
+        EXPECT_TRUE(in.CellIsNumber(s, rows, 1));
+        EXPECT_EQ(in.CellText(s, 4000, 2), QStringLiteral("04000"));
+        EXPECT_FALSE(in.CellIsNumber(s, 4000, 2));
+        EXPECT_EQ(in.CellStyleAt(s, 77, 1).borders, kBorderAll);
+        EXPECT_EQ(in.CellStyleAt(s, 77, 1).numberFormat, QStringLiteral("#,##0.000"));
+        EXPECT_EQ(in.RowHeight(s, rows + 1), 18);
+        EXPECT_EQ(in.RowHeight(s, 2), -1);
+        EXPECT_EQ(in.CellFormula(s, rows + 2, 1), QStringLiteral("SUM(A3:A10)"));
+        EXPECT_EQ(in.ColumnWidth(s, 2), 0);
+        EXPECT_EQ(in.Merges(s), (std::vector<CellRange>{{1, 3, 2, 4}}));
+        EXPECT_EQ(in.UsedRange(s), (CellRange{1, 1, rows + 2, 2}));
+    }
+
+    // a released row, and a finished sheet, take nothing more: the save fails with the cell
+    // named and leaves no file
+    const QString refused = dir_.Path(QStringLiteral("拒.xlsx"));
+    NewWorkbook late;
+    ASSERT_TRUE(late.StreamTo(refused, &error)) << error.toStdString();
+    NewSheet& first = late.AddSheet(QStringLiteral("甲"));
+    first.SetText(1, 1, QStringLiteral("x"));
+    first.ReleaseRowsBefore(5);
+    first.SetText(3, 2, QStringLiteral("太晚"));
+    EXPECT_FALSE(late.Save(refused, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("该行已写出"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("第3行第2列"))) << error.toStdString();
+    // a finished sheet is freed; its stand-in names it and refuses every call
+    NewWorkbook finished;
+    ASSERT_TRUE(finished.StreamTo(refused, &error)) << error.toStdString();
+    finished.AddSheet(QStringLiteral("甲"));
+    finished.AddSheet(QStringLiteral("乙"));
+    EXPECT_EQ(finished.SheetCount(), 2);
+    EXPECT_EQ(finished.Sheet(0).Name(), QStringLiteral("甲"));
+    EXPECT_EQ(finished.SheetIndex(QStringLiteral("乙")), 1);
+    finished.Sheet(0).SetNumber(1, 1, 1);
+    EXPECT_FALSE(finished.Save(refused, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("工作表已写出"))) << error.toStdString();
+    // repeated names, found when the workbook is saved
+    NewWorkbook twice;
+    ASSERT_TRUE(twice.StreamTo(refused, &error)) << error.toStdString();
+    twice.AddSheet(QStringLiteral("Sheet"));
+    twice.AddSheet(QStringLiteral("其他"));
+    twice.AddSheet(QStringLiteral("SHEET"));
+    EXPECT_FALSE(twice.Save(refused, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("重复"))) << error.toStdString();
+    EXPECT_EQ(FilesIn(dir_.Path()), QStringList{QStringLiteral("流.xlsx")});
+}
+
+TEST_F(NewWorkbookTest, TheZipWriterCountsMorePartsThanTheClassicDirectoryHolds) {
+    // a workbook of tens of thousands of sheets: more parts than the 65,535 the classic end of
+    // the directory counts, so the zip64 end record counts them
+    const QString path = dir_.Path(QStringLiteral("many.zip"));
+    QString error;
+    ZipWriter zip;
+    ASSERT_TRUE(zip.Open(path, &error)) << error.toStdString();
+    const int parts = 70000;
+    for (int i = 0; i < parts; ++i) {
+        ASSERT_TRUE(zip.BeginEntry("p" + QByteArray::number(i)));
+        ASSERT_TRUE(zip.Write("part " + std::to_string(i)));
+        ASSERT_TRUE(zip.EndEntry());
+    }
+    ASSERT_TRUE(zip.Close(&error)) << error.toStdString();
+    int zipError = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &zipError);
+    ASSERT_NE(archive, nullptr) << zipError;
+    EXPECT_EQ(zip_get_num_entries(archive, 0), parts);
+    zip_file_t* f = zip_fopen(archive, "p69999", 0);
+    ASSERT_NE(f, nullptr);
+    char buf[32] = {};
+    EXPECT_EQ(zip_fread(f, buf, sizeof buf), 10);
+    EXPECT_STREQ(buf, "part 69999");
+    zip_fclose(f);
+    zip_close(archive);
 }
 
 TEST_F(NewWorkbookTest, InvalidWorkbooksAreRefusedAndLeaveNothing) {

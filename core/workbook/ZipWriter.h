@@ -1,0 +1,139 @@
+#pragma once
+// Writing a zip package entry by entry, each part deflated as it is given, so that a part of
+// any size passes through a few hundred kilobytes of memory: the streaming path of the workbook
+// writer (NewWorkbook::StreamTo) writes its sheets through it.
+//
+//   ZipWriter zip;
+//   zip.Open(path, &error);
+//   zip.BeginEntry("xl/worksheets/sheet1.xml");
+//   zip.Write(head);                 // deflated into the package
+//   zip.AppendSegment(body);         // a part of the text deflated earlier (DeflateSegment)
+//   zip.Write(tail);
+//   zip.EndEntry();
+//   zip.Close(&error);               // the central directory
+//
+// A part may be made of pieces deflated at different times: a DeflateSegment compresses text
+// into a scratch file of its own and ends with a sync flush, so its bytes continue the part's
+// deflate stream where they are appended (the stream starts afresh after them).  Parts and the
+// package stay below 4 GiB; a larger one fails (more than 65,534 parts get the zip64 end
+// record that counts them).  Every failure is kept: the first one
+// is the reason Close gives.
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+struct z_stream_s;
+
+namespace Xlsx {
+
+// Raw deflate of text handed over piece by piece into a stdio file, with the CRC and the sizes
+// of what went in and came out.
+class Deflater {
+public:
+    Deflater();
+    ~Deflater();
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // Starts a new stream into `out` (at its current position).
+    bool Start(std::FILE* out);
+    bool Write(std::string_view data);
+    // Ends the current piece with a sync flush (byte-aligned, not final) and starts the stream
+    // afresh, so that bytes of another piece may follow.
+    bool SyncFlushAndReset();
+    // Ends the stream (final block).
+    bool Finish();
+    void AddForeign(std::uint32_t crc, std::uint64_t inBytes, std::uint64_t outBytes);
+
+    std::uint32_t Crc() const { return crc_; }
+    std::uint64_t InBytes() const { return in_; }
+    std::uint64_t OutBytes() const { return out_; }
+
+private:
+    bool Run(int flush);
+
+    z_stream_s* z_;
+    std::FILE* file_ = nullptr;
+    bool started_ = false;
+    std::uint32_t crc_ = 0;
+    std::uint64_t in_ = 0;
+    std::uint64_t out_ = 0;
+    QByteArray outBuf_;
+};
+
+// A piece of a part deflated into an anonymous scratch file (removed when closed).
+class DeflateSegment {
+public:
+    DeflateSegment() = default;
+    ~DeflateSegment();
+    DeflateSegment(const DeflateSegment&) = delete;
+    DeflateSegment& operator=(const DeflateSegment&) = delete;
+
+    // Opens an empty segment (an earlier one is dropped).
+    bool Open();
+    bool Write(std::string_view data) { return ok_ && (ok_ = deflater_.Write(data)); }
+    // Ends it with a sync flush; its bytes are then ready to append.
+    bool End();
+    void Close();
+
+    std::FILE* File() const { return file_; }
+    const Deflater& Stream() const { return deflater_; }
+    bool Ok() const { return ok_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    Deflater deflater_;
+    bool ok_ = false;
+};
+
+class ZipWriter {
+public:
+    ZipWriter() = default;
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    // Creates (truncates) the file.
+    [[nodiscard]] bool Open(const QString& path, QString* error);
+    bool BeginEntry(const QByteArray& name);
+    bool Write(std::string_view data);
+    // Appends the bytes of an ended segment to the open entry.
+    bool AppendSegment(DeflateSegment& segment);
+    bool EndEntry();
+    // Writes the central directory and closes the file; false, with the first failure, when
+    // anything went wrong.
+    [[nodiscard]] bool Close(QString* error);
+    // Closes the file without a directory (the caller removes it).
+    void Abandon();
+    bool Ok() const { return failure_.isEmpty(); }
+
+private:
+    struct Entry {
+        QByteArray name;
+        std::uint64_t offset;
+        std::uint32_t crc;
+        std::uint64_t packed;
+        std::uint64_t size;
+    };
+    void Failed(const QString& why);
+    bool WriteBytes(const void* data, size_t n);
+
+    std::FILE* file_ = nullptr;
+    // the central directory, a record per part as it ends, in a scratch file
+    std::FILE* dir_ = nullptr;
+    std::uint64_t dirBytes_ = 0;
+    std::uint64_t entryCount_ = 0;
+    Entry entry_{};
+    bool inEntry_ = false;
+    Deflater deflater_;
+    std::uint16_t dosTime_ = 0;
+    std::uint16_t dosDate_ = 0;
+    QString failure_;
+};
+
+}  // namespace Xlsx

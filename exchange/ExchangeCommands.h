@@ -1,0 +1,5 @@
+#pragma once
+// Registers the windows of the Excel exchange with the command registry: the format window
+// "TfrmExpFormat2" (导出格式设置), which the full-set export opens with an ExpFormatRequest
+// and which hands back an ExpFormatResult (exchange/format/ExpFormatRequest.h).
+void RegisterExchangeCommands();

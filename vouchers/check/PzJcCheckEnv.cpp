@@ -1,0 +1,72 @@
+#include "vouchers/check/PzJcCheckEnv.h"
+
+#include "core/base/MyIniFile.h"
+#include "core/db/DbTransaction.h"
+#include "core/db/MyDBUtils.h"
+
+PzJcCheckEnv::PzJcCheckEnv(PzJcContext ctx, PzJcHooks hooks, QString iniName, QString sysDataDir)
+    : ctx_(std::move(ctx)),
+      hooks_(std::move(hooks)),
+      iniName_(std::move(iniName)),
+      sysDataDir_(std::move(sysDataDir)) {}
+
+QString PzJcCheckEnv::DbFile() const {
+    return GetDbFullName(ctx_.PzJcDbName);
+}
+
+void PzJcCheckEnv::Add(const QString& text) {
+    pending_ += text.split(QStringLiteral("\r\n"));
+}
+
+void PzJcCheckEnv::Step() const {
+    if (hooks_.step) {
+        hooks_.step();
+    }
+}
+
+void PzJcCheckEnv::Yield() const {
+    if (hooks_.yield) {
+        hooks_.yield();
+    }
+}
+
+bool PzJcCheckEnv::SwitchOn(const QString& key) const {
+    return IniReadString(iniName_, QStringLiteral("RunParams"), key, QStringLiteral("0")) ==
+           QStringLiteral("0");
+}
+
+void PzJcCheckEnv::Flush() {
+    if (!pending_.isEmpty() && hooks_.write) {
+        hooks_.write(pending_);
+    }
+    pending_.clear();
+}
+
+void PzJcCheckEnv::BeforeCommit(const QString& check) const {
+    if (hooks_.beforeCommit) {
+        hooks_.beforeCommit(check);
+    }
+}
+
+PzJcTransaction::PzJcTransaction(const PzJcCheckEnv& env) : env_(env) {}
+
+PzJcTransaction::~PzJcTransaction() = default;
+
+bool PzJcTransaction::Begin(QString* error) {
+    if (!conn_.Open(env_.DbFile())) {
+        return PzJcFail(error, conn_.ErrorText());
+    }
+    tx_ = std::make_unique<DbTransaction>(conn_);
+    if (!tx_->IsActive()) {
+        return PzJcFail(error, tx_->ErrorText());
+    }
+    return true;
+}
+
+bool PzJcTransaction::Commit(const QString& check, QString* error) {
+    env_.BeforeCommit(check);
+    if (!tx_ || !tx_->Commit()) {
+        return PzJcFail(error, tx_ ? tx_->ErrorText() : QStringLiteral("transaction not begun"));
+    }
+    return true;
+}

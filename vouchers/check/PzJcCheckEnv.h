@@ -1,0 +1,99 @@
+#pragma once
+// What one check of the data check works with while it checks one account set: the check
+// context, the report lines it writes, the steps of the window's bar for the set (prgBar2), the
+// switches of cw.ini [RunParams], and its writes to the set's database.
+//
+// Report lines follow one format: a finding begins with a full-width space and its mark ("▲" an
+// error to correct, "△" a hint, "☆" a repair the check made), explanation lines with two
+// full-width spaces, and a text holding CR LF stands as two lines.
+//
+// A check writes its repairs in one transaction of the set's database (PzJcTransaction) and its
+// lines are held until that work is done: when a check fails, its transaction is rolled back and
+// its lines since the last Flush are dropped, so the report never tells of a repair that was
+// undone.  A check that commits several transactions (closing the gaps of several months)
+// flushes after each.
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+
+#include "core/db/DbConnection.h"
+#include "vouchers/check/PzJcContext.h"
+
+class DbTransaction;
+
+// The window's side of a run, all optional.
+struct PzJcHooks {
+    std::function<void(const QStringList& lines)> write;  // lines for the report, in order
+    std::function<void()> step;                           // one step of the set's bar
+    std::function<void()> yield;  // lets the window repaint; nothing during a demonstration
+    // Called inside each check's transaction just before it commits, with the check's name.
+    std::function<void(const QString& check)> beforeCommit;
+};
+
+class PzJcCheckEnv {
+public:
+    // `iniName` is cw.ini (the switches), `sysDataDir` the system-data folder ending in "/".
+    PzJcCheckEnv(PzJcContext ctx, PzJcHooks hooks, QString iniName, QString sysDataDir);
+
+    const PzJcContext& Ctx() const { return ctx_; }
+    // The full file name of the set's database.
+    QString DbFile() const;
+    const QString& SystemDataDir() const { return sysDataDir_; }
+
+    // Appends a report line (a text with CR LF as two lines).
+    void Add(const QString& text);
+    void Blank() { Add(QString()); }
+    void Step() const;
+    void Yield() const;
+    // A switch of cw.ini [RunParams], read now: on when it reads "0" or is missing.
+    bool SwitchOn(const QString& key) const;
+
+    // Hands the lines written since the last flush to the report.
+    void Flush();
+    // Drops them (the work they tell of was undone).
+    void DropPending() { pending_.clear(); }
+    const QStringList& Pending() const { return pending_; }
+
+    void BeforeCommit(const QString& check) const;
+
+private:
+    PzJcContext ctx_;
+    PzJcHooks hooks_;
+    QString iniName_;
+    QString sysDataDir_;
+    QStringList pending_;
+};
+
+// The one transaction of a check on the set's database: every read and write of the check goes
+// through Conn(), and nothing of it stays unless Commit succeeds.
+class PzJcTransaction {
+public:
+    explicit PzJcTransaction(const PzJcCheckEnv& env);
+    ~PzJcTransaction();
+    PzJcTransaction(const PzJcTransaction&) = delete;
+    PzJcTransaction& operator=(const PzJcTransaction&) = delete;
+
+    // Opens the database and begins (taking the write lock: another program copy saving a
+    // voucher waits for the check).  False, with the reason, when either fails.
+    [[nodiscard]] bool Begin(QString* error);
+    DbConnection& Conn() { return conn_; }
+    // Tells the hook, then commits.  False, with the reason, when the commit fails: nothing of
+    // the check stays.
+    [[nodiscard]] bool Commit(const QString& check, QString* error);
+
+private:
+    const PzJcCheckEnv& env_;
+    DbConnection conn_;
+    std::unique_ptr<DbTransaction> tx_;
+};
+
+// Sets `*error` to `why` and returns false.
+inline bool PzJcFail(QString* error, const QString& why) {
+    if (error != nullptr) {
+        *error = why;
+    }
+    return false;
+}

@@ -1,0 +1,200 @@
+#pragma once
+// The data check's tests: a scratch data folder whose cw.ini lies beside the program, with the
+// shipped system databases and the shared test account set (tests/support/fixture) as set 1,
+// made clean for the data check by check_clean.sql (so that a run over it writes no finding),
+// and a run of the data check over it with the clock injected.
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QStringList>
+
+#include "core/base/MessageRecorder.h"
+#include "core/base/MyIniFile.h"
+#include "core/base/MyPubStatus.h"
+#include "core/db/DbConnectionPool.h"
+#include "core/db/MyDBUtils.h"
+#include "tests/support/AccountSetFixture.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestFolders.h"
+#include "vouchers/check/PzJcCheckEnv.h"
+#include "vouchers/check/PzJcContext.h"
+#include "vouchers/check/PzJcRun.h"
+
+namespace PzJcTest {
+
+// The script that makes the shared set clean for the data check.
+inline QString CleanScript() {
+    return TestSupport::SourceDir() + QStringLiteral("/vouchers/check/tests/check_clean.sql");
+}
+
+// The shared set's ztGL row as the window hands it to the run.
+inline PzJcSetRow FixtureSetRow(int id = 1) {
+    const TestSupport::FixtureAccountSetInfo info;
+    PzJcSetRow row;
+    row.id = id;
+    row.mc = info.name;
+    row.dbName = QStringLiteral("cw%1.mdb").arg(id);
+    row.kjgs = info.kjgs;
+    row.dwmc = info.company;
+    row.dwzg = QStringLiteral("赵六");
+    row.dwkj = QStringLiteral("钱七");
+    row.dwsh = QStringLiteral("李四");
+    row.dwjz = QStringLiteral("王五");
+    row.beginYear = info.beginYear;
+    row.beginMonth = info.beginMonth;
+    row.jzYear = info.jzYear;
+    row.jzMonth = info.jzMonth;
+    return row;
+}
+
+// What a run gave: its report and the steps of the bars.
+struct RunOutput {
+    PzJcRunResult result;
+    QStringList lines;
+    int setSteps = 0;  // steps of the set's bar since the last set started
+    int setsDone = 0;
+    std::vector<int> setStepsPerSet;
+};
+
+class Fixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::make_unique<TestSupport::ScratchDir>();
+        ResetProcessState();
+        SetProgramFilePath(dir_->Path(QStringLiteral("Tavrix")));
+        SysDataDir = dir_->MakeDir(QStringLiteral("sysdata"));
+        ASSERT_TRUE(TestSupport::CopyShippedSystemDatabases(SysDataDir));
+        QString error;
+        ASSERT_TRUE(TestSupport::MakeFixtureAccountSet(Db(), &error, {CleanScript()}))
+            << qPrintable(error);
+        // The set's report definition, which the data check only looks for.
+        dir_->WriteFile(QStringLiteral("sysdata/报表定义_帐套1.xlsx"), QByteArray("PK"));
+    }
+    // Makes set 1 afresh from the shared fixture (for the next case of a table).
+    void RemakeSet() {
+        DbDetail::DropIdle();
+        QFile::remove(Db());
+        QString error;
+        ASSERT_TRUE(TestSupport::MakeFixtureAccountSet(Db(), &error, {CleanScript()}))
+            << qPrintable(error);
+        written.clear();
+        steps = 0;
+    }
+
+    void TearDown() override {
+        DbDetail::DropIdle();
+        SetProgramFilePath(QString());
+        ResetProcessState();
+        dir_.reset();
+    }
+
+    // The full name of set 1's database.
+    QString Db() const { return SysDataDir + QStringLiteral("cw1.mdb"); }
+
+    void Exec(const QString& sql, const QVariantList& params = {}) {
+        QString error;
+        ASSERT_TRUE(ExecSql(Db(), sql, params, &error)) << qPrintable(error);
+    }
+
+    // The values of a one-column select, each as text.
+    QStringList Column(const QString& sql, const QVariantList& params = {}) {
+        std::unique_ptr<DbQuery> q;
+        if (!OpenQuery(q, Db(), sql, params)) {
+            ADD_FAILURE() << qPrintable(q->ErrorText());
+            return {};
+        }
+        QStringList values;
+        for (q->First(); !q->Eof(); q->Next()) {
+            values << q->Value(q->FieldName(0)).toString();
+        }
+        return values;
+    }
+
+    void SetSwitch(const QString& key, const QString& value) {
+        ASSERT_TRUE(IniWriteString(GetCwIniName(), QStringLiteral("RunParams"), key, value));
+    }
+
+    // A run over `sets` (set 1 when empty) for the period, with a clock that reads 10:00:00 at
+    // the start and 59.9 seconds later at the end.
+    RunOutput Run(PzJcRunRequest request) {
+        if (request.sets.empty()) {
+            request.sets.push_back(FixtureSetRow());
+        }
+        RunOutput out;
+        PzJcRunHooks hooks;
+        hooks.checks.write = [&out](const QStringList& lines) { out.lines += lines; };
+        hooks.checks.step = [&out] { ++out.setSteps; };
+        hooks.checks.beforeCommit = beforeCommit;
+        hooks.setStarted = [&out] { out.setSteps = 0; };
+        hooks.setDone = [&out] {
+            ++out.setsDone;
+            out.setStepsPerSet.push_back(out.setSteps);
+        };
+        const QDateTime start(QDate(2024, 3, 31), QTime(10, 0, 0));
+        int calls = 0;
+        hooks.now = [&calls, start] { return calls++ == 0 ? start : start.addMSecs(59900); };
+        hooks.iniName = GetCwIniName();
+        hooks.sysDataDir = SysDataDir;
+        out.result = RunPzJc(request, hooks);
+        return out;
+    }
+
+    // A run of set 1 over `year`, months m1 to m2.
+    RunOutput RunYear(int year = 2024, int m1 = 1, int m2 = 3, bool basics = true,
+                      bool gaps = false) {
+        PzJcRunRequest request;
+        request.yearText = QString::number(year);
+        request.month1Text = QString::number(m1);
+        request.month2Text = QString::number(m2);
+        request.checkBasics = basics;
+        request.closeGaps = gaps;
+        return Run(request);
+    }
+
+    // The lines of set 1's section: after its head, up to the footer.
+    static QStringList Findings(const RunOutput& out) {
+        const qsizetype head = out.lines.indexOf(QStringLiteral("●账套之：测试账套"));
+        if (head < 0) {
+            return {};
+        }
+        QStringList lines = out.lines.mid(head + 2);
+        while (!lines.isEmpty() && (lines.last().isEmpty() || lines.last().startsWith(u'-'))) {
+            lines.removeLast();
+        }
+        return lines;
+    }
+
+    // An environment for calling one check of `row` directly.
+    PzJcCheckEnv Env(const PzJcSetRow& row, PzJcPeriod period = {2024, 1, 3}) {
+        PzJcHooks hooks;
+        hooks.write = [this](const QStringList& lines) { written += lines; };
+        hooks.step = [this] { ++steps; };
+        hooks.beforeCommit = beforeCommit;
+        return PzJcCheckEnv(LoadPzJcContext(row, period), hooks, GetCwIniName(), SysDataDir);
+    }
+    PzJcCheckEnv Env(PzJcPeriod period = {2024, 1, 3}) { return Env(FixtureSetRow(), period); }
+
+    // Runs `check` on set 1 and returns the lines it wrote (flushed or not).
+    template <typename Check>
+    QStringList Lines(Check check, PzJcPeriod period = {2024, 1, 3}) {
+        PzJcCheckEnv env = Env(period);
+        QString error;
+        EXPECT_TRUE(check(env, &error)) << qPrintable(error);
+        env.Flush();
+        return written;
+    }
+
+    QStringList written;
+    int steps = 0;
+    std::function<void(const QString&)> beforeCommit;
+    MessageRecorder messages;
+
+private:
+    std::unique_ptr<TestSupport::ScratchDir> dir_;
+};
+
+}  // namespace PzJcTest

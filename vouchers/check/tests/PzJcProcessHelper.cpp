@@ -1,0 +1,150 @@
+// A second program copy for the tests of the data check against other processes
+// (PzJcProcessTest.cpp).  It reports on its standard output, one line per event, flushed at once.
+//
+//   pzjc_process_helper run <sysdata/> <dbname> <year> <m1> <m2> [--kill <check>] [--gaps]
+//       runs the data check over the set with the master-data checks: "OK" when the run finished,
+//       "FAIL <message>" when a check failed.  --kill: says "S" and kills itself (SIGKILL, as a
+//       crash or the operator's kill would end it) inside the transaction of the check named,
+//       just before it commits.  --gaps: also closes the gaps in the voucher numbers.
+//       --kill-sql: every connection of this copy knows the SQL function pzjc_kill(), which says
+//       "S" and kills the copy, so that a trigger of the set can end it inside any statement.
+//   pzjc_process_helper write <db> <ms>
+//       saves vouchers of two balanced lines into March 2024 of the set, one transaction each, for
+//       <ms>: "D k" when voucher k (numbered from 1001) is saved, "F k <why>" when it was not
+//       (it is tried again).
+
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QString>
+
+#include "core/base/MessageService.h"
+#include "core/base/MyPubStatus.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbTransaction.h"
+#include "vouchers/check/PzJcRun.h"
+
+namespace {
+
+void Say(const QString& line) {
+    const QByteArray bytes = line.simplified().toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void KillFunction(sqlite3_context*, int, sqlite3_value**) {
+    Say(QStringLiteral("S"));
+    ::raise(SIGKILL);
+}
+
+int RegisterKill(sqlite3* db, char**, const sqlite3_api_routines*) {
+    return sqlite3_create_function(db, "pzjc_kill", 0, SQLITE_UTF8, nullptr, KillFunction, nullptr,
+                                   nullptr);
+}
+
+int Run(const QStringList& args) {
+    if (args.size() < 5) {
+        return 2;
+    }
+    SysDataDir = args[0];
+    PzJcSetRow set;
+    set.id = 1;
+    set.mc = QStringLiteral("测试账套");
+    set.dbName = args[1];
+    set.kjgs = QStringLiteral("4333");
+    set.dwmc = set.dwzg = set.dwkj = set.dwjz = set.dwsh = QStringLiteral("x");
+    set.beginYear = 2023;
+    set.beginMonth = 4;
+    set.jzYear = 2024;
+    set.jzMonth = 3;
+    PzJcRunRequest request;
+    request.sets = {set};
+    request.yearText = args[2];
+    request.month1Text = args[3];
+    request.month2Text = args[4];
+    PzJcRunHooks hooks;
+    for (int i = 5; i < args.size(); ++i) {
+        if (args[i] == u"--kill" && i + 1 < args.size()) {
+            const QString check = args[++i];
+            hooks.checks.beforeCommit = [check](const QString& name) {
+                if (name == check) {
+                    Say(QStringLiteral("S"));
+                    ::raise(SIGKILL);
+                }
+            };
+        } else if (args[i] == u"--gaps") {
+            request.closeGaps = true;
+        } else if (args[i] == u"--kill-sql") {
+            sqlite3_auto_extension(reinterpret_cast<void (*)()>(RegisterKill));
+        }
+    }
+    hooks.sysDataDir = SysDataDir;
+    hooks.iniName = SysDataDir + QStringLiteral("cw.ini");
+    const PzJcRunResult result = RunPzJc(request, hooks);
+    if (result.outcome == PzJcRunOutcome::Finished) {
+        Say(QStringLiteral("OK"));
+        return 0;
+    }
+    Say(QStringLiteral("FAIL ") + result.message);
+    return 1;
+}
+
+int Write(const QString& db, int ms) {
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    for (int k = 1001; Clock::now() < until;) {
+        const double amount = k * 1.25;
+        QString why;
+        DbConnection conn;
+        bool done = conn.Open(db);
+        if (done) {
+            DbTransaction tx(conn);
+            done = tx.IsActive();
+            for (int line = 1; done && line <= 2; ++line) {
+                done =
+                    conn.Exec(QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, "
+                                             "fjs, zy, kjdm, kjsx, fzdm1, jfJE, dfJE, IsAuto) "
+                                             "VALUES (2024, 3, 31, ?, ?, 0, '写入', ?, 0, 0, "
+                                             "?, ?, 0)"),
+                              {k, line, line == 1 ? QStringLiteral("1001") : QStringLiteral("4001"),
+                               line == 1 ? amount : 0.0, line == 1 ? 0.0 : amount},
+                              &why);
+            }
+            done = done && tx.Commit();
+            if (!done && why.isEmpty()) {
+                why = tx.ErrorText();
+            }
+        } else {
+            why = conn.ErrorText();
+        }
+        if (done) {
+            Say(QStringLiteral("D %1").arg(k));
+            ++k;
+        } else {
+            Say(QStringLiteral("F %1 %2").arg(k).arg(why));
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        return 2;
+    }
+    const QString command = args.takeFirst();
+    if (command == u"run") {
+        return Run(args);
+    }
+    if (command == u"write" && args.size() == 2) {
+        return Write(args[0], args[1].toInt());
+    }
+    return 2;
+}

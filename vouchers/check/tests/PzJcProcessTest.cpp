@@ -1,0 +1,193 @@
+// The data check against other processes (PzJcProcessHelper.cpp): a run killed inside a check's
+// transaction leaves the set as it was before that check, and a copy saving vouchers while the
+// check runs loses none of them and keeps each check's repairs whole.
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include "vouchers/check/tests/PzJcFixture.h"
+
+using namespace PzJcTest;
+
+namespace {
+
+const QString kHelper = QStringLiteral(PZJC_PROCESS_HELPER);
+
+struct HelperRun {
+    QStringList out;
+    bool crashed = false;
+};
+
+HelperRun RunHelper(const QStringList& args, int seconds = 60) {
+    QProcess child;
+    child.start(kHelper, args);
+    HelperRun run;
+    if (!child.waitForStarted(10000)) {
+        ADD_FAILURE() << "the helper did not start";
+        return run;
+    }
+    if (!child.waitForFinished(seconds * 1000)) {
+        child.kill();
+        child.waitForFinished(5000);
+        ADD_FAILURE() << "the helper did not end in time";
+    }
+    run.crashed = child.exitStatus() == QProcess::CrashExit;
+    run.out = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return run;
+}
+
+class PzJcProcessTest : public Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        ASSERT_TRUE(QFileInfo::exists(kHelper)) << qPrintable(kHelper);
+    }
+    // One repair for each of the chart, item and balance checks.
+    void PlantRepairs() {
+        Exec(QStringLiteral("UPDATE kjkmGL SET py = '' WHERE dm = '1122'"));
+        Exec(QStringLiteral("UPDATE fzkmGL SET bh = 2 WHERE ID = 1"));
+        Exec(
+            QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, JE) "
+                           "VALUES (2024, 1, '1999', 0, 0, 0, 12.5, 12.5)"));
+    }
+    QStringList Repairs() {
+        return Column(QStringLiteral("SELECT py FROM kjkmGL WHERE dm = '1122'")) +
+               Column(QStringLiteral("SELECT bh FROM fzkmGL WHERE ID = 1")) +
+               Column(QStringLiteral("SELECT count(*) FROM yeGL WHERE kjdm = '1999'"));
+    }
+};
+
+}  // namespace
+
+TEST_F(PzJcProcessTest, AKillInsideACheckLeavesTheSetAsBeforeThatCheck) {
+    struct Case {
+        const char* check;
+        QStringList repairs;  // py of 1122, kind of item 1, balances of 1999
+    };
+    const std::vector<Case> cases{
+        {"CheckKjkm", {QString(), QStringLiteral("2"), QStringLiteral("1")}},
+        {"CheckFzkm", {QStringLiteral("yszk"), QStringLiteral("2"), QStringLiteral("1")}},
+        {"CheckYe", {QStringLiteral("yszk"), QStringLiteral("1"), QStringLiteral("1")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.check);
+        RemakeSet();
+        PlantRepairs();
+        DbDetail::DropIdle();
+        const HelperRun killed =
+            RunHelper({QStringLiteral("run"), SysDataDir, QStringLiteral("cw1.mdb"),
+                       QStringLiteral("2024"), QStringLiteral("1"), QStringLiteral("3"),
+                       QStringLiteral("--kill"), QString::fromLatin1(c.check)});
+        EXPECT_TRUE(killed.crashed);
+        EXPECT_EQ(killed.out, QStringList{QStringLiteral("S")});
+        EXPECT_EQ(Repairs(), c.repairs);
+    }
+    // A run to its end afterwards makes every repair.
+    const HelperRun whole =
+        RunHelper({QStringLiteral("run"), SysDataDir, QStringLiteral("cw1.mdb"),
+                   QStringLiteral("2024"), QStringLiteral("1"), QStringLiteral("3")});
+    EXPECT_EQ(whole.out, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(Repairs(),
+              (QStringList{QStringLiteral("yszk"), QStringLiteral("1"), QStringLiteral("0")}));
+}
+
+TEST_F(PzJcProcessTest, AKillInsideTheDefinitionOrVoucherCheckLeavesItsWritesOld) {
+    // A definition without lines (deleted by CheckPzAutoDefs) and a voucher whose lines are
+    // numbered 0 (numbered again by CheckPzGL).
+    const auto plant = [this] {
+        Exec(QStringLiteral("INSERT INTO pzautoMcGL2 (xh, bh, LB, zy0) VALUES (3, 3, '0', '空')"));
+        Exec(QStringLiteral("UPDATE pzGL SET XhinPzh = 0 WHERE year = 2024 AND month = 3"));
+    };
+    const auto state = [this] {
+        return Column(QStringLiteral("SELECT count(*) FROM pzautoMcGL2 WHERE bh = 3")) +
+               Column(QStringLiteral("SELECT group_concat(XhinPzh) FROM (SELECT XhinPzh FROM "
+                                     "pzGL WHERE year = 2024 AND month = 3 ORDER BY ID)"));
+    };
+    struct Case {
+        const char* check;
+        QStringList state;  // the definition left, the line numbers of the voucher
+    };
+    for (const Case& c : {Case{"CheckPzAutoDefs", {QStringLiteral("1"), QStringLiteral("0,0,0")}},
+                          Case{"CheckPzGL", {QStringLiteral("0"), QStringLiteral("0,0,0")}}}) {
+        SCOPED_TRACE(c.check);
+        RemakeSet();
+        plant();
+        DbDetail::DropIdle();
+        const HelperRun killed =
+            RunHelper({QStringLiteral("run"), SysDataDir, QStringLiteral("cw1.mdb"),
+                       QStringLiteral("2024"), QStringLiteral("1"), QStringLiteral("3"),
+                       QStringLiteral("--kill"), QString::fromLatin1(c.check)});
+        EXPECT_TRUE(killed.crashed);
+        EXPECT_EQ(killed.out, QStringList{QStringLiteral("S")});
+        EXPECT_EQ(state(), c.state);
+    }
+    const HelperRun whole =
+        RunHelper({QStringLiteral("run"), SysDataDir, QStringLiteral("cw1.mdb"),
+                   QStringLiteral("2024"), QStringLiteral("1"), QStringLiteral("3")});
+    EXPECT_EQ(whole.out, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(state(), (QStringList{QStringLiteral("0"), QStringLiteral("1,2,3")}));
+}
+
+TEST_F(PzJcProcessTest, AKillInsideAMonthsGapClosingLeavesThatMonthsNumbersOld) {
+    // January numbered 2, February 3: both have a gap.  The copy is killed at February's first
+    // new number, inside its transaction.
+    Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
+    Exec(QStringLiteral("UPDATE pzGL SET pzh = 3 WHERE year = 2024 AND month = 2"));
+    Exec(
+        QStringLiteral("CREATE TRIGGER kill_in_february AFTER UPDATE OF pzh ON pzGL WHEN "
+                       "new.year = 2024 AND new.month = 2 BEGIN SELECT pzjc_kill(); END"));
+    DbDetail::DropIdle();
+    const QString numbers = QStringLiteral(
+        "SELECT month || ':' || group_concat(pzh) FROM (SELECT DISTINCT month, pzh FROM pzGL "
+        "WHERE year = 2024 AND month <= 2 ORDER BY month, pzh) GROUP BY month ORDER BY month");
+    const HelperRun killed =
+        RunHelper({QStringLiteral("run"), SysDataDir, QStringLiteral("cw1.mdb"),
+                   QStringLiteral("2024"), QStringLiteral("1"), QStringLiteral("3"),
+                   QStringLiteral("--gaps"), QStringLiteral("--kill-sql")});
+    EXPECT_TRUE(killed.crashed);
+    EXPECT_EQ(killed.out, QStringList{QStringLiteral("S")});
+    EXPECT_EQ(Column(numbers), (QStringList{QStringLiteral("1:1"), QStringLiteral("2:3")}));
+    EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE year = 2024 AND month = 2")),
+              QStringList{QStringLiteral("2")});
+    Exec(QStringLiteral("DROP TRIGGER kill_in_february"));
+    const HelperRun whole = RunHelper({QStringLiteral("run"), SysDataDir, QStringLiteral("cw1.mdb"),
+                                       QStringLiteral("2024"), QStringLiteral("1"),
+                                       QStringLiteral("3"), QStringLiteral("--gaps")});
+    EXPECT_EQ(whole.out, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(Column(numbers), (QStringList{QStringLiteral("1:1"), QStringLiteral("2:1")}));
+}
+
+TEST_F(PzJcProcessTest, VouchersSavedDuringARunAreAllKept) {
+    QProcess writer;
+    writer.start(kHelper, {QStringLiteral("write"), Db(), QStringLiteral("3000")});
+    ASSERT_TRUE(writer.waitForStarted(10000));
+    // The data check runs again and again while the other copy saves.
+    int runs = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (writer.state() == QProcess::Running && timer.elapsed() < 20000) {
+        PlantRepairs();
+        const RunOutput out = RunYear();
+        ASSERT_EQ(out.result.outcome, PzJcRunOutcome::Finished) << qPrintable(out.result.message);
+        ++runs;
+        EXPECT_EQ(Repairs(),
+                  (QStringList{QStringLiteral("yszk"), QStringLiteral("1"), QStringLiteral("0")}));
+        writer.waitForFinished(10);
+    }
+    ASSERT_TRUE(writer.state() == QProcess::NotRunning || writer.waitForFinished(30000));
+    EXPECT_GT(runs, 0);
+    const QStringList out =
+        QString::fromUtf8(writer.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QStringList saved;
+    for (const QString& line : out) {
+        if (line.startsWith(QStringLiteral("D "))) {
+            saved << line.mid(2);
+        }
+    }
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(Column(QStringLiteral("SELECT pzh FROM pzGL WHERE zy = '写入' AND XhinPzh = 1 "
+                                    "ORDER BY pzh")),
+              saved);
+    EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE zy = '写入'")),
+              QStringList{QString::number(saved.size() * 2)});
+}

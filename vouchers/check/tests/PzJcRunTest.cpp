@@ -1,0 +1,180 @@
+// The run of the data check over whole account sets: the report as the window shows it, word for
+// word (the clock injected), over the clean test set with one fault planted at a time, several
+// sets, a set whose database is missing, the switch of the master-data checks, and a check that
+// fails half-way.
+
+#include "vouchers/check/tests/PzJcFixture.h"
+
+#include <QFile>
+
+using namespace PzJcTest;
+
+namespace {
+
+const QStringList kHeader{
+    QString(),
+    QStringLiteral("△提示：在[其他功能--运行参数设置]中可以选择检查、或不检查某些项目"),
+    QStringLiteral("　　　　但建议检查全部项目，以便检查出可能的错误。"),
+    QString(),
+    QStringLiteral("　　　　下面有▲标记的表示错误，必须更正！"),
+    QStringLiteral("　　　　下面有△标记的只是提示，可以根据实际情况更改。")};
+
+QStringList Section(const QString& name = QStringLiteral("测试账套")) {
+    return {QString(), QStringLiteral("●账套之：") + name, QString()};
+}
+
+// The voucher check's first line, which tells whatever else it finds.
+const QStringList kLatest{QStringLiteral("　本账套中年、月、凭证号最大的凭证是: 2024.3 #1")};
+
+const QStringList kFooter{QString(), QString(),
+                          QStringLiteral("---------- 本次检查共耗时：59 秒 ----------")};
+
+class PzJcRunTest : public Fixture {};
+
+}  // namespace
+
+TEST_F(PzJcRunTest, CleanBooksGiveOnlyTheirSectionHeadAndTheLatestVoucher) {
+    const RunOutput out = RunYear();
+    EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Finished);
+    EXPECT_EQ(out.result.message, QStringLiteral("数据已检查完毕，请看界面上的说明。"));
+    EXPECT_EQ(out.lines, kHeader + Section() + kLatest + kFooter);
+    EXPECT_EQ(out.setsDone, 1);
+}
+
+TEST_F(PzJcRunTest, OneFaultPlantedGivesExactlyItsFinding) {
+    struct Case {
+        const char* label;
+        QStringList plant;
+        QStringList findings;
+    };
+    const std::vector<Case> cases{
+        {"an account without its parent",
+         {QStringLiteral("INSERT INTO kjkmGL (dm, mc, py, wb, jc, mj, lb, fx, sx, hb) VALUES "
+                         "('1231001', '坏账准备', 'hzzb', 'x', 2, 1, 0, 1, 0, 0)")},
+         {QStringLiteral("　▲错误　　：会计科目表中代码 [1231001] 没有上一级！"),
+          QStringLiteral("　　处理方法：请在[基础设置－会计科目与辅助科目设置]中修改。")}},
+        {"a foreign item without its currency",
+         {QStringLiteral("UPDATE fzkmGL SET wbMC = NULL WHERE ID = 4")},
+         {QStringLiteral("　▲错误　　："),
+          QStringLiteral("　　辅助科目表中 中行美元账户 设置了外币，却没有输入外币名称！"),
+          QStringLiteral("　　这样在[凭证输入－其他快捷]中将无法生成汇兑损益凭证！"),
+          QStringLiteral("　　处理方法：请在[基础设置－辅助科目设置]中补充输入外币名称。")}},
+        {"an opening balance of an account that does not exist",
+         {QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, JE) "
+                         "VALUES (2024, 1, '1999', 0, 0, 0, 12.5, 12.5)")},
+         {QStringLiteral("　☆余额表中已删除：2024.1 1999 0 年初=12.5 月初=12.5")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RemakeSet();
+        for (const QString& sql : c.plant) {
+            Exec(sql);
+        }
+        const RunOutput out = RunYear();
+        EXPECT_EQ(out.lines, kHeader + Section() + c.findings + kLatest + kFooter);
+    }
+}
+
+TEST_F(PzJcRunTest, TwoSetsAndAMissingDatabaseInListOrder) {
+    ASSERT_TRUE(QFile::copy(Db(), SysDataDir + QStringLiteral("cw2.mdb")));
+    ASSERT_TRUE(QFile::copy(SysDataDir + QStringLiteral("报表定义_帐套1.xlsx"),
+                            SysDataDir + QStringLiteral("报表定义_帐套2.xlsx")));
+    Exec(QStringLiteral("UPDATE fzkmGL SET wbMC = NULL WHERE ID = 4"));
+    PzJcSetRow second = FixtureSetRow(2);
+    second.mc = QStringLiteral("第二账套");
+    PzJcSetRow missing = FixtureSetRow(3);
+    missing.mc = QStringLiteral("丢失账套");
+    PzJcRunRequest request;
+    request.sets = {missing, FixtureSetRow(), second};
+    request.yearText = QStringLiteral("2024");
+    request.month1Text = QStringLiteral("1");
+    request.month2Text = QStringLiteral("3");
+    const RunOutput out = Run(request);
+    EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Finished);
+    const QStringList expected =
+        kHeader + Section(QStringLiteral("丢失账套")) +
+        QStringList{QStringLiteral("　▲严重错误：账套对应的数据库不存在！"),
+                    QStringLiteral("　　产生原因：可能是手工移动软件时没有完整移动导致丢失。"),
+                    QStringLiteral("　　处理方法："),
+                    QStringLiteral("　　退出此处，回到软件主界面那里，"),
+                    QStringLiteral("　　点击最下方的 [显示文件清单] ，可查看如何恢复。")} +
+        Section() +
+        QStringList{
+            QStringLiteral("　▲错误　　："),
+            QStringLiteral("　　辅助科目表中 中行美元账户 设置了外币，却没有输入外币名称！"),
+            QStringLiteral("　　这样在[凭证输入－其他快捷]中将无法生成汇兑损益凭证！"),
+            QStringLiteral("　　处理方法：请在[基础设置－辅助科目设置]中补充输入外币名称。")} +
+        kLatest + Section(QStringLiteral("第二账套")) + kLatest + kFooter;
+    EXPECT_EQ(out.lines, expected);
+    EXPECT_EQ(out.setsDone, 3);
+    EXPECT_EQ(out.setStepsPerSet.at(0), 0);  // no check ran for the missing set
+}
+
+TEST_F(PzJcRunTest, WithoutTheMasterDataChecksOnlyTheVoucherChecks) {
+    Exec(QStringLiteral("UPDATE fzkmGL SET wbMC = NULL WHERE ID = 4"));
+    QFile::remove(SysDataDir + QStringLiteral("报表定义_帐套1.xlsx"));
+    const RunOutput out = RunYear(2024, 1, 3, false);
+    EXPECT_EQ(out.lines, kHeader + Section() + kLatest + kFooter);
+}
+
+TEST_F(PzJcRunTest, NothingTickedOrAPeriodThatIsNoNumberRunsNothing) {
+    PzJcRunRequest request;
+    request.yearText = QStringLiteral("2024");
+    request.month1Text = QStringLiteral("1");
+    request.month2Text = QStringLiteral("3");
+    PzJcRunHooks hooks;
+    bool cleared = false;
+    hooks.clearReport = [&cleared] { cleared = true; };
+    PzJcRunResult result = RunPzJc(request, hooks);
+    EXPECT_EQ(result.outcome, PzJcRunOutcome::NoSetTicked);
+    EXPECT_EQ(result.message, QStringLiteral("请勾选账套，可以多选。"));
+    EXPECT_FALSE(cleared);
+
+    request.sets.push_back(FixtureSetRow());
+    request.month2Text = QStringLiteral("三");
+    result = RunPzJc(request, hooks);
+    EXPECT_EQ(result.outcome, PzJcRunOutcome::BadPeriod);
+    EXPECT_FALSE(cleared);
+    EXPECT_EQ(messages.Texts().size(), 1);
+}
+
+TEST_F(PzJcRunTest, AFailingCheckIsUndoneAndEndsTheRunWithTheSetNamed) {
+    // The balance check deletes a row, then cannot read its saved query.
+    Exec(
+        QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, JE) "
+                       "VALUES (2024, 1, '1999', 0, 0, 0, 12.5, 12.5)"));
+    Exec(QStringLiteral("UPDATE fzkmGL SET bh = 2 WHERE ID = 1"));
+    Exec(QStringLiteral("DROP VIEW YE_NC_YM"));
+    const RunOutput out = RunYear();
+    EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Failed);
+    EXPECT_TRUE(out.result.message.startsWith(QStringLiteral(
+        "数据检查未能完成：账套“测试账套”在检查中出错，这一项检查所做的修改已全部撤销。")))
+        << qPrintable(out.result.message);
+    // The report so far stays, without the lines of the check undone and without a footer.
+    EXPECT_EQ(out.lines, kHeader + Section());
+    EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM yeGL WHERE kjdm = '1999'")),
+              QStringList{QStringLiteral("1")});
+    // The checks before it kept their repairs.
+    EXPECT_EQ(Column(QStringLiteral("SELECT bh FROM fzkmGL WHERE ID = 1")),
+              QStringList{QStringLiteral("1")});
+}
+
+TEST_F(PzJcRunTest, AFailingGapClosingKeepsTheMonthsClosedBeforeIt) {
+    // January numbered 2, February 3; February's numbers cannot be written.
+    Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
+    Exec(QStringLiteral("UPDATE pzGL SET pzh = 3 WHERE year = 2024 AND month = 2"));
+    Exec(
+        QStringLiteral("CREATE TRIGGER keep_february BEFORE UPDATE OF pzh ON pzGL WHEN "
+                       "new.month = 2 BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    const RunOutput out = RunYear(2024, 1, 3, true, true);
+    EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Failed);
+    EXPECT_TRUE(out.result.message.startsWith(
+        QStringLiteral("数据检查未能完成：账套“测试账套”在重排凭证号时出错，出错的月份仍是原来的"
+                       "凭证号，已重排的月份见说明。")))
+        << qPrintable(out.result.message);
+    EXPECT_EQ(out.lines.mid(out.lines.size() - 1),
+              QStringList{QStringLiteral("　☆1月份的凭证号已经重排。")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT DISTINCT pzh FROM pzGL WHERE year = 2024 AND month < 3 "
+                                    "ORDER BY month")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+}

@@ -1,0 +1,305 @@
+// The voucher checks on the clean shared set (checked 2024, months 1 to 3; bookkeeping month
+// 2024.03) with faults planted: the lines each finding writes, the repairs read back, and the
+// nineteen steps of the bar whatever ran.
+
+#include "vouchers/check/VoucherChecks.h"
+
+#include "vouchers/check/tests/PzJcFixture.h"
+
+using namespace PzJcTest;
+
+namespace {
+
+QString L(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
+
+const QString kLatest = L(u"　本账套中年、月、凭证号最大的凭证是: 2024.3 #1");
+
+// Copies the lines of voucher `from` of 2024.`month` as voucher `to`.
+QString CopyVoucher(int month, int from, int to) {
+    return QStringLiteral(
+               "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, "
+               "fzdm2, fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, IsAuto) SELECT year, month, day, "
+               "%3, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, fzsx, jfSL, jfDJ, jfJE, dfSL, "
+               "dfDJ, "
+               "dfJE, IsAuto FROM pzGL WHERE year = 2024 AND month = %1 AND pzh = %2 ORDER BY ID")
+        .arg(month)
+        .arg(from)
+        .arg(to);
+}
+
+// A voucher of 2024.2 numbered `pzh` with `debits` accounts on the debit side and `credits` on
+// the credit side, 10.00 each way.
+QString SeveralAccounts(int pzh, int debits, int credits) {
+    const char* const debitCodes[] = {"1001", "2221001001"};
+    const char* const creditCodes[] = {"4001", "2202"};
+    QStringList rows;
+    for (int i = 0; i < debits; ++i) {
+        rows << QStringLiteral("(2024, 2, 1, %1, %2, 0, '多借多贷', '%3', 0, 0, %4, 0)")
+                    .arg(pzh)
+                    .arg(i + 1)
+                    .arg(QLatin1String(debitCodes[i]))
+                    .arg(10.0 / debits);
+    }
+    for (int i = 0; i < credits; ++i) {
+        const bool payable = i == 1;
+        rows << QStringLiteral("(2024, 2, 1, %1, %2, 0, '多借多贷', '%3', %4, %5, 0, %6)")
+                    .arg(pzh)
+                    .arg(debits + i + 1)
+                    .arg(QLatin1String(creditCodes[i]))
+                    .arg(payable ? 1 : 0)
+                    .arg(payable ? 3 : 0)
+                    .arg(10.0 / credits);
+    }
+    return QStringLiteral(
+               "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, "
+               "kjsx, fzdm1, jfJE, dfJE) VALUES ") +
+           rows.join(u',');
+}
+
+class VoucherChecksTest : public Fixture {};
+
+}  // namespace
+
+TEST_F(VoucherChecksTest, CleanBooksGiveTheLatestVoucherOnly) {
+    EXPECT_EQ(Lines(CheckPzGL), QStringList{kLatest});
+    EXPECT_EQ(steps, 19);
+    RemakeSet();
+    Exec(QStringLiteral("DELETE FROM pzGL"));
+    EXPECT_EQ(Lines(CheckPzGL), QStringList());
+    EXPECT_EQ(steps, 19);
+}
+
+TEST_F(VoucherChecksTest, EachFindingAlone) {
+    struct Case {
+        const char* name;
+        QStringList sql;
+        QStringList findings;  // after the latest voucher
+    };
+    const QStringList lastYear{L(u"　问题出在上个年度，应对上年凭证做此项检查，并根据提示修改，"),
+                               L(u"　然后重做上年12月份的期末处理。"), QString()};
+    const std::vector<Case> cases{
+        {"illegal numbers, once per line",
+         {QStringLiteral("UPDATE pzGL SET pzh = 0 WHERE year = 2024 AND month = 1")},
+         {L(u"　▲错误：非法凭证号: 2024.1 #0"), L(u"　▲错误：非法凭证号: 2024.1 #0"),
+          L(u"　△提示：中间断号的凭证号: 2024.1 凭证号: 0 跳到 0")}},
+        {"a balance's attribute",
+         {QStringLiteral("UPDATE yeGL SET kjsx = 0 WHERE year = 2024 AND kjdm = '1122'")},
+         QStringList{QString(), L(u"　▲错误：余额中的会计科目属性与会计科目表中的属性不符的记录："),
+                     QString(), L(u"　会计科目　科目表中属性　余额中的属性"),
+                     L(u"　1122_应收账款__户头________(无)(2024年初)"),
+                     L(u"　1122_应收账款__户头________(无)(2024年初)"), QString()} +
+             lastYear},
+        {"a line's attribute",
+         {QStringLiteral("UPDATE pzGL SET kjsx = 0 WHERE year = 2024 AND kjdm = '5001001'")},
+         {QString(), L(u"　▲错误：凭证中的会计科目属性与会计科目表中的属性不符的记录："), QString(),
+          L(u"　凭证号　　　会计科目　科目表中属性　凭证中的属性"),
+          L(u"　2024.2#1__5001001_直接材料__项目________(无)"), QString(),
+          L(u"　如果你想以会计科目表中的设置为准，那么："),
+          L(u"　应逐笔修改以上各笔凭证，即对会计科目重新输入再保存。"),
+          L(u"　如果你想以凭证表中的属性为准，那么："),
+          L(u"　应在[会计科目与辅助科目设置]中将核算属性调整为与凭证中的一致。"), QString()}},
+        {"a balance's currency flag",
+         {QStringLiteral("UPDATE yeGL SET fzsx = 0 WHERE year = 2024 AND fzdm1 = 4")},
+         QStringList{QString(), L(u"　▲错误：余额中的外币属性与辅助科目表中的外币属性不符的记录："),
+                     QString(), L(u"　会计代码　辅助科目　辅助表属性　余额中的属性"),
+                     L(u"　1002002001_中行美元账户__外币________人民币(2024年初)"), QString()} +
+             lastYear},
+        {"a line's currency flag",
+         {QStringLiteral("UPDATE pzGL SET fzdm1 = 4 WHERE year = 2024 AND kjdm = '1002001'")},
+         {QString(), L(u"　▲错误：凭证中的外币属性与辅助科目表中的外币属性不符的记录："), QString(),
+          L(u"　凭证号　　　会计代码　辅助科目　辅助表中属性　凭证中的属性"),
+          L(u"　2024.1#1__1002001_中行美元账户__外币________人民币"), QString(),
+          L(u"　如果你想以辅助科目表中的设置为准，那么："),
+          L(u"　应逐笔修改以上各笔凭证，即对辅助科目重新输入再保存。"),
+          L(u"　如果你想以凭证表中的属性为准，那么："),
+          L(u"　应在[辅助科目设置]中将核算属性调整为与凭证中的一致。"), QString()}},
+        {"vouchers 2, 3, 5",
+         {QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"),
+          CopyVoucher(1, 2, 3), CopyVoucher(1, 2, 5)},
+         {L(u"　△提示：中间断号的凭证号: 2024.1 凭证号: 0 跳到 2"),
+          L(u"　△提示：中间断号的凭证号: 2024.1 凭证号: 3 跳到 5")}},
+        {"an empty summary, once per line",
+         {QStringLiteral("UPDATE pzGL SET zy = ' ' WHERE year = 2024 AND month = 2 AND "
+                         "kjdm = '1403001'"),
+          QStringLiteral("UPDATE pzGL SET zy = NULL WHERE year = 2024 AND month = 1")},
+         {L(u"　△提示：摘要为空的凭证号: 2024.1 #1"), L(u"　△提示：摘要为空的凭证号: 2024.1 #1"),
+          L(u"　△提示：摘要为空的凭证号: 2024.2 #1"), QString(),
+          L(u"　　↑【上述最多显示前10条】")}},
+        {"an unbalanced voucher",
+         {QStringLiteral("UPDATE pzGL SET jfJE = 2000.01 WHERE year = 2024 AND month = 1 AND "
+                         "kjdm = '1001'")},
+         {L(u"　▲错误：借贷不平的凭证号: 2024.1 #1")}},
+        {"a difference below half a cent is no imbalance",
+         {QStringLiteral("UPDATE pzGL SET jfJE = 2000.004 WHERE year = 2024 AND month = 1 AND "
+                         "kjdm = '1001'")},
+         {}},
+        {"two debit accounts and one credit account are no several on both sides",
+         {SeveralAccounts(2, 2, 1)},
+         {}},
+        {"unknown code, item and counter-party",
+         {QStringLiteral("UPDATE pzGL SET kjdm = '1999' WHERE year = 2024 AND kjdm = '1001'"),
+          QStringLiteral("UPDATE pzGL SET fzdm1 = 99 WHERE year = 2024 AND kjdm = '5001001'"),
+          QStringLiteral("UPDATE pzGL SET fzdm2 = 98 WHERE year = 2024 AND kjdm = '1002001'")},
+         {L(u"　▲错误：代码非法的凭证号: 2024.1 #1  代码: 1999"),
+          L(u"　▲错误：辅助科目非法的凭证号: 2024.2 #1"),
+          L(u"　▲错误：日记账对方单位非法的凭证号: 2024.1 #1")}},
+        {"a quantity line without quantity",
+         {QStringLiteral("UPDATE pzGL SET dfSL = 0 WHERE year = 2024 AND kjdm = '1403001'")},
+         {L(u"　▲错误：你设置了数量核算, 但却没有数量数据！  凭证号: 2024.2 #1")}},
+        {"a foreign line without foreign amount",
+         {QStringLiteral("UPDATE pzGL SET fzdm1 = 4, fzsx = 1, kjdm = '1002002001', kjsx = 1 "
+                         "WHERE year = 2024 AND kjdm = '1002001'")},
+         {L(u"　▲错误：你设置了外币核算, 但却没有外币数据!  凭证号: 2024.1 #1")}},
+        {"4 × 2.5 against 10.01 passes",
+         {QStringLiteral("UPDATE pzGL SET dfSL = 4, dfDJ = 2.5, dfJE = 10.01 WHERE year = 2024 "
+                         "AND kjdm = '1403001'"),
+          QStringLiteral("UPDATE pzGL SET jfJE = 10.01 WHERE year = 2024 AND kjdm = '5001001'")},
+         {}},
+        {"4 × 2.5 against 10.04 passes: a difference of exactly 0.01",
+         {QStringLiteral("UPDATE pzGL SET dfSL = 4, dfDJ = 2.5, dfJE = 10.04 WHERE year = 2024 "
+                         "AND kjdm = '1403001'"),
+          QStringLiteral("UPDATE pzGL SET jfJE = 10.04 WHERE year = 2024 AND kjdm = '5001001'")},
+         {}},
+        {"4 × 2.5 against 10.06 is reported",
+         {QStringLiteral("UPDATE pzGL SET dfSL = 4, dfDJ = 2.5, dfJE = 10.06 WHERE year = 2024 "
+                         "AND kjdm = '1403001'"),
+          QStringLiteral("UPDATE pzGL SET jfJE = 10.06 WHERE year = 2024 AND kjdm = '5001001'")},
+         {L(u"　▲错误：( 金额 ÷数量 ≠单价 ) 或 ( 金额 ÷外币 ≠ 汇率 )!"), L(u"　　贷方 4 2.5 10.06"),
+          L(u"　　凭证号: 2024.2 #1")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemakeSet();
+        for (const QString& sql : c.sql) {
+            Exec(sql);
+        }
+        EXPECT_EQ(Lines(CheckPzGL), QStringList{kLatest} + c.findings);
+        EXPECT_EQ(steps, 19);
+    }
+}
+
+TEST_F(VoucherChecksTest, MismatchListingsSayFirstTwentyOnlyForExactlyTwenty) {
+    // n balances of 1001 with the wrong attribute, all tied in the listing's order.
+    for (const int n : {20, 21}) {
+        SCOPED_TRACE(n);
+        RemakeSet();
+        for (int i = 0; i < n; ++i) {
+            Exec(QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, JE) "
+                                "VALUES (2024, 1, '1001', ?, 2, 0, 0, 0)"),
+                 {100 + i});
+        }
+        const QStringList lines = Lines(CheckPzGL);
+        const QString head =
+            n == 20 ? L(u"　▲错误：余额中的会计科目属性与会计科目表中的属性不符的前20个记录：")
+                    : L(u"　▲错误：余额中的会计科目属性与会计科目表中的属性不符的记录：");
+        EXPECT_EQ(lines.value(2), head);
+        EXPECT_EQ(lines.count(L(u"　1001_库存现金__(无)________日记账(2024年初)")), n);
+    }
+}
+
+TEST_F(VoucherChecksTest, ElevenVouchersWithSeveralAccountsOnBothSidesListTen) {
+    for (int pzh = 2; pzh <= 12; ++pzh) {
+        Exec(SeveralAccounts(pzh, 2, 2));
+    }
+    QStringList expected{kLatest, QString(), L(u"　△提示：多借多贷的凭证号（只显示前10个！）："),
+                         QString()};
+    for (int pzh = 2; pzh <= 11; ++pzh) {
+        expected << QStringLiteral("　　2024.2 #%1").arg(pzh);
+    }
+    expected << QString() << L(u"　　注：如果需要由软件自动产生现金流量表,")
+             << L(u"　　　　应尽量少用多借多贷，以使得报表更加准确。") << QString();
+    EXPECT_EQ(Lines(CheckPzGL), expected);
+    // Switched off, with the summaries' listing: nothing, and the bar takes its 19 steps.
+    SetSwitch(QStringLiteral("CheckMultiJD"), QStringLiteral("1"));
+    SetSwitch(QStringLiteral("CheckQmjz_zy"), QStringLiteral("1"));
+    Exec(QStringLiteral("UPDATE pzGL SET zy = '' WHERE year = 2024 AND month = 1"));
+    written.clear();
+    steps = 0;
+    EXPECT_EQ(Lines(CheckPzGL), QStringList{kLatest});
+    EXPECT_EQ(steps, 19);
+}
+
+TEST_F(VoucherChecksTest, Repairs) {
+    struct Case {
+        const char* name;
+        QStringList sql;
+        QString readBack;  // one-column select
+        QStringList expected;
+        QStringList findings;  // after the latest voucher
+    };
+    const QString order = QStringLiteral(
+        "SELECT XhinPzh FROM pzGL WHERE year = 2024 AND month = 3 AND pzh = 1 ORDER BY ID");
+    const std::vector<Case> cases{
+        {"lines numbered 0, 0, 0 become 1, 2, 3",
+         {QStringLiteral("UPDATE pzGL SET XhinPzh = 0 WHERE year = 2024 AND month = 3")},
+         order,
+         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+         {}},
+        {"lines numbered 0, 1, 2 stay",
+         {QStringLiteral("UPDATE pzGL SET XhinPzh = XhinPzh - 1 WHERE year = 2024 AND "
+                         "month = 3")},
+         order,
+         {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")},
+         {}},
+        {"attachments 3, 0, 2 become 3",
+         {QStringLiteral("UPDATE pzGL SET fjs = CASE XhinPzh WHEN 1 THEN 3 WHEN 2 THEN 0 ELSE 2 "
+                         "END WHERE year = 2024 AND month = 3")},
+         QStringLiteral("SELECT fjs FROM pzGL WHERE year = 2024 AND month = 3 ORDER BY ID"),
+         {QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("3")},
+         {}},
+        {"a stray quantity 3 × 5 is stripped, the amount kept",
+         {QStringLiteral("UPDATE pzGL SET jfSL = 3, jfDJ = 5 WHERE year = 2024 AND month = 1 "
+                         "AND kjdm = '1001'")},
+         QStringLiteral("SELECT jfSL || ' ' || jfDJ || ' ' || jfJE FROM pzGL WHERE year = 2024 "
+                        "AND month = 1 AND kjdm = '1001'"),
+         {QStringLiteral("0.0 0.0 2000.0")},
+         {}},
+        {"month 13 under a number taken in the bookkeeping month moves whole to a free one",
+         {QStringLiteral("UPDATE pzGL SET month = 13 WHERE year = 2023 AND month = 12 AND "
+                         "pzh = 1")},
+         QStringLiteral("SELECT year || '.' || month || ' #' || pzh || ' ' || count(*) FROM pzGL "
+                        "WHERE year = 2024 AND month = 3 GROUP BY pzh ORDER BY pzh"),
+         {QStringLiteral("2024.3 #1 3"), QStringLiteral("2024.3 #2 3")},
+         {L(u"　☆凭证 2023.13 #1 的年月非法，已移到 2024.3 #2。")}},
+        {"year 0 moves too",
+         {QStringLiteral("UPDATE pzGL SET year = 0 WHERE year = 2023 AND month = 9")},
+         QStringLiteral("SELECT count(*) FROM pzGL WHERE year = 2024 AND month = 3 AND pzh = 2"),
+         {QStringLiteral("2")},
+         {L(u"　☆凭证 0.9 #1 的年月非法，已移到 2024.3 #2。")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemakeSet();
+        for (const QString& sql : c.sql) {
+            Exec(sql);
+        }
+        EXPECT_EQ(Lines(CheckPzGL), QStringList{kLatest} + c.findings);
+        EXPECT_EQ(Column(c.readBack), c.expected);
+    }
+}
+
+TEST_F(VoucherChecksTest, AFailureUndoesTheChecksRepairs) {
+    Exec(QStringLiteral("UPDATE pzGL SET month = 13 WHERE year = 2023 AND month = 12 AND pzh = 1"));
+    Exec(QStringLiteral("DROP VIEW JD_YM_Pzh_Not"));
+    PzJcCheckEnv env = Env();
+    QString error;
+    EXPECT_FALSE(CheckPzGL(env, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("JD_YM_Pzh_Not"))) << qPrintable(error);
+    EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE month = 13")),
+              QStringList{QStringLiteral("3")});
+}
+
+TEST_F(VoucherChecksTest, MonthSumsThatDisagreeAreBuiltAfresh) {
+    Exec(
+        QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 10000 WHERE keyYear = 2024 AND "
+                       "keyMonth = 1 AND keyKjdm = '1001'"));
+    const QStringList lines = Lines(CheckMonthSums);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(L(u"　☆凭证按月汇总的数据与凭证不符（共 ")))
+        << qPrintable(lines[0]);
+    EXPECT_TRUE(lines[0].endsWith(L(u" 处），已根据凭证重新汇总。"))) << qPrintable(lines[0]);
+    written.clear();
+    EXPECT_EQ(Lines(CheckMonthSums), QStringList());
+}
