@@ -209,6 +209,57 @@ private Q_SLOTS:
         TestSupport::SaveScreenshot(&w, QStringLiteral("TfrmPzQm_after_run"));
     }
 
+    void gapsDecemberAndAnEarlierMonth() {
+        TfrmPzQm& w = *w_;  // replaced by a new window for the last case
+        // Set A: vouchers 1, 2 and 5 in March 2013; set B: one line in December 2012.
+        for (int pzh : {1, 2, 5}) {
+            QVERIFY(ExecSql(QStringLiteral("cw1.mdb"),
+                            QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, "
+                                           "kjdm, jfJE, dfJE) VALUES (2013, 3, 2, ?, 1, '测试', "
+                                           "'1001', 10, 0)"),
+                            {pzh}));
+        }
+        QVERIFY(ExecSql(QStringLiteral("cw2.mdb"),
+                        QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, "
+                                       "kjdm, jfJE, dfJE) VALUES (2012, 12, 5, 1, 1, '测试', "
+                                       "'1001', 100.005, 0)")));
+        w.chkSortPzh->setChecked(true);
+        w.chkLst->item(0)->setCheckState(Qt::Checked);  // 2013.3 into the inputs
+        w.btnStartClick();
+        std::unique_ptr<DbQuery> q;
+        QVERIFY(OpenQuery(q, QStringLiteral("cw1.mdb"),
+                          QStringLiteral("select group_concat(pzh) as n from (select pzh from "
+                                         "pzGL where year = 2013 and month = 3 order by pzh)")));
+        QCOMPARE(q->AsString(QStringLiteral("n")), QStringLiteral("1,2,3"));
+        QVERIFY(MemoLinesOf(w).contains(QStringLiteral("☆3月份的凭证号已经重排。")));
+        QCOMPARE(Jz(1), QStringLiteral("2013.4"));
+
+        // December 2012 for set B: 2013.1, next year's opening from its books.
+        w.chkSortPzh->setChecked(false);
+        w.chkLst->item(1)->setCheckState(Qt::Checked);  // 2012.12 into the inputs
+        QCOMPARE(w.edtM->text(), QStringLiteral("12"));
+        w.btnStartClick();
+        QCOMPARE(Jz(2), QStringLiteral("2013.1"));
+        QVERIFY(OpenQuery(q, QStringLiteral("cw2.mdb"),
+                          QStringLiteral("select group_concat(kjdm || ':' || JE || ':' || ncJE) "
+                                         "as r from yeGL where year = 2013")));
+        QCOMPARE(q->AsString(QStringLiteral("r")), QStringLiteral("1001:100.0:100.0"));
+        QVERIFY(MemoLinesOf(w).contains(
+            QStringLiteral("　　　　就可以直接做下年度的凭证了，而不需要再做其它任何事情了！")));
+
+        // May while A's bookkeeping month is September: back to June.
+        QVERIFY(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("UPDATE ztGL SET jzYear = 2013, jzMonth = 9 WHERE ID = 1")));
+        created_ = FindCommandWindow(QStringLiteral("TfrmPzQm"))->create({});
+        w_ = qobject_cast<TfrmPzQm*>(created_.get());
+        w_->chkLst->item(0)->setCheckState(Qt::Checked);
+        QCOMPARE(w_->edtY->text(), QStringLiteral("2013"));
+        w_->edtM->setText(QStringLiteral("5"));
+        w_->btnStartClick();
+        QCOMPARE(Jz(1), QStringLiteral("2013.6"));
+        QCOMPARE(Texts(w_->lstYM1).value(0), QStringLiteral("2013.6"));
+    }
+
     void badInputStopsBeforeAnySet() {
         TfrmPzQm& w = *w_;
         w.btnStartClick();
