@@ -112,7 +112,10 @@ public:
     }
     void Repaint() override {
         w_.repaint();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // The demonstration's lesson timer drives the window: it gets no turn within a run.
+        if (!PzQmIsDemo) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
     }
     std::optional<QString> AskPassword() override { return AskQmPassword(&w_); }
 
