@@ -228,7 +228,7 @@ FunctionValue AccountFunctions::Month(const QString& arg) const {
     return FunctionValue::Text(arg.trimmed() == u"1" ? n : n + u'月');
 }
 
-int DaysInMonth(int year, int month) {
+int FormulaDaysInMonth(int year, int month) {
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12) {
         return 0;
@@ -238,7 +238,7 @@ int DaysInMonth(int year, int month) {
 }
 
 FunctionValue AccountFunctions::Day(const QString& arg) const {
-    const int days = DaysInMonth(context_.FormulaYear, context_.FormulaMonth);
+    const int days = FormulaDaysInMonth(context_.FormulaYear, context_.FormulaMonth);
     if (days == 0) {
         return FunctionValue::Failure();
     }
@@ -260,10 +260,10 @@ FunctionValue AccountFunctions::YM(const QString& shift, const QString& flag) co
 FunctionValue AccountFunctions::YMD() const {
     const int y = context_.FormulaYear;
     const int m = context_.FormulaMonth;
-    if (DaysInMonth(y, m) == 0) {
+    if (FormulaDaysInMonth(y, m) == 0) {
         return FunctionValue::Failure();
     }
-    return FunctionValue::Text(Num(y) + u'年' + Num(m) + u'月' + Num(DaysInMonth(y, m)) +
+    return FunctionValue::Text(Num(y) + u'年' + Num(m) + u'月' + Num(FormulaDaysInMonth(y, m)) +
                                QStringLiteral("日."));
 }
 

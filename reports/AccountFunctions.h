@@ -121,5 +121,6 @@ private:
     FormulaBooks& books_;
 };
 
-// The number of days of a month (28 to 31, Gregorian leap years); 0 for a month outside 1..12.
-int DaysInMonth(int year, int month);
+// The number of days of a month (28 to 31, Gregorian leap years); 0 for a month outside 1..12
+// (named apart from the voucher copy's DaysInMonth, which gives 31 there).
+int FormulaDaysInMonth(int year, int month);

@@ -1,7 +1,9 @@
 #include "reports/ReportCommands.h"
 
 #include "reports/design/MyJcBb.h"
+#include "reports/periodend/MyPzQm.h"
 
 void RegisterReportCommands() {
     RegisterJcBbWindow();
+    RegisterPzQmWindow();
 }

@@ -6,6 +6,7 @@
 #include "core/base/Codes.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
+#include "core/db/DbRowReader.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
 #include "core/db/VoucherRenumber.h"
@@ -241,6 +242,50 @@ int GetMaxKjdmLen(const QString& dbFile, int defaultLen, QString* error) {
     return maxLen > 0 ? maxLen : defaultLen;
 }
 
+namespace {
+
+// The renumbering itself, on a connection inside an open transaction.
+RenumberResult RenumberPzhLines(DbConnection& conn, int year, int month, bool byDay,
+                                QString* error) {
+    const auto fail = [error](const QString& reason) {
+        if (error) {
+            *error = reason;
+        }
+        return RenumberResult::Failed;
+    };
+    // The month's lines read one at a time (a busy month holds a hundred thousand).
+    std::vector<PzhLine> lines;
+    QString reason;
+    if (!ReadRowsInConn(
+            conn, QStringLiteral("select ID, day, pzh from pzGL where year = ? and month = ?"),
+            {year, month},
+            [&lines](const DbRow& row) {
+                lines.push_back(
+                    {row.Int(0), static_cast<int>(row.Int(1)), static_cast<int>(row.Int(2))});
+                return true;
+            },
+            &reason)) {
+        return fail(reason);
+    }
+    const std::vector<PzhChange> changes = PlanRenumberPzh(std::move(lines), byDay);
+    if (!byDay && changes.empty()) {
+        return RenumberResult::Unchanged;
+    }
+    for (const PzhChange& change : changes) {
+        QString reason;
+        if (!conn.Exec(QStringLiteral("update pzGL set pzh = ? where ID = ?"),
+                       {change.pzh, change.id}, &reason)) {
+            return fail(reason);  // the caller's transaction rolls back what was written
+        }
+        if (conn.ChangedRows() != 1) {
+            return fail(QStringLiteral("pzGL row %1 not found").arg(change.id));
+        }
+    }
+    return RenumberResult::Renumbered;
+}
+
+}  // namespace
+
 RenumberResult RenumberPzh(const QString& dbFile, int year, int month, bool byDay, QString* error) {
     const auto fail = [error](const QString& reason) {
         if (error) {
@@ -256,37 +301,25 @@ RenumberResult RenumberPzh(const QString& dbFile, int year, int month, bool byDa
     if (!transaction.IsActive()) {
         return fail(transaction.ErrorText());
     }
-    std::unique_ptr<DbQuery> qry;
-    if (!OpenQueryInConn(
-            qry, conn, QStringLiteral("select ID, day, pzh from pzGL where year = ? and month = ?"),
-            {year, month})) {
-        return fail(qry ? qry->ErrorText() : conn.ErrorText());
-    }
-    std::vector<PzhLine> lines;
-    lines.reserve(static_cast<size_t>(qry->RecordCount()));
-    for (qry->First(); !qry->Eof(); qry->Next()) {
-        lines.push_back({qry->AsInt64(QStringLiteral("ID")), qry->AsInt(QStringLiteral("day")),
-                         qry->AsInt(QStringLiteral("pzh"))});
-    }
-    CloseQuery(qry);
-    const std::vector<PzhChange> changes = PlanRenumberPzh(std::move(lines), byDay);
-    if (!byDay && changes.empty()) {
-        return RenumberResult::Unchanged;  // the guard ends the transaction, nothing written
-    }
-    for (const PzhChange& change : changes) {
-        QString reason;
-        if (!conn.Exec(QStringLiteral("update pzGL set pzh = ? where ID = ?"),
-                       {change.pzh, change.id}, &reason)) {
-            return fail(reason);  // the guard rolls back every number written so far
-        }
-        if (conn.ChangedRows() != 1) {
-            return fail(QStringLiteral("pzGL row %1 not found").arg(change.id));
-        }
+    const RenumberResult result = RenumberPzhLines(conn, year, month, byDay, error);
+    if (result != RenumberResult::Renumbered) {
+        return result;  // the guard ends the transaction, nothing written
     }
     if (!transaction.Commit()) {
         return fail(transaction.ErrorText());
     }
     return RenumberResult::Renumbered;
+}
+
+RenumberResult RenumberPzhInConn(DbConnection& conn, int year, int month, bool byDay,
+                                 QString* error) {
+    if (!conn.InTransaction()) {
+        if (error) {
+            *error = QStringLiteral("RenumberPzhInConn: no open transaction");
+        }
+        return RenumberResult::Failed;
+    }
+    return RenumberPzhLines(conn, year, month, byDay, error);
 }
 
 QString CopyCellMessage(const QString& trimmedText) {

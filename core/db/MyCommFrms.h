@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class DbConnection;
+
 // The name of an attribute: "户头", "日记账", ...; 0 gives "(无)", or empty with `blankIfNone`;
 // an undefined value gives "(非法)".
 QString GetKjsxName(int sx, bool blankIfNone);
@@ -106,6 +108,12 @@ enum class RenumberResult {
 // transaction, and on any failure the month keeps its old numbers (the reason in `*error`).
 [[nodiscard]] RenumberResult RenumberPzh(const QString& dbFile, int year, int month, bool byDay,
                                          QString* error = nullptr);
+
+// The same on a connection the caller holds, inside the caller's open transaction (false, with
+// the reason, without one): the new numbers stand or fall with the caller's other writes, and
+// the caller's earlier writes of the month's lines are seen.
+[[nodiscard]] RenumberResult RenumberPzhInConn(DbConnection& conn, int year, int month, bool byDay,
+                                               QString* error = nullptr);
 
 // The message that CopyCellToClipboard shows after copying `trimmedText`.
 QString CopyCellMessage(const QString& trimmedText);

@@ -30,6 +30,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -59,6 +60,9 @@ public:
     // The rectangle of the cells present in the sheet (a cell with only a style counts);
     // empty when the sheet has no cell.
     CellRange UsedRange(int sheet) const;
+    // The cells present in the sheet (style-only cells too) as (row, column), by row, then
+    // column; empty for a sheet that cannot be read.
+    std::vector<std::pair<int, int>> CellsPresent(int sheet) const;
     QString CellText(int sheet, int row, int col) const;
     // The formula of a cell without its "=" (empty when it holds none).
     QString CellFormula(int sheet, int row, int col) const;

@@ -270,6 +270,20 @@ CellRange XlsxFile::UsedRange(int sheetIndex) const {
     return used;
 }
 
+std::vector<std::pair<int, int>> XlsxFile::CellsPresent(int sheetIndex) const {
+    std::vector<std::pair<int, int>> cells;
+    const Sheet* sheet = LoadSheet(sheetIndex);
+    if (!sheet) {
+        return cells;
+    }
+    for (const auto& [rowNumber, row] : sheet->rows) {
+        for (const auto& entry : row.cells) {
+            cells.emplace_back(rowNumber, entry.first);
+        }
+    }
+    return cells;
+}
+
 QString XlsxFile::CellText(int sheetIndex, int row, int col) const {
     const Sheet* sheet = LoadSheet(sheetIndex);
     if (!sheet) {

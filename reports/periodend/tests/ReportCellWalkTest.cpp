@@ -1,0 +1,325 @@
+// The cell walk of the report workbooks over workbooks written for each case, with formulas
+// answered by a stand-in that records what it was asked; and the month report made from a
+// definition: replaced on a second run, left alone when locked or when the definition is no
+// workbook.
+
+#include "reports/periodend/ReportCellWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "core/workbook/NewWorkbook.h"
+#include "core/workbook/XlsxFile.h"
+#include "reports/periodend/MemoSink.h"
+#include "reports/periodend/MonthReport.h"
+#include "tests/support/TestFolders.h"
+
+namespace {
+
+// Single formulas: "v:<text>" gives <text>, "bad" fails, anything else gives "=<formula>".
+// Series: "...(<n>)..." gives n values "<prefix><k>"; a formula with "坏" fails; a value listed in
+// `special` replaces the value of its position.
+class StandIn final : public ReportCellFormulas {
+public:
+    FormulaResult Single(const QString& formula) override {
+        singles << formula;
+        FormulaResult r;
+        if (formula == QLatin1String("bad")) {
+            r.ok = false;
+            r.errText = QStringLiteral("函数计算出现错误");
+        } else if (formula.startsWith(QLatin1String("v:"))) {
+            r.value = formula.mid(2);
+        } else {
+            r.value = QLatin1Char('=') + formula;
+        }
+        return r;
+    }
+    SeriesResult SeriesOf(Series kind, const QString& formula) override {
+        series << QStringLiteral("%1:%2").arg(static_cast<int>(kind)).arg(formula);
+        SeriesResult r;
+        if (formula.contains(QStringLiteral("坏"))) {
+            r.ok = false;
+            r.errText = QStringLiteral("函数计算出错！");
+            return r;
+        }
+        static const QRegularExpression count(QStringLiteral("\\((\\d+)\\)"));
+        const int n = count.match(formula).captured(1).toInt();
+        for (int k = 0; k < n; ++k) {
+            r.values << (special.contains(k) ? special.value(k) : QStringLiteral("s%1").arg(k));
+        }
+        return r;
+    }
+    QStringList singles;
+    QStringList series;
+    QMap<int, QString> special;
+};
+
+class ReportCellWalkTest : public ::testing::Test {
+protected:
+    // Writes a one-sheet workbook of (row, col, text) cells and opens it.
+    void Make(std::initializer_list<std::tuple<int, int, QString>> cells) {
+        Xlsx::NewWorkbook nb;
+        Xlsx::NewSheet& sheet = nb.AddSheet(QStringLiteral("表1"));
+        for (const auto& [row, col, text] : cells) {
+            sheet.SetText(row, col, text);
+        }
+        path_ = dir_.Path(QStringLiteral("def.xlsx"));
+        QFile::remove(path_);
+        QString error;
+        ASSERT_TRUE(nb.Save(path_, &error)) << error.toStdString();
+        ASSERT_TRUE(book_.Open(path_, &error)) << error.toStdString();
+    }
+    void Walk() {
+        QString error;
+        ASSERT_TRUE(WalkReportSheet(book_, 0, f_, nullptr, &stats_, &error)) << error.toStdString();
+    }
+    QString At(int row, int col) const { return book_.CellText(0, row, col); }
+
+    TestSupport::ScratchDir dir_;
+    QString path_;
+    Xlsx::XlsxFile book_;
+    StandIn f_;
+    CellWalkStats stats_;
+};
+
+TEST(ReportCellFormula, CellTextsAndTheirFormulas) {
+    const struct {
+        const char* label;
+        QString text;
+        bool isFormula;
+        QString formula;
+    } cases[] = {
+        {"plain", QStringLiteral("?cw(1002,6)"), true, QStringLiteral("cw(1002,6)")},
+        {"blanks and a full-width mark", QStringLiteral("  ？cw(1002,6)"), true,
+         QStringLiteral("cw(1002,6)")},
+        {"tab, line feed and control around", QStringLiteral("\t\x01?年月()\r\n"), true,
+         QStringLiteral("年月()")},
+        {"full-width blank stays in front", QStringLiteral("　?cw(1001,6)"), false, QString()},
+        {"text", QStringLiteral("资产负债表"), false, QString()},
+        {"mark inside", QStringLiteral("a?b"), false, QString()},
+        {"every full-width mark", QStringLiteral("？a？b"), true, QStringLiteral("a?b")},
+    };
+    for (const auto& c : cases) {
+        bool isFormula = !c.isFormula;
+        EXPECT_EQ(CellFormulaOf(c.text, &isFormula), c.formula) << c.label;
+        EXPECT_EQ(isFormula, c.isFormula) << c.label;
+    }
+    // Cut to 1000 GBK bytes: 600 Chinese characters keep 500.
+    bool isFormula = false;
+    EXPECT_EQ(CellFormulaOf(QStringLiteral("?") + QString(600, QChar(0x6570)), &isFormula).size(),
+              500);
+}
+
+TEST(ReportCellFormula, SingleResults) {
+    EXPECT_EQ(SingleFormulaCellText({true, QStringLiteral("0"), {}}), QString());
+    EXPECT_EQ(SingleFormulaCellText({true, QStringLiteral("0.00"), {}}), QStringLiteral("0.00"));
+    EXPECT_EQ(SingleFormulaCellText({true, QStringLiteral("12.5"), {}}), QStringLiteral("12.5"));
+    EXPECT_EQ(SingleFormulaCellText({false, QStringLiteral("x"), QStringLiteral("错")}),
+              kWalkFormulaError);
+}
+
+TEST_F(ReportCellWalkTest, SingleFormulasWriteValuesNumbersAndErrors) {
+    Make({{1, 1, QStringLiteral("资产负债表")},
+          {2, 2, QStringLiteral("  ？v:1234.5")},
+          {3, 2, QStringLiteral("?v:0")},
+          {4, 2, QStringLiteral("?v:0.00")},
+          {5, 2, QStringLiteral("?bad")},
+          {6, 2, QStringLiteral("?v:1.5E-05")},
+          {7, 2, QStringLiteral("?v:华夏机械")}});
+    Walk();
+    EXPECT_EQ(At(1, 1), QStringLiteral("资产负债表"));
+    EXPECT_EQ(At(2, 2), QStringLiteral("1234.5"));
+    EXPECT_TRUE(book_.CellIsNumber(0, 2, 2));
+    EXPECT_EQ(At(3, 2), QString());
+    EXPECT_TRUE(book_.CellIsNumber(0, 4, 2));  // "0.00" is written: the number 0
+    EXPECT_EQ(At(4, 2), QStringLiteral("0"));
+    EXPECT_EQ(At(5, 2), kWalkFormulaError);
+    EXPECT_TRUE(book_.CellIsNumber(0, 6, 2));
+    EXPECT_EQ(At(7, 2), QStringLiteral("华夏机械"));
+    EXPECT_EQ(stats_.formulas, 6);
+    EXPECT_EQ(stats_.failed, 1);
+}
+
+TEST_F(ReportCellWalkTest, SeriesDownAndAcross) {
+    Make({{10, 2, QStringLiteral("?辅助科目名称序列(5)")},
+          {10, 8, QStringLiteral("?辅助科目名称横向序列(5)")},
+          {12, 8, QStringLiteral("?会计科目名称序列(3)")}});
+    Walk();
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(At(10 + k, 2), QStringLiteral("s%1").arg(k));  // B10:B14
+        EXPECT_EQ(At(10, 8 + k), QStringLiteral("s%1").arg(k));  // H10:L10
+    }
+    EXPECT_EQ(At(11, 8), QString());
+    EXPECT_EQ(At(12, 8), QStringLiteral("s0"));  // an account series always goes down
+    EXPECT_EQ(At(14, 8), QStringLiteral("s2"));
+    EXPECT_EQ(At(12, 9), QString());
+}
+
+TEST_F(ReportCellWalkTest, AcrossStopsAfterColumn200) {
+    Make({{3, 198, QStringLiteral("?辅助科目金额序列(5)横向")}});
+    Walk();
+    EXPECT_EQ(At(3, 198), QStringLiteral("s0"));
+    EXPECT_EQ(At(3, 200), QStringLiteral("s2"));
+    EXPECT_TRUE(book_.CellText(0, 3, 201).isEmpty());
+    EXPECT_LE(book_.UsedRange(0).lastCol, 200);
+}
+
+TEST_F(ReportCellWalkTest, LongSeriesDownLeavesTheColumn) {
+    // 20 used rows: the bound is row 35; 30 values from row 10 reach row 39.  The value at
+    // position 5 begins with "?": the walk left the column, so it is never evaluated.
+    f_.special[5] = QStringLiteral("?v:不应计算");
+    Make({{1, 1, QStringLiteral("标题")},
+          {20, 1, QStringLiteral("底")},
+          {10, 2, QStringLiteral("?辅助科目名称序列(30)")},
+          {5, 3, QStringLiteral("?v:next")}});
+    Walk();
+    EXPECT_EQ(At(10, 2), QStringLiteral("s0"));
+    EXPECT_EQ(At(39, 2), QStringLiteral("s29"));
+    EXPECT_EQ(At(15, 2), QStringLiteral("?v:不应计算"));
+    EXPECT_EQ(At(5, 3), QStringLiteral("next"));
+    EXPECT_FALSE(f_.singles.contains(QStringLiteral("v:不应计算")));
+}
+
+TEST_F(ReportCellWalkTest, ShortSeriesDownIsWalkedOver) {
+    // A value that begins with "?" below the cell is met next and evaluated.
+    f_.special[1] = QStringLiteral("?v:再算");
+    Make({{2, 1, QStringLiteral("?辅助科目名称序列(3)")}});
+    Walk();
+    EXPECT_EQ(At(3, 1), QStringLiteral("再算"));
+}
+
+TEST_F(ReportCellWalkTest, SeriesTestsInOrderAndTheRest) {
+    Make({{1, 1, QStringLiteral("?辅助科目名称序列2(2)")},
+          {1, 2, QStringLiteral("?序列(3)")},
+          {1, 3, QStringLiteral("?辅助会计序列(1)")},
+          {1, 4, QStringLiteral("?会计科目坏序列(2)")}});
+    Walk();
+    EXPECT_EQ(At(1, 2), QStringLiteral("?序列(3)"));  // neither 辅助 nor 会计
+    EXPECT_EQ(
+        f_.series,
+        (QStringList{QStringLiteral("1:辅助科目名称序列2(2)"), QStringLiteral("0:辅助会计序列(1)"),
+                     QStringLiteral("2:辅助会计序列(1)"), QStringLiteral("2:会计科目坏序列(2)")}));
+    EXPECT_EQ(At(1, 4), kWalkFormulaError);
+}
+
+TEST_F(ReportCellWalkTest, SheetStartingFarDownIsWalkedToItsEnd) {
+    // Used range rows 20 to 24: counted from row 1 the walk would stop at row 20.
+    Make({{20, 1, QStringLiteral("?v:1")},
+          {22, 1, QStringLiteral("?v:2")},
+          {24, 3, QStringLiteral("?v:3")}});
+    Walk();
+    EXPECT_EQ(At(20, 1), QStringLiteral("1"));
+    EXPECT_EQ(At(22, 1), QStringLiteral("2"));
+    EXPECT_EQ(At(24, 3), QStringLiteral("3"));
+}
+
+TEST_F(ReportCellWalkTest, ColumnByColumnTopToBottom) {
+    Make({{1, 2, QStringLiteral("?v:b1")},
+          {2, 1, QStringLiteral("?v:a2")},
+          {1, 1, QStringLiteral("?v:a1")},
+          {3, 2, QStringLiteral("?v:b3")}});
+    Walk();
+    EXPECT_EQ(f_.singles, (QStringList{QStringLiteral("v:a1"), QStringLiteral("v:a2"),
+                                       QStringLiteral("v:b1"), QStringLiteral("v:b3")}));
+}
+
+class MonthReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sys_ = dir_.MakeDir(QStringLiteral("sysdata"));
+        reports_ = dir_.MakeDir(QStringLiteral("reports"));
+        bbdy_ = sys_ + BbdyFileName(3);
+        report_ = reports_ + MonthReportFileName(3, 2012, 3);
+    }
+    void WriteDefinition(const QString& formula) {
+        Xlsx::NewWorkbook nb;
+        Xlsx::NewSheet& sheet = nb.AddSheet(QStringLiteral("表1"));
+        sheet.SetText(1, 1, QStringLiteral("标题"));
+        sheet.SetText(2, 1, formula);
+        QFile::remove(bbdy_);
+        QString error;
+        ASSERT_TRUE(nb.Save(bbdy_, &error)) << error.toStdString();
+    }
+    MonthReportOutcome Make() {
+        memo_.lines.clear();
+        return MakeMonthReport(bbdy_, report_, sys_, BbdyFileName(3), f_, memo_, nullptr);
+    }
+    QString ReportCell(int row, int col) {
+        Xlsx::XlsxFile book;
+        QString error;
+        return book.Open(report_, &error) ? book.CellText(0, row, col) : error;
+    }
+
+    TestSupport::ScratchDir dir_;
+    QString sys_, reports_, bbdy_, report_;
+    StandIn f_;
+    MemoLines memo_;
+};
+
+TEST_F(MonthReportTest, NamesOfTheFiles) {
+    EXPECT_EQ(BbdyFileName(3), QStringLiteral("报表定义_帐套3.xlsx"));
+    EXPECT_EQ(MonthReportFileName(3, 2012, 3), QStringLiteral("报表_帐套3_201203.xlsx"));
+    EXPECT_EQ(MonthReportFileName(12, 2013, 11), QStringLiteral("报表_帐套12_201311.xlsx"));
+    EXPECT_EQ(SpreadsheetLockFile(QStringLiteral("/a/b/报表_帐套3_201203.xlsx")),
+              QStringLiteral("/a/b/.~lock.报表_帐套3_201203.xlsx#"));
+}
+
+TEST_F(MonthReportTest, SecondRunReplacesTheReport) {
+    WriteDefinition(QStringLiteral("?v:100"));
+    ASSERT_EQ(Make(), MonthReportOutcome::Written);
+    EXPECT_EQ(ReportCell(2, 1), QStringLiteral("100"));
+    EXPECT_TRUE(memo_.lines.isEmpty());
+    WriteDefinition(QStringLiteral("?v:200"));
+    ASSERT_EQ(Make(), MonthReportOutcome::Written);
+    EXPECT_EQ(ReportCell(2, 1), QStringLiteral("200"));
+    // The definition itself keeps its formula.
+    Xlsx::XlsxFile def;
+    QString error;
+    ASSERT_TRUE(def.Open(bbdy_, &error));
+    EXPECT_EQ(def.CellText(0, 2, 1), QStringLiteral("?v:200"));
+    EXPECT_EQ(QDir(reports_).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(MonthReportTest, LockedReportIsLeftAlone) {
+    WriteDefinition(QStringLiteral("?v:100"));
+    ASSERT_EQ(Make(), MonthReportOutcome::Written);
+    QFile lock(SpreadsheetLockFile(report_));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    WriteDefinition(QStringLiteral("?v:200"));
+    EXPECT_EQ(Make(), MonthReportOutcome::Locked);
+    EXPECT_EQ(memo_.lines, ReportLockedLines(report_));
+    EXPECT_EQ(memo_.lines.value(0), QStringLiteral("　▲错误：报表文件[") + report_ + "]");
+    EXPECT_EQ(ReportCell(2, 1), QStringLiteral("100"));
+}
+
+TEST_F(MonthReportTest, DefinitionThatIsNoWorkbookLeavesTheEarlierReport) {
+    WriteDefinition(QStringLiteral("?v:100"));
+    ASSERT_EQ(Make(), MonthReportOutcome::Written);
+    QFile::remove(bbdy_);
+    ASSERT_TRUE(QFile::copy(TestSupport::ShippedDatabase(QStringLiteral("cwWrk.mdb")), bbdy_));
+    EXPECT_EQ(Make(), MonthReportOutcome::Failed);
+    EXPECT_EQ(memo_.lines, ReportFailedLines());
+    EXPECT_EQ(ReportCell(2, 1), QStringLiteral("100"));
+    QFile::remove(report_);
+    EXPECT_EQ(Make(), MonthReportOutcome::Failed);
+    EXPECT_FALSE(QFileInfo::exists(report_));  // no copy of the definition
+    EXPECT_EQ(QDir(reports_).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+TEST_F(MonthReportTest, EmptyDefinitionIsExplained) {
+    Xlsx::NewWorkbook nb;
+    nb.AddSheet(QStringLiteral("表1"));
+    QString error;
+    ASSERT_TRUE(nb.Save(bbdy_, &error));
+    EXPECT_EQ(Make(), MonthReportOutcome::Written);
+    EXPECT_EQ(memo_.lines, BbdyFileLines(1, sys_, BbdyFileName(3)));
+    EXPECT_EQ(memo_.lines.value(2),
+              QStringLiteral("　　内容空白！所以本月生成的报表也将是空白的。"));
+}
+
+}  // namespace
