@@ -14,9 +14,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
+#include "books/voucherlist/ScPz1Core.h"
+#include "core/base/MessageRecorder.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
+#include "core/workbook/MyToXls.h"
 #include "core/workbook/NewWorkbook.h"
 #include "exchange/voucherimport/PzXlsImport.h"
 #include "exchange/voucherimport/XlsImportContext.h"
@@ -24,6 +28,7 @@
 #include "tests/support/MonthSumsCheck.h"
 #include "tests/support/SpreadsheetProgram.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WorkbookFixtures.h"
 
 namespace {
 
@@ -419,6 +424,51 @@ TEST_F(PzXlsImportTest, FilesThatAreNoWorkbookOrMissing) {
     EXPECT_NE(pz, after);
 }
 
+// A sheet whose dimension claims 900,000 rows holds three: the rows present count.  A row
+// beyond the sheet's last is damage, told with the reader's reason.  A workbook that
+// LibreOffice holds open (its lock file beside it) reads as any other.
+TEST_F(PzXlsImportTest, ClaimedRowsAndAWorkbookOpenInLibreOffice) {
+    const QString path =
+        WriteBook(dir_.Path(QStringLiteral("in.xlsx")), PzXlsColumnNames(),
+                  {Line(2024, 4, 1, "1001", "100", ""), Line(2024, 4, 1, "4001", "", "100")});
+    dir_.WriteFile(QStringLiteral(".~lock.in.xlsx#"), "张三,zs,host,14.12.2026 22:00,file:///;\n");
+    std::vector<std::pair<QString, QByteArray>> parts;
+    for (const QString& name : TestSupport::PackagePartNames(path)) {
+        parts.emplace_back(name, TestSupport::PackagePart(path, name));
+    }
+    const auto patched = [&](const QString& file, const QRegularExpression& from,
+                             const QString& to) {
+        auto copy = parts;
+        for (auto& [name, bytes] : copy) {
+            if (name == QStringLiteral("xl/worksheets/sheet1.xml")) {
+                bytes = QString::fromUtf8(bytes).replace(from, to).toUtf8();
+            }
+        }
+        EXPECT_TRUE(TestSupport::WritePackage(dir_.Path(file), copy));
+        return dir_.Path(file);
+    };
+    const QString claims = patched(QStringLiteral("claims.xlsx"),
+                                   QRegularExpression(QStringLiteral("<dimension ref=\"[^\"]*\"")),
+                                   QStringLiteral("<dimension ref=\"A1:O900000\""));
+    EXPECT_TRUE(TestSupport::PackagePart(claims, QStringLiteral("xl/worksheets/sheet1.xml"))
+                    .contains("A1:O900000"));
+    const QString beyond =
+        patched(QStringLiteral("beyond.xlsx"), QRegularExpression(QStringLiteral("r=\"3\"")),
+                QStringLiteral("r=\"2000000\""));
+    const PzXlsOutcome damaged = RunPzXlsImport(beyond, db_, context_);
+    EXPECT_FALSE(damaged.imported);
+    EXPECT_TRUE(damaged.message.startsWith(QStringLiteral("无法读取该 Excel 文件：")))
+        << damaged.message.toStdString();
+    PzXlsOutcome outcome = RunPzXlsImport(claims, db_, context_);
+    EXPECT_TRUE(outcome.imported) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.lines, 2);
+    context_.month1 = context_.month2 = 4;
+    ASSERT_TRUE(ExecSql(db_, QStringLiteral("DELETE FROM pzGL WHERE year = 2024 AND month = 4")));
+    outcome = RunPzXlsImport(path, db_, context_);
+    EXPECT_TRUE(outcome.imported) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.vouchers, 1);
+}
+
 TEST_F(PzXlsImportTest, AFileWithoutReadPermissionGivesItsReason) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "root reads every file";
@@ -546,6 +596,48 @@ TEST_F(PzXlsImportTest, KilledDuringTheWriteLeavesTheSetAsItWas) {
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(DumpPzGL(db_), pz);
     EXPECT_EQ(DumpFzkmGL(db_), fz);
+}
+
+// The vouchers of a year exported from 凭证一览表 (with its quantity and price columns) import
+// into a set with the same chart and items and no vouchers, line for line.
+TEST_F(PzXlsImportTest, VouchersExportedFromTheVoucherListImportLineForLine) {
+    // The import asks an item of every line of an account with an attribute: the bank lines of
+    // the shared set, kept without one, get the account holder 华东公司.
+    QString error;
+    ASSERT_TRUE(ExecSql(db_, QStringLiteral("UPDATE pzGL SET fzdm1 = 1 WHERE kjdm = '1002001'"), {},
+                        &error));
+    ScPz1::Conditions conditions;
+    conditions.year = QStringLiteral("2023");
+    conditions.month1 = QStringLiteral("0");
+    conditions.month2 = QStringLiteral("12");
+    const std::optional<ScPz1::ListQuery> query = ScPz1::BuildListQuery(conditions, "0");
+    ASSERT_TRUE(query.has_value());
+    std::unique_ptr<DbQuery> list;
+    ASSERT_TRUE(OpenQuery(list, db_, query->sql, query->params));
+    MessageRecorder messages;
+    const QString folder = dir_.MakeDir(QStringLiteral("export"));
+    ASSERT_TRUE(DbGridToXls(ScPz1::ExportData(*list, true, ScPz1::FigureTitles(false)),
+                            ScPz1::ExportName(QStringLiteral("测试账套")),
+                            [&folder](const QString&) { return folder; }));
+    const QString exported = folder + ExportFileName(ScPz1::ExportName(QStringLiteral("测试账套")));
+    ASSERT_TRUE(QFileInfo::exists(exported)) << exported.toStdString();
+
+    const QString empty = dir_.Path(QStringLiteral("empty.mdb"));
+    ASSERT_TRUE(TestSupport::MakeFixtureAccountSet(empty, &error)) << error.toStdString();
+    ASSERT_TRUE(ExecSql(empty, QStringLiteral("DELETE FROM pzGL"), {}, &error));
+    context_.year = 2023;
+    context_.month1 = 1;
+    context_.month2 = 12;
+    const PzXlsOutcome outcome = RunPzXlsImport(exported, empty, context_);
+    ASSERT_TRUE(outcome.imported) << outcome.message.toStdString();
+    const QString columns = QStringLiteral(
+        "SELECT year, month, day, pzh, fjs, zy, kjdm, kjsx, fzdm1, fzsx, jfSL, jfDJ, jfJE, dfSL, "
+        "dfDJ, dfJE, zdRen FROM pzGL WHERE year = 2023 ORDER BY year, month, pzh, ");
+    const QStringList source = Dump(db_, columns + QStringLiteral("XhinPzh, ID"));
+    EXPECT_EQ(source.size(), 37);
+    EXPECT_EQ(outcome.lines, 37);
+    EXPECT_EQ(Dump(empty, columns + QStringLiteral("ID")), source);
+    EXPECT_EQ(TestSupport::MonthSumsDifferences(empty), QStringList());
 }
 
 // A sheet saved by LibreOffice as .xlsx and as .xls imports alike.
