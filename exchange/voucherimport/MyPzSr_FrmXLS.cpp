@@ -88,10 +88,10 @@ TfrmPzSr_FrmXLS::TfrmPzSr_FrmXLS(const PzXlsRequest& request, QWidget* parent)
     : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("frmPzSr_FrmXLS"));
     setWindowTitle(QStringLiteral("从 Excel 文件导入凭证"));
-    setFixedSize(640, 470);
+    setFixedSize(730, 470);
 
     lblTitle =
-        MakeLabel(this, "lblTitle", QStringLiteral("从 Excel 文件导入凭证"), {16, 10, 608, 34});
+        MakeLabel(this, "lblTitle", QStringLiteral("从 Excel 文件导入凭证"), {16, 10, 698, 34});
     QFont title = lblTitle->font();
     title.setFamilies(
         {QStringLiteral("楷体_GB2312"), QStringLiteral("KaiTi"), QStringLiteral("AR PL UKai CN")});
@@ -120,7 +120,8 @@ TfrmPzSr_FrmXLS::TfrmPzSr_FrmXLS(const PzXlsRequest& request, QWidget* parent)
     Label3 = MakeLabel(this, "Label3", QStringLiteral("说明："), {372, 54, 100, 22});
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(372, 76, 252, 328);
+    Memo1->setGeometry(372, 76, 342, 328);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setReadOnly(true);
     Memo1->setTabChangesFocus(true);
     btnYES = MakeButton(this, "btnYES", QStringLiteral("确定"), {60, 262, 100, 32});

@@ -96,6 +96,7 @@ private Q_SLOTS:
     void componentsTextsAndTheRequestShown() {
         TfrmPzSr_FrmXLS w(request_);
         w.show();
+        w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QCOMPARE(w.windowTitle(), QStringLiteral("从 Excel 文件导入凭证"));
         QCOMPARE(w.lblTitle->text(), QStringLiteral("从 Excel 文件导入凭证"));
@@ -118,6 +119,11 @@ private Q_SLOTS:
         QCOMPARE(memo.first(), QStringLiteral("●对于要导入的 Excel文件的格式要求："));
         QCOMPARE(memo.at(9), QString());
         QCOMPARE(memo.last(), QStringLiteral("　而不会导入同号的凭证，避免误操作。"));
+        // Every line of the explanation fits the memo's width.
+        for (const QString& line : memo) {
+            QVERIFY2(w.Memo1->fontMetrics().horizontalAdvance(line) < w.Memo1->viewport()->width(),
+                     qPrintable(line));
+        }
         QCOMPARE(w.btnYES->text(), QStringLiteral("确定"));
         QCOMPARE(w.btnNO->text(), QStringLiteral("退出"));
         QCOMPARE(w.btnFrmGS->text(), QStringLiteral("查看导入格式"));
@@ -148,6 +154,7 @@ private Q_SLOTS:
     void theKeyboardAndTheFieldChecks() {
         TfrmPzSr_FrmXLS w(request_);
         w.show();
+        w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.btnExcel));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -200,6 +207,7 @@ private Q_SLOTS:
     void aStoppedImportThenOneThatRanToItsEnd() {
         TfrmPzSr_FrmXLS w(request_);
         w.show();
+        w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.lblXlsFile->setText(
             WriteBook(dir_->Path(QStringLiteral("bad.xlsx")),
@@ -222,6 +230,7 @@ private Q_SLOTS:
                  qPrintable(messages_->LastText()));
         QVERIFY(!w.btnYES->isEnabled());
         QCOMPARE(w.prgBar1->value(), 20);
+        TestSupport::SaveScreenshot(&w, QStringLiteral("pzsr_frmxls_done"));
         QCOMPARE(w.prgBar2->value(), w.prgBar2->maximum());
         const PzXlsResult result = w.TakeResult();
         QVERIFY(result.imported);
