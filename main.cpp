@@ -12,12 +12,17 @@
 #include "books/BookCommands.h"
 #include "exchange/ExchangeCommands.h"
 #include "core/app/ProgramStartUi.h"
+#include "core/platform/FileVersion.h"
 #include "vouchers/check/PzJcCommands.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
 #include "vouchers/entry/VoucherToolCommands.h"
 #include "vouchers/entry/GeneratedVoucherCommands.h"
 #include "vouchers/print/VoucherPrintCommands.h"
+
+// The program's file version, read from the installed file by the setup program before an
+// upgrade (core/platform/FileVersion.h).
+[[gnu::used, gnu::retain]] static const char kFileVersionMarker[] = TAVRIX_FILE_VERSION_MARKER;
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -2,10 +2,20 @@
 # (the windows), and, when tests are on, one GoogleTest executable for the logic and one
 # Qt Test executable for the windows.  CTest lists every test case of both.
 
+# Precompiled headers: the standard and Qt headers most units of a kind include, parsed once per
+# target instead of once per unit.  The test executables gain most (GoogleTest and Qt Test).
+set(TAVRIX_PCH_LOGIC
+    <algorithm> <functional> <map> <memory> <optional> <set> <string> <vector>
+    <QByteArray> <QDate> <QDir> <QFile> <QFileInfo> <QList> <QString> <QStringList> <QVariant>)
+set(TAVRIX_PCH_UI ${TAVRIX_PCH_LOGIC}
+    <QApplication> <QCheckBox> <QComboBox> <QDialog> <QEvent> <QKeyEvent> <QLabel> <QLineEdit>
+    <QListWidget> <QPainter> <QPlainTextEdit> <QPushButton> <QTimer> <QWidget>)
+
 # tavrix_logic_library(<folder> SOURCES ... LIBS ...)
 function(tavrix_logic_library folder)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_library(${folder}_logic STATIC ${ARG_SOURCES})
+    target_precompile_headers(${folder}_logic PRIVATE ${TAVRIX_PCH_LOGIC})
     target_include_directories(${folder}_logic PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${folder}_logic PUBLIC Qt6::Core ${ARG_LIBS})
 endfunction()
@@ -14,6 +24,7 @@ endfunction()
 function(tavrix_ui_library folder)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_library(${folder}_ui STATIC ${ARG_SOURCES})
+    target_precompile_headers(${folder}_ui PRIVATE ${TAVRIX_PCH_UI})
     target_include_directories(${folder}_ui PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${folder}_ui PUBLIC ${folder}_logic Qt6::Widgets ${ARG_LIBS})
 endfunction()
@@ -25,6 +36,7 @@ function(tavrix_logic_tests folder)
         return()
     endif()
     add_executable(${folder}_logic_tests ${ARG_SOURCES})
+    target_precompile_headers(${folder}_logic_tests PRIVATE ${TAVRIX_PCH_LOGIC} <gtest/gtest.h>)
     target_link_libraries(${folder}_logic_tests PRIVATE ${folder}_logic test_support_logic
                           GTest::gtest GTest::gmock ${ARG_LIBS})
     # The test main chooses the offscreen platform and the test helpers know the source and
@@ -42,6 +54,7 @@ function(tavrix_ui_tests folder)
         return()
     endif()
     add_executable(${folder}_ui_tests ${ARG_SOURCES})
+    target_precompile_headers(${folder}_ui_tests PRIVATE ${TAVRIX_PCH_UI} <QTest>)
     target_link_libraries(${folder}_ui_tests PRIVATE ${folder}_ui test_support_ui Qt6::Test ${ARG_LIBS})
     foreach(cls IN LISTS ARG_CLASSES)
         add_test(NAME ${folder}_ui.${cls} COMMAND ${folder}_ui_tests ${cls})

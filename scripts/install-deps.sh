@@ -16,6 +16,7 @@ packages=(
     xdg-utils
     xvfb xauth
     xdg-utils
+    desktop-file-utils
 )
 
 missing=()

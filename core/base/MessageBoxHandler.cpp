@@ -25,8 +25,9 @@ QMessageBox::Icon IconOf(MsgKind kind) {
 }  // namespace
 
 MsgAnswer MessageBoxHandler::Show(const Message& message) {
-    QMessageBox box(IconOf(message.kind), AppTitle, DisplayText(message.text),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+    const QString caption = message.caption.isEmpty() ? AppTitle : message.caption;
+    QMessageBox box(IconOf(message.kind), caption, DisplayText(message.text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
     box.setObjectName(QStringLiteral("MessageBox"));
     struct Choice {
         MsgAnswer answer;

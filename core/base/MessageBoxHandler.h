@@ -1,6 +1,7 @@
 #pragma once
-// The program's message handler: a modal box captioned with the application title, with the
-// icon of its kind and buttons worded in Chinese.  Installed by the start-up for the whole run.
+// The program's message handler: a modal box captioned with the application title (or with the
+// caption the message names), with the icon of its kind and buttons worded in Chinese.  Installed
+// by the start-up for the whole run.
 
 #include "core/base/MessageService.h"
 

@@ -9,8 +9,9 @@ namespace {
 class StderrHandler final : public MessageHandler {
 public:
     MsgAnswer Show(const Message& message) override {
+        const QString caption = message.caption.isEmpty() ? AppTitle : message.caption;
         const QByteArray text =
-            (AppTitle + QStringLiteral(": ") + DisplayText(message.text)).toUtf8();
+            (caption + QStringLiteral(": ") + DisplayText(message.text)).toUtf8();
         std::fprintf(stderr, "%s\n", text.constData());
         return message.defaultAnswer;
     }
@@ -63,6 +64,10 @@ MessageAutoAnswerer SetMessageAutoAnswerer(MessageAutoAnswerer answerer) {
     MessageAutoAnswerer previous = std::move(AutoAnswerer());
     AutoAnswerer() = std::move(answerer);
     return previous;
+}
+
+MsgAnswer ShowMessage(const Message& message) {
+    return Dispatch(message);
 }
 
 void ShowInformation(const QString& text) {

@@ -23,6 +23,8 @@ struct Message {
     QString text;
     MsgButtons buttons = MsgButtons::Ok;
     MsgAnswer defaultAnswer = MsgAnswer::Ok;  // the button that has the focus
+    QString
+        caption;  // the box's title; empty: the program's title (the setup program names its own)
 };
 
 class MessageHandler {
@@ -41,6 +43,9 @@ MessageHandler* CurrentMessageHandler();
 // returned.  Returns the answerer it replaces.
 using MessageAutoAnswerer = std::function<std::optional<MsgAnswer>(const Message&)>;
 MessageAutoAnswerer SetMessageAutoAnswerer(MessageAutoAnswerer answerer);
+
+// Shows a message made by the caller (its caption, kind and buttons); returns the answer.
+MsgAnswer ShowMessage(const Message& message);
 
 void ShowInformation(const QString& text);
 void ShowWarning(const QString& text);

@@ -50,6 +50,12 @@ private Q_SLOTS:
         QCOMPARE(handler.Show(m), MsgAnswer::Ok);
         QCOMPARE(caption_, AppTitle);
         QCOMPARE(text_, QStringLiteral("第一行\n\n第三行\n第四行"));
+
+        // A message that names its caption (the setup program's "信息", "询问") is shown with it.
+        WhenBoxOpens([](QMessageBox* box) { Click(box, QStringLiteral("确定")); });
+        m.caption = QStringLiteral("信息");
+        QCOMPARE(handler.Show(m), MsgAnswer::Ok);
+        QCOMPARE(caption_, QStringLiteral("信息"));
     }
 
     void answersWithTheClickedButton() {
