@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QSet>
 #include <QStringBuilder>
 
 #include "core/db/DbConnection.h"
@@ -327,6 +328,148 @@ VoucherWriteResult WriteVoucher(const QString& dbFile, const VoucherWrite& write
         return VoucherWriteResult::Failed;
     }
     return VoucherWriteResult::Written;
+}
+
+namespace {
+
+// The columns a batch line writes, in BatchRowParams' order.
+const QStringList& BatchColumns() {
+    static const QStringList columns{
+        QStringLiteral("year"),  QStringLiteral("month"),   QStringLiteral("day"),
+        QStringLiteral("pzh"),   QStringLiteral("XhinPzh"), QStringLiteral("fjs"),
+        QStringLiteral("zy"),    QStringLiteral("kjdm"),    QStringLiteral("kjsx"),
+        QStringLiteral("fzdm1"), QStringLiteral("fzsx"),    QStringLiteral("jfSL"),
+        QStringLiteral("jfDJ"),  QStringLiteral("jfJE"),    QStringLiteral("dfSL"),
+        QStringLiteral("dfDJ"),  QStringLiteral("dfJE"),    QStringLiteral("zdRen")};
+    return columns;
+}
+
+QString BatchInsertSql() {
+    QStringList marks;
+    for (qsizetype i = 0; i < BatchColumns().size(); ++i) {
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO pzGL (") % BatchColumns().join(QStringLiteral(", ")) %
+           QStringLiteral(") VALUES (") % marks.join(QStringLiteral(", ")) % QStringLiteral(")");
+}
+
+QVariantList BatchRowParams(const VoucherRowValues& v, qint64 fzdm1) {
+    return {v.year, v.month, v.day,  v.pzh,  v.xhInPzh, v.fjs,  v.zy,   v.kjdm, v.kjsx,
+            fzdm1,  v.fzsx,  v.jfSL, v.jfDJ, v.jfJE,    v.dfSL, v.dfDJ, v.dfJE, v.preparer};
+}
+
+// The IDs of the batch's items: found by kind and exact name, or added.
+bool AddBatchItems(DbConnection& conn, const std::vector<VoucherBatchItem>& items,
+                   std::vector<qint64>* ids, QString* error) {
+    ids->clear();
+    for (const VoucherBatchItem& item : items) {
+        DbQuery q;
+        if (!q.Open(conn, QStringLiteral("SELECT ID FROM fzkmGL WHERE bh = ? AND mc = ?"),
+                    {item.bh, item.mc})) {
+            SetError(error, q.ErrorText());
+            return false;
+        }
+        if (q.RecordCount() > 0) {
+            ids->push_back(q.AsInt64(QStringLiteral("ID")));
+            continue;
+        }
+        if (!conn.Exec(QStringLiteral("INSERT INTO fzkmGL (bh, mc, sx) VALUES (?, ?, 0)"),
+                       {item.bh, item.mc}, error)) {
+            return false;
+        }
+        ids->push_back(conn.LastInsertId());
+    }
+    return true;
+}
+
+// The index of the first line whose (year, month, pzh) holds a stored row, or -1.
+bool FirstUsedNumber(DbConnection& conn, const std::vector<VoucherBatchLine>& lines, int* index,
+                     QString* error) {
+    *index = -1;
+    QSet<QString> asked;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const VoucherRowValues& v = lines[i].values;
+        const QString key = QStringLiteral("%1.%2#%3").arg(v.year).arg(v.month).arg(v.pzh);
+        if (asked.contains(key)) {
+            continue;
+        }
+        asked.insert(key);
+        int used = 0;
+        if (!CountRows(conn, QStringLiteral("year = ? AND month = ? AND pzh = ?"),
+                       {v.year, v.month, v.pzh}, &used, error)) {
+            return false;
+        }
+        if (used > 0) {
+            *index = static_cast<int>(i);
+            return true;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+VoucherBatchResult WriteVoucherBatch(const QString& dbFile, const VoucherBatchWrite& write,
+                                     int* failedLine, QString* error,
+                                     const VoucherStoreOptions& options,
+                                     const std::function<void(int)>& progress) {
+    if (failedLine) {
+        *failedLine = -1;
+    }
+    for (const QString& c : BatchColumns()) {
+        if (!DbSchema::IsKnownColumn(kTable, c)) {
+            SetError(error, QStringLiteral("凭证表 pzGL 的列与数据库结构不符"));
+            return VoucherBatchResult::Failed;
+        }
+    }
+    DbConnection conn;
+    if (!OpenForWrite(conn, dbFile, error)) {
+        return VoucherBatchResult::Failed;
+    }
+    BusyTimeoutScope wait(conn, options.busyTimeoutMs);
+    DbTransaction tx(conn);
+    if (!tx.IsActive()) {
+        SetError(error, tx.ErrorText());
+        return VoucherBatchResult::Failed;
+    }
+    // The numbers are checked under the write lock: no other copy can take one until the commit.
+    int used = -1;
+    if (!FirstUsedNumber(conn, write.lines, &used, error)) {
+        return VoucherBatchResult::Failed;
+    }
+    if (used >= 0) {
+        if (failedLine) {
+            *failedLine = used;
+        }
+        return VoucherBatchResult::NumberUsed;
+    }
+    std::vector<qint64> itemIds;
+    if (!AddBatchItems(conn, write.items, &itemIds, error)) {
+        return VoucherBatchResult::Failed;
+    }
+    const QString insert = BatchInsertSql();
+    for (size_t i = 0; i < write.lines.size(); ++i) {
+        const VoucherBatchLine& line = write.lines[i];
+        const bool ownItem = line.item >= 0 && static_cast<size_t>(line.item) < itemIds.size();
+        const qint64 fzdm1 = ownItem ? itemIds[static_cast<size_t>(line.item)] : line.values.fzdm1;
+        if (!conn.Exec(insert, BatchRowParams(line.values, fzdm1), error)) {
+            if (failedLine) {
+                *failedLine = static_cast<int>(i);
+            }
+            return VoucherBatchResult::Failed;
+        }
+        if (progress && (i + 1) % 1000 == 0) {
+            progress(static_cast<int>(i + 1));
+        }
+    }
+    if (!tx.Commit()) {
+        SetError(error, tx.ErrorText());
+        return VoucherBatchResult::Failed;
+    }
+    if (progress) {
+        progress(static_cast<int>(write.lines.size()));
+    }
+    return VoucherBatchResult::Written;
 }
 
 bool SameStoredRows(const std::vector<StoredVoucherRow>& loaded,

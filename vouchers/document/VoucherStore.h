@@ -105,6 +105,40 @@ bool VoucherNumberUsed(const QString& dbFile, int year, int month, int pzh, QStr
                                               QString* error,
                                               const VoucherStoreOptions& options = {});
 
+// Many vouchers at once, as an import brings them: the auxiliary items they name that the set
+// lacks, then their lines, in one transaction.  Inside it, before anything is written, the
+// numbers of the lines are checked against the vouchers stored by then (another program copy may
+// have taken one since the caller looked); an item is added only when no row of fzkmGL has its
+// kind and exactly its name by then.  Every line is written or none, and the items with them.
+struct VoucherBatchItem {
+    int bh = 0;  // the item kind
+    QString mc;  // the exact name; added with sx 0 and no other column set
+};
+struct VoucherBatchLine {
+    // The columns year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzsx, the six
+    // quantities, prices and amounts and zdRen (the preparer, `values.preparer`); every other
+    // column keeps the table's default.
+    VoucherRowValues values;
+    int item = -1;  // an index into VoucherBatchWrite::items: fzdm1 becomes that item's ID
+};
+struct VoucherBatchWrite {
+    std::vector<VoucherBatchItem> items;
+    std::vector<VoucherBatchLine> lines;
+};
+enum class VoucherBatchResult {
+    Written,
+    NumberUsed,  // a line's (year, month, pzh) already holds a stored row: nothing written
+    Failed,      // the database refused a row, or could not be written: nothing written
+};
+// `*failedLine` is the index of the line whose number is used or whose row the database refused
+// (-1 when no one line is to blame: the lock, an item, the commit).  `progress`, when given, is
+// called with the count of lines written so far now and then.
+[[nodiscard]] VoucherBatchResult WriteVoucherBatch(const QString& dbFile,
+                                                   const VoucherBatchWrite& write, int* failedLine,
+                                                   QString* error,
+                                                   const VoucherStoreOptions& options = {},
+                                                   const std::function<void(int)>& progress = {});
+
 enum class VoucherDeleteResult {
     Deleted,
     Changed,  // the voucher is no longer as loaded: nothing deleted

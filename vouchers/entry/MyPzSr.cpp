@@ -384,6 +384,7 @@ void TfrmPzSr::FreeDialogs() {
     }
     signerBoxes_ = SignerBoxes();
     printDialog_.reset();
+    xlsDialog_.reset();
     delete otherMenu_;
     otherMenu_ = nullptr;
     FreePickers();

@@ -202,6 +202,10 @@ private:
     // 打印凭证: the print settings kept in printDialog_ for the shown voucher, then the print job
     // when the operator chose 打印.
     void OpenPrintSettings();
+    // 从 Excel 导入凭证: the import dialog kept in xlsDialog_ (made through the registry on first
+    // use, freed after an import that ran to its end); after such an import the item and number
+    // lists are read again and the month of the import's last month is shown at voucher 1.
+    void OpenXlsImport();
     // 下笔 (the next number) or 末笔 (the month's highest), with their messages at the month's
     // end; false when the month's highest number could not be read (the error was shown).
     bool MoveToLaterVoucher(bool toLast);
@@ -243,6 +247,7 @@ private:
     // The print settings, made through the registry on the first 打印凭证 and kept until the
     // window closes, so that the boxes the operator ticked stay for the next print.
     std::unique_ptr<QDialog> printDialog_;
+    std::unique_ptr<QDialog> xlsDialog_;
     ChartChangeListening chartListening_;
 };
 

@@ -11,6 +11,7 @@
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/base/StringGrid.h"
+#include "core/db/DbFailure.h"
 #include "core/print/VoucherPrintRequest.h"
 #include "vouchers/document/GeneratedVouchers.h"
 #include "vouchers/document/VoucherTemplates.h"
@@ -143,8 +144,8 @@ void TfrmPzSr::OpenLaterCommand(int position) {
             windowClass = QStringLiteral("TfrmPzModel");
             break;
         case 6:
-            windowClass = QStringLiteral("TfrmPzSr_FrmXLS");
-            break;
+            OpenXlsImport();
+            return;
         case 8:
         case 9:
         case 10:
@@ -233,6 +234,51 @@ void TfrmPzSr::OpenPrintSettings() {
             done->closeQueries();
         }
     }
+}
+
+void TfrmPzSr::OpenXlsImport() {
+    const CommandWindowEntry* entry = FindCommandWindow(kPzSrFrmXlsClass);
+    if (!entry) {
+        CommandPlaceholder placeholder(OtherMenuCaptions().at(6), kPzSrFrmXlsClass, this);
+        placeholder.exec();
+        return;
+    }
+    PzXlsRequest request;
+    request.ztName = cmbZT->currentText().trimmed();
+    request.ymText = SetStateLineText(doc_.SetInfo());
+    request.dbFile = PzSrDbFile();
+    request.kjgs = kjgs_;
+    request.beginYear = doc_.SetInfo().beginYear;
+    request.beginMonth = doc_.SetInfo().beginMonth;
+    if (!xlsDialog_) {
+        xlsDialog_ = entry->create(request);
+        if (!xlsDialog_) {
+            return;
+        }
+        xlsDialog_->setParent(this, xlsDialog_->windowFlags());  // owned by this window
+        if (entry->prepare) {
+            entry->prepare(*xlsDialog_);
+        }
+    } else if (auto* kept = dynamic_cast<PzXlsDialog*>(xlsDialog_.get())) {
+        kept->TakeRequest(request);
+    }
+    xlsDialog_->exec();
+    const std::any result = entry->result ? entry->result(*xlsDialog_) : std::any();
+    const auto* done = std::any_cast<PzXlsResult>(&result);
+    if (!done || !done->imported) {
+        return;
+    }
+    const PzXlsResult imported = *done;
+    xlsDialog_.reset();
+    QString error;
+    if (!doc_.ReloadLookups(&error)) {
+        ShowError(DbFailureText(QStringLiteral("无法读取账套数据！"), error));
+    }
+    if (doc_.Mode() == VoucherMode::Browse) {
+        (void)doc_.LoadVoucher(imported.year.trimmed(), imported.month2.trimmed(),
+                               QStringLiteral("1"));
+    }
+    ShowDocument();
 }
 
 std::any TfrmPzSr::ToolRequest(int position) const {

@@ -98,3 +98,33 @@ struct DeleteRangeResult {
     bool confirmed = false;
     QString year, month, fromPzh, toPzh;
 };
+
+// ---- 从 Excel 文件导入凭证 (TfrmPzSr_FrmXLS, registered by the exchange subsystem) ----
+// Voucher entry keeps the dialog from its first use until an import has run to its end or the
+// entry window closes, and hands it a fresh request before each showing.
+inline const QString kPzSrFrmXlsClass = QStringLiteral("TfrmPzSr_FrmXLS");
+struct PzXlsRequest {
+    QString ztName;     // lblToZtMC: the set's trimmed name
+    QString ymText;     // lblYM: "[启用年月:y.m 记账年月:y.m]"
+    QString dbFile;     // PzXlsDbFile: the set's database file
+    QString kjgs;       // PzXlsKjgs: its code rule, trimmed
+    int beginYear = 0;  // PzXlsBeginYear, PzXlsBeginMonth: its start month
+    int beginMonth = 0;
+};
+struct PzXlsResult {
+    bool imported = false;  // PzXlsImported: the last import ran to its end
+    QString year;           // edtY and edtM2 as the dialog closed: entry shows that month's
+    QString month2;         // voucher 1 after an import
+};
+// Implemented by the dialog registered as kPzSrFrmXlsClass: a kept dialog takes the request of
+// the next showing.
+class PzXlsDialog {
+public:
+    virtual ~PzXlsDialog() = default;
+    virtual void TakeRequest(const PzXlsRequest& request) = 0;
+};
+// Its sample workbook "导入格式（凭证）.xls" (查看导入格式), written by the import samples.
+inline const QString kPzXlsSampleClass = QStringLiteral("TfrmPzXlsSample");
+struct PzXlsSampleRequest {
+    int kind = 31;
+};

@@ -31,6 +31,7 @@
 #include "vouchers/entry/MyPzSr_DelSome.h"
 #include "vouchers/entry/MyPzSr_modiZD.h"
 #include "vouchers/entry/VoucherCommands.h"
+#include "vouchers/entry/VoucherEntryRequests.h"
 #include "vouchers/entry/PzSrLinks.h"
 #include "core/app/CommandRegistry.h"
 #include <QSpinBox>
@@ -855,6 +856,87 @@ private Q_SLOTS:
         });
         window_->OtherMenuClick(12);
         QVERIFY(shown);
+    }
+
+    // 从 Excel 导入凭证: the dialog is made through the registry on first use and kept, with a
+    // fresh request at each showing; after an import that ran to its end entry reads its items
+    // again, shows the imported year's last month at voucher 1 and frees the dialog.
+    void xlsImportIsKeptUntilAnImportRanToItsEnd() {
+        struct StandIn : QDialog, PzXlsDialog {
+            explicit StandIn(const PzXlsRequest& r) : request(r) { ++Made(); }
+            ~StandIn() override { ++Freed(); }
+            void TakeRequest(const PzXlsRequest& r) override {
+                request = r;
+                ++Retaken();
+            }
+            static int& Made() {
+                static int n = 0;
+                return n;
+            }
+            static int& Freed() {
+                static int n = 0;
+                return n;
+            }
+            static int& Retaken() {
+                static int n = 0;
+                return n;
+            }
+            PzXlsRequest request;
+            PzXlsResult result;
+        };
+        StandIn::Made() = StandIn::Freed() = StandIn::Retaken() = 0;
+        PzXlsRequest seen;
+        CommandWindowEntry entry;
+        entry.create = [](const std::any& request) -> std::unique_ptr<QDialog> {
+            return std::make_unique<StandIn>(std::any_cast<PzXlsRequest>(request));
+        };
+        entry.result = [&seen](QDialog& window) -> std::any {
+            seen = static_cast<StandIn&>(window).request;
+            return static_cast<StandIn&>(window).result;
+        };
+        RegisterCommandWindow(kPzSrFrmXlsClass, entry);
+        const auto unregister = qScopeGuard([] { UnregisterCommandWindow(kPzSrFrmXlsClass); });
+        Open();
+        // A stopped import: nothing refreshed, the dialog kept.
+        WhenModal<QDialog>([](QDialog* dialog) { dialog->reject(); });
+        window_->OtherMenuClick(6);
+        QCOMPARE(StandIn::Made(), 1);
+        QCOMPARE(StandIn::Freed(), 0);
+        QCOMPARE(seen.ztName, QStringLiteral("测试账套"));
+        QCOMPARE(seen.ymText, QStringLiteral("[启用年月:2023.4 记账年月:2024.3]"));
+        QCOMPARE(seen.kjgs, QStringLiteral("4333"));
+        QCOMPARE(seen.dbFile, kDb);
+        QCOMPARE(seen.beginYear, 2023);
+        QCOMPARE(seen.beginMonth, 4);
+        // An import that ran to its end: a new item and lines in May, as the import writes them.
+        WhenModal<QDialog>([](QDialog* window) {
+            auto* dialog = dynamic_cast<StandIn*>(window);
+            QVERIFY(dialog != nullptr);
+            QVERIFY(ExecSql(kDb, QStringLiteral("INSERT INTO fzkmGL (ID, bh, mc, sx) VALUES (90, "
+                                                "1, '新导入客户', 0)")));
+            QVERIFY(ExecSql(
+                kDb, QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, "
+                                    "zy, kjdm, kjsx, fzdm1, fzsx, jfJE, dfJE, zdRen) VALUES "
+                                    "(2024, 5, 2, 1, 0, 0, '导入', '1122', 1, 90, 0, 10, 0, "
+                                    "'张三'), (2024, 5, 2, 1, 0, 0, '导入', '4001', 0, 0, 0, "
+                                    "0, 10, '张三')")));
+            dialog->result = {true, QStringLiteral("2024"), QStringLiteral("5")};
+            dialog->reject();
+        });
+        window_->OtherMenuClick(6);
+        QCOMPARE(StandIn::Made(), 1);
+        QCOMPARE(StandIn::Retaken(), 1);
+        QCOMPARE(StandIn::Freed(), 1);
+        QCOMPARE(Child<QLineEdit>(*window_, "edtY")->text(), QStringLiteral("2024"));
+        QCOMPARE(Child<QLineEdit>(*window_, "edtM")->text(), QStringLiteral("5"));
+        QCOMPARE(Child<QLineEdit>(*window_, "edtPzh")->text(), QStringLiteral("1"));
+        QCOMPARE(grid()->Cells(3, 1), QStringLiteral("新导入客户"));
+        // The next opening makes a new dialog, which the entry window frees when it closes.
+        WhenModal<QDialog>([](QDialog* dialog) { dialog->reject(); });
+        window_->OtherMenuClick(6);
+        QCOMPARE(StandIn::Made(), 2);
+        window_.reset();
+        QCOMPARE(StandIn::Freed(), 2);
     }
 
     void rangeDeleteRightsAndMessages_data() {
