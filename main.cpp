@@ -6,20 +6,20 @@
 #include <QApplication>
 
 #include "accountsets/AccountSetCommands.h"
-#include "analysis/AnalysisCommands.h"
 #include "accountsets/sets/MyDBUpgrade.h"
 #include "accountsets/upkeep/ZtDelCore.h"
-#include "core/app/CoreCommands.h"
+#include "analysis/AnalysisCommands.h"
 #include "books/BookCommands.h"
-#include "exchange/ExchangeCommands.h"
+#include "core/app/CoreCommands.h"
 #include "core/app/ProgramStartUi.h"
 #include "core/platform/FileVersion.h"
-#include "vouchers/check/PzJcCommands.h"
+#include "exchange/ExchangeCommands.h"
 #include "reports/ReportCommands.h"
+#include "vouchers/check/PzJcCommands.h"
+#include "vouchers/entry/GeneratedVoucherCommands.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
 #include "vouchers/entry/VoucherToolCommands.h"
-#include "vouchers/entry/GeneratedVoucherCommands.h"
 #include "vouchers/print/VoucherPrintCommands.h"
 
 // The program's file version, read from the installed file by the setup program before an

@@ -47,9 +47,9 @@
 #include "vouchers/check/IncomeExpenseChecks.h"
 #include "vouchers/check/ItemBalanceChecks.h"
 #include "vouchers/check/PzAutoChecks.h"
-#include "vouchers/check/VoucherChecks.h"
 #include "vouchers/check/PzJcCheckEnv.h"
 #include "vouchers/check/PzJcRun.h"
+#include "vouchers/check/VoucherChecks.h"
 
 namespace {
 

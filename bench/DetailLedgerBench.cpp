@@ -40,10 +40,10 @@
 #include "bench/SkewedBooks.h"
 #include "tests/support/Screenshots.h"
 
-#include "books/toolkit/BookGridWidget.h"
-#include "books/toolkit/BookText.h"
 #include "books/ledgers/MxLedgerCore.h"
 #include "books/ledgers/MyScMxAndFz.h"
+#include "books/toolkit/BookGridWidget.h"
+#include "books/toolkit/BookText.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"

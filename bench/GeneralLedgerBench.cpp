@@ -35,16 +35,16 @@
 #include <QListWidget>
 #include <QSettings>
 
-#include "books/toolkit/BookGridWidget.h"
-#include "books/toolkit/BookText.h"
 #include "books/ledgers/MyScRjz2.h"
 #include "books/ledgers/MyScZz2.h"
 #include "books/ledgers/RjzCore.h"
 #include "books/ledgers/ZzLedgerCore.h"
-#include "tests/support/Screenshots.h"
+#include "books/toolkit/BookGridWidget.h"
+#include "books/toolkit/BookText.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
+#include "tests/support/Screenshots.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbSchema.h"
-#include "core/base/MyPubStatus.h"
-#include "core/dialogs/MySelectKm2.h"
 #include "core/db/SavedQueries.h"
+#include "core/dialogs/MySelectKm2.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 // The child itself can be timed as a whole process from outside as well (for example with
 // `/usr/bin/time -v bench_startup --child build`).
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <vector>
 
 #include <QApplication>

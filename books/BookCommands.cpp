@@ -3,8 +3,8 @@
 #include <any>
 
 #include "books/balances/MyScJdy2.h"
-#include "books/ledgerprint/MyPrintZBSet.h"
 #include "books/bookworkbooks/BookWorkbookEntries.h"
+#include "books/ledgerprint/MyPrintZBSet.h"
 #include "books/ledgers/MyDspMxAndFz.h"
 #include "books/ledgers/MyScMxAndFz.h"
 #include "books/ledgers/MyScRjz2.h"

@@ -8,12 +8,12 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include "setup/SetupInstall.h"
 

@@ -10,9 +10,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "accountsets/widgets/GridRowDragUi.h"
-#include "accountsets/autovouchers/JcAutoPzCore.h"
 #include "accountsets/autovouchers/AutoPzRequests.h"
+#include "accountsets/autovouchers/JcAutoPzCore.h"
+#include "accountsets/widgets/GridRowDragUi.h"
 #include "accountsets/widgets/RadioGroupWidget.h"
 #include "accountsets/widgets/WindowWidgets.h"
 #include "core/app/CommandRegistry.h"
@@ -21,10 +21,10 @@
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/base/StringGrid.h"
+#include "core/db/DbFailure.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
-#include "core/db/DbFailure.h"
 
 using namespace AccountSetWidgets;
 

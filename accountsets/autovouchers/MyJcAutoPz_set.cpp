@@ -19,11 +19,11 @@
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/StringGrid.h"
+#include "core/db/DbFailure.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/MyHelp.h"
-#include "core/db/DbFailure.h"
 
 using namespace AccountSetWidgets;
 

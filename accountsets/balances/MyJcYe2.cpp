@@ -17,20 +17,20 @@
 
 #include "accountsets/balances/JcYe2Core.h"
 #include "accountsets/widgets/WindowWidgets.h"
-#include "core/dialogs/MyHelp.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/MyPubStatus.h"
+#include "core/db/DbFailure.h"
 #include "core/db/DbFunctions.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
+#include "core/dialogs/MyHelp.h"
 #include "core/platform/MyIme.h"
 #include "core/text/NumberText.h"
-#include "core/db/DbFailure.h"
 
 using namespace AccountSetWidgets;
 

@@ -5,10 +5,10 @@
 #include "accountsets/chart/JcKjFzCore.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbConnection.h"
+#include "core/db/DbFailure.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "core/text/MyStrUtils.h"
-#include "core/db/DbFailure.h"
 
 namespace {
 

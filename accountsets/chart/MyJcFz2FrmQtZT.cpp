@@ -15,9 +15,9 @@
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
+#include "core/db/DbFailure.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
-#include "core/db/DbFailure.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "accountsets/chart/MyJcFz2S.h"
 
 #include <QEvent>
-#include <QTextBlock>
-#include <QTextLayout>
-#include <QtMath>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtMath>
 
 #include "accountsets/chart/JcKjFzCore.h"
 #include "accountsets/widgets/RadioGroupWidget.h"

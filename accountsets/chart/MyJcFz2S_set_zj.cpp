@@ -17,13 +17,13 @@
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/StringGrid.h"
+#include "core/db/DbFailure.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/MySelect2.h"
 #include "core/dialogs/MySelectKm2.h"
 #include "core/text/Rounding.h"
 #include "core/workbook/GridExportWindow.h"
-#include "core/db/DbFailure.h"
 
 namespace {
 

@@ -18,18 +18,18 @@
 #include "accountsets/widgets/RadioGroupWidget.h"
 #include "accountsets/widgets/WindowWidgets.h"
 #include "core/app/CommandPlaceholder.h"
-#include "core/dialogs/MyHelp.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/base/StringGrid.h"
+#include "core/db/DbFailure.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/ChartWindowLink.h"
+#include "core/dialogs/MyHelp.h"
 #include "core/workbook/GridExportWindow.h"
-#include "core/db/DbFailure.h"
 
 using namespace AccountSetWidgets;
 

@@ -10,10 +10,10 @@
 #include "core/app/CommandRegistry.h"
 #include "core/base/ComboListWidth.h"
 #include "core/base/MessageService.h"
+#include "core/db/DbFailure.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
-#include "core/db/DbFailure.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "accountsets/widgets/WindowWidgets.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageService.h"
+#include "core/db/DbFailure.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
-#include "core/db/DbFailure.h"
 
 using namespace AccountSetWidgets;
 

@@ -7,10 +7,10 @@
 #include <QPushButton>
 
 #include "accountsets/sets/ZtStatusCore.h"
-#include "core/db/DbQuery.h"
 #include "core/app/ZtChooser.h"
-#include "core/db/MyDBUtils.h"
 #include "core/base/MyPubStatus.h"
+#include "core/db/DbQuery.h"
+#include "core/db/MyDBUtils.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 
 #include "accountsets/sets/KjgsRule.h"
 #include "accountsets/sets/ZtCreate.h"
-#include "core/text/GbkText.h"
 #include "core/base/KeyFilter.h"
-#include "core/base/MyCheckInput.h"
 #include "core/base/MessageService.h"
+#include "core/base/MyCheckInput.h"
 #include "core/base/StringGrid.h"
+#include "core/text/GbkText.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include "accountsets/sets/NameCodes.h"
 #include "accountsets/sets/NewAccountSet.h"
+#include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
 #include "core/db/DbSchema.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
-#include "core/base/MyPubStatus.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "accountsets/upkeep/MyZtDel2.h"
 
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>

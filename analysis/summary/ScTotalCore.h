@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include <QString>
 #include <QHash>
+#include <QString>
 #include <QStringList>
 #include <QVariantList>
 

@@ -1,9 +1,9 @@
 #include "books/ledgers/MxLedgerCore.h"
 
-#include "books/toolkit/BookText.h"
 #include "books/ledgers/LedgerRows.h"
 #include "books/ledgers/ZzLedgerCore.h"
 #include "books/toolkit/BookCodes.h"
+#include "books/toolkit/BookText.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 

@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "books/toolkit/BookGridWidget.h"
-#include "books/toolkit/BookText.h"
 #include "books/ledgers/BookWindowCommon.h"
 #include "books/ledgers/MxLedgerCore.h"
+#include "books/toolkit/BookGridWidget.h"
+#include "books/toolkit/BookText.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "core/db/MyDBUtils.h"
 

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "books/toolkit/BookText.h"
 #include "books/ledgers/LedgerRows.h"
 #include "books/ledgers/MxLedgerCore.h"
 #include "books/toolkit/BookCodes.h"
+#include "books/toolkit/BookText.h"
 #include "core/db/MyDBUtils.h"
 
 namespace RjzLedger {

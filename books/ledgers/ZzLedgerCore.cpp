@@ -1,8 +1,8 @@
 #include "books/ledgers/ZzLedgerCore.h"
 
 #include "books/ledgers/LedgerRows.h"
-#include "books/toolkit/BookCodes.h"
 #include "books/ledgers/MxLedgerCore.h"
+#include "books/toolkit/BookCodes.h"
 #include "core/db/MyDBUtils.h"
 
 namespace ZzLedger {

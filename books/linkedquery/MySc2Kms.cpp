@@ -6,8 +6,8 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>

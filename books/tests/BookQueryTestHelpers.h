@@ -16,9 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
-#include "core/base/MyPubStatus.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/TestFolders.h"
 

@@ -9,31 +9,31 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QListWidget>
 #include <QFontMetrics>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
-#include "books/toolkit/BookColumns.h"
-#include "books/ledgers/BookWindowCommon.h"
 #include "books/BookCommands.h"
 #include "books/balances/JdyWorkbookRequest.h"
+#include "books/ledgers/BookWindowCommon.h"
+#include "books/ledgers/LedgerPrintRequest.h"
 #include "books/multicolumn/Mx3WorkbookRequest.h"
 #include "books/summaries/JdWorkbookRequest.h"
-#include "books/ledgers/LedgerPrintRequest.h"
+#include "books/toolkit/BookColumns.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "core/app/CommandRegistry.h"
 
 #include "core/base/MyPubStatus.h"
-#include "core/platform/DesktopShell.h"
-#include "core/print/PrinterLayer.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
+#include "core/platform/DesktopShell.h"
+#include "core/print/PrinterLayer.h"
 #include "tests/support/AccountSetFixture.h"
-#include "tests/support/UiTestHelpers.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/UiTestHelpers.h"
 
 namespace BookUiTest {
 

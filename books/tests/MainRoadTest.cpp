@@ -12,10 +12,10 @@
 #include <QTest>
 
 #include "accountsets/sets/ZtCreate.h"
-#include "books/toolkit/BookGridWidget.h"
-#include "books/voucherdisplay/MyDspPz.h"
 #include "books/ledgers/MyScMxAndFz.h"
 #include "books/tests/BookWindowFixture.h"
+#include "books/toolkit/BookGridWidget.h"
+#include "books/voucherdisplay/MyDspPz.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"

@@ -2,8 +2,8 @@
 
 #include <QDialog>
 
-#include "core/dialogs/MyHelp.h"
 #include "core/app/CommandRegistry.h"
+#include "core/dialogs/MyHelp.h"
 
 namespace {
 HelpOpener& Opener() {

@@ -1,7 +1,7 @@
 #include "core/app/LoginAdmCore.h"
 
-#include "core/base/MyPubStatus.h"
 #include "core/app/PasswordHash.h"
+#include "core/base/MyPubStatus.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "core/app/MainCore.h"
 
-#include "core/platform/InternetState.h"
 #include "core/app/LauncherCore.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
+#include "core/platform/InternetState.h"
 
 #ifndef TAVRIX_MAKER_WEB_ADDRESS
 #define TAVRIX_MAKER_WEB_ADDRESS "http://www.vantrel.example"

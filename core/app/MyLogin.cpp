@@ -12,13 +12,13 @@
 #include <QVBoxLayout>
 
 #include "core/app/LoginCore.h"
-#include "core/base/MessageService.h"
 #include "core/app/MyLoginAdm.h"
 #include "core/app/MyLoginPwd.h"
-#include "core/app/PasswordField.h"
-#include "core/base/MyPubStatus.h"
 #include "core/app/OperatorTable.h"
+#include "core/app/PasswordField.h"
 #include "core/app/PasswordHash.h"
+#include "core/base/MessageService.h"
+#include "core/base/MyPubStatus.h"
 #include "core/db/DbFailure.h"
 
 namespace {

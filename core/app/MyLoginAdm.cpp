@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/base/MessageService.h"
 #include "core/app/MyUserQX.h"
 #include "core/app/OperatorTable.h"
 #include "core/app/PasswordHash.h"
+#include "core/base/MessageService.h"
 #include "core/db/DbFailure.h"
 
 namespace {

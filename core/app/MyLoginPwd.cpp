@@ -10,8 +10,8 @@
 
 #include "core/app/LoginCore.h"
 #include "core/app/PasswordField.h"
-#include "core/base/MessageService.h"
 #include "core/app/PasswordHash.h"
+#include "core/base/MessageService.h"
 
 TfrmLoginPwd::TfrmLoginPwd(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmLoginPwd"));

@@ -23,12 +23,12 @@
 
 #include "core/app/CommandPlaceholder.h"
 #include "core/app/CommandRegistry.h"
-#include "core/platform/DesktopShell.h"
 #include "core/app/LauncherCore.h"
 #include "core/app/MainPictures.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
+#include "core/platform/DesktopShell.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "core/app/LoginAdmCore.h"
 #include "core/app/LoginCore.h"
+#include "core/app/OperatorTable.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
-#include "core/app/OperatorTable.h"
 #include "core/db/DbFailure.h"
 
 TfrmUserQX::TfrmUserQX(QWidget* parent)

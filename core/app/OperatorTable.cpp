@@ -1,9 +1,9 @@
 #include "core/app/OperatorTable.h"
 
-#include "core/db/MyDBUtils.h"
-#include "core/base/MyPubStatus.h"
 #include "core/app/PasswordHash.h"
+#include "core/base/MyPubStatus.h"
 #include "core/db/DbFailure.h"
+#include "core/db/MyDBUtils.h"
 
 namespace {
 

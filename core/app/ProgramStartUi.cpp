@@ -10,18 +10,18 @@
 
 #include "core/app/CommandRegistry.h"
 #include "core/app/FreePickers.h"
+#include "core/app/ProgramWindows.h"
+#include "core/app/StartUp.h"
 #include "core/base/ButtonFocusUi.h"
 #include "core/base/MessageBoxHandler.h"
-#include "core/platform/MyIme.h"
-#include "core/app/ProgramWindows.h"
 #include "core/base/MyPubStatus.h"
 #include "core/base/WindowRules.h"
 #include "core/dialogs/ProgressWindowDisplay.h"
+#include "core/platform/MyIme.h"
 #include "core/platform/QtDesktopShell.h"
 #include "core/platform/QtInternetState.h"
 #include "core/platform/QtKeyboardLayout.h"
 #include "core/print/QtPrinterLayer.h"
-#include "core/app/StartUp.h"
 
 void ApplyProgramFonts(QApplication& app) {
     QFont font(QStringLiteral("Noto Serif CJK SC"));

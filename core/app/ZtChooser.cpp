@@ -4,8 +4,8 @@
 #include <QListWidget>
 
 #include "core/base/MessageService.h"
-#include "core/db/MyDBUtils.h"
 #include "core/db/DbFailure.h"
+#include "core/db/MyDBUtils.h"
 
 namespace {
 

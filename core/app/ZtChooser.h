@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "core/db/DbQuery.h"
 #include "core/app/ZtChooserCore.h"
+#include "core/db/DbQuery.h"
 
 class QComboBox;
 class QListWidget;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/text/GbkText.h"
 #include "core/base/MessageService.h"
+#include "core/text/GbkText.h"
 #include "core/text/NumberText.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <QSaveFile>
 #include <QStringList>
 
-#include "core/text/GbkText.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
+#include "core/text/GbkText.h"
 
 namespace {
 

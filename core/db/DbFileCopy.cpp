@@ -1,7 +1,7 @@
 #include "core/db/DbFileCopy.h"
 
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>

@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
-#include "core/db/DbConnectionPool.h"
 #include "core/db/DbConnection.h"
+#include "core/db/DbConnectionPool.h"
 #include "core/db/DbStatement.h"
 #include "core/db/MyDBUtils.h"
 

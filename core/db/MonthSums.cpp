@@ -13,8 +13,8 @@
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
-#include "core/db/DbStatement.h"
 #include "core/db/DbSchema.h"
+#include "core/db/DbStatement.h"
 #include "core/db/DbTransaction.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/base/MessageService.h"
+#include "core/base/MyIniFile.h"
+#include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbSchema.h"
 #include "core/db/DbStatement.h"
 #include "core/db/DbTransaction.h"
-#include "core/base/MessageService.h"
-#include "core/base/MyIniFile.h"
-#include "core/base/MyPubStatus.h"
 #include "core/db/SqlText.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "core/dialogs/ChartWindowLink.h"
-#include "core/dialogs/KeptWindow.h"
 #include "core/base/ChartNotice.h"
 #include "core/base/MessageService.h"
 #include "core/base/StringGrid.h"
+#include "core/dialogs/ChartWindowLink.h"
+#include "core/dialogs/KeptWindow.h"
 
 namespace {
 

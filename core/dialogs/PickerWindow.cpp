@@ -14,8 +14,8 @@
 #include <QTableView>
 #include <QtMath>
 
-#include "core/platform/MyIme.h"
 #include "core/base/StringGrid.h"
+#include "core/platform/MyIme.h"
 
 namespace {
 

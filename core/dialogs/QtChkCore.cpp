@@ -8,12 +8,12 @@
 
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
+#include "core/db/DbFailure.h"
 #include "core/db/MyDBUtils.h"
 #include "core/print/PrinterLayer.h"
 #include "core/workbook/MyToXls.h"
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/WorkbookReader.h"
-#include "core/db/DbFailure.h"
 
 QStringList QtChkIntroduction() {
     return {

@@ -1,7 +1,7 @@
 #include "core/platform/MyIme.h"
 
-#include "core/text/GbkText.h"
 #include "core/platform/KeyboardLayout.h"
+#include "core/text/GbkText.h"
 
 namespace {
 

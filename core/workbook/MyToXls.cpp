@@ -6,13 +6,13 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "core/text/GbkText.h"
-#include "core/workbook/CellNumber.h"
-#include "core/workbook/CellRef.h"
-#include "core/platform/DesktopShell.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
+#include "core/platform/DesktopShell.h"
+#include "core/text/GbkText.h"
+#include "core/workbook/CellNumber.h"
+#include "core/workbook/CellRef.h"
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/XlsxFile.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include <pugixml.hpp>
 #include <zip.h>
+#include <pugixml.hpp>
 
 #include <QFile>
 

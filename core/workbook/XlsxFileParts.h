@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include <pugixml.hpp>
 #include <zip.h>
+#include <pugixml.hpp>
 
 #include <QByteArray>
 #include <QString>

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include <pugixml.hpp>
 #include <zip.h>
+#include <pugixml.hpp>
 
 #include <QFile>
 

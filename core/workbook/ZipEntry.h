@@ -8,8 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <pugixml.hpp>
 #include <zip.h>
+#include <pugixml.hpp>
 
 #include "core/workbook/WorkbookLimits.h"
 

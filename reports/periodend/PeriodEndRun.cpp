@@ -4,12 +4,12 @@
 
 #include <QFileInfo>
 
+#include "core/app/ZtChooserCore.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
-#include "core/app/ZtChooserCore.h"
 #include "reports/ReportFormulaRun.h"
 #include "reports/periodend/MemoSink.h"
 #include "reports/periodend/MonthReport.h"

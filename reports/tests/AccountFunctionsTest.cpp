@@ -18,9 +18,9 @@
 
 #include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
+#include "core/text/Rounding.h"
 #include "reports/FormulaBooks.h"
 #include "reports/FormulaNumber.h"
-#include "core/text/Rounding.h"
 #include "reports/tests/FormulaBooksFixture.h"
 
 namespace {

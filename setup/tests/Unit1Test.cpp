@@ -5,10 +5,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextEdit>
 
 #include "core/base/ButtonFocusUi.h"
 #include "core/base/MessageRecorder.h"

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbSchema.h"
-#include "core/base/MyPubStatus.h"
 #include "tests/support/TestFolders.h"
 
 namespace DbTest {

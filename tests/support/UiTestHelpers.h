@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbSchema.h"
-#include "core/base/MyPubStatus.h"
 #include "tests/support/TestFolders.h"
 
 namespace UiTest {

@@ -11,12 +11,12 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include "core/base/MyIniFile.h"
+#include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
-#include "core/base/MyIniFile.h"
-#include "core/base/MyPubStatus.h"
 #include "tests/support/TestFolders.h"
 
 namespace {

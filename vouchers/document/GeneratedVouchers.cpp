@@ -7,13 +7,13 @@
 
 #include "core/base/Codes.h"
 #include "core/db/DbConnection.h"
+#include "core/db/DbFailure.h"
 #include "core/db/DbQuery.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 #include "core/text/Rounding.h"
 #include "vouchers/document/VoucherDocument.h"
-#include "core/db/DbFailure.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
+#include "core/db/DbFailure.h"
 #include "core/db/DbQuery.h"
 #include "core/db/DbSchema.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 #include "vouchers/document/VoucherToolWrite.h"
-#include "core/db/DbFailure.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "core/base/MessageService.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
+#include "core/db/DbFailure.h"
 #include "core/text/GbkText.h"
 #include "vouchers/document/VoucherTexts.h"
 #include "vouchers/document/VoucherValidation.h"
-#include "core/db/DbFailure.h"
 
 namespace {
 

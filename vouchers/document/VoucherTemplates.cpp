@@ -4,12 +4,12 @@
 #include <set>
 
 #include "core/base/MessageService.h"
+#include "core/db/DbFailure.h"
 #include "core/db/DbQuery.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
 #include "vouchers/document/VoucherDocument.h"
 #include "vouchers/document/VoucherToolWrite.h"
-#include "core/db/DbFailure.h"
 
 namespace {
 

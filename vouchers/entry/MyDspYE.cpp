@@ -7,8 +7,8 @@
 #include <QScreen>
 
 #include "core/base/MessageService.h"
-#include "core/text/Rounding.h"
 #include "core/db/DbFailure.h"
+#include "core/text/Rounding.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "core/base/MessageService.h"
 #include "core/base/StringGrid.h"
-#include "core/text/Rounding.h"
 #include "core/db/DbFailure.h"
+#include "core/text/Rounding.h"
 
 namespace {
 

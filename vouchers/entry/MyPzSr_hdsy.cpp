@@ -16,8 +16,8 @@
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/StringGrid.h"
-#include "core/text/Rounding.h"
 #include "core/db/DbFailure.h"
+#include "core/text/Rounding.h"
 
 namespace {
 

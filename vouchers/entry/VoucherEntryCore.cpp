@@ -5,12 +5,12 @@
 #include "core/base/MyCheckInput.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
+#include "core/db/DbFailure.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "core/text/GbkText.h"
 #include "core/text/MyStrUtils.h"
 #include "core/text/Rounding.h"
-#include "core/db/DbFailure.h"
 
 namespace {
 

@@ -5,30 +5,30 @@
 #include "accountsets/autovouchers/MyJcAutoPz.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 
-#include "accountsets/widgets/GridRowDragUi.h"
 #include "accountsets/autovouchers/JcAutoPzCore.h"
 #include "accountsets/autovouchers/MyJcAutoPz_set.h"
-#include "accountsets/widgets/RadioGroupWidget.h"
 #include "accountsets/sets/ZtCreate.h"
+#include "accountsets/widgets/GridRowDragUi.h"
+#include "accountsets/widgets/RadioGroupWidget.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"
-#include "core/base/WindowRules.h"
 #include "core/base/MyPubStatus.h"
 #include "core/base/StringGrid.h"
+#include "core/base/WindowRules.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"

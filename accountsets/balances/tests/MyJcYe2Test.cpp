@@ -33,7 +33,6 @@
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/GridChecks.h"
 #include "tests/support/QtTestRegistry.h"
-#include "tests/support/Screenshots.h"
 #include "tests/support/QueryRows.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TemplateAccountSet.h"

@@ -5,12 +5,12 @@
 #include "tests/support/QtPrinters.h"
 
 #include "accountsets/sets/NameCodes.h"
+#include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
 #include "core/db/DbSchema.h"
 #include "core/db/MyDBUtils.h"
-#include "core/base/MyPubStatus.h"
 #include "tests/support/TestFolders.h"
 
 namespace {

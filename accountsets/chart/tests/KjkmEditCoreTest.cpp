@@ -11,14 +11,14 @@
 #include "accountsets/chart/KjkmEditCore.h"
 #include "accountsets/chart/KjkmSxChange.h"
 #include "core/base/MessageRecorder.h"
+#include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
+#include "core/db/DbFailure.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
-#include "core/base/MyPubStatus.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/QueryRows.h"
 #include "tests/support/TestFolders.h"
-#include "core/db/DbFailure.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 
 #include "accountsets/chart/MyJcKjFz.h"
 
-#include <QCheckBox>
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -13,22 +14,21 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QAbstractTextDocumentLayout>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QTest>
 
 #include "accountsets/chart/MyJcFz2FrmQtZT.h"
 #include "accountsets/chart/MyJcFz2S.h"
 #include "accountsets/chart/MyJcKjFzFilt.h"
 #include "accountsets/chart/MyJcKm2S.h"
-#include "accountsets/widgets/RadioGroupWidget.h"
 #include "accountsets/sets/ZtCreate.h"
+#include "accountsets/widgets/RadioGroupWidget.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"

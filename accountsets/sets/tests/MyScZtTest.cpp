@@ -1,7 +1,7 @@
 #include "accountsets/sets/MyScZt.h"
 
-#include <QFile>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -9,11 +9,11 @@
 #include <QTest>
 
 #include "accountsets/sets/ZtCreate.h"
+#include "core/base/MessageRecorder.h"
+#include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
-#include "core/base/MessageRecorder.h"
 #include "core/db/MyDBUtils.h"
-#include "core/base/MyPubStatus.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
 

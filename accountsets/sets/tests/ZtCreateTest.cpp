@@ -8,10 +8,10 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
-#include "core/base/MyPubStatus.h"
 #include "tests/support/TestFolders.h"
 
 namespace {

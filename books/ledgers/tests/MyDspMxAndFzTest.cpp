@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "books/BookCommands.h"
+#include "books/tests/BookWindowFixture.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/voucherdisplay/MyDspPz.h"
-#include "books/tests/BookWindowFixture.h"
 #include "core/app/CommandRegistry.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/UiTestHelpers.h"

@@ -4,19 +4,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
 
 #include "books/BookCommands.h"
-#include "books/toolkit/BookGridWidget.h"
 #include "books/ledgers/LedgerRows.h"
-#include "books/voucherdisplay/MyDspPz.h"
 #include "books/ledgers/RjzCore.h"
 #include "books/tests/BookWindowFixture.h"
+#include "books/toolkit/BookGridWidget.h"
+#include "books/voucherdisplay/MyDspPz.h"
 #include "core/app/CommandPlaceholder.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"

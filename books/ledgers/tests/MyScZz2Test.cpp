@@ -12,11 +12,11 @@
 #include <QTest>
 
 #include "books/BookCommands.h"
-#include "books/toolkit/BookGridWidget.h"
 #include "books/ledgers/LedgerRows.h"
-#include "books/voucherdisplay/MyDspPz.h"
 #include "books/ledgers/ZzLedgerCore.h"
 #include "books/tests/BookWindowFixture.h"
+#include "books/toolkit/BookGridWidget.h"
+#include "books/voucherdisplay/MyDspPz.h"
 #include "core/app/CommandPlaceholder.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"

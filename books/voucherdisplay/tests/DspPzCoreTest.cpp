@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "books/tests/BookQueryTestHelpers.h"
 #include "books/toolkit/BookText.h"
 #include "books/voucherdisplay/DspPzCore.h"
-#include "books/tests/BookQueryTestHelpers.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "books/toolkit/BookGridWidget.h"
 #include "books/BookCommands.h"
 #include "books/tests/BookWindowFixture.h"
+#include "books/toolkit/BookGridWidget.h"
 #include "core/app/CommandRegistry.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/UiTestHelpers.h"

@@ -4,8 +4,8 @@
 
 #include "tests/support/QtPrinters.h"
 
-#include "core/platform/InternetState.h"
 #include "core/base/MessageRecorder.h"
+#include "core/platform/InternetState.h"
 #include "tests/support/TestFolders.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/base/MessageRecorder.h"
-#include "core/db/MyDBUtils.h"
-#include "core/base/MyPubStatus.h"
 #include "core/app/MyUserQX.h"
 #include "core/app/PasswordHash.h"
-#include "tests/support/UiTestHelpers.h"
+#include "core/base/MessageRecorder.h"
+#include "core/base/MyPubStatus.h"
+#include "core/db/MyDBUtils.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/UiTestHelpers.h"
 
 namespace {
 

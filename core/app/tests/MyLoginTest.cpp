@@ -5,14 +5,14 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/base/MessageRecorder.h"
-#include "core/db/MyDBUtils.h"
 #include "core/app/MyLoginAdm.h"
 #include "core/app/MyLoginPwd.h"
-#include "core/base/MyPubStatus.h"
 #include "core/app/PasswordHash.h"
-#include "tests/support/UiTestHelpers.h"
+#include "core/base/MessageRecorder.h"
+#include "core/base/MyPubStatus.h"
+#include "core/db/MyDBUtils.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/UiTestHelpers.h"
 
 namespace {
 

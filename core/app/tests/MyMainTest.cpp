@@ -1,23 +1,23 @@
 #include "core/app/MyMain.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDialog>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QAbstractTextDocumentLayout>
-#include <QTest>
 #include <QTimer>
 
 #include "core/app/CommandRegistry.h"
 #include "core/app/LauncherCore.h"
-#include "core/platform/DesktopShell.h"
-#include "core/platform/InternetState.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
+#include "core/platform/DesktopShell.h"
+#include "core/platform/InternetState.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
 

@@ -4,9 +4,9 @@
 
 #include "tests/support/QtPrinters.h"
 
-#include "core/db/MyDBUtils.h"
-#include "core/base/MyPubStatus.h"
 #include "core/app/PasswordHash.h"
+#include "core/base/MyPubStatus.h"
+#include "core/db/MyDBUtils.h"
 #include "tests/support/DbTestHelpers.h"
 
 namespace {

@@ -7,16 +7,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QTranslator>
 #include <QTest>
+#include <QTranslator>
 
+#include "core/app/StartUp.h"
 #include "core/base/MessageRecorder.h"
+#include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/dialogs/MyCalc.h"
 #include "core/dialogs/MyProgress.h"
 #include "core/dialogs/MySelect2.h"
-#include "core/base/MessageService.h"
-#include "core/app/StartUp.h"
 #include "tests/support/BoxAnswerer.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"

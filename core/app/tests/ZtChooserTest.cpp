@@ -6,8 +6,8 @@
 
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
-#include "tests/support/UiTestHelpers.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/UiTestHelpers.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "tests/support/QtPrinters.h"
 
-#include "core/text/GbkText.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
+#include "core/text/GbkText.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WorkbookFixtures.h"
 

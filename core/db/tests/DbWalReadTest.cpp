@@ -3,8 +3,8 @@
 // -wal file, and no -wal or -shm file stays behind where there was none.  The rows in the -wal
 // are read, and the program's first write keeps them.
 
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <functional>

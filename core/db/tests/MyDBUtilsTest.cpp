@@ -13,10 +13,10 @@
 
 #include "tests/support/QtPrinters.h"
 
-#include "core/db/DbRowReader.h"
-#include "core/db/DbTransaction.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyIniFile.h"
+#include "core/db/DbRowReader.h"
+#include "core/db/DbTransaction.h"
 #include "tests/support/DbTestHelpers.h"
 
 namespace {

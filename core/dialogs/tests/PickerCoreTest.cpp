@@ -8,13 +8,13 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include "core/db/DbFailure.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/PickerCore.h"
 #include "core/dialogs/Select2Core.h"
 #include "core/dialogs/SelectKm2Core.h"
 #include "core/dialogs/tests/PickerFixture.h"
 #include "tests/support/TestFolders.h"
-#include "core/db/DbFailure.h"
 
 namespace {
 

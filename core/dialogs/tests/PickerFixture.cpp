@@ -1,9 +1,9 @@
 #include "core/dialogs/tests/PickerFixture.h"
 
+#include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbSchema.h"
-#include "core/base/MyPubStatus.h"
 #include "core/text/MyStrUtils.h"
 #include "tests/support/AccountSetFixture.h"
 

@@ -11,11 +11,11 @@
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
+#include "core/db/DbFailure.h"
 #include "core/dialogs/tests/FakeQtChkLayers.h"
 #include "core/print/PrinterLayer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestFolders.h"
-#include "core/db/DbFailure.h"
 
 namespace {
 

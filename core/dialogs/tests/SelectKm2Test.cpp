@@ -12,17 +12,17 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/dialogs/ChartWindowLink.h"
-#include "core/base/ChartNotice.h"
 #include "core/app/FreePickers.h"
-#include "core/platform/KeyboardLayout.h"
+#include "core/base/ChartNotice.h"
 #include "core/base/MessageRecorder.h"
-#include "core/platform/MyIme.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/StringGrid.h"
+#include "core/db/DbFailure.h"
+#include "core/dialogs/ChartWindowLink.h"
 #include "core/dialogs/tests/PickerFixture.h"
 #include "core/dialogs/tests/PickerTestKeys.h"
-#include "core/db/DbFailure.h"
+#include "core/platform/KeyboardLayout.h"
+#include "core/platform/MyIme.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 

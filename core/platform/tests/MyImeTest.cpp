@@ -8,8 +8,8 @@
 
 #include "tests/support/QtPrinters.h"
 
-#include "core/text/GbkText.h"
 #include "core/platform/KeyboardLayout.h"
+#include "core/text/GbkText.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/platform/DesktopShell.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
+#include "core/platform/DesktopShell.h"
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/XlsxFile.h"
 #include "tests/support/TestFolders.h"

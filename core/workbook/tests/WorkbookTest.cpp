@@ -7,10 +7,10 @@
 
 #include <cmath>
 
-#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <zip.h>
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "vouchers/document/tests/VoucherTestHelpers.h"
 #include "core/db/DbFailure.h"
+#include "vouchers/document/tests/VoucherTestHelpers.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "vouchers/document/tests/VoucherTestHelpers.h"
 #include "vouchers/document/VoucherTexts.h"
 #include "vouchers/document/VoucherValidation.h"
+#include "vouchers/document/tests/VoucherTestHelpers.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "vouchers/document/tests/VoucherTestHelpers.h"
 #include "vouchers/entry/PzSr2Core.h"
 #include "vouchers/entry/tests/BalanceTestHelpers.h"
-#include "vouchers/document/tests/VoucherTestHelpers.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QListWidget>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -22,10 +22,10 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
+#include "vouchers/document/VoucherDocument.h"
 #include "vouchers/entry/GeneratedVoucherCommands.h"
 #include "vouchers/entry/MyPzSr_hdsy.h"
 #include "vouchers/entry/MyPzSr_zj.h"
-#include "vouchers/document/VoucherDocument.h"
 
 class GeneratedVoucherDialogsTest : public QObject {
     Q_OBJECT

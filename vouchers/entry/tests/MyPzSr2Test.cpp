@@ -23,10 +23,10 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "vouchers/document/VoucherDocument.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/MyDspYE.h"
 #include "vouchers/entry/MyPzSr2.h"
-#include "vouchers/document/VoucherDocument.h"
 #include "vouchers/entry/tests/BalanceTestHelpers.h"
 
 namespace {

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QSpinBox>
+#include "core/app/CommandRegistry.h"
 #include "core/base/ChartNotice.h"
 #include "core/base/MessageBoxHandler.h"
 #include "core/base/MessageRecorder.h"
@@ -21,20 +23,18 @@
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/MySelectKm2.h"
-#include "core/dialogs/SelectKm2Core.h"
 #include "core/dialogs/Select2Core.h"
+#include "core/dialogs/SelectKm2Core.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/BoxAnswerer.h"
-#include "tests/support/Screenshots.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
 #include "vouchers/entry/MyPzSr_DelSome.h"
 #include "vouchers/entry/MyPzSr_modiZD.h"
+#include "vouchers/entry/PzSrLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
 #include "vouchers/entry/VoucherEntryRequests.h"
-#include "vouchers/entry/PzSrLinks.h"
-#include "core/app/CommandRegistry.h"
-#include <QSpinBox>
 
 namespace {
 

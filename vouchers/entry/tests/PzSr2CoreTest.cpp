@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "vouchers/entry/tests/BalanceTestHelpers.h"
 #include "vouchers/document/tests/VoucherTestHelpers.h"
+#include "vouchers/entry/tests/BalanceTestHelpers.h"
 
 namespace {
 

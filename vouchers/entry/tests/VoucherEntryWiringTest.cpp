@@ -37,8 +37,8 @@
 #include "vouchers/entry/PzSrLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
 #include "vouchers/entry/VoucherEntryCore.h"
-#include "vouchers/entry/VoucherToolCommands.h"
 #include "vouchers/entry/VoucherEntryRequests.h"
+#include "vouchers/entry/VoucherToolCommands.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include "vouchers/entry/MyPzModel.h"
 #include "vouchers/entry/MyPzSr_FrmOther.h"
 #include "vouchers/entry/MyPzSr_SortPzh.h"
-#include "vouchers/entry/VoucherToolCommands.h"
 #include "vouchers/entry/VoucherEntryRequests.h"
+#include "vouchers/entry/VoucherToolCommands.h"
 
 namespace {
 
