@@ -25,7 +25,7 @@ bool HasControlCharacter(const QString& text) {
 }
 
 // One argument of an Exec line: quoted when it holds a reserved character, with the characters
-// that stay special inside quotes escaped (desktop entry specification, "The Exec key").
+// that stay special inside quotes escaped, as freedesktop desktop entries read their Exec key.
 QString ExecArgument(const QString& arg) {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     bool quote = arg.isEmpty();

@@ -44,16 +44,16 @@ int main(int argc, char** argv) {
     QByteArray manifest;
     QStringList missing;
     for (int i = 3; i < args.size(); ++i) {
-        QString spec = args.at(i);
-        const bool optional = spec.startsWith(u'?');
+        QString itemText = args.at(i);
+        const bool optional = itemText.startsWith(u'?');
         if (optional) {
-            spec.remove(0, 1);
+            itemText.remove(0, 1);
         }
-        const qsizetype eq = spec.indexOf(u'=');
+        const qsizetype eq = itemText.indexOf(u'=');
         if (eq <= 0) {
-            return Fail(QStringLiteral("bad item ") + spec);
+            return Fail(QStringLiteral("bad item ") + itemText);
         }
-        const PayloadSource item{spec.left(eq), spec.mid(eq + 1)};
+        const PayloadSource item{itemText.left(eq), itemText.mid(eq + 1)};
         const QFileInfo file(item.path);
         if (!file.isFile()) {
             if (!optional) {
