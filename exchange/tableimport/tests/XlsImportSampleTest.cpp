@@ -396,6 +396,17 @@ TEST_F(XlsImportSampleTest, LibreOfficeOpensEverySampleWithItsColoursAndWidths) 
                    QStringLiteral("-singlefile"), pdf11, out + QStringLiteral("page11")});
     Ppm page;
     ASSERT_TRUE(page.Load(out + QStringLiteral("page11.ppm")));
+    // What LibreOffice printed, to be looked at (TAVRIX_SCREENSHOT_DIR, as the window tests).
+    if (const QString shots = qEnvironmentVariable("TAVRIX_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        for (const QString& name : QDir(out).entryList({QStringLiteral("*.pdf")})) {
+            QFile::remove(QDir(shots).filePath(name));
+            QFile::copy(out + name, QDir(shots).filePath(name));
+        }
+        QFile::remove(QDir(shots).filePath(QStringLiteral("sample11_page1.ppm")));
+        QFile::copy(out + QStringLiteral("page11.ppm"),
+                    QDir(shots).filePath(QStringLiteral("sample11_page1.ppm")));
+    }
     const struct {
         const char* begins;
         bool blue;
