@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <QProcess>
+
 #include "core/db/MyDBUtils.h"
 #include "core/text/MyStrUtils.h"
 #include "exchange/tableimport/FzkmXlsImport.h"
@@ -302,6 +306,54 @@ TEST_F(FzkmXlsImportTest, ARefusalOnTheLastRowLeavesFzkmGLAsItWas) {
     // an empty name in the last row is refused before anything is written
     const TableXlsOutcome empty = Items({kLb, kMc}, {{"单位", "新单位"}, {"单位", QString()}});
     EXPECT_EQ(empty.row, 3);
+    EXPECT_EQ(DumpFzkmGL(db_), fz);
+}
+
+// A second program copy holding the write lock past the wait, and SIGKILL in the middle of the
+// write: fzkmGL as it was.
+TEST_F(FzkmXlsImportTest, AnotherCopysLockAndAKillLeaveFzkmGLAsItWas) {
+    const QStringList fz = DumpFzkmGL(db_);
+    const QString small = WriteBook(dir_.Path(QStringLiteral("small.xlsx")), {kLb, kMc},
+                                    {{"单位", "新单位"}, {"户头", "华东公司"}});
+    QProcess holder;
+    holder.start(QStringLiteral(VOUCHERS_LOCK_HOLDER), {GetDbFullName(db_)});
+    ASSERT_TRUE(holder.waitForStarted(10000));
+    ASSERT_TRUE(holder.waitForReadyRead(10000)) << holder.readAllStandardError().toStdString();
+    ASSERT_TRUE(holder.readAllStandardOutput().startsWith("locked"));
+    const TableXlsOutcome out =
+        RunFzkmXlsImport(small, db_, FzkmXlsKind::Items, {}, TableXlsOptions{300});
+    holder.closeWriteChannel();
+    if (!holder.waitForFinished(10000)) {
+        holder.kill();
+        holder.waitForFinished(5000);
+    }
+    EXPECT_FALSE(out.imported);
+    EXPECT_TRUE(out.databaseFailure);
+    EXPECT_TRUE(out.message.startsWith(QStringLiteral("无法写入账套数据库，未导入任何数据！")))
+        << out.message.toStdString();
+    EXPECT_EQ(DumpFzkmGL(db_), fz);
+
+    std::vector<QStringList> rows;
+    for (int i = 1; i <= 20000; ++i) {
+        rows.push_back({QStringLiteral("单位"), QStringLiteral("单位%1").arg(i)});
+    }
+    const QString big = WriteBook(dir_.Path(QStringLiteral("big.xlsx")), {kLb, kMc}, rows);
+    QProcess child;
+    child.start(QStringLiteral(TABLE_IMPORT_HELPER),
+                {QStringLiteral("fzkm"), big, GetDbFullName(db_)});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    bool killed = false;
+    QByteArray said;
+    while (!killed && child.waitForReadyRead(60000)) {
+        said += child.readAllStandardOutput();
+        if (said.contains("written 2000")) {
+            ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+            killed = true;
+        }
+    }
+    child.waitForFinished(10000);
+    ASSERT_TRUE(killed) << said.toStdString() << child.readAllStandardError().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(DumpFzkmGL(db_), fz);
 }
 
