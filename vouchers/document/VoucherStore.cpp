@@ -33,12 +33,13 @@ const QStringList& WrittenColumns() {
 const QStringList kPreparerColumns{QStringLiteral("zdRen")};
 const QStringList kSignerColumns{QStringLiteral("shRen"), QStringLiteral("jzRen"),
                                  QStringLiteral("zgRen")};
+const QStringList kAutoColumns{QStringLiteral("IsAuto")};
 
 // Every name spliced into the statements is a column of pzGL in the schema.
 bool ColumnsKnown(QString* error) {
     static const bool known = [] {
-        for (const QStringList* list :
-             {&PzGLColumns(), &WrittenColumns(), &kPreparerColumns, &kSignerColumns}) {
+        for (const QStringList* list : {&PzGLColumns(), &WrittenColumns(), &kPreparerColumns,
+                                        &kSignerColumns, &kAutoColumns}) {
             for (const QString& c : *list) {
                 if (!DbSchema::IsKnownColumn(kTable, c)) {
                     return false;
@@ -102,6 +103,20 @@ void AddSigners(const VoucherRowValues& v, QStringList* columns, QVariantList* p
 bool InsertRow(DbConnection& conn, const VoucherRowValues& v, QString* error) {
     QStringList columns = WrittenColumns();
     QVariantList params = RowParams(v);
+    if (v.isAuto) {
+        // An automatic line: fzdm2, qtxx1, qtxx2 and an empty bz keep the table's defaults.
+        for (const QString& c : {QStringLiteral("fzdm2"), QStringLiteral("qtxx1"),
+                                 QStringLiteral("qtxx2"), QStringLiteral("bz")}) {
+            if (c == QStringLiteral("bz") && !v.bz.isEmpty()) {
+                continue;
+            }
+            const qsizetype i = columns.indexOf(c);
+            columns.removeAt(i);
+            params.removeAt(i);
+        }
+        columns << kAutoColumns;
+        params << true;
+    }
     AddSigners(v, &columns, &params);
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -290,6 +305,26 @@ VoucherWriteResult WriteVoucher(const QString& dbFile, const VoucherWrite& write
         SetError(error, tx.ErrorText());
         return VoucherWriteResult::Failed;
     }
+    const VoucherWriteResult result = WriteVoucherInConn(conn, write, error);
+    if (result != VoucherWriteResult::Written) {
+        return result;
+    }
+    if (!tx.Commit()) {
+        SetError(error, tx.ErrorText());
+        return VoucherWriteResult::Failed;
+    }
+    return VoucherWriteResult::Written;
+}
+
+VoucherWriteResult WriteVoucherInConn(DbConnection& conn, const VoucherWrite& write,
+                                      QString* error) {
+    if (!ColumnsKnown(error)) {
+        return VoucherWriteResult::Failed;
+    }
+    if (!conn.InTransaction()) {
+        SetError(error, QStringLiteral("WriteVoucherInConn: no open transaction"));
+        return VoucherWriteResult::Failed;
+    }
     // A modification acts on the voucher as loaded, or not at all.
     if (write.checkLoaded) {
         bool same = false;
@@ -322,10 +357,6 @@ VoucherWriteResult WriteVoucher(const QString& dbFile, const VoucherWrite& write
         if (!ok) {
             return VoucherWriteResult::Failed;
         }
-    }
-    if (!tx.Commit()) {
-        SetError(error, tx.ErrorText());
-        return VoucherWriteResult::Failed;
     }
     return VoucherWriteResult::Written;
 }

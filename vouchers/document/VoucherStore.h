@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class DbConnection;
+
 // One stored line as read: the values by column name (kPzGLColumns order).
 struct StoredVoucherRow {
     std::vector<QVariant> values;
@@ -32,7 +34,9 @@ struct StoredVoucherRow {
 const QStringList& PzGLColumns();
 
 // The values one grid line writes into its row (WriteVoucherRow).  Signer fields are written
-// only when their flag is set; a rewritten row keeps IsAuto, IsCheck and IsJZ as stored.
+// only when their flag is set; a rewritten row keeps IsAuto, IsCheck and IsJZ as stored.  A new
+// automatic line (`isAuto`, the period end's) is appended with IsAuto set and leaves fzdm2,
+// qtxx1, qtxx2 and, when empty, bz to the table's defaults.
 struct VoucherRowValues {
     int year = 0, month = 0, day = 0, pzh = 0, fjs = 0, xhInPzh = 0;
     QString zy, kjdm, qtxx1, qtxx2, bz;
@@ -42,6 +46,7 @@ struct VoucherRowValues {
     bool writePreparer = false;  // zdRen := preparer
     bool writeSigners = false;   // shRen, jzRen, zgRen := auditor, book-keeper, supervisor
     QString preparer, auditor, bookKeeper, supervisor;
+    bool isAuto = false;  // appended as an automatic line (IsAuto)
 };
 
 // A voucher as it was loaded: its key and its stored rows.  A modification or deletion acts on
@@ -104,6 +109,14 @@ bool VoucherNumberUsed(const QString& dbFile, int year, int month, int pzh, QStr
 [[nodiscard]] VoucherWriteResult WriteVoucher(const QString& dbFile, const VoucherWrite& write,
                                               QString* error,
                                               const VoucherStoreOptions& options = {});
+
+// The same saving on a connection whose transaction the caller holds (the period end writes its
+// automatic vouchers inside its own): the checks and writes of WriteVoucher without the begin
+// and the commit.  On Failed the statements written before the failure stay in the caller's
+// transaction, which the caller then rolls back; a connection without an open transaction is
+// refused (Failed) before anything is written.  WriteVoucher saves through it.
+[[nodiscard]] VoucherWriteResult WriteVoucherInConn(DbConnection& conn, const VoucherWrite& write,
+                                                    QString* error);
 
 // Many vouchers at once, as an import brings them: the auxiliary items they name that the set
 // lacks, then their lines, in one transaction.  Inside it, before anything is written, the
