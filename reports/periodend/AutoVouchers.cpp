@@ -9,6 +9,7 @@
 
 #include "accountsets/autovouchers/JcAutoPzCore.h"
 #include "core/db/DbConnection.h"
+#include "core/db/DbFailure.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyCommFrms.h"
 #include "core/text/Rounding.h"
@@ -263,8 +264,11 @@ bool AutoPzRun::Run() {
         return true;
     } catch (const StepFailed& failed) {
         memo_.Add(AutoPzErrorLines());
-        if (!failed.why.isEmpty()) {
-            memo_.Add(QStringLiteral("　　（") + failed.why + QStringLiteral("）"));
+        // The reason as the operator reads it; the details go to the failure log.
+        const QString reason =
+            DbFailureReasonText(QStringLiteral("期末结转数据没有正确生成。"), failed.why);
+        for (const QString& line : reason.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            memo_.Add(QStringLiteral("　　") + line);
         }
         return false;
     }

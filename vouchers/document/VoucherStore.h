@@ -33,7 +33,8 @@ struct StoredVoucherRow {
 // The pzGL columns read for a voucher, in this order.
 const QStringList& PzGLColumns();
 
-// The values one grid line writes into its row (WriteVoucherRow).  Signer fields are written
+// The values one line writes into its row: the one row insert of every writer (voucher entry, the
+// imports, the period end) and the rewrite of a stored row.  Signer fields are written
 // only when their flag is set; a rewritten row keeps IsAuto, IsCheck and IsJZ as stored.  A new
 // automatic line (`isAuto`, the period end's) is appended with IsAuto set and leaves fzdm2,
 // qtxx1, qtxx2 and, when empty, bz to the table's defaults.
@@ -47,6 +48,9 @@ struct VoucherRowValues {
     bool writeSigners = false;   // shRen, jzRen, zgRen := auditor, book-keeper, supervisor
     QString preparer, auditor, bookKeeper, supervisor;
     bool isAuto = false;  // appended as an automatic line (IsAuto)
+    // Appended leaving fzdm2, qtxx1, qtxx2 and, when empty, bz to the table's defaults (the
+    // imported lines; an automatic line always does).
+    bool leaveExtrasDefault = false;
 };
 
 // A voucher as it was loaded: its key and its stored rows.  A modification or deletion acts on
@@ -129,8 +133,8 @@ struct VoucherBatchItem {
 };
 struct VoucherBatchLine {
     // The columns year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzsx, the six
-    // quantities, prices and amounts and zdRen (the preparer, `values.preparer`); every other
-    // column keeps the table's default.
+    // quantities, prices and amounts, zdRen (the preparer, `values.preparer`) and a non-empty
+    // bz; every other column keeps the table's default.
     VoucherRowValues values;
     int item = -1;  // an index into VoucherBatchWrite::items: fzdm1 becomes that item's ID
 };

@@ -278,13 +278,15 @@ std::vector<AutoCase> Cases() {
              Def(2, "0", "字母") + Line(2, 1, "1001", "abc", "") + Line(2, 2, "4001", "", "xyz") +
              Def(3, "0", "两边") + Line(3, 1, "1001", "7", "") +
              Line(3, 2, "4001", "平衡数", "平衡数") + Def(4, "0", "长") +
-             Line(4, 1, "1001", "?" + QString(199, u'a'), "") + Line(4, 2, "4001", "", "平衡数"),
+             Line(4, 1, "1001", "?" + QString(199, u'a'), "") + Line(4, 2, "4001", "", "平衡数") +
+             Def(5, "0", "删项") + Line(5, 1, "1122", "5", "", 999) + Line(5, 2, "4001", "", "5"),
          2024,
          4,
          {A(1, 1, "1001", "7", "0"), A(1, 2, "4001", "0", "7")},
          {QStringLiteral("　　[删] 错误，没有自动生成，"),
           QStringLiteral("　　[字母] 生成后没有数据，故没有生成凭证。"),
-          QStringLiteral("　　[长] 错误，没有自动生成，")}},
+          QStringLiteral("　　[长] 错误，没有自动生成，"),
+          QStringLiteral("　　[删项] 错误，没有自动生成，")}},
         {"four quarter-end definitions in May: one line",
          quarter + Def(2, "0", "季2", 1) + Def(3, "0", "季3", 1) + Def(4, "0", "季4", 1),
          2024,
@@ -473,9 +475,11 @@ TEST_P(AutoVoucherCaseTest, Case) {
 
 INSTANTIATE_TEST_SUITE_P(Table, AutoVoucherCaseTest, ::testing::Range<size_t>(0, Cases().size()));
 
-// A second run gives the same automatic lines in every column but ID; the manual ones stay.
+// A second run gives the same automatic lines in every column but ID; the manual ones stay.  The
+// custom voucher reads the month's depreciation account, which only the automatic lines of the
+// run before touched: it reads the books after they went.
 TEST_F(AutoVouchersTest, SecondRunGivesTheSameLines) {
-    Exec(kAccounts + Def(1, "0", "公式") + Line(1, 1, "1001", "?JF1(1001,1)", "") +
+    Exec(kAccounts + Def(1, "0", "公式") + Line(1, 1, "1001", "?JF1(6602001,2)+1", "") +
          Line(1, 2, "4001", "", "平衡数") +
          Def(2, "2", "结转", 0, "toKjdm = '3103', toKjfx = 0, toUseYe = 0") + From(2, "6602002") +
          Def(3, "3", "折旧"));
@@ -499,7 +503,7 @@ TEST_F(AutoVouchersTest, SecondRunGivesTheSameLines) {
     ASSERT_EQ(first.size(), 2 + 2 + 3) << first.join('\n').toStdString();
     EXPECT_EQ(
         first[0],
-        QStringLiteral("2024|2|29|2|1|1|公式|1001|0|0|0|0|||0|0|2000|0|0|0|1|0|0|期末员|李四|王五|"
+        QStringLiteral("2024|2|29|2|1|1|公式|1001|0|0|0|0|||0|0|1|0|0|0|1|0|0|期末员|李四|王五|"
                        "赵六|"));
     EXPECT_TRUE(first[2].startsWith(QStringLiteral("2024|2|29|3|1|1|结转|6602002|6|10|")));
     EXPECT_TRUE(first[4].startsWith(QStringLiteral("2024|2|29|4|1|1|折旧|6602001|")));
