@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include <QDate>
@@ -262,6 +263,12 @@ bool AutoPzRun::Run() {
             }
         }
         return true;
+    } catch (const std::exception& e) {
+        // A definition table without a column the step reads (a damaged set).
+        memo_.Add(AutoPzErrorLines());
+        (void)LogDbFailure(QStringLiteral("期末结转数据没有正确生成。"),
+                           QString::fromUtf8(e.what()));
+        return false;
     } catch (const StepFailed& failed) {
         memo_.Add(AutoPzErrorLines());
         // The reason as the operator reads it; the details go to the failure log.

@@ -409,6 +409,19 @@ std::vector<AutoCase> Cases() {
          5,
          {"2|1|1403001|5|4|0|0|0|0|1|4020|4020", "2|2|6401|0|0|0|0|0|4020|0|0|0"},
          {}},
+        {"a cost account with quantities: per item the cost line, then the stock line",
+         kAccounts + Account(QStringLiteral("6402"), 5, 0, 4) +
+             QStringLiteral("INSERT INTO fzkmGL (ID, bh, mc, sx) VALUES (12, 3, '圆钢', 0);"
+                            "INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, ncJE, JE, ncSL, SL) "
+                            "VALUES (2024, 1, '1403001', 12, 4, 123.45, 123.45, 10, 10);") +
+             Pz(2024, 4, 1, 1, "6051", 0, 80, 12, 4, 0, 4) +
+             Pz(2024, 4, 1, 2, "6051", 0, 5000, 5, 4, 0, 1) + Pz(2024, 4, 1, 3, "1001", 5080, 0) +
+             Def(1, "1", "成本", 0, "km_sp = '1403001', km_sr = '6051', km_cb = '6402', km_dj = 0"),
+         2024,
+         4,
+         {"2|1|6402|5|4|0|1|3972.7273|3972.73|0|0|0", "2|2|1403001|5|4|0|0|0|0|1|3972.7273|3972.73",
+          "2|3|6402|12|4|0|4|12.345|49.38|0|0|0", "2|4|1403001|12|4|0|0|0|0|4|12.345|49.38"},
+         {}},
         {"a cost account of attribute 1: nothing, no note",
          kAccounts + Pz(2024, 4, 1, 1, "6051", 0, 80, 5, 4, 0, 4) +
              Pz(2024, 4, 1, 2, "1001", 80, 0) +
@@ -424,6 +437,22 @@ std::vector<AutoCase> Cases() {
          2024,
          4,
          {"2|1|6111|0|0|0|0|0|500|0|0|0", "2|2|3103|0|0|0|0|0|0|0|0|500"},
+         {}},
+        {"an itemised target: each source line followed by its target line",
+         Account(QStringLiteral("6603"), 5, 0, 6) +
+             Def(1, "2", "结转", 0, "toKjdm = '6603', toKjfx = 0, toUseYe = 0") +
+             From(1, "6602002"),
+         2024,
+         4,
+         {A(1, 1, "6602002", "0", "700", 10, 6), A(1, 2, "6603", "700", "0", 10, 6)},
+         {}},
+        {"movements of the year up to the month",
+         kAccounts + Pz(2024, 3, 2, 1, "1001", 200, 0) + Pz(2024, 3, 2, 2, "6111", 0, 200) +
+             Pz(2024, 4, 1, 1, "1001", 500, 0) + Pz(2024, 4, 1, 2, "6111", 0, 500) +
+             Def(1, "2", "结转", 0, "toKjdm = '3103', toKjfx = 1, toUseYe = 1") + From(1, "6111"),
+         2024,
+         4,
+         {A(2, 1, "6111", "700", "0"), A(2, 2, "3103", "0", "700")},
          {}},
         {"a source on the other side than the target is carried with the opposite sign",
          kAccounts + Def(1, "2", "结转", 0, "toKjdm = '3103', toKjfx = 1, toUseYe = 0") +
@@ -507,6 +536,21 @@ TEST_F(AutoVouchersTest, SecondRunGivesTheSameLines) {
                        "赵六|"));
     EXPECT_TRUE(first[2].startsWith(QStringLiteral("2024|2|29|3|1|1|结转|6602002|6|10|")));
     EXPECT_TRUE(first[4].startsWith(QStringLiteral("2024|2|29|4|1|1|折旧|6602001|")));
+}
+
+// A foreign-currency source moved without a foreign amount: its line accepts the zero quantity
+// (bz "1"); the total line does not carry the flag.
+TEST_F(AutoVouchersTest, ZeroQuantityFlag) {
+    Exec(Pz(2024, 4, 1, 1, "1002002001", 100, 0, 4, 1) + Pz(2024, 4, 1, 2, "1001", 0, 100) +
+         QStringLiteral("UPDATE pzGL SET fzsx = 1 WHERE fzdm1 = 4 AND year = 2024 AND month = 4;") +
+         Def(1, "2", "外币", 0, "toKjdm = '4001', toKjfx = 0, toUseYe = 1") +
+         From(1, "1002002001"));
+    ASSERT_EQ(Process(2024, 4), QmSetOutcome::Done) << Memo();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT XhinPzh, kjdm, fzsx, dfSL, dfJE, jfJE, bz FROM pzGL "
+                                  "WHERE IsAuto <> 0 AND year = 2024 AND month = 4 ORDER BY "
+                                  "XhinPzh")),
+              (QStringList{QStringLiteral("1|1002002001|1|0|100|0|1"),
+                           QStringLiteral("2|4001|0|0|0|100|")}));
 }
 
 // A trigger refusing the n-th automatic line: the month is rolled back whole, with the error
