@@ -112,8 +112,7 @@ TfrmQtBB::TfrmQtBB(QWidget* parent) : QDialog(parent) {
     Panel2->setFrameShape(QFrame::StyledPanel);
     btnCreate = MakeButton(Panel2, "btnCreate", QStringLiteral("新建表"), QRect(8, 6, 148, 34));
     btnDel = MakeButton(Panel2, "btnDel", QStringLiteral("删除表"), QRect(164, 6, 148, 34));
-    btnRename =
-        MakeButton(Panel2, "btnRename", QStringLiteral("更改表名"), QRect(8, 44, 148, 34));
+    btnRename = MakeButton(Panel2, "btnRename", QStringLiteral("更改表名"), QRect(8, 44, 148, 34));
     btnAdd = MakeButton(Panel2, "btnAdd", QStringLiteral("从外部加入表"), QRect(164, 44, 148, 34));
 
     Panel1 = Named(new QFrame(this), QStringLiteral("Panel1"));
@@ -174,8 +173,7 @@ TfrmQtBB::TfrmQtBB(QWidget* parent) : QDialog(parent) {
     edtM->setText(QString::number(today.month()));
     period_ = new BookPeriodUi(edtY, edtM, QStringLiteral("月"), this);
     connect(UpDownY, &BookUpDown::MouseUp, this, [this] { period_->Check(BookPeriodUi::Year); });
-    connect(UpDownM, &BookUpDown::MouseUp, this,
-            [this] { period_->Check(BookPeriodUi::Month1); });
+    connect(UpDownM, &BookUpDown::MouseUp, this, [this] { period_->Check(BookPeriodUi::Month1); });
     FillZtComboBox(qryZtList, cmbZT, false);
     cmbZT->setCurrentIndex(-1);
 
@@ -336,8 +334,8 @@ void TfrmQtBB::btnRenameClick() {
         return;
     }
     const QString newName = KjbStoredName(*typed);
-    if (typed->trimmed().isEmpty() || newName.isEmpty() ||
-        newName == KjbStoredName(oldName) || newName == oldName.toLower()) {
+    if (typed->trimmed().isEmpty() || newName.isEmpty() || newName == KjbStoredName(oldName) ||
+        newName == oldName.toLower()) {
         return;
     }
     if (CheckKjbFileName(newName, Listed(), QuickReportDir)) {

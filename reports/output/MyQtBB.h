@@ -40,8 +40,7 @@ public:
     // OpenDialog1: the workbook chosen to add; empty when none.  Tests replace it.
     std::function<QString()> OpenDialog1;
     // The input box (caption, prompt, default); nothing when cancelled.  Tests replace it.
-    std::function<std::optional<QString>(const QString&, const QString&, const QString&)>
-        InputBox;
+    std::function<std::optional<QString>(const QString&, const QString&, const QString&)> InputBox;
 
     QLabel* lblTitle = nullptr;
     QLabel* pnlBB = nullptr;

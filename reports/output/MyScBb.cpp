@@ -49,8 +49,8 @@ TfrmScBb::TfrmScBb(QWidget* parent) : QDialog(parent) {
     chkOrder->setChecked(true);
     btnQuery = MakeButton(this, "btnQuery", QStringLiteral("确定"), QRect(8, 420, 100, 40));
     btnDel = MakeButton(this, "btnDel", QStringLiteral("删除选中的报表"), QRect(116, 420, 150, 40));
-    btnHelp =
-        MakeButton(this, "btnHelp", QStringLiteral("报表不平、不对怎么办？"), QRect(274, 420, 220, 40));
+    btnHelp = MakeButton(this, "btnHelp", QStringLiteral("报表不平、不对怎么办？"),
+                         QRect(274, 420, 220, 40));
     btnClose = MakeButton(this, "btnClose", QStringLiteral("退出"), QRect(532, 420, 100, 40));
 
     setTabOrder(lstZT, ListBox1);

@@ -31,20 +31,13 @@ QStringList QtXlsNames(const QString& otherDir) {
 }
 
 QStringList QtXlsMemoLines() {
-    return {QString(),
-            QStringLiteral("●本系统在这里提供一些常用的 Excel表格以供使用。"),
-            QString(),
-            QStringLiteral("●可以点击“加入新表”以便从别的地方加入一些有用的"),
-            QString(),
-            QStringLiteral("  Excel表到本系统中；但请注意："),
-            QString(),
-            QStringLiteral("  与系统默认表格名字有冲突的表，即使加入也无效。"),
-            QString(),
-            QStringLiteral("●也可以点击“删除所选表”以便删除不需要的表格。"),
-            QString(),
-            QStringLiteral("●还可以打开这里的表，修改至符合要求。"),
-            QString(),
-            QStringLiteral("●系统本身不使用这里所列的表格的任何数据。")};
+    return {QString(), QStringLiteral("●本系统在这里提供一些常用的 Excel表格以供使用。"),
+            QString(), QStringLiteral("●可以点击“加入新表”以便从别的地方加入一些有用的"),
+            QString(), QStringLiteral("  Excel表到本系统中；但请注意："),
+            QString(), QStringLiteral("  与系统默认表格名字有冲突的表，即使加入也无效。"),
+            QString(), QStringLiteral("●也可以点击“删除所选表”以便删除不需要的表格。"),
+            QString(), QStringLiteral("●还可以打开这里的表，修改至符合要求。"),
+            QString(), QStringLiteral("●系统本身不使用这里所列的表格的任何数据。")};
 }
 
 QString QtXlsCountText(int count, bool changed) {

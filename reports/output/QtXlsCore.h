@@ -15,8 +15,8 @@ inline const QString kQtXlsConflictMsg =
 inline const QString kQtXlsNoneMsg = QStringLiteral("请先选择一张具体的表。");
 inline const QString kQtXlsDelNoneMsg = QStringLiteral("请先选择一张表。");
 inline const QString kQtXlsDelAskMsg = QStringLiteral("确实要删除当前所选中的表格吗？");
-inline const QString kQtXlsShowSheets = QStringLiteral(
-    "点击表格时即在右侧显示其所包含的工作表（机器速度若慢则建议不选）");
+inline const QString kQtXlsShowSheets =
+    QStringLiteral("点击表格时即在右侧显示其所包含的工作表（机器速度若慢则建议不选）");
 
 // True when `name` begins with a prefix of the system's workbooks ("bbdy_", "报表_",
 // "报表定义_", "快捷表_"; letter case ignored).

@@ -1,10 +1,10 @@
 #include "reports/output/WorkbookFolder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -140,8 +140,7 @@ PlaceOutcome CopyWithoutReplacing(const QString& source, const QString& target, 
         SetError(error, QStringLiteral("无法写入 ") + target);
         return PlaceOutcome::Failed;
     }
-    temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                        QFile::ReadOther);
+    temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     if (RenameNoReplace(QFile::encodeName(temp.fileName()), QFile::encodeName(target)) != 0) {
         if (errno == EEXIST) {
             return PlaceOutcome::Exists;

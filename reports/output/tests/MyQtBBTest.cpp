@@ -69,12 +69,13 @@ private Q_SLOTS:
             int pause;
         } sets[] = {{1, "甲公司", 0}, {2, "乙公司", 0}, {3, "丙公司", 1}};
         for (const auto& s : sets) {
-            QVERIFY(ExecSql(QStringLiteral("cwSys.mdb"),
-                            QStringLiteral("insert into ztGL (ID, mc, xh, dbname, dwmc, beginYear, "
-                                           "beginMonth, jzYear, jzMonth, pause, IsSelect) values "
-                                           "(?, ?, ?, ?, '华夏机械有限公司', 2023, 4, 2024, 3, ?, 0)"),
-                            {s.id, QString::fromUtf8(s.mc), QStringLiteral("00%1").arg(s.id),
-                             QStringLiteral("cw%1.mdb").arg(s.id), s.pause}));
+            QVERIFY(
+                ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("insert into ztGL (ID, mc, xh, dbname, dwmc, beginYear, "
+                                       "beginMonth, jzYear, jzMonth, pause, IsSelect) values "
+                                       "(?, ?, ?, ?, '华夏机械有限公司', 2023, 4, 2024, 3, ?, 0)"),
+                        {s.id, QString::fromUtf8(s.mc), QStringLiteral("00%1").arg(s.id),
+                         QStringLiteral("cw%1.mdb").arg(s.id), s.pause}));
         }
         MakeQuickReport(QStringLiteral("快捷表_a.xlsx"), QStringLiteral("?CW(1002,6)"));
         shell_ = std::make_unique<FakeDesktopShell>();
@@ -147,8 +148,8 @@ private Q_SLOTS:
         Answer(QStringLiteral(" 快捷表_Test "));
         w.btnCreate->click();
         QVERIFY(recorder_->Texts().isEmpty());
-        QCOMPARE(Texts(w.ListBox1),
-                 (QStringList{QStringLiteral("快捷表_a.xlsx"), QStringLiteral("快捷表_test.xlsx")}));
+        QCOMPARE(Texts(w.ListBox1), (QStringList{QStringLiteral("快捷表_a.xlsx"),
+                                                 QStringLiteral("快捷表_test.xlsx")}));
         QCOMPARE(w.pnlBB->text(), QStringLiteral("现有表( 共 2 张)"));
         QVERIFY(QFileInfo::exists(QuickReportDir + QStringLiteral("快捷表_test.xlsx")));
         QCOMPARE(w.QtBBExcelApp.FileName(), QuickReportDir + QStringLiteral("快捷表_test.xlsx"));

@@ -72,9 +72,9 @@ private Q_SLOTS:
                             {s.id, QString::fromUtf8(s.mc), QString::fromUtf8(s.xh),
                              QStringLiteral("cw%1.mdb").arg(s.id), s.pause, s.hidden}));
         }
-        for (const QString& name : {k201211, k201301, k201212,
-                                    QStringLiteral("报表_帐套12_201212.xlsx"),
-                                    QStringLiteral("报表_帐套3_201305.xlsx")}) {
+        for (const QString& name :
+             {k201211, k201301, k201212, QStringLiteral("报表_帐套12_201212.xlsx"),
+              QStringLiteral("报表_帐套3_201305.xlsx")}) {
             Xlsx::NewWorkbook nb;
             nb.AddSheet(QStringLiteral("Sheet1")).SetText(1, 1, name);
             QString error;

@@ -167,8 +167,8 @@ TEST_F(QtBBCoreTest, CreateMakesAnEmptyWorkbookHeldInTheSession) {
     EXPECT_EQ(QDir(quick_).entryList(QDir::Files | QDir::Hidden).size(), 1);
     // A missing folder.
     recorder_.Clear();
-    EXPECT_FALSE(QtBBCreateFile(app, dir_.Path(QStringLiteral("missing")),
-                                QStringLiteral("快捷表_x.xlsx")));
+    EXPECT_FALSE(
+        QtBBCreateFile(app, dir_.Path(QStringLiteral("missing")), QStringLiteral("快捷表_x.xlsx")));
     EXPECT_EQ(recorder_.Texts(), QStringList{kKjbCreateFailedMsg});
 }
 
