@@ -51,6 +51,8 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, const QRect& rect) {
     memo->setGeometry(rect);
     memo->setReadOnly(true);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     return memo;
 }
 
