@@ -334,8 +334,7 @@ void TfrmQtBB::btnRenameClick() {
         return;
     }
     const QString newName = KjbStoredName(*typed);
-    if (typed->trimmed().isEmpty() || newName.isEmpty() || newName == KjbStoredName(oldName) ||
-        newName == oldName.toLower()) {
+    if (newName.isEmpty() || newName == KjbStoredName(oldName)) {
         return;
     }
     if (CheckKjbFileName(newName, Listed(), QuickReportDir)) {

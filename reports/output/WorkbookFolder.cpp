@@ -79,8 +79,10 @@ QStringList FolderWorkbooks(const QString& folder) {
         return names;
     }
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        // Hidden files (lock files, a temporary file left by a crash) are no workbooks of the
+        // operator's.
         if (info.isFile() && info.fileName().endsWith(kWorkbookSuffix, Qt::CaseInsensitive) &&
-            !info.fileName().startsWith(QLatin1String(".~lock."))) {
+            !info.fileName().startsWith(u'.')) {
             names << info.fileName();
         }
     }

@@ -32,8 +32,9 @@ void SortNoCase(QStringList& names);
 // Where `name` goes in `names` (kept in that order).
 int SortedPlace(const QStringList& names, const QString& name);
 
-// The names of the regular files of `folder` ending in ".xlsx" (letter case ignored), in text
-// order ignoring case.  A missing or unreadable folder gives none.
+// The names of the regular files of `folder` ending in ".xlsx" (letter case ignored) and not
+// hidden (a name beginning with "."), in text order ignoring case.  A missing or unreadable
+// folder gives none.
 QStringList FolderWorkbooks(const QString& folder);
 
 // True when a name of `names` equals `name` ignoring letter case.

@@ -140,8 +140,8 @@ TEST_F(QtBBCoreTest, CheckKjbFileName) {
 }
 
 TEST_F(QtBBCoreTest, ListsQuickReportsOnly) {
-    for (const char* name :
-         {"快捷表_b.xlsx", "快捷表_A.xlsx", "月报.xlsx", "快捷表_c.txt", "x快捷表_d.XLSX"}) {
+    for (const char* name : {"快捷表_b.xlsx", "快捷表_A.xlsx", "月报.xlsx", "快捷表_c.txt",
+                             "x快捷表_d.XLSX", ".tavrix-new-快捷表_h.xlsx"}) {
         QFile(quick_ + QString::fromUtf8(name)).open(QIODevice::WriteOnly);
     }
     QDir(quick_).mkdir(QStringLiteral("快捷表_folder.xlsx"));

@@ -113,6 +113,18 @@ TEST_F(ScBbQtXlsCoreTest, AddingAnOperatorWorkbook) {
     EXPECT_EQ(QDir(other).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
+TEST_F(ScBbQtXlsCoreTest, DeletingAnOperatorWorkbookHeldOpenFails) {
+    const QString other = dir_.MakeDir(QStringLiteral("其他"));
+    Touch(other + QStringLiteral("a.xlsx"));
+    Touch(SpreadsheetLockFile(other + QStringLiteral("a.xlsx")));
+    EXPECT_FALSE(QtXlsDeleteFile(other, QStringLiteral("a.xlsx")));
+    EXPECT_EQ(recorder_.Texts(), QStringList{kDelFailedMsg});
+    EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("a.xlsx")));
+    QFile::remove(SpreadsheetLockFile(other + QStringLiteral("a.xlsx")));
+    EXPECT_TRUE(QtXlsDeleteFile(other, QStringLiteral("a.xlsx")));
+    EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("a.xlsx")));
+}
+
 TEST_F(ScBbQtXlsCoreTest, SheetsOfAWorkbook) {
     Xlsx::NewWorkbook nb;
     nb.AddSheet(QStringLiteral("封面"));
