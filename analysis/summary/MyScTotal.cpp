@@ -47,12 +47,12 @@ private:
     std::shared_ptr<const PlainTable> table_;
 };
 
-// The key rows and the "合计" row of the column-dimension table (its rows from 3).
+// The heading rows 1 and 2, the key rows and the "合计" row of the column-dimension table.
 class PivotRows final : public BookRowSource {
 public:
     explicit PivotRows(std::shared_ptr<const PivotTable> table) : table_(std::move(table)) {}
-    int RowCount() const override { return table_->RowCount() - 3; }
-    QString Cell(int dataRow, int col) const override { return table_->Cell(col, dataRow + 3); }
+    int RowCount() const override { return table_->RowCount() - 1; }
+    QString Cell(int dataRow, int col) const override { return table_->Cell(col, dataRow + 1); }
 
 private:
     std::shared_ptr<const PivotTable> table_;
@@ -271,7 +271,7 @@ void TfrmScTotal::BuildResultPage() {
     StringGrid1->SetDefaultRowHeight(30);
     StringGrid1->cellText = [this](int col, int row, const QString& text) {
         if (TotalGridPivot) {
-            return PivotCellText(col, row + 2, TotalFirstDataCol, text);
+            return PivotCellText(col, row, TotalFirstDataCol, text);
         }
         return PlainCellText(col, row, StringGrid1->ColCount(), text);
     };
@@ -279,12 +279,16 @@ void TfrmScTotal::BuildResultPage() {
         const bool left = !TotalGridPivot && PlainCellLeft(col, row, StringGrid1->ColCount());
         return (left ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
     };
-    StringGrid1->SetHeadFill([this](int col) -> QColor {
-        if (TotalGridPivot && col >= TotalFirstDataCol) {
+    // The cross layout's heading rows: the value headings in the colours of their groups.
+    StringGrid1->cellFill = [this](int col, int row) -> QColor {
+        if (!TotalGridPivot || row >= kPivotHeadRows) {
+            return {};
+        }
+        if (row == 1 && col >= TotalFirstDataCol) {
             return QColor::fromRgb(PivotHeadingColor(col, TotalFirstDataCol));
         }
-        return {};
-    });
+        return QColor(236, 236, 236);
+    };
     Panel1 = Named(new QLabel(TabSheet2), QStringLiteral("Panel1"));
     btnGridColHide = Named(new QPushButton(QStringLiteral("不导出某些列"), TabSheet2),
                            QStringLiteral("btnGridColHide"));
@@ -512,6 +516,7 @@ void TfrmScTotal::FillTotalGrid(const ScTotal::Conditions& c, ScTotal::TotalResu
 
 void TfrmScTotal::ShowTotalGrid() {
     if (!HasTotalGrid()) {
+        StringGrid1->SetFixedRows(0);
         StringGrid1->SetRowCount(2);
         StringGrid1->ClearData();
         return;
@@ -525,20 +530,20 @@ void TfrmScTotal::ShowTotalGrid() {
             StringGrid1->SetCells(c, 0, TotalPlain->Heads()[c]);
             StringGrid1->SetColWidths(c, TotalPlain->Widths()[static_cast<size_t>(c)]);
         }
+        StringGrid1->SetFixedRows(0);
     } else {
-        // The three heading rows become the grid's head: the value with its unit over the
-        // figure's name.
+        // Row 0 (the column numbers) is the grid's head; rows 1 and 2 stay above the key rows,
+        // the key names reaching down over row 2.
         const int cols = TotalPivot->ColCount();
         StringGrid1->SetColCount(cols);
         StringGrid1->SetDataSource(std::make_shared<PivotRows>(TotalPivot));
         for (int c = 0; c < cols; ++c) {
-            const QString key = TotalPivot->Cell(c, 1).trimmed();
-            QString text = c >= TotalFirstDataCol ? key + u'\n' + TotalPivot->Cell(c, 2) : key;
-            if (c == 0) {
-                text.clear();
-            }
-            StringGrid1->SetCells(c, 0, text);
+            StringGrid1->SetCells(c, 0, TotalPivot->Cell(c, 0));
             StringGrid1->SetColWidths(c, TotalPivot->Widths()[static_cast<size_t>(c)]);
+        }
+        StringGrid1->SetFixedRows(kPivotHeadRows - 1);
+        for (int c = 1; c < TotalFirstDataCol; ++c) {
+            StringGrid1->SetSpan(c, 1, 1, 2);
         }
     }
     StringGrid1->SetFixedCols(1);

@@ -274,7 +274,10 @@ void TfrmSc12M::BuildForm() {
     StringGrid1 = Named(new BookGridWidget(TabSheet2), QStringLiteral("StringGrid1"));
     StringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     StringGrid1->SetDefaultRowHeight(kRowHeight);
-    StringGrid1->cellText = [](int col, int row, const QString& text) {
+    StringGrid1->cellText = [this](int col, int row, const QString& text) {
+        if (row > 0 && row < kHeadRows && Sc12MTable) {
+            return CellText(col, row, HeadSpanText(*Sc12MTable, col, row));
+        }
         return CellText(col, row, text);
     };
     StringGrid1->cellAlignment = [](int col, int row) -> Qt::Alignment {
@@ -547,6 +550,11 @@ void TfrmSc12M::ShowTable() {
             width = -1;
         }
         StringGrid1->SetColWidths(c, width);
+    }
+    // The heading rows 1 to 3 stay while the rows scroll.
+    StringGrid1->SetFixedRows(kHeadRows - 1);
+    for (const HeadSpan& s : HeadSpans()) {
+        StringGrid1->SetSpan(s.col, s.row, s.colSpan, s.rowSpan);
     }
     StringGrid1->SetFixedCols(chkLockLeft->isChecked() ? 4 : 1);
     StringGrid1->show();

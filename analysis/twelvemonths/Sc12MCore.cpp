@@ -874,6 +874,31 @@ QString CellText(int col, int row, const QString& text) {
     return trimmed;
 }
 
+std::vector<HeadSpan> HeadSpans() {
+    std::vector<HeadSpan> spans;
+    for (int c = kNameCol; c <= kUnitCol; ++c) {
+        spans.push_back({c, 1, 1, 2});
+    }
+    for (int c = kFirstFigureCol; c <= kLastFigureCol; c += 3) {
+        spans.push_back({c, 2, 3, 1});
+    }
+    return spans;
+}
+
+QString HeadSpanText(const Table& table, int col, int row) {
+    if (row == 1 && col >= kNameCol && col <= kUnitCol) {
+        return table.At(col, 2);
+    }
+    if (row == 2 && IsFigureCol(col) && (col - kFirstFigureCol) % 3 == 0) {
+        for (int c = col; c < col + 3; ++c) {
+            if (!table.At(c, 2).isEmpty()) {
+                return table.At(c, 2);
+            }
+        }
+    }
+    return table.At(col, row);
+}
+
 unsigned HeadingColor(int col) {
     const int m = col % 24;
     return m >= 4 && m <= 15 ? 0x90EE90u : 0x87CEFAu;
