@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "analysis/shared/AnalysisWindowParts.h"
 #include "analysis/summary/MyScGridColHide.h"
 #include "analysis/summary/TotalPivot.h"
 #include "books/ledgers/BookSet.h"
@@ -33,6 +34,7 @@
 #include "core/workbook/GridExportWindow.h"
 
 using namespace ScTotal;
+using AnalysisParts::Named;
 
 namespace {
 
@@ -58,26 +60,14 @@ private:
     std::shared_ptr<const PivotTable> table_;
 };
 
-template <typename T>
-T* Named(T* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
 QFrame* Panel(QWidget* parent, const char* name) {
-    auto* frame = Named(new QFrame(parent), QLatin1String(name));
-    frame->setFrameShape(QFrame::NoFrame);  // the panels lose their bevels
-    return frame;
+    return AnalysisParts::FlatPanel(parent, name);  // the panels lose their bevels
 }
 
 }  // namespace
 
 TfrmScTotal::TfrmScTotal(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmScTotal"));
-    setWindowTitle(kTitle);
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    setFont(font);
+    AnalysisParts::SetUpWindow(this, "frmScTotal", kTitle, 12);
     BuildForm();
     WireForm();
     // Creation: the first page, the defaults, every set that is not hidden (paused ones too),
@@ -117,41 +107,27 @@ void TfrmScTotal::BuildForm() {
 // The conditions page: the set, the period, the items, the interval and the buttons.
 void TfrmScTotal::BuildConditionsPage() {
     // The set and the period.
-    cmbZT = Named(new QComboBox(TabSheet1), QStringLiteral("cmbZT"));
-    cmbZT->setMinimumWidth(220);
-    lblJzYM = Named(new QLabel(TabSheet1), QStringLiteral("lblJzYM"));
-    lblJzYM->setStyleSheet(QStringLiteral("color: #0000c0;"));
-    edtY = Named(new QLineEdit(TabSheet1), QStringLiteral("edtY"));
-    edtM1 = Named(new QLineEdit(TabSheet1), QStringLiteral("edtM1"));
-    edtM2 = Named(new QLineEdit(TabSheet1), QStringLiteral("edtM2"));
-    edtY->setFixedWidth(48);
-    edtM1->setFixedWidth(30);
-    edtM2->setFixedWidth(30);
-    UpDownY = Named(new BookUpDown(edtY, 1972, 3000, TabSheet1), QStringLiteral("UpDownY"));
-    UpDownM1 = Named(new BookUpDown(edtM1, 1, 12, TabSheet1), QStringLiteral("UpDownM1"));
-    UpDownM2 = Named(new BookUpDown(edtM2, 1, 12, TabSheet1), QStringLiteral("UpDownM2"));
-    UpDownY->SetPosition(QDate::currentDate().year());
-    UpDownM1->SetPosition(1);
-    UpDownM2->SetPosition(QDate::currentDate().month());
-    period_ = new BookPeriodUi(edtY, edtM1, edtM2, this);
-
-    auto* setRow = new QHBoxLayout;
-    setRow->addWidget(new QLabel(QStringLiteral("选择账套："), TabSheet1));
-    setRow->addWidget(cmbZT);
-    setRow->addWidget(lblJzYM);
-    setRow->addStretch();
-    auto* periodRow = new QHBoxLayout;
-    periodRow->addWidget(new QLabel(QStringLiteral("统计年份："), TabSheet1));
-    periodRow->addWidget(edtY);
-    periodRow->addWidget(UpDownY);
-    periodRow->addWidget(new QLabel(QStringLiteral("年"), TabSheet1));
-    periodRow->addWidget(edtM1);
-    periodRow->addWidget(UpDownM1);
-    periodRow->addWidget(new QLabel(QStringLiteral("月至"), TabSheet1));
-    periodRow->addWidget(edtM2);
-    periodRow->addWidget(UpDownM2);
-    periodRow->addWidget(new QLabel(QStringLiteral("月"), TabSheet1));
-    periodRow->addStretch();
+    AnalysisParts::SetPeriodNames names;
+    names.monthsLabel = "lblJzYM";
+    names.month1 = "edtM1";
+    names.upDownMonth1 = "UpDownM1";
+    names.month2 = "edtM2";
+    names.upDownMonth2 = "UpDownM2";
+    names.comboWidth = 220;
+    const AnalysisParts::SetPeriodInputs in = AnalysisParts::BuildSetPeriod(TabSheet1, this, names);
+    cmbZT = in.cmbZT;
+    lblJzYM = in.monthsLabel;
+    edtY = in.edtY;
+    edtM1 = in.edtM1;
+    edtM2 = in.edtM2;
+    UpDownY = in.upDownY;
+    UpDownM1 = in.upDownM1;
+    UpDownM2 = in.upDownM2;
+    period_ = in.period;
+    QHBoxLayout* setRow = in.setRow;
+    setRow->insertWidget(0, new QLabel(QStringLiteral("选择账套："), TabSheet1));
+    QHBoxLayout* periodRow = in.periodRow;
+    periodRow->insertWidget(0, new QLabel(QStringLiteral("统计年份："), TabSheet1));
 
     // The items with their order labels.
     pnl_Order = Panel(TabSheet1, "pnl_Order");
@@ -363,10 +339,8 @@ void TfrmScTotal::closeEvent(QCloseEvent* event) {
 // ---- handlers ----
 
 void TfrmScTotal::cmbZTSelect() {
-    if (cmbZT->currentIndex() < 0 || !qryZtList || !qryZtList->IsOpen()) {
-        return;
-    }
-    const std::optional<BookSetInfo> chosen = FindBookSet(*qryZtList, cmbZT->currentText());
+    const std::optional<BookSetInfo> chosen =
+        AnalysisParts::ChosenSet(qryZtList, cmbZT->currentIndex() >= 0, cmbZT->currentText());
     if (!chosen) {
         return;
     }
