@@ -487,10 +487,22 @@ void TfrmSc12M::btnYesClick() {
             prgBar2->setValue(pos);
         }
     };
+    // prgBar2 follows each month's read by its rows, against the rows of the month read before
+    // it (a month holds about as many as the one before; the bar widens when it holds more).
     const QString db = Sc12MDbName;
-    MonthCache months([db](Source source, int year, int month, MonthData* data, QString* error) {
-        return LoadMonth(db, source, year, month, data, error);
-    });
+    int lastRows = 0;
+    MonthCache months(
+        [this, db, &lastRows](Source source, int year, int month, MonthData* data, QString* error) {
+            prgBar2->setRange(0, std::max(lastRows, kLoadStep));
+            prgBar2->setValue(0);
+            return LoadMonth(db, source, year, month, data, error, [this, &lastRows](int rows) {
+                if (rows > prgBar2->maximum()) {
+                    prgBar2->setMaximum(rows + rows / 4);
+                }
+                prgBar2->setValue(rows);
+                lastRows = rows;
+            });
+        });
     auto table = std::make_shared<Table>();
     QString error;
     bool built = false;

@@ -327,7 +327,7 @@ bool MonthData::HasRowUnder(const QString& code) const {
 }
 
 bool LoadMonth(const QString& dbFile, Source source, int year, int month, MonthData* data,
-               QString* error) {
+               QString* error, const std::function<void(int rowsRead)>& rowsRead) {
     MonthData loaded(source, year, month);
     loaded.KeepItems(data->KeptItems());
     const QString sql = source == Source::Kmmx1 ? QStringLiteral("select * from JDY_YM_Kmmx1")
@@ -340,6 +340,7 @@ bool LoadMonth(const QString& dbFile, Source source, int year, int month, MonthD
     int codeAt = -1, itemAt = -1;
     std::vector<double> values(static_cast<size_t>(fields.size()));
     QString code;  // shared by the rows of one code
+    int count = 0;
     const bool read = ReadRows(
         dbFile, sql, params,
         [&](const DbRow& r) {
@@ -359,10 +360,16 @@ bool LoadMonth(const QString& dbFile, Source source, int year, int month, MonthD
             }
             // A line without an item counts as one of no item (0).
             loaded.AddRow(code, itemAt >= 0 ? r.Int(itemAt) : 0, values);
+            if (++count % kLoadStep == 0 && rowsRead) {
+                rowsRead(count);
+            }
         },
         error);
     if (!read) {
         return false;
+    }
+    if (rowsRead) {
+        rowsRead(count);
     }
     loaded.Index();
     *data = std::move(loaded);

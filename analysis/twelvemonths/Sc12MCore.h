@@ -184,9 +184,12 @@ private:
 
 // Reads the saved query of `source` for the whole code range, the year and the month (0, 0
 // yields no rows), keeping the items `data` keeps.  False, with the reason, when it cannot be
-// opened.
+// opened.  `rowsRead` (optional) is told the rows read so far every kLoadStep rows and the
+// whole count at the end (the saved query hands its rows over steadily, in the order it keeps
+// them, so they measure the read).
+inline constexpr int kLoadStep = 256;
 bool LoadMonth(const QString& dbFile, Source source, int year, int month, MonthData* data,
-               QString* error);
+               QString* error, const std::function<void(int rowsRead)>& rowsRead = {});
 
 // Months read once per run (the keys' months, every slot and the monthly opening).
 class MonthCache {

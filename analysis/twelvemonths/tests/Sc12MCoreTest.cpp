@@ -639,6 +639,27 @@ protected:
     QStringList attribute1_;
 };
 
+// The read of a month tells its rows as they come, in steps, and the whole count at the end.
+TEST_F(Sc12MSkewedTest, AMonthsReadIsToldAsItGoes) {
+    int steps = 0;
+    for (const Source source : {Source::Kmmx1, Source::Kmfz5}) {
+        std::vector<int> told;
+        MonthData data(source, 2024, 12);
+        QString error;
+        ASSERT_TRUE(LoadMonth(set_.Db(), source, 2024, 12, &data, &error, [&told](int rows) {
+            told.push_back(rows);
+        })) << error.toStdString();
+        ASSERT_FALSE(told.empty());
+        steps = std::max(steps, static_cast<int>(told.size()));
+        EXPECT_EQ(told.back(), data.RowCount());
+        for (size_t i = 0; i + 1 < told.size(); ++i) {
+            EXPECT_EQ(told[i], static_cast<int>(i + 1) * kLoadStep);
+        }
+        EXPECT_EQ(told.size(), static_cast<size_t>(data.RowCount() / kLoadStep + 1));
+    }
+    EXPECT_GT(steps, 2);  // the pairs' month passes more than one step
+}
+
 TEST_F(Sc12MSkewedTest, AccountsOfEveryLevelAnnual) {
     Compare(Choose(kAccounts, 5, 0, false, 2024, 12, {2023, 1}));
 }
