@@ -491,7 +491,9 @@ void BookGridWidget::SetRowHidden(int row, bool hidden) {
     for (QTableView* view : {static_cast<QTableView*>(this), frozen_, fixedBand_, corner_}) {
         view->setRowHidden(row - 1, hidden);
     }
-    UpdateFrozen();
+    if (row <= fixedRows_) {
+        UpdateFrozen();  // the band of fixed rows changes its height
+    }
 }
 
 int BookGridWidget::Col() const {
