@@ -56,6 +56,18 @@ const std::map<int, QString>& ResultLines() {
         {18, QStringLiteral("四、净利润")}, {19, QStringLiteral("四、净利润")},
         {3, QStringLiteral("五、净利润")},  {4, QStringLiteral("五、净利润")},
         {10, QStringLiteral("五、净利润")}, {12, QStringLiteral("五、净利润")},
+        {24, QStringLiteral("三、本期收支差额")},
+        {25, QStringLiteral("四、本期收支结余合计")},
+        {28, QStringLiteral("四、本期收支结余合计")},
+        {5, QStringLiteral("三、本期收支结余")},
+        {8, QStringLiteral("三、本期收支结余")},
+        {9, QStringLiteral("三、本期收支结余")},
+        {22, QStringLiteral("三、本期收支结余")},
+        {20, QStringLiteral("四、本期收支结余合计")},
+        {6, QStringLiteral("三、净资产变动额")},
+        {7, QStringLiteral("二、本年收益")},
+        {31, QStringLiteral("二、本年盈余")},
+        {27, QStringLiteral("三、本期结余")},
     };
     return lines;
 }
