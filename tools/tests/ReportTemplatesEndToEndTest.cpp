@@ -1,9 +1,8 @@
-// The report templates on real books: for each accounting system whose template the build ships,
-// a set created from the system (CreateZt, which copies the template as the set's report
-// definition), balanced opening balances, random balanced vouchers from a fixed seed over every
-// leaf in two months (red-ink amounts, income accounts debited, contra and cost accounts used),
-// then period end of both months; the month reports read through LibreOffice (headless, default
-// settings) must show
+// The report templates on real books: for each of the 24 accounting systems, a set created from the
+// system (CreateZt, which copies the template as the set's report definition), balanced opening
+// balances, random balanced vouchers from a fixed seed over every leaf in two months (red-ink
+// amounts, income accounts debited, contra and cost accounts used), then period end of both months;
+// the month reports read through LibreOffice (headless, default settings) must show
 //   - total assets equal to total liabilities and equity (净资产), both columns, to the cent;
 //   - the income statement's result line equal, for the month and the year, to what the
 //     carry-overs put into the system's profit or fund accounts;
@@ -50,12 +49,18 @@ constexpr int kYear = 2024;
 // The statement line that gives the result of the income statement, by system.
 const std::map<int, QString>& ResultLines() {
     static const std::map<int, QString> lines = {
-        {51, QStringLiteral("四、净利润")}, {52, QStringLiteral("四、净利润")},
-        {1, QStringLiteral("四、净利润")},  {2, QStringLiteral("四、净利润")},
-        {14, QStringLiteral("四、净利润")}, {16, QStringLiteral("四、净利润")},
-        {18, QStringLiteral("四、净利润")}, {19, QStringLiteral("四、净利润")},
-        {3, QStringLiteral("五、净利润")},  {4, QStringLiteral("五、净利润")},
-        {10, QStringLiteral("五、净利润")}, {12, QStringLiteral("五、净利润")},
+        {51, QStringLiteral("四、净利润")},
+        {52, QStringLiteral("四、净利润")},
+        {1, QStringLiteral("四、净利润")},
+        {2, QStringLiteral("四、净利润")},
+        {14, QStringLiteral("四、净利润")},
+        {16, QStringLiteral("四、净利润")},
+        {18, QStringLiteral("四、净利润")},
+        {19, QStringLiteral("四、净利润")},
+        {3, QStringLiteral("五、净利润")},
+        {4, QStringLiteral("五、净利润")},
+        {10, QStringLiteral("五、净利润")},
+        {12, QStringLiteral("五、净利润")},
         {24, QStringLiteral("三、本期收支差额")},
         {25, QStringLiteral("四、本期收支结余合计")},
         {28, QStringLiteral("四、本期收支结余合计")},
@@ -64,7 +69,7 @@ const std::map<int, QString>& ResultLines() {
         {9, QStringLiteral("三、本期收支结余")},
         {22, QStringLiteral("三、本期收支结余")},
         {20, QStringLiteral("四、本期收支结余合计")},
-        {6, QStringLiteral("三、净资产变动额")},
+        {6, QStringLiteral("四、净资产变动额")},
         {7, QStringLiteral("二、本年收益")},
         {31, QStringLiteral("二、本年盈余")},
         {27, QStringLiteral("三、本期结余")},
@@ -379,6 +384,14 @@ void CheckSystem(int zdbh, const QString& soffice, TestSupport::ScratchDir& dir)
         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,"
                        "false,-1"),
         reports, out));
+    if (qEnvironmentVariableIsSet("TAVRIX_SCREENSHOT_DIR")) {
+        // The month reports as printed, to be looked at beside the published forms.
+        const QString pdf = qEnvironmentVariable("TAVRIX_SCREENSHOT_DIR") +
+                            QStringLiteral("/report-templates/zd%1/").arg(zdbh);
+        QDir().mkpath(pdf);
+        EXPECT_TRUE(TestSupport::ConvertWithSoffice(soffice, dir.Path(QStringLiteral("profile")),
+                                                    QStringLiteral("pdf"), reports, pdf));
+    }
     Xlsx::XlsxFile book;
     ASSERT_TRUE(book.Open(SysDataDir + BbdyFileName(set.id), &error)) << error.toStdString();
     const QStringList sheets = book.SheetNames();
@@ -498,7 +511,7 @@ TEST_P(ReportTemplatesEndToEndTest, StatementsAddUpOnRealBooks) {
     if (soffice.isEmpty()) {
         GTEST_SKIP() << "soffice is not installed";
     }
-    // The systems whose template the build ships (zdGL0's bbXls).
+    // The system's template as the build ships it (zdGL0's bbXls).
     QString bbXls;
     {
         TestSupport::ScratchDir probe;
@@ -508,9 +521,8 @@ TEST_P(ReportTemplatesEndToEndTest, StatementsAddUpOnRealBooks) {
         bbXls = q.AsString(QStringLiteral("bbXls")).trimmed();
     }
     DbDetail::DropIdle();
-    if (!QFileInfo::exists(TestSupport::BinaryDir() + QStringLiteral("/shipped/") + bbXls)) {
-        GTEST_SKIP() << bbXls.toStdString() << " is not built yet";
-    }
+    ASSERT_TRUE(QFileInfo::exists(TestSupport::BinaryDir() + QStringLiteral("/shipped/") + bbXls))
+        << bbXls.toStdString() << " is not built";
     TestSupport::ScratchDir dir;
     CheckSystem(zdbh, soffice, dir);
     DbDetail::DropIdle();
@@ -519,6 +531,9 @@ TEST_P(ReportTemplatesEndToEndTest, StatementsAddUpOnRealBooks) {
 
 INSTANTIATE_TEST_SUITE_P(Systems, ReportTemplatesEndToEndTest,
                          ::testing::Values(51, 52, 1, 2, 24, 25, 6, 7, 31, 28, 9, 10, 14, 12, 16,
-                                           18, 19, 27, 20, 22, 3, 4, 5, 8));
+                                           18, 19, 27, 20, 22, 3, 4, 5, 8),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "zd" + std::to_string(info.param);
+                         });
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include "core/workbook/XlsxFile.h"
+#include "tests/support/SpreadsheetProgram.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
@@ -164,6 +166,37 @@ TEST(ReportTemplatesTest, TheShippedSourcesBuild) {
             TestSupport::ReadFile(dir.Path("out/") + name),
             TestSupport::ReadFile(TestSupport::BinaryDir() + QStringLiteral("/shipped/") + name))
             << name.toStdString() << ": the build's copy differs from a second build";
+    }
+}
+
+// LibreOffice (headless, default settings) opens every template without an error and prints
+// each statement on one page (fitted to one page wide, none longer than a page).
+TEST(ReportTemplatesTest, LibreOfficePrintsEachStatementOnOnePage) {
+    const QString soffice = TestSupport::FindSoffice();
+    if (soffice.isEmpty()) {
+        GTEST_SKIP() << "soffice is not installed";
+    }
+    ScratchDir dir;
+    const QString shipped = TestSupport::BinaryDir() + QStringLiteral("/shipped/");
+    QStringList files;
+    for (const QString& name : QDir(shipped).entryList({QStringLiteral("bbdy_zd*.xlsx")})) {
+        files << shipped + name;
+    }
+    ASSERT_EQ(files.size(), 21);
+    ASSERT_TRUE(TestSupport::ConvertWithSoffice(soffice, dir.Path("profile"), QStringLiteral("pdf"),
+                                                files, dir.Path("pdf")));
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        Xlsx::XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(file, &error)) << error.toStdString();
+        const QString info = TestSupport::ProgramOutput(
+            QStringLiteral("pdfinfo"),
+            {dir.Path("pdf/") + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf")});
+        EXPECT_TRUE(info.contains(
+            QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(book.SheetNames().size()))))
+            << info.toStdString();
+        EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
     }
 }
 
