@@ -10,10 +10,10 @@
 //     cent per line);
 //   - no cell holding "(公式错误)", "函数计算出错！" or a "?" formula.
 //
-// The carry-over vouchers come from the period end's automatic-voucher step.  Until that step's
-// implementation is part of this tree, the run is given CarryOverStandIn: the carry-over by
-// balance (class 2, toUseYe 0) of the set's own shipped definitions, one voucher per definition,
-// its source lines and one total line on the target, as the period end writes them.
+// The carry-over vouchers come from the period end's own automatic-voucher step
+// (PeriodEndAutoPzs).  In a tree without it the run is given CarryOverStandIn instead: the
+// carry-over by balance (class 2, toUseYe 0) of the set's own shipped definitions, one voucher per
+// definition, its source lines and one total line on the target, as the period end writes them.
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +37,10 @@
 #include "reports/periodend/MemoSink.h"
 #include "reports/periodend/MonthReport.h"
 #include "reports/periodend/PeriodEndRun.h"
+#if __has_include("reports/periodend/AutoVouchers.h")
+#include "reports/periodend/AutoVouchers.h"
+#define TAVRIX_PERIOD_END_AUTO_VOUCHERS 1
+#endif
 #include "reports/series/SeriesFormulas.h"
 #include "tests/support/SpreadsheetProgram.h"
 #include "tests/support/TemplateAccountSet.h"
@@ -90,6 +94,7 @@ public:
     std::optional<QString> AskPassword() override { return std::nullopt; }
 };
 
+#ifndef TAVRIX_PERIOD_END_AUTO_VOUCHERS
 // See the head of the file.
 class CarryOverStandIn final : public PeriodEndAutoVouchers {
 public:
@@ -181,6 +186,7 @@ private:
              Cents(credit)});
     }
 };
+#endif
 
 struct Leaf {
     QString dm;
@@ -336,7 +342,11 @@ void CheckSystem(int zdbh, const QString& soffice, TestSupport::ScratchDir& dir)
     DbDetail::DropIdle();
 
     // Period end of both months.
+#ifdef TAVRIX_PERIOD_END_AUTO_VOUCHERS
+    PeriodEndAutoPzs carryOver;
+#else
     CarryOverStandIn carryOver;
+#endif
     PeriodEndOptions options;
     options.sysDataDir = SysDataDir;
     options.reportDir = ReportDir;
