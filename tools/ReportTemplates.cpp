@@ -145,7 +145,8 @@ public:
     bool Write(const QString& target, QString* error);
 
 private:
-    // Checks a "?" formula and gathers its codes; `kind` the sheet's kind.
+    // Checks a "?" formula of `sheet` and gathers its codes (and, on a cash-flow statement, the
+    // codes of its inflows and outflows).
     bool CheckCell(const QString& formula, int line, const SheetSource& sheet, QString* error,
                    QStringList* cashIn, QStringList* cashOut);
     bool CheckCoverage(QString* error) const;
@@ -162,7 +163,7 @@ private:
     Reads reads_;
     struct Styles {
         int title = 0, small = 0, smallRight = 0, smallCenter = 0, head = 0, item = 0, number = 0,
-            amount = 0, sign = 0;
+            amount = 0;
     } st_;
 };
 
@@ -353,11 +354,15 @@ bool Builder::CheckCell(const QString& formula, int line, const SheetSource& she
 }
 
 bool Builder::CheckCoverage(QString* error) const {
-    const bool hasBalance = std::any_of(sheets_.begin(), sheets_.end(), [](const SheetSource& s) {
-        return s.kind == Kind::Balance;
-    });
-    const bool hasIncome = std::any_of(sheets_.begin(), sheets_.end(),
-                                       [](const SheetSource& s) { return s.kind == Kind::Income; });
+    for (const Kind kind : {Kind::Balance, Kind::Income}) {
+        if (std::none_of(sheets_.begin(), sheets_.end(),
+                         [kind](const SheetSource& s) { return s.kind == kind; })) {
+            *error = Fail(file_, 1,
+                          kind == Kind::Balance ? QStringLiteral("no balance sheet")
+                                                : QStringLiteral("no income statement"));
+            return false;
+        }
+    }
     for (int zdbh : serves_) {
         for (const ChartAccount& a : charts_.at(zdbh)) {
             if (a.jc != 1) {
@@ -365,9 +370,6 @@ bool Builder::CheckCoverage(QString* error) const {
             }
             const bool balance = a.lb == 0 || a.lb == 1 || a.lb == 2 || a.lb == 4;
             const auto& codes = balance ? reads_.balanceCodes : reads_.incomeCodes;
-            if (balance ? !hasBalance : !hasIncome) {
-                continue;
-            }
             const bool read = std::any_of(codes.begin(), codes.end(), [&](const QString& c) {
                 return a.dm.startsWith(c) || c.startsWith(a.dm);
             });
