@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Lays out the data root beside the program in build/: cw.ini (only when there is none, so the
 # operator's settings survive), the folders sysdata/, 报表/, 快捷报表/ and 其他/, the shipped
-# system databases that are missing and the manual 其他/kelvadrin.html when it is missing.
+# system databases that are missing, the manual 其他/kelvadrin.html, the forms workbook
+# 其他/财务实用小表格.xlsx and the shipped quick reports of 快捷报表/, each when it is missing.
 # Existing databases are never replaced, except the template database cwFrm.mdb and the blank
 # account set cwWrk.mdb, which hold no data of the operator and are brought to the shipped
 # content by every installation (in place, by make_shipped_dbs --update), so that new templates
@@ -50,3 +51,15 @@ if [ -d "$build/shipped" ]; then
 fi
 [ -e "$build/其他/kelvadrin.html" ] || cp "$root/data/kelvadrin.html" "$build/其他/kelvadrin.html" \
     || fail "无法复制 kelvadrin.html"
+if [ -d "$build/shipped" ]; then
+    for book in "$build"/shipped/*.xlsx; do
+        [ -e "$book" ] || continue
+        name="$(basename "$book")"
+        case "$name" in
+            快捷表_*) folder=快捷报表 ;;
+            财务实用小表格.xlsx) folder=其他 ;;
+            *) continue ;;
+        esac
+        [ -e "$build/$folder/$name" ] || cp "$book" "$build/$folder/$name" || fail "无法复制 $name"
+    done
+fi
