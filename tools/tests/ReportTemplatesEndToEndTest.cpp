@@ -10,10 +10,9 @@
 //     cent per line);
 //   - no cell holding "(公式错误)", "函数计算出错！" or a "?" formula.
 //
-// The carry-over vouchers come from the period end's own automatic-voucher step
-// (PeriodEndAutoPzs).  In a tree without it the run is given CarryOverStandIn instead: the
-// carry-over by balance (class 2, toUseYe 0) of the set's own shipped definitions, one voucher per
-// definition, its source lines and one total line on the target, as the period end writes them.
+// The carry-over vouchers are the period end's own automatic vouchers (PeriodEndAutoPzs) made from
+// the set's shipped definitions.  With TAVRIX_SCREENSHOT_DIR set, the month reports are also
+// printed to PDF there (report-templates/zd<n>/), to be looked at beside the published forms.
 
 #include <algorithm>
 #include <cmath>
@@ -34,13 +33,10 @@
 #include "core/db/MyDBUtils.h"
 #include "core/workbook/XlsxFile.h"
 #include "reports/ReportFormulaRun.h"
+#include "reports/periodend/AutoVouchers.h"
 #include "reports/periodend/MemoSink.h"
 #include "reports/periodend/MonthReport.h"
 #include "reports/periodend/PeriodEndRun.h"
-#if __has_include("reports/periodend/AutoVouchers.h")
-#include "reports/periodend/AutoVouchers.h"
-#define TAVRIX_PERIOD_END_AUTO_VOUCHERS 1
-#endif
 #include "reports/series/SeriesFormulas.h"
 #include "tests/support/SpreadsheetProgram.h"
 #include "tests/support/TemplateAccountSet.h"
@@ -93,100 +89,6 @@ public:
     void Repaint() override {}
     std::optional<QString> AskPassword() override { return std::nullopt; }
 };
-
-#ifndef TAVRIX_PERIOD_END_AUTO_VOUCHERS
-// See the head of the file.
-class CarryOverStandIn final : public PeriodEndAutoVouchers {
-public:
-    bool MakeAutoPzs(AutoVoucherStep& step) override {
-        const int y = step.state.QmYear;
-        const int m = step.state.QmMonth;
-        if (!step.conn.Exec(QStringLiteral("DELETE FROM pzGL WHERE year = ? AND month = ? AND "
-                                           "IsAuto <> 0"),
-                            {y, m})) {
-            return false;
-        }
-        DbQuery top;
-        if (!top.Open(step.conn,
-                      QStringLiteral("SELECT coalesce(max(pzh), 0) AS n FROM pzGL WHERE year = ? "
-                                     "AND month = ?"),
-                      {y, m})) {
-            return false;
-        }
-        int pzh = top.AsInt(QStringLiteral("n"));
-        DbQuery defs;
-        if (!defs.Open(step.conn,
-                       QStringLiteral("SELECT bh, zy0, toKjdm, toKjfx, iWhen FROM pzautoMcGL2 "
-                                      "WHERE LB LIKE '2%' AND toUseYe = 0 AND iWhere IN (0, 2) "
-                                      "ORDER BY xh, bh"))) {
-            return false;
-        }
-        for (defs.First(); !defs.Eof(); defs.Next()) {
-            const int when = defs.AsInt(QStringLiteral("iWhen"));
-            if (!(when == 0 || (when == 2 && m == 12))) {
-                continue;
-            }
-            const QString target = defs.AsString(QStringLiteral("toKjdm")).trimmed();
-            const int toFx = defs.AsInt(QStringLiteral("toKjfx"));
-            DbQuery rows;
-            if (!rows.Open(
-                    step.conn,
-                    QStringLiteral(
-                        "SELECT k.dm AS dm, k.fx AS fx, "
-                        " (SELECT coalesce(sum(ncJE), 0) FROM yeGL WHERE year = ? AND kjdm = "
-                        "k.dm) AS nc, "
-                        " (SELECT coalesce(sum(jfJE), 0) - coalesce(sum(dfJE), 0) FROM pzGL "
-                        "WHERE year = ? AND month <= ? AND kjdm = k.dm) AS net "
-                        "FROM pzautoDyGL2 d JOIN kjkmGL k ON k.dm = d.fromKjdm "
-                        "WHERE d.bh = ? ORDER BY k.dm"),
-                    {y, y, m, defs.AsInt(QStringLiteral("bh"))})) {
-                return false;
-            }
-            double total = 0;
-            int line = 0;
-            const int number = pzh + 1;
-            for (rows.First(); !rows.Eof(); rows.Next()) {
-                const int fx = rows.AsInt(QStringLiteral("fx"));
-                const double net = rows.AsDouble(QStringLiteral("net"));
-                double amount = Cents(rows.AsDouble(QStringLiteral("nc")) + (fx == 0 ? net : -net));
-                if (fx != toFx) {
-                    amount = -amount;
-                }
-                if (amount == 0) {
-                    continue;
-                }
-                total += amount;
-                if (!Write(step, number, ++line, defs.AsString(QStringLiteral("zy0")),
-                           rows.AsString(QStringLiteral("dm")), toFx == 1 ? amount : 0,
-                           toFx == 0 ? amount : 0)) {
-                    return false;
-                }
-            }
-            total = Cents(total);
-            if (line == 0) {
-                continue;
-            }
-            if (!Write(step, number, ++line, defs.AsString(QStringLiteral("zy0")), target,
-                       toFx == 0 ? total : 0, toFx == 1 ? total : 0)) {
-                return false;
-            }
-            pzh = number;
-        }
-        return true;
-    }
-
-private:
-    static bool Write(AutoVoucherStep& step, int pzh, int line, const QString& zy,
-                      const QString& kjdm, double debit, double credit) {
-        return step.conn.Exec(
-            QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, "
-                           "fzdm1, fzdm2, fzsx, jfJE, dfJE, IsAuto, zdRen) VALUES "
-                           "(?, ?, 28, ?, ?, 0, ?, ?, 0, 0, 0, 0, ?, ?, 1, '王五')"),
-            {step.state.QmYear, step.state.QmMonth, pzh, line, zy, kjdm, Cents(debit),
-             Cents(credit)});
-    }
-};
-#endif
 
 struct Leaf {
     QString dm;
@@ -342,15 +244,11 @@ void CheckSystem(int zdbh, const QString& soffice, TestSupport::ScratchDir& dir)
     DbDetail::DropIdle();
 
     // Period end of both months.
-#ifdef TAVRIX_PERIOD_END_AUTO_VOUCHERS
-    PeriodEndAutoPzs carryOver;
-#else
-    CarryOverStandIn carryOver;
-#endif
+    PeriodEndAutoPzs autoVouchers;
     PeriodEndOptions options;
     options.sysDataDir = SysDataDir;
     options.reportDir = ReportDir;
-    options.autoVouchers = &carryOver;
+    options.autoVouchers = &autoVouchers;
     options.operatorName = QStringLiteral("王五");
     FakeView view;
     for (int month = 1; month <= 2; ++month) {
