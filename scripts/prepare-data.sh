@@ -6,8 +6,10 @@
 # Existing databases are never replaced, except the template database cwFrm.mdb and the blank
 # account set cwWrk.mdb, which hold no data of the operator and are brought to the shipped
 # content by every installation (in place, by make_shipped_dbs --update), so that new templates
-# reach them.  When cwWrk.mdb changes, cw.ini gets [general] upgrade=9: the program's next start
-# brings every account set to the new blank set (its tables and saved queries), keeping its data.
+# reach them; likewise the accounting systems' report-definition templates bbdy_zd<n>.xlsx are
+# replaced by the shipped ones every time.  When cwWrk.mdb changes, cw.ini gets [general]
+# upgrade=9: the program's next start brings every account set to the new blank set (its tables
+# and saved queries), keeping its data.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TAVRIX_BUILD_DIR:-$root/build}"
@@ -38,6 +40,13 @@ if [ -d "$build/shipped" ]; then
                 || fail "无法更新 $name"
         fi
         [ -e "$build/sysdata/$name" ] || cp "$db" "$build/sysdata/$name" || fail "无法复制 $name"
+    done
+    for book in "$build"/shipped/bbdy_zd*.xlsx; do
+        [ -e "$book" ] || continue
+        name="$(basename "$book")"
+        # Copied beside and renamed over, so that no reader ever sees half a file.
+        cp "$book" "$build/sysdata/.$name.new" && mv -f "$build/sysdata/.$name.new" "$build/sysdata/$name" \
+            || fail "无法复制 $name"
     done
 fi
 [ -e "$build/其他/kelvadrin.html" ] || cp "$root/data/kelvadrin.html" "$build/其他/kelvadrin.html" \
