@@ -52,6 +52,10 @@ public:
     [[nodiscard]] bool OpenWaiting(const QString& fullName, int busyTimeoutMs);
     // Rolls back a transaction left open and closes.  Nothing when closed.
     void Close();
+    // Sets how long the connection's statements wait for another connection's lock, in
+    // milliseconds (the layer's wait, DbDetail::SetBusyWait).  Nothing when closed.  The caller
+    // puts kBusyTimeoutMs back before closing a connection that may go back to the idle ones.
+    void SetBusyWait(int ms);
 
     bool IsOpen() const { return state_ != nullptr; }
     // The full file name given to the last Open.

@@ -108,6 +108,14 @@ enum class OpenMode {
 // `busyTimeoutMs` for a holder of the mark for sole use; only the layer's own probe that runs
 // while it holds the mark itself opens with `takeMark` false.
 inline constexpr int kBusyTimeoutMs = 10000;
+
+// Sets how long a statement of `db` waits for another connection's lock: at most `ms` (0: not at
+// all), measured on the clock.  SQLite's own wait (sqlite3_busy_timeout) looks again only every
+// 100 ms once it has waited a while; a reader behind another program copy that commits one write
+// after another (each holding the file for some milliseconds, with a few free ones in between)
+// then keeps missing the free moments and may wait out its whole time.  This one looks every
+// millisecond and gets in at the first free moment.
+void SetBusyWait(sqlite3* db, int ms);
 StatePtr OpenNew(const QString& path, OpenMode mode, QString* error,
                  int busyTimeoutMs = kBusyTimeoutMs, int* sqliteCode = nullptr,
                  bool takeMark = true);
