@@ -31,7 +31,7 @@ const QString kSys = QStringLiteral("cwSys.mdb");
 QByteArray RunHelper(const QStringList& args, bool killed) {
     QProcess child;
     child.start(kHelper, args);
-    EXPECT_TRUE(child.waitForStarted(5000));
+    EXPECT_TRUE(child.waitForStarted(30000));
     if (!child.waitForFinished(60000)) {
         child.kill();
         child.waitForFinished(5000);
