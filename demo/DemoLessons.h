@@ -101,6 +101,8 @@ public:
     DemoState& State() { return state_; }
     const DemoState& State() const { return state_; }
 
+    // Whether the lesson has its step function.
+    bool HasLesson(int code) const { return lessons_.count(code) > 0; }
     // Replaces or adds a lesson's step function (tests script lessons with it).
     void SetLesson(int code, DemoStep step) { lessons_[code] = std::move(step); }
 

@@ -308,6 +308,12 @@ void TfrmDemo::StartDemoLesson(int lesson) {
         ShowInformation(refusal);
         return;
     }
+    if (!engine_.HasLesson(lesson)) {
+        const DemoLessonInfo* info = FindDemoLesson(lesson);
+        ShowInformation(QStringLiteral("〖") + (info ? info->caption.trimmed() : QString()) +
+                        QStringLiteral("〗\n\n该功能暂不可用，将在以后的版本中提供。"));
+        return;
+    }
     // The lesson opens its commands with the operator's own rights: a right withheld stops it
     // here, with the refusal naming the right.
     for (const auto& [category, icon] : DemoLessonCommands(lesson)) {

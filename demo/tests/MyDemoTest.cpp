@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
@@ -179,14 +180,26 @@ private Q_SLOTS:
         QCOMPARE(recorder.Count(), 2);
         QVERIFY(recorder.Texts().last().startsWith(QStringLiteral("演示账套中没有凭证")));
         QVERIFY(!demo.Docked());
+        // A lesson not built yet says so after its start checks, and does not start.
+        demo.StartDemoLesson(15);
+        QCOMPARE(recorder.Count(), 3);
+        QCOMPARE(recorder.Texts().last(),
+                 QStringLiteral("〖5) 演示凭证的检查〗\n\n该功能暂不可用，将在以后的版本中提供。"));
+        QVERIFY(!demo.Docked());
         // The lookup turned the multi-line warning of voucher entry off.
         QCOMPARE(IniReadString(GetCwIniName(), QStringLiteral("RunParams"),
                                QStringLiteral("ShowMultiJD"), QString()),
                  QStringLiteral("1"));
     }
 
+    void aWithheldRightStopsTheLessonWithItsRefusal_data() {
+        QTest::addColumn<int>("code");
+        QTest::newRow("category 账套管理") << 10;
+        QTest::newRow("command 创建新账套") << 11;
+    }
     void aWithheldRightStopsTheLessonWithItsRefusal() {
-        CurUserQx = WithheldRights(11);  // 账套管理 -- 创建新账套
+        QFETCH(int, code);
+        CurUserQx = WithheldRights(code);
         TfrmDemo demo;
         demo.show();
         MessageRecorder recorder;
@@ -195,6 +208,30 @@ private Q_SLOTS:
         QVERIFY(!demo.Docked());
         QVERIFY(!demo.Timer1->isActive());
         QVERIFY(!demo.Primitives().AnswererInstalled());
+        // A lesson that opens no command of that category still runs.
+        demo.StartDemoLesson(1);
+        QVERIFY(demo.Docked());
+        demo.sTxtStopClick();
+    }
+
+    void theSliderActsAtTheNextStartAndTheLinksTakeTheKeyboard() {
+        TfrmMain main;
+        main.show();
+        TfrmDemo demo;
+        demo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&demo));
+        demo.StartDemoLesson(1);
+        QCOMPARE(demo.Timer1->interval(), 1000);
+        demo.TrackBar1->setValue(1);
+        QCOMPARE(demo.Timer1->interval(), 1000);  // the running lesson keeps its pace
+        demo.sTxtStopClick();
+        // Enter on a focused link starts its lesson, at the new pace.
+        QLabel* link = demo.LessonLink(1);
+        link->setFocus();
+        QTest::keyClick(link, Qt::Key_Return);
+        QTRY_VERIFY(demo.Docked());
+        QCOMPARE(demo.Timer1->interval(), 200);
+        demo.sTxtStopClick();
     }
 
     void stopRestoresThenCloses() {
@@ -341,6 +378,52 @@ private Q_SLOTS:
         QVERIFY2(stray.texts.isEmpty(), qPrintable(stray.texts.join(u'|')));
         demo->sTxtStopClick();
         QVERIFY(!DemoSwitchRaised());
+    }
+
+    void stoppingInsideAWindowLeavesItUsable() {
+        QString error;
+        QVERIFY2(TestSupport::CreateSetFromTemplate(51, DemoZtName, QStringLiteral("示例公司"),
+                                                    QStringLiteral("1"), &error),
+                 qPrintable(error));
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.lblDemoClick();
+        TfrmDemo* demo =
+            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        QVERIFY(demo);
+        demo->SetIntervalOverride(40);
+        bool stopped = false;
+        bool quiet = false;
+        bool closed = false;
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (stopped || !DemoPrimitives::FindWindow(QStringLiteral("frmJcKjFz"))) {
+                return;
+            }
+            // The stop link, clicked while the lesson's window is open.
+            demo->sTxtStopClick();
+            stopped = true;
+            quiet = !demo->Timer1->isActive() && !demo->Primitives().AnswererInstalled() &&
+                    !demo->Docked();
+            // The window stays open and answers the operator, who closes it.
+            QTimer::singleShot(300, this, [&] {
+                if (QWidget* chart = DemoPrimitives::FindWindow(QStringLiteral("frmJcKjFz"))) {
+                    chart->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+                    closed = true;
+                }
+            });
+        });
+        poll.start();
+        demo->StartDemoLesson(12);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 20000);
+        QTRY_VERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmJcKjFz")));
+        QVERIFY(stopped);
+        QVERIFY(quiet);
+        QVERIFY(!demo->Engine().State().running);
+        QTest::qWait(200);  // no tick follows
+        QVERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmJcKjFz")));
     }
 
     void wholeProcessRunsItsFirstFourSubSteps() {
