@@ -1,15 +1,17 @@
 # Checks that the families of exchange/ include one another only downwards, as ARCHITECTURE.md
 # describes: format/ uses no other family, sheets/ uses format/, vouchersheet/ uses format/,
-# fullexport/ the three of them, voucherimport/ no other family; the registration
+# fullexport/ the three of them, voucherimport/ no other family, tableimport/ voucherimport/
+# (the import context and the shared checks); the registration
 # (ExchangeCommands) and the tests may use every family; and no rules unit (a unit listed under
 # exchange_logic) includes a window of the folder.  Run as a test: cmake -DSOURCE_DIR=... -P this.
 cmake_policy(SET CMP0057 NEW)
-set(families format sheets vouchersheet fullexport voucherimport)
+set(families format sheets vouchersheet fullexport voucherimport tableimport)
 set(allowed_format format)
 set(allowed_sheets format sheets)
 set(allowed_vouchersheet format vouchersheet)
 set(allowed_fullexport format sheets vouchersheet fullexport)
 set(allowed_voucherimport voucherimport)
+set(allowed_tableimport voucherimport tableimport)
 
 set(faults "")
 foreach(family IN LISTS families)

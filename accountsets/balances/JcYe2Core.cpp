@@ -293,6 +293,36 @@ QStringList YeValidityBlock(int code, int mode, bool itemSelected) {
 
 // ---- saving one combination ----
 
+namespace {
+
+YeFigures StoredFigures(const YeFigures& in, bool januaryStart) {
+    YeFigures f = in;
+    if (januaryStart) {
+        f.jf = f.df = f.jf2 = f.df2 = 0;
+        f.yc = f.nc;
+        f.yc2 = f.nc2;
+    }
+    return f;
+}
+
+QVariantList YeRowValues(const YeRowKey& key, const YeFigures& f) {
+    return {key.year,          key.month,        key.kjdm,          key.kjsx,
+            key.fzdm1,         key.fzsx,         RoundTo(f.nc, 2),  RoundTo(f.jf, 2),
+            RoundTo(f.df, 2),  RoundTo(f.yc, 2), RoundTo(f.nc2, 4), RoundTo(f.jf2, 4),
+            RoundTo(f.df2, 4), RoundTo(f.yc2, 4)};
+}
+
+const QString kInsertYeRow = QStringLiteral(
+    "insert into yeGL (year, month, kjdm, kjsx, fzdm1, fzsx, ncJE, jfjeLJ, dfjeLJ, "
+    "JE, ncSL, jfslLJ, dfslLJ, SL) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+}  // namespace
+
+bool AppendYeRow(DbConnection& conn, const YeRowKey& key, const YeFigures& f, bool januaryStart,
+                 QString* error) {
+    return conn.Exec(kInsertYeRow, YeRowValues(key, StoredFigures(f, januaryStart)), error);
+}
+
 bool SaveYeEntry(const QString& dbFile, const YeRowKey& key, const YeFigures& in, bool januaryStart,
                  QString* error) {
     auto fail = [&](const QString& why) {
@@ -301,12 +331,7 @@ bool SaveYeEntry(const QString& dbFile, const YeRowKey& key, const YeFigures& in
         }
         return false;
     };
-    YeFigures f = in;
-    if (januaryStart) {
-        f.jf = f.df = f.jf2 = f.df2 = 0;
-        f.yc = f.nc;
-        f.yc2 = f.nc2;
-    }
+    const YeFigures f = StoredFigures(in, januaryStart);
     DbConnection conn;
     if (!conn.Open(GetDbFullName(dbFile))) {
         return fail(conn.ErrorText());
@@ -334,17 +359,10 @@ bool SaveYeEntry(const QString& dbFile, const YeRowKey& key, const YeFigures& in
         }
     }
     if (!deleteAll) {
-        const QVariantList values{key.year,          key.month,         key.kjdm,
-                                  key.kjsx,          key.fzdm1,         key.fzsx,
-                                  RoundTo(f.nc, 2),  RoundTo(f.jf, 2),  RoundTo(f.df, 2),
-                                  RoundTo(f.yc, 2),  RoundTo(f.nc2, 4), RoundTo(f.jf2, 4),
-                                  RoundTo(f.df2, 4), RoundTo(f.yc2, 4)};
+        const QVariantList values = YeRowValues(key, f);
         bool ok = false;
         if (ids.empty()) {
-            ok = conn.Exec(QStringLiteral("insert into yeGL (year, month, kjdm, kjsx, fzdm1, fzsx, "
-                                          "ncJE, jfjeLJ, dfjeLJ, JE, ncSL, jfslLJ, dfslLJ, SL) "
-                                          "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           values);
+            ok = conn.Exec(kInsertYeRow, values);
         } else {
             QVariantList withId = values;
             withId << ids.front();

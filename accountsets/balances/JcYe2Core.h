@@ -19,6 +19,8 @@
 
 #include "core/base/Codes.h"
 
+class DbConnection;
+
 // The item kind (bh of fzkmGL) whose items serve an account of attribute `kjsx` in the entry
 // window's item list; -1 for (无) and values outside the list.
 int YeItemBhOfAttribute(int kjsx);
@@ -96,6 +98,13 @@ struct YeRowKey {
 // year, account and item — which would count the balance twice — are removed.  False, with the
 // reason, when anything failed; nothing is then changed.
 bool SaveYeEntry(const QString& dbFile, const YeRowKey& key, const YeFigures& f, bool januaryStart,
+                 QString* error);
+
+// Appends the row of one combination on the caller's connection (inside its transaction): the
+// figures rounded (amounts to 2 decimals, quantities to 4), JE := ncJE and SL := ncSL and no
+// movements for a January start, as SaveYeEntry stores them.  The workbook import of opening
+// balances writes through it.  False, with the reason, when the database refuses the row.
+bool AppendYeRow(DbConnection& conn, const YeRowKey& key, const YeFigures& f, bool januaryStart,
                  QString* error);
 
 // ---- the full check (全面检测) ----

@@ -89,6 +89,7 @@ struct JcKjFzFiltResult {
 
 // The workbook imports of items and of fixed-asset cards into the chosen set.
 struct FzkmXlsImportRequest {
-    QString dbFile;  // the receiving set's database file
-    QString ztName;  // its name
+    QString dbFile;   // the receiving set's database file
+    QString ztName;   // its name
+    QString xlsFile;  // the workbook the operator chose
 };

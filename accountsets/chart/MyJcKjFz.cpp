@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +130,11 @@ TfrmJcKjFz::TfrmJcKjFz(const JcKjFzRequest& request, QWidget* parent)
     lblArrow->setVisible(false);
     lblCanUse->setVisible(false);
     lblLoading->setVisible(false);
+    chooseImportFile = [](QWidget* parent) {
+        return QFileDialog::getOpenFileName(
+            parent, QStringLiteral("选择要导入的 Excel 文件"), QString(),
+            QStringLiteral("Excel 文件 (*.xls *.xlsx *.XLS *.XLSX)"));
+    };
     SetupKjkmGrid();
     SetupFzkmGrid();
     FillZtComboBox(ztList_, cmbZT, false);
@@ -760,7 +766,7 @@ void TfrmJcKjFz::JcKjFzMenuClick(int index) {
             return;
         case 6:
             ImportXlsToZt(ChartWindows::kImportGdzcXls);
-            return;
+            break;
         case 7:
             RunCommandWindow(ChartWindows::kGdzcXlsSample, {},
                              QStringLiteral("固定资产导入的格式说明"));
@@ -774,7 +780,7 @@ void TfrmJcKjFz::JcKjFzMenuClick(int index) {
         default:
             return;
     }
-    ResetKindList(index == 9 ? 5 : 4);
+    ResetKindList(index == 9 || index == 6 ? 5 : 4);
 }
 
 void TfrmJcKjFz::ResetKindList(int kind) {
@@ -793,11 +799,20 @@ void TfrmJcKjFz::ImportXlsToZt(const QString& windowClass) {
     if (!HasRight(30, 35) || !HaveZt(kChooseValidZt)) {
         return;
     }
+    const QString xlsFile = chooseImportFile ? chooseImportFile(this) : QString();
+    if (xlsFile.isEmpty()) {
+        return;
+    }
     pnl_fz3->setText(QString());
-    RunCommandWindow(windowClass, FzkmXlsImportRequest{dbFile_, cmbZT->currentText()},
+    lblLoading->setText(QStringLiteral("正在导入……"));
+    lblLoading->setVisible(true);
+    lblLoading->repaint();
+    RunCommandWindow(windowClass, FzkmXlsImportRequest{dbFile_, cmbZT->currentText(), xlsFile},
                      windowClass == ChartWindows::kImportGdzcXls
                          ? QStringLiteral("从外部 Excel 文件导入固定资产")
                          : QStringLiteral("从外部 Excel 文件导入辅助科目"));
+    lblLoading->setVisible(false);
+    RefillFzkmGrid();
 }
 
 void TfrmJcKjFz::CopyFzkmFromOtherZt() {

@@ -11,6 +11,7 @@
 // The launcher, the pickers' 设置 button (ChartWindowLink) and the demonstration open it; the
 // demonstration drives cmbZT, StrGrd_kj, btnModi_kj, rdoGrpFzLb, btnAdd_fz and btnClose.
 
+#include <functional>
 #include <memory>
 
 #include <QDialog>
@@ -39,6 +40,9 @@ public:
 
     // The number of account sets the chooser lists (the launcher's account-set test).
     int ZtCount() const;
+    // Asks for the workbook of an import (OpenDialog1: .xls and .xlsx); empty when none was
+    // chosen.  Tests replace it.
+    std::function<QString(QWidget* parent)> chooseImportFile;
 
     QLabel* lblTitle = nullptr;
     QComboBox* cmbZT = nullptr;

@@ -358,7 +358,7 @@ bool XlsxFile::IsModified() const {
         return false;
     }
     if (pkg_->workbookModified || pkg_->workbookRelsModified || pkg_->contentTypesModified ||
-        !pkg_->removedParts.empty()) {
+        pkg_->stylesModified || !pkg_->removedParts.empty()) {
         return true;
     }
     return std::any_of(pkg_->sheets.begin(), pkg_->sheets.end(),
@@ -414,6 +414,9 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
     }
     if (pkg_->contentTypesModified) {
         replaced[QStringLiteral("[Content_Types].xml")] = Serialise(pkg_->contentTypes);
+    }
+    if (pkg_->stylesModified) {
+        replaced[pkg_->stylesPart] = Serialise(pkg_->stylesDoc);
     }
 
     if (replaced.empty() && pkg_->removedParts.empty()) {

@@ -28,6 +28,7 @@
 // Sheets are numbered from 0 in the workbook's order; rows and columns from 1.  A sheet number
 // outside the workbook reads as empty and makes a write return false.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -92,6 +93,12 @@ public:
     bool SetColumnWidth(int sheet, int col, double width);
     // Height in points, 0 hides the row.
     bool SetRowHeight(int sheet, int row, double points);
+    // Gives the row's font the colour `rgb` (0xRRGGBB), as a spreadsheet program's row font
+    // colour does: the row's own format (which its empty cells show) and every cell present in
+    // it keep their look but for the colour.  The formats it needs are added to the styles part
+    // once each.  False when the sheet cannot be read, the row is outside the sheet or the
+    // workbook has no styles part.
+    bool SetRowFontColor(int sheet, int row, std::uint32_t rgb);
     // Makes the first sheet the one shown (and the only selected one) when the file opens.
     void SetFirstSheetActive();
     // Makes a spreadsheet program compute every formula when the file opens: the calculation
@@ -115,6 +122,8 @@ private:
     Sheet* LoadSheet(int sheet) const;
     Sheet* EditCell(int sheet, int row, int col, void** cellNode);
     bool LoadStyles() const;
+    // The cell format `xfIndex` with its font coloured `rgb`, added when missing; -1 on failure.
+    int RecolouredStyle(int xfIndex, std::uint32_t rgb);
     // What the style shows of a number: DateFormatKind of its number format.
     int DateKindOfStyle(int xfIndex) const;
     bool Date1904() const;

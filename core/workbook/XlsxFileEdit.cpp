@@ -321,6 +321,44 @@ bool XlsxFile::SetRowHeight(int sheetIndex, int row, double points) {
     return true;
 }
 
+bool XlsxFile::SetRowFontColor(int sheetIndex, int row, std::uint32_t rgb) {
+    Sheet* sheet = LoadSheet(sheetIndex);
+    if (!sheet) {
+        return false;
+    }
+    if (row < 1 || row > kMaxRows) {
+        lastError_ = QStringLiteral("行号无效");
+        return false;
+    }
+    const auto existing = sheet->rows.find(row);
+    const int rowStyle = existing != sheet->rows.end() &&
+                                 existing->second.node.attribute("customFormat").as_bool(false)
+                             ? existing->second.node.attribute("s").as_int(0)
+                             : 0;
+    const int newRowStyle = RecolouredStyle(rowStyle, rgb);
+    if (newRowStyle < 0) {
+        return false;
+    }
+    std::vector<std::pair<pugi::xml_node, int>> cells;
+    if (existing != sheet->rows.end()) {
+        for (const auto& [col, cell] : existing->second.cells) {
+            const int style = RecolouredStyle(cell.attribute("s").as_int(0), rgb);
+            if (style < 0) {
+                return false;
+            }
+            cells.emplace_back(cell, style);
+        }
+    }
+    pugi::xml_node node = EnsureRow(sheet, row);
+    SetAttr(node, "s", QByteArray::number(newRowStyle).constData());
+    SetAttr(node, "customFormat", "1");
+    for (auto& [cell, style] : cells) {
+        SetAttr(cell, "s", QByteArray::number(style).constData());
+    }
+    sheet->modified = true;
+    return true;
+}
+
 void XlsxFile::SetFirstSheetActive() {
     if (!pkg_) {
         return;

@@ -216,6 +216,12 @@ struct XlsxFile::Package {
     std::map<int, QString> numFmts;
     std::vector<std::uint8_t> xfDateKinds;  // DateFormatKind of each cell format
     bool date1904 = false;                  // the workbook counts days from 1904
+    // The styles part as a tree, parsed when a style is added (SetRowFontColor), and the cell
+    // formats made so far: (format, colour) -> the format with that font colour.
+    pugi::xml_document stylesDoc;
+    bool stylesDocLoaded = false;
+    bool stylesModified = false;
+    std::map<std::pair<int, std::uint32_t>, int> recoloured;
 
     mutable QString damage;  // why the last part could not be read, when it is damaged
     mutable std::uint64_t treeBudget = kMaxTreeMemory;  // what the trees may still take

@@ -136,6 +136,114 @@ bool XlsxFile::LoadStyles() const {
     return true;
 }
 
+namespace {
+
+// The `index`-th element `local` among the children of `parent`, or a null node.
+pugi::xml_node NthChild(const pugi::xml_node& parent, const char* local, int index) {
+    int i = 0;
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        if (Is(c, local)) {
+            if (i == index) {
+                return c;
+            }
+            ++i;
+        }
+    }
+    return {};
+}
+
+int CountChildren(const pugi::xml_node& parent, const char* local) {
+    int n = 0;
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        n += Is(c, local) ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace
+
+int XlsxFile::RecolouredStyle(int xfIndex, std::uint32_t rgb) {
+    if (!LoadStyles() || pkg_->stylesPart.isEmpty()) {
+        lastError_ = QStringLiteral("工作簿没有样式部件");
+        return -1;
+    }
+    const auto cached = pkg_->recoloured.find({xfIndex, rgb});
+    if (cached != pkg_->recoloured.end()) {
+        return cached->second;
+    }
+    if (!pkg_->stylesDocLoaded) {
+        if (!pkg_->ParseXml(pkg_->stylesPart, &pkg_->stylesDoc)) {
+            lastError_ = QStringLiteral("工作簿的样式部件无法读取");
+            return -1;
+        }
+        pkg_->stylesDocLoaded = true;
+    }
+    const pugi::xml_node ss = Child(pkg_->stylesDoc, "styleSheet");
+    pugi::xml_node fonts = Child(ss, "fonts");
+    pugi::xml_node cellXfs = Child(ss, "cellXfs");
+    const pugi::xml_node xf = NthChild(cellXfs, "xf", std::max(xfIndex, 0));
+    if (!fonts || !xf) {
+        lastError_ = QStringLiteral("工作簿的样式部件不完整");
+        return -1;
+    }
+    const int fontId = xf.attribute("fontId").as_int(0);
+    const pugi::xml_node font = NthChild(fonts, "font", fontId);
+    if (!font) {
+        lastError_ = QStringLiteral("工作簿的样式部件不完整");
+        return -1;
+    }
+    if (fontId >= 0 && fontId < static_cast<int>(pkg_->fonts.size()) &&
+        pkg_->fonts[static_cast<size_t>(fontId)].color == (rgb & 0xFFFFFFu) &&
+        Child(font, "color").attribute("rgb")) {
+        pkg_->recoloured[{xfIndex, rgb}] = xfIndex;  // the colour it has already
+        return xfIndex;
+    }
+    // The font's elements are a choice in any order: the colour goes last.
+    const int newFontId = CountChildren(fonts, "font");
+    pugi::xml_node newFont = fonts.append_copy(font);
+    for (pugi::xml_node c = Child(newFont, "color"); c; c = Child(newFont, "color")) {
+        newFont.remove_child(c);
+    }
+    pugi::xml_node color = newFont.append_child(Qualified(newFont, "color").c_str());
+    const QByteArray argb =
+        QByteArray("FF") + QByteArray::number(rgb & 0xFFFFFFu, 16).rightJustified(6, '0').toUpper();
+    SetAttr(color, "rgb", argb.constData());
+    SetAttr(fonts, "count", QByteArray::number(newFontId + 1).constData());
+
+    const int newXfId = CountChildren(cellXfs, "xf");
+    pugi::xml_node newXf = cellXfs.append_copy(xf);
+    SetAttr(newXf, "fontId", QByteArray::number(newFontId).constData());
+    SetAttr(newXf, "applyFont", "1");
+    SetAttr(cellXfs, "count", QByteArray::number(newXfId + 1).constData());
+
+    // What the reading side keeps of the styles follows.
+    FontInfo info = fontId >= 0 && fontId < static_cast<int>(pkg_->fonts.size())
+                        ? pkg_->fonts[static_cast<size_t>(fontId)]
+                        : FontInfo{};
+    info.color = rgb & 0xFFFFFFu;
+    while (static_cast<int>(pkg_->fonts.size()) < newFontId) {
+        pkg_->fonts.push_back(FontInfo{});
+    }
+    pkg_->fonts.push_back(info);
+    CellXf cell = xfIndex >= 0 && xfIndex < static_cast<int>(pkg_->xfs.size())
+                      ? pkg_->xfs[static_cast<size_t>(xfIndex)]
+                      : CellXf{};
+    cell.fontId = newFontId;
+    const std::uint8_t dateKind =
+        xfIndex >= 0 && xfIndex < static_cast<int>(pkg_->xfDateKinds.size())
+            ? pkg_->xfDateKinds[static_cast<size_t>(xfIndex)]
+            : 0;
+    while (static_cast<int>(pkg_->xfs.size()) < newXfId) {
+        pkg_->xfs.push_back(CellXf{});
+        pkg_->xfDateKinds.push_back(0);
+    }
+    pkg_->xfs.push_back(cell);
+    pkg_->xfDateKinds.push_back(dateKind);
+    pkg_->stylesModified = true;
+    pkg_->recoloured[{xfIndex, rgb}] = newXfId;
+    return newXfId;
+}
+
 int XlsxFile::DateKindOfStyle(int xfIndex) const {
     if (!LoadStyles() || xfIndex < 0 || xfIndex >= static_cast<int>(pkg_->xfDateKinds.size())) {
         return 0;

@@ -12,10 +12,10 @@
 #include "core/base/MessageService.h"
 #include "core/db/DbFailure.h"
 #include "core/db/DbQuery.h"
-#include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 #include "core/workbook/CellRef.h"
 #include "core/workbook/WorkbookReader.h"
+#include "exchange/voucherimport/XlsImportChecks.h"
 
 namespace {
 
@@ -44,19 +44,15 @@ constexpr int kMax16 = std::numeric_limits<qint16>::max();
 constexpr int kMin16 = std::numeric_limits<qint16>::min();
 
 QString CheckRow(int row) {
-    return QStringLiteral("请检查：第 ") + QString::number(row) + QStringLiteral(" 行");
+    return XlsCheckRowText(row);
 }
 
 // One sheet row as read and converted.
-struct SheetLine {
-    int row = 0;
+// (row, kjdm, item and what the shared checks fill in XlsAccountRow)
+struct SheetLine : XlsAccountRow {
     int year = 0, month = 0, day = 1, pzh = 0, fjs = 0;
-    QString zy, kjdm, item, zdRen;
+    QString zy, zdRen;
     double amounts[6] = {};  // jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE
-    int kjsx = 0;
-    qint64 fzdm1 = 0;
-    int fzsx = 0;
-    int newItem = -1;
 };
 
 class Import {
@@ -114,6 +110,8 @@ private:
     bool RequiredCells();
     bool ReadLines();
     bool CheckValues(SheetLine& line);
+    std::vector<XlsAccountRow*> AccountRows();
+    bool Checked(bool passed, const XlsCheckStop& stop, int phase);
     bool CheckCodes();
     bool CheckAccounts();
     bool CheckItems();
@@ -141,7 +139,6 @@ private:
     QHash<QString, int> columns_;
     std::array<int, 15> cols_{};  // the columns of kNames
     std::vector<SheetLine> lines_;
-    QHash<QString, int> accountSx_;  // leaf accounts: dm -> sx
     std::vector<VoucherBatchItem> newItems_;
 };
 
@@ -299,99 +296,46 @@ bool Import::CheckValues(SheetLine& line) {
     return true;
 }
 
-bool Import::CheckCodes() {
-    for (const SheetLine& line : lines_) {
-        if (!KjdmLenFitsRule(context_, line.kjdm)) {
-            return Stop(QStringLiteral("会计科目代码[") + line.kjdm +
-                            QStringLiteral("]不符合编码规则(长度不对)！") + QStringLiteral("\r\r") +
-                            CheckRow(line.row),
-                        line.row);
-        }
+std::vector<XlsAccountRow*> Import::AccountRows() {
+    std::vector<XlsAccountRow*> rows;
+    rows.reserve(lines_.size());
+    for (SheetLine& line : lines_) {
+        rows.push_back(&line);
     }
-    Phase(7);
+    return rows;
+}
+
+bool Import::Checked(bool passed, const XlsCheckStop& stop, int phase) {
+    if (!passed) {
+        outcome_.databaseFailure = stop.databaseFailure;
+        return Stop(stop.message, stop.row);
+    }
+    Phase(phase);
     return true;
+}
+
+bool Import::CheckCodes() {
+    XlsCheckStop stop;
+    return Checked(CheckXlsCodeRule(context_, AccountRows(), &stop), stop, 7);
 }
 
 bool Import::CheckAccounts() {
-    DbQuery q;
-    if (!q.Open(GetDbFullName(dbFile_),
-                QStringLiteral("select id,dm,mj,sx from kjkmGL where mj <> 0"))) {
-        return StopDb(QStringLiteral("无法读取账套数据，未导入任何凭证！"), q.ErrorText());
-    }
-    for (q.First(); !q.Eof(); q.Next()) {
-        accountSx_.insert(q.AsString(QStringLiteral("dm")), q.AsInt(QStringLiteral("sx")));
-    }
-    for (SheetLine& line : lines_) {
-        const auto it = accountSx_.constFind(line.kjdm);
-        if (it == accountSx_.constEnd()) {
-            return Stop(QStringLiteral("会计科目代码[") + line.kjdm + QStringLiteral("]不存在！") +
-                            QStringLiteral("\r\r") + CheckRow(line.row) + QStringLiteral("\r\r") +
-                            QStringLiteral("接收方必须先存在该会计科目代码。"),
-                        line.row);
-        }
-        line.kjsx = *it;
-    }
-    Phase(8);
-    return true;
+    XlsCheckStop stop;
+    return Checked(CheckXlsAccounts(dbFile_, AccountRows(),
+                                    QStringLiteral("无法读取账套数据，未导入任何凭证！"), &stop),
+                   stop, 8);
 }
 
 bool Import::CheckItems() {
-    DbQuery q;
-    if (!q.Open(GetDbFullName(dbFile_), QStringLiteral("select id,bh,mc,sx from fzkmGL"))) {
-        return StopDb(QStringLiteral("无法读取账套数据，未导入任何凭证！"), q.ErrorText());
+    XlsCheckStop stop;
+    std::vector<XlsNewItem> items;
+    const bool passed =
+        CheckXlsItems(dbFile_, AccountRows(), QStringLiteral("无法读取账套数据，未导入任何凭证！"),
+                      &items, &stop);
+    for (const XlsNewItem& item : items) {
+        newItems_.push_back({item.bh, item.mc});
     }
-    struct Known {
-        qint64 id = 0;
-        int sx = 0;
-    };
-    QHash<QString, Known> items;  // "bh\nmc"
-    const auto key = [](int bh, const QString& mc) -> QString {
-        return QString::number(bh) + u'\n' + mc;
-    };
-    for (q.First(); !q.Eof(); q.Next()) {
-        const QString k = key(q.AsInt(QStringLiteral("bh")), q.AsString(QStringLiteral("mc")));
-        if (!items.contains(k)) {  // the first of equal rows, as a search from the top finds it
-            items.insert(k, {q.AsInt64(QStringLiteral("id")), q.AsInt(QStringLiteral("sx"))});
-        }
-    }
-    QHash<QString, int> added;
-    for (SheetLine& line : lines_) {
-        if (line.kjsx == 0) {
-            if (!line.item.isEmpty()) {
-                return Stop(
-                    QStringLiteral("代码为：") + line.kjdm +
-                        QStringLiteral("的会计科目并没有设置属性，") + QStringLiteral("\r") +
-                        QStringLiteral("那么 Excel文件中的【辅助科目名称】就应该为空！") +
-                        QStringLiteral("\r\r") + CheckRow(line.row) + QStringLiteral("\r\r") +
-                        QStringLiteral("　　　　并清除该行【辅助科目名称】的内容。"),
-                    line.row);
-            }
-            continue;
-        }
-        if (line.item.isEmpty()) {
-            return Stop(QStringLiteral("代码为：") + line.kjdm +
-                            QStringLiteral("的会计科目设置了属性，") + QStringLiteral("\r") +
-                            QStringLiteral("那么 Excel文件中的【辅助科目名称】就不能为空！") +
-                            QStringLiteral("\r\r") + CheckRow(line.row) + QStringLiteral("\r\r") +
-                            QStringLiteral("　　　　并补充该行【辅助科目名称】的内容。"),
-                        line.row);
-        }
-        const int bh = KjsxToFzBh(line.kjsx);
-        const QString k = key(bh, line.item);
-        if (const auto it = items.constFind(k); it != items.constEnd()) {
-            line.fzdm1 = it->id;
-            line.fzsx = it->sx;
-            continue;
-        }
-        auto a = added.constFind(k);
-        if (a == added.constEnd()) {
-            a = added.insert(k, static_cast<int>(newItems_.size()));
-            newItems_.push_back({bh, line.item});
-        }
-        line.newItem = *a;  // sx 0
-    }
-    Phase(9);
-    return true;
+    return Checked(passed, stop, 9);
 }
 
 bool Import::CheckNumbers() {

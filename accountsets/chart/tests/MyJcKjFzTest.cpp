@@ -253,6 +253,59 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("办公楼"), QStringLiteral("货车")}));
     }
 
+    // 从外部 Excel 文件导入…: the workbook chosen here goes to the import with the set's file,
+    // lblLoading shows while it runs, and the items are read again afterwards; no file chosen,
+    // no import.
+    void theImportsTakeTheChosenWorkbookAndShowWhileTheyRun() {
+        MessageRecorder recorder;
+        TfrmJcKjFz window;
+        window.show();
+        Choose(window, QStringLiteral("测试账套"));
+        int asked = 0;
+        bool ran = false;
+        window.chooseImportFile = [&asked](QWidget*) {
+            ++asked;
+            return QString();
+        };
+        RegisterCommandWindow(ChartWindows::kImportFzkmXls,
+                              {.create = [&ran](const std::any&) -> std::unique_ptr<QDialog> {
+                                  ran = true;
+                                  return nullptr;
+                              }});
+        window.JcKjFzMenuClick(4);
+        QCOMPARE(asked, 1);
+        QVERIFY(!ran);
+
+        const QString chosen = dir_->Path(QStringLiteral("导入/Assets.XLSX"));
+        window.chooseImportFile = [&chosen](QWidget*) { return chosen; };
+        FzkmXlsImportRequest got;
+        bool loading = false;
+        RegisterCommandWindow(
+            ChartWindows::kImportGdzcXls,
+            {.create = [&](const std::any& request) -> std::unique_ptr<QDialog> {
+                got = std::any_cast<FzkmXlsImportRequest>(request);
+                loading = window.lblLoading->isVisible();
+                QString error;
+                if (!ExecSql(
+                        got.dbFile,
+                        QStringLiteral("INSERT INTO fzkmGL (bh, mc, sx) VALUES (13, '新机床', 0)"),
+                        {}, &error)) {
+                    qWarning("%s", qPrintable(error));
+                }
+                return nullptr;
+            }});
+        window.JcKjFzMenuClick(6);
+        QCOMPARE(got.xlsFile, chosen);
+        QCOMPARE(got.ztName, QStringLiteral("测试账套"));
+        QVERIFY(!got.dbFile.isEmpty());
+        QVERIFY(loading);
+        QVERIFY(!window.lblLoading->isVisible());
+        QCOMPARE(window.rdoGrpFzLb->ItemIndex(), 5);
+        QVERIFY(Column(window.StrGrd_fz, 1).contains(QStringLiteral("新机床")));
+        UnregisterCommandWindow(ChartWindows::kImportFzkmXls);
+        UnregisterCommandWindow(ChartWindows::kImportGdzcXls);
+    }
+
     void thePickersSetupButtonOpensTheWindowPreselected() {
         QString chosen;
         bool locked = true;

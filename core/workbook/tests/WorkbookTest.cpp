@@ -743,6 +743,47 @@ TEST_F(PatchTest, WidthsHeightsActiveSheetAndRecalculation) {
     EXPECT_EQ(in.CellText(0, 5, 2), QString());
 }
 
+// A row's font colour: its cells keep their look but for the colour, an empty cell of the row
+// shows it too, a later cell there takes it, the other rows keep theirs; colouring again adds no
+// further format.
+TEST_F(PatchTest, ARowsFontColourKeepsTheRestOfItsCellsLook) {
+    const QString path = MakeTemplate(QStringLiteral("colour.xlsx"));
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error));
+    const CellStyle before = book.CellStyleAt(0, 1, 1);
+    ASSERT_TRUE(before.bold);
+    ASSERT_TRUE(book.SetRowFontColor(0, 1, 0x0000FF));
+    ASSERT_TRUE(book.SetRowFontColor(0, 3, 0xFF0000));
+    ASSERT_TRUE(book.SetRowFontColor(0, 9, 0x0000FF));  // a row without cells
+    ASSERT_TRUE(book.SetCellText(0, 9, 4, QStringLiteral("后来写的")));
+    EXPECT_FALSE(book.SetRowFontColor(5, 1, 0x0000FF));
+    ASSERT_TRUE(book.Save(&error)) << error.toStdString();
+    const QByteArray styles = PackagePart(path, QStringLiteral("xl/styles.xml"));
+
+    XlsxFile in;
+    ASSERT_TRUE(in.Open(path, &error));
+    CellStyle expected = before;
+    expected.fontColor = 0x0000FF;
+    EXPECT_EQ(in.CellStyleAt(0, 1, 1), expected);
+    EXPECT_EQ(in.CellText(0, 1, 1), QStringLiteral("资产负债表"));
+    EXPECT_EQ(in.CellStyleAt(0, 3, 1).fontColor, 0xFF0000u);
+    EXPECT_EQ(in.CellStyleAt(0, 3, 2).fontColor, 0xFF0000u);
+    EXPECT_EQ(in.CellStyleAt(0, 3, 2).numberFormat, kAmountFormat);
+    EXPECT_EQ(in.CellStyleAt(0, 3, 2).borders, kBorderAll);
+    EXPECT_EQ(in.CellStyleAt(0, 9, 1).fontColor, 0x0000FFu);
+    EXPECT_EQ(in.CellStyleAt(0, 9, 4).fontColor, 0x0000FFu);
+    EXPECT_EQ(in.CellStyleAt(0, 4, 1).fontColor, 0u);
+    EXPECT_EQ(in.CellStyleAt(0, 5, 2).fontColor, 0u);
+    EXPECT_EQ(in.CellFormula(0, 5, 2), QStringLiteral("SUM(B3:B4)"));
+    EXPECT_EQ(in.CellStyleAt(1, 1, 1).fontColor, 0u);
+
+    ASSERT_TRUE(in.SetRowFontColor(0, 1, 0x0000FF));
+    ASSERT_TRUE(in.SetRowFontColor(0, 9, 0x0000FF));
+    ASSERT_TRUE(in.Save(&error));
+    EXPECT_EQ(PackagePart(path, QStringLiteral("xl/styles.xml")), styles);
+}
+
 TEST_F(PatchTest, ForeignPackageStringsBooleansErrorsAndSharedFormulas) {
     const QString path =
         TestSupport::WriteForeignWorkbook(dir_.Path(QStringLiteral("foreign.xlsx")));

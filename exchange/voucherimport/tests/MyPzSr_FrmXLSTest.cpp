@@ -1,11 +1,13 @@
 // The dialog 从 Excel 文件导入凭证 driven by its components and the keyboard: its texts, the
 // request it shows, the field checks with their messages and focus, the messages of 确定
 // without a file or range, a stopped import (确定 enabled again) and one that ran to its end
-// (the closing message, the bars full, the result voucher entry reads), and its registration.
+// (the closing message, the bars full, the result voucher entry reads), its registration and the
+// voucher sample of 查看导入格式.
 
 #include "exchange/voucherimport/MyPzSr_FrmXLS.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +21,7 @@
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
+#include "core/platform/DesktopShell.h"
 #include "core/workbook/NewWorkbook.h"
 #include "exchange/ExchangeCommands.h"
 #include "exchange/voucherimport/PzXlsImport.h"
@@ -251,22 +254,22 @@ private Q_SLOTS:
         QVERIFY(dynamic_cast<PzXlsDialog*>(window.get()) != nullptr);
         dialog->show();
         QCOMPARE(dialog->lblToZtMC->text(), QStringLiteral("测试账套"));
-        // Until the sample workbooks are there, 查看导入格式 opens the not-available notice.
-        bool shown = false;
-        auto* timer = new QTimer(dialog);
-        timer->setInterval(10);
-        connect(timer, &QTimer::timeout, [&shown, timer] {
-            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                shown = modal->objectName() == QStringLiteral("frmPlaceholder_TfrmPzXlsSample");
-                timer->stop();
-                modal->accept();
-            }
-        });
-        timer->start();
+        // 查看导入格式 writes the voucher sample into the reports folder and shows it.
+        ReportDir = dir_->MakeDir(QStringLiteral("报表"));
+        FakeDesktopShell shell;
         dialog->btnFrmGS->click();
-        QVERIFY(shown);
-        UnregisterCommandWindow(kPzSrFrmXlsClass);
-        UnregisterCommandWindow(QStringLiteral("TfrmExpFormat2"));
+        const QString sample = ReportDir + QStringLiteral("导入格式（凭证）.xlsx");
+        QVERIFY(QFileInfo::exists(sample));
+        QCOMPARE(shell.opened, QStringList{sample});
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        for (const QString& name :
+             {QStringLiteral("TfrmExpFormat2"), QStringLiteral("TfrmPzSr_FrmXLS"),
+              QStringLiteral("TfrmJcYE_FrmXLS"), QStringLiteral("TfrmPzXlsSample"),
+              QStringLiteral("TfrmYeXlsSample"), QStringLiteral("TfrmFzkmXlsSample"),
+              QStringLiteral("TfrmGdzcXlsSample"), QStringLiteral("TfrmImportFzkmXls"),
+              QStringLiteral("TfrmImportGdzcXls"), QStringLiteral("TfrmQtExp2")}) {
+            UnregisterCommandWindow(name);
+        }
     }
 
 private:

@@ -1,0 +1,203 @@
+#include "exchange/tableimport/MyJcYE_FrmXLS.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "core/base/MessageService.h"
+#include "exchange/tableimport/XlsImportSample.h"
+#include "exchange/tableimport/YeXlsImport.h"
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect rect) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(rect);
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect rect) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(rect);
+    button->setAutoDefault(true);  // Enter presses the focused button
+    return button;
+}
+
+QProgressBar* MakeBar(QWidget* parent, const char* name, QRect rect) {
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setGeometry(rect);
+    bar->setTextVisible(false);
+    bar->setRange(0, 20);
+    bar->setValue(0);
+    bar->setFocusPolicy(Qt::NoFocus);
+    return bar;
+}
+
+const QStringList& MemoLines() {
+    static const QStringList lines{
+        QStringLiteral("●对于要导入的 Excel文件的格式要求："),
+        QStringLiteral("　1)须放在第一张 sheet中；"),
+        QStringLiteral("　2)第一行(必须处在表的最上一行)需要具备以下列名："),
+        QString(),
+        QStringLiteral("　　如果账套的启用月份是 1 月份，则必须有："),
+        QStringLiteral("　　会计科目代码、辅助科目名称、"),
+        QStringLiteral("　　年初余额、年初数量余额      "),
+        QString(),
+        QStringLiteral("　　如果账套的启用月份不是 1 月份，"),
+        QStringLiteral("　　那么，还必须具备以下列名："),
+        QStringLiteral("　　月初借方累计　　、月初贷方累计　　、月初余额　、"),
+        QStringLiteral("　　月初借方数量累计、月初贷方数量累计、月初数量余额"),
+        QStringLiteral("　3)允许存在其他不相关的列，如：会计科目名称。"),
+        QString(),
+        QStringLiteral("　可以先输入几个科目的数字，然后点击[导出到 Excel]，"),
+        QStringLiteral("　该格式即符合导入的格式。"),
+        QString(),
+        QStringLiteral("●要导入的【会计科目代码】在接收方不存在时"),
+        QStringLiteral("　将进行提示，而不会自动增加。"),
+        QString(),
+        QStringLiteral("●要导入的【辅助科目名称】在接收方不存在时"),
+        QStringLiteral("　将自动增加。"),
+        QString(),
+        QStringLiteral("●要导入的【会计科目代码、辅助科目名称】"),
+        QStringLiteral("　在接收方已经存在时："),
+        QStringLiteral("　将不会导入。"),
+        QString(),
+        QStringLiteral("　这样做的好处是："),
+        QStringLiteral("　允许多次、重复进行导入的操作，"),
+        QStringLiteral("　而不会导入相同的数据，避免误操作。")};
+    return lines;
+}
+
+}  // namespace
+
+TfrmJcYE_FrmXLS::TfrmJcYE_FrmXLS(const JcYeFrmXlsRequest& request, QWidget* parent)
+    : QDialog(parent), request_(request) {
+    setObjectName(QStringLiteral("frmJcYE_FrmXLS"));
+    setWindowTitle(QStringLiteral("从 Excel 文件导入初始余额"));
+    setFixedSize(760, 470);
+
+    lblTitle =
+        MakeLabel(this, "lblTitle", QStringLiteral("从 Excel 文件导入初始余额"), {16, 10, 728, 34});
+    QFont title = lblTitle->font();
+    title.setFamilies(
+        {QStringLiteral("楷体_GB2312"), QStringLiteral("KaiTi"), QStringLiteral("AR PL UKai CN")});
+    title.setPixelSize(22);
+    title.setBold(true);
+    lblTitle->setFont(title);
+    lblTitle->setAlignment(Qt::AlignCenter);
+
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("●导入到："), {16, 54, 80, 22});
+    lblToZtMC = MakeLabel(this, "lblToZtMC", QString(), {96, 54, 260, 22});
+    lblToZtMC->setStyleSheet(QStringLiteral("color: blue;"));
+    lblYM = MakeLabel(this, "lblYM", QString(), {96, 76, 260, 22});
+    Label7 = MakeLabel(this, "Label7", QStringLiteral("●请选择一个要导入的 Excel 文件："),
+                       {16, 106, 300, 22});
+    btnExcel = MakeButton(this, "btnExcel", QStringLiteral("..."), {316, 104, 40, 26});
+    lblXlsFile = MakeLabel(this, "lblXlsFile", QString(), {28, 132, 330, 60});
+    lblXlsFile->setWordWrap(true);
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("说明："), {372, 54, 100, 22});
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(372, 76, 372, 328);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setReadOnly(true);
+    Memo1->setTabChangesFocus(true);
+    btnYES = MakeButton(this, "btnYES", QStringLiteral("确定"), {60, 222, 100, 32});
+    btnNO = MakeButton(this, "btnNO", QStringLiteral("退出"), {200, 222, 100, 32});
+    prgBar1 = MakeBar(this, "prgBar1", {16, 276, 340, 18});
+    prgBar2 = MakeBar(this, "prgBar2", {16, 302, 340, 18});
+    btnFrmGS = MakeButton(this, "btnFrmGS", QStringLiteral("查看导入格式"), {16, 414, 140, 32});
+
+    QWidget* order[] = {btnExcel, Memo1, btnYES, btnNO, btnFrmGS};
+    for (size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+    connect(btnExcel, &QPushButton::clicked, this, &TfrmJcYE_FrmXLS::btnExcelClick);
+    connect(btnYES, &QPushButton::clicked, this, &TfrmJcYE_FrmXLS::btnYESClick);
+    connect(btnNO, &QPushButton::clicked, this, &TfrmJcYE_FrmXLS::btnNOClick);
+    connect(btnFrmGS, &QPushButton::clicked, this, &TfrmJcYE_FrmXLS::btnFrmGSClick);
+    FormCreate();
+}
+
+TfrmJcYE_FrmXLS::~TfrmJcYE_FrmXLS() = default;
+
+void TfrmJcYE_FrmXLS::FormCreate() {
+    Memo1->clear();
+    Memo1->setPlainText(MemoLines().join(u'\n'));
+}
+
+void TfrmJcYE_FrmXLS::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void TfrmJcYE_FrmXLS::FormShow() {
+    lblToZtMC->setText(request_.ztName.trimmed());
+    lblYM->setText(QStringLiteral("[启用年月:") + QString::number(request_.beginYear) +
+                   QStringLiteral(".") + QString::number(request_.beginMonth) +
+                   QStringLiteral(" 记账年月:") + QString::number(request_.jzYear) +
+                   QStringLiteral(".") + QString::number(request_.jzMonth) + QStringLiteral("]"));
+    context_.kjdmLen = KjdmLenOfRule(request_.kjgs.trimmed());
+    context_.beginYear = request_.beginYear;
+    context_.beginMonth = request_.beginMonth;
+    btnExcel->setFocus();
+}
+
+void TfrmJcYE_FrmXLS::btnExcelClick() {
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("选择要导入的 Excel 文件"), QString(),
+                                     QStringLiteral("Excel 文件 (*.xls *.xlsx *.XLS *.XLSX)"));
+    if (!path.isEmpty()) {
+        lblXlsFile->setText(QFileInfo(path).absoluteFilePath());
+        btnYES->setFocus();
+    }
+}
+
+void TfrmJcYE_FrmXLS::btnYESClick() {
+    if (lblXlsFile->text().isEmpty()) {
+        ShowInformation(QStringLiteral("请选择一个 Excel 文件，以便导入。"));
+        return;
+    }
+    btnYES->setEnabled(false);
+    prgBar1->setValue(0);
+    prgBar2->setValue(0);
+    TableXlsProgress progress;
+    progress.phase = [this](int phase) {
+        prgBar1->setValue(phase);
+        prgBar2->setValue(0);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    progress.step = [this](int position, int maximum) {
+        prgBar2->setRange(0, std::max(maximum, 1));
+        prgBar2->setValue(position);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    const bool imported = ImportYeFromXls(lblXlsFile->text(), request_.dbFile, context_, progress);
+    imported_ = imported_ || imported;
+    if (imported) {
+        prgBar1->setValue(prgBar1->maximum());
+        prgBar2->setValue(prgBar2->maximum());
+        btnNO->setFocus();
+    } else {
+        btnYES->setEnabled(true);  // a stopped import may be run again once the sheet is mended
+        btnYES->setFocus();
+    }
+}
+
+void TfrmJcYE_FrmXLS::btnNOClick() {
+    reject();
+}
+
+void TfrmJcYE_FrmXLS::btnFrmGSClick() {
+    MakeXlsImportSample(request_.beginMonth == 1 ? 21 : 22);
+}
