@@ -8,6 +8,8 @@ const QString kKjFz = QStringLiteral("frmJcKjFz");
 const QString kKm2S = QStringLiteral("frmJcKm2S");
 const QString kFz2S = QStringLiteral("frmJcFz2S");
 const QString kYe2 = QStringLiteral("frmJcYe2");
+const QString kPzJc = QStringLiteral("frmPzJc");
+const QString kPzQm = QStringLiteral("frmPzQm");
 
 DemoAction Act(DemoActionKind kind, const QString& window, const QString& control = QString(),
                const QString& text = QString(), int value = 0) {
@@ -86,6 +88,10 @@ QString DemoNoFzText() {
     return QStringLiteral("没有辅助科目资料，无法继续演示！\r请先演示上一步：如何设置科目");
 }
 
+QString DemoNoXlsText() {
+    return QStringLiteral("电脑中没有Excel或Wps，无法演示！");
+}
+
 QString DemoNo3001Text() {
     return QStringLiteral("会计科目不全[3001 代码不存在]，无法继续演示！");
 }
@@ -99,6 +105,12 @@ DemoEngine::DemoEngine() {
     lessons_[12] = DemoLessonKjkm;
     lessons_[13] = [](DemoState& s, DemoWorld& w, DemoActions& out) {
         DemoLessonYe(s, w, out, false);
+    };
+    lessons_[15] = [](DemoState& s, DemoWorld& w, DemoActions& out) {
+        DemoLessonPzJc(s, w, out, false);
+    };
+    lessons_[16] = [](DemoState& s, DemoWorld& w, DemoActions& out) {
+        DemoLessonPzQm(s, w, out, false);
     };
 }
 
@@ -554,6 +566,123 @@ void DemoLessonYe(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep) 
             out.push_back(Click(kYe2, QStringLiteral("btnClose")));
             break;
         case 26:
+            EndDemoStep(s, asSubStep, out);
+            break;
+        default:
+            break;
+    }
+}
+
+void DemoLessonPzJc(DemoState& s, DemoWorld&, DemoActions& out, bool asSubStep) {
+    if (OpenCommand(s.tick, QStringLiteral("LabelC"), QStringLiteral("Image2"), out)) {
+        return;
+    }
+    switch (s.tick) {
+        case 4:
+            out.push_back(PointerTo(kPzJc, QStringLiteral("chkLst")));
+            break;
+        case 5:
+            out.push_back(Act(DemoActionKind::CheckText, kPzJc, QStringLiteral("chkLst")));
+            break;
+        case 6:
+            out.push_back(PointerTo(kPzJc, QStringLiteral("edtY")));
+            break;
+        case 7:
+            out.push_back(SetText(kPzJc, QStringLiteral("edtY"), QString::number(s.zt.beginYear)));
+            break;
+        case 8:
+            out.push_back(PointerTo(kPzJc, QStringLiteral("edtM1")));
+            break;
+        case 9:
+            out.push_back(SetText(kPzJc, QStringLiteral("edtM1"), QStringLiteral("1")));
+            break;
+        case 10:
+            out.push_back(PointerTo(kPzJc, QStringLiteral("edtM2")));
+            break;
+        case 11:
+            out.push_back(
+                SetText(kPzJc, QStringLiteral("edtM2"), QString::number(s.zt.beginMonth)));
+            break;
+        case 12:
+            out.push_back(PointerTo(kPzJc, QStringLiteral("btnStart")));
+            break;
+        case 13:
+            out.push_back(Click(kPzJc, QStringLiteral("btnStart")));
+            break;
+        case 14:
+            out.push_back(Confirm());
+            break;
+        case 15:
+            out.push_back(PointerTo(kPzJc, QStringLiteral("btnClose")));
+            break;
+        case 16:
+            out.push_back(Click(kPzJc, QStringLiteral("btnClose")));
+            break;
+        case 17:
+            EndDemoStep(s, asSubStep, out);
+            break;
+        default:
+            break;
+    }
+}
+
+void DemoLessonPzQm(DemoState& s, DemoWorld&, DemoActions& out, bool asSubStep) {
+    if (s.tick == 1) {
+        s.flag = false;
+    }
+    if (OpenCommand(s.tick, QStringLiteral("LabelC"), QStringLiteral("Image3"), out)) {
+        return;
+    }
+    switch (s.tick) {
+        case 4:
+            out.push_back(Act(DemoActionKind::Focus, kPzQm, QStringLiteral("btnClose")));
+            if (!s.xlsOk) {
+                // No spreadsheet program: the message, closed at the repeated tick, and the
+                // lesson ends with the window left open.
+                if (!s.flag) {
+                    s.flag = true;
+                    s.tick -= 1;
+                    out.push_back(
+                        Act(DemoActionKind::ShowMessage, QString(), QString(), DemoNoXlsText()));
+                } else {
+                    out.push_back(Confirm());
+                    s.tick = 14;
+                }
+                break;
+            }
+            out.push_back(PointerTo(kPzQm, QStringLiteral("chkLst")));
+            break;
+        case 5:
+            out.push_back(Act(DemoActionKind::CheckText, kPzQm, QStringLiteral("chkLst")));
+            break;
+        case 6:
+            out.push_back(PointerTo(kPzQm, QStringLiteral("edtY")));
+            break;
+        case 7:
+            out.push_back(SetText(kPzQm, QStringLiteral("edtY"), QString::number(s.zt.beginYear)));
+            break;
+        case 8:
+            out.push_back(PointerTo(kPzQm, QStringLiteral("edtM")));
+            break;
+        case 9:
+            out.push_back(SetText(kPzQm, QStringLiteral("edtM"), QString::number(s.zt.beginMonth)));
+            break;
+        case 10:
+            out.push_back(PointerTo(kPzQm, QStringLiteral("btnStart")));
+            break;
+        case 11:
+            out.push_back(Click(kPzQm, QStringLiteral("btnStart")));
+            break;
+        case 12:
+            out.push_back(Confirm());
+            break;
+        case 13:
+            out.push_back(PointerTo(kPzQm, QStringLiteral("btnClose")));
+            break;
+        case 14:
+            out.push_back(Click(kPzQm, QStringLiteral("btnClose")));
+            break;
+        case 15:
             EndDemoStep(s, asSubStep, out);
             break;
         default:

@@ -21,6 +21,9 @@ enum class DemoActionKind {
     SelectHandler,     // a combo box's select handler (its activated signal)
     SetText,           // an edit's text := `text`
     SelectText,        // the first item equal to `text` (empty: the demo set) becomes current
+    CheckText,         // in a check list, the first item equal to `text` (empty: the demo set) is
+                       // made current and ticked
+    Focus,             // the control gets the focus
     SelectRow,         // row `value` of a list becomes current
     SetItemIndex,      // a radio group's item `value` is chosen (its click handler runs)
     KeyLButton,        // focus and the left button at the control's current cell
@@ -124,9 +127,13 @@ void DemoLessonKjkm(DemoState& s, DemoWorld& w, DemoActions& out);              
 void DemoKjkmSetAttributes(DemoState& s, DemoWorld& w, DemoActions& out);
 void DemoKjkmAddFzkm(DemoState& s, DemoWorld& w, DemoActions& out);
 void DemoKjkmBrowse(DemoState& s, DemoWorld& w, DemoActions& out);
-void DemoLessonYe(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep);  // 13
+void DemoLessonYe(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep);    // 13
+void DemoLessonPzJc(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep);  // 15
+void DemoLessonPzQm(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep);  // 16
 
 // The messages of lesson 13.
 QString DemoNoKmAttributeText();
 QString DemoNoFzText();
 QString DemoNo3001Text();
+// The message of lesson 16 when no spreadsheet program can be started.
+QString DemoNoXlsText();

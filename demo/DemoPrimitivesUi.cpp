@@ -45,7 +45,13 @@ QWidget* DemoPrimitives::FindWindow(const QString& name) {
 QWidget* DemoPrimitives::Window(const QString& name) const {
     QWidget* window = FindWindow(name);
     if (!window) {
-        Fail(QStringLiteral("window %1 is not open").arg(name));
+        QStringList open;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible()) {
+                open << top->objectName();
+            }
+        }
+        Fail(QStringLiteral("window %1 is not open (open: %2)").arg(name, open.join(u' ')));
     }
     return window;
 }
@@ -136,6 +142,22 @@ bool DemoPrimitives::Perform(const DemoAction& a) {
             }
             return true;
         }
+        case DemoActionKind::CheckText: {
+            const QString text = a.text.trimmed().isEmpty() ? DemoZtName : a.text;
+            auto* list = qobject_cast<QListWidget*>(Control(a.window, a.control));
+            if (!list) {
+                Fail(QStringLiteral("%1 is no check list").arg(a.control));
+            }
+            const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+            if (!found.isEmpty()) {
+                list->setCurrentItem(found.first());
+                found.first()->setCheckState(Qt::Checked);
+            }
+            return true;
+        }
+        case DemoActionKind::Focus:
+            Control(a.window, a.control)->setFocus(Qt::OtherFocusReason);
+            return true;
         case DemoActionKind::SelectRow: {
             auto* list = qobject_cast<QListWidget*>(Control(a.window, a.control));
             if (!list) {

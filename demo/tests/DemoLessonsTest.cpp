@@ -268,6 +268,45 @@ TEST(DemoLessons, OpeningBalancesAndTheirMessages) {
     }
 }
 
+TEST(DemoLessons, CheckAndPeriodEndWorkInTheStartMonth) {
+    for (const int lesson : {15, 16}) {
+        DemoEngine engine;
+        FakeWorld world;
+        world.zt.beginYear = 2026;
+        world.zt.beginMonth = 12;
+        engine.Start(lesson, world.zt, false, true);
+        const auto ticks = RunLesson(engine, world);
+        ASSERT_EQ(ticks.size(), lesson == 15 ? 17u : 15u);
+        const auto all = Flat(ticks);
+        EXPECT_EQ(Count(all, DemoActionKind::CheckText, QStringLiteral("chkLst")), 1);
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnStart")), 1);
+        EXPECT_EQ(Count(all, DemoActionKind::Confirm), 1);
+        for (const DemoAction& a : all) {
+            if (a.kind == DemoActionKind::SetText) {
+                const bool year = a.control == QStringLiteral("edtY");
+                const bool from = a.control == QStringLiteral("edtM1");
+                EXPECT_EQ(a.text, year   ? QStringLiteral("2026")
+                                  : from ? QStringLiteral("1")
+                                         : QStringLiteral("12"))
+                    << a.control.toStdString();
+            }
+        }
+    }
+}
+
+TEST(DemoLessons, PeriodEndWithoutASpreadsheetProgramLeavesItsWindowOpen) {
+    DemoEngine engine;
+    FakeWorld world;
+    engine.Start(16, world.zt, false, false);
+    const auto ticks = RunLesson(engine, world);
+    const auto all = Flat(ticks);
+    ASSERT_EQ(Count(all, DemoActionKind::ShowMessage), 1);
+    EXPECT_EQ(Count(all, DemoActionKind::Confirm), 1);
+    EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnStart")), 0);
+    EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnClose")), 0);
+    EXPECT_EQ(all.back().kind, DemoActionKind::EndLesson);
+}
+
 TEST(DemoLessons, WholeProcessRunsItsFirstFourSubSteps) {
     DemoEngine engine;
     FakeWorld world;

@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <tuple>
 
 #include "accountsets/AccountSetCommands.h"
 #include "core/app/CommandRegistry.h"
@@ -24,10 +26,12 @@
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
 #include "demo/DemoCommands.h"
+#include "reports/ReportCommands.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TemplateAccountSet.h"
 #include "tests/support/TestFolders.h"
+#include "vouchers/check/PzJcCommands.h"
 
 namespace {
 
@@ -181,10 +185,10 @@ private Q_SLOTS:
         QVERIFY(recorder.Texts().last().startsWith(QStringLiteral("演示账套中没有凭证")));
         QVERIFY(!demo.Docked());
         // A lesson not built yet says so after its start checks, and does not start.
-        demo.StartDemoLesson(15);
+        demo.StartDemoLesson(14);
         QCOMPARE(recorder.Count(), 3);
         QCOMPARE(recorder.Texts().last(),
-                 QStringLiteral("〖5) 演示凭证的检查〗\n\n该功能暂不可用，将在以后的版本中提供。"));
+                 QStringLiteral("〖4) 演示凭证的输入〗\n\n该功能暂不可用，将在以后的版本中提供。"));
         QVERIFY(!demo.Docked());
         // The lookup turned the multi-line warning of voucher entry off.
         QCOMPARE(IniReadString(GetCwIniName(), QStringLiteral("RunParams"),
@@ -299,6 +303,8 @@ private Q_SLOTS:
         root_ = std::make_unique<DataRoot>();
         QVERIFY(root_->ok);
         RegisterAccountSetCommands();
+        RegisterDataCheckCommands();
+        RegisterReportCommands();
         RegisterDemoWindow();
         previous_ = SetMessageHandler(&boxes_);
     }
@@ -424,6 +430,55 @@ private Q_SLOTS:
         QVERIFY(!demo->Engine().State().running);
         QTest::qWait(200);  // no tick follows
         QVERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmJcKjFz")));
+    }
+
+    void checkAndPeriodEndRunOnTheDemoSetsVouchers() {
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.lblDemoClick();
+        TfrmDemo* demo =
+            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        QVERIFY(demo);
+        demo->SetIntervalOverride(40);
+        StrayBoxes stray(&demo);
+        auto run = [&](int lesson) {
+            demo->StartDemoLesson(lesson);
+            if (!demo->Engine().State().running) {
+                return false;
+            }
+            for (int i = 0; i < 2400 && demo->Engine().State().running; ++i) {
+                QTest::qWait(50);
+            }
+            return !demo->Engine().State().running && !demo->Docked();
+        };
+        QVERIFY(run(11));
+        QVERIFY(run(12));
+        QVERIFY(run(13));
+        const DemoZt zt = FindDemoZt();
+        // The first sample voucher, as lesson 14 enters it.
+        for (const auto& [line, kjdm, jf, df] :
+             {std::tuple{1, "1001", 30000, 0}, std::tuple{2, "1002", 0, 30000}}) {
+            QVERIFY(ExecSql(zt.db,
+                            QStringLiteral("insert into pzGL (year, month, day, pzh, XhinPzh, zy, "
+                                           "kjdm, kjsx, jfJE, dfJE) values (?, ?, 1, 1, ?, ?, ?, "
+                                           "1, ?, ?)"),
+                            {zt.beginYear, zt.beginMonth, line, QStringLiteral("提现"),
+                             QString::fromLatin1(kjdm), jf, df}));
+        }
+        QVERIFY(run(15));
+        QCOMPARE(demo->Primitives().BoxTexts().size(), 1);  // the check's result, confirmed
+        QVERIFY(!demo->Primitives().BoxTexts().contains(DemoFailedText()));
+        QVERIFY(run(16));
+        QCOMPARE(demo->Primitives().BoxTexts().last(),
+                 QStringLiteral("期末处理已经完成，请看界面上的说明。"));
+        QVERIFY2(stray.texts.isEmpty(), qPrintable(stray.texts.join(u'|')));
+        const QStringList seen = demo->Primitives().BoxTexts();
+        QVERIFY(!seen.contains(DemoFailedText()));
+        // The start month is closed: the bookkeeping month moved on.
+        const DemoZt after = FindDemoZt();
+        QVERIFY2(after.jzMonth != zt.jzMonth || zt.beginMonth == 12, qPrintable(seen.join(u'|')));
+        demo->sTxtStopClick();
     }
 
     void wholeProcessRunsItsFirstFourSubSteps() {
