@@ -10,6 +10,9 @@ const QString kFz2S = QStringLiteral("frmJcFz2S");
 const QString kYe2 = QStringLiteral("frmJcYe2");
 const QString kPzJc = QStringLiteral("frmPzJc");
 const QString kPzQm = QStringLiteral("frmPzQm");
+const QString kJdy2 = QStringLiteral("frmScJdy2");
+const QString kKmFilt = QStringLiteral("frmKjkmFilt");
+const QString kJdy2Set = QStringLiteral("frmScJdy2Set");
 
 DemoAction Act(DemoActionKind kind, const QString& window, const QString& control = QString(),
                const QString& text = QString(), int value = 0) {
@@ -112,6 +115,7 @@ DemoEngine::DemoEngine() {
     lessons_[16] = [](DemoState& s, DemoWorld& w, DemoActions& out) {
         DemoLessonPzQm(s, w, out, false);
     };
+    lessons_[34] = DemoLessonJdy2;
 }
 
 void DemoEngine::Start(int lesson, const DemoZt& zt, bool hasPz, bool xlsOk) {
@@ -684,6 +688,117 @@ void DemoLessonPzQm(DemoState& s, DemoWorld&, DemoActions& out, bool asSubStep) 
             break;
         case 15:
             EndDemoStep(s, asSubStep, out);
+            break;
+        default:
+            break;
+    }
+}
+
+void DemoLessonJdy2(DemoState& s, DemoWorld& w, DemoActions& out) {
+    if (OpenCommand(s.tick, QStringLiteral("LabelD"), QStringLiteral("Image4"), out)) {
+        return;
+    }
+    const QString grid = QStringLiteral("StringGrid1");
+    // Ticks 9 to 14: a level, then the demo set chosen in the list and clicked.
+    auto level = [&](const QString& radio) {
+        if (s.tick % 2 == 1) {
+            out.push_back(PointerTo(kJdy2, radio));
+            out.push_back(Click(kJdy2, radio));
+        } else {
+            out.push_back(Act(DemoActionKind::SelectText, kJdy2, QStringLiteral("lstZT")));
+            out.push_back(Click(kJdy2, QStringLiteral("lstZT")));
+        }
+    };
+    switch (s.tick) {
+        case 4:
+            out.push_back(Act(DemoActionKind::Maximize, kJdy2));
+            break;
+        case 5:
+            out.push_back(PointerTo(kJdy2, QStringLiteral("edtY1")));
+            break;
+        case 6:
+            out.push_back(SetText(kJdy2, QStringLiteral("edtY1"), QString::number(s.zt.beginYear)));
+            break;
+        case 7:
+            out.push_back(PointerTo(kJdy2, QStringLiteral("edtM1")));
+            break;
+        case 8:
+            out.push_back(
+                SetText(kJdy2, QStringLiteral("edtM1"), QString::number(s.zt.beginMonth)));
+            break;
+        case 9:
+        case 10:
+            level(QStringLiteral("rdoZZ"));
+            break;
+        case 11:
+        case 12:
+            level(QStringLiteral("rdoMX"));
+            break;
+        case 13:
+        case 14:
+            level(QStringLiteral("rdoFZ"));
+            break;
+        case 15:
+            if (w.RowCount(kJdy2, grid) <= 3) {
+                s.tick = 24;
+            }
+            break;
+        case 16:
+            out.push_back(PointerTo(kJdy2, QStringLiteral("btnFilt")));
+            break;
+        case 17:
+            out.push_back(Click(kJdy2, QStringLiteral("btnFilt")));
+            break;
+        case 18: {
+            s.flag = false;
+            const int row =
+                w.ListRowOf(kKmFilt, QStringLiteral("ChkLstKjkm"), 15, QStringLiteral("1122"));
+            if (row >= 0) {
+                out.push_back(
+                    Act(DemoActionKind::CheckRow, kKmFilt, QStringLiteral("ChkLstKjkm"), {}, row));
+                s.flag = true;
+            }
+            break;
+        }
+        case 19: {
+            const QString button = s.flag ? QStringLiteral("btnYes") : QStringLiteral("btnNo");
+            out.push_back(PointerTo(kKmFilt, button));
+            out.push_back(Click(kKmFilt, button));
+            break;
+        }
+        case 20:
+            if (w.RowCount(kJdy2, grid) <= 2) {
+                s.tick = 24;
+                break;
+            }
+            out.push_back(PointerTo(kJdy2, QStringLiteral("btnPrint")));
+            s.counter = 1;
+            break;
+        case 21:
+            out.push_back(Click(kJdy2, QStringLiteral("btnPrint")));
+            break;
+        case 22:
+            // Every format from the second to the last, one a tick.
+            out.push_back(SetItemIndex(kJdy2Set, QStringLiteral("rdoGrpGS"), s.counter));
+            ++s.counter;
+            if (s.counter < w.ItemCount(kJdy2Set, QStringLiteral("rdoGrpGS"))) {
+                s.tick -= 1;
+            }
+            break;
+        case 23:
+            out.push_back(PointerTo(kJdy2Set, QStringLiteral("btnNO")));
+            break;
+        case 24:
+            out.push_back(Click(kJdy2Set, QStringLiteral("btnNO")));
+            break;
+        case 25:
+            out.push_back(PointerTo(kJdy2, QStringLiteral("btnClose")));
+            break;
+        case 26:
+            out.push_back(Click(kJdy2, QStringLiteral("btnClose")));
+            break;
+        case 27:
+            EndDemoStep(s, false, out);
             break;
         default:
             break;

@@ -24,6 +24,8 @@ enum class DemoActionKind {
     CheckText,         // in a check list, the first item equal to `text` (empty: the demo set) is
                        // made current and ticked
     Focus,             // the control gets the focus
+    CheckRow,          // row `value` of a check list made current and ticked
+    Maximize,          // the window maximised
     SelectRow,         // row `value` of a list becomes current
     SetItemIndex,      // a radio group's item `value` is chosen (its click handler runs)
     KeyLButton,        // focus and the left button at the control's current cell
@@ -56,8 +58,13 @@ public:
                           const QString& text) = 0;
     // The number of rows of a grid (title row included) or of top-level nodes of a tree.
     virtual int RowCount(const QString& window, const QString& control) = 0;
-    // The chosen item of a radio group (-1 for none).
+    // The chosen item of a radio group (-1 for none), and the number of its items.
     virtual int ItemIndex(const QString& window, const QString& control) = 0;
+    virtual int ItemCount(const QString& window, const QString& control) = 0;
+    // The first row of a list whose first `chars` characters, trimmed, equal `text`; -1 when
+    // none.
+    virtual int ListRowOf(const QString& window, const QString& control, int chars,
+                          const QString& text) = 0;
     virtual bool Enabled(const QString& window, const QString& control) = 0;
     virtual bool Visible(const QString& window, const QString& control) = 0;
     // The demo set looked up again, and what it holds.
@@ -130,6 +137,7 @@ void DemoKjkmBrowse(DemoState& s, DemoWorld& w, DemoActions& out);
 void DemoLessonYe(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep);    // 13
 void DemoLessonPzJc(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep);  // 15
 void DemoLessonPzQm(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep);  // 16
+void DemoLessonJdy2(DemoState& s, DemoWorld& w, DemoActions& out);                  // 34
 
 // The messages of lesson 13.
 QString DemoNoKmAttributeText();

@@ -1,6 +1,7 @@
 #include "demo/DemoPrimitivesUi.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
@@ -91,12 +92,18 @@ bool DemoPrimitives::Perform(const DemoAction& a) {
                 button->click();
                 return true;
             }
-            // A label or an image: the window's handler "<control>Click".
+            // A label or an image: the window's handler "<control>Click"; a list: its click.
             const QByteArray handler = (a.control + QStringLiteral("Click")).toLatin1();
-            if (!QMetaObject::invokeMethod(Window(a.window), handler.constData())) {
-                Fail(QStringLiteral("%1 has no handler %2").arg(a.window, a.control));
+            if (QMetaObject::invokeMethod(Window(a.window), handler.constData())) {
+                return true;
             }
-            return true;
+            if (auto* list = qobject_cast<QListWidget*>(control)) {
+                if (QListWidgetItem* item = list->currentItem()) {
+                    Q_EMIT list->itemClicked(item);
+                }
+                return true;
+            }
+            Fail(QStringLiteral("%1 has no handler %2").arg(a.window, a.control));
         }
         case DemoActionKind::CallHandler:
             if (!QMetaObject::invokeMethod(Window(a.window), a.text.toLatin1().constData())) {
@@ -155,6 +162,20 @@ bool DemoPrimitives::Perform(const DemoAction& a) {
             }
             return true;
         }
+        case DemoActionKind::CheckRow: {
+            auto* list = qobject_cast<QListWidget*>(Control(a.window, a.control));
+            if (!list) {
+                Fail(QStringLiteral("%1 is no check list").arg(a.control));
+            }
+            if (QListWidgetItem* item = list->item(a.value)) {
+                list->setCurrentItem(item);
+                item->setCheckState(Qt::Checked);
+            }
+            return true;
+        }
+        case DemoActionKind::Maximize:
+            Window(a.window)->showMaximized();
+            return true;
         case DemoActionKind::Focus:
             Control(a.window, a.control)->setFocus(Qt::OtherFocusReason);
             return true;
@@ -297,11 +318,8 @@ int DemoPrimitives::GridRowOf(const QString& window, const QString& control, int
 
 int DemoPrimitives::RowCount(const QString& window, const QString& control) {
     QWidget* widget = Control(window, control);
-    if (auto* grid = qobject_cast<QTableWidget*>(widget)) {
-        return grid->rowCount();
-    }
-    if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
-        return tree->topLevelItemCount();
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model()) {
+        return view->model()->rowCount();
     }
     Fail(QStringLiteral("%1 has no rows").arg(control));
 }
@@ -311,6 +329,29 @@ int DemoPrimitives::ItemIndex(const QString& window, const QString& control) {
     for (int i = 0; QRadioButton* item = RadioItem(group, i); ++i) {
         if (item->isChecked()) {
             return i;
+        }
+    }
+    return -1;
+}
+
+int DemoPrimitives::ItemCount(const QString& window, const QString& control) {
+    QWidget* group = Control(window, control);
+    int count = 0;
+    while (RadioItem(group, count)) {
+        ++count;
+    }
+    return count;
+}
+
+int DemoPrimitives::ListRowOf(const QString& window, const QString& control, int chars,
+                              const QString& text) {
+    auto* list = qobject_cast<QListWidget*>(Control(window, control));
+    if (!list) {
+        Fail(QStringLiteral("%1 is no list").arg(control));
+    }
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->text().left(chars).trimmed() == text) {
+            return row;
         }
     }
     return -1;

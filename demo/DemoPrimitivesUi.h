@@ -48,6 +48,9 @@ public:
                   const QString& text) override;
     int RowCount(const QString& window, const QString& control) override;
     int ItemIndex(const QString& window, const QString& control) override;
+    int ItemCount(const QString& window, const QString& control) override;
+    int ListRowOf(const QString& window, const QString& control, int chars,
+                  const QString& text) override;
     bool Enabled(const QString& window, const QString& control) override;
     bool Visible(const QString& window, const QString& control) override;
     DemoZt FindZt() override;

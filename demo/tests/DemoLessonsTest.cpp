@@ -31,6 +31,10 @@ public:
         return control == QStringLiteral("TreeView2") ? treeRows : gridRows;
     }
     int ItemIndex(const QString&, const QString&) override { return itemIndex; }
+    int itemCount = 8;
+    int ItemCount(const QString&, const QString&) override { return itemCount; }
+    int filtRow = 3;
+    int ListRowOf(const QString&, const QString&, int, const QString&) override { return filtRow; }
     bool Enabled(const QString&, const QString&) override { return addMoreEnabled; }
     bool Visible(const QString&, const QString&) override { return ycVisible; }
     DemoZt FindZt() override { return zt; }
@@ -305,6 +309,40 @@ TEST(DemoLessons, PeriodEndWithoutASpreadsheetProgramLeavesItsWindowOpen) {
     EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnStart")), 0);
     EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnClose")), 0);
     EXPECT_EQ(all.back().kind, DemoActionKind::EndLesson);
+}
+
+TEST(DemoLessons, BalanceTableWalksFilterAndEveryFormat) {
+    struct Case {
+        const char* label;
+        int gridRows;
+        int filtRow;
+        int filters;  // the filter opened
+        int formats;  // formats shown
+        QString filterButton;
+    };
+    const Case cases[] = {
+        {"full", 20, 3, 1, 7, QStringLiteral("btnYes")},
+        {"no 1122 in the filter", 20, -1, 1, 7, QStringLiteral("btnNo")},
+        {"3 rows: no filter", 3, 3, 0, 0, QString()},
+    };
+    for (const Case& c : cases) {
+        DemoEngine engine;
+        FakeWorld world;
+        world.gridRows = c.gridRows;
+        world.filtRow = c.filtRow;
+        engine.Start(34, world.zt, true, true);
+        const auto all = Flat(RunLesson(engine, world));
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnFilt")), c.filters)
+            << c.label;
+        EXPECT_EQ(Count(all, DemoActionKind::SetItemIndex, QStringLiteral("rdoGrpGS")), c.formats)
+            << c.label;
+        if (!c.filterButton.isEmpty()) {
+            EXPECT_EQ(Count(all, DemoActionKind::Click, c.filterButton), 1) << c.label;
+        }
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnClose")), 1) << c.label;
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("lstZT")), 3) << c.label;
+        EXPECT_EQ(all.back().kind, DemoActionKind::EndLesson) << c.label;
+    }
 }
 
 TEST(DemoLessons, WholeProcessRunsItsFirstFourSubSteps) {

@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "accountsets/AccountSetCommands.h"
+#include "books/BookCommands.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/DemoSession.h"
 #include "core/app/MyMain.h"
@@ -24,6 +25,7 @@
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
+#include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "demo/DemoCommands.h"
 #include "reports/ReportCommands.h"
@@ -305,6 +307,7 @@ private Q_SLOTS:
         RegisterAccountSetCommands();
         RegisterDataCheckCommands();
         RegisterReportCommands();
+        RegisterBookCommands();
         RegisterDemoWindow();
         previous_ = SetMessageHandler(&boxes_);
     }
@@ -432,7 +435,7 @@ private Q_SLOTS:
         QVERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmJcKjFz")));
     }
 
-    void checkAndPeriodEndRunOnTheDemoSetsVouchers() {
+    void checkPeriodEndAndBalanceTableRunOnTheDemoSetsVouchers() {
         TfrmMain main;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -456,22 +459,55 @@ private Q_SLOTS:
         QVERIFY(run(12));
         QVERIFY(run(13));
         const DemoZt zt = FindDemoZt();
-        // The first sample voucher, as lesson 14 enters it.
-        for (const auto& [line, kjdm, jf, df] :
-             {std::tuple{1, "1001", 30000, 0}, std::tuple{2, "1002", 0, 30000}}) {
-            QVERIFY(ExecSql(zt.db,
-                            QStringLiteral("insert into pzGL (year, month, day, pzh, XhinPzh, zy, "
-                                           "kjdm, kjsx, jfJE, dfJE) values (?, ?, 1, 1, ?, ?, ?, "
-                                           "1, ?, ?)"),
-                            {zt.beginYear, zt.beginMonth, line, QStringLiteral("提现"),
-                             QString::fromLatin1(kjdm), jf, df}));
-        }
+        // Two vouchers of the start month, as lesson 14 enters them (1122 on two customers).
+        auto item = [&](const QString& name) {
+            std::unique_ptr<DbQuery> q;
+            if (!OpenQuery(q, zt.db, QStringLiteral("select ID from fzkmGL where mc = ?"),
+                           {name}) ||
+                q->IsEmpty()) {
+                return 0;
+            }
+            q->First();
+            return q->AsInt(QStringLiteral("ID"));
+        };
+        const int yi = item(QStringLiteral("乙公司"));
+        const int bing = item(QStringLiteral("丙公司"));
+        QVERIFY(yi > 0 && bing > 0);
+        auto insert = [&](const auto& lines) {
+            for (const auto& [pzh, line, kjdm, kjsx, fz, jf, df] : lines) {
+                if (!ExecSql(zt.db,
+                             QStringLiteral("insert into pzGL (year, month, day, pzh, XhinPzh, "
+                                            "zy, kjdm, kjsx, fzdm1, jfJE, dfJE) values (?, ?, 1, "
+                                            "?, ?, ?, ?, ?, ?, ?, ?)"),
+                             {zt.beginYear, zt.beginMonth, pzh, line, QStringLiteral("摘要"),
+                              QString::fromLatin1(kjdm), kjsx, fz, jf, df})) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        using Line = std::tuple<int, int, const char*, int, int, int, int>;
+        QVERIFY(insert(
+            std::vector<Line>{{1, 1, "1001", 0, 0, 30000, 0}, {1, 2, "1002", 0, 0, 0, 30000}}));
         QVERIFY(run(15));
         QCOMPARE(demo->Primitives().BoxTexts().size(), 1);  // the check's result, confirmed
         QVERIFY(!demo->Primitives().BoxTexts().contains(DemoFailedText()));
         QVERIFY(run(16));
         QCOMPARE(demo->Primitives().BoxTexts().last(),
                  QStringLiteral("期末处理已经完成，请看界面上的说明。"));
+        // The balance table: no 1122 yet, so the filter is left with 放弃 and every format of
+        // the print settings is shown.
+        QVERIFY(run(34));
+        QVERIFY(!demo->Engine().State().flag);
+        QVERIFY(demo->Engine().State().counter >= 3);
+        QVERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmScJdy2Set")));
+        // With 1122 used, the filter keeps it alone: too few rows to print.
+        QVERIFY(insert(std::vector<Line>{{2, 1, "1122", 7, yi, 1000000, 0},
+                                         {2, 2, "1122", 7, bing, 1008500, 0},
+                                         {2, 3, "5001", 0, 0, 0, 2008500}}));
+        QVERIFY(run(34));
+        QVERIFY(demo->Engine().State().flag);
+        QVERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmScJdy2")));
         QVERIFY2(stray.texts.isEmpty(), qPrintable(stray.texts.join(u'|')));
         const QStringList seen = demo->Primitives().BoxTexts();
         QVERIFY(!seen.contains(DemoFailedText()));
