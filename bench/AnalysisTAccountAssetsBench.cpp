@@ -34,6 +34,7 @@
 #include "analysis/fixedassets/MyScGdzc_pcb.h"
 #include "analysis/taccount/MyScT_show.h"
 #include "analysis/taccount/TAccountGridWidget.h"
+#include "bench/BenchTiming.h"
 #include "core/base/MyPubStatus.h"
 #include "core/base/StringGrid.h"
 #include "core/db/DbConnection.h"
@@ -42,22 +43,10 @@
 
 namespace {
 
+using namespace BenchTiming;
+
 constexpr int kYear = 2024;
 const QString kDb = QStringLiteral("cw1.mdb");
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-using Clock = std::chrono::steady_clock;
-double Ms(Clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void RegisterBooks() {
     const QString sys = SysDataDir + QStringLiteral("cwSys.mdb");

@@ -28,30 +28,17 @@
 
 #include "analysis/crosstab/CrossCore.h"
 #include "analysis/inventory/JxcCore.h"
+#include "bench/BenchTiming.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 
 namespace {
 
+using namespace BenchTiming;
+
 constexpr int kYear = 2024;
 constexpr int kMonth = 12;
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 int OpenAlone(const QString& db, const QString& sql, const QVariantList& params) {
     std::unique_ptr<DbQuery> q;

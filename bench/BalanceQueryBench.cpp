@@ -44,10 +44,13 @@
 #include <QDir>
 #include <QFile>
 
+#include "bench/BenchTiming.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
 
 namespace {
+
+using namespace BenchTiming;
 
 constexpr int kYear = 2024;
 constexpr int kFirstLevel = 60;      // 1001 .. 1060
@@ -61,11 +64,6 @@ const char kExpenseAccount[] = "1058001";
 
 QString DbPath(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("cw1.mdb"));
-}
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
 }
 
 void Check(sqlite3* db, int rc, const char* what) {
@@ -391,11 +389,6 @@ double TimeOnce(const QString& path, const Mode& mode, int* rows = nullptr) {
         *rows = q->RecordCount();
     }
     return spent.count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace

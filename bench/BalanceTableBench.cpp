@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include "bench/BenchTiming.h"
 #include "books/balances/JdyCore.h"
 #include "books/balances/MyScJdy2.h"
 #include "books/toolkit/BookGridWidget.h"
@@ -43,23 +44,10 @@
 
 namespace {
 
+using namespace BenchTiming;
+
 constexpr int kYear = 2024;
 constexpr int kMonth = 12;
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-double Ms(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
-        .count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The figures per leaf and item, as the item level shows them: the year's lines up to the month
 // and the year's opening rows in one pass, grouped once.  Parameters: the month four times, the

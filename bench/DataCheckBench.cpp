@@ -27,7 +27,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +37,7 @@
 #include <QFile>
 #include <QMap>
 
+#include "bench/BenchTiming.h"
 #include "bench/SkewedBooks.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
@@ -55,19 +55,12 @@ namespace {
 
 constexpr int kYear = 2024;
 
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
-}
+using namespace BenchTiming;
 
-double Ms(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
-        .count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+// The load of the machine over the last minute (/proc/loadavg), printed beside the medians.
+double LoadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : 0;
 }
 
 // Resident memory now ("VmRSS:") or at its peak ("VmHWM:"), in MiB.
@@ -142,7 +135,7 @@ Measured Basics() {
     PzJcCheckEnv env(LoadPzJcContext(SetRow(), {kYear, 1, 12}), hooks, QString(), SysDataDir);
     const double before = MemoryMiB("VmRSS:");
     ResetPeak();
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     const double cpu = CpuMs();
     QString error;
     bool ok = CheckZtDatabase(env);
@@ -170,7 +163,7 @@ Measured WholeRun() {
     request.month2Text = QStringLiteral("12");
     const double before = MemoryMiB("VmRSS:");
     ResetPeak();
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     const double cpu = CpuMs();
     const PzJcRunResult result = RunPzJc(request, hooks);
     Measured m{Ms(start), MemoryMiB("VmHWM:") - before, lines, CpuMs() - cpu};
@@ -184,12 +177,12 @@ Measured WholeRun() {
 void VoucherChecksByStep() {
     QStringList lines;
     std::vector<double> marks;
-    auto last = std::chrono::steady_clock::now();
+    auto last = Clock::now();
     PzJcHooks hooks;
     hooks.write = [&lines](const QStringList& more) { lines += more; };
     hooks.step = [&] {
         marks.push_back(Ms(last));
-        last = std::chrono::steady_clock::now();
+        last = Clock::now();
     };
     PzJcCheckEnv env(LoadPzJcContext(SetRow(), {kYear, 1, 12}), hooks, QString(), SysDataDir);
     QString error;
@@ -201,7 +194,7 @@ void VoucherChecksByStep() {
     };
     for (const auto& [name, check] : checks) {
         marks.clear();
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         last = start;
         if (!check(env, &error)) {
             Fail(error);
@@ -229,9 +222,9 @@ void Print(const char* what, const std::vector<Measured>& runs) {
         peak.push_back(m.peakMiB);
         cpu.push_back(m.cpuMs);
     }
-    std::printf("%-8s %8.0f ms (cpu %6.0f ms)   peak +%6.1f MiB   report %lld lines\n", what,
-                Median(ms), Median(cpu), Median(peak),
-                static_cast<long long>(runs.front().lines.size()));
+    std::printf("%-8s %8.0f ms (cpu %6.0f ms)   peak +%6.1f MiB   report %lld lines   load %.1f\n",
+                what, Median(ms), Median(cpu), Median(peak),
+                static_cast<long long>(runs.front().lines.size()), LoadAverage());
     // The findings by the first words of each, and how often each kind came.
     QMap<QString, int> findings;
     const QStringList& lines = runs.front().lines;
@@ -276,7 +269,7 @@ int main(int argc, char** argv) {
         options.year = kYear;
         options.clean = args.size() > 5 && args[5] == QLatin1String("clean");
         std::string error;
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         if (!SkewedBooks::Fill(db, options, nullptr, &error)) {
             Fail(QString::fromStdString(error));
         }

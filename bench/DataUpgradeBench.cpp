@@ -40,6 +40,7 @@
 #include "accountsets/sets/BackUpCore.h"
 #include "accountsets/sets/DataUpgrade.h"
 #include "accountsets/sets/MyDBUpgrade.h"
+#include "bench/BenchTiming.h"
 #include "bench/SkewedBooks.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
@@ -49,21 +50,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-double Ms(Clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+using namespace BenchTiming;
 
 // Resident memory of the process now and at its peak, in MiB (from /proc/self/status).
 double MemoryMiB(const char* key) {

@@ -37,6 +37,7 @@
 #include <QScrollBar>
 #include <QSettings>
 
+#include "bench/BenchTiming.h"
 #include "bench/SkewedBooks.h"
 #include "tests/support/Screenshots.h"
 
@@ -50,13 +51,10 @@
 
 namespace {
 
+using namespace BenchTiming;
+
 constexpr int kYear = 2024;
 const char kBusiest[] = "1002001";
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
-}
 
 void Check(sqlite3* db, int rc, const char* what) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
@@ -228,16 +226,6 @@ void WriteBooksIni(sqlite3* db, const QString& folder, const SkewedBooks::Summar
     }
     sqlite3_finalize(st);
     books.sync();
-}
-
-double Ms(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
-        .count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include <QListWidget>
 #include <QSettings>
 
+#include "bench/BenchTiming.h"
 #include "books/ledgers/MyScRjz2.h"
 #include "books/ledgers/MyScZz2.h"
 #include "books/ledgers/RjzCore.h"
@@ -48,24 +49,11 @@
 
 namespace {
 
+using namespace BenchTiming;
+
 constexpr int kYear = 2024;
 const char kBank[] = "1002001";
 const char kBankItem[] = "900";
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-double Ms(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
-        .count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void Prepare(const QString& folder) {
     const QString path = QDir(folder).filePath(QStringLiteral("cw1.mdb"));

@@ -39,6 +39,7 @@
 #include <QPrinter>
 #include <QSettings>
 
+#include "bench/BenchTiming.h"
 #include "books/ledgerprint/MyPreviewZB_body.h"
 #include "books/ledgerprint/MyPreviewZB_top.h"
 #include "books/ledgerprint/MyPrintZB2.h"
@@ -61,22 +62,11 @@
 
 namespace {
 
+using BenchTiming::Fail;
+using BenchTiming::Median;
+using BenchTiming::Ms;
+
 constexpr int kYear = 2024;
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-double Ms(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
-        .count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Resident memory at its peak, in MiB.
 double PeakMiB() {

@@ -45,6 +45,7 @@
 #include <QFile>
 #include <QSettings>
 
+#include "bench/BenchTiming.h"
 #include "bench/SkewedBooks.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
@@ -53,6 +54,8 @@
 
 namespace {
 
+using namespace BenchTiming;
+
 constexpr int kYear = 2024;
 
 QString DbPath(const QString& folder) {
@@ -60,11 +63,6 @@ QString DbPath(const QString& folder) {
 }
 QString BooksPath(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("books.ini"));
-}
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
 }
 
 double PeakMiB() {

@@ -14,6 +14,7 @@
 //   f6leaf  "select * from JDY_YM_kmfz5 " for the busiest leaf of all, all its items
 //   jdzz    "select * from JD_YM_Kmzz where ( month >= 1 and month <= 12)" for the whole chart
 //           ("0", "z", 2024): the account summary at first level
+//   jdzzold the same through the chain of SQL steps JD_YM_Kmzz was before totals_ymzz
 //   jdmx    the same of JD_YM_Kmmx1 (leaves), jdfz of JD_YM_Kmfz1 (items), jdym of JD_YM (the
 //           month totals of the voucher statistics)
 //   nc6     "select * from NC6" for 2024: the next year's opening rows
@@ -21,7 +22,8 @@
 //           DeleteVoucherRange, on a fresh copy of the books for each run
 //
 // A query mode opens the query through the database layer (OpenQuery: the rows are read into
-// memory) once to warm up and then `runs` times, and prints each run and the median.
+// memory) once to warm up and then `runs` times, and prints each run and the median with the
+// load of the machine (the one-minute load average) when it was taken.
 //
 // Usage:
 //   bench_month_sums setup <folder> <blank cwWrk.mdb> [lines]   writes <folder>/cw1.mdb
@@ -32,7 +34,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -43,12 +44,15 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "bench/BenchTiming.h"
 #include "bench/SkewedBooks.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
 #include "vouchers/document/VoucherStore.h"
 
 namespace {
+
+using namespace BenchTiming;
 
 constexpr int kYear = 2024;
 
@@ -59,15 +63,34 @@ QString BooksPath(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("books.ini"));
 }
 
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
+// The load of the machine over the last minute (/proc/loadavg), printed beside each median.
+double LoadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : 0;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
+// JD_YM_Kmzz as it was before totals_ymzz: the chain of SQL steps over the month sums, with
+// ?1, ?2, ?3 the code range and the year.
+const char kOldJdzzSql[] = R"SQL(
+WITH a AS MATERIALIZED (
+    SELECT year, month, kjdm, total(jfJE4) AS jfje4, sum(jfJEn) AS jfjen, total(dfJE4) AS dfje4,
+           sum(dfJEn) AS dfjen
+    FROM pzYjGL
+    WHERE (keyYear = ?3) AND (keyKjdm >= ?1) AND (keyKjdm <= ?2)
+    GROUP BY keyYear, keyMonth, keyKjdm),
+f AS MATERIALIZED (
+    SELECT c.kjdm AS code, b.dm, b.mc
+    FROM (SELECT DISTINCT kjdm FROM a) c
+    JOIN (SELECT DISTINCT length(dm) AS n FROM kjkmGL WHERE jc = 1) l
+    JOIN kjkmGL b ON (b.jc = 1) AND (b.dm = substr(c.kjdm, 1, l.n)))
+SELECT * FROM (
+SELECT a.year, a.month, iif(f.dm IS NULL, a.kjdm, f.dm) AS kjdm, f.mc,
+       round(iif(sum(a.jfjen) > 0, total(a.jfje4) / 10000.0, NULL), 2) AS jfjeHJ,
+       round(iif(sum(a.dfjen) > 0, total(a.dfje4) / 10000.0, NULL), 2) AS dfjeHJ
+FROM a LEFT JOIN f ON f.code = a.kjdm
+GROUP BY a.year, a.month, iif(f.dm IS NULL, a.kjdm, f.dm), f.mc
+ORDER BY year, month, kjdm)
+WHERE ( month >= 1 and month <= 12))SQL";
 
 // One text value of the first row of `sql`.
 QString FirstValue(const QString& path, const QString& sql) {
@@ -92,7 +115,7 @@ bool Setup(const QString& folder, const QString& blank, int lines) {
         Fail(QStringLiteral("cannot open %1").arg(path));
     }
     sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     SkewedBooks::Options options;
     options.lines = lines;
     options.year = kYear;
@@ -102,7 +125,7 @@ bool Setup(const QString& folder, const QString& blank, int lines) {
         Fail(QString::fromStdString(error));
     }
     sqlite3_close(db);
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const double spent = Ms(start) / 1000;
     const QString year = QString::number(kYear);
     const QString itemLeaf =
         FirstValue(path, QStringLiteral("SELECT kjdm FROM pzGL WHERE year = %1 AND fzdm1 <> 0 "
@@ -129,7 +152,7 @@ bool Setup(const QString& folder, const QString& blank, int lines) {
         "%s: %d lines of %d over %d leaves, %d opening rows, written in %.1f s, %.1f MiB\n"
         "  busiest leaf %s: %s lines; busiest item leaf %s: %s lines, item %s: %s lines\n"
         "  2023-12: %s lines\n",
-        qPrintable(path), summary.lines, kYear, summary.leaves, summary.openingRows, spent.count(),
+        qPrintable(path), summary.lines, kYear, summary.leaves, summary.openingRows, spent,
         static_cast<double>(QFileInfo(path).size()) / 1048576.0, qPrintable(leaf),
         qPrintable(count(QStringLiteral("year = %1 AND kjdm = '%2'").arg(year, leaf))),
         qPrintable(itemLeaf),
@@ -158,18 +181,17 @@ void RunDelete(const QString& folder, int runs) {
         }
         int deleted = 0;
         QString error;
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         if (!DeleteVoucherRange(copy, 2023, 12, 1, 1000000, &deleted, &error)) {
             Fail(error);
         }
-        const std::chrono::duration<double, std::milli> spent =
-            std::chrono::steady_clock::now() - start;
-        times.push_back(spent.count());
-        std::printf("delete   %8d lines %10.1f ms\n", deleted, spent.count());
+        const double spent = Ms(start);
+        times.push_back(spent);
+        std::printf("delete   %8d lines %10.1f ms\n", deleted, spent);
         DbDetail::DropIdle();
     }
     QFile::remove(copy);
-    std::printf("delete   median %.1f ms\n", Median(times));
+    std::printf("delete   median %.1f ms (load %.1f)\n", Median(times), LoadAverage());
 }
 
 }  // namespace
@@ -178,12 +200,13 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr,
-                     "usage: bench_month_sums setup <folder> <blank cwWrk.mdb> [lines]\n"
-                     "       bench_month_sums MODE <folder> [runs]\n"
-                     "       bench_month_sums plan <folder> MODE\n"
-                     "MODE: kmfz5 kmzz2 kmmx2 kmfz6 f6item f6leaf jdzz jdmx jdfz jdym nc6 delete\n"
-                     "       bench_month_sums sql <folder> <statement> [runs]\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_month_sums setup <folder> <blank cwWrk.mdb> [lines]\n"
+            "       bench_month_sums MODE <folder> [runs]\n"
+            "       bench_month_sums plan <folder> MODE\n"
+            "MODE: kmfz5 kmzz2 kmmx2 kmfz6 f6item f6leaf jdzz jdzzold jdmx jdfz jdym nc6 delete\n"
+            "       bench_month_sums sql <folder> <statement> [runs]\n");
         return 2;
     }
     const QString mode = args.at(1);
@@ -229,6 +252,7 @@ int main(int argc, char** argv) {
          QStringLiteral("select * from JDY_YM_kmfz5 "),
          {leaf, leaf, year, QStringLiteral("12")}},
         {"jdzz", QStringLiteral("select * from JD_YM_Kmzz") + months, chart},
+        {"jdzzold", QString::fromLatin1(kOldJdzzSql), chart},
         {"jdmx", QStringLiteral("select * from JD_YM_Kmmx1") + months, chart},
         {"jdfz", QStringLiteral("select * from JD_YM_Kmfz1") + months, chart},
         {"jdym", QStringLiteral("select * from JD_YM"), chart},
@@ -260,20 +284,19 @@ int main(int argc, char** argv) {
     }
     std::vector<double> times;
     for (int r = 0; r <= runs; ++r) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         std::unique_ptr<DbQuery> q;
         if (!OpenQuery(q, path, chosen->sql, chosen->params)) {
             Fail(q->ErrorText());
         }
-        const std::chrono::duration<double, std::milli> spent =
-            std::chrono::steady_clock::now() - start;
-        std::printf("%-8s %8d rows %10.1f ms%s\n", chosen->name, q->RecordCount(), spent.count(),
+        const double spent = Ms(start);
+        std::printf("%-8s %8d rows %10.1f ms%s\n", chosen->name, q->RecordCount(), spent,
                     r == 0 ? "  (warm-up)" : "");
         if (r > 0) {
-            times.push_back(spent.count());
+            times.push_back(spent);
         }
     }
-    std::printf("%-8s median %.1f ms\n", chosen->name, Median(times));
+    std::printf("%-8s median %.1f ms (load %.1f)\n", chosen->name, Median(times), LoadAverage());
     DbDetail::DropIdle();
     return 0;
 }

@@ -42,6 +42,7 @@
 #include <QListWidget>
 #include <QSettings>
 
+#include "bench/BenchTiming.h"
 #include "books/ledgers/MyScZz2.h"
 #include "books/multicolumn/Mx3LedgerCore.h"
 #include "books/multicolumn/MyScMx3.h"
@@ -55,22 +56,9 @@
 
 namespace {
 
+using namespace BenchTiming;
+
 constexpr int kYear = 2024;
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-double Ms(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
-        .count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // A line of /proc/self/status in MiB ("VmRSS:", "VmHWM:").
 double StatusMiB(const char* key) {

@@ -35,6 +35,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include "bench/BenchTiming.h"
 #include "books/summaries/JdSummaryCore.h"
 #include "books/summaries/MyScJd2.h"
 #include "books/summaries/MyScPz4.h"
@@ -48,24 +49,10 @@
 
 namespace {
 
+using namespace BenchTiming;
+
 constexpr int kYear = 2024;
 const QString kDb = QStringLiteral("cw1.mdb");
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // A cwSys.mdb naming cw1.mdb as the set "bench", so that the windows fill their list as they do.
 void RegisterBooks() {

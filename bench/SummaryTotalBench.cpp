@@ -40,6 +40,7 @@
 
 #include "analysis/summary/MyScTotal.h"
 #include "analysis/summary/ScTotalCore.h"
+#include "bench/BenchTiming.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
@@ -50,24 +51,10 @@
 
 namespace {
 
+using namespace BenchTiming;
+
 constexpr int kYear = 2024;
 const QString kDb = QStringLiteral("cw1.mdb");
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // A line of /proc/self/status in kB.
 long StatusKb(const char* key) {

@@ -39,6 +39,7 @@
 #include <QListWidget>
 
 #include "analysis/twelvemonths/MySc12M.h"
+#include "bench/BenchTiming.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/toolkit/BookRadioGroup.h"
 #include "core/base/MyPubStatus.h"
@@ -50,23 +51,9 @@
 
 namespace {
 
+using namespace BenchTiming;
+
 const QString kDb = QStringLiteral("cw1.mdb");
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 long StatusKb(const char* key) {
     std::ifstream in("/proc/self/status");

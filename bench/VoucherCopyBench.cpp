@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "bench/BenchTiming.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
@@ -25,10 +26,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
-}
+using namespace BenchTiming;
 
 QString MakeSet(const QString& blank, const QString& folder, const QString& name) {
     const QString db = QDir(folder).absoluteFilePath(name);

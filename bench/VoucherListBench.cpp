@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include "bench/BenchTiming.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/voucherlist/MyScPz1.h"
 #include "books/voucherlist/ScPz1Core.h"
@@ -43,22 +44,9 @@
 
 namespace {
 
+using namespace BenchTiming;
+
 constexpr int kYear = 2024;
-
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-double Ms(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
-        .count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Resident memory now ("VmRSS:") or at its peak ("VmHWM:"), in MiB.
 double MemoryMiB(const char* key) {

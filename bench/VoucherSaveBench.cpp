@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "bench/BenchTiming.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/MyDBUtils.h"
@@ -21,10 +22,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const QString& what) {
-    std::fprintf(stderr, "failed: %s\n", qPrintable(what));
-    std::exit(1);
-}
+using namespace BenchTiming;
 
 // The accounts of the four lines: an expense and a receivable debited, cash and a payable
 // credited.

@@ -346,6 +346,10 @@ FormulaCall ReadFormulaCall(const QString& callText, int maxArguments) {
     return call;
 }
 
+bool IsFormulaFunctionName(const QString& name) {
+    return NameTable().contains(name);
+}
+
 CallResult DispatchFormulaCall(const FormulaCall& call, ReportFormulaContext& context,
                                FormulaFunctions& functions) {
     if (call.tooManyArguments) {

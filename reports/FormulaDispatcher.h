@@ -48,6 +48,9 @@ struct CallResult {
 CallResult DispatchFormulaCall(const FormulaCall& call, ReportFormulaContext& context,
                                FormulaFunctions& functions);
 
+// Whether the name table holds `name` (as ReadFormulaCall gives it: Latin letters in upper case).
+bool IsFormulaFunctionName(const QString& name);
+
 // ReadFormulaCall and DispatchFormulaCall in one.
 CallResult CalcFunction(const QString& callText, ReportFormulaContext& context,
                         FormulaFunctions& functions);

@@ -386,20 +386,15 @@ void TfrmJcFz2S_set_zj::btnToXLSClick() {
 }
 
 void TfrmJcFz2S_set_zj::PickAccount(int row) {
-    TfrmSelectKm2* picker = PrepareSelectKm2(nullptr);
-    SelectKm2State().DbFile = SetZjDbName;
-    SelectKm2State().Ok = 0;
-    SelectKm2State().ZtName = cmbZT->currentText();
-    picker->exec();
-    if (SelectKm2State().Ok != 1 || !SelectKm2State().qry) {
+    const SelectKm2Result chosen = RunSelectKm2({SetZjDbName, cmbZT->currentText()});
+    if (!chosen.confirmed) {
         return;
     }
-    const DbQuery& q = *SelectKm2State().qry;
     QStringList cells = GridRows()[static_cast<size_t>(row - 1)];
-    if (ZjTakeAccount(cells, q.AsString(QStringLiteral("dm")).trimmed(),
-                      q.AsString(QStringLiteral("mc")).trimmed(),
-                      QString::number(q.AsInt(QStringLiteral("sx"))),
-                      q.AsInt(QStringLiteral("lb")))) {
+    if (ZjTakeAccount(cells, chosen.Text(QStringLiteral("dm")).trimmed(),
+                      chosen.Text(QStringLiteral("mc")).trimmed(),
+                      QString::number(static_cast<int>(chosen.Number(QStringLiteral("sx")))),
+                      static_cast<int>(chosen.Number(QStringLiteral("lb"))))) {
         PutRow(row, cells);
     }
 }
@@ -409,32 +404,26 @@ void TfrmJcFz2S_set_zj::PickItem(int row) {
     if (sx.isEmpty() || sx == QStringLiteral("0")) {
         return;
     }
-    if (KeptSelect2() && Select2State().DbFile != SetZjDbName) {
+    if (KeptSelect2() && Select2ListDbFile() != SetZjDbName) {
         FreeSelect2();
-        Select2State().qry.reset();
+        Select2ReleaseList();
     }
-    TfrmSelect2* picker = PrepareSelect2(nullptr);
-    Select2State().Key = QStringLiteral("fzkm_zj");
-    Select2State().ZtName = cmbZT->currentText();
-    Select2State().DbFile = SetZjDbName;
-    Select2State().Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_1bh1kj");
-    Select2State().Param1 = ZjItemKind(sx);
-    Select2State().Param2 = StringGrid1->Cells(kZjKjdm, row);
-    Select2State().CodeField.clear();
-    Select2State().PyField = QStringLiteral("py");
-    Select2State().WbField = QStringLiteral("wb");
-    Select2State().NameField = QStringLiteral("mc");
-    Select2State().SxField.clear();
-    Select2State().KindField = QStringLiteral("bh1");
-    Select2State().Ok = 0;
-    picker->exec();
-    if (Select2State().Ok != 1 || !Select2State().qry) {
+    Select2Request request;
+    request.Key = QStringLiteral("fzkm_zj");
+    request.ZtName = cmbZT->currentText();
+    request.DbFile = SetZjDbName;
+    request.Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_1bh1kj");
+    request.Param1 = ZjItemKind(sx);
+    request.Param2 = StringGrid1->Cells(kZjKjdm, row);
+    request.SxField.clear();
+    const Select2Result chosen = RunSelect2(request);
+    if (!chosen.confirmed) {
         return;
     }
-    const DbQuery& q = *Select2State().qry;
     QStringList cells = GridRows()[static_cast<size_t>(row - 1)];
-    ZjTakeItem(cells, QString::number(q.AsInt64(QStringLiteral("id"))),
-               QString::number(q.AsInt(QStringLiteral("sx"))), q.AsString(QStringLiteral("mc")));
+    ZjTakeItem(cells, QString::number(chosen.Number(QStringLiteral("id"))),
+               QString::number(static_cast<int>(chosen.Number(QStringLiteral("sx")))),
+               chosen.Text(QStringLiteral("mc")));
     PutRow(row, cells);
 }
 

@@ -15,6 +15,8 @@
 #include <QTimer>
 
 #include "analysis/fixedassets/GdzcPcbCore.h"
+#include "analysis/fixedassets/GdzcWindowParts.h"
+#include "analysis/shared/AnalysisWindowParts.h"
 #include "books/ledgers/BookSet.h"
 #include "books/toolkit/BookPeriodUi.h"
 #include "books/voucherdisplay/MyDspPz.h"
@@ -28,46 +30,10 @@
 #include "core/workbook/GridExportWindow.h"
 
 using namespace GdzcMx;
-
-namespace {
-
-class MxDelegate : public QStyledItemDelegate {
-public:
-    explicit MxDelegate(StringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->text = CellText(index.column(), index.row(), option->text);
-        option->displayAlignment =
-            (CellCentred(index.column(), index.row()) ? Qt::AlignHCenter : Qt::AlignLeft) |
-            Qt::AlignVCenter;
-        if (index.row() == grid_->Row() && index.column() == grid_->Col() && index.row() >= 2) {
-            option->backgroundBrush = QColor(192, 220, 192);
-            option->palette.setColor(QPalette::Highlight, QColor(192, 220, 192));
-            option->palette.setColor(QPalette::HighlightedText,
-                                     option->palette.color(QPalette::WindowText));
-        }
-    }
-
-private:
-    StringGrid* grid_;
-};
-
-template <typename T>
-T* Named(T* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-}  // namespace
+using AnalysisParts::Named;
 
 TfrmScGdzc_mx::TfrmScGdzc_mx(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmScGdzc_mx"));
-    setWindowTitle(kTitle);
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    setFont(font);
+    AnalysisParts::SetUpWindow(this, "frmScGdzc_mx", kTitle, 12);
     BuildForm();
     WireForm();
     mem_no_gdzc->setPlainText(GdzcPcb::NoGdzcLines().join(u'\n'));
@@ -84,14 +50,7 @@ int TfrmScGdzc_mx::ChooserRows() const {
 }
 
 void TfrmScGdzc_mx::BuildForm() {
-    resize(972, 666);
-    lblTitle = Named(new QLabel(kTitle, this), QStringLiteral("lblTitle"));
-    lblTitle->setGeometry(10, 6, 952, 34);
-    lblTitle->setAlignment(Qt::AlignCenter);
-    QFont big = lblTitle->font();
-    big.setPixelSize(22);
-    big.setBold(true);
-    lblTitle->setFont(big);
+    lblTitle = GdzcParts::BuildTitle(this, kTitle);
 
     lblZT = Named(new QLabel(QStringLiteral("选择账套："), this), QStringLiteral("lblZT"));
     lblZT->setGeometry(10, 46, 70, 24);
@@ -101,26 +60,19 @@ void TfrmScGdzc_mx::BuildForm() {
     lblBeginYM->setGeometry(290, 46, 300, 24);
     lblBeginYM->setStyleSheet(QStringLiteral("color: #0000c0;"));
 
-    edtY = Named(new QLineEdit(this), QStringLiteral("edtY"));
-    edtY->setGeometry(600, 46, 50, 24);
-    auto* upY = new BookUpDown(edtY, 1972, 3000, this);
-    UpDownY1 = Named<QWidget>(upY, QStringLiteral("UpDownY1"));
-    UpDownY1->move(651, 47);
+    BookUpDown* upY = nullptr;
+    BookUpDown* upM1 = nullptr;
+    BookUpDown* upM2 = nullptr;
+    edtY = GdzcParts::PeriodEdit(this, "edtY", 600, 50, 1972, 3000, "UpDownY1", &upY, &UpDownY1);
     upY->SetPosition(QDate::currentDate().year());
     lblY = Named(new QLabel(QStringLiteral("年"), this), QStringLiteral("lblY"));
     lblY->setGeometry(670, 46, 20, 24);
-    edtM1 = Named(new QLineEdit(QStringLiteral("1"), this), QStringLiteral("edtM1"));
-    edtM1->setGeometry(690, 46, 30, 24);
-    auto* upM1 = new BookUpDown(edtM1, 1, 12, this);
-    UpDownM1 = Named<QWidget>(upM1, QStringLiteral("UpDownM1"));
-    UpDownM1->move(721, 47);
+    edtM1 = GdzcParts::PeriodEdit(this, "edtM1", 690, 30, 1, 12, "UpDownM1", &upM1, &UpDownM1);
+    edtM1->setText(QStringLiteral("1"));
     lblM1 = Named(new QLabel(QStringLiteral("月至"), this), QStringLiteral("lblM1"));
     lblM1->setGeometry(740, 46, 30, 24);
-    edtM2 = Named(new QLineEdit(QStringLiteral("12"), this), QStringLiteral("edtM2"));
-    edtM2->setGeometry(772, 46, 30, 24);
-    auto* upM2 = new BookUpDown(edtM2, 1, 12, this);
-    UpDownM2 = Named<QWidget>(upM2, QStringLiteral("UpDownM2"));
-    UpDownM2->move(803, 47);
+    edtM2 = GdzcParts::PeriodEdit(this, "edtM2", 772, 30, 1, 12, "UpDownM2", &upM2, &UpDownM2);
+    edtM2->setText(QStringLiteral("12"));
     lblM2 = Named(new QLabel(QStringLiteral("月"), this), QStringLiteral("lblM2"));
     lblM2->setGeometry(822, 46, 20, 24);
     for (BookUpDown* up : {upY, upM1, upM2}) {
@@ -142,7 +94,8 @@ void TfrmScGdzc_mx::BuildForm() {
     mem_no_gdzc->setStyleSheet(QStringLiteral("color: #c00000; font-size: 16px;"));
     StringGrid1 = Named(new StringGrid(this), QStringLiteral("StringGrid1"));
     StringGrid1->setGeometry(200, 80, 762, 534);
-    StringGrid1->setItemDelegate(new MxDelegate(StringGrid1));
+    StringGrid1->setItemDelegate(
+        new GdzcParts::CellDelegate(StringGrid1, 2, &CellText, &CellCentred));
     StringGrid1->setToolTip(QStringLiteral("双击显示相关凭证"));
     StringGrid1->raise();
 
@@ -160,8 +113,6 @@ void TfrmScGdzc_mx::BuildForm() {
     for (QPushButton* b : {btnToXls, btnClose}) {
         b->setAutoDefault(true);
     }
-    setMinimumSize(972, 666);
-    setMaximumSize(972, 666);
 }
 
 void TfrmScGdzc_mx::WireForm() {
@@ -233,40 +184,18 @@ void TfrmScGdzc_mx::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmScGdzc_mx::InitGdzcMxGrid() {
-    StringGrid1->SetColCount(kColCount);
-    StringGrid1->SetRowCount(3);
-    StringGrid1->SetFixedRows(2);
-    StringGrid1->SetFixedCols(1);
-    StringGrid1->SetDefaultRowHeight(30);
-    StringGrid1->SetRows(0, Heads0());
-    StringGrid1->SetRows(1, Heads1());
-    const std::vector<int> widths = Widths();
-    for (int c = 0; c < kColCount; ++c) {
-        StringGrid1->SetColWidths(c, widths[static_cast<size_t>(c)]);
-    }
+    GdzcParts::InitGrid(StringGrid1, {Heads0(), Heads1()}, Widths());
 }
 
 void TfrmScGdzc_mx::ClearGdzcMxGrid() {
-    for (int r = 2; r < StringGrid1->RowCount(); ++r) {
-        for (int c = 1; c < kColCount; ++c) {
-            StringGrid1->SetCells(c, r, QString());
-        }
-    }
-    StringGrid1->SetRowCount(3);
-    StringGrid1->SetCells(0, 2, QStringLiteral("1"));
+    GdzcParts::ClearGrid(StringGrid1, 2);
 }
 
 void TfrmScGdzc_mx::cmbZTSelect() {
-    if (cmbZT->currentIndex() < 0 || !qryZtList || !qryZtList->IsOpen()) {
-        return;
-    }
-    const std::optional<BookSetInfo> chosen = FindBookSet(*qryZtList, cmbZT->currentText());
+    const std::optional<BookSetInfo> chosen = GdzcParts::ChooseSet(
+        qryZtList, cmbZT->currentIndex() >= 0, cmbZT->currentText(), &GdzcMxDbName);
     if (!chosen) {
         return;
-    }
-    GdzcMxDbName = chosen->dbFile;
-    if (!ZtDbExists(GdzcMxDbName, true)) {
-        GdzcMxDbName.clear();
     }
     lblBeginYM->setText(QStringLiteral("启用年月:%1.%2;记账年月:%3.%4")
                             .arg(chosen->beginYear)

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
+#include "analysis/fixedassets/GdzcWindowParts.h"
+#include "analysis/shared/AnalysisWindowParts.h"
 #include "books/ledgers/BookSet.h"
 #include "books/toolkit/BookPeriodUi.h"
 #include "core/app/ZtChooser.h"
@@ -24,47 +26,10 @@
 #include "core/workbook/GridExportWindow.h"
 
 using namespace GdzcPcb;
-
-namespace {
-
-// Figures drawn as "%12.2n", the centred columns, the current cell on light green.
-class PcbDelegate : public QStyledItemDelegate {
-public:
-    explicit PcbDelegate(StringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->text = CellText(index.column(), index.row(), option->text);
-        option->displayAlignment =
-            (CellCentred(index.column(), index.row()) ? Qt::AlignHCenter : Qt::AlignLeft) |
-            Qt::AlignVCenter;
-        if (index.row() == grid_->Row() && index.column() == grid_->Col() && index.row() >= 1) {
-            option->backgroundBrush = QColor(192, 220, 192);
-            option->palette.setColor(QPalette::Highlight, QColor(192, 220, 192));
-            option->palette.setColor(QPalette::HighlightedText,
-                                     option->palette.color(QPalette::WindowText));
-        }
-    }
-
-private:
-    StringGrid* grid_;
-};
-
-template <typename T>
-T* Named(T* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-}  // namespace
+using AnalysisParts::Named;
 
 TfrmScGdzc_pcb::TfrmScGdzc_pcb(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmScGdzc_pcb"));
-    setWindowTitle(kTitle);
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    setFont(font);
+    AnalysisParts::SetUpWindow(this, "frmScGdzc_pcb", kTitle, 12);
     BuildForm();
     WireForm();
     mem_no_gdzc->setPlainText(NoGdzcLines().join(u'\n'));
@@ -81,28 +46,15 @@ int TfrmScGdzc_pcb::ChooserRows() const {
 }
 
 void TfrmScGdzc_pcb::BuildForm() {
-    resize(972, 666);
-    lblTitle = Named(new QLabel(kTitle, this), QStringLiteral("lblTitle"));
-    lblTitle->setGeometry(10, 6, 952, 34);
-    lblTitle->setAlignment(Qt::AlignCenter);
-    QFont big = lblTitle->font();
-    big.setPixelSize(22);
-    big.setBold(true);
-    lblTitle->setFont(big);
+    lblTitle = GdzcParts::BuildTitle(this, kTitle);
 
-    edtY = Named(new QLineEdit(this), QStringLiteral("edtY"));
-    edtY->setGeometry(10, 46, 50, 24);
-    auto* upY = new BookUpDown(edtY, 1972, 3000, this);
-    UpDownY = Named<QWidget>(upY, QStringLiteral("UpDownY"));
-    UpDownY->move(61, 47);
+    BookUpDown* upY = nullptr;
+    BookUpDown* upM = nullptr;
+    edtY = GdzcParts::PeriodEdit(this, "edtY", 10, 50, 1972, 3000, "UpDownY", &upY, &UpDownY);
     upY->SetPosition(QDate::currentDate().year());
     lblY = Named(new QLabel(QStringLiteral("年"), this), QStringLiteral("lblY"));
     lblY->setGeometry(80, 46, 20, 24);
-    edtM = Named(new QLineEdit(this), QStringLiteral("edtM"));
-    edtM->setGeometry(100, 46, 30, 24);
-    auto* upM = new BookUpDown(edtM, 1, 12, this);
-    UpDownM = Named<QWidget>(upM, QStringLiteral("UpDownM"));
-    UpDownM->move(131, 47);
+    edtM = GdzcParts::PeriodEdit(this, "edtM", 100, 30, 1, 12, "UpDownM", &upM, &UpDownM);
     upM->SetPosition(QDate::currentDate().month());
     lblM = Named(new QLabel(QStringLiteral("月"), this), QStringLiteral("lblM"));
     lblM->setGeometry(150, 46, 20, 24);
@@ -142,7 +94,8 @@ void TfrmScGdzc_pcb::BuildForm() {
     mem_no_gdzc->setStyleSheet(QStringLiteral("color: #c00000; font-size: 16px;"));
     StringGrid1 = Named(new StringGrid(this), QStringLiteral("StringGrid1"));
     StringGrid1->setGeometry(200, 104, 762, 510);
-    StringGrid1->setItemDelegate(new PcbDelegate(StringGrid1));
+    StringGrid1->setItemDelegate(
+        new GdzcParts::CellDelegate(StringGrid1, 1, &CellText, &CellCentred));
     StringGrid1->raise();
 
     btnToXls =
@@ -153,8 +106,6 @@ void TfrmScGdzc_pcb::BuildForm() {
     for (QPushButton* b : {btnToXls, btnClose}) {
         b->setAutoDefault(true);
     }
-    setMinimumSize(972, 666);
-    setMaximumSize(972, 666);
 }
 
 void TfrmScGdzc_pcb::WireForm() {
@@ -194,44 +145,23 @@ void TfrmScGdzc_pcb::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmScGdzc_pcb::InitGdzcPcbGrid() {
-    StringGrid1->SetColCount(kColCount);
-    StringGrid1->SetRowCount(2);
-    StringGrid1->SetFixedRows(1);
-    StringGrid1->SetFixedCols(1);
-    StringGrid1->SetDefaultRowHeight(30);
-    StringGrid1->SetRowHeights(0, 30);
-    StringGrid1->SetRows(0, Heads());
-    const std::vector<int> widths = Widths();
-    for (int c = 0; c < kColCount; ++c) {
-        StringGrid1->SetColWidths(c, widths[static_cast<size_t>(c)]);
-    }
+    GdzcParts::InitGrid(StringGrid1, {Heads()}, Widths());
 }
 
 void TfrmScGdzc_pcb::ClearGdzcPcbGrid() {
-    for (int r = 1; r < StringGrid1->RowCount(); ++r) {
-        for (int c = 1; c < kColCount; ++c) {
-            StringGrid1->SetCells(c, r, QString());
-        }
-    }
-    StringGrid1->SetRowCount(2);
-    StringGrid1->SetCells(0, 1, QStringLiteral("1"));
+    GdzcParts::ClearGrid(StringGrid1, 1);
     filledYear_.clear();
     filledMonth_.clear();
 }
 
 void TfrmScGdzc_pcb::lstZTClick() {
-    if (lstZT->currentRow() < 0 || !qryZtList || !qryZtList->IsOpen()) {
-        return;
-    }
-    const std::optional<BookSetInfo> chosen = FindBookSet(*qryZtList, lstZT->currentItem()->text());
+    const bool chosenRow = lstZT->currentRow() >= 0;
+    const std::optional<BookSetInfo> chosen = GdzcParts::ChooseSet(
+        qryZtList, chosenRow, chosenRow ? lstZT->currentItem()->text() : QString(), &GdzcPcbDbName);
     if (!chosen) {
         return;
     }
-    GdzcPcbDbName = chosen->dbFile;
     GdzcPcbSetName = chosen->ztName.trimmed();
-    if (!ZtDbExists(GdzcPcbDbName, true)) {
-        GdzcPcbDbName.clear();
-    }
     pnl_ztInfo->setText(QStringLiteral("%1（启用年月：%2.%3；记账年月：%4.%5）")
                             .arg(chosen->ztName.trimmed())
                             .arg(chosen->beginYear)

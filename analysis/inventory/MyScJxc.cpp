@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "analysis/shared/AnalysisWindowParts.h"
 #include "books/bookworkbooks/BookWorkbookFlow.h"
 #include "books/ledgers/BookSet.h"
 #include "books/toolkit/BookGridWidget.h"
@@ -30,20 +31,9 @@
 #include "core/db/MyDBUtils.h"
 
 using namespace Jxc;
+using AnalysisParts::Named;
 
 namespace {
-
-template <typename T>
-T* Named(T* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-QFrame* Panel(QWidget* parent, const char* name) {
-    auto* frame = Named(new QFrame(parent), QLatin1String(name));
-    frame->setFrameShape(QFrame::NoFrame);
-    return frame;
-}
 
 // What the window keeps for the run: the previews and the last export folder.
 struct RunState {
@@ -58,11 +48,7 @@ RunState& Run() {
 }  // namespace
 
 TfrmScJxc::TfrmScJxc(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmScJxc"));
-    setWindowTitle(kTitle);
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    setFont(font);
+    AnalysisParts::SetUpWindow(this, "frmScJxc", kTitle, 12);
     BuildForm();
     WireForm();
     JxcTable = HeadGrid(true);
@@ -86,7 +72,7 @@ void TfrmScJxc::BuildForm() {
     PageControl1->addTab(TabSheet1, QStringLiteral("输入条件"));
     PageControl1->addTab(TabSheet2, QStringLiteral("输出结果"));
 
-    Panel1 = Panel(TabSheet1, "Panel1");
+    Panel1 = AnalysisParts::FlatPanel(TabSheet1, "Panel1");
     Panel1->setAutoFillBackground(true);
     Panel1->setStyleSheet(QStringLiteral("QFrame#Panel1 { background: rgb(211, 211, 211); }"));
     auto* head = new QLabel(kTitle, Panel1);
@@ -97,21 +83,18 @@ void TfrmScJxc::BuildForm() {
     auto* headRow = new QHBoxLayout(Panel1);
     headRow->addWidget(head, 0, Qt::AlignCenter);
 
-    Panel2 = Panel(TabSheet1, "Panel2");
-    cmbZT = Named(new QComboBox(Panel2), QStringLiteral("cmbZT"));
-    cmbZT->setMinimumWidth(260);
-    lblBegin_JzYM = Named(new QLabel(Panel2), QStringLiteral("lblBegin_JzYM"));
-    lblBegin_JzYM->setStyleSheet(QStringLiteral("color: #0000c0;"));
-    edtY = Named(new QLineEdit(Panel2), QStringLiteral("edtY"));
-    edtM = Named(new QLineEdit(Panel2), QStringLiteral("edtM"));
-    edtY->setFixedWidth(48);
-    edtM->setFixedWidth(30);
-    UpDownY = Named(new BookUpDown(edtY, 1972, 3000, Panel2), QStringLiteral("UpDownY"));
-    UpDownM = Named(new BookUpDown(edtM, 1, 12, Panel2), QStringLiteral("UpDownM"));
-    UpDownM->SetPosition(1);
-    UpDownY->SetPosition(QDate::currentDate().year());
+    Panel2 = AnalysisParts::FlatPanel(TabSheet1, "Panel2");
+    AnalysisParts::SetPeriodNames names;
+    names.comboWidth = 260;
+    const AnalysisParts::SetPeriodInputs in = AnalysisParts::BuildSetPeriod(Panel2, this, names);
+    cmbZT = in.cmbZT;
+    lblBegin_JzYM = in.monthsLabel;
+    edtY = in.edtY;
+    UpDownY = in.upDownY;
+    edtM = in.edtM1;
+    UpDownM = in.upDownM1;
     UpDownM->SetPosition(QDate::currentDate().month());
-    period_ = new BookPeriodUi(edtY, edtM, QStringLiteral("月"), this);
+    period_ = in.period;
     cmbKm_sp = Named(new QComboBox(Panel2), QStringLiteral("cmbKm_sp"));
     cmbKm_sr = Named(new QComboBox(Panel2), QStringLiteral("cmbKm_sr"));
     for (QComboBox* box : {cmbKm_sp, cmbKm_sr}) {
@@ -141,18 +124,11 @@ void TfrmScJxc::BuildForm() {
     form->setHorizontalSpacing(8);
     form->setVerticalSpacing(12);
     form->addWidget(new QLabel(QStringLiteral("选择账套："), Panel2), 0, 0);
+    delete in.setRow;  // the chooser and its months stand in the form's own columns
     form->addWidget(cmbZT, 0, 1);
     form->addWidget(lblBegin_JzYM, 0, 2);
-    auto* period = new QHBoxLayout;
-    period->addWidget(edtY);
-    period->addWidget(UpDownY);
-    period->addWidget(new QLabel(QStringLiteral("年"), Panel2));
-    period->addWidget(edtM);
-    period->addWidget(UpDownM);
-    period->addWidget(new QLabel(QStringLiteral("月"), Panel2));
-    period->addStretch();
     form->addWidget(new QLabel(QStringLiteral("截止年月："), Panel2), 1, 0);
-    form->addLayout(period, 1, 1);
+    form->addLayout(in.periodRow, 1, 1);
     form->addWidget(new QLabel(QStringLiteral("记录商品库存的科目："), Panel2), 2, 0);
     form->addWidget(cmbKm_sp, 2, 1);
     form->addWidget(lblKm_sp_sm, 2, 2);
@@ -165,7 +141,7 @@ void TfrmScJxc::BuildForm() {
     form->addWidget(rdoGrpY_M, 6, 1);
     form->setColumnStretch(2, 1);
 
-    Panel3 = Panel(TabSheet1, "Panel3");
+    Panel3 = AnalysisParts::FlatPanel(TabSheet1, "Panel3");
     Panel3->setAutoFillBackground(true);
     Panel3->setStyleSheet(QStringLiteral("QFrame#Panel3 { background: rgb(211, 211, 211); }"));
     prgBar1 = Named(new QProgressBar(Panel3), QStringLiteral("prgBar1"));
@@ -176,7 +152,7 @@ void TfrmScJxc::BuildForm() {
     auto* bar = new QHBoxLayout(Panel3);
     bar->addWidget(prgBar1);
 
-    Panel4 = Panel(TabSheet1, "Panel4");
+    Panel4 = AnalysisParts::FlatPanel(TabSheet1, "Panel4");
     btnYes = Named(new QPushButton(QStringLiteral("确定"), Panel4), QStringLiteral("btnYes"));
     btnNO = Named(new QPushButton(QStringLiteral("退出"), Panel4), QStringLiteral("btnNO"));
     auto* buttons = new QHBoxLayout(Panel4);
@@ -192,6 +168,21 @@ void TfrmScJxc::BuildForm() {
     page1->addWidget(Panel3);
     page1->addWidget(Panel4);
 
+    BuildResultPage();
+
+    for (QPushButton* b : {btnYes, btnNO, btnPrint, btnToXls}) {
+        b->setAutoDefault(true);
+        b->setMinimumWidth(110);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PageControl1);
+    resize(kDesignWidth, kDesignHeight);
+    setMinimumSize(kDesignWidth, kDesignHeight);
+}
+
+// The result page: the options, the grid and the outputs.
+void TfrmScJxc::BuildResultPage() {
     chkLockSP = Named(new QCheckBox(QStringLiteral("锁定左侧列不滚动"), TabSheet2),
                       QStringLiteral("chkLockSP"));
     chkSale = Named(new QCheckBox(QStringLiteral("显示销售及毛利列"), TabSheet2),
@@ -210,7 +201,7 @@ void TfrmScJxc::BuildForm() {
     StringGrid1->cellFill = [this](int, int row) -> QColor {
         return row < kHeadRows ? palette().color(QPalette::Button) : QColor();
     };
-    Panel5 = Panel(TabSheet2, "Panel5");
+    Panel5 = AnalysisParts::FlatPanel(TabSheet2, "Panel5");
     btnPrint =
         Named(new QPushButton(QStringLiteral("预览及打印"), Panel5), QStringLiteral("btnPrint"));
     btnToXls =
@@ -224,16 +215,6 @@ void TfrmScJxc::BuildForm() {
     page2->addLayout(options);
     page2->addWidget(StringGrid1, 1);
     page2->addWidget(Panel5);
-
-    for (QPushButton* b : {btnYes, btnNO, btnPrint, btnToXls}) {
-        b->setAutoDefault(true);
-        b->setMinimumWidth(110);
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(PageControl1);
-    resize(kDesignWidth, kDesignHeight);
-    setMinimumSize(kDesignWidth, kDesignHeight);
 }
 
 void TfrmScJxc::WireForm() {
@@ -281,10 +262,8 @@ void TfrmScJxc::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmScJxc::cmbZTSelect() {
-    if (cmbZT->currentIndex() < 0 || !qryZtList || !qryZtList->IsOpen()) {
-        return;
-    }
-    const std::optional<BookSetInfo> chosen = FindBookSet(*qryZtList, cmbZT->currentText());
+    const std::optional<BookSetInfo> chosen =
+        AnalysisParts::ChosenSet(qryZtList, cmbZT->currentIndex() >= 0, cmbZT->currentText());
     if (!chosen) {
         return;
     }

@@ -98,6 +98,7 @@ protected:
 
 private:
     void BuildForm();
+    void BuildResultPage();
     void WireForm();
     void ShowTable();  // puts JxcTable into StringGrid1
     void ShowJxcSaleCols();

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "analysis/shared/AnalysisWindowParts.h"
 #include "analysis/summary/MyScGridColHide.h"
 #include "analysis/summary/TotalPivot.h"
 #include "books/ledgers/BookSet.h"
@@ -33,6 +34,7 @@
 #include "core/workbook/GridExportWindow.h"
 
 using namespace ScTotal;
+using AnalysisParts::Named;
 
 namespace {
 
@@ -47,37 +49,25 @@ private:
     std::shared_ptr<const PlainTable> table_;
 };
 
-// The key rows and the "合计" row of the column-dimension table (its rows from 3).
+// The heading rows 1 and 2, the key rows and the "合计" row of the column-dimension table.
 class PivotRows final : public BookRowSource {
 public:
     explicit PivotRows(std::shared_ptr<const PivotTable> table) : table_(std::move(table)) {}
-    int RowCount() const override { return table_->RowCount() - 3; }
-    QString Cell(int dataRow, int col) const override { return table_->Cell(col, dataRow + 3); }
+    int RowCount() const override { return table_->RowCount() - 1; }
+    QString Cell(int dataRow, int col) const override { return table_->Cell(col, dataRow + 1); }
 
 private:
     std::shared_ptr<const PivotTable> table_;
 };
 
-template <typename T>
-T* Named(T* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
 QFrame* Panel(QWidget* parent, const char* name) {
-    auto* frame = Named(new QFrame(parent), QLatin1String(name));
-    frame->setFrameShape(QFrame::NoFrame);  // the panels lose their bevels
-    return frame;
+    return AnalysisParts::FlatPanel(parent, name);  // the panels lose their bevels
 }
 
 }  // namespace
 
 TfrmScTotal::TfrmScTotal(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmScTotal"));
-    setWindowTitle(kTitle);
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    setFont(font);
+    AnalysisParts::SetUpWindow(this, "frmScTotal", kTitle, 12);
     BuildForm();
     WireForm();
     // Creation: the first page, the defaults, every set that is not hidden (paused ones too),
@@ -117,41 +107,27 @@ void TfrmScTotal::BuildForm() {
 // The conditions page: the set, the period, the items, the interval and the buttons.
 void TfrmScTotal::BuildConditionsPage() {
     // The set and the period.
-    cmbZT = Named(new QComboBox(TabSheet1), QStringLiteral("cmbZT"));
-    cmbZT->setMinimumWidth(220);
-    lblJzYM = Named(new QLabel(TabSheet1), QStringLiteral("lblJzYM"));
-    lblJzYM->setStyleSheet(QStringLiteral("color: #0000c0;"));
-    edtY = Named(new QLineEdit(TabSheet1), QStringLiteral("edtY"));
-    edtM1 = Named(new QLineEdit(TabSheet1), QStringLiteral("edtM1"));
-    edtM2 = Named(new QLineEdit(TabSheet1), QStringLiteral("edtM2"));
-    edtY->setFixedWidth(48);
-    edtM1->setFixedWidth(30);
-    edtM2->setFixedWidth(30);
-    UpDownY = Named(new BookUpDown(edtY, 1972, 3000, TabSheet1), QStringLiteral("UpDownY"));
-    UpDownM1 = Named(new BookUpDown(edtM1, 1, 12, TabSheet1), QStringLiteral("UpDownM1"));
-    UpDownM2 = Named(new BookUpDown(edtM2, 1, 12, TabSheet1), QStringLiteral("UpDownM2"));
-    UpDownY->SetPosition(QDate::currentDate().year());
-    UpDownM1->SetPosition(1);
-    UpDownM2->SetPosition(QDate::currentDate().month());
-    period_ = new BookPeriodUi(edtY, edtM1, edtM2, this);
-
-    auto* setRow = new QHBoxLayout;
-    setRow->addWidget(new QLabel(QStringLiteral("选择账套："), TabSheet1));
-    setRow->addWidget(cmbZT);
-    setRow->addWidget(lblJzYM);
-    setRow->addStretch();
-    auto* periodRow = new QHBoxLayout;
-    periodRow->addWidget(new QLabel(QStringLiteral("统计年份："), TabSheet1));
-    periodRow->addWidget(edtY);
-    periodRow->addWidget(UpDownY);
-    periodRow->addWidget(new QLabel(QStringLiteral("年"), TabSheet1));
-    periodRow->addWidget(edtM1);
-    periodRow->addWidget(UpDownM1);
-    periodRow->addWidget(new QLabel(QStringLiteral("月至"), TabSheet1));
-    periodRow->addWidget(edtM2);
-    periodRow->addWidget(UpDownM2);
-    periodRow->addWidget(new QLabel(QStringLiteral("月"), TabSheet1));
-    periodRow->addStretch();
+    AnalysisParts::SetPeriodNames names;
+    names.monthsLabel = "lblJzYM";
+    names.month1 = "edtM1";
+    names.upDownMonth1 = "UpDownM1";
+    names.month2 = "edtM2";
+    names.upDownMonth2 = "UpDownM2";
+    names.comboWidth = 220;
+    const AnalysisParts::SetPeriodInputs in = AnalysisParts::BuildSetPeriod(TabSheet1, this, names);
+    cmbZT = in.cmbZT;
+    lblJzYM = in.monthsLabel;
+    edtY = in.edtY;
+    edtM1 = in.edtM1;
+    edtM2 = in.edtM2;
+    UpDownY = in.upDownY;
+    UpDownM1 = in.upDownM1;
+    UpDownM2 = in.upDownM2;
+    period_ = in.period;
+    QHBoxLayout* setRow = in.setRow;
+    setRow->insertWidget(0, new QLabel(QStringLiteral("选择账套："), TabSheet1));
+    QHBoxLayout* periodRow = in.periodRow;
+    periodRow->insertWidget(0, new QLabel(QStringLiteral("统计年份："), TabSheet1));
 
     // The items with their order labels.
     pnl_Order = Panel(TabSheet1, "pnl_Order");
@@ -271,7 +247,7 @@ void TfrmScTotal::BuildResultPage() {
     StringGrid1->SetDefaultRowHeight(30);
     StringGrid1->cellText = [this](int col, int row, const QString& text) {
         if (TotalGridPivot) {
-            return PivotCellText(col, row + 2, TotalFirstDataCol, text);
+            return PivotCellText(col, row, TotalFirstDataCol, text);
         }
         return PlainCellText(col, row, StringGrid1->ColCount(), text);
     };
@@ -279,12 +255,16 @@ void TfrmScTotal::BuildResultPage() {
         const bool left = !TotalGridPivot && PlainCellLeft(col, row, StringGrid1->ColCount());
         return (left ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
     };
-    StringGrid1->SetHeadFill([this](int col) -> QColor {
-        if (TotalGridPivot && col >= TotalFirstDataCol) {
+    // The cross layout's heading rows: the value headings in the colours of their groups.
+    StringGrid1->cellFill = [this](int col, int row) -> QColor {
+        if (!TotalGridPivot || row >= kPivotHeadRows) {
+            return {};
+        }
+        if (row == 1 && col >= TotalFirstDataCol) {
             return QColor::fromRgb(PivotHeadingColor(col, TotalFirstDataCol));
         }
-        return {};
-    });
+        return QColor(236, 236, 236);
+    };
     Panel1 = Named(new QLabel(TabSheet2), QStringLiteral("Panel1"));
     btnGridColHide = Named(new QPushButton(QStringLiteral("不导出某些列"), TabSheet2),
                            QStringLiteral("btnGridColHide"));
@@ -359,10 +339,8 @@ void TfrmScTotal::closeEvent(QCloseEvent* event) {
 // ---- handlers ----
 
 void TfrmScTotal::cmbZTSelect() {
-    if (cmbZT->currentIndex() < 0 || !qryZtList || !qryZtList->IsOpen()) {
-        return;
-    }
-    const std::optional<BookSetInfo> chosen = FindBookSet(*qryZtList, cmbZT->currentText());
+    const std::optional<BookSetInfo> chosen =
+        AnalysisParts::ChosenSet(qryZtList, cmbZT->currentIndex() >= 0, cmbZT->currentText());
     if (!chosen) {
         return;
     }
@@ -512,6 +490,7 @@ void TfrmScTotal::FillTotalGrid(const ScTotal::Conditions& c, ScTotal::TotalResu
 
 void TfrmScTotal::ShowTotalGrid() {
     if (!HasTotalGrid()) {
+        StringGrid1->SetFixedRows(0);
         StringGrid1->SetRowCount(2);
         StringGrid1->ClearData();
         return;
@@ -525,20 +504,20 @@ void TfrmScTotal::ShowTotalGrid() {
             StringGrid1->SetCells(c, 0, TotalPlain->Heads()[c]);
             StringGrid1->SetColWidths(c, TotalPlain->Widths()[static_cast<size_t>(c)]);
         }
+        StringGrid1->SetFixedRows(0);
     } else {
-        // The three heading rows become the grid's head: the value with its unit over the
-        // figure's name.
+        // Row 0 (the column numbers) is the grid's head; rows 1 and 2 stay above the key rows,
+        // the key names reaching down over row 2.
         const int cols = TotalPivot->ColCount();
         StringGrid1->SetColCount(cols);
         StringGrid1->SetDataSource(std::make_shared<PivotRows>(TotalPivot));
         for (int c = 0; c < cols; ++c) {
-            const QString key = TotalPivot->Cell(c, 1).trimmed();
-            QString text = c >= TotalFirstDataCol ? key + u'\n' + TotalPivot->Cell(c, 2) : key;
-            if (c == 0) {
-                text.clear();
-            }
-            StringGrid1->SetCells(c, 0, text);
+            StringGrid1->SetCells(c, 0, TotalPivot->Cell(c, 0));
             StringGrid1->SetColWidths(c, TotalPivot->Widths()[static_cast<size_t>(c)]);
+        }
+        StringGrid1->SetFixedRows(kPivotHeadRows - 1);
+        for (int c = 1; c < TotalFirstDataCol; ++c) {
+            StringGrid1->SetSpan(c, 1, 1, 2);
         }
     }
     StringGrid1->SetFixedCols(1);

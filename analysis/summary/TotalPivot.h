@@ -23,6 +23,8 @@
 namespace ScTotal {
 
 inline const QString kEmptyValue = QStringLiteral("（空）");
+// The heading rows 0 to 2.
+inline constexpr int kPivotHeadRows = 3;
 
 // The value list: the distinct values of column `valueColumn` (the last item's caption) padded
 // as the kind asks (month and day to 2 characters, voucher numbers to the widest number of the
@@ -43,7 +45,7 @@ public:
                const std::function<void(int position, int maximum)>& progress = {});
 
     int ColCount() const { return cols_; }
-    int RowCount() const { return 3 + dataRows_ + 1; }
+    int RowCount() const { return kPivotHeadRows + dataRows_ + 1; }
     int FirstDataCol() const { return F_; }
     QString Cell(int col, int row) const;
     const std::vector<int>& Widths() const { return widths_; }

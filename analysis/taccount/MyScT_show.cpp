@@ -127,7 +127,37 @@ void TfrmScT_show::BuildForm() {
     groups->setContentsMargins(4, 2, 4, 4);
     groups->setSpacing(6);
 
-    // ●开始
+    BuildStartGroup();
+    BuildContentGroup();
+    BuildLayoutGroup();
+    BuildFindGroup();
+    BuildExportGroup();
+
+    groups->addWidget(grpStart);
+    groups->addWidget(grpContent);
+    groups->addWidget(grpLayout);
+    groups->addWidget(grpFind);
+    groups->addWidget(grpExport);
+    groups->addStretch();
+
+    lblLoading = Named(new QLabel(QStringLiteral("正在导出数据，请稍候......"), this),
+                       QStringLiteral("lblLoading"));
+    lblLoading->setStyleSheet(QStringLiteral("color: #ff0000; font-weight: bold;"));
+    QFont big = lblLoading->font();
+    big.setPixelSize(20);
+    lblLoading->setFont(big);
+    lblLoading->adjustSize();
+    lblLoading->hide();
+
+    resize(1000, 680);
+    pnl_set->adjustSize();
+    pnl_set->move(0, 0);
+    pnl_set->resize(std::max(pnl_set->sizeHint().width(), 997), pnl_set->sizeHint().height());
+    pnlSheet->resize(pnl_set->width(), pnl_set->height() + 10);
+}
+
+// The set and the month: ●开始
+void TfrmScT_show::BuildStartGroup() {
     grpStart = Named(new QGroupBox(QStringLiteral("●开始"), pnl_set), QStringLiteral("grpStart"));
     cmbZT = Named(new QComboBox(grpStart), QStringLiteral("cmbZT"));
     cmbZT->setMinimumWidth(170);
@@ -157,8 +187,10 @@ void TfrmScT_show::BuildForm() {
     start->addWidget(UpDownM, 2, 4);
     start->addWidget(btnOK, 2, 6);
     start->setColumnStretch(5, 1);
+}
 
-    // [内容]
+// What the tables show: [内容]
+void TfrmScT_show::BuildContentGroup() {
     grpContent =
         Named(new QGroupBox(QStringLiteral("[内容]"), pnl_set), QStringLiteral("grpContent"));
     chkNC = Named(new QCheckBox(QStringLiteral("年初"), grpContent), QStringLiteral("chkNC"));
@@ -178,8 +210,10 @@ void TfrmScT_show::BuildForm() {
     content->addWidget(chkYJ, 1, 1);
     content->addWidget(chkLJ, 2, 0);
     content->addWidget(chkPZ, 2, 1);
+}
 
-    // [布局]
+// How they are laid out: [布局]
+void TfrmScT_show::BuildLayoutGroup() {
     grpLayout =
         Named(new QGroupBox(QStringLiteral("[布局]"), pnl_set), QStringLiteral("grpLayout"));
     edtZoom = Named(new QLineEdit(QStringLiteral("100"), grpLayout), QStringLiteral("edtZoom"));
@@ -205,8 +239,10 @@ void TfrmScT_show::BuildForm() {
     lay->addWidget(UpDownKMs, 1, 2);
     lay->addWidget(chkKms2Scr, 2, 0, 1, 3);
     lay->addWidget(chkKmHSame, 3, 0, 1, 3);
+}
 
-    // [查找]
+// What is looked for: [查找]
+void TfrmScT_show::BuildFindGroup() {
     grpFind = Named(new QGroupBox(QStringLiteral("[查找]"), pnl_set), QStringLiteral("grpFind"));
     edtPzh = Named(new QLineEdit(QStringLiteral("0"), grpFind), QStringLiteral("edtPzh"));
     edtJE1 = Named(new QLineEdit(QStringLiteral("1"), grpFind), QStringLiteral("edtJE1"));
@@ -232,8 +268,10 @@ void TfrmScT_show::BuildForm() {
     find->addWidget(edtJE2, 1, 4);
     find->addWidget(UpDownJe2, 1, 5);
     find->setRowStretch(2, 1);
+}
 
-    // [导出]
+// The export: [导出]
+void TfrmScT_show::BuildExportGroup() {
     grpExport =
         Named(new QGroupBox(QStringLiteral("[导出]"), pnl_set), QStringLiteral("grpExport"));
     btnToXLS =
@@ -246,28 +284,6 @@ void TfrmScT_show::BuildForm() {
         b->setAutoDefault(true);
         b->setMinimumWidth(70);
     }
-
-    groups->addWidget(grpStart);
-    groups->addWidget(grpContent);
-    groups->addWidget(grpLayout);
-    groups->addWidget(grpFind);
-    groups->addWidget(grpExport);
-    groups->addStretch();
-
-    lblLoading = Named(new QLabel(QStringLiteral("正在导出数据，请稍候......"), this),
-                       QStringLiteral("lblLoading"));
-    lblLoading->setStyleSheet(QStringLiteral("color: #ff0000; font-weight: bold;"));
-    QFont big = lblLoading->font();
-    big.setPixelSize(20);
-    lblLoading->setFont(big);
-    lblLoading->adjustSize();
-    lblLoading->hide();
-
-    resize(1000, 680);
-    pnl_set->adjustSize();
-    pnl_set->move(0, 0);
-    pnl_set->resize(std::max(pnl_set->sizeHint().width(), 997), pnl_set->sizeHint().height());
-    pnlSheet->resize(pnl_set->width(), pnl_set->height() + 10);
 }
 
 void TfrmScT_show::WireForm() {

@@ -109,6 +109,11 @@ protected:
 
 private:
     void BuildForm();
+    void BuildStartGroup();
+    void BuildContentGroup();
+    void BuildLayoutGroup();
+    void BuildFindGroup();
+    void BuildExportGroup();
     void WireForm();
     void FreeTGrids();
     void MakeTGrids();  // one grid per table, laid out and placed

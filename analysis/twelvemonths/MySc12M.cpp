@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "analysis/shared/AnalysisWindowParts.h"
 #include "books/ledgers/BookSet.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/toolkit/BookPeriodUi.h"
@@ -32,6 +33,7 @@
 #include "core/workbook/MyToXls.h"
 
 using namespace Sc12M;
+using AnalysisParts::Named;
 
 namespace {
 
@@ -48,18 +50,6 @@ private:
     std::shared_ptr<const Table> table_;
 };
 
-template <typename T>
-T* Named(T* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-QFrame* Panel(QWidget* parent, const char* name) {
-    auto* frame = Named(new QFrame(parent), QLatin1String(name));
-    frame->setFrameShape(QFrame::NoFrame);
-    return frame;
-}
-
 QCheckBox* Box(QWidget* parent, const QString& text, const char* name) {
     auto* box = Named(new QCheckBox(text, parent), QLatin1String(name));
     box->setChecked(true);
@@ -69,11 +59,7 @@ QCheckBox* Box(QWidget* parent, const QString& text, const char* name) {
 }  // namespace
 
 TfrmSc12M::TfrmSc12M(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmSc12M"));
-    setWindowTitle(kTitle);
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(13);
-    setFont(font);
+    AnalysisParts::SetUpWindow(this, "frmSc12M", kTitle, 13);
     BuildForm();
     WireForm();
     // Creation: the choosers of the row kinds hidden until a kind is chosen, the current year
@@ -109,52 +95,65 @@ void TfrmSc12M::BuildForm() {
     PageControl1->addTab(TabSheet1, QStringLiteral("输入条件"));
     PageControl1->addTab(TabSheet2, QStringLiteral("输出结果"));
 
-    // Panel1: the set and the month.
-    Panel1 = Panel(TabSheet1, "Panel1");
-    Panel3 = Panel(TabSheet1, "Panel3");
-    Panel4 = Panel(TabSheet1, "Panel4");
+    BuildSetPanel();
+    BuildChoicePanel();
+    BuildRunPanel();
+    auto* page1 = new QVBoxLayout(TabSheet1);
+    page1->setContentsMargins(6, 6, 6, 6);
+    page1->addWidget(Panel1);
+    page1->addWidget(Panel3, 1);
+    page1->addWidget(Panel4);
+    BuildResultPage();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->addWidget(lblTitle);
+    layout->addWidget(PageControl1, 1);
+    // The designed client area; the window may grow, never shrink below it.
+    resize(kDesignWidth, kDesignHeight);
+    setMinimumSize(kDesignWidth, kDesignHeight);
+
+    // An empty grid with its layout.
+    StringGrid1->SetColCount(kColCount);
+    StringGrid1->SetRowCount(kHeadRows + 1);
+    ShowTable();
+}
+
+// Panel1: the set and the month.
+void TfrmSc12M::BuildSetPanel() {
+    Panel1 = AnalysisParts::FlatPanel(TabSheet1, "Panel1");
+    Panel3 = AnalysisParts::FlatPanel(TabSheet1, "Panel3");
+    Panel4 = AnalysisParts::FlatPanel(TabSheet1, "Panel4");
     for (QFrame* p : {Panel1, Panel3}) {
         p->setAutoFillBackground(true);
         QPalette pal = p->palette();
         pal.setColor(QPalette::Window, QColor(211, 211, 211));
         p->setPalette(pal);
     }
-    cmbZT = Named(new QComboBox(Panel1), QStringLiteral("cmbZT"));
-    cmbZT->setMinimumWidth(240);
-    lblBegin_JzYM = Named(new QLabel(Panel1), QStringLiteral("lblBegin_JzYM"));
-    lblBegin_JzYM->setStyleSheet(QStringLiteral("color: #0000c0;"));
+    AnalysisParts::SetPeriodNames names;
+    names.yearWidth = 52;
+    names.monthWidth = 32;
+    const AnalysisParts::SetPeriodInputs in = AnalysisParts::BuildSetPeriod(Panel1, this, names);
+    cmbZT = in.cmbZT;
+    lblBegin_JzYM = in.monthsLabel;
+    edtY = in.edtY;
+    UpDownY = in.upDownY;
+    edtM = in.edtM1;
+    UpDownM = in.upDownM1;
+    period_ = in.period;
     lblBegin_JzYM->setMinimumWidth(lblBegin_JzYM->fontMetrics().horizontalAdvance(
                                        QStringLiteral("[启用年月:2000.12;记账年月:2000.12]")) +
                                    8);
-    edtY = Named(new QLineEdit(Panel1), QStringLiteral("edtY"));
-    edtM = Named(new QLineEdit(Panel1), QStringLiteral("edtM"));
-    edtY->setFixedWidth(52);
-    edtM->setFixedWidth(32);
-    UpDownY = Named(new BookUpDown(edtY, kMinYear, kMaxYear, Panel1), QStringLiteral("UpDownY"));
-    UpDownM = Named(new BookUpDown(edtM, 1, 12, Panel1), QStringLiteral("UpDownM"));
-    UpDownY->SetPosition(QDate::currentDate().year());
-    UpDownM->SetPosition(1);
-    period_ = new BookPeriodUi(edtY, edtM, QStringLiteral("月"), this);
     auto* p1 = new QGridLayout(Panel1);
     p1->setContentsMargins(12, 8, 12, 8);
     p1->addWidget(new QLabel(QStringLiteral("选择账套："), Panel1), 0, 0);
-    auto* setRow = new QHBoxLayout;
-    setRow->addWidget(cmbZT);
-    setRow->addWidget(lblBegin_JzYM);
-    setRow->addStretch();
-    p1->addLayout(setRow, 0, 1);
+    p1->addLayout(in.setRow, 0, 1);
     p1->addWidget(new QLabel(QStringLiteral("输入年月："), Panel1), 1, 0);
-    auto* ymRow = new QHBoxLayout;
-    ymRow->addWidget(edtY);
-    ymRow->addWidget(UpDownY);
-    ymRow->addWidget(new QLabel(QStringLiteral("年"), Panel1));
-    ymRow->addWidget(edtM);
-    ymRow->addWidget(UpDownM);
-    ymRow->addWidget(new QLabel(QStringLiteral("月"), Panel1));
-    ymRow->addStretch();
-    p1->addLayout(ymRow, 1, 1);
+    p1->addLayout(in.periodRow, 1, 1);
+}
 
-    // Panel3: the table's choices.
+// Panel3: the table's choices.
+void TfrmSc12M::BuildChoicePanel() {
     rdoGrp12LX =
         Named(new BookRadioGroup(PeriodTypeItems(), 2, Panel3), QStringLiteral("rdoGrp12LX"));
     rdoGrp12LX->SetItemIndex(0);
@@ -207,8 +206,10 @@ void TfrmSc12M::BuildForm() {
     p3->addLayout(choosers, 3, 1);
     p3->setRowStretch(3, 1);
     p3->setColumnStretch(1, 1);
+}
 
-    // Panel4: progress and buttons.
+// Panel4: progress and buttons.
+void TfrmSc12M::BuildRunPanel() {
     prgBar1 = Named(new QProgressBar(Panel4), QStringLiteral("prgBar1"));
     prgBar2 = Named(new QProgressBar(Panel4), QStringLiteral("prgBar2"));
     for (QProgressBar* bar : {prgBar1, prgBar2}) {
@@ -230,16 +231,13 @@ void TfrmSc12M::BuildForm() {
         b->setAutoDefault(true);
         b->setMinimumSize(90, 30);
     }
-    auto* page1 = new QVBoxLayout(TabSheet1);
-    page1->setContentsMargins(6, 6, 6, 6);
-    page1->addWidget(Panel1);
-    page1->addWidget(Panel3, 1);
-    page1->addWidget(Panel4);
+}
 
-    // The result page.
-    Panel5 = Panel(TabSheet2, "Panel5");
-    Panel6 = Panel(TabSheet2, "Panel6");
-    Panel7 = Panel(TabSheet2, "Panel7");
+// The result page: the filters, the grid and the export.
+void TfrmSc12M::BuildResultPage() {
+    Panel5 = AnalysisParts::FlatPanel(TabSheet2, "Panel5");
+    Panel6 = AnalysisParts::FlatPanel(TabSheet2, "Panel6");
+    Panel7 = AnalysisParts::FlatPanel(TabSheet2, "Panel7");
     chkLockLeft =
         Named(new QCheckBox(QStringLiteral("锁定左侧列"), Panel5), QStringLiteral("chkLockLeft"));
     chkQcYe = Box(Panel5, QStringLiteral("期初余额列"), "chkQcYe");
@@ -274,7 +272,10 @@ void TfrmSc12M::BuildForm() {
     StringGrid1 = Named(new BookGridWidget(TabSheet2), QStringLiteral("StringGrid1"));
     StringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     StringGrid1->SetDefaultRowHeight(kRowHeight);
-    StringGrid1->cellText = [](int col, int row, const QString& text) {
+    StringGrid1->cellText = [this](int col, int row, const QString& text) {
+        if (row > 0 && row < kHeadRows && Sc12MTable) {
+            return CellText(col, row, HeadSpanText(*Sc12MTable, col, row));
+        }
         return CellText(col, row, text);
     };
     StringGrid1->cellAlignment = [](int col, int row) -> Qt::Alignment {
@@ -305,19 +306,6 @@ void TfrmSc12M::BuildForm() {
     page2->addLayout(filters);
     page2->addWidget(StringGrid1, 1);
     page2->addWidget(Panel7);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 0);
-    layout->addWidget(lblTitle);
-    layout->addWidget(PageControl1, 1);
-    // The designed client area; the window may grow, never shrink below it.
-    resize(kDesignWidth, kDesignHeight);
-    setMinimumSize(kDesignWidth, kDesignHeight);
-
-    // An empty grid with its layout.
-    StringGrid1->SetColCount(kColCount);
-    StringGrid1->SetRowCount(kHeadRows + 1);
-    ShowTable();
 }
 
 void TfrmSc12M::WireForm() {
@@ -386,10 +374,8 @@ void TfrmSc12M::closeEvent(QCloseEvent* event) {
 // ---- handlers ----
 
 void TfrmSc12M::cmbZTSelect() {
-    if (cmbZT->currentIndex() < 0 || !qryZtList || !qryZtList->IsOpen()) {
-        return;
-    }
-    const std::optional<BookSetInfo> chosen = FindBookSet(*qryZtList, cmbZT->currentText());
+    const std::optional<BookSetInfo> chosen =
+        AnalysisParts::ChosenSet(qryZtList, cmbZT->currentIndex() >= 0, cmbZT->currentText());
     if (!chosen) {
         return;
     }
@@ -501,10 +487,22 @@ void TfrmSc12M::btnYesClick() {
             prgBar2->setValue(pos);
         }
     };
+    // prgBar2 follows each month's read by its rows, against the rows of the month read before
+    // it (a month holds about as many as the one before; the bar widens when it holds more).
     const QString db = Sc12MDbName;
-    MonthCache months([db](Source source, int year, int month, MonthData* data, QString* error) {
-        return LoadMonth(db, source, year, month, data, error);
-    });
+    int lastRows = 0;
+    MonthCache months(
+        [this, db, &lastRows](Source source, int year, int month, MonthData* data, QString* error) {
+            prgBar2->setRange(0, std::max(lastRows, kLoadStep));
+            prgBar2->setValue(0);
+            return LoadMonth(db, source, year, month, data, error, [this, &lastRows](int rows) {
+                if (rows > prgBar2->maximum()) {
+                    prgBar2->setMaximum(rows + rows / 4);
+                }
+                prgBar2->setValue(rows);
+                lastRows = rows;
+            });
+        });
     auto table = std::make_shared<Table>();
     QString error;
     bool built = false;
@@ -547,6 +545,11 @@ void TfrmSc12M::ShowTable() {
             width = -1;
         }
         StringGrid1->SetColWidths(c, width);
+    }
+    // The heading rows 1 to 3 stay while the rows scroll.
+    StringGrid1->SetFixedRows(kHeadRows - 1);
+    for (const HeadSpan& s : HeadSpans()) {
+        StringGrid1->SetSpan(s.col, s.row, s.colSpan, s.rowSpan);
     }
     StringGrid1->SetFixedCols(chkLockLeft->isChecked() ? 4 : 1);
     StringGrid1->show();

@@ -106,6 +106,10 @@ protected:
 
 private:
     void BuildForm();
+    void BuildSetPanel();
+    void BuildChoicePanel();
+    void BuildRunPanel();
+    void BuildResultPage();
     void WireForm();
     void ShowTable();
     Sc12M::Filters CurrentFilters() const;

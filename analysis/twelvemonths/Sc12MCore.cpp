@@ -327,7 +327,7 @@ bool MonthData::HasRowUnder(const QString& code) const {
 }
 
 bool LoadMonth(const QString& dbFile, Source source, int year, int month, MonthData* data,
-               QString* error) {
+               QString* error, const std::function<void(int rowsRead)>& rowsRead) {
     MonthData loaded(source, year, month);
     loaded.KeepItems(data->KeptItems());
     const QString sql = source == Source::Kmmx1 ? QStringLiteral("select * from JDY_YM_Kmmx1")
@@ -340,6 +340,7 @@ bool LoadMonth(const QString& dbFile, Source source, int year, int month, MonthD
     int codeAt = -1, itemAt = -1;
     std::vector<double> values(static_cast<size_t>(fields.size()));
     QString code;  // shared by the rows of one code
+    int count = 0;
     const bool read = ReadRows(
         dbFile, sql, params,
         [&](const DbRow& r) {
@@ -359,10 +360,16 @@ bool LoadMonth(const QString& dbFile, Source source, int year, int month, MonthD
             }
             // A line without an item counts as one of no item (0).
             loaded.AddRow(code, itemAt >= 0 ? r.Int(itemAt) : 0, values);
+            if (++count % kLoadStep == 0 && rowsRead) {
+                rowsRead(count);
+            }
         },
         error);
     if (!read) {
         return false;
+    }
+    if (rowsRead) {
+        rowsRead(count);
     }
     loaded.Index();
     *data = std::move(loaded);
@@ -872,6 +879,31 @@ QString CellText(int col, int row, const QString& text) {
         return FormatAmount(TextToFloat(trimmed).value_or(0.0));
     }
     return trimmed;
+}
+
+std::vector<HeadSpan> HeadSpans() {
+    std::vector<HeadSpan> spans;
+    for (int c = kNameCol; c <= kUnitCol; ++c) {
+        spans.push_back({c, 1, 1, 2});
+    }
+    for (int c = kFirstFigureCol; c <= kLastFigureCol; c += 3) {
+        spans.push_back({c, 2, 3, 1});
+    }
+    return spans;
+}
+
+QString HeadSpanText(const Table& table, int col, int row) {
+    if (row == 1 && col >= kNameCol && col <= kUnitCol) {
+        return table.At(col, 2);
+    }
+    if (row == 2 && IsFigureCol(col) && (col - kFirstFigureCol) % 3 == 0) {
+        for (int c = col; c < col + 3; ++c) {
+            if (!table.At(c, 2).isEmpty()) {
+                return table.At(c, 2);
+            }
+        }
+    }
+    return table.At(col, row);
 }
 
 unsigned HeadingColor(int col) {

@@ -184,9 +184,12 @@ private:
 
 // Reads the saved query of `source` for the whole code range, the year and the month (0, 0
 // yields no rows), keeping the items `data` keeps.  False, with the reason, when it cannot be
-// opened.
+// opened.  `rowsRead` (optional) is told the rows read so far every kLoadStep rows and the
+// whole count at the end (the saved query hands its rows over steadily, in the order it keeps
+// them, so they measure the read).
+inline constexpr int kLoadStep = 256;
 bool LoadMonth(const QString& dbFile, Source source, int year, int month, MonthData* data,
-               QString* error);
+               QString* error, const std::function<void(int rowsRead)>& rowsRead = {});
 
 // Months read once per run (the keys' months, every slot and the monthly opening).
 class MonthCache {
@@ -282,6 +285,17 @@ bool KindRowShown(const Filters& f);
 // ---- drawing and export ----
 // The drawn text of a cell: trimmed; a figure of rows from 4 in "%12.2n".
 QString CellText(int col, int row, const QString& text);
+// Heading cells drawn as one: the name, spare and unit columns of row 1 reach down over row 2
+// (so no line parts them from "科目名称"), and each figure-group title of row 2 spans the
+// three columns of its group.
+struct HeadSpan {
+    int col = 0, row = 0, colSpan = 1, rowSpan = 1;
+};
+std::vector<HeadSpan> HeadSpans();
+// The text a heading span shows (the cell's own text elsewhere): row 1 of columns 1 to 3 the
+// text of row 2 below it; a figure group's first column in row 2 the group's title, wherever
+// the title column put it.
+QString HeadSpanText(const Table& table, int col, int row);
 // The month-heading colour of a column from 4 (row 1): RGB(144, 238, 144) for the first, third
 // ... month group, else RGB(135, 206, 250), as 0xRRGGBB.
 unsigned HeadingColor(int col);

@@ -20,36 +20,13 @@
 #include "books/toolkit/BookGridWidget.h"
 #include "books/toolkit/BookLinks.h"
 #include "books/toolkit/BookPeriodUi.h"
+#include "books/toolkit/ListEnterClicks.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/MessageService.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 
 namespace {
-
-// Enter on an entry of the account list shows it, as a click does.
-class EnterClicks final : public QObject {
-public:
-    EnterClicks(QListWidget* list, std::function<void()> click)
-        : QObject(list), click_(std::move(click)) {
-        list->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                click_();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> click_;
-};
 
 Mx3Ledger::Direction DirectionOf(const BookRadioGroup* rdoFX) {
     const int index = rdoFX->ItemIndex();
@@ -119,7 +96,7 @@ void TfrmScMx3::WireForm() {
     connect(rdoGrpKjkmUse, &UseRadioGroup::Clicked, this, [this] { rdoGrpKjkmUseClick(); });
     connect(btnFilter_Kjkm, &QPushButton::clicked, this, [this] { btnFilter_KjkmClick(); });
     connect(chkLstKjdm, &QListWidget::itemClicked, this, [this] { chkLstKjdmClick(); });
-    new EnterClicks(chkLstKjdm, [this] { chkLstKjdmClick(); });
+    new ListEnterClicks(chkLstKjdm, [this] { chkLstKjdmClick(); });
     connect(rdoFX, &BookRadioGroup::Clicked, this, [this] { rdoFXClick(); });
     connect(rdoSort, &BookRadioGroup::Clicked, this, [this] { rdoSortClick(); });
     connect(chkLockToZY, &QCheckBox::clicked, this, [this] { ApplyMx3LockToZY(); });

@@ -10,36 +10,9 @@
 
 #include "books/ledgers/BookWindowCommon.h"
 #include "books/toolkit/BookGridWidget.h"
+#include "books/toolkit/ListEnterClicks.h"
 #include "core/app/ZtChooser.h"
 #include "core/dialogs/CellClipboard.h"
-
-namespace {
-
-// Enter on the list chooses the entry again, as a click on it does.
-class EnterClicksEntry final : public QObject {
-public:
-    EnterClicksEntry(QListWidget* list, std::function<void()> click)
-        : QObject(list), click_(std::move(click)) {
-        list->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                click_();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> click_;
-};
-
-}  // namespace
 
 SetListWindow::SetListWindow(const QString& objectName, const QString& title, QWidget* parent)
     : QDialog(parent) {
@@ -110,7 +83,7 @@ void SetListWindow::WireSetListWindow() {
             lstZTClick();
         }
     });
-    new EnterClicksEntry(lstZT, [this] { lstZTClick(); });
+    new ListEnterClicks(lstZT, [this] { lstZTClick(); });
 
     period_ = new BookPeriodUi(edtY1, edtM1, edtM2, this);
     period_->left = [this](BookPeriodUi::Field f) { PeriodLeft(f, true); };

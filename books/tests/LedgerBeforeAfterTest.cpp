@@ -268,7 +268,17 @@ TEST(BalanceBeforeAfterTest, LinesOfOddShapeGiveTheSameBalancesAndTotals) {
         "(2024, 3, 1, 93, 1, '大小写', '1122x', 0, 0.3333, 1.01, 0, 0), "
         "(2024, 3, 1, 93, 2, '大小写', '1122X', 0, 0.6667, 2.02, 0, 0), "
         "(2024, 4, 1, 93, 3, '大小写', '1122X', 0, 0, 0, 0.5, 3.03), "
-        "(2023, 12, 1, 94, 1, '大小写', '1122x', 0, 0, 4.04, 0, 0)"));
+        "(2023, 12, 1, 94, 1, '大小写', '1122x', 0, 0, 4.04, 0, 0), "
+        "(2024, 5, 1, 95, 1, '无科目', '88a1', 0, 0, 6.06, 0, 0), "
+        "(2024, 5, 1, 95, 2, '无科目', '88A1', 2, 0, 0, 0, 7.07), "
+        "(2024, 5, 1, 95, 3, '两行一级', '66021', 0, 0, 8.08, 0, 0), "
+        "(2024, 5, 1, 95, 4, '两行一级', '66022', 0, 0, 0, 0, 8.08)"));
+    // A first-level code the chart holds twice (its totals counted under each row), once under
+    // another name, once under the same name in other letter case.
+    set.Exec(
+        QStringLiteral("INSERT INTO kjkmGL (dm, mc, jc, mj, lb, fx, sx) VALUES "
+                       "('6602', '管理费用二', 1, 0, 5, 0, 0), ('6602', 'X费用', 1, 0, 5, 0, 0), "
+                       "('6602', 'x费用', 1, 0, 5, 0, 0)"));
     DbDetail::DropIdle();
     const QString overLines = OverLinesCopy(set.Db(), QStringLiteral("overlines.mdb"));
     const qsizetype compared = CompareBalanceQueries(

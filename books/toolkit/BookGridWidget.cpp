@@ -1,6 +1,7 @@
 #include "books/toolkit/BookGridWidget.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -141,6 +142,31 @@ void BookGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 // ---- grid ----
 
+QTableView* BookGridWidget::MakeOverlay(const char* name, bool shareSelection) {
+    auto* view = new QTableView(this);
+    view->setObjectName(QLatin1String(name));
+    view->setModel(model_);
+    if (shareSelection) {
+        view->setSelectionModel(selectionModel());
+    }
+    view->setItemDelegate(new BookGridDelegate(this));
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setMinimumSectionSize(0);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->horizontalHeader()->setMinimumSectionSize(0);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setWordWrap(false);
+    view->hide();
+    return view;
+}
+
 BookGridWidget::BookGridWidget(QWidget* parent)
     : QTableView(parent), model_(new BookGridModel(this)) {
     setModel(model_);
@@ -158,26 +184,19 @@ BookGridWidget::BookGridWidget(QWidget* parent)
     verticalHeader()->setMinimumSectionSize(0);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
-    frozen_ = new QTableView(this);
-    frozen_->setObjectName(QStringLiteral("frozenColumns"));
-    frozen_->setModel(model_);
-    frozen_->setSelectionModel(selectionModel());
-    frozen_->setItemDelegate(new BookGridDelegate(this));
-    frozen_->verticalHeader()->hide();
-    frozen_->verticalHeader()->setMinimumSectionSize(0);
-    frozen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    frozen_->horizontalHeader()->setHighlightSections(false);
-    frozen_->horizontalHeader()->setMinimumSectionSize(0);
-    frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    frozen_->setFocusPolicy(Qt::NoFocus);
-    frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    frozen_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    frozen_->setFrameShape(QFrame::NoFrame);
-    frozen_->setWordWrap(false);
-    frozen_->hide();
+    frozen_ = MakeOverlay("frozenColumns", true);
+    fixedBand_ = MakeOverlay("fixedRows", true);
+    fixedBand_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    corner_ = MakeOverlay("fixedCorner", true);
+    for (QTableView* band : {fixedBand_, corner_}) {
+        band->horizontalHeader()->hide();
+        band->setAutoScroll(false);  // the current cell never scrolls the fixed rows
+        band->viewport()->installEventFilter(this);
+    }
+    // From the bottom: the rows, the frozen columns, the fixed rows, their corner.
     viewport()->stackUnder(frozen_);
+    frozen_->stackUnder(fixedBand_);
+    fixedBand_->stackUnder(corner_);
 
     // The frozen columns follow the rows even before their own layout has caught up.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -189,7 +208,20 @@ BookGridWidget::BookGridWidget(QWidget* parent)
     });
     connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
             &QScrollBar::setValue);
+    // The fixed rows follow the columns sideways.
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (fixedBand_->isVisible()) {
+            QScrollBar* bar = fixedBand_->horizontalScrollBar();
+            if (bar->maximum() < value) {
+                bar->setRange(0, horizontalScrollBar()->maximum());
+            }
+            bar->setValue(value);
+        }
+    });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+        if (fixedBand_->isVisible()) {
+            fixedBand_->setColumnWidth(col, size);
+        }
         if (col < fixedCols_) {
             frozen_->setColumnWidth(col, size);
             UpdateFrozen();
@@ -209,12 +241,15 @@ BookGridWidget::BookGridWidget(QWidget* parent)
         }
     };
     connect(this, &QTableView::doubleClicked, this, doubled);
-    connect(frozen_, &QTableView::doubleClicked, this, doubled);
+    for (QTableView* overlay : {frozen_, fixedBand_, corner_}) {
+        connect(overlay, &QTableView::doubleClicked, this, doubled);
+    }
     SetColCount(1);
     SetRowCount(2);
 }
 
 void BookGridWidget::SetColCount(int count) {
+    ClearSpans();
     model_->Begin();
     model_->Reset(count, model_->rows);
     model_->End();
@@ -227,6 +262,7 @@ void BookGridWidget::SetColCount(int count) {
 }
 
 void BookGridWidget::SetRowCount(int count) {
+    ClearSpans();
     model_->Begin();
     model_->Reset(model_->cols, count);
     model_->End();
@@ -237,6 +273,31 @@ void BookGridWidget::SetFixedCols(int count) {
     fixedCols_ = std::max(count, 0);
     viewport()->update();
     UpdateFrozen();
+}
+
+void BookGridWidget::SetFixedRows(int count) {
+    fixedRows_ = std::max(count, 0);
+    UpdateFrozen();
+}
+
+void BookGridWidget::SetSpan(int col, int row, int colSpan, int rowSpan) {
+    if (row < 1 || col < 0 || row >= model_->rows || col >= model_->cols || colSpan < 1 ||
+        rowSpan < 1) {
+        return;
+    }
+    colSpan = std::min(colSpan, model_->cols - col);
+    rowSpan = std::min(rowSpan, model_->rows - row);
+    for (QTableView* view : {static_cast<QTableView*>(this), frozen_, fixedBand_, corner_}) {
+        view->setSpan(row - 1, col, rowSpan, colSpan);
+    }
+}
+
+void BookGridWidget::ClearSpans() {
+    for (QTableView* view : {static_cast<QTableView*>(this), frozen_, fixedBand_, corner_}) {
+        if (view != nullptr) {
+            view->clearSpans();
+        }
+    }
 }
 
 QString BookGridWidget::Cells(int col, int row) const {
@@ -281,6 +342,7 @@ void BookGridWidget::SetDataRows(std::vector<QString>&& cells) {
         return;
     }
     const size_t dataRows = cells.size() / static_cast<size_t>(cols);
+    ClearSpans();
     model_->Begin();
     model_->source.reset();
     model_->overrides.clear();
@@ -303,6 +365,7 @@ void BookGridWidget::SetDataRows(std::vector<QString>&& cells) {
 
 void BookGridWidget::SetDataSource(std::shared_ptr<const BookRowSource> source) {
     const int cols = model_->cols;
+    ClearSpans();
     model_->Begin();
     model_->cells.resize(static_cast<size_t>(cols));  // the head row
     model_->overrides.clear();
@@ -415,16 +478,22 @@ void BookGridWidget::FitColumns(bool always) {
 }
 
 void BookGridWidget::SetDefaultRowHeight(int height) {
-    verticalHeader()->setDefaultSectionSize(height);
-    frozen_->verticalHeader()->setDefaultSectionSize(height);
+    for (QTableView* view : {static_cast<QTableView*>(this), frozen_, fixedBand_, corner_}) {
+        view->verticalHeader()->setDefaultSectionSize(height);
+    }
+    UpdateFrozen();
 }
 
 void BookGridWidget::SetRowHidden(int row, bool hidden) {
     if (row < 1) {
         return;
     }
-    setRowHidden(row - 1, hidden);
-    frozen_->setRowHidden(row - 1, hidden);
+    for (QTableView* view : {static_cast<QTableView*>(this), frozen_, fixedBand_, corner_}) {
+        view->setRowHidden(row - 1, hidden);
+    }
+    if (row <= fixedRows_) {
+        UpdateFrozen();  // the band of fixed rows changes its height
+    }
 }
 
 int BookGridWidget::Col() const {
@@ -464,7 +533,7 @@ void BookGridWidget::SetHeadFill(std::function<QColor(int col)> fill) {
 
 GridData BookGridWidget::Snapshot() const {
     GridData data;
-    data.fixedRows = 1;
+    data.fixedRows = 1 + fixedRows_;
     data.fixedCols = fixedCols_;
     for (int w : widths_) {
         data.colWidths.push_back(std::max(w, 0));
@@ -524,8 +593,95 @@ QModelIndex BookGridWidget::moveCursor(CursorAction action, Qt::KeyboardModifier
     return current;
 }
 
+void BookGridWidget::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    const int before = verticalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (fixedRows_ == 0 || !index.isValid()) {
+        return;
+    }
+    if (index.row() < fixedRows_) {
+        verticalScrollBar()->setValue(before);  // a fixed row is always in view
+        return;
+    }
+    // A row under the fixed rows comes down to just below them.
+    const int band = FixedRowsHeight();
+    if (rowViewportPosition(index.row()) < band) {
+        int top = index.row();
+        int above = 0;
+        while (top > 0 && above < band) {
+            --top;
+            above += rowHeight(top);
+        }
+        verticalScrollBar()->setValue(top);
+    }
+}
+
+bool BookGridWidget::eventFilter(QObject* watched, QEvent* event) {
+    // The wheel over the fixed rows scrolls the rows under them.
+    if (event->type() == QEvent::Wheel &&
+        (watched == fixedBand_->viewport() || watched == corner_->viewport())) {
+        QCoreApplication::sendEvent(viewport(), event);
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+int BookGridWidget::FixedRowsHeight() const {
+    int height = 0;
+    for (int r = 0; r < std::min(fixedRows_, model_->rows - 1); ++r) {
+        height += rowHeight(r);  // 0 when hidden
+    }
+    return height;
+}
+
+void BookGridWidget::UpdateFixedRows(int frozenWidth) {
+    const int band = FixedRowsHeight();
+    if (band == 0) {
+        fixedBand_->hide();
+        corner_->hide();
+        return;
+    }
+    // The band's columns as the grid's: order, widths and the hidden ones.
+    QHeaderView* header = horizontalHeader();
+    QHeaderView* bandHeader = fixedBand_->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int col = header->logicalIndex(visual);
+        if (bandHeader->visualIndex(col) != visual) {
+            bandHeader->moveSection(bandHeader->visualIndex(col), visual);
+        }
+    }
+    for (int c = 0; c < model_->cols; ++c) {
+        const bool hidden = isColumnHidden(c);
+        fixedBand_->setColumnHidden(c, hidden);
+        if (!hidden) {
+            fixedBand_->setColumnWidth(c, columnWidth(c));
+        }
+        const bool inCorner = c < fixedCols_ && !hidden;
+        corner_->setColumnHidden(c, !inCorner);
+        if (inCorner) {
+            corner_->setColumnWidth(c, columnWidth(c));
+        }
+    }
+    const QRect room = viewport()->geometry();
+    fixedBand_->setGeometry(room.left(), room.top(), room.width(), std::min(band, room.height()));
+    fixedBand_->verticalScrollBar()->setValue(0);
+    QScrollBar* bar = fixedBand_->horizontalScrollBar();
+    if (bar->maximum() < horizontalScrollBar()->value()) {
+        bar->setRange(0, horizontalScrollBar()->maximum());
+    }
+    bar->setValue(horizontalScrollBar()->value());
+    fixedBand_->show();
+    if (frozenWidth > 0) {
+        corner_->setGeometry(room.left(), room.top(), frozenWidth, std::min(band, room.height()));
+        corner_->verticalScrollBar()->setValue(0);
+        corner_->show();
+    } else {
+        corner_->hide();
+    }
+}
+
 void BookGridWidget::UpdateFrozen() {
-    if (frozen_ == nullptr) {
+    if (frozen_ == nullptr || corner_ == nullptr) {
         return;
     }
     int width = 0;
@@ -537,6 +693,7 @@ void BookGridWidget::UpdateFrozen() {
             width += columnWidth(c);
         }
     }
+    UpdateFixedRows(width);
     if (width == 0) {
         frozen_->hide();
         return;

@@ -4,8 +4,10 @@
 // into its shown form only when a cell is drawn (the window's CellText), so that filling a
 // ledger of tens of thousands of rows costs one pass over the rows and scrolling reads nothing
 // again.  Columns of width 0 or -1 are hidden; the first FixedCols columns are drawn in the
-// button face and stay in view when the grid scrolls sideways; a right-button release copies the
-// current cell (not the cell under the pointer); the current cell may have a colour of its own.
+// button face and stay in view when the grid scrolls sideways; the first FixedRows data rows
+// (heading rows below the head, none by default) stay in view when it scrolls down; cells may be
+// drawn together as one (SetSpan); a right-button release copies the current cell (not the cell
+// under the pointer); the current cell may have a colour of its own.
 //
 // Unlike the shared string grid (core/base/StringGrid, one item object per cell), the texts live
 // in one vector of the grid's model, which a ledger fills in a single move.
@@ -68,6 +70,15 @@ public:
     void SetRowCount(int count);
     int FixedCols() const { return fixedCols_; }
     void SetFixedCols(int count);
+    // The data rows 1 to `count` stay in view below the head while the rows after them scroll
+    // (heading rows of a table); 0, the default, lets every data row scroll.
+    int FixedRows() const { return fixedRows_; }
+    void SetFixedRows(int count);
+    // Draws the cells of `colSpan` columns and `rowSpan` rows from (col, row), a data row, as one
+    // cell with the text of (col, row).  SetColCount, SetRowCount, SetDataRows and
+    // SetDataSource end every span.
+    void SetSpan(int col, int row, int colSpan, int rowSpan);
+    void ClearSpans();
 
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString& text);
@@ -116,7 +127,7 @@ public:
     void SetHeadFill(std::function<QColor(int col)> fill);
 
     // The contents for the workbook export: the data cells as drawn (CellText), hidden columns
-    // with width 0.
+    // with width 0; the head and the fixed rows are its fixed rows.
     GridData Snapshot() const;
 
 Q_SIGNALS:
@@ -130,18 +141,30 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A view over the same model laid over this one (the frozen columns, the fixed rows and
+    // their corner).
+    QTableView* MakeOverlay(const char* name, bool shareSelection);
     void UpdateFrozen();
+    // The band of fixed rows and the corner where it meets the frozen columns; `frozenWidth` is
+    // the width of the frozen columns shown.
+    void UpdateFixedRows(int frozenWidth);
+    int FixedRowsHeight() const;
     // Gives the columns their widths in the room of the view; only when the room changed unless
     // `always` (the widths an operator dragged stay until then).
     void FitColumns(bool always);
     BookGridModel* model_;
     QTableView* frozen_ = nullptr;
+    QTableView* fixedBand_ = nullptr;
+    QTableView* corner_ = nullptr;
     std::vector<int> widths_;
     std::vector<BookColumnRole> roles_;
     std::vector<int> decimals_;
     int fixedCols_ = 0;
+    int fixedRows_ = 0;
     int fittedRoom_ = -1;
     bool fitting_ = false;
 };

@@ -355,7 +355,7 @@ void TfrmScPz1::closeEvent(QCloseEvent* event) {
     CloseQuery(qryZtList, true);
     CloseList();
     FreePickers();
-    Select2State().qry.reset();
+    Select2ReleaseList();
     QDialog::closeEvent(event);
 }
 
@@ -388,14 +388,10 @@ void TfrmScPz1::btnKMClick() {
         ShowInformation(QStringLiteral("请先选择一个账套！"));
         return;
     }
-    TfrmSelectKm2* picker = PrepareSelectKm2(nullptr);
-    SelectKm2State().DbFile = SetInfo.dbFile;
-    SelectKm2State().ZtName = cmbZT->currentText();
-    SelectKm2State().Ok = 0;
     SelectKm2State().Requery = true;
-    picker->exec();
-    if (SelectKm2State().Ok == 1 && SelectKm2State().qry) {
-        edtKM->setText(SelectKm2State().qry->AsString(QStringLiteral("mc")));
+    const SelectKm2Result chosen = RunSelectKm2({SetInfo.dbFile, cmbZT->currentText()});
+    if (chosen.confirmed) {
+        edtKM->setText(chosen.Text(QStringLiteral("mc")));
     } else {
         edtKM->clear();
     }
@@ -406,23 +402,15 @@ void TfrmScPz1::btnFZClick() {
         ShowInformation(QStringLiteral("请先选择一个账套！"));
         return;
     }
-    TfrmSelect2* picker = PrepareSelect2(nullptr);
-    Select2State().Key = QStringLiteral("other");
-    Select2State().ZtName = cmbZT->currentText();
-    Select2State().DbFile = SetInfo.dbFile;
-    Select2State().Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_all");
-    Select2State().Param1.clear();
-    Select2State().Param2.clear();
-    Select2State().CodeField.clear();
-    Select2State().PyField = QStringLiteral("py");
-    Select2State().WbField = QStringLiteral("wb");
-    Select2State().NameField = QStringLiteral("mc");
-    Select2State().SxField.clear();
-    Select2State().KindField = QStringLiteral("bh1");
-    Select2State().Ok = 0;
-    picker->exec();
-    if (Select2State().Ok == 1 && Select2State().qry) {
-        edtFZ->setText(Select2State().qry->AsString(QStringLiteral("mc")));
+    Select2Request request;
+    request.Key = QStringLiteral("other");
+    request.ZtName = cmbZT->currentText();
+    request.DbFile = SetInfo.dbFile;
+    request.Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_all");
+    request.SxField.clear();
+    const Select2Result chosen = RunSelect2(request);
+    if (chosen.confirmed) {
+        edtFZ->setText(chosen.Text(QStringLiteral("mc")));
     } else {
         edtFZ->clear();
     }

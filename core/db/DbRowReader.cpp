@@ -26,6 +26,10 @@ bool DbRow::IsNull(int col) const {
     return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
 }
 
+int DbRow::Type(int col) const {
+    return sqlite3_column_type(stmt_, col);
+}
+
 qint64 DbRow::Int(int col) const {
     return sqlite3_column_int64(stmt_, col);
 }

@@ -27,6 +27,9 @@ public:
     int ColumnIndex(const QString& name) const;
 
     bool IsNull(int col) const;
+    // The kind of value SQLite holds: SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or
+    // SQLITE_NULL.
+    int Type(int col) const;
     // The value as SQLite converts it: Null gives 0, a text its leading number.
     qint64 Int(int col) const;
     double Double(int col) const;

@@ -17,6 +17,7 @@
 #include "core/db/ItemLedger.h"
 #include "core/db/LedgerPieces.h"
 #include "core/db/MonthBalances.h"
+#include "core/db/MonthTotals.h"
 
 namespace LedgerTables {
 
@@ -623,6 +624,16 @@ const Function kFunctions[] = {
      {2, 3},  // kjdm, fzdm1
      [](sqlite3* db, sqlite3_value** args, int argc, std::string* error) {
          return ComputeMonthBalances(db, args, argc, true, error);
+     }},
+    {"totals_ymzz",
+     "CREATE TABLE x(year, month, kjdm TEXT, mc, jfjeHJ, dfjeHJ, "
+     "kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN)",
+     6,
+     3,
+     -1,
+     {0, 1, 2},  // year, month, kjdm
+     [](sqlite3* db, sqlite3_value** args, int, std::string* error) {
+         return ComputeMonthTotals(db, args, error);
      }},
 };
 

@@ -14,6 +14,10 @@
 //     balance_ym(kjdm1, kjdm2, year, month)    the rows of the saved query JDY_YM_Kmfz3
 //     balance_ymx(kjdm1, kjdm2, year, month)   the rows of JDY_YM_Kmfz4 (with the chart's columns)
 //
+// and the voucher totals of every month per first-level account (MonthTotals.h):
+//
+//     totals_ymzz(kjdm1, kjdm2, year)          the rows of the saved query JD_YM_Kmzz
+//
 // The detail and general ledgers read the lines and opening rows whose code lies in [kjdm1, kjdm2]
 // (letter case aside, as the code columns compare) and whose year is `year`, and give, per account
 // (detail: each code of the lines and opening rows; general: each first-level account, the jc = 1
@@ -52,8 +56,8 @@ struct sqlite3;
 
 namespace LedgerTables {
 
-// Registers ledger_mx, ledger_zz, ledger_mf, balance_ym and balance_ymx on `db`.  False, with the
-// reason in `*error`, when SQLite refuses the registration.
+// Registers ledger_mx, ledger_zz, ledger_mf, balance_ym, balance_ymx and totals_ymzz on `db`.
+// False, with the reason in `*error`, when SQLite refuses the registration.
 [[nodiscard]] bool Register(sqlite3* db, QString* error);
 
 // The statements the functions run, with ?1, ?2, ?3 the code range and the year (for tests that

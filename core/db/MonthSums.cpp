@@ -137,8 +137,12 @@ bool RebuildMonthSums(DbConnection& conn, QString* error) {
     return conn.Exec(QStringLiteral("RELEASE rebuild_month_sums"), {}, error);
 }
 
-bool CountMonthSumsDifferingFromLines(DbConnection& conn, int* differing, QString* error) {
-    *differing = 0;
+namespace {
+
+// The count by one statement: each side read once (the sums of the lines take one pass over
+// pzGL with a sort), then compared both ways with SQL's own idea of equal values.  Used where
+// the count in one pass cannot be exact (SumsAgreement).
+bool CountDifferingBySql(DbConnection& conn, int* differing, QString* error) {
     QStringList stored = SumsColumns();
     for (QString& c : stored) {
         if (c == QLatin1String("keyKjdm") || c == QLatin1String("kjdm")) {
@@ -149,8 +153,6 @@ bool CountMonthSumsDifferingFromLines(DbConnection& conn, int* differing, QStrin
         QStringLiteral("SELECT %1 FROM pzYjGL").arg(stored.join(QStringLiteral(", ")));
     const QString lines = SumsOfLinesSql(true);
     DbQuery q;
-    // Each side is read once (the sums of the lines take one pass over pzGL), then compared
-    // both ways.
     if (!q.Open(conn, QStringLiteral("WITH s AS MATERIALIZED (%1), l AS MATERIALIZED (%2) "
                                      "SELECT count(*) AS n FROM (SELECT * FROM (SELECT * FROM s "
                                      "EXCEPT SELECT * FROM l) UNION ALL SELECT * FROM (SELECT * "
@@ -160,6 +162,178 @@ bool CountMonthSumsDifferingFromLines(DbConnection& conn, int* differing, QStrin
     }
     *differing = q.AsInt(QStringLiteral("n"));
     return true;
+}
+
+// A column value in a form where two values SQL holds equal (as EXCEPT compares them, codes
+// byte for byte) are the same bytes: its kind, then a number as a whole number where it is
+// one, else as a real; a text or blob with its length.
+void AppendCanonical(std::string* out, int type, sqlite3_int64 i, double d, const void* bytes,
+                     int n) {
+    if (type == SQLITE_FLOAT && d >= -9223372036854775808.0 && d < 9223372036854775808.0 &&
+        d == static_cast<double>(static_cast<sqlite3_int64>(d))) {
+        type = SQLITE_INTEGER;
+        i = static_cast<sqlite3_int64>(d);
+    }
+    out->push_back(static_cast<char>(type));
+    switch (type) {
+        case SQLITE_INTEGER:
+            out->append(reinterpret_cast<const char*>(&i), sizeof i);
+            break;
+        case SQLITE_FLOAT:
+            out->append(reinterpret_cast<const char*>(&d), sizeof d);
+            break;
+        case SQLITE_NULL:
+            break;
+        default:
+            out->append(reinterpret_cast<const char*>(&n), sizeof n);
+            out->append(static_cast<const char*>(bytes), static_cast<size_t>(n));
+            break;
+    }
+}
+
+void AppendColumn(std::string* out, sqlite3_stmt* st, int column) {
+    const int type = sqlite3_column_type(st, column);
+    if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+        const void* p = type == SQLITE_TEXT
+                            ? static_cast<const void*>(sqlite3_column_text(st, column))
+                            : sqlite3_column_blob(st, column);
+        AppendCanonical(out, type, 0, 0, p, sqlite3_column_bytes(st, column));
+    } else {
+        AppendCanonical(out, type, type == SQLITE_INTEGER ? sqlite3_column_int64(st, column) : 0,
+                        type == SQLITE_FLOAT ? sqlite3_column_double(st, column) : 0, nullptr, 0);
+    }
+}
+
+// The key value of a month sum for the line value in `column` (MonthSumKeySql): the value, or
+// minus infinity for a Null number, the empty blob for a Null code.
+void AppendKeyOf(std::string* out, sqlite3_stmt* st, int column, bool code) {
+    if (sqlite3_column_type(st, column) != SQLITE_NULL) {
+        AppendColumn(out, st, column);
+    } else if (code) {
+        AppendCanonical(out, SQLITE_BLOB, 0, 0, "", 0);
+    } else {
+        AppendCanonical(out, SQLITE_FLOAT, 0, -std::numeric_limits<double>::infinity(), nullptr, 0);
+    }
+}
+
+// What the lines of one month sum's key hold, as the triggers count it.
+struct LineSums {
+    sqlite3_int64 values[9] = {};  // lines, the sums of jfSL .. dfJE, their counts
+    bool matched = false;          // a stored month sum agrees
+};
+
+// The outcome of comparing in one pass.
+enum class SumsAgreement { Counted, Inexact, Failed };
+
+// Counts in one pass over each side: the lines added up per key in a hash, then each stored sum
+// looked up there.  Inexact when a sum leaves what whole numbers of 53 bits hold (SQL's total()
+// is then a rounded real, which only the statement itself reproduces).  Both statements read
+// one snapshot: the sums' statement is under way while the lines are read.
+SumsAgreement CountDifferingInOnePass(DbConnection& conn, int* differing, QString* error) {
+    DbDetail::ConnectionState& state = *conn.State();
+    DbDetail::Statement sums;
+    DbDetail::Statement lines;
+    if (!sums.Prepare(
+            state,
+            QStringLiteral("SELECT %1 FROM pzYjGL").arg(SumsColumns().join(QStringLiteral(", "))),
+            {}, error) ||
+        !lines.Prepare(state,
+                       QStringLiteral("SELECT year, kjdm, fzdm1, month, jfSL, jfJE, dfSL, dfJE "
+                                      "FROM pzGL"),
+                       {}, error)) {
+        return SumsAgreement::Failed;
+    }
+    int sumsRc = sums.Step();  // the snapshot begins
+    if (sumsRc != SQLITE_ROW && sumsRc != SQLITE_DONE) {
+        SetError(error, sums.StepError());
+        return SumsAgreement::Failed;
+    }
+    constexpr sqlite3_int64 kExact = 9007199254740992;  // 2^53
+    std::unordered_map<std::string, LineSums> byKey;
+    byKey.reserve(1 << 16);
+    std::string key;
+    sqlite3_stmt* ls = lines.Handle();
+    int rc;
+    while ((rc = lines.Step()) == SQLITE_ROW) {
+        key.clear();
+        for (int c = 0; c < 4; ++c) {
+            AppendColumn(&key, ls, c);
+        }
+        LineSums& sum = byKey[key];
+        sum.values[0] += 1;
+        for (int c = 0; c < 4; ++c) {
+            bool present = false;
+            const sqlite3_int64 units = TenThousandths(ls, 4 + c, &present);
+            sqlite3_int64& total = sum.values[1 + c];
+            if (__builtin_add_overflow(total, units, &total) || total > kExact || total < -kExact) {
+                return SumsAgreement::Inexact;
+            }
+            sum.values[5 + c] += present ? 1 : 0;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        SetError(error, lines.StepError());
+        return SumsAgreement::Failed;
+    }
+    // Each stored sum agrees when its key columns are those of its line columns and its figures
+    // those of the lines of that key.
+    sqlite3_stmt* ss = sums.Handle();
+    std::string keyOf;
+    int count = 0;
+    for (; sumsRc == SQLITE_ROW; sumsRc = sums.Step()) {
+        key.clear();
+        keyOf.clear();
+        std::string stored;
+        for (int c = 0; c < 4; ++c) {
+            AppendColumn(&key, ss, 4 + c);
+            AppendKeyOf(&keyOf, ss, 4 + c, c == 1);
+            AppendColumn(&stored, ss, c);
+        }
+        bool same = stored == keyOf;
+        const auto found = byKey.find(key);
+        same = same && found != byKey.end();
+        for (int v = 0; same && v < 9; ++v) {
+            std::string value;
+            AppendColumn(&value, ss, 8 + v);
+            std::string wanted;
+            AppendCanonical(&wanted, SQLITE_INTEGER, found->second.values[v], 0, nullptr, 0);
+            same = value == wanted;
+        }
+        if (same) {
+            found->second.matched = true;
+        } else {
+            ++count;
+        }
+    }
+    if (sumsRc != SQLITE_DONE) {
+        SetError(error, sums.StepError());
+        return SumsAgreement::Failed;
+    }
+    for (const auto& [k, sum] : byKey) {
+        count += sum.matched ? 0 : 1;
+    }
+    *differing = count;
+    return SumsAgreement::Counted;
+}
+
+}  // namespace
+
+bool CountMonthSumsDifferingFromLines(DbConnection& conn, int* differing, QString* error) {
+    *differing = 0;
+    if (!conn.State()) {
+        return SetError(error, QStringLiteral("数据库未打开"));
+    }
+    switch (CountDifferingInOnePass(conn, differing, error)) {
+        case SumsAgreement::Counted:
+            return true;
+        case SumsAgreement::Failed:
+            *differing = 0;
+            return false;
+        case SumsAgreement::Inexact:
+            break;
+    }
+    *differing = 0;
+    return CountDifferingBySql(conn, differing, error);
 }
 
 namespace {

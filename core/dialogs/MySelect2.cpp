@@ -137,3 +137,7 @@ TfrmSelect2* PrepareSelect2(QWidget* parent) {
 void FreeSelect2() {
     Kept().Free();
 }
+
+Select2Result RunSelect2(const Select2Request& request, QWidget* parent) {
+    return RunPicker(*PrepareSelect2(parent), request);
+}

@@ -4,7 +4,8 @@
 // wubi code or name; the list follows every change of the text.  Its parameters, result and
 // rules are in Select2Core.h.  The unit keeps the one window, created on first use
 // (PrepareSelect2); its users and the launcher free it (FreePickers.h).  The remembered search and
-// position live in the picker's state (Select2State) and survive the window.
+// position live in the picker's state (Select2State) and survive the window.  An opener runs it
+// with a request and reads the result it hands back (RunSelect2).
 
 #include "core/dialogs/PickerWindow.h"
 #include "core/dialogs/Select2Core.h"
@@ -12,7 +13,13 @@
 class TfrmSelect2 : public PickerWindow {
     Q_OBJECT
 public:
+    using Request = Select2Request;
+    using Result = Select2Result;
     explicit TfrmSelect2(QWidget* parent = nullptr);
+
+    // The window is kept between uses: it takes each opener's request before it is shown.
+    void TakeRequest(const Select2Request& request) { Select2TakeRequest(request); }
+    Select2Result TakeResult() const { return Select2TakeResult(); }
 
 public Q_SLOTS:
     void FormCreate();
@@ -36,3 +43,6 @@ TfrmSelect2* KeptSelect2();
 TfrmSelect2* PrepareSelect2(QWidget* parent = nullptr);
 // Frees the kept window; the next caller creates a new one (the state of Select2Core.h stays).
 void FreeSelect2();
+// Shows the kept generic picker (created with `parent` when there is none) modally for `request`
+// and hands back its result.
+Select2Result RunSelect2(const Select2Request& request, QWidget* parent = nullptr);

@@ -143,6 +143,10 @@ TfrmSelectKm2* PrepareSelectKm2(QWidget* parent) {
     return Kept().GetOrCreate([parent] { return new TfrmSelectKm2(parent); });
 }
 
+SelectKm2Result RunSelectKm2(const SelectKm2Request& request, QWidget* parent) {
+    return RunPicker(*PrepareSelectKm2(parent), request);
+}
+
 void FreeSelectKm2() {
     Kept().Free();
 }

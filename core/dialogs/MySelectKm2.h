@@ -4,7 +4,8 @@
 // the fixed-asset card window open it; its parameters, result and rules are in SelectKm2Core.h.
 // The unit keeps the one window: it is created on first use (PrepareSelectKm2) and only hidden when
 // it closes, so the list, the search text and the grid position survive between uses; its users and
-// the launcher free it (FreePickers.h).
+// the launcher free it (FreePickers.h).  An opener runs it with a request and reads the result
+// it hands back (RunSelectKm2).
 
 #include "core/dialogs/PickerWindow.h"
 #include "core/dialogs/SelectKm2Core.h"
@@ -12,7 +13,13 @@
 class TfrmSelectKm2 : public PickerWindow {
     Q_OBJECT
 public:
+    using Request = SelectKm2Request;
+    using Result = SelectKm2Result;
     explicit TfrmSelectKm2(QWidget* parent = nullptr);
+
+    // The window is kept between uses: it takes each opener's request before it is shown.
+    void TakeRequest(const SelectKm2Request& request) { SelectKm2TakeRequest(request); }
+    SelectKm2Result TakeResult() const { return SelectKm2TakeResult(); }
 
 public Q_SLOTS:
     void FormCreate();
@@ -40,3 +47,6 @@ TfrmSelectKm2* KeptSelectKm2();
 TfrmSelectKm2* PrepareSelectKm2(QWidget* parent = nullptr);
 // Frees the kept window; the next caller creates a new one (the state of SelectKm2Core.h stays).
 void FreeSelectKm2();
+// Shows the kept account picker (created with `parent` when there is none) modally for `request`
+// and hands back its result.
+SelectKm2Result RunSelectKm2(const SelectKm2Request& request, QWidget* parent = nullptr);

@@ -95,6 +95,22 @@ QString CurrentText(const DbQuery* qry, const QString& field) {
     return qry->AsString(field);
 }
 
+PickerResult PickerResultOf(const DbQuery* qry, bool confirmed) {
+    PickerResult result;
+    if (!confirmed || qry == nullptr || !qry->IsOpen() || !qry->Record().IsValid()) {
+        return result;
+    }
+    result.confirmed = true;
+    for (const QString& field : qry->FieldNames()) {
+        const QString key = field.toLower();
+        if (!result.texts.contains(key)) {  // equal names read alike
+            result.texts.insert(key, qry->AsString(field));
+            result.numbers.insert(key, qry->AsInt64(field));
+        }
+    }
+    return result;
+}
+
 bool FirstUseTipSeen(const QString& key) {
     return IniValueExists(GetCwIniName(), kFirstSection, key);
 }

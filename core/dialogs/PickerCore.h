@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +66,24 @@ bool PositionOnRow(DbQuery* qry, int row);
 
 // The text of `field` in the current record of `qry`; empty for no record or no such field.
 QString CurrentText(const DbQuery* qry, const QString& field);
+
+// What a picker hands back to its opener when it has closed (TakeResult of either window): whether
+// the operator confirmed a record, and that record's values, read as the list gave them.  A copy:
+// it stays valid whatever happens to the picker's list afterwards.
+struct PickerResult {
+    bool confirmed = false;
+    QHash<QString, QString> texts;   // field (lower case) -> the value as text (DbQuery::AsString)
+    QHash<QString, qint64> numbers;  // field (lower case) -> the value as a whole number (AsInt64)
+
+    // The value of `field` (any case) as text, or as a whole number; empty or 0 when the list
+    // has no such field or nothing was confirmed.
+    QString Text(const QString& field) const { return texts.value(field.toLower()); }
+    qint64 Number(const QString& field) const { return numbers.value(field.toLower()); }
+};
+
+// The result for the current record of `qry` when `confirmed` (and there is a current record);
+// otherwise nothing confirmed.
+PickerResult PickerResultOf(const DbQuery* qry, bool confirmed);
 
 // The first-use explanation: each picker shows it until its key (First_select_kj, ...) is in
 // section [First] of cw.ini beside the program.  True when the key is there.

@@ -25,6 +25,15 @@ class QPushButton;
 class QStyleOptionViewItem;
 class StringGrid;
 
+// Shows a kept picker (TfrmSelectKm2, TfrmSelect2) modally for an opener's request and hands back
+// its result.
+template <class Picker>
+typename Picker::Result RunPicker(Picker& picker, const typename Picker::Request& request) {
+    picker.TakeRequest(request);
+    picker.exec();
+    return picker.TakeResult();
+}
+
 class PickerWindow : public QDialog {
     Q_OBJECT
 public:

@@ -39,6 +39,31 @@ void ResetSelect2() {
     Select2State() = Select2Vars();
 }
 
+void Select2TakeRequest(const Select2Request& request) {
+    const QString ztName = Select2State().ZtName;
+    static_cast<Select2Request&>(Select2State()) = request;
+    if (request.ZtName.isEmpty()) {
+        Select2State().ZtName = ztName;
+    }
+    Select2State().Ok = 0;
+}
+
+Select2Result Select2TakeResult() {
+    return PickerResultOf(Select2State().qry.get(), Select2State().Ok == 1);
+}
+
+bool Select2HoldsList() {
+    return Select2State().qry != nullptr;
+}
+
+QString Select2ListDbFile() {
+    return Select2State().DbFile;
+}
+
+void Select2ReleaseList() {
+    Select2State().qry.reset();
+}
+
 void Select2ReadTipSeen() {
     Select2State().TipSeen = FirstUseTipSeen(kSelect2TipKey);
 }

@@ -8,11 +8,11 @@
 // hides the column.  The picker remembers, per database and calling context (Key), the last
 // confirmed search text and grid position.
 //
-// Calling protocol: take the kept window (PrepareSelect2, MySelect2.h); set in Select2State() Key,
-// DbFile, Sql, Param1 and Param2 (as far as the statement has parameters), the six field names,
-// ZtName for the 增加 button and Ok 0; show the window modally; when Ok is 1, read the chosen
-// record from the current record of Select2State().qry.  After the 增加 button's chart window was
-// shown the picker raises the chart-changed notice (ChartChange::Items, ChartNotice.h).
+// Calling protocol: the opener fills a Select2Request (the list, its columns and the set of the
+// 增加 button) and runs the picker for it (RunSelect2, MySelect2.h); the Select2Result it gets
+// back holds the chosen record's values when the operator confirmed one.  After the 增加 button's
+// chart window was shown the picker raises the chart-changed notice (ChartChange::Items,
+// ChartNotice.h).
 
 #include <memory>
 #include <vector>
@@ -21,9 +21,10 @@
 #include <QStringList>
 
 #include "core/db/DbQuery.h"
+#include "core/dialogs/PickerCore.h"
 
-// The generic picker's state: its parameters, its result and what it remembers between uses.
-struct Select2Vars {
+// What an opener asks the generic picker for.
+struct Select2Request {
     QString Key;     // Select2Key: "pzsr_zy", "pzsr_fz", "pzsr_rjz", ...
     QString DbFile;  // Select2DbFile (bare name: sysdata)
     QString Sql;     // Select2Sql: the statement listed
@@ -35,14 +36,22 @@ struct Select2Vars {
     QString NameField = QStringLiteral("mc");   // Select2NameField: column 名称
     QString SxField = QStringLiteral("sx1");    // Select2SxField: column 属性; empty: hidden
     QString KindField = QStringLiteral("bh1");  // Select2KindField: column 类别; empty: hidden
-    QString ZtName;                             // Select2ZtName: the set for the 增加 button
-    int Ok = 0;                                 // Select2Ok: 1 after confirmation, else 0
-    bool IsDemo = false;                        // the demonstration switch of the unit
-    QString LastDbFile;  // Select2LastDbFile: DbFile at the last confirmation
-    QString LastKey;     // Select2LastKey: Key at the last confirmation
-    QString LastKind;    // Select2LastKind: kind of the confirmed record
-    QString LastSearch;  // Select2LastSearch: search text at the confirmation
-    int TopRow = 1;      // Select2TopRow, Select2Row: grid position then
+    QString ZtName;  // Select2ZtName: the set for the 增加 button; empty: the one named last
+};
+
+// What the picker hands back: the chosen record's values when the operator confirmed one.
+using Select2Result = PickerResult;
+
+// The generic picker's state: the request it runs for, its confirmation and what it remembers
+// between uses.
+struct Select2Vars : Select2Request {
+    int Ok = 0;           // Select2Ok: 1 after confirmation, else 0
+    bool IsDemo = false;  // the demonstration switch of the unit
+    QString LastDbFile;   // Select2LastDbFile: DbFile at the last confirmation
+    QString LastKey;      // Select2LastKey: Key at the last confirmation
+    QString LastKind;     // Select2LastKind: kind of the confirmed record
+    QString LastSearch;   // Select2LastSearch: search text at the confirmation
+    int TopRow = 1;       // Select2TopRow, Select2Row: grid position then
     int Row = 1;
     bool TipSeen = false;          // Select2TipSeen: cw.ini [First] First_select_fz existed
     std::unique_ptr<DbQuery> qry;  // qrySelect2: the list; after confirmation, the choice
@@ -50,6 +59,18 @@ struct Select2Vars {
 // The generic picker's state for the program's run, held by this unit: every opener of the
 // picker shares it, and it outlives the window (the remembered search and position, the list).
 Select2Vars& Select2State();
+
+// Before the picker is shown: takes the opener's request (an empty ZtName keeps the set named
+// last) and clears the confirmation.
+void Select2TakeRequest(const Select2Request& request);
+// After it has closed: what it hands back to the opener.
+Select2Result Select2TakeResult();
+
+// The list the picker holds between uses: whether there is one, the database of the request it
+// ran for last, and releasing the list (the next showing reads it anew).
+bool Select2HoldsList();
+QString Select2ListDbFile();
+void Select2ReleaseList();
 
 // cw.ini [First] key of the first-use explanation.
 inline const QString kSelect2TipKey = QStringLiteral("First_select_fz");

@@ -18,6 +18,15 @@ void ResetSelectKm2() {
     SelectKm2State() = SelectKm2Vars();
 }
 
+void SelectKm2TakeRequest(const SelectKm2Request& request) {
+    static_cast<SelectKm2Request&>(SelectKm2State()) = request;
+    SelectKm2State().Ok = 0;
+}
+
+SelectKm2Result SelectKm2TakeResult() {
+    return PickerResultOf(SelectKm2State().qry.get(), SelectKm2State().Ok == 1);
+}
+
 void SelectKm2ReadTipSeen() {
     SelectKm2State().TipSeen = FirstUseTipSeen(kSelectKm2TipKey);
 }

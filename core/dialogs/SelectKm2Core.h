@@ -6,12 +6,12 @@
 // account, ordered by dm, with dm, py, wb, mc (names of every level joined by two blanks), sx1 (the
 // name of the attribute), jc (level), lb (category), fx (balance side) and sx (attribute).
 //
-// Calling protocol: take the kept window (PrepareSelectKm2, MySelectKm2.h); in SelectKm2State()
-// set DbFile and raise Requery whenever the account set may differ from the one last listed, set
-// ZtName for the set-up button and Ok to 0; show the window modally; when Ok is 1, read dm, mc,
-// sx, lb, fx from the current record of SelectKm2State().qry.  After the set-up button's chart
-// window was shown the picker raises the chart-changed notice (ChartChange::Accounts,
-// ChartNotice.h), which voucher entry hands to its voucher document.
+// Calling protocol: raise Requery in SelectKm2State() whenever the account set may differ from the
+// one last listed; run the picker for a SelectKm2Request (the set's database and name;
+// RunSelectKm2, MySelectKm2.h); the SelectKm2Result it hands back holds dm, mc, sx, lb, fx of the
+// chosen account when the operator confirmed one.  After the set-up button's chart window was shown
+// the picker raises the chart-changed notice (ChartChange::Accounts, ChartNotice.h), which voucher
+// entry hands to its voucher document.
 
 #include <memory>
 #include <vector>
@@ -20,11 +20,20 @@
 #include <QStringList>
 
 #include "core/db/DbQuery.h"
+#include "core/dialogs/PickerCore.h"
 
-// The account picker's state: its parameters, its result and what it keeps between uses.
-struct SelectKm2Vars {
-    QString DbFile;          // SelectKm2DbFile: the account set's database (bare name: sysdata)
-    QString ZtName;          // SelectKm2ZtName: the set's name, for the set-up button
+// What an opener asks the account picker for.
+struct SelectKm2Request {
+    QString DbFile;  // SelectKm2DbFile: the account set's database (bare name: sysdata)
+    QString ZtName;  // SelectKm2ZtName: the set's name, for the set-up button
+};
+
+// What the picker hands back: the chosen account's values when the operator confirmed one.
+using SelectKm2Result = PickerResult;
+
+// The account picker's state: the request it runs for, its confirmation and what it keeps
+// between uses.
+struct SelectKm2Vars : SelectKm2Request {
     bool Requery = true;     // SelectKm2Requery: reopen the list at the next showing
     int MaxLevel = 4;        // SelectKm2MaxLevel: 5 or more gives 30-pixel, wrapped rows
     int Ok = 0;              // SelectKm2Ok: 1 after confirmation, else 0
@@ -57,6 +66,11 @@ QString SelectKm2OpenFailedText(const QString& reason);
 
 // Resets every variable to its initial value and releases the list (tests).
 void ResetSelectKm2();
+
+// Before the picker is shown: takes the opener's request and clears the confirmation.
+void SelectKm2TakeRequest(const SelectKm2Request& request);
+// After it has closed: what it hands back to the opener.
+SelectKm2Result SelectKm2TakeResult();
 
 // At the window's creation: keeps whether the first-use key is in cw.ini.
 void SelectKm2ReadTipSeen();

@@ -85,6 +85,10 @@ struct PageSetup {
     int scale = 100;  // percent, 10 to 400
     // Manual page breaks: each row listed begins a new printed page (1-based, ascending).
     std::vector<int> rowBreaks;
+    // Fit the print to this many pages across and down (0 and 0: no fitting; 1 and 0: one page
+    // wide, as many pages down as it takes).  Written by the in-memory writer of NewWorkbook.h.
+    int fitToWidth = 0;
+    int fitToHeight = 0;
 
     bool operator==(const PageSetup&) const = default;
 };

@@ -541,6 +541,10 @@ struct NewWorkbook::SheetWriter {
         if (page.scale != 100 && page.scale >= 10 && page.scale <= 400) {
             worksheet_set_print_scale(ws, static_cast<uint16_t>(page.scale));
         }
+        if (page.fitToWidth > 0 || page.fitToHeight > 0) {
+            worksheet_fit_to_pages(ws, static_cast<uint16_t>(std::clamp(page.fitToWidth, 0, 32767)),
+                                   static_cast<uint16_t>(std::clamp(page.fitToHeight, 0, 32767)));
+        }
         std::vector<lxw_row_t> breaks;
         for (int row : page.rowBreaks) {
             if (row > 1 && row <= kMaxRows) {
@@ -585,6 +589,12 @@ bool NewWorkbook::Save(const QString& path, QString* error) const {
             *error = QStringLiteral("无法创建工作簿“%1”").arg(path);
         }
         return false;
+    }
+    if (created_ > 0) {
+        // a fixed creation time in the document properties: the same content gives the same file
+        lxw_doc_properties properties{};
+        properties.created = static_cast<time_t>(created_);
+        workbook_set_properties(book, &properties);
     }
     FormatCache formats(book, styles_);
     lxw_error failure = LXW_NO_ERROR;

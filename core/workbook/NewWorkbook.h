@@ -160,6 +160,10 @@ public:
     void MoveSheet(int from, int to);
     // The sheet shown when the file is opened (0-based; the first by default).
     void SetActiveSheet(int index) { active_ = index; }
+    // The creation time written into the file's document properties, in seconds since 1970
+    // (0: the time of saving).  A fixed time makes equal workbooks byte-identical files, as the
+    // build's generated workbooks must be.  Used by the in-memory writer.
+    void SetCreatedTime(std::int64_t secondsSince1970) { created_ = secondsSince1970; }
 
     // Registers a style and returns its number (the same number for an equal style).
     int AddStyle(const CellStyle& style);
@@ -192,6 +196,7 @@ private:
     std::vector<CellStyle> styles_;
     std::map<QString, int> styleIds_;  // serialised style -> id
     int active_ = 0;
+    std::int64_t created_ = 0;
     std::unique_ptr<Stream> stream_;
 };
 

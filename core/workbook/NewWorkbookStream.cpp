@@ -140,6 +140,201 @@ const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/mai
 const char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
+// One part of the package written in pieces: its text handed to the zip in kFlushBytes pieces.
+struct PartText {
+    ZipWriter& zip;
+    std::string text;
+
+    void Flush(bool force) {
+        if (text.size() >= kFlushBytes || (force && !text.empty())) {
+            zip.Write(text);
+            text.clear();
+        }
+    }
+};
+
+// The styles part: every look a cell used (`xfs`, the default first), its font, border and
+// number format each listed once.
+class StyleLists {
+public:
+    void Add(const CellStyle& s) {
+        const int fontId = s.fontSize <= 0 && !s.bold && s.fontColor == 0 && s.fontName.isEmpty()
+                               ? 0
+                               : IndexOf(fonts_, FontXml(s));
+        const int borderId = s.borders == 0 ? 0 : IndexOf(borders_, BorderXml(s.borders));
+        const int formatId = FormatId(s.numberFormat);
+        xfs_ += "<xf numFmtId=\"";
+        AppendInt(xfs_, formatId);
+        xfs_ += "\" fontId=\"";
+        AppendInt(xfs_, fontId);
+        xfs_ += "\" fillId=\"0\" borderId=\"";
+        AppendInt(xfs_, borderId);
+        xfs_ += "\" xfId=\"0\"";
+        xfs_ += formatId != 0 ? " applyNumberFormat=\"1\"" : "";
+        xfs_ += fontId != 0 ? " applyFont=\"1\"" : "";
+        xfs_ += borderId != 0 ? " applyBorder=\"1\"" : "";
+        AppendAlignment(s);
+        ++count_;
+    }
+
+    std::string Part() const {
+        std::string styles = kXmlHead;
+        styles += "<styleSheet xmlns=\"";
+        styles += kMainNs;
+        styles += "\">";
+        if (!formats_.empty()) {
+            styles += "<numFmts count=\"";
+            AppendInt(styles, static_cast<long long>(formats_.size()));
+            styles += "\">";
+            for (size_t i = 0; i < formats_.size(); ++i) {
+                styles += "<numFmt numFmtId=\"";
+                AppendInt(styles, 164 + static_cast<long long>(i));
+                styles += "\" formatCode=\"";
+                AppendEscaped(styles, formats_[i], true);
+                styles += "\"/>";
+            }
+            styles += "</numFmts>";
+        }
+        styles += "<fonts count=\"";
+        AppendInt(styles, static_cast<long long>(fonts_.size()));
+        styles += "\">";
+        for (const std::string& f : fonts_) {
+            styles += f;
+        }
+        styles +=
+            "</fonts><fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+            "<fill><patternFill patternType=\"gray125\"/></fill></fills><borders count=\"";
+        AppendInt(styles, static_cast<long long>(borders_.size()));
+        styles += "\">";
+        for (const std::string& b : borders_) {
+            styles += b;
+        }
+        styles +=
+            "</borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+            "borderId=\"0\"/></cellStyleXfs><cellXfs count=\"";
+        AppendInt(styles, count_);
+        styles += "\">";
+        styles += xfs_;
+        styles +=
+            "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" "
+            "builtinId=\"0\"/></cellStyles><dxfs count=\"0\"/><tableStyles count=\"0\"/>"
+            "</styleSheet>";
+        return styles;
+    }
+
+private:
+    static int IndexOf(std::vector<std::string>& list, const std::string& item) {
+        const auto it = std::find(list.begin(), list.end(), item);
+        if (it != list.end()) {
+            return static_cast<int>(it - list.begin());
+        }
+        list.push_back(item);
+        return static_cast<int>(list.size() - 1);
+    }
+
+    static std::string FontXml(const CellStyle& s) {
+        std::string font = "<font>";
+        if (s.bold) {
+            font += "<b/>";
+        }
+        font += "<sz val=\"";
+        AppendDouble(font, s.fontSize > 0 ? s.fontSize : 11);
+        font += "\"/>";
+        if (s.fontColor != 0) {
+            char rgb[16];
+            std::snprintf(rgb, sizeof rgb, "FF%06X", s.fontColor & 0xFFFFFF);
+            font += "<color rgb=\"";
+            font += rgb;
+            font += "\"/>";
+        }
+        font += "<name val=\"";
+        if (s.fontName.isEmpty()) {
+            font += "Calibri\"/><family val=\"2\"/><scheme val=\"minor\"/></font>";
+        } else {
+            AppendEscaped(font, s.fontName, true);
+            font += "\"/><family val=\"2\"/></font>";
+        }
+        return font;
+    }
+
+    static std::string BorderXml(std::uint8_t borders) {
+        std::string border = "<border>";
+        border +=
+            (borders & kBorderLeft) ? "<left style=\"thin\"><color auto=\"1\"/></left>" : "<left/>";
+        border += (borders & kBorderRight) ? "<right style=\"thin\"><color auto=\"1\"/></right>"
+                                           : "<right/>";
+        border +=
+            (borders & kBorderTop) ? "<top style=\"thin\"><color auto=\"1\"/></top>" : "<top/>";
+        border += (borders & kBorderBottom) ? "<bottom style=\"thin\"><color auto=\"1\"/></bottom>"
+                                            : "<bottom/>";
+        border += "<diagonal/></border>";
+        return border;
+    }
+
+    // The number of a number format: a built-in one's, or 164 on for ours in the order first used.
+    int FormatId(const QString& code) {
+        int formatId = BuiltInFormatId(code);
+        if (formatId < 0) {
+            const auto it = std::find(formats_.begin(), formats_.end(), code);
+            formatId = 164 + static_cast<int>(it - formats_.begin());
+            if (it == formats_.end()) {
+                formats_.push_back(code);
+            }
+        }
+        return formatId;
+    }
+
+    // The end of an xf: its alignment, when it has one.
+    void AppendAlignment(const CellStyle& s) {
+        const bool aligned = s.hAlign != HAlign::General || s.vAlign != VAlign::Bottom || s.wrap;
+        if (!aligned) {
+            xfs_ += "/>";
+            return;
+        }
+        xfs_ += " applyAlignment=\"1\"><alignment";
+        switch (s.hAlign) {
+            case HAlign::General:
+                break;
+            case HAlign::Left:
+                xfs_ += " horizontal=\"left\"";
+                break;
+            case HAlign::Center:
+                xfs_ += " horizontal=\"center\"";
+                break;
+            case HAlign::Right:
+                xfs_ += " horizontal=\"right\"";
+                break;
+        }
+        switch (s.vAlign) {
+            case VAlign::Bottom:
+                break;
+            case VAlign::Top:
+                xfs_ += " vertical=\"top\"";
+                break;
+            case VAlign::Center:
+                xfs_ += " vertical=\"center\"";
+                break;
+        }
+        xfs_ += s.wrap ? " wrapText=\"1\"/></xf>" : "/></xf>";
+    }
+
+    std::vector<std::string> fonts_{
+        "<font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/>"
+        "<scheme val=\"minor\"/></font>"};
+    std::vector<std::string> borders_{"<border><left/><right/><top/><bottom/><diagonal/></border>"};
+    std::vector<QString> formats_;
+    std::string xfs_;
+    long long count_ = 0;
+};
+
+std::string StylesPart(const std::vector<CellStyle>& xfs) {
+    StyleLists lists;
+    for (const CellStyle& s : xfs) {
+        lists.Add(s);
+    }
+    return lists.Part();
+}
+
 }  // namespace
 
 // What a streamed workbook keeps besides its sheets.
@@ -245,6 +440,15 @@ struct NewWorkbook::Stream {
         }
     }
 
+    // The name of a sheet that another one repeats (case aside), or empty.
+    QString RepeatedName() const;
+    // The parts that list the sheets: the content types and the workbook's relationships.
+    void WriteSheetLists();
+    // The workbook part, in the order of the sheets now; `active` the sheet shown first.
+    void WriteWorkbookPart(int active);
+    // The package's relationships and the styles part.
+    void WriteFixedParts(const std::string& styles);
+
     void Extend(int row, int col) {
         if (used.IsEmpty()) {
             used = {row, col, row, col};
@@ -256,6 +460,153 @@ struct NewWorkbook::Stream {
         used.lastCol = std::max(used.lastCol, col);
     }
 };
+
+// ---- the parts written when the workbook is saved
+
+QString NewWorkbook::Stream::RepeatedName() const {
+    // equal hashes, then the names compared
+    std::vector<std::int32_t> byHash(nameHashes.size());
+    for (size_t i = 0; i < byHash.size(); ++i) {
+        byHash[i] = static_cast<std::int32_t>(i + 1);
+    }
+    auto hashOf = [&](std::int32_t part) { return nameHashes[static_cast<size_t>(part - 1)]; };
+    std::sort(byHash.begin(), byHash.end(),
+              [&](std::int32_t a, std::int32_t b) { return hashOf(a) < hashOf(b); });
+    for (size_t i = 1; i < byHash.size(); ++i) {
+        if (hashOf(byHash[i]) != hashOf(byHash[i - 1])) {
+            continue;
+        }
+        const QString name = ReadRecord(byHash[i]).name;
+        if (name.compare(ReadRecord(byHash[i - 1]).name, Qt::CaseInsensitive) == 0) {
+            return name;
+        }
+    }
+    return QString();
+}
+
+void NewWorkbook::Stream::WriteSheetLists() {
+    const int parts = static_cast<int>(nameHashes.size());
+    PartText chunk{zip, {}};
+    zip.BeginEntry(QByteArrayLiteral("[Content_Types].xml"));
+    chunk.text = kXmlHead;
+    chunk.text +=
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+    for (int part = 1; part <= parts; ++part) {
+        chunk.text += "<Override PartName=\"/xl/worksheets/sheet";
+        AppendInt(chunk.text, part);
+        chunk.text +=
+            ".xml\" ContentType=\"application/"
+            "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        chunk.Flush(false);
+    }
+    chunk.text += "</Types>";
+    chunk.Flush(true);
+    zip.EndEntry();
+
+    zip.BeginEntry(QByteArrayLiteral("xl/_rels/workbook.xml.rels"));
+    chunk.text = kXmlHead;
+    chunk.text +=
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (int part = 1; part <= parts; ++part) {
+        chunk.text += "<Relationship Id=\"rId";
+        AppendInt(chunk.text, part);
+        chunk.text +=
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+            "worksheet\" Target=\"worksheets/sheet";
+        AppendInt(chunk.text, part);
+        chunk.text += ".xml\"/>";
+        chunk.Flush(false);
+    }
+    chunk.text += "<Relationship Id=\"rId";
+    AppendInt(chunk.text, parts + 1);
+    chunk.text +=
+        "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+        "Target=\"styles.xml\"/></Relationships>";
+    chunk.Flush(true);
+    zip.EndEntry();
+}
+
+void NewWorkbook::Stream::WriteWorkbookPart(int active) {
+    const int sheets = static_cast<int>(order.size());
+    PartText chunk{zip, {}};
+    zip.BeginEntry(QByteArrayLiteral("xl/workbook.xml"));
+    chunk.text = kXmlHead;
+    chunk.text += "<workbook xmlns=\"";
+    chunk.text += kMainNs;
+    chunk.text += "\" xmlns:r=\"";
+    chunk.text += kRelNs;
+    chunk.text += "\"><workbookPr/><bookViews><workbookView";
+    if (active > 0 && active < sheets) {
+        chunk.text += " activeTab=\"";
+        AppendInt(chunk.text, active);
+        chunk.text += '"';
+    }
+    chunk.text += "/></bookViews><sheets>";
+    bool anyTitles = false;
+    for (int i = 0; i < sheets; ++i) {
+        const int part = order[static_cast<size_t>(i)];
+        const Record record = ReadRecord(part);
+        chunk.text += "<sheet name=\"";
+        AppendEscaped(chunk.text, record.name, true);
+        chunk.text += "\" sheetId=\"";
+        AppendInt(chunk.text, part);
+        chunk.text += "\" r:id=\"rId";
+        AppendInt(chunk.text, part);
+        chunk.text += "\"/>";
+        anyTitles = anyTitles || (record.titleFirst >= 1 && record.titleLast >= record.titleFirst);
+        chunk.Flush(false);
+    }
+    chunk.text += "</sheets>";
+    if (anyTitles) {
+        chunk.text += "<definedNames>";
+        for (int i = 0; i < sheets; ++i) {
+            const Record record = ReadRecord(order[static_cast<size_t>(i)]);
+            if (record.titleFirst < 1 || record.titleLast < record.titleFirst) {
+                continue;
+            }
+            chunk.text += "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"";
+            AppendInt(chunk.text, i);
+            chunk.text += "\">'";
+            AppendEscaped(chunk.text, QString(record.name).replace(u'\'', QStringLiteral("''")),
+                          false);
+            chunk.text += "'!$";
+            AppendInt(chunk.text, record.titleFirst);
+            chunk.text += ":$";
+            AppendInt(chunk.text, record.titleLast);
+            chunk.text += "</definedName>";
+            chunk.Flush(false);
+        }
+        chunk.text += "</definedNames>";
+    }
+    chunk.text += "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
+    chunk.Flush(true);
+    zip.EndEntry();
+}
+
+void NewWorkbook::Stream::WriteFixedParts(const std::string& styles) {
+    std::string rootRels = kXmlHead;
+    rootRels +=
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+
+    const std::pair<const char*, const std::string*> fixedParts[] = {
+        {"_rels/.rels", &rootRels},
+        {"xl/styles.xml", &styles},
+    };
+    for (const auto& [name, content] : fixedParts) {
+        if (!zip.BeginEntry(QByteArray(name)) || !zip.Write(*content) || !zip.EndEntry()) {
+            break;
+        }
+    }
+}
 
 NewWorkbook::NewWorkbook() {
     AddStyle(CellStyle{});  // style 0, the default look
@@ -644,293 +995,13 @@ bool NewWorkbook::SaveStreamed(const QString& path, QString* error) {
     if (!st.failure.isEmpty()) {
         return fail(QStringLiteral("无法写入工作簿“%1”：%2").arg(path, st.failure));
     }
-    // repeated names: equal hashes, then the names compared
-    {
-        std::vector<std::int32_t> byHash(st.nameHashes.size());
-        for (size_t i = 0; i < byHash.size(); ++i) {
-            byHash[i] = static_cast<std::int32_t>(i + 1);
-        }
-        auto hashOf = [&](std::int32_t part) {
-            return st.nameHashes[static_cast<size_t>(part - 1)];
-        };
-        std::sort(byHash.begin(), byHash.end(),
-                  [&](std::int32_t a, std::int32_t b) { return hashOf(a) < hashOf(b); });
-        for (size_t i = 1; i < byHash.size(); ++i) {
-            if (hashOf(byHash[i]) != hashOf(byHash[i - 1])) {
-                continue;
-            }
-            const QString name = st.ReadRecord(byHash[i]).name;
-            if (name.compare(st.ReadRecord(byHash[i - 1]).name, Qt::CaseInsensitive) == 0) {
-                return fail(QStringLiteral("工作表名“%1”重复").arg(name));
-            }
-        }
+    const QString repeated = st.RepeatedName();
+    if (!repeated.isEmpty()) {
+        return fail(QStringLiteral("工作表名“%1”重复").arg(repeated));
     }
-
-    // the parts that list the sheets, written in pieces as the records are read
-    const int parts = static_cast<int>(st.nameHashes.size());
-    std::string chunk;
-    auto flush = [&](bool force) {
-        if (chunk.size() >= kFlushBytes || (force && !chunk.empty())) {
-            st.zip.Write(chunk);
-            chunk.clear();
-        }
-    };
-    st.zip.BeginEntry(QByteArrayLiteral("[Content_Types].xml"));
-    chunk = kXmlHead;
-    chunk +=
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" "
-        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
-        "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-        "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
-        "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
-    for (int part = 1; part <= parts; ++part) {
-        chunk += "<Override PartName=\"/xl/worksheets/sheet";
-        AppendInt(chunk, part);
-        chunk +=
-            ".xml\" ContentType=\"application/"
-            "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
-        flush(false);
-    }
-    chunk += "</Types>";
-    flush(true);
-    st.zip.EndEntry();
-
-    st.zip.BeginEntry(QByteArrayLiteral("xl/_rels/workbook.xml.rels"));
-    chunk = kXmlHead;
-    chunk +=
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    for (int part = 1; part <= parts; ++part) {
-        chunk += "<Relationship Id=\"rId";
-        AppendInt(chunk, part);
-        chunk +=
-            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-            "worksheet\" Target=\"worksheets/sheet";
-        AppendInt(chunk, part);
-        chunk += ".xml\"/>";
-        flush(false);
-    }
-    chunk += "<Relationship Id=\"rId";
-    AppendInt(chunk, parts + 1);
-    chunk +=
-        "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-        "Target=\"styles.xml\"/></Relationships>";
-    flush(true);
-    st.zip.EndEntry();
-
-    // the workbook part, in the order of the sheets now
-    st.zip.BeginEntry(QByteArrayLiteral("xl/workbook.xml"));
-    chunk = kXmlHead;
-    chunk += "<workbook xmlns=\"";
-    chunk += kMainNs;
-    chunk += "\" xmlns:r=\"";
-    chunk += kRelNs;
-    chunk += "\"><workbookPr/><bookViews><workbookView";
-    if (active_ > 0 && active_ < SheetCount()) {
-        chunk += " activeTab=\"";
-        AppendInt(chunk, active_);
-        chunk += '"';
-    }
-    chunk += "/></bookViews><sheets>";
-    bool anyTitles = false;
-    for (int i = 0; i < SheetCount(); ++i) {
-        const int part = st.order[static_cast<size_t>(i)];
-        const Stream::Record record = st.ReadRecord(part);
-        chunk += "<sheet name=\"";
-        AppendEscaped(chunk, record.name, true);
-        chunk += "\" sheetId=\"";
-        AppendInt(chunk, part);
-        chunk += "\" r:id=\"rId";
-        AppendInt(chunk, part);
-        chunk += "\"/>";
-        anyTitles = anyTitles || (record.titleFirst >= 1 && record.titleLast >= record.titleFirst);
-        flush(false);
-    }
-    chunk += "</sheets>";
-    if (anyTitles) {
-        chunk += "<definedNames>";
-        for (int i = 0; i < SheetCount(); ++i) {
-            const Stream::Record record = st.ReadRecord(st.order[static_cast<size_t>(i)]);
-            if (record.titleFirst < 1 || record.titleLast < record.titleFirst) {
-                continue;
-            }
-            chunk += "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"";
-            AppendInt(chunk, i);
-            chunk += "\">'";
-            AppendEscaped(chunk, QString(record.name).replace(u'\'', QStringLiteral("''")), false);
-            chunk += "'!$";
-            AppendInt(chunk, record.titleFirst);
-            chunk += ":$";
-            AppendInt(chunk, record.titleLast);
-            chunk += "</definedName>";
-            flush(false);
-        }
-        chunk += "</definedNames>";
-    }
-    chunk += "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
-    flush(true);
-    st.zip.EndEntry();
-
-    // the styles: every look a cell used, its font, border and number format each listed once
-    std::vector<std::string> fonts{
-        "<font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/>"
-        "<scheme val=\"minor\"/></font>"};
-    std::vector<std::string> borders{"<border><left/><right/><top/><bottom/><diagonal/></border>"};
-    std::vector<QString> formats;
-    std::string xfs;
-    auto indexOf = [](std::vector<std::string>& list, const std::string& item) {
-        const auto it = std::find(list.begin(), list.end(), item);
-        if (it != list.end()) {
-            return static_cast<int>(it - list.begin());
-        }
-        list.push_back(item);
-        return static_cast<int>(list.size() - 1);
-    };
-    for (const CellStyle& s : st.xfs) {
-        std::string font = "<font>";
-        if (s.bold) {
-            font += "<b/>";
-        }
-        font += "<sz val=\"";
-        AppendDouble(font, s.fontSize > 0 ? s.fontSize : 11);
-        font += "\"/>";
-        if (s.fontColor != 0) {
-            char rgb[16];
-            std::snprintf(rgb, sizeof rgb, "FF%06X", s.fontColor & 0xFFFFFF);
-            font += "<color rgb=\"";
-            font += rgb;
-            font += "\"/>";
-        }
-        font += "<name val=\"";
-        if (s.fontName.isEmpty()) {
-            font += "Calibri\"/><family val=\"2\"/><scheme val=\"minor\"/></font>";
-        } else {
-            AppendEscaped(font, s.fontName, true);
-            font += "\"/><family val=\"2\"/></font>";
-        }
-        const int fontId = s.fontSize <= 0 && !s.bold && s.fontColor == 0 && s.fontName.isEmpty()
-                               ? 0
-                               : indexOf(fonts, font);
-        std::string border = "<border>";
-        border += (s.borders & kBorderLeft) ? "<left style=\"thin\"><color auto=\"1\"/></left>"
-                                            : "<left/>";
-        border += (s.borders & kBorderRight) ? "<right style=\"thin\"><color auto=\"1\"/></right>"
-                                             : "<right/>";
-        border +=
-            (s.borders & kBorderTop) ? "<top style=\"thin\"><color auto=\"1\"/></top>" : "<top/>";
-        border += (s.borders & kBorderBottom)
-                      ? "<bottom style=\"thin\"><color auto=\"1\"/></bottom>"
-                      : "<bottom/>";
-        border += "<diagonal/></border>";
-        const int borderId = s.borders == 0 ? 0 : indexOf(borders, border);
-        int formatId = BuiltInFormatId(s.numberFormat);
-        if (formatId < 0) {
-            const auto it = std::find(formats.begin(), formats.end(), s.numberFormat);
-            formatId = 164 + static_cast<int>(it - formats.begin());
-            if (it == formats.end()) {
-                formats.push_back(s.numberFormat);
-            }
-        }
-        xfs += "<xf numFmtId=\"";
-        AppendInt(xfs, formatId);
-        xfs += "\" fontId=\"";
-        AppendInt(xfs, fontId);
-        xfs += "\" fillId=\"0\" borderId=\"";
-        AppendInt(xfs, borderId);
-        xfs += "\" xfId=\"0\"";
-        xfs += formatId != 0 ? " applyNumberFormat=\"1\"" : "";
-        xfs += fontId != 0 ? " applyFont=\"1\"" : "";
-        xfs += borderId != 0 ? " applyBorder=\"1\"" : "";
-        const bool aligned = s.hAlign != HAlign::General || s.vAlign != VAlign::Bottom || s.wrap;
-        if (!aligned) {
-            xfs += "/>";
-            continue;
-        }
-        xfs += " applyAlignment=\"1\"><alignment";
-        switch (s.hAlign) {
-            case HAlign::General:
-                break;
-            case HAlign::Left:
-                xfs += " horizontal=\"left\"";
-                break;
-            case HAlign::Center:
-                xfs += " horizontal=\"center\"";
-                break;
-            case HAlign::Right:
-                xfs += " horizontal=\"right\"";
-                break;
-        }
-        switch (s.vAlign) {
-            case VAlign::Bottom:
-                break;
-            case VAlign::Top:
-                xfs += " vertical=\"top\"";
-                break;
-            case VAlign::Center:
-                xfs += " vertical=\"center\"";
-                break;
-        }
-        xfs += s.wrap ? " wrapText=\"1\"/></xf>" : "/></xf>";
-    }
-    std::string styles = kXmlHead;
-    styles += "<styleSheet xmlns=\"";
-    styles += kMainNs;
-    styles += "\">";
-    if (!formats.empty()) {
-        styles += "<numFmts count=\"";
-        AppendInt(styles, static_cast<long long>(formats.size()));
-        styles += "\">";
-        for (size_t i = 0; i < formats.size(); ++i) {
-            styles += "<numFmt numFmtId=\"";
-            AppendInt(styles, 164 + static_cast<long long>(i));
-            styles += "\" formatCode=\"";
-            AppendEscaped(styles, formats[i], true);
-            styles += "\"/>";
-        }
-        styles += "</numFmts>";
-    }
-    styles += "<fonts count=\"";
-    AppendInt(styles, static_cast<long long>(fonts.size()));
-    styles += "\">";
-    for (const std::string& f : fonts) {
-        styles += f;
-    }
-    styles +=
-        "</fonts><fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
-        "<fill><patternFill patternType=\"gray125\"/></fill></fills><borders count=\"";
-    AppendInt(styles, static_cast<long long>(borders.size()));
-    styles += "\">";
-    for (const std::string& b : borders) {
-        styles += b;
-    }
-    styles +=
-        "</borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
-        "borderId=\"0\"/></cellStyleXfs><cellXfs count=\"";
-    AppendInt(styles, static_cast<long long>(st.xfs.size()));
-    styles += "\">";
-    styles += xfs;
-    styles +=
-        "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" "
-        "builtinId=\"0\"/></cellStyles><dxfs count=\"0\"/><tableStyles count=\"0\"/>"
-        "</styleSheet>";
-
-    std::string rootRels = kXmlHead;
-    rootRels +=
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-        "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-
-    const std::pair<const char*, const std::string*> fixedParts[] = {
-        {"_rels/.rels", &rootRels},
-        {"xl/styles.xml", &styles},
-    };
-    for (const auto& [name, content] : fixedParts) {
-        if (!st.zip.BeginEntry(QByteArray(name)) || !st.zip.Write(*content) || !st.zip.EndEntry()) {
-            break;
-        }
-    }
+    st.WriteSheetLists();
+    st.WriteWorkbookPart(active_);
+    st.WriteFixedParts(StylesPart(st.xfs));
     QString why;
     if (!st.zip.Close(&why)) {
         return fail(QStringLiteral("无法写入工作簿“%1”：%2").arg(path, why));

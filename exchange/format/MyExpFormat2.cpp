@@ -41,7 +41,6 @@ TfrmExpFormat2::TfrmExpFormat2(const ExpFormatRequest&, QWidget* parent) : QDial
 }
 
 void TfrmExpFormat2::BuildForm() {
-    const QStringList& suffixes = ExpFormatKeys::Suffixes();
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(4);
@@ -56,22 +55,51 @@ void TfrmExpFormat2::BuildForm() {
         head->setFont(bold);
         grid->addWidget(head, 0, 1 + i);
     }
-    int row = 1;
-    auto caption = [&](const QString& text) { grid->addWidget(new QLabel(text, this), row, 0); };
-    auto check = [&](const QString& key, int col) {
-        auto* box = Named(new QCheckBox(kYes, this), QStringLiteral("chk") + key);
-        checks_[key] = box;
-        grid->addWidget(box, row, col);
-        return box;
-    };
-    auto edit = [&](const QString& key, int col) {
-        auto* field = Named(new QLineEdit(this), QStringLiteral("edt") + key);
-        field->setMaximumWidth(90);
-        edits_[key] = field;
-        grid->addWidget(field, row, col);
-        return field;
-    };
+    int row = BuildPageRows(grid, 1);
+    BuildVoucherRows(grid, row);
 
+    btnSavePara =
+        Named(new QPushButton(QStringLiteral("保存设置"), this), QStringLiteral("btnSavePara"));
+    btnDefault =
+        Named(new QPushButton(QStringLiteral("恢复默认"), this), QStringLiteral("btnDefault"));
+    btnYES = Named(new QPushButton(QStringLiteral("确定"), this), QStringLiteral("btnYES"));
+    btnNO = Named(new QPushButton(QStringLiteral("退出"), this), QStringLiteral("btnNO"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {btnSavePara, btnDefault, btnYES, btnNO}) {
+        b->setAutoDefault(true);  // Enter presses the focused button
+        b->setMinimumWidth(90);
+        buttons->addWidget(b);
+        buttons->addSpacing(12);
+    }
+    buttons->addStretch();
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(grid);
+    outer->addSpacing(10);
+    outer->addLayout(buttons);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    WireForm();
+}
+
+QCheckBox* TfrmExpFormat2::AddCheck(QGridLayout* grid, int row, const QString& key, int col) {
+    auto* box = Named(new QCheckBox(kYes, this), QStringLiteral("chk") + key);
+    checks_[key] = box;
+    grid->addWidget(box, row, col);
+    return box;
+}
+
+QLineEdit* TfrmExpFormat2::AddEdit(QGridLayout* grid, int row, const QString& key, int col) {
+    auto* field = Named(new QLineEdit(this), QStringLiteral("edt") + key);
+    field->setMaximumWidth(90);
+    edits_[key] = field;
+    grid->addWidget(field, row, col);
+    return field;
+}
+
+// The page and the font of every book, from `row`; the row after them.
+int TfrmExpFormat2::BuildPageRows(QGridLayout* grid, int row) {
+    const QStringList& suffixes = ExpFormatKeys::Suffixes();
+    auto caption = [&](const QString& text) { grid->addWidget(new QLabel(text, this), row, 0); };
     // 纸张类型
     caption(QStringLiteral("纸张类型"));
     for (int i = 0; i < suffixes.size(); ++i) {
@@ -94,7 +122,7 @@ void TfrmExpFormat2::BuildForm() {
     for (const auto& [prefix, text] : switchRows) {
         caption(text);
         for (int i = 0; i < suffixes.size(); ++i) {
-            check(prefix + suffixes.at(i), 1 + i);
+            AddCheck(grid, row, prefix + suffixes.at(i), 1 + i);
         }
         ++row;
     }
@@ -112,35 +140,40 @@ void TfrmExpFormat2::BuildForm() {
     ++row;
     caption(QStringLiteral("字体大小"));
     for (int i = 0; i < suffixes.size(); ++i) {
-        edit(QStringLiteral("FontSize") + suffixes.at(i), 1 + i);
+        AddEdit(grid, row, QStringLiteral("FontSize") + suffixes.at(i), 1 + i);
     }
     ++row;
     caption(QStringLiteral("每行行高[Excel单位]"));
     for (int i = 1; i < suffixes.size(); ++i) {
-        edit(QStringLiteral("RowHeight") + suffixes.at(i), 1 + i);
+        AddEdit(grid, row, QStringLiteral("RowHeight") + suffixes.at(i), 1 + i);
     }
-    ++row;
+    return row + 1;
+}
+
+// The figures' decimals and the voucher workbook's own settings, from `row`.
+void TfrmExpFormat2::BuildVoucherRows(QGridLayout* grid, int row) {
+    auto caption = [&](const QString& text) { grid->addWidget(new QLabel(text, this), row, 0); };
     caption(QStringLiteral("是否导出【单价[汇率]】栏"));
-    check(QStringLiteral("DJCol_MX_SL"), 4);
+    AddCheck(grid, row, QStringLiteral("DJCol_MX_SL"), 4);
     ++row;
     caption(QStringLiteral("数量[外币]的小数位数"));
-    edit(QStringLiteral("DotSL_PZ"), 1);
-    edit(QStringLiteral("DotSL_MX_SL"), 4);
+    AddEdit(grid, row, QStringLiteral("DotSL_PZ"), 1);
+    AddEdit(grid, row, QStringLiteral("DotSL_MX_SL"), 4);
     ++row;
     caption(QStringLiteral("单价[汇率]的小数位数"));
-    edit(QStringLiteral("DotDJ_MX_SL"), 4);
+    AddEdit(grid, row, QStringLiteral("DotDJ_MX_SL"), 4);
     ++row;
     caption(QStringLiteral("每张纸张容纳几页凭证"));
-    edit(QStringLiteral("ShtsPerPg_PZ"), 1);
+    AddEdit(grid, row, QStringLiteral("ShtsPerPg_PZ"), 1);
     auto* pageNote = new QLabel(
         QStringLiteral("←注：将该处设置为 1，则每一页凭证独立一张纸，可适用于任意凭证纸。"), this);
     grid->addWidget(pageNote, row, 2, 1, 4);
     ++row;
     caption(QStringLiteral("每张凭证几行"));
-    edit(QStringLiteral("LnsPerSht_PZ"), 1);
+    AddEdit(grid, row, QStringLiteral("LnsPerSht_PZ"), 1);
     ++row;
     caption(QStringLiteral("导出科目代码栏"));
-    check(QStringLiteral("CodeCol_PZ"), 1);
+    AddCheck(grid, row, QStringLiteral("CodeCol_PZ"), 1);
     chkAddTo12LJ =
         Named(new QCheckBox(QStringLiteral("账簿的数据不足12个月时，补足累计行至12个月"), this),
               QStringLiteral("chkAddTo12LJ"));
@@ -148,17 +181,17 @@ void TfrmExpFormat2::BuildForm() {
     grid->addWidget(chkAddTo12LJ, row, 2, 1, 4);
     ++row;
     caption(QStringLiteral("导出辅助科目栏"));
-    QCheckBox* fzCol = check(QStringLiteral("FzCol_PZ"), 1);
+    AddCheck(grid, row, QStringLiteral("FzCol_PZ"), 1);
     chkNO_Fjs = Named(new QCheckBox(QStringLiteral("不导出 [附件数] 列"), this),
                       QStringLiteral("chkNO_Fjs"));
     checks_[QStringLiteral("NO_Fjs")] = chkNO_Fjs;
     grid->addWidget(chkNO_Fjs, row, 2, 1, 4);
     ++row;
     caption(QStringLiteral("导出数量外币栏"));
-    check(QStringLiteral("SLCol_PZ"), 1);
+    AddCheck(grid, row, QStringLiteral("SLCol_PZ"), 1);
     ++row;
     caption(QStringLiteral("会计科目与摘要相同的合并一行"));
-    QCheckBox* merge = check(QStringLiteral("Merge_PZ"), 1);
+    AddCheck(grid, row, QStringLiteral("Merge_PZ"), 1);
     lblMergeMemo =
         Named(new QLabel(
                   QStringLiteral("←注：最后这个选项如果和【导出辅助科目栏】同时选【是】，那么导出来"
@@ -168,29 +201,9 @@ void TfrmExpFormat2::BuildForm() {
     lblMergeMemo->setWordWrap(true);
     lblMergeMemo->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
     grid->addWidget(lblMergeMemo, row, 2, 1, 4);
-    ++row;
+}
 
-    btnSavePara =
-        Named(new QPushButton(QStringLiteral("保存设置"), this), QStringLiteral("btnSavePara"));
-    btnDefault =
-        Named(new QPushButton(QStringLiteral("恢复默认"), this), QStringLiteral("btnDefault"));
-    btnYES = Named(new QPushButton(QStringLiteral("确定"), this), QStringLiteral("btnYES"));
-    btnNO = Named(new QPushButton(QStringLiteral("退出"), this), QStringLiteral("btnNO"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {btnSavePara, btnDefault, btnYES, btnNO}) {
-        b->setAutoDefault(true);  // Enter presses the focused button
-        b->setMinimumWidth(90);
-        buttons->addWidget(b);
-        buttons->addSpacing(12);
-    }
-    buttons->addStretch();
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(grid);
-    outer->addSpacing(10);
-    outer->addLayout(buttons);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-
+void TfrmExpFormat2::WireForm() {
     for (const ExpFieldCheck& fieldCheck : ExpFieldChecks()) {
         QLineEdit* field = edits_.at(fieldCheck.key);
         fieldChecks_.emplace(field, fieldCheck);
@@ -203,8 +216,10 @@ void TfrmExpFormat2::BuildForm() {
     for (auto& [key, box] : checks_) {
         box->installEventFilter(this);
     }
-    connect(fzCol, &QCheckBox::toggled, this, [this] { UpdateMergeMemo(); });
-    connect(merge, &QCheckBox::toggled, this, [this] { UpdateMergeMemo(); });
+    connect(checks_.at(QStringLiteral("FzCol_PZ")), &QCheckBox::toggled, this,
+            [this] { UpdateMergeMemo(); });
+    connect(checks_.at(QStringLiteral("Merge_PZ")), &QCheckBox::toggled, this,
+            [this] { UpdateMergeMemo(); });
     connect(btnSavePara, &QPushButton::clicked, this, [this] { SaveExpFormatFromForm(); });
     connect(btnDefault, &QPushButton::clicked, this, [this] { SetExpFormatDefaults(); });
     connect(btnYES, &QPushButton::clicked, this, [this] { btnYESClick(); });

@@ -14,6 +14,7 @@
 #include "exchange/format/ExpFormatRequest.h"
 
 class QCheckBox;
+class QGridLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -55,6 +56,11 @@ protected:
 
 private:
     void BuildForm();
+    int BuildPageRows(QGridLayout* grid, int row);
+    void BuildVoucherRows(QGridLayout* grid, int row);
+    QCheckBox* AddCheck(QGridLayout* grid, int row, const QString& key, int col);
+    QLineEdit* AddEdit(QGridLayout* grid, int row, const QString& key, int col);
+    void WireForm();
 
     QString iniName_;
     bool loaded_ = false;

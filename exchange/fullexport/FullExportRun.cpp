@@ -94,6 +94,12 @@ BookOutcome WriteBook(const FullExportRequest& r, const ExpSet& set, const BookR
             sink.Yield();
         }
     };
+    // The ledger sheets are streamed without knowing their rows beforehand: the third bar
+    // follows the second there.
+    auto ledgerProgress = [&sink, &progress](int position, int maximum) {
+        sink.Bar(3, position, maximum);
+        progress(position, maximum);
+    };
     auto cancelled = [&sink, cancelFlag] {
         if (sink.Cancelled()) {
             *cancelFlag = true;
@@ -112,6 +118,8 @@ BookOutcome WriteBook(const FullExportRequest& r, const ExpSet& set, const BookR
         v.pzOrder = r.pzOrder;
         v.path = part;
         v.progress = progress;
+        v.detail = [&sink](const QString& text) { sink.Label(3, text); };
+        v.lines = [&sink](int position, int maximum) { sink.Bar(3, position, maximum); };
         v.cancelled = cancelled;
         const ExpVouchers::VoucherWorkbookResult vr = ExpVouchers::ExportPz(v);
         switch (vr.outcome) {
@@ -142,7 +150,7 @@ BookOutcome WriteBook(const FullExportRequest& r, const ExpSet& set, const BookR
         c.items = &items;
         c.counts = counts;
         c.path = part;
-        c.progress = progress;
+        c.progress = ledgerProgress;
         c.detail = [&sink](const QString& text) { sink.Label(3, text); };
         c.cancelled = cancelled;
         if (b.kind == 1) {
@@ -289,6 +297,7 @@ FullExportResult RunFullExport(const FullExportRequest& r, FullExportSink& sink)
             sink.Label(2, b.caption);
             sink.Label(3, QString());
             sink.Bar(2, 0, 1);
+            sink.Bar(3, 0, 1);
             sink.Yield();
             QElapsedTimer bookTimer;
             bookTimer.start();

@@ -129,10 +129,6 @@ public:
             bar->setRange(0, std::max(maximum, 1));
         }
         bar->setValue(std::min(position, std::max(maximum, 1)));
-        if (which == 2) {
-            w_.prgBar3->setRange(0, std::max(maximum, 1));
-            w_.prgBar3->setValue(std::min(position, std::max(maximum, 1)));
-        }
     }
     void Yield() override {
         if (w_.onYield) {

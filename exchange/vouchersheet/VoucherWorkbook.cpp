@@ -77,6 +77,10 @@ QString SignersMiddle(const QString& jzRen, const QString& shRen) {
     return jz + QStringLiteral("审核：") + shRen;
 }
 
+QString VoucherDetailText(int year, int month, qint64 pzh) {
+    return QStringLiteral("→%1.%2#%3").arg(year).arg(month).arg(pzh);
+}
+
 QString NoVoucherText(int year, int month1, int month2) {
     return QStringLiteral("【%1 年 %2 至 %3 月】没有凭证数据，没有导出！")
         .arg(year)
@@ -152,6 +156,9 @@ void VoucherSheetWriter::Add(const Voucher& v) {
         return;
     }
     const int blocks = BlockCount(static_cast<int>(v.lines.size()), L_);
+    if (lineProgress) {
+        lineProgress(0, static_cast<int>(v.lines.size()));
+    }
     if (sheets_ == 0 || (n_ > 0 && n_ + blocks > BlocksPerSheet())) {
         NewSheet();
     }
@@ -204,6 +211,9 @@ void VoucherSheetWriter::WriteBlock(const Voucher& v, int first, int block, int 
         }
         if (line.dfje != 0) {
             sheet.SetNumber(row, H, line.dfje, Style(kAmount));
+        }
+        if (lineProgress) {
+            lineProgress(first + i + 1, static_cast<int>(v.lines.size()));
         }
     }
     const bool last = block == blocks;
@@ -299,12 +309,16 @@ VoucherWorkbookResult ExportPz(const VoucherWorkbookRequest& request) {
         return result;
     }
     VoucherSheetWriter writer(book, request.format, request.dwmc);
+    writer.lineProgress = request.lines;
     Voucher voucher;
     bool have = false;
     bool cancelled = false;
     auto flush = [&] {
         if (!have) {
             return;
+        }
+        if (request.detail) {
+            request.detail(VoucherDetailText(voucher.year, voucher.month, voucher.pzh));
         }
         writer.Add(voucher);
         ++result.vouchers;

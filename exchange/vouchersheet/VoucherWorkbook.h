@@ -45,6 +45,8 @@ int BlockCount(int lines, int perBlock);
 QString SignersMiddle(const QString& jzRen, const QString& shRen);
 // "【2024 年 1 至 3 月】没有凭证数据，没有导出！"
 QString NoVoucherText(int year, int month1, int month2);
+// The voucher being written, as the run's third label shows it: "→2024.1#12".
+QString VoucherDetailText(int year, int month, qint64 pzh);
 
 // Lays vouchers out on the sheets of a new workbook.
 class VoucherSheetWriter {
@@ -52,6 +54,8 @@ public:
     VoucherSheetWriter(Xlsx::NewWorkbook& book, const ExpFormat& format, QString dwmc);
     // Writes the blocks of one voucher (nothing for a voucher without lines).
     void Add(const Voucher& voucher);
+    // Told (0, lines) when a voucher begins and (k, lines) after its k-th line is written.
+    std::function<void(int written, int lines)> lineProgress;
     // The filler block, the widths and the page of the last sheet.
     void Finish();
     int Blocks() const { return totalBlocks_; }
@@ -88,6 +92,8 @@ struct VoucherWorkbookRequest {
     QString pzOrder = QStringLiteral("0");                    // [RunParams] PZOrder
     QString path;                                             // where the workbook is written
     std::function<void(int position, int maximum)> progress;  // by voucher
+    std::function<void(const QString&)> detail;               // the voucher: VoucherDetailText
+    std::function<void(int position, int maximum)> lines;     // by line of the voucher
     std::function<bool()> cancelled;
 };
 

@@ -29,6 +29,7 @@
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "core/platform/MyIme.h"
+#include "reports/periodend/AutoVouchers.h"
 #include "reports/periodend/MemoSink.h"
 #include "reports/periodend/PeriodEndRun.h"
 #include "reports/series/SeriesFormulas.h"
@@ -118,6 +119,7 @@ public:
         }
     }
     std::optional<QString> AskPassword() override { return AskQmPassword(&w_); }
+    void StepCaption(const QString& caption) override { w_.lblPrg2->setText(caption); }
 
 private:
     TfrmPzQm& w_;
@@ -419,7 +421,8 @@ void TfrmPzQm::btnStartClick() {
     WindowView view(*this);
     PeriodEndOptions options;
     options.sortPzh = chkSortPzh->isChecked();
-    options.autoVouchers = autoVouchers_;
+    PeriodEndAutoPzs standardAutoVouchers;
+    options.autoVouchers = autoVouchers_ ? autoVouchers_ : &standardAutoVouchers;
     options.operatorName = CurUserMc;
     options.sysDataDir = SysDataDir;
     options.reportDir = ReportDir;

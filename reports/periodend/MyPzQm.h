@@ -42,7 +42,7 @@ public:
 
     // The rows of qryZtList (the launcher shows the window only with one at least).
     int ChooserRows() const;
-    // The automatic vouchers the run makes (none until they are given).
+    // The automatic vouchers the run makes instead of the standard ones (PeriodEndAutoPzs).
     void SetAutoVouchers(PeriodEndAutoVouchers* autoVouchers) { autoVouchers_ = autoVouchers; }
 
     QLabel* lblTitle = nullptr;

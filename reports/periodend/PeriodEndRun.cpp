@@ -322,7 +322,7 @@ QmSetOutcome ProcessQmSet(QmRunState& state, const PeriodEndOptions& options, Me
 
     bool ok = true;
     if (options.autoVouchers) {
-        AutoVoucherStep step{conn, state, run, memo, options.operatorName};
+        AutoVoucherStep step{conn, state, run, memo, options.operatorName, &view};
         ok = options.autoVouchers->MakeAutoPzs(step);
         view.Repaint();
     }

@@ -27,6 +27,7 @@
 class DbConnection;
 class DbQuery;
 class MemoSink;
+class PeriodEndView;
 class ReportFormulaRun;
 class SeriesProgress;
 
@@ -62,7 +63,8 @@ struct AutoVoucherStep {
     const QmRunState& state;
     ReportFormulaRun& formulas;
     MemoSink& memo;
-    QString operatorName;  // CurUserMc: the preparer of the vouchers
+    QString operatorName;           // CurUserMc: the preparer of the vouchers
+    PeriodEndView* view = nullptr;  // the step bar and its caption, when there is a window
 };
 
 // The automatic vouchers of period end: deletes the month's automatic vouchers of the set and
@@ -80,6 +82,8 @@ public:
     virtual ~PeriodEndView() = default;
     // The bar of one set's steps (PrgBar2 and lblPrg2).
     virtual SeriesProgress& StepBar() = 0;
+    // The caption of the step bar (lblPrg2) while the bar goes on.
+    virtual void StepCaption(const QString& caption) { (void)caption; }
     virtual void Repaint() = 0;
     // The prompt "请再次确认！"; nothing when cancelled.
     virtual std::optional<QString> AskPassword() = 0;

@@ -13,12 +13,15 @@
 
 #include "accountsets/sets/ZtCreate.h"
 #include "core/base/MyPubStatus.h"
+#include "tests/support/TestFolders.h"
 
 namespace TestSupport {
 
 // Creates the set `name` (company `company`, checked by 王五) with accounting system `zdbh`,
-// beginning in `beginMonth` of 2024.  The system's report workbook is stood in for by a copy of
-// cwWrk.mdb.  False, with the reason, when the system is not shipped or the creation fails.
+// beginning in `beginMonth` of 2024.  The system's report-definition template is the one the
+// build made (build/shipped/bbdy_zd<n>.xlsx), laid into SysDataDir as installation lays it; a
+// system whose template is not built is stood in for by a copy of cwWrk.mdb.  False, with the
+// reason, when the system is not shipped or the creation fails.
 inline bool CreateSetFromTemplate(int zdbh, const QString& name, const QString& company,
                                   const QString& beginMonth, QString* error) {
     std::vector<ZdTemplate> systems;
@@ -36,7 +39,11 @@ inline bool CreateSetFromTemplate(int zdbh, const QString& name, const QString& 
         *error = QStringLiteral("没有会计制度 %1").arg(zdbh);
         return false;
     }
-    QFile::copy(SysDataDir + QStringLiteral("cwWrk.mdb"), SysDataDir + system->bbXls);
+    const QString shippedTemplate = ShippedDatabase(system->bbXls.trimmed());
+    QFile::remove(SysDataDir + system->bbXls.trimmed());
+    if (!QFile::copy(shippedTemplate, SysDataDir + system->bbXls.trimmed())) {
+        QFile::copy(SysDataDir + QStringLiteral("cwWrk.mdb"), SysDataDir + system->bbXls.trimmed());
+    }
     ZtAddInput input;
     input.name = name;
     input.beginYear = QStringLiteral("2024");

@@ -114,17 +114,23 @@ bool CheckFzkm(PzJcCheckEnv& env, QString* error) {
     return tx.Commit(QStringLiteral("CheckFzkm"), error);
 }
 
-bool CheckGdzcSettings(PzJcCheckEnv& env, QString* error) {
+namespace {
+
+// How a part of the fixed-asset check ends: the next part follows, the check ends here (nothing
+// of what the part looks at is set up), or a table could not be read.
+enum class GdzcPart { Go, Stop, Failed };
+
+// 1. The accounts with an asset attribute.
+GdzcPart AssetAccounts(PzJcCheckEnv& env, QString* error) {
     std::unique_ptr<DbQuery> q;
-    // 1. The accounts with an asset attribute.
     if (!Read(q, nullptr, env,
               QStringLiteral("select id,dm,mc,mj,lb,sx from kjkmGL where (sx=13) or (sx=14) "
                              "order by dm"),
               {}, error)) {
-        return false;
+        return GdzcPart::Failed;
     }
     if (q->IsEmpty()) {
-        return true;
+        return GdzcPart::Stop;
     }
     env.Step();
     int leaves13 = 0;
@@ -166,15 +172,19 @@ bool CheckGdzcSettings(PzJcCheckEnv& env, QString* error) {
         env.Add(QStringLiteral("　　注：对非末级的科目设置属性无效！必须设置到末级！"));
     }
     env.Step();
+    return GdzcPart::Go;
+}
 
-    // 2. The asset cards: at least one with its depreciation and its charge account.
+// 2. The asset cards: at least one with its depreciation and its charge account.
+GdzcPart AssetCards(PzJcCheckEnv& env, QString* error) {
+    std::unique_ptr<DbQuery> q;
     if (!Read(q, nullptr, env,
               QStringLiteral("select id,bh,f_per_per,f_kjdm from fzkmGL where (bh=13) or (bh=14)"),
               {}, error)) {
-        return false;
+        return GdzcPart::Failed;
     }
     if (q->IsEmpty()) {
-        return true;
+        return GdzcPart::Stop;
     }
     env.Step();
     int complete = 0;
@@ -198,18 +208,22 @@ bool CheckGdzcSettings(PzJcCheckEnv& env, QString* error) {
         }
     }
     env.Step();
+    return GdzcPart::Go;
+}
 
-    // 3. An asset kept under two asset accounts, in the balances or in the vouchers.  A row
-    // without an item names no asset and shares none.
+// 3. An asset kept under two asset accounts, in the balances or in the vouchers.  A row
+// without an item names no asset and shares none.
+GdzcPart SharedAssets(PzJcCheckEnv& env, QString* error) {
+    std::unique_ptr<DbQuery> q;
     if (!Read(q, nullptr, env,
               QStringLiteral("  SELECT DISTINCT kjdm,fzdm1,kjsx FROM ( SELECT DISTINCT "
                              "kjdm,fzdm1,kjsx FROM yeGL WHERE (kjsx=14) UNION   SELECT DISTINCT "
                              "kjdm,fzdm1,kjsx FROM pzGL WHERE (kjsx=14))  ORDER BY fzdm1,kjdm "),
               {}, error)) {
-        return false;
+        return GdzcPart::Failed;
     }
     if (q->IsEmpty()) {
-        return true;
+        return GdzcPart::Stop;
     }
     env.Step();
     qint64 item = 0;
@@ -220,7 +234,7 @@ bool CheckGdzcSettings(PzJcCheckEnv& env, QString* error) {
             std::unique_ptr<DbQuery> name;
             if (!Read(name, nullptr, env, QStringLiteral("SELECT mc FROM fzkmGL WHERE id = ?"),
                       {rowItem}, error)) {
-                return false;
+                return GdzcPart::Failed;
             }
             env.Add(QStringLiteral("　▲错误："));
             env.Add(QStringLiteral("　　系统允许多个会计科目都设置为：固定资产(原值)属性，"));
@@ -244,17 +258,21 @@ bool CheckGdzcSettings(PzJcCheckEnv& env, QString* error) {
         code = q->AsString(QStringLiteral("kjdm"));
     }
     env.Step();
+    return GdzcPart::Go;
+}
 
-    // 4. Charge accounts of the attribute 实物加数量 or 固定资产原值.
+// 4. Charge accounts of the attribute 实物加数量 or 固定资产原值.
+GdzcPart ChargeAccounts(PzJcCheckEnv& env, QString* error) {
+    std::unique_ptr<DbQuery> q;
     if (!Read(q, nullptr, env,
               QStringLiteral(" SELECT a.f_kjdm, b.dm, b.mc, b.sx, b.mj  FROM fzkmGL AS a, kjkmGL "
                              "AS b  WHERE (a.f_kjdm=b.dm) and ((b.sx=4) or (b.sx=14)) "
                              "ORDER BY a.id"),
               {}, error)) {
-        return false;
+        return GdzcPart::Failed;
     }
     if (q->IsEmpty()) {
-        return true;
+        return GdzcPart::Stop;
     }
     q->First();
     env.Add(QStringLiteral(" ▲错误："));
@@ -264,6 +282,23 @@ bool CheckGdzcSettings(PzJcCheckEnv& env, QString* error) {
             QStringLiteral(" ") + q->AsString(QStringLiteral("mc")));
     env.Add(QStringLiteral("  请到[基础设置－会计科目设置－其他快捷－录入固定资产信息]中更改。"));
     env.Step();
+    return GdzcPart::Go;
+}
+
+}  // namespace
+
+bool CheckGdzcSettings(PzJcCheckEnv& env, QString* error) {
+    for (GdzcPart (*part)(PzJcCheckEnv&, QString*) :
+         {AssetAccounts, AssetCards, SharedAssets, ChargeAccounts}) {
+        switch (part(env, error)) {
+            case GdzcPart::Go:
+                break;
+            case GdzcPart::Stop:
+                return true;
+            case GdzcPart::Failed:
+                return false;
+        }
+    }
     return true;
 }
 

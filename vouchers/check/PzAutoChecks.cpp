@@ -64,6 +64,11 @@ constexpr int kCostOfSales = 1;
 constexpr int kCarryOver = 2;
 constexpr int kDepreciation = 3;
 
+// Custom and carry-over definitions take lines; cost-of-sales and depreciation ones none.
+bool HasLines(const AutoMc& def) {
+    return def.cls != kCostOfSales && def.cls != kDepreciation;
+}
+
 class PzAutoCheck {
 public:
     PzAutoCheck(PzJcCheckEnv& env, DbConnection& conn) : env_(env), conn_(conn) {}
@@ -99,6 +104,19 @@ private:
         const std::function<QString(const QString& name, const QString& code, const Found&)>& hint,
         QString* error);
     void CheckPzAutoOrder(const QString& zy0);
+    // The stages of Run, in their order; a stage that writes is false, with the reason in
+    // `*error`, when a write fails.
+    void NothingDefined();
+    bool DefinitionsWithoutLines(QString* error);
+    bool LinesWithoutDefinition(QString* error);
+    bool AccountsExist(QString* error);
+    bool AccountsAreLeaves(QString* error);
+    bool Attributes(QString* error);
+    bool CarryOverAttributes(QString* error);
+    void BalancingAmounts();
+    void CarryOverDirections();
+    void UntakenLeaves();
+    bool CarryOverOrder(QString* error);
 
     PzJcCheckEnv& env_;
     DbConnection& conn_;
@@ -258,30 +276,22 @@ void PzAutoCheck::CheckPzAutoOrder(const QString& zy0) {
     env_.Step();
 }
 
-bool PzAutoCheck::Run(QString* error) {
-    if (!Load(error)) {
-        return false;
-    }
-    // 1. Nothing defined.
-    if (defs_.empty() || lines_.empty()) {
-        env_.Add(QStringLiteral("　△提示："));
-        env_.Add(QStringLiteral("　　期末自动生成凭证未定义！"));
-        env_.Blank();
-        env_.Add(QStringLiteral("　　处理方法："));
-        env_.Add(QStringLiteral("  　如果你想用手工完成期末结转等所有凭证，"));
-        env_.Add(QStringLiteral("  　那么该定义就不是必须的，这个提示你可以不管它；"));
-        env_.Add(QStringLiteral("  　如果你需要由系统自动完成期末结转等凭证的，"));
-        env_.Add(QStringLiteral("  　那么请在[基础设置-期末自动生成凭证设置]中定义它。"));
-        return true;
-    }
-    env_.Step();
+// 1. Nothing defined: the hint that ends the check.
+void PzAutoCheck::NothingDefined() {
+    env_.Add(QStringLiteral("　△提示："));
+    env_.Add(QStringLiteral("　　期末自动生成凭证未定义！"));
+    env_.Blank();
+    env_.Add(QStringLiteral("　　处理方法："));
+    env_.Add(QStringLiteral("  　如果你想用手工完成期末结转等所有凭证，"));
+    env_.Add(QStringLiteral("  　那么该定义就不是必须的，这个提示你可以不管它；"));
+    env_.Add(QStringLiteral("  　如果你需要由系统自动完成期末结转等凭证的，"));
+    env_.Add(QStringLiteral("  　那么请在[基础设置-期末自动生成凭证设置]中定义它。"));
+}
 
-    // 2. Custom and carry-over definitions without lines.
-    const auto withLines = [](const AutoMc& def) {
-        return def.cls != kCostOfSales && def.cls != kDepreciation;
-    };
+// 2. Custom and carry-over definitions without lines.
+bool PzAutoCheck::DefinitionsWithoutLines(QString* error) {
     for (AutoMc& def : defs_) {
-        if (def.deleted || !withLines(def) || !LinesOf(def).empty()) {
+        if (def.deleted || !HasLines(def) || !LinesOf(def).empty()) {
             continue;
         }
         if (!DeleteDefinition(def, error)) {
@@ -295,12 +305,14 @@ bool PzAutoCheck::Run(QString* error) {
         env_.Add(QStringLiteral("　　处理方法："));
         env_.Add(QStringLiteral("　　在[基础设置-期末自动生成凭证设置]中重新设置该项目。"));
     }
-    env_.Step();
+    return true;
+}
 
-    // 3. Lines of no custom or carry-over definition.
+// 3. Lines of no custom or carry-over definition.
+bool PzAutoCheck::LinesWithoutDefinition(QString* error) {
     QSet<int> owners;
     for (const AutoMc& def : defs_) {
-        if (!def.deleted && withLines(def)) {
+        if (!def.deleted && HasLines(def)) {
             owners.insert(def.bh);
         }
     }
@@ -320,34 +332,33 @@ bool PzAutoCheck::Run(QString* error) {
         env_.Add(QStringLiteral("　　处理方法："));
         env_.Add(QStringLiteral("　　系统已自动处理了，不必再做其他处理。"));
     }
-    env_.Step();
+    return true;
+}
 
-    // 4. The accounts exist.
-    if (!CheckAccounts([](const Found& a) { return a.found; },
-                       [](const QString& name, const QString& code, const Found&) -> QString {
-                           return QStringLiteral("[") + name +
-                                  QStringLiteral("]的会计代码：\r\n[") + code +
-                                  QStringLiteral("]为空或不存在！");
-                       },
-                       error)) {
-        return false;
-    }
-    env_.Step();
+// 4. The accounts exist.
+bool PzAutoCheck::AccountsExist(QString* error) {
+    return CheckAccounts([](const Found& a) { return a.found; },
+                         [](const QString& name, const QString& code, const Found&) -> QString {
+                             return QStringLiteral("[") + name +
+                                    QStringLiteral("]的会计代码：\r\n[") + code +
+                                    QStringLiteral("]为空或不存在！");
+                         },
+                         error);
+}
 
-    // 5. The accounts are leaves.
-    if (!CheckAccounts([](const Found& a) { return !a.found || a.mj; },
-                       [](const QString& name, const QString& code, const Found& a) -> QString {
-                           return QStringLiteral("[") + name +
-                                  QStringLiteral("]的会计科目：\r\n[") + code +
-                                  QStringLiteral(" ") + a.mc +
-                                  QStringLiteral("]不是末级科目(必须是)！");
-                       },
-                       error)) {
-        return false;
-    }
-    env_.Step();
+// 5. The accounts are leaves.
+bool PzAutoCheck::AccountsAreLeaves(QString* error) {
+    return CheckAccounts(
+        [](const Found& a) { return !a.found || a.mj; },
+        [](const QString& name, const QString& code, const Found& a) -> QString {
+            return QStringLiteral("[") + name + QStringLiteral("]的会计科目：\r\n[") + code +
+                   QStringLiteral(" ") + a.mc + QStringLiteral("]不是末级科目(必须是)！");
+        },
+        error);
+}
 
-    // 6. The attributes.
+// 6. The attributes.
+bool PzAutoCheck::Attributes(QString* error) {
     for (AutoMc& def : defs_) {
         if (def.deleted) {
             continue;
@@ -389,9 +400,11 @@ bool PzAutoCheck::Run(QString* error) {
             }
         }
     }
-    env_.Step();
+    return true;
+}
 
-    // 7. Carry-overs into an account with an attribute take accounts of a fitting one.
+// 7. Carry-overs into an account with an attribute take accounts of a fitting one.
+bool PzAutoCheck::CarryOverAttributes(QString* error) {
     for (AutoMc& def : defs_) {
         if (def.deleted || def.cls != kCarryOver) {
             continue;
@@ -416,9 +429,11 @@ bool PzAutoCheck::Run(QString* error) {
             }
         }
     }
-    env_.Step();
+    return true;
+}
 
-    // 8. At most one balancing amount in a custom definition.
+// 8. At most one balancing amount in a custom definition.
+void PzAutoCheck::BalancingAmounts() {
     for (AutoMc& def : defs_) {
         if (def.deleted || def.cls != kCustom) {
             continue;
@@ -438,9 +453,10 @@ bool PzAutoCheck::Run(QString* error) {
             env_.Add(QStringLiteral("　　请到[基础设置-期末自动生成凭证设置]中检查并正确设置。"));
         }
     }
-    env_.Step();
+}
 
-    // 9. Income is carried into equity on its credit side, expenses on its debit side.
+// 9. Income is carried into equity on its credit side, expenses on its debit side.
+void PzAutoCheck::CarryOverDirections() {
     const QStringList remark{
         QStringLiteral("　　备注："),
         QStringLiteral("　　如果在[基础设置-会计科目与辅助科目设置]中这些科目的类别设置不对，"),
@@ -499,9 +515,10 @@ bool PzAutoCheck::Run(QString* error) {
             break;
         }
     }
-    env_.Step();
+}
 
-    // 10. Income and expense leaves that no carry-over takes.
+// 10. Income and expense leaves that no carry-over takes.
+void PzAutoCheck::UntakenLeaves() {
     if (env_.SwitchOn(QStringLiteral("CheckQmjz_kjkm"))) {
         QSet<QString> taken;
         for (const AutoDy& line : lines_) {
@@ -543,9 +560,10 @@ bool PzAutoCheck::Run(QString* error) {
             env_.Add(QStringLiteral("　　如果确实不需要结转这些科目，可以不去管这个提示。"));
         }
     }
-    env_.Step();
+}
 
-    // 11. Every carry-over after the first into equity goes into equity too.
+// 11. Every carry-over after the first into equity goes into equity too.
+bool PzAutoCheck::CarryOverOrder(QString* error) {
     if (env_.SwitchOn(QStringLiteral("CheckQmjz_order"))) {
         std::unique_ptr<DbQuery> q;
         if (!OpenQueryInConn(q, conn_,
@@ -575,6 +593,33 @@ bool PzAutoCheck::Run(QString* error) {
         }
     }
     return true;
+}
+
+bool PzAutoCheck::Run(QString* error) {
+    if (!Load(error)) {
+        return false;
+    }
+    if (defs_.empty() || lines_.empty()) {
+        NothingDefined();
+        return true;
+    }
+    env_.Step();
+    using Stage = bool (PzAutoCheck::*)(QString*);
+    for (Stage stage : {&PzAutoCheck::DefinitionsWithoutLines, &PzAutoCheck::LinesWithoutDefinition,
+                        &PzAutoCheck::AccountsExist, &PzAutoCheck::AccountsAreLeaves,
+                        &PzAutoCheck::Attributes, &PzAutoCheck::CarryOverAttributes}) {
+        if (!(this->*stage)(error)) {
+            return false;
+        }
+        env_.Step();
+    }
+    BalancingAmounts();
+    env_.Step();
+    CarryOverDirections();
+    env_.Step();
+    UntakenLeaves();
+    env_.Step();
+    return CarryOverOrder(error);
 }
 
 }  // namespace

@@ -4,6 +4,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <sqlite3.h>
 
 #include "core/db/DbRowReader.h"
 #include "core/db/MonthSums.h"
@@ -37,6 +44,144 @@ bool PriceDisagrees(double quantity, double price, double amount) {
     const std::int64_t p = TenThousandths(price);
     const std::int64_t q = TenThousandths(amount / quantity);
     return p - 100 > q || p + 100 < q;
+}
+
+// The lines of the period (`period`, a condition on pzGL AS b) that may give a finding of the
+// line scan (VoucherCheck::ScanLines), found in one read of the lines with the chart and the
+// items in hashes instead of the scan's joins: every line the scan's statement gives is among
+// them (a line is taken whenever a value is of a kind the statement would compare otherwise than
+// here).  `*all` is set, and `ids` left alone, when the lines cannot be told apart this way (the
+// chart or the items hold such values) or too many are taken to name them.  False, with the
+// reason, when a table cannot be read.
+bool FindSuspectLines(DbConnection& conn, const QString& period, std::vector<qint64>* ids,
+                      bool* all, QString* error) {
+    constexpr size_t kMostNamed = 1000;
+    *all = false;
+    auto folded = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return out;
+    };
+    // The attributes of the chart's codes (letter case aside, as the code columns compare), each
+    // code with the attribute of every row it has; Null attributes never differ.
+    std::unordered_map<std::string, std::vector<std::optional<qint64>>> chart;
+    bool plain = true;
+    if (!ReadRowsInConn(
+            conn, QStringLiteral("SELECT dm, sx FROM kjkmGL"), {},
+            [&](const DbRow& row) {
+                const int dm = row.Type(0);
+                const int sx = row.Type(1);
+                if ((dm != SQLITE_TEXT && dm != SQLITE_NULL) ||
+                    (sx != SQLITE_INTEGER && sx != SQLITE_NULL)) {
+                    plain = false;
+                    return false;
+                }
+                if (dm == SQLITE_TEXT) {
+                    chart[folded(row.Utf8(0))].push_back(
+                        sx == SQLITE_NULL ? std::nullopt : std::optional<qint64>(row.Int(1)));
+                }
+                return true;
+            },
+            error)) {
+        return false;
+    }
+    std::unordered_map<qint64, std::optional<qint64>> items;  // ID: its currency flag sx
+    if (plain && !ReadRowsInConn(
+                     conn, QStringLiteral("SELECT ID, sx FROM fzkmGL"), {},
+                     [&](const DbRow& row) {
+                         const int sx = row.Type(1);
+                         if (row.Type(0) != SQLITE_INTEGER ||
+                             (sx != SQLITE_INTEGER && sx != SQLITE_NULL)) {
+                             plain = false;
+                             return false;
+                         }
+                         items[row.Int(0)] =
+                             sx == SQLITE_NULL ? std::nullopt : std::optional<qint64>(row.Int(1));
+                         return true;
+                     },
+                     error)) {
+        return false;
+    }
+    if (!plain) {
+        *all = true;
+        return true;
+    }
+    auto whole = [](const DbRow& row, int c) {
+        const int type = row.Type(c);
+        return type == SQLITE_INTEGER || type == SQLITE_NULL;
+    };
+    auto noFigure = [](const DbRow& row, int c) {
+        const int type = row.Type(c);
+        return type == SQLITE_NULL ||
+               ((type == SQLITE_INTEGER || type == SQLITE_FLOAT) && row.Double(c) == 0.0);
+    };
+    std::string code;
+    const bool ok = ReadRowsInConn(
+        conn,
+        QStringLiteral("SELECT b.ID, b.kjdm, b.kjsx, b.fzsx, b.fzdm1, b.fzdm2, b.bz, b.jfSL, "
+                       "b.dfSL FROM pzGL AS b WHERE ") +
+            period,
+        {},
+        [&](const DbRow& row) {
+            bool suspect = row.Type(1) != SQLITE_TEXT || !whole(row, 2) || !whole(row, 3) ||
+                           !whole(row, 4) || !whole(row, 5);
+            const int bz = row.Type(6);
+            const int jf = row.Type(7);
+            const int df = row.Type(8);
+            suspect = suspect || (bz != SQLITE_TEXT && bz != SQLITE_NULL) ||
+                      (jf == SQLITE_TEXT || jf == SQLITE_BLOB) ||
+                      (df == SQLITE_TEXT || df == SQLITE_BLOB);
+            if (!suspect) {
+                const bool kjsxNull = row.IsNull(2);
+                const qint64 kjsx = row.Int(2);
+                const bool fzsxNull = row.IsNull(3);
+                const qint64 fzsx = row.Int(3);
+                // The account: unknown, or of another attribute.
+                code.assign(row.Utf8(1));
+                const auto accounts = chart.find(folded(code));
+                if (accounts == chart.end()) {
+                    suspect = true;
+                } else if (!kjsxNull) {
+                    for (const std::optional<qint64>& sx : accounts->second) {
+                        suspect = suspect || (sx && *sx != kjsx);
+                    }
+                }
+                // The item: unknown, or of another currency flag; the counter-party unknown.
+                if (!row.IsNull(4)) {
+                    const auto item = items.find(row.Int(4));
+                    if (item == items.end()) {
+                        suspect = suspect || row.Int(4) != 0;
+                    } else if (item->second && !fzsxNull) {
+                        suspect = suspect || *item->second != fzsx;
+                    }
+                }
+                if (!row.IsNull(5) && row.Int(5) != 0 && items.count(row.Int(5)) == 0) {
+                    suspect = true;
+                }
+                // No quantity where the account or the item asks for one.
+                if ((!kjsxNull && (kjsx == 4 || kjsx == 14)) || (!fzsxNull && fzsx == 1)) {
+                    suspect =
+                        suspect || (row.Utf8(6) != "1" && noFigure(row, 7) && noFigure(row, 8));
+                }
+            }
+            if (suspect) {
+                if (ids->size() >= kMostNamed) {
+                    *all = true;
+                    return false;
+                }
+                ids->push_back(row.Int(0));
+            }
+            return true;
+        },
+        error);
+    if (ok && *all) {
+        ids->clear();
+    }
+    return ok;
 }
 
 class VoucherCheck {
@@ -253,6 +398,29 @@ private:
         if (scan_.done) {
             return true;
         }
+        // Only the lines that may give a finding go through the statement's joins.
+        const QString period =
+            QStringLiteral("((b.year = %1) AND (b.month >= %2) AND (b.month <= %3))")
+                .arg(ctx_.PzJcYear)
+                .arg(ctx_.PzJcMonth1)
+                .arg(ctx_.PzJcMonth2);
+        std::vector<qint64> suspects;
+        bool all = false;
+        if (!FindSuspectLines(conn_, period, &suspects, &all, error)) {
+            return false;
+        }
+        if (!all && suspects.empty()) {
+            scan_.done = true;
+            return true;
+        }
+        QString among = period;
+        if (!all) {
+            QStringList named;
+            for (const qint64 id : suspects) {
+                named << QString::number(id);
+            }
+            among += QStringLiteral(" AND (b.ID IN (%1))").arg(named.join(u','));
+        }
         const QString sql =
             QStringLiteral(
                 "SELECT * FROM (SELECT b.ID AS id, b.year, b.month, b.pzh, b.kjdm, b.kjsx, "
@@ -265,10 +433,7 @@ private:
                 "k.dm = b.kjdm LEFT JOIN fzkmGL AS f ON f.ID = b.fzdm1 WHERE %1) WHERE "
                 "attributeBad OR currencyBad OR codeBad OR itemBad OR partyBad OR (noQuantity "
                 "AND (kjsx IN (4, 14) OR fzsx = 1)) ORDER BY year, month, pzh, id")
-                .arg(QStringLiteral("((b.year = %1) AND (b.month >= %2) AND (b.month <= %3))")
-                         .arg(ctx_.PzJcYear)
-                         .arg(ctx_.PzJcMonth1)
-                         .arg(ctx_.PzJcMonth2));
+                .arg(among);
         qint64 lastId = 0;
         bool first = true;
         const bool ok = ReadRowsInConn(

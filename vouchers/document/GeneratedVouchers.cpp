@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QHash>
+#include <QVariant>
 
 #include "core/base/Codes.h"
 #include "core/db/DbConnection.h"
@@ -123,71 +124,115 @@ QStringList ZjNothingMemo() {
             QString()};
 }
 
+ZjOutcome ReadDepreciationPlan(DbConnection& conn, const QVariant& year, const QVariant& month,
+                               DepreciationPlan* plan, QString* error) {
+    *plan = {};
+    const auto fail = [&](const DbQuery& q) {
+        if (error) {
+            *error = q.ErrorText();
+        }
+        return ZjOutcome::Failed;
+    };
+    DbQuery km;
+    if (!km.Open(conn, QStringLiteral("select dm from kjkmEndALL where sx = 13 order by dm"))) {
+        return fail(km);
+    }
+    if (km.IsEmpty()) {
+        return ZjOutcome::NoDepreciationAccount;
+    }
+    plan->account = km.AsString(QStringLiteral("dm")).trimmed();
+    const QVariantList params{year, month, 0};
+    DbQuery zjb1;
+    if (!zjb1.Open(conn, QStringLiteral("select * from gdzc_zjb1 order by mc COLLATE GBK"),
+                   params)) {
+        return fail(zjb1);
+    }
+    if (zjb1.IsEmpty()) {
+        return ZjOutcome::NothingToDepreciate;
+    }
+    DbQuery zjb2;
+    if (!zjb2.Open(conn, QStringLiteral("SELECT * FROM gdzc_zjb2 order by f_kjdm, f_fzdm1"),
+                   params)) {
+        return fail(zjb2);
+    }
+    // Credits: one per card, the month's charge or the net value when less.
+    for (zjb1.First(); !zjb1.Eof(); zjb1.Next()) {
+        DepreciationCard card;
+        card.id = zjb1.AsInt64(QStringLiteral("id"));
+        card.mc = FieldText(zjb1, QStringLiteral("mc"));
+        card.kjdm = FieldText(zjb1, QStringLiteral("f_kjdm"));
+        card.amount = RoundTo(std::min(zjb1.AsDouble(QStringLiteral("zj1m")),
+                                       zjb1.AsDouble(QStringLiteral("netValue"))),
+                              2);
+        plan->total = RoundTo(plan->total + card.amount, 2);
+        plan->cards.push_back(card);
+    }
+    // Debits: one per expense account and item; the last takes what the others leave of the
+    // credits, so that the voucher balances to the cent.
+    double before = 0;
+    const int n = zjb2.RecordCount();
+    int index = 0;
+    for (zjb2.First(); !zjb2.Eof(); zjb2.Next()) {
+        ++index;
+        DepreciationCharge charge;
+        charge.kjdm = FieldText(zjb2, QStringLiteral("f_kjdm"));
+        charge.fzdm1 =
+            zjb2.IsNull(QStringLiteral("f_fzdm1")) ? 0 : zjb2.AsInt64(QStringLiteral("f_fzdm1"));
+        charge.amount = index == n ? RoundTo(plan->total - before, 2)
+                                   : RoundTo(zjb2.AsDouble(QStringLiteral("zj1m_km")), 2);
+        before = RoundTo(before + charge.amount, 2);
+        plan->charges.push_back(charge);
+    }
+    return ZjOutcome::Lines;
+}
+
 ZjResult GenerateDepreciationLines(const QString& dbFile, const QString& year,
                                    const QString& month) {
     ZjResult result;
-    const QString db = GetDbFullName(dbFile);
+    DbConnection conn;
+    if (!conn.Open(GetDbFullName(dbFile))) {
+        result.error = conn.ErrorText();
+        return result;
+    }
     DbQuery km;
-    if (!km.Open(db, QStringLiteral("select * from kjkmEndALL where ((sx=13) or (lb=4) or (lb=5)) "
-                                    "order by dm"))) {
+    if (!km.Open(conn, QStringLiteral("select * from kjkmEndALL where ((sx=13) or (lb=4) or "
+                                      "(lb=5)) order by dm"))) {
         result.error = km.ErrorText();
         return result;
     }
     QHash<QString, KmInfo> accounts;
-    QString zjCode;
     for (km.First(); !km.Eof(); km.Next()) {
         const QString dm = FieldText(km, QStringLiteral("dm"));
         const KmInfo info{FieldText(km, QStringLiteral("mc")), IntText(km, QStringLiteral("sx")),
                           IntText(km, QStringLiteral("lb")), IntText(km, QStringLiteral("fx"))};
         accounts.insert(dm, info);
-        if (zjCode.isEmpty() && TextIsCode(info.sx, Kjsx::FixedAssetDepreciation)) {
-            zjCode = dm;  // the lowest code of attribute 13
-        }
     }
-    if (zjCode.isEmpty()) {
-        result.outcome = ZjOutcome::NoDepreciationAccount;
+    DepreciationPlan plan;
+    result.outcome =
+        ReadDepreciationPlan(conn, year.trimmed(), month.trimmed(), &plan, &result.error);
+    if (result.outcome != ZjOutcome::Lines) {
         return result;
     }
-    const QVariantList params{year.trimmed(), month.trimmed(), QStringLiteral("0")};
-    DbQuery zjb1;
-    if (!zjb1.Open(db, QStringLiteral("select * from gdzc_zjb1 order by mc COLLATE GBK"), params)) {
-        result.error = zjb1.ErrorText();
-        return result;
-    }
-    if (zjb1.IsEmpty()) {
-        result.outcome = ZjOutcome::NothingToDepreciate;
-        return result;
-    }
-    DbQuery zjb2;
-    if (!zjb2.Open(db, QStringLiteral("SELECT * FROM gdzc_zjb2 order by f_kjdm, f_fzdm1"),
-                   params)) {
-        result.error = zjb2.ErrorText();
-        return result;
-    }
+    result.outcome = ZjOutcome::Failed;
     QHash<QString, FzInfo> items;
     if (!ReadItems(dbFile, &items, &result.error)) {
         return result;
     }
+    const QString zjCode = plan.account;
     const KmInfo zjAccount = accounts.value(
         zjCode, KmInfo{QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
 
-    // Credits: one per card, the month's charge or the net value when less.
     std::vector<VoucherLine> credits;
-    double total = 0;
-    for (zjb1.First(); !zjb1.Eof(); zjb1.Next()) {
-        const double amount = RoundTo(std::min(zjb1.AsDouble(QStringLiteral("zj1m")),
-                                               zjb1.AsDouble(QStringLiteral("netValue"))),
-                                      2);
-        total = RoundTo(total + amount, 2);
+    for (const DepreciationCard& card : plan.cards) {
         VoucherLine line;
         line[kColZy] = QStringLiteral("自动计提折旧");
         line[kColKmName] = zjAccount.mc;
-        line[kColFzName] = FieldText(zjb1, QStringLiteral("mc"));
+        line[kColFzName] = card.mc;
         line[kColJfJE] = QStringLiteral("0.00");
-        line[kColDfJE] = NumberCellText(amount);
+        line[kColDfJE] = NumberCellText(card.amount);
         line[kColKjdm] = zjCode;
         line[kColKjSx] = zjAccount.sx;
-        line[kColFzdm1] = IntText(zjb1, QStringLiteral("id"));
+        line[kColFzdm1] = QString::number(card.id);
         line[kColFzSx] = CodeText(FzSx::None);
         FillZeros(line, QStringLiteral("0"));
         line[kColMark] = QStringLiteral("*");
@@ -197,21 +242,9 @@ ZjResult GenerateDepreciationLines(const QString& dbFile, const QString& year,
         line[kColKmFx] = zjAccount.fx;
         credits.push_back(line);
     }
-
-    // Debits: one per expense account and item; the last takes what the others leave of the
-    // credits, so that the voucher balances to the cent.
-    double debitsBefore = 0;
-    const int n2 = zjb2.RecordCount();
-    int index = 0;
-    for (zjb2.First(); !zjb2.Eof(); zjb2.Next()) {
-        ++index;
-        const QString code = FieldText(zjb2, QStringLiteral("f_kjdm"));
-        const QString item = IntText(zjb2, QStringLiteral("f_fzdm1"));
-        double amount = RoundTo(zjb2.AsDouble(QStringLiteral("zj1m_km")), 2);
-        if (index == n2) {
-            amount = RoundTo(total - debitsBefore, 2);
-        }
-        debitsBefore = RoundTo(debitsBefore + amount, 2);
+    for (const DepreciationCharge& charge : plan.charges) {
+        const QString& code = charge.kjdm;
+        const QString item = QString::number(charge.fzdm1);
         const auto account = accounts.constFind(code);
         const auto fz = items.constFind(item);
         const bool hasItem = fz != items.constEnd() && item != QStringLiteral("0");
@@ -219,7 +252,7 @@ ZjResult GenerateDepreciationLines(const QString& dbFile, const QString& year,
         line[kColZy] = QStringLiteral("自动计提折旧");
         line[kColKmName] = account != accounts.constEnd() ? account->mc : QString();
         line[kColFzName] = hasItem ? fz->mc : QString();
-        line[kColJfJE] = NumberCellText(amount);
+        line[kColJfJE] = NumberCellText(charge.amount);
         line[kColDfJE] = QStringLiteral("0.00");
         line[kColKjdm] = code;
         line[kColKjSx] = account != accounts.constEnd() ? account->sx : QStringLiteral("0");

@@ -16,6 +16,8 @@
 
 #include "vouchers/document/VoucherLine.h"
 
+class DbConnection;
+class QVariant;
 class VoucherDocument;
 
 // Writes `lines` into the document from line 1 on (the document grows as far as needed; lines
@@ -37,6 +39,34 @@ struct ZjResult {
     std::vector<VoucherLine> lines;  // debit lines (gdzc_zjb2) first, then credit lines (gdzc_zjb1)
     QString error;
 };
+
+// The month's depreciation as both generators book it (voucher entry's 生成折旧凭证 and the
+// period end's class-3 definitions): the credit account is the leaf of attribute 13 with the
+// lowest code; each card due in the month (gdzc_zjb1, shift 0, cards in name order) is credited
+// its charge, or its net value when that is less, to the cent; each expense account and item
+// (gdzc_zjb2) is debited its charge to the cent, the last one taking what the others leave of
+// the credits, so that the voucher balances.
+struct DepreciationCard {
+    qint64 id = 0;
+    QString mc;
+    QString kjdm;  // the card's expense account f_kjdm
+    double amount = 0;
+};
+struct DepreciationCharge {
+    QString kjdm;  // f_kjdm
+    qint64 fzdm1 = 0;
+    double amount = 0;
+};
+struct DepreciationPlan {
+    QString account;  // the credit account (attribute 13)
+    std::vector<DepreciationCard> cards;
+    std::vector<DepreciationCharge> charges;
+    double total = 0;
+};
+// On a connection the caller holds (its open transaction seen).  Lines when the plan is filled,
+// NoDepreciationAccount, NothingToDepreciate, or Failed with the reason.
+ZjOutcome ReadDepreciationPlan(DbConnection& conn, const QVariant& year, const QVariant& month,
+                               DepreciationPlan* plan, QString* error);
 
 // The dialog's explanations: on showing, without an attribute-13 account, without any card to
 // depreciate.

@@ -33,12 +33,13 @@ const QStringList& WrittenColumns() {
 const QStringList kPreparerColumns{QStringLiteral("zdRen")};
 const QStringList kSignerColumns{QStringLiteral("shRen"), QStringLiteral("jzRen"),
                                  QStringLiteral("zgRen")};
+const QStringList kAutoColumns{QStringLiteral("IsAuto")};
 
 // Every name spliced into the statements is a column of pzGL in the schema.
 bool ColumnsKnown(QString* error) {
     static const bool known = [] {
-        for (const QStringList* list :
-             {&PzGLColumns(), &WrittenColumns(), &kPreparerColumns, &kSignerColumns}) {
+        for (const QStringList* list : {&PzGLColumns(), &WrittenColumns(), &kPreparerColumns,
+                                        &kSignerColumns, &kAutoColumns}) {
             for (const QString& c : *list) {
                 if (!DbSchema::IsKnownColumn(kTable, c)) {
                     return false;
@@ -102,6 +103,22 @@ void AddSigners(const VoucherRowValues& v, QStringList* columns, QVariantList* p
 bool InsertRow(DbConnection& conn, const VoucherRowValues& v, QString* error) {
     QStringList columns = WrittenColumns();
     QVariantList params = RowParams(v);
+    if (v.isAuto || v.leaveExtrasDefault) {
+        // fzdm2, qtxx1, qtxx2 and an empty bz keep the table's defaults.
+        for (const QString& c : {QStringLiteral("fzdm2"), QStringLiteral("qtxx1"),
+                                 QStringLiteral("qtxx2"), QStringLiteral("bz")}) {
+            if (c == QStringLiteral("bz") && !v.bz.isEmpty()) {
+                continue;
+            }
+            const qsizetype i = columns.indexOf(c);
+            columns.removeAt(i);
+            params.removeAt(i);
+        }
+    }
+    if (v.isAuto) {
+        columns << kAutoColumns;
+        params << true;
+    }
     AddSigners(v, &columns, &params);
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -290,6 +307,26 @@ VoucherWriteResult WriteVoucher(const QString& dbFile, const VoucherWrite& write
         SetError(error, tx.ErrorText());
         return VoucherWriteResult::Failed;
     }
+    const VoucherWriteResult result = WriteVoucherInConn(conn, write, error);
+    if (result != VoucherWriteResult::Written) {
+        return result;
+    }
+    if (!tx.Commit()) {
+        SetError(error, tx.ErrorText());
+        return VoucherWriteResult::Failed;
+    }
+    return VoucherWriteResult::Written;
+}
+
+VoucherWriteResult WriteVoucherInConn(DbConnection& conn, const VoucherWrite& write,
+                                      QString* error) {
+    if (!ColumnsKnown(error)) {
+        return VoucherWriteResult::Failed;
+    }
+    if (!conn.InTransaction()) {
+        SetError(error, QStringLiteral("WriteVoucherInConn: no open transaction"));
+        return VoucherWriteResult::Failed;
+    }
     // A modification acts on the voucher as loaded, or not at all.
     if (write.checkLoaded) {
         bool same = false;
@@ -323,40 +360,10 @@ VoucherWriteResult WriteVoucher(const QString& dbFile, const VoucherWrite& write
             return VoucherWriteResult::Failed;
         }
     }
-    if (!tx.Commit()) {
-        SetError(error, tx.ErrorText());
-        return VoucherWriteResult::Failed;
-    }
     return VoucherWriteResult::Written;
 }
 
 namespace {
-
-// The columns a batch line writes, in BatchRowParams' order.
-const QStringList& BatchColumns() {
-    static const QStringList columns{
-        QStringLiteral("year"),  QStringLiteral("month"),   QStringLiteral("day"),
-        QStringLiteral("pzh"),   QStringLiteral("XhinPzh"), QStringLiteral("fjs"),
-        QStringLiteral("zy"),    QStringLiteral("kjdm"),    QStringLiteral("kjsx"),
-        QStringLiteral("fzdm1"), QStringLiteral("fzsx"),    QStringLiteral("jfSL"),
-        QStringLiteral("jfDJ"),  QStringLiteral("jfJE"),    QStringLiteral("dfSL"),
-        QStringLiteral("dfDJ"),  QStringLiteral("dfJE"),    QStringLiteral("zdRen")};
-    return columns;
-}
-
-QString BatchInsertSql() {
-    QStringList marks;
-    for (qsizetype i = 0; i < BatchColumns().size(); ++i) {
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO pzGL (") % BatchColumns().join(QStringLiteral(", ")) %
-           QStringLiteral(") VALUES (") % marks.join(QStringLiteral(", ")) % QStringLiteral(")");
-}
-
-QVariantList BatchRowParams(const VoucherRowValues& v, qint64 fzdm1) {
-    return {v.year, v.month, v.day,  v.pzh,  v.xhInPzh, v.fjs,  v.zy,   v.kjdm, v.kjsx,
-            fzdm1,  v.fzsx,  v.jfSL, v.jfDJ, v.jfJE,    v.dfSL, v.dfDJ, v.dfJE, v.preparer};
-}
 
 // The IDs of the batch's items: found by kind and exact name, or added.
 bool AddBatchItems(DbConnection& conn, const std::vector<VoucherBatchItem>& items,
@@ -416,12 +423,6 @@ VoucherBatchResult WriteVoucherBatch(const QString& dbFile, const VoucherBatchWr
     if (failedLine) {
         *failedLine = -1;
     }
-    for (const QString& c : BatchColumns()) {
-        if (!DbSchema::IsKnownColumn(kTable, c)) {
-            SetError(error, QStringLiteral("凭证表 pzGL 的列与数据库结构不符"));
-            return VoucherBatchResult::Failed;
-        }
-    }
     DbConnection conn;
     if (!OpenForWrite(conn, dbFile, error)) {
         return VoucherBatchResult::Failed;
@@ -447,12 +448,15 @@ VoucherBatchResult WriteVoucherBatch(const QString& dbFile, const VoucherBatchWr
     if (!AddBatchItems(conn, write.items, &itemIds, error)) {
         return VoucherBatchResult::Failed;
     }
-    const QString insert = BatchInsertSql();
     for (size_t i = 0; i < write.lines.size(); ++i) {
         const VoucherBatchLine& line = write.lines[i];
         const bool ownItem = line.item >= 0 && static_cast<size_t>(line.item) < itemIds.size();
-        const qint64 fzdm1 = ownItem ? itemIds[static_cast<size_t>(line.item)] : line.values.fzdm1;
-        if (!conn.Exec(insert, BatchRowParams(line.values, fzdm1), error)) {
+        VoucherRowValues v = line.values;
+        v.fzdm1 = ownItem ? itemIds[static_cast<size_t>(line.item)] : line.values.fzdm1;
+        v.writePreparer = true;
+        v.writeSigners = false;
+        v.leaveExtrasDefault = true;
+        if (!InsertRow(conn, v, error)) {
             if (failedLine) {
                 *failedLine = static_cast<int>(i);
             }

@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class DbConnection;
+
 // One stored line as read: the values by column name (kPzGLColumns order).
 struct StoredVoucherRow {
     std::vector<QVariant> values;
@@ -31,8 +33,11 @@ struct StoredVoucherRow {
 // The pzGL columns read for a voucher, in this order.
 const QStringList& PzGLColumns();
 
-// The values one grid line writes into its row (WriteVoucherRow).  Signer fields are written
-// only when their flag is set; a rewritten row keeps IsAuto, IsCheck and IsJZ as stored.
+// The values one line writes into its row: the one row insert of every writer (voucher entry, the
+// imports, the period end) and the rewrite of a stored row.  Signer fields are written
+// only when their flag is set; a rewritten row keeps IsAuto, IsCheck and IsJZ as stored.  A new
+// automatic line (`isAuto`, the period end's) is appended with IsAuto set and leaves fzdm2,
+// qtxx1, qtxx2 and, when empty, bz to the table's defaults.
 struct VoucherRowValues {
     int year = 0, month = 0, day = 0, pzh = 0, fjs = 0, xhInPzh = 0;
     QString zy, kjdm, qtxx1, qtxx2, bz;
@@ -42,6 +47,10 @@ struct VoucherRowValues {
     bool writePreparer = false;  // zdRen := preparer
     bool writeSigners = false;   // shRen, jzRen, zgRen := auditor, book-keeper, supervisor
     QString preparer, auditor, bookKeeper, supervisor;
+    bool isAuto = false;  // appended as an automatic line (IsAuto)
+    // Appended leaving fzdm2, qtxx1, qtxx2 and, when empty, bz to the table's defaults (the
+    // imported lines; an automatic line always does).
+    bool leaveExtrasDefault = false;
 };
 
 // A voucher as it was loaded: its key and its stored rows.  A modification or deletion acts on
@@ -105,6 +114,14 @@ bool VoucherNumberUsed(const QString& dbFile, int year, int month, int pzh, QStr
                                               QString* error,
                                               const VoucherStoreOptions& options = {});
 
+// The same saving on a connection whose transaction the caller holds (the period end writes its
+// automatic vouchers inside its own): the checks and writes of WriteVoucher without the begin
+// and the commit.  On Failed the statements written before the failure stay in the caller's
+// transaction, which the caller then rolls back; a connection without an open transaction is
+// refused (Failed) before anything is written.  WriteVoucher saves through it.
+[[nodiscard]] VoucherWriteResult WriteVoucherInConn(DbConnection& conn, const VoucherWrite& write,
+                                                    QString* error);
+
 // Many vouchers at once, as an import brings them: the auxiliary items they name that the set
 // lacks, then their lines, in one transaction.  Inside it, before anything is written, the
 // numbers of the lines are checked against the vouchers stored by then (another program copy may
@@ -116,8 +133,8 @@ struct VoucherBatchItem {
 };
 struct VoucherBatchLine {
     // The columns year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzsx, the six
-    // quantities, prices and amounts and zdRen (the preparer, `values.preparer`); every other
-    // column keeps the table's default.
+    // quantities, prices and amounts, zdRen (the preparer, `values.preparer`) and a non-empty
+    // bz; every other column keeps the table's default.
     VoucherRowValues values;
     int item = -1;  // an index into VoucherBatchWrite::items: fzdm1 becomes that item's ID
 };

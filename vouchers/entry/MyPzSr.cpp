@@ -462,7 +462,7 @@ void TfrmPzSr::cmbZTSelect() {
         deep = deep || a.jc >= 5;
     }
     SelectKm2State().MaxLevel = deep ? 5 : 4;
-    if (Select2State().qry) {
+    if (Select2HoldsList()) {
         QString ignored;
         (void)Select2OpenList(&ignored);
     }

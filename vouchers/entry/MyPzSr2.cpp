@@ -278,23 +278,16 @@ void TfrmPzSr2::FetchPrice(int fkey) {
 }
 
 void TfrmPzSr2::PickCounterParty() {
-    TfrmSelect2* picker = PrepareSelect2(this);
-    Select2State().Key = QStringLiteral("pzsr_rjz");
-    Select2State().DbFile = params_.DbName;
-    Select2State().Sql = QStringLiteral(" select py,wb,mc,id,sx from fzkmGL where bh = 7 ");
-    Select2State().Param1.clear();
-    Select2State().Param2.clear();
-    Select2State().CodeField.clear();
-    Select2State().PyField = QStringLiteral("py");
-    Select2State().WbField = QStringLiteral("wb");
-    Select2State().NameField = QStringLiteral("mc");
-    Select2State().SxField.clear();
-    Select2State().KindField.clear();
-    Select2State().Ok = 0;
-    picker->exec();
-    if (Select2State().Ok == 1 && Select2State().qry && !Select2State().qry->Eof()) {
-        params_.Fzdm2 = Select2State().qry->AsInt(QStringLiteral("id"));
-        params_.Fzmc2 = Select2State().qry->AsString(QStringLiteral("mc"));
+    Select2Request request;
+    request.Key = QStringLiteral("pzsr_rjz");
+    request.DbFile = params_.DbName;
+    request.Sql = QStringLiteral(" select py,wb,mc,id,sx from fzkmGL where bh = 7 ");
+    request.SxField.clear();
+    request.KindField.clear();
+    const Select2Result chosen = RunSelect2(request, this);
+    if (chosen.confirmed) {
+        params_.Fzdm2 = static_cast<int>(chosen.Number(QStringLiteral("id")));
+        params_.Fzmc2 = chosen.Text(QStringLiteral("mc"));
         edtFzmc2->setText(params_.Fzmc2);
     }
     edtFzmc2->setFocus();

@@ -550,23 +550,16 @@ void TfrmPzSr::StringGrid1RowMoved(int fromRow, int toRow) {
 
 void TfrmPzSr::OpenSummaryPicker(int row) {
     FreeSelect2();
-    Select2State().qry.reset();
-    TfrmSelect2* picker = PrepareSelect2(nullptr);
-    Select2State().Key = QStringLiteral("pzsr_zy");
-    Select2State().DbFile = QStringLiteral("cwSys.mdb");
-    Select2State().Sql = QStringLiteral("select py,wb,mc from zyGL order by py");
-    Select2State().Param1.clear();
-    Select2State().Param2.clear();
-    Select2State().CodeField.clear();
-    Select2State().PyField = QStringLiteral("py");
-    Select2State().WbField = QStringLiteral("wb");
-    Select2State().NameField = QStringLiteral("mc");
-    Select2State().SxField.clear();
-    Select2State().KindField.clear();
-    Select2State().Ok = 0;
-    picker->exec();
-    if (Select2State().Ok == 1 && Select2State().qry) {
-        doc_.EditCell(kColZy, row, Select2State().qry->AsString(QStringLiteral("mc")));
+    Select2ReleaseList();
+    Select2Request request;
+    request.Key = QStringLiteral("pzsr_zy");
+    request.DbFile = QStringLiteral("cwSys.mdb");
+    request.Sql = QStringLiteral("select py,wb,mc from zyGL order by py");
+    request.SxField.clear();
+    request.KindField.clear();
+    const Select2Result chosen = RunSelect2(request);
+    if (chosen.confirmed) {
+        doc_.EditCell(kColZy, row, chosen.Text(QStringLiteral("mc")));
         SyncRow(row);
         if (editor_) {
             editor_->setFocus();
@@ -575,19 +568,14 @@ void TfrmPzSr::OpenSummaryPicker(int row) {
 }
 
 void TfrmPzSr::OpenAccountPicker(int row) {
-    TfrmSelectKm2* picker = PrepareSelectKm2(nullptr);
-    SelectKm2State().DbFile = PzSrDbFile();
-    SelectKm2State().Ok = 0;
-    SelectKm2State().ZtName = cmbZT->currentText();
-    picker->exec();
-    if (SelectKm2State().Ok == 1 && SelectKm2State().qry) {
-        const DbQuery& q = *SelectKm2State().qry;
+    const SelectKm2Result chosen = RunSelectKm2({PzSrDbFile(), cmbZT->currentText()});
+    if (chosen.confirmed) {
         VoucherAccountRow account;
-        account.dm = q.AsString(QStringLiteral("dm"));
-        account.mc = q.AsString(QStringLiteral("mc"));
-        account.sx = q.AsString(QStringLiteral("sx"));
-        account.lb = q.AsString(QStringLiteral("lb"));
-        account.fx = q.AsString(QStringLiteral("fx"));
+        account.dm = chosen.Text(QStringLiteral("dm"));
+        account.mc = chosen.Text(QStringLiteral("mc"));
+        account.sx = chosen.Text(QStringLiteral("sx"));
+        account.lb = chosen.Text(QStringLiteral("lb"));
+        account.fx = chosen.Text(QStringLiteral("fx"));
         PickAccount(doc_, row, account);
         SyncRow(row);
         ShowLineInfo();
@@ -599,26 +587,19 @@ void TfrmPzSr::OpenAccountPicker(int row) {
 
 void TfrmPzSr::OpenItemPicker(int row) {
     FreeSelect2();
-    Select2State().qry.reset();
-    TfrmSelect2* picker = PrepareSelect2(nullptr);
-    Select2State().Key = QStringLiteral("pzsr_fz");
-    Select2State().ZtName = cmbZT->currentText();
-    Select2State().DbFile = PzSrDbFile();
-    Select2State().Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_1bh1kj");
-    Select2State().Param1 = ItemKindForAttribute(doc_.Cell(kColKjSx, row));
-    Select2State().Param2 = doc_.Cell(kColKjdm, row);
-    Select2State().CodeField.clear();
-    Select2State().PyField = QStringLiteral("py");
-    Select2State().WbField = QStringLiteral("wb");
-    Select2State().NameField = QStringLiteral("mc");
-    Select2State().SxField.clear();
-    Select2State().KindField = QStringLiteral("bh1");
-    Select2State().Ok = 0;
-    picker->exec();
-    if (Select2State().Ok == 1 && Select2State().qry) {
-        const DbQuery& q = *Select2State().qry;
-        PickItem(doc_, row, q.AsString(QStringLiteral("id")), q.AsString(QStringLiteral("sx")),
-                 q.AsString(QStringLiteral("mc")));
+    Select2ReleaseList();
+    Select2Request request;
+    request.Key = QStringLiteral("pzsr_fz");
+    request.ZtName = cmbZT->currentText();
+    request.DbFile = PzSrDbFile();
+    request.Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_1bh1kj");
+    request.Param1 = ItemKindForAttribute(doc_.Cell(kColKjSx, row));
+    request.Param2 = doc_.Cell(kColKjdm, row);
+    request.SxField.clear();
+    const Select2Result chosen = RunSelect2(request);
+    if (chosen.confirmed) {
+        PickItem(doc_, row, chosen.Text(QStringLiteral("id")), chosen.Text(QStringLiteral("sx")),
+                 chosen.Text(QStringLiteral("mc")));
         SyncRow(row);
         ShowLineInfo();
     }

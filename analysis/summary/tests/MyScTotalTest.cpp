@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -322,17 +323,24 @@ private Q_SLOTS:
         QCOMPARE(w.TotalDataColCount, 6 * w.lstLastItem->count());
         BookGridWidget* g = w.StringGrid1;
         QCOMPARE(g->ColCount(), 2 + 6 * (w.lstLastItem->count() + 1));
-        QCOMPARE(g->Cells(1, 0), QStringLiteral("辅助科目"));
-        QCOMPARE(g->Cells(2, 0),
-                 w.lstLastItem->item(0)->text().trimmed() + QStringLiteral("月\n借方数量"));
-        QCOMPARE(g->Cells(g->ColCount() - 1, 0), QStringLiteral("合计\n贷方金额"));
-        QCOMPARE(g->Cells(0, 1), QStringLiteral("3"));
+        // The three heading rows: the column numbers as the grid's head, rows 1 and 2 fixed
+        // above the key rows, the key names reaching down over row 2.
+        QCOMPARE(g->Cells(2, 0), QStringLiteral("2"));
+        QCOMPARE(g->FixedRows(), 2);
+        QCOMPARE(g->Cells(1, 1), QStringLiteral("辅助科目"));
+        QCOMPARE(g->rowSpan(0, 1), 2);
+        QCOMPARE(g->Cells(2, 1), w.lstLastItem->item(0)->text() + QStringLiteral("月"));
+        QCOMPARE(g->cellText(2, 1, g->Cells(2, 1)),
+                 w.lstLastItem->item(0)->text().trimmed() + QStringLiteral("月"));
+        QCOMPARE(g->Cells(2, 2), QStringLiteral("借方数量"));
+        QCOMPARE(g->Cells(g->ColCount() - 1, 1), QStringLiteral("合计"));
+        QCOMPARE(g->Cells(g->ColCount() - 1, 2), QStringLiteral("贷方金额"));
+        QCOMPARE(g->Cells(0, 3), QStringLiteral("3"));
+        QCOMPARE(g->cellText(2, 2, QStringLiteral("1234.5")), QStringLiteral("1234.5"));
         QCOMPARE(g->Cells(1, g->RowCount() - 1), QStringLiteral("合计"));
-        const QVariant fill = g->model()->headerData(8, Qt::Horizontal, Qt::BackgroundRole);
-        QCOMPARE(fill.value<QBrush>().color(), QColor(135, 206, 250));
-        QCOMPARE(
-            g->model()->headerData(2, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(),
-            QColor(144, 238, 144));
+        QCOMPARE(g->cellFill(8, 1), QColor(135, 206, 250));
+        QCOMPARE(g->cellFill(2, 1), QColor(144, 238, 144));
+        QVERIFY(!g->cellFill(2, 3).isValid());
         // The display boxes look at the figure names.
         w.chkDfSL->click();
         QCOMPARE(g->ColWidths(2 + 3), -1);
@@ -386,6 +394,8 @@ private Q_SLOTS:
         w.chkLastAsCol->setChecked(true);
         w.btnConfirm->click();
         TestSupport::SaveScreenshot(&w, QStringLiteral("summary-total-pivot"));
+        w.StringGrid1->verticalScrollBar()->setValue(4);
+        TestSupport::SaveScreenshot(&w, QStringLiteral("summary-total-pivot-scrolled"));
     }
 };
 

@@ -13,7 +13,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include "analysis/AnalysisCommands.h"
@@ -266,6 +268,53 @@ private Q_SLOTS:
         QCOMPARE(g->FixedCols(), 1);
     }
 
+    void headingRowsStayAndSpanTheirGroups() {
+        TfrmSc12M w;
+        MessageRecorder messages;
+        ChooseSet(w);
+        RunKind(w, kPairs, true, 1);
+        QCOMPARE(messages.Count(), 0);
+        w.resize(972, 666);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        BookGridWidget* g = w.StringGrid1;
+        QCOMPARE(g->FixedRows(), 3);
+        auto* band = g->findChild<QTableView*>(QStringLiteral("fixedRows"));
+        QVERIFY(band->isVisible());
+        QCOMPARE(band->height(), 3 * 30);
+        // Row 1 of the name column reaches down over row 2 and shows "科目名称"; each figure
+        // group's title spans its three columns from the quantity column.
+        QCOMPARE(band->rowSpan(0, kNameCol), 2);
+        QCOMPARE(g->cellText(kNameCol, 1, g->Cells(kNameCol, 1)), QStringLiteral("科目名称"));
+        const int debit = FigureCol(1, kDebit, kQuantity);
+        QCOMPARE(band->columnSpan(1, debit), 3);
+        QCOMPARE(g->cellText(debit, 2, g->Cells(debit, 2)), QStringLiteral("借方月计"));
+        // The data scrolled to its end: the headings stay, the last row is in view below them.
+        g->setFocus();
+        g->SetCurrentCell(kNameCol, 4);
+        QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(g->Row(), g->RowCount() - 1);
+        QVERIFY(g->verticalScrollBar()->value() > 0);
+        QCOMPARE(band->indexAt(QPoint(g->columnViewportPosition(debit) + 5, 45)).row(), 1);
+        // Back up to the first key row: it comes down to just below the headings.
+        for (int r = g->RowCount() - 2; r >= 4; --r) {
+            QTest::keyClick(g, Qt::Key_Up);
+        }
+        QCOMPARE(g->Row(), 4);
+        QVERIFY(g->rowViewportPosition(3) >= band->height());
+        // Clearing 数量 and 单价 hides row 3 in the band too; the title moves to 金额 and the
+        // span still shows it.
+        w.chkSL->click();
+        w.chkDJ->click();
+        QCOMPARE(band->height(), 2 * 30);
+        QCOMPARE(g->cellText(debit, 2, g->Cells(debit, 2)), QStringLiteral("借方月计"));
+        // Locked left columns meet the headings in the corner.
+        w.chkLockLeft->click();
+        auto* corner = g->findChild<QTableView*>(QStringLiteral("fixedCorner"));
+        QVERIFY(corner->isVisible());
+        QCOMPARE(corner->height(), 2 * 30);
+    }
+
     void itemsTable() {
         TfrmSc12M w;
         MessageRecorder messages;
@@ -327,6 +376,12 @@ private Q_SLOTS:
         TestSupport::SaveScreenshot(&w, QStringLiteral("twelve-months-annual"));
         RunKind(w, kPairs, true, 1);
         TestSupport::SaveScreenshot(&w, QStringLiteral("twelve-months-monthly"));
+        // Scrolled down and right: the heading rows and the locked names stay.
+        w.chkLockLeft->click();
+        w.StringGrid1->verticalScrollBar()->setValue(6);
+        w.StringGrid1->horizontalScrollBar()->setValue(500);
+        TestSupport::SaveScreenshot(&w, QStringLiteral("twelve-months-scrolled"));
+        w.chkLockLeft->click();
         w.PageControl1->setCurrentIndex(0);
         RunKind(w, kAccounts, false, 0);
         TestSupport::SaveScreenshot(&w, QStringLiteral("twelve-months-accounts"));

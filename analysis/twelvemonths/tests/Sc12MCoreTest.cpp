@@ -450,6 +450,35 @@ TEST(Sc12MFilters, BoxesWidthsAndTitles) {
     EXPECT_EQ(CellText(1, 4, QStringLiteral("1001  库存现金")), QStringLiteral("1001  库存现金"));
 }
 
+TEST(Sc12MDrawing, HeadingSpansShowTheirTitles) {
+    Table t;
+    Slots periods{};
+    for (int k = 0; k < kSlots; ++k) {
+        periods[static_cast<size_t>(k)] = {2023, k + 1};
+    }
+    WriteHeads(&t, periods, false, TitleKind(false, true));  // titles in the amount columns
+    const std::vector<HeadSpan> spans = HeadSpans();
+    ASSERT_EQ(spans.size(), 3u + 48u);
+    // The name column reaches over row 2 and shows its "科目名称".
+    EXPECT_EQ(spans[0].col, kNameCol);
+    EXPECT_EQ(spans[0].rowSpan, 2);
+    EXPECT_EQ(HeadSpanText(t, kNameCol, 1), QStringLiteral("科目名称"));
+    // Every figure group's span starts at its quantity column and shows the title found in
+    // its amount column; the month heading of row 1 stays per column.
+    for (const HeadSpan& s : spans) {
+        if (s.row == 2) {
+            EXPECT_EQ(s.colSpan, 3);
+            EXPECT_EQ((s.col - kFirstFigureCol) % 3, 0);
+        }
+    }
+    EXPECT_EQ(HeadSpanText(t, FigureCol(1, kOpening, kQuantity), 2), QStringLiteral("年初余额"));
+    EXPECT_EQ(HeadSpanText(t, FigureCol(12, kClosing, kQuantity), 2), QStringLiteral("月末余额"));
+    EXPECT_EQ(HeadSpanText(t, FigureCol(3, kDebit, kPrice), 2), QString());
+    EXPECT_EQ(HeadSpanText(t, FigureCol(3, kDebit, kPrice), 1), QStringLiteral("2023年3月"));
+    WriteHeads(&t, periods, true, TitleKind(true, true));  // in the unit-price columns
+    EXPECT_EQ(HeadSpanText(t, FigureCol(2, kCredit, kQuantity), 2), QStringLiteral("贷方月计"));
+}
+
 // ---- the skewed books, read both ways ----
 
 // Sum12MField: one filtered pass over the month's rows ("-1": any code or item).
@@ -609,6 +638,27 @@ protected:
     Chart chart_;
     QStringList attribute1_;
 };
+
+// The read of a month tells its rows as they come, in steps, and the whole count at the end.
+TEST_F(Sc12MSkewedTest, AMonthsReadIsToldAsItGoes) {
+    int steps = 0;
+    for (const Source source : {Source::Kmmx1, Source::Kmfz5}) {
+        std::vector<int> told;
+        MonthData data(source, 2024, 12);
+        QString error;
+        ASSERT_TRUE(LoadMonth(set_.Db(), source, 2024, 12, &data, &error, [&told](int rows) {
+            told.push_back(rows);
+        })) << error.toStdString();
+        ASSERT_FALSE(told.empty());
+        steps = std::max(steps, static_cast<int>(told.size()));
+        EXPECT_EQ(told.back(), data.RowCount());
+        for (size_t i = 0; i + 1 < told.size(); ++i) {
+            EXPECT_EQ(told[i], static_cast<int>(i + 1) * kLoadStep);
+        }
+        EXPECT_EQ(told.size(), static_cast<size_t>(data.RowCount() / kLoadStep + 1));
+    }
+    EXPECT_GT(steps, 2);  // the pairs' month passes more than one step
+}
 
 TEST_F(Sc12MSkewedTest, AccountsOfEveryLevelAnnual) {
     Compare(Choose(kAccounts, 5, 0, false, 2024, 12, {2023, 1}));

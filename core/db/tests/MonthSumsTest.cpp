@@ -366,4 +366,102 @@ TEST_F(MonthSumsTest, AStatementKeptPreparedRunsTheTriggersMadeAfterIt) {
     EXPECT_EQ(TestSupport::MonthSumsDifferences(db_), QStringList());
 }
 
+// The count the data check and the upgrade go by, as one statement states it: the sums of the
+// lines grouped by their key, each side compared with the other by EXCEPT (the count as it was
+// before it was taken in one pass over each side).
+int DifferingBySql(const QString& db) {
+    const QStringList keys{QStringLiteral("year"), QStringLiteral("kjdm"), QStringLiteral("fzdm1"),
+                           QStringLiteral("month")};
+    QStringList lines;
+    for (const QString& k : keys) {
+        lines << DbSchema::MonthSumKeySql(k) +
+                     (k == QLatin1String("kjdm") ? QStringLiteral(" COLLATE BINARY") : QString());
+    }
+    lines << QStringLiteral("year") << QStringLiteral("kjdm COLLATE BINARY")
+          << QStringLiteral("fzdm1") << QStringLiteral("month") << QStringLiteral("count(*)");
+    const QStringList summed{QStringLiteral("jfSL"), QStringLiteral("jfJE"), QStringLiteral("dfSL"),
+                             QStringLiteral("dfJE")};
+    for (const QString& c : summed) {
+        lines << QStringLiteral("total(%1)").arg(DbSchema::TenThousandthsSql(c));
+    }
+    for (const QString& c : summed) {
+        lines << QStringLiteral("count(%1)").arg(c);
+    }
+    const QString sql =
+        QStringLiteral(
+            "WITH s AS (SELECT keyYear, keyKjdm COLLATE BINARY, keyFzdm1, keyMonth, year, kjdm COLLATE "
+            "BINARY, fzdm1, month, lines, jfSL4, jfJE4, dfSL4, dfJE4, jfSLn, jfJEn, dfSLn, dfJEn FROM "
+            "pzYjGL), l AS (SELECT %1 FROM pzGL GROUP BY year, kjdm COLLATE BINARY, fzdm1, month) "
+            "SELECT count(*) FROM (SELECT * FROM (SELECT * FROM s EXCEPT SELECT * FROM l) UNION ALL "
+            "SELECT * FROM (SELECT * FROM l EXCEPT SELECT * FROM s))")
+            .arg(lines.join(QStringLiteral(", ")));
+    std::unique_ptr<DbQuery> q;
+    EXPECT_TRUE(OpenQuery(q, db, sql)) << q->ErrorText().toStdString();
+    return q->RecordCount() == 1 ? q->ValueAt(1, 0).toInt() : -1;
+}
+
+TEST_F(MonthSumsTest, TheCountInOnePassIsTheCountOfTheStatement) {
+    // Lines of odd shape (Null keys, a code in two letter cases, items that are a text or a
+    // real, odd figures), then sums damaged one way each on a fresh copy.
+    Exec(QString::fromLatin1(kInsert) +
+         "(2024, 1, 1, '1001', 0, 0, 1.5, 0, 0), "
+         "(2024, 1, 2, '1001', 0, 2, 2.25, 0, NULL), "
+         "(2024, 2, 1, '1122', NULL, NULL, 2.5, 0, NULL), "
+         "(2024, NULL, 1, '1122', 3, 0, 7, 0, 0), "
+         "(NULL, 3, 1, '1122', 3, 0, 7, 0, 0), "
+         "(2024, 3, 1, NULL, 3, 0, 9, 0, 0), "
+         "(2024, 3, 2, '1122x', 0, 0.3333, 1.01, 0, 0), "
+         "(2024, 3, 2, '1122X', 0, 0.6667, 2.02, 0, 0), "
+         "(2024, 3, 3, '1403', 'abc', 1, 0, 0, -0.00005), "
+         "(2024, 3, 3, '1403', 2.5, 1, '12abc', 0, x'3132'), "
+         "(2024, 4, 5, 'ab01', 0, 0, 3, 0, 0), "
+         "(2023, 12, 4, '1001', 0, 0, 0, 0, 4.04)");
+    ASSERT_EQ(Differing(), 0);
+    ASSERT_EQ(DifferingBySql(db_), 0);
+    const QString pristine = folder_.Path(QStringLiteral("pristine.mdb"));
+    ASSERT_TRUE(QFile::copy(db_, pristine));
+    const struct {
+        const char* damage;
+        bool differs;
+    } cases[] = {
+        {"UPDATE pzYjGL SET jfJE4 = jfJE4 + 1 WHERE kjdm = '1001' AND month = 1", true},
+        {"UPDATE pzYjGL SET jfSLn = jfSLn + 1 WHERE kjdm = '1122' AND month = 2", true},
+        {"UPDATE pzYjGL SET lines = lines + 1 WHERE fzdm1 = 'abc'", true},
+        {"UPDATE pzYjGL SET keyFzdm1 = 1000 WHERE kjdm = '1001' AND month = 1", true},
+        {"UPDATE pzYjGL SET fzdm1 = 77 WHERE kjdm = '1001' AND month = 1", true},
+        {"UPDATE pzYjGL SET month = 4 WHERE month IS NULL", true},
+        {"UPDATE pzYjGL SET kjdm = 'AB01', keyKjdm = 'AB01' WHERE kjdm = 'ab01'", true},
+        {"UPDATE pzYjGL SET jfJE4 = jfJE4 + 0.5 WHERE kjdm IS NULL", true},
+        {"UPDATE pzYjGL SET dfJE4 = NULL WHERE fzdm1 = 2.5", true},
+        {"UPDATE pzYjGL SET year = NULL WHERE year = 2023", true},
+        {"DELETE FROM pzYjGL WHERE fzdm1 IS NULL", true},
+        {"INSERT INTO pzYjGL (keyYear, keyMonth, keyKjdm, keyFzdm1, year, month, kjdm, fzdm1, "
+         "lines) VALUES (2024, 3, '9999', 0, 2024, 3, '9999', 0, 1)",
+         true},
+        {"UPDATE pzGL SET jfJE = jfJE + 1 WHERE pzh = 4", true},
+        // Alike to SQL: a whole figure held as a real, a sum of Nulls held as 0.
+        {"UPDATE pzYjGL SET jfJE4 = CAST(jfJE4 AS REAL) WHERE kjdm = '1001'", false},
+        {"UPDATE pzYjGL SET dfSL4 = 0.0 WHERE year = 2023", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        DbDetail::DropIdle();
+        QFile::remove(db_);
+        ASSERT_TRUE(QFile::copy(pristine, db_));
+        QFile::setPermissions(db_, QFile::ReadOwner | QFile::WriteOwner);
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(db_).constData(), &raw), SQLITE_OK);
+        // Straight to the file, past the triggers the layer would run on a write to pzGL.
+        EXPECT_EQ(
+            sqlite3_exec(raw, "DROP TRIGGER IF EXISTS pzGL_yj_update", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, c.damage, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+        const int bySql = DifferingBySql(db_);
+        EXPECT_EQ(bySql > 0, c.differs) << bySql;
+        EXPECT_EQ(Differing(), bySql);
+    }
+}
+
 }  // namespace

@@ -242,6 +242,22 @@ TEST_F(PickerCoreTest, FirstKeyReleaseAfterShowingIsIgnored) {
     EXPECT_TRUE(SelectKm2TakeKeyUp());
 }
 
+TEST_F(PickerCoreTest, TheAccountPickerHandsBackTheConfirmedAccount) {
+    SelectKm2TakeRequest({QStringLiteral("cw1.mdb"), QStringLiteral("测试账套")});
+    EXPECT_EQ(SelectKm2State().ZtName, QStringLiteral("测试账套"));
+    ASSERT_EQ(SelectKm2OpenList(false, nullptr), ListOpen::Opened);
+    ASSERT_TRUE(SelectKm2Confirm(3, 2, QStringLiteral("1002002001")));
+    const SelectKm2Result chosen = SelectKm2TakeResult();
+    ASSERT_TRUE(chosen.confirmed);
+    EXPECT_EQ(chosen.Text(QStringLiteral("dm")), QStringLiteral("1002002001"));
+    EXPECT_EQ(chosen.Text(QStringLiteral("mc")),
+              QStringLiteral("银行存款  外币存款  中国银行美元户"));
+    // the next opener starts with nothing confirmed
+    SelectKm2TakeRequest({QStringLiteral("cw1.mdb"), QStringLiteral("测试账套")});
+    EXPECT_EQ(SelectKm2State().Ok, 0);
+    EXPECT_FALSE(SelectKm2TakeResult().confirmed);
+}
+
 void UseItemsFor(const QString& kind, const QString& account) {
     Select2State().Key = QStringLiteral("pzsr_fz");
     Select2State().DbFile = QStringLiteral("cw1.mdb");
@@ -277,6 +293,46 @@ TEST_F(PickerCoreTest, ConfirmingTheSecondOfTwoNamesakesChoosesThatItem) {
     EXPECT_EQ(Select2State().LastKind, QStringLiteral("户头[或日记账]"));
     EXPECT_EQ(Select2State().LastSearch, QStringLiteral("华东"));
     EXPECT_EQ(Select2State().LastKey, QStringLiteral("pzsr_fz"));
+}
+
+// The opener's request replaces the last one (an empty set name keeps the set named last), and
+// the result it takes back is a copy of the confirmed record, whatever becomes of the list.
+TEST_F(PickerCoreTest, TheOpenerGetsTheConfirmedRecordBackAsACopy) {
+    Select2Request request;
+    request.Key = QStringLiteral("pzsr_fz");
+    request.DbFile = QStringLiteral("cw1.mdb");
+    request.Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_1bh1kj");
+    request.Param1 = QStringLiteral("1");
+    request.Param2 = QStringLiteral("1122");
+    request.SxField.clear();
+    request.ZtName = QStringLiteral("测试账套");
+    Select2TakeRequest(request);
+    EXPECT_EQ(Select2State().ZtName, QStringLiteral("测试账套"));
+    EXPECT_EQ(Select2State().KindField, QStringLiteral("bh1"));
+    EXPECT_TRUE(Select2State().CodeField.isEmpty());
+    ASSERT_TRUE(Select2OpenList(nullptr));
+    Select2Filter(QStringLiteral("华东"));
+    ASSERT_TRUE(Select2Confirm(2, 1, QStringLiteral("华东")));
+    const qint64 id = Select2State().qry->AsInt64(QStringLiteral("id"));
+    const Select2Result chosen = Select2TakeResult();
+    Select2ReleaseList();
+    EXPECT_FALSE(Select2HoldsList());
+    ASSERT_TRUE(chosen.confirmed);
+    EXPECT_EQ(chosen.Number(QStringLiteral("ID")), id);
+    EXPECT_EQ(chosen.Text(QStringLiteral("id")), QString::number(id));
+    EXPECT_EQ(chosen.Text(QStringLiteral("mc")), QStringLiteral("华东公司"));
+    EXPECT_TRUE(chosen.Text(QStringLiteral("no_such_field")).isEmpty());
+
+    // a new request clears the confirmation; no set named keeps the last one
+    Select2Request summaries;
+    summaries.Key = QStringLiteral("pzsr_zy");
+    summaries.DbFile = QStringLiteral("cwSys.mdb");
+    Select2TakeRequest(summaries);
+    EXPECT_EQ(Select2State().Ok, 0);
+    EXPECT_EQ(Select2State().ZtName, QStringLiteral("测试账套"));
+    EXPECT_EQ(Select2ListDbFile(), QStringLiteral("cwSys.mdb"));
+    EXPECT_FALSE(Select2TakeResult().confirmed);
+    EXPECT_TRUE(Select2TakeResult().Text(QStringLiteral("mc")).isEmpty());
 }
 
 TEST_F(PickerCoreTest, GenericConfirmationNeedsARecordAndADatabase) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -442,6 +443,141 @@ TEST_F(NewWorkbookTest, StreamedRowsAreWrittenAsReleasedAndNeverAfter) {
     EXPECT_FALSE(twice.Save(refused, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("重复"))) << error.toStdString();
     EXPECT_EQ(FilesIn(dir_.Path()), QStringList{QStringLiteral("流.xlsx")});
+}
+
+// The parts of a streamed workbook are pinned to the byte by their digests, so that a change
+// in how the writer is put together cannot change what it writes unnoticed.  A change of the
+// output made on purpose takes new digests here (the test prints the ones it found).
+TEST_F(NewWorkbookTest, AStreamedWorkbookKeepsItsBytes) {
+    const QString path = dir_.Path(QStringLiteral("字节.xlsx"));
+    QString error;
+    NewWorkbook book;
+    ASSERT_TRUE(book.StreamTo(path, &error)) << error.toStdString();
+    std::vector<int> looks;
+    const struct {
+        const char* font;
+        double size;
+        bool bold;
+        std::uint32_t color;
+        std::uint8_t borders;
+        const char* format;
+        HAlign h;
+        VAlign v;
+        bool wrap;
+    } styles[] = {
+        {"", 0, true, 0, kNoBorder, "", HAlign::General, VAlign::Bottom, false},
+        {"宋体", 16, true, 0xFF0000, kBorderAll, "#,##0.00", HAlign::Center, VAlign::Center, false},
+        {"", 9, false, 0x00FF00, kBorderLeft, "0", HAlign::Left, VAlign::Top, true},
+        {"黑体", 0, false, 0, kBorderRight | kBorderTop, "0.00", HAlign::Right, VAlign::Bottom,
+         false},
+        {"", 0, false, 0, kBorderBottom, "#,##0", HAlign::General, VAlign::Bottom, true},
+        {"A&\"B", 12, false, 0, kNoBorder, "@", HAlign::General, VAlign::Bottom, false},
+        {"", 0, false, 0, kNoBorder, "#,##0.000;[Red]-#,##0.000", HAlign::General, VAlign::Bottom,
+         false},
+        {"", 0, false, 0, kBorderAll, "0.0000\"元\"", HAlign::Center, VAlign::Bottom, false},
+        {"宋体", 16, true, 0xFF0000, kNoBorder, "0.0000\"元\"", HAlign::General, VAlign::Bottom,
+         false},
+    };
+    for (const auto& s : styles) {
+        CellStyle look;
+        look.fontName = QString::fromUtf8(s.font);
+        look.fontSize = s.size;
+        look.bold = s.bold;
+        look.fontColor = s.color;
+        look.borders = s.borders;
+        look.numberFormat = QString::fromUtf8(s.format);
+        look.hAlign = s.h;
+        look.vAlign = s.v;
+        look.wrap = s.wrap;
+        looks.push_back(book.AddStyle(look));
+    }
+    const QString names[] = {QStringLiteral("总账"), QStringLiteral("O'Neil & <明细>"),
+                             QStringLiteral("空表"), QStringLiteral("第四")};
+    for (int n = 0; n < 4; ++n) {
+        NewSheet& sheet = book.AddSheet(names[n]);
+        if (n == 2) {
+            continue;  // a sheet with no cell
+        }
+        for (int r = 1; r <= 40; ++r) {
+            for (int c = 1; c <= 6; ++c) {
+                const int look = looks[static_cast<size_t>((r + c + n) % looks.size())];
+                switch ((r * 7 + c + n) % 5) {
+                    case 0:
+                        sheet.SetNumber(r, c, r * 1234.5678 - c / 3.0, look);
+                        break;
+                    case 1:
+                        sheet.SetText(r, c, QStringLiteral(" 科目%1\t\x02 ").arg(r * c), look);
+                        break;
+                    case 2:
+                        sheet.SetFormula(r, c, QStringLiteral("=SUM(A1:A%1)").arg(r), look,
+                                         r * 0.5);
+                        break;
+                    case 3:
+                        sheet.SetBlank(r, c, look);
+                        break;
+                    default:
+                        sheet.SetValue(r, c, QStringLiteral("00%1").arg(r), look);
+                }
+            }
+            sheet.SetRowHeight(r, r % 9 == 0 ? 0 : 15 + r % 4);
+            if (r % 10 == 0) {
+                sheet.ReleaseRowsBefore(r + 1);
+            }
+        }
+        sheet.SetRowHeight(45, 22);
+        sheet.SetBorders({41, 1, 43, 3}, kBorderAll);
+        sheet.Merge({41, 1, 41, 3});
+        sheet.Merge({42, 4, 43, 6});
+        sheet.SetColumnWidth(1, 20);
+        sheet.SetColumnWidth(2, 0);
+        sheet.SetColumnWidth(7, 0.5);
+        PageSetup& page = sheet.Page();
+        page.paperCode = n == 0 ? 8 : 9;
+        page.landscape = n == 1;
+        page.centerHorizontally = n == 0;
+        page.centerVertically = n == 1;
+        page.leftMm = 15 + n;
+        page.topMm = 20;
+        page.scale = n == 0 ? 80 : 100;
+        page.rowBreaks = {40, 1, 20, 40, 2000000};
+        if (n != 3) {
+            page.titleFirstRow = 1;
+            page.titleLastRow = 2 + n;
+        }
+    }
+    book.MoveSheet(3, 0);
+    book.SetActiveSheet(2);
+    ASSERT_TRUE(book.Save(path, &error)) << error.toStdString();
+
+    const struct {
+        const char* part;
+        const char* sha256;
+    } expected[] = {
+        {"xl/worksheets/sheet1.xml",
+         "30d7fd0161dd8549f988b2229aff3a60a01db04743858b0c835a8b97c7f529e2"},
+        {"xl/worksheets/sheet2.xml",
+         "e118d05ce74e35703b2210d6de34a013fb9846c1009dadb33907f286a28d39a3"},
+        {"xl/worksheets/sheet3.xml",
+         "7c889011670bd75a56e0e1c637abdfb06950f116b9de788911e1cd61d99b6ec8"},
+        {"xl/worksheets/sheet4.xml",
+         "ffa1d1aca8326f67d9b086fe1af8fdadd0f0ec3ebf2d82399d5ca8d1f393f3e6"},
+        {"[Content_Types].xml", "93b1a041fd728e5573ba1bdcd5756c290caaa0ef266f48157893b5b72524390a"},
+        {"xl/_rels/workbook.xml.rels",
+         "5c0a06c976deebaa9dacfb2e86d1e8e96734fa58e4563b1ea5cf648cadd4409f"},
+        {"xl/workbook.xml", "22136a2828d280ef6926c71e042887d8ad62f5a1605865f44dc3c0ab69cadbeb"},
+        {"_rels/.rels", "9f96bb683e71c45171c7ae310bf6c37fb5a834bb9738497ac7084c42ac9c2d9a"},
+        {"xl/styles.xml", "70498f1257e93ea37691250e1897823eb7cb53650878888434507c64671c27b1"},
+    };
+    QStringList parts;
+    for (const auto& e : expected) {
+        parts << QString::fromLatin1(e.part);
+        const QByteArray digest =
+            QCryptographicHash::hash(PackagePart(path, QString::fromLatin1(e.part)),
+                                     QCryptographicHash::Sha256)
+                .toHex();
+        EXPECT_EQ(digest.toStdString(), std::string(e.sha256)) << e.part;
+    }
+    EXPECT_EQ(PackagePartNames(path), parts);
 }
 
 TEST_F(NewWorkbookTest, TheZipWriterCountsMorePartsThanTheClassicDirectoryHolds) {

@@ -53,29 +53,21 @@ WHERE CAST(round(iif(jfjeHJ IS NULL, 0, jfjeHJ) * 100) AS INTEGER)
    <> CAST(round(iif(dfjeHJ IS NULL, 0, dfjeHJ) * 100) AS INTEGER)
 ORDER BY year, month, pzh;
 
--- Voucher totals per month and first-level account: the codes of the lines are paired once with
--- the level-1 accounts whose code begins them (found by their codes: the first n characters of
--- the code, n each length of a level-1 code), then the totals per month and code go to their
--- codes' level-1 accounts.
+-- Voucher totals per month and first-level account: the totals per month and code go to the
+-- level-1 accounts whose code begins the code (letter case aside), a code under none staying
+-- under its own code without a name.  Computed in one pass over the year's month sums by the
+-- function totals_ymzz (core/db/MonthTotals.h), which gives the rows this chain of steps gave:
+--     a: per month and code (letter case aside), total(jfJE4), sum(jfJEn), total(dfJE4),
+--        sum(dfJEn) of the sums of the code range and year, with the year, month and kjdm of the
+--        first sum in the order they are kept;
+--     f: each code of a paired with every jc = 1 row of kjkmGL whose dm equals the code's first
+--        length(dm) characters;
+--     a LEFT JOIN f on the code, grouped by year, month, iif(f.dm IS NULL, a.kjdm, f.dm) and
+--        f.mc, with round(iif(sum(jfjen) > 0, total(jfje4) / 10000.0, NULL), 2) for each side.
 PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short;
 CREATE VIEW JD_YM_Kmzz AS
-WITH a AS MATERIALIZED (
-    SELECT year, month, kjdm, total(jfJE4) AS jfje4, sum(jfJEn) AS jfjen, total(dfJE4) AS dfje4,
-           sum(dfJEn) AS dfjen
-    FROM pzYjGL
-    WHERE (keyYear = qp('myYear'))
-      AND (keyKjdm >= qp('myKjdm1')) AND (keyKjdm <= qp('myKjdm2'))
-    GROUP BY keyYear, keyMonth, keyKjdm),
-f AS MATERIALIZED (
-    SELECT c.kjdm AS code, b.dm, b.mc
-    FROM (SELECT DISTINCT kjdm FROM a) c
-    JOIN (SELECT DISTINCT length(dm) AS n FROM kjkmGL WHERE jc = 1) l
-    JOIN kjkmGL b ON (b.jc = 1) AND (b.dm = substr(c.kjdm, 1, l.n)))
-SELECT a.year, a.month, iif(f.dm IS NULL, a.kjdm, f.dm) AS kjdm, f.mc,
-       round(iif(sum(a.jfjen) > 0, total(a.jfje4) / 10000.0, NULL), 2) AS jfjeHJ,
-       round(iif(sum(a.dfjen) > 0, total(a.dfje4) / 10000.0, NULL), 2) AS dfjeHJ
-FROM a LEFT JOIN f ON f.code = a.kjdm
-GROUP BY a.year, a.month, iif(f.dm IS NULL, a.kjdm, f.dm), f.mc
+SELECT year, month, kjdm, mc, jfjeHJ, dfjeHJ
+FROM totals_ymzz(qp('myKjdm1'), qp('myKjdm2'), qp('myYear'))
 ORDER BY year, month, kjdm;
 
 -- Voucher totals per month and account.

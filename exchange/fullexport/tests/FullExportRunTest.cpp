@@ -18,6 +18,7 @@
 
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
+#include "core/db/DbRowReader.h"
 #include "core/db/MyDBUtils.h"
 #include "exchange/fullexport/FullExportBooks.h"
 #include "exchange/fullexport/FullExportRun.h"
@@ -157,6 +158,64 @@ TEST_F(FullExportRunTest, BothSetsBooksAreWrittenAndAMissingDatabaseIsSkipped) {
               (QStringList{QStringLiteral("凭证进程"), QStringLiteral("总账进程"),
                            QStringLiteral("日记账进程")}));
     EXPECT_EQ(result.written.size(), 6u);
+}
+
+// The third label names each voucher as it is written and the third bar counts its lines.
+TEST_F(FullExportRunTest, TheThirdLabelAndBarFollowTheVoucherAndItsLines) {
+    class DetailSink : public FullExportSink {
+    public:
+        void Label(int which, const QString& text) override {
+            if (which == 3 && !text.isEmpty()) {
+                vouchers << text;
+            }
+        }
+        void Bar(int which, int position, int maximum) override {
+            if (which != 3 || vouchers.isEmpty()) {  // not the reset before the book
+                return;
+            }
+            if (position == 0) {
+                lines.push_back({});
+            }
+            ASSERT_FALSE(lines.empty());
+            lines.back().push_back({position, maximum});
+        }
+        QStringList vouchers;
+        std::vector<std::vector<std::pair<int, int>>> lines;
+    };
+    request_.pz = true;
+    request_.sets.resize(1);
+    MessageRecorder messages;
+    DetailSink sink;
+    ASSERT_TRUE(RunFullExport(request_, sink).ran);
+    // One text per voucher of the months, in the workbook's order, as "→year.month#number".
+    QStringList expected;
+    int lineCount = 0;
+    QString error;
+    ASSERT_TRUE(ReadRows(
+        Db(1),
+        QStringLiteral("SELECT year, month, pzh, count(*) FROM pzGL WHERE year = 2024 AND "
+                       "month BETWEEN 1 AND 3 GROUP BY year, month, pzh ORDER BY 1, 2, 3"),
+        {}, [](const DbRow&) {},
+        [&](const DbRow& r) {
+            expected << QStringLiteral("→%1.%2#%3").arg(r.Int(0)).arg(r.Int(1)).arg(r.Int(2));
+            lineCount += static_cast<int>(r.Int(3));
+        },
+        &error))
+        << error.toStdString();
+    ASSERT_GT(expected.size(), 1);
+    EXPECT_EQ(sink.vouchers, expected);
+    // Per voucher the bar runs 0, 1, ... to its line count, one step a line.
+    ASSERT_EQ(sink.lines.size(), static_cast<size_t>(expected.size()));
+    int counted = 0;
+    for (const auto& steps : sink.lines) {
+        const int n = steps.front().second;
+        ASSERT_EQ(steps.size(), static_cast<size_t>(n) + 1);
+        for (int k = 0; k <= n; ++k) {
+            EXPECT_EQ(steps[static_cast<size_t>(k)], std::make_pair(k, n));
+        }
+        counted += n;
+    }
+    EXPECT_EQ(counted, lineCount);
 }
 
 TEST_F(FullExportRunTest, AnEmptyYearWritesNoLedgerWorkbook) {

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "core/base/MessageRecorder.h"
@@ -170,6 +171,28 @@ private Q_SLOTS:
         QTest::keyClick(year, Qt::Key_Tab);
         QTRY_COMPARE(messages.LastText(), QStringLiteral("年太短,请检查!"));
         QTRY_VERIFY(year->hasFocus());
+    }
+
+    void theVoucherExportNamesItsVouchers() {
+        MessageRecorder messages;
+        Open();
+        const QString out = dir_->MakeDir(QStringLiteral("out"));
+        window_->chooseFolder = [out] { return out; };
+        QTest::mouseClick(Child<QPushButton>(*window_, "btnDir"), Qt::LeftButton);
+        Child<QListWidget>(*window_, "chkLst")->item(0)->setCheckState(Qt::Checked);
+        Child<QLineEdit>(*window_, "edtY")->setText(QStringLiteral("2024"));
+        Child<QCheckBox>(*window_, "chkPZ")->setChecked(true);
+        QTest::mouseClick(Child<QPushButton>(*window_, "btnStart"), Qt::LeftButton);
+        QCOMPARE(messages.LastText(), QStringLiteral("导出完毕！"));
+        // The last voucher written stays named; the third bar stands full at its lines (two at
+        // least: a voucher balances), not at the book's end as the second bar does.
+        const QString last = Child<QLabel>(*window_, "lblPrg3")->text();
+        QVERIFY2(QRegularExpression(QStringLiteral("^→2024\\.\\d+#\\d+$")).match(last).hasMatch(),
+                 qPrintable(last));
+        auto* bar3 = Child<QProgressBar>(*window_, "prgBar3");
+        QVERIFY(bar3->maximum() >= 2);
+        QCOMPARE(bar3->value(), bar3->maximum());
+        QCOMPARE(Child<QProgressBar>(*window_, "prgBar2")->maximum(), 1);
     }
 
     void aRunFromStart() {

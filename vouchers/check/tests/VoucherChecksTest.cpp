@@ -303,3 +303,50 @@ TEST_F(VoucherChecksTest, MonthSumsThatDisagreeAreBuiltAfresh) {
     written.clear();
     EXPECT_EQ(Lines(CheckMonthSums), QStringList());
 }
+
+TEST_F(VoucherChecksTest, TheLineScanFindsTheSameWhetherItNarrowsTheLinesFirstOrNot) {
+    // Lines and master data of odd shape: a code found in other letter case, a code the chart
+    // holds twice with two attributes, a chart attribute and an item currency flag that are Null,
+    // an attribute held as a text, unknown items and counter-parties, quantities missing, given as
+    // a text, or excused by the remark.  The scan narrows the lines to those that may give a
+    // finding first; a chart code held as a blob (which equals no line's code) makes it read them
+    // all through its statement.  Both give the same report.
+    const QStringList odd{
+        QStringLiteral(
+            "INSERT INTO kjkmGL (dm, mc, jc, mj, lb, fx, sx) VALUES "
+            "('ab01', '字母科目', 1, 1, 1, 0, 0), ('1001', '库存现金二', 1, 1, 1, 0, 4), "
+            "('zz01', '无属性', 1, 1, 1, 0, NULL)"),
+        QStringLiteral("INSERT INTO fzkmGL (ID, bh, mc, sx) VALUES (901, 0, '无币别', NULL)"),
+        QStringLiteral(
+            "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, "
+            "fzsx, jfSL, jfJE, dfSL, dfJE, bz) VALUES "
+            "(2024, 3, 1, 50, 1, 0, '字母', 'AB01', 0, 0, 0, 0, 0, 1, 0, 0, NULL), "
+            "(2024, 3, 1, 50, 2, 0, '文字属性', '1002001', 'x', 0, 0, 0, 0, 0, 0, 1, NULL), "
+            "(2024, 3, 1, 51, 1, 0, '无币别', '1122', 3, 901, 0, 1, 0, 1, 0, 0, NULL), "
+            "(2024, 3, 1, 51, 2, 0, '未知项', '1122', 3, 999, 0, 0, 0, 0, 0, 1, NULL), "
+            "(2024, 3, 1, 52, 1, 0, '未知单位', 'ab01', 0, 0, 999, 0, 0, 1, 0, 0, NULL), "
+            "(2024, 3, 1, 52, 2, 0, '有备注', 'zz01', 14, 0, 0, 0, 0, 0, NULL, 1, '1'), "
+            "(2024, 3, 1, 53, 1, 0, '无数量', 'zz01', 14, 0, 0, 0, 0, 1, NULL, 0, NULL), "
+            "(2024, 3, 1, 53, 2, 0, '文字数量', 'ZZ01', 4, 0, 0, 0, 'abc', 0, 0, 1, NULL)")};
+    for (const QString& sql : odd) {
+        Exec(sql);
+    }
+    const QStringList narrowed = Lines(CheckPzGL);
+    RemakeSet();
+    for (const QString& sql : odd) {
+        Exec(sql);
+    }
+    Exec(
+        QStringLiteral("INSERT INTO kjkmGL (dm, mc, jc, mj, lb, fx, sx) VALUES "
+                       "(x'31303031', '二进制', 1, 1, 1, 0, 0)"));
+    const QStringList whole = Lines(CheckPzGL);
+    EXPECT_EQ(narrowed, whole);
+    for (const char16_t* finding :
+         {u"　2024.3#50__1002001_", u"　▲错误：辅助科目非法的凭证号: 2024.3 #51",
+          u"　▲错误：日记账对方单位非法的凭证号: 2024.3 #52",
+          u"　▲错误：你设置了数量核算, 但却没有数量数据！  凭证号: 2024.3 #53"}) {
+        EXPECT_TRUE(std::any_of(narrowed.cbegin(), narrowed.cend(), [&](const QString& line) {
+            return line.startsWith(L(finding));
+        })) << qPrintable(L(finding));
+    }
+}

@@ -1,0 +1,164 @@
+// The book grid's fixed heading rows and spans, with its frozen columns, on a grid of plain
+// texts shown in a small window.
+
+#include "books/toolkit/BookGridWidget.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "tests/support/QtTestRegistry.h"
+
+namespace {
+
+constexpr int kRowHeight = 30;
+
+// A grid of `rows` data rows and `cols` columns, cell (c, r) holding "r.c", shown 420 × 330.
+std::unique_ptr<BookGridWidget> ShownGrid(int cols, int rows) {
+    auto grid = std::make_unique<BookGridWidget>();
+    grid->SetColCount(cols);
+    std::vector<QString> cells;
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            cells.push_back(QStringLiteral("%1.%2").arg(r).arg(c));
+        }
+    }
+    grid->SetDataRows(std::move(cells));
+    grid->SetDefaultRowHeight(kRowHeight);
+    for (int c = 0; c < cols; ++c) {
+        grid->SetColWidths(c, 80);
+    }
+    grid->resize(420, 330);
+    grid->show();
+    return grid;
+}
+
+QTableView* Band(BookGridWidget& grid) {
+    return grid.findChild<QTableView*>(QStringLiteral("fixedRows"));
+}
+
+// The grid row drawn at `y` of the grid's rows (below the fixed ones when they cover it).
+int RowShownAt(BookGridWidget& grid, int y) {
+    QTableView* band = Band(grid);
+    if (band->isVisible() && y < band->height()) {
+        return band->indexAt(QPoint(100, y)).row() + 1;
+    }
+    return grid.indexAt(QPoint(100, y)).row() + 1;
+}
+
+}  // namespace
+
+class BookGridWidgetTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void withoutFixedRowsEveryRowScrolls() {
+        auto grid = ShownGrid(4, 60);
+        QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+        QVERIFY(!Band(*grid)->isVisible());
+        grid->SetTopRow(11);
+        QCOMPARE(RowShownAt(*grid, 2), 11);
+        QCOMPARE(grid->Snapshot().fixedRows, 1);
+    }
+
+    void fixedRowsStayWhileTheRowsScroll() {
+        auto grid = ShownGrid(4, 60);
+        grid->SetFixedRows(3);
+        QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+        QTableView* band = Band(*grid);
+        QVERIFY(band->isVisible());
+        QCOMPARE(band->height(), 3 * kRowHeight);
+        QCOMPARE(RowShownAt(*grid, 3 * kRowHeight + 2), 4);
+        // Scrolled by ten rows: rows 1 to 3 stay, row 14 comes right below them, rows 4 to 13
+        // have gone up under them.
+        grid->verticalScrollBar()->setValue(10);
+        for (int r = 1; r <= 3; ++r) {
+            QCOMPARE(RowShownAt(*grid, (r - 1) * kRowHeight + 2), r);
+        }
+        QCOMPARE(RowShownAt(*grid, 3 * kRowHeight + 2), 14);
+        QCOMPARE(grid->Snapshot().fixedRows, 4);
+        // A hidden fixed row leaves the band.
+        grid->SetRowHidden(3, true);
+        QCOMPARE(band->height(), 2 * kRowHeight);
+        grid->SetFixedRows(0);
+        QVERIFY(!band->isVisible());
+    }
+
+    void theKeyboardKeepsTheCurrentRowInView() {
+        auto grid = ShownGrid(4, 60);
+        grid->SetFixedRows(3);
+        QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+        grid->setFocus();
+        grid->SetCurrentCell(1, 4);
+        const int band = Band(*grid)->height();
+        // Down to the last row, then up to the first: the current row is never under the
+        // fixed rows nor below the bottom.
+        for (int r = 5; r <= 60; ++r) {
+            QTest::keyClick(grid.get(), Qt::Key_Down);
+            QCOMPARE(grid->Row(), r);
+            const int top = grid->rowViewportPosition(r - 1);
+            QVERIFY2(top >= band && top + kRowHeight <= grid->viewport()->height(),
+                     qPrintable(QStringLiteral("row %1 at %2").arg(r).arg(top)));
+        }
+        for (int r = 59; r >= 4; --r) {
+            QTest::keyClick(grid.get(), Qt::Key_Up);
+            QCOMPARE(grid->Row(), r);
+            QVERIFY2(grid->rowViewportPosition(r - 1) >= band,
+                     qPrintable(QStringLiteral("row %1 under the fixed rows").arg(r)));
+            QCOMPARE(RowShownAt(*grid, grid->rowViewportPosition(r - 1) + 2), r);
+        }
+        // Up into the fixed rows: they are in view already, nothing scrolls.
+        grid->verticalScrollBar()->setValue(0);
+        QTest::keyClick(grid.get(), Qt::Key_Up);
+        QCOMPARE(grid->Row(), 3);
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
+        // The wheel over the fixed rows scrolls the rows under them.
+        QWheelEvent wheel(QPointF(50, 10), Band(*grid)->viewport()->mapToGlobal(QPointF(50, 10)),
+                          QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(Band(*grid)->viewport(), &wheel);
+        QVERIFY(grid->verticalScrollBar()->value() > 0);
+        QCOMPARE(Band(*grid)->verticalScrollBar()->value(), 0);
+    }
+
+    void fixedRowsFollowTheColumnsAndMeetTheFrozenOnes() {
+        auto grid = ShownGrid(20, 60);
+        grid->SetFixedRows(2);
+        grid->SetFixedCols(2);
+        QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+        auto* corner = grid->findChild<QTableView*>(QStringLiteral("fixedCorner"));
+        QVERIFY(corner->isVisible());
+        QCOMPARE(corner->width(), 160);
+        QCOMPARE(corner->height(), 2 * kRowHeight);
+        grid->horizontalScrollBar()->setValue(400);
+        QCOMPARE(Band(*grid)->horizontalScrollBar()->value(), 400);
+        // A column made wider or hidden is so in the band too.
+        grid->SetColWidths(7, 150);
+        QCOMPARE(Band(*grid)->columnWidth(7), 150);
+        grid->SetColWidths(8, -1);
+        QVERIFY(Band(*grid)->isColumnHidden(8));
+        grid->SetFixedCols(0);
+        QVERIFY(!corner->isVisible());
+    }
+
+    void spansDrawCellsAsOneUntilTheLayoutChanges() {
+        auto grid = ShownGrid(10, 20);
+        grid->SetFixedRows(2);
+        grid->SetSpan(1, 1, 1, 2);
+        grid->SetSpan(4, 2, 3, 1);
+        grid->SetSpan(8, 19, 5, 5);  // cut at the grid's edge
+        QCOMPARE(grid->rowSpan(0, 1), 2);
+        QCOMPARE(Band(*grid)->rowSpan(0, 1), 2);
+        QCOMPARE(Band(*grid)->columnSpan(1, 4), 3);
+        QCOMPARE(grid->columnSpan(18, 8), 2);
+        QCOMPARE(grid->rowSpan(18, 8), 2);
+        grid->SetColCount(10);
+        QCOMPARE(Band(*grid)->columnSpan(1, 4), 1);
+        QCOMPARE(grid->rowSpan(0, 1), 1);
+    }
+};
+
+TAVRIX_QTEST(BookGridWidgetTest)
+#include "BookGridWidgetTest.moc"

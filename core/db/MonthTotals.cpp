@@ -1,0 +1,352 @@
+#include "core/db/MonthTotals.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace LedgerTables {
+
+// The year's month sums of the code range in the order they are kept: month, code (letter case
+// aside), item, spelling.
+const char kTotalsSumsSql[] =
+    "SELECT keyMonth, kjdm, year, month, jfJE4, jfJEn, dfJE4, dfJEn FROM pzYjGL "
+    "WHERE (keyYear = ?3) AND (keyKjdm >= ?1) AND (keyKjdm <= ?2) "
+    "ORDER BY keyMonth, keyKjdm, keyFzdm1, keyKjdm COLLATE BINARY";
+const char kFirstLevelChartSql[] = "SELECT dm, mc FROM kjkmGL WHERE jc = 1";
+
+namespace {
+
+using namespace Pieces;
+
+// A value as SQL holds it, kept while the rows are read.
+class Values {
+public:
+    Values() = default;
+    Values(const Values&) = delete;
+    Values& operator=(const Values&) = delete;
+    ~Values() {
+        for (sqlite3_value* v : values_) {
+            sqlite3_value_free(v);
+        }
+    }
+    std::int32_t Keep(sqlite3_value* v) {
+        values_.push_back(sqlite3_value_dup(v));
+        return static_cast<std::int32_t>(values_.size() - 1);
+    }
+    sqlite3_value* At(std::int32_t i) const { return values_[static_cast<size_t>(i)]; }
+
+private:
+    std::vector<sqlite3_value*> values_;
+};
+
+// A first-level row of the chart.
+struct FirstLevel {
+    std::int32_t code;   // dm as the chart spells it
+    std::int32_t name;   // mc among the kept values
+    bool namedNull;      // mc is Null
+    std::string folded;  // mc with A to Z as a to z (NOCASE)
+};
+
+// A row given back.
+struct TotalRow {
+    std::int32_t year;   // among the kept values
+    std::int32_t month;  // likewise
+    std::int32_t code;   // kjdm shown
+    std::int32_t name;   // mc among the kept values, -1 for Null
+    Num debit;
+    Num credit;
+};
+
+// The sums of one month and code (the rows of the view's first step).
+struct CodeTotal {
+    std::int32_t year = -1;
+    std::int32_t month = -1;
+    std::int32_t code = -1;
+    std::int32_t folded = -1;
+    double debit4 = 0;  // whole ten-thousandths
+    std::int64_t debitCount = 0;
+    double credit4 = 0;
+    std::int64_t creditCount = 0;
+};
+
+// A row of a month being added up: its code shown and name, and the totals.
+struct MonthRow {
+    std::int32_t code;
+    const FirstLevel* level;  // nullptr: under its own code, without a name
+    CodeTotal sum;
+};
+
+class MonthTotals : public Result {
+public:
+    explicit MonthTotals(sqlite3* db) : db_(db) {}
+
+    bool Compute(sqlite3_value** args, std::string* error) {
+        return ReadChart(error) && ReadSums(args, error);
+    }
+
+    size_t Count() const override { return rows_.size(); }
+    void Column(sqlite3_context* ctx, size_t row, int column) const override;
+    void ReleaseBefore(size_t row) override { rows_.ReleaseBefore(row); }
+
+private:
+    bool Fail(std::string* error) const {
+        *error = sqlite3_errmsg(db_);
+        return false;
+    }
+    bool ReadChart(std::string* error);
+    bool ReadSums(sqlite3_value** args, std::string* error);
+    // The first-level rows whose code begins the code whose folded text is `folded`.
+    const std::vector<const FirstLevel*>& LevelsOf(std::int32_t folded);
+    // Adds the totals of one month and code to the rows of its month.
+    void Add(const CodeTotal& total);
+    // Gives the rows of the month added up so far, in their order.
+    void FlushMonth();
+
+    sqlite3* db_;
+    Texts texts_;
+    Values values_;
+    std::vector<FirstLevel> levels_;
+    // The first-level rows by their folded code.
+    std::unordered_map<std::string, std::vector<size_t>> levelsByCode_;
+    std::vector<size_t> levelLengths_;  // the byte lengths of the first-level codes
+    std::unordered_map<std::int32_t, std::vector<const FirstLevel*>> levelsOf_;
+    std::vector<MonthRow> month_;
+    std::unordered_map<std::string, size_t> monthRowOf_;
+    std::string key_;
+    BlockStore<TotalRow> rows_;
+};
+
+bool MonthTotals::ReadChart(std::string* error) {
+    Statement s;
+    if (!s.Prepare(db_, kFirstLevelChartSql, nullptr)) {
+        return Fail(error);
+    }
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        sqlite3_stmt* st = s.Get();
+        if (sqlite3_column_type(st, 0) != SQLITE_TEXT) {
+            continue;  // a Null code begins no code; a blob equals no text
+        }
+        const std::string_view code = TextOf(st, 0);
+        FirstLevel level;
+        level.code = texts_.Id(code);
+        level.namedNull = sqlite3_column_type(st, 1) == SQLITE_NULL;
+        level.name = values_.Keep(sqlite3_column_value(st, 1));
+        if (!level.namedNull) {
+            level.folded = Folded(TextOf(st, 1));
+        }
+        levelsByCode_[Folded(code)].push_back(levels_.size());
+        if (std::find(levelLengths_.begin(), levelLengths_.end(), code.size()) ==
+            levelLengths_.end()) {
+            levelLengths_.push_back(code.size());
+        }
+        levels_.push_back(std::move(level));
+    }
+    return rc == SQLITE_DONE || Fail(error);
+}
+
+const std::vector<const FirstLevel*>& MonthTotals::LevelsOf(std::int32_t folded) {
+    const auto found = levelsOf_.find(folded);
+    if (found != levelsOf_.end()) {
+        return found->second;
+    }
+    std::vector<const FirstLevel*>& levels = levelsOf_[folded];
+    const std::string& code = texts_.Text(folded);
+    for (const size_t n : levelLengths_) {
+        if (n > code.size()) {
+            continue;
+        }
+        const auto same = levelsByCode_.find(code.substr(0, n));
+        if (same != levelsByCode_.end()) {
+            for (const size_t i : same->second) {
+                levels.push_back(&levels_[i]);
+            }
+        }
+    }
+    return levels;
+}
+
+void MonthTotals::Add(const CodeTotal& total) {
+    auto addTo = [&](std::int32_t code, const FirstLevel* level) {
+        key_.assign(texts_.Text(code));
+        key_ += '\0';
+        if (level != nullptr && !level->namedNull) {
+            key_ += '\1';
+            key_ += level->folded;
+        }
+        const auto found = monthRowOf_.find(key_);
+        if (found == monthRowOf_.end()) {
+            monthRowOf_.emplace(key_, month_.size());
+            month_.push_back(MonthRow{code, level, total});
+            return;
+        }
+        CodeTotal& sum = month_[found->second].sum;
+        sum.debit4 += total.debit4;
+        sum.debitCount += total.debitCount;
+        sum.credit4 += total.credit4;
+        sum.creditCount += total.creditCount;
+    };
+    const std::vector<const FirstLevel*>& levels = LevelsOf(total.folded);
+    if (levels.empty()) {
+        addTo(total.code, nullptr);
+    }
+    for (const FirstLevel* level : levels) {
+        addTo(level->code, level);
+    }
+}
+
+void MonthTotals::FlushMonth() {
+    // By the code shown (its bytes), then the name (Null first, then letter case aside).
+    std::sort(month_.begin(), month_.end(), [&](const MonthRow& a, const MonthRow& b) {
+        if (a.code != b.code) {
+            const int c = texts_.Text(a.code).compare(texts_.Text(b.code));
+            if (c != 0) {
+                return c < 0;
+            }
+        }
+        const bool aNull = a.level == nullptr || a.level->namedNull;
+        const bool bNull = b.level == nullptr || b.level->namedNull;
+        if (aNull || bNull) {
+            return aNull && !bNull;
+        }
+        return a.level->folded < b.level->folded;
+    });
+    for (const MonthRow& m : month_) {
+        TotalRow row;
+        row.year = m.sum.year;
+        row.month = m.sum.month;
+        row.code = m.code;
+        row.name = m.level == nullptr ? -1 : m.level->name;
+        if (m.sum.debitCount > 0) {
+            row.debit = Round(Num{m.sum.debit4 / 10000.0, Num::Real}, 2);
+        }
+        if (m.sum.creditCount > 0) {
+            row.credit = Round(Num{m.sum.credit4 / 10000.0, Num::Real}, 2);
+        }
+        rows_.push_back(row);
+    }
+    month_.clear();
+    monthRowOf_.clear();
+}
+
+// A month key as the sums keep it, to tell one month from the next.
+struct MonthKey {
+    int type = SQLITE_NULL;
+    sqlite3_int64 i = 0;
+    double d = 0;
+    std::string bytes;
+
+    // True when the column holds another key than this one; this one becomes it.
+    bool Changed(sqlite3_stmt* st, int column) {
+        const int t = sqlite3_column_type(st, column);
+        bool same = t == type;
+        if (same && t == SQLITE_INTEGER) {
+            same = sqlite3_column_int64(st, column) == i;
+        } else if (same && t == SQLITE_FLOAT) {
+            same = sqlite3_column_double(st, column) == d;
+        } else if (same && t != SQLITE_NULL) {
+            same = TextOf(st, column) == bytes;
+        }
+        if (same) {
+            return false;
+        }
+        type = t;
+        if (t == SQLITE_INTEGER) {
+            i = sqlite3_column_int64(st, column);
+        } else if (t == SQLITE_FLOAT) {
+            d = sqlite3_column_double(st, column);
+        } else if (t != SQLITE_NULL) {
+            bytes.assign(TextOf(st, column));
+        }
+        return true;
+    }
+};
+
+bool MonthTotals::ReadSums(sqlite3_value** args, std::string* error) {
+    Statement s;
+    if (!s.Prepare(db_, kTotalsSumsSql, args)) {
+        return Fail(error);
+    }
+    MonthKey month;
+    TextReader code;
+    CodeTotal total;
+    bool any = false;
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        sqlite3_stmt* st = s.Get();
+        const bool newMonth = month.Changed(st, 0);
+        code.Read(st, 1, texts_);
+        if (code.id < 0) {
+            continue;  // (no code lies in a code range)
+        }
+        if (!any || newMonth || code.folded != total.folded) {
+            if (any) {
+                Add(total);
+            }
+            if (any && newMonth) {
+                FlushMonth();
+            }
+            any = true;
+            total = CodeTotal{};
+            total.year = values_.Keep(sqlite3_column_value(st, 2));
+            total.month = values_.Keep(sqlite3_column_value(st, 3));
+            total.code = code.id;
+            total.folded = code.folded;
+        }
+        total.debit4 += sqlite3_column_double(st, 4);
+        total.debitCount += sqlite3_column_int64(st, 5);
+        total.credit4 += sqlite3_column_double(st, 6);
+        total.creditCount += sqlite3_column_int64(st, 7);
+    }
+    if (rc != SQLITE_DONE) {
+        return Fail(error);
+    }
+    if (any) {
+        Add(total);
+        FlushMonth();
+    }
+    return true;
+}
+
+void MonthTotals::Column(sqlite3_context* ctx, size_t index, int column) const {
+    const TotalRow& row = rows_[index];
+    switch (column) {
+        case 0:
+            sqlite3_result_value(ctx, values_.At(row.year));
+            return;
+        case 1:
+            sqlite3_result_value(ctx, values_.At(row.month));
+            return;
+        case 2:
+            ResultText(ctx, texts_, row.code);
+            return;
+        case 3:
+            if (row.name < 0) {
+                sqlite3_result_null(ctx);
+            } else {
+                sqlite3_result_value(ctx, values_.At(row.name));
+            }
+            return;
+        case 4:
+            ResultNum(ctx, row.debit);
+            return;
+        case 5:
+            ResultNum(ctx, row.credit);
+            return;
+        default:
+            sqlite3_result_null(ctx);
+            return;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Result> ComputeMonthTotals(sqlite3* db, sqlite3_value** args, std::string* error) {
+    auto totals = std::make_unique<MonthTotals>(db);
+    if (!totals->Compute(args, error)) {
+        return nullptr;
+    }
+    return totals;
+}
+
+}  // namespace LedgerTables

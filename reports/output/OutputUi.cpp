@@ -1,0 +1,85 @@
+#include "reports/output/OutputUi.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace OutputUi {
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
+    auto* label = Named(new QLabel(text, parent), QLatin1String(name));
+    label->setGeometry(rect);
+    return label;
+}
+
+QLabel* MakeTitle(QWidget* parent, const QString& text, const QRect& rect) {
+    QLabel* title = MakeLabel(parent, "lblTitle", text, rect);
+    title->setAlignment(Qt::AlignCenter);
+    QFont font = title->font();
+    font.setPointSize(16);
+    font.setBold(true);
+    title->setFont(font);
+    return title;
+}
+
+QLabel* MakePanel(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
+    QLabel* panel = MakeLabel(parent, name, text, rect);
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, QColor(211, 211, 211));
+    panel->setPalette(palette);
+    return panel;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
+    auto* button = Named(new QPushButton(text, parent), QLatin1String(name));
+    button->setGeometry(rect);
+    // Enter in a field presses no button; on a focused button it presses that one (ButtonFocus).
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, const QRect& rect) {
+    auto* memo = Named(new QPlainTextEdit(parent), QLatin1String(name));
+    memo->setGeometry(rect);
+    memo->setReadOnly(true);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    return memo;
+}
+
+std::optional<QString> AskLine(QWidget* parent, const QString& caption, const QString& prompt,
+                               const QString& value) {
+    QDialog box(parent);
+    box.setObjectName(QStringLiteral("InputBox"));
+    box.setWindowTitle(caption.trimmed().isEmpty() ? QStringLiteral("请输入") : caption);
+    auto* layout = new QVBoxLayout(&box);
+    if (!prompt.isEmpty()) {
+        layout->addWidget(new QLabel(prompt, &box));
+    }
+    auto* edit = Named(new QLineEdit(value, &box), QStringLiteral("edtInput"));
+    edit->setMinimumWidth(320);
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(&box);
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    layout->addWidget(buttons);
+    edit->setFocus();
+    edit->end(false);
+    if (box.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return edit->text();
+}
+
+}  // namespace OutputUi

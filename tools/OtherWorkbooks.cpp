@@ -1,0 +1,196 @@
+#include "tools/OtherWorkbooks.h"
+
+#include <map>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/workbook/CellRef.h"
+#include "core/workbook/NewWorkbook.h"
+
+namespace OtherWorkbooks {
+
+namespace {
+
+QString Unescape(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\\' && i + 1 < text.size()) {
+            const QChar next = text.at(i + 1);
+            if (next == u't' || next == u'n' || next == u'\\') {
+                out += next == u't' ? QChar(u'\t') : next == u'n' ? QChar(u'\n') : QChar(u'\\');
+                ++i;
+                continue;
+            }
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
+bool ParseRange(const QString& text, Xlsx::CellRange* range) {
+    const QStringList ends = text.split(u':');
+    return ends.size() == 2 && Xlsx::ParseCellRef(ends.at(0), &range->firstRow, &range->firstCol) &&
+           Xlsx::ParseCellRef(ends.at(1), &range->lastRow, &range->lastCol) &&
+           range->firstRow <= range->lastRow && range->firstCol <= range->lastCol;
+}
+
+// The styles of the source, registered with the workbook.
+std::map<QString, int> Styles(Xlsx::NewWorkbook& book) {
+    const auto style = [](Xlsx::HAlign align, double size = 0, bool bold = false) {
+        Xlsx::CellStyle s;
+        s.hAlign = align;
+        s.vAlign = Xlsx::VAlign::Center;
+        s.fontSize = size;
+        s.bold = bold;
+        return s;
+    };
+    Xlsx::CellStyle left = style(Xlsx::HAlign::Left);
+    left.wrap = true;
+    Xlsx::CellStyle amount = style(Xlsx::HAlign::Right);
+    amount.numberFormat = Xlsx::kAmountFormat;
+    return {
+        {QStringLiteral("title"), book.AddStyle(style(Xlsx::HAlign::Center, 20, true))},
+        {QStringLiteral("sub"), book.AddStyle(style(Xlsx::HAlign::Center, 12, true))},
+        {QStringLiteral("center"), book.AddStyle(style(Xlsx::HAlign::Center))},
+        {QStringLiteral("label"), book.AddStyle(style(Xlsx::HAlign::Center, 0, true))},
+        {QStringLiteral("left"), book.AddStyle(left)},
+        {QStringLiteral("right"), book.AddStyle(style(Xlsx::HAlign::Right))},
+        {QStringLiteral("amount"), book.AddStyle(amount)},
+        {QStringLiteral("sign"), book.AddStyle(style(Xlsx::HAlign::Left))},
+    };
+}
+
+}  // namespace
+
+bool BuildWorkbook(const QString& source, const QString& target, QString* error) {
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = source + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    Xlsx::NewWorkbook book;
+    const std::map<QString, int> styles = Styles(book);
+    const int plain = book.AddStyle([] {
+        Xlsx::CellStyle s;
+        s.vAlign = Xlsx::VAlign::Center;
+        return s;
+    }());
+    Xlsx::NewSheet* sheet = nullptr;
+    const auto fail = [&](int line, const QString& why) {
+        *error = QStringLiteral("%1:%2: %3").arg(source).arg(line).arg(why);
+        return false;
+    };
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(u'\r')) {
+            line.chop(1);
+        }
+        if (line.trimmed().isEmpty() || line.startsWith(u'#')) {
+            continue;
+        }
+        const QStringList fields = line.split(u'\t');
+        const QString& what = fields.at(0);
+        if (what == QLatin1String("sheet")) {
+            if (fields.size() != 2 || !Xlsx::SheetNameProblem(fields.at(1)).isEmpty()) {
+                return fail(i + 1, QStringLiteral("sheet needs a legal name"));
+            }
+            sheet = &book.AddSheet(fields.at(1));
+            continue;
+        }
+        if (sheet == nullptr) {
+            sheet = &book.AddSheet(QStringLiteral("Sheet1"));
+        }
+        if (what == QLatin1String("page")) {
+            bool ok = false;
+            const int paper = fields.size() == 3 ? fields.at(2).toInt(&ok) : 0;
+            if (!ok || (fields.at(1) != QLatin1String("portrait") &&
+                        fields.at(1) != QLatin1String("landscape"))) {
+                return fail(i + 1, QStringLiteral("page needs portrait or landscape and a paper"));
+            }
+            sheet->Page().landscape = fields.at(1) == QLatin1String("landscape");
+            sheet->Page().paperCode = paper;
+            sheet->Page().centerHorizontally = true;
+            continue;
+        }
+        if (what == QLatin1String("width") || what == QLatin1String("height")) {
+            bool ok = false;
+            const bool width = what == QLatin1String("width");
+            int index = 0;
+            if (fields.size() == 3) {
+                index = width ? Xlsx::ColumnNumber(fields.at(1)) : fields.at(1).toInt();
+            }
+            const double size = fields.size() == 3 ? fields.at(2).toDouble(&ok) : 0;
+            if (index <= 0 || !ok || size < 0) {
+                return fail(i + 1, what + QStringLiteral(" needs a place and a number"));
+            }
+            if (width) {
+                sheet->SetColumnWidth(index, size);
+            } else {
+                sheet->SetRowHeight(index, size);
+            }
+            continue;
+        }
+        if (what == QLatin1String("merge") || what == QLatin1String("box")) {
+            Xlsx::CellRange range;
+            if (fields.size() != 2 || !ParseRange(fields.at(1), &range)) {
+                return fail(i + 1, what + QStringLiteral(" needs a range such as A1:F1"));
+            }
+            if (what == QLatin1String("merge")) {
+                sheet->Merge(range);
+            } else {
+                sheet->SetBorders(range, Xlsx::kBorderAll);
+            }
+            continue;
+        }
+        int row = 0;
+        int col = 0;
+        if (!Xlsx::ParseCellRef(what, &row, &col) || fields.size() < 2 || fields.size() > 3) {
+            return fail(i + 1, QStringLiteral("unknown instruction ") + what);
+        }
+        int style = plain;
+        if (fields.size() == 3) {
+            const auto found = styles.find(fields.at(2));
+            if (found == styles.end()) {
+                return fail(i + 1, QStringLiteral("unknown style ") + fields.at(2));
+            }
+            style = found->second;
+        }
+        const QString text = Unescape(fields.at(1));
+        if (text.isEmpty()) {
+            sheet->SetBlank(row, col, style);
+        } else if (text.startsWith(u'=')) {
+            sheet->SetFormula(row, col, text, style);
+        } else {
+            sheet->SetText(row, col, text, style);
+        }
+    }
+    if (book.SheetCount() == 0) {
+        book.AddSheet(QStringLiteral("Sheet1"));
+    }
+    if (!book.Save(target, error)) {
+        *error = source + QStringLiteral(": ") + *error;
+        return false;
+    }
+    return true;
+}
+
+bool BuildAll(const QString& sourceDir, const QString& outDir, QString* error) {
+    if (!QDir().mkpath(outDir)) {
+        *error = QStringLiteral("cannot create ") + outDir;
+        return false;
+    }
+    const QDir dir(sourceDir);
+    for (const QString& name : dir.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
+        const QString target =
+            QDir(outDir).filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".xlsx"));
+        if (!BuildWorkbook(dir.filePath(name), target, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace OtherWorkbooks
