@@ -68,7 +68,12 @@ TfrmScBb::TfrmScBb(QWidget* parent) : QDialog(parent) {
     connect(chkOrder, &QCheckBox::clicked, this, &TfrmScBb::chkOrderClick);
     connect(btnQuery, &QPushButton::clicked, this, &TfrmScBb::btnQueryClick);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TfrmScBb::ListBox1DblClick);
-    connect(ListBox1, &QListWidget::itemActivated, this, &TfrmScBb::ListBox1DblClick);
+    // Enter on the entry the list frames (from the keyboard it frames one without choosing it)
+    // chooses that entry, as the double click does.
+    connect(ListBox1, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        item->setSelected(true);
+        ListBox1DblClick();
+    });
     connect(btnDel, &QPushButton::clicked, this, &TfrmScBb::btnDelClick);
     connect(btnHelp, &QPushButton::clicked, this, &TfrmScBb::btnHelpClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmScBb::btnCloseClick);
