@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "books/toolkit/ListEnterClicks.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/MessageService.h"
@@ -65,6 +66,7 @@ TfrmScBb::TfrmScBb(QWidget* parent) : QDialog(parent) {
     pnlZT->setText(QStringLiteral("选择账套( 共 %1 个)").arg(ChooserRows()));
 
     connect(lstZT, &QListWidget::currentRowChanged, this, &TfrmScBb::lstZTClick);
+    new ListEnterClicks(lstZT, [this] { ListBox1->setFocus(Qt::TabFocusReason); });  // moves on
     connect(chkOrder, &QCheckBox::clicked, this, &TfrmScBb::chkOrderClick);
     connect(btnQuery, &QPushButton::clicked, this, &TfrmScBb::btnQueryClick);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TfrmScBb::ListBox1DblClick);

@@ -183,6 +183,16 @@ private Q_SLOTS:
         QCOMPARE(shell_->opened, QStringList{ReportDir + k201301});
     }
 
+    // Enter on the chosen set moves on to its reports.
+    void enterOnTheSetMovesToItsReports() {
+        TfrmScBb& w = *w_;
+        w.lstZT->setFocus();
+        w.lstZT->setCurrentRow(1);
+        QTest::keyClick(w.lstZT, Qt::Key_Return);
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.ListBox1));
+        QCOMPARE(Texts(w.ListBox1), QStringList{QStringLiteral("报表_帐套12_201212.xlsx")});
+    }
+
     void helpShowsTopic411() {
         UiTest::WhenModal<TfrmHelp>([](TfrmHelp* help) { help->reject(); });
         w_->btnHelp->click();
