@@ -91,7 +91,9 @@ private:
     Series series_;
 };
 
-// Enter in a field moves the keyboard on to `next`.
+// Enter in a field moves the keyboard on to `next`.  It moves when the key is released, as the
+// year field does (BookPeriodUi): moving at the press would hand the release to the next field,
+// which would move on once more.
 class EnterMovesTo final : public QObject {
 public:
     EnterMovesTo(QWidget* field, QWidget* next) : QObject(field), next_(next) {
@@ -100,11 +102,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
             const auto* key = static_cast<QKeyEvent*>(event);
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
                 (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-                next_->setFocus(Qt::TabFocusReason);
+                if (type == QEvent::KeyRelease && !key->isAutoRepeat()) {
+                    next_->setFocus(Qt::TabFocusReason);
+                }
                 return true;
             }
         }

@@ -301,12 +301,19 @@ private Q_SLOTS:
     // button instead of nowhere.
     void enterMovesOnAndTheRunKeepsTheKeyboard() {
         TfrmQtBB& w = *w_;
-        w.cmbZT->setFocus();
-        QTest::keyClick(w.cmbZT, Qt::Key_Return);
+        // As the keyboard delivers it: the release goes to whatever has the focus by then.
+        const auto enter = [&w](QWidget* field) {
+            field->setFocus();
+            QTest::keyPress(field, Qt::Key_Return);
+            QTest::keyRelease(w.focusWidget(), Qt::Key_Return);
+        };
+        enter(w.cmbZT);
         QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.edtY));
-        w.edtM->setFocus();
-        QTest::keyClick(w.edtM, Qt::Key_Return);
+        enter(w.edtY);
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.edtM));
+        enter(w.edtM);
         QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.btnRun));
+        QVERIFY(shell_->opened.isEmpty());  // the release did not press the button
         w.ListBox1->setCurrentRow(0);
         Choose(0);
         w.edtY->setText(QStringLiteral("2024"));
