@@ -13,6 +13,7 @@
 #include "core/app/CoreCommands.h"
 #include "core/app/ProgramStartUi.h"
 #include "core/platform/FileVersion.h"
+#include "demo/DemoCommands.h"
 #include "exchange/ExchangeCommands.h"
 #include "reports/ReportCommands.h"
 #include "vouchers/check/PzJcCommands.h"
@@ -41,6 +42,7 @@ int main(int argc, char* argv[]) {
     RegisterAnalysisCommands();
     RegisterExchangeCommands();
     RegisterReportCommands();
+    RegisterDemoWindow();
     ProgramServices services;
     services.moveOldFilesToSubDirs = MoveOldFilesToSubDirs;
     // A delete of an account set stopped midway is finished (or undone) before the upgrade

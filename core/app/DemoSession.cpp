@@ -1,43 +1,32 @@
 #include "core/app/DemoSession.h"
 
-#include "core/base/MyPubStatus.h"
+#include "core/base/DemoSwitch.h"
 
 namespace {
 
-// The session of the run: whether one runs, and the rights string it put aside.
-struct Session {
-    bool running = false;
-    QString savedQx;
-};
-
-Session& Current() {
-    static Session session;
-    return session;
+bool& Running() {
+    static bool running = false;
+    return running;
 }
 
 }  // namespace
 
 bool DemoSessionRunning() {
-    return Current().running;
+    return Running();
 }
 
 bool BeginDemoSession() {
-    Session& session = Current();
-    if (session.running) {
+    if (Running()) {
         return false;
     }
-    session.savedQx = CurUserQx;
-    CurUserQx.clear();
-    session.running = true;
+    Running() = true;
     return true;
 }
 
 void EndDemoSession() {
-    Session& session = Current();
-    if (!session.running) {
+    if (!Running()) {
         return;
     }
-    CurUserQx = session.savedQx;
-    session.savedQx.clear();
-    session.running = false;
+    Running() = false;
+    SetDemoSwitch(false);
 }

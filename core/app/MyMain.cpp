@@ -868,7 +868,7 @@ void TfrmMain::lblDemoMouseLeave() {
 
 void TfrmMain::lblDemoClick() {
     if (DemoSessionRunning()) {
-        // One demonstration at a time: a second one would put aside the emptied rights string.
+        // One demonstration at a time.
         ShowInformation(DemoAlreadyRunningText());
         if (demoWindow_) {
             demoWindow_->raise();
@@ -928,11 +928,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::Enter) {
         for (int i = 0; i < 6; ++i) {
             if (watched == CategoryLabels[static_cast<size_t>(i)]) {
-                // While the demonstration runs, the category is the demonstration's: the
-                // operator's pointer must not change which command its next click runs.
-                if (!DemoSessionRunning()) {
-                    SelectCategory(i + 1);
-                }
+                // The demonstration's pointer lays a category out through this event too.
+                SelectCategory(i + 1);
                 return false;
             }
         }
@@ -989,11 +986,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         }
         for (int i = 0; i < 12; ++i) {
             if (watched == CmdImages[static_cast<size_t>(i)]) {
-                // While the demonstration runs every right is granted; only the demonstration,
-                // which calls the handlers itself, may run commands then.
-                if (!DemoSessionRunning()) {
-                    RunCommand(i + 1);
-                }
+                RunCommand(i + 1);  // with the operator's own rights, demonstration or not
                 return true;
             }
         }

@@ -8,8 +8,8 @@
 // The rules live in LauncherCore (categories, commands, layout, arrows) and MainCore (texts,
 // ticker, cw.ini [Agent]); command windows come from CommandRegistry.  This window only places
 // widgets and wires their events to the handlers below, which the demonstration and the tests
-// call directly.  While the demonstration runs (every right granted), the operator's own clicks
-// on command icons and pointing at categories are ignored; the handlers still act.
+// call directly.  The demonstration opens commands through the same handlers and events, with
+// the operator's own rights.
 
 #include <array>
 

@@ -1,5 +1,6 @@
 #include "core/dialogs/Select2Core.h"
 
+#include "core/base/DemoSwitch.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/PickerCore.h"
 
@@ -160,7 +161,7 @@ bool Select2Confirm(int row, int topRow, const QString& search) {
 }
 
 bool Select2TipDue() {
-    return !Select2State().IsDemo && !Select2State().TipSeen;
+    return !Select2State().IsDemo && !DemoSwitchRaised() && !Select2State().TipSeen;
 }
 
 void Select2WriteTipKey() {

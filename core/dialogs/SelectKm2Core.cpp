@@ -1,5 +1,6 @@
 #include "core/dialogs/SelectKm2Core.h"
 
+#include "core/base/DemoSwitch.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/PickerCore.h"
 
@@ -81,7 +82,7 @@ bool SelectKm2Confirm(int row, int topRow, const QString& code) {
 }
 
 bool SelectKm2TipDue() {
-    return !SelectKm2State().IsDemo && !SelectKm2State().TipSeen;
+    return !SelectKm2State().IsDemo && !DemoSwitchRaised() && !SelectKm2State().TipSeen;
 }
 
 void SelectKm2WriteTipKey() {

@@ -31,7 +31,7 @@
 #include "exchange/format/ExpFormatRequest.h"
 #include "exchange/fullexport/FullExportBooks.h"
 
-bool QtExp2IsDemo = false;
+bool& QtExp2IsDemo = DemoSwitch();
 
 namespace {
 

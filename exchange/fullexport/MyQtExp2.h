@@ -11,6 +11,7 @@
 
 #include <QDialog>
 
+#include "core/base/DemoSwitch.h"
 #include "core/db/DbQuery.h"
 #include "exchange/format/ExpFormat.h"
 #include "exchange/fullexport/FullExportRun.h"
@@ -29,7 +30,7 @@ class QSpinBox;
 
 // The demonstration's switch of the full-set export: while it is raised the run does not let
 // the window process other events between sets.
-extern bool QtExp2IsDemo;
+extern bool& QtExp2IsDemo;  // the program's demonstration switch (core/base/DemoSwitch.h)
 
 class TfrmQtExp2 : public QDialog {
     Q_OBJECT

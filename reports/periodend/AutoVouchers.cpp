@@ -87,6 +87,22 @@ private:
         Check(q.Open(step_.conn, sql, params), q.ErrorText());
     }
 
+    // The definitions period end takes (in xh, LB, bh order), how many of them wait for a
+    // quarter end, a year end or are paused, and every definition's lines by its bh.
+    struct Definitions {
+        std::vector<AutoPzRec> recs;
+        int counts[4] = {0, 0, 0, 0};
+        QHash<int, std::vector<DyLine>> linesOf;
+        int lineCount = 0;
+    };
+
+    // Takes the month's automatic lines out; the manual vouchers' highest number.
+    int ClearMonth();
+    Definitions ReadDefinitions();
+    // True (with its note) when `def` is not made this month.
+    bool SkippedThisMonth(const AutoPzRec& def, const int (&counts)[4], bool (&noted)[4]);
+    // Makes `def` of class `lb`; the last voucher number afterwards.
+    int MakeOfClass(int lb, const AutoPzRec& def, const std::vector<DyLine>& lines, int last);
     void LoadAccounts();
     std::optional<int> ItemSx(qint64 id);
     bool IsLeaf(const QString& code) const {
@@ -117,57 +133,9 @@ private:
 
 bool AutoPzRun::Run() {
     try {
-        // 1. The manual vouchers' highest number.
-        DbQuery manual;
-        Open(manual,
-             QStringLiteral("SELECT max(pzh) AS pzhMax, count(*) AS Rec FROM pzGL "
-                            "WHERE IsAuto = 0 AND year = ? AND month = ?"),
-             {year_, month_});
-        if (manual.AsInt(QStringLiteral("Rec")) == 0) {
-            memo_.Add(QStringLiteral("　△提示：本期没有数据！（系统允许没有数据）"));
-        }
-        int last = manual.AsInt(QStringLiteral("pzhMax"));
-
-        // 2. The month's automatic lines go.
-        QString why;
-        Check(step_.conn.Exec(QStringLiteral("DELETE FROM pzGL WHERE IsAuto <> 0 AND year = ? "
-                                             "AND month = ?"),
-                              {year_, month_}, &why),
-              why);
-        booksChanged_ = true;
-
-        // 3. and 4. The definitions period end takes, and every definition line.
-        DbQuery mc;
-        Open(mc, QStringLiteral("SELECT * FROM pzautoMcGL2 WHERE iWhere = 0 OR iWhere = 2 "
-                                "ORDER BY xh, LB, bh"));
-        std::vector<AutoPzRec> defs;
-        int counts[4] = {0, 0, 0, 0};
-        for (mc.First(); !mc.Eof(); mc.Next()) {
-            defs.push_back(ReadAutoPzRecord(mc.Record()));
-            const int when = defs.back().iWhen;
-            if (when >= 1 && when <= 3) {
-                ++counts[when];
-            }
-        }
-        DbQuery dy;
-        Open(dy, QStringLiteral("SELECT * FROM pzautoDyGL2 ORDER BY bh, zdy_XhInBH, fromKjdm"));
-        QHash<int, std::vector<DyLine>> linesOf;
-        for (dy.First(); !dy.Eof(); dy.Next()) {
-            DyLine line;
-            line.xh = dy.AsInt(QStringLiteral("zdy_XhInBH"));
-            line.zy1 = Text(dy, QStringLiteral("zdy_zy1"));
-            line.kjdm = Text(dy, QStringLiteral("zdy_Kjdm")).trimmed();
-            line.fzdm1 = dy.AsInt64(QStringLiteral("zdy_Fzdm1"));
-            line.jfje = Text(dy, QStringLiteral("zdy_jfje"));
-            line.dfje = Text(dy, QStringLiteral("zdy_dfje"));
-            line.jfsl = Text(dy, QStringLiteral("zdy_jfsl"));
-            line.dfsl = Text(dy, QStringLiteral("zdy_dfsl"));
-            line.fromKjdm = Text(dy, QStringLiteral("fromKjdm")).trimmed();
-            linesOf[dy.AsInt(QStringLiteral("bh"))].push_back(line);
-        }
-
-        // 5. No definition.
-        if (defs.empty()) {
+        int last = ClearMonth();
+        Definitions defs = ReadDefinitions();
+        if (defs.recs.empty()) {
             memo_.Add({QStringLiteral("　△提示：[基础设置－期末自动生成凭证设置]没有定义。"),
                        QStringLiteral("　　说明：可以不必定义，而在需要时手工输入。"),
                        QStringLiteral("　　　　　而如果定义了，则会在此处自动生成。")});
@@ -177,11 +145,11 @@ bool AutoPzRun::Run() {
 
         SeriesProgress* bar = step_.view ? &step_.view->StepBar() : nullptr;
         if (bar) {
-            bar->Begin(static_cast<int>(defs.size()) + dy.RecordCount() + 10, QString());
+            bar->Begin(static_cast<int>(defs.recs.size()) + defs.lineCount + 10, QString());
         }
         bool noted[4] = {false, false, false, false};
-        for (size_t i = 0; i < defs.size(); ++i) {
-            const AutoPzRec& def = defs[i];
+        for (size_t i = 0; i < defs.recs.size(); ++i) {
+            const AutoPzRec& def = defs.recs[i];
             if (step_.view) {
                 step_.view->StepCaption(QStringLiteral("自动凭证") + QString::number(i + 1) +
                                         QStringLiteral("："));
@@ -189,37 +157,13 @@ bool AutoPzRun::Run() {
             if (bar) {
                 bar->Step();
             }
-            // 7.1 Timing.
-            int skip = 0;
-            if (def.iWhen == 1 && month_ != QuarterEndMonth(month_)) {
-                skip = 1;
-            } else if (def.iWhen == 2 && month_ != 12) {
-                skip = 2;
-            } else if (def.iWhen == 3) {
-                skip = 3;
-            }
-            if (skip != 0) {
-                static const QString kOne[4] = {QString(), QStringLiteral("] 本月没做(季末才做)"),
-                                                QStringLiteral("]本月没做(年末才做)"),
-                                                QStringLiteral("]本月没做(因设了暂停)")};
-                static const QString kAll[4] = {
-                    QString(),
-                    QStringLiteral("　△提示：一些自动生成的凭证被设置了季末才做，故本月没做。"),
-                    QStringLiteral("　△提示：一些自动生成的凭证被设置了年末才做，故本月没做。"),
-                    QStringLiteral("　△提示：一些自动生成的凭证被设置了暂停，故本月没做。")};
-                if (counts[skip] <= 3) {
-                    memo_.Add(QStringLiteral("　△提示：自动凭证 [") + def.zy0 + kOne[skip]);
-                } else if (!noted[skip]) {
-                    memo_.Add(kAll[skip]);
-                    noted[skip] = true;
-                }
+            if (SkippedThisMonth(def, defs.counts, noted)) {
                 continue;
             }
-            // 7.2 Lines.
             const int lb = AutoPzClass(def);
             const std::vector<DyLine> none;
-            const auto found = linesOf.constFind(def.bh);
-            const std::vector<DyLine>& lines = found != linesOf.constEnd() ? *found : none;
+            const auto found = defs.linesOf.constFind(def.bh);
+            const std::vector<DyLine>& lines = found != defs.linesOf.constEnd() ? *found : none;
             if (bar) {
                 for (size_t k = 0; k < lines.size(); ++k) {
                     bar->Step();
@@ -230,45 +174,13 @@ bool AutoPzRun::Run() {
                           QStringLiteral("] 没有定义内容！"));
                 continue;
             }
-            // 7.3 and 7.4 The classes.
             const int before = last;
-            switch (lb) {
-                case 0:
-                    // The formulas read the books with every line written so far.
-                    if (booksChanged_) {
-                        QString reopenWhy;
-                        Check(step_.formulas.Reopen(&reopenWhy), reopenWhy);
-                        booksChanged_ = false;
-                    }
-                    last = MakeOneAutoPz(def, lines, last);
-                    break;
-                case 1:
-                    last = MakeCbPz(def, last);
-                    break;
-                case 2:
-                    if (def.toUseYe == 0 || def.toUseYe == 2) {
-                        last = MakeJzYePz(def, lines, last);
-                    } else if (def.toUseYe == 1) {
-                        last = MakeJzFsPz(def, lines, last);
-                    }
-                    break;
-                case 3:
-                    last = MakeZjPz(def, last);
-                    break;
-                default:
-                    break;
-            }
+            last = MakeOfClass(lb, def, lines, last);
             if (last != before) {
                 booksChanged_ = true;
             }
         }
         return true;
-    } catch (const std::exception& e) {
-        // A definition table without a column the step reads (a damaged set).
-        memo_.Add(AutoPzErrorLines());
-        (void)LogDbFailure(QStringLiteral("期末结转数据没有正确生成。"),
-                           QString::fromUtf8(e.what()));
-        return false;
     } catch (const StepFailed& failed) {
         memo_.Add(AutoPzErrorLines());
         // The reason as the operator reads it; the details go to the failure log.
@@ -278,6 +190,118 @@ bool AutoPzRun::Run() {
             memo_.Add(QStringLiteral("　　") + line);
         }
         return false;
+    } catch (const std::exception& e) {
+        // A definition table without a column the step reads (a damaged set).
+        memo_.Add(AutoPzErrorLines());
+        (void)LogDbFailure(QStringLiteral("期末结转数据没有正确生成。"),
+                           QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+int AutoPzRun::ClearMonth() {
+    DbQuery manual;
+    Open(manual,
+         QStringLiteral("SELECT max(pzh) AS pzhMax, count(*) AS Rec FROM pzGL "
+                        "WHERE IsAuto = 0 AND year = ? AND month = ?"),
+         {year_, month_});
+    if (manual.AsInt(QStringLiteral("Rec")) == 0) {
+        memo_.Add(QStringLiteral("　△提示：本期没有数据！（系统允许没有数据）"));
+    }
+    const int last = manual.AsInt(QStringLiteral("pzhMax"));
+    QString why;
+    Check(step_.conn.Exec(QStringLiteral("DELETE FROM pzGL WHERE IsAuto <> 0 AND year = ? "
+                                         "AND month = ?"),
+                          {year_, month_}, &why),
+          why);
+    booksChanged_ = true;
+    return last;
+}
+
+AutoPzRun::Definitions AutoPzRun::ReadDefinitions() {
+    Definitions defs;
+    DbQuery mc;
+    Open(mc, QStringLiteral("SELECT * FROM pzautoMcGL2 WHERE iWhere = 0 OR iWhere = 2 "
+                            "ORDER BY xh, LB, bh"));
+    for (mc.First(); !mc.Eof(); mc.Next()) {
+        defs.recs.push_back(ReadAutoPzRecord(mc.Record()));
+        const int when = defs.recs.back().iWhen;
+        if (when >= 1 && when <= 3) {
+            ++defs.counts[when];
+        }
+    }
+    DbQuery dy;
+    Open(dy, QStringLiteral("SELECT * FROM pzautoDyGL2 ORDER BY bh, zdy_XhInBH, fromKjdm"));
+    for (dy.First(); !dy.Eof(); dy.Next()) {
+        DyLine line;
+        line.xh = dy.AsInt(QStringLiteral("zdy_XhInBH"));
+        line.zy1 = Text(dy, QStringLiteral("zdy_zy1"));
+        line.kjdm = Text(dy, QStringLiteral("zdy_Kjdm")).trimmed();
+        line.fzdm1 = dy.AsInt64(QStringLiteral("zdy_Fzdm1"));
+        line.jfje = Text(dy, QStringLiteral("zdy_jfje"));
+        line.dfje = Text(dy, QStringLiteral("zdy_dfje"));
+        line.jfsl = Text(dy, QStringLiteral("zdy_jfsl"));
+        line.dfsl = Text(dy, QStringLiteral("zdy_dfsl"));
+        line.fromKjdm = Text(dy, QStringLiteral("fromKjdm")).trimmed();
+        defs.linesOf[dy.AsInt(QStringLiteral("bh"))].push_back(line);
+    }
+    defs.lineCount = dy.RecordCount();
+    return defs;
+}
+
+bool AutoPzRun::SkippedThisMonth(const AutoPzRec& def, const int (&counts)[4], bool (&noted)[4]) {
+    int skip = 0;
+    if (def.iWhen == 1 && month_ != QuarterEndMonth(month_)) {
+        skip = 1;
+    } else if (def.iWhen == 2 && month_ != 12) {
+        skip = 2;
+    } else if (def.iWhen == 3) {
+        skip = 3;
+    }
+    if (skip == 0) {
+        return false;
+    }
+    static const QString kOne[4] = {QString(), QStringLiteral("] 本月没做(季末才做)"),
+                                    QStringLiteral("]本月没做(年末才做)"),
+                                    QStringLiteral("]本月没做(因设了暂停)")};
+    static const QString kAll[4] = {
+        QString(), QStringLiteral("　△提示：一些自动生成的凭证被设置了季末才做，故本月没做。"),
+        QStringLiteral("　△提示：一些自动生成的凭证被设置了年末才做，故本月没做。"),
+        QStringLiteral("　△提示：一些自动生成的凭证被设置了暂停，故本月没做。")};
+    if (counts[skip] <= 3) {
+        memo_.Add(QStringLiteral("　△提示：自动凭证 [") + def.zy0 + kOne[skip]);
+    } else if (!noted[skip]) {
+        memo_.Add(kAll[skip]);
+        noted[skip] = true;
+    }
+    return true;
+}
+
+int AutoPzRun::MakeOfClass(int lb, const AutoPzRec& def, const std::vector<DyLine>& lines,
+                           int last) {
+    switch (lb) {
+        case 0:
+            // The formulas read the books with every line written so far.
+            if (booksChanged_) {
+                QString reopenWhy;
+                Check(step_.formulas.Reopen(&reopenWhy), reopenWhy);
+                booksChanged_ = false;
+            }
+            return MakeOneAutoPz(def, lines, last);
+        case 1:
+            return MakeCbPz(def, last);
+        case 2:
+            if (def.toUseYe == 0 || def.toUseYe == 2) {
+                return MakeJzYePz(def, lines, last);
+            }
+            if (def.toUseYe == 1) {
+                return MakeJzFsPz(def, lines, last);
+            }
+            return last;
+        case 3:
+            return MakeZjPz(def, last);
+        default:
+            return last;
     }
 }
 

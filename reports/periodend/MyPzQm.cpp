@@ -34,7 +34,7 @@
 #include "reports/periodend/PeriodEndRun.h"
 #include "reports/series/SeriesFormulas.h"
 
-bool PzQmIsDemo = false;
+bool& PzQmIsDemo = DemoSwitch();
 
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include <QDialog>
 
+#include "core/base/DemoSwitch.h"
+
 class BookPeriodUi;
 class BookUpDown;
 class DbQuery;
@@ -24,7 +26,7 @@ class QPushButton;
 
 // Raised by the demonstration while it drives the window: the run then hands no control to the
 // event loop between sets.
-extern bool PzQmIsDemo;
+extern bool& PzQmIsDemo;  // the program's demonstration switch (core/base/DemoSwitch.h)
 
 // Registers the window with the launcher (期末处理).
 void RegisterPzQmWindow();

@@ -29,7 +29,7 @@
 #include "vouchers/check/PzJcCore.h"
 #include "vouchers/check/PzJcRun.h"
 
-bool PzJcIsDemo = false;
+bool& PzJcIsDemo = DemoSwitch();
 
 namespace {
 

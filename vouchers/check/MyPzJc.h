@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+#include "core/base/DemoSwitch.h"
 #include "core/db/DbQuery.h"
 
 class QCheckBox;
@@ -25,7 +26,7 @@ class QSpinBox;
 
 // The demonstration's switch of the data check: while it is raised the run does not let the
 // window process other events between sets and months.
-extern bool PzJcIsDemo;
+extern bool& PzJcIsDemo;  // the program's demonstration switch (core/base/DemoSwitch.h)
 
 class TfrmPzJc : public QDialog {
     Q_OBJECT

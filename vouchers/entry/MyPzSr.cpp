@@ -33,7 +33,7 @@
 // account set, the header and the navigation, and the commands of its buttons.  The layout is
 // in MyPzSrLayout.cpp, the grid's keys in MyPzSrGridKeys.cpp, the 其他快捷 menu in MyPzSrMenu.cpp.
 
-bool PzSrIsDemo = false;
+bool& PzSrIsDemo = DemoSwitch();
 
 using namespace PzSrWindow;
 

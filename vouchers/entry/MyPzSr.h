@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "core/base/DemoSwitch.h"
 #include "core/db/DbQuery.h"
 #include "vouchers/document/VoucherDocument.h"
 #include "vouchers/entry/VoucherEntryCore.h"
@@ -252,4 +253,4 @@ private:
 };
 
 // The demonstration switch of the unit: no first-use tip while it is raised.
-extern bool PzSrIsDemo;
+extern bool& PzSrIsDemo;  // the program's demonstration switch (core/base/DemoSwitch.h)

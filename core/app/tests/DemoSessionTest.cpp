@@ -4,6 +4,7 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include "core/base/DemoSwitch.h"
 #include "core/base/MyPubStatus.h"
 
 namespace {
@@ -16,23 +17,24 @@ protected:
     }
     void TearDown() override {
         EndDemoSession();
+        SetDemoSwitch(false);
         ResetProcessState();
     }
 };
 
-TEST_F(DemoSessionTest, RightsAreEmptiedWhileItRunsAndComeBackAfter) {
+TEST_F(DemoSessionTest, TheOperatorKeepsOwnRightsWhileItRuns) {
+    // The demonstration used to empty the rights string (every right granted) while the operator
+    // kept working in the main window; the lessons now run with the operator's own rights.
     CurUserQx = QStringLiteral("1101");
     ASSERT_TRUE(BeginDemoSession());
     EXPECT_TRUE(DemoSessionRunning());
-    EXPECT_TRUE(CurUserQx.isEmpty());
+    EXPECT_EQ(CurUserQx, QStringLiteral("1101"));
     EndDemoSession();
     EXPECT_FALSE(DemoSessionRunning());
     EXPECT_EQ(CurUserQx, QStringLiteral("1101"));
 }
 
-TEST_F(DemoSessionTest, ASecondStartIsRefusedAndCannotLoseTheRights) {
-    // Two demonstrations used to save the already emptied string the second time; whatever
-    // order they closed in, the operator could end up with every right.
+TEST_F(DemoSessionTest, ASecondStartIsRefusedAndEndingTwiceIsHarmless) {
     CurUserQx = QStringLiteral("000");
     ASSERT_TRUE(BeginDemoSession());
     EXPECT_FALSE(BeginDemoSession());
@@ -40,6 +42,13 @@ TEST_F(DemoSessionTest, ASecondStartIsRefusedAndCannotLoseTheRights) {
     EndDemoSession();  // a second close changes nothing
     EXPECT_EQ(CurUserQx, QStringLiteral("000"));
     EXPECT_FALSE(DemoSessionRunning());
+}
+
+TEST_F(DemoSessionTest, EndingLowersTheDemonstrationSwitch) {
+    ASSERT_TRUE(BeginDemoSession());
+    SetDemoSwitch(true);
+    EndDemoSession();
+    EXPECT_FALSE(DemoSwitchRaised());
 }
 
 TEST_F(DemoSessionTest, EndWithoutStartLeavesTheRightsAlone) {

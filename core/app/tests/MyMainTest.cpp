@@ -557,7 +557,10 @@ private Q_SLOTS:
         QCOMPARE(main.TickerState().Pos(), 3);
     }
 
-    void operatorsPointerIsIgnoredWhileTheDemonstrationRuns() {
+    void operatorsRightsHoldWhileTheDemonstrationRuns() {
+        // The demonstration used to grant every right while its window was open, and the
+        // operator's clicks were ignored meanwhile; now the operator's own rights hold for the
+        // operator's clicks and for the demonstration's alike.
         Counters stock;
         Register(QStringLiteral("TfrmScJxc"), stock);
         QWidget* demo = nullptr;
@@ -574,32 +577,24 @@ private Q_SLOTS:
         main.lblDemoClick();
         QVERIFY(DemoSessionRunning());
 
-        // The operator's click on an icon and pointing at a category do nothing ...
         MessageRecorder recorder;
         QTest::mouseClick(icon, Qt::LeftButton);
         QCOMPARE(stock.created, 0);
+        main.Image5Click();
+        QCOMPARE(stock.created, 0);
+        QCOMPARE(recorder.Texts(),
+                 QStringList(
+                     2, QStringLiteral("对不起！你没有【输出：增强--库存表、进销存表】的权限！")));
+        // The pointer entering a category lays it out (the demonstration's pointer does so too).
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QApplication::sendEvent(otherCategory, &enter);
-        QCOMPARE(main.CurCategory(), 5);
-        QCOMPARE(recorder.Count(), 0);
-        // ... while the demonstration's own calls still act.
-        main.Image5Click();
-        QCOMPARE(stock.shown, 1);
-
-        // Once the demonstration is over, the operator's click meets the rights test again.
+        QCOMPARE(main.CurCategory(), 1);
         delete demo;
         QVERIFY(!DemoSessionRunning());
-        QTest::mouseClick(icon, Qt::LeftButton);
-        QCOMPARE(stock.created, 1);
-        QCOMPARE(
-            recorder.Texts(),
-            QStringList{QStringLiteral("对不起！你没有【输出：增强--库存表、进销存表】的权限！")});
-        QApplication::sendEvent(otherCategory, &enter);
-        QCOMPARE(main.CurCategory(), 1);
         UnregisterCommandWindow(QStringLiteral("TfrmScJxc"));
     }
 
-    void demonstrationHoldsTheRightsOnceAndGivesThemBack() {
+    void oneDemonstrationAtATimeAndTheRightsStay() {
         int made = 0;
         QWidget* demo = nullptr;
         SetDemoWindowFactory([&](const QPoint&) {
@@ -613,7 +608,7 @@ private Q_SLOTS:
         main.lblDemoClick();
         QCOMPARE(made, 1);
         QVERIFY(DemoSessionRunning());
-        QVERIFY(CurUserQx.isEmpty());
+        QCOMPARE(CurUserQx, QStringLiteral("0001"));  // the operator's own rights
         MessageRecorder recorder;
         main.lblDemoClick();  // a second start is refused
         QCOMPARE(made, 1);
@@ -623,7 +618,7 @@ private Q_SLOTS:
         QCOMPARE(CurUserQx, QStringLiteral("0001"));
         main.lblDemoClick();  // a new demonstration starts afresh
         QCOMPARE(made, 2);
-        QVERIFY(CurUserQx.isEmpty());
+        QVERIFY(DemoSessionRunning());
         delete demo;  // gone without closing: the rights come back all the same
         QVERIFY(!DemoSessionRunning());
         QCOMPARE(CurUserQx, QStringLiteral("0001"));

@@ -1,0 +1,6 @@
+#include "core/base/DemoSwitch.h"
+
+bool& DemoSwitch() {
+    static bool raised = false;
+    return raised;
+}

@@ -1,0 +1,67 @@
+# Checks the includes of demo/ that ARCHITECTURE.md describes: the demonstration drives the other
+# subsystems' windows by their component names, so demo/ includes headers only of core/ and of
+# itself; a rules unit (a source of demo_logic, or its header) never includes a window-side
+# header nor a Qt Widgets header; and no folder but the program's main.cpp includes demo/.
+# Run as a test: cmake -DSOURCE_DIR=... -DLOGIC_SOURCES=a.cpp|b.cpp -DUI_SOURCES=... -P this.
+cmake_policy(SET CMP0057 NEW)
+set(root "${SOURCE_DIR}/demo")
+string(REPLACE "|" ";" logic_sources "${LOGIC_SOURCES}")
+string(REPLACE "|" ";" ui_sources "${UI_SOURCES}")
+
+set(faults "")
+file(GLOB_RECURSE sources "${root}/*.h" "${root}/*.cpp")
+foreach(source IN LISTS sources)
+    if(source MATCHES "/tests/")
+        continue()
+    endif()
+    file(STRINGS "${source}" includes REGEX "^#include \"")
+    foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" used "${line}")
+        if(NOT used MATCHES "^(core|demo)/")
+            file(RELATIVE_PATH rel "${SOURCE_DIR}" "${source}")
+            string(APPEND faults "  ${rel} includes ${used}\n")
+        endif()
+    endforeach()
+endforeach()
+
+set(window_headers "")
+foreach(source IN LISTS ui_sources)
+    string(REGEX REPLACE "\\.cpp$" ".h" header "${source}")
+    list(APPEND window_headers "demo/${header}")
+endforeach()
+foreach(source IN LISTS logic_sources)
+    string(REGEX REPLACE "\\.cpp$" ".h" header "${source}")
+    foreach(file IN ITEMS "${root}/${source}" "${root}/${header}")
+        if(NOT EXISTS "${file}")
+            continue()
+        endif()
+        file(STRINGS "${file}" includes REGEX "^#include [\"<]")
+        foreach(line IN LISTS includes)
+            string(REGEX REPLACE "^#include [\"<]([^\">]+)[\">].*" "\\1" used "${line}")
+            if(used IN_LIST window_headers OR used MATCHES "(Widget|Window|Dialog|Ui|Links|Commands)\\.h$"
+               OR used MATCHES "^demo/My[A-Za-z0-9_]+\\.h$" OR used MATCHES "^QtWidgets"
+               OR used MATCHES "^Q(Widget|Dialog|Label|Application|Timer|MessageBox)$")
+                file(RELATIVE_PATH rel "${SOURCE_DIR}" "${file}")
+                string(APPEND faults "  ${rel} (a rules unit) includes the window-side ${used}\n")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+# Nothing but the program reaches into demo/.
+set(others "")
+foreach(folder IN ITEMS core accountsets books vouchers reports analysis exchange setup tools tests bench)
+    file(GLOB_RECURSE found "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+    list(APPEND others ${found})
+endforeach()
+foreach(source IN LISTS others)
+    file(STRINGS "${source}" includes REGEX "^#include \"demo/")
+    if(includes)
+        file(RELATIVE_PATH rel "${SOURCE_DIR}" "${source}")
+        string(APPEND faults "  ${rel} includes demo/\n")
+    endif()
+endforeach()
+
+if(faults)
+    message(FATAL_ERROR "Includes against the layout of demo/ (see ARCHITECTURE.md):\n${faults}")
+endif()

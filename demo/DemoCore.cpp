@@ -1,0 +1,304 @@
+#include "demo/DemoCore.h"
+
+#include <cmath>
+#include <memory>
+
+#include "core/base/MyIniFile.h"
+#include "core/db/DbQuery.h"
+#include "core/db/MyDBUtils.h"
+
+namespace {
+
+const QString kNoZt12 = QStringLiteral(
+    "系统中没有演示账套，请先演示：\r\r1) 演示账套的创建 \r\r这样才会有演示账套，也才能演示本步！");
+const QString kNoZt13 = QStringLiteral(
+    "系统中没有演示账套，请先按顺序演示以下：\r\r1) 演示账套的创建 \r2) "
+    "演示如何设置科目\r\r这样才会有演示账套、和完整的科目，也才能演示本步！");
+const QString kNoZt15 = QStringLiteral(
+    "系统中没有演示账套，请先按顺序演示以下：\r\r1) 演示账套的创建\r2) 演示如何设置科目\r4) "
+    "演示凭证的输入\r\r这样才会有演示账套、和凭证等数据，也才能演示本步！");
+const QString kNoPz = QStringLiteral(
+    "演示账套中没有凭证，请先去演示：\r\r4) 演示凭证的输入\r\r这样才会有凭证数据，也才能演示本步！");
+
+}  // namespace
+
+const std::vector<DemoLessonInfo>& DemoLessons() {
+    static const std::vector<DemoLessonInfo> lessons = {
+        {QStringLiteral("sTxtTotal1"), QStringLiteral("演示总体操作流程(仅用鼠标指示)"), 1,
+         QStringLiteral("lblTotal1"), 15},
+        {QStringLiteral("sTxtTotal2"), QStringLiteral("演示总体操作流程(真正操作全过程)"), 2,
+         QStringLiteral("lblTotal2"), 732},
+        {QStringLiteral("sTxtZTAdd"), QStringLiteral("    1) 演示账套的创建"), 11,
+         QStringLiteral("lblZTAdd"), 22},
+        {QStringLiteral("sTxtJc2Kms"), QStringLiteral("    2) 演示如何设置科目"), 12,
+         QStringLiteral("lblJc2Kms"), 162},
+        {QStringLiteral("sTxtJcYE"), QStringLiteral("    3) 演示初始余额录入"), 13,
+         QStringLiteral("lblJcYe"), 26},
+        {QStringLiteral("sTxtPzSr"), QStringLiteral("    4) 演示凭证的输入"), 14,
+         QStringLiteral("lblPzSr"), 342},
+        {QStringLiteral("sTxtPzJc"), QStringLiteral("    5) 演示凭证的检查"), 15,
+         QStringLiteral("lblPzJc"), 19},
+        {QStringLiteral("sTxtPzQM"), QStringLiteral("    6) 演示期末处理(结账)"), 16,
+         QStringLiteral("lblPzQm"), 18},
+        {QStringLiteral("sTxtScTotal"), QStringLiteral("    7) 演示凭证、账簿、报表的查询、打印"),
+         17, QStringLiteral("lblScTotal"), 166},
+        {QStringLiteral("sTxtPzModi"), QStringLiteral("演示凭证的修改与再结账"), 31,
+         QStringLiteral("lblPzModi"), 60},
+        {QStringLiteral("sTxtQtExp"), QStringLiteral("演示导出全套证、账、表"), 32,
+         QStringLiteral("lblQtExp"), 78},
+        {QStringLiteral("sTxtBB"), QStringLiteral("演示报表的设计"), 33, QStringLiteral("lblBB"),
+         219},
+        {QStringLiteral("sTxtJdy2"), QStringLiteral("演示借贷余一览表的使用"), 34,
+         QStringLiteral("lblJdy2"), 35},
+        {QStringLiteral("sTxtOther"), QStringLiteral("演示一些容易忽略的地方"), 39,
+         QStringLiteral("lblOther"), 41},
+    };
+    return lessons;
+}
+
+const DemoLessonInfo* FindDemoLesson(int code) {
+    for (const DemoLessonInfo& lesson : DemoLessons()) {
+        if (lesson.code == code) {
+            return &lesson;
+        }
+    }
+    return nullptr;
+}
+
+QStringList DemoHeaders() {
+    return {QStringLiteral("以下两步是总体流程："), QStringLiteral("以下几步是总流程中的各分步："),
+            QStringLiteral("以下是专题演示：")};
+}
+
+QStringList DemoNotes() {
+    return {
+        QStringLiteral("●注意：演示过程中，眼观手不动！乱动将中断！"),
+        QStringLiteral("●演示过程中将真正产生一个名为[") + DemoZtName + QStringLiteral("]的账套。"),
+        QStringLiteral("●该演示账套既可以保留，也可到[账套管理]中删除它。"),
+        QStringLiteral("●后面依赖前面，例：没演示凭证输入，则无法演示凭证的修改。"),
+        QStringLiteral("●每一步都可以多次重复演示。"),
+        QStringLiteral("●若演示经常有错，可以先去删除演示账套后再演示。"),
+        QStringLiteral("●演示后，可以到[数据输出]那里，看生成的各种凭证、账簿等。"),
+        QStringLiteral("●这些演示只是一些基本的功能，还有一些需要你去探索！"),
+        QStringLiteral("●本软件不限制账套数量，故可以自己随意创建账套进行练习。"),
+    };
+}
+
+int DemoIntervalMs(int position) {
+    return position * 200;
+}
+
+bool DemoSpeedTooFast(int position) {
+    return position <= 2;
+}
+
+QString LessonTimeText(int seconds) {
+    return QStringLiteral("%1 秒").arg(seconds, 4);
+}
+
+QString ScaleLessonTime(const QString& label, int newSpeed, int oldSpeed) {
+    bool ok = false;
+    const int seconds = label.left(5).trimmed().toInt(&ok);
+    if (!ok || oldSpeed <= 0) {
+        return label;
+    }
+    // std::nearbyint rounds halves to even in the default rounding mode.
+    const double scaled =
+        std::nearbyint(static_cast<double>(seconds) * newSpeed / static_cast<double>(oldSpeed));
+    return LessonTimeText(static_cast<int>(scaled));
+}
+
+bool DemoLessonNeedsPz(int lesson) {
+    return lesson == 17 || lesson == 31 || lesson == 32 || lesson == 33 || lesson == 34;
+}
+
+bool DemoLessonDeletesPz(int lesson) {
+    return lesson == 2 || lesson == 14;
+}
+
+bool DemoLessonNeedsXls(int lesson) {
+    return lesson == 2 || lesson == 16 || lesson == 17 || lesson == 31 || lesson == 32 ||
+           lesson == 33;
+}
+
+QString DemoStartRefusal(int lesson, bool ztFound, bool hasPz) {
+    if (lesson == 1 || lesson == 2 || lesson == 11) {
+        return {};
+    }
+    if (!ztFound) {
+        switch (lesson) {
+            case 12:
+            case 39:
+                return kNoZt12;
+            case 13:
+            case 14:
+                return kNoZt13;
+            default:
+                return kNoZt15;
+        }
+    }
+    if (DemoLessonNeedsPz(lesson) && !hasPz) {
+        return kNoPz;
+    }
+    return {};
+}
+
+std::vector<std::pair<int, int>> DemoLessonCommands(int lesson) {
+    switch (lesson) {
+        case 2:
+            return {{1, 1}, {2, 1}, {2, 2}, {3, 1}, {3, 2}, {3, 3}, {4, 1},
+                    {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 8}, {4, 11}};
+        case 11:
+            return {{1, 1}};
+        case 12:
+            return {{2, 1}};
+        case 13:
+            return {{2, 2}};
+        case 14:
+            return {{3, 1}};
+        case 15:
+            return {{3, 2}};
+        case 16:
+            return {{3, 3}};
+        case 17:
+            return {{4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 8}, {4, 11}};
+        case 31:
+            return {{3, 1}, {3, 2}, {3, 3}};
+        case 32:
+            return {{4, 12}};
+        case 33:
+            return {{5, 6}};
+        case 34:
+            return {{4, 4}};
+        case 39:
+            return {{3, 1}, {2, 1}, {6, 2}, {6, 5}};
+        default:
+            return {};
+    }
+}
+
+const std::vector<DemoKm>& DemoKmCodes() {
+    static const std::vector<DemoKm> codes = {
+        {QStringLiteral("1001"), 1}, {QStringLiteral("1002"), 1}, {QStringLiteral("1122"), 7},
+        {QStringLiteral("1221"), 7}, {QStringLiteral("2202"), 7}, {QStringLiteral("2241"), 7},
+        {QStringLiteral("1405"), 4}, {QStringLiteral("5001"), 4},
+    };
+    return codes;
+}
+
+const std::vector<DemoFz>& DemoFzItems() {
+    static const std::vector<DemoFz> items = {
+        {QStringLiteral("现金库"), 0},   {QStringLiteral("孙浩"), 4},
+        {QStringLiteral("办公桌"), 1},   {QStringLiteral("城东支行"), 0},
+        {QStringLiteral("打印纸"), 1},   {QStringLiteral("甲公司"), 4},
+        {QStringLiteral("文件柜"), 1},   {QStringLiteral("乙公司"), 4},
+        {QStringLiteral("城西支行"), 0}, {QStringLiteral("丙公司"), 4},
+    };
+    return items;
+}
+
+QString DemoSampleDwmc() {
+    return QStringLiteral("青禾示例商贸有限公司");
+}
+
+QStringList DemoSampleSigners() {
+    return {QStringLiteral("陈立"), QStringLiteral("杨敏"), QStringLiteral("何平"),
+            QStringLiteral("许静")};
+}
+
+std::vector<int> DemoFzKindBh(int kindIndex) {
+    switch (kindIndex) {
+        case 0:
+            return {1, 2};
+        case 1:
+            return {3, 4};
+        case 2:
+            return {5};
+        case 3:
+            return {6};
+        case 4:
+            return {7};
+        default:
+            return {};
+    }
+}
+
+DemoZt FindDemoZt(const QString& name) {
+    if (CwIniExists(false)) {
+        const QString ini = GetCwIniName();
+        if (IniReadString(ini, QStringLiteral("RunParams"), QStringLiteral("ShowMultiJD"),
+                          QStringLiteral("0")) == QStringLiteral("0")) {
+            (void)IniWriteString(ini, QStringLiteral("RunParams"), QStringLiteral("ShowMultiJD"),
+                                 QStringLiteral("1"));
+        }
+    }
+    DemoZt zt;
+    std::unique_ptr<DbQuery> qry;
+    if (OpenQuery(qry, QStringLiteral("cwSys.mdb"),
+                  QStringLiteral("select dbname, dwmc, beginYear, beginMonth, jzMonth from ztGL "
+                                 "where ifnull(pause, 0) = 0 and mc = ?"),
+                  {name}) &&
+        !qry->IsEmpty()) {
+        qry->First();
+        zt.found = true;
+        zt.db = qry->AsString(QStringLiteral("dbname")).trimmed();
+        zt.dwmc = qry->AsString(QStringLiteral("dwmc"));
+        zt.beginYear = qry->AsInt(QStringLiteral("beginYear"));
+        zt.beginMonth = qry->AsInt(QStringLiteral("beginMonth"));
+        zt.jzMonth = qry->AsInt(QStringLiteral("jzMonth"));
+    }
+    CloseQuery(qry);
+    return zt;
+}
+
+bool DemoZtHasPz(const DemoZt& zt) {
+    if (!zt.found) {
+        return false;
+    }
+    return GetSqlRecordCount(
+               zt.db, QStringLiteral("select id from pzGL where year = ? and month = ? limit 1"),
+               {zt.beginYear, zt.beginMonth}) > 0;
+}
+
+bool DeleteDemoPz(const DemoZt& zt, QString* error) {
+    if (!zt.found) {
+        return false;
+    }
+    return ExecSqlsInTrans(zt.db, std::vector<SqlCommand>{{QStringLiteral("delete from pzGL"), {}}},
+                           QString(), QString(), error);
+}
+
+bool DemoZtHasFz(const DemoZt& zt, const QString& name, int kindIndex) {
+    if (!zt.found) {
+        return false;
+    }
+    const std::vector<int> kinds = DemoFzKindBh(kindIndex);
+    if (kinds.empty()) {
+        return false;
+    }
+    QString sql = QStringLiteral("select id from fzkmGL where trim(mc) = ? and bh in (");
+    QVariantList params{name.trimmed()};
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        sql += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+        params << kinds[i];
+    }
+    sql += u')';
+    return GetSqlRecordCount(zt.db, sql, params) > 0;
+}
+
+bool DemoZtHasKm(const DemoZt& zt, const QString& code, bool withAttribute) {
+    if (!zt.found) {
+        return false;
+    }
+    const QString sql = withAttribute
+                            ? QStringLiteral("select dm from kjkmEndALL where dm = ? and sx <> 0")
+                            : QStringLiteral("select dm from kjkmEndALL where dm = ?");
+    return GetSqlRecordCount(zt.db, sql, {code}) > 0;
+}
+
+QString DemoFailedText() {
+    return QStringLiteral(
+        "演示过程中出现意外！\r\r提示：在演示过程中：\r\r1)请不要随意移动鼠标、敲打键盘；\r2)"
+        "任何时候均可重复、多次观看演示；\r3)如果仍经常出现意外，可在[账套管理－暂停或删除账套]"
+        "中，\r　删除演示账套后，再看演示。");
+}

@@ -1,0 +1,806 @@
+#include "demo/DemoLessons.h"
+
+namespace {
+
+const QString kMain = QStringLiteral("frmMain");
+const QString kZtAdd = QStringLiteral("frmZtAdd");
+const QString kKjFz = QStringLiteral("frmJcKjFz");
+const QString kKm2S = QStringLiteral("frmJcKm2S");
+const QString kFz2S = QStringLiteral("frmJcFz2S");
+const QString kYe2 = QStringLiteral("frmJcYe2");
+const QString kPzJc = QStringLiteral("frmPzJc");
+const QString kPzQm = QStringLiteral("frmPzQm");
+const QString kJdy2 = QStringLiteral("frmScJdy2");
+const QString kKmFilt = QStringLiteral("frmKjkmFilt");
+const QString kJdy2Set = QStringLiteral("frmScJdy2Set");
+
+DemoAction Act(DemoActionKind kind, const QString& window, const QString& control = QString(),
+               const QString& text = QString(), int value = 0) {
+    return DemoAction{kind, window, control, text, value};
+}
+DemoAction PointerTo(const QString& window, const QString& control) {
+    return Act(DemoActionKind::PointerTo, window, control);
+}
+DemoAction Click(const QString& window, const QString& control) {
+    return Act(DemoActionKind::Click, window, control);
+}
+DemoAction SetText(const QString& window, const QString& control, const QString& text) {
+    return Act(DemoActionKind::SetText, window, control, text);
+}
+DemoAction SetItemIndex(const QString& window, const QString& control, int index) {
+    return Act(DemoActionKind::SetItemIndex, window, control, QString(), index);
+}
+DemoAction Confirm() {
+    return Act(DemoActionKind::Confirm, QString());
+}
+
+// Opening a launcher command: pointer to the category label, to the icon, click the icon.  True
+// when `tick` is one of the three.
+bool OpenCommand(int tick, const QString& category, const QString& icon, DemoActions& out) {
+    switch (tick) {
+        case 1:
+            out.push_back(PointerTo(kMain, category));
+            return true;
+        case 2:
+            out.push_back(PointerTo(kMain, icon));
+            return true;
+        case 3:
+            out.push_back(Click(kMain, icon));
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Ticks 1 to 6 of the chart lessons: open the chart window and choose the demo set.
+bool OpenChartWithZt(int tick, DemoActions& out) {
+    if (OpenCommand(tick, QStringLiteral("LabelB"), QStringLiteral("Image1"), out)) {
+        return true;
+    }
+    switch (tick) {
+        case 4:
+            out.push_back(PointerTo(kKjFz, QStringLiteral("cmbZT")));
+            return true;
+        case 5:
+            out.push_back(Act(DemoActionKind::SelectText, kKjFz, QStringLiteral("cmbZT")));
+            return true;
+        case 6:
+            out.push_back(Act(DemoActionKind::SelectHandler, kKjFz, QStringLiteral("cmbZT")));
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The opening balance of the account selected in the tree (and the month's when it is shown).
+void SetOpeningBalance(DemoWorld& w, DemoActions& out) {
+    out.push_back(SetText(kYe2, QStringLiteral("edtNC1"), DemoOpeningBalance));
+    if (w.Visible(kYe2, QStringLiteral("edtYC1"))) {
+        out.push_back(SetText(kYe2, QStringLiteral("edtYC1"), DemoOpeningBalance));
+    }
+}
+
+}  // namespace
+
+QString DemoNoKmAttributeText() {
+    return QStringLiteral(
+        "会计科目不全，或没有设置完整，无法继续演示！\r请先演示上一步：演示如何设置科目");
+}
+
+QString DemoNoFzText() {
+    return QStringLiteral("没有辅助科目资料，无法继续演示！\r请先演示上一步：如何设置科目");
+}
+
+QString DemoNoXlsText() {
+    return QStringLiteral("电脑中没有Excel或Wps，无法演示！");
+}
+
+QString DemoNo3001Text() {
+    return QStringLiteral("会计科目不全[3001 代码不存在]，无法继续演示！");
+}
+
+DemoEngine::DemoEngine() {
+    lessons_[1] = DemoLessonPointerTour;
+    lessons_[2] = DemoLessonWholeProcess;
+    lessons_[11] = [](DemoState& s, DemoWorld& w, DemoActions& out) {
+        DemoLessonZtAdd(s, w, out, false);
+    };
+    lessons_[12] = DemoLessonKjkm;
+    lessons_[13] = [](DemoState& s, DemoWorld& w, DemoActions& out) {
+        DemoLessonYe(s, w, out, false);
+    };
+    lessons_[15] = [](DemoState& s, DemoWorld& w, DemoActions& out) {
+        DemoLessonPzJc(s, w, out, false);
+    };
+    lessons_[16] = [](DemoState& s, DemoWorld& w, DemoActions& out) {
+        DemoLessonPzQm(s, w, out, false);
+    };
+    lessons_[34] = DemoLessonJdy2;
+}
+
+void DemoEngine::Start(int lesson, const DemoZt& zt, bool hasPz, bool xlsOk) {
+    state_ = DemoState{};
+    state_.lesson = lesson;
+    state_.subStep = 1;
+    state_.tick = 0;
+    state_.zt = zt;
+    state_.ztExistedAtStart = zt.found;
+    state_.hasPz = hasPz;
+    state_.xlsOk = xlsOk;
+    state_.running = true;
+    dispatchedTick_ = 0;
+}
+
+DemoActions DemoEngine::Tick(DemoWorld& world) {
+    DemoActions out;
+    if (!state_.running) {
+        return out;
+    }
+    ++state_.tick;
+    dispatchedTick_ = state_.tick;
+    const auto lesson = lessons_.find(state_.lesson);
+    if (lesson == lessons_.end()) {
+        return out;
+    }
+    lesson->second(state_, world, out);
+    for (const DemoAction& action : out) {
+        if (action.kind == DemoActionKind::EndLesson) {
+            state_.running = false;
+        }
+    }
+    return out;
+}
+
+void EndDemoStep(DemoState& s, bool asSubStep, DemoActions& out) {
+    if (!asSubStep) {
+        out.push_back(Act(DemoActionKind::EndLesson, QString()));
+        return;
+    }
+    s.tick = 0;
+    ++s.subStep;
+    s.counter = 0;
+    s.itemNo = 0;
+    s.counterRow = 0;
+    s.flag = false;
+}
+
+void DemoLessonPointerTour(DemoState& s, DemoWorld&, DemoActions& out) {
+    static const QStringList kTour = {
+        QStringLiteral("LabelA"), QStringLiteral("Label1"), QStringLiteral("LabelB"),
+        QStringLiteral("Label1"), QStringLiteral("Label2"), QStringLiteral("LabelC"),
+        QStringLiteral("Label1"), QStringLiteral("Label2"), QStringLiteral("Label3"),
+        QStringLiteral("Label1"), QStringLiteral("Label2"), QStringLiteral("Label3"),
+        QStringLiteral("LabelD")};
+    if (s.tick >= 1 && s.tick <= kTour.size()) {
+        out.push_back(PointerTo(kMain, kTour[s.tick - 1]));
+    } else if (s.tick >= 15) {
+        EndDemoStep(s, false, out);
+    }
+}
+
+void DemoLessonWholeProcess(DemoState& s, DemoWorld& w, DemoActions& out) {
+    switch (s.subStep) {
+        case 1:
+            DemoLessonZtAdd(s, w, out, true);
+            break;
+        case 2:
+            s.zt = w.FindZt();  // the set made by sub-step 1
+            DemoKjkmSetAttributes(s, w, out);
+            break;
+        case 3:
+            DemoKjkmAddFzkm(s, w, out);
+            break;
+        case 4:
+            DemoLessonYe(s, w, out, true);
+            break;
+        default:
+            // Sub-steps 5 to 15 (vouchers, their check, the period end and the output screens)
+            // join with those lessons; the lesson ends here until then.
+            out.push_back(Act(DemoActionKind::EndLesson, QString()));
+            break;
+    }
+}
+
+void DemoLessonZtAdd(DemoState& s, DemoWorld&, DemoActions& out, bool asSubStep) {
+    if (OpenCommand(s.tick, QStringLiteral("LabelA"), QStringLiteral("Image1"), out)) {
+        return;
+    }
+    const QStringList signers = DemoSampleSigners();
+    switch (s.tick) {
+        case 4:
+            out.push_back(SetText(kZtAdd, QStringLiteral("EditA1"), DemoZtName));
+            break;
+        case 5:
+            out.push_back(PointerTo(kZtAdd, QStringLiteral("ButtonA1")));
+            break;
+        case 6:
+            out.push_back(Click(kZtAdd, QStringLiteral("ButtonA1")));
+            break;
+        case 7:
+            out.push_back(PointerTo(kZtAdd, QStringLiteral("EditB1")));
+            out.push_back(
+                SetText(kZtAdd, QStringLiteral("EditB1"),
+                        s.ztExistedAtStart && !s.zt.dwmc.isEmpty() ? s.zt.dwmc : DemoSampleDwmc()));
+            break;
+        case 8:
+        case 9:
+        case 10:
+        case 11: {
+            const QString edit = QStringLiteral("EditB%1").arg(s.tick - 6);
+            out.push_back(PointerTo(kZtAdd, edit));
+            out.push_back(SetText(kZtAdd, edit, signers.value(s.tick - 8)));
+            break;
+        }
+        case 12:
+            out.push_back(PointerTo(kZtAdd, QStringLiteral("ButtonB2")));
+            break;
+        case 13:
+            out.push_back(Click(kZtAdd, QStringLiteral("ButtonB2")));
+            break;
+        case 14:
+            out.push_back(PointerTo(kZtAdd, QStringLiteral("lstZD")));
+            out.push_back(Act(DemoActionKind::SelectRow, kZtAdd, QStringLiteral("lstZD"), {}, 1));
+            out.push_back(
+                Act(DemoActionKind::CallHandler, kZtAdd, QString(), QStringLiteral("lstZDClick")));
+            break;
+        case 15:
+            out.push_back(PointerTo(kZtAdd, QStringLiteral("ButtonC2")));
+            break;
+        case 16:
+            out.push_back(Click(kZtAdd, QStringLiteral("ButtonC2")));
+            break;
+        case 17:
+            out.push_back(PointerTo(kZtAdd, s.ztExistedAtStart ? QStringLiteral("ButtonD3")
+                                                               : QStringLiteral("ButtonD2")));
+            break;
+        case 18:
+            out.push_back(Click(kZtAdd, s.ztExistedAtStart ? QStringLiteral("ButtonD3")
+                                                           : QStringLiteral("ButtonD2")));
+            break;
+        case 20:
+            if (!s.ztExistedAtStart) {
+                out.push_back(Confirm());
+            }
+            break;
+        case 21:
+            EndDemoStep(s, asSubStep, out);
+            break;
+        default:
+            break;  // 19: a pause
+    }
+}
+
+void DemoLessonKjkm(DemoState& s, DemoWorld& w, DemoActions& out) {
+    switch (s.subStep) {
+        case 1:
+            DemoKjkmSetAttributes(s, w, out);
+            break;
+        case 2:
+            DemoKjkmAddFzkm(s, w, out);
+            break;
+        case 3:
+            DemoKjkmBrowse(s, w, out);
+            break;
+        default:
+            out.push_back(Act(DemoActionKind::EndLesson, QString()));
+            break;
+    }
+}
+
+void DemoKjkmSetAttributes(DemoState& s, DemoWorld& w, DemoActions& out) {
+    if (OpenChartWithZt(s.tick, out)) {
+        return;
+    }
+    const auto& codes = DemoKmCodes();
+    const int count = static_cast<int>(codes.size());
+    const DemoKm* km = s.itemNo >= 1 && s.itemNo <= count ? &codes[s.itemNo - 1] : nullptr;
+    switch (s.tick) {
+        case 7:
+            out.push_back(PointerTo(kKjFz, QStringLiteral("StrGrd_kj")));
+            break;
+        case 8:
+            out.push_back(Act(DemoActionKind::KeyLButton, kKjFz, QStringLiteral("StrGrd_kj")));
+            break;
+        case 9: {
+            ++s.itemNo;
+            km = &codes[s.itemNo - 1];
+            const int row = w.GridRowOf(kKjFz, QStringLiteral("StrGrd_kj"), 1, km->code);
+            if (row < 0) {
+                // An account the chart does not hold is skipped.
+                s.tick = s.itemNo < count ? 8 : 16;
+                break;
+            }
+            out.push_back(
+                Act(DemoActionKind::SetCurrentCell, kKjFz, QStringLiteral("StrGrd_kj"), {}, row));
+            break;
+        }
+        case 10:
+            out.push_back(PointerTo(kKjFz, QStringLiteral("btnModi_kj")));
+            break;
+        case 11:
+            out.push_back(Click(kKjFz, QStringLiteral("btnModi_kj")));
+            break;
+        case 12:
+            out.push_back(PointerTo(kKm2S, QStringLiteral("rdoGrpSX")));
+            break;
+        case 13:
+            s.counter = w.ItemIndex(kKm2S, QStringLiteral("rdoGrpSX"));
+            s.flag = km && s.counter != km->sx;
+            if (s.flag) {
+                out.push_back(SetItemIndex(kKm2S, QStringLiteral("rdoGrpSX"), km->sx));
+            }
+            break;
+        case 14:
+            out.push_back(
+                PointerTo(kKm2S, s.flag ? QStringLiteral("btnSave") : QStringLiteral("btnCancel")));
+            break;
+        case 15:
+            out.push_back(
+                Click(kKm2S, s.flag ? QStringLiteral("btnSave") : QStringLiteral("btnCancel")));
+            break;
+        case 16:
+            if (s.flag) {
+                out.push_back(Confirm());
+            }
+            if (s.itemNo < count) {
+                s.tick = 8;
+            }
+            break;
+        case 17:
+            out.push_back(PointerTo(kKjFz, QStringLiteral("btnClose")));
+            break;
+        case 18:
+            out.push_back(Click(kKjFz, QStringLiteral("btnClose")));
+            break;
+        case 19:
+            EndDemoStep(s, true, out);
+            break;
+        default:
+            break;
+    }
+}
+
+void DemoKjkmAddFzkm(DemoState& s, DemoWorld& w, DemoActions& out) {
+    if (OpenChartWithZt(s.tick, out)) {
+        return;
+    }
+    const auto& items = DemoFzItems();
+    const int count = static_cast<int>(items.size());
+    const DemoFz* fz = s.itemNo >= 1 && s.itemNo <= count ? &items[s.itemNo - 1] : nullptr;
+    switch (s.tick) {
+        case 7:
+            out.push_back(PointerTo(kKjFz, QStringLiteral("rdoGrpFzLb")));
+            break;
+        case 8:
+            out.push_back(SetItemIndex(kKjFz, QStringLiteral("rdoGrpFzLb"), 0));
+            break;
+        case 9:
+            out.push_back(SetItemIndex(kKjFz, QStringLiteral("rdoGrpFzLb"), 1));
+            break;
+        case 10:
+            out.push_back(SetItemIndex(kKjFz, QStringLiteral("rdoGrpFzLb"), 4));
+            break;
+        case 11:
+            out.push_back(PointerTo(kKjFz, QStringLiteral("btnAdd_fz")));
+            break;
+        case 12:
+            out.push_back(Click(kKjFz, QStringLiteral("btnAdd_fz")));
+            break;
+        case 13:
+            ++s.itemNo;
+            if (w.Enabled(kFz2S, QStringLiteral("btnAddMore"))) {
+                out.push_back(Click(kFz2S, QStringLiteral("btnAddMore")));
+            }
+            break;
+        case 14:
+            out.push_back(PointerTo(kFz2S, QStringLiteral("rdoGrpLB")));
+            break;
+        case 15:
+            if (fz) {
+                out.push_back(SetItemIndex(kFz2S, QStringLiteral("rdoGrpLB"), fz->kindIndex));
+            }
+            break;
+        case 16:
+            if (fz) {
+                out.push_back(SetText(kFz2S, QStringLiteral("edtMC"), fz->name));
+            }
+            break;
+        case 17:
+            s.flag = fz && w.ZtHasFz(s.zt, fz->name, fz->kindIndex);
+            out.push_back(
+                Click(kFz2S, s.flag ? QStringLiteral("btnCancel") : QStringLiteral("btnSave")));
+            break;
+        case 18:
+            if (!s.flag) {
+                out.push_back(Confirm());
+            }
+            if (s.itemNo < count) {
+                s.tick = 12;
+            }
+            break;
+        case 19:
+            out.push_back(PointerTo(kFz2S, QStringLiteral("btnAddExit")));
+            break;
+        case 20:
+            out.push_back(Act(DemoActionKind::CloseWindow, kFz2S));
+            break;
+        case 21:
+            out.push_back(PointerTo(kKjFz, QStringLiteral("btnClose")));
+            break;
+        case 22:
+            out.push_back(Click(kKjFz, QStringLiteral("btnClose")));
+            break;
+        case 23:
+            EndDemoStep(s, true, out);
+            break;
+        default:
+            break;
+    }
+}
+
+void DemoKjkmBrowse(DemoState& s, DemoWorld& w, DemoActions& out) {
+    if (OpenChartWithZt(s.tick, out)) {
+        return;
+    }
+    switch (s.tick) {
+        case 7:
+            out.push_back(PointerTo(kKjFz, QStringLiteral("StrGrd_kj")));
+            break;
+        case 8:
+            out.push_back(Act(DemoActionKind::KeyLButton, kKjFz, QStringLiteral("StrGrd_kj")));
+            break;
+        case 9:
+        case 10:
+        case 11: {
+            const int row = s.tick - 8;
+            if (w.RowCount(kKjFz, QStringLiteral("StrGrd_kj")) > row) {
+                out.push_back(Act(DemoActionKind::SetCurrentCell, kKjFz,
+                                  QStringLiteral("StrGrd_kj"), {}, row));
+            }
+            break;
+        }
+        case 12:
+            out.push_back(PointerTo(kKjFz, QStringLiteral("btnClose")));
+            break;
+        case 13:
+            out.push_back(Click(kKjFz, QStringLiteral("btnClose")));
+            break;
+        case 14:
+            EndDemoStep(s, true, out);
+            break;
+        default:
+            break;
+    }
+}
+
+void DemoLessonYe(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep) {
+    if (OpenCommand(s.tick, QStringLiteral("LabelB"), QStringLiteral("Image2"), out)) {
+        return;
+    }
+    switch (s.tick) {
+        case 4:
+            out.push_back(PointerTo(kYe2, QStringLiteral("cmbZT")));
+            break;
+        case 5:
+            out.push_back(Act(DemoActionKind::SelectText, kYe2, QStringLiteral("cmbZT")));
+            out.push_back(Act(DemoActionKind::SelectHandler, kYe2, QStringLiteral("cmbZT")));
+            break;
+        case 6:
+            s.flag = w.ZtHasKm(s.zt, QStringLiteral("1002"), true);
+            if (!s.flag) {
+                out.push_back(Act(DemoActionKind::ShowMessage, QString(), QString(),
+                                  DemoNoKmAttributeText()));
+            }
+            break;
+        case 7:
+            if (!s.flag) {
+                out.push_back(Confirm());
+                s.tick = 23;
+            } else {
+                out.push_back(Act(DemoActionKind::SelectTreePrefix, kYe2,
+                                  QStringLiteral("TreeView1"), QStringLiteral("1002")));
+            }
+            break;
+        case 8:
+            s.flag = w.RowCount(kYe2, QStringLiteral("TreeView2")) > 0;
+            if (!s.flag) {
+                out.push_back(
+                    Act(DemoActionKind::ShowMessage, QString(), QString(), DemoNoFzText()));
+            } else {
+                out.push_back(
+                    Act(DemoActionKind::SelectTreeFirst, kYe2, QStringLiteral("TreeView2")));
+            }
+            break;
+        case 9:
+            if (!s.flag) {
+                out.push_back(Confirm());
+                s.tick = 23;
+            } else {
+                out.push_back(PointerTo(kYe2, QStringLiteral("edtNC1")));
+            }
+            break;
+        case 10:
+            SetOpeningBalance(w, out);
+            break;
+        case 11:
+        case 18:
+            out.push_back(PointerTo(kYe2, QStringLiteral("btnSave")));
+            break;
+        case 12:
+        case 19:
+            out.push_back(Click(kYe2, QStringLiteral("btnSave")));
+            break;
+        case 13:
+        case 20:
+        case 23:
+            out.push_back(Confirm());
+            break;
+        case 14:
+            s.flag = w.ZtHasKm(s.zt, QStringLiteral("3001"), false);
+            if (!s.flag) {
+                out.push_back(
+                    Act(DemoActionKind::ShowMessage, QString(), QString(), DemoNo3001Text()));
+            }
+            break;
+        case 15:
+            if (!s.flag) {
+                out.push_back(Confirm());
+                s.tick = 23;
+            } else {
+                out.push_back(Act(DemoActionKind::SelectTreePrefix, kYe2,
+                                  QStringLiteral("TreeView1"), QStringLiteral("3001")));
+            }
+            break;
+        case 16:
+            out.push_back(PointerTo(kYe2, QStringLiteral("edtNC1")));
+            break;
+        case 17:
+            SetOpeningBalance(w, out);
+            break;
+        case 21:
+            out.push_back(PointerTo(kYe2, QStringLiteral("btnCheck")));
+            break;
+        case 22:
+            out.push_back(Click(kYe2, QStringLiteral("btnCheck")));
+            break;
+        case 24:
+            out.push_back(PointerTo(kYe2, QStringLiteral("btnClose")));
+            break;
+        case 25:
+            out.push_back(Click(kYe2, QStringLiteral("btnClose")));
+            break;
+        case 26:
+            EndDemoStep(s, asSubStep, out);
+            break;
+        default:
+            break;
+    }
+}
+
+void DemoLessonPzJc(DemoState& s, DemoWorld&, DemoActions& out, bool asSubStep) {
+    if (OpenCommand(s.tick, QStringLiteral("LabelC"), QStringLiteral("Image2"), out)) {
+        return;
+    }
+    switch (s.tick) {
+        case 4:
+            out.push_back(PointerTo(kPzJc, QStringLiteral("chkLst")));
+            break;
+        case 5:
+            out.push_back(Act(DemoActionKind::CheckText, kPzJc, QStringLiteral("chkLst")));
+            break;
+        case 6:
+            out.push_back(PointerTo(kPzJc, QStringLiteral("edtY")));
+            break;
+        case 7:
+            out.push_back(SetText(kPzJc, QStringLiteral("edtY"), QString::number(s.zt.beginYear)));
+            break;
+        case 8:
+            out.push_back(PointerTo(kPzJc, QStringLiteral("edtM1")));
+            break;
+        case 9:
+            out.push_back(SetText(kPzJc, QStringLiteral("edtM1"), QStringLiteral("1")));
+            break;
+        case 10:
+            out.push_back(PointerTo(kPzJc, QStringLiteral("edtM2")));
+            break;
+        case 11:
+            out.push_back(
+                SetText(kPzJc, QStringLiteral("edtM2"), QString::number(s.zt.beginMonth)));
+            break;
+        case 12:
+            out.push_back(PointerTo(kPzJc, QStringLiteral("btnStart")));
+            break;
+        case 13:
+            out.push_back(Click(kPzJc, QStringLiteral("btnStart")));
+            break;
+        case 14:
+            out.push_back(Confirm());
+            break;
+        case 15:
+            out.push_back(PointerTo(kPzJc, QStringLiteral("btnClose")));
+            break;
+        case 16:
+            out.push_back(Click(kPzJc, QStringLiteral("btnClose")));
+            break;
+        case 17:
+            EndDemoStep(s, asSubStep, out);
+            break;
+        default:
+            break;
+    }
+}
+
+void DemoLessonPzQm(DemoState& s, DemoWorld&, DemoActions& out, bool asSubStep) {
+    if (s.tick == 1) {
+        s.flag = false;
+    }
+    if (OpenCommand(s.tick, QStringLiteral("LabelC"), QStringLiteral("Image3"), out)) {
+        return;
+    }
+    switch (s.tick) {
+        case 4:
+            out.push_back(Act(DemoActionKind::Focus, kPzQm, QStringLiteral("btnClose")));
+            if (!s.xlsOk) {
+                // No spreadsheet program: the message, closed at the repeated tick, and the
+                // lesson ends with the window left open.
+                if (!s.flag) {
+                    s.flag = true;
+                    s.tick -= 1;
+                    out.push_back(
+                        Act(DemoActionKind::ShowMessage, QString(), QString(), DemoNoXlsText()));
+                } else {
+                    out.push_back(Confirm());
+                    s.tick = 14;
+                }
+                break;
+            }
+            out.push_back(PointerTo(kPzQm, QStringLiteral("chkLst")));
+            break;
+        case 5:
+            out.push_back(Act(DemoActionKind::CheckText, kPzQm, QStringLiteral("chkLst")));
+            break;
+        case 6:
+            out.push_back(PointerTo(kPzQm, QStringLiteral("edtY")));
+            break;
+        case 7:
+            out.push_back(SetText(kPzQm, QStringLiteral("edtY"), QString::number(s.zt.beginYear)));
+            break;
+        case 8:
+            out.push_back(PointerTo(kPzQm, QStringLiteral("edtM")));
+            break;
+        case 9:
+            out.push_back(SetText(kPzQm, QStringLiteral("edtM"), QString::number(s.zt.beginMonth)));
+            break;
+        case 10:
+            out.push_back(PointerTo(kPzQm, QStringLiteral("btnStart")));
+            break;
+        case 11:
+            out.push_back(Click(kPzQm, QStringLiteral("btnStart")));
+            break;
+        case 12:
+            out.push_back(Confirm());
+            break;
+        case 13:
+            out.push_back(PointerTo(kPzQm, QStringLiteral("btnClose")));
+            break;
+        case 14:
+            out.push_back(Click(kPzQm, QStringLiteral("btnClose")));
+            break;
+        case 15:
+            EndDemoStep(s, asSubStep, out);
+            break;
+        default:
+            break;
+    }
+}
+
+void DemoLessonJdy2(DemoState& s, DemoWorld& w, DemoActions& out) {
+    if (OpenCommand(s.tick, QStringLiteral("LabelD"), QStringLiteral("Image4"), out)) {
+        return;
+    }
+    const QString grid = QStringLiteral("StringGrid1");
+    // Ticks 9 to 14: a level, then the demo set chosen in the list and clicked.
+    auto level = [&](const QString& radio) {
+        if (s.tick % 2 == 1) {
+            out.push_back(PointerTo(kJdy2, radio));
+            out.push_back(Click(kJdy2, radio));
+        } else {
+            out.push_back(Act(DemoActionKind::SelectText, kJdy2, QStringLiteral("lstZT")));
+            out.push_back(Click(kJdy2, QStringLiteral("lstZT")));
+        }
+    };
+    switch (s.tick) {
+        case 4:
+            out.push_back(Act(DemoActionKind::Maximize, kJdy2));
+            break;
+        case 5:
+            out.push_back(PointerTo(kJdy2, QStringLiteral("edtY1")));
+            break;
+        case 6:
+            out.push_back(SetText(kJdy2, QStringLiteral("edtY1"), QString::number(s.zt.beginYear)));
+            break;
+        case 7:
+            out.push_back(PointerTo(kJdy2, QStringLiteral("edtM1")));
+            break;
+        case 8:
+            out.push_back(
+                SetText(kJdy2, QStringLiteral("edtM1"), QString::number(s.zt.beginMonth)));
+            break;
+        case 9:
+        case 10:
+            level(QStringLiteral("rdoZZ"));
+            break;
+        case 11:
+        case 12:
+            level(QStringLiteral("rdoMX"));
+            break;
+        case 13:
+        case 14:
+            level(QStringLiteral("rdoFZ"));
+            break;
+        case 15:
+            if (w.RowCount(kJdy2, grid) <= 3) {
+                s.tick = 24;
+            }
+            break;
+        case 16:
+            out.push_back(PointerTo(kJdy2, QStringLiteral("btnFilt")));
+            break;
+        case 17:
+            out.push_back(Click(kJdy2, QStringLiteral("btnFilt")));
+            break;
+        case 18: {
+            s.flag = false;
+            const int row =
+                w.ListRowOf(kKmFilt, QStringLiteral("ChkLstKjkm"), 15, QStringLiteral("1122"));
+            if (row >= 0) {
+                out.push_back(
+                    Act(DemoActionKind::CheckRow, kKmFilt, QStringLiteral("ChkLstKjkm"), {}, row));
+                s.flag = true;
+            }
+            break;
+        }
+        case 19: {
+            const QString button = s.flag ? QStringLiteral("btnYes") : QStringLiteral("btnNo");
+            out.push_back(PointerTo(kKmFilt, button));
+            out.push_back(Click(kKmFilt, button));
+            break;
+        }
+        case 20:
+            if (w.RowCount(kJdy2, grid) <= 2) {
+                s.tick = 24;
+                break;
+            }
+            out.push_back(PointerTo(kJdy2, QStringLiteral("btnPrint")));
+            s.counter = 1;
+            break;
+        case 21:
+            out.push_back(Click(kJdy2, QStringLiteral("btnPrint")));
+            break;
+        case 22:
+            // Every format from the second to the last, one a tick.
+            out.push_back(SetItemIndex(kJdy2Set, QStringLiteral("rdoGrpGS"), s.counter));
+            ++s.counter;
+            if (s.counter < w.ItemCount(kJdy2Set, QStringLiteral("rdoGrpGS"))) {
+                s.tick -= 1;
+            }
+            break;
+        case 23:
+            out.push_back(PointerTo(kJdy2Set, QStringLiteral("btnNO")));
+            break;
+        case 24:
+            out.push_back(Click(kJdy2Set, QStringLiteral("btnNO")));
+            break;
+        case 25:
+            out.push_back(PointerTo(kJdy2, QStringLiteral("btnClose")));
+            break;
+        case 26:
+            out.push_back(Click(kJdy2, QStringLiteral("btnClose")));
+            break;
+        case 27:
+            EndDemoStep(s, false, out);
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,379 @@
+#include "demo/DemoPrimitivesUi.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+[[noreturn]] void Fail(const QString& what) {
+    throw DemoStepError(what.toStdString());
+}
+
+// The radio buttons of a radio group are named after it: "<group>_<index>".
+QRadioButton* RadioItem(QWidget* group, int index) {
+    return group->findChild<QRadioButton*>(group->objectName() + u'_' + QString::number(index));
+}
+
+}  // namespace
+
+DemoPrimitives::~DemoPrimitives() {
+    RemoveAnswerer();
+}
+
+QWidget* DemoPrimitives::FindWindow(const QString& name) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == name && top->isVisible()) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* DemoPrimitives::Window(const QString& name) const {
+    QWidget* window = FindWindow(name);
+    if (!window) {
+        QStringList open;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible()) {
+                open << top->objectName();
+            }
+        }
+        Fail(QStringLiteral("window %1 is not open (open: %2)").arg(name, open.join(u' ')));
+    }
+    return window;
+}
+
+QWidget* DemoPrimitives::Control(const QString& window, const QString& control) const {
+    QWidget* top = Window(window);
+    if (control.isEmpty()) {
+        return top;
+    }
+    auto* child = top->findChild<QWidget*>(control);
+    if (!child) {
+        Fail(QStringLiteral("%1 has no %2").arg(window, control));
+    }
+    return child;
+}
+
+void DemoPrimitives::PointerTo(QWidget* control) {
+    const QPoint centre(qRound(control->width() / 2.0), qRound(control->height() / 2.0));
+    const QPoint global = control->mapToGlobal(centre);
+    QCursor::setPos(global);
+    // The launcher lays out a category on the label's enter event: the control gets it here,
+    // also where the platform has no pointer (or the pointer was there already).
+    const QPointF local(centre);
+    const QPointF screen(global);
+    QEnterEvent enter(local, screen, screen);
+    QApplication::sendEvent(control, &enter);
+}
+
+bool DemoPrimitives::Perform(const DemoAction& a) {
+    switch (a.kind) {
+        case DemoActionKind::PointerTo:
+            PointerTo(Control(a.window, a.control));
+            return true;
+        case DemoActionKind::Click: {
+            QWidget* control = Control(a.window, a.control);
+            if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+                button->click();
+                return true;
+            }
+            // A label or an image: the window's handler "<control>Click"; a list: its click.
+            const QByteArray handler = (a.control + QStringLiteral("Click")).toLatin1();
+            if (QMetaObject::invokeMethod(Window(a.window), handler.constData())) {
+                return true;
+            }
+            if (auto* list = qobject_cast<QListWidget*>(control)) {
+                if (QListWidgetItem* item = list->currentItem()) {
+                    Q_EMIT list->itemClicked(item);
+                }
+                return true;
+            }
+            Fail(QStringLiteral("%1 has no handler %2").arg(a.window, a.control));
+        }
+        case DemoActionKind::CallHandler:
+            if (!QMetaObject::invokeMethod(Window(a.window), a.text.toLatin1().constData())) {
+                Fail(QStringLiteral("%1 has no handler %2").arg(a.window, a.text));
+            }
+            return true;
+        case DemoActionKind::SelectHandler: {
+            auto* combo = qobject_cast<QComboBox*>(Control(a.window, a.control));
+            if (!combo) {
+                Fail(QStringLiteral("%1 is no combo box").arg(a.control));
+            }
+            Q_EMIT combo->activated(combo->currentIndex());
+            return true;
+        }
+        case DemoActionKind::SetText: {
+            QWidget* control = Control(a.window, a.control);
+            if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+                edit->setText(a.text);
+            } else if (auto* label = qobject_cast<QLabel*>(control)) {
+                label->setText(a.text);
+            } else {
+                Fail(QStringLiteral("%1 takes no text").arg(a.control));
+            }
+            return true;
+        }
+        case DemoActionKind::SelectText: {
+            const QString text = a.text.trimmed().isEmpty() ? DemoZtName : a.text;
+            QWidget* control = Control(a.window, a.control);
+            if (auto* combo = qobject_cast<QComboBox*>(control)) {
+                const int index = combo->findText(text, Qt::MatchExactly);
+                if (index >= 0) {
+                    const QSignalBlocker quiet(combo);
+                    combo->setCurrentIndex(index);
+                }
+            } else if (auto* list = qobject_cast<QListWidget*>(control)) {
+                const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+                if (!found.isEmpty()) {
+                    const QSignalBlocker quiet(list);
+                    list->setCurrentItem(found.first());
+                }
+            } else {
+                Fail(QStringLiteral("%1 has no items").arg(a.control));
+            }
+            return true;
+        }
+        case DemoActionKind::CheckText: {
+            const QString text = a.text.trimmed().isEmpty() ? DemoZtName : a.text;
+            auto* list = qobject_cast<QListWidget*>(Control(a.window, a.control));
+            if (!list) {
+                Fail(QStringLiteral("%1 is no check list").arg(a.control));
+            }
+            const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+            if (!found.isEmpty()) {
+                list->setCurrentItem(found.first());
+                found.first()->setCheckState(Qt::Checked);
+            }
+            return true;
+        }
+        case DemoActionKind::CheckRow: {
+            auto* list = qobject_cast<QListWidget*>(Control(a.window, a.control));
+            if (!list) {
+                Fail(QStringLiteral("%1 is no check list").arg(a.control));
+            }
+            if (QListWidgetItem* item = list->item(a.value)) {
+                list->setCurrentItem(item);
+                item->setCheckState(Qt::Checked);
+            }
+            return true;
+        }
+        case DemoActionKind::Maximize:
+            Window(a.window)->showMaximized();
+            return true;
+        case DemoActionKind::Focus:
+            Control(a.window, a.control)->setFocus(Qt::OtherFocusReason);
+            return true;
+        case DemoActionKind::SelectRow: {
+            auto* list = qobject_cast<QListWidget*>(Control(a.window, a.control));
+            if (!list) {
+                Fail(QStringLiteral("%1 is no list").arg(a.control));
+            }
+            if (a.value < list->count()) {
+                const QSignalBlocker quiet(list);
+                list->setCurrentRow(a.value);
+            }
+            return true;
+        }
+        case DemoActionKind::SetItemIndex: {
+            QWidget* control = Control(a.window, a.control);
+            if (QRadioButton* item = RadioItem(control, a.value)) {
+                item->click();  // the group's click handler runs
+            } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+                combo->setCurrentIndex(a.value);
+            } else {
+                Fail(QStringLiteral("%1 has no item %2").arg(a.control).arg(a.value));
+            }
+            return true;
+        }
+        case DemoActionKind::KeyLButton: {
+            QWidget* control = Control(a.window, a.control);
+            control->setFocus(Qt::OtherFocusReason);
+            if (auto* grid = qobject_cast<QTableWidget*>(control)) {
+                if (grid->currentRow() >= 0) {
+                    Q_EMIT grid->cellClicked(grid->currentRow(), grid->currentColumn());
+                }
+            }
+            return true;
+        }
+        case DemoActionKind::SetCurrentCell: {
+            auto* grid = qobject_cast<QTableWidget*>(Control(a.window, a.control));
+            if (!grid) {
+                Fail(QStringLiteral("%1 is no grid").arg(a.control));
+            }
+            grid->setCurrentCell(a.value, 1);
+            return true;
+        }
+        case DemoActionKind::SelectTreePrefix:
+        case DemoActionKind::SelectTreeFirst: {
+            auto* tree = qobject_cast<QTreeWidget*>(Control(a.window, a.control));
+            if (!tree) {
+                Fail(QStringLiteral("%1 is no tree").arg(a.control));
+            }
+            if (a.kind == DemoActionKind::SelectTreeFirst) {
+                if (tree->topLevelItemCount() > 0) {
+                    tree->setCurrentItem(tree->topLevelItem(0));
+                }
+            } else {
+                for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                    if ((*it)->text(0).startsWith(a.text)) {
+                        tree->setCurrentItem(*it);
+                    }
+                }
+            }
+            tree->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        case DemoActionKind::Confirm:
+            return ConfirmBox();
+        case DemoActionKind::CloseWindow:
+            Window(a.window)->close();
+            return true;
+        case DemoActionKind::ShowMessage:
+            ShowWarning(a.text);
+            return true;
+        case DemoActionKind::EndLesson:
+            return true;
+    }
+    return true;
+}
+
+bool DemoPrimitives::ConfirmBox() {
+    QMessageBox* box = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* candidate = qobject_cast<QMessageBox*>(top);
+            candidate && candidate->isVisible()) {
+            box = candidate;
+        }
+    }
+    if (box) {
+        if (consumed_ < texts_.size()) {
+            ++consumed_;
+        }
+        if (QAbstractButton* button = box->defaultButton()) {
+            button->click();
+        } else {
+            box->accept();
+        }
+        return true;
+    }
+    if (consumed_ < texts_.size()) {
+        ++consumed_;  // answered by a handler that drew no box
+        return true;
+    }
+    return false;
+}
+
+void DemoPrimitives::InstallAnswerer() {
+    if (installed_) {
+        return;
+    }
+    texts_.clear();
+    consumed_ = 0;
+    previous_ = SetMessageAutoAnswerer([this](const Message& message) -> std::optional<MsgAnswer> {
+        texts_ << message.text;
+        return std::nullopt;  // the box shows; a later step confirms it
+    });
+    installed_ = true;
+}
+
+void DemoPrimitives::RemoveAnswerer() {
+    if (!installed_) {
+        return;
+    }
+    SetMessageAutoAnswerer(std::move(previous_));
+    previous_ = {};
+    installed_ = false;
+}
+
+int DemoPrimitives::GridRowOf(const QString& window, const QString& control, int col,
+                              const QString& text) {
+    auto* grid = qobject_cast<QTableWidget*>(Control(window, control));
+    if (!grid) {
+        Fail(QStringLiteral("%1 is no grid").arg(control));
+    }
+    for (int row = 1; row < grid->rowCount(); ++row) {
+        const QTableWidgetItem* item = grid->item(row, col);
+        if (item && item->text().trimmed() == text) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+int DemoPrimitives::RowCount(const QString& window, const QString& control) {
+    QWidget* widget = Control(window, control);
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model()) {
+        return view->model()->rowCount();
+    }
+    Fail(QStringLiteral("%1 has no rows").arg(control));
+}
+
+int DemoPrimitives::ItemIndex(const QString& window, const QString& control) {
+    QWidget* group = Control(window, control);
+    for (int i = 0; QRadioButton* item = RadioItem(group, i); ++i) {
+        if (item->isChecked()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int DemoPrimitives::ItemCount(const QString& window, const QString& control) {
+    QWidget* group = Control(window, control);
+    int count = 0;
+    while (RadioItem(group, count)) {
+        ++count;
+    }
+    return count;
+}
+
+int DemoPrimitives::ListRowOf(const QString& window, const QString& control, int chars,
+                              const QString& text) {
+    auto* list = qobject_cast<QListWidget*>(Control(window, control));
+    if (!list) {
+        Fail(QStringLiteral("%1 is no list").arg(control));
+    }
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->text().left(chars).trimmed() == text) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+bool DemoPrimitives::Enabled(const QString& window, const QString& control) {
+    return Control(window, control)->isEnabled();
+}
+
+bool DemoPrimitives::Visible(const QString& window, const QString& control) {
+    QWidget* widget = Control(window, control);
+    return widget->isVisibleTo(widget->window());
+}
+
+DemoZt DemoPrimitives::FindZt() {
+    return FindDemoZt();
+}
+
+bool DemoPrimitives::ZtHasFz(const DemoZt& zt, const QString& name, int kindIndex) {
+    return DemoZtHasFz(zt, name, kindIndex);
+}
+
+bool DemoPrimitives::ZtHasKm(const DemoZt& zt, const QString& code, bool withAttribute) {
+    return DemoZtHasKm(zt, code, withAttribute);
+}

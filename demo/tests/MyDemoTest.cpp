@@ -1,0 +1,562 @@
+#include "demo/MyDemo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <QScreen>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <tuple>
+
+#include "accountsets/AccountSetCommands.h"
+#include "books/BookCommands.h"
+#include "core/app/CommandRegistry.h"
+#include "core/app/DemoSession.h"
+#include "core/app/MyMain.h"
+#include "core/base/DemoSwitch.h"
+#include "core/base/MessageBoxHandler.h"
+#include "core/base/MessageRecorder.h"
+#include "core/base/MyIniFile.h"
+#include "core/base/MyPubStatus.h"
+#include "core/db/DbConnectionPool.h"
+#include "core/db/DbQuery.h"
+#include "core/db/MyDBUtils.h"
+#include "demo/DemoCommands.h"
+#include "reports/ReportCommands.h"
+#include "tests/support/QtTestRegistry.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/TemplateAccountSet.h"
+#include "tests/support/TestFolders.h"
+#include "vouchers/check/PzJcCommands.h"
+
+namespace {
+
+// A fresh data root: the shipped system databases in sysdata/, a cw.ini beside the "program".
+struct DataRoot {
+    DataRoot() {
+        ResetProcessState();
+        InitQxTable();
+        dir = std::make_unique<TestSupport::ScratchDir>();
+        dir->WriteFile(QStringLiteral("cw.ini"), "[RunParams]\nShowMultiJD=0\n");
+        SetProgramFilePath(dir->Path(QStringLiteral("Tavrix")));
+        DataRootDir = dir->Path();
+        SysDataDir = dir->MakeDir(QStringLiteral("sysdata"));
+        ReportDir = dir->MakeDir(QStringLiteral("报表"));
+        QuickReportDir = dir->MakeDir(QStringLiteral("快捷报表"));
+        OtherDir = dir->MakeDir(QStringLiteral("其他"));
+        ok = TestSupport::CopyShippedSystemDatabases(SysDataDir);
+        CurUserMc = QStringLiteral("管理员");
+        CurUserIsAdmin = true;
+        CurUserQx.clear();
+    }
+    ~DataRoot() {
+        DbDetail::DropIdle();
+        SetProgramFilePath(QString());
+        ResetProcessState();
+    }
+    std::unique_ptr<TestSupport::ScratchDir> dir;
+    bool ok = false;
+};
+
+int Rows(const QString& db, const QString& sql, const QVariantList& params = {}) {
+    return GetSqlRecordCount(db, sql, params);
+}
+
+// Closes a box left up while no lesson runs (a failure message), keeping its text, so that a
+// fault shows as a failed check rather than a hung test.
+class StrayBoxes : public QObject {
+public:
+    explicit StrayBoxes(const TfrmDemo* const* demo) : demo_(demo) { timer_ = startTimer(300); }
+    QStringList texts;
+
+protected:
+    void timerEvent(QTimerEvent*) override {
+        if (*demo_ && (*demo_)->Engine().State().running) {
+            return;
+        }
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                texts << box->text();
+                box->accept();
+            }
+        }
+    }
+
+private:
+    const TfrmDemo* const* demo_;
+    int timer_ = 0;
+};
+
+QString WithheldRights(int code) {
+    QString qx(QxCount, u'1');
+    qx[QxPosition(code) - 1] = u'0';
+    return qx;
+}
+
+}  // namespace
+
+// The window itself: its layout, speed, start checks, stop link and failure.
+class MyDemoTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        root_ = std::make_unique<DataRoot>();
+        QVERIFY(root_->ok);
+        RegisterAccountSetCommands();
+        RegisterDemoWindow();
+    }
+    void cleanup() {
+        SetDemoSwitch(false);
+        EndDemoSession();
+        root_.reset();
+    }
+
+    void windowHoldsTheLessonsNotesAndSpeed() {
+        TfrmDemo demo;
+        demo.show();
+        QCOMPARE(demo.size(), QSize(913, 529));
+        QVERIFY(!demo.windowTitle().isEmpty());
+        QVERIFY(DemoSwitchRaised());  // raised when shown
+        // The links from top to bottom: stop link, header, 1, 2, header, 11..17, header, 31..39.
+        QStringList order;
+        std::vector<std::pair<int, QString>> placed;
+        for (QLabel* label : demo.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (label->x() == 0) {
+                placed.emplace_back(label->y(), label->objectName());
+            }
+        }
+        std::sort(placed.begin(), placed.end());
+        for (const auto& entry : placed) {
+            order << entry.second;
+        }
+        QCOMPARE(order,
+                 (QStringList{"sTxtStop", "sTxt_Total", "sTxtTotal1", "sTxtTotal2", "sTxt_Step",
+                              "sTxtZTAdd", "sTxtJc2Kms", "sTxtJcYE", "sTxtPzSr", "sTxtPzJc",
+                              "sTxtPzQM", "sTxtScTotal", "sTxt_subject", "sTxtPzModi", "sTxtQtExp",
+                              "sTxtBB", "sTxtJdy2", "sTxtOther"}));
+        QCOMPARE(demo.sTxtStop->text(), QStringLiteral("\n停止演示"));
+        QCOMPARE(demo.sTxtStop->size(), QSize(289, 50));
+        auto* total2 = demo.findChild<QLabel*>(QStringLiteral("lblTotal2"));
+        QCOMPARE(total2->text(), QStringLiteral(" 732 秒"));
+        QCOMPARE(demo.findChild<QLabel*>(QStringLiteral("lblTotal1"))->text(),
+                 QStringLiteral("  15 秒"));
+        QCOMPARE(demo.findChild<QLabel*>(QStringLiteral("Label9"))->text(),
+                 QStringLiteral("●本软件不限制账套数量，故可以自己随意创建账套进行练习。"));
+        QCOMPARE(demo.Panel2->size(), QSize(529, 305));
+        QCOMPARE(demo.Panel3->size(), QSize(529, 193));
+        QCOMPARE(demo.TrackBar1->minimum(), 1);
+        QCOMPARE(demo.TrackBar1->maximum(), 25);
+        QCOMPARE(demo.TrackBar1->value(), 5);
+        QVERIFY(demo.chkDelPZ->isChecked());
+        QVERIFY(!demo.lblSpeedTooFast->isVisible());
+        TestSupport::SaveScreenshot(&demo, QStringLiteral("demo-full"));
+
+        demo.TrackBar1->setValue(1);
+        QVERIFY(demo.lblSpeedTooFast->isVisible());
+        QCOMPARE(total2->text(), QStringLiteral(" 146 秒"));
+        demo.TrackBar1->setValue(3);
+        QVERIFY(!demo.lblSpeedTooFast->isVisible());
+        demo.close();
+        QVERIFY(!DemoSwitchRaised());
+    }
+
+    void lessonsWithoutTheirPrerequisitesDoNotStart() {
+        TfrmDemo demo;
+        demo.show();
+        MessageRecorder recorder;
+        demo.StartDemoLesson(13);
+        QCOMPARE(recorder.Count(), 1);
+        QVERIFY(recorder.Texts().first().startsWith(
+            QStringLiteral("系统中没有演示账套，请先按顺序演示以下：\r\r1) 演示账套的创建 \r2)")));
+        QVERIFY(!demo.Docked());
+        QVERIFY(!demo.Timer1->isActive());
+
+        QString error;
+        QVERIFY2(TestSupport::CreateSetFromTemplate(51, DemoZtName, QStringLiteral("示例公司"),
+                                                    QStringLiteral("1"), &error),
+                 qPrintable(error));
+        demo.StartDemoLesson(17);
+        QCOMPARE(recorder.Count(), 2);
+        QVERIFY(recorder.Texts().last().startsWith(QStringLiteral("演示账套中没有凭证")));
+        QVERIFY(!demo.Docked());
+        // A lesson not built yet says so after its start checks, and does not start.
+        demo.StartDemoLesson(14);
+        QCOMPARE(recorder.Count(), 3);
+        QCOMPARE(recorder.Texts().last(),
+                 QStringLiteral("〖4) 演示凭证的输入〗\n\n该功能暂不可用，将在以后的版本中提供。"));
+        QVERIFY(!demo.Docked());
+        // The lookup turned the multi-line warning of voucher entry off.
+        QCOMPARE(IniReadString(GetCwIniName(), QStringLiteral("RunParams"),
+                               QStringLiteral("ShowMultiJD"), QString()),
+                 QStringLiteral("1"));
+    }
+
+    void aWithheldRightStopsTheLessonWithItsRefusal_data() {
+        QTest::addColumn<int>("code");
+        QTest::newRow("category 账套管理") << 10;
+        QTest::newRow("command 创建新账套") << 11;
+    }
+    void aWithheldRightStopsTheLessonWithItsRefusal() {
+        QFETCH(int, code);
+        CurUserQx = WithheldRights(code);
+        TfrmDemo demo;
+        demo.show();
+        MessageRecorder recorder;
+        demo.StartDemoLesson(11);
+        QCOMPARE(recorder.Texts(), QStringList{QxRefusalText(CurUserQx, 10, 11)});
+        QVERIFY(!demo.Docked());
+        QVERIFY(!demo.Timer1->isActive());
+        QVERIFY(!demo.Primitives().AnswererInstalled());
+        // A lesson that opens no command of that category still runs.
+        demo.StartDemoLesson(1);
+        QVERIFY(demo.Docked());
+        demo.sTxtStopClick();
+    }
+
+    void theSliderActsAtTheNextStartAndTheLinksTakeTheKeyboard() {
+        TfrmMain main;
+        main.show();
+        TfrmDemo demo;
+        demo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&demo));
+        demo.StartDemoLesson(1);
+        QCOMPARE(demo.Timer1->interval(), 1000);
+        demo.TrackBar1->setValue(1);
+        QCOMPARE(demo.Timer1->interval(), 1000);  // the running lesson keeps its pace
+        demo.sTxtStopClick();
+        // Enter on a focused link starts its lesson, at the new pace.
+        QLabel* link = demo.LessonLink(1);
+        link->setFocus();
+        QTest::keyClick(link, Qt::Key_Return);
+        QTRY_VERIFY(demo.Docked());
+        QCOMPARE(demo.Timer1->interval(), 200);
+        demo.sTxtStopClick();
+    }
+
+    void stopRestoresThenCloses() {
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.lblDemoClick();
+        auto* demo = qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        QVERIFY(demo);
+        QVERIFY(DemoSessionRunning());
+        QVERIFY(DemoSwitchRaised());
+        demo->StartDemoLesson(1);
+        QVERIFY(demo->Docked());
+        QVERIFY(demo->Timer1->isActive());
+        QCOMPARE(demo->Timer1->interval(), 1000);
+        QCOMPARE(demo->size(), QSize(294, 50));
+        QVERIFY(demo->Primitives().AnswererInstalled());
+        TestSupport::SaveScreenshot(demo, QStringLiteral("demo-docked"));
+        demo->sTxtStopClick();
+        QVERIFY(!demo->Docked());
+        QVERIFY(!demo->Timer1->isActive());
+        QVERIFY(!demo->Primitives().AnswererInstalled());
+        QCOMPARE(demo->size(), QSize(913, 529));
+        demo->sTxtStopClick();
+        QVERIFY(!demo->isVisible());
+        QVERIFY(!DemoSessionRunning());
+        QVERIFY(!DemoSwitchRaised());
+    }
+
+    void aWindowThatDidNotOpenEndsTheLessonThroughTheFailure() {
+        // The creation window is replaced by one that never shows: the next tick finds no
+        // frmZtAdd, and the lesson ends through the failure message, the window left docked.
+        QString error;
+        QVERIFY2(TestSupport::CreateSetFromTemplate(51, DemoZtName, QStringLiteral("示例公司"),
+                                                    QStringLiteral("1"), &error),
+                 qPrintable(error));
+        CommandWindowEntry entry;
+        entry.create = [] { return std::unique_ptr<QDialog>(); };
+        RegisterCommandWindow(QStringLiteral("TfrmZtAdd"), entry);
+        TfrmMain main;
+        main.show();
+        TfrmDemo demo;
+        demo.SetIntervalOverride(20);
+        demo.show();
+        MessageRecorder recorder;
+        demo.StartDemoLesson(11);
+        QTRY_VERIFY_WITH_TIMEOUT(!demo.Engine().State().running, 10000);
+        QVERIFY(recorder.Texts().contains(DemoFailedText()));
+        QVERIFY(demo.Docked());
+        QVERIFY(!demo.Primitives().AnswererInstalled());
+        UnregisterCommandWindow(QStringLiteral("TfrmZtAdd"));
+    }
+
+private:
+    std::unique_ptr<DataRoot> root_;
+};
+
+// The lessons run to their ends on the real windows of a fresh data root, with real message
+// boxes; run on the offscreen platform and once more under Xvfb (demo_ui.DemoLessonsUnderX).
+class DemoLessonsRunTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        root_ = std::make_unique<DataRoot>();
+        QVERIFY(root_->ok);
+        RegisterAccountSetCommands();
+        RegisterDataCheckCommands();
+        RegisterReportCommands();
+        RegisterBookCommands();
+        RegisterDemoWindow();
+        previous_ = SetMessageHandler(&boxes_);
+    }
+    void cleanup() {
+        SetMessageHandler(previous_);
+        SetDemoSwitch(false);
+        EndDemoSession();
+        root_.reset();
+    }
+
+    void setUpLessonsBuildTheDemoSetAndRepeatWithoutDoubling() {
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.lblDemoClick();
+        TfrmDemo* demo =
+            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        QVERIFY(demo);
+        demo->SetIntervalOverride(40);
+        StrayBoxes stray(&demo);
+
+        auto run = [&](int lesson) {
+            demo->StartDemoLesson(lesson);
+            if (!demo->Engine().State().running) {
+                return false;
+            }
+            // Pictures of the screen while the lesson runs (the ticks run inside the modal loops
+            // of the windows it opened, so they are taken from timers).
+            for (int at : {700, 2500, 5000}) {
+                QTimer::singleShot(at, demo, [this, lesson, at] {
+                    Shot(QStringLiteral("lesson%1-at%2ms").arg(lesson).arg(at));
+                });
+            }
+            for (int i = 0; i < 2400 && demo->Engine().State().running; ++i) {
+                QTest::qWait(50);
+            }
+            return !demo->Engine().State().running && !demo->Docked();
+        };
+
+        QVERIFY(run(11));
+        const DemoZt zt = FindDemoZt();
+        QVERIFY(zt.found);
+        QCOMPARE(Rows(QStringLiteral("cwSys.mdb"),
+                      QStringLiteral("select * from ztGL where mc = ?"), {DemoZtName}),
+                 1);
+        QVERIFY(run(12));
+        for (const DemoKm& km : DemoKmCodes()) {
+            QCOMPARE(Rows(zt.db, QStringLiteral("select * from kjkmGL where dm = ? and sx = ?"),
+                          {km.code, km.sx}),
+                     1);
+        }
+        for (const DemoFz& fz : DemoFzItems()) {
+            QVERIFY2(DemoZtHasFz(zt, fz.name, fz.kindIndex), qPrintable(fz.name));
+        }
+        const int items = Rows(zt.db, QStringLiteral("select * from fzkmGL"));
+        QVERIFY(run(13));
+        QCOMPARE(Rows(zt.db, QStringLiteral("select * from yeGL where kjdm in ('1002', '3001') and "
+                                            "ncJE = 5000000")),
+                 2);
+        QVERIFY(stray.texts.isEmpty());
+        const QStringList seen = demo->Primitives().BoxTexts();
+        QVERIFY(!seen.isEmpty());
+        QVERIFY2(seen.last().contains(QStringLiteral("【★★★ 正确 ★★★】")), qPrintable(seen.last()));
+        QVERIFY(run(1));
+        Shot(QStringLiteral("after-lesson-1"));
+        const int yeRows = Rows(zt.db, QStringLiteral("select * from yeGL"));
+
+        // Again: nothing doubles.
+        QVERIFY(run(11));
+        QVERIFY(run(12));
+        QVERIFY(run(13));
+        QCOMPARE(Rows(QStringLiteral("cwSys.mdb"),
+                      QStringLiteral("select * from ztGL where mc = ?"), {DemoZtName}),
+                 1);
+        QCOMPARE(Rows(zt.db, QStringLiteral("select * from fzkmGL")), items);
+        QCOMPARE(Rows(zt.db, QStringLiteral("select * from yeGL")), yeRows);
+        QVERIFY2(stray.texts.isEmpty(), qPrintable(stray.texts.join(u'|')));
+        demo->sTxtStopClick();
+        QVERIFY(!DemoSwitchRaised());
+    }
+
+    void stoppingInsideAWindowLeavesItUsable() {
+        QString error;
+        QVERIFY2(TestSupport::CreateSetFromTemplate(51, DemoZtName, QStringLiteral("示例公司"),
+                                                    QStringLiteral("1"), &error),
+                 qPrintable(error));
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.lblDemoClick();
+        TfrmDemo* demo =
+            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        QVERIFY(demo);
+        demo->SetIntervalOverride(40);
+        bool stopped = false;
+        bool quiet = false;
+        bool closed = false;
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (stopped || !DemoPrimitives::FindWindow(QStringLiteral("frmJcKjFz"))) {
+                return;
+            }
+            // The stop link, clicked while the lesson's window is open.
+            demo->sTxtStopClick();
+            stopped = true;
+            quiet = !demo->Timer1->isActive() && !demo->Primitives().AnswererInstalled() &&
+                    !demo->Docked();
+            // The window stays open and answers the operator, who closes it.
+            QTimer::singleShot(300, this, [&] {
+                if (QWidget* chart = DemoPrimitives::FindWindow(QStringLiteral("frmJcKjFz"))) {
+                    chart->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+                    closed = true;
+                }
+            });
+        });
+        poll.start();
+        demo->StartDemoLesson(12);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 20000);
+        QTRY_VERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmJcKjFz")));
+        QVERIFY(stopped);
+        QVERIFY(quiet);
+        QVERIFY(!demo->Engine().State().running);
+        QTest::qWait(200);  // no tick follows
+        QVERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmJcKjFz")));
+    }
+
+    void checkPeriodEndAndBalanceTableRunOnTheDemoSetsVouchers() {
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.lblDemoClick();
+        TfrmDemo* demo =
+            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        QVERIFY(demo);
+        demo->SetIntervalOverride(40);
+        StrayBoxes stray(&demo);
+        auto run = [&](int lesson) {
+            demo->StartDemoLesson(lesson);
+            if (!demo->Engine().State().running) {
+                return false;
+            }
+            for (int i = 0; i < 2400 && demo->Engine().State().running; ++i) {
+                QTest::qWait(50);
+            }
+            return !demo->Engine().State().running && !demo->Docked();
+        };
+        QVERIFY(run(11));
+        QVERIFY(run(12));
+        QVERIFY(run(13));
+        const DemoZt zt = FindDemoZt();
+        // Two vouchers of the start month, as lesson 14 enters them (1122 on two customers).
+        auto item = [&](const QString& name) {
+            std::unique_ptr<DbQuery> q;
+            if (!OpenQuery(q, zt.db, QStringLiteral("select ID from fzkmGL where mc = ?"),
+                           {name}) ||
+                q->IsEmpty()) {
+                return 0;
+            }
+            q->First();
+            return q->AsInt(QStringLiteral("ID"));
+        };
+        const int yi = item(QStringLiteral("乙公司"));
+        const int bing = item(QStringLiteral("丙公司"));
+        QVERIFY(yi > 0 && bing > 0);
+        auto insert = [&](const auto& lines) {
+            for (const auto& [pzh, line, kjdm, kjsx, fz, jf, df] : lines) {
+                if (!ExecSql(zt.db,
+                             QStringLiteral("insert into pzGL (year, month, day, pzh, XhinPzh, "
+                                            "zy, kjdm, kjsx, fzdm1, jfJE, dfJE) values (?, ?, 1, "
+                                            "?, ?, ?, ?, ?, ?, ?, ?)"),
+                             {zt.beginYear, zt.beginMonth, pzh, line, QStringLiteral("摘要"),
+                              QString::fromLatin1(kjdm), kjsx, fz, jf, df})) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        using Line = std::tuple<int, int, const char*, int, int, int, int>;
+        QVERIFY(insert(
+            std::vector<Line>{{1, 1, "1001", 0, 0, 30000, 0}, {1, 2, "1002", 0, 0, 0, 30000}}));
+        QVERIFY(run(15));
+        QCOMPARE(demo->Primitives().BoxTexts().size(), 1);  // the check's result, confirmed
+        QVERIFY(!demo->Primitives().BoxTexts().contains(DemoFailedText()));
+        QVERIFY(run(16));
+        QCOMPARE(demo->Primitives().BoxTexts().last(),
+                 QStringLiteral("期末处理已经完成，请看界面上的说明。"));
+        // The balance table: no 1122 yet, so the filter is left with 放弃 and every format of
+        // the print settings is shown.
+        QVERIFY(run(34));
+        QVERIFY(!demo->Engine().State().flag);
+        QVERIFY(demo->Engine().State().counter >= 3);
+        QVERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmScJdy2Set")));
+        // With 1122 used, the filter keeps it alone: too few rows to print.
+        QVERIFY(insert(std::vector<Line>{{2, 1, "1122", 7, yi, 1000000, 0},
+                                         {2, 2, "1122", 7, bing, 1008500, 0},
+                                         {2, 3, "5001", 0, 0, 0, 2008500}}));
+        QVERIFY(run(34));
+        QVERIFY(demo->Engine().State().flag);
+        QVERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmScJdy2")));
+        QVERIFY2(stray.texts.isEmpty(), qPrintable(stray.texts.join(u'|')));
+        const QStringList seen = demo->Primitives().BoxTexts();
+        QVERIFY(!seen.contains(DemoFailedText()));
+        // The start month is closed: the bookkeeping month moved on.
+        const DemoZt after = FindDemoZt();
+        QVERIFY2(after.jzMonth != zt.jzMonth || zt.beginMonth == 12, qPrintable(seen.join(u'|')));
+        demo->sTxtStopClick();
+    }
+
+    void wholeProcessRunsItsFirstFourSubSteps() {
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.lblDemoClick();
+        TfrmDemo* demo =
+            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        QVERIFY(demo);
+        demo->SetIntervalOverride(40);
+        StrayBoxes stray(&demo);
+        demo->StartDemoLesson(2);
+        QVERIFY(demo->Engine().State().running);
+        QTRY_VERIFY_WITH_TIMEOUT(!demo->Engine().State().running, 120000);
+        QVERIFY(!demo->Docked());
+        QVERIFY2(stray.texts.isEmpty(), qPrintable(stray.texts.join(u'|')));
+        const DemoZt zt = FindDemoZt();
+        QVERIFY(zt.found);
+        QCOMPARE(Rows(zt.db, QStringLiteral("select * from kjkmGL where dm = '1002' and sx = 1")),
+                 1);
+        QCOMPARE(Rows(zt.db, QStringLiteral("select * from yeGL where ncJE = 5000000")), 2);
+    }
+
+private:
+    // Under a real X server the whole screen, else the windows on their own.
+    void Shot(const QString& name) {
+        if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+            const QString folder = qEnvironmentVariable("TAVRIX_SCREENSHOT_DIR");
+            if (!folder.isEmpty()) {
+                QDir().mkpath(folder);
+                QGuiApplication::primaryScreen()->grabWindow(0).save(
+                    QDir(folder).filePath(name + QStringLiteral("-screen.png")));
+            }
+        }
+    }
+
+    std::unique_ptr<DataRoot> root_;
+    MessageBoxHandler boxes_;
+    MessageHandler* previous_ = nullptr;
+};
+
+TAVRIX_QTEST(MyDemoTest)
+TAVRIX_QTEST(DemoLessonsRunTest)
+#include "MyDemoTest.moc"
