@@ -4,7 +4,8 @@
 // of its own transaction.  Most callers never hold one: OpenQuery, ExecSql and the other routines
 // of MyDBUtils.h work on a connection of their own.
 //
-// Every connection is set up the same way: synchronous=FULL, busy_timeout=10000 ms,
+// Every connection is set up the same way: synchronous=FULL, a wait of at most 10 s for another
+// connection's lock that looks again every millisecond (SetBusyWait, DbConnectionPool.h),
 // recursive_triggers=ON (a row replaced by INSERT OR REPLACE fires the delete triggers), and the
 // SQL functions and the GBK collation of DbFunctions.h.  Every database the program writes is in
 // journal_mode=DELETE (each database stays one self-contained file): the program's own databases

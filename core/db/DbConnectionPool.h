@@ -90,11 +90,11 @@ enum class OpenMode {
                // installation's data is read this way)
 };
 
-// A new connection, set up as every connection of the layer is: synchronous=FULL,
-// busy_timeout=10000, the functions and collation of DbFunctions.h.  Opening writes nothing to
-// the file: the journal mode is left as the file has it, and a database in WAL mode (one the
-// program did not make) is turned to journal_mode=DELETE only before the first write
-// (PrepareToWrite).  Reading and closing write nothing either: a connection never folds the
+// A new connection, set up as every connection of the layer is: synchronous=FULL, the wait for
+// another connection's lock of SetBusyWait (below), the functions and collation of DbFunctions.h.
+// Opening writes nothing to the file: the journal mode is left as the file has it, and a database
+// in WAL mode (one the program did not make) is turned to journal_mode=DELETE only before the first
+// write (PrepareToWrite).  Reading and closing write nothing either: a connection never folds the
 // rows of a WAL database's -wal file into the database (SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE), and the
 // empty -wal and -shm files SQLite makes for reading such a database go when the last connection
 // on it closes, a read-only one included.  A file that is empty or does not begin with the SQLite
