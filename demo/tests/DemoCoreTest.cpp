@@ -133,6 +133,7 @@ TEST_F(DemoZtTest, LookupReadsTheSetAndTurnsTheMultiLineWarningOff) {
     EXPECT_EQ(zt.beginYear, 2023);
     EXPECT_EQ(zt.beginMonth, 4);
     EXPECT_EQ(zt.jzMonth, 3);
+    EXPECT_EQ(zt.id, 1);
     const QString ini = GetCwIniName();
     EXPECT_EQ(IniReadString(ini, QStringLiteral("RunParams"), QStringLiteral("ShowMultiJD"), {}),
               QStringLiteral("1"));
