@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 
 #include <QScreen>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <map>
@@ -623,6 +625,35 @@ private Q_SLOTS:
         Xlsx::XlsxFile book;
         QString why;
         QVERIFY2(book.Open(voucherBook, &why), qPrintable(why));
+        // LibreOffice (headless, default settings) opens the exported workbooks and the
+        // generated quick report.
+        if (const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+            !soffice.isEmpty()) {
+            QStringList books;
+            for (const QString& name : first) {
+                if (name != QFileInfo(mine).fileName()) {
+                    books << folder + name;
+                }
+            }
+            books << generated;
+            const QString out = root_->dir->MakeDir(QStringLiteral("csv"));
+            QProcess office;
+            office.start(soffice,
+                         QStringList{QStringLiteral("-env:UserInstallation=file://") +
+                                         root_->dir->MakeDir(QStringLiteral("office-profile")),
+                                     QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                     QStringLiteral("csv"), QStringLiteral("--outdir"), out} +
+                             books);
+            QVERIFY(office.waitForFinished(180000));
+            for (const QString& path : books) {
+                const QString csv =
+                    out + QFileInfo(path).completeBaseName() + QStringLiteral(".csv");
+                QVERIFY2(QFileInfo(csv).size() > 0, qPrintable(csv));
+            }
+            QFile quickCsv(out + QFileInfo(generated).completeBaseName() + QStringLiteral(".csv"));
+            QVERIFY(quickCsv.open(QIODevice::ReadOnly));
+            QVERIFY(quickCsv.readAll().contains("4970000"));
+        }
 
         // Lesson 39: the menus shown and closed, the last input method, the workbook chosen.
         {
