@@ -698,6 +698,59 @@ private Q_SLOTS:
         demo->sTxtStopClick();
     }
 
+    void quickReportLessonOnADamagedSampleFailsAndKeepsIt() {
+        RegisterVoucherCommands();
+        FakeDesktopShell shell;
+        QString error;
+        QVERIFY2(TestSupport::CreateSetFromTemplate(51, DemoZtName, QStringLiteral("示例公司"),
+                                                    QStringLiteral("1"), &error),
+                 qPrintable(error));
+        const DemoZt zt = FindDemoZt();
+        QVERIFY(ExecSql(zt.db,
+                        QStringLiteral("insert into pzGL (year, month, day, pzh, XhinPzh, zy, "
+                                       "kjdm, jfJE, dfJE) values (?, ?, 1, 1, 1, ?, '1001', 1, 0)"),
+                        {zt.beginYear, zt.beginMonth, QStringLiteral("摘要")}));
+        // Not a workbook: it is never replaced, and the lesson ends through its failure.
+        const QString quick =
+            root_->dir->WriteFile(QStringLiteral("快捷报表/") + DemoQtBBFile, "not a workbook");
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.lblDemoClick();
+        TfrmDemo* demo =
+            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        QVERIFY(demo);
+        demo->SetIntervalOverride(40);
+        StrayBoxes stray(&demo);
+        // The lesson's window stays open after the failure (its modal loop runs the test's
+        // waits): looked at, then closed by the operator.
+        bool docked = false;
+        bool closed = false;
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* window = DemoPrimitives::FindWindow(QStringLiteral("frmQtBB"));
+            // A box shows the message's line breaks as "\n".
+            if (closed || !window || demo->Engine().State().running ||
+                !stray.texts.contains(QString(DemoFailedText()).replace(u'\r', u'\n'))) {
+                return;
+            }
+            docked = demo->Docked();
+            window->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+            closed = true;
+        });
+        poll.start();
+        demo->StartDemoLesson(33);
+        QVERIFY(demo->Engine().State().running);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 30000);
+        QTRY_VERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmQtBB")));
+        QVERIFY(docked);
+        QVERIFY(!demo->Engine().State().running);
+        QCOMPARE(TestSupport::ReadFile(quick), QByteArray("not a workbook"));
+        QVERIFY(shell.opened.isEmpty());
+        demo->sTxtStopClick();
+    }
+
     void wholeProcessRunsItsFirstFourSubSteps() {
         TfrmMain main;
         main.show();
