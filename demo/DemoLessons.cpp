@@ -116,6 +116,9 @@ DemoEngine::DemoEngine() {
         DemoLessonPzQm(s, w, out, false);
     };
     lessons_[34] = DemoLessonJdy2;
+    lessons_[32] = DemoLessonQtExp;
+    lessons_[33] = DemoLessonQtBB;
+    lessons_[39] = DemoLessonOther;
 }
 
 void DemoEngine::Start(int lesson, const DemoZt& zt, bool hasPz, bool xlsOk) {

@@ -56,6 +56,7 @@ public:
     DemoZt FindZt() override;
     bool ZtHasFz(const DemoZt& zt, const QString& name, int kindIndex) override;
     bool ZtHasKm(const DemoZt& zt, const QString& code, bool withAttribute) override;
+    bool BoxUp() override;
 
     // Moves the pointer onto the centre of `control` and gives it its enter event.
     static void PointerTo(QWidget* control);
@@ -64,6 +65,8 @@ private:
     QWidget* Window(const QString& name) const;
     QWidget* Control(const QString& window, const QString& control) const;
     bool ConfirmBox();
+    // The actions on a window's published workbook session.
+    void PerformOnSession(const DemoAction& action);
 
     bool installed_ = false;
     MessageAutoAnswerer previous_;

@@ -18,6 +18,7 @@
 #include "books/toolkit/BookPeriodUi.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/DemoSwitch.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbQuery.h"
@@ -404,7 +405,9 @@ void TfrmQtBB::btnDesignClick() {
         ShowError(why);
         return;
     }
-    QtBBExcelApp.ShowToOperator(true);
+    if (!DemoSwitchRaised()) {
+        QtBBExcelApp.ShowToOperator(true);
+    }
 }
 
 void TfrmQtBB::SetRunning(bool running) {
@@ -458,7 +461,9 @@ void TfrmQtBB::btnRunClick() {
         ShowError(kKjbRunFailedMsg);
         return;
     }
-    QtBBExcelApp.ShowToOperator(true);
+    if (!DemoSwitchRaised()) {
+        QtBBExcelApp.ShowToOperator(true);
+    }
 }
 
 void TfrmQtBB::btnCloseClick() {

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "core/app/CommandRegistry.h"
+#include "core/base/DemoSwitch.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
@@ -86,6 +87,7 @@ private Q_SLOTS:
         Open();
     }
     void cleanup() {
+        SetDemoSwitch(false);
         created_.reset();
         recorder_.reset();
         shell_.reset();
@@ -281,6 +283,31 @@ private Q_SLOTS:
         QCOMPARE(recorder_->Texts(), (QStringList{kKjbDelAskMsg, kDelFailedMsg}));
         QVERIFY(QFileInfo::exists(copy));
         QCOMPARE(w.ListBox1->count(), 1);
+    }
+
+    void duringTheDemonstrationNothingIsShown() {
+        // The demonstration writes and generates through the session and shows the result
+        // itself: 设计 and 生成并查看 open the workbooks unshown.
+        TfrmQtBB& w = *w_;
+        SetDemoSwitch(true);
+        w.ListBox1->setCurrentRow(0);
+        w.btnDesign->click();
+        QCOMPARE(w.QtBBExcelApp.FileName(), QuickReportDir + QStringLiteral("快捷表_a.xlsx"));
+        QVERIFY(w.QtBBExcelApp.OpenedBook() != nullptr);
+        // The session is published under its name for the demonstration.
+        QCOMPARE(w.property("QtBBExcelApp").value<ExcelApp*>(), &w.QtBBExcelApp);
+        Choose(0);
+        w.edtY->setText(QStringLiteral("2024"));
+        w.edtM->setText(QStringLiteral("6"));
+        w.btnRun->click();
+        SetDemoSwitch(false);
+        const QString copy = ReportDir + QStringLiteral("快捷表_a.xlsx");
+        QCOMPARE(w.QtBBExcelApp.FileName(), copy);
+        QCOMPARE(Cell(copy, 0, 2, 2), QStringLiteral("179100"));
+        QVERIFY(shell_->opened.isEmpty());
+        // Without the switch the run shows its copy again.
+        w.btnRun->click();
+        QCOMPARE(shell_->opened, QStringList{copy});
     }
 
     // The name box puts the cursor after the offered "快捷表_": what the operator types goes
