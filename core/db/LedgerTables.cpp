@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/db/DbFunctions.h"
+#include "core/db/GeneralLedger.h"
 #include "core/db/ItemLedger.h"
 #include "core/db/LedgerPieces.h"
 #include "core/db/MonthBalances.h"
@@ -590,7 +591,7 @@ const Function kFunctions[] = {
      -1,
      {0, 3, 4, 1, 6, 8, 2},  // kjdm, year, month, flag, pzh, zy, kjfx
      [](sqlite3* db, sqlite3_value** args, int, std::string* error) {
-         return ComputeLedger(db, Kind::General, args, error);
+         return ComputeGeneralLedger(db, args, error);
      }},
     {"ledger_mf",
      "CREATE TABLE x(kjdm TEXT COLLATE NOCASE, fzdm1 INTEGER, flag INTEGER, kjfx INTEGER, "
@@ -723,6 +724,12 @@ int Close(sqlite3_vtab_cursor* cur) {
     return SQLITE_OK;
 }
 
+int Failed(Table* table, const std::string& error) {
+    sqlite3_free(table->base.zErrMsg);
+    table->base.zErrMsg = sqlite3_mprintf("%s", error.c_str());
+    return SQLITE_ERROR;
+}
+
 int Filter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_value** argv) {
     auto* cursor = reinterpret_cast<Cursor*>(cur);
     auto* table = reinterpret_cast<Table*>(cur->pVtab);
@@ -733,10 +740,9 @@ int Filter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_value**
     }
     std::string error;
     cursor->rows = table->function->compute(table->db, argv, argc, &error);
-    if (!cursor->rows) {
-        sqlite3_free(table->base.zErrMsg);
-        table->base.zErrMsg = sqlite3_mprintf("%s", error.c_str());
-        return SQLITE_ERROR;
+    if (!cursor->rows || !cursor->rows->Ready(0, &error)) {
+        cursor->rows.reset();
+        return Failed(table, error);
     }
     return SQLITE_OK;
 }
@@ -745,6 +751,10 @@ int Next(sqlite3_vtab_cursor* cur) {
     auto* cursor = reinterpret_cast<Cursor*>(cur);
     ++cursor->at;
     cursor->rows->ReleaseBefore(cursor->at);
+    std::string error;
+    if (!cursor->rows->Ready(cursor->at, &error)) {
+        return Failed(reinterpret_cast<Table*>(cur->pVtab), error);
+    }
     return SQLITE_OK;
 }
 
