@@ -27,6 +27,7 @@
 #include "books/tests/BookQueryTestHelpers.h"
 #include "books/tests/GeneralLedgerBefore.h"
 #include "core/db/DbFunctions.h"
+#include "core/db/GeneralLedger.h"
 
 namespace {
 
@@ -255,6 +256,38 @@ TEST_F(GeneralLedgerBeforeAfterTest, ReadersThatStopEarlyOrTakeTurnsGetTheSameRo
     sqlite3_finalize(a);
     sqlite3_finalize(b);
     EXPECT_EQ(rows, all.size());
+}
+
+TEST_F(GeneralLedgerBeforeAfterTest, LeavesAndTheirMonthsAreFoundBySearchesOfTheIndex) {
+    const struct {
+        const char* sql;
+        const char* step;
+    } cases[] = {
+        {LedgerTables::kFirstLeafSql,
+         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm>? AND kjdm<?)"},
+        {LedgerTables::kNextLeafSql,
+         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm>? AND kjdm<?)"},
+        {LedgerTables::kLeafLinesSql,
+         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=?)"},
+        {LedgerTables::kLeafLinesFromSql,
+         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND month>?)"},
+        {LedgerTables::kLeafTextMonthSql,
+         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND month>?)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db_, (std::string("EXPLAIN QUERY PLAN ") + c.sql).c_str(), -1,
+                                     &st, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db_);
+        std::vector<std::string> steps;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            steps.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        }
+        sqlite3_finalize(st);
+        EXPECT_EQ(steps, std::vector<std::string>{c.step});
+    }
 }
 
 }  // namespace
