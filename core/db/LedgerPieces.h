@@ -386,6 +386,11 @@ public:
     virtual void Column(sqlite3_context* ctx, size_t row, int column) const = 0;
     // The rows before `row` will not be asked for again.
     virtual void ReleaseBefore(size_t row) = 0;
+    // Makes row `row` (the one after the rows asked for so far) known, for a result that makes
+    // its rows while they are read: Count() then counts the rows made so far, and is `row` or
+    // less only past the last row.  False, with the reason in `*error`, when the tables cannot
+    // be read.
+    virtual bool Ready(size_t /*row*/, std::string* /*error*/) { return true; }
 };
 
 inline void ResultInt(sqlite3_context* ctx, std::int32_t v) {

@@ -8,12 +8,10 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
-#include "core/db/DbFunctions.h"
+#include "core/db/GeneralLedger.h"
 #include "core/db/ItemLedger.h"
 #include "core/db/LedgerPieces.h"
 #include "core/db/MonthBalances.h"
@@ -36,8 +34,6 @@ const char kFirstLevelSql[] = "SELECT dm FROM kjkmGL WHERE jc = 1";
 namespace {
 
 using namespace Pieces;
-
-enum class Kind { Detail, General };
 
 struct Row {
     std::int32_t code = 0;  // text shown as kjdm
@@ -62,7 +58,7 @@ struct Row {
 
 static_assert(sizeof(Row) <= 72);
 
-// The key of a month-level sum: account, side, attribute (detail only), year, month.
+// The key of a month-level sum: account, side, attribute, year, month.
 using MonthKey = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
 
 struct MonthSums {
@@ -77,10 +73,11 @@ struct MonthSums {
     }
 };
 
-// The computation of one call: its rows in ledger order and the texts they name.
+// The computation of one call of the detail ledger: its rows in ledger order and the texts they
+// name.  (The general ledger is made month by month while it is read: GeneralLedger.h.)
 class Ledger : public Result {
 public:
-    Ledger(sqlite3* db, Kind kind) : db_(db), kind_(kind) {
+    explicit Ledger(sqlite3* db) : db_(db) {
         lastYear_ = texts_.Id("上年结转");
         lastMonth_ = texts_.Id("上月结转");
         monthTotal_ = texts_.Id("月    计");
@@ -91,9 +88,6 @@ public:
     // cannot be read or holds a whole number out of range.
     bool Compute(sqlite3_value** args, std::string* error) {
         if (!chart_.Read(db_, kChartSql, args, texts_, error)) {
-            return false;
-        }
-        if (kind_ == Kind::General && !ReadFirstLevel(error)) {
             return false;
         }
         if (!ReadOpeningRows(args, error) || !ReadLines(args, error)) {
@@ -118,18 +112,11 @@ private:
         *error = sqlite3_errmsg(db_);
         return false;
     }
-    bool ReadFirstLevel(std::string* error);
     bool ReadOpeningRows(sqlite3_value** args, std::string* error);
     bool ReadLines(sqlite3_value** args, std::string* error);
     const std::vector<Side>& SidesOf(std::int32_t foldedCode) const {
         return chart_.SidesOf(foldedCode);
     }
-    // The accounts a row of `code` belongs to: the folded code itself (detail), or the folded
-    // first-level codes that begin the code (general), one per chart row.
-    const std::vector<std::int32_t>& AccountsOf(std::int32_t code, std::int32_t folded,
-                                                std::string_view text);
-    // The code a general-ledger row of `account` shows.
-    std::int32_t ShownCode(std::int32_t account) const { return shownCode_.at(account); }
     // Adds a voucher row's unrounded sums to its month total.
     void AddToMonth(const Row& row, Num jfSum, Num dfSum);
     void RankRows();
@@ -138,16 +125,9 @@ private:
     void Order();
 
     sqlite3* db_;
-    Kind kind_;
     Texts texts_;
     BlockStore<Row> rows_;  // opening and voucher rows, then the totals
     Chart chart_;
-    std::vector<std::string> firstLevel_;  // the codes of the first-level accounts, folded
-    std::vector<int> firstLevelChars_;
-    // General ledger: the code each first-level account (a folded code) is shown with, as the
-    // chart spells it.
-    std::unordered_map<std::int32_t, std::int32_t> shownCode_;
-    std::unordered_map<std::int32_t, std::vector<std::int32_t>> accounts_;  // by code text
     std::map<MonthKey, MonthSums> openings_;   // opening balances per month
     std::map<MonthKey, MonthSums> monthly_;    // the lines' month totals, unrounded
     std::map<MonthKey, MonthSums> movements_;  // what the cumulative totals add up
@@ -156,50 +136,6 @@ private:
     std::int32_t monthTotal_;
     std::int32_t cumulative_;
 };
-
-bool Ledger::ReadFirstLevel(std::string* error) {
-    Statement s;
-    if (!s.Prepare(db_, kFirstLevelSql, nullptr)) {
-        return Fail(error);
-    }
-    int rc;
-    while ((rc = s.Step()) == SQLITE_ROW) {
-        if (sqlite3_column_type(s.Get(), 0) == SQLITE_NULL) {
-            continue;
-        }
-        const std::string_view dm = TextOf(s.Get(), 0);
-        firstLevel_.push_back(Folded(dm));
-        shownCode_.emplace(texts_.Id(firstLevel_.back()), texts_.Id(dm));
-        firstLevelChars_.push_back(
-            DbFunctions::Utf8CharCount(dm.data(), static_cast<int>(dm.size())));
-    }
-    return rc == SQLITE_DONE || Fail(error);
-}
-
-const std::vector<std::int32_t>& Ledger::AccountsOf(std::int32_t code, std::int32_t folded,
-                                                    std::string_view text) {
-    const auto found = accounts_.find(code);
-    if (found != accounts_.end()) {
-        return found->second;
-    }
-    std::vector<std::int32_t> accounts;
-    if (kind_ == Kind::Detail) {
-        accounts.push_back(folded);
-    } else {
-        // left(kjdm, len(dm)) = dm for each first-level account (one row per chart row), letter
-        // case aside as the code columns compare: B201 and b201 both belong to the chart's b2.
-        const int length = static_cast<int>(text.size());
-        for (size_t i = 0; i < firstLevel_.size(); ++i) {
-            const int bytes =
-                DbFunctions::Utf8PrefixBytes(text.data(), length, firstLevelChars_[i]);
-            const std::string_view beginning = text.substr(0, static_cast<size_t>(bytes));
-            if (Folded(beginning) == firstLevel_[i]) {
-                accounts.push_back(texts_.Id(firstLevel_[i]));
-            }
-        }
-    }
-    return accounts_.emplace(code, std::move(accounts)).first->second;
-}
 
 bool Ledger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
     Statement s;
@@ -225,25 +161,20 @@ bool Ledger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
         const Num je = Number(st, 3);
         const Num jfLJ = Number(st, 4);
         const Num dfLJ = Number(st, 5);
-        const std::vector<std::int32_t> accounts = AccountsOf(code.id, folded, code.Text());
         for (const Side& side : SidesOf(folded)) {
             // iif(kjfx = 0, JE, 0) and iif(kjfx = 0, 0, JE): a Null side is not the debit side.
             const Num jf = IsDebitSide(side.fx) ? je : kZero;
             const Num df = IsDebitSide(side.fx) ? kZero : je;
-            for (const std::int32_t account : accounts) {
-                const std::int32_t shown = kind_ == Kind::Detail ? code.id : ShownCode(account);
-                const MonthKey key{account, side.fx, kind_ == Kind::Detail ? kjsx : kNull, year,
-                                   month};
-                MonthSums& opening = openings_[key];
-                MonthSums& moved = movements_[key];
-                opening.Name(shown);
-                moved.Name(shown);
-                for (int n = 0; n < side.count; ++n) {
-                    opening.jf.Add(jf);
-                    opening.df.Add(df);
-                    moved.jf.Add(jfLJ);
-                    moved.df.Add(dfLJ);
-                }
+            const MonthKey key{folded, side.fx, kjsx, year, month};
+            MonthSums& opening = openings_[key];
+            MonthSums& moved = movements_[key];
+            opening.Name(code.id);
+            moved.Name(code.id);
+            for (int n = 0; n < side.count; ++n) {
+                opening.jf.Add(jf);
+                opening.df.Add(df);
+                moved.jf.Add(jfLJ);
+                moved.df.Add(dfLJ);
             }
         }
     }
@@ -275,11 +206,9 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
     if (!s.Prepare(db_, kLinesSql, args)) {
         return Fail(error);
     }
-    const bool detail = kind_ == Kind::Detail;
     // The lines come in the order of the index: the lines of one voucher, summary and account
-    // come one after another (letter case aside).  A run of them makes one detail-ledger row per
-    // side of the account; for the general ledger it makes a piece per first-level account and
-    // side, and the pieces of the leaves of a first-level account are then put together.
+    // come one after another (letter case aside).  A run of them makes one row per side of the
+    // account.
     Row line;
     line.flag = Flag(LedgerFlag::Voucher);
     Row run;  // account: the folded code; zyKey: the folded summary
@@ -289,10 +218,7 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
     TextReader code;
     TextReader zy;
     const std::vector<Side>* sides = nullptr;
-    const std::vector<std::int32_t>* accounts = nullptr;
     const std::vector<Side>* runSides = nullptr;
-    const std::vector<std::int32_t>* runAccounts = nullptr;
-    const size_t firstVoucherRow = rows_.size();
 
     auto closeRun = [&]() {
         if (!inRun) {
@@ -302,26 +228,12 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
         for (const Side& side : *runSides) {
             const Num jf = Times(runJf.Value(), side.count);
             const Num df = Times(runDf.Value(), side.count);
-            if (detail) {
-                Row row = run;
-                row.kjfx = side.fx;
-                row.jf = jf;
-                row.df = df;
-                AddToMonth(row, jf, df);
-                rows_.push_back(row);
-                continue;
-            }
-            for (const std::int32_t account : *runAccounts) {
-                // A piece of a general-ledger row, unrounded: put together below.
-                Row row = run;
-                row.code = ShownCode(account);
-                row.account = account;
-                row.kjfx = side.fx;
-                row.kjsx = kNull;
-                row.jf = jf;
-                row.df = df;
-                rows_.push_back(row);
-            }
+            Row row = run;
+            row.kjfx = side.fx;
+            row.jf = jf;
+            row.df = df;
+            AddToMonth(row, jf, df);
+            rows_.push_back(row);
         }
     };
 
@@ -335,7 +247,6 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
         }
         if (code.Read(st, 0, texts_) && code.id >= 0) {
             sides = &SidesOf(code.folded);
-            accounts = &AccountsOf(code.id, code.folded, code.Text());
         }
         if (code.id < 0) {
             continue;  // no code is in a code range
@@ -345,18 +256,15 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
         zy.Read(st, 6, texts_);
         line.zy = zy.id;
         line.zyKey = zy.folded;
-        // The general ledger does not tell attributes apart; a detail row keeps the code as
-        // the chart compares it, a general-ledger piece the code of the line (its first-level
-        // accounts are found once per code).
-        const bool sameRun =
-            inRun && line.zyKey == run.zyKey && line.month == run.month && line.pzh == run.pzh &&
-            line.day == run.day && line.fjs == run.fjs && line.year == run.year &&
-            (detail ? line.account == run.account && line.kjsx == run.kjsx : line.code == run.code);
+        // A row keeps the code as the chart compares it.
+        const bool sameRun = inRun && line.zyKey == run.zyKey && line.month == run.month &&
+                             line.pzh == run.pzh && line.day == run.day && line.fjs == run.fjs &&
+                             line.year == run.year && line.account == run.account &&
+                             line.kjsx == run.kjsx;
         if (!sameRun) {
             closeRun();
             run = line;
             runSides = sides;
-            runAccounts = accounts;
             runJf = Sum();
             runDf = Sum();
             inRun = true;
@@ -368,51 +276,6 @@ bool Ledger::ReadLines(sqlite3_value** args, std::string* error) {
         return Fail(error);
     }
     closeRun();
-    if (detail) {
-        return true;
-    }
-    // One row per first-level account, side and voucher row key: the pieces of the leaves in
-    // the order of that key, each run of them put together in place; round(sum, 2) on the row,
-    // the month totals sum the unrounded sums.
-    auto keyOf = [this](std::uint32_t i) {
-        const Row& r = rows_[i];
-        return std::make_tuple(r.account, r.kjfx, r.year, r.month, r.pzh, r.zyKey, r.day, r.fjs, i);
-    };
-    Permute(
-        rows_, firstVoucherRow,
-        SortedRowNumbers(firstVoucherRow, rows_.size() - firstVoucherRow,
-                         [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); }));
-    auto sameRow = [](const Row& a, const Row& b) {
-        return a.account == b.account && a.kjfx == b.kjfx && a.year == b.year &&
-               a.month == b.month && a.pzh == b.pzh && a.zyKey == b.zyKey && a.day == b.day &&
-               a.fjs == b.fjs;
-    };
-    size_t written = firstVoucherRow;
-    Sum jf;
-    Sum df;
-    auto finish = [&]() {
-        Row& row = rows_[written - 1];
-        row.jf = Round2(jf.Value());
-        row.df = Round2(df.Value());
-        AddToMonth(row, jf.Value(), df.Value());
-    };
-    const size_t end = rows_.size();
-    for (size_t i = firstVoucherRow; i < end; ++i) {
-        if (written == firstVoucherRow || !sameRow(rows_[written - 1], rows_[i])) {
-            if (written > firstVoucherRow) {
-                finish();
-            }
-            rows_[written++] = rows_[i];
-            jf = Sum();
-            df = Sum();
-        }
-        jf.Add(rows_[i].jf);
-        df.Add(rows_[i].df);
-    }
-    if (written > firstVoucherRow) {
-        finish();
-    }
-    rows_.Truncate(written);
     return true;
 }
 
@@ -463,7 +326,6 @@ void Ledger::RunningBalances(size_t bodyRows) {
 }
 
 void Ledger::Totals() {
-    const bool detail = kind_ == Kind::Detail;
     for (const auto& [key, sums] : monthly_) {
         Row row;
         row.code = sums.code;
@@ -501,18 +363,17 @@ void Ledger::Totals() {
             std::tie(row.account, row.kjfx, row.kjsx, row.year, row.month) = moves[i].first;
             row.flag = Flag(LedgerFlag::Cumulative);
             row.zy = cumulative_;
-            row.jf = detail ? jf.Value() : Round2(jf.Value());
-            row.df = detail ? df.Value() : Round2(df.Value());
+            row.jf = jf.Value();
+            row.df = df.Value();
             rows_.push_back(row);
         });
 }
 
 void Ledger::Order() {
-    const bool detail = kind_ == Kind::Detail;
     auto key = [&](std::uint32_t i) {
         const Row& r = rows_[i];
-        return std::make_tuple(r.account, r.year, r.month, r.flag, r.pzh, r.zyKey,
-                               detail ? r.kjsx : r.kjfx, detail ? r.kjfx : r.kjsx, r.day, r.fjs, i);
+        return std::make_tuple(r.account, r.year, r.month, r.flag, r.pzh, r.zyKey, r.kjsx, r.kjfx,
+                               r.day, r.fjs, i);
     };
     // The order as row numbers (ties in the order the rows were made), then the rows moved into
     // it cycle by cycle, without a second copy of the rows.
@@ -527,27 +388,20 @@ void Ledger::Order() {
 
 // ---- the table-valued functions ------------------------------------------------------------
 
-// The columns of the detail ledger; the general ledger has no kjsx.
+// The columns of the detail ledger.
 const ColumnOf<Row> kDetailColumns[] = {
     TextColumn(&Row::code),  SmallColumn(&Row::flag), WholeColumn(&Row::kjfx),
     WholeColumn(&Row::kjsx), WholeColumn(&Row::year), WholeColumn(&Row::month),
     WholeColumn(&Row::day),  WholeColumn(&Row::pzh),  WholeColumn(&Row::fjs),
     TextColumn(&Row::zy),    NumberColumn(&Row::jf),  NumberColumn(&Row::df),
     NumberColumn(&Row::ye)};
-const ColumnOf<Row> kGeneralColumns[] = {
-    TextColumn(&Row::code),  SmallColumn(&Row::flag),  WholeColumn(&Row::kjfx),
-    WholeColumn(&Row::year), WholeColumn(&Row::month), WholeColumn(&Row::day),
-    WholeColumn(&Row::pzh),  WholeColumn(&Row::fjs),   TextColumn(&Row::zy),
-    NumberColumn(&Row::jf),  NumberColumn(&Row::df),   NumberColumn(&Row::ye)};
 
 void Ledger::Column(sqlite3_context* ctx, size_t index, int c) const {
-    ResultColumn(ctx, texts_, rows_[index],
-                 kind_ == Kind::Detail ? kDetailColumns[c] : kGeneralColumns[c]);
+    ResultColumn(ctx, texts_, rows_[index], kDetailColumns[c]);
 }
 
-std::unique_ptr<Result> ComputeLedger(sqlite3* db, Kind kind, sqlite3_value** args,
-                                      std::string* error) {
-    auto ledger = std::make_unique<Ledger>(db, kind);
+std::unique_ptr<Result> ComputeLedger(sqlite3* db, sqlite3_value** args, std::string* error) {
+    auto ledger = std::make_unique<Ledger>(db);
     if (!ledger->Compute(args, error)) {
         return nullptr;
     }
@@ -578,7 +432,7 @@ const Function kFunctions[] = {
      -1,
      {0, 4, 5, 1, 7, 9, 3},  // kjdm, year, month, flag, pzh, zy, kjsx
      [](sqlite3* db, sqlite3_value** args, int, std::string* error) {
-         return ComputeLedger(db, Kind::Detail, args, error);
+         return ComputeLedger(db, args, error);
      }},
     {"ledger_zz",
      "CREATE TABLE x(kjdm TEXT COLLATE NOCASE, flag INTEGER, kjfx INTEGER, year INTEGER, "
@@ -590,7 +444,7 @@ const Function kFunctions[] = {
      -1,
      {0, 3, 4, 1, 6, 8, 2},  // kjdm, year, month, flag, pzh, zy, kjfx
      [](sqlite3* db, sqlite3_value** args, int, std::string* error) {
-         return ComputeLedger(db, Kind::General, args, error);
+         return ComputeGeneralLedger(db, args, error);
      }},
     {"ledger_mf",
      "CREATE TABLE x(kjdm TEXT COLLATE NOCASE, fzdm1 INTEGER, flag INTEGER, kjfx INTEGER, "
@@ -723,6 +577,12 @@ int Close(sqlite3_vtab_cursor* cur) {
     return SQLITE_OK;
 }
 
+int Failed(Table* table, const std::string& error) {
+    sqlite3_free(table->base.zErrMsg);
+    table->base.zErrMsg = sqlite3_mprintf("%s", error.c_str());
+    return SQLITE_ERROR;
+}
+
 int Filter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_value** argv) {
     auto* cursor = reinterpret_cast<Cursor*>(cur);
     auto* table = reinterpret_cast<Table*>(cur->pVtab);
@@ -733,10 +593,9 @@ int Filter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_value**
     }
     std::string error;
     cursor->rows = table->function->compute(table->db, argv, argc, &error);
-    if (!cursor->rows) {
-        sqlite3_free(table->base.zErrMsg);
-        table->base.zErrMsg = sqlite3_mprintf("%s", error.c_str());
-        return SQLITE_ERROR;
+    if (!cursor->rows || !cursor->rows->Ready(0, &error)) {
+        cursor->rows.reset();
+        return Failed(table, error);
     }
     return SQLITE_OK;
 }
@@ -745,6 +604,10 @@ int Next(sqlite3_vtab_cursor* cur) {
     auto* cursor = reinterpret_cast<Cursor*>(cur);
     ++cursor->at;
     cursor->rows->ReleaseBefore(cursor->at);
+    std::string error;
+    if (!cursor->rows->Ready(cursor->at, &error)) {
+        return Failed(reinterpret_cast<Table*>(cur->pVtab), error);
+    }
     return SQLITE_OK;
 }
 

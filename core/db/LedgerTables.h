@@ -4,7 +4,8 @@
 // functions that every connection registers:
 //
 //     ledger_mx(kjdm1, kjdm2, year)   the detail ledger: the rows of the saved query ZbmxA13
-//     ledger_zz(kjdm1, kjdm2, year)   the general ledger: the rows of the saved query Zbzz13
+//     ledger_zz(kjdm1, kjdm2, year)   the general ledger: the rows of the saved query Zbzz13,
+//                                     made month by month while they are read (GeneralLedger.h)
 //     ledger_mf(kjdm1, kjdm2, year)   the ledger by account and auxiliary item with quantities:
 //                                     the rows of the saved query Zbmf13 (ItemLedger.h)
 //

@@ -1,0 +1,293 @@
+// ledger_zz, which makes the general ledger month by month while SQLite reads it, against the
+// general ledger as it was computed before, the whole year of the range in memory
+// (GeneralLedgerBefore.h): the same rows in the same order, each value of the same type and, for
+// a real, the same to the last bit.  The books are the skewed books of the benchmarks
+// (bench/SkewedBooks.h) with lines of odd shape added: Null amounts, summaries, days, months and
+// voucher numbers, voucher numbers 0 and below (before the opening rows in the running balance),
+// a summary that reads like an opening row's, summaries and codes spelt in two letter cases,
+// several leaves of one first-level account within one voucher with the same summary, a leaf the
+// chart holds twice with two sides, a code missing from the chart and one under no first-level
+// account, a first-level account the chart holds twice, first-level codes where one begins the
+// other, a month and a voucher number that are not whole numbers, and a month that is a text.
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/QtPrinters.h"
+
+#include "bench/SkewedBooks.h"
+#include "books/tests/BookQueryTestHelpers.h"
+#include "books/tests/GeneralLedgerBefore.h"
+#include "core/db/DbFunctions.h"
+#include "core/db/GeneralLedger.h"
+
+namespace {
+
+// Every row of `sql` (with ?1..?3 the range) as text: i whole number, r real (its bits), t text,
+// n Null.
+std::vector<std::string> RowsOf(sqlite3* db, const std::string& sql, const QVariantList& range) {
+    std::vector<std::string> rows;
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray text = range.at(i).toString().toUtf8();
+        sqlite3_bind_text(st, i + 1, text.constData(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::string row;
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            char cell[64];
+            switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER:
+                    std::snprintf(cell, sizeof cell, "i%lld", sqlite3_column_int64(st, c));
+                    row += cell;
+                    break;
+                case SQLITE_FLOAT:
+                    std::snprintf(cell, sizeof cell, "r%a", sqlite3_column_double(st, c));
+                    row += cell;
+                    break;
+                case SQLITE_NULL:
+                    row += "n";
+                    break;
+                default:
+                    row += "t";
+                    row += reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            }
+            row += '|';
+        }
+        rows.push_back(row);
+    }
+    EXPECT_EQ(rc, SQLITE_DONE) << sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    return rows;
+}
+
+class GeneralLedgerBeforeAfterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(set_.Ok());
+        set_.Exec(QStringLiteral("DELETE FROM pzGL"));
+        set_.Exec(QStringLiteral("DELETE FROM yeGL"));
+        set_.Exec(QStringLiteral("DELETE FROM kjkmGL"));
+        set_.Exec(QStringLiteral("DELETE FROM fzkmGL"));
+        DbDetail::DropIdle();
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(set_.Db()).constData(), &db_,
+                                  SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        SkewedBooks::Options options;
+        options.lines = 20000;
+        options.year = 2024;
+        std::string error;
+        ASSERT_TRUE(SkewedBooks::Fill(db_, options, &books_, &error)) << error;
+        QString why;
+        ASSERT_TRUE(DbFunctions::Register(db_, &params_, &why)) << why.toStdString();
+        ASSERT_TRUE(GeneralLedgerBefore::Register(db_, &why)) << why.toStdString();
+        AddOddLines();
+    }
+    void TearDown() override { sqlite3_close(db_); }
+
+    void Exec(const std::string& sql) {
+        char* message = nullptr;
+        ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "") << "\n"
+            << sql;
+    }
+    std::vector<std::string> Column(const std::string& sql) {
+        std::vector<std::string> out;
+        for (const std::string& row : RowsOf(db_, sql, {"", "", ""})) {
+            out.push_back(row.substr(1, row.size() - 2));  // one text column
+        }
+        return out;
+    }
+
+    void AddOddLines() {
+        Exec("BEGIN");
+        Exec(
+            "INSERT INTO kjkmGL (dm, mc, jc, fx) VALUES "
+            "('B2', 'B2', 1, 0), ('B201', 'B201', 2, 0), ('B201', 'B201', 2, 1), "
+            "('b202', 'b202', 2, 1), ('66', '66', 1, 0), ('1122', '应收账款', 1, 0)");
+        // Leaves of the busiest first-level account and of 6602 (under 66 too), with vouchers
+        // already on them.
+        const std::string first = books_.busiestFirst;
+        std::vector<std::string> leaves =
+            Column("SELECT DISTINCT kjdm FROM pzGL WHERE kjdm LIKE '" + first + "%' ORDER BY kjdm");
+        const std::vector<std::string> leaves66 =
+            Column("SELECT DISTINCT kjdm FROM pzGL WHERE kjdm LIKE '6602%' ORDER BY kjdm");
+        ASSERT_GE(leaves.size(), 2u);
+        ASSERT_GE(leaves66.size(), 1u);
+        leaves.push_back(first + "999");  // missing from the chart
+        for (const char* code : {"B201", "b201", "B202", "b202", "9999"}) {
+            leaves.push_back(code);
+        }
+        leaves.push_back(leaves66.front());
+        const std::vector<std::string> vouchers = Column(
+            "SELECT DISTINCT month || ',' || pzh FROM pzGL WHERE year = 2024 AND kjdm LIKE '" +
+            first + "%' ORDER BY random() LIMIT 60");
+        const char* const summaries[] = {"'Pay abc'", "'pay ABC'",  "NULL",
+                                         "''",        "'上月结转'", "'收款'"};
+        std::mt19937 random(591);
+        auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+        auto amount = [&]() -> std::string {
+            if (pick(8) == 0) {
+                return "NULL";
+            }
+            return std::to_string(pick(500000) / 100) + "." + std::to_string(10 + pick(90));
+        };
+        auto line = [&](const std::string& month, const std::string& pzh, const std::string& code,
+                        const std::string& zy, const std::string& day, const std::string& fjs) {
+            const bool debit = pick(2) == 0;
+            Exec(
+                "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, "
+                "jfJE, dfJE) VALUES (2024, " +
+                month + ", " + day + ", " + pzh + ", 1, " + fjs + ", " + zy + ", '" + code +
+                "', 0, 0, " + (debit ? amount() : "0") + ", " + (debit ? "0" : amount()) + ")");
+        };
+        // Several leaves of one first-level account in one voucher, one summary in two cases.
+        for (const std::string& voucher : vouchers) {
+            const std::string month = voucher.substr(0, voucher.find(','));
+            const std::string pzh = voucher.substr(voucher.find(',') + 1);
+            const size_t count = 2 + pick(5);
+            for (size_t i = 0; i < count; ++i) {
+                line(month, pzh, leaves[pick(leaves.size())], summaries[pick(2)], "1", "0");
+            }
+        }
+        // Odd vouchers: Null or non-whole numbers, days, months; numbers 0 and below.
+        const char* const months[] = {"1", "2", "3", "7", "12", "NULL", "4.5"};
+        const char* const numbers[] = {"NULL", "0", "-3", "9001", "9002", "2.5"};
+        for (int i = 0; i < 400; ++i) {
+            line(months[pick(std::size(months))], numbers[pick(std::size(numbers))],
+                 leaves[pick(leaves.size())], summaries[pick(std::size(summaries))],
+                 pick(5) == 0 ? "NULL" : std::to_string(1 + pick(28)),
+                 pick(5) == 0 ? "NULL" : std::to_string(pick(3)));
+        }
+        // A month that is a text (read as 0, after every number in the index).
+        line("'x'", "9003", "B202", "'收款'", "3", "0");
+        line("'x'", "9003", "b201", "'收款'", "3", "0");
+        Exec(
+            "INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, JE, jfjeLJ, dfjeLJ) VALUES "
+            "(2024, 1, 'B201', 0, 0, 100.25, 0, 0), (2024, 3, 'b202', 0, 0, 40.5, 12.5, 3.25), "
+            "(2024, 1, '" +
+            first + "999', 0, 0, 7.75, 0, 0), (2024, 5, '" + leaves66.front() +
+            "', 0, 0, NULL, 1.5, NULL), (2024, 1, '9999', 0, 0, 1, 0, 0)");
+        Exec("COMMIT");
+    }
+
+    BookTest::AccountSetFolder set_;
+    SkewedBooks::Summary books_;
+    DbFunctions::ParamValues params_;
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(GeneralLedgerBeforeAfterTest, EveryRangeGivesTheRowsOfTheWholeYearComputedAtOnce) {
+    // Every first-level account, letter case aside, the whole chart, a range of several, one
+    // leaf, a year before and a year without lines.
+    std::vector<QVariantList> ranges;
+    for (const std::string& dm : Column("SELECT DISTINCT dm FROM kjkmGL WHERE jc = 1")) {
+        ranges.push_back(BookTest::Under(QString::fromStdString(dm), 2024));
+    }
+    ranges.push_back(BookTest::Under(QStringLiteral("b2"), 2024));
+    ranges.push_back(BookTest::Chart(2024));
+    ranges.push_back({QStringLiteral("1"), QStringLiteral("2z"), QStringLiteral("2024")});
+    ranges.push_back(BookTest::One(QStringLiteral("b201"), 2024));
+    ranges.push_back(BookTest::Chart(2023));
+    ranges.push_back(BookTest::Chart(2025));
+    size_t compared = 0;
+    for (const QVariantList& range : ranges) {
+        SCOPED_TRACE(range.at(0).toString().toStdString() + " " +
+                     range.at(1).toString().toStdString() + " " +
+                     range.at(2).toString().toStdString());
+        const std::vector<std::string> after =
+            RowsOf(db_, "SELECT * FROM ledger_zz(?1, ?2, ?3)", range);
+        const std::vector<std::string> before =
+            RowsOf(db_, "SELECT * FROM ledger_zz_before(?1, ?2, ?3)", range);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            ASSERT_EQ(after[i], before[i]) << "row " << i;
+        }
+        compared += after.size();
+    }
+    EXPECT_GT(compared, 20000u);  // the books were not empty
+}
+
+TEST_F(GeneralLedgerBeforeAfterTest, ReadersThatStopEarlyOrTakeTurnsGetTheSameRows) {
+    const QVariantList range = BookTest::Under(QString::fromStdString(books_.busiestFirst), 2024);
+    const std::string sql = "SELECT * FROM ledger_zz(?1, ?2, ?3)";
+    const std::vector<std::string> all = RowsOf(db_, sql, range);
+    ASSERT_GT(all.size(), 100u);
+    EXPECT_EQ(RowsOf(db_, sql + " LIMIT 50", range),
+              std::vector<std::string>(all.begin(), all.begin() + 50));
+    // Two statements over the same ledger stepped in turn, each row by its running balance.
+    sqlite3_stmt* a = nullptr;
+    sqlite3_stmt* b = nullptr;
+    const std::string balances = "SELECT quote(yeje) FROM ledger_zz(?1, ?2, ?3)";
+    ASSERT_EQ(sqlite3_prepare_v2(db_, balances.c_str(), -1, &a, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db_, balances.c_str(), -1, &b, nullptr), SQLITE_OK);
+    for (sqlite3_stmt* st : {a, b}) {
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray text = range.at(i).toString().toUtf8();
+            sqlite3_bind_text(st, i + 1, text.constData(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT);
+        }
+    }
+    size_t rows = 0;
+    while (true) {
+        const int ra = sqlite3_step(a);
+        const int rb = sqlite3_step(b);
+        ASSERT_EQ(ra, rb);
+        if (ra != SQLITE_ROW) {
+            EXPECT_EQ(ra, SQLITE_DONE);
+            break;
+        }
+        ASSERT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(a, 0)),
+                     reinterpret_cast<const char*>(sqlite3_column_text(b, 0)));
+        ++rows;
+    }
+    sqlite3_finalize(a);
+    sqlite3_finalize(b);
+    EXPECT_EQ(rows, all.size());
+}
+
+TEST_F(GeneralLedgerBeforeAfterTest, LeavesAndTheirMonthsAreFoundBySearchesOfTheIndex) {
+    const struct {
+        const char* sql;
+        const char* step;
+    } cases[] = {
+        {LedgerTables::kFirstLeafSql,
+         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm>? AND kjdm<?)"},
+        {LedgerTables::kNextLeafSql,
+         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm>? AND kjdm<?)"},
+        {LedgerTables::kLeafLinesSql,
+         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=?)"},
+        {LedgerTables::kLeafLinesFromSql,
+         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND month>?)"},
+        {LedgerTables::kLeafTextMonthSql,
+         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND month>?)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db_, (std::string("EXPLAIN QUERY PLAN ") + c.sql).c_str(), -1,
+                                     &st, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db_);
+        std::vector<std::string> steps;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            steps.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        }
+        sqlite3_finalize(st);
+        EXPECT_EQ(steps, std::vector<std::string>{c.step});
+    }
+}
+
+}  // namespace

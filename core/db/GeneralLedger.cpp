@@ -1,0 +1,760 @@
+#include "core/db/GeneralLedger.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/db/DbFunctions.h"
+#include "core/db/LedgerTables.h"
+
+namespace LedgerTables {
+
+// The leaves: the codes of the year's lines in the range, one per code letter case aside, each
+// found by one search of the index pzGL_year_kjdm.
+const char kFirstLeafSql[] =
+    "SELECT kjdm FROM pzGL WHERE (kjdm >= ?1) AND (kjdm <= ?2) AND (year = ?3) "
+    "ORDER BY kjdm LIMIT 1";
+const char kNextLeafSql[] =
+    "SELECT kjdm FROM pzGL WHERE (kjdm > ?1) AND (kjdm <= ?2) AND (year = ?3) "
+    "ORDER BY kjdm LIMIT 1";
+// A leaf's lines in the order of the index, as kLinesSql reads them: all of them, or from the
+// month ?3 on (by one search of the index).
+const char kLeafLinesSql[] =
+    "SELECT kjdm, kjsx, month, day, pzh, fjs, zy, jfJE, dfJE, year FROM pzGL "
+    "WHERE (kjdm = ?1) AND (year = ?2) "
+    "ORDER BY kjdm, month, pzh, zy, day, fjs, kjsx";
+const char kLeafLinesFromSql[] =
+    "SELECT kjdm, kjsx, month, day, pzh, fjs, zy, jfJE, dfJE, year FROM pzGL "
+    "WHERE (kjdm = ?1) AND (year = ?2) AND (month >= ?3) "
+    "ORDER BY kjdm, month, pzh, zy, day, fjs, kjsx";
+// Whether a leaf has a line whose month is a text (or a blob): the index orders them after the
+// numbers.
+const char kLeafTextMonthSql[] =
+    "SELECT 1 FROM pzGL WHERE (kjdm = ?1) AND (year = ?2) AND (month >= '') LIMIT 1";
+
+namespace {
+
+using namespace Pieces;
+
+struct ValueFree {
+    void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
+};
+using Value = std::unique_ptr<sqlite3_value, ValueFree>;
+
+// A row of the ledger.
+struct Row {
+    std::int32_t kjfx = kNull;
+    std::int32_t year = kNull;
+    std::int32_t month = kNull;
+    std::int32_t day = 0;
+    std::int32_t pzh = 0;
+    std::int32_t fjs = 0;
+    std::int32_t zy = -1;      // text of the batch, -1 for Null
+    std::int32_t zyRank = -1;  // its rank in GBK order among the batch's summaries
+    std::uint32_t made = 0;    // the order the batch's rows were made in
+    std::int8_t flag = 0;
+    Num jf;
+    Num df;
+    Num ye = kZero;
+};
+
+// The sum of the lines of a run of one leaf (its lines one after another in the index that
+// share code, summary letter case aside, month, number, day, attachment count and year) on one
+// side of the code, as a piece of a voucher row.
+struct Piece {
+    std::int32_t kjfx;
+    std::int32_t year;
+    std::int32_t month;
+    std::int32_t pzh;
+    std::int32_t zyKey;  // the summary with A to Z as a to z (a text of the batch)
+    std::int32_t day;
+    std::int32_t fjs;
+    std::int32_t zy;  // the summary of the run's first line
+    Num jf;
+    Num df;
+};
+
+struct MonthSums {
+    std::int32_t year = kNull;
+    Sum jf;
+    Sum df;
+};
+
+struct Leaf {
+    Value code;  // the code as the lines hold it (the first spelling in index order)
+    std::vector<Chart::Side> sides;
+};
+
+struct Account {
+    std::string folded;  // the first-level code, letter case aside
+    std::string shown;   // as the chart spells it
+    // Its leaves in code order, each with the number of times the account counts its lines (a
+    // first-level code the chart holds twice counts them twice).
+    std::vector<std::pair<size_t, int>> leaves;
+    // By month and side: the opening balances (JE) and what the opening rows add to the
+    // cumulative totals (jfjeLJ, dfjeLJ).
+    std::map<std::pair<std::int32_t, std::int32_t>, std::pair<MonthSums, MonthSums>> openings;
+};
+
+// Where the reading of a leaf's lines stands: the month (as a whole number) of its next line,
+// and that month as the line holds it, to search the index for; none past its last line.
+struct LeafPlace {
+    bool more = false;
+    std::int32_t month = kNull;
+    Value from;  // Null: from the first line
+};
+
+// Resets `s` and binds `values` to ?1, ?2, ...
+bool Rebind(Statement& s, std::initializer_list<sqlite3_value*> values) {
+    sqlite3_reset(s.Get());
+    int i = 0;
+    for (sqlite3_value* v : values) {
+        if (sqlite3_bind_value(s.Get(), ++i, v) != SQLITE_OK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class GeneralLedger : public Result {
+public:
+    explicit GeneralLedger(sqlite3* db) : db_(db) {}
+
+    bool Start(sqlite3_value** args, std::string* error);
+
+    size_t Count() const override { return first_ + rows_.size(); }
+    void Column(sqlite3_context* ctx, size_t row, int column) const override;
+    void ReleaseBefore(size_t) override {}
+    bool Ready(size_t row, std::string* error) override {
+        while (row >= Count() && !done_) {
+            first_ += rows_.size();
+            rows_.clear();
+            if (!NextBatch(error)) {
+                done_ = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    using Side = Chart::Side;
+
+    bool Fail(std::string* error) const {
+        *error = sqlite3_errmsg(db_);
+        return false;
+    }
+    bool ReadFirstLevel(std::string* error);
+    bool ReadOpeningRows(std::string* error);
+    bool ReadLeaves(std::string* error);
+    // The first-level accounts (their folded codes) a code belongs to, one per chart row.
+    std::vector<std::string> AccountsOf(std::string_view code) const;
+    Account& AccountNamed(const std::string& folded);
+    bool OpenAccount(std::string* error);
+    // Steps `s` (a leaf's lines) past the lines of the month `month` (every line with `all`),
+    // reading each with `read`, and notes where the leaf's next month begins in `place`.
+    template <typename Read>
+    bool ReadLeafMonth(Statement& s, bool all, std::int32_t month, LeafPlace& place, Read read,
+                       std::string* error);
+    // Makes the rows of the account's next month (or of all its months), or moves on to the
+    // next account; done_ past the last.
+    bool NextBatch(std::string* error);
+    bool ReadBatch(bool all, std::int32_t month, std::string* error);
+    void MakeRows(bool all, std::int32_t month);
+
+    sqlite3* db_;
+    Value args_[3];
+    Texts codes_;  // the chart's codes
+    Chart chart_;
+    std::vector<std::string> firstLevel_;  // folded
+    std::vector<int> firstLevelChars_;
+    std::unordered_map<std::string, std::string> shownCode_;  // by folded first-level code
+    std::vector<Leaf> leaves_;
+    std::vector<Account> accounts_;  // in code order
+    std::unordered_map<std::string, size_t> accountIndex_;
+
+    // The account being read.
+    size_t account_ = 0;
+    bool open_ = false;
+    bool allAtOnce_ = false;
+    std::vector<LeafPlace> places_;  // as Account::leaves
+    Statement leafLines_;
+    Statement leafLinesFrom_;
+    Statement textMonth_;
+    decltype(Account::openings)::const_iterator nextOpening_;
+    Sum balanceJf_;  // the running balance's sums so far
+    Sum balanceDf_;
+    Sum cumulativeJf_;  // the cumulative totals so far
+    Sum cumulativeDf_;
+
+    // The batch: its texts, the voucher rows' pieces, its rows in ledger order.
+    Texts texts_;
+    std::vector<Piece> pieces_;
+    std::vector<Row> rows_;
+    size_t first_ = 0;  // the number of the batch's first row
+    bool done_ = false;
+    std::int32_t shown_ = -1;
+    std::int32_t lastYear_ = -1;
+    std::int32_t lastMonth_ = -1;
+    std::int32_t monthTotal_ = -1;
+    std::int32_t cumulative_ = -1;
+};
+
+bool GeneralLedger::Start(sqlite3_value** args, std::string* error) {
+    for (int i = 0; i < 3; ++i) {
+        args_[i].reset(sqlite3_value_dup(args[i]));
+        if (!args_[i]) {
+            *error = "ledger: out of memory";
+            return false;
+        }
+    }
+    if (!chart_.Read(db_, kChartSql, args, codes_, error) || !ReadFirstLevel(error) ||
+        !ReadOpeningRows(error) || !ReadLeaves(error)) {
+        return false;
+    }
+    std::sort(accounts_.begin(), accounts_.end(),
+              [](const Account& a, const Account& b) { return a.folded < b.folded; });
+    return true;
+}
+
+bool GeneralLedger::ReadFirstLevel(std::string* error) {
+    Statement s;
+    if (!s.Prepare(db_, kFirstLevelSql, nullptr)) {
+        return Fail(error);
+    }
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        if (sqlite3_column_type(s.Get(), 0) == SQLITE_NULL) {
+            continue;
+        }
+        const std::string_view dm = TextOf(s.Get(), 0);
+        firstLevel_.push_back(Folded(dm));
+        shownCode_.emplace(firstLevel_.back(), std::string(dm));
+        firstLevelChars_.push_back(
+            DbFunctions::Utf8CharCount(dm.data(), static_cast<int>(dm.size())));
+    }
+    return rc == SQLITE_DONE || Fail(error);
+}
+
+std::vector<std::string> GeneralLedger::AccountsOf(std::string_view code) const {
+    // left(kjdm, len(dm)) = dm for each first-level account (one row per chart row), letter
+    // case aside as the code columns compare: B201 and b201 both belong to the chart's b2.
+    std::vector<std::string> accounts;
+    const int length = static_cast<int>(code.size());
+    for (size_t i = 0; i < firstLevel_.size(); ++i) {
+        const int bytes = DbFunctions::Utf8PrefixBytes(code.data(), length, firstLevelChars_[i]);
+        if (Folded(code.substr(0, static_cast<size_t>(bytes))) == firstLevel_[i]) {
+            accounts.push_back(firstLevel_[i]);
+        }
+    }
+    return accounts;
+}
+
+Account& GeneralLedger::AccountNamed(const std::string& folded) {
+    const auto [at, added] = accountIndex_.emplace(folded, accounts_.size());
+    if (added) {
+        Account account;
+        account.folded = folded;
+        account.shown = shownCode_.at(folded);
+        accounts_.push_back(std::move(account));
+    }
+    return accounts_[at->second];
+}
+
+bool GeneralLedger::ReadOpeningRows(std::string* error) {
+    Statement s;
+    sqlite3_value* args[] = {args_[0].get(), args_[1].get(), args_[2].get()};
+    if (!s.Prepare(db_, kOpeningRowsSql, args)) {
+        return Fail(error);
+    }
+    std::unordered_map<std::string, std::vector<std::string>> accountsOf;
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        sqlite3_stmt* st = s.Get();
+        std::int32_t kjsx;
+        std::int32_t month;
+        std::int32_t year;
+        if (!Int(st, 1, &kjsx) || !Int(st, 2, &month) || !Int(st, 6, &year)) {
+            *error = "ledger: an opening row's attribute, month or year out of range";
+            return false;
+        }
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+            continue;  // no code is in a code range
+        }
+        const std::string code(TextOf(st, 0));
+        auto found = accountsOf.find(code);
+        if (found == accountsOf.end()) {
+            found = accountsOf.emplace(code, AccountsOf(code)).first;
+        }
+        const Num je = Number(st, 3);
+        const Num jfLJ = Number(st, 4);
+        const Num dfLJ = Number(st, 5);
+        for (const Side& side : chart_.SidesOf(codes_.Id(Folded(code)))) {
+            // iif(kjfx = 0, JE, 0) and iif(kjfx = 0, 0, JE): a Null side is not the debit side.
+            const Num jf = IsDebitSide(side.fx) ? je : kZero;
+            const Num df = IsDebitSide(side.fx) ? kZero : je;
+            for (const std::string& folded : found->second) {
+                auto& [opening, moved] = AccountNamed(folded).openings[{month, side.fx}];
+                if (opening.year == kNull) {
+                    opening.year = moved.year = year;
+                }
+                for (int n = 0; n < side.count; ++n) {
+                    opening.jf.Add(jf);
+                    opening.df.Add(df);
+                    moved.jf.Add(jfLJ);
+                    moved.df.Add(dfLJ);
+                }
+            }
+        }
+    }
+    return rc == SQLITE_DONE || Fail(error);
+}
+
+bool GeneralLedger::ReadLeaves(std::string* error) {
+    sqlite3_value* args[] = {args_[0].get(), args_[1].get(), args_[2].get()};
+    Statement first;
+    Statement next;
+    if (!first.Prepare(db_, kFirstLeafSql, args) || !next.Prepare(db_, kNextLeafSql, args) ||
+        !leafLines_.Prepare(db_, kLeafLinesSql, args) ||
+        !leafLinesFrom_.Prepare(db_, kLeafLinesFromSql, args) ||
+        !textMonth_.Prepare(db_, kLeafTextMonthSql, args)) {
+        return Fail(error);
+    }
+    Statement* s = &first;
+    while (true) {
+        const int rc = s->Step();
+        if (rc == SQLITE_DONE) {
+            return true;
+        }
+        if (rc != SQLITE_ROW) {
+            return Fail(error);
+        }
+        Leaf leaf;
+        leaf.code.reset(sqlite3_value_dup(sqlite3_column_value(s->Get(), 0)));
+        if (!leaf.code) {
+            *error = "ledger: out of memory";
+            return false;
+        }
+        const std::string code(TextOf(s->Get(), 0));
+        leaf.sides = chart_.SidesOf(codes_.Id(Folded(code)));
+        std::vector<std::string> accounts = AccountsOf(code);
+        for (size_t i = 0; i < accounts.size(); ++i) {
+            if (std::find(accounts.begin(), accounts.begin() + static_cast<std::ptrdiff_t>(i),
+                          accounts[i]) != accounts.begin() + static_cast<std::ptrdiff_t>(i)) {
+                continue;  // counted with its first
+            }
+            const int times =
+                static_cast<int>(std::count(accounts.begin(), accounts.end(), accounts[i]));
+            AccountNamed(accounts[i]).leaves.emplace_back(leaves_.size(), times);
+        }
+        leaves_.push_back(std::move(leaf));
+        // The next leaf: the first code after this one (letter case aside).
+        if (!Rebind(next, {leaves_.back().code.get(), args_[1].get(), args_[2].get()})) {
+            return Fail(error);
+        }
+        s = &next;
+    }
+}
+
+template <typename Read>
+bool GeneralLedger::ReadLeafMonth(Statement& s, bool all, std::int32_t month, LeafPlace& place,
+                                  Read read, std::string* error) {
+    place.more = false;
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        std::int32_t lineMonth;
+        if (!Int(s.Get(), 2, &lineMonth)) {
+            *error = "ledger: a voucher line's number, date or attribute out of range";
+            return false;
+        }
+        if (!all && lineMonth != month) {
+            // The months of a leaf come in ascending order: the next month begins here.
+            place.more = true;
+            place.month = lineMonth;
+            place.from.reset(sqlite3_value_dup(sqlite3_column_value(s.Get(), 2)));
+            if (!place.from) {
+                *error = "ledger: out of memory";
+                return false;
+            }
+            break;
+        }
+        if (!read(s.Get(), lineMonth)) {
+            return false;
+        }
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        return Fail(error);
+    }
+    sqlite3_reset(s.Get());
+    return true;
+}
+
+bool GeneralLedger::OpenAccount(std::string* error) {
+    const Account& account = accounts_[account_];
+    places_.clear();
+    places_.resize(account.leaves.size());
+    allAtOnce_ = false;
+    for (size_t r = 0; r < account.leaves.size(); ++r) {
+        sqlite3_value* leaf = leaves_[account.leaves[r].first].code.get();
+        if (!Rebind(textMonth_, {leaf, args_[2].get()})) {
+            return Fail(error);
+        }
+        const int rc = textMonth_.Step();
+        sqlite3_reset(textMonth_.Get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            return Fail(error);
+        }
+        allAtOnce_ = allAtOnce_ || rc == SQLITE_ROW;
+        // The leaf's first month: that of its first line (read from the first line on).
+        if (!Rebind(leafLines_, {leaf, args_[2].get()})) {
+            return Fail(error);
+        }
+        const int first = leafLines_.Step();
+        if (first != SQLITE_ROW && first != SQLITE_DONE) {
+            return Fail(error);
+        }
+        LeafPlace& place = places_[r];
+        place.more = first == SQLITE_ROW;
+        if (place.more && !Int(leafLines_.Get(), 2, &place.month)) {
+            *error = "ledger: a voucher line's number, date or attribute out of range";
+            return false;
+        }
+        sqlite3_reset(leafLines_.Get());
+    }
+    nextOpening_ = account.openings.begin();
+    balanceJf_ = balanceDf_ = cumulativeJf_ = cumulativeDf_ = Sum();
+    open_ = true;
+    return true;
+}
+
+bool GeneralLedger::NextBatch(std::string* error) {
+    while (true) {
+        if (!open_) {
+            if (account_ == accounts_.size()) {
+                done_ = true;
+                return true;
+            }
+            if (!OpenAccount(error)) {
+                return false;
+            }
+        }
+        const Account& account = accounts_[account_];
+        // The account's next month: the first of its leaves' next lines and its openings.
+        bool any = nextOpening_ != account.openings.end();
+        std::int32_t month = any ? nextOpening_->first.first : 0;
+        for (const LeafPlace& place : places_) {
+            if (place.more) {
+                month = any ? std::min(month, place.month) : place.month;
+                any = true;
+            }
+        }
+        if (!any) {
+            places_.clear();
+            open_ = false;
+            ++account_;
+            continue;
+        }
+        if (!ReadBatch(allAtOnce_, month, error)) {
+            return false;
+        }
+        MakeRows(allAtOnce_, month);
+        if (!rows_.empty()) {
+            return true;
+        }
+    }
+}
+
+bool GeneralLedger::ReadBatch(bool all, std::int32_t month, std::string* error) {
+    const Account& account = accounts_[account_];
+    texts_ = Texts();
+    pieces_.clear();
+    shown_ = texts_.Id(account.shown);
+    lastYear_ = texts_.Id("上年结转");
+    lastMonth_ = texts_.Id("上月结转");
+    monthTotal_ = texts_.Id("月    计");
+    cumulative_ = texts_.Id("累    计");
+    // The lines come in the order of the index: the lines of one voucher, summary and code come
+    // one after another (letter case aside).  A run of them makes a piece per side of the code
+    // (and per time the account counts the leaf).
+    for (size_t r = 0; r < places_.size(); ++r) {
+        LeafPlace& place = places_[r];
+        if (!place.more || (!all && place.month != month)) {
+            continue;
+        }
+        const Leaf& leaf = leaves_[account.leaves[r].first];
+        const int times = account.leaves[r].second;
+        // From the leaf's first line, or from the month its next line holds.
+        Statement& s = place.from ? leafLinesFrom_ : leafLines_;
+        const bool bound = place.from
+                               ? Rebind(s, {leaf.code.get(), args_[2].get(), place.from.get()})
+                               : Rebind(s, {leaf.code.get(), args_[2].get()});
+        if (!bound) {
+            return Fail(error);
+        }
+        TextReader code;
+        TextReader zy;
+        Piece run{};
+        Sum runJf;
+        Sum runDf;
+        bool inRun = false;
+        auto closeRun = [&]() {
+            if (!inRun) {
+                return;
+            }
+            inRun = false;
+            for (const Side& side : leaf.sides) {
+                Piece piece = run;
+                piece.kjfx = side.fx;
+                piece.jf = Times(runJf.Value(), side.count);
+                piece.df = Times(runDf.Value(), side.count);
+                for (int n = 0; n < times; ++n) {
+                    pieces_.push_back(piece);
+                }
+            }
+        };
+        auto readLine = [&](sqlite3_stmt* st, std::int32_t lineMonth) {
+            Piece line{};
+            std::int32_t kjsx;
+            line.month = lineMonth;
+            if (!Int(st, 1, &kjsx) || !Int(st, 3, &line.day) || !Int(st, 4, &line.pzh) ||
+                !Int(st, 5, &line.fjs) || !Int(st, 9, &line.year)) {
+                *error = "ledger: a voucher line's number, date or attribute out of range";
+                return false;
+            }
+            const bool codeChanged = code.Read(st, 0, texts_);
+            zy.Read(st, 6, texts_);
+            line.zy = zy.id;
+            line.zyKey = zy.folded;
+            // The general ledger does not tell attributes apart; a piece keeps the code of its
+            // lines as they spell it.
+            const bool sameRun = inRun && !codeChanged && line.zyKey == run.zyKey &&
+                                 line.month == run.month && line.pzh == run.pzh &&
+                                 line.day == run.day && line.fjs == run.fjs &&
+                                 line.year == run.year;
+            if (!sameRun) {
+                closeRun();
+                run = line;
+                runJf = Sum();
+                runDf = Sum();
+                inRun = true;
+            }
+            runJf.Add(Number(st, 7));
+            runDf.Add(Number(st, 8));
+            return true;
+        };
+        if (!ReadLeafMonth(s, all, month, place, readLine, error)) {
+            return false;
+        }
+        closeRun();
+    }
+    return true;
+}
+
+void GeneralLedger::MakeRows(bool all, std::int32_t month) {
+    const Account& account = accounts_[account_];
+    rows_.clear();
+    // Room for the voucher rows (no more than the pieces), the opening rows and the totals.
+    rows_.reserve(pieces_.size() + 3 * account.openings.size() + 16);
+    // The opening rows of the batch's months; by month and side, what the cumulative totals
+    // add up (the opening rows' cumulative amounts, then the month total) and the month total.
+    struct Moves {
+        std::int32_t year = kNull;
+        Sum jf;
+        Sum df;
+        bool hasTotal = false;
+        MonthSums total;  // the voucher rows' unrounded sums
+    };
+    std::map<std::pair<std::int32_t, std::int32_t>, Moves> moves;
+    for (; nextOpening_ != account.openings.end() && (all || nextOpening_->first.first == month);
+         ++nextOpening_) {
+        const auto& [key, sums] = *nextOpening_;
+        Row row;
+        std::tie(row.month, row.kjfx) = key;
+        row.year = sums.first.year;
+        row.flag = OpeningFlag(row.month);
+        row.zy = row.month == 1 ? lastYear_ : lastMonth_;
+        row.jf = Round2(sums.first.jf.Value());
+        row.df = Round2(sums.first.df.Value());
+        rows_.push_back(row);
+        Moves& m = moves[key];
+        m.year = sums.second.year;
+        m.jf = sums.second.jf;
+        m.df = sums.second.df;
+    }
+    // One voucher row per side and voucher row key: the pieces of the leaves in the order they
+    // were read, put together; round(sum, 2) on the row, the month totals sum the unrounded
+    // sums.
+    std::vector<std::uint32_t> order(pieces_.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<std::uint32_t>(i);
+    }
+    auto keyOf = [this](std::uint32_t i) {
+        const Piece& p = pieces_[i];
+        return std::make_tuple(p.month, p.kjfx, p.year, p.pzh, p.zyKey, p.day, p.fjs, i);
+    };
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
+    for (size_t i = 0; i < order.size();) {
+        const Piece& head = pieces_[order[i]];
+        Sum jf;
+        Sum df;
+        size_t end = i;
+        for (; end < order.size(); ++end) {
+            const Piece& p = pieces_[order[end]];
+            if (p.month != head.month || p.kjfx != head.kjfx || p.year != head.year ||
+                p.pzh != head.pzh || p.zyKey != head.zyKey || p.day != head.day ||
+                p.fjs != head.fjs) {
+                break;
+            }
+            jf.Add(p.jf);
+            df.Add(p.df);
+        }
+        Row row;
+        row.kjfx = head.kjfx;
+        row.year = head.year;
+        row.month = head.month;
+        row.day = head.day;
+        row.pzh = head.pzh;
+        row.fjs = head.fjs;
+        row.zy = head.zy;
+        row.flag = Flag(LedgerFlag::Voucher);
+        row.jf = Round2(jf.Value());
+        row.df = Round2(df.Value());
+        rows_.push_back(row);
+        Moves& m = moves[{head.month, head.kjfx}];
+        if (!m.hasTotal) {
+            m.hasTotal = true;
+            m.total.year = head.year;
+        }
+        m.total.jf.Add(jf.Value());
+        m.total.df.Add(df.Value());
+        i = end;
+    }
+    pieces_.clear();
+    const size_t bodyRows = rows_.size();
+
+    // The summaries' ranks in GBK order.
+    std::vector<bool> zys(static_cast<size_t>(texts_.Count()));
+    for (const Row& row : rows_) {
+        if (row.zy >= 0) {
+            zys[static_cast<size_t>(row.zy)] = true;
+        }
+    }
+    const std::vector<std::int32_t> zyRank = Ranks(texts_, zys, true);
+    for (Row& row : rows_) {
+        row.zyRank = row.zy < 0 ? -1 : zyRank[static_cast<size_t>(row.zy)];
+    }
+
+    // The running balances, carried on from the months before: by (month, pzh, zy by GBK), rows
+    // that tie counted together.
+    {
+        auto key = [&](std::uint32_t i) {
+            const Row& r = rows_[i];
+            return std::make_tuple(r.month, r.pzh, r.zyRank);
+        };
+        RunningWindow(
+            SortedRowNumbers(0, bodyRows,
+                             [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); }),
+            [](std::uint32_t, std::uint32_t) { return true; },
+            [&](std::uint32_t a, std::uint32_t b) { return key(a) == key(b); }, [] {},
+            [&](std::uint32_t i) {
+                balanceJf_.Add(rows_[i].jf);
+                balanceDf_.Add(rows_[i].df);
+            },
+            [&](std::uint32_t i) {
+                Row& row = rows_[i];
+                const Num a = balanceJf_.Value();
+                const Num b = balanceDf_.Value();
+                row.ye = Round2(IsDebitSide(row.kjfx) ? Minus(a, b) : Minus(b, a));
+                if (IsOpeningFlag(row.flag)) {
+                    row.jf = kZero;
+                    row.df = kZero;
+                }
+            });
+    }
+
+    // The month totals (flag 8), each then added to what the cumulative totals add up.
+    for (auto& [key, m] : moves) {
+        if (!m.hasTotal) {
+            continue;
+        }
+        Row row;
+        std::tie(row.month, row.kjfx) = key;
+        row.year = m.total.year;
+        row.flag = Flag(LedgerFlag::MonthTotal);
+        row.zy = monthTotal_;
+        row.jf = Round2(m.total.jf.Value());
+        row.df = Round2(m.total.df.Value());
+        rows_.push_back(row);
+        if (m.year == kNull) {
+            m.year = row.year;
+        }
+        m.jf.Add(row.jf);
+        m.df.Add(row.df);
+    }
+    // The cumulative totals (flag 9): month by month, the sides of a month together.
+    for (auto at = moves.begin(); at != moves.end();) {
+        auto end = at;
+        for (; end != moves.end() && end->first.first == at->first.first; ++end) {
+            cumulativeJf_.Add(end->second.jf.Value());
+            cumulativeDf_.Add(end->second.df.Value());
+        }
+        for (; at != end; ++at) {
+            Row row;
+            std::tie(row.month, row.kjfx) = at->first;
+            row.year = at->second.year;
+            row.flag = Flag(LedgerFlag::Cumulative);
+            row.zy = cumulative_;
+            row.jf = Round2(cumulativeJf_.Value());
+            row.df = Round2(cumulativeDf_.Value());
+            rows_.push_back(row);
+        }
+    }
+
+    // Ledger order: month, flag, pzh, zy by GBK, kjfx, day, fjs; rows that tie in the order
+    // they were made.
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        rows_[i].made = static_cast<std::uint32_t>(i);
+    }
+    std::sort(rows_.begin(), rows_.end(), [](const Row& x, const Row& y) {
+        return std::tie(x.month, x.flag, x.pzh, x.zyRank, x.kjfx, x.day, x.fjs, x.made) <
+               std::tie(y.month, y.flag, y.pzh, y.zyRank, y.kjfx, y.day, y.fjs, y.made);
+    });
+}
+
+const ColumnOf<Row> kColumns[] = {
+    SmallColumn(&Row::flag),  WholeColumn(&Row::kjfx), WholeColumn(&Row::year),
+    WholeColumn(&Row::month), WholeColumn(&Row::day),  WholeColumn(&Row::pzh),
+    WholeColumn(&Row::fjs),   TextColumn(&Row::zy),    NumberColumn(&Row::jf),
+    NumberColumn(&Row::df),   NumberColumn(&Row::ye)};
+
+void GeneralLedger::Column(sqlite3_context* ctx, size_t index, int c) const {
+    if (c == 0) {
+        ResultText(ctx, texts_, shown_);
+        return;
+    }
+    ResultColumn(ctx, texts_, rows_[index - first_], kColumns[c - 1]);
+}
+
+}  // namespace
+
+std::unique_ptr<Result> ComputeGeneralLedger(sqlite3* db, sqlite3_value** args,
+                                             std::string* error) {
+    auto ledger = std::make_unique<GeneralLedger>(db);
+    if (!ledger->Start(args, error)) {
+        return nullptr;
+    }
+    return ledger;
+}
+
+}  // namespace LedgerTables
