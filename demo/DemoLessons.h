@@ -32,6 +32,12 @@ enum class DemoActionKind {
     SetCurrentCell,    // a grid's current cell := row `value`, column 1
     SelectTreePrefix,  // every node whose text begins with `text` selected in turn; focus
     SelectTreeFirst,   // the first node selected; focus
+    PostKeyUp,         // a key-up of key `value` posted to the control
+    PostKeyDown,       // a key-down of key `value` posted to the control
+    PostKey,           // a key-down and then a key-up of key `value` posted to the control
+    GridCurrentCell,   // a grid's current cell := (column `column`, row `value`)
+    GridSetCell,       // a grid's cell (column `column`, row `value`) := `text`, as typed into it
+    ConfirmIfShown,    // the message box that is up, if one is, closed with its default answer
     Confirm,           // the message box that is up closed with its default answer
     CloseWindow,       // the window closed directly
     ShowMessage,       // `text` shown as a warning through the message service
@@ -44,6 +50,7 @@ struct DemoAction {
     QString control;  // component name inside it; empty: the window itself
     QString text;
     int value = 0;
+    int column = 0;  // the grid column of GridCurrentCell and GridSetCell
 
     bool operator==(const DemoAction&) const = default;
 };
@@ -71,6 +78,11 @@ public:
     virtual DemoZt FindZt() = 0;
     virtual bool ZtHasFz(const DemoZt& zt, const QString& name, int kindIndex) = 0;
     virtual bool ZtHasKm(const DemoZt& zt, const QString& code, bool withAttribute) = 0;
+    // The text of a grid cell (column `col`, row `row`); empty when there is none.
+    virtual QString CellText(const QString& window, const QString& control, int col, int row) {
+        (void)window, (void)control, (void)col, (void)row;
+        return {};
+    }
 };
 
 // The engine state of one demonstration.
@@ -138,6 +150,13 @@ void DemoLessonYe(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep);
 void DemoLessonPzJc(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep);  // 15
 void DemoLessonPzQm(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep);  // 16
 void DemoLessonJdy2(DemoState& s, DemoWorld& w, DemoActions& out);                  // 34
+
+// The voucher lessons: entering the sample vouchers (14, with one line a call of
+// DemoEnterPzLine), and changing voucher 1 and closing the month again (31).
+void DemoLessonPzSr(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep);  // 14
+void DemoEnterPzLine(DemoState& s, DemoWorld& w, DemoActions& out);
+void DemoLessonPzModi(DemoState& s, DemoWorld& w, DemoActions& out);  // 31
+void DemoModifyPz(DemoState& s, DemoWorld& w, DemoActions& out);
 
 // The messages of lesson 13.
 QString DemoNoKmAttributeText();
