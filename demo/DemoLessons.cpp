@@ -197,9 +197,18 @@ void DemoLessonWholeProcess(DemoState& s, DemoWorld& w, DemoActions& out) {
         case 4:
             DemoLessonYe(s, w, out, true);
             break;
+        case 5:
+            DemoLessonPzSr(s, w, out, true);
+            break;
+        case 6:
+            DemoLessonPzJc(s, w, out, true);
+            break;
+        case 7:
+            DemoLessonPzQm(s, w, out, true);
+            break;
         default:
-            // Sub-steps 5 to 15 (vouchers, their check, the period end and the output screens)
-            // join with those lessons; the lesson ends here until then.
+            // Sub-steps 8 to 15 (the output screens) join with lesson 17; the lesson ends here
+            // until then.
             out.push_back(Act(DemoActionKind::EndLesson, QString()));
             break;
     }

@@ -366,7 +366,7 @@ TEST(DemoLessons, WholeProcessRunsItsFirstFourSubSteps) {
         }
         engine.Tick(world);
     }
-    EXPECT_EQ(subSteps, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(subSteps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(engine.State().zt.db, QStringLiteral("cw1.mdb"));  // looked up after creation
 }
 

@@ -188,12 +188,20 @@ private Q_SLOTS:
         QCOMPARE(recorder.Count(), 2);
         QVERIFY(recorder.Texts().last().startsWith(QStringLiteral("演示账套中没有凭证")));
         QVERIFY(!demo.Docked());
-        // A lesson not built yet says so after its start checks, and does not start.
-        demo.StartDemoLesson(14);
-        QCOMPARE(recorder.Count(), 3);
-        QCOMPARE(recorder.Texts().last(),
-                 QStringLiteral("〖4) 演示凭证的输入〗\n\n该功能暂不可用，将在以后的版本中提供。"));
-        QVERIFY(!demo.Docked());
+        // A lesson not built yet (one that needs no vouchers) says so after its start checks,
+        // and does not start.
+        for (const DemoLessonInfo& info : DemoLessons()) {
+            if (demo.Engine().HasLesson(info.code) || DemoLessonNeedsPz(info.code)) {
+                continue;
+            }
+            demo.StartDemoLesson(info.code);
+            QCOMPARE(recorder.Count(), 3);
+            QCOMPARE(recorder.Texts().last(),
+                     QStringLiteral("〖") + info.caption.trimmed() +
+                         QStringLiteral("〗\n\n该功能暂不可用，将在以后的版本中提供。"));
+            QVERIFY(!demo.Docked());
+            break;
+        }
         // The lookup turned the multi-line warning of voucher entry off.
         QCOMPARE(IniReadString(GetCwIniName(), QStringLiteral("RunParams"),
                                QStringLiteral("ShowMultiJD"), QString()),
@@ -520,6 +528,7 @@ private Q_SLOTS:
     }
 
     void wholeProcessRunsItsFirstFourSubSteps() {
+        RegisterVoucherEntry();
         TfrmMain main;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -538,7 +547,21 @@ private Q_SLOTS:
         QVERIFY(zt.found);
         QCOMPARE(Rows(zt.db, QStringLiteral("select * from kjkmGL where dm = '1002' and sx = 1")),
                  1);
-        QCOMPARE(Rows(zt.db, QStringLiteral("select * from yeGL where ncJE = 5000000")), 2);
+        // The two opening balances of the start month (the period end adds the next month's).
+        QCOMPARE(Rows(zt.db,
+                      QStringLiteral("select * from yeGL where ncJE = 5000000 and year = ? and "
+                                     "month = ?"),
+                      {zt.beginYear, zt.beginMonth}),
+                 2);
+        // Sub-steps 5 to 7: the four vouchers, checked, and the start month closed.
+        auto totals = VoucherTotals(zt);
+        QVERIFY(totals.size() >= 4);
+        totals.resize(4);
+        QCOMPARE(totals, ExpectedTotals());
+        QVERIFY(zt.jzMonth != zt.beginMonth || zt.beginMonth == 12);
+        const QStringList seen = demo->Primitives().BoxTexts();
+        QVERIFY(!seen.contains(DemoFailedText()));
+        QCOMPARE(seen.last(), QStringLiteral("期末处理已经完成，请看界面上的说明。"));
     }
 
     void voucherEntryEntersTheFourSampleVouchers() {
