@@ -3,9 +3,17 @@
 #include <cmath>
 #include <memory>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
 #include "core/base/MyIniFile.h"
+#include "core/base/MyPubStatus.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
+#include "core/workbook/MyToXls.h"
+#include "core/workbook/NewWorkbook.h"
 
 namespace {
 
@@ -347,10 +355,11 @@ DemoZt FindDemoZt(const QString& name) {
     }
     DemoZt zt;
     std::unique_ptr<DbQuery> qry;
-    if (OpenQuery(qry, QStringLiteral("cwSys.mdb"),
-                  QStringLiteral("select dbname, dwmc, beginYear, beginMonth, jzMonth from ztGL "
-                                 "where ifnull(pause, 0) = 0 and mc = ?"),
-                  {name}) &&
+    if (OpenQuery(
+            qry, QStringLiteral("cwSys.mdb"),
+            QStringLiteral("select ID, dbname, dwmc, beginYear, beginMonth, jzMonth from ztGL "
+                           "where ifnull(pause, 0) = 0 and mc = ?"),
+            {name}) &&
         !qry->IsEmpty()) {
         qry->First();
         zt.found = true;
@@ -359,6 +368,7 @@ DemoZt FindDemoZt(const QString& name) {
         zt.beginYear = qry->AsInt(QStringLiteral("beginYear"));
         zt.beginMonth = qry->AsInt(QStringLiteral("beginMonth"));
         zt.jzMonth = qry->AsInt(QStringLiteral("jzMonth"));
+        zt.id = qry->AsInt(QStringLiteral("ID"));
     }
     CloseQuery(qry);
     return zt;
@@ -407,6 +417,142 @@ bool DemoZtHasKm(const DemoZt& zt, const QString& code, bool withAttribute) {
                             ? QStringLiteral("select dm from kjkmEndALL where dm = ? and sx <> 0")
                             : QStringLiteral("select dm from kjkmEndALL where dm = ?");
     return GetSqlRecordCount(zt.db, sql, {code}) > 0;
+}
+
+const std::vector<DemoQtBBItem>& DemoQtBBItems() {
+    static const std::vector<DemoQtBBItem> items = {
+        {2, 2, QStringLiteral("取年月："), QStringLiteral("?年月()"),
+         QStringLiteral("←这个年月就是上一个界面选择的年、月")},
+        {3, 2, QStringLiteral("取银行存款余额："), QStringLiteral("?cw(1002,6)"),
+         QStringLiteral("←1002：表示银行存款，6：表示余额；请见[财务公式一览表]")},
+        {4, 2, QStringLiteral("取银行存款本月贷方："), QStringLiteral("?cw(1002,3)"),
+         QStringLiteral("←3：表示取贷方发生额")},
+        {5, 2, QStringLiteral("取现金、银行存款余额："), QStringLiteral("?cw(1001,6)+cw(1002,6)"),
+         QStringLiteral("←公式可以加减")},
+        {6, 2, QStringLiteral("取现金、银行存款余额："), QStringLiteral("?cw(100,6)"),
+         QStringLiteral("←100 表示以 100 开头的所有会计科目")},
+        {7, 2, QStringLiteral("取单位名称："), QStringLiteral("?辅助科目名称序列(单位)"),
+         QStringLiteral("←取出类别为[单位]的辅助科目名称，会有多行")},
+        // C7 keeps the name series of item 6; the amount series goes over its note.
+        {7, 3, QString(), QStringLiteral("?辅助科目金额序列(1122,6)"),
+         QStringLiteral("←取出会计代码为 1122 下的辅助科目的余额，会有多行")},
+        {12, 2, QStringLiteral("客户名称"), QStringLiteral("应收账款"), QStringLiteral("应付账款")},
+        {13, 2, QStringLiteral("?辅助科目名称序列(单位)"),
+         QStringLiteral("?辅助科目金额序列(1122,6)"), QStringLiteral("?辅助科目金额序列(2202,6)")},
+    };
+    return items;
+}
+
+const std::vector<std::pair<int, QString>>& DemoQtBBIntroTexts() {
+    static const std::vector<std::pair<int, QString>> texts = {
+        {2, QStringLiteral("做报表有两种方法：")},
+        {3, QStringLiteral("一种是在[基础设置－报表设计]中设计，在[日常业务－期末处理]里生成，在["
+                           "数据输出－会计报表]里查看")},
+        {4, QStringLiteral("另一种就是这里：可以边设计，边马上查看结果")},
+        {6, QStringLiteral("这两种方法产生结果是一样的，区别在于：")},
+        {7, QStringLiteral("前者在生成时会先进行结转、结账等，而后者没有；这里比较灵活！")},
+        {9, QStringLiteral("下面将真正开始演示！")},
+    };
+    return texts;
+}
+
+bool MakeDemoQuickReport(QString* error) {
+    const QDir folder(QuickReportDir);
+    const QString target = folder.filePath(DemoQtBBFile);
+    if (QFileInfo::exists(target)) {
+        return true;
+    }
+    auto fail = [error](const QString& why) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    };
+    if (QuickReportDir.isEmpty() || !folder.exists()) {
+        return fail(QStringLiteral("没有快捷报表文件夹：") + QuickReportDir);
+    }
+    // Written beside the target and moved to its name, which never replaces a file.
+    QTemporaryFile temp(folder.filePath(QStringLiteral(".tavrix-demo-XXXXXX.xlsx")));
+    if (!temp.open()) {
+        return fail(temp.errorString());
+    }
+    temp.close();
+    Xlsx::NewWorkbook book;
+    book.AddSheet(QStringLiteral("Sheet1"));
+    QString why;
+    if (!book.Save(temp.fileName(), &why)) {
+        return fail(why);
+    }
+    if (!QFile::rename(temp.fileName(), target)) {
+        // Made meanwhile by someone else: that one stays.
+        return QFileInfo::exists(target) || fail(QStringLiteral("无法写入：") + target);
+    }
+    temp.setAutoRemove(false);
+    return true;
+}
+
+QString DemoExportDir() {
+    QString dir = QDir(OtherDir).filePath(QStringLiteral("演示导出"));
+    if (!dir.endsWith(u'/')) {
+        dir += u'/';
+    }
+    return dir;
+}
+
+QStringList DemoExportNames(const DemoZt& zt, int year, int month) {
+    // The books of the export (the names of the detail ledgers depend on the export's mode, so
+    // every mode's are listed), named "<set>_<year>_<book>.xlsx" as the export names them.
+    static const QStringList books = {
+        QStringLiteral("凭证"),           QStringLiteral("总账"),
+        QStringLiteral("明细账"),         QStringLiteral("辅助账"),
+        QStringLiteral("辅助账（三栏）"), QStringLiteral("辅助账（数量外币）"),
+        QStringLiteral("明细账（三栏）"), QStringLiteral("明细账（数量外币）"),
+        QStringLiteral("日记账"),
+    };
+    QStringList names;
+    for (const QString& book : books) {
+        names << ExportFileName(DemoZtName + u'_' + QString::number(year) + u'_' + book);
+    }
+    // The copies of the set's month report.
+    const QString report =
+        QStringLiteral("报表_帐套%1_%2%3").arg(zt.id).arg(year).arg(month, 2, 10, QLatin1Char('0'));
+    names << report + QStringLiteral(".xlsx") << report + QStringLiteral(".xls");
+    return names;
+}
+
+bool RemoveDemoExports(const DemoZt& zt, int year, int month, QString* error) {
+    auto fail = [error](const QString& why) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    };
+    const QString folder = DemoExportDir();
+    if (OtherDir.isEmpty() || !QDir().mkpath(folder)) {
+        return fail(QStringLiteral("无法建立文件夹：") + folder);
+    }
+    // Never the folders of the books and reports themselves, whatever links lead there.
+    const QString here = QFileInfo(folder).canonicalFilePath();
+    for (const QString& kept : {SysDataDir, ReportDir, QuickReportDir, DataRootDir}) {
+        if (!kept.isEmpty() && QFileInfo(kept).canonicalFilePath() == here) {
+            return fail(QStringLiteral("演示导出的文件夹不能是系统的文件夹：") + folder);
+        }
+    }
+    const QDir dir(folder);
+    for (const QString& name : DemoExportNames(zt, year, month)) {
+        const QFileInfo file(dir.filePath(name));
+        if (!file.exists() && !file.isSymLink()) {
+            continue;
+        }
+        if (file.isDir() || !QFile::remove(file.filePath())) {
+            return fail(QStringLiteral("无法删除：") + file.filePath());
+        }
+    }
+    return true;
+}
+
+QString DemoExportDoneText(const QString& folder) {
+    return QStringLiteral("已经导出到了 ") + folder + QStringLiteral(" ，可以去查看！");
 }
 
 QString DemoFailedText() {

@@ -130,6 +130,7 @@ struct DemoZt {
     int beginYear = 0;
     int beginMonth = 0;
     int jzMonth = 0;
+    qint64 id = 0;  // its ID in ztGL (the month reports are named after it)
 };
 
 // Looks the set up by its name among the sets that are not paused.  Reads cw.ini [RunParams]
@@ -145,6 +146,46 @@ bool DemoZtHasFz(const DemoZt& zt, const QString& name, int kindIndex);
 // Whether the set's leaf accounts (kjkmEndALL) hold `code`; with `withAttribute`, one with an
 // attribute other than 0.
 bool DemoZtHasKm(const DemoZt& zt, const QString& code, bool withAttribute);
+
+// ---- lesson 33: the quick report ----
+
+// The sample quick report of lesson 33, in the quick-report folder (QuickReportDir).
+inline const QString DemoQtBBFile = QStringLiteral("快捷表_Vantrel财务自演示报表.xlsx");
+
+// One sample item of the quick report: label, formula and note written into three adjacent
+// cells of row `row` from column `col` (an empty label leaves its cell as it was).
+struct DemoQtBBItem {
+    int row = 0;
+    int col = 0;
+    QString label;
+    QString formula;
+    QString note;
+};
+// The nine sample items, and the six introduction texts written before them (cell row, text;
+// all in column B).
+const std::vector<DemoQtBBItem>& DemoQtBBItems();
+const std::vector<std::pair<int, QString>>& DemoQtBBIntroTexts();
+
+// Makes the sample quick report an empty workbook (one sheet) in QuickReportDir when it is not
+// there; a workbook of that name is never replaced.  False with the reason in `*error`.
+bool MakeDemoQuickReport(QString* error = nullptr);
+
+// ---- lesson 32: the full-set export ----
+
+// The demonstration's own export folder: OtherDir + "演示导出/" (ending in "/", as the folder
+// picker leaves it).
+QString DemoExportDir();
+// The names the full-set export writes for the demo set into a folder for `year` and the month
+// `month`: its workbooks of 凭证, 总账, 明细账 1 and 2 (the names of every mode), 日记账, and the
+// copies of the set's month report.
+QStringList DemoExportNames(const DemoZt& zt, int year, int month);
+// Removes from DemoExportDir() the files of those names that an earlier run left, and nothing
+// else; the folder is made when missing.  A folder that resolves to the system, report or
+// quick-report folder is refused.  False with the reason in `*error`.
+bool RemoveDemoExports(const DemoZt& zt, int year, int month, QString* error = nullptr);
+
+// The message shown after the export: "已经导出到了 " + folder + " ，可以去查看！".
+QString DemoExportDoneText(const QString& folder);
 
 // The message shown when something unexpected stops a lesson.
 QString DemoFailedText();

@@ -120,6 +120,9 @@ DemoEngine::DemoEngine() {
         DemoLessonPzSr(s, w, out, false);
     };
     lessons_[31] = DemoLessonPzModi;
+    lessons_[32] = DemoLessonQtExp;
+    lessons_[33] = DemoLessonQtBB;
+    lessons_[39] = DemoLessonOther;
 }
 
 void DemoEngine::Start(int lesson, const DemoZt& zt, bool hasPz, bool xlsOk) {
@@ -836,12 +839,12 @@ DemoAction PostKey(const QString& window, const QString& control, int key) {
 }
 DemoAction GridCurrentCell(const QString& window, int col, int row) {
     DemoAction a = Act(DemoActionKind::GridCurrentCell, window, kGrid, QString(), row);
-    a.column = col;
+    a.col = col;
     return a;
 }
 DemoAction GridSetCell(const QString& window, int col, int row, const QString& text) {
     DemoAction a = Act(DemoActionKind::GridSetCell, window, kGrid, text, row);
-    a.column = col;
+    a.col = col;
     return a;
 }
 

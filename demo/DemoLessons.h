@@ -35,13 +35,34 @@ enum class DemoActionKind {
     PostKeyUp,         // a key-up of key `value` posted to the control
     PostKeyDown,       // a key-down of key `value` posted to the control
     PostKey,           // a key-down and then a key-up of key `value` posted to the control
-    GridCurrentCell,   // a grid's current cell := (column `column`, row `value`)
-    GridSetCell,       // a grid's cell (column `column`, row `value`) := `text`, as typed into it
+    GridCurrentCell,   // a grid's current cell := (column `col`, row `value`)
+    GridSetCell,       // a grid's cell (column `col`, row `value`) := `text`, as typed into it
     ConfirmIfShown,    // the message box that is up, if one is, closed with its default answer
     Confirm,           // the message box that is up closed with its default answer
     CloseWindow,       // the window closed directly
     ShowMessage,       // `text` shown as a warning through the message service
     EndLesson,         // the lesson is over
+    SetChecked,        // a check box made checked (`value` 1) or unchecked (0), through its
+                       // click when it changes
+    ConfirmIfUp,       // the message box that is up closed with its default answer; nothing
+                       // when none is up
+    // The quick report of lesson 33: the sample workbook made in the quick-report folder when
+    // missing (`text` its name).
+    MakeQuickReport,
+    // The workbook session a window publishes under the name `control` (the quick reports'
+    // QtBBExcelApp): cells of the first sheet's rows 1 to `value`, columns 1 to `col` emptied;
+    // the cell (`value`, `col`) := `text`; column `value`'s width, row `value`'s height :=
+    // `text`; saved over its file; shown to the operator; quit.
+    SessionClear,
+    SessionSetCell,
+    SessionColumnWidth,
+    SessionRowHeight,
+    SessionSave,
+    SessionShow,
+    SessionQuit,
+    // Lesson 32: the earlier run's export workbooks of the demo set removed from the
+    // demonstration's export folder (the year in `value`, the month in `col`).
+    RemoveDemoExports,
 };
 
 struct DemoAction {
@@ -50,7 +71,7 @@ struct DemoAction {
     QString control;  // component name inside it; empty: the window itself
     QString text;
     int value = 0;
-    int column = 0;  // the grid column of GridCurrentCell and GridSetCell
+    int col = 0;  // the column of a session's cell or range, or of a grid's cell
 
     bool operator==(const DemoAction&) const = default;
 };
@@ -65,7 +86,8 @@ public:
                           const QString& text) = 0;
     // The number of rows of a grid (title row included) or of top-level nodes of a tree.
     virtual int RowCount(const QString& window, const QString& control) = 0;
-    // The chosen item of a radio group (-1 for none), and the number of its items.
+    // The chosen item of a radio group (-1 for none), and the number of its items (or of a
+    // combo box's).
     virtual int ItemIndex(const QString& window, const QString& control) = 0;
     virtual int ItemCount(const QString& window, const QString& control) = 0;
     // The first row of a list whose first `chars` characters, trimmed, equal `text`; -1 when
@@ -83,6 +105,8 @@ public:
         (void)window, (void)control, (void)col, (void)row;
         return {};
     }
+    // Whether a message box of the system is up (one that a Confirm would close).
+    virtual bool BoxUp() = 0;
 };
 
 // The engine state of one demonstration.
@@ -150,6 +174,10 @@ void DemoLessonYe(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep);
 void DemoLessonPzJc(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep);  // 15
 void DemoLessonPzQm(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep);  // 16
 void DemoLessonJdy2(DemoState& s, DemoWorld& w, DemoActions& out);                  // 34
+void DemoLessonQtExp(DemoState& s, DemoWorld& w, DemoActions& out);                 // 32
+void DemoLessonQtBB(DemoState& s, DemoWorld& w, DemoActions& out);                  // 33
+void DemoPutQtBBCell(DemoState& s, DemoWorld& w, DemoActions& out);
+void DemoLessonOther(DemoState& s, DemoWorld& w, DemoActions& out);  // 39
 
 // The voucher lessons: entering the sample vouchers (14, with one line a call of
 // DemoEnterPzLine), and changing voucher 1 and closing the month again (31).

@@ -18,10 +18,32 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "core/workbook/MyToXls.h"
+#include "core/workbook/XlsxFile.h"
+
 namespace {
 
 [[noreturn]] void Fail(const QString& what) {
     throw DemoStepError(what.toStdString());
+}
+
+// The workbook session a window publishes as its property `name` (the quick reports'
+// QtBBExcelApp).
+ExcelApp* PublishedSession(QWidget* window, const QString& name) {
+    ExcelApp* app = window->property(name.toLatin1().constData()).value<ExcelApp*>();
+    if (!app) {
+        Fail(QStringLiteral("%1 has no workbook session %2").arg(window->objectName(), name));
+    }
+    return app;
+}
+
+// The session's open workbook.
+Xlsx::XlsxFile* SessionBook(ExcelApp* app, const QString& name) {
+    Xlsx::XlsxFile* book = app->OpenedBook();
+    if (!book) {
+        Fail(QStringLiteral("the session %1 holds no workbook").arg(name));
+    }
+    return book;
 }
 
 // The radio buttons of a radio group are named after it: "<group>_<index>".
@@ -263,25 +285,25 @@ bool DemoPrimitives::Perform(const DemoAction& a) {
             if (!grid) {
                 Fail(QStringLiteral("%1 is no grid").arg(a.control));
             }
-            if (a.value < 0 || a.value >= grid->rowCount() || a.column < 0 ||
-                a.column >= grid->columnCount()) {
+            if (a.value < 0 || a.value >= grid->rowCount() || a.col < 0 ||
+                a.col >= grid->columnCount()) {
                 Fail(QStringLiteral("%1 has no cell (%2, %3)")
                          .arg(a.control)
-                         .arg(a.column)
+                         .arg(a.col)
                          .arg(a.value));
             }
-            grid->setCurrentCell(a.value, a.column);
+            grid->setCurrentCell(a.value, a.col);
             if (a.kind == DemoActionKind::GridSetCell) {
                 // Into the cell's open editor as the operator types it; a grid without one
                 // takes the text directly.
-                const QModelIndex index = grid->model()->index(a.value, a.column);
+                const QModelIndex index = grid->model()->index(a.value, a.col);
                 if (auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index))) {
                     editor->setText(a.text);
                     Q_EMIT editor->textEdited(a.text);
-                } else if (QTableWidgetItem* item = grid->item(a.value, a.column)) {
+                } else if (QTableWidgetItem* item = grid->item(a.value, a.col)) {
                     item->setText(a.text);
                 } else {
-                    grid->setItem(a.value, a.column, new QTableWidgetItem(a.text));
+                    grid->setItem(a.value, a.col, new QTableWidgetItem(a.text));
                 }
             }
             return true;
@@ -299,8 +321,105 @@ bool DemoPrimitives::Perform(const DemoAction& a) {
             return true;
         case DemoActionKind::EndLesson:
             return true;
+        case DemoActionKind::SetChecked: {
+            auto* box = qobject_cast<QAbstractButton*>(Control(a.window, a.control));
+            if (!box || !box->isCheckable()) {
+                Fail(QStringLiteral("%1 is no check box").arg(a.control));
+            }
+            if (box->isChecked() != (a.value != 0)) {
+                box->click();  // its click handler runs, as the operator's click would
+            }
+            return true;
+        }
+        case DemoActionKind::ConfirmIfUp:
+            if (BoxUp()) {
+                ConfirmBox();
+            }
+            return true;
+        case DemoActionKind::MakeQuickReport: {
+            Window(a.window);
+            QString why;
+            if (!MakeDemoQuickReport(&why)) {
+                Fail(why);
+            }
+            return true;
+        }
+        case DemoActionKind::RemoveDemoExports: {
+            QString why;
+            if (!RemoveDemoExports(FindDemoZt(), a.value, a.col, &why)) {
+                Fail(why);
+            }
+            return true;
+        }
+        case DemoActionKind::SessionClear:
+        case DemoActionKind::SessionSetCell:
+        case DemoActionKind::SessionColumnWidth:
+        case DemoActionKind::SessionRowHeight:
+        case DemoActionKind::SessionSave:
+        case DemoActionKind::SessionShow:
+        case DemoActionKind::SessionQuit:
+            PerformOnSession(a);
+            return true;
     }
     return true;
+}
+
+void DemoPrimitives::PerformOnSession(const DemoAction& a) {
+    ExcelApp* app = PublishedSession(Window(a.window), a.control);
+    QString why;
+    switch (a.kind) {
+        case DemoActionKind::SessionClear: {
+            Xlsx::XlsxFile* book = SessionBook(app, a.control);
+            for (const auto& [row, col] : book->CellsPresent(0)) {
+                if (row <= a.value && col <= a.col && !book->CellText(0, row, col).isEmpty() &&
+                    !book->SetCellText(0, row, col, QString())) {
+                    Fail(book->LastError());
+                }
+            }
+            break;
+        }
+        case DemoActionKind::SessionSetCell: {
+            Xlsx::XlsxFile* book = SessionBook(app, a.control);
+            if (!book->SetCellText(0, a.value, a.col, a.text)) {
+                Fail(book->LastError());
+            }
+            break;
+        }
+        case DemoActionKind::SessionColumnWidth:
+            if (!SessionBook(app, a.control)->SetColumnWidth(0, a.value, a.text.toDouble())) {
+                Fail(QStringLiteral("column %1").arg(a.value));
+            }
+            break;
+        case DemoActionKind::SessionRowHeight:
+            if (!SessionBook(app, a.control)->SetRowHeight(0, a.value, a.text.toDouble())) {
+                Fail(QStringLiteral("row %1").arg(a.value));
+            }
+            break;
+        case DemoActionKind::SessionSave:
+            SessionBook(app, a.control);
+            if (!app->Save(&why)) {
+                Fail(why);
+            }
+            break;
+        case DemoActionKind::SessionShow:
+            // Where no program can be started the workbook stays written; nothing more.
+            (void)app->ShowToOperator(false);
+            break;
+        case DemoActionKind::SessionQuit:
+            QuitExcelApp(*app);
+            break;
+        default:
+            break;
+    }
+}
+
+bool DemoPrimitives::BoxUp() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+            return true;
+        }
+    }
+    return consumed_ < texts_.size();  // answered by a handler that drew no box
 }
 
 bool DemoPrimitives::ConfirmBox() {
@@ -386,6 +505,9 @@ int DemoPrimitives::ItemIndex(const QString& window, const QString& control) {
 
 int DemoPrimitives::ItemCount(const QString& window, const QString& control) {
     QWidget* group = Control(window, control);
+    if (auto* combo = qobject_cast<QComboBox*>(group)) {
+        return combo->count();
+    }
     int count = 0;
     while (RadioItem(group, count)) {
         ++count;

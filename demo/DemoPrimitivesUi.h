@@ -57,6 +57,7 @@ public:
     bool ZtHasFz(const DemoZt& zt, const QString& name, int kindIndex) override;
     bool ZtHasKm(const DemoZt& zt, const QString& code, bool withAttribute) override;
     QString CellText(const QString& window, const QString& control, int col, int row) override;
+    bool BoxUp() override;
 
     // Moves the pointer onto the centre of `control` and gives it its enter event.
     static void PointerTo(QWidget* control);
@@ -65,6 +66,8 @@ private:
     QWidget* Window(const QString& name) const;
     QWidget* Control(const QString& window, const QString& control) const;
     bool ConfirmBox();
+    // The actions on a window's published workbook session.
+    void PerformOnSession(const DemoAction& action);
 
     bool installed_ = false;
     MessageAutoAnswerer previous_;

@@ -15,6 +15,7 @@
 #include "core/base/DemoSwitch.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
+#include "core/workbook/MyToXls.h"
 
 namespace {
 
@@ -335,8 +336,11 @@ void TfrmDemo::StartDemoLesson(int lesson) {
             main->setCursor(Qt::PointingHandCursor);
         }
     }
+    // The workbook layer is built in, so this holds; the lessons keep their branch for a
+    // program that cannot show workbooks.
+    const bool xlsOk = !DemoLessonNeedsXls(lesson) || ExcelAvailable(false, false);
     ++serial_;
-    engine_.Start(lesson, zt, hasPz, true);
+    engine_.Start(lesson, zt, hasPz, xlsOk);
     primitives_.InstallAnswerer();
     DockDemoWindow();
     Timer1->setInterval(intervalOverride_ > 0 ? intervalOverride_

@@ -113,6 +113,9 @@ bool BuildWorkbook(const QString& source, const QString& target, QString* error)
             sheet->Page().landscape = fields.at(1) == QLatin1String("landscape");
             sheet->Page().paperCode = paper;
             sheet->Page().centerHorizontally = true;
+            // A form is printed to be filled in by hand: one page wide, never cut at its edge.
+            sheet->Page().fitToWidth = 1;
+            sheet->Page().fitToHeight = 0;
             continue;
         }
         if (what == QLatin1String("width") || what == QLatin1String("height")) {

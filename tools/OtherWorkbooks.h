@@ -5,7 +5,8 @@
 // tabs; lines beginning with "#" and empty lines are skipped:
 //
 //   sheet      <name>                       starts a sheet (a workbook without one gets "Sheet1")
-//   page       portrait|landscape  <paper>  page setup of the sheet (paper 9 is A4), centred
+//   page       portrait|landscape  <paper>  page setup of the sheet (paper 9 is A4), centred,
+//                                           fitted to one page wide
 //   width      <column letters>  <characters>
 //   height     <row>  <points>
 //   merge      <first cell>:<last cell>

@@ -704,7 +704,7 @@ void TfrmJcKjFz::ShowItemsAfterChange(int row) {
 QMenu* TfrmJcKjFz::BuildOtherMenu() {
     delete menuOther;
     menuOther = new QMenu(this);
-    menuOther->setObjectName(QStringLiteral("menuOther"));
+    menuOther->setObjectName(QStringLiteral("JcKjFzOtherMenu"));
     const QStringList captions = {
         QStringLiteral("将会计科目导出到外部 Excel 文件"),
         QStringLiteral("将辅助科目导出到外部 Excel 文件"),

@@ -322,6 +322,8 @@ void TfrmZtAdd::ButtonC1Click() {
 
 void TfrmZtAdd::ButtonC2Click() {
     PageControl1->setCurrentWidget(TabSheet4);
+    // The keyboard goes on to 确定, so that Enter confirms the set rather than going back.
+    ButtonD2->setFocus();
 }
 
 void TfrmZtAdd::ButtonD1Click() {

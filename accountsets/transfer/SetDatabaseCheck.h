@@ -8,8 +8,9 @@
 // keeps only its first finding).
 //
 // The test runs on a connection of its own straight through SQLite, touching nothing of the
-// program's database layer, so that it can run on a thread of its own while the caller copies the
-// same file (SetDatabaseCheckRun).
+// program's database layer but its wait for locks (DbDetail::SetBusyWait, which keeps no state of
+// the layer), so that it can run on a thread of its own while the caller copies the same file
+// (SetDatabaseCheckRun).
 
 #include <functional>
 #include <memory>
@@ -17,9 +18,11 @@
 #include <QString>
 
 // False, with the reason in the operator's words (naming `shownName`, the file as the message
-// should call it), when the file at `path` fails the test.
-[[nodiscard]] bool CheckSetDatabaseFile(const QString& path, const QString& shownName,
-                                        QString* why);
+// should call it), when the file at `path` fails the test, or when another program copy kept it
+// locked (writing) for longer than `waitMs`: then the reason says so, never that the file is
+// damaged or foreign.
+[[nodiscard]] bool CheckSetDatabaseFile(const QString& path, const QString& shownName, QString* why,
+                                        int waitMs = 10000);
 
 // CheckSetDatabaseFile run on a thread of its own from construction; Wait gives its answer (the
 // destructor waits for it too).

@@ -46,6 +46,12 @@ bool DbConnection::OpenImpl(const QString& fullName, int mode, bool fromPool, in
     return true;
 }
 
+void DbConnection::SetBusyWait(int ms) {
+    if (state_) {
+        DbDetail::SetBusyWait(state_->db, ms);
+    }
+}
+
 void DbConnection::Close() {
     session_.reset();
     if (!state_) {

@@ -4,7 +4,8 @@
 // of its own transaction.  Most callers never hold one: OpenQuery, ExecSql and the other routines
 // of MyDBUtils.h work on a connection of their own.
 //
-// Every connection is set up the same way: synchronous=FULL, busy_timeout=10000 ms,
+// Every connection is set up the same way: synchronous=FULL, a wait of at most 10 s for another
+// connection's lock that looks again every millisecond (SetBusyWait, DbConnectionPool.h),
 // recursive_triggers=ON (a row replaced by INSERT OR REPLACE fires the delete triggers), and the
 // SQL functions and the GBK collation of DbFunctions.h.  Every database the program writes is in
 // journal_mode=DELETE (each database stays one self-contained file): the program's own databases
@@ -52,6 +53,10 @@ public:
     [[nodiscard]] bool OpenWaiting(const QString& fullName, int busyTimeoutMs);
     // Rolls back a transaction left open and closes.  Nothing when closed.
     void Close();
+    // Sets how long the connection's statements wait for another connection's lock, in
+    // milliseconds (the layer's wait, DbDetail::SetBusyWait).  Nothing when closed.  The caller
+    // puts kBusyTimeoutMs back before closing a connection that may go back to the idle ones.
+    void SetBusyWait(int ms);
 
     bool IsOpen() const { return state_ != nullptr; }
     // The full file name given to the last Open.

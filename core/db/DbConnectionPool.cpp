@@ -5,8 +5,11 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdint>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include <QFile>
 #include <QFileInfo>
@@ -99,7 +102,34 @@ void TakeDownEmptyWal(const QString& path) {
     sqlite3_close(db);
 }
 
+// The wait of SetBusyWait; `arg` is the most it waits, in milliseconds.  SQLite calls it with
+// `count` 0 when a statement first finds the lock taken, and again (count 1, 2, ...) while it stays
+// taken, all on the thread that runs the statement.
+int BusyWait(void* arg, int count) {
+    using Clock = std::chrono::steady_clock;
+    thread_local Clock::time_point since;
+    const Clock::time_point now = Clock::now();
+    if (count == 0) {
+        since = now;
+    }
+    const auto most = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(arg));
+    if (now - since >= most) {
+        return 0;
+    }
+    std::this_thread::sleep_for(
+        std::min<Clock::duration>(std::chrono::milliseconds(1), most - (now - since)));
+    return 1;
+}
+
 }  // namespace
+
+void SetBusyWait(sqlite3* db, int ms) {
+    if (ms <= 0) {
+        sqlite3_busy_handler(db, nullptr, nullptr);
+        return;
+    }
+    sqlite3_busy_handler(db, &BusyWait, reinterpret_cast<void*>(static_cast<std::intptr_t>(ms)));
+}
 
 ConnectionState::~ConnectionState() {
     for (CachedStatement& cached : statements) {
@@ -226,7 +256,7 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTim
         return fail(LastError(state->db), rc);
     }
     sqlite3_extended_result_codes(state->db, 1);
-    sqlite3_busy_timeout(state->db, busyTimeoutMs);
+    SetBusyWait(state->db, busyTimeoutMs);
     // A database in WAL mode (one another program made) may hold committed rows in its -wal
     // file; the last connection to close would fold them into the database (a checkpoint), which
     // changes the file although the program only read it.  The program writes such a database

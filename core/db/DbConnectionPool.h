@@ -90,11 +90,11 @@ enum class OpenMode {
                // installation's data is read this way)
 };
 
-// A new connection, set up as every connection of the layer is: synchronous=FULL,
-// busy_timeout=10000, the functions and collation of DbFunctions.h.  Opening writes nothing to
-// the file: the journal mode is left as the file has it, and a database in WAL mode (one the
-// program did not make) is turned to journal_mode=DELETE only before the first write
-// (PrepareToWrite).  Reading and closing write nothing either: a connection never folds the
+// A new connection, set up as every connection of the layer is: synchronous=FULL, the wait for
+// another connection's lock of SetBusyWait (below), the functions and collation of DbFunctions.h.
+// Opening writes nothing to the file: the journal mode is left as the file has it, and a database
+// in WAL mode (one the program did not make) is turned to journal_mode=DELETE only before the first
+// write (PrepareToWrite).  Reading and closing write nothing either: a connection never folds the
 // rows of a WAL database's -wal file into the database (SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE), and the
 // empty -wal and -shm files SQLite makes for reading such a database go when the last connection
 // on it closes, a read-only one included.  A file that is empty or does not begin with the SQLite
@@ -108,6 +108,14 @@ enum class OpenMode {
 // `busyTimeoutMs` for a holder of the mark for sole use; only the layer's own probe that runs
 // while it holds the mark itself opens with `takeMark` false.
 inline constexpr int kBusyTimeoutMs = 10000;
+
+// Sets how long a statement of `db` waits for another connection's lock: at most `ms` (0: not at
+// all), measured on the clock.  SQLite's own wait (sqlite3_busy_timeout) looks again only every
+// 100 ms once it has waited a while; a reader behind another program copy that commits one write
+// after another (each holding the file for some milliseconds, with a few free ones in between)
+// then keeps missing the free moments and may wait out its whole time.  This one looks every
+// millisecond and gets in at the first free moment.
+void SetBusyWait(sqlite3* db, int ms);
 StatePtr OpenNew(const QString& path, OpenMode mode, QString* error,
                  int busyTimeoutMs = kBusyTimeoutMs, int* sqliteCode = nullptr,
                  bool takeMark = true);

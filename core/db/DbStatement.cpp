@@ -226,6 +226,13 @@ bool Statement::PrepareOnce(ConnectionState& state, const QString& sql, const QV
             }
             reprepares_ = sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
             schemaVersion_ = SchemaVersion(state);
+            // The version is read under the same lock as the statement's first step: a database
+            // that another copy keeps locked past the busy timeout fails here, instead of making
+            // the step wait the whole timeout a second time.
+            const int code = sqlite3_errcode(state.db);
+            if (schemaVersion_ < 0 && (code == SQLITE_BUSY || code == SQLITE_LOCKED)) {
+                return fail(SqlError(LastError(state.db), sql_));
+            }
             Keep(state, CachedStatement{sql, stmt_, reads_, params, reprepares_, schemaVersion_});
             cached_ = true;
         }

@@ -11,6 +11,11 @@
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
 #include "core/text/GbkText.h"
+#include "core/workbook/XlsxFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -128,6 +133,7 @@ TEST_F(DemoZtTest, LookupReadsTheSetAndTurnsTheMultiLineWarningOff) {
     EXPECT_EQ(zt.beginYear, 2023);
     EXPECT_EQ(zt.beginMonth, 4);
     EXPECT_EQ(zt.jzMonth, 3);
+    EXPECT_EQ(zt.id, 1);
     const QString ini = GetCwIniName();
     EXPECT_EQ(IniReadString(ini, QStringLiteral("RunParams"), QStringLiteral("ShowMultiJD"), {}),
               QStringLiteral("1"));
@@ -173,6 +179,100 @@ TEST_F(DemoZtTest, ItemsAreFoundInTheirKindsOnly) {
     EXPECT_FALSE(DemoZtHasFz(zt, QStringLiteral("甲公司"), 0));
     EXPECT_FALSE(DemoZtHasFz(zt, QStringLiteral("乙公司"), 4));
     EXPECT_FALSE(DemoZtHasFz(DemoZt{}, QStringLiteral("甲公司"), 4));
+}
+
+// The folders of lessons 32 and 33 on a data root of their own.
+class DemoFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetProcessState();
+        dir_ = std::make_unique<TestSupport::ScratchDir>();
+        DataRootDir = dir_->Path();
+        SysDataDir = dir_->MakeDir(QStringLiteral("sysdata"));
+        ReportDir = dir_->MakeDir(QStringLiteral("报表"));
+        QuickReportDir = dir_->MakeDir(QStringLiteral("快捷报表"));
+        OtherDir = dir_->MakeDir(QStringLiteral("其他"));
+    }
+    void TearDown() override {
+        ResetProcessState();
+        dir_.reset();
+    }
+    std::unique_ptr<TestSupport::ScratchDir> dir_;
+};
+
+TEST_F(DemoFilesTest, ExportRemovesOnlyTheDemoSetsOwnWorkbooksFromItsOwnFolder) {
+    DemoZt zt;
+    zt.found = true;
+    zt.id = 7;
+    EXPECT_EQ(DemoExportDir(), OtherDir + QStringLiteral("演示导出/"));
+    const QStringList names = DemoExportNames(zt, 2024, 3);
+    EXPECT_TRUE(names.contains(DemoZtName + QStringLiteral("_2024_凭证.xlsx")));
+    EXPECT_TRUE(names.contains(DemoZtName + QStringLiteral("_2024_明细账（三栏）.xlsx")));
+    EXPECT_TRUE(names.contains(QStringLiteral("报表_帐套7_202403.xlsx")));
+
+    // Nothing there yet: the folder is made.
+    QString error;
+    ASSERT_TRUE(RemoveDemoExports(zt, 2024, 3, &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(DemoExportDir()).isDir());
+
+    const QStringList gone = {DemoZtName + QStringLiteral("_2024_凭证.xlsx"),
+                              DemoZtName + QStringLiteral("_2024_日记账.xlsx"),
+                              QStringLiteral("报表_帐套7_202403.xlsx")};
+    const QStringList kept = {
+        DemoZtName + QStringLiteral("_2023_凭证.xlsx"),  // another year
+        QStringLiteral("示例公司_2024_凭证.xlsx"),       // another set
+        QStringLiteral("报表_帐套7_202404.xlsx"),        // another month
+        QStringLiteral("报表_帐套17_202403.xlsx"),       // another set's report
+        QStringLiteral("我的表.xlsx"),
+    };
+    for (const QString& name : gone + kept) {
+        dir_->WriteFile(QStringLiteral("其他/演示导出/") + name, "x");
+    }
+    // The same names in the report and system folders are never touched.
+    const QString report = dir_->WriteFile(QStringLiteral("报表/报表_帐套7_202403.xlsx"), "x");
+    const QString sys = dir_->WriteFile(
+        QStringLiteral("sysdata/") + DemoZtName + QStringLiteral("_2024_凭证.xlsx"), "x");
+    ASSERT_TRUE(RemoveDemoExports(zt, 2024, 3, &error)) << error.toStdString();
+    for (const QString& name : gone) {
+        EXPECT_FALSE(QFileInfo::exists(DemoExportDir() + name)) << name.toStdString();
+    }
+    for (const QString& name : kept) {
+        EXPECT_TRUE(QFileInfo::exists(DemoExportDir() + name)) << name.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(report));
+    EXPECT_TRUE(QFileInfo::exists(sys));
+}
+
+TEST_F(DemoFilesTest, ExportFolderThatLeadsToTheReportFolderIsRefused) {
+    // 其他/演示导出 a link to 报表/: nothing there is removed.
+    ASSERT_TRUE(QFile::link(QDir(ReportDir).absolutePath(), OtherDir + QStringLiteral("演示导出")));
+    DemoZt zt;
+    zt.found = true;
+    zt.id = 1;
+    const QString report = dir_->WriteFile(QStringLiteral("报表/报表_帐套1_202401.xlsx"), "x");
+    QString error;
+    EXPECT_FALSE(RemoveDemoExports(zt, 2024, 1, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(report));
+}
+
+TEST_F(DemoFilesTest, QuickReportIsMadeEmptyWhenMissingAndNeverReplaced) {
+    const QString path = QuickReportDir + DemoQtBBFile;
+    QString error;
+    ASSERT_TRUE(MakeDemoQuickReport(&error)) << error.toStdString();
+    Xlsx::XlsxFile book;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    EXPECT_EQ(book.SheetNames().size(), 1);
+    EXPECT_TRUE(book.CellsPresent(0).empty());
+    // One there already (the operator's design) stays as it is.
+    ASSERT_TRUE(book.SetCellText(0, 2, 2, QStringLiteral("设计")));
+    ASSERT_TRUE(book.Save(&error)) << error.toStdString();
+    ASSERT_TRUE(MakeDemoQuickReport(&error));
+    Xlsx::XlsxFile again;
+    ASSERT_TRUE(again.Open(path, &error));
+    EXPECT_EQ(again.CellText(0, 2, 2), QStringLiteral("设计"));
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(QuickReportDir).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 }  // namespace

@@ -35,7 +35,17 @@ public:
     int itemCount = 8;
     int ItemCount(const QString&, const QString&) override { return itemCount; }
     int filtRow = 3;
-    int ListRowOf(const QString&, const QString&, int, const QString&) override { return filtRow; }
+    std::map<QString, int> listRows;  // entries of other lists, by text
+    int ListRowOf(const QString&, const QString&, int, const QString& text) override {
+        const auto found = listRows.find(text);
+        return found == listRows.end() ? filtRow : found->second;
+    }
+    int boxesUp = 0;  // boxes the export still shows, one confirmed a tick
+    bool BoxUp() override { return boxesUp > 0 && boxesUp--; }
+    std::function<QString(int col, int row)> cell;  // grid cells, when a lesson reads them
+    QString CellText(const QString&, const QString&, int col, int row) override {
+        return cell ? cell(col, row) : QString();
+    }
     bool Enabled(const QString&, const QString&) override { return addMoreEnabled; }
     bool Visible(const QString&, const QString&) override { return ycVisible; }
     DemoZt FindZt() override { return zt; }
@@ -45,10 +55,6 @@ public:
             return has3001;
         }
         return !withAttribute || accounts.count(code);
-    }
-    std::function<QString(int col, int row)> cell;  // grid cells, when a lesson reads them
-    QString CellText(const QString&, const QString&, int col, int row) override {
-        return cell ? cell(col, row) : QString();
     }
 };
 
@@ -370,6 +376,207 @@ TEST(DemoLessons, WholeProcessRunsItsFirstFourSubSteps) {
     EXPECT_EQ(engine.State().zt.db, QStringLiteral("cw1.mdb"));  // looked up after creation
 }
 
+// ---- the topic lessons ----
+
+// The index of the first action of that kind and control, or -1.
+int IndexOf(const std::vector<DemoAction>& all, DemoActionKind kind, const QString& control = {}) {
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i].kind == kind && (control.isEmpty() || all[i].control == control)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+int LastIndexOf(const std::vector<DemoAction>& all, DemoActionKind kind,
+                const QString& control = {}) {
+    for (size_t i = all.size(); i-- > 0;) {
+        if (all[i].kind == kind && (control.isEmpty() || all[i].control == control)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+TEST(DemoLessons, QuickReportWritesTheNineItemsAndShowsTheResultOnceAtTheEnd) {
+    for (const bool listed : {true, false}) {
+        DemoEngine engine;
+        FakeWorld world;
+        world.listRows[DemoQtBBFile] = listed ? 0 : -1;
+        engine.Start(33, world.zt, true, true);
+        const auto ticks = RunLesson(engine, world);
+        // 27 ticks of preparation, 21 for each of the nine items, the closing three.
+        EXPECT_EQ(ticks.size(), 219u) << listed;
+        const auto all = Flat(ticks);
+        EXPECT_EQ(Count(all, DemoActionKind::MakeQuickReport), listed ? 0 : 1) << listed;
+        EXPECT_EQ(Count(all, DemoActionKind::SelectText, QStringLiteral("ListBox1")), 1) << listed;
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnDesign")), 10);
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnRun")), 9);
+        EXPECT_EQ(Count(all, DemoActionKind::SessionSave), 10);
+        // Shown once, after the last generation, before the window closes.
+        ASSERT_EQ(Count(all, DemoActionKind::SessionShow), 1);
+        const int shown = IndexOf(all, DemoActionKind::SessionShow);
+        EXPECT_GT(shown, LastIndexOf(all, DemoActionKind::Click, QStringLiteral("btnRun")));
+        EXPECT_LT(shown, IndexOf(all, DemoActionKind::Click, QStringLiteral("btnClose")));
+        EXPECT_EQ(all.back().kind, DemoActionKind::EndLesson);
+
+        // The workbook as the cell writes leave it after the emptying before item 1.
+        std::map<std::pair<int, int>, QString> cells;
+        int clears = 0;
+        for (const DemoAction& a : all) {
+            if (a.kind == DemoActionKind::SessionClear) {
+                EXPECT_EQ(a.control, QStringLiteral("QtBBExcelApp"));
+                cells.clear();
+                ++clears;
+            } else if (a.kind == DemoActionKind::SessionSetCell) {
+                cells[{a.value, a.col}] = a.text;
+            }
+        }
+        EXPECT_EQ(clears, 2);
+        EXPECT_EQ(cells.size(), 25u);  // 26 writes, E7 written twice
+        EXPECT_EQ((cells[{3, 3}]), QStringLiteral("?cw(1002,6)"));
+        // Row 7: label, name series, amount series (over item 6's note), note.
+        EXPECT_EQ((cells[{7, 3}]), QStringLiteral("?辅助科目名称序列(单位)"));
+        EXPECT_EQ((cells[{7, 4}]), QStringLiteral("?辅助科目金额序列(1122,6)"));
+        EXPECT_EQ((cells[{7, 5}]),
+                  QStringLiteral("←取出会计代码为 1122 下的辅助科目的余额，会有多行"));
+        EXPECT_EQ((cells[{13, 4}]), QStringLiteral("?辅助科目金额序列(2202,6)"));
+    }
+}
+
+TEST(DemoLessons, QuickReportWritesTheIntroductionBeforeTheItems) {
+    DemoEngine engine;
+    FakeWorld world;
+    world.listRows[DemoQtBBFile] = 0;
+    engine.Start(33, world.zt, true, true);
+    std::vector<DemoActions> ticks;
+    for (int i = 0; i < 27; ++i) {
+        ticks.push_back(engine.Tick(world));
+    }
+    const auto all = Flat(ticks);
+    QStringList intro;
+    for (const DemoAction& a : all) {
+        if (a.kind == DemoActionKind::SessionSetCell) {
+            EXPECT_EQ(a.col, 2);
+            intro << a.text;
+        }
+    }
+    ASSERT_EQ(intro.size(), 6);
+    EXPECT_EQ(intro.first(), QStringLiteral("做报表有两种方法："));
+    EXPECT_EQ(intro.last(), QStringLiteral("下面将真正开始演示！"));
+    EXPECT_EQ(Count(all, DemoActionKind::SessionColumnWidth), 5);
+    EXPECT_EQ(Count(all, DemoActionKind::SessionRowHeight), 17);
+    EXPECT_EQ(all.back().kind, DemoActionKind::SessionQuit);  // tick 27
+    EXPECT_EQ(ticks[7][0].text, QString());                   // the demo set in cmbZT
+    EXPECT_EQ(ticks[8][1].text, QStringLiteral("2024"));
+}
+
+TEST(DemoLessons, ExportAndQuickReportWithoutAProgramLeaveTheirWindowsOpen) {
+    for (const int lesson : {32, 33}) {
+        DemoEngine engine;
+        FakeWorld world;
+        engine.Start(lesson, world.zt, true, false);
+        const auto all = Flat(RunLesson(engine, world));
+        ASSERT_EQ(Count(all, DemoActionKind::ShowMessage), 1) << lesson;
+        EXPECT_EQ(all[IndexOf(all, DemoActionKind::ShowMessage)].text, DemoNoXlsText());
+        EXPECT_EQ(Count(all, DemoActionKind::Confirm), 1) << lesson;
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnClose")), 0) << lesson;
+        EXPECT_EQ(Count(all, DemoActionKind::MakeQuickReport), 0) << lesson;
+        EXPECT_EQ(all.back().kind, DemoActionKind::EndLesson) << lesson;
+    }
+}
+
+TEST(DemoLessons, ExportTicksTheBooksIntoItsOwnFolderAndConfirmsUpToThreeBoxes) {
+    struct Case {
+        const char* label;
+        int boxes;
+        int confirmed;
+    };
+    const Case cases[] = {{"none", 0, 0}, {"two", 2, 2}, {"five: three confirmed", 5, 3}};
+    for (const Case& c : cases) {
+        DemoEngine engine;
+        FakeWorld world;
+        world.boxesUp = c.boxes;
+        engine.Start(32, world.zt, true, true);
+        const auto ticks = RunLesson(engine, world);
+        EXPECT_EQ(ticks.size(), static_cast<size_t>(29 + c.confirmed)) << c.label;
+        const auto all = Flat(ticks);
+        EXPECT_EQ(Count(all, DemoActionKind::ConfirmIfUp), c.confirmed) << c.label;
+        std::set<QString> checked;
+        for (const DemoAction& a : all) {
+            if (a.kind == DemoActionKind::SetChecked) {
+                EXPECT_EQ(a.value, 1);
+                checked.insert(a.control);
+            }
+            if (a.kind == DemoActionKind::SetText && a.control == QStringLiteral("lblDir")) {
+                EXPECT_EQ(a.text, DemoExportDir());
+            }
+        }
+        EXPECT_EQ(checked,
+                  (std::set<QString>{"chkPZ", "chkZZ", "chkMX1", "chkMx2", "chkRjz", "chkBB"}))
+            << c.label;
+        // The earlier workbooks go while the format dialog is open, before the export starts.
+        const int removed = IndexOf(all, DemoActionKind::RemoveDemoExports);
+        ASSERT_GE(removed, 0);
+        EXPECT_EQ(all[removed].value, 2024);
+        EXPECT_EQ(all[removed].col, 1);
+        EXPECT_GT(removed, IndexOf(all, DemoActionKind::Click, QStringLiteral("btnSetFormat")));
+        EXPECT_LT(removed, IndexOf(all, DemoActionKind::Click, QStringLiteral("btnNO")));
+        EXPECT_LT(removed, IndexOf(all, DemoActionKind::Click, QStringLiteral("btnStart")));
+        const int message = IndexOf(all, DemoActionKind::ShowMessage);
+        ASSERT_GE(message, 0);
+        EXPECT_EQ(all[message].text, DemoExportDoneText(DemoExportDir()));
+        EXPECT_EQ(all[message + 1].kind, DemoActionKind::Confirm);
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnClose")), 1) << c.label;
+        EXPECT_EQ(all.back().kind, DemoActionKind::EndLesson);
+    }
+}
+
+TEST(DemoLessons, OtherPlacesCloseBothMenusAndChooseTheLastInputMethod) {
+    struct Case {
+        const char* label;
+        int imeCount;
+        int bookRow;  // the depreciation workbook in lstXls, -1 when absent
+    };
+    const Case cases[] = {
+        {"three input methods, the workbook there", 3, 2},
+        {"no input method, no workbook", 0, -1},
+    };
+    for (const Case& c : cases) {
+        DemoEngine engine;
+        FakeWorld world;
+        world.itemCount = c.imeCount;
+        world.listRows[QStringLiteral("通用固定资产折旧计算表.xlsx")] = c.bookRow;
+        engine.Start(39, world.zt, false, true);
+        const auto ticks = RunLesson(engine, world);
+        EXPECT_EQ(ticks.size(), 40u) << c.label;
+        const auto all = Flat(ticks);
+        std::vector<QString> closed;
+        for (const DemoAction& a : all) {
+            if (a.kind == DemoActionKind::CloseWindow) {
+                closed.push_back(a.window);
+            }
+        }
+        EXPECT_EQ(closed, (std::vector<QString>{"PzSrOtherMenu", "JcKjFzOtherMenu"})) << c.label;
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnOther")), 2);
+        EXPECT_EQ(Count(all, DemoActionKind::SelectHandler, QStringLiteral("cmbZT")), 2);
+        const int ime = IndexOf(all, DemoActionKind::SetItemIndex, QStringLiteral("cmbIME"));
+        if (c.imeCount > 0) {
+            ASSERT_GE(ime, 0);
+            EXPECT_EQ(all[ime].value, c.imeCount - 1);
+        } else {
+            EXPECT_EQ(ime, -1);
+        }
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnConfirm")), 1);
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("Image5")), 1);
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("lstXls")),
+                  c.bookRow >= 0 ? 1 : 0)
+            << c.label;
+        // Voucher entry, the chart and the workbooks window closed by their 退出.
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnClose")), 3);
+        EXPECT_EQ(all.back().kind, DemoActionKind::EndLesson);
+    }
+}
+
 // ---- lesson 14 ----
 
 // A world in which the pickers list every sample account and item, and the voucher grid shows
@@ -464,8 +671,8 @@ TEST(DemoLessons, VoucherEntryEntersTheFourVouchersLineByLine) {
     std::vector<std::pair<int, QString>> amounts;
     QStringList quantities;
     for (const DemoAction& a : all) {
-        if (a.kind == DemoActionKind::GridSetCell && a.column >= 4) {
-            amounts.emplace_back(a.column, a.text);
+        if (a.kind == DemoActionKind::GridSetCell && a.col >= 4) {
+            amounts.emplace_back(a.col, a.text);
         } else if (a.kind == DemoActionKind::SetText && a.control == QStringLiteral("edtSL")) {
             quantities << a.text;
         }
@@ -634,7 +841,7 @@ TEST(DemoLessons, ModifyRaisesTheFirstLineAndItsCounterLineThenChecksAndClosesAg
         std::vector<std::tuple<int, int, QString>> typed;
         for (const DemoAction& a : all) {
             if (a.kind == DemoActionKind::GridSetCell) {
-                typed.emplace_back(a.column, a.value, a.text);
+                typed.emplace_back(a.col, a.value, a.text);
             }
         }
         EXPECT_EQ(typed, c.typed) << c.label;

@@ -5,18 +5,23 @@
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 
 #include <QScreen>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <map>
 #include <tuple>
 
 #include "accountsets/AccountSetCommands.h"
 #include "books/BookCommands.h"
 #include "core/app/CommandRegistry.h"
+#include "core/app/CoreCommands.h"
 #include "core/app/DemoSession.h"
 #include "core/app/MyMain.h"
 #include "core/base/DemoSwitch.h"
@@ -27,7 +32,13 @@
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
+#include "core/platform/DesktopShell.h"
+#include "core/platform/KeyboardLayout.h"
+#include "core/platform/MyIme.h"
+#include "core/workbook/NewWorkbook.h"
+#include "core/workbook/XlsxFile.h"
 #include "demo/DemoCommands.h"
+#include "exchange/ExchangeCommands.h"
 #include "reports/ReportCommands.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
@@ -188,10 +199,15 @@ private Q_SLOTS:
         QCOMPARE(recorder.Count(), 2);
         QVERIFY(recorder.Texts().last().startsWith(QStringLiteral("演示账套中没有凭证")));
         QVERIFY(!demo.Docked());
-        // A lesson not built yet (one that needs no vouchers) says so after its start checks,
-        // and does not start.
+        // A lesson not built yet says so after its start checks, and does not start.
+        const DemoZt zt = FindDemoZt();
+        QVERIFY(ExecSql(zt.db,
+                        QStringLiteral("insert into pzGL (year, month, day, pzh, XhinPzh, zy, "
+                                       "kjdm, jfJE, dfJE) values (?, ?, 1, 1, 1, '摘要', '1001', "
+                                       "1, 0)"),
+                        {zt.beginYear, zt.beginMonth}));
         for (const DemoLessonInfo& info : DemoLessons()) {
-            if (demo.Engine().HasLesson(info.code) || DemoLessonNeedsPz(info.code)) {
+            if (demo.Engine().HasLesson(info.code)) {
                 continue;
             }
             demo.StartDemoLesson(info.code);
@@ -527,6 +543,228 @@ private Q_SLOTS:
         demo->sTxtStopClick();
     }
 
+    void exportQuickReportAndOtherPlacesRunOnTheDemoSet() {
+        RegisterVoucherCommands();
+        RegisterPzSrLinks();
+        RegisterCoreCommands();
+        RegisterExchangeCommands();
+        FakeDesktopShell shell;
+        FakeKeyboardLayout keyboard(
+            {QString(), QStringLiteral("中文输入法甲"), QStringLiteral("中文输入法乙")});
+        FillImeList();
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.lblDemoClick();
+        TfrmDemo* demo =
+            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        QVERIFY(demo);
+        demo->SetIntervalOverride(40);
+        StrayBoxes stray(&demo);
+        auto run = [&](int lesson) {
+            demo->StartDemoLesson(lesson);
+            if (!demo->Engine().State().running) {
+                return false;
+            }
+            for (int at : {1500, 6000}) {
+                QTimer::singleShot(at, demo, [this, lesson, at] {
+                    Shot(QStringLiteral("lesson%1-at%2ms").arg(lesson).arg(at));
+                });
+            }
+            for (int i = 0; i < 2400 && demo->Engine().State().running; ++i) {
+                QTest::qWait(50);
+            }
+            return !demo->Engine().State().running && !demo->Docked() &&
+                   !demo->Primitives().BoxTexts().contains(DemoFailedText());
+        };
+        QVERIFY(run(11));
+        QVERIFY(run(12));
+        QVERIFY(run(13));
+        const DemoZt zt = FindDemoZt();
+        QVERIFY(InsertStartMonthVouchers(zt));
+        QVERIFY(run(16));  // the start month's report workbook
+
+        // Lesson 33: the sample quick report made, its nine items written and generated.
+        const QString quick = QuickReportDir + DemoQtBBFile;
+        const QString generated = ReportDir + DemoQtBBFile;
+        QVERIFY(!QFileInfo::exists(quick));
+        QVERIFY2(run(33), qPrintable(demo->Primitives().BoxTexts().join(u'|')));
+        CheckQuickReport(quick, generated);
+        // Shown once, the generated copy, after the last item; the design never.
+        QCOMPARE(shell.opened, QStringList{generated});
+        // Deleted, it is made again.
+        QVERIFY(QFile::remove(quick));
+        QVERIFY(QFile::remove(generated));
+        QVERIFY(run(33));
+        CheckQuickReport(quick, generated);
+
+        // Lesson 32: the books into the demonstration's own folder, twice.
+        const QString folder = OtherDir + QStringLiteral("演示导出/");
+        const QString voucherBook =
+            folder + DemoZtName + QStringLiteral("_%1_凭证.xlsx").arg(zt.beginYear);
+        const QString reportCopy = folder + QStringLiteral("报表_帐套%1_%2%3.xlsx")
+                                                .arg(zt.id)
+                                                .arg(zt.beginYear)
+                                                .arg(zt.beginMonth, 2, 10, QLatin1Char('0'));
+        const QString mine =
+            root_->dir->WriteFile(QStringLiteral("其他/演示导出/我的表.xlsx"), "x");
+        // The month report the export copies (written by period end where the set has a report
+        // definition; this root has none).
+        const QString monthReport = ReportDir + QFileInfo(reportCopy).fileName();
+        if (!QFileInfo::exists(monthReport)) {
+            Xlsx::NewWorkbook report;
+            report.AddSheet(QStringLiteral("Sheet1")).SetText(1, 1, QStringLiteral("报表"));
+            QString error;
+            QVERIFY2(report.Save(monthReport, &error), qPrintable(error));
+        }
+        QVERIFY2(run(32), qPrintable(demo->Primitives().BoxTexts().join(u'|')));
+        QVERIFY(demo->Primitives().BoxTexts().contains(QStringLiteral("已经导出到了 ") + folder +
+                                                       QStringLiteral(" ，可以去查看！")));
+        QVERIFY(QFileInfo::exists(voucherBook));
+        QVERIFY2(QFileInfo::exists(reportCopy),
+                 qPrintable(reportCopy + u' ' + QDir(ReportDir).entryList(QDir::Files).join(u' ')));
+        const QStringList first = QDir(folder).entryList(QDir::Files);
+        QFile marker(voucherBook);
+        QVERIFY(marker.open(QIODevice::Append));  // the first run's workbook, marked
+        marker.write("first run");
+        marker.close();
+        const qint64 markedSize = QFileInfo(voucherBook).size();
+        QVERIFY(run(32));
+        for (const QString& text : demo->Primitives().BoxTexts()) {
+            QVERIFY2(!text.startsWith(QStringLiteral("存在一个旧的同名文件")), qPrintable(text));
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files), first);
+        QVERIFY(QFileInfo(voucherBook).size() != markedSize);  // written anew
+        QVERIFY(QFileInfo::exists(mine));
+        Xlsx::XlsxFile book;
+        QString why;
+        QVERIFY2(book.Open(voucherBook, &why), qPrintable(why));
+        // LibreOffice (headless, default settings) opens the exported workbooks and the
+        // generated quick report.
+        if (const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+            !soffice.isEmpty()) {
+            QStringList books;
+            for (const QString& name : first) {
+                if (name != QFileInfo(mine).fileName()) {
+                    books << folder + name;
+                }
+            }
+            books << generated;
+            const QString out = root_->dir->MakeDir(QStringLiteral("csv"));
+            QProcess office;
+            office.start(soffice,
+                         QStringList{QStringLiteral("-env:UserInstallation=file://") +
+                                         root_->dir->MakeDir(QStringLiteral("office-profile")),
+                                     QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                     QStringLiteral("csv"), QStringLiteral("--outdir"), out} +
+                             books);
+            QVERIFY(office.waitForFinished(180000));
+            for (const QString& path : books) {
+                const QString csv =
+                    out + QFileInfo(path).completeBaseName() + QStringLiteral(".csv");
+                QVERIFY2(QFileInfo(csv).size() > 0, qPrintable(csv));
+            }
+            QFile quickCsv(out + QFileInfo(generated).completeBaseName() + QStringLiteral(".csv"));
+            QVERIFY(quickCsv.open(QIODevice::ReadOnly));
+            QVERIFY(quickCsv.readAll().contains("4970000"));
+        }
+
+        // Lesson 39: the menus shown and closed, the last input method, the workbook chosen.
+        {
+            Xlsx::NewWorkbook depreciation;
+            depreciation.AddSheet(QStringLiteral("Sheet1"));
+            QVERIFY(
+                depreciation.Save(OtherDir + QStringLiteral("通用固定资产折旧计算表.xlsx"), &why));
+        }
+        QStringList seen;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (const char* name : {"PzSrOtherMenu", "JcKjFzOtherMenu"}) {
+                if (DemoPrimitives::FindWindow(QString::fromLatin1(name)) &&
+                    !seen.contains(QString::fromLatin1(name))) {
+                    seen << QString::fromLatin1(name);
+                }
+            }
+            if (QWidget* xls = DemoPrimitives::FindWindow(QStringLiteral("frmQtXls"))) {
+                auto* list = xls->findChild<QListWidget*>(QStringLiteral("lstXls"));
+                if (list && list->currentItem() && list->currentItem()->isSelected() &&
+                    !seen.contains(list->currentItem()->text())) {
+                    seen << list->currentItem()->text();
+                }
+            }
+        });
+        poll.start();
+        QVERIFY2(run(39), qPrintable(demo->Primitives().BoxTexts().join(u'|')));
+        poll.stop();
+        QVERIFY2(seen.contains(QStringLiteral("PzSrOtherMenu")), qPrintable(seen.join(u' ')));
+        QVERIFY(seen.contains(QStringLiteral("JcKjFzOtherMenu")));
+        QVERIFY(seen.contains(QStringLiteral("通用固定资产折旧计算表.xlsx")));
+        QCOMPARE(IniReadString(GetCwIniName(), QStringLiteral("RunParams"),
+                               QStringLiteral("IME_chn"), QString()),
+                 QStringLiteral("2"));
+        for (const char* name : {"PzSrOtherMenu", "JcKjFzOtherMenu", "frmPzSr", "frmJcKjFz",
+                                 "frmParams", "frmQtXls"}) {
+            QVERIFY2(!DemoPrimitives::FindWindow(QString::fromLatin1(name)), name);
+        }
+        QVERIFY2(stray.texts.isEmpty(), qPrintable(stray.texts.join(u'|')));
+        ClearImeList();
+        demo->sTxtStopClick();
+    }
+
+    void quickReportLessonOnADamagedSampleFailsAndKeepsIt() {
+        RegisterVoucherCommands();
+        FakeDesktopShell shell;
+        QString error;
+        QVERIFY2(TestSupport::CreateSetFromTemplate(51, DemoZtName, QStringLiteral("示例公司"),
+                                                    QStringLiteral("1"), &error),
+                 qPrintable(error));
+        const DemoZt zt = FindDemoZt();
+        QVERIFY(ExecSql(zt.db,
+                        QStringLiteral("insert into pzGL (year, month, day, pzh, XhinPzh, zy, "
+                                       "kjdm, jfJE, dfJE) values (?, ?, 1, 1, 1, ?, '1001', 1, 0)"),
+                        {zt.beginYear, zt.beginMonth, QStringLiteral("摘要")}));
+        // Not a workbook: it is never replaced, and the lesson ends through its failure.
+        const QString quick =
+            root_->dir->WriteFile(QStringLiteral("快捷报表/") + DemoQtBBFile, "not a workbook");
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.lblDemoClick();
+        TfrmDemo* demo =
+            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        QVERIFY(demo);
+        demo->SetIntervalOverride(40);
+        StrayBoxes stray(&demo);
+        // The lesson's window stays open after the failure (its modal loop runs the test's
+        // waits): looked at, then closed by the operator.
+        bool docked = false;
+        bool closed = false;
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* window = DemoPrimitives::FindWindow(QStringLiteral("frmQtBB"));
+            // A box shows the message's line breaks as "\n".
+            if (closed || !window || demo->Engine().State().running ||
+                !stray.texts.contains(QString(DemoFailedText()).replace(u'\r', u'\n'))) {
+                return;
+            }
+            docked = demo->Docked();
+            window->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+            closed = true;
+        });
+        poll.start();
+        demo->StartDemoLesson(33);
+        QVERIFY(demo->Engine().State().running);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 30000);
+        QTRY_VERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmQtBB")));
+        QVERIFY(docked);
+        QVERIFY(!demo->Engine().State().running);
+        QCOMPARE(TestSupport::ReadFile(quick), QByteArray("not a workbook"));
+        QVERIFY(shell.opened.isEmpty());
+        demo->sTxtStopClick();
+    }
+
     void wholeProcessRunsItsFirstFourSubSteps() {
         RegisterVoucherEntry();
         TfrmMain main;
@@ -741,6 +979,78 @@ private:
     }
     static std::vector<std::tuple<int, qint64, qint64>> ExpectedTotals() {
         return {{1, 30000, 30000}, {2, 1250000, 1250000}, {3, 2008500, 2008500}, {4, 5600, 5600}};
+    }
+
+    // The start month's two vouchers of lesson 14 (1122 on two customers), written directly.
+    static bool InsertStartMonthVouchers(const DemoZt& zt) {
+        auto item = [&](const QString& name) {
+            std::unique_ptr<DbQuery> q;
+            if (!OpenQuery(q, zt.db, QStringLiteral("select ID from fzkmGL where mc = ?"),
+                           {name}) ||
+                q->IsEmpty()) {
+                return 0;
+            }
+            q->First();
+            return q->AsInt(QStringLiteral("ID"));
+        };
+        const int yi = item(QStringLiteral("乙公司"));
+        const int bing = item(QStringLiteral("丙公司"));
+        if (yi <= 0 || bing <= 0) {
+            return false;
+        }
+        using Line = std::tuple<int, int, const char*, int, int, int, int>;
+        const std::vector<Line> lines = {{1, 1, "1001", 0, 0, 30000, 0},
+                                         {1, 2, "1002", 0, 0, 0, 30000},
+                                         {2, 1, "1122", 7, yi, 1000000, 0},
+                                         {2, 2, "1122", 7, bing, 1008500, 0},
+                                         {2, 3, "5001", 0, 0, 0, 2008500}};
+        for (const auto& [pzh, line, kjdm, kjsx, fz, jf, df] : lines) {
+            if (!ExecSql(zt.db,
+                         QStringLiteral("insert into pzGL (year, month, day, pzh, XhinPzh, zy, "
+                                        "kjdm, kjsx, fzdm1, jfJE, dfJE) values (?, ?, 1, ?, ?, "
+                                        "?, ?, ?, ?, ?, ?)"),
+                         {zt.beginYear, zt.beginMonth, pzh, line, QStringLiteral("摘要"),
+                          QString::fromLatin1(kjdm), kjsx, fz, jf, df})) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The quick report holds the nine items; its generated copy the figures.
+    static void CheckQuickReport(const QString& quick, const QString& generated) {
+        Xlsx::XlsxFile design;
+        QString why;
+        QVERIFY2(design.Open(quick, &why), qPrintable(why));
+        std::map<std::pair<int, int>, QString> cells;  // later items write over earlier
+        for (const DemoQtBBItem& item : DemoQtBBItems()) {
+            if (!item.label.isEmpty()) {
+                cells[{item.row, item.col}] = item.label;
+            }
+            cells[{item.row, item.col + 1}] = item.formula;
+            cells[{item.row, item.col + 2}] = item.note;
+        }
+        for (const auto& [cell, text] : cells) {
+            QCOMPARE(design.CellText(0, cell.first, cell.second), text);
+        }
+        QCOMPARE(design.CellText(0, 7, 3), QStringLiteral("?辅助科目名称序列(单位)"));
+        Xlsx::XlsxFile copy;
+        QVERIFY2(copy.Open(generated, &why), qPrintable(why));
+        // 1002: 5,000,000 opening, 30,000 drawn as cash.
+        QVERIFY2(copy.CellIsNumber(0, 3, 3), qPrintable(copy.CellText(0, 3, 3)));
+        QCOMPARE(copy.CellText(0, 3, 3).toDouble(), 4970000.0);
+        QCOMPARE(copy.CellText(0, 4, 3).toDouble(), 30000.0);
+        // The series of the table from row 13: the customers and their 1122 balances.
+        QStringList names;
+        QStringList amounts;
+        for (int row = 13; row <= 30; ++row) {
+            names << copy.CellText(0, row, 2);
+            amounts << copy.CellText(0, row, 3);
+        }
+        QVERIFY2(names.contains(QStringLiteral("乙公司")), qPrintable(names.join(u'|')));
+        QVERIFY2(names.contains(QStringLiteral("丙公司")), qPrintable(names.join(u'|')));
+        QVERIFY2(amounts.contains(QStringLiteral("1008500")), qPrintable(amounts.join(u'|')));
+        QVERIFY(!copy.CellText(0, 2, 3).startsWith(u'?'));  // the year and month
     }
 
     // Under a real X server the whole screen, else the windows on their own.

@@ -14,6 +14,7 @@
 
 #include "core/app/ZtChooserCore.h"
 #include "core/base/MessageService.h"
+#include "core/db/DbFailure.h"
 #include "core/workbook/MyToXls.h"
 #include "exchange/fullexport/FullExportBooks.h"
 #include "exchange/vouchersheet/VoucherWorkbook.h"
@@ -51,6 +52,20 @@ bool Publish(const QString& from, const QString& to, QString* error) {
         return false;
     }
     return true;
+}
+
+// A reason as the closing message names it: a database failure of a known cause in the
+// operator's words (the set held by another program copy past the wait, a damaged or missing
+// file, a full disk), its full text going to the failure log; any other reason as it is (those
+// of the workbook files name the file or folder, which the log's sentence would lose).
+// `what` names the set, or the set and the book, for the log.
+QString ShownReason(const QString& what, const QString& reason) {
+    const DbFailureCause cause = DbFailureCauseOf(reason);
+    if (cause == DbFailureCause::Other || cause == DbFailureCause::ReadOnly) {
+        return reason;
+    }
+    LogDbFailure(QStringLiteral("导出全套证账表：%1 没有导出").arg(what), reason);
+    return DbFailureCauseText(cause);
 }
 
 struct BookRun {
@@ -280,8 +295,9 @@ FullExportResult RunFullExport(const FullExportRequest& r, FullExportSink& sink)
         ExpItemCounts counts;
         QString itemError;
         if (ledgers && !ReadExpItems(set.dbName, r.year, r.month1, r.month2, &items, &itemError)) {
+            const QString shown = ShownReason(set.name, itemError);
             for (const BookRun& b : books) {
-                result.notWritten.push_back({set.name, b.name, itemError});
+                result.notWritten.push_back({set.name, b.name, shown});
             }
             sink.Bar(1, ++setPosition, setCount);
             continue;
@@ -346,7 +362,9 @@ FullExportResult RunFullExport(const FullExportRequest& r, FullExportSink& sink)
                     QFile::remove(part);
                     break;
                 case BookOutcome::Failed:
-                    result.notWritten.push_back({set.name, b.name, outcome.error});
+                    result.notWritten.push_back(
+                        {set.name, b.name,
+                         ShownReason(set.name + QStringLiteral("  ") + b.name, outcome.error)});
                     QFile::remove(part);
                     break;
             }

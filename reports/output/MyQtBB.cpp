@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 #include "books/toolkit/BookPeriodUi.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/DemoSwitch.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbQuery.h"
@@ -88,6 +90,35 @@ private:
     TfrmQtBB& w_;
     Cells cells_;
     Series series_;
+};
+
+// Enter in a field moves the keyboard on to `next`.  It moves when the key is released, as the
+// year field does (BookPeriodUi): moving at the press would hand the release to the next field,
+// which would move on once more.
+class EnterMovesTo final : public QObject {
+public:
+    EnterMovesTo(QWidget* field, QWidget* next) : QObject(field), next_(next) {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                if (type == QEvent::KeyRelease && !key->isAutoRepeat()) {
+                    next_->setFocus(Qt::TabFocusReason);
+                }
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* next_;
 };
 
 }  // namespace
@@ -172,6 +203,9 @@ TfrmQtBB::TfrmQtBB(QWidget* parent) : QDialog(parent) {
     edtY->setText(QString::number(today.year()));
     edtM->setText(QString::number(today.month()));
     period_ = new BookPeriodUi(edtY, edtM, QStringLiteral("月"), this);
+    // The year moves on to the month itself (BookPeriodUi); the set and the month move on here.
+    new EnterMovesTo(cmbZT, edtY);
+    new EnterMovesTo(edtM, btnRun);
     connect(UpDownY, &BookUpDown::MouseUp, this, [this] { period_->Check(BookPeriodUi::Year); });
     connect(UpDownM, &BookUpDown::MouseUp, this, [this] { period_->Check(BookPeriodUi::Month1); });
     FillZtComboBox(qryZtList, cmbZT, false);
@@ -371,7 +405,9 @@ void TfrmQtBB::btnDesignClick() {
         ShowError(why);
         return;
     }
-    QtBBExcelApp.ShowToOperator(true);
+    if (!DemoSwitchRaised()) {
+        QtBBExcelApp.ShowToOperator(true);
+    }
 }
 
 void TfrmQtBB::SetRunning(bool running) {
@@ -415,6 +451,7 @@ void TfrmQtBB::btnRunClick() {
     prgBar2->hide();
     lblPrgBar2->clear();
     SetRunning(false);
+    btnRun->setFocus();  // the disabled button had lost the keyboard for the run
     if (outcome != QtBBRunOutcome::Written) {
         return;
     }
@@ -424,7 +461,9 @@ void TfrmQtBB::btnRunClick() {
         ShowError(kKjbRunFailedMsg);
         return;
     }
-    QtBBExcelApp.ShowToOperator(true);
+    if (!DemoSwitchRaised()) {
+        QtBBExcelApp.ShowToOperator(true);
+    }
 }
 
 void TfrmQtBB::btnCloseClick() {

@@ -5,7 +5,11 @@
 // shown to the operator.  The window only wires its widgets; the rules are in QtBBCore.
 //
 // The demonstration drives it by its component names and writes cells of the workbook that
-// 设计 opened through QtBBExcelApp (OpenedBook, then Save).
+// 设计 opened through QtBBExcelApp (OpenedBook, then Save), which the window publishes as its
+// property of that name.  While the demonstration switch is raised, 设计 and 生成并查看 leave
+// the workbook in the session unshown: the demonstration shows the generated report itself,
+// once, after its last item (a spreadsheet program showing a file neither closes on request nor
+// reloads it).
 
 #include <functional>
 #include <memory>
@@ -33,6 +37,7 @@ void RegisterQtBBWindow();
 
 class TfrmQtBB : public QDialog {
     Q_OBJECT
+    Q_PROPERTY(ExcelApp* QtBBExcelApp READ Session CONSTANT)
 public:
     explicit TfrmQtBB(QWidget* parent = nullptr);
     ~TfrmQtBB() override;
@@ -75,6 +80,7 @@ public:
 
     // The window's one workbook session: the workbook made, designed or generated last.
     ExcelApp QtBBExcelApp;
+    ExcelApp* Session() { return &QtBBExcelApp; }
     // The chosen quick report and its copy (set by the buttons that act on one).
     QString QtBBFile;
     QString QtBBReportFile;

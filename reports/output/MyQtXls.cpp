@@ -61,7 +61,12 @@ TfrmQtXls::TfrmQtXls(QWidget* parent) : QDialog(parent) {
     };
     connect(lstXls, &QListWidget::currentRowChanged, this, &TfrmQtXls::lstXlsClick);
     connect(lstXls, &QListWidget::itemDoubleClicked, this, &TfrmQtXls::lstXlsDblClick);
-    connect(lstXls, &QListWidget::itemActivated, this, &TfrmQtXls::lstXlsDblClick);
+    // Enter on the entry the list frames (from the keyboard it frames one without choosing it)
+    // chooses that entry, as the double click does.
+    connect(lstXls, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        item->setSelected(true);
+        lstXlsDblClick();
+    });
     connect(btnAdd, &QPushButton::clicked, this, &TfrmQtXls::btnAddClick);
     connect(btnDel, &QPushButton::clicked, this, &TfrmQtXls::btnDelClick);
     connect(btnOpen, &QPushButton::clicked, this, &TfrmQtXls::btnOpenClick);

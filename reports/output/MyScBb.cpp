@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "books/toolkit/ListEnterClicks.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/MessageService.h"
@@ -65,10 +66,16 @@ TfrmScBb::TfrmScBb(QWidget* parent) : QDialog(parent) {
     pnlZT->setText(QStringLiteral("选择账套( 共 %1 个)").arg(ChooserRows()));
 
     connect(lstZT, &QListWidget::currentRowChanged, this, &TfrmScBb::lstZTClick);
+    new ListEnterClicks(lstZT, [this] { ListBox1->setFocus(Qt::TabFocusReason); });  // moves on
     connect(chkOrder, &QCheckBox::clicked, this, &TfrmScBb::chkOrderClick);
     connect(btnQuery, &QPushButton::clicked, this, &TfrmScBb::btnQueryClick);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TfrmScBb::ListBox1DblClick);
-    connect(ListBox1, &QListWidget::itemActivated, this, &TfrmScBb::ListBox1DblClick);
+    // Enter on the entry the list frames (from the keyboard it frames one without choosing it)
+    // chooses that entry, as the double click does.
+    connect(ListBox1, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        item->setSelected(true);
+        ListBox1DblClick();
+    });
     connect(btnDel, &QPushButton::clicked, this, &TfrmScBb::btnDelClick);
     connect(btnHelp, &QPushButton::clicked, this, &TfrmScBb::btnHelpClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmScBb::btnCloseClick);

@@ -2,11 +2,36 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The box's line: the dialog gives it the focus as if by Tab when it shows, which would select
+// the offered text so that the first key typed replaces it; the cursor goes after it instead.
+class LineAfterText final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        if (first_) {
+            first_ = false;
+            deselect();
+            end(false);
+        }
+    }
+
+private:
+    bool first_ = true;
+};
+
+}  // namespace
 
 namespace OutputUi {
 
@@ -65,7 +90,7 @@ std::optional<QString> AskLine(QWidget* parent, const QString& caption, const QS
     if (!prompt.isEmpty()) {
         layout->addWidget(new QLabel(prompt, &box));
     }
-    auto* edit = Named(new QLineEdit(value, &box), QStringLiteral("edtInput"));
+    auto* edit = Named(new LineAfterText(value, &box), QStringLiteral("edtInput"));
     edit->setMinimumWidth(320);
     layout->addWidget(edit);
     auto* buttons = new QDialogButtonBox(&box);

@@ -214,7 +214,7 @@ bool PrivateCups::Client(const QString& program, const QStringList& args) const 
     QProcess client;
     client.setProcessChannelMode(QProcess::MergedChannels);
     client.start(Program(program).isEmpty() ? program : Program(program), args);
-    if (!client.waitForStarted(5000) || !client.waitForFinished(30000)) {
+    if (!client.waitForStarted(30000) || !client.waitForFinished(30000)) {
         client.kill();
         client.waitForFinished(5000);
         return false;

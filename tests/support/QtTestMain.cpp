@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const QString& name : wanted) {
         std::unique_ptr<QObject> test = classes.at(name)();
+        ++TestSupport::QtTestRound();
         failures += QTest::qExec(test.get(), QStringList{program} + args);
     }
     return failures == 0 ? 0 : 1;

@@ -15,6 +15,13 @@ namespace TestSupport {
 using QtTestFactory = std::function<std::unique_ptr<QObject>()>;
 std::map<QString, QtTestFactory>& QtTestClasses();
 
+// Which test class of the executable runs now (counted from 1 by the executable's main): test
+// functions of two classes may have the same name.
+inline int& QtTestRound() {
+    static int round = 0;
+    return round;
+}
+
 struct QtTestRegistration {
     QtTestRegistration(const char* name, QtTestFactory factory) {
         QtTestClasses().emplace(QString::fromLatin1(name), std::move(factory));

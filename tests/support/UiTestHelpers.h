@@ -6,6 +6,8 @@
 #include <functional>
 
 #include <QApplication>
+#include <QByteArray>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,6 +15,7 @@
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbSchema.h"
+#include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
 
 namespace UiTest {
@@ -47,12 +50,28 @@ private:
     QString error_;
 };
 
-// Runs `action` on the next modal window of class T as soon as it is the active modal widget.
+// The test function (of which class, with which data row) that runs now.
+inline QByteArray CurrentTest() {
+    const char* function = QTest::currentTestFunction();
+    const char* tag = QTest::currentDataTag();
+    return QByteArray::number(TestSupport::QtTestRound()) + ':' + (function ? function : "") + ':' +
+           (tag ? tag : "");
+}
+
+// Runs `action` on the next modal window of class T as soon as it is the active modal widget,
+// within the test function that asked for it: an answer for a window that never came is dropped
+// when another test function runs, never given to that test's window.
 template <typename T>
 void WhenModal(std::function<void(T*)> action) {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    const QByteArray asker = CurrentTest();
+    QObject::connect(timer, &QTimer::timeout, [timer, action, asker] {
+        if (CurrentTest() != asker) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
         if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();

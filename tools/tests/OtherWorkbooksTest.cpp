@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "core/workbook/XlsxFile.h"
+#include "tests/support/SpreadsheetProgram.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
@@ -33,6 +35,28 @@ TEST(OtherWorkbooksTest, TheFormsWorkbookHoldsItsThreeForms) {
     EXPECT_TRUE(book.PageSetupOf(2).landscape);
     EXPECT_EQ(book.CellStyleAt(1, 4, 2).borders, Xlsx::kBorderAll);
     EXPECT_FALSE(book.Merges(1).empty());
+}
+
+// The forms are printed to be filled in by hand: LibreOffice (headless, default settings) prints
+// each one on a single page, not with its right edge on a second sheet of paper.
+TEST(OtherWorkbooksTest, LibreOfficePrintsEachFormOnOnePage) {
+    const QString soffice = TestSupport::FindSoffice();
+    if (soffice.isEmpty()) {
+        GTEST_SKIP() << "soffice is not installed";
+    }
+    ScratchDir dir;
+    QString error;
+    ASSERT_TRUE(
+        OtherWorkbooks::BuildAll(TestSupport::SourceDir() + QStringLiteral("/data/otherworkbooks"),
+                                 dir.Path(QStringLiteral("out")), &error))
+        << error.toStdString();
+    ASSERT_TRUE(TestSupport::ConvertWithSoffice(
+        soffice, dir.Path(QStringLiteral("profile")), QStringLiteral("pdf"),
+        {dir.Path(QStringLiteral("out/财务实用小表格.xlsx"))}, dir.Path(QStringLiteral("pdf"))));
+    const QString info = TestSupport::ProgramOutput(
+        QStringLiteral("pdfinfo"), {dir.Path(QStringLiteral("pdf/财务实用小表格.pdf"))});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))))
+        << info.toStdString();
 }
 
 TEST(OtherWorkbooksTest, FaultsNameTheLine) {

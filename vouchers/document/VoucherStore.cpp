@@ -66,13 +66,12 @@ class BusyTimeoutScope {
 public:
     BusyTimeoutScope(DbConnection& conn, int ms) : conn_(conn), set_(ms >= 0) {
         if (set_) {
-            (void)conn_.Exec(QStringLiteral("PRAGMA busy_timeout = ") + QString::number(ms));
+            conn_.SetBusyWait(ms);
         }
     }
     ~BusyTimeoutScope() {
         if (set_ && conn_.IsOpen()) {
-            (void)conn_.Exec(QStringLiteral("PRAGMA busy_timeout = ") +
-                             QString::number(DbDetail::kBusyTimeoutMs));
+            conn_.SetBusyWait(DbDetail::kBusyTimeoutMs);
         }
     }
     BusyTimeoutScope(const BusyTimeoutScope&) = delete;

@@ -15,8 +15,7 @@ public:
     VoucherToolConnection() = default;
     ~VoucherToolConnection() {
         if (custom_ && conn_.IsOpen()) {
-            (void)conn_.Exec(QStringLiteral("PRAGMA busy_timeout = ") +
-                             QString::number(DbDetail::kBusyTimeoutMs));
+            conn_.SetBusyWait(DbDetail::kBusyTimeoutMs);
         }
     }
     VoucherToolConnection(const VoucherToolConnection&) = delete;
@@ -33,8 +32,7 @@ public:
         }
         if (options.busyTimeoutMs >= 0) {
             custom_ = true;
-            (void)conn_.Exec(QStringLiteral("PRAGMA busy_timeout = ") +
-                             QString::number(options.busyTimeoutMs));
+            conn_.SetBusyWait(options.busyTimeoutMs);
         }
         return true;
     }

@@ -79,7 +79,7 @@ void TfrmPzSr::btnOtherClick() {
     }
     delete otherMenu_;
     otherMenu_ = new QMenu(this);
-    otherMenu_->setObjectName(QStringLiteral("OtherPopupMenu"));
+    otherMenu_->setObjectName(QStringLiteral("PzSrOtherMenu"));
     const QStringList& captions = OtherMenuCaptions();
     const auto enabled = OtherMenuEnabled(doc_.Mode(), StringGrid1->RowCount());
     for (int i = 0; i < kOtherMenuCount; ++i) {

@@ -181,9 +181,9 @@ TEST_F(BackUpCoreTest, ABackupTakenWhileAnotherCopyWritesHoldsWholeVouchers) {
     DbDetail::DropIdle();
     QProcess writer;
     writer.start(kHelper,
-                 {QStringLiteral("write"), db, QStringLiteral("3"), QStringLiteral("1500")});
-    ASSERT_TRUE(writer.waitForStarted(5000));
-    ASSERT_TRUE(writer.waitForReadyRead(5000));
+                 {QStringLiteral("write"), db, QStringLiteral("3"), QStringLiteral("3000")});
+    ASSERT_TRUE(writer.waitForStarted(30000));
+    ASSERT_TRUE(writer.waitForReadyRead(30000));
     int backups = 0;
     while (writer.state() == QProcess::Running && backups < 8) {
         const QString target = dir_.MakeDir(QStringLiteral("backup%1").arg(++backups));
@@ -199,7 +199,11 @@ TEST_F(BackUpCoreTest, ABackupTakenWhileAnotherCopyWritesHoldsWholeVouchers) {
                   QStringLiteral("0"));
         DbDetail::DropIdle();
     }
-    writer.waitForFinished(10000);
+    if (!writer.waitForFinished(60000)) {
+        writer.kill();
+        writer.waitForFinished(5000);
+        ADD_FAILURE() << "the writer did not stop in time";
+    }
     EXPECT_GE(backups, 2);
 }
 

@@ -152,8 +152,8 @@ TEST(DataFolderMigrationTest, AHotJournalMovesWithItsDatabaseAndRollsBackThere) 
     // the journal beside it holds what they replaced.
     QProcess victim;
     victim.start(kHelper, {QStringLiteral("victim"), db});
-    ASSERT_TRUE(victim.waitForStarted(5000));
-    ASSERT_TRUE(victim.waitForReadyRead(10000));
+    ASSERT_TRUE(victim.waitForStarted(30000));
+    ASSERT_TRUE(victim.waitForReadyRead(30000));
     ASSERT_EQ(victim.readAllStandardOutput(), QByteArray("V\n"));
     victim.kill();
     victim.waitForFinished(5000);

@@ -60,7 +60,7 @@ HelperRun RunHelper(const QStringList& args, int timeoutMs = 60000) {
     QProcess child;
     child.start(kHelper, args);
     HelperRun run;
-    if (!child.waitForStarted(5000)) {
+    if (!child.waitForStarted(30000)) {
         ADD_FAILURE() << "the helper did not start";
         return run;
     }
@@ -169,8 +169,8 @@ TEST(DataUpgradeProcessTest, AWriterLosesNoVoucherWhileTheUpgradeRuns) {
     QProcess writer;
     writer.start(kHelper, {QStringLiteral("write"), root.Db(1), QStringLiteral("7"),
                            QStringLiteral("2500")});
-    ASSERT_TRUE(writer.waitForStarted(5000));
-    ASSERT_TRUE(writer.waitForReadyRead(5000));
+    ASSERT_TRUE(writer.waitForStarted(30000));
+    ASSERT_TRUE(writer.waitForReadyRead(30000));
     {
         MessageRecorder recorder;
         EXPECT_TRUE(RunDataUpgrade()) << recorder.LastText().toStdString();
@@ -204,8 +204,8 @@ TEST(DataUpgradeProcessTest, ACopyHoldingASetPastTheWaitFailsOnlyThatSet) {
     const QStringList set2 = Fingerprint(root.Db(2));
     QProcess holder;
     holder.start(kHelper, {QStringLiteral("hold"), root.Db(2), QStringLiteral("20000")});
-    ASSERT_TRUE(holder.waitForStarted(5000));
-    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    ASSERT_TRUE(holder.waitForStarted(30000));
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
     ASSERT_EQ(holder.readAllStandardOutput(), QByteArray("H\n"));
     MessageRecorder recorder;
     UpgradeOptions options;

@@ -355,6 +355,24 @@ private Q_SLOTS:
         UnregisterCommandWindow(QStringLiteral("TfrmScZt"));
     }
 
+    // From the keyboard the last page is reached with Enter on 下一步, and Enter there confirms:
+    // the keyboard lands on 确定, not on 上一步.
+    void theLastPageOffersConfirmToTheKeyboard() {
+        TfrmZtAdd window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* pages = Child<QTabWidget>(window, "PageControl1");
+        pages->setCurrentWidget(Child<QWidget>(window, "TabSheet3"));
+        auto* next = Child<QPushButton>(window, "ButtonC2");
+        next->setFocus();
+        QTest::keyClick(next, Qt::Key_Return);
+        QCOMPARE(pages->currentWidget(), Child<QWidget>(window, "TabSheet4"));
+        QCOMPARE(QApplication::focusWidget(), Child<QPushButton>(window, "ButtonD2"));
+        QTest::keyClick(Child<QPushButton>(window, "ButtonD1"), Qt::Key_Return);
+        QCOMPARE(pages->currentWidget(), Child<QWidget>(window, "TabSheet3"));
+    }
+
     void cancelClosesWithoutCreating() {
         TfrmZtAdd window;
         window.show();

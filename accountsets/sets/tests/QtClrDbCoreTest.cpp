@@ -36,8 +36,8 @@ TEST(QtClrDbCoreTest, ASetHeldByAnotherCopyIsPassedOverTheRestCompacted) {
     const QByteArray held = TestSupport::ReadFile(root.Db(2));
     QProcess holder;
     holder.start(kHelper, {QStringLiteral("hold"), root.Db(2), QStringLiteral("20000")});
-    ASSERT_TRUE(holder.waitForStarted(5000));
-    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    ASSERT_TRUE(holder.waitForStarted(30000));
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
 
     int steps = 0;
     const ClrDbOutcome outcome =

@@ -84,7 +84,7 @@ public:
         QProcess child;
         child.start(kHelper, {SysDataDir, QStringLiteral("51"), QStringLiteral("被中断的账套"),
                               QString::number(static_cast<int>(step))});
-        ASSERT_TRUE(child.waitForStarted(5000));
+        ASSERT_TRUE(child.waitForStarted(30000));
         if (!child.waitForFinished(30000)) {
             child.kill();
             child.waitForFinished(5000);

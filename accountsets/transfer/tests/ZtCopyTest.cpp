@@ -6,7 +6,11 @@
 
 #include "accountsets/transfer/ZtCopy.h"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
+
+#include "accountsets/transfer/SetDatabaseCheck.h"
 
 #include "accountsets/transfer/tests/TransferFixture.h"
 #include "tests/support/MonthSumsCheck.h"
@@ -489,6 +493,25 @@ TEST_F(ZtCopyTest, RefusesADamagedOrForeignSource) {
             out.write(dbBytes);
         }
     }
+}
+
+// A source another program copy keeps locked while it writes is in use, not damaged or foreign:
+// the test of the source says so once its wait is over, and passes as soon as the file is free.
+TEST_F(ZtCopyTest, ASourceHeldByAWriterIsInUseNotDamaged) {
+    const QString db = SysDataDir + QStringLiteral("cw3.mdb");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(QFile::encodeName(db).constData(), &writer, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QString why;
+    EXPECT_FALSE(CheckSetDatabaseFile(db, QStringLiteral("cw3.mdb"), &why, 200));
+    EXPECT_EQ(why, QStringLiteral("数据库文件 cw3.mdb 正在被使用，请稍后再试"));
+    ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(writer);
+    why.clear();
+    EXPECT_TRUE(CheckSetDatabaseFile(db, QStringLiteral("cw3.mdb"), &why, 200))
+        << why.toStdString();
 }
 
 }  // namespace

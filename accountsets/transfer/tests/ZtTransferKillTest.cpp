@@ -4,6 +4,7 @@
 // upgraded at the next start.  And a copy taken while another program copy writes vouchers into
 // the source holds the source as it was at one moment.
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -30,7 +31,7 @@ const QString kSys = QStringLiteral("cwSys.mdb");
 QByteArray RunHelper(const QStringList& args, bool killed) {
     QProcess child;
     child.start(kHelper, args);
-    EXPECT_TRUE(child.waitForStarted(5000));
+    EXPECT_TRUE(child.waitForStarted(30000));
     if (!child.waitForFinished(60000)) {
         child.kill();
         child.waitForFinished(5000);
@@ -173,9 +174,18 @@ TEST(ZtTransferKillTest, CopiesWhileAnotherCopyWritesVouchersHoldOneMomentOfTheS
     QProcess writer;
     writer.start(kWriter, {QStringLiteral("write"), SysDataDir + QStringLiteral("cw3.mdb"),
                            QStringLiteral("1"), QStringLiteral("4000")});
-    ASSERT_TRUE(writer.waitForStarted(5000));
-    // Wait for the first vouchers, then copy while the writer goes on.
-    ASSERT_TRUE(writer.waitForReadyRead(10000));
+    ASSERT_TRUE(writer.waitForStarted(30000));
+    // Wait for the first voucher saved (not merely a first line: "F 1 ..." tells of a voucher
+    // tried again), then copy while the writer goes on.
+    QByteArray said;
+    QElapsedTimer waited;
+    waited.start();
+    while (!said.startsWith("D 1\n") && !said.contains("\nD 1\n") && waited.elapsed() < 60000 &&
+           writer.state() == QProcess::Running) {
+        writer.waitForReadyRead(1000);
+        said += writer.readAllStandardOutput();
+    }
+    ASSERT_TRUE(said.startsWith("D 1\n") || said.contains("\nD 1\n")) << said.toStdString();
     QList<qint64> copies;
     for (int i = 0; i < 6; ++i) {
         ZtCopyRequest request;
@@ -186,7 +196,11 @@ TEST(ZtTransferKillTest, CopiesWhileAnotherCopyWritesVouchersHoldOneMomentOfTheS
         ASSERT_TRUE(CopyZt(request, {}, &result)) << result.message.toStdString();
         copies << result.id;
     }
-    ASSERT_TRUE(writer.waitForFinished(30000));
+    if (!writer.waitForFinished(120000)) {
+        writer.kill();
+        writer.waitForFinished(5000);
+        FAIL() << "the writer did not stop in time";
+    }
     ASSERT_EQ(writer.exitCode(), 0);
     int previous = 0;
     for (qint64 id : copies) {

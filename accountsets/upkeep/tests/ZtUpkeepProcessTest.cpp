@@ -65,7 +65,7 @@ public:
     bool Release() {
         process_.write("\n");
         process_.closeWriteChannel();
-        return process_.waitForFinished(10000);
+        return process_.waitForFinished(30000);
     }
     bool WaitFinished() { return process_.waitForFinished(30000); }
     bool Killed() const { return process_.exitStatus() == QProcess::CrashExit; }

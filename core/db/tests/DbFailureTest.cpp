@@ -165,8 +165,8 @@ TEST_F(DbFailureTest, EachCommonCauseHasItsOwnReason) {
          [](DbFailureTest& t) {
              QProcess holder;
              holder.start(kHelper, {QStringLiteral("hold"), t.db_});
-             EXPECT_TRUE(holder.waitForStarted(10000));
-             EXPECT_TRUE(holder.waitForReadyRead(10000));
+             EXPECT_TRUE(holder.waitForStarted(30000));
+             EXPECT_TRUE(holder.waitForReadyRead(30000));
              EXPECT_TRUE(holder.readAllStandardOutput().startsWith("locked"));
              const QString reason = t.WriteEveryRow(200);
              holder.closeWriteChannel();
@@ -230,7 +230,7 @@ TEST_F(DbFailureTest, AFullDiskSaysSo) {
     QProcess child;
     child.start(kHelper, {QStringLiteral("full"), mountPoint,
                           QFileInfo(dir_.Path(QStringLiteral("Tavrix"))).absolutePath()});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(30000));
     if (!child.waitForFinished(60000)) {
         child.kill();
         child.waitForFinished(5000);

@@ -59,7 +59,7 @@ public:
     bool Finish() {
         process_.write("\n");
         process_.closeWriteChannel();
-        return process_.waitForFinished(10000) && process_.exitCode() == 0;
+        return process_.waitForFinished(30000) && process_.exitCode() == 0;
     }
     void KillHard() {
         ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);

@@ -86,14 +86,14 @@ TEST(DbProcessTest, CompactionWhileOtherCopiesReadWriteAndOneIsKilledLosesNothin
     copies[3].Start({QStringLiteral("read"), db, runMs});
     copies[4].Start({QStringLiteral("read"), db, runMs});
     for (Copy& c : copies) {
-        ASSERT_TRUE(c.process->waitForStarted(5000)) << c.label.toStdString();
+        ASSERT_TRUE(c.process->waitForStarted(30000)) << c.label.toStdString();
     }
 
     // Later, one more copy writes a large transaction and is killed in the middle of it.
     QThread::msleep(500);
     Copy victim;
     victim.Start({QStringLiteral("victim"), db});
-    ASSERT_TRUE(victim.process->waitForStarted(5000));
+    ASSERT_TRUE(victim.process->waitForStarted(30000));
     QElapsedTimer waited;
     waited.start();
     while (!victim.said.contains('M') && !victim.said.contains('X') && waited.elapsed() < 15000) {

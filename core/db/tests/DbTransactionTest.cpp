@@ -1,7 +1,14 @@
 #include "core/db/DbTransaction.h"
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "tests/support/QtPrinters.h"
@@ -100,6 +107,53 @@ TEST_F(DbTransactionTest, ReadOnlyConnectionReadsAndNeverWrites) {
     DbConnection missing;
     EXPECT_FALSE(missing.OpenReadOnly(sys_ + QStringLiteral(".none")));
     EXPECT_FALSE(QFileInfo::exists(sys_ + QStringLiteral(".none")));
+}
+
+// Another program copy that commits one write after another, each holding the file for 40 ms with
+// 2 ms free in between: a reader gets in at one of the free moments well within its wait.  (A
+// reader that looked again only every 100 ms, as SQLite's own wait does, would hit a free moment
+// about one time in twenty and see some of its reads fail after a two-second wait.)
+TEST_F(DbTransactionTest, ReaderGetsInBetweenTheCommitsOfASteadyWriter) {
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(sys_).constData(), &writer, SQLITE_OPEN_READWRITE,
+                              nullptr),
+              SQLITE_OK);
+    std::atomic<bool> stop{false};
+    std::atomic<int> commits{0};
+    std::thread writing([&] {
+        while (!stop) {
+            if (sqlite3_exec(writer, "BEGIN EXCLUSIVE; INSERT INTO zyGL (mc) VALUES ('w')", nullptr,
+                             nullptr, nullptr) == SQLITE_OK) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                if (sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                    ++commits;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    while (commits == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Twenty reads, each begun at another moment of the writer's round.
+    int failed = 0;
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(17));
+        DbConnection reader;
+        if (!reader.OpenWaiting(sys_, 2000)) {
+            ++failed;
+            continue;
+        }
+        std::unique_ptr<DbQuery> q;
+        if (!OpenQueryInConn(q, reader, QStringLiteral("select count(*) from zyGL"))) {
+            ++failed;
+        }
+    }
+    stop = true;
+    writing.join();
+    sqlite3_close(writer);
+    EXPECT_EQ(failed, 0);
+    EXPECT_GT(commits, 1);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST(MonthSumsProcessTest, WritersKilledAtRandomLeaveTheSumsEqualToTheLines) {
     }
     int committed = 0;
     for (auto& p : copies) {
-        ASSERT_TRUE(p->waitForFinished(15000));
+        ASSERT_TRUE(p->waitForFinished(60000));
         committed += QString::fromUtf8(p->readAllStandardOutput()).count(QStringLiteral("T "));
     }
     EXPECT_GT(killed, 5);

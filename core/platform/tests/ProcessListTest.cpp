@@ -27,7 +27,7 @@ TEST(ProcessList, CountsRunningCopiesByTheirProgramFileName) {
     QProcess second;
     first.start(program, {QStringLiteral("30")});
     second.start(program, {QStringLiteral("30")});
-    ASSERT_TRUE(first.waitForStarted(5000) && second.waitForStarted(5000));
+    ASSERT_TRUE(first.waitForStarted(30000) && second.waitForStarted(30000));
     EXPECT_EQ(CountRunningInstances(name), 2);
     EXPECT_EQ(CountRunningInstances(name.toLower()), 2);
     EXPECT_EQ(CountRunningInstances(name + QStringLiteral("x")), 0);

@@ -18,6 +18,7 @@
 
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
+#include "core/db/DbFailure.h"
 #include "core/db/DbRowReader.h"
 #include "core/db/MyDBUtils.h"
 #include "exchange/fullexport/FullExportBooks.h"
@@ -446,6 +447,67 @@ TEST_F(FullExportRunTest, AFolderThatCannotBeWrittenNamesTheBooksAndLeavesNothin
     ASSERT_EQ(result.notWritten.size(), 1u);
     EXPECT_EQ(result.notWritten[0].book, QStringLiteral("凭证"));
     EXPECT_TRUE(Files().isEmpty());
+}
+
+// Another program copy holds the first set's database for itself (as a data upgrade or a
+// compaction does) past the busy timeout: that set's books are named as not written, in plain
+// words, the second set's are written whole, and nothing is left behind.
+TEST_F(FullExportRunTest, ASetHeldByAnotherCopyIsNamedAndTheNextSetIsWritten) {
+    request_.pz = true;
+    request_.zz = true;
+    request_.rjz = true;
+    QProcess holder;
+    holder.start(QStringLiteral(VOUCHERS_LOCK_HOLDER),
+                 {QDir::toNativeSeparators(Db(1)), QStringLiteral("exclusive")});
+    ASSERT_TRUE(holder.waitForStarted(10000));
+    ASSERT_TRUE(holder.waitForReadyRead(10000)) << holder.readAllStandardError().toStdString();
+    ASSERT_TRUE(holder.readAllStandardOutput().startsWith("locked"));
+    SetProgramFilePath(dir_.Path(QStringLiteral("Tavrix")));  // the failure log beside it
+    const QString logPath = DbFailureLogPath();
+    MessageRecorder messages;
+    RecordingSink sink;
+    QElapsedTimer took;
+    took.start();
+    const FullExportResult result = RunFullExport(request_, sink);
+    const qint64 ms = took.elapsed();
+    SetProgramFilePath(QString());
+    holder.closeWriteChannel();
+    if (!holder.waitForFinished(10000)) {
+        holder.kill();
+        holder.waitForFinished(5000);
+    }
+    EXPECT_TRUE(result.ran);
+    // one wait of the busy timeout (10 s) for the set: not one per book, nor two per statement
+    EXPECT_LT(ms, 20000);
+    ASSERT_EQ(result.notWritten.size(), 3u);
+    const QStringList books{QStringLiteral("凭证"), QStringLiteral("总账"),
+                            QStringLiteral("日记账")};
+    for (size_t i = 0; i < result.notWritten.size(); ++i) {
+        const NotWritten& n = result.notWritten[i];
+        EXPECT_EQ(n.set, QStringLiteral("测试账套"));
+        EXPECT_EQ(n.book, books[static_cast<int>(i)]);
+        EXPECT_EQ(n.reason, DbFailureCauseText(DbFailureCause::Locked));
+    }
+    const QString last = messages.LastText();
+    EXPECT_TRUE(last.startsWith(QStringLiteral("导出完毕！\n\n以下账簿没有导出：")))
+        << last.toStdString();
+    EXPECT_TRUE(last.contains(QStringLiteral("测试账套  总账：账套正被另一个程序副本使用")))
+        << last.toStdString();
+    // the full reason, for whoever looks into it, in the failure log
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("测试账套"))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("database is locked"))) << logged.toStdString();
+    ASSERT_EQ(result.written.size(), 3u);
+    for (const WrittenBook& w : result.written) {
+        EXPECT_EQ(w.set, QStringLiteral("第二账套"));
+        EXPECT_GT(w.bytes, 0);
+    }
+    // the second set's workbooks only
+    EXPECT_EQ(Files(), (QStringList{QStringLiteral("第二账套_2024_凭证.xlsx"),
+                                    QStringLiteral("第二账套_2024_总账.xlsx"),
+                                    QStringLiteral("第二账套_2024_日记账.xlsx")}));
 }
 
 // The child of the next test: a run of many vouchers into the folder it is given, which its

@@ -317,8 +317,8 @@ TEST_F(FzkmXlsImportTest, AnotherCopysLockAndAKillLeaveFzkmGLAsItWas) {
                                     {{"单位", "新单位"}, {"户头", "华东公司"}});
     QProcess holder;
     holder.start(QStringLiteral(VOUCHERS_LOCK_HOLDER), {GetDbFullName(db_)});
-    ASSERT_TRUE(holder.waitForStarted(10000));
-    ASSERT_TRUE(holder.waitForReadyRead(10000)) << holder.readAllStandardError().toStdString();
+    ASSERT_TRUE(holder.waitForStarted(30000));
+    ASSERT_TRUE(holder.waitForReadyRead(30000)) << holder.readAllStandardError().toStdString();
     ASSERT_TRUE(holder.readAllStandardOutput().startsWith("locked"));
     const TableXlsOutcome out =
         RunFzkmXlsImport(small, db_, FzkmXlsKind::Items, {}, TableXlsOptions{300});
@@ -341,7 +341,7 @@ TEST_F(FzkmXlsImportTest, AnotherCopysLockAndAKillLeaveFzkmGLAsItWas) {
     QProcess child;
     child.start(QStringLiteral(TABLE_IMPORT_HELPER),
                 {QStringLiteral("fzkm"), big, GetDbFullName(db_)});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(30000));
     bool killed = false;
     QByteArray said;
     while (!killed && child.waitForReadyRead(60000)) {

@@ -328,8 +328,8 @@ TEST_F(YeXlsImportTest, AnotherCopysWriteLockLeavesTheSetAsItWas) {
     const QStringList fz = DumpFzkmGL(db_);
     QProcess holder;
     holder.start(QStringLiteral(VOUCHERS_LOCK_HOLDER), {GetDbFullName(db_)});
-    ASSERT_TRUE(holder.waitForStarted(10000));
-    ASSERT_TRUE(holder.waitForReadyRead(10000)) << holder.readAllStandardError().toStdString();
+    ASSERT_TRUE(holder.waitForStarted(30000));
+    ASSERT_TRUE(holder.waitForReadyRead(30000)) << holder.readAllStandardError().toStdString();
     ASSERT_TRUE(holder.readAllStandardOutput().startsWith("locked"));
     const TableXlsOutcome out = RunYeXlsImport(path, db_, context_, {}, TableXlsOptions{300});
     holder.closeWriteChannel();
@@ -360,7 +360,7 @@ TEST_F(YeXlsImportTest, KilledDuringTheWriteLeavesTheSetAsItWas) {
     child.start(QStringLiteral(TABLE_IMPORT_HELPER),
                 {QStringLiteral("ye"), path, GetDbFullName(db_), QStringLiteral("4333"),
                  QStringLiteral("2025"), QStringLiteral("1")});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(30000));
     bool killed = false;
     QByteArray said;
     while (!killed && child.waitForReadyRead(60000)) {

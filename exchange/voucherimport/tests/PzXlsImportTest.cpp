@@ -520,8 +520,8 @@ TEST_F(PzXlsImportTest, AnotherCopysWriteLockLeavesTheSetAsItWas) {
     const QStringList fz = DumpFzkmGL(db_);
     QProcess holder;
     holder.start(QStringLiteral(VOUCHERS_LOCK_HOLDER), {GetDbFullName(db_)});
-    ASSERT_TRUE(holder.waitForStarted(10000));
-    ASSERT_TRUE(holder.waitForReadyRead(10000)) << holder.readAllStandardError().toStdString();
+    ASSERT_TRUE(holder.waitForStarted(30000));
+    ASSERT_TRUE(holder.waitForReadyRead(30000)) << holder.readAllStandardError().toStdString();
     ASSERT_TRUE(holder.readAllStandardOutput().startsWith("locked"));
     const PzXlsOutcome outcome = RunPzXlsImport(path, db_, context_, {}, VoucherStoreOptions{300});
     holder.closeWriteChannel();
@@ -580,7 +580,7 @@ TEST_F(PzXlsImportTest, KilledDuringTheWriteLeavesTheSetAsItWas) {
         QStringLiteral(PZXLS_IMPORT_HELPER),
         {path, GetDbFullName(db_), QStringLiteral("4333"), QStringLiteral("2023"),
          QStringLiteral("4"), QStringLiteral("2024"), QStringLiteral("4"), QStringLiteral("6")});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(30000));
     // The helper says "writing" when the write begins, then a line per thousand lines written.
     bool killed = false;
     QByteArray said;

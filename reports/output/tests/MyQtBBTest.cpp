@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "core/app/CommandRegistry.h"
+#include "core/base/DemoSwitch.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
@@ -25,11 +26,13 @@
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/XlsxFile.h"
 #include "reports/ReportCommands.h"
+#include "reports/output/OutputUi.h"
 #include "reports/periodend/MonthReport.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/UiTestHelpers.h"
 
 namespace {
 
@@ -84,6 +87,7 @@ private Q_SLOTS:
         Open();
     }
     void cleanup() {
+        SetDemoSwitch(false);
         created_.reset();
         recorder_.reset();
         shell_.reset();
@@ -279,6 +283,72 @@ private Q_SLOTS:
         QCOMPARE(recorder_->Texts(), (QStringList{kKjbDelAskMsg, kDelFailedMsg}));
         QVERIFY(QFileInfo::exists(copy));
         QCOMPARE(w.ListBox1->count(), 1);
+    }
+
+    void duringTheDemonstrationNothingIsShown() {
+        // The demonstration writes and generates through the session and shows the result
+        // itself: 设计 and 生成并查看 open the workbooks unshown.
+        TfrmQtBB& w = *w_;
+        SetDemoSwitch(true);
+        w.ListBox1->setCurrentRow(0);
+        w.btnDesign->click();
+        QCOMPARE(w.QtBBExcelApp.FileName(), QuickReportDir + QStringLiteral("快捷表_a.xlsx"));
+        QVERIFY(w.QtBBExcelApp.OpenedBook() != nullptr);
+        // The session is published under its name for the demonstration.
+        QCOMPARE(w.property("QtBBExcelApp").value<ExcelApp*>(), &w.QtBBExcelApp);
+        Choose(0);
+        w.edtY->setText(QStringLiteral("2024"));
+        w.edtM->setText(QStringLiteral("6"));
+        w.btnRun->click();
+        SetDemoSwitch(false);
+        const QString copy = ReportDir + QStringLiteral("快捷表_a.xlsx");
+        QCOMPARE(w.QtBBExcelApp.FileName(), copy);
+        QCOMPARE(Cell(copy, 0, 2, 2), QStringLiteral("179100"));
+        QVERIFY(shell_->opened.isEmpty());
+        // Without the switch the run shows its copy again.
+        w.btnRun->click();
+        QCOMPARE(shell_->opened, QStringList{copy});
+    }
+
+    // The name box puts the cursor after the offered "快捷表_": what the operator types goes
+    // behind it instead of replacing it.
+    void theNameBoxKeepsItsPrefix() {
+        UiTest::WhenModal<QDialog>([](QDialog* box) {
+            auto* edit = box->findChild<QLineEdit*>(QStringLiteral("edtInput"));
+            QTest::keyClicks(edit, QStringLiteral("walk"));
+            box->accept();
+        });
+        const std::optional<QString> typed =
+            OutputUi::AskLine(w_, kKjbCreateCaption, QString(), kKjbPrefix);
+        QVERIFY(typed.has_value());
+        QCOMPARE(*typed, kKjbPrefix + QStringLiteral("walk"));
+    }
+
+    // Enter moves on from the set and the month; after a run the keyboard is back on the run
+    // button instead of nowhere.
+    void enterMovesOnAndTheRunKeepsTheKeyboard() {
+        TfrmQtBB& w = *w_;
+        // As the keyboard delivers it: the release goes to whatever has the focus by then.
+        const auto enter = [&w](QWidget* field) {
+            field->setFocus();
+            QTest::keyPress(field, Qt::Key_Return);
+            QTest::keyRelease(w.focusWidget(), Qt::Key_Return);
+        };
+        enter(w.cmbZT);
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.edtY));
+        enter(w.edtY);
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.edtM));
+        enter(w.edtM);
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.btnRun));
+        QVERIFY(shell_->opened.isEmpty());  // the release did not press the button
+        w.ListBox1->setCurrentRow(0);
+        Choose(0);
+        w.edtY->setText(QStringLiteral("2024"));
+        w.edtM->setText(QStringLiteral("3"));
+        QTest::keyClick(w.btnRun, Qt::Key_Return);
+        QVERIFY2(recorder_->Texts().isEmpty(), qPrintable(recorder_->Texts().join(u'|')));
+        QCOMPARE(shell_->opened.size(), 1);
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.btnRun));
     }
 
     void refusalsBeforeARun() {

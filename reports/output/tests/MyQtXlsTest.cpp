@@ -155,6 +155,17 @@ private Q_SLOTS:
         QVERIFY(recorder_->Texts().isEmpty());
     }
 
+    // The list frames an entry without choosing it when it takes the focus from the keyboard;
+    // Enter on that entry opens it, as a double click does.
+    void enterOnTheFramedEntryOpensIt() {
+        TfrmQtXls& w = *w_;
+        w.lstXls->selectionModel()->setCurrentIndex(w.lstXls->model()->index(0, 0),
+                                                    QItemSelectionModel::NoUpdate);
+        QTest::keyClick(w.lstXls, Qt::Key_Return);
+        QVERIFY(recorder_->Texts().isEmpty());
+        QCOMPARE(shell_->opened, QStringList{OtherDir + QStringLiteral("a.xlsx")});
+    }
+
     void missingFolderListsNothing() {
         created_.reset();
         OtherDir = dir_->Path(QStringLiteral("gone/"));

@@ -171,6 +171,28 @@ private Q_SLOTS:
         QVERIFY(recorder_->Texts().isEmpty());
     }
 
+    // The list frames an entry without choosing it when it takes the focus from the keyboard;
+    // Enter on that entry opens it, as a double click does.
+    void enterOnTheFramedEntryOpensIt() {
+        TfrmScBb& w = *w_;
+        w.lstZT->setCurrentRow(0);
+        w.ListBox1->selectionModel()->setCurrentIndex(w.ListBox1->model()->index(0, 0),
+                                                      QItemSelectionModel::NoUpdate);
+        QTest::keyClick(w.ListBox1, Qt::Key_Return);
+        QVERIFY(recorder_->Texts().isEmpty());
+        QCOMPARE(shell_->opened, QStringList{ReportDir + k201301});
+    }
+
+    // Enter on the chosen set moves on to its reports.
+    void enterOnTheSetMovesToItsReports() {
+        TfrmScBb& w = *w_;
+        w.lstZT->setFocus();
+        w.lstZT->setCurrentRow(1);
+        QTest::keyClick(w.lstZT, Qt::Key_Return);
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.ListBox1));
+        QCOMPARE(Texts(w.ListBox1), QStringList{QStringLiteral("报表_帐套12_201212.xlsx")});
+    }
+
     void helpShowsTopic411() {
         UiTest::WhenModal<TfrmHelp>([](TfrmHelp* help) { help->reject(); });
         w_->btnHelp->click();

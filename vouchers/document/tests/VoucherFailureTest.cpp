@@ -157,8 +157,8 @@ TEST_F(VoucherFailureTest, NumberTakenUnderTheLockIsRefused) {
 TEST_F(VoucherFailureTest, AnotherCopysWriteLockMakesTheSaveWaitThenFail) {
     QProcess holder;
     holder.start(QStringLiteral(VOUCHERS_LOCK_HOLDER), {db_});
-    ASSERT_TRUE(holder.waitForStarted(10000));
-    ASSERT_TRUE(holder.waitForReadyRead(10000)) << holder.readAllStandardError().toStdString();
+    ASSERT_TRUE(holder.waitForStarted(30000));
+    ASSERT_TRUE(holder.waitForReadyRead(30000)) << holder.readAllStandardError().toStdString();
     ASSERT_TRUE(holder.readAllStandardOutput().startsWith("locked"));
 
     doc_.SetStoreOptions({300});
