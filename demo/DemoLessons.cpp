@@ -115,6 +115,7 @@ DemoEngine::DemoEngine() {
     lessons_[16] = [](DemoState& s, DemoWorld& w, DemoActions& out) {
         DemoLessonPzQm(s, w, out, false);
     };
+    lessons_[17] = DemoLessonOutputs;
     lessons_[34] = DemoLessonJdy2;
     lessons_[14] = [](DemoState& s, DemoWorld& w, DemoActions& out) {
         DemoLessonPzSr(s, w, out, false);
@@ -210,9 +211,10 @@ void DemoLessonWholeProcess(DemoState& s, DemoWorld& w, DemoActions& out) {
             DemoLessonPzQm(s, w, out, true);
             break;
         default:
-            // Sub-steps 8 to 15 (the output screens) join with lesson 17; the lesson ends here
-            // until then.
-            out.push_back(Act(DemoActionKind::EndLesson, QString()));
+            // Sub-steps 8 to 15: the output screens of lesson 17; then the lesson ends.
+            if (!DemoShowOutputScreen(s.subStep - 7, s, w, out)) {
+                out.push_back(Act(DemoActionKind::EndLesson, QString()));
+            }
             break;
     }
 }

@@ -186,6 +186,19 @@ void DemoEnterPzLine(DemoState& s, DemoWorld& w, DemoActions& out);
 void DemoLessonPzModi(DemoState& s, DemoWorld& w, DemoActions& out);  // 31
 void DemoModifyPz(DemoState& s, DemoWorld& w, DemoActions& out);
 
+// Lesson 17: the eight output screens, one sub-step each (sub-steps 8 to 15 of lesson 2).
+void DemoLessonOutputs(DemoState& s, DemoWorld& w, DemoActions& out);  // 17
+// Screen `screen` (1 to 8) of lesson 17 at the state's tick; false for no such screen.
+bool DemoShowOutputScreen(int screen, DemoState& s, DemoWorld& w, DemoActions& out);
+void DemoShowScPz1(DemoState& s, DemoWorld& w, DemoActions& out);
+void DemoShowScPz4(DemoState& s, DemoWorld& w, DemoActions& out);
+void DemoShowScJd2(DemoState& s, DemoWorld& w, DemoActions& out);
+void DemoShowScJdy2(DemoState& s, DemoWorld& w, DemoActions& out);
+void DemoShowScZz2(DemoState& s, DemoWorld& w, DemoActions& out);
+void DemoShowScMxAndFz(DemoState& s, DemoWorld& w, DemoActions& out);
+void DemoShowScRjz2(DemoState& s, DemoWorld& w, DemoActions& out);
+void DemoShowScBb(DemoState& s, DemoWorld& w, DemoActions& out);
+
 // The messages of lesson 13.
 QString DemoNoKmAttributeText();
 QString DemoNoFzText();

@@ -28,7 +28,14 @@ public:
         const auto found = rows.find(text);
         return found == rows.end() ? -1 : found->second;
     }
-    int RowCount(const QString&, const QString& control) override {
+    std::function<int(const QString& window, const QString& control)> rowsOf;  // when set, -1:
+                                                                               // the defaults
+    int RowCount(const QString& window, const QString& control) override {
+        if (rowsOf) {
+            if (const int n = rowsOf(window, control); n >= 0) {
+                return n;
+            }
+        }
         return control == QStringLiteral("TreeView2") ? treeRows : gridRows;
     }
     int ItemIndex(const QString&, const QString&) override { return itemIndex; }
@@ -356,7 +363,7 @@ TEST(DemoLessons, BalanceTableWalksFilterAndEveryFormat) {
     }
 }
 
-TEST(DemoLessons, WholeProcessRunsItsFirstFourSubSteps) {
+TEST(DemoLessons, WholeProcessRunsItsFifteenSubSteps) {
     DemoEngine engine;
     FakeWorld world;
     int row = 1;
@@ -372,7 +379,7 @@ TEST(DemoLessons, WholeProcessRunsItsFirstFourSubSteps) {
         }
         engine.Tick(world);
     }
-    EXPECT_EQ(subSteps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(subSteps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
     EXPECT_EQ(engine.State().zt.db, QStringLiteral("cw1.mdb"));  // looked up after creation
 }
 
@@ -858,6 +865,221 @@ TEST(DemoLessons, ModifyRaisesTheFirstLineAndItsCounterLineThenChecksAndClosesAg
         EXPECT_EQ(Count(all, DemoActionKind::Confirm), c.confirms) << c.label;
         EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnStart")), 2) << c.label;
     }
+}
+
+// ---- lesson 17, the output screens ----
+
+// The actions of one screen of lesson 17 run alone (as the lesson's sub-step `screen`).
+std::vector<DemoAction> RunScreen(int screen, FakeWorld& world, bool xlsOk = true) {
+    DemoEngine engine;
+    engine.Start(17, world.zt, true, xlsOk);
+    engine.State().subStep = screen;
+    std::vector<DemoAction> all;
+    for (int i = 0; i < 500 && engine.State().running && engine.State().subStep == screen; ++i) {
+        const DemoActions tick = engine.Tick(world);
+        all.insert(all.end(), tick.begin(), tick.end());
+    }
+    EXPECT_EQ(engine.State().subStep, screen + 1) << screen;
+    return all;
+}
+
+TEST(DemoOutputLessons, TheEightScreensOpenInTurnAndCloseAgain) {
+    DemoEngine engine;
+    FakeWorld world;
+    engine.Start(17, world.zt, true, true);
+    const auto all = Flat(RunLesson(engine, world));
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().kind, DemoActionKind::EndLesson);
+    EXPECT_FALSE(engine.State().running);
+    QStringList icons;
+    QStringList closed;
+    for (const DemoAction& a : all) {
+        if (a.kind == DemoActionKind::Click && a.window == QStringLiteral("frmMain")) {
+            icons << a.control;
+        }
+        if ((a.kind == DemoActionKind::Click && a.control == QStringLiteral("btnClose")) ||
+            (a.kind == DemoActionKind::CloseWindow &&
+             a.window.startsWith(QStringLiteral("frmSc")))) {
+            closed << a.window;
+        }
+    }
+    EXPECT_EQ(icons, (QStringList{"Image1", "Image2", "Image3", "Image4", "Image5", "Image6",
+                                  "Image8", "Image11"}));
+    EXPECT_EQ(closed, (QStringList{"frmScPz1", "frmScPz4", "frmScJd2", "frmScJdy2", "frmScZz2",
+                                   "frmScMxAndFz", "frmScRjz2", "frmScBb"}));
+    // Every screen on the demo set's start year.
+    for (const DemoAction& a : all) {
+        if (a.kind == DemoActionKind::SetText && a.control == QStringLiteral("edtY1")) {
+            EXPECT_EQ(a.text, QStringLiteral("2024")) << a.window.toStdString();
+        }
+    }
+    // The voucher statistics show their five lists in order.
+    QStringList stats;
+    for (const DemoAction& a : all) {
+        if (a.kind == DemoActionKind::Click && a.window == QStringLiteral("frmScPz4") &&
+            a.control.startsWith(QStringLiteral("rdoXM"))) {
+            stats << a.control;
+        }
+    }
+    EXPECT_EQ(stats, (QStringList{"rdoXM2", "rdoXM3", "rdoXM4", "rdoXM5", "rdoXM6"}));
+}
+
+TEST(DemoOutputLessons, GeneralLedgerWalksTheUsedAccountsAndPreviewsTheLast) {
+    struct Case {
+        const char* label;
+        int accounts;  // used this year
+        int walked;    // accounts shown by the walk
+        int previews;
+    };
+    const Case cases[] = {
+        {"four accounts", 4, 3, 1},
+        {"two accounts", 2, 1, 1},
+        {"one account: no preview", 1, 0, 0},
+        {"none", 0, 0, 0},
+    };
+    const QString zz = QStringLiteral("frmScZz2");
+    for (const Case& c : cases) {
+        FakeWorld world;
+        world.rowsOf = [&](const QString&, const QString& control) {
+            return control == QStringLiteral("chkLstKjdm") ? c.accounts : -1;
+        };
+        const auto all = RunScreen(5, world);
+        std::vector<int> walked;
+        for (const DemoAction& a : all) {
+            if (a.kind == DemoActionKind::SelectRow && a.control == QStringLiteral("chkLstKjdm")) {
+                walked.push_back(a.value);
+            }
+        }
+        std::vector<int> expected;
+        for (int i = 1; i <= c.walked; ++i) {
+            expected.push_back(i);
+        }
+        EXPECT_EQ(walked, expected) << c.label;
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnOK")), c.previews)
+            << c.label;
+        EXPECT_EQ(Count(all, DemoActionKind::CloseWindow), 2 * c.previews) << c.label;
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnClose")), 1) << c.label;
+        if (c.previews > 0) {
+            const int ticked = IndexOf(all, DemoActionKind::CheckRow, QStringLiteral("chkLstKjdm"));
+            ASSERT_GE(ticked, 0) << c.label;
+            EXPECT_EQ(all[ticked].value, c.accounts - 1) << c.label;  // the last account
+            // The preview closed before the print settings, both before the window.
+            const int preview = IndexOf(all, DemoActionKind::CloseWindow);
+            EXPECT_EQ(all[preview].window, QStringLiteral("frmPreviewZB_top")) << c.label;
+            EXPECT_EQ(all[preview + 1].window, QStringLiteral("frmPrintZBSet")) << c.label;
+            EXPECT_LT(preview, IndexOf(all, DemoActionKind::Click, QStringLiteral("btnClose")));
+            EXPECT_EQ(Count(all, DemoActionKind::SetChecked, QStringLiteral("chkDspYJLJ")), 1);
+        }
+        // Accounts used this year.
+        const int use = IndexOf(all, DemoActionKind::SetItemIndex, QStringLiteral("rdoGrpKjkmUse"));
+        ASSERT_GE(use, 0) << c.label;
+        EXPECT_EQ(all[use].value, 2) << c.label;
+        EXPECT_EQ(all[use].window, zz) << c.label;
+    }
+}
+
+TEST(DemoOutputLessons, DetailLedgerPreviewsTheFirstGoodsItemOf1405) {
+    struct Case {
+        const char* label;
+        int row1405;  // -1: the set has no 1405
+        int items;    // goods items of 1405
+        int previews;
+    };
+    const Case cases[] = {
+        {"1405 with items", 2, 3, 1},
+        {"no 1405", -1, 3, 0},
+        {"1405 without items", 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        FakeWorld world;
+        world.filtRow = -1;
+        world.listRows[QStringLiteral("1405")] = c.row1405;
+        world.rowsOf = [&](const QString&, const QString& control) {
+            if (control == QStringLiteral("chkLstKjdm")) {
+                return 5;
+            }
+            return control == QStringLiteral("chkLstFzdm") ? c.items : -1;
+        };
+        const auto all = RunScreen(6, world);
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnOK")), c.previews)
+            << c.label;
+        EXPECT_EQ(Count(all, DemoActionKind::CheckRow, QStringLiteral("chkLstFzdm")), c.previews)
+            << c.label;
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnClose")), 1) << c.label;
+        const int last = LastIndexOf(all, DemoActionKind::SelectRow, QStringLiteral("chkLstKjdm"));
+        ASSERT_GE(last, 0) << c.label;
+        EXPECT_EQ(all[last].value, c.row1405 >= 0 ? c.row1405 : 4) << c.label;
+    }
+}
+
+TEST(DemoOutputLessons, JournalPreviewsTheLastItemWithMoreThanThreeRows) {
+    struct Case {
+        const char* label;
+        std::vector<int> gridRows;  // the journal's rows for each cash or bank item
+        int printed;                // the item ticked and previewed; -1: none
+    };
+    const Case cases[] = {
+        {"second of three", {2, 6, 3}, 1},
+        {"the last one found wins", {5, 2, 9}, 2},
+        {"none long enough", {3, 2}, -1},
+        {"no items", {}, -1},
+    };
+    for (const Case& c : cases) {
+        FakeWorld world;
+        int shown = -1;  // the item whose journal is on the grid
+        world.rowsOf = [&](const QString&, const QString& control) {
+            if (control == QStringLiteral("lstKjdm")) {
+                return 2;
+            }
+            if (control == QStringLiteral("chkLstFzdm")) {
+                return static_cast<int>(c.gridRows.size());
+            }
+            if (control == QStringLiteral("StringGrid1")) {
+                return shown >= 0 ? c.gridRows[shown] : 1;
+            }
+            return -1;
+        };
+        DemoEngine engine;
+        engine.Start(17, world.zt, true, true);
+        engine.State().subStep = 7;
+        std::vector<DemoAction> all;
+        for (int i = 0; i < 500 && engine.State().subStep == 7; ++i) {
+            for (const DemoAction& a : engine.Tick(world)) {
+                if (a.kind == DemoActionKind::SelectRow &&
+                    a.control == QStringLiteral("chkLstFzdm")) {
+                    shown = a.value;
+                }
+                all.push_back(a);
+            }
+        }
+        EXPECT_EQ(engine.State().subStep, 8) << c.label;
+        const int ticked = IndexOf(all, DemoActionKind::CheckRow, QStringLiteral("chkLstFzdm"));
+        EXPECT_EQ(ticked >= 0 ? all[ticked].value : -1, c.printed) << c.label;
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnOK")),
+                  c.printed >= 0 ? 1 : 0)
+            << c.label;
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnClose")), 1) << c.label;
+    }
+}
+
+TEST(DemoOutputLessons, ReportScreenOpensTheFirstWorkbookWhenThereIsOne) {
+    for (const int books : {0, 2}) {
+        FakeWorld world;
+        world.rowsOf = [&](const QString&, const QString& control) {
+            return control == QStringLiteral("ListBox1") ? books : -1;
+        };
+        const auto all = RunScreen(8, world);
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnQuery")), books > 0 ? 1 : 0);
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("lstZT")), 1);
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnClose")), 1);
+    }
+    // Without a workbook opener: the message, confirmed, and the window left open.
+    FakeWorld world;
+    const auto all = RunScreen(8, world, false);
+    EXPECT_EQ(Count(all, DemoActionKind::ShowMessage), 1);
+    EXPECT_EQ(Count(all, DemoActionKind::Confirm), 1);
+    EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnClose")), 0);
+    EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("lstZT")), 0);
 }
 
 }  // namespace
