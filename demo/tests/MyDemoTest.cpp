@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -765,8 +766,9 @@ private Q_SLOTS:
         demo->sTxtStopClick();
     }
 
-    void wholeProcessRunsItsFirstFourSubSteps() {
+    void wholeProcessRunsToItsEnd() {
         RegisterVoucherEntry();
+        FakeDesktopShell shell;
         TfrmMain main;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -778,7 +780,7 @@ private Q_SLOTS:
         StrayBoxes stray(&demo);
         demo->StartDemoLesson(2);
         QVERIFY(demo->Engine().State().running);
-        QTRY_VERIFY_WITH_TIMEOUT(!demo->Engine().State().running, 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!demo->Engine().State().running, 240000);
         QVERIFY(!demo->Docked());
         QVERIFY2(stray.texts.isEmpty(), qPrintable(stray.texts.join(u'|')));
         const DemoZt zt = FindDemoZt();
@@ -800,6 +802,13 @@ private Q_SLOTS:
         const QStringList seen = demo->Primitives().BoxTexts();
         QVERIFY(!seen.contains(DemoFailedText()));
         QCOMPARE(seen.last(), QStringLiteral("期末处理已经完成，请看界面上的说明。"));
+        // Sub-steps 8 to 15: the output screens shown and closed again.
+        QCOMPARE(demo->Engine().State().subStep, 16);
+        for (const char* name :
+             {"frmScPz1", "frmScPz4", "frmScJd2", "frmScJdy2", "frmScZz2", "frmScMxAndFz",
+              "frmScRjz2", "frmScBb", "frmPrintZBSet", "frmPreviewZB_top"}) {
+            QVERIFY2(!DemoPrimitives::FindWindow(QString::fromLatin1(name)), name);
+        }
     }
 
     void voucherEntryEntersTheFourSampleVouchers() {
@@ -933,6 +942,69 @@ private Q_SLOTS:
         // Checked and closed again: the bookkeeping month is where the first closing left it.
         QCOMPARE(zt.jzMonth, closed.jzMonth);
         QCOMPARE(seen.last(), QStringLiteral("期末处理已经完成，请看界面上的说明。"));
+        demo->sTxtStopClick();
+    }
+
+    void outputScreensShowTheDemoSetsBooks() {
+        RegisterVoucherEntry();
+        FakeDesktopShell shell;
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.lblDemoClick();
+        TfrmDemo* demo =
+            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        QVERIFY(demo);
+        demo->SetIntervalOverride(40);
+        StrayBoxes stray(&demo);
+        for (int lesson : {11, 12, 13, 14, 15, 16}) {
+            QVERIFY2(RunToEnd(demo, lesson), qPrintable(QString::number(lesson)));
+        }
+        // The start month's report workbook (written by period end where the set has a report
+        // definition; this root has none).
+        const DemoZt zt = FindDemoZt();
+        const QString monthReport = ReportDir + QStringLiteral("报表_帐套%1_%2%3.xlsx")
+                                                    .arg(zt.id)
+                                                    .arg(zt.beginYear)
+                                                    .arg(zt.beginMonth, 2, 10, QLatin1Char('0'));
+        if (!QFileInfo::exists(monthReport)) {
+            Xlsx::NewWorkbook report;
+            report.AddSheet(QStringLiteral("Sheet1")).SetText(1, 1, QStringLiteral("报表"));
+            QString error;
+            QVERIFY2(report.Save(monthReport, &error), qPrintable(error));
+        }
+        // The windows the lesson shows, seen from a timer (its ticks run inside their loops).
+        std::map<QString, int> seen;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->isVisible() && top->objectName().startsWith(QStringLiteral("frm"))) {
+                    ++seen[top->objectName()];
+                }
+            }
+        });
+        poll.start();
+        QVERIFY(RunToEnd(demo, 17));
+        poll.stop();
+        QVERIFY2(stray.texts.isEmpty(), qPrintable(stray.texts.join(u'|')));
+        const QStringList boxes = demo->Primitives().BoxTexts();
+        QVERIFY2(!boxes.contains(DemoFailedText()), qPrintable(boxes.join(u'|')));
+        const QStringList screens = {"frmScPz1",      "frmScPz4",        "frmScJd2",  "frmScJdy2",
+                                     "frmScZz2",      "frmScMxAndFz",    "frmScRjz2", "frmScBb",
+                                     "frmPrintZBSet", "frmPreviewZB_top"};
+        for (const QString& name : screens) {
+            QVERIFY2(seen.count(name), qPrintable(name));
+            QVERIFY2(!DemoPrimitives::FindWindow(name), qPrintable(name));
+        }
+        // 确定 of the report screen opened the start month's report workbook.
+        QCOMPARE(shell.opened.size(), 1);
+        QCOMPARE(QFileInfo(shell.opened.first()).fileName(), QFileInfo(monthReport).fileName());
+        // Nothing was written: the vouchers are as entered.
+        auto totals = VoucherTotals(zt);
+        QVERIFY(totals.size() >= 4);
+        totals.resize(4);
+        QCOMPARE(totals, ExpectedTotals());
         demo->sTxtStopClick();
     }
 
