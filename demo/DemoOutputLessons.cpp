@@ -377,8 +377,11 @@ void DemoShowScMxAndFz(DemoState& s, DemoWorld& w, DemoActions& out) {
             break;
         case 10: {
             // The goods account's ledger, when the set has it.
+            // The list pads its codes to the set's longest code and two spaces, so the code and
+            // the space after it name 1405 itself (not one of its sub-accounts).
             s.flag = false;
-            const int row = w.ListRowOf(kScMxAndFz, kKjdmList, 15, QStringLiteral("1405"));
+            const QString goods = QStringLiteral("1405");
+            const int row = w.ListRowOf(kScMxAndFz, kKjdmList, goods.size() + 1, goods);
             if (row >= 0) {
                 out.push_back(SelectRow(kScMxAndFz, kKjdmList, row));
                 out.push_back(Click(kScMxAndFz, kKjdmList));

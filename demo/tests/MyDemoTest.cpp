@@ -975,12 +975,25 @@ private Q_SLOTS:
         }
         // The windows the lesson shows, seen from a timer (its ticks run inside their loops).
         std::map<QString, int> seen;
+        QStringList previews;  // the window under each print preview, in turn
+        bool previewUp = false;
         QTimer poll;
         poll.setInterval(20);
         connect(&poll, &QTimer::timeout, this, [&] {
+            const bool up = DemoPrimitives::FindWindow(QStringLiteral("frmPreviewZB_top"));
+            if (up && !previewUp) {
+                for (const char* ledger : {"frmScZz2", "frmScMxAndFz", "frmScRjz2"}) {
+                    if (DemoPrimitives::FindWindow(QString::fromLatin1(ledger))) {
+                        previews << QString::fromLatin1(ledger);
+                    }
+                }
+            }
+            previewUp = up;
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (top->isVisible() && top->objectName().startsWith(QStringLiteral("frm"))) {
-                    ++seen[top->objectName()];
+                    if (++seen[top->objectName()] == 4) {
+                        Shot(QStringLiteral("lesson17-") + top->objectName());
+                    }
                 }
             }
         });
@@ -997,6 +1010,9 @@ private Q_SLOTS:
             QVERIFY2(seen.count(name), qPrintable(name));
             QVERIFY2(!DemoPrimitives::FindWindow(name), qPrintable(name));
         }
+        // The three ledgers previewed: the last used account, 1405's first goods item, the
+        // bank item with entries.
+        QCOMPARE(previews, (QStringList{"frmScZz2", "frmScMxAndFz", "frmScRjz2"}));
         // 确定 of the report screen opened the start month's report workbook.
         QCOMPARE(shell.opened.size(), 1);
         QCOMPARE(QFileInfo(shell.opened.first()).fileName(), QFileInfo(monthReport).fileName());
