@@ -16,6 +16,7 @@
 #include "core/text/MyStrUtils.h"
 #include "exchange/voucherimport/XlsImportChecks.h"
 #include "exchange/voucherimport/XlsImportContext.h"
+#include "exchange/voucherimport/XlsImportRun.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ const QString kLb = QStringLiteral("类别");
 const QString kMc = QStringLiteral("名称");
 const QString kGdzc = QStringLiteral("固定资产");
 constexpr int kAssetBh = 13;
-constexpr int kPhases = 20;
 const QString kNothingDone = QStringLiteral("未导入任何数据。");
 
 enum class Value { Text, Sx, Whole, Decimal };
@@ -92,38 +92,19 @@ struct ItemLine {
     std::vector<std::pair<QString, QVariant>> values;  // fzkmGL column, value
 };
 
-class Import {
+class Import : public XlsImportRun<TableXlsOutcome, TableXlsProgress> {
 public:
     Import(const QString& xlsFile, const QString& dbFile, FzkmXlsKind kind,
            const TableXlsProgress& progress, const TableXlsOptions& options)
-        : xlsFile_(xlsFile),
+        : XlsImportRun(progress),
+          xlsFile_(xlsFile),
           dbFile_(dbFile),
           assets_(kind == FzkmXlsKind::FixedAssets),
-          progress_(progress),
           options_(options) {}
 
     TableXlsOutcome Run();
 
 private:
-    bool Stop(const QString& message, int row = 0) {
-        outcome_.message = message;
-        outcome_.row = row;
-        return false;
-    }
-    bool StopDb(const QString& sentence, const QString& reason, int row = 0) {
-        outcome_.databaseFailure = true;
-        return Stop(DbFailureText(sentence, reason), row);
-    }
-    void Phase(int phase) {
-        if (progress_.phase) {
-            progress_.phase(phase);
-        }
-    }
-    void Step(int position, int maximum) {
-        if (progress_.step && (position % 500 == 0 || position == maximum)) {
-            progress_.step(position, maximum);
-        }
-    }
     const std::vector<Spec>& Specs() const { return assets_ ? AssetSpecs() : ItemSpecs(); }
     QString Where(int row) const {
         return QStringLiteral("问题出现在：第 ") + QString::number(row) + QStringLiteral(" 行");
@@ -139,9 +120,7 @@ private:
     QString xlsFile_;
     QString dbFile_;
     bool assets_;
-    const TableXlsProgress& progress_;
     TableXlsOptions options_;
-    TableXlsOutcome outcome_;
     TableXlsSheet sheet_;
     int n_ = 0;
     std::vector<ItemLine> lines_;
@@ -393,19 +372,10 @@ TableXlsOutcome Import::Run() {
     if (!done) {
         return outcome_;
     }
-    Phase(kPhases);
+    Phase(kXlsImportPhases);
     outcome_.imported = true;
     outcome_.message = QStringLiteral("导入完毕！可以点击界面上的各个类别查看数据。");
     return outcome_;
-}
-
-bool Show(const TableXlsOutcome& outcome) {
-    if (outcome.databaseFailure) {
-        ShowError(outcome.message);
-    } else {
-        ShowInformation(outcome.message);
-    }
-    return outcome.imported;
 }
 
 }  // namespace
@@ -426,9 +396,9 @@ TableXlsOutcome RunFzkmXlsImport(const QString& xlsFile, const QString& dbFile, 
 }
 
 bool ImportFzkmFromXls(const QString& xlsFile, const QString& dbFile) {
-    return Show(RunFzkmXlsImport(xlsFile, dbFile, FzkmXlsKind::Items));
+    return ShowXlsImportOutcome(RunFzkmXlsImport(xlsFile, dbFile, FzkmXlsKind::Items));
 }
 
 bool ImportGdzcFromXls(const QString& xlsFile, const QString& dbFile) {
-    return Show(RunFzkmXlsImport(xlsFile, dbFile, FzkmXlsKind::FixedAssets));
+    return ShowXlsImportOutcome(RunFzkmXlsImport(xlsFile, dbFile, FzkmXlsKind::FixedAssets));
 }
