@@ -57,14 +57,7 @@ TfrmJcYE_FrmXLS::TfrmJcYE_FrmXLS(const JcYeFrmXlsRequest& request, QWidget* pare
     BuildXlsImportTop(this, *this, layout);
     BuildXlsImportBottom(this, *this, layout);
 
-    QWidget* order[] = {btnExcel, Memo1, btnYES, btnNO, btnFrmGS};
-    for (size_t i = 1; i < std::size(order); ++i) {
-        setTabOrder(order[i - 1], order[i]);
-    }
-    connect(btnExcel, &QPushButton::clicked, this, &TfrmJcYE_FrmXLS::btnExcelClick);
-    connect(btnYES, &QPushButton::clicked, this, &TfrmJcYE_FrmXLS::btnYESClick);
-    connect(btnNO, &QPushButton::clicked, this, &TfrmJcYE_FrmXLS::btnNOClick);
-    connect(btnFrmGS, &QPushButton::clicked, this, &TfrmJcYE_FrmXLS::btnFrmGSClick);
+    WireXlsImportFrame(this, {});
     FormCreate();
 }
 

@@ -72,14 +72,7 @@ TfrmPzSr_FrmXLS::TfrmPzSr_FrmXLS(const PzXlsRequest& request, QWidget* parent)
     for (QLineEdit* edit : {edtY, edtM1, edtM2}) {
         edit->installEventFilter(this);
     }
-    QWidget* order[] = {btnExcel, edtY, edtM1, edtM2, Memo1, btnYES, btnNO, btnFrmGS};
-    for (size_t i = 1; i < std::size(order); ++i) {
-        setTabOrder(order[i - 1], order[i]);
-    }
-    connect(btnExcel, &QPushButton::clicked, this, &TfrmPzSr_FrmXLS::btnExcelClick);
-    connect(btnYES, &QPushButton::clicked, this, &TfrmPzSr_FrmXLS::btnYESClick);
-    connect(btnNO, &QPushButton::clicked, this, &TfrmPzSr_FrmXLS::btnNOClick);
-    connect(btnFrmGS, &QPushButton::clicked, this, &TfrmPzSr_FrmXLS::btnFrmGSClick);
+    WireXlsImportFrame(this, {edtY, edtM1, edtM2});
     FormCreate();
 }
 

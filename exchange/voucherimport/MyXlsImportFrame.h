@@ -7,17 +7,19 @@
 // the workbook, then builds the rest with BuildXlsImportBottom.
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRect>
 #include <QString>
 
 #include <algorithm>
+#include <initializer_list>
+#include <vector>
 
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QWidget;
 
 // The widgets of both dialogs, under the names both dialogs give them.
@@ -54,6 +56,22 @@ void BuildXlsImportBottom(QDialog* dialog, XlsImportFrame& frame, const XlsImpor
 
 QLabel* MakeImportLabel(QWidget* parent, const char* name, const QString& text, QRect rect);
 QLineEdit* MakeImportEdit(QWidget* parent, const char* name, QRect rect);
+
+// The tab order btnExcel, the dialog's own `fields`, Memo1, 确定, 退出, 查看导入格式; and the
+// four buttons wired to the dialog's slots of the same names.
+template <class Dialog>
+void WireXlsImportFrame(Dialog* dialog, std::initializer_list<QWidget*> fields) {
+    std::vector<QWidget*> order{dialog->btnExcel};
+    order.insert(order.end(), fields);
+    order.insert(order.end(), {dialog->Memo1, dialog->btnYES, dialog->btnNO, dialog->btnFrmGS});
+    for (size_t i = 1; i < order.size(); ++i) {
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
+    QObject::connect(dialog->btnExcel, &QPushButton::clicked, dialog, &Dialog::btnExcelClick);
+    QObject::connect(dialog->btnYES, &QPushButton::clicked, dialog, &Dialog::btnYESClick);
+    QObject::connect(dialog->btnNO, &QPushButton::clicked, dialog, &Dialog::btnNOClick);
+    QObject::connect(dialog->btnFrmGS, &QPushButton::clicked, dialog, &Dialog::btnFrmGSClick);
+}
 
 // The import's progress on the frame's bars: `phase` moves the first bar and empties the second,
 // `step` moves the second; both let the dialog repaint.  Progress is PzXlsProgress or
