@@ -214,6 +214,119 @@ QStringList DemoSampleSigners() {
             QStringLiteral("许静")};
 }
 
+const std::vector<DemoPzLine>& DemoPzLines() {
+    const QString tx = QStringLiteral("提现");
+    const QString gr = QStringLiteral("购入");
+    const QString xs = QStringLiteral("销售");
+    const QString bg = QStringLiteral("办公费用");
+    const QString cash = QStringLiteral("现金库");
+    const QString bankB = DemoFzItems()[8].name;   // 城西支行
+    const QString goodsA = DemoFzItems()[2].name;  // 办公桌
+    const QString goodsB = DemoFzItems()[6].name;  // 文件柜
+    static const std::vector<DemoPzLine> lines = {
+        {1,
+         1,
+         tx,
+         QStringLiteral("1001"),
+         QStringLiteral("kcxj"),
+         cash,
+         0,
+         {},
+         QStringLiteral("30000")},
+        {1,
+         2,
+         tx,
+         QStringLiteral("1002"),
+         QStringLiteral("1002"),
+         bankB,
+         1,
+         {},
+         QStringLiteral("30000")},
+        {2, 1, gr, QStringLiteral("1405"), QStringLiteral("kcsp"), goodsA, 0,
+         QStringLiteral("1000"), QStringLiteral("550000")},
+        {2, 2, gr, QStringLiteral("1405"), QStringLiteral("kcsp"), goodsB, 0,
+         QStringLiteral("2000"), QStringLiteral("700000")},
+        {2,
+         3,
+         gr,
+         QStringLiteral("2202"),
+         QStringLiteral("yfzk"),
+         QStringLiteral("甲公司"),
+         1,
+         {},
+         QStringLiteral("250000")},
+        {2,
+         4,
+         gr,
+         QStringLiteral("1002"),
+         QStringLiteral("1002"),
+         bankB,
+         1,
+         {},
+         QStringLiteral("1000000")},
+        {3,
+         1,
+         xs,
+         QStringLiteral("1122"),
+         QStringLiteral("yszk"),
+         QStringLiteral("乙公司"),
+         0,
+         {},
+         QStringLiteral("1000000")},
+        {3,
+         2,
+         xs,
+         QStringLiteral("1122"),
+         QStringLiteral("yszk"),
+         QStringLiteral("丙公司"),
+         0,
+         {},
+         QStringLiteral("1008500")},
+        {3, 3, xs, QStringLiteral("5001"), QStringLiteral("zyyws"), goodsA, 1,
+         QStringLiteral("800"), QStringLiteral("1000000")},
+        {3, 4, xs, QStringLiteral("5001"), QStringLiteral("zyyws"), goodsB, 1,
+         QStringLiteral("1000"), QStringLiteral("950000")},
+        {3,
+         5,
+         xs,
+         QStringLiteral("2221001"),
+         QStringLiteral("yjsfy"),
+         {},
+         1,
+         {},
+         QStringLiteral("58500")},
+        {4,
+         1,
+         bg,
+         QStringLiteral("5602006"),
+         QStringLiteral("glfybg"),
+         {},
+         0,
+         {},
+         QStringLiteral("5600")},
+        {4,
+         2,
+         bg,
+         QStringLiteral("1001"),
+         QStringLiteral("kcxj"),
+         cash,
+         1,
+         {},
+         QStringLiteral("5600")},
+    };
+    return lines;
+}
+
+bool DemoPzLineEndsVoucher(int index) {
+    const auto& lines = DemoPzLines();
+    const size_t i = static_cast<size_t>(index);
+    return i + 1 >= lines.size() || lines[i + 1].pz != lines[i].pz;
+}
+
+int DemoCharToVKey(QChar ch) {
+    return ch.toUpper().unicode();
+}
+
 std::vector<int> DemoFzKindBh(int kindIndex) {
     switch (kindIndex) {
         case 0:

@@ -95,6 +95,32 @@ inline const QString DemoOpeningBalance = QStringLiteral("5000000");
 // The item kinds (bh of fzkmGL) of a kind index of the radio group.
 std::vector<int> DemoFzKindBh(int kindIndex);
 
+// ---- the sample vouchers ----
+
+// One line of the sample vouchers: the voucher it belongs to and its place there, the summary,
+// the account and the code typed into the account picker, the auxiliary item (empty: none), the
+// side (0 debit, 1 credit), the quantity (only for the quantity accounts) and the amount, as the
+// texts the lesson types.
+struct DemoPzLine {
+    int pz = 0;
+    int lineInPz = 0;
+    QString zy;
+    QString kjdm;
+    QString typed;
+    QString fz;
+    int side = 0;
+    QString sl;
+    QString je;
+};
+
+// The thirteen lines of the four balanced sample vouchers, in entry order.
+const std::vector<DemoPzLine>& DemoPzLines();
+// Whether line `index` (0-based) of DemoPzLines() is the last of its voucher.
+bool DemoPzLineEndsVoucher(int index);
+// The virtual-key code of a letter or digit of a typed code: the upper-cased character's own
+// code ("0".."9" 48..57, "A".."Z" 65..90).
+int DemoCharToVKey(QChar ch);
+
 // ---- the demo set ----
 
 struct DemoZt {

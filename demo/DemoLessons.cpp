@@ -116,6 +116,10 @@ DemoEngine::DemoEngine() {
         DemoLessonPzQm(s, w, out, false);
     };
     lessons_[34] = DemoLessonJdy2;
+    lessons_[14] = [](DemoState& s, DemoWorld& w, DemoActions& out) {
+        DemoLessonPzSr(s, w, out, false);
+    };
+    lessons_[31] = DemoLessonPzModi;
     lessons_[32] = DemoLessonQtExp;
     lessons_[33] = DemoLessonQtBB;
     lessons_[39] = DemoLessonOther;
@@ -196,9 +200,18 @@ void DemoLessonWholeProcess(DemoState& s, DemoWorld& w, DemoActions& out) {
         case 4:
             DemoLessonYe(s, w, out, true);
             break;
+        case 5:
+            DemoLessonPzSr(s, w, out, true);
+            break;
+        case 6:
+            DemoLessonPzJc(s, w, out, true);
+            break;
+        case 7:
+            DemoLessonPzQm(s, w, out, true);
+            break;
         default:
-            // Sub-steps 5 to 15 (vouchers, their check, the period end and the output screens)
-            // join with those lessons; the lesson ends here until then.
+            // Sub-steps 8 to 15 (the output screens) join with lesson 17; the lesson ends here
+            // until then.
             out.push_back(Act(DemoActionKind::EndLesson, QString()));
             break;
     }
@@ -802,6 +815,487 @@ void DemoLessonJdy2(DemoState& s, DemoWorld& w, DemoActions& out) {
             break;
         case 27:
             EndDemoStep(s, false, out);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- the voucher lessons ----
+
+namespace {
+
+const QString kPzSr = QStringLiteral("frmPzSr");
+const QString kSelKm = QStringLiteral("frmSelectKm2");
+const QString kSel2 = QStringLiteral("frmSelect2");
+const QString kPzSr2 = QStringLiteral("frmPzSr2");
+const QString kGrid = QStringLiteral("StringGrid1");
+
+DemoAction PostKeyUp(const QString& window, const QString& control, int key) {
+    return Act(DemoActionKind::PostKeyUp, window, control, QString(), key);
+}
+DemoAction PostKey(const QString& window, const QString& control, int key) {
+    return Act(DemoActionKind::PostKey, window, control, QString(), key);
+}
+DemoAction GridCurrentCell(const QString& window, int col, int row) {
+    DemoAction a = Act(DemoActionKind::GridCurrentCell, window, kGrid, QString(), row);
+    a.col = col;
+    return a;
+}
+DemoAction GridSetCell(const QString& window, int col, int row, const QString& text) {
+    DemoAction a = Act(DemoActionKind::GridSetCell, window, kGrid, text, row);
+    a.col = col;
+    return a;
+}
+
+// Ticks 4 to 9 of the voucher entry lessons: the demo set chosen, its start month shown.
+bool ShowStartMonth(const DemoState& s, DemoActions& out) {
+    switch (s.tick) {
+        case 4:
+            out.push_back(PointerTo(kPzSr, QStringLiteral("cmbZT")));
+            return true;
+        case 5:
+            out.push_back(Act(DemoActionKind::SelectText, kPzSr, QStringLiteral("cmbZT")));
+            return true;
+        case 6:
+            out.push_back(Act(DemoActionKind::SelectHandler, kPzSr, QStringLiteral("cmbZT")));
+            return true;
+        case 7:
+            out.push_back(PointerTo(kPzSr, QStringLiteral("edtY")));
+            out.push_back(SetText(kPzSr, QStringLiteral("edtY"), QString::number(s.zt.beginYear)));
+            return true;
+        case 8:
+            out.push_back(PointerTo(kPzSr, QStringLiteral("edtM")));
+            out.push_back(SetText(kPzSr, QStringLiteral("edtM"), QString::number(s.zt.beginMonth)));
+            return true;
+        case 9:
+            out.push_back(PostKeyUp(kPzSr, QStringLiteral("edtM"), Qt::Key_Return));
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The sample line being entered (DemoLineNo counts from 1), or nullptr.
+const DemoPzLine* CurrentPzLine(const DemoState& s) {
+    const auto& lines = DemoPzLines();
+    if (s.lineNo < 1 || s.lineNo > static_cast<int>(lines.size())) {
+        return nullptr;
+    }
+    return &lines[static_cast<size_t>(s.lineNo - 1)];
+}
+
+// The amount typed on its side: the debit cell, or the cursor to the credit cell and the amount
+// there, at two consecutive ticks (`first` the earlier).
+void AmountOnItsSide(const DemoPzLine& line, bool first, DemoActions& out) {
+    const int row = line.lineInPz;
+    if (line.side == 0) {
+        out.push_back(first ? GridSetCell(kPzSr, 4, row, line.je) : GridCurrentCell(kPzSr, 5, row));
+    } else {
+        out.push_back(first ? GridCurrentCell(kPzSr, 5, row) : GridSetCell(kPzSr, 5, row, line.je));
+    }
+}
+
+// After a line: to the save (tick 45) after the voucher's last line, else the pointer to
+// 新增一行; `click` the tick after, which clicks it and starts the next line (tick 20).
+void NextLineOrSave(DemoState& s, bool click, DemoActions& out) {
+    if (click) {
+        out.push_back(Click(kPzSr, QStringLiteral("btnAdd2")));
+        s.tick = 19;
+    } else if (DemoPzLineEndsVoucher(s.lineNo - 1)) {
+        s.tick = 45;
+    } else {
+        out.push_back(PointerTo(kPzSr, QStringLiteral("btnAdd2")));
+    }
+}
+
+// Ticks 39 to 45 of a line whose item was found, by the line's attribute and side.
+void EnterFoundLine(DemoState& s, const DemoPzLine& line, DemoActions& out) {
+    const int row = line.lineInPz;
+    const bool quantity = s.counter == 4;
+    const int at = s.tick - 39;  // 0 from tick 39
+    if (!quantity) {
+        if (at <= 1) {
+            AmountOnItsSide(line, at == 0, out);
+        } else if (at <= 3) {
+            NextLineOrSave(s, at == 3, out);
+        }
+        return;
+    }
+    // A quantity line: its amount, then the quantity dialog for it (the dialog derives the unit
+    // price from amount and quantity when the cursor leaves the quantity).
+    const int shift = line.side == 0 ? 0 : 1;  // the credit side needs a tick more
+    if (at <= shift) {
+        AmountOnItsSide(line, at == 0, out);
+    } else if (at == shift + 1) {
+        out.push_back(PostKey(kPzSr, kGrid, Qt::Key_F5));
+    } else if (at == shift + 2) {
+        out.push_back(SetText(kPzSr2, QStringLiteral("edtSL"), line.sl));
+        out.push_back(PointerTo(kPzSr2, QStringLiteral("edtDJ")));
+        out.push_back(Act(DemoActionKind::Focus, kPzSr2, QStringLiteral("edtDJ")));
+    } else if (at == shift + 3) {
+        out.push_back(Click(kPzSr2, QStringLiteral("btnSave")));
+    } else if (at <= shift + 5) {
+        NextLineOrSave(s, at == shift + 5, out);
+    }
+    (void)row;
+}
+
+}  // namespace
+
+void DemoLessonPzSr(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep) {
+    if (OpenCommand(s.tick, QStringLiteral("LabelC"), QStringLiteral("Image1"), out) ||
+        ShowStartMonth(s, out)) {
+        return;
+    }
+    switch (s.tick) {
+        case 10:
+            out.push_back(PointerTo(kPzSr, QStringLiteral("btnLast")));
+            break;
+        case 11:
+            out.push_back(Click(kPzSr, QStringLiteral("btnLast")));
+            break;
+        case 12:
+            // 末笔 says so when the month has no voucher, or when its last one is shown already.
+            out.push_back(Act(DemoActionKind::ConfirmIfShown, QString()));
+            break;
+        case 51:
+        case 53:  // after an abandoned voucher
+            EndDemoStep(s, asSubStep, out);
+            break;
+        default:
+            if (s.tick >= 13 && s.tick <= 50) {
+                DemoEnterPzLine(s, w, out);
+            }
+            break;
+    }
+}
+
+void DemoEnterPzLine(DemoState& s, DemoWorld& w, DemoActions& out) {
+    const auto& lines = DemoPzLines();
+    if (s.tick == 20) {
+        ++s.lineNo;
+        s.flag = false;
+        s.counter = 0;
+    }
+    const DemoPzLine* line = CurrentPzLine(s);
+    const int row = line ? line->lineInPz : 1;
+    const bool lastLine = s.lineNo >= static_cast<int>(lines.size());
+    switch (s.tick) {
+        case 13:
+            ++s.pzNo;
+            out.push_back(PointerTo(kPzSr, QStringLiteral("btnAdd1")));
+            return;
+        case 14:
+            out.push_back(Click(kPzSr, QStringLiteral("btnAdd1")));
+            return;
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+        case 19: {
+            // The proposed date, number and attachments accepted as they are.
+            static const QStringList header = {QStringLiteral("edtY"), QStringLiteral("edtM"),
+                                               QStringLiteral("edtD"), QStringLiteral("edtPzh"),
+                                               QStringLiteral("edtFjs")};
+            out.push_back(PostKeyUp(kPzSr, header[s.tick - 15], Qt::Key_Return));
+            return;
+        }
+        case 46:
+            out.push_back(PointerTo(kPzSr, QStringLiteral("btnSave")));
+            return;
+        case 47:
+            out.push_back(Click(kPzSr, QStringLiteral("btnSave")));
+            return;
+        case 48:
+            out.push_back(Confirm());  // the first box of the save
+            return;
+        case 49:
+            // A voucher outside the bookkeeping month is asked about before it is saved.
+            if (s.zt.beginMonth != s.zt.jzMonth) {
+                out.push_back(Confirm());
+            }
+            if (lastLine) {
+                out.push_back(PointerTo(kPzSr, QStringLiteral("btnClose")));
+            } else {
+                s.tick = 12;
+            }
+            return;
+        case 50:
+            if (lastLine) {
+                out.push_back(Click(kPzSr, QStringLiteral("btnClose")));
+            }
+            return;
+        default:
+            break;
+    }
+    if (!line) {
+        return;
+    }
+    switch (s.tick) {
+        case 20:
+            out.push_back(GridSetCell(kPzSr, 1, row, line->zy));
+            return;
+        case 21:
+            out.push_back(GridCurrentCell(kPzSr, 2, row));
+            return;
+        case 22:
+            out.push_back(PostKey(kPzSr, kGrid, Qt::Key_F5));
+            if (line->lineInPz > 1 && lines[static_cast<size_t>(s.lineNo - 2)].kjdm == line->kjdm) {
+                // The picker opens on the account just used: confirmed without a search.
+                s.flag = true;
+                s.tick = 30;
+            }
+            return;
+        case 24:
+        case 25:
+        case 26:
+        case 27:
+        case 28:
+        case 29: {
+            const int k = s.tick - 23;
+            if (k > line->typed.size()) {
+                s.tick = 29;
+                return;
+            }
+            out.push_back(PostKeyUp(kSelKm, QStringLiteral("txtInput"),
+                                    DemoCharToVKey(line->typed.at(k - 1))));
+            return;
+        }
+        case 30: {
+            s.flag = false;
+            const int found = w.GridRowOf(kSelKm, kGrid, 1, line->kjdm);
+            if (found > 0) {
+                out.push_back(GridCurrentCell(kSelKm, 1, found));
+                out.push_back(Act(DemoActionKind::KeyLButton, kSelKm, kGrid));
+                s.flag = true;
+            } else {
+                out.push_back(Click(kSelKm, QStringLiteral("btnCancel")));
+            }
+            return;
+        }
+        case 31:
+            out.push_back(s.flag ? PointerTo(kSelKm, QStringLiteral("btnConfirm"))
+                                 : PointerTo(kPzSr, QStringLiteral("btnCancel")));
+            return;
+        case 32:
+            out.push_back(s.flag ? Click(kSelKm, QStringLiteral("btnConfirm"))
+                                 : Click(kPzSr, QStringLiteral("btnCancel")));
+            return;
+        case 33:
+            if (s.flag) {
+                out.push_back(GridCurrentCell(kPzSr, 3, row));
+            } else {
+                // The voucher abandoned (确实要放弃吗？ answered), the window left open.
+                out.push_back(Confirm());
+                s.tick = 52;
+            }
+            return;
+        case 34: {
+            bool ok = false;
+            s.counter = w.CellText(kPzSr, kGrid, 7, row).trimmed().toInt(&ok);
+            if (!ok) {
+                s.counter = 0;
+            }
+            if (s.counter != 0) {
+                out.push_back(PostKey(kPzSr, kGrid, Qt::Key_F5));  // the item picker
+            } else {
+                out.push_back(GridCurrentCell(kPzSr, 4, row));
+            }
+            return;
+        }
+        default:
+            break;
+    }
+    if (s.tick < 35) {
+        return;  // 23: a pause; 24 to 29 done above
+    }
+    if (s.counter == 0) {
+        // A line without an auxiliary item.
+        if (s.tick == 35 || s.tick == 36) {
+            AmountOnItsSide(*line, s.tick == 35, out);
+        } else if (s.tick == 37 || s.tick == 38) {
+            NextLineOrSave(s, s.tick == 38, out);
+        }
+        return;
+    }
+    switch (s.tick) {
+        case 35:
+            break;  // the line's item search code: none for the sample lines
+        case 36: {
+            s.flag = false;
+            out.push_back(Act(DemoActionKind::PostKeyDown, kSel2, QStringLiteral("txtInput"),
+                              QString(), Qt::Key_Down));
+            const int found = line->fz.isEmpty() ? -1 : w.GridRowOf(kSel2, kGrid, 4, line->fz);
+            if (found > 0) {
+                out.push_back(GridCurrentCell(kSel2, 1, found));
+                out.push_back(Act(DemoActionKind::KeyLButton, kSel2, kGrid));
+                s.flag = true;
+            } else {
+                out.push_back(PointerTo(kSel2, QStringLiteral("btnCancel")));
+            }
+            break;
+        }
+        case 37:
+            out.push_back(s.flag ? PointerTo(kSel2, QStringLiteral("btnConfirm"))
+                                 : Click(kSel2, QStringLiteral("btnCancel")));
+            break;
+        case 38:
+            if (s.flag) {
+                out.push_back(Click(kSel2, QStringLiteral("btnConfirm")));
+                if (s.counter == 4) {
+                    out.push_back(GridCurrentCell(kPzSr, 4, row));
+                }
+            } else {
+                out.push_back(PointerTo(kPzSr, QStringLiteral("btnCancel")));
+            }
+            break;
+        default:
+            if (s.flag) {
+                EnterFoundLine(s, *line, out);
+            } else if (s.tick == 39) {
+                out.push_back(Click(kPzSr, QStringLiteral("btnCancel")));
+            } else if (s.tick == 40) {
+                out.push_back(Confirm());
+                s.tick = 52;
+            }
+            break;
+    }
+}
+
+namespace {
+
+// A grid amount as a number: empty, "0" and "0.00" are zero; thousands separators are ignored.
+double CellAmount(const QString& text) {
+    QString plain = text.trimmed();
+    plain.remove(u',');
+    return plain.toDouble();
+}
+
+// An amount written back as the operator types it: "30111", "30111.5".
+QString AmountText(double amount) {
+    QString text = QString::number(amount, 'f', 2);
+    while (text.endsWith(u'0')) {
+        text.chop(1);
+    }
+    if (text.endsWith(u'.')) {
+        text.chop(1);
+    }
+    return text;
+}
+
+}  // namespace
+
+void DemoLessonPzModi(DemoState& s, DemoWorld& w, DemoActions& out) {
+    switch (s.subStep) {
+        case 1:
+            DemoModifyPz(s, w, out);
+            break;
+        case 2:
+            DemoLessonPzJc(s, w, out, true);
+            break;
+        case 3:
+            DemoLessonPzQm(s, w, out, true);
+            break;
+        default:
+            out.push_back(Act(DemoActionKind::EndLesson, QString()));
+            break;
+    }
+}
+
+void DemoModifyPz(DemoState& s, DemoWorld& w, DemoActions& out) {
+    if (OpenCommand(s.tick, QStringLiteral("LabelC"), QStringLiteral("Image1"), out) ||
+        ShowStartMonth(s, out)) {
+        return;
+    }
+    // From the first line to the counter line, or on to the save after the counter line.
+    auto nextLine = [&] {
+        if (s.counter == 1 && s.counterRow > 1) {
+            s.itemNo = s.itemNo == 4 ? 5 : 4;
+            s.counter = s.counterRow;
+            s.tick = 11;
+        } else {
+            s.tick = 17;
+        }
+    };
+    switch (s.tick) {
+        case 10:
+            if (w.RowCount(kPzSr, kGrid) <= 2) {
+                s.tick = 21;  // no voucher shown: nothing to change
+                break;
+            }
+            out.push_back(PointerTo(kPzSr, QStringLiteral("btnModi")));
+            break;
+        case 11: {
+            // The first line's amount column, and the first later line on the other side.  The
+            // changed lines are marked, and the voucher modified, by the typing itself.
+            s.counter = 1;
+            s.itemNo = CellAmount(w.CellText(kPzSr, kGrid, 4, 1)) == 0 ? 5 : 4;
+            const int other = s.itemNo == 4 ? 5 : 4;
+            s.counterRow = 0;
+            for (int row = 2; row < w.RowCount(kPzSr, kGrid); ++row) {
+                if (CellAmount(w.CellText(kPzSr, kGrid, other, row)) != 0) {
+                    s.counterRow = row;
+                    break;
+                }
+            }
+            out.push_back(Click(kPzSr, QStringLiteral("btnModi")));
+            break;
+        }
+        case 12:
+            s.flag = w.CellText(kPzSr, kGrid, 7, s.counter).trimmed() == QStringLiteral("4");
+            out.push_back(GridCurrentCell(kPzSr, s.itemNo, s.counter));
+            out.push_back(Act(DemoActionKind::KeyLButton, kPzSr, kGrid));
+            break;
+        case 13: {
+            const double amount = CellAmount(w.CellText(kPzSr, kGrid, s.itemNo, s.counter)) + 111;
+            out.push_back(GridSetCell(kPzSr, s.itemNo, s.counter, AmountText(amount)));
+            break;
+        }
+        case 14:
+            if (s.flag) {
+                out.push_back(PostKey(kPzSr, kGrid, Qt::Key_F5));  // the quantity dialog
+            } else {
+                nextLine();
+            }
+            break;
+        case 15:
+            // The dialog recomputes from the new amount as the cursor passes its fields.
+            for (const char* edit : {"edtSL", "edtDJ", "edtJE"}) {
+                out.push_back(Act(DemoActionKind::Focus, kPzSr2, QString::fromLatin1(edit)));
+            }
+            break;
+        case 16:
+            out.push_back(PointerTo(kPzSr2, QStringLiteral("btnSave")));
+            break;
+        case 17:
+            out.push_back(Click(kPzSr2, QStringLiteral("btnSave")));
+            if (s.counter == 1 && s.counterRow > 1) {
+                nextLine();
+            }
+            break;
+        case 18:
+            out.push_back(PointerTo(kPzSr, QStringLiteral("btnSave")));
+            break;
+        case 19:
+            out.push_back(Click(kPzSr, QStringLiteral("btnSave")));
+            break;
+        case 20:
+            out.push_back(Confirm());
+            break;
+        case 21:
+            if (s.zt.beginMonth != s.zt.jzMonth) {
+                out.push_back(Confirm());
+            }
+            break;
+        case 22:
+            out.push_back(PointerTo(kPzSr, QStringLiteral("btnClose")));
+            break;
+        case 23:
+            out.push_back(Click(kPzSr, QStringLiteral("btnClose")));
+            break;
+        case 24:
+            EndDemoStep(s, true, out);
             break;
         default:
             break;

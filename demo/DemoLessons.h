@@ -32,6 +32,12 @@ enum class DemoActionKind {
     SetCurrentCell,    // a grid's current cell := row `value`, column 1
     SelectTreePrefix,  // every node whose text begins with `text` selected in turn; focus
     SelectTreeFirst,   // the first node selected; focus
+    PostKeyUp,         // a key-up of key `value` posted to the control
+    PostKeyDown,       // a key-down of key `value` posted to the control
+    PostKey,           // a key-down and then a key-up of key `value` posted to the control
+    GridCurrentCell,   // a grid's current cell := (column `col`, row `value`)
+    GridSetCell,       // a grid's cell (column `col`, row `value`) := `text`, as typed into it
+    ConfirmIfShown,    // the message box that is up, if one is, closed with its default answer
     Confirm,           // the message box that is up closed with its default answer
     CloseWindow,       // the window closed directly
     ShowMessage,       // `text` shown as a warning through the message service
@@ -65,7 +71,7 @@ struct DemoAction {
     QString control;  // component name inside it; empty: the window itself
     QString text;
     int value = 0;
-    int col = 0;  // the column of a session's cell or range
+    int col = 0;  // the column of a session's cell or range, or of a grid's cell
 
     bool operator==(const DemoAction&) const = default;
 };
@@ -94,6 +100,11 @@ public:
     virtual DemoZt FindZt() = 0;
     virtual bool ZtHasFz(const DemoZt& zt, const QString& name, int kindIndex) = 0;
     virtual bool ZtHasKm(const DemoZt& zt, const QString& code, bool withAttribute) = 0;
+    // The text of a grid cell (column `col`, row `row`); empty when there is none.
+    virtual QString CellText(const QString& window, const QString& control, int col, int row) {
+        (void)window, (void)control, (void)col, (void)row;
+        return {};
+    }
     // Whether a message box of the system is up (one that a Confirm would close).
     virtual bool BoxUp() = 0;
 };
@@ -167,6 +178,13 @@ void DemoLessonQtExp(DemoState& s, DemoWorld& w, DemoActions& out);             
 void DemoLessonQtBB(DemoState& s, DemoWorld& w, DemoActions& out);                  // 33
 void DemoPutQtBBCell(DemoState& s, DemoWorld& w, DemoActions& out);
 void DemoLessonOther(DemoState& s, DemoWorld& w, DemoActions& out);  // 39
+
+// The voucher lessons: entering the sample vouchers (14, with one line a call of
+// DemoEnterPzLine), and changing voucher 1 and closing the month again (31).
+void DemoLessonPzSr(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep);  // 14
+void DemoEnterPzLine(DemoState& s, DemoWorld& w, DemoActions& out);
+void DemoLessonPzModi(DemoState& s, DemoWorld& w, DemoActions& out);  // 31
+void DemoModifyPz(DemoState& s, DemoWorld& w, DemoActions& out);
 
 // The messages of lesson 13.
 QString DemoNoKmAttributeText();

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -261,6 +262,55 @@ bool DemoPrimitives::Perform(const DemoAction& a) {
             tree->setFocus(Qt::OtherFocusReason);
             return true;
         }
+        case DemoActionKind::PostKeyUp:
+        case DemoActionKind::PostKeyDown:
+        case DemoActionKind::PostKey: {
+            // Posted: the control's handlers see the key when the message loop delivers it,
+            // after this step (a picker the key opens runs its own loop then).
+            QWidget* control = Control(a.window, a.control);
+            const auto key = static_cast<Qt::Key>(a.value);
+            if (a.kind != DemoActionKind::PostKeyUp) {
+                QCoreApplication::postEvent(control,
+                                            new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            }
+            if (a.kind != DemoActionKind::PostKeyDown) {
+                QCoreApplication::postEvent(control,
+                                            new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+            }
+            return true;
+        }
+        case DemoActionKind::GridCurrentCell:
+        case DemoActionKind::GridSetCell: {
+            auto* grid = qobject_cast<QTableWidget*>(Control(a.window, a.control));
+            if (!grid) {
+                Fail(QStringLiteral("%1 is no grid").arg(a.control));
+            }
+            if (a.value < 0 || a.value >= grid->rowCount() || a.col < 0 ||
+                a.col >= grid->columnCount()) {
+                Fail(QStringLiteral("%1 has no cell (%2, %3)")
+                         .arg(a.control)
+                         .arg(a.col)
+                         .arg(a.value));
+            }
+            grid->setCurrentCell(a.value, a.col);
+            if (a.kind == DemoActionKind::GridSetCell) {
+                // Into the cell's open editor as the operator types it; a grid without one
+                // takes the text directly.
+                const QModelIndex index = grid->model()->index(a.value, a.col);
+                if (auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index))) {
+                    editor->setText(a.text);
+                    Q_EMIT editor->textEdited(a.text);
+                } else if (QTableWidgetItem* item = grid->item(a.value, a.col)) {
+                    item->setText(a.text);
+                } else {
+                    grid->setItem(a.value, a.col, new QTableWidgetItem(a.text));
+                }
+            }
+            return true;
+        }
+        case DemoActionKind::ConfirmIfShown:
+            (void)ConfirmBox();
+            return true;
         case DemoActionKind::Confirm:
             return ConfirmBox();
         case DemoActionKind::CloseWindow:
@@ -486,6 +536,15 @@ bool DemoPrimitives::Enabled(const QString& window, const QString& control) {
 bool DemoPrimitives::Visible(const QString& window, const QString& control) {
     QWidget* widget = Control(window, control);
     return widget->isVisibleTo(widget->window());
+}
+
+QString DemoPrimitives::CellText(const QString& window, const QString& control, int col, int row) {
+    auto* grid = qobject_cast<QTableWidget*>(Control(window, control));
+    if (!grid) {
+        Fail(QStringLiteral("%1 is no grid").arg(control));
+    }
+    const QTableWidgetItem* item = grid->item(row, col);
+    return item ? item->text() : QString();
 }
 
 DemoZt DemoPrimitives::FindZt() {

@@ -56,6 +56,7 @@ public:
     DemoZt FindZt() override;
     bool ZtHasFz(const DemoZt& zt, const QString& name, int kindIndex) override;
     bool ZtHasKm(const DemoZt& zt, const QString& code, bool withAttribute) override;
+    QString CellText(const QString& window, const QString& control, int col, int row) override;
     bool BoxUp() override;
 
     // Moves the pointer onto the centre of `control` and gives it its enter event.

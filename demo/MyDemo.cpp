@@ -377,7 +377,9 @@ void TfrmDemo::RunTick() {
         if (serial == serial_ && !engine_.State().running) {
             EndDemoLesson();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qWarning("demo lesson %d, tick %d: %s", engine_.State().lesson, engine_.State().tick,
+                 e.what());
         if (serial == serial_) {
             DemoFailed();
         }

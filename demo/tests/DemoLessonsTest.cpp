@@ -1,5 +1,6 @@
 #include "demo/DemoLessons.h"
 
+#include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,10 @@ public:
     }
     int boxesUp = 0;  // boxes the export still shows, one confirmed a tick
     bool BoxUp() override { return boxesUp > 0 && boxesUp--; }
+    std::function<QString(int col, int row)> cell;  // grid cells, when a lesson reads them
+    QString CellText(const QString&, const QString&, int col, int row) override {
+        return cell ? cell(col, row) : QString();
+    }
     bool Enabled(const QString&, const QString&) override { return addMoreEnabled; }
     bool Visible(const QString&, const QString&) override { return ycVisible; }
     DemoZt FindZt() override { return zt; }
@@ -367,7 +372,7 @@ TEST(DemoLessons, WholeProcessRunsItsFirstFourSubSteps) {
         }
         engine.Tick(world);
     }
-    EXPECT_EQ(subSteps, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(subSteps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(engine.State().zt.db, QStringLiteral("cw1.mdb"));  // looked up after creation
 }
 
@@ -569,6 +574,289 @@ TEST(DemoLessons, OtherPlacesCloseBothMenusAndChooseTheLastInputMethod) {
         // Voucher entry, the chart and the workbooks window closed by their 退出.
         EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnClose")), 3);
         EXPECT_EQ(all.back().kind, DemoActionKind::EndLesson);
+    }
+}
+
+// ---- lesson 14 ----
+
+// A world in which the pickers list every sample account and item, and the voucher grid shows
+// the attribute of the account of the line being entered (`attrs`, by account code; "0" where
+// missing).
+struct PzSrWorld {
+    FakeWorld world;
+    DemoEngine engine;
+    std::map<QString, QString> attrs = {
+        {QStringLiteral("1001"), QStringLiteral("1")},
+        {QStringLiteral("1002"), QStringLiteral("1")},
+        {QStringLiteral("1122"), QStringLiteral("7")},
+        {QStringLiteral("2202"), QStringLiteral("7")},
+        {QStringLiteral("1405"), QStringLiteral("4")},
+        {QStringLiteral("5001"), QStringLiteral("4")},
+    };
+    PzSrWorld() {
+        int row = 1;
+        for (const DemoPzLine& line : DemoPzLines()) {
+            world.rows.emplace(line.kjdm, row++);
+            if (!line.fz.isEmpty()) {
+                world.rows.emplace(line.fz, row++);
+            }
+        }
+        world.cell = [this](int col, int) {
+            const DemoPzLine& line = DemoPzLines()[static_cast<size_t>(engine.State().lineNo - 1)];
+            const auto found = attrs.find(line.kjdm);
+            return col == 7 && found != attrs.end() ? found->second : QStringLiteral("0");
+        };
+    }
+    std::vector<DemoAction> Run(int jzMonth = 1) {
+        world.zt.jzMonth = jzMonth;
+        engine.Start(14, world.zt, false, true);
+        return Flat(RunLesson(engine, world));
+    }
+};
+
+int CountIn(const std::vector<DemoAction>& all, DemoActionKind kind, const QString& window,
+            const QString& control) {
+    int n = 0;
+    for (const DemoAction& a : all) {
+        n += a.kind == kind && a.window == window && a.control == control;
+    }
+    return n;
+}
+
+const QString kPzSrW = QStringLiteral("frmPzSr");
+const QString kKmW = QStringLiteral("frmSelectKm2");
+const QString kFzW = QStringLiteral("frmSelect2");
+const QString kSlW = QStringLiteral("frmPzSr2");
+
+TEST(DemoLessons, SampleVouchersBalance) {
+    std::map<int, std::pair<qint64, qint64>> totals;
+    for (const DemoPzLine& line : DemoPzLines()) {
+        auto& [debit, credit] = totals[line.pz];
+        (line.side == 0 ? debit : credit) += line.je.toLongLong();
+        EXPECT_EQ(!line.sl.isEmpty(),
+                  line.kjdm == QStringLiteral("1405") || line.kjdm == QStringLiteral("5001"));
+    }
+    EXPECT_EQ(DemoPzLines().size(), 13u);
+    const std::map<int, std::pair<qint64, qint64>> expected = {
+        {1, {30000, 30000}}, {2, {1250000, 1250000}}, {3, {2008500, 2008500}}, {4, {5600, 5600}}};
+    EXPECT_EQ(totals, expected);
+    EXPECT_EQ(DemoCharToVKey(u'k'), 'K');
+    EXPECT_EQ(DemoCharToVKey(u'7'), '7');
+}
+
+TEST(DemoLessons, VoucherEntryEntersTheFourVouchersLineByLine) {
+    PzSrWorld pz;
+    const auto all = pz.Run();
+    EXPECT_EQ(all.back().kind, DemoActionKind::EndLesson);
+    EXPECT_EQ(pz.engine.State().pzNo, 4);
+    EXPECT_EQ(pz.engine.State().lineNo, 13);
+    EXPECT_EQ(CountIn(all, DemoActionKind::Click, kPzSrW, QStringLiteral("btnAdd1")), 4);
+    EXPECT_EQ(CountIn(all, DemoActionKind::Click, kPzSrW, QStringLiteral("btnAdd2")), 9);
+    EXPECT_EQ(CountIn(all, DemoActionKind::Click, kPzSrW, QStringLiteral("btnSave")), 4);
+    EXPECT_EQ(CountIn(all, DemoActionKind::Click, kPzSrW, QStringLiteral("btnClose")), 1);
+    EXPECT_EQ(CountIn(all, DemoActionKind::Click, kPzSrW, QStringLiteral("btnCancel")), 0);
+    EXPECT_EQ(CountIn(all, DemoActionKind::Click, kKmW, QStringLiteral("btnConfirm")), 13);
+    // Items on every line but 2221001 and 5602006; the quantity dialog on the four goods lines.
+    EXPECT_EQ(CountIn(all, DemoActionKind::Click, kFzW, QStringLiteral("btnConfirm")), 11);
+    EXPECT_EQ(CountIn(all, DemoActionKind::Click, kSlW, QStringLiteral("btnSave")), 4);
+    EXPECT_EQ(Count(all, DemoActionKind::Confirm), 4);  // one box a save
+    // The header accepted by Enter key-ups, five a voucher.
+    int enters = 0;
+    for (const DemoAction& a : all) {
+        enters +=
+            a.kind == DemoActionKind::PostKeyUp && a.window == kPzSrW && a.value == Qt::Key_Return;
+    }
+    EXPECT_EQ(enters, 1 + 4 * 5);
+    // Every amount in its side's column, the quantities in the dialog.
+    std::vector<std::pair<int, QString>> amounts;
+    QStringList quantities;
+    for (const DemoAction& a : all) {
+        if (a.kind == DemoActionKind::GridSetCell && a.col >= 4) {
+            amounts.emplace_back(a.col, a.text);
+        } else if (a.kind == DemoActionKind::SetText && a.control == QStringLiteral("edtSL")) {
+            quantities << a.text;
+        }
+    }
+    ASSERT_EQ(amounts.size(), 13u);
+    for (size_t i = 0; i < amounts.size(); ++i) {
+        const DemoPzLine& line = DemoPzLines()[i];
+        EXPECT_EQ(amounts[i], std::make_pair(line.side == 0 ? 4 : 5, line.je)) << i;
+    }
+    EXPECT_EQ(quantities, (QStringList{QStringLiteral("1000"), QStringLiteral("2000"),
+                                       QStringLiteral("800"), QStringLiteral("1000")}));
+}
+
+TEST(DemoLessons, VoucherEntryTypesCodesButNotForTheSameAccountAgain) {
+    PzSrWorld pz;
+    const auto ticks = [&] {
+        pz.engine.Start(14, pz.world.zt, false, true);
+        return RunLesson(pz.engine, pz.world);
+    }();
+    // The typed code's key-ups between each account picker's opening and its confirmation.
+    QStringList typed;
+    QString current;
+    bool inPicker = false;
+    for (const DemoActions& tick : ticks) {
+        for (const DemoAction& a : tick) {
+            if (a.kind == DemoActionKind::PostKey && a.window == kPzSrW && a.value == Qt::Key_F5 &&
+                !inPicker && typed.size() < 13 && current.isEmpty()) {
+                inPicker = true;
+            } else if (a.kind == DemoActionKind::PostKeyUp && a.window == kKmW) {
+                current += QChar(a.value);
+            } else if (a.kind == DemoActionKind::Click && a.window == kKmW) {
+                typed << current;
+                current.clear();
+                inPicker = false;
+            }
+        }
+    }
+    EXPECT_EQ(typed, (QStringList{QStringLiteral("KCXJ"), QStringLiteral("1002"),
+                                  QStringLiteral("KCSP"), QString(), QStringLiteral("YFZK"),
+                                  QStringLiteral("1002"), QStringLiteral("YSZK"), QString(),
+                                  QStringLiteral("ZYYWS"), QString(), QStringLiteral("YJSFY"),
+                                  QStringLiteral("GLFYBG"), QStringLiteral("KCXJ")}));
+}
+
+TEST(DemoLessons, VoucherEntryBranches) {
+    struct Case {
+        const char* label;
+        int jzMonth;
+        std::function<void(PzSrWorld&)> setUp;
+        int saves, confirms, quantityDialogs, cancels;
+    };
+    const std::vector<Case> cases = {
+        // The start month is not the bookkeeping month: each save gets its second Enter.
+        {"other bookkeeping month", 3, [](PzSrWorld&) {}, 4, 8, 4, 0},
+        // 1405 without its attribute: the two lines take the branch without an item, no dialog.
+        {"1405 without attribute", 1, [](PzSrWorld& pz) { pz.attrs.erase(QStringLiteral("1405")); },
+         4, 4, 2, 0},
+        // 1405 not in the picker: voucher 1 saved, voucher 2 abandoned, the lesson ends.
+        {"account missing", 1, [](PzSrWorld& pz) { pz.world.rows.erase(QStringLiteral("1405")); },
+         1, 2, 0, 1},
+        // The bank item missing from the item picker: abandoned on voucher 1's second line.
+        {"item missing", 1, [](PzSrWorld& pz) { pz.world.rows.erase(QStringLiteral("城西支行")); },
+         0, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        PzSrWorld pz;
+        c.setUp(pz);
+        const auto all = pz.Run(c.jzMonth);
+        EXPECT_EQ(all.back().kind, DemoActionKind::EndLesson) << c.label;
+        EXPECT_EQ(CountIn(all, DemoActionKind::Click, kPzSrW, QStringLiteral("btnSave")), c.saves)
+            << c.label;
+        EXPECT_EQ(Count(all, DemoActionKind::Confirm), c.confirms) << c.label;
+        EXPECT_EQ(CountIn(all, DemoActionKind::Click, kSlW, QStringLiteral("btnSave")),
+                  c.quantityDialogs)
+            << c.label;
+        EXPECT_EQ(CountIn(all, DemoActionKind::Click, kPzSrW, QStringLiteral("btnCancel")),
+                  c.cancels)
+            << c.label;
+        if (c.cancels > 0) {
+            // The picker is left with its cancel, the voucher window stays open.
+            EXPECT_EQ(CountIn(all, DemoActionKind::Click, kKmW, QStringLiteral("btnCancel")) +
+                          CountIn(all, DemoActionKind::Click, kFzW, QStringLiteral("btnCancel")),
+                      1)
+                << c.label;
+            EXPECT_EQ(CountIn(all, DemoActionKind::Click, kPzSrW, QStringLiteral("btnClose")), 0)
+                << c.label;
+        }
+    }
+}
+
+TEST(DemoLessons, VoucherEntryAsSubStepPassesOn) {
+    PzSrWorld pz;
+    pz.world.rows.erase(QStringLiteral("1405"));
+    pz.engine.SetLesson(97, [](DemoState& s, DemoWorld& w, DemoActions& out) {
+        if (s.subStep == 1) {
+            DemoLessonPzSr(s, w, out, true);
+        } else {
+            out.push_back({DemoActionKind::EndLesson, {}, {}, {}, s.subStep});
+        }
+    });
+    pz.engine.Start(97, pz.world.zt, false, true);
+    const auto all = Flat(RunLesson(pz.engine, pz.world));
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().value, 2);  // the abandoned voucher leads on to the next sub-step
+}
+
+// ---- lesson 31 ----
+
+TEST(DemoLessons, ModifyRaisesTheFirstLineAndItsCounterLineThenChecksAndClosesAgain) {
+    struct Case {
+        const char* label;
+        int gridRows;
+        std::map<std::pair<int, int>, QString> cells;  // (col, row) -> text
+        int jzMonth;
+        std::vector<std::tuple<int, int, QString>> typed;  // (col, row, amount)
+        int quantityDialogs;
+        int confirms;
+    };
+    const std::vector<Case> cases = {
+        {"voucher 1",
+         3,
+         {{{4, 1}, QStringLiteral("30000")},
+          {{5, 1}, QStringLiteral("0")},
+          {{4, 2}, QStringLiteral("0.00")},
+          {{5, 2}, QStringLiteral("30000")}},
+         2,
+         {{4, 1, QStringLiteral("30111")}, {5, 2, QStringLiteral("30111")}},
+         0,
+         2 + 1 + 1},
+        // Credit first; the counter line is the first later debit line; a quantity line gets
+        // its dialog; the start month is the bookkeeping month (one Enter).
+        {"credit first, quantity",
+         4,
+         {{{4, 1}, QString()},
+          {{5, 1}, QStringLiteral("1,000.5")},
+          {{7, 1}, QStringLiteral("4")},
+          {{4, 2}, QString()},
+          {{4, 3}, QStringLiteral("1000.5")}},
+         1,
+         {{5, 1, QStringLiteral("1111.5")}, {4, 3, QStringLiteral("1111.5")}},
+         1,
+         1 + 1 + 1},
+        // No voucher in the month: nothing changed or saved, the check and period end follow.
+        {"no voucher", 2, {}, 2, {}, 0, 1 + 1},
+    };
+    for (const Case& c : cases) {
+        DemoEngine engine;
+        FakeWorld world;
+        world.gridRows = c.gridRows;
+        world.cell = [&](int col, int row) {
+            const auto found = c.cells.find({col, row});
+            return found == c.cells.end() ? QStringLiteral("0") : found->second;
+        };
+        world.zt.jzMonth = c.jzMonth;
+        engine.Start(31, world.zt, true, true);
+        std::vector<int> subSteps;
+        std::vector<DemoAction> all;
+        while (engine.State().running) {
+            if (subSteps.empty() || subSteps.back() != engine.State().subStep) {
+                subSteps.push_back(engine.State().subStep);
+            }
+            const DemoActions tick = engine.Tick(world);
+            all.insert(all.end(), tick.begin(), tick.end());
+        }
+        EXPECT_EQ(subSteps, (std::vector<int>{1, 2, 3, 4})) << c.label;
+        std::vector<std::tuple<int, int, QString>> typed;
+        for (const DemoAction& a : all) {
+            if (a.kind == DemoActionKind::GridSetCell) {
+                typed.emplace_back(a.col, a.value, a.text);
+            }
+        }
+        EXPECT_EQ(typed, c.typed) << c.label;
+        const int saves = c.typed.empty() ? 0 : 1;
+        EXPECT_EQ(CountIn(all, DemoActionKind::Click, kPzSrW, QStringLiteral("btnModi")), saves)
+            << c.label;
+        EXPECT_EQ(CountIn(all, DemoActionKind::Click, kPzSrW, QStringLiteral("btnSave")), saves)
+            << c.label;
+        EXPECT_EQ(CountIn(all, DemoActionKind::Click, kSlW, QStringLiteral("btnSave")),
+                  c.quantityDialogs)
+            << c.label;
+        EXPECT_EQ(CountIn(all, DemoActionKind::Click, kPzSrW, QStringLiteral("btnClose")), 1)
+            << c.label;
+        EXPECT_EQ(Count(all, DemoActionKind::Confirm), c.confirms) << c.label;
+        EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnStart")), 2) << c.label;
     }
 }
 

@@ -45,6 +45,7 @@
 #include "tests/support/TemplateAccountSet.h"
 #include "tests/support/TestFolders.h"
 #include "vouchers/check/PzJcCommands.h"
+#include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
 
 namespace {
@@ -199,11 +200,24 @@ private Q_SLOTS:
         QVERIFY(recorder.Texts().last().startsWith(QStringLiteral("演示账套中没有凭证")));
         QVERIFY(!demo.Docked());
         // A lesson not built yet says so after its start checks, and does not start.
-        demo.StartDemoLesson(14);
-        QCOMPARE(recorder.Count(), 3);
-        QCOMPARE(recorder.Texts().last(),
-                 QStringLiteral("〖4) 演示凭证的输入〗\n\n该功能暂不可用，将在以后的版本中提供。"));
-        QVERIFY(!demo.Docked());
+        const DemoZt zt = FindDemoZt();
+        QVERIFY(ExecSql(zt.db,
+                        QStringLiteral("insert into pzGL (year, month, day, pzh, XhinPzh, zy, "
+                                       "kjdm, jfJE, dfJE) values (?, ?, 1, 1, 1, '摘要', '1001', "
+                                       "1, 0)"),
+                        {zt.beginYear, zt.beginMonth}));
+        for (const DemoLessonInfo& info : DemoLessons()) {
+            if (demo.Engine().HasLesson(info.code)) {
+                continue;
+            }
+            demo.StartDemoLesson(info.code);
+            QCOMPARE(recorder.Count(), 3);
+            QCOMPARE(recorder.Texts().last(),
+                     QStringLiteral("〖") + info.caption.trimmed() +
+                         QStringLiteral("〗\n\n该功能暂不可用，将在以后的版本中提供。"));
+            QVERIFY(!demo.Docked());
+            break;
+        }
         // The lookup turned the multi-line warning of voucher entry off.
         QCOMPARE(IniReadString(GetCwIniName(), QStringLiteral("RunParams"),
                                QStringLiteral("ShowMultiJD"), QString()),
@@ -752,6 +766,7 @@ private Q_SLOTS:
     }
 
     void wholeProcessRunsItsFirstFourSubSteps() {
+        RegisterVoucherEntry();
         TfrmMain main;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -770,10 +785,202 @@ private Q_SLOTS:
         QVERIFY(zt.found);
         QCOMPARE(Rows(zt.db, QStringLiteral("select * from kjkmGL where dm = '1002' and sx = 1")),
                  1);
-        QCOMPARE(Rows(zt.db, QStringLiteral("select * from yeGL where ncJE = 5000000")), 2);
+        // The two opening balances of the start month (the period end adds the next month's).
+        QCOMPARE(Rows(zt.db,
+                      QStringLiteral("select * from yeGL where ncJE = 5000000 and year = ? and "
+                                     "month = ?"),
+                      {zt.beginYear, zt.beginMonth}),
+                 2);
+        // Sub-steps 5 to 7: the four vouchers, checked, and the start month closed.
+        auto totals = VoucherTotals(zt);
+        QVERIFY(totals.size() >= 4);
+        totals.resize(4);
+        QCOMPARE(totals, ExpectedTotals());
+        QVERIFY(zt.jzMonth != zt.beginMonth || zt.beginMonth == 12);
+        const QStringList seen = demo->Primitives().BoxTexts();
+        QVERIFY(!seen.contains(DemoFailedText()));
+        QCOMPARE(seen.last(), QStringLiteral("期末处理已经完成，请看界面上的说明。"));
+    }
+
+    void voucherEntryEntersTheFourSampleVouchers() {
+        RegisterVoucherEntry();
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.lblDemoClick();
+        TfrmDemo* demo =
+            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        QVERIFY(demo);
+        demo->SetIntervalOverride(40);
+        StrayBoxes stray(&demo);
+        auto run = [&](int lesson) { return RunToEnd(demo, lesson); };
+        QVERIFY(run(11));
+        QVERIFY(run(12));
+        QVERIFY(run(13));
+        QVERIFY(run(14));
+        QVERIFY2(stray.texts.isEmpty(), qPrintable(stray.texts.join(u'|')));
+        QVERIFY(!demo->Primitives().BoxTexts().contains(DemoFailedText()));
+        QVERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmPzSr")));
+        const DemoZt zt = FindDemoZt();
+        QCOMPARE(VoucherTotals(zt), ExpectedTotals());
+        // The quantities of the goods lines, and every line on its account and item.
+        QCOMPARE(
+            Rows(zt.db, QStringLiteral("select * from pzGL where kjdm = '1405' and jfSL = 1000 "
+                                       "and jfJE = 550000")),
+            1);
+        QCOMPARE(Rows(zt.db, QStringLiteral("select * from pzGL where kjdm = '5001' and dfSL = 800 "
+                                            "and dfJE = 1000000")),
+                 1);
+        QCOMPARE(Rows(zt.db, QStringLiteral("select * from pzGL")), 13);
+        QCOMPARE(Rows(zt.db, QStringLiteral("select * from pzGL p join fzkmGL f on f.ID = p.fzdm1 "
+                                            "where p.kjdm = '1002' and f.mc = '城西支行'")),
+                 2);
+        // Again, with the earlier vouchers deleted first (the window's box is ticked): still four.
+        QVERIFY(run(14));
+        QCOMPARE(VoucherTotals(zt), ExpectedTotals());
+        QVERIFY2(stray.texts.isEmpty(), qPrintable(stray.texts.join(u'|')));
+        demo->sTxtStopClick();
+    }
+
+    void voucherEntryAbandonsAVoucherWhoseAccountIsMissing() {
+        RegisterVoucherEntry();
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.lblDemoClick();
+        TfrmDemo* demo =
+            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        QVERIFY(demo);
+        demo->SetIntervalOverride(40);
+        StrayBoxes stray(&demo);
+        QVERIFY(RunToEnd(demo, 11));
+        QVERIFY(RunToEnd(demo, 12));
+        // Account 1405 gone from the chart: voucher 1 is entered, voucher 2 finds no 1405 in the
+        // picker and is abandoned.
+        const DemoZt zt = FindDemoZt();
+        QVERIFY(ExecSql(zt.db, QStringLiteral("delete from kjkmGL where dm = '1405'")));
+        // The voucher window stays open at the lesson's end: it is looked at and closed from a
+        // timer, as the lesson's ticks run inside its modal loop.
+        bool checked = false;
+        bool open = false;
+        bool browsing = false;
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (checked || demo->Engine().State().running) {
+                return;
+            }
+            checked = true;
+            QWidget* pzSr = DemoPrimitives::FindWindow(QStringLiteral("frmPzSr"));
+            open = pzSr != nullptr;
+            if (pzSr) {
+                browsing = pzSr->findChild<QPushButton*>(QStringLiteral("btnAdd1"))->isEnabled();
+                Shot(QStringLiteral("lesson14-abandoned"));
+                pzSr->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+            }
+        });
+        poll.start();
+        demo->StartDemoLesson(14);
+        QTRY_VERIFY_WITH_TIMEOUT(checked, 200000);
+        QTRY_VERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmPzSr")));
+        const QStringList seen = demo->Primitives().BoxTexts();
+        QVERIFY2(open, qPrintable(seen.join(u'|')));
+        QVERIFY(browsing);
+        QVERIFY(!demo->Docked());
+        QVERIFY2(stray.texts.isEmpty(), qPrintable(stray.texts.join(u'|')));
+        QVERIFY(!seen.contains(DemoFailedText()));
+        QVERIFY(seen.contains(QStringLiteral("确实要放弃吗？")));
+        // Voucher 1 saved whole, nothing of voucher 2.
+        const auto totals = VoucherTotals(zt);
+        QCOMPARE(totals.size(), 1u);
+        QCOMPARE(totals.front(), ExpectedTotals().front());
+        QCOMPARE(Rows(zt.db, QStringLiteral("select * from pzGL where pzh > 1")), 0);
+        demo->sTxtStopClick();
+    }
+
+    void modifyingVoucherOneThenCheckingAndClosingAgain() {
+        RegisterVoucherEntry();
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.lblDemoClick();
+        TfrmDemo* demo =
+            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        QVERIFY(demo);
+        demo->SetIntervalOverride(40);
+        StrayBoxes stray(&demo);
+        for (int lesson : {11, 12, 13, 14, 15, 16}) {
+            QVERIFY2(RunToEnd(demo, lesson), qPrintable(QString::number(lesson)));
+        }
+        const DemoZt closed = FindDemoZt();
+        QVERIFY(RunToEnd(demo, 31));
+        QVERIFY2(stray.texts.isEmpty(), qPrintable(stray.texts.join(u'|')));
+        const QStringList seen = demo->Primitives().BoxTexts();
+        QVERIFY(!seen.contains(DemoFailedText()));
+        QVERIFY2(seen.contains(QStringLiteral("保存成功！")), qPrintable(seen.join(u'|')));
+        const DemoZt zt = FindDemoZt();
+        // Voucher 1's two lines raised by 111 each; the others as entered.
+        QCOMPARE(Rows(zt.db, QStringLiteral("select * from pzGL where pzh = 1 and ((kjdm = '1001' "
+                                            "and jfJE = 30111) or (kjdm = '1002' and dfJE = "
+                                            "30111))")),
+                 2);
+        auto expected = ExpectedTotals();
+        expected.front() = {1, 30111, 30111};
+        auto totals = VoucherTotals(zt);
+        QVERIFY(totals.size() >= 4);
+        totals.resize(4);  // the period end's own vouchers follow
+        QCOMPARE(totals, expected);
+        // Checked and closed again: the bookkeeping month is where the first closing left it.
+        QCOMPARE(zt.jzMonth, closed.jzMonth);
+        QCOMPARE(seen.last(), QStringLiteral("期末处理已经完成，请看界面上的说明。"));
+        demo->sTxtStopClick();
     }
 
 private:
+    static void RegisterVoucherEntry() {
+        RegisterVoucherCommands();
+        RegisterLineDialogLinks();
+        RegisterPzSrLinks();
+    }
+
+    // Runs a lesson to its end; false when it did not start, or did not end restored.
+    bool RunToEnd(TfrmDemo* demo, int lesson) {
+        demo->StartDemoLesson(lesson);
+        if (!demo->Engine().State().running) {
+            return false;
+        }
+        for (int at : {1500, 6000, 12000}) {
+            QTimer::singleShot(at, demo, [this, lesson, at] {
+                Shot(QStringLiteral("lesson%1-at%2ms").arg(lesson).arg(at));
+            });
+        }
+        for (int i = 0; i < 4800 && demo->Engine().State().running; ++i) {
+            QTest::qWait(50);
+        }
+        return !demo->Engine().State().running && !demo->Docked();
+    }
+
+    // The debit and credit totals of each voucher of the set's start month, by number.
+    static std::vector<std::tuple<int, qint64, qint64>> VoucherTotals(const DemoZt& zt) {
+        std::vector<std::tuple<int, qint64, qint64>> totals;
+        std::unique_ptr<DbQuery> q;
+        if (!OpenQuery(q, zt.db,
+                       QStringLiteral("select pzh, sum(jfJE) as jf, sum(dfJE) as df from pzGL "
+                                      "where year = ? and month = ? group by pzh order by pzh"),
+                       {zt.beginYear, zt.beginMonth})) {
+            return totals;
+        }
+        for (q->First(); !q->Eof(); q->Next()) {
+            totals.emplace_back(q->AsInt(QStringLiteral("pzh")),
+                                qRound64(q->AsDouble(QStringLiteral("jf"))),
+                                qRound64(q->AsDouble(QStringLiteral("df"))));
+        }
+        return totals;
+    }
+    static std::vector<std::tuple<int, qint64, qint64>> ExpectedTotals() {
+        return {{1, 30000, 30000}, {2, 1250000, 1250000}, {3, 2008500, 2008500}, {4, 5600, 5600}};
+    }
+
     // The start month's two vouchers of lesson 14 (1122 on two customers), written directly.
     static bool InsertStartMonthVouchers(const DemoZt& zt) {
         auto item = [&](const QString& name) {

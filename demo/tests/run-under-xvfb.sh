@@ -13,4 +13,4 @@ for _ in $(seq 1 50); do
     [ -e "/tmp/.X11-unix/X$d" ] && break
     sleep 0.1
 done
-DISPLAY=":$d" QT_QPA_PLATFORM=xcb timeout 280 "$@"
+DISPLAY=":$d" QT_QPA_PLATFORM=xcb timeout 560 "$@"
