@@ -31,7 +31,7 @@ enum class Value { Text, Sx, Whole, Decimal };
 // One optional column: its names (several standing for one column), the fzkmGL column it
 // writes, how its cell is read, the width of a text column, and the kinds it is written for
 // (empty: every kind).
-struct Spec {
+struct OptionalColumn {
     QStringList names;
     QString column;
     Value value;
@@ -39,8 +39,8 @@ struct Spec {
     std::vector<int> kinds;
 };
 
-const std::vector<Spec>& ItemSpecs() {
-    static const std::vector<Spec> specs{
+const std::vector<OptionalColumn>& ItemColumns() {
+    static const std::vector<OptionalColumn> columns{
         {{QStringLiteral("核算属性")}, QStringLiteral("sx"), Value::Sx, 0, {1, 5, 6, 7}},
         {{QStringLiteral("计量单位")}, QStringLiteral("dwmc"), Value::Text, 50, {3}},
         {{QStringLiteral("地址")}, QStringLiteral("address"), Value::Text, 50, {7}},
@@ -60,11 +60,11 @@ const std::vector<Spec>& ItemSpecs() {
          {5, 7}},
         {{QStringLiteral("备注")}, QStringLiteral("bz"), Value::Text, 20, {}},
     };
-    return specs;
+    return columns;
 }
 
-const std::vector<Spec>& AssetSpecs() {
-    static const std::vector<Spec> specs{
+const std::vector<OptionalColumn>& AssetColumns() {
+    static const std::vector<OptionalColumn> columns{
         {{QStringLiteral("计量单位")}, QStringLiteral("dwmc"), Value::Text, 50, {}},
         {{QStringLiteral("开始折旧年")}, QStringLiteral("f_y1"), Value::Whole, 0, {}},
         {{QStringLiteral("开始折旧月")}, QStringLiteral("f_m1"), Value::Whole, 0, {}},
@@ -80,7 +80,7 @@ const std::vector<Spec>& AssetSpecs() {
         {{QStringLiteral("预计残值")}, QStringLiteral("f_resi_v"), Value::Decimal, 0, {}},
         {{QStringLiteral("备注")}, QStringLiteral("bz"), Value::Text, 20, {}},
     };
-    return specs;
+    return columns;
 }
 
 // One sheet row as read: its kind, name and the values of the columns written for it.
@@ -105,7 +105,9 @@ public:
     TableXlsOutcome Run();
 
 private:
-    const std::vector<Spec>& Specs() const { return assets_ ? AssetSpecs() : ItemSpecs(); }
+    const std::vector<OptionalColumn>& OptionalColumns() const {
+        return assets_ ? AssetColumns() : ItemColumns();
+    }
     QString Where(int row) const {
         return QStringLiteral("问题出现在：第 ") + QString::number(row) + QStringLiteral(" 行");
     }
@@ -137,8 +139,8 @@ bool Import::OpenSheet() {
         return Stop(kTooFewRowsText);
     }
     QStringList names{kLb, kMc};
-    for (const Spec& spec : Specs()) {
-        names << spec.names;
+    for (const OptionalColumn& opt : OptionalColumns()) {
+        names << opt.names;
     }
     sheet_.FindColumns(names);
     if (sheet_.Col(kLb) == 0 || sheet_.Col(kMc) == 0) {
@@ -221,14 +223,14 @@ bool Import::ReadValues() {
         if (line.mc.size() > 50) {
             return Stop(TooLongText(TableXlsSheet::ColumnRef(kMc, mcCol), 50, row), row);
         }
-        for (const Spec& spec : Specs()) {
-            const int col = sheet_.ColOfAny(spec.names);
-            if (col == 0 || (!spec.kinds.empty() && std::find(spec.kinds.begin(), spec.kinds.end(),
-                                                              line.bh) == spec.kinds.end())) {
+        for (const OptionalColumn& opt : OptionalColumns()) {
+            const int col = sheet_.ColOfAny(opt.names);
+            if (col == 0 || (!opt.kinds.empty() && std::find(opt.kinds.begin(), opt.kinds.end(),
+                                                             line.bh) == opt.kinds.end())) {
                 continue;
             }
-            QString name = spec.names.front();
-            for (const QString& n : spec.names) {
+            QString name = opt.names.front();
+            for (const QString& n : opt.names) {
                 if (sheet_.Col(n) == col) {
                     name = n;
                 }
@@ -236,10 +238,10 @@ bool Import::ReadValues() {
             const QString ref = TableXlsSheet::ColumnRef(name, col);
             const QString text = sheet_.Text(row, col);
             QVariant value;
-            switch (spec.value) {
+            switch (opt.value) {
                 case Value::Text:
-                    if (text.size() > spec.width) {
-                        return Stop(TooLongText(ref, spec.width, row), row);
+                    if (text.size() > opt.width) {
+                        return Stop(TooLongText(ref, opt.width, row), row);
                     }
                     value = text;
                     break;
@@ -266,7 +268,7 @@ bool Import::ReadValues() {
                     break;
                 }
             }
-            line.values.emplace_back(spec.column, value);
+            line.values.emplace_back(opt.column, value);
         }
         Step(row - 1, n_ - 1);
     }
