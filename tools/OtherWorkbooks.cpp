@@ -2,32 +2,13 @@
 
 #include <map>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include "core/workbook/CellRef.h"
 #include "core/workbook/NewWorkbook.h"
+#include "tools/WorkbookSource.h"
 
 namespace OtherWorkbooks {
 
 namespace {
-
-QString Unescape(const QString& text) {
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'\\' && i + 1 < text.size()) {
-            const QChar next = text.at(i + 1);
-            if (next == u't' || next == u'n' || next == u'\\') {
-                out += next == u't' ? QChar(u'\t') : next == u'n' ? QChar(u'\n') : QChar(u'\\');
-                ++i;
-                continue;
-            }
-        }
-        out += text.at(i);
-    }
-    return out;
-}
 
 bool ParseRange(const QString& text, Xlsx::CellRange* range) {
     const QStringList ends = text.split(u':');
@@ -65,12 +46,10 @@ std::map<QString, int> Styles(Xlsx::NewWorkbook& book) {
 }  // namespace
 
 bool BuildWorkbook(const QString& source, const QString& target, QString* error) {
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = source + QStringLiteral(": ") + file.errorString();
+    QStringList lines;
+    if (!WorkbookSource::ReadLines(source, &lines, error)) {
         return false;
     }
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
     Xlsx::NewWorkbook book;
     const std::map<QString, int> styles = Styles(book);
     const int plain = book.AddStyle([] {
@@ -80,18 +59,13 @@ bool BuildWorkbook(const QString& source, const QString& target, QString* error)
     }());
     Xlsx::NewSheet* sheet = nullptr;
     const auto fail = [&](int line, const QString& why) {
-        *error = QStringLiteral("%1:%2: %3").arg(source).arg(line).arg(why);
-        return false;
+        return WorkbookSource::Fail(source, line, why, error);
     };
     for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(u'\r')) {
-            line.chop(1);
-        }
-        if (line.trimmed().isEmpty() || line.startsWith(u'#')) {
+        const QStringList fields = WorkbookSource::Fields(lines.at(i));
+        if (fields.isEmpty()) {
             continue;
         }
-        const QStringList fields = line.split(u'\t');
         const QString& what = fields.at(0);
         if (what == QLatin1String("sheet")) {
             if (fields.size() != 2 || !Xlsx::SheetNameProblem(fields.at(1)).isEmpty()) {
@@ -161,7 +135,7 @@ bool BuildWorkbook(const QString& source, const QString& target, QString* error)
             }
             style = found->second;
         }
-        const QString text = Unescape(fields.at(1));
+        const QString text = WorkbookSource::Unescape(fields.at(1));
         if (text.isEmpty()) {
             sheet->SetBlank(row, col, style);
         } else if (text.startsWith(u'=')) {
@@ -170,30 +144,11 @@ bool BuildWorkbook(const QString& source, const QString& target, QString* error)
             sheet->SetText(row, col, text, style);
         }
     }
-    if (book.SheetCount() == 0) {
-        book.AddSheet(QStringLiteral("Sheet1"));
-    }
-    if (!book.Save(target, error)) {
-        *error = source + QStringLiteral(": ") + *error;
-        return false;
-    }
-    return true;
+    return WorkbookSource::Save(book, source, target, error);
 }
 
 bool BuildAll(const QString& sourceDir, const QString& outDir, QString* error) {
-    if (!QDir().mkpath(outDir)) {
-        *error = QStringLiteral("cannot create ") + outDir;
-        return false;
-    }
-    const QDir dir(sourceDir);
-    for (const QString& name : dir.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
-        const QString target =
-            QDir(outDir).filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".xlsx"));
-        if (!BuildWorkbook(dir.filePath(name), target, error)) {
-            return false;
-        }
-    }
-    return true;
+    return WorkbookSource::BuildAll(sourceDir, outDir, error, BuildWorkbook);
 }
 
 }  // namespace OtherWorkbooks

@@ -16,6 +16,7 @@
 #include "core/text/MyStrUtils.h"
 #include "exchange/voucherimport/XlsImportChecks.h"
 #include "exchange/voucherimport/XlsImportContext.h"
+#include "exchange/voucherimport/XlsImportRun.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ const QString kLb = QStringLiteral("类别");
 const QString kMc = QStringLiteral("名称");
 const QString kGdzc = QStringLiteral("固定资产");
 constexpr int kAssetBh = 13;
-constexpr int kPhases = 20;
 const QString kNothingDone = QStringLiteral("未导入任何数据。");
 
 enum class Value { Text, Sx, Whole, Decimal };
@@ -31,7 +31,7 @@ enum class Value { Text, Sx, Whole, Decimal };
 // One optional column: its names (several standing for one column), the fzkmGL column it
 // writes, how its cell is read, the width of a text column, and the kinds it is written for
 // (empty: every kind).
-struct Spec {
+struct OptionalColumn {
     QStringList names;
     QString column;
     Value value;
@@ -39,8 +39,8 @@ struct Spec {
     std::vector<int> kinds;
 };
 
-const std::vector<Spec>& ItemSpecs() {
-    static const std::vector<Spec> specs{
+const std::vector<OptionalColumn>& ItemColumns() {
+    static const std::vector<OptionalColumn> columns{
         {{QStringLiteral("核算属性")}, QStringLiteral("sx"), Value::Sx, 0, {1, 5, 6, 7}},
         {{QStringLiteral("计量单位")}, QStringLiteral("dwmc"), Value::Text, 50, {3}},
         {{QStringLiteral("地址")}, QStringLiteral("address"), Value::Text, 50, {7}},
@@ -60,11 +60,11 @@ const std::vector<Spec>& ItemSpecs() {
          {5, 7}},
         {{QStringLiteral("备注")}, QStringLiteral("bz"), Value::Text, 20, {}},
     };
-    return specs;
+    return columns;
 }
 
-const std::vector<Spec>& AssetSpecs() {
-    static const std::vector<Spec> specs{
+const std::vector<OptionalColumn>& AssetColumns() {
+    static const std::vector<OptionalColumn> columns{
         {{QStringLiteral("计量单位")}, QStringLiteral("dwmc"), Value::Text, 50, {}},
         {{QStringLiteral("开始折旧年")}, QStringLiteral("f_y1"), Value::Whole, 0, {}},
         {{QStringLiteral("开始折旧月")}, QStringLiteral("f_m1"), Value::Whole, 0, {}},
@@ -80,7 +80,7 @@ const std::vector<Spec>& AssetSpecs() {
         {{QStringLiteral("预计残值")}, QStringLiteral("f_resi_v"), Value::Decimal, 0, {}},
         {{QStringLiteral("备注")}, QStringLiteral("bz"), Value::Text, 20, {}},
     };
-    return specs;
+    return columns;
 }
 
 // One sheet row as read: its kind, name and the values of the columns written for it.
@@ -92,39 +92,22 @@ struct ItemLine {
     std::vector<std::pair<QString, QVariant>> values;  // fzkmGL column, value
 };
 
-class Import {
+class Import : public XlsImportRun<TableXlsOutcome, TableXlsProgress> {
 public:
     Import(const QString& xlsFile, const QString& dbFile, FzkmXlsKind kind,
            const TableXlsProgress& progress, const TableXlsOptions& options)
-        : xlsFile_(xlsFile),
+        : XlsImportRun(progress),
+          xlsFile_(xlsFile),
           dbFile_(dbFile),
           assets_(kind == FzkmXlsKind::FixedAssets),
-          progress_(progress),
           options_(options) {}
 
     TableXlsOutcome Run();
 
 private:
-    bool Stop(const QString& message, int row = 0) {
-        outcome_.message = message;
-        outcome_.row = row;
-        return false;
+    const std::vector<OptionalColumn>& OptionalColumns() const {
+        return assets_ ? AssetColumns() : ItemColumns();
     }
-    bool StopDb(const QString& sentence, const QString& reason, int row = 0) {
-        outcome_.databaseFailure = true;
-        return Stop(DbFailureText(sentence, reason), row);
-    }
-    void Phase(int phase) {
-        if (progress_.phase) {
-            progress_.phase(phase);
-        }
-    }
-    void Step(int position, int maximum) {
-        if (progress_.step && (position % 500 == 0 || position == maximum)) {
-            progress_.step(position, maximum);
-        }
-    }
-    const std::vector<Spec>& Specs() const { return assets_ ? AssetSpecs() : ItemSpecs(); }
     QString Where(int row) const {
         return QStringLiteral("问题出现在：第 ") + QString::number(row) + QStringLiteral(" 行");
     }
@@ -139,9 +122,7 @@ private:
     QString xlsFile_;
     QString dbFile_;
     bool assets_;
-    const TableXlsProgress& progress_;
     TableXlsOptions options_;
-    TableXlsOutcome outcome_;
     TableXlsSheet sheet_;
     int n_ = 0;
     std::vector<ItemLine> lines_;
@@ -158,8 +139,8 @@ bool Import::OpenSheet() {
         return Stop(kTooFewRowsText);
     }
     QStringList names{kLb, kMc};
-    for (const Spec& spec : Specs()) {
-        names << spec.names;
+    for (const OptionalColumn& opt : OptionalColumns()) {
+        names << opt.names;
     }
     sheet_.FindColumns(names);
     if (sheet_.Col(kLb) == 0 || sheet_.Col(kMc) == 0) {
@@ -242,14 +223,14 @@ bool Import::ReadValues() {
         if (line.mc.size() > 50) {
             return Stop(TooLongText(TableXlsSheet::ColumnRef(kMc, mcCol), 50, row), row);
         }
-        for (const Spec& spec : Specs()) {
-            const int col = sheet_.ColOfAny(spec.names);
-            if (col == 0 || (!spec.kinds.empty() && std::find(spec.kinds.begin(), spec.kinds.end(),
-                                                              line.bh) == spec.kinds.end())) {
+        for (const OptionalColumn& opt : OptionalColumns()) {
+            const int col = sheet_.ColOfAny(opt.names);
+            if (col == 0 || (!opt.kinds.empty() && std::find(opt.kinds.begin(), opt.kinds.end(),
+                                                             line.bh) == opt.kinds.end())) {
                 continue;
             }
-            QString name = spec.names.front();
-            for (const QString& n : spec.names) {
+            QString name = opt.names.front();
+            for (const QString& n : opt.names) {
                 if (sheet_.Col(n) == col) {
                     name = n;
                 }
@@ -257,10 +238,10 @@ bool Import::ReadValues() {
             const QString ref = TableXlsSheet::ColumnRef(name, col);
             const QString text = sheet_.Text(row, col);
             QVariant value;
-            switch (spec.value) {
+            switch (opt.value) {
                 case Value::Text:
-                    if (text.size() > spec.width) {
-                        return Stop(TooLongText(ref, spec.width, row), row);
+                    if (text.size() > opt.width) {
+                        return Stop(TooLongText(ref, opt.width, row), row);
                     }
                     value = text;
                     break;
@@ -287,7 +268,7 @@ bool Import::ReadValues() {
                     break;
                 }
             }
-            line.values.emplace_back(spec.column, value);
+            line.values.emplace_back(opt.column, value);
         }
         Step(row - 1, n_ - 1);
     }
@@ -393,19 +374,10 @@ TableXlsOutcome Import::Run() {
     if (!done) {
         return outcome_;
     }
-    Phase(kPhases);
+    Phase(kXlsImportPhases);
     outcome_.imported = true;
     outcome_.message = QStringLiteral("导入完毕！可以点击界面上的各个类别查看数据。");
     return outcome_;
-}
-
-bool Show(const TableXlsOutcome& outcome) {
-    if (outcome.databaseFailure) {
-        ShowError(outcome.message);
-    } else {
-        ShowInformation(outcome.message);
-    }
-    return outcome.imported;
 }
 
 }  // namespace
@@ -426,9 +398,9 @@ TableXlsOutcome RunFzkmXlsImport(const QString& xlsFile, const QString& dbFile, 
 }
 
 bool ImportFzkmFromXls(const QString& xlsFile, const QString& dbFile) {
-    return Show(RunFzkmXlsImport(xlsFile, dbFile, FzkmXlsKind::Items));
+    return ShowXlsImportOutcome(RunFzkmXlsImport(xlsFile, dbFile, FzkmXlsKind::Items));
 }
 
 bool ImportGdzcFromXls(const QString& xlsFile, const QString& dbFile) {
-    return Show(RunFzkmXlsImport(xlsFile, dbFile, FzkmXlsKind::FixedAssets));
+    return ShowXlsImportOutcome(RunFzkmXlsImport(xlsFile, dbFile, FzkmXlsKind::FixedAssets));
 }

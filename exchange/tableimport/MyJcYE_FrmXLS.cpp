@@ -1,11 +1,9 @@
 #include "exchange/tableimport/MyJcYE_FrmXLS.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -14,32 +12,6 @@
 #include "exchange/tableimport/YeXlsImport.h"
 
 namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect rect) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(rect);
-    return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect rect) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(rect);
-    button->setAutoDefault(true);  // Enter presses the focused button
-    return button;
-}
-
-QProgressBar* MakeBar(QWidget* parent, const char* name, QRect rect) {
-    auto* bar = new QProgressBar(parent);
-    bar->setObjectName(QString::fromLatin1(name));
-    bar->setGeometry(rect);
-    bar->setTextVisible(false);
-    bar->setRange(0, 20);
-    bar->setValue(0);
-    bar->setFocusPolicy(Qt::NoFocus);
-    return bar;
-}
 
 const QStringList& MemoLines() {
     static const QStringList lines{
@@ -81,49 +53,11 @@ const QStringList& MemoLines() {
 TfrmJcYE_FrmXLS::TfrmJcYE_FrmXLS(const JcYeFrmXlsRequest& request, QWidget* parent)
     : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("frmJcYE_FrmXLS"));
-    setWindowTitle(QStringLiteral("从 Excel 文件导入初始余额"));
-    setFixedSize(760, 470);
+    const XlsImportLayout layout{QStringLiteral("从 Excel 文件导入初始余额"), 760, 60, 222};
+    BuildXlsImportTop(this, *this, layout);
+    BuildXlsImportBottom(this, *this, layout);
 
-    lblTitle =
-        MakeLabel(this, "lblTitle", QStringLiteral("从 Excel 文件导入初始余额"), {16, 10, 728, 34});
-    QFont title = lblTitle->font();
-    title.setFamilies(
-        {QStringLiteral("楷体_GB2312"), QStringLiteral("KaiTi"), QStringLiteral("AR PL UKai CN")});
-    title.setPixelSize(22);
-    title.setBold(true);
-    lblTitle->setFont(title);
-    lblTitle->setAlignment(Qt::AlignCenter);
-
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("●导入到："), {16, 54, 80, 22});
-    lblToZtMC = MakeLabel(this, "lblToZtMC", QString(), {96, 54, 260, 22});
-    lblToZtMC->setStyleSheet(QStringLiteral("color: blue;"));
-    lblYM = MakeLabel(this, "lblYM", QString(), {96, 76, 260, 22});
-    Label7 = MakeLabel(this, "Label7", QStringLiteral("●请选择一个要导入的 Excel 文件："),
-                       {16, 106, 300, 22});
-    btnExcel = MakeButton(this, "btnExcel", QStringLiteral("..."), {316, 104, 40, 26});
-    lblXlsFile = MakeLabel(this, "lblXlsFile", QString(), {28, 132, 330, 60});
-    lblXlsFile->setWordWrap(true);
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("说明："), {372, 54, 100, 22});
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(372, 76, 372, 328);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setReadOnly(true);
-    Memo1->setTabChangesFocus(true);
-    btnYES = MakeButton(this, "btnYES", QStringLiteral("确定"), {60, 222, 100, 32});
-    btnNO = MakeButton(this, "btnNO", QStringLiteral("退出"), {200, 222, 100, 32});
-    prgBar1 = MakeBar(this, "prgBar1", {16, 276, 340, 18});
-    prgBar2 = MakeBar(this, "prgBar2", {16, 302, 340, 18});
-    btnFrmGS = MakeButton(this, "btnFrmGS", QStringLiteral("查看导入格式"), {16, 414, 140, 32});
-
-    QWidget* order[] = {btnExcel, Memo1, btnYES, btnNO, btnFrmGS};
-    for (size_t i = 1; i < std::size(order); ++i) {
-        setTabOrder(order[i - 1], order[i]);
-    }
-    connect(btnExcel, &QPushButton::clicked, this, &TfrmJcYE_FrmXLS::btnExcelClick);
-    connect(btnYES, &QPushButton::clicked, this, &TfrmJcYE_FrmXLS::btnYESClick);
-    connect(btnNO, &QPushButton::clicked, this, &TfrmJcYE_FrmXLS::btnNOClick);
-    connect(btnFrmGS, &QPushButton::clicked, this, &TfrmJcYE_FrmXLS::btnFrmGSClick);
+    WireXlsImportFrame(this, {});
     FormCreate();
 }
 
@@ -171,17 +105,7 @@ void TfrmJcYE_FrmXLS::btnYESClick() {
     btnYES->setEnabled(false);
     prgBar1->setValue(0);
     prgBar2->setValue(0);
-    TableXlsProgress progress;
-    progress.phase = [this](int phase) {
-        prgBar1->setValue(phase);
-        prgBar2->setValue(0);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    progress.step = [this](int position, int maximum) {
-        prgBar2->setRange(0, std::max(maximum, 1));
-        prgBar2->setValue(position);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    const auto progress = XlsImportBarsProgress<TableXlsProgress>(*this);
     const bool imported = ImportYeFromXls(lblXlsFile->text(), request_.dbFile, context_, progress);
     imported_ = imported_ || imported;
     if (imported) {

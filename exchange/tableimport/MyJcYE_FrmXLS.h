@@ -7,14 +7,10 @@
 #include <QDialog>
 
 #include "accountsets/balances/BalanceRequests.h"
+#include "exchange/voucherimport/MyXlsImportFrame.h"
 #include "exchange/voucherimport/XlsImportContext.h"
 
-class QLabel;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-
-class TfrmJcYE_FrmXLS : public QDialog {
+class TfrmJcYE_FrmXLS : public QDialog, public XlsImportFrame {
     Q_OBJECT
 public:
     using Request = JcYeFrmXlsRequest;
@@ -24,21 +20,7 @@ public:
     JcYeFrmXlsResult TakeResult() const { return {imported_}; }
     // The import context as the showing filled it and the last import left it.
     const XlsImportContext& Context() const { return context_; }
-
-    QLabel* lblTitle = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* lblToZtMC = nullptr;
-    QLabel* lblYM = nullptr;
-    QLabel* Label7 = nullptr;
-    QPushButton* btnExcel = nullptr;
-    QLabel* lblXlsFile = nullptr;
-    QLabel* Label3 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* btnYES = nullptr;
-    QPushButton* btnNO = nullptr;
-    QProgressBar* prgBar1 = nullptr;
-    QProgressBar* prgBar2 = nullptr;
-    QPushButton* btnFrmGS = nullptr;
+    // The widgets are those of XlsImportFrame.
 
 public Q_SLOTS:
     void FormShow();

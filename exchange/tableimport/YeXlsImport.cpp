@@ -19,6 +19,7 @@
 #include "core/db/MyDBUtils.h"
 #include "core/text/MyStrUtils.h"
 #include "exchange/voucherimport/XlsImportChecks.h"
+#include "exchange/voucherimport/XlsImportRun.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ const QString kSL = QStringLiteral("月初数量余额");
 
 const QString kNothingDone = QStringLiteral("未导入任何余额。");
 const QString kUnread = QStringLiteral("无法读取账套数据，未导入任何余额！");
-constexpr int kPhases = 20;
 
 // One sheet row as read: the code and item (XlsAccountRow) and the eight figures in the order of
 // YeFigures: ncJE, jfjeLJ, dfjeLJ, JE, ncSL, jfslLJ, dfslLJ, SL.
@@ -43,38 +43,19 @@ struct YeLine : XlsAccountRow {
     std::array<double, 8> figures{};
 };
 
-class Import {
+class Import : public XlsImportRun<TableXlsOutcome, TableXlsProgress> {
 public:
     Import(const QString& xlsFile, const QString& dbFile, XlsImportContext& context,
            const TableXlsProgress& progress, const TableXlsOptions& options)
-        : xlsFile_(xlsFile),
+        : XlsImportRun(progress),
+          xlsFile_(xlsFile),
           dbFile_(dbFile),
           context_(context),
-          progress_(progress),
           options_(options) {}
 
     TableXlsOutcome Run();
 
 private:
-    bool Stop(const QString& message, int row = 0) {
-        outcome_.message = message;
-        outcome_.row = row;
-        return false;
-    }
-    bool StopDb(const QString& sentence, const QString& reason, int row = 0) {
-        outcome_.databaseFailure = true;
-        return Stop(DbFailureText(sentence, reason), row);
-    }
-    void Phase(int phase) {
-        if (progress_.phase) {
-            progress_.phase(phase);
-        }
-    }
-    void Step(int position, int maximum) {
-        if (progress_.step && (position % 500 == 0 || position == maximum)) {
-            progress_.step(position, maximum);
-        }
-    }
     bool January() const { return context_.beginMonth == 1; }
 
     bool OpenSheet();
@@ -88,9 +69,7 @@ private:
     QString xlsFile_;
     QString dbFile_;
     XlsImportContext& context_;
-    const TableXlsProgress& progress_;
     TableXlsOptions options_;
-    TableXlsOutcome outcome_;
     TableXlsSheet sheet_;
     int n_ = 0;
     std::vector<YeLine> lines_;
@@ -375,12 +354,7 @@ TableXlsOutcome Import::Run() {
     if (!done) {
         return outcome_;
     }
-    Phase(kPhases);
-    if (progress_.step) {
-        progress_.step(1, 1);
-    }
-    context_.imported = true;
-    outcome_.imported = true;
+    Finish(context_);
     outcome_.message = QStringLiteral("导入完毕！共导入【") + QString::number(outcome_.records) +
                        QStringLiteral("】条记录。") + QStringLiteral("\r\r") +
                        QStringLiteral("请马上去运行上一界面的【全面检测】，以及") +
@@ -410,11 +384,6 @@ TableXlsOutcome RunYeXlsImport(const QString& xlsFile, const QString& dbFile,
 
 bool ImportYeFromXls(const QString& xlsFile, const QString& dbFile, XlsImportContext& context,
                      const TableXlsProgress& progress) {
-    const TableXlsOutcome outcome = RunYeXlsImport(xlsFile, dbFile, context, progress);
-    if (outcome.databaseFailure) {
-        ShowError(outcome.message);
-    } else {
-        ShowInformation(outcome.message);
-    }
+    ShowXlsImportOutcome(RunYeXlsImport(xlsFile, dbFile, context, progress));
     return context.imported;
 }

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -19,39 +18,6 @@
 #include "exchange/voucherimport/PzXlsImport.h"
 
 namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect rect) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(rect);
-    return label;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect rect) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(rect);
-    return edit;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect rect) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(rect);
-    button->setAutoDefault(true);  // Enter presses the focused button
-    return button;
-}
-
-QProgressBar* MakeBar(QWidget* parent, const char* name, QRect rect) {
-    auto* bar = new QProgressBar(parent);
-    bar->setObjectName(QString::fromLatin1(name));
-    bar->setGeometry(rect);
-    bar->setTextVisible(false);
-    bar->setRange(0, 20);
-    bar->setValue(0);
-    bar->setFocusPolicy(Qt::NoFocus);
-    return bar;
-}
 
 const QStringList& MemoLines() {
     static const QStringList lines{QStringLiteral("●对于要导入的 Excel文件的格式要求："),
@@ -87,48 +53,18 @@ const QStringList& MemoLines() {
 TfrmPzSr_FrmXLS::TfrmPzSr_FrmXLS(const PzXlsRequest& request, QWidget* parent)
     : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("frmPzSr_FrmXLS"));
-    setWindowTitle(QStringLiteral("从 Excel 文件导入凭证"));
-    setFixedSize(730, 470);
-
-    lblTitle =
-        MakeLabel(this, "lblTitle", QStringLiteral("从 Excel 文件导入凭证"), {16, 10, 698, 34});
-    QFont title = lblTitle->font();
-    title.setFamilies(
-        {QStringLiteral("楷体_GB2312"), QStringLiteral("KaiTi"), QStringLiteral("AR PL UKai CN")});
-    title.setPixelSize(22);
-    title.setBold(true);
-    lblTitle->setFont(title);
-    lblTitle->setAlignment(Qt::AlignCenter);
-
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("●导入到："), {16, 54, 80, 22});
-    lblToZtMC = MakeLabel(this, "lblToZtMC", QString(), {96, 54, 260, 22});
-    lblToZtMC->setStyleSheet(QStringLiteral("color: blue;"));
-    lblYM = MakeLabel(this, "lblYM", QString(), {96, 76, 260, 22});
-    Label7 = MakeLabel(this, "Label7", QStringLiteral("●请选择一个要导入的 Excel 文件："),
-                       {16, 106, 300, 22});
-    btnExcel = MakeButton(this, "btnExcel", QStringLiteral("..."), {316, 104, 40, 26});
-    lblXlsFile = MakeLabel(this, "lblXlsFile", QString(), {28, 132, 330, 44});
-    lblXlsFile->setWordWrap(true);
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("●从 Excel 表中导入以下时间范围的凭证："),
-                       {16, 186, 340, 22});
-    edtY = MakeEdit(this, "edtY", {36, 214, 56, 24});
-    Label4 = MakeLabel(this, "Label4", QStringLiteral("年"), {96, 216, 20, 22});
-    edtM1 = MakeEdit(this, "edtM1", {118, 214, 36, 24});
-    Label5 = MakeLabel(this, "Label5", QStringLiteral("月 至"), {158, 216, 40, 22});
-    edtM2 = MakeEdit(this, "edtM2", {200, 214, 36, 24});
-    Label6 = MakeLabel(this, "Label6", QStringLiteral("月"), {240, 216, 20, 22});
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("说明："), {372, 54, 100, 22});
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(372, 76, 342, 328);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setReadOnly(true);
-    Memo1->setTabChangesFocus(true);
-    btnYES = MakeButton(this, "btnYES", QStringLiteral("确定"), {60, 262, 100, 32});
-    btnNO = MakeButton(this, "btnNO", QStringLiteral("退出"), {200, 262, 100, 32});
-    prgBar1 = MakeBar(this, "prgBar1", {16, 316, 340, 18});
-    prgBar2 = MakeBar(this, "prgBar2", {16, 342, 340, 18});
-    btnFrmGS = MakeButton(this, "btnFrmGS", QStringLiteral("查看导入格式"), {16, 414, 140, 32});
+    const XlsImportLayout layout{QStringLiteral("从 Excel 文件导入凭证"), 730, 44, 262};
+    BuildXlsImportTop(this, *this, layout);
+    Label2 =
+        MakeImportLabel(this, "Label2", QStringLiteral("●从 Excel 表中导入以下时间范围的凭证："),
+                        {16, 186, 340, 22});
+    edtY = MakeImportEdit(this, "edtY", {36, 214, 56, 24});
+    Label4 = MakeImportLabel(this, "Label4", QStringLiteral("年"), {96, 216, 20, 22});
+    edtM1 = MakeImportEdit(this, "edtM1", {118, 214, 36, 24});
+    Label5 = MakeImportLabel(this, "Label5", QStringLiteral("月 至"), {158, 216, 40, 22});
+    edtM2 = MakeImportEdit(this, "edtM2", {200, 214, 36, 24});
+    Label6 = MakeImportLabel(this, "Label6", QStringLiteral("月"), {240, 216, 20, 22});
+    BuildXlsImportBottom(this, *this, layout);
 
     KeyFilter::InstallByKind(edtY, kCharDigits);
     KeyFilter::InstallNumber(edtM1, kNumPositiveInteger, 0);
@@ -136,14 +72,7 @@ TfrmPzSr_FrmXLS::TfrmPzSr_FrmXLS(const PzXlsRequest& request, QWidget* parent)
     for (QLineEdit* edit : {edtY, edtM1, edtM2}) {
         edit->installEventFilter(this);
     }
-    QWidget* order[] = {btnExcel, edtY, edtM1, edtM2, Memo1, btnYES, btnNO, btnFrmGS};
-    for (size_t i = 1; i < std::size(order); ++i) {
-        setTabOrder(order[i - 1], order[i]);
-    }
-    connect(btnExcel, &QPushButton::clicked, this, &TfrmPzSr_FrmXLS::btnExcelClick);
-    connect(btnYES, &QPushButton::clicked, this, &TfrmPzSr_FrmXLS::btnYESClick);
-    connect(btnNO, &QPushButton::clicked, this, &TfrmPzSr_FrmXLS::btnNOClick);
-    connect(btnFrmGS, &QPushButton::clicked, this, &TfrmPzSr_FrmXLS::btnFrmGSClick);
+    WireXlsImportFrame(this, {edtY, edtM1, edtM2});
     FormCreate();
 }
 
@@ -232,17 +161,7 @@ void TfrmPzSr_FrmXLS::btnYESClick() {
     btnYES->setEnabled(false);
     prgBar1->setValue(0);
     prgBar2->setValue(0);
-    PzXlsProgress progress;
-    progress.phase = [this](int phase) {
-        prgBar1->setValue(phase);
-        prgBar2->setValue(0);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    progress.step = [this](int position, int maximum) {
-        prgBar2->setRange(0, std::max(maximum, 1));
-        prgBar2->setValue(position);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    const auto progress = XlsImportBarsProgress<PzXlsProgress>(*this);
     imported_ = ImportPzFromXls(lblXlsFile->text(), request_.dbFile, context_, progress);
     if (!imported_) {
         btnYES->setEnabled(true);  // a stopped import may be run again once the sheet is mended

@@ -6,16 +6,14 @@
 
 #include <QDialog>
 
+#include "exchange/voucherimport/MyXlsImportFrame.h"
 #include "exchange/voucherimport/XlsImportContext.h"
 #include "vouchers/entry/VoucherEntryRequests.h"
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
 
-class TfrmPzSr_FrmXLS : public QDialog, public PzXlsDialog {
+class TfrmPzSr_FrmXLS : public QDialog, public PzXlsDialog, public XlsImportFrame {
     Q_OBJECT
 public:
     using Request = PzXlsRequest;
@@ -27,13 +25,7 @@ public:
     // The import context as the last showing filled it and the last import left it.
     const XlsImportContext& Context() const { return context_; }
 
-    QLabel* lblTitle = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* lblToZtMC = nullptr;
-    QLabel* lblYM = nullptr;
-    QLabel* Label7 = nullptr;
-    QPushButton* btnExcel = nullptr;
-    QLabel* lblXlsFile = nullptr;
+    // The widgets of XlsImportFrame, and the year and months between the workbook and the note.
     QLabel* Label2 = nullptr;
     QLineEdit* edtY = nullptr;
     QLabel* Label4 = nullptr;
@@ -41,13 +33,6 @@ public:
     QLabel* Label5 = nullptr;
     QLineEdit* edtM2 = nullptr;
     QLabel* Label6 = nullptr;
-    QLabel* Label3 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* btnYES = nullptr;
-    QPushButton* btnNO = nullptr;
-    QProgressBar* prgBar1 = nullptr;
-    QProgressBar* prgBar2 = nullptr;
-    QPushButton* btnFrmGS = nullptr;
 
 public Q_SLOTS:
     void FormShow();

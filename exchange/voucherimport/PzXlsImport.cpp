@@ -16,6 +16,7 @@
 #include "core/workbook/CellRef.h"
 #include "core/workbook/WorkbookReader.h"
 #include "exchange/voucherimport/XlsImportChecks.h"
+#include "exchange/voucherimport/XlsImportRun.h"
 
 namespace {
 
@@ -39,7 +40,6 @@ const std::array<const QString*, 15> kNames{&kYear, &kMonth, &kDay,  &kPzh,  &kF
                                             &kZy,   &kKjdm,  &kItem, &kJfSL, &kJfDJ,
                                             &kJfJE, &kDfSL,  &kDfDJ, &kDfJE, &kZdRen};
 
-constexpr int kPhases = 20;
 constexpr int kMax16 = std::numeric_limits<qint16>::max();
 constexpr int kMin16 = std::numeric_limits<qint16>::min();
 
@@ -55,38 +55,19 @@ struct SheetLine : XlsAccountRow {
     double amounts[6] = {};  // jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE
 };
 
-class Import {
+class Import : public XlsImportRun<PzXlsOutcome, PzXlsProgress> {
 public:
     Import(const QString& xlsFile, const QString& dbFile, XlsImportContext& context,
            const PzXlsProgress& progress, const VoucherStoreOptions& options)
-        : xlsFile_(xlsFile.trimmed()),
+        : XlsImportRun(progress),
+          xlsFile_(xlsFile.trimmed()),
           dbFile_(dbFile),
           context_(context),
-          progress_(progress),
           options_(options) {}
 
     PzXlsOutcome Run();
 
 private:
-    bool Stop(const QString& message, int row = 0) {
-        outcome_.message = message;
-        outcome_.row = row;
-        return false;
-    }
-    bool StopDb(const QString& sentence, const QString& reason) {
-        outcome_.databaseFailure = true;
-        return Stop(DbFailureText(sentence, reason));
-    }
-    void Phase(int phase) {
-        if (progress_.phase) {
-            progress_.phase(phase);
-        }
-    }
-    void Step(int position, int maximum) {
-        if (progress_.step && (position % 500 == 0 || position == maximum)) {
-            progress_.step(position, maximum);
-        }
-    }
     // The sheet column of one of the names above (found by the object, not by its text: the
     // cells of every row are read through here).
     int Col(const QString& column) const {
@@ -131,9 +112,7 @@ private:
     QString xlsFile_;
     QString dbFile_;
     XlsImportContext& context_;
-    const PzXlsProgress& progress_;
     VoucherStoreOptions options_;
-    PzXlsOutcome outcome_;
     std::unique_ptr<Xlsx::WorkbookReader> reader_;
     int n_ = 0;
     QHash<QString, int> columns_;
@@ -442,12 +421,7 @@ PzXlsOutcome Import::Run() {
     if (!done) {
         return outcome_;
     }
-    Phase(kPhases);
-    if (progress_.step) {
-        progress_.step(1, 1);
-    }
-    context_.imported = true;
-    outcome_.imported = true;
+    Finish(context_);
     outcome_.message = QStringLiteral("导入完毕！共导入【") + QString::number(outcome_.vouchers) +
                        QStringLiteral("】份凭证") + QStringLiteral("\r") +
                        QStringLiteral("　　注：如果一张凭证分散在多个地方，则该统计数不准确。") +
@@ -473,11 +447,6 @@ PzXlsOutcome RunPzXlsImport(const QString& xlsFile, const QString& dbFile,
 
 bool ImportPzFromXls(const QString& xlsFile, const QString& dbFile, XlsImportContext& context,
                      const PzXlsProgress& progress) {
-    const PzXlsOutcome outcome = RunPzXlsImport(xlsFile, dbFile, context, progress);
-    if (outcome.databaseFailure) {
-        ShowError(outcome.message);
-    } else {
-        ShowInformation(outcome.message);
-    }
+    ShowXlsImportOutcome(RunPzXlsImport(xlsFile, dbFile, context, progress));
     return context.imported;
 }

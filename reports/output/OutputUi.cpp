@@ -35,12 +35,6 @@ private:
 
 namespace OutputUi {
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    auto* label = Named(new QLabel(text, parent), QLatin1String(name));
-    label->setGeometry(rect);
-    return label;
-}
-
 QLabel* MakeTitle(QWidget* parent, const QString& text, const QRect& rect) {
     QLabel* title = MakeLabel(parent, "lblTitle", text, rect);
     title->setAlignment(Qt::AlignCenter);
@@ -49,26 +43,6 @@ QLabel* MakeTitle(QWidget* parent, const QString& text, const QRect& rect) {
     font.setBold(true);
     title->setFont(font);
     return title;
-}
-
-QLabel* MakePanel(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    QLabel* panel = MakeLabel(parent, name, text, rect);
-    panel->setAlignment(Qt::AlignCenter);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Raised);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, QColor(211, 211, 211));
-    panel->setPalette(palette);
-    return panel;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    auto* button = Named(new QPushButton(text, parent), QLatin1String(name));
-    button->setGeometry(rect);
-    // Enter in a field presses no button; on a focused button it presses that one (ButtonFocus).
-    button->setAutoDefault(false);
-    return button;
 }
 
 QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, const QRect& rect) {

@@ -149,11 +149,12 @@ bool QtBBCreateFile(ExcelApp& app, const QString& quickDir, const QString& name)
     return true;
 }
 
-QString QtBBAddFile(const QString& chosenPath, const QString& quickDir) {
+QString AddWorkbookToFolder(const QString& chosenPath, const QString& dir,
+                            bool (*nameRefused)(const QString& name), const QString& nameMsg) {
     const QFileInfo chosen(chosenPath);
     const QString name = chosen.fileName().toLower();
-    const QString target = QDir(quickDir).filePath(name);
-    if (SameFolder(chosen.absolutePath(), quickDir)) {
+    const QString target = QDir(dir).filePath(name);
+    if (SameFolder(chosen.absolutePath(), dir)) {
         ShowInformation(kAddFromOwnFolderMsg);
         return {};
     }
@@ -161,12 +162,12 @@ QString QtBBAddFile(const QString& chosenPath, const QString& quickDir) {
         ShowInformation(kBadWorkbookNameMsg);
         return {};
     }
-    if (QFileInfo::exists(target) || ContainsNoCase(FolderWorkbooks(quickDir), name)) {
+    if (QFileInfo::exists(target) || ContainsNoCase(FolderWorkbooks(dir), name)) {
         ShowInformation(kAddExistsMsg);
         return {};
     }
-    if (!BeginsWithKjb(name)) {
-        ShowInformation(kKjbAddNameMsg);
+    if (nameRefused(name)) {
+        ShowInformation(nameMsg);
         return {};
     }
     QString why;
@@ -181,6 +182,12 @@ QString QtBBAddFile(const QString& chosenPath, const QString& quickDir) {
     }
     ShowWarning(kAddFailedMsg + QStringLiteral("\r\r") + why);
     return {};
+}
+
+QString QtBBAddFile(const QString& chosenPath, const QString& quickDir) {
+    return AddWorkbookToFolder(
+        chosenPath, quickDir, [](const QString& name) { return !BeginsWithKjb(name); },
+        kKjbAddNameMsg);
 }
 
 bool QtBBDeleteFiles(const QString& quickDir, const QString& reportDir, const QString& name) {

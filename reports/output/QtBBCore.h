@@ -89,6 +89,13 @@ bool QtBBCreateFile(ExcelApp& app, const QString& quickDir, const QString& name)
 // stored name, or empty after the refusal's message ("加入完毕！" is the caller's).
 QString QtBBAddFile(const QString& chosenPath, const QString& quickDir);
 
+// 从外部加入表 of both workbook lists (quick reports, other workbooks): copies the chosen workbook
+// into `dir` under its lower-cased name, never over a file.  Refused, after its message, when
+// chosen from `dir` itself, for an unsafe name, for a name `dir` already holds (case ignored),
+// and with `nameMsg` when `nameRefused` refuses the name.  The stored name, or empty.
+QString AddWorkbookToFolder(const QString& chosenPath, const QString& dir,
+                            bool (*nameRefused)(const QString& name), const QString& nameMsg);
+
 // 删除表: the quick report and its copy in `reportDir`, each where it exists.  False after
 // "删除失败！" when either is held open or cannot be deleted (then neither is deleted, or only the
 // copy when the quick report itself could not be).

@@ -59,37 +59,7 @@ QStringList QtXlsSheetLines(const QString& path) {
 }
 
 QString QtXlsAddFile(const QString& chosenPath, const QString& otherDir) {
-    const QFileInfo chosen(chosenPath);
-    const QString name = chosen.fileName().toLower();
-    const QString target = QDir(otherDir).filePath(name);
-    if (SameFolder(chosen.absolutePath(), otherDir)) {
-        ShowInformation(kAddFromOwnFolderMsg);
-        return {};
-    }
-    if (!IsSafeFileName(name)) {
-        ShowInformation(kBadWorkbookNameMsg);
-        return {};
-    }
-    if (QFileInfo::exists(target) || ContainsNoCase(FolderWorkbooks(otherDir), name)) {
-        ShowInformation(kAddExistsMsg);
-        return {};
-    }
-    if (QtXlsReservedName(name)) {
-        ShowInformation(kQtXlsConflictMsg);
-        return {};
-    }
-    QString why;
-    switch (CopyWithoutReplacing(chosenPath, target, &why)) {
-        case PlaceOutcome::Placed:
-            return name;
-        case PlaceOutcome::Exists:
-            ShowInformation(kAddExistsMsg);
-            return {};
-        case PlaceOutcome::Failed:
-            break;
-    }
-    ShowWarning(kAddFailedMsg + QStringLiteral("\r\r") + why);
-    return {};
+    return AddWorkbookToFolder(chosenPath, otherDir, QtXlsReservedName, kQtXlsConflictMsg);
 }
 
 bool QtXlsDeleteFile(const QString& otherDir, const QString& name) {

@@ -32,44 +32,17 @@
 #include "reports/periodend/AutoVouchers.h"
 #include "reports/periodend/MemoSink.h"
 #include "reports/periodend/PeriodEndRun.h"
+#include "reports/periodend/ReportUi.h"
 #include "reports/series/SeriesFormulas.h"
 
 bool& PzQmIsDemo = DemoSwitch();
 
 namespace {
 
-template <class T>
-T* Named(T* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    auto* label = Named(new QLabel(text, parent), QLatin1String(name));
-    label->setGeometry(rect);
-    return label;
-}
-
-// A grey panel with its caption in the middle.
-QLabel* MakePanel(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    QLabel* panel = MakeLabel(parent, name, text, rect);
-    panel->setAlignment(Qt::AlignCenter);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Raised);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, QColor(211, 211, 211));
-    panel->setPalette(palette);
-    return panel;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    auto* button = Named(new QPushButton(text, parent), QLatin1String(name));
-    button->setGeometry(rect);
-    // Enter in a field presses no button; on a focused button it presses that one (ButtonFocus).
-    button->setAutoDefault(false);
-    return button;
-}
+using ReportUi::MakeButton;
+using ReportUi::MakeLabel;
+using ReportUi::MakePanel;
+using ReportUi::Named;
 
 // The record of the run in Memo1.
 class MemoWidgetSink final : public MemoSink {
