@@ -106,208 +106,40 @@ void DemoPrimitives::PointerTo(QWidget* control) {
 
 bool DemoPrimitives::Perform(const DemoAction& a) {
     switch (a.kind) {
+        case DemoActionKind::Click:
+        case DemoActionKind::CallHandler:
+        case DemoActionKind::SelectHandler:
+            PerformOnClick(a);
+            return true;
+        case DemoActionKind::SetText:
+        case DemoActionKind::SelectText:
+        case DemoActionKind::CheckText:
+        case DemoActionKind::CheckRow:
+        case DemoActionKind::SelectRow:
+        case DemoActionKind::SetItemIndex:
+        case DemoActionKind::SetChecked:
+            PerformOnList(a);
+            return true;
+        case DemoActionKind::KeyLButton:
+        case DemoActionKind::SetCurrentCell:
+        case DemoActionKind::SelectTreePrefix:
+        case DemoActionKind::SelectTreeFirst:
+        case DemoActionKind::PostKeyUp:
+        case DemoActionKind::PostKeyDown:
+        case DemoActionKind::PostKey:
+        case DemoActionKind::GridCurrentCell:
+        case DemoActionKind::GridSetCell:
+            PerformOnGrid(a);
+            return true;
         case DemoActionKind::PointerTo:
             PointerTo(Control(a.window, a.control));
             return true;
-        case DemoActionKind::Click: {
-            QWidget* control = Control(a.window, a.control);
-            if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-                button->click();
-                return true;
-            }
-            // A label or an image: the window's handler "<control>Click"; a list: its click.
-            const QByteArray handler = (a.control + QStringLiteral("Click")).toLatin1();
-            if (QMetaObject::invokeMethod(Window(a.window), handler.constData())) {
-                return true;
-            }
-            if (auto* list = qobject_cast<QListWidget*>(control)) {
-                if (QListWidgetItem* item = list->currentItem()) {
-                    Q_EMIT list->itemClicked(item);
-                }
-                return true;
-            }
-            Fail(QStringLiteral("%1 has no handler %2").arg(a.window, a.control));
-        }
-        case DemoActionKind::CallHandler:
-            if (!QMetaObject::invokeMethod(Window(a.window), a.text.toLatin1().constData())) {
-                Fail(QStringLiteral("%1 has no handler %2").arg(a.window, a.text));
-            }
-            return true;
-        case DemoActionKind::SelectHandler: {
-            auto* combo = qobject_cast<QComboBox*>(Control(a.window, a.control));
-            if (!combo) {
-                Fail(QStringLiteral("%1 is no combo box").arg(a.control));
-            }
-            Q_EMIT combo->activated(combo->currentIndex());
-            return true;
-        }
-        case DemoActionKind::SetText: {
-            QWidget* control = Control(a.window, a.control);
-            if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-                edit->setText(a.text);
-            } else if (auto* label = qobject_cast<QLabel*>(control)) {
-                label->setText(a.text);
-            } else {
-                Fail(QStringLiteral("%1 takes no text").arg(a.control));
-            }
-            return true;
-        }
-        case DemoActionKind::SelectText: {
-            const QString text = a.text.trimmed().isEmpty() ? DemoZtName : a.text;
-            QWidget* control = Control(a.window, a.control);
-            if (auto* combo = qobject_cast<QComboBox*>(control)) {
-                const int index = combo->findText(text, Qt::MatchExactly);
-                if (index >= 0) {
-                    const QSignalBlocker quiet(combo);
-                    combo->setCurrentIndex(index);
-                }
-            } else if (auto* list = qobject_cast<QListWidget*>(control)) {
-                const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
-                if (!found.isEmpty()) {
-                    const QSignalBlocker quiet(list);
-                    list->setCurrentItem(found.first());
-                }
-            } else {
-                Fail(QStringLiteral("%1 has no items").arg(a.control));
-            }
-            return true;
-        }
-        case DemoActionKind::CheckText: {
-            const QString text = a.text.trimmed().isEmpty() ? DemoZtName : a.text;
-            auto* list = qobject_cast<QListWidget*>(Control(a.window, a.control));
-            if (!list) {
-                Fail(QStringLiteral("%1 is no check list").arg(a.control));
-            }
-            const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
-            if (!found.isEmpty()) {
-                list->setCurrentItem(found.first());
-                found.first()->setCheckState(Qt::Checked);
-            }
-            return true;
-        }
-        case DemoActionKind::CheckRow: {
-            auto* list = qobject_cast<QListWidget*>(Control(a.window, a.control));
-            if (!list) {
-                Fail(QStringLiteral("%1 is no check list").arg(a.control));
-            }
-            if (QListWidgetItem* item = list->item(a.value)) {
-                list->setCurrentItem(item);
-                item->setCheckState(Qt::Checked);
-            }
-            return true;
-        }
         case DemoActionKind::Maximize:
             Window(a.window)->showMaximized();
             return true;
         case DemoActionKind::Focus:
             Control(a.window, a.control)->setFocus(Qt::OtherFocusReason);
             return true;
-        case DemoActionKind::SelectRow: {
-            auto* list = qobject_cast<QListWidget*>(Control(a.window, a.control));
-            if (!list) {
-                Fail(QStringLiteral("%1 is no list").arg(a.control));
-            }
-            if (a.value < list->count()) {
-                const QSignalBlocker quiet(list);
-                list->setCurrentRow(a.value);
-            }
-            return true;
-        }
-        case DemoActionKind::SetItemIndex: {
-            QWidget* control = Control(a.window, a.control);
-            if (QRadioButton* item = RadioItem(control, a.value)) {
-                item->click();  // the group's click handler runs
-            } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-                combo->setCurrentIndex(a.value);
-            } else {
-                Fail(QStringLiteral("%1 has no item %2").arg(a.control).arg(a.value));
-            }
-            return true;
-        }
-        case DemoActionKind::KeyLButton: {
-            QWidget* control = Control(a.window, a.control);
-            control->setFocus(Qt::OtherFocusReason);
-            if (auto* grid = qobject_cast<QTableWidget*>(control)) {
-                if (grid->currentRow() >= 0) {
-                    Q_EMIT grid->cellClicked(grid->currentRow(), grid->currentColumn());
-                }
-            }
-            return true;
-        }
-        case DemoActionKind::SetCurrentCell: {
-            auto* grid = qobject_cast<QTableWidget*>(Control(a.window, a.control));
-            if (!grid) {
-                Fail(QStringLiteral("%1 is no grid").arg(a.control));
-            }
-            grid->setCurrentCell(a.value, 1);
-            return true;
-        }
-        case DemoActionKind::SelectTreePrefix:
-        case DemoActionKind::SelectTreeFirst: {
-            auto* tree = qobject_cast<QTreeWidget*>(Control(a.window, a.control));
-            if (!tree) {
-                Fail(QStringLiteral("%1 is no tree").arg(a.control));
-            }
-            if (a.kind == DemoActionKind::SelectTreeFirst) {
-                if (tree->topLevelItemCount() > 0) {
-                    tree->setCurrentItem(tree->topLevelItem(0));
-                }
-            } else {
-                for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-                    if ((*it)->text(0).startsWith(a.text)) {
-                        tree->setCurrentItem(*it);
-                    }
-                }
-            }
-            tree->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-        case DemoActionKind::PostKeyUp:
-        case DemoActionKind::PostKeyDown:
-        case DemoActionKind::PostKey: {
-            // Posted: the control's handlers see the key when the message loop delivers it,
-            // after this step (a picker the key opens runs its own loop then).
-            QWidget* control = Control(a.window, a.control);
-            const auto key = static_cast<Qt::Key>(a.value);
-            if (a.kind != DemoActionKind::PostKeyUp) {
-                QCoreApplication::postEvent(control,
-                                            new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-            }
-            if (a.kind != DemoActionKind::PostKeyDown) {
-                QCoreApplication::postEvent(control,
-                                            new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
-            }
-            return true;
-        }
-        case DemoActionKind::GridCurrentCell:
-        case DemoActionKind::GridSetCell: {
-            auto* grid = qobject_cast<QTableWidget*>(Control(a.window, a.control));
-            if (!grid) {
-                Fail(QStringLiteral("%1 is no grid").arg(a.control));
-            }
-            if (a.value < 0 || a.value >= grid->rowCount() || a.col < 0 ||
-                a.col >= grid->columnCount()) {
-                Fail(QStringLiteral("%1 has no cell (%2, %3)")
-                         .arg(a.control)
-                         .arg(a.col)
-                         .arg(a.value));
-            }
-            grid->setCurrentCell(a.value, a.col);
-            if (a.kind == DemoActionKind::GridSetCell) {
-                // Into the cell's open editor as the operator types it; a grid without one
-                // takes the text directly.
-                const QModelIndex index = grid->model()->index(a.value, a.col);
-                if (auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index))) {
-                    editor->setText(a.text);
-                    Q_EMIT editor->textEdited(a.text);
-                } else if (QTableWidgetItem* item = grid->item(a.value, a.col)) {
-                    item->setText(a.text);
-                } else {
-                    grid->setItem(a.value, a.col, new QTableWidgetItem(a.text));
-                }
-            }
-            return true;
-        }
         case DemoActionKind::ConfirmIfShown:
             (void)ConfirmBox();
             return true;
@@ -321,16 +153,6 @@ bool DemoPrimitives::Perform(const DemoAction& a) {
             return true;
         case DemoActionKind::EndLesson:
             return true;
-        case DemoActionKind::SetChecked: {
-            auto* box = qobject_cast<QAbstractButton*>(Control(a.window, a.control));
-            if (!box || !box->isCheckable()) {
-                Fail(QStringLiteral("%1 is no check box").arg(a.control));
-            }
-            if (box->isChecked() != (a.value != 0)) {
-                box->click();  // its click handler runs, as the operator's click would
-            }
-            return true;
-        }
         case DemoActionKind::ConfirmIfUp:
             if (BoxUp()) {
                 ConfirmBox();
@@ -362,6 +184,234 @@ bool DemoPrimitives::Perform(const DemoAction& a) {
             return true;
     }
     return true;
+}
+
+// A click, a handler called by its name, a combo box's choice handed to its handler.
+void DemoPrimitives::PerformOnClick(const DemoAction& a) {
+    switch (a.kind) {
+        case DemoActionKind::Click: {
+            QWidget* control = Control(a.window, a.control);
+            if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+                button->click();
+                return;
+            }
+            // A label or an image: the window's handler "<control>Click"; a list: its click.
+            const QByteArray handler = (a.control + QStringLiteral("Click")).toLatin1();
+            if (QMetaObject::invokeMethod(Window(a.window), handler.constData())) {
+                return;
+            }
+            if (auto* list = qobject_cast<QListWidget*>(control)) {
+                if (QListWidgetItem* item = list->currentItem()) {
+                    Q_EMIT list->itemClicked(item);
+                }
+                return;
+            }
+            Fail(QStringLiteral("%1 has no handler %2").arg(a.window, a.control));
+        }
+        case DemoActionKind::CallHandler:
+            if (!QMetaObject::invokeMethod(Window(a.window), a.text.toLatin1().constData())) {
+                Fail(QStringLiteral("%1 has no handler %2").arg(a.window, a.text));
+            }
+            return;
+        case DemoActionKind::SelectHandler: {
+            auto* combo = qobject_cast<QComboBox*>(Control(a.window, a.control));
+            if (!combo) {
+                Fail(QStringLiteral("%1 is no combo box").arg(a.control));
+            }
+            Q_EMIT combo->activated(combo->currentIndex());
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+// Texts, choices, ticks and rows of edits, labels, combo boxes, lists, radio groups and check
+// boxes.
+void DemoPrimitives::PerformOnList(const DemoAction& a) {
+    switch (a.kind) {
+        case DemoActionKind::SetText: {
+            QWidget* control = Control(a.window, a.control);
+            if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+                edit->setText(a.text);
+            } else if (auto* label = qobject_cast<QLabel*>(control)) {
+                label->setText(a.text);
+            } else {
+                Fail(QStringLiteral("%1 takes no text").arg(a.control));
+            }
+            return;
+        }
+        case DemoActionKind::SelectText: {
+            const QString text = a.text.trimmed().isEmpty() ? DemoZtName : a.text;
+            QWidget* control = Control(a.window, a.control);
+            if (auto* combo = qobject_cast<QComboBox*>(control)) {
+                const int index = combo->findText(text, Qt::MatchExactly);
+                if (index >= 0) {
+                    const QSignalBlocker quiet(combo);
+                    combo->setCurrentIndex(index);
+                }
+            } else if (auto* list = qobject_cast<QListWidget*>(control)) {
+                const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+                if (!found.isEmpty()) {
+                    const QSignalBlocker quiet(list);
+                    list->setCurrentItem(found.first());
+                }
+            } else {
+                Fail(QStringLiteral("%1 has no items").arg(a.control));
+            }
+            return;
+        }
+        case DemoActionKind::CheckText: {
+            const QString text = a.text.trimmed().isEmpty() ? DemoZtName : a.text;
+            auto* list = qobject_cast<QListWidget*>(Control(a.window, a.control));
+            if (!list) {
+                Fail(QStringLiteral("%1 is no check list").arg(a.control));
+            }
+            const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+            if (!found.isEmpty()) {
+                list->setCurrentItem(found.first());
+                found.first()->setCheckState(Qt::Checked);
+            }
+            return;
+        }
+        case DemoActionKind::CheckRow: {
+            auto* list = qobject_cast<QListWidget*>(Control(a.window, a.control));
+            if (!list) {
+                Fail(QStringLiteral("%1 is no check list").arg(a.control));
+            }
+            if (QListWidgetItem* item = list->item(a.value)) {
+                list->setCurrentItem(item);
+                item->setCheckState(Qt::Checked);
+            }
+            return;
+        }
+        case DemoActionKind::SelectRow: {
+            auto* list = qobject_cast<QListWidget*>(Control(a.window, a.control));
+            if (!list) {
+                Fail(QStringLiteral("%1 is no list").arg(a.control));
+            }
+            if (a.value < list->count()) {
+                const QSignalBlocker quiet(list);
+                list->setCurrentRow(a.value);
+            }
+            return;
+        }
+        case DemoActionKind::SetItemIndex: {
+            QWidget* control = Control(a.window, a.control);
+            if (QRadioButton* item = RadioItem(control, a.value)) {
+                item->click();  // the group's click handler runs
+            } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+                combo->setCurrentIndex(a.value);
+            } else {
+                Fail(QStringLiteral("%1 has no item %2").arg(a.control).arg(a.value));
+            }
+            return;
+        }
+        case DemoActionKind::SetChecked: {
+            auto* box = qobject_cast<QAbstractButton*>(Control(a.window, a.control));
+            if (!box || !box->isCheckable()) {
+                Fail(QStringLiteral("%1 is no check box").arg(a.control));
+            }
+            if (box->isChecked() != (a.value != 0)) {
+                box->click();  // its click handler runs, as the operator's click would
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+// The grids and trees: their current cell or entry, a cell's text, and keys posted to a control.
+void DemoPrimitives::PerformOnGrid(const DemoAction& a) {
+    switch (a.kind) {
+        case DemoActionKind::KeyLButton: {
+            QWidget* control = Control(a.window, a.control);
+            control->setFocus(Qt::OtherFocusReason);
+            if (auto* grid = qobject_cast<QTableWidget*>(control)) {
+                if (grid->currentRow() >= 0) {
+                    Q_EMIT grid->cellClicked(grid->currentRow(), grid->currentColumn());
+                }
+            }
+            return;
+        }
+        case DemoActionKind::SetCurrentCell: {
+            auto* grid = qobject_cast<QTableWidget*>(Control(a.window, a.control));
+            if (!grid) {
+                Fail(QStringLiteral("%1 is no grid").arg(a.control));
+            }
+            grid->setCurrentCell(a.value, 1);
+            return;
+        }
+        case DemoActionKind::SelectTreePrefix:
+        case DemoActionKind::SelectTreeFirst: {
+            auto* tree = qobject_cast<QTreeWidget*>(Control(a.window, a.control));
+            if (!tree) {
+                Fail(QStringLiteral("%1 is no tree").arg(a.control));
+            }
+            if (a.kind == DemoActionKind::SelectTreeFirst) {
+                if (tree->topLevelItemCount() > 0) {
+                    tree->setCurrentItem(tree->topLevelItem(0));
+                }
+            } else {
+                for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                    if ((*it)->text(0).startsWith(a.text)) {
+                        tree->setCurrentItem(*it);
+                    }
+                }
+            }
+            tree->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        case DemoActionKind::PostKeyUp:
+        case DemoActionKind::PostKeyDown:
+        case DemoActionKind::PostKey: {
+            // Posted: the control's handlers see the key when the message loop delivers it,
+            // after this step (a picker the key opens runs its own loop then).
+            QWidget* control = Control(a.window, a.control);
+            const auto key = static_cast<Qt::Key>(a.value);
+            if (a.kind != DemoActionKind::PostKeyUp) {
+                QCoreApplication::postEvent(control,
+                                            new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            }
+            if (a.kind != DemoActionKind::PostKeyDown) {
+                QCoreApplication::postEvent(control,
+                                            new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+            }
+            return;
+        }
+        case DemoActionKind::GridCurrentCell:
+        case DemoActionKind::GridSetCell: {
+            auto* grid = qobject_cast<QTableWidget*>(Control(a.window, a.control));
+            if (!grid) {
+                Fail(QStringLiteral("%1 is no grid").arg(a.control));
+            }
+            if (a.value < 0 || a.value >= grid->rowCount() || a.col < 0 ||
+                a.col >= grid->columnCount()) {
+                Fail(QStringLiteral("%1 has no cell (%2, %3)")
+                         .arg(a.control)
+                         .arg(a.col)
+                         .arg(a.value));
+            }
+            grid->setCurrentCell(a.value, a.col);
+            if (a.kind == DemoActionKind::GridSetCell) {
+                // Into the cell's open editor as the operator types it; a grid without one
+                // takes the text directly.
+                const QModelIndex index = grid->model()->index(a.value, a.col);
+                if (auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index))) {
+                    editor->setText(a.text);
+                    Q_EMIT editor->textEdited(a.text);
+                } else if (QTableWidgetItem* item = grid->item(a.value, a.col)) {
+                    item->setText(a.text);
+                } else {
+                    grid->setItem(a.value, a.col, new QTableWidgetItem(a.text));
+                }
+            }
+            return;
+        }
+        default:
+            return;
+    }
 }
 
 void DemoPrimitives::PerformOnSession(const DemoAction& a) {

@@ -68,6 +68,9 @@ private:
     bool ConfirmBox();
     // The actions on a window's published workbook session.
     void PerformOnSession(const DemoAction& action);
+    void PerformOnClick(const DemoAction& action);
+    void PerformOnList(const DemoAction& action);
+    void PerformOnGrid(const DemoAction& action);
 
     bool installed_ = false;
     MessageAutoAnswerer previous_;

@@ -126,6 +126,17 @@ bool Rebind(Statement& s, std::initializer_list<sqlite3_value*> values) {
     return true;
 }
 
+// By month and side of a batch: what the cumulative totals add up (the opening rows'
+// cumulative amounts, then the month total) and the month total.
+struct Moves {
+    std::int32_t year = kNull;
+    Sum jf;
+    Sum df;
+    bool hasTotal = false;
+    MonthSums total;  // the voucher rows' unrounded sums
+};
+using BatchMoves = std::map<std::pair<std::int32_t, std::int32_t>, Moves>;
+
 class GeneralLedger : public Result {
 public:
     explicit GeneralLedger(sqlite3* db) : db_(db) {}
@@ -171,6 +182,15 @@ private:
     bool NextBatch(std::string* error);
     bool ReadBatch(bool all, std::int32_t month, std::string* error);
     void MakeRows(bool all, std::int32_t month);
+    // The steps of MakeRows: the opening rows of the batch's months, the voucher rows put
+    // together from the pieces, the summaries' ranks, the running balances, the month and
+    // cumulative totals, the ledger order.
+    void AddOpeningRows(bool all, std::int32_t month, BatchMoves& moves);
+    void AddVoucherRows(BatchMoves& moves);
+    void RankSummaries();
+    void RunBalances(size_t bodyRows);
+    void AddTotals(BatchMoves& moves);
+    void SortRows();
 
     sqlite3* db_;
     Value args_[3];
@@ -565,16 +585,18 @@ void GeneralLedger::MakeRows(bool all, std::int32_t month) {
     rows_.clear();
     // Room for the voucher rows (no more than the pieces), the opening rows and the totals.
     rows_.reserve(pieces_.size() + 3 * account.openings.size() + 16);
-    // The opening rows of the batch's months; by month and side, what the cumulative totals
-    // add up (the opening rows' cumulative amounts, then the month total) and the month total.
-    struct Moves {
-        std::int32_t year = kNull;
-        Sum jf;
-        Sum df;
-        bool hasTotal = false;
-        MonthSums total;  // the voucher rows' unrounded sums
-    };
-    std::map<std::pair<std::int32_t, std::int32_t>, Moves> moves;
+    BatchMoves moves;
+    AddOpeningRows(all, month, moves);
+    AddVoucherRows(moves);
+    const size_t bodyRows = rows_.size();
+    RankSummaries();
+    RunBalances(bodyRows);
+    AddTotals(moves);
+    SortRows();
+}
+
+void GeneralLedger::AddOpeningRows(bool all, std::int32_t month, BatchMoves& moves) {
+    const Account& account = accounts_[account_];
     for (; nextOpening_ != account.openings.end() && (all || nextOpening_->first.first == month);
          ++nextOpening_) {
         const auto& [key, sums] = *nextOpening_;
@@ -591,6 +613,9 @@ void GeneralLedger::MakeRows(bool all, std::int32_t month) {
         m.jf = sums.second.jf;
         m.df = sums.second.df;
     }
+}
+
+void GeneralLedger::AddVoucherRows(BatchMoves& moves) {
     // One voucher row per side and voucher row key: the pieces of the leaves in the order they
     // were read, put together; round(sum, 2) on the row, the month totals sum the unrounded
     // sums.
@@ -641,8 +666,9 @@ void GeneralLedger::MakeRows(bool all, std::int32_t month) {
         i = end;
     }
     pieces_.clear();
-    const size_t bodyRows = rows_.size();
+}
 
+void GeneralLedger::RankSummaries() {
     // The summaries' ranks in GBK order.
     std::vector<bool> zys(static_cast<size_t>(texts_.Count()));
     for (const Row& row : rows_) {
@@ -654,7 +680,9 @@ void GeneralLedger::MakeRows(bool all, std::int32_t month) {
     for (Row& row : rows_) {
         row.zyRank = row.zy < 0 ? -1 : zyRank[static_cast<size_t>(row.zy)];
     }
+}
 
+void GeneralLedger::RunBalances(size_t bodyRows) {
     // The running balances, carried on from the months before: by (month, pzh, zy by GBK), rows
     // that tie counted together.
     {
@@ -682,7 +710,9 @@ void GeneralLedger::MakeRows(bool all, std::int32_t month) {
                 }
             });
     }
+}
 
+void GeneralLedger::AddTotals(BatchMoves& moves) {
     // The month totals (flag 8), each then added to what the cumulative totals add up.
     for (auto& [key, m] : moves) {
         if (!m.hasTotal) {
@@ -720,7 +750,9 @@ void GeneralLedger::MakeRows(bool all, std::int32_t month) {
             rows_.push_back(row);
         }
     }
+}
 
+void GeneralLedger::SortRows() {
     // Ledger order: month, flag, pzh, zy by GBK, kjfx, day, fjs; rows that tie in the order
     // they were made.
     for (size_t i = 0; i < rows_.size(); ++i) {
