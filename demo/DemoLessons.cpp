@@ -973,24 +973,18 @@ void DemoLessonPzSr(DemoState& s, DemoWorld& w, DemoActions& out, bool asSubStep
     }
 }
 
-void DemoEnterPzLine(DemoState& s, DemoWorld& w, DemoActions& out) {
-    const auto& lines = DemoPzLines();
-    if (s.tick == 20) {
-        ++s.lineNo;
-        s.flag = false;
-        s.counter = 0;
-    }
-    const DemoPzLine* line = CurrentPzLine(s);
-    const int row = line ? line->lineInPz : 1;
-    const bool lastLine = s.lineNo >= static_cast<int>(lines.size());
+namespace {
+
+// The voucher's header and save ticks (13 to 19 and 46 to 50); false for the line ticks.
+bool PzHeaderAndSaveTicks(DemoState& s, bool lastLine, DemoActions& out) {
     switch (s.tick) {
         case 13:
             ++s.pzNo;
             out.push_back(PointerTo(kPzSr, QStringLiteral("btnAdd1")));
-            return;
+            return true;
         case 14:
             out.push_back(Click(kPzSr, QStringLiteral("btnAdd1")));
-            return;
+            return true;
         case 15:
         case 16:
         case 17:
@@ -1001,17 +995,17 @@ void DemoEnterPzLine(DemoState& s, DemoWorld& w, DemoActions& out) {
                                                QStringLiteral("edtD"), QStringLiteral("edtPzh"),
                                                QStringLiteral("edtFjs")};
             out.push_back(PostKeyUp(kPzSr, header[s.tick - 15], Qt::Key_Return));
-            return;
+            return true;
         }
         case 46:
             out.push_back(PointerTo(kPzSr, QStringLiteral("btnSave")));
-            return;
+            return true;
         case 47:
             out.push_back(Click(kPzSr, QStringLiteral("btnSave")));
-            return;
+            return true;
         case 48:
             out.push_back(Confirm());  // the first box of the save
-            return;
+            return true;
         case 49:
             // A voucher outside the bookkeeping month is asked about before it is saved.
             if (s.zt.beginMonth != s.zt.jzMonth) {
@@ -1022,33 +1016,37 @@ void DemoEnterPzLine(DemoState& s, DemoWorld& w, DemoActions& out) {
             } else {
                 s.tick = 12;
             }
-            return;
+            return true;
         case 50:
             if (lastLine) {
                 out.push_back(Click(kPzSr, QStringLiteral("btnClose")));
             }
-            return;
+            return true;
         default:
             break;
     }
-    if (!line) {
-        return;
-    }
+    return false;
+}
+
+// The account of a line (ticks 20 to 34): its summary, the account picker, the search code
+// typed, the account chosen or the voucher abandoned; false for the later ticks.
+bool PzAccountTicks(DemoState& s, DemoWorld& w, const DemoPzLine& line, int row, DemoActions& out) {
+    const auto& lines = DemoPzLines();
     switch (s.tick) {
         case 20:
-            out.push_back(GridSetCell(kPzSr, 1, row, line->zy));
-            return;
+            out.push_back(GridSetCell(kPzSr, 1, row, line.zy));
+            return true;
         case 21:
             out.push_back(GridCurrentCell(kPzSr, 2, row));
-            return;
+            return true;
         case 22:
             out.push_back(PostKey(kPzSr, kGrid, Qt::Key_F5));
-            if (line->lineInPz > 1 && lines[static_cast<size_t>(s.lineNo - 2)].kjdm == line->kjdm) {
+            if (line.lineInPz > 1 && lines[static_cast<size_t>(s.lineNo - 2)].kjdm == line.kjdm) {
                 // The picker opens on the account just used: confirmed without a search.
                 s.flag = true;
                 s.tick = 30;
             }
-            return;
+            return true;
         case 24:
         case 25:
         case 26:
@@ -1056,17 +1054,17 @@ void DemoEnterPzLine(DemoState& s, DemoWorld& w, DemoActions& out) {
         case 28:
         case 29: {
             const int k = s.tick - 23;
-            if (k > line->typed.size()) {
+            if (k > line.typed.size()) {
                 s.tick = 29;
-                return;
+                return true;
             }
             out.push_back(PostKeyUp(kSelKm, QStringLiteral("txtInput"),
-                                    DemoCharToVKey(line->typed.at(k - 1))));
-            return;
+                                    DemoCharToVKey(line.typed.at(k - 1))));
+            return true;
         }
         case 30: {
             s.flag = false;
-            const int found = w.GridRowOf(kSelKm, kGrid, 1, line->kjdm);
+            const int found = w.GridRowOf(kSelKm, kGrid, 1, line.kjdm);
             if (found > 0) {
                 out.push_back(GridCurrentCell(kSelKm, 1, found));
                 out.push_back(Act(DemoActionKind::KeyLButton, kSelKm, kGrid));
@@ -1074,16 +1072,16 @@ void DemoEnterPzLine(DemoState& s, DemoWorld& w, DemoActions& out) {
             } else {
                 out.push_back(Click(kSelKm, QStringLiteral("btnCancel")));
             }
-            return;
+            return true;
         }
         case 31:
             out.push_back(s.flag ? PointerTo(kSelKm, QStringLiteral("btnConfirm"))
                                  : PointerTo(kPzSr, QStringLiteral("btnCancel")));
-            return;
+            return true;
         case 32:
             out.push_back(s.flag ? Click(kSelKm, QStringLiteral("btnConfirm"))
                                  : Click(kPzSr, QStringLiteral("btnCancel")));
-            return;
+            return true;
         case 33:
             if (s.flag) {
                 out.push_back(GridCurrentCell(kPzSr, 3, row));
@@ -1092,7 +1090,7 @@ void DemoEnterPzLine(DemoState& s, DemoWorld& w, DemoActions& out) {
                 out.push_back(Confirm());
                 s.tick = 52;
             }
-            return;
+            return true;
         case 34: {
             bool ok = false;
             s.counter = w.CellText(kPzSr, kGrid, 7, row).trimmed().toInt(&ok);
@@ -1104,18 +1102,23 @@ void DemoEnterPzLine(DemoState& s, DemoWorld& w, DemoActions& out) {
             } else {
                 out.push_back(GridCurrentCell(kPzSr, 4, row));
             }
-            return;
+            return true;
         }
         default:
             break;
     }
+    return false;
+}
+
+// The item and amounts of a line (ticks 35 on).
+void PzItemTicks(DemoState& s, DemoWorld& w, const DemoPzLine& line, int row, DemoActions& out) {
     if (s.tick < 35) {
         return;  // 23: a pause; 24 to 29 done above
     }
     if (s.counter == 0) {
         // A line without an auxiliary item.
         if (s.tick == 35 || s.tick == 36) {
-            AmountOnItsSide(*line, s.tick == 35, out);
+            AmountOnItsSide(line, s.tick == 35, out);
         } else if (s.tick == 37 || s.tick == 38) {
             NextLineOrSave(s, s.tick == 38, out);
         }
@@ -1128,7 +1131,7 @@ void DemoEnterPzLine(DemoState& s, DemoWorld& w, DemoActions& out) {
             s.flag = false;
             out.push_back(Act(DemoActionKind::PostKeyDown, kSel2, QStringLiteral("txtInput"),
                               QString(), Qt::Key_Down));
-            const int found = line->fz.isEmpty() ? -1 : w.GridRowOf(kSel2, kGrid, 4, line->fz);
+            const int found = line.fz.isEmpty() ? -1 : w.GridRowOf(kSel2, kGrid, 4, line.fz);
             if (found > 0) {
                 out.push_back(GridCurrentCell(kSel2, 1, found));
                 out.push_back(Act(DemoActionKind::KeyLButton, kSel2, kGrid));
@@ -1154,7 +1157,7 @@ void DemoEnterPzLine(DemoState& s, DemoWorld& w, DemoActions& out) {
             break;
         default:
             if (s.flag) {
-                EnterFoundLine(s, *line, out);
+                EnterFoundLine(s, line, out);
             } else if (s.tick == 39) {
                 out.push_back(Click(kPzSr, QStringLiteral("btnCancel")));
             } else if (s.tick == 40) {
@@ -1163,6 +1166,27 @@ void DemoEnterPzLine(DemoState& s, DemoWorld& w, DemoActions& out) {
             }
             break;
     }
+}
+
+}  // namespace
+
+void DemoEnterPzLine(DemoState& s, DemoWorld& w, DemoActions& out) {
+    const auto& lines = DemoPzLines();
+    if (s.tick == 20) {
+        ++s.lineNo;
+        s.flag = false;
+        s.counter = 0;
+    }
+    const DemoPzLine* line = CurrentPzLine(s);
+    const int row = line ? line->lineInPz : 1;
+    const bool lastLine = s.lineNo >= static_cast<int>(lines.size());
+    if (PzHeaderAndSaveTicks(s, lastLine, out) || !line) {
+        return;
+    }
+    if (PzAccountTicks(s, w, *line, row, out)) {
+        return;
+    }
+    PzItemTicks(s, w, *line, row, out);
 }
 
 namespace {
