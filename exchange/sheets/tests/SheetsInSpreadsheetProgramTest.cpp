@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include "core/base/MyPubStatus.h"
@@ -19,6 +18,7 @@
 #include "exchange/sheets/LedgerSheetRows.h"
 #include "exchange/sheets/LedgerSheets.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/SpreadsheetProgram.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
@@ -27,45 +27,6 @@ using namespace ExpSheets;
 using TestSupport::ScratchDir;
 
 enum Col { A = 1, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S };
-
-// Parses CSV as LibreOffice writes it: "," between fields, fields with "," or quotes quoted.
-std::vector<QStringList> ParseCsv(const QByteArray& bytes) {
-    std::vector<QStringList> rows;
-    const QString text = QString::fromUtf8(bytes);
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            row << field;
-            field.clear();
-        } else if (c == u'\n') {
-            row << field;
-            field.clear();
-            rows.push_back(row);
-            row.clear();
-        } else if (c != u'\r') {
-            field += c;
-        }
-    }
-    if (!field.isEmpty() || !row.isEmpty()) {
-        row << field;
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 // One sheet of the test: what it reads and how it is written.
 struct SheetCase {
@@ -85,7 +46,7 @@ struct SheetCase {
 class SheetsInSpreadsheetProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        soffice_ = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        soffice_ = TestSupport::FindSoffice();
         if (soffice_.isEmpty()) {
             GTEST_SKIP() << "NOTICE: soffice (libreoffice-calc-nogui) is not installed; "
                             "the ledger sheets were not opened by a spreadsheet program";
@@ -97,34 +58,12 @@ protected:
     }
 
     bool Convert(const QString& filter, const QStringList& files, const QString& outDir) {
-        QProcess process;
-        QStringList args{
-            QStringLiteral("--headless"),
-            QStringLiteral("--norestore"),
-            QStringLiteral("-env:UserInstallation=file://") + dir_.Path(QStringLiteral("profile")),
-            QStringLiteral("--convert-to"),
-            filter,
-            QStringLiteral("--outdir"),
-            outDir};
-        args << files;
-        process.start(soffice_, args);
-        if (!process.waitForFinished(180000)) {
-            process.kill();
-            process.waitForFinished(10000);
-            return false;
-        }
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        return TestSupport::ConvertWithSoffice(soffice_, dir_.Path(QStringLiteral("profile")),
+                                               filter, files, outDir);
     }
 
     static QString Run(const QString& program, const QStringList& args) {
-        QProcess process;
-        process.start(program, args);
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished(10000);
-            return {};
-        }
-        return QString::fromUtf8(process.readAllStandardOutput());
+        return TestSupport::ProgramOutput(program, args);
     }
 
     // Writes one sheet of `rows` into its own streamed workbook at `path`.
@@ -218,7 +157,7 @@ TEST_F(SheetsInSpreadsheetProgramTest, EveryAmountAndBalanceIsTheLedgersToTheCen
     ASSERT_TRUE(Convert(QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), books, out));
     for (size_t k = 0; k < std::size(cases); ++k) {
         const SheetCase& c = cases[k];
-        const auto shown = ParseCsv(
+        const auto shown = TestSupport::ParseCsv(
             TestSupport::ReadFile(out + QString::fromLatin1(c.file) + QStringLiteral(".csv")));
         const int first = c.writer == SheetCase::MxSL ? 6 : 5;
         int sheetRow = first;
