@@ -25,6 +25,7 @@
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/MyDBUtils.h"
+#include "core/dialogs/DesignedWidgets.h"
 #include "core/platform/MyIme.h"
 #include "vouchers/check/PzJcCore.h"
 #include "vouchers/check/PzJcRun.h"
@@ -33,62 +34,8 @@ bool& PzJcIsDemo = DemoSwitch();
 
 namespace {
 
-const QColor kGrey(211, 211, 211);
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect rect) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(rect);
-    return label;
-}
-
-// A heading panel: grey, its caption centred.
-QLabel* MakeHeading(QWidget* parent, const char* name, const QString& text, QRect rect) {
-    QLabel* label = MakeLabel(parent, name, text, rect);
-    label->setAutoFillBackground(true);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, kGrey);
-    label->setPalette(pal);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Raised);
-    return label;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect rect) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(rect);
-    return edit;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect rect) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(rect);
-    // Enter in a field presses no button; a focused button takes Enter (ButtonFocus).
-    button->setAutoDefault(false);
-    return button;
-}
-
-QSpinBox* MakeUpDown(QWidget* parent, const char* name, QRect rect) {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->setGeometry(rect);
-    spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    spin->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; }"));
-    spin->setFocusPolicy(Qt::NoFocus);
-    spin->setGroupSeparatorShown(false);
-    return spin;
-}
-
-QListWidget* MakeList(QWidget* parent, const char* name, QRect rect) {
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->setGeometry(rect);
-    list->setUniformItemSizes(true);
-    return list;
-}
+using namespace DesignedWidgets;
+const QColor& kGrey = kHeadingGrey;
 
 }  // namespace
 
