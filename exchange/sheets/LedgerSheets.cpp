@@ -126,6 +126,19 @@ void LedgerSheetWriter::Blank(int col, const Look& look) {
     BlankAt(row_, col, look);
 }
 
+void LedgerSheetWriter::Triple(int col, bool shown, double sl, double dj, double je,
+                               const Look& qty, const Look& price, const Look& amount) {
+    if (shown) {
+        Number(col, sl, qty);
+        Number(col + 1, dj, price);
+        Number(col + 2, je, amount);
+    } else {
+        Blank(col, qty);
+        Blank(col + 1, price);
+        Blank(col + 2, amount);
+    }
+}
+
 void LedgerSheetWriter::NextRow() {
     sheet_.SetRowHeight(row_, sf_.rowHeight);
     sheet_.ReleaseRowsBefore(row_ + 1);

@@ -129,6 +129,10 @@ protected:
     void Text(int col, const QString& text, const Look& look);
     void Utf8(int col, const QByteArray& text, const Look& look);
     void Blank(int col, const Look& look);
+    // A quantity, price and amount in the columns col, col + 1, col + 2 with their looks, or
+    // the three cells blank when `shown` is false.
+    void Triple(int col, bool shown, double sl, double dj, double je, const Look& qty,
+                const Look& price, const Look& amount);
     void NumberAt(int row, int col, double value, const Look& look);
     void TextAt(int row, int col, const QString& text, const Look& look);
     void BlankAt(int row, int col, const Look& look);

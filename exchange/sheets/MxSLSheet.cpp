@@ -85,33 +85,9 @@ void MxSLSheetWriter::WriteRow(const LedgerRow& row) {
           .v = VAlign::Center,
           .wrap = true,
           .box = true});
-    if (row.jfje != 0) {
-        Number(8, row.jfsl, qty);
-        Number(9, row.jfdj, price);
-        Number(10, row.jfje, amount);
-    } else {
-        Blank(8, qty);
-        Blank(9, price);
-        Blank(10, amount);
-    }
-    if (row.dfje != 0) {
-        Number(11, row.dfsl, qty);
-        Number(12, row.dfdj, price);
-        Number(13, row.dfje, amount);
-    } else {
-        Blank(11, qty);
-        Blank(12, price);
-        Blank(13, amount);
-    }
-    if (total) {
-        Blank(14, qty);
-        Blank(15, price);
-        Blank(16, amount);
-    } else {
-        Number(14, row.yesl, qty);
-        Number(15, row.yedj, price);
-        Number(16, row.yeje, amount);
-    }
+    Triple(8, row.jfje != 0, row.jfsl, row.jfdj, row.jfje, qty, price, amount);
+    Triple(11, row.dfje != 0, row.dfsl, row.dfdj, row.dfje, qty, price, amount);
+    Triple(14, !total, row.yesl, row.yedj, row.yeje, qty, price, amount);
     NextRow();
 }
 

@@ -83,33 +83,9 @@ void RjzSheetWriter::WriteRow(const LedgerRow& row) {
     Utf8(8, row.fzkmmc2, wrapped);
     Utf8(9, row.qtxx1, plain);
     Utf8(10, row.qtxx2, plain);
-    if (row.jfje != 0) {
-        Number(11, row.jfsl, amount);
-        Number(12, row.jfdj, amount);
-        Number(13, row.jfje, amount);
-    } else {
-        Blank(11, amount);
-        Blank(12, amount);
-        Blank(13, amount);
-    }
-    if (row.dfje != 0) {
-        Number(14, row.dfsl, amount);
-        Number(15, row.dfdj, amount);
-        Number(16, row.dfje, amount);
-    } else {
-        Blank(14, amount);
-        Blank(15, amount);
-        Blank(16, amount);
-    }
-    if (total) {
-        Blank(17, amount);
-        Blank(18, amount);
-        Blank(19, amount);
-    } else {
-        Number(17, row.yesl, amount);
-        Number(18, row.yedj, amount);
-        Number(19, row.yeje, amount);
-    }
+    Triple(11, row.jfje != 0, row.jfsl, row.jfdj, row.jfje, amount, amount, amount);
+    Triple(14, row.dfje != 0, row.dfsl, row.dfdj, row.dfje, amount, amount, amount);
+    Triple(17, !total, row.yesl, row.yedj, row.yeje, amount, amount, amount);
     NextRow();
 }
 
