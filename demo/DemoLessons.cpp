@@ -1,6 +1,9 @@
 #include "demo/DemoLessons.h"
+#include "demo/DemoActionBuilders.h"
 
 namespace {
+
+using namespace DemoActionBuilders;
 
 const QString kMain = QStringLiteral("frmMain");
 const QString kZtAdd = QStringLiteral("frmZtAdd");
@@ -13,26 +16,6 @@ const QString kPzQm = QStringLiteral("frmPzQm");
 const QString kJdy2 = QStringLiteral("frmScJdy2");
 const QString kKmFilt = QStringLiteral("frmKjkmFilt");
 const QString kJdy2Set = QStringLiteral("frmScJdy2Set");
-
-DemoAction Act(DemoActionKind kind, const QString& window, const QString& control = QString(),
-               const QString& text = QString(), int value = 0) {
-    return DemoAction{kind, window, control, text, value};
-}
-DemoAction PointerTo(const QString& window, const QString& control) {
-    return Act(DemoActionKind::PointerTo, window, control);
-}
-DemoAction Click(const QString& window, const QString& control) {
-    return Act(DemoActionKind::Click, window, control);
-}
-DemoAction SetText(const QString& window, const QString& control, const QString& text) {
-    return Act(DemoActionKind::SetText, window, control, text);
-}
-DemoAction SetItemIndex(const QString& window, const QString& control, int index) {
-    return Act(DemoActionKind::SetItemIndex, window, control, QString(), index);
-}
-DemoAction Confirm() {
-    return Act(DemoActionKind::Confirm, QString());
-}
 
 // Opening a launcher command: pointer to the category label, to the icon, click the icon.  True
 // when `tick` is one of the three.

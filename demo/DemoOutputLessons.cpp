@@ -4,9 +4,12 @@
 // one is asked for) and is closed again; the three ledgers open their print settings and preview
 // and close both without printing.
 
+#include "demo/DemoActionBuilders.h"
 #include "demo/DemoLessons.h"
 
 namespace {
+
+using namespace DemoActionBuilders;
 
 const QString kMain = QStringLiteral("frmMain");
 const QString kScPz1 = QStringLiteral("frmScPz1");
@@ -29,23 +32,6 @@ const QString kGrid = QStringLiteral("StringGrid1");
 
 // The item of the use group that lists the accounts used this year (本年用过).
 constexpr int kUsedThisYear = 2;
-
-DemoAction Act(DemoActionKind kind, const QString& window, const QString& control = QString(),
-               const QString& text = QString(), int value = 0) {
-    return DemoAction{kind, window, control, text, value};
-}
-DemoAction PointerTo(const QString& window, const QString& control) {
-    return Act(DemoActionKind::PointerTo, window, control);
-}
-DemoAction Click(const QString& window, const QString& control) {
-    return Act(DemoActionKind::Click, window, control);
-}
-DemoAction SelectRow(const QString& window, const QString& control, int row) {
-    return Act(DemoActionKind::SelectRow, window, control, QString(), row);
-}
-DemoAction CheckRow(const QString& window, const QString& control, int row) {
-    return Act(DemoActionKind::CheckRow, window, control, QString(), row);
-}
 
 // Ticks 1 to 3 of every screen: pointer to the category 输出：基本, to the icon, click it.
 bool OpenOutput(int tick, const QString& icon, DemoActions& out) {

@@ -1,9 +1,12 @@
 // The topic lessons 32 (the full-set export), 33 (a quick report designed and generated item by
 // item) and 39 (places easily overlooked), as step functions of the engine (DemoLessons.h).
 
+#include "demo/DemoActionBuilders.h"
 #include "demo/DemoLessons.h"
 
 namespace {
+
+using namespace DemoActionBuilders;
 
 const QString kMain = QStringLiteral("frmMain");
 const QString kQtExp2 = QStringLiteral("frmQtExp2");
@@ -21,25 +24,6 @@ const QString kDepreciationBook = QStringLiteral("通用固定资产折旧计算
 // Whole list entries are compared (ListRowOf compares the first `chars` characters).
 constexpr int kWholeText = 1000;
 
-DemoAction Act(DemoActionKind kind, const QString& window, const QString& control = QString(),
-               const QString& text = QString(), int value = 0, int col = 0) {
-    return DemoAction{kind, window, control, text, value, col};
-}
-DemoAction PointerTo(const QString& window, const QString& control) {
-    return Act(DemoActionKind::PointerTo, window, control);
-}
-DemoAction Click(const QString& window, const QString& control) {
-    return Act(DemoActionKind::Click, window, control);
-}
-DemoAction SetText(const QString& window, const QString& control, const QString& text) {
-    return Act(DemoActionKind::SetText, window, control, text);
-}
-DemoAction Focus(const QString& window, const QString& control) {
-    return Act(DemoActionKind::Focus, window, control);
-}
-DemoAction Confirm() {
-    return Act(DemoActionKind::Confirm, QString());
-}
 DemoAction Session(DemoActionKind kind, const QString& text = QString(), int value = 0,
                    int col = 0) {
     return Act(kind, kQtBB, kQtBBSession, text, value, col);
