@@ -1,20 +1,26 @@
 #include "core/db/ItemLedger.h"
 
+#include <algorithm>
 #include <map>
+#include <memory>
+#include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "core/db/GeneralLedger.h"
 #include "core/db/LedgerTables.h"
 
 namespace LedgerTables {
 
 const char kItemLinesSql[] =
     "SELECT kjdm, fzdm1, kjsx, year, month, day, pzh, XhinPzh, fjs, zy, fzdm2, qtxx1, qtxx2, "
-    "jfSL, jfJE, dfSL, dfJE FROM pzGL WHERE (kjdm >= ?1) AND (kjdm <= ?2) AND (year = ?3)";
+    "jfSL, jfJE, dfSL, dfJE FROM pzGL WHERE (kjdm >= ?1) AND (kjdm <= ?2) AND (year = ?3) "
+    "ORDER BY kjdm, month, pzh, zy, day, fjs, kjsx";
 const char kItemLinesOfItemSql[] =
     "SELECT kjdm, fzdm1, kjsx, year, month, day, pzh, XhinPzh, fjs, zy, fzdm2, qtxx1, qtxx2, "
     "jfSL, jfJE, dfSL, dfJE FROM pzGL WHERE (kjdm >= ?1) AND (kjdm <= ?2) AND (year = ?3) "
-    "AND (fzdm1 = ?4)";
+    "AND (fzdm1 = ?4) ORDER BY kjdm, month, pzh, zy, day, fjs, kjsx";
 const char kItemOpeningRowsSql[] =
     "SELECT kjdm, fzdm1, kjsx, year, month, JE, SL, jfjeLJ, dfjeLJ, jfslLJ, dfslLJ FROM yeGL "
     "WHERE (kjdm >= ?1) AND (kjdm <= ?2) AND (year = ?3)";
@@ -25,6 +31,11 @@ const char kItemOpeningRowsOfItemSql[] =
 namespace {
 
 using namespace Pieces;
+
+struct ValueFree {
+    void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
+};
+using Value = std::unique_ptr<sqlite3_value, ValueFree>;
 
 struct ItemRow {
     std::int32_t code = -1;  // kjdm as shown
@@ -55,10 +66,6 @@ struct ItemRow {
     Num yesl = kZero;
     Num yeje = kZero;
 };
-
-// account (folded), item, side, attribute, year, month
-using ItemKey =
-    std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
 
 struct ItemSums {
     std::int32_t code = -1;
@@ -91,6 +98,35 @@ int CompareNum(Num a, Num b) {
     return a.v < b.v ? -1 : 1;
 }
 
+// The key of a month-level sum within an account: item, month, side, attribute, year (the keys
+// of one item and month in the order of side, attribute and year, as those of the whole year
+// came).
+using ItemKey = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
+
+std::int32_t ItemOf(const ItemKey& key) {
+    return std::get<0>(key);
+}
+std::int32_t MonthOf(const ItemKey& key) {
+    return std::get<1>(key);
+}
+
+// The opening rows of an account with one key: their balances on the key's side, and what they
+// add to the cumulative totals.
+struct Opening {
+    ItemSums opening;
+    ItemSums moved;
+};
+using Openings = std::map<ItemKey, Opening>;
+using ItemMap = std::map<ItemKey, ItemSums>;
+
+// The running balance's or the cumulative totals' sums of an item so far.
+struct Carried {
+    Sum jfsl;
+    Sum jfje;
+    Sum dfsl;
+    Sum dfje;
+};
+
 class ItemLedger : public Result {
 public:
     explicit ItemLedger(sqlite3* db) : db_(db) {
@@ -101,22 +137,38 @@ public:
         blank_ = texts_.Id(" ");
     }
 
-    bool Compute(sqlite3_value** args, int argc, std::string* error) {
-        const bool oneItem = argc >= 4;
-        if (!chart_.Read(db_, kChartSql, args, texts_, error) ||
-            !ReadOpeningRows(args, oneItem, error) || !ReadLines(args, oneItem, error)) {
+    bool Start(sqlite3_value** args, int argc, std::string* error) {
+        oneItem_ = argc >= 4;
+        year_.reset(sqlite3_value_dup(args[2]));
+        if (!year_) {
+            *error = "ledger: out of memory";
             return false;
         }
-        const size_t bodyRows = rows_.size();
-        RunningBalances(bodyRows);
-        Totals();
-        Order();
+        if (!chart_.Read(db_, kChartSql, args, texts_, error) || !ReadOpeningRows(args, error)) {
+            return false;
+        }
+        nextOpenings_ = openings_.begin();
+        if (!lines_.Prepare(db_, oneItem_ ? kItemLinesOfItemSql : kItemLinesSql, args) ||
+            !textMonth_.Prepare(db_, kLeafTextMonthSql, args)) {
+            return Fail(error);
+        }
         return true;
     }
 
-    size_t Count() const override { return rows_.size(); }
+    size_t Count() const override { return first_ + rows_.size(); }
     void Column(sqlite3_context* ctx, size_t row, int column) const override;
-    void ReleaseBefore(size_t row) override { rows_.ReleaseBefore(row); }
+    void ReleaseBefore(size_t) override {}
+    bool Ready(size_t row, std::string* error) override {
+        while (row >= Count() && !done_) {
+            first_ += rows_.size();
+            rows_.clear();
+            if (!NextBatch(error)) {
+                done_ = true;
+                return false;
+            }
+        }
+        return true;
+    }
 
 private:
     bool Fail(std::string* error) const {
@@ -132,18 +184,53 @@ private:
         row->qtxx1 = row->qtxx2 = row->qtxx1Key = row->qtxx2Key = blank_;
     }
 
-    bool ReadOpeningRows(sqlite3_value** args, bool oneItem, std::string* error);
-    bool ReadLines(sqlite3_value** args, bool oneItem, std::string* error);
+    bool ReadOpeningRows(sqlite3_value** args, std::string* error);
+    // Steps the lines to the next one unless a line read is waiting for its batch.
+    bool Fetch(std::string* error);
+    bool OpenAccount(std::string* error);
+    // Makes the rows of the account's next month (or of all its months), or moves on to the
+    // next account; done_ past the last.
+    bool NextBatch(std::string* error);
+    // The steps of a batch: its opening rows, a row per line and side, the running balances, the
+    // month and cumulative totals, the ledger order with rows alike given once.
+    void AddOpeningRows(bool all, std::int32_t month, ItemMap& moves);
+    bool ReadLines(bool all, std::int32_t month, ItemMap& monthly, std::string* error);
     void RunningBalances(size_t bodyRows);
-    void Totals();
+    void Totals(const ItemMap& monthly, ItemMap& moves);
     void Order();
 
     sqlite3* db_;
-    Texts texts_;
+    bool oneItem_ = false;
+    Value year_;
+    Texts texts_;  // the texts of the call, as they come
     Chart chart_;
-    BlockStore<ItemRow> rows_;
-    std::map<ItemKey, ItemSums> monthly_;    // the lines' month totals, unrounded
-    std::map<ItemKey, ItemSums> movements_;  // what the cumulative totals add up
+    std::map<std::string, Openings> openings_;  // by account (the folded code)
+    std::map<std::string, Openings>::const_iterator nextOpenings_;
+    const Openings noOpenings_;
+
+    // The lines, read one after another; a line read waits in the statement for its batch.
+    Statement lines_;
+    Statement textMonth_;
+    TextReader lineCode_;
+    bool pending_ = false;
+    bool linesDone_ = false;
+    std::string lineAccount_;  // the waiting line's code, folded
+    ItemRow line_;             // its whole-number columns and code
+
+    // The account being made.
+    bool open_ = false;
+    bool allAtOnce_ = false;
+    std::string account_;
+    const std::vector<Chart::Side>* sides_ = nullptr;
+    Openings::const_iterator nextOpening_;
+    Openings::const_iterator openingsEnd_;
+    std::map<std::int32_t, Carried> balances_;     // by item
+    std::map<std::int32_t, Carried> cumulatives_;  // by item
+
+    // The batch: its rows in ledger order.
+    std::vector<ItemRow> rows_;
+    size_t first_ = 0;  // the number of the batch's first row
+    bool done_ = false;
     std::int32_t lastYear_;
     std::int32_t lastMonth_;
     std::int32_t monthTotal_;
@@ -151,12 +238,11 @@ private:
     std::int32_t blank_;
 };
 
-bool ItemLedger::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::string* error) {
+bool ItemLedger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
     Statement s;
-    if (!s.Prepare(db_, oneItem ? kItemOpeningRowsOfItemSql : kItemOpeningRowsSql, args)) {
+    if (!s.Prepare(db_, oneItem_ ? kItemOpeningRowsOfItemSql : kItemOpeningRowsSql, args)) {
         return Fail(error);
     }
-    std::map<ItemKey, ItemSums> openings;
     TextReader code;
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
@@ -175,62 +261,164 @@ bool ItemLedger::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::string
             continue;  // no code is in a code range
         }
         const std::int32_t folded = code.folded;
+        Openings& account = openings_[texts_.Text(folded)];
         const Num je = Number(st, 5);
         const Num sl = Number(st, 6);
         for (const Chart::Side& side : chart_.SidesOf(folded)) {
             // iif(kjfx = 0, x, 0) and iif(kjfx = 0, 0, x): a Null side is not the debit side.
             const bool debit = IsDebitSide(side.fx);
-            const ItemKey key{folded, fzdm1, side.fx, kjsx, year, month};
-            openings[key].Add(code.id, debit ? sl : kZero, debit ? je : kZero, debit ? kZero : sl,
-                              debit ? kZero : je, side.count);
-            movements_[key].Add(code.id, Number(st, 9), Number(st, 7), Number(st, 10),
-                                Number(st, 8), side.count);
+            Opening& o = account[ItemKey{fzdm1, month, side.fx, kjsx, year}];
+            o.opening.Add(code.id, debit ? sl : kZero, debit ? je : kZero, debit ? kZero : sl,
+                          debit ? kZero : je, side.count);
+            o.moved.Add(code.id, Number(st, 9), Number(st, 7), Number(st, 10), Number(st, 8),
+                        side.count);
         }
     }
-    if (rc != SQLITE_DONE) {
-        return Fail(error);
-    }
-    for (const auto& [key, sums] : openings) {
-        ItemRow row;
-        row.code = sums.code;
-        std::tie(row.account, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month) = key;
-        row.flag = OpeningFlag(row.month);
-        NonVoucherRow(&row);
-        row.jfsl = sums.jfsl.Value();
-        row.jfje = sums.jfje.Value();
-        row.dfsl = sums.dfsl.Value();
-        row.dfje = sums.dfje.Value();
-        rows_.push_back(row);
-    }
-    return true;
+    return rc == SQLITE_DONE || Fail(error);
 }
 
-bool ItemLedger::ReadLines(sqlite3_value** args, bool oneItem, std::string* error) {
-    Statement s;
-    if (!s.Prepare(db_, oneItem ? kItemLinesOfItemSql : kItemLinesSql, args)) {
-        return Fail(error);
-    }
-    ItemRow line;
-    line.flag = Flag(LedgerFlag::Voucher);
-    TextReader code;
-    TextReader zy;
-    TextReader qtxx1;
-    TextReader qtxx2;
-    int rc;
-    while ((rc = s.Step()) == SQLITE_ROW) {
-        sqlite3_stmt* st = s.Get();
+bool ItemLedger::Fetch(std::string* error) {
+    while (!pending_ && !linesDone_) {
+        const int rc = lines_.Step();
+        if (rc == SQLITE_DONE) {
+            linesDone_ = true;
+            break;
+        }
+        if (rc != SQLITE_ROW) {
+            return Fail(error);
+        }
+        sqlite3_stmt* st = lines_.Get();
+        ItemRow& line = line_;
         if (!Int(st, 1, &line.fzdm1) || !Int(st, 2, &line.kjsx) || !Int(st, 3, &line.year) ||
             !Int(st, 4, &line.month) || !Int(st, 5, &line.day) || !Int(st, 6, &line.pzh) ||
             !Int(st, 7, &line.xh) || !Int(st, 8, &line.fjs) || !Int(st, 10, &line.fzdm2)) {
             *error = "ledger: a voucher line's item, number, date or attribute out of range";
             return false;
         }
-        code.Read(st, 0, texts_);
-        if (code.id < 0) {
+        if (lineCode_.Read(st, 0, texts_) && lineCode_.id >= 0) {
+            lineAccount_ = texts_.Text(lineCode_.folded);
+        }
+        if (lineCode_.id < 0) {
             continue;  // no code is in a code range
         }
-        line.code = code.id;
-        line.account = code.folded;
+        line.code = lineCode_.id;
+        pending_ = true;
+    }
+    return true;
+}
+
+bool ItemLedger::OpenAccount(std::string* error) {
+    // The next account in code order: that of the waiting line or of the next opening rows (the
+    // index orders the codes as their folded bytes).
+    const bool openings = nextOpenings_ != openings_.end();
+    account_ = pending_ && (!openings || lineAccount_ <= nextOpenings_->first)
+                   ? lineAccount_
+                   : nextOpenings_->first;
+    if (openings && nextOpenings_->first == account_) {
+        nextOpening_ = nextOpenings_->second.begin();
+        openingsEnd_ = nextOpenings_->second.end();
+        ++nextOpenings_;
+    } else {
+        nextOpening_ = openingsEnd_ = noOpenings_.end();
+    }
+    sides_ = &chart_.SidesOf(texts_.Id(account_));
+    // Over every item the account is made at once; so is one whose line has a month that is a
+    // text (after the numbers in the index).
+    allAtOnce_ = !oneItem_;
+    if (!allAtOnce_ && pending_ && lineAccount_ == account_) {
+        sqlite3_stmt* check = textMonth_.Get();
+        sqlite3_reset(check);
+        if (sqlite3_bind_value(check, 1, sqlite3_column_value(lines_.Get(), 0)) != SQLITE_OK ||
+            sqlite3_bind_value(check, 2, year_.get()) != SQLITE_OK) {
+            return Fail(error);
+        }
+        const int rc = sqlite3_step(check);
+        sqlite3_reset(check);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            return Fail(error);
+        }
+        allAtOnce_ = rc == SQLITE_ROW;
+    }
+    balances_.clear();
+    cumulatives_.clear();
+    open_ = true;
+    return true;
+}
+
+bool ItemLedger::NextBatch(std::string* error) {
+    while (true) {
+        if (!Fetch(error)) {
+            return false;
+        }
+        if (!open_) {
+            if (!pending_ && nextOpenings_ == openings_.end()) {
+                done_ = true;
+                return true;
+            }
+            if (!OpenAccount(error)) {
+                return false;
+            }
+        }
+        // The account's next month: the first of its next line's and its next opening rows'.
+        const bool line = pending_ && lineAccount_ == account_;
+        if (!line && nextOpening_ == openingsEnd_) {
+            open_ = false;
+            continue;
+        }
+        std::int32_t month = line ? line_.month : MonthOf(nextOpening_->first);
+        if (nextOpening_ != openingsEnd_) {
+            month = std::min(month, MonthOf(nextOpening_->first));
+        }
+        ItemMap moves;
+        ItemMap monthly;
+        AddOpeningRows(allAtOnce_, month, moves);
+        if (!ReadLines(allAtOnce_, month, monthly, error)) {
+            return false;
+        }
+        const size_t bodyRows = rows_.size();
+        RunningBalances(bodyRows);
+        Totals(monthly, moves);
+        Order();
+        if (!rows_.empty()) {
+            return true;
+        }
+    }
+}
+
+void ItemLedger::AddOpeningRows(bool all, std::int32_t month, ItemMap& moves) {
+    // One item (the month's keys together) or every month.
+    for (; nextOpening_ != openingsEnd_ && (all || MonthOf(nextOpening_->first) == month);
+         ++nextOpening_) {
+        const auto& [key, o] = *nextOpening_;
+        ItemRow row;
+        row.code = o.opening.code;
+        std::tie(row.fzdm1, row.month, row.kjfx, row.kjsx, row.year) = key;
+        row.flag = OpeningFlag(row.month);
+        NonVoucherRow(&row);
+        row.jfsl = o.opening.jfsl.Value();
+        row.jfje = o.opening.jfje.Value();
+        row.dfsl = o.opening.dfsl.Value();
+        row.dfje = o.opening.dfje.Value();
+        rows_.push_back(row);
+        moves[key] = o.moved;
+    }
+}
+
+bool ItemLedger::ReadLines(bool all, std::int32_t month, ItemMap& monthly, std::string* error) {
+    TextReader zy;
+    TextReader qtxx1;
+    TextReader qtxx2;
+    while (true) {
+        if (!Fetch(error)) {
+            return false;
+        }
+        if (!pending_ || lineAccount_ != account_ || (!all && line_.month != month)) {
+            return true;
+        }
+        pending_ = false;
+        sqlite3_stmt* st = lines_.Get();
+        ItemRow line = line_;
+        line.flag = Flag(LedgerFlag::Voucher);
         zy.Read(st, 9, texts_);
         qtxx1.Read(st, 11, texts_);
         qtxx2.Read(st, 12, texts_);
@@ -241,64 +429,63 @@ bool ItemLedger::ReadLines(sqlite3_value** args, bool oneItem, std::string* erro
         line.jfje = Number(st, 14);
         line.dfsl = Number(st, 15);
         line.dfje = Number(st, 16);
-        for (const Chart::Side& side : chart_.SidesOf(line.account)) {
+        for (const Chart::Side& side : *sides_) {
             ItemRow row = line;
             row.kjfx = side.fx;
             row.weight = side.count;
             rows_.push_back(row);
-            monthly_[ItemKey{row.account, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month}].Add(
+            monthly[ItemKey{row.fzdm1, row.month, row.kjfx, row.kjsx, row.year}].Add(
                 row.code, row.jfsl, row.jfje, row.dfsl, row.dfje, side.count);
         }
     }
-    return rc == SQLITE_DONE || Fail(error);
 }
 
 void ItemLedger::RunningBalances(size_t bodyRows) {
-    // By account and item, then (month, pzh, XhinPzh).  A row counts as often as its code's
-    // chart rows of its side.
+    // By item, then (month, pzh, XhinPzh), carried on from the months before.  A row counts as
+    // often as its code's chart rows of its side.
     auto key = [&](std::uint32_t i) {
         const ItemRow& r = rows_[i];
-        return std::make_tuple(r.account, r.fzdm1, r.month, r.pzh, r.xh);
+        return std::make_tuple(r.fzdm1, r.month, r.pzh, r.xh);
     };
-    Sum jfsl;
-    Sum jfje;
-    Sum dfsl;
-    Sum dfje;
+    Carried* carried = nullptr;
     RunningWindow(
         SortedRowNumbers(0, bodyRows,
                          [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); }),
-        [&](std::uint32_t a, std::uint32_t b) {
-            return rows_[a].account == rows_[b].account && rows_[a].fzdm1 == rows_[b].fzdm1;
-        },
+        [&](std::uint32_t a, std::uint32_t b) { return rows_[a].fzdm1 == rows_[b].fzdm1; },
         [&](std::uint32_t a, std::uint32_t b) { return key(a) == key(b); },
-        [&] { jfsl = jfje = dfsl = dfje = Sum(); },
+        [&] { carried = nullptr; },
         [&](std::uint32_t i) {
             const ItemRow& r = rows_[i];
+            if (!carried) {
+                carried = &balances_[r.fzdm1];
+            }
             for (int n = 0; n < r.weight; ++n) {
-                jfsl.Add(r.jfsl);
-                jfje.Add(r.jfje);
-                dfsl.Add(r.dfsl);
-                dfje.Add(r.dfje);
+                carried->jfsl.Add(r.jfsl);
+                carried->jfje.Add(r.jfje);
+                carried->dfsl.Add(r.dfsl);
+                carried->dfje.Add(r.dfje);
             }
         },
         [&](std::uint32_t i) {
             ItemRow& row = rows_[i];
+            const Carried& c = *carried;
             const bool debit = IsDebitSide(row.kjfx);
-            row.yesl = Round(
-                debit ? Minus(jfsl.Value(), dfsl.Value()) : Minus(dfsl.Value(), jfsl.Value()), 4);
-            row.yeje = Round2(debit ? Minus(jfje.Value(), dfje.Value())
-                                    : Minus(dfje.Value(), jfje.Value()));
+            row.yesl = Round(debit ? Minus(c.jfsl.Value(), c.dfsl.Value())
+                                   : Minus(c.dfsl.Value(), c.jfsl.Value()),
+                             4);
+            row.yeje = Round2(debit ? Minus(c.jfje.Value(), c.dfje.Value())
+                                    : Minus(c.dfje.Value(), c.jfje.Value()));
             if (IsOpeningFlag(row.flag)) {
                 row.jfsl = row.jfje = row.dfsl = row.dfje = kZero;
             }
         });
 }
 
-void ItemLedger::Totals() {
-    for (const auto& [key, sums] : monthly_) {
+void ItemLedger::Totals(const ItemMap& monthly, ItemMap& moves) {
+    for (const auto& [key, sums] : monthly) {
         ItemRow row;
         row.code = sums.code;
-        std::tie(row.account, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month) = key;
+        std::tie(row.fzdm1, row.month, row.kjfx, row.kjsx, row.year) = key;
         row.flag = Flag(LedgerFlag::MonthTotal);
         NonVoucherRow(&row);
         row.jfsl = Round(sums.jfsl.Value(), 4);
@@ -306,55 +493,44 @@ void ItemLedger::Totals() {
         row.dfsl = Round(sums.dfsl.Value(), 4);
         row.dfje = Round2(sums.dfje.Value());
         rows_.push_back(row);
-        movements_[key].Add(row.code, row.jfsl, row.jfje, row.dfsl, row.dfje, 1);
+        moves[key].Add(row.code, row.jfsl, row.jfje, row.dfsl, row.dfje, 1);
     }
-    // The cumulative totals per account and item by month, the sides and attributes of a month
-    // together, rounded.
-    std::vector<std::pair<ItemKey, const ItemSums*>> moves;
-    moves.reserve(movements_.size());
-    for (const auto& [key, sums] : movements_) {
-        moves.emplace_back(key, &sums);
-    }
-    auto account = [&](std::uint32_t i) {
-        return std::make_pair(std::get<0>(moves[i].first), std::get<1>(moves[i].first));
-    };
-    auto month = [&](std::uint32_t i) { return std::get<5>(moves[i].first); };
-    Sum jfsl;
-    Sum jfje;
-    Sum dfsl;
-    Sum dfje;
-    CumulativeByMonth(
-        moves.size(), account, month, [&] { jfsl = jfje = dfsl = dfje = Sum(); },
-        [&](std::uint32_t i) {
-            const ItemSums& m = *moves[i].second;
-            jfsl.Add(m.jfsl.Value());
-            jfje.Add(m.jfje.Value());
-            dfsl.Add(m.dfsl.Value());
-            dfje.Add(m.dfje.Value());
-        },
-        [&](std::uint32_t i) {
+    // The cumulative totals per item by month, carried on from the months before, the sides and
+    // attributes of a month together, rounded.
+    for (auto at = moves.begin(); at != moves.end();) {
+        Carried& c = cumulatives_[ItemOf(at->first)];
+        auto end = at;
+        for (; end != moves.end() && ItemOf(end->first) == ItemOf(at->first) &&
+               MonthOf(end->first) == MonthOf(at->first);
+             ++end) {
+            const ItemSums& m = end->second;
+            c.jfsl.Add(m.jfsl.Value());
+            c.jfje.Add(m.jfje.Value());
+            c.dfsl.Add(m.dfsl.Value());
+            c.dfje.Add(m.dfje.Value());
+        }
+        for (; at != end; ++at) {
             ItemRow row;
-            row.code = moves[i].second->code;
-            std::tie(row.account, row.fzdm1, row.kjfx, row.kjsx, row.year, row.month) =
-                moves[i].first;
+            row.code = at->second.code;
+            std::tie(row.fzdm1, row.month, row.kjfx, row.kjsx, row.year) = at->first;
             row.flag = Flag(LedgerFlag::Cumulative);
             NonVoucherRow(&row);
-            row.jfsl = Round(jfsl.Value(), 4);
-            row.jfje = Round2(jfje.Value());
-            row.dfsl = Round(dfsl.Value(), 4);
-            row.dfje = Round2(dfje.Value());
+            row.jfsl = Round(c.jfsl.Value(), 4);
+            row.jfje = Round2(c.jfje.Value());
+            row.dfsl = Round(c.dfsl.Value(), 4);
+            row.dfje = Round2(c.dfje.Value());
             rows_.push_back(row);
-        });
+        }
+    }
 }
 
 void ItemLedger::Order() {
-    RankAccounts(rows_, texts_);
     // Ledger order, then every other column, so that rows alike in every column (shown once,
     // as the SQL's UNION shows them) come together.
     auto ints = [&](std::uint32_t i) {
         const ItemRow& r = rows_[i];
-        return std::make_tuple(r.account, r.fzdm1, r.year, r.month, r.flag, r.pzh, r.xh, r.kjfx,
-                               r.kjsx, r.day, r.fjs, r.fzdm2, r.zyKey, r.qtxx1Key, r.qtxx2Key);
+        return std::make_tuple(r.fzdm1, r.year, r.month, r.flag, r.pzh, r.xh, r.kjfx, r.kjsx, r.day,
+                               r.fjs, r.fzdm2, r.zyKey, r.qtxx1Key, r.qtxx2Key);
     };
     auto nums = [&](std::uint32_t a, std::uint32_t b) {
         const ItemRow& x = rows_[a];
@@ -368,7 +544,7 @@ void ItemLedger::Order() {
         }
         return 0;
     };
-    std::vector<std::uint32_t> order =
+    const std::vector<std::uint32_t> order =
         SortedRowNumbers(0, rows_.size(), [&](std::uint32_t a, std::uint32_t b) {
             const auto ka = ints(a);
             const auto kb = ints(b);
@@ -379,28 +555,17 @@ void ItemLedger::Order() {
             return c != 0 ? c < 0 : a < b;
         });
     // Rows alike in every column: the first stays.
-    std::vector<std::uint32_t> kept;
+    std::vector<ItemRow> kept;
     kept.reserve(order.size());
+    std::uint32_t last = 0;
     for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && ints(order[i]) == ints(kept.back()) && nums(order[i], kept.back()) == 0) {
+        if (i > 0 && ints(order[i]) == ints(last) && nums(order[i], last) == 0) {
             continue;
         }
-        kept.push_back(order[i]);
+        last = order[i];
+        kept.push_back(rows_[order[i]]);
     }
-    order = std::vector<std::uint32_t>();
-    // Put the kept rows first, in order; the dropped rows' places join the cycles too.
-    std::vector<bool> isKept(rows_.size());
-    for (const std::uint32_t i : kept) {
-        isKept[i] = true;
-    }
-    const size_t keptCount = kept.size();
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        if (!isKept[i]) {
-            kept.push_back(static_cast<std::uint32_t>(i));
-        }
-    }
-    Permute(rows_, 0, kept);
-    rows_.Truncate(keptCount);
+    rows_ = std::move(kept);
 }
 
 // Declared columns.
@@ -414,7 +579,7 @@ const ColumnOf<ItemRow> kItemColumns[] = {
     NumberColumn(&ItemRow::dfje), NumberColumn(&ItemRow::yesl), NumberColumn(&ItemRow::yeje)};
 
 void ItemLedger::Column(sqlite3_context* ctx, size_t index, int column) const {
-    ResultColumn(ctx, texts_, rows_[index], kItemColumns[column]);
+    ResultColumn(ctx, texts_, rows_[index - first_], kItemColumns[column]);
 }
 
 }  // namespace
@@ -422,7 +587,7 @@ void ItemLedger::Column(sqlite3_context* ctx, size_t index, int column) const {
 std::unique_ptr<Result> ComputeItemLedger(sqlite3* db, sqlite3_value** args, int argc,
                                           std::string* error) {
     auto ledger = std::make_unique<ItemLedger>(db);
-    if (!ledger->Compute(args, argc, error)) {
+    if (!ledger->Start(args, argc, error)) {
         return nullptr;
     }
     return ledger;

@@ -10,8 +10,17 @@
 // in every column are given once.  Columns: kjdm, fzdm1, flag, kjfx, kjsx, year, month, day,
 // pzh, XhinPzh, fjs, zy, fzdm2, qtxx1, qtxx2, jfsl, jfje, dfsl, dfje, yesl, yeje; the rows come
 // in the order kjdm, fzdm1, year, month, flag, pzh, XhinPzh.  A statement that asks for one item
-// (fzdm1 = x) gets the same rows of that item, computed from its lines alone.  Internal to the
-// database layer.
+// (fzdm1 = x) gets the same rows of that item, computed from its lines alone.
+//
+// The rows are made while SQLite reads them, account after account (each code, letter case
+// aside), from one statement that reads the lines in the order of the index pzGL_year_kjdm; the
+// opening rows of the range (a few per code and item, whatever the lines) and the texts of the
+// call are read and kept as they come.  For one item, an account's rows are made month after
+// month, the running balances and cumulative totals carried on from the month before, so that
+// what is held at a time is one month of one code and item; an account with a line whose month
+// is a text (which the index orders after every number) is made as one piece.  Over every item
+// an account is made as one piece (its items come before its months in the ledger's order, its
+// lines month by month in the index's).  Internal to the database layer.
 
 #include <memory>
 #include <string>

@@ -3,11 +3,13 @@
 // (pzGL) and opening rows (yeGL) with the chart (kjkmGL), and offered to SQL as table-valued
 // functions that every connection registers:
 //
-//     ledger_mx(kjdm1, kjdm2, year)   the detail ledger: the rows of the saved query ZbmxA13
+//     ledger_mx(kjdm1, kjdm2, year)   the detail ledger: the rows of the saved query ZbmxA13,
+//                                     made month by month while they are read (DetailLedger.h)
 //     ledger_zz(kjdm1, kjdm2, year)   the general ledger: the rows of the saved query Zbzz13,
 //                                     made month by month while they are read (GeneralLedger.h)
 //     ledger_mf(kjdm1, kjdm2, year)   the ledger by account and auxiliary item with quantities:
-//                                     the rows of the saved query Zbmf13 (ItemLedger.h)
+//                                     the rows of the saved query Zbmf13, made while they are
+//                                     read (ItemLedger.h)
 //
 // and, beside the ledgers, the balances of every account and item at the end of a month, read
 // from the month sums of the lines (MonthBalances.h):

@@ -1,0 +1,405 @@
+// ledger_mx and ledger_mf, which make the detail ledger and the ledger by account and item while
+// SQLite reads them (account by account, and month by month for a code or a code and one item),
+// against the two as they were computed before, the whole year of the range in memory
+// (DetailLedgerBefore.h): the same rows in the same order, each value of the same type and, for
+// a real, the same to the last bit.  The books are the skewed books of the benchmarks
+// (bench/SkewedBooks.h) with lines and opening rows of odd shape added: Null amounts, quantities,
+// summaries, days, months, items and voucher numbers, voucher numbers 0 and below, a summary that
+// reads like an opening row's, summaries, notes and codes spelt in two letter cases, a line
+// entered twice with two summaries, a code the chart holds twice with two sides, a code missing
+// from the chart, opening rows in months without lines and of codes without lines, a month and a
+// voucher number that are not whole numbers, and a month that is a text.
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/QtPrinters.h"
+
+#include "bench/SkewedBooks.h"
+#include "books/tests/BookQueryTestHelpers.h"
+#include "books/tests/DetailLedgerBefore.h"
+#include "core/db/DbFunctions.h"
+#include "core/db/GeneralLedger.h"
+#include "core/db/LedgerTables.h"
+
+namespace {
+
+// A value bound to a statement: a text, or a whole number when `text` is empty.
+struct Arg {
+    std::string text;
+    long long whole = 0;
+    bool isText = true;
+};
+Arg Text(const std::string& s) {
+    return {s, 0, true};
+}
+Arg Whole(long long v) {
+    return {{}, v, false};
+}
+
+void Bind(sqlite3_stmt* st, const std::vector<Arg>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const int at = static_cast<int>(i) + 1;
+        if (args[i].isText) {
+            sqlite3_bind_text(st, at, args[i].text.c_str(), static_cast<int>(args[i].text.size()),
+                              SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(st, at, args[i].whole);
+        }
+    }
+}
+
+// One row of a statement as text: i whole number, r real (its bits), t text, n Null.
+std::string RowText(sqlite3_stmt* st) {
+    std::string row;
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        char cell[64];
+        switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                std::snprintf(cell, sizeof cell, "i%lld", sqlite3_column_int64(st, c));
+                row += cell;
+                break;
+            case SQLITE_FLOAT:
+                std::snprintf(cell, sizeof cell, "r%a", sqlite3_column_double(st, c));
+                row += cell;
+                break;
+            case SQLITE_NULL:
+                row += "n";
+                break;
+            default:
+                row += "t";
+                row += reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        }
+        row += '|';
+    }
+    return row;
+}
+
+std::vector<std::string> RowsOf(sqlite3* db, const std::string& sql, const std::vector<Arg>& args) {
+    std::vector<std::string> rows;
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db) << "\n"
+        << sql;
+    Bind(st, args);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        rows.push_back(RowText(st));
+    }
+    EXPECT_EQ(rc, SQLITE_DONE) << sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    return rows;
+}
+
+std::vector<Arg> Range(const QVariantList& range) {
+    std::vector<Arg> out;
+    for (const QVariant& v : range) {
+        out.push_back(Text(v.toString().toStdString()));
+    }
+    return out;
+}
+
+class DetailLedgerBeforeAfterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(set_.Ok());
+        set_.Exec(QStringLiteral("DELETE FROM pzGL"));
+        set_.Exec(QStringLiteral("DELETE FROM yeGL"));
+        set_.Exec(QStringLiteral("DELETE FROM kjkmGL"));
+        set_.Exec(QStringLiteral("DELETE FROM fzkmGL"));
+        DbDetail::DropIdle();
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(set_.Db()).constData(), &db_,
+                                  SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        SkewedBooks::Options options;
+        options.lines = 20000;
+        options.year = 2024;
+        std::string error;
+        ASSERT_TRUE(SkewedBooks::Fill(db_, options, &books_, &error)) << error;
+        QString why;
+        ASSERT_TRUE(DbFunctions::Register(db_, &params_, &why)) << why.toStdString();
+        ASSERT_TRUE(DetailLedgerBefore::Register(db_, &why)) << why.toStdString();
+        AddOddLines();
+    }
+    void TearDown() override { sqlite3_close(db_); }
+
+    void Exec(const std::string& sql) {
+        char* message = nullptr;
+        ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "") << "\n"
+            << sql;
+    }
+    std::vector<std::string> Column(const std::string& sql) {
+        std::vector<std::string> out;
+        for (const std::string& row : RowsOf(db_, sql, {})) {
+            out.push_back(row.substr(1, row.size() - 2));  // one column
+        }
+        return out;
+    }
+
+    void AddOddLines() {
+        Exec("BEGIN");
+        Exec(
+            "INSERT INTO kjkmGL (dm, mc, jc, fx, sx) VALUES "
+            "('B2', 'B2', 1, 0, 1), ('B201', 'B201', 2, 0, 1), ('B201', 'B201', 2, 1, 1), "
+            "('b202', 'b202', 2, 1, 1), ('B203', 'B203', 2, 0, 1)");
+        // The busiest leaf and the item leaf, each with some of their vouchers.
+        std::vector<std::string> codes = {books_.itemLeaf, books_.leafNear2000};
+        const std::vector<std::string> busiest = Column(
+            "SELECT kjdm FROM pzGL WHERE year = 2024 GROUP BY kjdm ORDER BY count(*) DESC "
+            "LIMIT 1");
+        ASSERT_EQ(busiest.size(), 1u);
+        codes.push_back(busiest.front());
+        codes.push_back(books_.itemLeaf + "999");  // missing from the chart
+        for (const char* code : {"B201", "b201", "B202", "b202"}) {
+            codes.push_back(code);
+        }
+        const char* const summaries[] = {"'Pay abc'", "'pay ABC'",  "NULL",
+                                         "''",        "'上月结转'", "'收款'"};
+        const char* const notes[] = {"'No 7'", "'no 7'", "NULL", "'甲'"};
+        const char* const items[] = {"0", "NULL", "7", "8"};
+        std::mt19937 random(592);
+        auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+        auto amount = [&]() -> std::string {
+            if (pick(8) == 0) {
+                return "NULL";
+            }
+            return std::to_string(pick(500000) / 100) + "." + std::to_string(10 + pick(90));
+        };
+        auto line = [&](const std::string& month, const std::string& pzh, const std::string& xh,
+                        const std::string& code, const std::string& zy, const std::string& day,
+                        const std::string& fjs, const std::string& item) {
+            const bool debit = pick(2) == 0;
+            const std::string sl = pick(3) == 0 ? "NULL" : std::to_string(pick(900)) + ".125";
+            Exec(
+                "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, "
+                "fzdm2, qtxx1, qtxx2, jfSL, jfJE, dfSL, dfJE) VALUES (2024, " +
+                month + ", " + day + ", " + pzh + ", " + xh + ", " + fjs + ", " + zy + ", '" +
+                code + "', 1, " + item + ", " + std::to_string(pick(3)) + ", " +
+                notes[pick(std::size(notes))] + ", " + notes[pick(std::size(notes))] + ", " +
+                (debit ? sl : "0") + ", " + (debit ? amount() : "0") + ", " + (debit ? "0" : sl) +
+                ", " + (debit ? "0" : amount()) + ")");
+        };
+        // Several lines of one code in one voucher, one summary in two cases; some entered
+        // twice under one line number.
+        const std::vector<std::string> vouchers =
+            Column("SELECT DISTINCT month || ',' || pzh FROM pzGL WHERE year = 2024 AND kjdm = '" +
+                   busiest.front() + "' ORDER BY random() LIMIT 60");
+        for (const std::string& voucher : vouchers) {
+            const std::string month = voucher.substr(0, voucher.find(','));
+            const std::string pzh = voucher.substr(voucher.find(',') + 1);
+            const size_t count = 2 + pick(5);
+            for (size_t i = 0; i < count; ++i) {
+                line(month, pzh, std::to_string(1 + pick(3)), codes[pick(codes.size())],
+                     summaries[pick(2)], "1", "0", items[pick(std::size(items))]);
+            }
+        }
+        // Odd vouchers: Null or non-whole numbers, days, months and items; numbers 0 and below.
+        const char* const months[] = {"1", "2", "3", "7", "12", "NULL", "4.5"};
+        const char* const numbers[] = {"NULL", "0", "-3", "9001", "9002", "2.5"};
+        for (int i = 0; i < 500; ++i) {
+            line(months[pick(std::size(months))], numbers[pick(std::size(numbers))],
+                 std::to_string(pick(3)), codes[pick(codes.size())],
+                 summaries[pick(std::size(summaries))],
+                 pick(5) == 0 ? "NULL" : std::to_string(1 + pick(28)),
+                 pick(5) == 0 ? "NULL" : std::to_string(pick(3)), items[pick(std::size(items))]);
+        }
+        // A month that is a text (read as 0, after every number in the index), on a code with
+        // other lines.
+        line("'x'", "9003", "1", "B202", "'收款'", "3", "0", "7");
+        line("'x'", "9003", "2", "b202", "'收款'", "3", "0", "0");
+        // Opening rows: in January and in later months without lines, of codes with and without
+        // lines, with Null amounts and quantities.
+        Exec(
+            "INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, JE, SL, jfjeLJ, dfjeLJ, jfslLJ, "
+            "dfslLJ) VALUES "
+            "(2024, 1, 'B201', 7, 1, 100.25, 3, 0, 0, 0, 0), "
+            "(2024, 3, 'b202', 0, 1, 40.5, NULL, 12.5, 3.25, 1.5, 0.25), "
+            "(2024, 6, 'B203', 8, 1, 9.95, 2.5, 1.1, 2.2, 0.5, NULL), "
+            "(2024, 1, 'B203', 8, 1, 1.05, 1, 0, 0, 0, 0), "
+            "(2024, 1, '" +
+            books_.itemLeaf + "999', 7, 1, 7.75, NULL, 0, 0, 0, 0), (2024, 5, '" + books_.itemLeaf +
+            "', 0, 1, NULL, 1.5, 1.5, NULL, NULL, 2)");
+        Exec("COMMIT");
+    }
+
+    // Every code with lines or opening rows of the year, letter case aside.
+    std::vector<std::string> Codes() {
+        return Column(
+            "SELECT DISTINCT lower(kjdm) FROM pzGL WHERE year = 2024 UNION "
+            "SELECT DISTINCT lower(kjdm) FROM yeGL WHERE year = 2024");
+    }
+
+    void ExpectSameRows(const std::string& after, const std::string& before,
+                        const std::vector<Arg>& args, size_t* compared) {
+        const std::vector<std::string> a = RowsOf(db_, after, args);
+        const std::vector<std::string> b = RowsOf(db_, before, args);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            ASSERT_EQ(a[i], b[i]) << "row " << i;
+        }
+        *compared += a.size();
+    }
+
+    BookTest::AccountSetFolder set_;
+    SkewedBooks::Summary books_;
+    DbFunctions::ParamValues params_;
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(DetailLedgerBeforeAfterTest, EveryRangeGivesTheRowsOfTheWholeYearComputedAtOnce) {
+    // Every code alone (as the workbook export asks), letter case aside, the whole chart, each
+    // first-level account, a range of several, a year before and a year without lines.
+    std::vector<QVariantList> ranges;
+    for (const std::string& code : Codes()) {
+        ranges.push_back(BookTest::One(QString::fromStdString(code), 2024));
+    }
+    for (const std::string& dm : Column("SELECT DISTINCT dm FROM kjkmGL WHERE jc = 1")) {
+        ranges.push_back(BookTest::Under(QString::fromStdString(dm), 2024));
+    }
+    ranges.push_back(BookTest::Chart(2024));
+    ranges.push_back({QStringLiteral("1"), QStringLiteral("2z"), QStringLiteral("2024")});
+    ranges.push_back(BookTest::Chart(2023));
+    ranges.push_back(BookTest::Chart(2025));
+    size_t compared = 0;
+    for (const QVariantList& range : ranges) {
+        SCOPED_TRACE(range.at(0).toString().toStdString() + " " +
+                     range.at(1).toString().toStdString() + " " +
+                     range.at(2).toString().toStdString());
+        ExpectSameRows("SELECT * FROM ledger_mx(?1, ?2, ?3)",
+                       "SELECT * FROM ledger_mx_before(?1, ?2, ?3)", Range(range), &compared);
+        ExpectSameRows("SELECT * FROM ledger_mf(?1, ?2, ?3)",
+                       "SELECT * FROM ledger_mf_before(?1, ?2, ?3)", Range(range), &compared);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(compared, 40000u);  // the books were not empty
+}
+
+TEST_F(DetailLedgerBeforeAfterTest, EveryCodeAndItemGivesTheRowsOfThatItemComputedAtOnce) {
+    // As the journal and the item sheets ask: one code, one item (fzdm1 = x) of its lines or
+    // opening rows, the item 0 of lines without one among them.
+    const std::vector<std::string> pairs = Column(
+        "SELECT DISTINCT lower(kjdm) || ',' || fzdm1 FROM pzGL WHERE year = 2024 AND "
+        "fzdm1 IS NOT NULL UNION SELECT DISTINCT lower(kjdm) || ',' || fzdm1 FROM yeGL "
+        "WHERE year = 2024");
+    ASSERT_GT(pairs.size(), 100u);
+    size_t compared = 0;
+    for (const std::string& pair : pairs) {
+        SCOPED_TRACE(pair);
+        const std::string code = pair.substr(0, pair.find(','));
+        const long long item = std::stoll(pair.substr(pair.find(',') + 1));
+        const std::vector<Arg> args = {Text(code), Text(code), Text("2024"), Whole(item)};
+        ExpectSameRows("SELECT * FROM ledger_mf(?1, ?2, ?3) WHERE fzdm1 = ?4",
+                       "SELECT * FROM ledger_mf_before(?1, ?2, ?3) WHERE fzdm1 = ?4", args,
+                       &compared);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(compared, 20000u);
+}
+
+TEST_F(DetailLedgerBeforeAfterTest, ReadersThatStopEarlyOrTakeTurnsGetTheSameRows) {
+    const std::string code = Column(
+                                 "SELECT kjdm FROM pzGL WHERE year = 2024 GROUP BY kjdm "
+                                 "ORDER BY count(*) DESC LIMIT 1")
+                                 .front();
+    // The code and item with the most lines (the item 0 of a busy code, as a journal reads it).
+    const std::vector<std::string> pair = Column(
+        "SELECT kjdm || ',' || fzdm1 FROM pzGL WHERE year = 2024 GROUP BY lower(kjdm), fzdm1 "
+        "ORDER BY count(*) DESC LIMIT 1");
+    ASSERT_EQ(pair.size(), 1u);
+    const std::string itemCode = pair.front().substr(0, pair.front().find(','));
+    const long long item = std::stoll(pair.front().substr(pair.front().find(',') + 1));
+    const struct {
+        const char* label;
+        std::string sql;
+        std::vector<Arg> args;
+    } cases[] = {
+        {"detail, one code",
+         "SELECT * FROM ledger_mx(?1, ?2, ?3)",
+         {Text(code), Text(code), Text("2024")}},
+        {"detail, the chart",
+         "SELECT * FROM ledger_mx(?1, ?2, ?3)",
+         {Text(""), Text("z"), Text("2024")}},
+        {"by item, one item",
+         "SELECT * FROM ledger_mf(?1, ?2, ?3) WHERE fzdm1 = ?4",
+         {Text(itemCode), Text(itemCode), Text("2024"), Whole(item)}},
+        {"by item, every item",
+         "SELECT * FROM ledger_mf(?1, ?2, ?3)",
+         {Text(""), Text("z"), Text("2024")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::vector<std::string> all = RowsOf(db_, c.sql, c.args);
+        ASSERT_GT(all.size(), 100u);
+        EXPECT_EQ(RowsOf(db_, c.sql + " LIMIT 50", c.args),
+                  std::vector<std::string>(all.begin(), all.begin() + 50));
+        // Two statements over the same ledger stepped in turn.
+        sqlite3_stmt* a = nullptr;
+        sqlite3_stmt* b = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db_, c.sql.c_str(), -1, &a, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_prepare_v2(db_, c.sql.c_str(), -1, &b, nullptr), SQLITE_OK);
+        Bind(a, c.args);
+        Bind(b, c.args);
+        size_t rows = 0;
+        while (true) {
+            const int ra = sqlite3_step(a);
+            const int rb = sqlite3_step(b);
+            ASSERT_EQ(ra, rb);
+            if (ra != SQLITE_ROW) {
+                EXPECT_EQ(ra, SQLITE_DONE);
+                break;
+            }
+            ASSERT_LT(rows, all.size());
+            ASSERT_EQ(RowText(a), all[rows]) << "row " << rows;
+            ASSERT_EQ(RowText(b), all[rows]) << "row " << rows;
+            ++rows;
+        }
+        sqlite3_finalize(a);
+        sqlite3_finalize(b);
+        EXPECT_EQ(rows, all.size());
+    }
+}
+
+TEST_F(DetailLedgerBeforeAfterTest, TheLinesAreReadFromTheIndexInItsOrderWithoutASort) {
+    const struct {
+        const char* sql;
+        const char* step;
+    } cases[] = {
+        {LedgerTables::kLinesSql,
+         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm>? AND kjdm<?)"},
+        {LedgerTables::kItemLinesSql,
+         "SEARCH pzGL USING INDEX pzGL_year_kjdm (year=? AND kjdm>? AND kjdm<?)"},
+        {LedgerTables::kItemLinesOfItemSql,
+         "SEARCH pzGL USING INDEX pzGL_year_kjdm (year=? AND kjdm>? AND kjdm<?)"},
+        {LedgerTables::kLeafTextMonthSql,
+         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND month>?)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        std::vector<std::string> steps;
+        for (const std::string& row : RowsOf(db_, std::string("EXPLAIN QUERY PLAN ") + c.sql,
+                                             {Text("1"), Text("2"), Text("2024"), Whole(1)})) {
+            // id|parent|notused|detail|
+            std::string detail = row;
+            for (int i = 0; i < 3; ++i) {
+                detail = detail.substr(detail.find('|') + 1);
+            }
+            steps.push_back(detail.substr(1, detail.size() - 2));
+        }
+        EXPECT_EQ(steps, std::vector<std::string>{c.step});
+    }
+}
+
+}  // namespace

@@ -1,0 +1,532 @@
+#include "core/db/DetailLedger.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/db/GeneralLedger.h"
+#include "core/db/LedgerTables.h"
+
+namespace LedgerTables {
+
+namespace {
+
+using namespace Pieces;
+
+struct ValueFree {
+    void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
+};
+using Value = std::unique_ptr<sqlite3_value, ValueFree>;
+
+// A row of the ledger.
+struct Row {
+    std::int32_t code = -1;  // text of the batch shown as kjdm
+    std::int32_t kjfx = kNull;
+    std::int32_t kjsx = kNull;
+    std::int32_t year = kNull;
+    std::int32_t month = kNull;
+    std::int32_t day = 0;
+    std::int32_t pzh = 0;
+    std::int32_t fjs = 0;
+    std::int32_t zy = -1;  // text of the batch, -1 for Null
+    // The summary with A to Z as a to z while the runs are made, then its rank in GBK order.
+    std::int32_t zyKey = -1;
+    std::uint32_t made = 0;  // the order the batch's rows were made in
+    std::int8_t flag = 0;
+    Num jf;
+    Num df;
+    Num ye = kZero;
+};
+
+// The key of a month-level sum within an account: month, side, attribute, year (the keys of one
+// month in the order of side, attribute and year, as those of the whole year came).
+using MonthKey = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
+
+std::int32_t MonthOf(const MonthKey& key) {
+    return std::get<0>(key);
+}
+
+// The opening rows of an account with one key.
+struct Opening {
+    std::string code;  // as its first opening row spells it
+    Sum jf;            // the opening balance (JE) on the side of the key
+    Sum df;
+    Sum movedJf;  // what they add to the cumulative totals (jfjeLJ, dfjeLJ)
+    Sum movedDf;
+};
+using Openings = std::map<MonthKey, Opening>;
+
+struct MonthSums {
+    std::int32_t code = -1;  // the code shown on the total's row
+    Sum jf;
+    Sum df;
+
+    void Name(std::int32_t shown) {
+        if (code < 0) {
+            code = shown;
+        }
+    }
+};
+using MonthMap = std::map<MonthKey, MonthSums>;
+
+class DetailLedger : public Result {
+public:
+    explicit DetailLedger(sqlite3* db) : db_(db) {}
+
+    bool Start(sqlite3_value** args, std::string* error);
+
+    size_t Count() const override { return first_ + rows_.size(); }
+    void Column(sqlite3_context* ctx, size_t row, int column) const override;
+    void ReleaseBefore(size_t) override {}
+    bool Ready(size_t row, std::string* error) override {
+        while (row >= Count() && !done_) {
+            first_ += rows_.size();
+            rows_.clear();
+            if (!NextBatch(error)) {
+                done_ = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    using Side = Chart::Side;
+
+    bool Fail(std::string* error) const {
+        *error = sqlite3_errmsg(db_);
+        return false;
+    }
+    bool ReadOpeningRows(sqlite3_value** args, std::string* error);
+    // Steps the lines to the next one unless a line read is waiting for its batch.
+    bool Fetch(std::string* error);
+    bool OpenAccount(std::string* error);
+    // Makes the rows of the account's next month (or of all its months), or moves on to the
+    // next account; done_ past the last.
+    bool NextBatch(std::string* error);
+    // The steps of a batch: its opening rows, its voucher rows from the runs of its lines, the
+    // month and cumulative totals, the summaries' ranks, the running balances, the ledger order.
+    void AddOpeningRows(bool all, std::int32_t month, MonthMap& moves);
+    bool ReadLines(bool all, std::int32_t month, MonthMap& monthly, std::string* error);
+    void AddTotals(const MonthMap& monthly, MonthMap& moves);
+    void RankSummaries();
+    void RunBalances(size_t bodyRows);
+    void SortRows();
+
+    sqlite3* db_;
+    Value year_;
+    Texts codes_;  // the chart's codes
+    Chart chart_;
+    std::map<std::string, Openings> openings_;  // by account (the folded code)
+    std::map<std::string, Openings>::const_iterator nextOpenings_;
+    const Openings noOpenings_;
+
+    // The lines, read one after another; a line read waits in the statement for its batch.
+    Statement lines_;
+    Statement textMonth_;
+    bool pending_ = false;
+    bool linesDone_ = false;
+    std::string lineCode_;     // the waiting line's code as spelt
+    std::string lineAccount_;  // and folded
+    std::int32_t lineMonth_ = kNull;
+
+    // The account being made.
+    bool open_ = false;
+    bool allAtOnce_ = false;
+    std::string account_;
+    const std::vector<Side>* sides_ = nullptr;
+    Openings::const_iterator nextOpening_;
+    Openings::const_iterator openingsEnd_;
+    Sum balanceJf_;  // the running balance's sums so far
+    Sum balanceDf_;
+    Sum cumulativeJf_;  // the cumulative totals so far
+    Sum cumulativeDf_;
+
+    // The batch: its texts and its rows in ledger order.
+    Texts texts_;
+    std::vector<Row> rows_;
+    size_t first_ = 0;  // the number of the batch's first row
+    bool done_ = false;
+    std::int32_t lastYear_ = -1;
+    std::int32_t lastMonth_ = -1;
+    std::int32_t monthTotal_ = -1;
+    std::int32_t cumulative_ = -1;
+};
+
+bool DetailLedger::Start(sqlite3_value** args, std::string* error) {
+    year_.reset(sqlite3_value_dup(args[2]));
+    if (!year_) {
+        *error = "ledger: out of memory";
+        return false;
+    }
+    if (!chart_.Read(db_, kChartSql, args, codes_, error) || !ReadOpeningRows(args, error)) {
+        return false;
+    }
+    nextOpenings_ = openings_.begin();
+    if (!lines_.Prepare(db_, kLinesSql, args) ||
+        !textMonth_.Prepare(db_, kLeafTextMonthSql, args)) {
+        return Fail(error);
+    }
+    return true;
+}
+
+bool DetailLedger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
+    Statement s;
+    if (!s.Prepare(db_, kOpeningRowsSql, args)) {
+        return Fail(error);
+    }
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        sqlite3_stmt* st = s.Get();
+        std::int32_t kjsx;
+        std::int32_t month;
+        std::int32_t year;
+        if (!Int(st, 1, &kjsx) || !Int(st, 2, &month) || !Int(st, 6, &year)) {
+            *error = "ledger: an opening row's attribute, month or year out of range";
+            return false;
+        }
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+            continue;  // no code is in a code range
+        }
+        const std::string_view code = TextOf(st, 0);
+        const std::string folded = Folded(code);
+        Openings& account = openings_[folded];
+        const Num je = Number(st, 3);
+        const Num jfLJ = Number(st, 4);
+        const Num dfLJ = Number(st, 5);
+        for (const Side& side : chart_.SidesOf(codes_.Id(folded))) {
+            // iif(kjfx = 0, JE, 0) and iif(kjfx = 0, 0, JE): a Null side is not the debit side.
+            const Num jf = IsDebitSide(side.fx) ? je : kZero;
+            const Num df = IsDebitSide(side.fx) ? kZero : je;
+            const auto [at, added] = account.try_emplace(MonthKey{month, side.fx, kjsx, year});
+            Opening& opening = at->second;
+            if (added) {
+                opening.code.assign(code);
+            }
+            for (int n = 0; n < side.count; ++n) {
+                opening.jf.Add(jf);
+                opening.df.Add(df);
+                opening.movedJf.Add(jfLJ);
+                opening.movedDf.Add(dfLJ);
+            }
+        }
+    }
+    return rc == SQLITE_DONE || Fail(error);
+}
+
+bool DetailLedger::Fetch(std::string* error) {
+    while (!pending_ && !linesDone_) {
+        const int rc = lines_.Step();
+        if (rc == SQLITE_DONE) {
+            linesDone_ = true;
+            break;
+        }
+        if (rc != SQLITE_ROW) {
+            return Fail(error);
+        }
+        sqlite3_stmt* st = lines_.Get();
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+            continue;  // no code is in a code range
+        }
+        if (!Int(st, 2, &lineMonth_)) {
+            *error = "ledger: a voucher line's number, date or attribute out of range";
+            return false;
+        }
+        const std::string_view code = TextOf(st, 0);
+        if (code != lineCode_) {
+            lineCode_.assign(code);
+            lineAccount_ = Folded(code);
+        }
+        pending_ = true;
+    }
+    return true;
+}
+
+bool DetailLedger::OpenAccount(std::string* error) {
+    // The next account in code order: that of the waiting line or of the next opening rows (the
+    // index orders the codes as their folded bytes).
+    const bool openings = nextOpenings_ != openings_.end();
+    account_ = pending_ && (!openings || lineAccount_ <= nextOpenings_->first)
+                   ? lineAccount_
+                   : nextOpenings_->first;
+    if (openings && nextOpenings_->first == account_) {
+        nextOpening_ = nextOpenings_->second.begin();
+        openingsEnd_ = nextOpenings_->second.end();
+        ++nextOpenings_;
+    } else {
+        nextOpening_ = openingsEnd_ = noOpenings_.end();
+    }
+    sides_ = &chart_.SidesOf(codes_.Id(account_));
+    allAtOnce_ = false;
+    if (pending_ && lineAccount_ == account_) {
+        // A line whose month is a text comes after the numbers: the account is made at once.
+        sqlite3_stmt* check = textMonth_.Get();
+        sqlite3_reset(check);
+        if (sqlite3_bind_value(check, 1, sqlite3_column_value(lines_.Get(), 0)) != SQLITE_OK ||
+            sqlite3_bind_value(check, 2, year_.get()) != SQLITE_OK) {
+            return Fail(error);
+        }
+        const int rc = sqlite3_step(check);
+        sqlite3_reset(check);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            return Fail(error);
+        }
+        allAtOnce_ = rc == SQLITE_ROW;
+    }
+    balanceJf_ = balanceDf_ = cumulativeJf_ = cumulativeDf_ = Sum();
+    open_ = true;
+    return true;
+}
+
+bool DetailLedger::NextBatch(std::string* error) {
+    while (true) {
+        if (!Fetch(error)) {
+            return false;
+        }
+        if (!open_) {
+            if (!pending_ && nextOpenings_ == openings_.end()) {
+                done_ = true;
+                return true;
+            }
+            if (!OpenAccount(error)) {
+                return false;
+            }
+        }
+        // The account's next month: the first of its next line's and its next opening rows'.
+        const bool line = pending_ && lineAccount_ == account_;
+        if (!line && nextOpening_ == openingsEnd_) {
+            open_ = false;
+            continue;
+        }
+        std::int32_t month = line ? lineMonth_ : MonthOf(nextOpening_->first);
+        if (nextOpening_ != openingsEnd_) {
+            month = std::min(month, MonthOf(nextOpening_->first));
+        }
+        texts_ = Texts();
+        lastYear_ = texts_.Id("上年结转");
+        lastMonth_ = texts_.Id("上月结转");
+        monthTotal_ = texts_.Id("月    计");
+        cumulative_ = texts_.Id("累    计");
+        MonthMap moves;
+        MonthMap monthly;
+        AddOpeningRows(allAtOnce_, month, moves);
+        if (!ReadLines(allAtOnce_, month, monthly, error)) {
+            return false;
+        }
+        const size_t bodyRows = rows_.size();
+        AddTotals(monthly, moves);
+        RankSummaries();
+        RunBalances(bodyRows);
+        SortRows();
+        if (!rows_.empty()) {
+            return true;
+        }
+    }
+}
+
+void DetailLedger::AddOpeningRows(bool all, std::int32_t month, MonthMap& moves) {
+    for (; nextOpening_ != openingsEnd_ && (all || MonthOf(nextOpening_->first) == month);
+         ++nextOpening_) {
+        const auto& [key, opening] = *nextOpening_;
+        Row row;
+        row.code = texts_.Id(opening.code);
+        std::tie(row.month, row.kjfx, row.kjsx, row.year) = key;
+        row.flag = OpeningFlag(row.month);
+        row.zy = row.month == 1 ? lastYear_ : lastMonth_;
+        row.jf = Round2(opening.jf.Value());
+        row.df = Round2(opening.df.Value());
+        rows_.push_back(row);
+        MonthSums& moved = moves[key];
+        moved.Name(row.code);
+        moved.jf = opening.movedJf;
+        moved.df = opening.movedDf;
+    }
+}
+
+bool DetailLedger::ReadLines(bool all, std::int32_t month, MonthMap& monthly, std::string* error) {
+    // The lines come in the order of the index: the lines of one voucher, summary and account
+    // come one after another (letter case aside).  A run of them makes one row per side of the
+    // account.
+    Row line;
+    line.flag = Flag(LedgerFlag::Voucher);
+    Row run;  // zyKey: the folded summary
+    Sum runJf;
+    Sum runDf;
+    bool inRun = false;
+    TextReader code;
+    TextReader zy;
+
+    auto closeRun = [&]() {
+        if (!inRun) {
+            return;
+        }
+        inRun = false;
+        for (const Side& side : *sides_) {
+            Row row = run;
+            row.kjfx = side.fx;
+            row.jf = Times(runJf.Value(), side.count);
+            row.df = Times(runDf.Value(), side.count);
+            MonthSums& sums = monthly[MonthKey{row.month, row.kjfx, row.kjsx, row.year}];
+            sums.Name(row.code);
+            sums.jf.Add(row.jf);
+            sums.df.Add(row.df);
+            rows_.push_back(row);
+        }
+    };
+
+    while (true) {
+        if (!Fetch(error)) {
+            return false;
+        }
+        if (!pending_ || lineAccount_ != account_ || (!all && lineMonth_ != month)) {
+            break;
+        }
+        pending_ = false;
+        sqlite3_stmt* st = lines_.Get();
+        if (!Int(st, 1, &line.kjsx) || !Int(st, 3, &line.day) || !Int(st, 4, &line.pzh) ||
+            !Int(st, 5, &line.fjs) || !Int(st, 9, &line.year)) {
+            *error = "ledger: a voucher line's number, date or attribute out of range";
+            return false;
+        }
+        line.month = lineMonth_;
+        code.Read(st, 0, texts_);
+        line.code = code.id;
+        zy.Read(st, 6, texts_);
+        line.zy = zy.id;
+        line.zyKey = zy.folded;
+        const bool sameRun = inRun && line.zyKey == run.zyKey && line.month == run.month &&
+                             line.pzh == run.pzh && line.day == run.day && line.fjs == run.fjs &&
+                             line.year == run.year && line.kjsx == run.kjsx;
+        if (!sameRun) {
+            closeRun();
+            run = line;
+            runJf = Sum();
+            runDf = Sum();
+            inRun = true;
+        }
+        runJf.Add(Number(st, 7));
+        runDf.Add(Number(st, 8));
+    }
+    closeRun();
+    return true;
+}
+
+void DetailLedger::AddTotals(const MonthMap& monthly, MonthMap& moves) {
+    // The month totals (flag 8), rounded, each then added to what the cumulative totals add up.
+    for (const auto& [key, sums] : monthly) {
+        Row row;
+        row.code = sums.code;
+        std::tie(row.month, row.kjfx, row.kjsx, row.year) = key;
+        row.flag = Flag(LedgerFlag::MonthTotal);
+        row.zy = monthTotal_;
+        row.jf = Round2(sums.jf.Value());
+        row.df = Round2(sums.df.Value());
+        rows_.push_back(row);
+        MonthSums& moved = moves[key];
+        moved.Name(row.code);
+        moved.jf.Add(row.jf);
+        moved.df.Add(row.df);
+    }
+    // The cumulative totals (flag 9), unrounded: month by month, the sides and attributes of a
+    // month together.
+    for (auto at = moves.begin(); at != moves.end();) {
+        auto end = at;
+        for (; end != moves.end() && MonthOf(end->first) == MonthOf(at->first); ++end) {
+            cumulativeJf_.Add(end->second.jf.Value());
+            cumulativeDf_.Add(end->second.df.Value());
+        }
+        for (; at != end; ++at) {
+            Row row;
+            row.code = at->second.code;
+            std::tie(row.month, row.kjfx, row.kjsx, row.year) = at->first;
+            row.flag = Flag(LedgerFlag::Cumulative);
+            row.zy = cumulative_;
+            row.jf = cumulativeJf_.Value();
+            row.df = cumulativeDf_.Value();
+            rows_.push_back(row);
+        }
+    }
+}
+
+void DetailLedger::RankSummaries() {
+    std::vector<bool> zys(static_cast<size_t>(texts_.Count()));
+    for (const Row& row : rows_) {
+        if (row.zy >= 0) {
+            zys[static_cast<size_t>(row.zy)] = true;
+        }
+    }
+    const std::vector<std::int32_t> zyRank = Ranks(texts_, zys, true);
+    for (Row& row : rows_) {
+        row.zyKey = row.zy < 0 ? -1 : zyRank[static_cast<size_t>(row.zy)];
+    }
+}
+
+void DetailLedger::RunBalances(size_t bodyRows) {
+    // Opening and voucher rows by (month, pzh, zy by GBK), carried on from the months before;
+    // rows that tie counted together.
+    auto key = [&](std::uint32_t i) {
+        const Row& r = rows_[i];
+        return std::make_tuple(r.month, r.pzh, r.zyKey);
+    };
+    RunningWindow(
+        SortedRowNumbers(0, bodyRows,
+                         [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); }),
+        [](std::uint32_t, std::uint32_t) { return true; },
+        [&](std::uint32_t a, std::uint32_t b) { return key(a) == key(b); }, [] {},
+        [&](std::uint32_t i) {
+            balanceJf_.Add(rows_[i].jf);
+            balanceDf_.Add(rows_[i].df);
+        },
+        [&](std::uint32_t i) {
+            Row& row = rows_[i];
+            const Num a = balanceJf_.Value();
+            const Num b = balanceDf_.Value();
+            row.ye = Round2(IsDebitSide(row.kjfx) ? Minus(a, b) : Minus(b, a));
+            if (IsOpeningFlag(row.flag)) {
+                row.jf = kZero;
+                row.df = kZero;
+            }
+        });
+}
+
+void DetailLedger::SortRows() {
+    // Ledger order: year, month, flag, pzh, zy by GBK, kjsx, kjfx, day, fjs; rows that tie in the
+    // order they were made.
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        rows_[i].made = static_cast<std::uint32_t>(i);
+    }
+    std::sort(rows_.begin(), rows_.end(), [](const Row& x, const Row& y) {
+        return std::tie(x.year, x.month, x.flag, x.pzh, x.zyKey, x.kjsx, x.kjfx, x.day, x.fjs,
+                        x.made) < std::tie(y.year, y.month, y.flag, y.pzh, y.zyKey, y.kjsx, y.kjfx,
+                                           y.day, y.fjs, y.made);
+    });
+}
+
+const ColumnOf<Row> kColumns[] = {
+    TextColumn(&Row::code),  SmallColumn(&Row::flag), WholeColumn(&Row::kjfx),
+    WholeColumn(&Row::kjsx), WholeColumn(&Row::year), WholeColumn(&Row::month),
+    WholeColumn(&Row::day),  WholeColumn(&Row::pzh),  WholeColumn(&Row::fjs),
+    TextColumn(&Row::zy),    NumberColumn(&Row::jf),  NumberColumn(&Row::df),
+    NumberColumn(&Row::ye)};
+
+void DetailLedger::Column(sqlite3_context* ctx, size_t index, int c) const {
+    ResultColumn(ctx, texts_, rows_[index - first_], kColumns[c]);
+}
+
+}  // namespace
+
+std::unique_ptr<Result> ComputeDetailLedger(sqlite3* db, sqlite3_value** args, std::string* error) {
+    auto ledger = std::make_unique<DetailLedger>(db);
+    if (!ledger->Start(args, error)) {
+        return nullptr;
+    }
+    return ledger;
+}
+
+}  // namespace LedgerTables
