@@ -223,12 +223,19 @@ BookOutcome NothingOutcome(const QString& message = {}) {
     return o;
 }
 
-// The used items of `account` among `items`, by search code and id.
-std::vector<const Item*> ItemsOf(const ExpItemList& used, const QString& account,
-                                 const std::unordered_map<qint64, Item>& items) {
-    std::vector<const Item*> out;
+// The used items of `account` among `items`, by search code and id; false, with the reason in
+// `*error`, when the list cannot read them.
+bool ItemsOf(const ExpItemList& used, const QString& account,
+             const std::unordered_map<qint64, Item>& items, std::vector<const Item*>* found,
+             QString* error) {
+    std::vector<const Item*>& out = *found;
+    out.clear();
     std::unordered_set<qint64> seen;
-    for (qint64 id : used.ItemsOf(account)) {
+    std::vector<qint64> ids;
+    if (!used.ItemsOf(account, &ids, error)) {
+        return false;
+    }
+    for (qint64 id : ids) {
         const auto item = items.find(id);
         if (item != items.end() && seen.insert(id).second) {
             out.push_back(&item->second);
@@ -237,7 +244,7 @@ std::vector<const Item*> ItemsOf(const ExpItemList& used, const QString& account
     std::sort(out.begin(), out.end(), [](const Item* a, const Item* b) {
         return a->py != b->py ? a->py < b->py : a->id < b->id;
     });
-    return out;
+    return true;
 }
 
 LedgerSheetHead HeadOf(const BookContext& c, const Account& a, const Item* item = nullptr) {
@@ -255,80 +262,122 @@ LedgerSheetHead HeadOf(const BookContext& c, const Account& a, const Item* item 
 
 }  // namespace
 
+namespace {
+
+// The combinations of the year's opening rows up to the last month and of the lines of the
+// months, as (account, item, attributes); `kjdmCondition` narrows them to an account.
+QString ExpItemsSql(const QString& kjdmCondition) {
+    return QStringLiteral(
+               "SELECT kjdm, fzdm1, kjsx, fzsx FROM yeGL WHERE (year = ?) AND (month <= ?)") +
+           kjdmCondition +
+           QStringLiteral(
+               " UNION SELECT kjdm, fzdm1, kjsx, fzsx FROM pzGL "
+               "WHERE (year = ?) AND (month >= ?) AND (month <= ?)") +
+           kjdmCondition + QStringLiteral(" ORDER BY 1, 2, 3, 4");
+}
+
+}  // namespace
+
+qint32 ExpItemList::CodeNumber(const QString& kjdm) {
+    auto found = index_.find(kjdm);
+    if (found != index_.end()) {
+        return found->second;
+    }
+    const auto code = static_cast<qint32>(codes_.size());
+    codes_.push_back(kjdm);
+    index_.emplace(kjdm, code);
+    return code;
+}
+
+void ExpItemList::Count(qint32 code, int kjsx, int fzsx) {
+    ++counts_.item;
+    if (code != lastCode_) {
+        ++counts_.km;
+    }
+    lastCode_ = code;
+    if (kjsx != 0) {
+        ++counts_.fz;
+    }
+    if (kjsx == 4 || fzsx == 1) {
+        ++counts_.slwb;
+    }
+    if (kjsx == 1 || kjsx == 2) {
+        ++counts_.rjz;
+    }
+}
+
 void ExpItemList::Add(const ExpItem& item) {
-    auto found = index_.find(item.kjdm);
-    qint32 code;
-    if (found == index_.end()) {
-        code = static_cast<qint32>(codes_.size());
-        codes_.push_back(item.kjdm);
-        index_.emplace(item.kjdm, code);
+    const bool known = index_.count(item.kjdm) != 0;
+    const qint32 code = CodeNumber(item.kjdm);
+    if (!known) {
         first_.push_back(static_cast<qint32>(entries_.size()));
-    } else {
-        code = found->second;
     }
     entries_.push_back(
         {code, static_cast<qint8>(item.kjsx), static_cast<qint8>(item.fzsx), item.fzdm1});
+    Count(code, static_cast<qint8>(item.kjsx), static_cast<qint8>(item.fzsx));
 }
 
 void ExpItemList::Clear() {
-    codes_.clear();
-    index_.clear();
-    first_.clear();
-    entries_.clear();
-}
-
-ExpItemCounts ExpItemList::Counts() const {
-    ExpItemCounts c;
-    qint32 previous = -1;
-    for (const Entry& e : entries_) {
-        ++c.item;
-        if (e.code != previous) {
-            ++c.km;
-        }
-        previous = e.code;
-        if (e.kjsx != 0) {
-            ++c.fz;
-        }
-        if (e.kjsx == 4 || e.fzsx == 1) {
-            ++c.slwb;
-        }
-        if (e.kjsx == 1 || e.kjsx == 2) {
-            ++c.rjz;
-        }
-    }
-    return c;
+    *this = ExpItemList();
 }
 
 std::vector<qint64> ExpItemList::ItemsOf(const QString& kjdm) const {
     std::vector<qint64> out;
-    const auto found = index_.find(kjdm);
-    if (found == index_.end()) {
-        return out;
-    }
-    // the entries of a code stand together, the list being in code order
-    for (size_t i = static_cast<size_t>(first_[static_cast<size_t>(found->second)]);
-         i < entries_.size() && entries_[i].code == found->second; ++i) {
-        out.push_back(entries_[i].fzdm1);
+    QString error;
+    if (!ItemsOf(kjdm, &out, &error)) {
+        out.clear();
     }
     return out;
 }
 
-bool ReadExpItems(const QString& dbFile, int year, int month1, int month2, ExpItemList* items,
-                  QString* error) {
-    // the opening rows of the year up to the last month carry balances into the months
-    const QString sql = QStringLiteral(
-        "SELECT kjdm, fzdm1, kjsx, fzsx FROM yeGL WHERE (year = ?) AND (month <= ?) "
-        "UNION SELECT kjdm, fzdm1, kjsx, fzsx FROM pzGL "
-        "WHERE (year = ?) AND (month >= ?) AND (month <= ?) "
-        "ORDER BY 1, 2, 3, 4");
-    items->Clear();
+bool ExpItemList::ItemsOf(const QString& kjdm, std::vector<qint64>* items, QString* error) const {
+    items->clear();
+    const auto found = index_.find(kjdm);
+    if (found == index_.end()) {
+        return true;
+    }
+    if (dbFile_.isEmpty()) {
+        // the entries of a code stand together, the list being in code order
+        for (size_t i = static_cast<size_t>(first_[static_cast<size_t>(found->second)]);
+             i < entries_.size() && entries_[i].code == found->second; ++i) {
+            items->push_back(entries_[i].fzdm1);
+        }
+        return true;
+    }
+    // The list's combinations of this account, read again: the code columns compare letter
+    // case aside, the list keeps the code as it spells it.
     return ReadRows(
-        dbFile, sql, {year, month2, year, month1, month2}, [](const DbRow&) {},
+        dbFile_, ExpItemsSql(QStringLiteral(" AND (kjdm = ?)")),
+        {year_, month2_, kjdm, year_, month1_, month2_, kjdm}, [](const DbRow&) {},
         [&](const DbRow& r) {
-            items->Add(
-                {r.Text(0), r.Int(1), static_cast<int>(r.Int(2)), static_cast<int>(r.Int(3))});
+            if (r.Text(0) == kjdm) {
+                items->push_back(r.Int(1));
+            }
         },
         error);
+}
+
+bool ReadExpItems(const QString& dbFile, int year, int month1, int month2, ExpItemList* items,
+                  QString* error) {
+    // the opening rows of the year up to the last month carry balances into the months; only
+    // the codes and the counts are kept
+    items->Clear();
+    const bool ok = ReadRows(
+        dbFile, ExpItemsSql(QString()), {year, month2, year, month1, month2}, [](const DbRow&) {},
+        [&](const DbRow& r) {
+            const qint32 code = items->CodeNumber(r.Text(0));
+            items->Count(code, static_cast<qint8>(r.Int(2)), static_cast<qint8>(r.Int(3)));
+        },
+        error);
+    if (!ok) {
+        items->Clear();
+        return false;
+    }
+    items->dbFile_ = dbFile;
+    items->year_ = year;
+    items->month1_ = month1;
+    items->month2_ = month2;
+    return true;
 }
 
 ExpItemCounts CountExpItems(const std::vector<ExpItem>& items) {
@@ -477,7 +526,11 @@ BookOutcome ExportMx(const BookContext& c, int mode, int ledger) {
         if (!plan.itemsOfEvery && a.sx == 0) {
             continue;
         }
-        for (const Item* item : ItemsOf(used, a.dm, items)) {
+        std::vector<const Item*> accountItems;
+        if (!ItemsOf(used, a.dm, items, &accountItems, &error)) {
+            return Failed(error);
+        }
+        for (const Item* item : accountItems) {
             if (Cancelled(c)) {
                 return CancelledOutcome();
             }
@@ -538,8 +591,12 @@ BookOutcome ExportRjz(const BookContext& c) {
         return Failed(error);
     }
     int position = 0;
+    std::vector<const Item*> accountItems;
     for (const Account& a : accounts) {
-        for (const Item* item : ItemsOf(used, a.dm, items)) {
+        if (!ItemsOf(used, a.dm, items, &accountItems, &error)) {
+            return Failed(error);
+        }
+        for (const Item* item : accountItems) {
             if (Cancelled(c)) {
                 return CancelledOutcome();
             }

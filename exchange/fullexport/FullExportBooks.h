@@ -40,33 +40,53 @@ struct ExpItemCounts {
 // BuildExpItemList: the five counts.
 ExpItemCounts CountExpItems(const std::vector<ExpItem>& items);
 
-// The item list of a set, kept compact (each account code once, 16 bytes a combination), with
-// what the books ask of it: whether an account is used and the used items of an account.
+// The item list of a set, with what the books ask of it: whether an account is used and the
+// used items of an account.  Filled by Add (each account code kept once, 16 bytes a combination),
+// or read by ReadExpItems, which keeps only the account codes and the five counts and reads an
+// account's items from the database when a book asks for them, so that what the list holds
+// through a run grows with the chart, not with the lines.
 class ExpItemList {
 public:
     // Combinations are added in account-code order.
     void Add(const ExpItem& item);
     void Clear();
-    bool Empty() const { return entries_.empty(); }
-    int Size() const { return static_cast<int>(entries_.size()); }
-    ExpItemCounts Counts() const;
+    bool Empty() const { return counts_.item == 0; }
+    int Size() const { return counts_.item; }
+    ExpItemCounts Counts() const { return counts_; }
     // The distinct account codes, in order.
     const std::vector<QString>& Codes() const { return codes_; }
     bool HasAccount(const QString& kjdm) const { return index_.count(kjdm) != 0; }
-    // The items (fzdm1) used with the account, in the list's order.
+    // The items (fzdm1) used with the account, in the list's order (empty when they cannot be
+    // read).
     std::vector<qint64> ItemsOf(const QString& kjdm) const;
+    // The same, false with the reason in `*error` when they cannot be read.
+    [[nodiscard]] bool ItemsOf(const QString& kjdm, std::vector<qint64>* items,
+                               QString* error) const;
 
 private:
+    friend bool ReadExpItems(const QString& dbFile, int year, int month1, int month2,
+                             ExpItemList* items, QString* error);
     struct Entry {
         qint32 code;
         qint8 kjsx;
         qint8 fzsx;
         qint64 fzdm1;
     };
+    // Counts a combination of the code `code` (its number) in the five counts.
+    void Count(qint32 code, int kjsx, int fzsx);
+    qint32 CodeNumber(const QString& kjdm);
+
     std::vector<QString> codes_;
     std::unordered_map<QString, qint32> index_;
-    std::vector<qint32> first_;  // the first entry of each code
+    std::vector<qint32> first_;  // the first entry of each code (filled by Add)
     std::vector<Entry> entries_;
+    ExpItemCounts counts_;
+    qint32 lastCode_ = -1;
+    // Where ReadExpItems read the list from: the items of an account are read there again.
+    QString dbFile_;
+    int year_ = 0;
+    int month1_ = 1;
+    int month2_ = 12;
 };
 
 // The item list (ordered by account code), with the year and months bound.

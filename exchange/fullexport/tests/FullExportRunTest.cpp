@@ -4,6 +4,8 @@
 // a cancelled run, and a run killed with SIGKILL, whose half workbook never carries its final
 // name and whose scratch folder the next run removes.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -285,6 +287,69 @@ TEST_F(FullExportRunTest, NamesAndCounts) {
     EXPECT_TRUE(list.ItemsOf(QStringLiteral("2202")).empty());
     EXPECT_TRUE(list.HasAccount(QStringLiteral("1403")));
     EXPECT_FALSE(list.HasAccount(QStringLiteral("140")));
+}
+
+TEST_F(FullExportRunTest, TheItemListReadFromASetKeepsItsCodesAndCountsAndReadsItemsAgain) {
+    // Items of the months and of the opening rows up to the last month, lines and opening rows
+    // outside them (month 4, the year before, an opening row of month 5), an item on two
+    // attributes, a code spelt in two letter cases.
+    ASSERT_TRUE(ExecSql(
+        Db(1),
+        QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, "
+                       "fzdm1, fzsx, jfJE, dfJE) VALUES "
+                       "(2024, 1, 1, 901, 1, 0, 'a', '1122', 1, 31, 0, 5, 0), "
+                       "(2024, 2, 1, 902, 1, 0, 'a', '1122', 1, 32, 1, 5, 0), "
+                       "(2024, 3, 1, 903, 1, 0, 'a', '1122', 2, 32, 0, 5, 0), "
+                       "(2024, 4, 1, 904, 1, 0, 'a', '1122', 1, 33, 0, 5, 0), "
+                       "(2023, 2, 1, 905, 1, 0, 'a', '1122', 1, 34, 0, 5, 0), "
+                       "(2024, 2, 1, 906, 1, 0, 'a', 'X9', 0, 0, 0, 5, 0), "
+                       "(2024, 2, 1, 907, 1, 0, 'a', 'x9', 4, 2, 0, 5, 0)")));
+    ASSERT_TRUE(ExecSql(
+        Db(1), QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, JE) VALUES "
+                              "(2024, 1, '1122', 35, 1, 0, 1), (2024, 5, '1122', 36, 1, 0, 1)")));
+    // The list as the whole query gives it, held in memory.
+    ExpItemList whole;
+    QString error;
+    ASSERT_TRUE(ReadRows(
+        Db(1),
+        QStringLiteral("SELECT kjdm, fzdm1, kjsx, fzsx FROM yeGL WHERE (year = ?) AND (month <= "
+                       "?) UNION SELECT kjdm, fzdm1, kjsx, fzsx FROM pzGL WHERE (year = ?) AND "
+                       "(month >= ?) AND (month <= ?) ORDER BY 1, 2, 3, 4"),
+        {2024, 3, 2024, 1, 3}, [](const DbRow&) {},
+        [&](const DbRow& r) {
+            whole.Add(
+                {r.Text(0), r.Int(1), static_cast<int>(r.Int(2)), static_cast<int>(r.Int(3))});
+        },
+        &error))
+        << error.toStdString();
+    ExpItemList read;
+    ASSERT_TRUE(ReadExpItems(Db(1), 2024, 1, 3, &read, &error)) << error.toStdString();
+    const ExpItemCounts a = read.Counts();
+    const ExpItemCounts b = whole.Counts();
+    EXPECT_EQ(std::make_tuple(a.item, a.km, a.fz, a.slwb, a.rjz),
+              std::make_tuple(b.item, b.km, b.fz, b.slwb, b.rjz));
+    EXPECT_GT(a.item, 5);
+    EXPECT_EQ(read.Codes(), whole.Codes());
+    // 1122's items of the months and of January's opening row, none from outside them (the
+    // set's own lines carry further items).
+    const std::vector<qint64> of1122 = read.ItemsOf(QStringLiteral("1122"));
+    for (const auto& [item, listed] : {std::pair{31, 1}, std::pair{32, 2}, std::pair{35, 1},
+                                       std::pair{33, 0}, std::pair{34, 0}, std::pair{36, 0}}) {
+        EXPECT_EQ(std::count(of1122.begin(), of1122.end(), item), listed) << item;
+    }
+    for (const QString& code : whole.Codes()) {
+        SCOPED_TRACE(code.toStdString());
+        std::vector<qint64> items;
+        ASSERT_TRUE(read.ItemsOf(code, &items, &error)) << error.toStdString();
+        EXPECT_EQ(items, whole.ItemsOf(code));
+    }
+    EXPECT_TRUE(read.ItemsOf(QStringLiteral("1123")).empty());
+    // The items are read again from the set: a set that can no longer be read says why.
+    ASSERT_TRUE(ExecSql(Db(1), QStringLiteral("DROP TABLE yeGL")));
+    std::vector<qint64> items{1};
+    EXPECT_FALSE(read.ItemsOf(QStringLiteral("1122"), &items, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(items.empty());
 }
 
 // The first column of the index sheet's rows: the accounts of the ledger sheets, in order.
