@@ -5,6 +5,11 @@
 //                                             comma-separated list of pz, zz, mx1, mx2, rjz (or
 //                                             "all"); prints each book's seconds, sheets and
 //                                             size, and the process's peak resident memory
+//   stages <books folder> <out folder> <books> as run, and at the start of the set (before its
+//                                             item list), of each book and at the end prints the
+//                                             peak and current resident memory, the heap in use
+//                                             (malloc) and SQLite's peak since the stage before,
+//                                             to tell which stage raises the peak
 //   pzbare <books folder> <out folder>        the voucher workbook's cells written by a bare
 //                                             libxlsxwriter loop (constant-memory mode) from the
 //                                             same query: the same blocks, texts, numbers,
@@ -12,8 +17,12 @@
 // Each in a process of its own, so that each peak memory is its own.  The output folder should
 // be empty (the run refuses old workbooks).
 
+#include <malloc.h>
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -42,9 +51,47 @@ double PeakMiB() {
     return 0;
 }
 
-class QuietSink : public FullExport::FullExportSink {};
+double StatusMiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stod(line.substr(std::strlen(field))) / 1024.0;
+        }
+    }
+    return 0;
+}
 
-int Run(const QString& books, const QString& out, const QString& which) {
+// What the process holds at the start of a stage, and SQLite's peak over the stage before.
+void PrintStage(const QString& stage) {
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf(
+        "stage %-24s peak %6.1f MiB, resident %6.1f MiB, heap %6.1f MiB, "
+        "SQLite peak %5.1f MiB\n",
+        qPrintable(stage), StatusMiB("VmHWM:"), StatusMiB("VmRSS:"),
+        static_cast<double>(heap.uordblks + heap.hblkhd) / 1048576.0,
+        static_cast<double>(sqlite3_memory_highwater(1)) / 1048576.0);
+    std::fflush(stdout);
+}
+
+class QuietSink : public FullExport::FullExportSink {
+public:
+    explicit QuietSink(bool stages) : stages_(stages) {}
+    void Label(int which, const QString& text) override {
+        if (stages_ && (which == 1 || (which == 2 && text != last_))) {
+            PrintStage(which == 1 ? QStringLiteral("set ") + text : text);
+            if (which == 2) {
+                last_ = text;
+            }
+        }
+    }
+
+private:
+    bool stages_;
+    QString last_;
+};
+
+int Run(const QString& books, const QString& out, const QString& which, bool stages) {
     SysDataDir = QDir(books).absolutePath() + u'/';
     FullExport::FullExportRequest r;
     r.sets = {
@@ -66,7 +113,7 @@ int Run(const QString& books, const QString& out, const QString& which) {
         std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
         return MsgAnswer::Ok;
     });
-    QuietSink sink;
+    QuietSink sink(stages);
     const auto start = std::chrono::steady_clock::now();
     const FullExport::FullExportResult result = FullExport::RunFullExport(r, sink);
     const double seconds =
@@ -77,6 +124,9 @@ int Run(const QString& books, const QString& out, const QString& which) {
     }
     for (const FullExport::NotWritten& n : result.notWritten) {
         std::printf("not written: %s %s\n", qPrintable(n.book), qPrintable(n.reason));
+    }
+    if (stages) {
+        PrintStage(QStringLiteral("end"));
     }
     std::printf("run %.2f s, peak memory %.1f MiB\n", seconds, PeakMiB());
     return result.notWritten.empty() ? 0 : 1;
@@ -259,15 +309,16 @@ int PzBare(const QString& books, const QString& out) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 5 && args[1] == QLatin1String("run")) {
-        return Run(args[2], args[3], args[4]);
+    if (args.size() >= 5 &&
+        (args[1] == QLatin1String("run") || args[1] == QLatin1String("stages"))) {
+        return Run(args[2], args[3], args[4], args[1] == QLatin1String("stages"));
     }
     if (args.size() >= 4 && args[1] == QLatin1String("pzbare")) {
         return PzBare(args[2], args[3]);
     }
-    std::fprintf(
-        stderr,
-        "usage: bench_full_export run <books folder> <out folder> <pz,zz,mx1,mx2,rjz|all>\n"
-        "       bench_full_export pzbare <books folder> <out folder>\n");
+    std::fprintf(stderr,
+                 "usage: bench_full_export run|stages <books folder> <out folder> "
+                 "<pz,zz,mx1,mx2,rjz|all>\n"
+                 "       bench_full_export pzbare <books folder> <out folder>\n");
     return 2;
 }
