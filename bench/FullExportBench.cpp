@@ -66,10 +66,11 @@ double StatusMiB(const char* field) {
 void PrintStage(const QString& stage) {
     const struct mallinfo2 heap = mallinfo2();
     std::printf(
-        "stage %-24s peak %6.1f MiB, resident %6.1f MiB, heap %6.1f MiB, "
-        "SQLite peak %5.1f MiB\n",
-        qPrintable(stage), StatusMiB("VmHWM:"), StatusMiB("VmRSS:"),
-        static_cast<double>(heap.uordblks + heap.hblkhd) / 1048576.0,
+        "stage %-20s peak %5.1f MiB, resident %5.1f (anonymous %5.1f, file %5.1f), "
+        "heap in use %5.1f of %5.1f MiB, SQLite peak %4.1f MiB\n",
+        qPrintable(stage), StatusMiB("VmHWM:"), StatusMiB("VmRSS:"), StatusMiB("RssAnon:"),
+        StatusMiB("RssFile:"), static_cast<double>(heap.uordblks + heap.hblkhd) / 1048576.0,
+        static_cast<double>(heap.arena + heap.hblkhd) / 1048576.0,
         static_cast<double>(sqlite3_memory_highwater(1)) / 1048576.0);
     std::fflush(stdout);
 }

@@ -39,8 +39,6 @@ using Value = std::unique_ptr<sqlite3_value, ValueFree>;
 
 struct ItemRow {
     std::int32_t code = -1;  // kjdm as shown
-    // kjdm with A to Z as a to z (a text), then its rank in code order.
-    std::int32_t account = -1;
     std::int32_t fzdm1 = kNull;
     std::int32_t kjfx = kNull;
     std::int32_t kjsx = kNull;

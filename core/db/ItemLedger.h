@@ -14,13 +14,15 @@
 //
 // The rows are made while SQLite reads them, account after account (each code, letter case
 // aside), from one statement that reads the lines in the order of the index pzGL_year_kjdm; the
-// opening rows of the range (a few per code and item, whatever the lines) and the texts of the
-// call are read and kept as they come.  For one item, an account's rows are made month after
-// month, the running balances and cumulative totals carried on from the month before, so that
-// what is held at a time is one month of one code and item; an account with a line whose month
-// is a text (which the index orders after every number) is made as one piece.  Over every item
-// an account is made as one piece (its items come before its months in the ledger's order, its
-// lines month by month in the index's).  Internal to the database layer.
+// opening rows of the range (a few per code and item, whatever the lines) are read first and
+// kept, and so are the distinct texts of the call (summaries, notes and bill numbers, one copy
+// each), since the order they were first read in orders the rows that differ in them alone.
+// For one item, an account's rows are made month after month, the running balances and
+// cumulative totals carried on from the month before, so that what is held at a time is one
+// month of one code and item (and the texts); an account with a line whose month is a text
+// (which the index orders after every number) is made as one piece.  Over every item an account
+// is made as one piece (its items come before its months in the ledger's order, its lines month
+// by month in the index's).  Internal to the database layer.
 
 #include <memory>
 #include <string>

@@ -230,6 +230,9 @@ bool ItemsOf(const ExpItemList& used, const QString& account,
              QString* error) {
     std::vector<const Item*>& out = *found;
     out.clear();
+    if (items.empty()) {
+        return true;  // no item of the book's kinds: nothing to read
+    }
     std::unordered_set<qint64> seen;
     std::vector<qint64> ids;
     if (!used.ItemsOf(account, &ids, error)) {
