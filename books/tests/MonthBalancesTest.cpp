@@ -33,6 +33,33 @@ protected:
                          {QStringLiteral("detail")});
     }
 
+    // The skewed books of the benchmarks, small, on a connection of its own (nullptr on a
+    // failure, reported).
+    sqlite3* FillSkewed() {
+        for (const char* table : {"pzGL", "yeGL", "kjkmGL", "fzkmGL"}) {
+            set_.Exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        }
+        DbDetail::DropIdle();
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(set_.Db()).constData(), &db, SQLITE_OPEN_READWRITE,
+                            nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << "cannot open the set";
+            sqlite3_close(db);
+            return nullptr;
+        }
+        SkewedBooks::Options options;
+        options.lines = 4000;
+        options.year = 2024;
+        SkewedBooks::Summary summary;
+        std::string why;
+        if (!SkewedBooks::Fill(db, options, &summary, &why)) {
+            ADD_FAILURE() << why;
+            sqlite3_close(db);
+            return nullptr;
+        }
+        return db;
+    }
+
     BookTest::AccountSetFolder set_;
 };
 
@@ -101,24 +128,12 @@ TEST_F(MonthBalancesTest, AFailureToReadTheSumsFailsTheStatement) {
 // at once on one connection, read in turns, stopped early or run again, give each month's rows
 // as a read of that month alone does.
 TEST_F(MonthBalancesTest, RowsMadeWhileReadAreThoseOfAMonthReadAlone) {
-    for (const char* table : {"pzGL", "yeGL", "kjkmGL", "fzkmGL"}) {
-        set_.Exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
-    }
-    DbDetail::DropIdle();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(set_.Db()).constData(), &db, SQLITE_OPEN_READWRITE,
-                              nullptr),
-              SQLITE_OK);
+    sqlite3* db = FillSkewed();
+    ASSERT_NE(db, nullptr);
     struct Close {
         sqlite3* db;
         ~Close() { sqlite3_close(db); }
     } close{db};
-    SkewedBooks::Options options;
-    options.lines = 4000;
-    options.year = 2024;
-    SkewedBooks::Summary summary;
-    std::string why;
-    ASSERT_TRUE(SkewedBooks::Fill(db, options, &summary, &why)) << why;
     DbFunctions::ParamValues params;
     QString error;
     ASSERT_TRUE(DbFunctions::Register(db, &params, &error)) << error.toStdString();
@@ -192,6 +207,38 @@ TEST_F(MonthBalancesTest, RowsMadeWhileReadAreThoseOfAMonthReadAlone) {
         }
         EXPECT_EQ(again.rows, alone[2]);
     }
+}
+
+// The chart's columns of a row are the chart row's values as they are: whole numbers, a real, a
+// text and a whole number beyond a double's exact range alike.
+TEST_F(MonthBalancesTest, ChartColumnsAreTheChartsValuesAsTheyAre) {
+    sqlite3_close(FillSkewed());
+    set_.Exec(QStringLiteral(
+        "UPDATE kjkmGL SET lb = CASE rowid % 4 WHEN 1 THEN 1.5 WHEN 2 THEN 'x' "
+        "WHEN 3 THEN 9007199254740993 ELSE lb END, sx = CASE WHEN rowid % 5 = 0 THEN NULL "
+        "ELSE sx END"));
+    const QString same = QStringLiteral(
+        "(b.kjlb IS k.lb AND typeof(b.kjlb) = typeof(k.lb) AND b.kjfx IS k.fx AND "
+        "typeof(b.kjfx) = typeof(k.fx) AND b.kjsx IS k.sx AND typeof(b.kjsx) = typeof(k.sx) "
+        "AND b.kjhb IS k.hb AND typeof(b.kjhb) = typeof(k.hb))");
+    const QString from =
+        QStringLiteral(" FROM balance_ymx('0', 'z', 2024, 12) b JOIN kjkmGL k ON k.dm = b.kjdm");
+    EXPECT_EQ(set_.Rows(QStringLiteral("SELECT count(*) AS n") + from +
+                            QStringLiteral(" WHERE NOT ") + same,
+                        {}, {QStringLiteral("n")}),
+              QStringList{QStringLiteral("0")});
+    // Every kind of value is among the rows compared.
+    EXPECT_EQ(
+        set_.Rows(QStringLiteral("SELECT DISTINCT typeof(b.kjlb) AS t") + from +
+                      QStringLiteral(" ORDER BY 1"),
+                  {}, {QStringLiteral("t")}),
+        (QStringList{QStringLiteral("integer"), QStringLiteral("real"), QStringLiteral("text")}));
+    EXPECT_EQ(set_.Rows(QStringLiteral("SELECT count(*) AS n") + from +
+                            QStringLiteral(" WHERE b.kjlb = 9007199254740993"),
+                        {}, {QStringLiteral("n")}),
+              set_.Rows(QStringLiteral("SELECT count(*) AS n") + from +
+                            QStringLiteral(" WHERE k.rowid % 4 = 3"),
+                        {}, {QStringLiteral("n")}));
 }
 
 }  // namespace

@@ -153,6 +153,13 @@ struct Opening {
     Num earlier[4];        // jfslLJ, jfjeLJ, dfslLJ, dfjeLJ
 };
 
+// The chart's values of a chart row (lb, fx, sx, hb), each a whole number (kNull for Null) or,
+// when it is not one that fits, SQLite's own copy kept aside.  A chart of thousands of accounts
+// is read on every call.
+struct ChartRow {
+    std::int32_t values[4];
+};
+
 // A row given back: the key, ncSL, ncJE, SL, JE, the four month and the four year-to-date
 // movements, and the chart row (-1 without one).
 struct BalanceRow {
@@ -172,7 +179,7 @@ public:
     ~MonthBalances() override {
         sqlite3_value_free(year_);
         sqlite3_value_free(month_);
-        for (sqlite3_value* v : chartValues_) {
+        for (const auto& [at, v] : chartOthers_) {
             sqlite3_value_free(v);
         }
     }
@@ -242,10 +249,12 @@ private:
     sqlite3_value* month_;
     Texts texts_;
     // The chart rows of each code (folded), each as lb, fx, sx, hb.
-    std::unordered_map<std::int32_t, std::vector<std::int32_t>> chartRowsOf_;
-    std::vector<sqlite3_value*> chartValues_;
-    std::vector<Opening> openings_;  // in the order of their keys
-    size_t nextOpening_ = 0;         // the first not yet given
+    // The chart rows (folded code, row), sorted: the rows of a code in their order.
+    std::vector<std::pair<std::int32_t, std::int32_t>> chartRowsOf_;
+    std::vector<ChartRow> chartRows_;
+    std::unordered_map<size_t, sqlite3_value*> chartOthers_;  // by row * 4 + column
+    std::vector<Opening> openings_;                           // in the order of their keys
+    size_t nextOpening_ = 0;                                  // the first not yet given
     std::vector<std::unique_ptr<MonthStream>> streams_;
     std::vector<Group> ofCode_;  // the keys of the code being read
     // The rows of the code read last; first_ the number of the first of them.
@@ -265,13 +274,25 @@ bool MonthBalances::ReadChart(sqlite3_value** args, std::string* error) {
         if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
             continue;  // equal to no code
         }
-        const auto row = static_cast<std::int32_t>(chartValues_.size() / 4);
-        for (int c = 1; c <= 4; ++c) {
-            chartValues_.push_back(sqlite3_value_dup(sqlite3_column_value(st, c)));
+        const auto row = static_cast<std::int32_t>(chartRows_.size());
+        ChartRow values;
+        for (int c = 0; c < 4; ++c) {
+            const bool whole = sqlite3_column_type(st, c + 1) == SQLITE_INTEGER ||
+                               sqlite3_column_type(st, c + 1) == SQLITE_NULL;
+            if (!whole || !Int(st, c + 1, &values.values[c])) {
+                values.values[c] = kNull;
+                chartOthers_.emplace(static_cast<size_t>(row) * 4 + static_cast<size_t>(c),
+                                     sqlite3_value_dup(sqlite3_column_value(st, c + 1)));
+            }
         }
-        chartRowsOf_[texts_.Id(Folded(TextOf(st, 0)))].push_back(row);
+        chartRows_.push_back(values);
+        chartRowsOf_.emplace_back(texts_.Id(Folded(TextOf(st, 0))), row);
     }
-    return rc == SQLITE_DONE || Fail(error);
+    if (rc != SQLITE_DONE) {
+        return Fail(error);
+    }
+    std::sort(chartRowsOf_.begin(), chartRowsOf_.end());
+    return true;
 }
 
 bool MonthBalances::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::string* error) {
@@ -517,13 +538,14 @@ void MonthBalances::AddRows(const Group* group, const Opening* first, const Open
         return;
     }
     const std::int32_t folded = group ? group->folded : first->folded;
-    const auto found = chartRowsOf_.find(folded);
-    if (found == chartRowsOf_.end()) {
+    auto at = std::lower_bound(chartRowsOf_.begin(), chartRowsOf_.end(),
+                               std::make_pair(folded, std::int32_t{-1}));
+    if (at == chartRowsOf_.end() || at->first != folded) {
         rows_.push_back(row);
         return;
     }
-    for (const std::int32_t chartRow : found->second) {
-        row.chartRow = chartRow;
+    for (; at != chartRowsOf_.end() && at->first == folded; ++at) {
+        row.chartRow = at->second;
         rows_.push_back(row);
     }
 }
@@ -568,9 +590,14 @@ void MonthBalances::Column(sqlite3_context* ctx, size_t index, int column) const
     if (column >= 4 && column < 16) {
         ResultNum(ctx, row.values[column - 4]);
     } else if (column < 20 && row.chartRow >= 0) {
-        sqlite3_result_value(
-            ctx,
-            chartValues_[static_cast<size_t>(row.chartRow) * 4 + static_cast<size_t>(column - 16)]);
+        const size_t at = static_cast<size_t>(row.chartRow) * 4 + static_cast<size_t>(column - 16);
+        const std::int32_t v = chartRows_[static_cast<size_t>(row.chartRow)].values[column - 16];
+        const auto other = v == kNull ? chartOthers_.find(at) : chartOthers_.end();
+        if (other != chartOthers_.end()) {
+            sqlite3_result_value(ctx, other->second);
+        } else {
+            ResultInt(ctx, v);
+        }
     } else {
         sqlite3_result_null(ctx);
     }
