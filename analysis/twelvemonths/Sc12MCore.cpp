@@ -375,8 +375,9 @@ bool LoadMonth(const QString& dbFile, Source source, int year, int month, MonthD
     std::vector<double> values(static_cast<size_t>(fields.size()));
     QString code;  // shared by the rows of one code
     int count = 0;
-    const bool read = ReadRows(
-        dbFile, sql, params,
+    // A month passes once over the year's sums: SQLite keeps few of their pages meanwhile.
+    const bool read = ReadRowsSparingCache(
+        dbFile, kMonthCacheKb, sql, params,
         [&](const DbRow& r) {
             for (const QString& f : fields) {
                 at.push_back(r.ColumnIndex(f));

@@ -200,6 +200,8 @@ private:
 // whole count at the end (the saved query hands its rows over steadily, in the order it keeps
 // them, so they measure the read).
 inline constexpr int kLoadStep = 256;
+// The pages of the file SQLite keeps while a month is read, in KiB.
+inline constexpr int kMonthCacheKb = 256;
 bool LoadMonth(const QString& dbFile, Source source, int year, int month, MonthData* data,
                QString* error, const std::function<void(int rowsRead)>& rowsRead = {});
 
