@@ -49,10 +49,12 @@ constexpr int kDecimals[4] = {4, 2, 4, 2};
 // value, then texts by their bytes, then blobs.
 struct Item {
     enum Type : std::uint8_t { Null, Integer, Real, Text, Blob };
-    Type type = Null;
-    std::int64_t i = 0;
-    double d = 0;
+    union {
+        std::int64_t i = 0;  // Integer
+        double d;            // Real
+    };
     std::int32_t text = -1;  // Text, Blob: its bytes among the texts
+    Type type = Null;
 };
 
 Item ReadItem(sqlite3_stmt* s, int column, Texts& texts) {
@@ -300,8 +302,18 @@ bool MonthBalances::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::str
     if (!s.Prepare(db_, oneItem ? kBalanceOpeningRowsOfItemSql : kBalanceOpeningRowsSql, args)) {
         return Fail(error);
     }
-    TextReader code;
+    // Counted first, so that they are kept in one piece of memory of their size.
+    size_t count = 0;
     int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        ++count;
+    }
+    if (rc != SQLITE_DONE) {
+        return Fail(error);
+    }
+    sqlite3_reset(s.Get());
+    openings_.reserve(count);
+    TextReader code;
     while ((rc = s.Step()) == SQLITE_ROW) {
         sqlite3_stmt* st = s.Get();
         code.Read(st, 0, texts_);
@@ -322,9 +334,13 @@ bool MonthBalances::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::str
     if (rc != SQLITE_DONE) {
         return Fail(error);
     }
-    std::stable_sort(openings_.begin(), openings_.end(), [&](const Opening& a, const Opening& b) {
+    // Usually in order as read (the index's); sorted (with a buffer of their size) only if not.
+    auto less = [&](const Opening& a, const Opening& b) {
         return CompareKeys(a.folded, a.item, b.folded, b.item) < 0;
-    });
+    };
+    if (!std::is_sorted(openings_.begin(), openings_.end(), less)) {
+        std::stable_sort(openings_.begin(), openings_.end(), less);
+    }
     return true;
 }
 
