@@ -108,6 +108,14 @@ int Aggregate(int firstYear, int lastYear) {
     return rows;
 }
 
+// The one-minute load of the machine, printed beside the medians.
+double LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double load = 0;
+    in >> load;
+    return load;
+}
+
 // The grid's texts: a QString per cell and its characters (with the string's header).
 double TextsKb(const Sc12M::Table& t) {
     double bytes = static_cast<double>(t.cells.size()) * sizeof(QString);
@@ -228,7 +236,7 @@ int main(int argc, char** argv) {
         aggRows = Aggregate(firstYear, 2024);
         agg.push_back(Ms(start));
     }
-    std::printf("%s, medians of %d runs\n", name, runs);
+    std::printf("%s, medians of %d runs, one-minute load %.2f\n", name, runs, LoadAverage());
     std::printf("  run (确定 to the grid painted)  %9.1f ms  %d rows\n", Median(run),
                 w.Sc12MTable->KeyRows());
     std::printf("  hand-written aggregate        %9.1f ms  %d rows\n", Median(agg), aggRows);
