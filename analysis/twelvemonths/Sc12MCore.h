@@ -9,8 +9,10 @@
 //
 // Each month's saved query is read once into a MonthData; a figure of a row is the sum of one
 // column over the month's rows of the row's account code (and every code below it) and item, read
-// from the rows sorted by code (a range), never a filtered pass per cell.  The year and month
-// reach the queries as bound numbers.
+// from the rows sorted by code (a range), never a filtered pass per cell.  The item table, which
+// adds up an item under every account, keeps one row per item, added up as the rows are read.
+// The rows come one at a time (the saved query is never held whole), with SQLite keeping few
+// pages meanwhile.  The year and month reach the queries as bound numbers.
 
 #include <array>
 #include <functional>
