@@ -205,6 +205,14 @@ protected:
         return result;
     }
 
+    // The cache size of the set's connections (the pool hands out the one a run gave back).
+    qint64 CacheSize() {
+        std::unique_ptr<DbQuery> q;
+        EXPECT_TRUE(OpenQuery(q, set_.Db(), QStringLiteral("PRAGMA cache_size")));
+        q->First();
+        return q->AsString(QStringLiteral("cache_size")).toLongLong();
+    }
+
     static QStringList Rows(const TotalResult& r) {
         QStringList rows;
         rows << r.Columns().join(u'|');
@@ -403,13 +411,7 @@ TEST_F(ScTotalQueryTest, AccountsOfOneNameInGbkOrderComeByTheirCodes) {
 // The statement groups and orders in one sorting, on a connection whose cache is small while it
 // runs and given back its size afterwards (the connection goes back to the pool for others).
 TEST_F(ScTotalQueryTest, OneSortingAndTheCacheGivenBack) {
-    auto cacheSize = [this] {
-        std::unique_ptr<DbQuery> q;
-        EXPECT_TRUE(OpenQuery(q, set_.Db(), QStringLiteral("PRAGMA cache_size")));
-        q->First();
-        return q->AsString(QStringLiteral("cache_size")).toLongLong();
-    };
-    const qint64 before = cacheSize();
+    const qint64 before = CacheSize();
     EXPECT_LT(before, 0);  // the size in kB SQLite gives a connection unless told otherwise
     const struct {
         const char* label;
@@ -436,7 +438,7 @@ TEST_F(ScTotalQueryTest, OneSortingAndTheCacheGivenBack) {
             << k.label << "\n"
             << steps.join(u'\n').toStdString();
         EXPECT_EQ(Rows(Run(c)), OverA3(c)) << k.label;
-        EXPECT_EQ(cacheSize(), before) << k.label;
+        EXPECT_EQ(CacheSize(), before) << k.label;
     }
 }
 
@@ -539,6 +541,7 @@ TEST_F(ScTotalQueryTest, YearAndMonthsAreBound) {
 }
 
 TEST_F(ScTotalQueryTest, AQueryThatCannotOpenSaysWhy) {
+    const qint64 before = CacheSize();
     TotalStatement st = *BuildTotalSql(Period({kMonth}));
     st.sql.replace(QStringLiteral("_1km1y_pzGL"), QStringLiteral("noSuchTable"));
     TotalResult r;
@@ -546,6 +549,7 @@ TEST_F(ScTotalQueryTest, AQueryThatCannotOpenSaysWhy) {
     EXPECT_FALSE(OpenTotal(set_.Db(), st, &r, &error));
     EXPECT_TRUE(r.IsEmpty());
     EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(CacheSize(), before);  // given back after the failure too
 }
 
 }  // namespace
