@@ -49,10 +49,12 @@ constexpr int kDecimals[4] = {4, 2, 4, 2};
 // value, then texts by their bytes, then blobs.
 struct Item {
     enum Type : std::uint8_t { Null, Integer, Real, Text, Blob };
-    Type type = Null;
-    std::int64_t i = 0;
-    double d = 0;
+    union {
+        std::int64_t i = 0;  // Integer
+        double d;            // Real
+    };
     std::int32_t text = -1;  // Text, Blob: its bytes among the texts
+    Type type = Null;
 };
 
 Item ReadItem(sqlite3_stmt* s, int column, Texts& texts) {
@@ -114,6 +116,14 @@ int CompareItems(const Item& a, const Item& b, const Texts& texts) {
     }
 }
 
+// The sums of one month of the code range, read row after row.
+struct MonthStream {
+    Statement statement;
+    bool thisMonth = false;
+    bool done = false;
+    TextReader code;  // of the row the statement stands on
+};
+
 // What one call computes per key: the month sums of its lines, and the place of its opening rows.
 struct Group {
     std::int32_t code = -1;    // kjdm as shown
@@ -145,6 +155,13 @@ struct Opening {
     Num earlier[4];        // jfslLJ, jfjeLJ, dfslLJ, dfjeLJ
 };
 
+// The chart's values of a chart row (lb, fx, sx, hb), each a whole number (kNull for Null) or,
+// when it is not one that fits, SQLite's own copy kept aside.  A chart of thousands of accounts
+// is read on every call.
+struct ChartRow {
+    std::int32_t values[4];
+};
+
 // A row given back: the key, ncSL, ncJE, SL, JE, the four month and the four year-to-date
 // movements, and the chart row (-1 without one).
 struct BalanceRow {
@@ -164,22 +181,35 @@ public:
     ~MonthBalances() override {
         sqlite3_value_free(year_);
         sqlite3_value_free(month_);
-        for (sqlite3_value* v : chartValues_) {
+        for (const auto& [at, v] : chartOthers_) {
             sqlite3_value_free(v);
         }
     }
     MonthBalances(const MonthBalances&) = delete;
     MonthBalances& operator=(const MonthBalances&) = delete;
 
+    // Reads the chart and the opening rows and opens the month sums; the rows are made while
+    // they are read (Ready), one code at a time.
     bool Compute(sqlite3_value** args, int argc, std::string* error) {
         const bool oneItem = argc >= 5;
         return (!withChart_ || ReadChart(args, error)) && ReadOpeningRows(args, oneItem, error) &&
-               ReadSums(args, oneItem, error);
+               OpenSums(args, oneItem, error);
     }
 
-    size_t Count() const override { return rows_.size(); }
+    size_t Count() const override { return first_ + rows_.size(); }
     void Column(sqlite3_context* ctx, size_t row, int column) const override;
-    void ReleaseBefore(size_t row) override { rows_.ReleaseBefore(row); }
+    void ReleaseBefore(size_t) override {}
+    bool Ready(size_t row, std::string* error) override {
+        while (row >= Count() && !done_) {
+            first_ += rows_.size();
+            rows_.clear();
+            if (!NextCode(error)) {
+                done_ = true;
+                return false;
+            }
+        }
+        return true;
+    }
 
 private:
     bool Fail(std::string* error) const {
@@ -200,7 +230,13 @@ private:
 
     bool ReadChart(sqlite3_value** args, std::string* error);
     bool ReadOpeningRows(sqlite3_value** args, bool oneItem, std::string* error);
-    bool ReadSums(sqlite3_value** args, bool oneItem, std::string* error);
+    // Opens the month sums of every month up to the month asked for.
+    bool OpenSums(sqlite3_value** args, bool oneItem, std::string* error);
+    // Moves a month's sums to its next row with a code; false when the statement fails.
+    bool Advance(MonthStream* m);
+    // Makes the rows of the next code of the sums (and of the opening rows before it), or of
+    // the opening rows left after the last code (then done_).
+    bool NextCode(std::string* error);
     // Gives the rows of the keys of `groups` (the sums of one code, in any order of their
     // items) and of the opening rows before them.
     void Flush(std::vector<Group>* groups);
@@ -215,11 +251,18 @@ private:
     sqlite3_value* month_;
     Texts texts_;
     // The chart rows of each code (folded), each as lb, fx, sx, hb.
-    std::unordered_map<std::int32_t, std::vector<std::int32_t>> chartRowsOf_;
-    std::vector<sqlite3_value*> chartValues_;
-    std::vector<Opening> openings_;  // in the order of their keys
-    size_t nextOpening_ = 0;         // the first not yet given
-    BlockStore<BalanceRow> rows_;
+    // The chart rows (folded code, row), sorted: the rows of a code in their order.
+    std::vector<std::pair<std::int32_t, std::int32_t>> chartRowsOf_;
+    std::vector<ChartRow> chartRows_;
+    std::unordered_map<size_t, sqlite3_value*> chartOthers_;  // by row * 4 + column
+    std::vector<Opening> openings_;                           // in the order of their keys
+    size_t nextOpening_ = 0;                                  // the first not yet given
+    std::vector<std::unique_ptr<MonthStream>> streams_;
+    std::vector<Group> ofCode_;  // the keys of the code being read
+    // The rows of the code read last; first_ the number of the first of them.
+    std::vector<BalanceRow> rows_;
+    size_t first_ = 0;
+    bool done_ = false;
 };
 
 bool MonthBalances::ReadChart(sqlite3_value** args, std::string* error) {
@@ -233,13 +276,25 @@ bool MonthBalances::ReadChart(sqlite3_value** args, std::string* error) {
         if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
             continue;  // equal to no code
         }
-        const auto row = static_cast<std::int32_t>(chartValues_.size() / 4);
-        for (int c = 1; c <= 4; ++c) {
-            chartValues_.push_back(sqlite3_value_dup(sqlite3_column_value(st, c)));
+        const auto row = static_cast<std::int32_t>(chartRows_.size());
+        ChartRow values;
+        for (int c = 0; c < 4; ++c) {
+            const bool whole = sqlite3_column_type(st, c + 1) == SQLITE_INTEGER ||
+                               sqlite3_column_type(st, c + 1) == SQLITE_NULL;
+            if (!whole || !Int(st, c + 1, &values.values[c])) {
+                values.values[c] = kNull;
+                chartOthers_.emplace(static_cast<size_t>(row) * 4 + static_cast<size_t>(c),
+                                     sqlite3_value_dup(sqlite3_column_value(st, c + 1)));
+            }
         }
-        chartRowsOf_[texts_.Id(Folded(TextOf(st, 0)))].push_back(row);
+        chartRows_.push_back(values);
+        chartRowsOf_.emplace_back(texts_.Id(Folded(TextOf(st, 0))), row);
     }
-    return rc == SQLITE_DONE || Fail(error);
+    if (rc != SQLITE_DONE) {
+        return Fail(error);
+    }
+    std::sort(chartRowsOf_.begin(), chartRowsOf_.end());
+    return true;
 }
 
 bool MonthBalances::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::string* error) {
@@ -247,8 +302,18 @@ bool MonthBalances::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::str
     if (!s.Prepare(db_, oneItem ? kBalanceOpeningRowsOfItemSql : kBalanceOpeningRowsSql, args)) {
         return Fail(error);
     }
-    TextReader code;
+    // Counted first, so that they are kept in one piece of memory of their size.
+    size_t count = 0;
     int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        ++count;
+    }
+    if (rc != SQLITE_DONE) {
+        return Fail(error);
+    }
+    sqlite3_reset(s.Get());
+    openings_.reserve(count);
+    TextReader code;
     while ((rc = s.Step()) == SQLITE_ROW) {
         sqlite3_stmt* st = s.Get();
         code.Read(st, 0, texts_);
@@ -269,24 +334,19 @@ bool MonthBalances::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::str
     if (rc != SQLITE_DONE) {
         return Fail(error);
     }
-    std::stable_sort(openings_.begin(), openings_.end(), [&](const Opening& a, const Opening& b) {
+    // Usually in order as read (the index's); sorted (with a buffer of their size) only if not.
+    auto less = [&](const Opening& a, const Opening& b) {
         return CompareKeys(a.folded, a.item, b.folded, b.item) < 0;
-    });
+    };
+    if (!std::is_sorted(openings_.begin(), openings_.end(), less)) {
+        std::stable_sort(openings_.begin(), openings_.end(), less);
+    }
     return true;
 }
 
-// The sums of one month of the code range, read row after row.
-struct MonthStream {
-    Statement statement;
-    bool thisMonth = false;
-    bool done = false;
-    TextReader code;  // of the row the statement stands on
-};
-
-bool MonthBalances::ReadSums(sqlite3_value** args, bool oneItem, std::string* error) {
+bool MonthBalances::OpenSums(sqlite3_value** args, bool oneItem, std::string* error) {
     // The months up to the month asked for, each read in the order of the keys; the rows of all
     // of them are taken key by key.
-    std::vector<std::unique_ptr<MonthStream>> streams;
     std::vector<sqlite3_value*> months;
     struct Free {
         std::vector<sqlite3_value*>& values;
@@ -319,28 +379,33 @@ bool MonthBalances::ReadSums(sqlite3_value** args, bool oneItem, std::string* er
                                        values)) {
             return Fail(error);
         }
-        streams.push_back(std::move(stream));
+        streams_.push_back(std::move(stream));
     }
-    // Each stream gives its rows code by code (letter case aside); the rows of the first code of
-    // all streams are taken together, put in the order of their items and added up per item.
-    auto advance = [&](MonthStream* m) {
-        for (;;) {
-            const int rc = m->statement.Step();
-            if (rc != SQLITE_ROW) {
-                m->done = true;
-                return rc == SQLITE_DONE;
-            }
-            m->code.Read(m->statement.Get(), 0, texts_);
-            if (m->code.id >= 0) {
-                return true;  // (no code lies in a code range)
-            }
-        }
-    };
-    for (const auto& m : streams) {
-        if (!advance(m.get())) {
+    for (const auto& m : streams_) {
+        if (!Advance(m.get())) {
             return Fail(error);
         }
     }
+    return true;
+}
+
+bool MonthBalances::Advance(MonthStream* m) {
+    for (;;) {
+        const int rc = m->statement.Step();
+        if (rc != SQLITE_ROW) {
+            m->done = true;
+            return rc == SQLITE_DONE;
+        }
+        m->code.Read(m->statement.Get(), 0, texts_);
+        if (m->code.id >= 0) {
+            return true;  // (no code lies in a code range)
+        }
+    }
+}
+
+bool MonthBalances::NextCode(std::string* error) {
+    // Each stream gives its rows code by code (letter case aside); the rows of the first code of
+    // all streams are taken together, put in the order of their items and added up per item.
     struct SumsRow {
         Item key;  // the item as kept: the order of the rows
         Item item;
@@ -349,68 +414,66 @@ bool MonthBalances::ReadSums(sqlite3_value** args, bool oneItem, std::string* er
         double units[4];
         std::int64_t counts[4];
     };
-    std::vector<SumsRow> rows;
-    std::vector<Group> ofCode;
-    for (;;) {
-        const MonthStream* first = nullptr;
-        for (const auto& m : streams) {
-            if (!m->done && (first == nullptr ||
-                             (m->code.folded != first->code.folded &&
-                              texts_.Text(m->code.folded) < texts_.Text(first->code.folded)))) {
-                first = m.get();
-            }
+    const MonthStream* first = nullptr;
+    for (const auto& m : streams_) {
+        if (!m->done &&
+            (first == nullptr || (m->code.folded != first->code.folded &&
+                                  texts_.Text(m->code.folded) < texts_.Text(first->code.folded)))) {
+            first = m.get();
         }
-        if (first == nullptr) {
-            break;
-        }
-        const std::int32_t folded = first->code.folded;
-        rows.clear();
-        for (const auto& m : streams) {
-            while (!m->done && m->code.folded == folded) {
-                sqlite3_stmt* st = m->statement.Get();
-                SumsRow row;
-                row.key = ReadItem(st, 1, texts_);
-                row.item = ReadItem(st, 2, texts_);
-                row.code = m->code.id;
-                row.thisMonth = m->thisMonth;
-                for (int k = 0; k < 4; ++k) {
-                    row.units[k] = sqlite3_column_double(st, 3 + k);
-                    row.counts[k] = sqlite3_column_int64(st, 7 + k);
-                }
-                rows.push_back(row);
-                if (!advance(m.get())) {
-                    return Fail(error);
-                }
-            }
-        }
-        // The months of one item one after another, the earlier months first (so the spelling
-        // shown is the one of the item's first month).
-        std::stable_sort(rows.begin(), rows.end(), [&](const SumsRow& a, const SumsRow& b) {
-            return CompareItems(a.key, b.key, texts_) < 0;
-        });
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const SumsRow& row = rows[i];
-            if (i == 0 || CompareItems(rows[i - 1].key, row.key, texts_) != 0) {
-                Group group;
-                group.code = row.code;
-                group.folded = folded;
-                group.item = row.item;
-                ofCode.push_back(group);
-            }
-            Group& group = ofCode.back();
-            for (int k = 0; k < 4; ++k) {
-                group.yearUnits[k] += row.units[k];
-                group.yearCount[k] += row.counts[k];
-                if (row.thisMonth) {
-                    group.monthUnits[k] += row.units[k];
-                    group.monthCount[k] += row.counts[k];
-                }
-            }
-        }
-        Flush(&ofCode);
     }
-    FlushOpeningsBefore(0, nullptr);
-    openings_.clear();
+    if (first == nullptr) {
+        FlushOpeningsBefore(0, nullptr);
+        openings_.clear();
+        streams_.clear();
+        done_ = true;
+        return true;
+    }
+    const std::int32_t folded = first->code.folded;
+    std::vector<SumsRow> rows;
+    for (const auto& m : streams_) {
+        while (!m->done && m->code.folded == folded) {
+            sqlite3_stmt* st = m->statement.Get();
+            SumsRow row;
+            row.key = ReadItem(st, 1, texts_);
+            row.item = ReadItem(st, 2, texts_);
+            row.code = m->code.id;
+            row.thisMonth = m->thisMonth;
+            for (int k = 0; k < 4; ++k) {
+                row.units[k] = sqlite3_column_double(st, 3 + k);
+                row.counts[k] = sqlite3_column_int64(st, 7 + k);
+            }
+            rows.push_back(row);
+            if (!Advance(m.get())) {
+                return Fail(error);
+            }
+        }
+    }
+    // The months of one item one after another, the earlier months first (so the spelling
+    // shown is the one of the item's first month).
+    std::stable_sort(rows.begin(), rows.end(), [&](const SumsRow& a, const SumsRow& b) {
+        return CompareItems(a.key, b.key, texts_) < 0;
+    });
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const SumsRow& row = rows[i];
+        if (i == 0 || CompareItems(rows[i - 1].key, row.key, texts_) != 0) {
+            Group group;
+            group.code = row.code;
+            group.folded = folded;
+            group.item = row.item;
+            ofCode_.push_back(group);
+        }
+        Group& group = ofCode_.back();
+        for (int k = 0; k < 4; ++k) {
+            group.yearUnits[k] += row.units[k];
+            group.yearCount[k] += row.counts[k];
+            if (row.thisMonth) {
+                group.monthUnits[k] += row.units[k];
+                group.monthCount[k] += row.counts[k];
+            }
+        }
+    }
+    Flush(&ofCode_);
     return true;
 }
 
@@ -491,19 +554,20 @@ void MonthBalances::AddRows(const Group* group, const Opening* first, const Open
         return;
     }
     const std::int32_t folded = group ? group->folded : first->folded;
-    const auto found = chartRowsOf_.find(folded);
-    if (found == chartRowsOf_.end()) {
+    auto at = std::lower_bound(chartRowsOf_.begin(), chartRowsOf_.end(),
+                               std::make_pair(folded, std::int32_t{-1}));
+    if (at == chartRowsOf_.end() || at->first != folded) {
         rows_.push_back(row);
         return;
     }
-    for (const std::int32_t chartRow : found->second) {
-        row.chartRow = chartRow;
+    for (; at != chartRowsOf_.end() && at->first == folded; ++at) {
+        row.chartRow = at->second;
         rows_.push_back(row);
     }
 }
 
 void MonthBalances::Column(sqlite3_context* ctx, size_t index, int column) const {
-    const BalanceRow& row = rows_[index];
+    const BalanceRow& row = rows_[index - first_];
     switch (column) {
         case 0:
             sqlite3_result_value(ctx, year_);
@@ -542,9 +606,14 @@ void MonthBalances::Column(sqlite3_context* ctx, size_t index, int column) const
     if (column >= 4 && column < 16) {
         ResultNum(ctx, row.values[column - 4]);
     } else if (column < 20 && row.chartRow >= 0) {
-        sqlite3_result_value(
-            ctx,
-            chartValues_[static_cast<size_t>(row.chartRow) * 4 + static_cast<size_t>(column - 16)]);
+        const size_t at = static_cast<size_t>(row.chartRow) * 4 + static_cast<size_t>(column - 16);
+        const std::int32_t v = chartRows_[static_cast<size_t>(row.chartRow)].values[column - 16];
+        const auto other = v == kNull ? chartOthers_.find(at) : chartOthers_.end();
+        if (other != chartOthers_.end()) {
+            sqlite3_result_value(ctx, other->second);
+        } else {
+            ResultInt(ctx, v);
+        }
     } else {
         sqlite3_result_null(ctx);
     }

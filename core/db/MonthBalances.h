@@ -3,6 +3,8 @@
 // balance_ym and balance_ymx of LedgerTables.h): the rows of the saved queries JDY_YM_Kmfz3 and
 // JDY_YM_Kmfz4, computed in one pass over the year's month sums (pzYjGL, DbSchema.h) and opening
 // rows (yeGL), with the chart (kjkmGL) for balance_ymx.  Internal to the database layer.
+// The rows are made a code at a time while SQLite reads them: a month of the whole chart is
+// never held at once, only the chart, the opening rows and the sums of the code being read.
 //
 // Per key (kjdm letter case aside, fzdm1; a Null is a value of its own), in the order kjdm,
 // fzdm1 (the code as the code columns order, the item as SQL orders values): every key with an
