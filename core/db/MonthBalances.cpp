@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/db/LedgerTables.h"
+#include "core/db/MonthTotals.h"
 
 namespace LedgerTables {
 
@@ -181,7 +182,17 @@ public:
     void Column(sqlite3_context* ctx, size_t row, int column) const override;
     void ReleaseBefore(size_t row) override { rows_.ReleaseBefore(row); }
 
+    // The balance side kjfx of a row, nullptr without a chart row (Null).
+    sqlite3_value* Side(const BalanceRow& row) const {
+        return row.chartRow < 0 ? nullptr : chartValues_[static_cast<size_t>(row.chartRow) * 4 + 1];
+    }
+    // The quantity (k = 0) or amount (k = 1) balance at the end of the month, slYE and jeYE of
+    // JDY_YM_Kmfz5, with the same types and rounding as that view's expression gives them.
+    Num EndBalance(const BalanceRow& row, int k) const;
+
 private:
+    friend class FirstLevelBalances;
+
     bool Fail(std::string* error) const {
         *error = sqlite3_errmsg(db_);
         return false;
@@ -502,6 +513,41 @@ void MonthBalances::AddRows(const Group* group, const Opening* first, const Open
     }
 }
 
+// The value of x, 0 (a whole number) for Null: iif(x IS NULL, 0, x).
+Num OrZero(Num n) {
+    return n.type == Num::Null ? kZero : n;
+}
+
+// a + b and a - b as SQL computes them on two numbers (a whole number only of whole numbers).
+Num Plus(Num a, Num b) {
+    return {a.v + b.v, a.type == Num::Int && b.type == Num::Int ? Num::Int : Num::Real};
+}
+
+// kjfx = 0 as SQL compares a column without affinity with the number 0.
+bool IsDebitSideValue(sqlite3_value* kjfx) {
+    if (kjfx == nullptr) {
+        return false;
+    }
+    switch (sqlite3_value_type(kjfx)) {
+        case SQLITE_INTEGER:
+            return sqlite3_value_int64(kjfx) == 0;
+        case SQLITE_FLOAT:
+            return sqlite3_value_double(kjfx) == 0.0;
+        default:
+            return false;
+    }
+}
+
+Num MonthBalances::EndBalance(const BalanceRow& row, int k) const {
+    // round(iif(kjfx = 0, nc + jfLJ - dfLJ, nc - jfLJ + dfLJ), 4 or 2), each Null as 0.
+    const Num start = OrZero(row.values[k]);        // ncSL, ncJE
+    const Num debit = OrZero(row.values[8 + k]);    // jfslLJ, jfjeLJ
+    const Num credit = OrZero(row.values[10 + k]);  // dfslLJ, dfjeLJ
+    const Num balance = IsDebitSideValue(Side(row)) ? Minus(Plus(start, debit), credit)
+                                                    : Plus(Minus(start, debit), credit);
+    return Round(balance, k == 0 ? 4 : 2);
+}
+
 void MonthBalances::Column(sqlite3_context* ctx, size_t index, int column) const {
     const BalanceRow& row = rows_[index];
     switch (column) {
@@ -541,10 +587,319 @@ void MonthBalances::Column(sqlite3_context* ctx, size_t index, int column) const
     }
     if (column >= 4 && column < 16) {
         ResultNum(ctx, row.values[column - 4]);
+    } else if (column >= 20 && column < 22) {
+        ResultNum(ctx, EndBalance(row, column - 20));
     } else if (column < 20 && row.chartRow >= 0) {
         sqlite3_result_value(
             ctx,
             chartValues_[static_cast<size_t>(row.chartRow) * 4 + static_cast<size_t>(column - 16)]);
+    } else {
+        sqlite3_result_null(ctx);
+    }
+}
+
+// ---- the first-level balances (JDY_YM_Kmzz1) ------------------------------------------------
+
+// SQL's order of two values (nullptr is Null): Null, numbers by value, texts by their bytes,
+// blobs; 0 when a GROUP BY holds them alike.
+int CompareValues(sqlite3_value* a, sqlite3_value* b) {
+    auto rank = [](sqlite3_value* v) {
+        switch (v == nullptr ? SQLITE_NULL : sqlite3_value_type(v)) {
+            case SQLITE_NULL:
+                return 0;
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                return 1;
+            case SQLITE_TEXT:
+                return 2;
+            default:
+                return 3;
+        }
+    };
+    const int ra = rank(a);
+    const int rb = rank(b);
+    if (ra != rb || ra == 0) {
+        return ra < rb ? -1 : ra > rb ? 1 : 0;
+    }
+    if (ra == 1) {
+        if (sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER) {
+            const sqlite3_int64 x = sqlite3_value_int64(a);
+            const sqlite3_int64 y = sqlite3_value_int64(b);
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        const double x = sqlite3_value_double(a);
+        const double y = sqlite3_value_double(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const void* pa =
+        ra == 2 ? static_cast<const void*>(sqlite3_value_text(a)) : sqlite3_value_blob(a);
+    const void* pb =
+        ra == 2 ? static_cast<const void*>(sqlite3_value_text(b)) : sqlite3_value_blob(b);
+    const std::string_view x(static_cast<const char*>(pa ? pa : ""),
+                             static_cast<size_t>(sqlite3_value_bytes(a)));
+    const std::string_view y(static_cast<const char*>(pb ? pb : ""),
+                             static_cast<size_t>(sqlite3_value_bytes(b)));
+    const int c = x.compare(y);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// The figures of a first-level row, in the order of its columns ncYE0 .. ncYE1: ncJE, jfjeYJ,
+// dfjeYJ, jfjeLJ, dfjeLJ, jeYE and JE of the rows added up.
+constexpr int kLevelFigures = 7;
+
+// A first-level row of the chart (jc = 1).
+struct Level {
+    std::int32_t code = -1;  // dm as the chart spells it, among the balances' texts
+    sqlite3_value* name = nullptr;
+    bool namedNull = true;
+    std::string folded;  // mc with A to Z as a to z (NOCASE)
+};
+
+class FirstLevelBalances : public Result {
+public:
+    explicit FirstLevelBalances(std::unique_ptr<MonthBalances> balances)
+        : balances_(std::move(balances)) {}
+    ~FirstLevelBalances() override {
+        for (const Level& level : levels_) {
+            sqlite3_value_free(level.name);
+        }
+    }
+    FirstLevelBalances(const FirstLevelBalances&) = delete;
+    FirstLevelBalances& operator=(const FirstLevelBalances&) = delete;
+
+    bool Compute(std::string* error);
+
+    size_t Count() const override { return rows_.size(); }
+    void Column(sqlite3_context* ctx, size_t row, int column) const override;
+    void ReleaseBefore(size_t) override {}
+
+private:
+    // The rows of one code and balance side (the first step: the items added up).
+    struct CodeSide {
+        sqlite3_value* kjfx;  // nullptr: Null
+        std::int32_t code;    // the spelling of its first row
+        Sum figures[kLevelFigures];
+    };
+    // A row given back: a first-level account (or a code under none), its name and side.
+    struct LevelRow {
+        std::int32_t code;
+        const Level* level;   // nullptr: without a name
+        sqlite3_value* kjfx;  // nullptr: Null
+        Sum figures[kLevelFigures];
+        bool NamedNull() const { return level == nullptr || level->namedNull; }
+    };
+
+    bool ReadLevels(std::string* error);
+    const std::vector<const Level*>& LevelsOf(std::int32_t folded);
+    // Adds the rows of one code, in the order of their sides, to the first-level rows.
+    void AddCode(std::int32_t folded, std::vector<CodeSide>* sides);
+
+    std::unique_ptr<MonthBalances> balances_;
+    std::vector<Level> levels_;
+    std::unordered_map<std::string, std::vector<size_t>> levelsByCode_;  // by folded code
+    std::vector<size_t> levelLengths_;  // the byte lengths of the first-level codes
+    std::unordered_map<std::int32_t, std::vector<const Level*>> levelsOf_;
+    std::unordered_map<std::string, size_t> rowOf_;
+    std::string key_;
+    std::vector<LevelRow> rows_;
+};
+
+bool FirstLevelBalances::ReadLevels(std::string* error) {
+    Statement s;
+    if (!s.Prepare(balances_->db_, kFirstLevelChartSql, nullptr)) {
+        return balances_->Fail(error);
+    }
+    Texts& texts = balances_->texts_;
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        sqlite3_stmt* st = s.Get();
+        if (sqlite3_column_type(st, 0) != SQLITE_TEXT) {
+            continue;  // a Null code begins no code; a blob equals no text
+        }
+        const std::string_view code = TextOf(st, 0);
+        Level level;
+        level.code = texts.Id(code);
+        level.namedNull = sqlite3_column_type(st, 1) == SQLITE_NULL;
+        level.name = sqlite3_value_dup(sqlite3_column_value(st, 1));
+        if (!level.namedNull) {
+            level.folded = Folded(TextOf(st, 1));
+        }
+        levelsByCode_[Folded(code)].push_back(levels_.size());
+        if (std::find(levelLengths_.begin(), levelLengths_.end(), code.size()) ==
+            levelLengths_.end()) {
+            levelLengths_.push_back(code.size());
+        }
+        levels_.push_back(std::move(level));
+    }
+    return rc == SQLITE_DONE || balances_->Fail(error);
+}
+
+const std::vector<const Level*>& FirstLevelBalances::LevelsOf(std::int32_t folded) {
+    const auto found = levelsOf_.find(folded);
+    if (found != levelsOf_.end()) {
+        return found->second;
+    }
+    std::vector<const Level*>& levels = levelsOf_[folded];
+    const std::string& code = balances_->texts_.Text(folded);
+    for (const size_t n : levelLengths_) {
+        if (n > code.size()) {
+            continue;
+        }
+        const auto same = levelsByCode_.find(code.substr(0, n));
+        if (same != levelsByCode_.end()) {
+            for (const size_t i : same->second) {
+                levels.push_back(&levels_[i]);
+            }
+        }
+    }
+    return levels;
+}
+
+// A value as the key of a group: values a GROUP BY holds alike give the same bytes.
+void AppendValueKey(std::string* key, sqlite3_value* v) {
+    const int type = v == nullptr ? SQLITE_NULL : sqlite3_value_type(v);
+    if (type == SQLITE_NULL) {
+        *key += 'N';
+    } else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        const double d = sqlite3_value_double(v) + 0.0;  // -0 as 0
+        *key += 'D';
+        key->append(reinterpret_cast<const char*>(&d), sizeof d);
+    } else {
+        *key += type == SQLITE_TEXT ? 'T' : 'B';
+        const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v))
+                                            : sqlite3_value_blob(v);
+        key->append(static_cast<const char*>(p ? p : ""),
+                    static_cast<size_t>(sqlite3_value_bytes(v)));
+    }
+}
+
+void FirstLevelBalances::AddCode(std::int32_t folded, std::vector<CodeSide>* sides) {
+    std::stable_sort(sides->begin(), sides->end(), [](const CodeSide& a, const CodeSide& b) {
+        return CompareValues(a.kjfx, b.kjfx) < 0;
+    });
+    const Texts& texts = balances_->texts_;
+    const std::vector<const Level*>& levels = LevelsOf(folded);
+    auto addTo = [&](const CodeSide& side, std::int32_t code, const Level* level) {
+        // Grouped by the code shown (its bytes), the name (letter case aside) and the side.
+        key_.assign(texts.Text(code));
+        key_ += '\0';
+        if (level != nullptr && !level->namedNull) {
+            key_ += '\1';
+            key_ += level->folded;
+        }
+        key_ += '\0';
+        AppendValueKey(&key_, side.kjfx);
+        const auto found = rowOf_.find(key_);
+        LevelRow* row;
+        if (found == rowOf_.end()) {
+            rowOf_.emplace(key_, rows_.size());
+            rows_.push_back(LevelRow{code, level, side.kjfx, {}});
+            row = &rows_.back();
+        } else {
+            row = &rows_[found->second];
+        }
+        for (int k = 0; k < kLevelFigures; ++k) {
+            row->figures[k].Add(side.figures[k].Value());
+        }
+    };
+    for (const CodeSide& side : *sides) {
+        if (levels.empty()) {
+            addTo(side, side.code, nullptr);
+        }
+        for (const Level* level : levels) {
+            addTo(side, level->code, level);
+        }
+    }
+    sides->clear();
+}
+
+bool FirstLevelBalances::Compute(std::string* error) {
+    if (!ReadLevels(error)) {
+        return false;
+    }
+    MonthBalances& b = *balances_;
+    std::vector<CodeSide> sides;
+    std::int32_t folded = -1;
+    for (size_t i = 0; i < b.rows_.size(); ++i) {
+        const BalanceRow& row = b.rows_[i];
+        const std::int32_t rowFolded = b.texts_.FoldedId(row.code, b.texts_.Text(row.code));
+        if (rowFolded != folded) {
+            if (!sides.empty()) {
+                AddCode(folded, &sides);
+            }
+            folded = rowFolded;
+        }
+        sqlite3_value* kjfx = b.Side(row);
+        auto side = std::find_if(sides.begin(), sides.end(), [&](const CodeSide& s) {
+            return CompareValues(s.kjfx, kjfx) == 0;
+        });
+        if (side == sides.end()) {
+            sides.push_back(CodeSide{kjfx, row.code, {}});
+            side = sides.end() - 1;
+        }
+        const Num figures[kLevelFigures] = {row.values[1], row.values[5],  row.values[7],
+                                            row.values[9], row.values[11], b.EndBalance(row, 1),
+                                            row.values[3]};
+        for (int k = 0; k < kLevelFigures; ++k) {
+            side->figures[k].Add(figures[k]);
+        }
+    }
+    if (!sides.empty()) {
+        AddCode(folded, &sides);
+    }
+    b.rows_.ReleaseBefore(b.rows_.size());
+    // By the code shown (its bytes), the side, then the name (Null first, letter case aside).
+    const Texts& texts = b.texts_;
+    std::sort(rows_.begin(), rows_.end(), [&](const LevelRow& x, const LevelRow& y) {
+        if (x.code != y.code) {
+            const int c = texts.Text(x.code).compare(texts.Text(y.code));
+            if (c != 0) {
+                return c < 0;
+            }
+        }
+        const int side = CompareValues(x.kjfx, y.kjfx);
+        if (side != 0) {
+            return side < 0;
+        }
+        if (x.NamedNull() || y.NamedNull()) {
+            return x.NamedNull() && !y.NamedNull();
+        }
+        return x.level->folded < y.level->folded;
+    });
+    return true;
+}
+
+void FirstLevelBalances::Column(sqlite3_context* ctx, size_t index, int column) const {
+    const LevelRow& row = rows_[index];
+    switch (column) {
+        case 0:
+            sqlite3_result_value(ctx, balances_->year_);
+            return;
+        case 1:
+            ResultText(ctx, balances_->texts_, row.code);
+            return;
+        case 2:
+            if (row.level == nullptr) {
+                sqlite3_result_null(ctx);
+            } else {
+                sqlite3_result_value(ctx, row.level->name);
+            }
+            return;
+        case 3:
+            if (row.kjfx == nullptr) {
+                sqlite3_result_null(ctx);
+            } else {
+                sqlite3_result_value(ctx, row.kjfx);
+            }
+            return;
+        case 4:
+            sqlite3_result_value(ctx, balances_->month_);
+            return;
+        default:
+            break;
+    }
+    if (column >= 5 && column < 5 + kLevelFigures) {
+        ResultNum(ctx, Round(row.figures[column - 5].Value(), 2));
     } else {
         sqlite3_result_null(ctx);
     }
@@ -559,6 +914,19 @@ std::unique_ptr<Result> ComputeMonthBalances(sqlite3* db, sqlite3_value** args, 
         return nullptr;
     }
     return balances;
+}
+
+std::unique_ptr<Result> ComputeFirstLevelBalances(sqlite3* db, sqlite3_value** args,
+                                                  std::string* error) {
+    auto balances = std::make_unique<MonthBalances>(db, args, true);
+    if (!balances->Compute(args, 4, error)) {
+        return nullptr;
+    }
+    auto levels = std::make_unique<FirstLevelBalances>(std::move(balances));
+    if (!levels->Compute(error)) {
+        return nullptr;
+    }
+    return levels;
 }
 
 }  // namespace LedgerTables
