@@ -28,8 +28,9 @@
 //           DeleteVoucherRange, on a fresh copy of the books for each run
 //
 // A query mode opens the query through the database layer (OpenQuery: the rows are read into
-// memory) once to warm up and then `runs` times, and prints each run and the median with the
-// load of the machine (the one-minute load average) when it was taken.
+// memory) once to warm up and then `runs` times, and prints each run and the median, on the clock
+// and in processor time, with the load of the machine (the one-minute load average) when it was
+// taken.
 //
 // Usage:
 //   bench_month_sums setup <folder> <blank cwWrk.mdb> [lines]   writes <folder>/cw1.mdb
@@ -42,6 +43,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include <QCoreApplication>
@@ -158,6 +160,14 @@ void MakeFloorTable(const QString& path, const QVariantList& params) {
     }
     conn.Close();
     DbDetail::DropIdle();
+}
+
+// The processor time the program has spent, in milliseconds: less swayed by the load of the
+// machine than the time on the clock.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // One text value of the first row of `sql`.
@@ -361,20 +371,25 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     for (int r = 0; r <= runs; ++r) {
         const auto start = Clock::now();
+        const double cpuStart = CpuMs();
         std::unique_ptr<DbQuery> q;
         if (!OpenQuery(q, path, chosen->sql, chosen->params)) {
             Fail(q->ErrorText());
         }
         const double spent = Ms(start);
-        std::printf("%-8s %8d rows %10.1f ms%s\n", chosen->name, q->RecordCount(), spent,
-                    r == 0 ? "  (warm-up)" : "");
+        const double cpu = CpuMs() - cpuStart;
+        std::printf("%-8s %8d rows %10.1f ms (cpu %.1f ms)%s\n", chosen->name, q->RecordCount(),
+                    spent, cpu, r == 0 ? "  (warm-up)" : "");
         if (r > 0) {
             times.push_back(spent);
+            cpuTimes.push_back(cpu);
         }
     }
-    std::printf("%-8s median %.1f ms (load %.1f)\n", chosen->name, Median(times), LoadAverage());
+    std::printf("%-8s median %.1f ms, cpu %.1f ms (load %.1f)\n", chosen->name, Median(times),
+                Median(cpuTimes), LoadAverage());
     DbDetail::DropIdle();
     return 0;
 }
