@@ -28,13 +28,14 @@
 //           DeleteVoucherRange, on a fresh copy of the books for each run
 //
 // A query mode opens the query through the database layer (OpenQuery: the rows are read into
-// memory) once to warm up and then `runs` times, and prints each run and the median, on the clock
-// and in processor time, with the load of the machine (the one-minute load average) when it was
-// taken.
+// memory) once to warm up and then `runs` times, and prints each run and the median with the
+// load of the machine (the one-minute load average) when it was taken.  Modes given as "a,b" run
+// in turn, a run of each after the other (the old and the new way meet the same moments of a
+// busy machine).
 //
 // Usage:
 //   bench_month_sums setup <folder> <blank cwWrk.mdb> [lines]   writes <folder>/cw1.mdb
-//   bench_month_sums <mode> <folder> [runs]                     (default 5)
+//   bench_month_sums <mode>[,<mode>...] <folder> [runs]         (default 5)
 //   bench_month_sums plan <folder> <mode>                       the query plan of a mode
 //   bench_month_sums sql <folder> <statement> [runs]            any statement, timed the same way
 
@@ -43,7 +44,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include <QCoreApplication>
@@ -162,14 +162,6 @@ void MakeFloorTable(const QString& path, const QVariantList& params) {
     DbDetail::DropIdle();
 }
 
-// The processor time the program has spent, in milliseconds: less swayed by the load of the
-// machine than the time on the clock.
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // One text value of the first row of `sql`.
 QString FirstValue(const QString& path, const QString& sql) {
     std::unique_ptr<DbQuery> q;
@@ -281,7 +273,7 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: bench_month_sums setup <folder> <blank cwWrk.mdb> [lines]\n"
-            "       bench_month_sums MODE <folder> [runs]\n"
+            "       bench_month_sums MODE[,MODE...] <folder> [runs]\n"
             "       bench_month_sums plan <folder> MODE\n"
             "MODE: kmfz5 kmfz5old floor kmzz2 kmzz2old kmmx2 kmfz6 f6item f6leaf jdzz jdzzold jdmx jdfz jdym nc6 delete\n"
             "       bench_month_sums sql <folder> <statement> [runs]\n");
@@ -345,23 +337,28 @@ int main(int argc, char** argv) {
         {"sql", anySql ? args.at(3) : QString(), {}},
     };
     const bool plan = mode == QLatin1String("plan");
-    const QString wanted = plan && args.size() > 3 ? args.at(3) : mode;
-    const Mode* chosen = nullptr;
-    for (const Mode& m : modes) {
-        if (wanted == QLatin1String(m.name)) {
-            chosen = &m;
+    // Several modes, "a,b", run in turn, one run of each after the other, so that all of them
+    // meet the same moments of a busy machine.
+    std::vector<const Mode*> chosen;
+    for (const QString& wanted : (plan && args.size() > 3 ? args.at(3) : mode).split(u',')) {
+        const Mode* found = nullptr;
+        for (const Mode& m : modes) {
+            if (wanted == QLatin1String(m.name)) {
+                found = &m;
+            }
         }
-    }
-    if (chosen == nullptr) {
-        Fail(QStringLiteral("unknown mode %1").arg(wanted));
-    }
-    if (wanted == QLatin1String("floor")) {
-        MakeFloorTable(path, chart12);
+        if (found == nullptr) {
+            Fail(QStringLiteral("unknown mode %1").arg(wanted));
+        }
+        if (wanted == QLatin1String("floor")) {
+            MakeFloorTable(path, chart12);
+        }
+        chosen.push_back(found);
     }
     if (plan) {
         std::unique_ptr<DbQuery> q;
-        if (!OpenQuery(q, path, QStringLiteral("explain query plan ") + chosen->sql,
-                       chosen->params)) {
+        if (!OpenQuery(q, path, QStringLiteral("explain query plan ") + chosen[0]->sql,
+                       chosen[0]->params)) {
             Fail(q->ErrorText());
         }
         for (q->First(); !q->Eof(); q->Next()) {
@@ -370,26 +367,26 @@ int main(int argc, char** argv) {
         DbDetail::DropIdle();
         return 0;
     }
-    std::vector<double> times;
-    std::vector<double> cpuTimes;
+    std::vector<std::vector<double>> times(chosen.size());
     for (int r = 0; r <= runs; ++r) {
-        const auto start = Clock::now();
-        const double cpuStart = CpuMs();
-        std::unique_ptr<DbQuery> q;
-        if (!OpenQuery(q, path, chosen->sql, chosen->params)) {
-            Fail(q->ErrorText());
-        }
-        const double spent = Ms(start);
-        const double cpu = CpuMs() - cpuStart;
-        std::printf("%-8s %8d rows %10.1f ms (cpu %.1f ms)%s\n", chosen->name, q->RecordCount(),
-                    spent, cpu, r == 0 ? "  (warm-up)" : "");
-        if (r > 0) {
-            times.push_back(spent);
-            cpuTimes.push_back(cpu);
+        for (size_t m = 0; m < chosen.size(); ++m) {
+            const auto start = Clock::now();
+            std::unique_ptr<DbQuery> q;
+            if (!OpenQuery(q, path, chosen[m]->sql, chosen[m]->params)) {
+                Fail(q->ErrorText());
+            }
+            const double spent = Ms(start);
+            std::printf("%-8s %8d rows %10.1f ms%s\n", chosen[m]->name, q->RecordCount(), spent,
+                        r == 0 ? "  (warm-up)" : "");
+            if (r > 0) {
+                times[m].push_back(spent);
+            }
         }
     }
-    std::printf("%-8s median %.1f ms, cpu %.1f ms (load %.1f)\n", chosen->name, Median(times),
-                Median(cpuTimes), LoadAverage());
+    for (size_t m = 0; m < chosen.size(); ++m) {
+        std::printf("%-8s median %.1f ms (load %.1f)\n", chosen[m]->name, Median(times[m]),
+                    LoadAverage());
+    }
     DbDetail::DropIdle();
     return 0;
 }
