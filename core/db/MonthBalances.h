@@ -1,9 +1,9 @@
 #pragma once
 // The balances of every account and item of a code range at the end of a month (the functions
 // balance_ym, balance_ymx and balance_ymzz of LedgerTables.h): the rows of the saved queries
-// JDY_YM_Kmfz3, JDY_YM_Kmfz5 and JDY_YM_Kmzz1, computed in one pass over the year's month sums (pzYjGL, DbSchema.h) and opening
-// rows (yeGL), with the chart (kjkmGL) for balance_ymx and balance_ymzz.  Internal to the
-// database layer.
+// JDY_YM_Kmfz3, JDY_YM_Kmfz5 and JDY_YM_Kmzz1, computed in one pass over the year's month sums
+// (pzYjGL, DbSchema.h) and opening rows (yeGL), with the chart (kjkmGL) for balance_ymx and
+// balance_ymzz.  Internal to the database layer.
 //
 // Per key (kjdm letter case aside, fzdm1; a Null is a value of its own), in the order kjdm,
 // fzdm1 (the code as the code columns order, the item as SQL orders values): every key with an
