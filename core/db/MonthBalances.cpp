@@ -292,6 +292,7 @@ struct MonthStream {
     bool thisMonth = false;
     bool done = false;
     TextReader code;  // of the row the statement stands on
+    Item key;         // its item as kept (keyFzdm1): the order of its rows within a code
 };
 
 bool MonthBalances::ReadSums(sqlite3_value** args, bool oneItem, std::string* error) {
@@ -343,6 +344,7 @@ bool MonthBalances::ReadSums(sqlite3_value** args, bool oneItem, std::string* er
             }
             m->code.Read(m->statement.Get(), 0, texts_);
             if (m->code.id >= 0) {
+                m->key = ReadItem(m->statement.Get(), 1, texts_);
                 return true;  // (no code lies in a code range)
             }
         }
@@ -352,15 +354,6 @@ bool MonthBalances::ReadSums(sqlite3_value** args, bool oneItem, std::string* er
             return Fail(error);
         }
     }
-    struct SumsRow {
-        Item key;  // the item as kept: the order of the rows
-        Item item;
-        std::int32_t code;
-        bool thisMonth;
-        double units[4];
-        std::int64_t counts[4];
-    };
-    std::vector<SumsRow> rows;
     std::vector<Group> ofCode;
     for (;;) {
         const MonthStream* first = nullptr;
@@ -375,48 +368,45 @@ bool MonthBalances::ReadSums(sqlite3_value** args, bool oneItem, std::string* er
             break;
         }
         const std::int32_t folded = first->code.folded;
-        rows.clear();
-        for (const auto& m : streams) {
-            while (!m->done && m->code.folded == folded) {
-                sqlite3_stmt* st = m->statement.Get();
-                SumsRow row;
-                row.key = ReadItem(st, 1, texts_);
-                row.item = ReadItem(st, 2, texts_);
-                row.code = m->code.id;
-                row.thisMonth = m->thisMonth;
-                for (int k = 0; k < 4; ++k) {
-                    row.units[k] = sqlite3_column_double(st, 3 + k);
-                    row.counts[k] = sqlite3_column_int64(st, 7 + k);
-                }
-                rows.push_back(row);
-                if (!advance(m.get())) {
-                    return Fail(error);
+        // The rows of the code in all months, item by item as kept (each month's rows come in
+        // that order): the months of one item one after another, the earlier months first (so
+        // the spelling shown is the one of the item's first month).
+        for (;;) {
+            const MonthStream* least = nullptr;
+            for (const auto& m : streams) {
+                if (!m->done && m->code.folded == folded &&
+                    (least == nullptr || CompareItems(m->key, least->key, texts_) < 0)) {
+                    least = m.get();
                 }
             }
-        }
-        // The months of one item one after another, the earlier months first (so the spelling
-        // shown is the one of the item's first month).
-        std::stable_sort(rows.begin(), rows.end(), [&](const SumsRow& a, const SumsRow& b) {
-            return CompareItems(a.key, b.key, texts_) < 0;
-        });
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const SumsRow& row = rows[i];
-            if (i == 0 || CompareItems(rows[i - 1].key, row.key, texts_) != 0) {
-                Group group;
-                group.code = row.code;
-                group.folded = folded;
-                group.item = row.item;
-                ofCode.push_back(group);
+            if (least == nullptr) {
+                break;
             }
-            Group& group = ofCode.back();
-            for (int k = 0; k < 4; ++k) {
-                group.yearUnits[k] += row.units[k];
-                group.yearCount[k] += row.counts[k];
-                if (row.thisMonth) {
-                    group.monthUnits[k] += row.units[k];
-                    group.monthCount[k] += row.counts[k];
+            Group group;
+            group.code = least->code.id;
+            group.folded = folded;
+            group.item = ReadItem(least->statement.Get(), 2, texts_);
+            const Item key = least->key;
+            for (const auto& m : streams) {
+                while (!m->done && m->code.folded == folded &&
+                       CompareItems(m->key, key, texts_) == 0) {
+                    sqlite3_stmt* st = m->statement.Get();
+                    for (int k = 0; k < 4; ++k) {
+                        const double units = sqlite3_column_double(st, 3 + k);
+                        const std::int64_t count = sqlite3_column_int64(st, 7 + k);
+                        group.yearUnits[k] += units;
+                        group.yearCount[k] += count;
+                        if (m->thisMonth) {
+                            group.monthUnits[k] += units;
+                            group.monthCount[k] += count;
+                        }
+                    }
+                    if (!advance(m.get())) {
+                        return Fail(error);
+                    }
                 }
             }
+            ofCode.push_back(group);
         }
         Flush(&ofCode);
     }
