@@ -91,7 +91,17 @@ int Rank(Item::Type t) {
                                                    : 3;
 }
 
-int CompareItems(const Item& a, const Item& b, const Texts& texts) {
+int CompareItemsOfKinds(const Item& a, const Item& b, const Texts& texts);
+
+// The common case, two whole numbers, at once.
+inline int CompareItems(const Item& a, const Item& b, const Texts& texts) {
+    if (a.type == Item::Integer && b.type == Item::Integer) {
+        return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
+    }
+    return CompareItemsOfKinds(a, b, texts);
+}
+
+int CompareItemsOfKinds(const Item& a, const Item& b, const Texts& texts) {
     const int ra = Rank(a.type);
     const int rb = Rank(b.type);
     if (ra != rb) {
