@@ -12,7 +12,11 @@
 // grid filled and painted after the statement, the hand-written aggregate, their ratio; and the
 // peak memory the first run added (VmHWM, reset before it) and what it kept, next to the result's
 // raw size (8 bytes a number, the UTF-8 bytes of a text) and the peak of the hand-written
-// aggregate alone (SQLite's own sorting and cache, and its rows).
+// aggregate alone (SQLite's own sorting and cache, and its rows); the load of the machine over
+// the last minute beside the medians.  Then the first run again in a fresh process, in steps:
+// the set's connection opened, the statement read into the result (with SQLite's own heap at its
+// highest), the grid filled and painted, and the peak of the run over the open connection; and
+// the grouping and sorting steps of the statement's plan.
 //
 // The books are those of the detail-ledger benchmark ("bench_detail_ledger setup"); this program
 // registers them as an account set of a cwSys.mdb of its own beside them when there is none.
@@ -21,6 +25,7 @@
 //   bench_detail_ledger setup <folder> <blank cwWrk.mdb> [lines]   writes <folder>/cw1.mdb
 //   bench_summary_total <folder> <a|b|c|d> [runs]                   prints the medians
 //                                                                   (default 5 runs)
+//   bench_summary_total <folder> <a|b|c|d> stages                   the first run in steps only
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +42,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+
+#include <sqlite3.h>
 
 #include "analysis/summary/MyScTotal.h"
 #include "analysis/summary/ScTotalCore.h"
@@ -45,6 +53,7 @@
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
+#include "core/db/DbRowReader.h"
 #include "core/db/DbSchema.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/Screenshots.h"
@@ -118,6 +127,97 @@ QString Aggregate(char which) {
     }
 }
 
+// The load of the machine over the last minute (/proc/loadavg), printed beside the medians.
+double LoadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : 0;
+}
+
+// The bytes SQLite has allocated now and at its highest since the last call (which it resets).
+struct SqliteHeap {
+    sqlite3_int64 now = 0, high = 0;
+};
+SqliteHeap ReadSqliteHeap() {
+    SqliteHeap h;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &h.now, &h.high, 1);
+    return h;
+}
+
+// One step of a run, from a reset high-water mark: the peak it added and what it kept.
+struct Step {
+    long before = 0, peak = 0, kept = 0;  // kB
+    double sqlitePeak = 0;                // MB above what SQLite held before
+};
+template <typename F>
+Step Measure(F&& f) {
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    Step s;
+    s.before = StatusKb("VmRSS:");
+    const SqliteHeap h0 = ReadSqliteHeap();
+    f();
+    const SqliteHeap h1 = ReadSqliteHeap();
+    s.peak = StatusKb("VmHWM:") - s.before;
+    s.kept = StatusKb("VmRSS:") - s.before;
+    s.sqlitePeak = static_cast<double>(h1.high - h0.now) / 1048576.0;
+    return s;
+}
+
+// What the first run's peak is made of, in a process of its own (the mark is the process's):
+// the set's connection opened, the statement read into the result (SQLite's plan and its heap at
+// the highest), the grid filled and painted; the peak of the run over the open connection.
+void Stages(TfrmScTotal& w, QApplication& app) {
+    const std::optional<ScTotal::TotalStatement> st = ScTotal::BuildTotalSql(w.Conditions());
+    if (!st) {
+        Fail(QStringLiteral("no statement"));
+    }
+    const Step open = Measure([] {
+        std::unique_ptr<DbConnection> conn;
+        QString error;
+        if (!OpenConn(conn, kDb) || !ReadRowsInConn(
+                                        *conn, QStringLiteral("select 1 from pzGL limit 1"), {},
+                                        [](const DbRow&) { return false; }, &error)) {
+            Fail(QStringLiteral("no connection"));
+        }
+        CloseConn(conn, true);
+    });
+    ScTotal::TotalResult result;
+    const Step statement = Measure([&] {
+        QString error;
+        if (!ScTotal::OpenTotal(kDb, *st, &result, &error)) {
+            Fail(error);
+        }
+    });
+    const Step grid = Measure([&] {
+        w.FillTotalGrid(w.Conditions(), std::move(result));
+        w.StringGrid1->repaint();
+        app.processEvents();
+    });
+    const long runPeak = std::max(statement.peak, statement.kept + grid.peak);
+    std::printf("  the first run in steps (peak added / kept, MB):\n");
+    std::printf("    the set's connection opened          %5.1f / %5.1f\n", open.peak / 1024.0,
+                open.kept / 1024.0);
+    std::printf(
+        "    the statement into the result         %5.1f / %5.1f   SQLite's heap at its "
+        "highest +%.1f MB\n",
+        statement.peak / 1024.0, statement.kept / 1024.0, statement.sqlitePeak);
+    std::printf("    the grid filled and painted          %5.1f / %5.1f\n", grid.peak / 1024.0,
+                grid.kept / 1024.0);
+    std::printf("    the run over the open connection     %5.1f MB at its peak\n",
+                runPeak / 1024.0);
+    std::unique_ptr<DbQuery> plan;
+    if (OpenQuery(plan, kDb, QStringLiteral("explain query plan ") + st->sql, st->params)) {
+        std::printf("  the statement's plan (grouping and sorting):\n");
+        for (plan->First(); !plan->Eof(); plan->Next()) {
+            const QString step = plan->AsString(QStringLiteral("detail"));
+            if (step.contains(QStringLiteral("TEMP B-TREE")) ||
+                step.startsWith(QStringLiteral("SEARCH pzGL")) ||
+                step.startsWith(QStringLiteral("CO-ROUTINE"))) {
+                std::printf("    %s\n", qPrintable(step));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,7 +229,8 @@ int main(int argc, char** argv) {
     }
     SysDataDir = QDir(args[1]).absolutePath() + u'/';
     const char which = args[2].at(0).toLatin1();
-    const int runs = args.size() > 3 ? std::max(args[3].toInt(), 1) : 5;
+    const bool stages = args.size() > 3 && args[3] == QLatin1String("stages");
+    const int runs = args.size() > 3 && !stages ? std::max(args[3].toInt(), 1) : 5;
     RegisterBooks();
 
     TfrmScTotal w;
@@ -166,6 +267,12 @@ int main(int argc, char** argv) {
             tick(ScTotal::kDay);
             w.chkLastAsCol->setChecked(true);
             break;
+    }
+
+    if (stages) {
+        Stages(w, app);
+        DbDetail::DropIdle();
+        return 0;
     }
 
     // The peak of one run of the window: the high-water mark is reset to the present size first.
@@ -243,12 +350,17 @@ int main(int argc, char** argv) {
                 resultRows);
     std::printf("    the grid after the statement    %9.1f ms\n", Median(fill));
     std::printf("  hand-written aggregate            %9.1f ms  %d rows\n", Median(agg), aggRows);
-    std::printf("  ratio run / aggregate %.2f\n", Median(run) / Median(agg));
+    std::printf("  ratio run / aggregate %.2f (load %.2f)\n", Median(run) / Median(agg),
+                LoadAverage());
     std::printf(
         "  peak memory added by the run %.1f MB (kept after it %.1f MB), the result's "
         "raw size %.1f MB in %d cells; the hand-written aggregate's peak %.1f MB\n",
         (peak - rssBefore) / 1024.0, (rssAfter - rssBefore) / 1024.0, rawKb / 1024.0,
         resultRows * resultCols, aggPeak / 1024.0);
+    std::fflush(stdout);
     DbDetail::DropIdle();
+    // The same first run in steps, in a fresh process.
+    QProcess::execute(QCoreApplication::applicationFilePath(),
+                      {args[1], args[2], QStringLiteral("stages")});
     return 0;
 }

@@ -10,7 +10,8 @@
 //
 // For each: the run (确定 pressed to the grid painted), the hand-written aggregate, their ratio;
 // the peak memory the first run added (VmHWM, reset before it) and what it kept, next to the size
-// of the grid's texts (a QString per cell and its characters).
+// of the grid's texts (a QString per cell and its characters), SQLite's own share of it, and the
+// peak a second run adds while the first one's table is still shown.
 //
 // The books are those of the detail-ledger benchmark ("bench_detail_ledger setup"); this program
 // registers them as an account set started 2023/1 in a cwSys.mdb of its own beside them.
@@ -30,6 +31,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -105,6 +108,14 @@ int Aggregate(int firstYear, int lastYear) {
     return rows;
 }
 
+// The one-minute load of the machine, printed beside the medians.
+double LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double load = 0;
+    in >> load;
+    return load;
+}
+
 // The grid's texts: a QString per cell and its characters (with the string's header).
 double TextsKb(const Sc12M::Table& t) {
     double bytes = static_cast<double>(t.cells.size()) * sizeof(QString);
@@ -137,8 +148,8 @@ int main(int argc, char** argv) {
             std::ofstream("/proc/self/clear_refs") << "5";
             const long before = StatusKb("VmRSS:");
             QString error;
-            const bool read = ReadRows(
-                kDb,
+            const bool read = ReadRowsSparingCache(
+                kDb, Sc12M::kMonthCacheKb,
                 which == 'a' ? QStringLiteral("select * from JDY_YM_Kmmx1")
                              : QStringLiteral("select * from JDY_YM_Kmfz5"),
                 QVariantList{QStringLiteral("0"), QStringLiteral("z"), 2024, 6},
@@ -196,14 +207,24 @@ int main(int argc, char** argv) {
     }
 
     { std::ofstream("/proc/self/clear_refs") << "5"; }
+    sqlite3_int64 sqliteNow = 0, sqlitePeak = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &sqliteNow, &sqlitePeak, 1);
     const long rssBefore = StatusKb("VmRSS:");
     w.btnYesClick();
     w.StringGrid1->repaint();
     const long peak = StatusKb("VmHWM:");
     const long rssAfter = StatusKb("VmRSS:");
+    sqlite3_int64 sqliteAfter = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &sqliteAfter, &sqlitePeak, 0);
     if (!w.Sc12MTable || w.Sc12MTable->KeyRows() == 0) {
         Fail(QStringLiteral("no rows"));
     }
+    // The same run again over the table shown: what it adds while the first table stays.
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long rssBeforeAgain = StatusKb("VmRSS:");
+    w.btnYesClick();
+    w.StringGrid1->repaint();
+    const long peakAgain = StatusKb("VmHWM:");
     std::vector<double> run, agg;
     int aggRows = 0;
     for (int i = 0; i < runs; ++i) {
@@ -215,7 +236,7 @@ int main(int argc, char** argv) {
         aggRows = Aggregate(firstYear, 2024);
         agg.push_back(Ms(start));
     }
-    std::printf("%s, medians of %d runs\n", name, runs);
+    std::printf("%s, medians of %d runs, one-minute load %.2f\n", name, runs, LoadAverage());
     std::printf("  run (确定 to the grid painted)  %9.1f ms  %d rows\n", Median(run),
                 w.Sc12MTable->KeyRows());
     std::printf("  hand-written aggregate        %9.1f ms  %d rows\n", Median(agg), aggRows);
@@ -226,6 +247,12 @@ int main(int argc, char** argv) {
         "%.1f MB; ratio %.2f\n",
         (peak - rssBefore) / 1024.0, (rssAfter - rssBefore) / 1024.0, textsKb / 1024.0,
         (peak - rssBefore) / textsKb);
+    std::printf(
+        "  of which SQLite's own (page cache, statements, sorter) at most %.1f MB, kept %.1f MB\n",
+        static_cast<double>(sqlitePeak - sqliteNow) / (1024.0 * 1024.0),
+        static_cast<double>(sqliteAfter - sqliteNow) / (1024.0 * 1024.0));
+    std::printf("  peak memory added by the run again over the table shown %.1f MB\n",
+                (peakAgain - rssBeforeAgain) / 1024.0);
     DbDetail::DropIdle();
     return 0;
 }

@@ -303,15 +303,15 @@ QString ResultColumn(int kind, int measure) {
     }
 }
 
-// What the second step groups by for a kind.
-QString ResultGroup(int kind) {
+// What the second step groups by for a kind; the last is the shown value the result is ordered by.
+QStringList ResultGroup(int kind) {
     switch (kind) {
         case kKjkm:
-            return QStringLiteral("s.kjdm, b.mc");
+            return {QStringLiteral("s.kjdm"), QStringLiteral("b.mc")};
         case kFzkm:
-            return QStringLiteral("c.mc");
+            return {QStringLiteral("c.mc")};
         default:
-            return QStringLiteral("s.") + LineKey(kind);
+            return {QStringLiteral("s.") + LineKey(kind)};
     }
 }
 
@@ -395,18 +395,27 @@ std::optional<TotalStatement> BuildTotalSql(const Conditions& c) {
     }
     inner += QStringLiteral(" group by ") + innerGroup.join(u',');
 
-    // Second step: the result's columns in tick order, the names joined.
-    QStringList select, group, order;
+    // Second step: the result's columns in tick order, the names joined.  The groups are sorted
+    // once: the grouping terms are the order's (the texts in GBK order), then the texts as they
+    // are (GBK order takes "a" and "A" as one), so that SQLite groups and orders in one sorting
+    // instead of grouping in one and ordering the groups in a second.  Rows the order leaves
+    // tied come in the order of the texts as they are.
+    QStringList select, sortTerms, exactTerms;
     for (int p = 1; p <= TotalMaxItems; ++p) {
         const int kind = c.order.KindAt(p);
         if (kind == 0) {
             continue;
         }
         select << ResultColumn(kind, c.measure);
-        group << ResultGroup(kind);
-        order << TotalCaption(kind, c.measure) +
-                     (IsTextKind(kind) ? QStringLiteral(" collate GBK") : QString());
+        const QStringList keys = ResultGroup(kind);
+        if (IsTextKind(kind)) {
+            sortTerms << keys.last() + QStringLiteral(" collate GBK");
+            exactTerms << keys;
+        } else {
+            sortTerms << keys.last();
+        }
     }
+    const QString groupOrder = (sortTerms + exactTerms).join(u',');
     QString joins;
     if (c.order.Ticked(kKjkm)) {
         joins += QStringLiteral(" left join kjkmEndALL b on s.kjdm = b.dm");
@@ -440,8 +449,7 @@ std::optional<TotalStatement> BuildTotalSql(const Conditions& c) {
     }
     st.sql = QStringLiteral("select ") + select.join(u',') + u',' + kResultFigures +
              QStringLiteral(" from (") + inner + QStringLiteral(") s") + joins +
-             QStringLiteral(" group by ") + group.join(u',') + QStringLiteral(" order by ") +
-             order.join(u',');
+             QStringLiteral(" group by ") + groupOrder + QStringLiteral(" order by ") + groupOrder;
     st.params << labelParams << year << m1 << m2;
     for (int p = 1; p <= TotalMaxItems; ++p) {
         const int kind = c.order.KindAt(p);
@@ -500,11 +508,10 @@ QString TotalResult::Text(int row, int col) const {
     }
     const int n = numberCol_[static_cast<size_t>(col)];
     if (n >= 0) {
-        const double v = numberCells_[static_cast<size_t>(row) * numbers_ + n];
+        const double v = NumberCell(row, n);
         return std::isnan(v) ? QString() : BookText::GeneralNumber(v);
     }
-    const quint32 i =
-        textCells_[static_cast<size_t>(row) * texts_ + textCol_[static_cast<size_t>(col)]];
+    const quint32 i = TextCell(row, textCol_[static_cast<size_t>(col)]);
     return i == 0 ? QString() : pool_[i - 1];
 }
 
@@ -516,7 +523,7 @@ double TotalResult::Number(int row, int col) const {
     if (n < 0) {
         return 0.0;
     }
-    const double v = numberCells_[static_cast<size_t>(row) * numbers_ + n];
+    const double v = NumberCell(row, n);
     return std::isnan(v) ? 0.0 : v;
 }
 
@@ -528,12 +535,38 @@ QStringList TotalResult::Row(int row) const {
     return texts;
 }
 
+double& TotalResult::NumberCell(int row, int n) {
+    return numberBlocks_[static_cast<size_t>(row / kBlockRows)]
+                        [static_cast<size_t>(row % kBlockRows) * numbers_ + n];
+}
+
+double TotalResult::NumberCell(int row, int n) const {
+    return numberBlocks_[static_cast<size_t>(row / kBlockRows)]
+                        [static_cast<size_t>(row % kBlockRows) * numbers_ + n];
+}
+
+quint32& TotalResult::TextCell(int row, int t) {
+    return textBlocks_[static_cast<size_t>(row / kBlockRows)]
+                      [static_cast<size_t>(row % kBlockRows) * texts_ + t];
+}
+
+quint32 TotalResult::TextCell(int row, int t) const {
+    return textBlocks_[static_cast<size_t>(row / kBlockRows)]
+                      [static_cast<size_t>(row % kBlockRows) * texts_ + t];
+}
+
 void TotalResult::BeginRow() {
+    if (rows_ % kBlockRows == 0) {
+        numberBlocks_.emplace_back().reserve(static_cast<size_t>(kBlockRows) * numbers_);
+        textBlocks_.emplace_back().reserve(static_cast<size_t>(kBlockRows) * texts_);
+    }
     ++rows_;
     next_ = 0;
-    numberCells_.resize(numberCells_.size() + static_cast<size_t>(numbers_),
-                        std::numeric_limits<double>::quiet_NaN());
-    textCells_.resize(textCells_.size() + static_cast<size_t>(texts_), 0);
+    std::vector<double>& numbers = numberBlocks_.back();
+    numbers.resize(numbers.size() + static_cast<size_t>(numbers_),
+                   std::numeric_limits<double>::quiet_NaN());
+    std::vector<quint32>& texts = textBlocks_.back();
+    texts.resize(texts.size() + static_cast<size_t>(texts_), 0);
 }
 
 void TotalResult::AddNull() {
@@ -542,8 +575,7 @@ void TotalResult::AddNull() {
 
 void TotalResult::AddNumber(double value) {
     if (next_ < ColCount() && numberCol_[static_cast<size_t>(next_)] >= 0) {
-        numberCells_[static_cast<size_t>(rows_ - 1) * numbers_ +
-                     numberCol_[static_cast<size_t>(next_)]] = value;
+        NumberCell(rows_ - 1, numberCol_[static_cast<size_t>(next_)]) = value;
     }
     ++next_;
 }
@@ -559,11 +591,16 @@ void TotalResult::AddText(const QString& text) {
             index = static_cast<quint32>(pool_.size());
             poolIndex_.insert(text, index);
         }
-        textCells_[static_cast<size_t>(rows_ - 1) * texts_ + textCol_[static_cast<size_t>(next_)]] =
-            index;
+        TextCell(rows_ - 1, textCol_[static_cast<size_t>(next_)]) = index;
     }
     ++next_;
 }
+
+namespace {
+// The connection's cache while the statement runs (kB); SQLite sorts at least 250 pages in memory
+// whatever the cache.
+constexpr int kStatementCacheKb = 256;
+}  // namespace
 
 bool OpenTotal(const QString& dbFile, const TotalStatement& statement, TotalResult* result,
                QString* error) {
@@ -574,6 +611,21 @@ bool OpenTotal(const QString& dbFile, const TotalStatement& statement, TotalResu
         }
         CloseConn(conn, true);
         return false;
+    }
+    // SQLite keeps the rows it sorts to group them in memory up to the connection's cache size
+    // (beyond it they go to a temporary file), beside the pages it caches: for the length of the
+    // statement the cache is kept small, so that the sorting costs little more memory than the
+    // result, and then given back its size.
+    qint64 cacheSize = 0;
+    const bool cacheRead = ReadRowsInConn(
+        *conn, QStringLiteral("PRAGMA cache_size"), {},
+        [&cacheSize](const DbRow& row) {
+            cacheSize = row.Int(0);
+            return false;
+        },
+        nullptr);
+    if (cacheRead && cacheSize != 0) {
+        (void)conn->Exec(QStringLiteral("PRAGMA cache_size = %1").arg(kStatementCacheKb * -1));
     }
     TotalResult r(statement.columns);
     const int cols = r.ColCount();
@@ -593,6 +645,9 @@ bool OpenTotal(const QString& dbFile, const TotalStatement& statement, TotalResu
             return true;
         },
         error);
+    if (cacheRead && cacheSize != 0) {
+        (void)conn->Exec(QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize));
+    }
     CloseConn(conn, true);
     if (!read) {
         return false;

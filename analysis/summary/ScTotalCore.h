@@ -149,9 +149,17 @@ private:
     std::vector<int> textCol_;    // per column: its index among the text columns, or -1
     int numbers_ = 0, texts_ = 0;
     int rows_ = 0;
-    int next_ = 0;                     // the column the next added cell goes to
-    std::vector<double> numberCells_;  // rows x number columns; NaN for null
-    std::vector<quint32> textCells_;   // rows x text columns; 0 for null, else pool index + 1
+    // The rows are kept in blocks of a fixed number of rows, each allocated once at its full
+    // size: a growing result is never copied to a larger array, and holds at most one block
+    // more than its rows.
+    static constexpr int kBlockRows = 4096;
+    double& NumberCell(int row, int n);
+    double NumberCell(int row, int n) const;
+    quint32& TextCell(int row, int t);
+    quint32 TextCell(int row, int t) const;
+    int next_ = 0;                                   // the column the next added cell goes to
+    std::vector<std::vector<double>> numberBlocks_;  // per row its numbers; NaN for null
+    std::vector<std::vector<quint32>> textBlocks_;   // per row 0 for null, else pool index + 1
     std::vector<QString> pool_;
     QHash<QString, quint32> poolIndex_;
 };

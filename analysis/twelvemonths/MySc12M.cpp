@@ -527,6 +527,8 @@ void TfrmSc12M::btnYesClick() {
 
 void TfrmSc12M::ShowTable() {
     StringGrid1->hide();  // painted once, when filled
+    // The table shown before is let go first: setting the columns over it would copy its texts.
+    StringGrid1->SetDataSource(nullptr);
     StringGrid1->SetColCount(kColCount);
     if (!Sc12MTable) {
         auto empty = std::make_shared<Table>();

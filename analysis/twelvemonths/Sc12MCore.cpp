@@ -226,8 +226,34 @@ MonthData::MonthData(Source source, int year, int month)
       month_(month),
       fieldCount_(static_cast<int>(Fields(source).size())) {}
 
+void MonthData::FoldItems(std::shared_ptr<const QSet<QString>> codes) {
+    foldCodes_ = std::move(codes);
+}
+
 void MonthData::AddRow(const QString& code, qint64 item, const std::vector<double>& values) {
     if (keepItems_ && !keepItems_->contains(item)) {
+        return;
+    }
+    auto valueAt = [&](int f) {
+        return f < static_cast<int>(values.size()) ? values[static_cast<size_t>(f)] : 0.0;
+    };
+    if (foldCodes_) {
+        const auto [at, fresh] = foldRow_.try_emplace(item, RowCount());
+        const auto row = static_cast<size_t>(at->second);
+        if (fresh) {
+            folded_.emplace_back();
+            items_.push_back(item);
+            chosen_.push_back(0);
+            values_.resize(values_.size() + static_cast<size_t>(fieldCount_), 0.0);
+        }
+        for (int f = 0; f < fieldCount_; ++f) {
+            values_[row * static_cast<size_t>(fieldCount_) + static_cast<size_t>(f)] += valueAt(f);
+        }
+        if (code != lastCode_ || lastCode_.isNull()) {
+            lastCode_ = code;
+            lastChosen_ = foldCodes_->contains(code.trimmed().toCaseFolded());
+        }
+        chosen_[row] = static_cast<char>(chosen_[row] != 0 || lastChosen_);
         return;
     }
     QString folded = code.trimmed().toCaseFolded();
@@ -237,12 +263,12 @@ void MonthData::AddRow(const QString& code, qint64 item, const std::vector<doubl
     folded_.push_back(std::move(folded));
     items_.push_back(item);
     for (int f = 0; f < fieldCount_; ++f) {
-        values_.push_back(f < static_cast<int>(values.size()) ? values[static_cast<size_t>(f)]
-                                                              : 0.0);
+        values_.push_back(valueAt(f));
     }
 }
 
 void MonthData::Index() {
+    foldRow_.clear();
     byCode_.resize(folded_.size());
     std::iota(byCode_.begin(), byCode_.end(), 0);
     // The query's own order (code, then item) kept among equal codes.
@@ -269,6 +295,9 @@ void MonthData::KeepItems(std::shared_ptr<const QSet<qint64>> items) {
         }
         folded_[kept] = std::move(folded_[row]);
         items_[kept] = items_[row];
+        if (!chosen_.empty()) {
+            chosen_[kept] = chosen_[row];
+        }
         std::copy_n(values_.begin() + static_cast<std::ptrdiff_t>(row * fieldCount_), fieldCount_,
                     values_.begin() + static_cast<std::ptrdiff_t>(kept * fieldCount_));
         ++kept;
@@ -277,6 +306,10 @@ void MonthData::KeepItems(std::shared_ptr<const QSet<qint64>> items) {
     folded_.shrink_to_fit();
     items_.resize(kept);
     items_.shrink_to_fit();
+    if (!chosen_.empty()) {
+        chosen_.resize(kept);
+        chosen_.shrink_to_fit();
+    }
     values_.resize(kept * static_cast<size_t>(fieldCount_));
     values_.shrink_to_fit();
     Index();
@@ -330,6 +363,7 @@ bool LoadMonth(const QString& dbFile, Source source, int year, int month, MonthD
                QString* error, const std::function<void(int rowsRead)>& rowsRead) {
     MonthData loaded(source, year, month);
     loaded.KeepItems(data->KeptItems());
+    loaded.FoldItems(data->FoldedCodes());
     const QString sql = source == Source::Kmmx1 ? QStringLiteral("select * from JDY_YM_Kmmx1")
                                                 : QStringLiteral("select * from JDY_YM_Kmfz5");
     // The whole code range, the year and the month as bound values; the rows read one at a time
@@ -341,8 +375,9 @@ bool LoadMonth(const QString& dbFile, Source source, int year, int month, MonthD
     std::vector<double> values(static_cast<size_t>(fields.size()));
     QString code;  // shared by the rows of one code
     int count = 0;
-    const bool read = ReadRows(
-        dbFile, sql, params,
+    // A month passes once over the year's sums: SQLite keeps few of their pages meanwhile.
+    const bool read = ReadRowsSparingCache(
+        dbFile, kMonthCacheKb, sql, params,
         [&](const DbRow& r) {
             for (const QString& f : fields) {
                 at.push_back(r.ColumnIndex(f));
@@ -395,6 +430,7 @@ const MonthData* MonthCache::Get(Source source, int year, int month, QString* er
     }
     auto data = std::make_unique<MonthData>(source, year, month);
     data->KeepItems(keepItems_);
+    data->FoldItems(foldCodes_);
     ++reads_;
     if (!loader_(source, year, month, data.get(), error)) {
         return nullptr;
@@ -448,7 +484,8 @@ void CollectFrom(const Conditions& c, const Chart& chart, const MonthData& data,
             ticked.insert(code.trimmed().toCaseFolded());
         }
         for (int r = 0; r < data.RowCount(); ++r) {
-            if (ticked.contains(data.Code(r).toCaseFolded())) {
+            if (data.ItemsFolded() ? data.Chosen(r)
+                                   : ticked.contains(data.Code(r).toCaseFolded())) {
                 add(QString(), data.Item(r));
             }
         }
@@ -654,6 +691,14 @@ bool BuildTable(const Conditions& c, const Chart& chart, MonthCache& months, int
     };
     const Source source = c.rowKind == kAccounts ? Source::Kmmx1 : Source::Kmfz5;
     const Slots periods = ComputeSlots(c.periodType, c.year, c.month);
+    if (c.rowKind == kItems) {
+        // The item table adds up each item under every account: its months are read per item.
+        auto ticked = std::make_shared<QSet<QString>>();
+        for (const QString& code : c.tickedCodes) {
+            ticked->insert(code.trimmed().toCaseFolded());
+        }
+        months.FoldItems(std::move(ticked));
+    }
 
     // Row keys: the chosen month, and December of the year before (nothing in December).
     const MonthData* chosen = months.Get(source, c.year, c.month, error);

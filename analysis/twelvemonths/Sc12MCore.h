@@ -9,8 +9,10 @@
 //
 // Each month's saved query is read once into a MonthData; a figure of a row is the sum of one
 // column over the month's rows of the row's account code (and every code below it) and item, read
-// from the rows sorted by code (a range), never a filtered pass per cell.  The year and month
-// reach the queries as bound numbers.
+// from the rows sorted by code (a range), never a filtered pass per cell.  The item table, which
+// adds up an item under every account, keeps one row per item, added up as the rows are read.
+// The rows come one at a time (the saved query is never held whole), with SQLite keeping few
+// pages meanwhile.  The year and month reach the queries as bound numbers.
 
 #include <array>
 #include <functional>
@@ -159,6 +161,13 @@ public:
     // Keeps only the rows of these items, now and in rows added later.
     void KeepItems(std::shared_ptr<const QSet<qint64>> items);
     const std::shared_ptr<const QSet<qint64>>& KeptItems() const { return keepItems_; }
+    // The item table's form, set before any row is added: one row per item, its figures added
+    // up as the rows come (in their order, as Sum adds them), the codes dropped; an item notes
+    // whether an account of `codes` (trimmed, case-folded) carries it (Chosen).
+    void FoldItems(std::shared_ptr<const QSet<QString>> codes);
+    const std::shared_ptr<const QSet<QString>>& FoldedCodes() const { return foldCodes_; }
+    bool ItemsFolded() const { return static_cast<bool>(foldCodes_); }
+    bool Chosen(int row) const { return chosen_[static_cast<size_t>(row)] != 0; }
 
     // The sum of field `field` over the rows whose code begins with `code` (any code when
     // nothing) and whose item is `item` (any item when nothing), in the rows' code order.
@@ -176,6 +185,11 @@ private:
     int fieldCount_ = 0;
     std::vector<QString> folded_;  // the codes, case-folded
     std::shared_ptr<const QSet<qint64>> keepItems_;
+    std::shared_ptr<const QSet<QString>> foldCodes_;
+    std::unordered_map<qint64, int> foldRow_;  // while folding: the row of each item
+    QString lastCode_;                         // the code of the row added last, and whether
+    bool lastChosen_ = false;                  // it is among foldCodes_
+    std::vector<char> chosen_;                 // folded: per row
     std::vector<qint64> items_;
     std::vector<double> values_;                           // rows x fields
     std::vector<int> byCode_;                              // every row, in code order
@@ -188,6 +202,8 @@ private:
 // whole count at the end (the saved query hands its rows over steadily, in the order it keeps
 // them, so they measure the read).
 inline constexpr int kLoadStep = 256;
+// The pages of the file SQLite keeps while a month is read, in KiB.
+inline constexpr int kMonthCacheKb = 256;
 bool LoadMonth(const QString& dbFile, Source source, int year, int month, MonthData* data,
                QString* error, const std::function<void(int rowsRead)>& rowsRead = {});
 
@@ -202,6 +218,8 @@ public:
     void Release(Source source, int year, int month);
     // Keeps only the rows of these items in the months held and read from now on.
     void KeepItems(std::shared_ptr<const QSet<qint64>> items);
+    // Months read from now on are folded per item (MonthData::FoldItems).
+    void FoldItems(std::shared_ptr<const QSet<QString>> codes) { foldCodes_ = std::move(codes); }
     int Reads() const { return reads_; }
 
 private:
@@ -209,6 +227,7 @@ private:
     std::map<std::tuple<int, int, int>, std::unique_ptr<MonthData>> months_;
     int reads_ = 0;
     std::shared_ptr<const QSet<qint64>> keepItems_;
+    std::shared_ptr<const QSet<QString>> foldCodes_;
 };
 
 // ---- row keys ----

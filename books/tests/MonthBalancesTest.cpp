@@ -1,14 +1,21 @@
 // How the balance functions (balance_ym, balance_ymx: JDY_YM_Kmfz3 and JDY_YM_Kmfz4) read the
 // month sums: each month by the sums' key, one leaf as the whole chart; the balance pop-up's item
 // goes into the function; the balance table reads the rows in the functions' order without a
-// sort; a failure to read is the statement's own.  The figures themselves are held against the
-// lines in BalancePropertyTest and LedgerBeforeAfterTest.
+// sort; a failure to read is the statement's own; the rows, made while they are read, are the
+// same however the reads of several months interleave or stop.  The figures themselves are held
+// against the lines in BalancePropertyTest and LedgerBeforeAfterTest.
+
+#include <sqlite3.h>
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/QtPrinters.h"
 
+#include "bench/SkewedBooks.h"
 #include "books/tests/BookQueryTestHelpers.h"
+#include "core/db/DbFunctions.h"
 #include "core/db/MonthBalances.h"
 
 namespace {
@@ -24,6 +31,33 @@ protected:
     QStringList Plan(const QString& sql, const QVariantList& values) {
         return set_.Rows(QStringLiteral("explain query plan ") + sql, values,
                          {QStringLiteral("detail")});
+    }
+
+    // The skewed books of the benchmarks, small, on a connection of its own (nullptr on a
+    // failure, reported).
+    sqlite3* FillSkewed() {
+        for (const char* table : {"pzGL", "yeGL", "kjkmGL", "fzkmGL"}) {
+            set_.Exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        }
+        DbDetail::DropIdle();
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(set_.Db()).constData(), &db, SQLITE_OPEN_READWRITE,
+                            nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << "cannot open the set";
+            sqlite3_close(db);
+            return nullptr;
+        }
+        SkewedBooks::Options options;
+        options.lines = 4000;
+        options.year = 2024;
+        SkewedBooks::Summary summary;
+        std::string why;
+        if (!SkewedBooks::Fill(db, options, &summary, &why)) {
+            ADD_FAILURE() << why;
+            sqlite3_close(db);
+            return nullptr;
+        }
+        return db;
     }
 
     BookTest::AccountSetFolder set_;
@@ -88,6 +122,123 @@ TEST_F(MonthBalancesTest, AFailureToReadTheSumsFailsTheStatement) {
     EXPECT_FALSE(OpenQuery(q, set_.Db(), QStringLiteral("select * from JDY_YM_Kmfz5"),
                            {QStringLiteral("0"), QStringLiteral("z"), 2024, 6}));
     EXPECT_TRUE(q->ErrorText().contains(QStringLiteral("pzYjGL"))) << q->ErrorText().toStdString();
+}
+
+// The rows are made a code at a time while SQLite reads them: cursors of several months open
+// at once on one connection, read in turns, stopped early or run again, give each month's rows
+// as a read of that month alone does.
+TEST_F(MonthBalancesTest, RowsMadeWhileReadAreThoseOfAMonthReadAlone) {
+    sqlite3* db = FillSkewed();
+    ASSERT_NE(db, nullptr);
+    struct Close {
+        sqlite3* db;
+        ~Close() { sqlite3_close(db); }
+    } close{db};
+    DbFunctions::ParamValues params;
+    QString error;
+    ASSERT_TRUE(DbFunctions::Register(db, &params, &error)) << error.toStdString();
+
+    const char* const sql[] = {
+        "SELECT * FROM balance_ymx('0', 'z', 2024, ?1)",
+        "SELECT * FROM balance_ym('0', 'z', 2024, ?1)",
+    };
+    struct Cursor {
+        sqlite3_stmt* stmt = nullptr;
+        std::vector<std::string> rows;
+        bool done = false;
+        ~Cursor() { sqlite3_finalize(stmt); }
+        // Steps once; false past the last row.
+        bool Step() {
+            const int rc = sqlite3_step(stmt);
+            if (rc != SQLITE_ROW) {
+                EXPECT_EQ(rc, SQLITE_DONE) << sqlite3_errmsg(sqlite3_db_handle(stmt));
+                done = true;
+                return false;
+            }
+            std::string row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                const auto* text = sqlite3_column_text(stmt, c);
+                row += (text ? reinterpret_cast<const char*>(text) : "~") + std::string("|");
+            }
+            rows.push_back(row);
+            return true;
+        }
+    };
+    auto open = [&](Cursor* cursor, const char* text, int month) {
+        ASSERT_EQ(sqlite3_prepare_v2(db, text, -1, &cursor->stmt, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_bind_int(cursor->stmt, 1, month);
+    };
+    for (const char* text : sql) {
+        SCOPED_TRACE(text);
+        const int months[] = {3, 6, 12};
+        std::vector<std::string> alone[3];
+        for (int m = 0; m < 3; ++m) {
+            Cursor c;
+            open(&c, text, months[m]);
+            while (c.Step()) {
+            }
+            alone[m] = c.rows;
+            ASSERT_GT(alone[m].size(), 100u);  // many codes, so many steps of making rows
+        }
+        // The three months read in turns, a row of each at a time.
+        Cursor turns[3];
+        for (int m = 0; m < 3; ++m) {
+            open(&turns[m], text, months[m]);
+        }
+        for (bool any = true; any;) {
+            any = false;
+            for (Cursor& c : turns) {
+                any = (!c.done && c.Step()) || any;
+            }
+        }
+        for (int m = 0; m < 3; ++m) {
+            EXPECT_EQ(turns[m].rows, alone[m]) << "month " << months[m];
+        }
+        // Stopped after a few rows and run again from the start.
+        Cursor again;
+        open(&again, text, 12);
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(again.Step());
+        }
+        sqlite3_reset(again.stmt);
+        again.rows.clear();
+        while (again.Step()) {
+        }
+        EXPECT_EQ(again.rows, alone[2]);
+    }
+}
+
+// The chart's columns of a row are the chart row's values as they are: whole numbers, a real, a
+// text and a whole number beyond a double's exact range alike.
+TEST_F(MonthBalancesTest, ChartColumnsAreTheChartsValuesAsTheyAre) {
+    sqlite3_close(FillSkewed());
+    set_.Exec(QStringLiteral(
+        "UPDATE kjkmGL SET lb = CASE rowid % 4 WHEN 1 THEN 1.5 WHEN 2 THEN 'x' "
+        "WHEN 3 THEN 9007199254740993 ELSE lb END, sx = CASE WHEN rowid % 5 = 0 THEN NULL "
+        "ELSE sx END"));
+    const QString same = QStringLiteral(
+        "(b.kjlb IS k.lb AND typeof(b.kjlb) = typeof(k.lb) AND b.kjfx IS k.fx AND "
+        "typeof(b.kjfx) = typeof(k.fx) AND b.kjsx IS k.sx AND typeof(b.kjsx) = typeof(k.sx) "
+        "AND b.kjhb IS k.hb AND typeof(b.kjhb) = typeof(k.hb))");
+    const QString from =
+        QStringLiteral(" FROM balance_ymx('0', 'z', 2024, 12) b JOIN kjkmGL k ON k.dm = b.kjdm");
+    EXPECT_EQ(set_.Rows(QStringLiteral("SELECT count(*) AS n") + from +
+                            QStringLiteral(" WHERE NOT ") + same,
+                        {}, {QStringLiteral("n")}),
+              QStringList{QStringLiteral("0")});
+    // Every kind of value is among the rows compared.
+    EXPECT_EQ(
+        set_.Rows(QStringLiteral("SELECT DISTINCT typeof(b.kjlb) AS t") + from +
+                      QStringLiteral(" ORDER BY 1"),
+                  {}, {QStringLiteral("t")}),
+        (QStringList{QStringLiteral("integer"), QStringLiteral("real"), QStringLiteral("text")}));
+    EXPECT_EQ(set_.Rows(QStringLiteral("SELECT count(*) AS n") + from +
+                            QStringLiteral(" WHERE b.kjlb = 9007199254740993"),
+                        {}, {QStringLiteral("n")}),
+              set_.Rows(QStringLiteral("SELECT count(*) AS n") + from +
+                            QStringLiteral(" WHERE k.rowid % 4 = 3"),
+                        {}, {QStringLiteral("n")}));
 }
 
 }  // namespace

@@ -180,8 +180,25 @@ bool CheckDatabaseFile(const QString& path, QString* error) {
     return reason.isEmpty();
 }
 
+// SQLite gives every page cache it makes (the connection's, and one for each temporary table a
+// statement materializes, sorts or keeps distinct values in) a first block of 20 pages at once.
+// A statement over a view of many levels (the accounts' full names, kjkmEndALL) makes a few
+// dozen such tables, most of which hold a page or two, and so took some 2 MB for blocks it
+// barely used: the caches take their pages one at a time instead.  SQLite takes the setting only
+// before it starts, so it is given before the first connection of the program opens (when
+// something opened SQLite before, the setting is refused and the caches keep their blocks).
+namespace {
+void ConfigureSqliteOnce() {
+    static const bool configured = [] {
+        return sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
+    }();
+    (void)configured;
+}
+}  // namespace
+
 StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTimeoutMs,
                  int* sqliteCode, bool takeMark) {
+    ConfigureSqliteOnce();
     if (sqliteCode) {
         *sqliteCode = SQLITE_OK;
     }

@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbStatement.h"
@@ -99,16 +103,40 @@ bool Walk(DbDetail::ConnectionState& state, const QString& sql, const QVariantLi
     return Fail(error, QStringLiteral("数据库结构在读取时改变"));
 }
 
-}  // namespace
+// The connection's page-cache limit (PRAGMA cache_size: pages, or KiB when negative); nothing
+// when it cannot be read.
+std::optional<sqlite3_int64> CacheSize(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    std::optional<sqlite3_int64> size;
+    if (sqlite3_prepare_v2(db, "PRAGMA cache_size", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        size = sqlite3_column_int64(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    return size;
+}
 
-bool ReadRows(const QString& dbFile, const QString& sql, const QVariantList& params,
-              const std::function<void(const DbRow&)>& start,
-              const std::function<void(const DbRow&)>& row, QString* error) {
+bool SetCacheSize(sqlite3* db, sqlite3_int64 size) {
+    const std::string sql = "PRAGMA cache_size = " + std::to_string(size);
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool ReadPooled(const QString& dbFile, std::optional<int> cacheKb, const QString& sql,
+                const QVariantList& params, const std::function<void(const DbRow&)>& start,
+                const std::function<void(const DbRow&)>& row, QString* error) {
     const QString full = GetDbFullName(dbFile);
     QString why;
     DbDetail::StatePtr state = DbDetail::Acquire(full, &why);
     if (!state) {
         return Fail(error, why);
+    }
+    // The connection's own limit, given back after the read (also after a failure).
+    std::optional<sqlite3_int64> ownCache;
+    if (cacheKb) {
+        ownCache = CacheSize(state->db);
+        if (ownCache && !SetCacheSize(state->db, -static_cast<sqlite3_int64>(*cacheKb))) {
+            ownCache.reset();
+        }
     }
     const bool ok = Walk(
         *state, sql, params, start,
@@ -117,8 +145,26 @@ bool ReadRows(const QString& dbFile, const QString& sql, const QVariantList& par
             return true;
         },
         error);
+    if (ownCache) {
+        SetCacheSize(state->db, *ownCache);
+    }
     DbDetail::Release(std::move(state));
     return ok;
+}
+
+}  // namespace
+
+bool ReadRows(const QString& dbFile, const QString& sql, const QVariantList& params,
+              const std::function<void(const DbRow&)>& start,
+              const std::function<void(const DbRow&)>& row, QString* error) {
+    return ReadPooled(dbFile, std::nullopt, sql, params, start, row, error);
+}
+
+bool ReadRowsSparingCache(const QString& dbFile, int cacheKb, const QString& sql,
+                          const QVariantList& params,
+                          const std::function<void(const DbRow&)>& start,
+                          const std::function<void(const DbRow&)>& row, QString* error) {
+    return ReadPooled(dbFile, std::max(cacheKb, 1), sql, params, start, row, error);
 }
 
 bool ReadRowsInConn(DbConnection& conn, const QString& sql, const QVariantList& params,

@@ -50,6 +50,16 @@ private:
                             const std::function<void(const DbRow&)>& start,
                             const std::function<void(const DbRow&)>& row, QString* error = nullptr);
 
+// As ReadRows, for a statement that passes once over much of the file (a month's balances of the
+// whole chart, say): while it runs, the connection keeps at most `cacheKb` KiB of the file's pages
+// (and sorts in about as much before it spills to a temporary file), its own limit again
+// afterwards.  A pass that reads each page once gains nothing from keeping them.
+[[nodiscard]] bool ReadRowsSparingCache(const QString& dbFile, int cacheKb, const QString& sql,
+                                        const QVariantList& params,
+                                        const std::function<void(const DbRow&)>& start,
+                                        const std::function<void(const DbRow&)>& row,
+                                        QString* error = nullptr);
+
 // As ReadRows, on the caller's open connection; `onRow` returns false to stop reading (still a
 // success).  Also false when the connection is closed or its database file was replaced.
 [[nodiscard]] bool ReadRowsInConn(DbConnection& conn, const QString& sql,

@@ -50,10 +50,12 @@ constexpr int kDecimals[4] = {4, 2, 4, 2};
 // value, then texts by their bytes, then blobs.
 struct Item {
     enum Type : std::uint8_t { Null, Integer, Real, Text, Blob };
-    Type type = Null;
-    std::int64_t i = 0;
-    double d = 0;
+    union {
+        std::int64_t i = 0;  // Integer
+        double d;            // Real
+    };
     std::int32_t text = -1;  // Text, Blob: its bytes among the texts
+    Type type = Null;
 };
 
 Item ReadItem(sqlite3_stmt* s, int column, Texts& texts) {
@@ -125,6 +127,15 @@ int CompareItemsOfKinds(const Item& a, const Item& b, const Texts& texts) {
     }
 }
 
+// The sums of one month of the code range, read row after row.
+struct MonthStream {
+    Statement statement;
+    bool thisMonth = false;
+    bool done = false;
+    TextReader code;  // of the row the statement stands on
+    Item key;         // its item as kept (keyFzdm1): the order of its rows within a code
+};
+
 // What one call computes per key: the month sums of its lines, and the place of its opening rows.
 struct Group {
     std::int32_t code = -1;    // kjdm as shown
@@ -156,6 +167,13 @@ struct Opening {
     Num earlier[4];        // jfslLJ, jfjeLJ, dfslLJ, dfjeLJ
 };
 
+// The chart's values of a chart row (lb, fx, sx, hb), each a whole number (kNull for Null) or,
+// when it is not one that fits, SQLite's own copy kept aside.  A chart of thousands of accounts
+// is read on every call.
+struct ChartRow {
+    std::int32_t values[4];
+};
+
 // A row given back: the key, ncSL, ncJE, SL, JE, the four month and the four year-to-date
 // movements, and the chart row (-1 without one).
 struct BalanceRow {
@@ -163,6 +181,13 @@ struct BalanceRow {
     Item item;
     Num values[12];
     std::int32_t chartRow = -1;
+};
+
+// The balance side kjfx of a row as its chart row holds it: a whole number (kNull for Null) or
+// SQLite's copy of any other value (`other`).
+struct Side {
+    std::int32_t whole = kNull;
+    sqlite3_value* other = nullptr;
 };
 
 class MonthBalances : public Result {
@@ -175,26 +200,47 @@ public:
     ~MonthBalances() override {
         sqlite3_value_free(year_);
         sqlite3_value_free(month_);
-        for (sqlite3_value* v : chartValues_) {
+        for (const auto& [at, v] : chartOthers_) {
             sqlite3_value_free(v);
         }
     }
     MonthBalances(const MonthBalances&) = delete;
     MonthBalances& operator=(const MonthBalances&) = delete;
 
+    // Reads the chart and the opening rows and opens the month sums; the rows are made while
+    // they are read (Ready), one code at a time.
     bool Compute(sqlite3_value** args, int argc, std::string* error) {
         const bool oneItem = argc >= 5;
         return (!withChart_ || ReadChart(args, error)) && ReadOpeningRows(args, oneItem, error) &&
-               ReadSums(args, oneItem, error);
+               OpenSums(args, oneItem, error);
     }
 
-    size_t Count() const override { return rows_.size(); }
+    size_t Count() const override { return first_ + rows_.size(); }
     void Column(sqlite3_context* ctx, size_t row, int column) const override;
-    void ReleaseBefore(size_t row) override { rows_.ReleaseBefore(row); }
+    void ReleaseBefore(size_t) override {}
+    bool Ready(size_t row, std::string* error) override {
+        while (row >= Count() && !done_) {
+            first_ += rows_.size();
+            rows_.clear();
+            if (!NextCode(error)) {
+                done_ = true;
+                return false;
+            }
+        }
+        return true;
+    }
 
-    // The balance side kjfx of a row, nullptr without a chart row (Null).
-    sqlite3_value* Side(const BalanceRow& row) const {
-        return row.chartRow < 0 ? nullptr : chartValues_[static_cast<size_t>(row.chartRow) * 4 + 1];
+    // The balance side kjfx of a row (Null without a chart row).
+    Side SideOf(const BalanceRow& row) const {
+        if (row.chartRow < 0) {
+            return {};
+        }
+        const std::int32_t v = chartRows_[static_cast<size_t>(row.chartRow)].values[1];
+        if (v != kNull) {
+            return {v, nullptr};
+        }
+        const auto other = chartOthers_.find(static_cast<size_t>(row.chartRow) * 4 + 1);
+        return {kNull, other == chartOthers_.end() ? nullptr : other->second};
     }
     // The quantity (k = 0) or amount (k = 1) balance at the end of the month, slYE and jeYE of
     // JDY_YM_Kmfz5, with the same types and rounding as that view's expression gives them.
@@ -221,7 +267,13 @@ private:
 
     bool ReadChart(sqlite3_value** args, std::string* error);
     bool ReadOpeningRows(sqlite3_value** args, bool oneItem, std::string* error);
-    bool ReadSums(sqlite3_value** args, bool oneItem, std::string* error);
+    // Opens the month sums of every month up to the month asked for.
+    bool OpenSums(sqlite3_value** args, bool oneItem, std::string* error);
+    // Moves a month's sums to its next row with a code; false when the statement fails.
+    bool Advance(MonthStream* m);
+    // Makes the rows of the next code of the sums (and of the opening rows before it), or of
+    // the opening rows left after the last code (then done_).
+    bool NextCode(std::string* error);
     // Gives the rows of the keys of `groups` (the sums of one code, in any order of their
     // items) and of the opening rows before them.
     void Flush(std::vector<Group>* groups);
@@ -236,11 +288,18 @@ private:
     sqlite3_value* month_;
     Texts texts_;
     // The chart rows of each code (folded), each as lb, fx, sx, hb.
-    std::unordered_map<std::int32_t, std::vector<std::int32_t>> chartRowsOf_;
-    std::vector<sqlite3_value*> chartValues_;
-    std::vector<Opening> openings_;  // in the order of their keys
-    size_t nextOpening_ = 0;         // the first not yet given
-    BlockStore<BalanceRow> rows_;
+    // The chart rows (folded code, row), sorted: the rows of a code in their order.
+    std::vector<std::pair<std::int32_t, std::int32_t>> chartRowsOf_;
+    std::vector<ChartRow> chartRows_;
+    std::unordered_map<size_t, sqlite3_value*> chartOthers_;  // by row * 4 + column
+    std::vector<Opening> openings_;                           // in the order of their keys
+    size_t nextOpening_ = 0;                                  // the first not yet given
+    std::vector<std::unique_ptr<MonthStream>> streams_;
+    std::vector<Group> ofCode_;  // the keys of the code being read
+    // The rows of the code read last; first_ the number of the first of them.
+    std::vector<BalanceRow> rows_;
+    size_t first_ = 0;
+    bool done_ = false;
 };
 
 bool MonthBalances::ReadChart(sqlite3_value** args, std::string* error) {
@@ -254,13 +313,25 @@ bool MonthBalances::ReadChart(sqlite3_value** args, std::string* error) {
         if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
             continue;  // equal to no code
         }
-        const auto row = static_cast<std::int32_t>(chartValues_.size() / 4);
-        for (int c = 1; c <= 4; ++c) {
-            chartValues_.push_back(sqlite3_value_dup(sqlite3_column_value(st, c)));
+        const auto row = static_cast<std::int32_t>(chartRows_.size());
+        ChartRow values;
+        for (int c = 0; c < 4; ++c) {
+            const bool whole = sqlite3_column_type(st, c + 1) == SQLITE_INTEGER ||
+                               sqlite3_column_type(st, c + 1) == SQLITE_NULL;
+            if (!whole || !Int(st, c + 1, &values.values[c])) {
+                values.values[c] = kNull;
+                chartOthers_.emplace(static_cast<size_t>(row) * 4 + static_cast<size_t>(c),
+                                     sqlite3_value_dup(sqlite3_column_value(st, c + 1)));
+            }
         }
-        chartRowsOf_[texts_.Id(Folded(TextOf(st, 0)))].push_back(row);
+        chartRows_.push_back(values);
+        chartRowsOf_.emplace_back(texts_.Id(Folded(TextOf(st, 0))), row);
     }
-    return rc == SQLITE_DONE || Fail(error);
+    if (rc != SQLITE_DONE) {
+        return Fail(error);
+    }
+    std::sort(chartRowsOf_.begin(), chartRowsOf_.end());
+    return true;
 }
 
 bool MonthBalances::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::string* error) {
@@ -268,8 +339,18 @@ bool MonthBalances::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::str
     if (!s.Prepare(db_, oneItem ? kBalanceOpeningRowsOfItemSql : kBalanceOpeningRowsSql, args)) {
         return Fail(error);
     }
-    TextReader code;
+    // Counted first, so that they are kept in one piece of memory of their size.
+    size_t count = 0;
     int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        ++count;
+    }
+    if (rc != SQLITE_DONE) {
+        return Fail(error);
+    }
+    sqlite3_reset(s.Get());
+    openings_.reserve(count);
+    TextReader code;
     while ((rc = s.Step()) == SQLITE_ROW) {
         sqlite3_stmt* st = s.Get();
         code.Read(st, 0, texts_);
@@ -290,25 +371,19 @@ bool MonthBalances::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::str
     if (rc != SQLITE_DONE) {
         return Fail(error);
     }
-    std::stable_sort(openings_.begin(), openings_.end(), [&](const Opening& a, const Opening& b) {
+    // Usually in order as read (the index's); sorted (with a buffer of their size) only if not.
+    auto less = [&](const Opening& a, const Opening& b) {
         return CompareKeys(a.folded, a.item, b.folded, b.item) < 0;
-    });
+    };
+    if (!std::is_sorted(openings_.begin(), openings_.end(), less)) {
+        std::stable_sort(openings_.begin(), openings_.end(), less);
+    }
     return true;
 }
 
-// The sums of one month of the code range, read row after row.
-struct MonthStream {
-    Statement statement;
-    bool thisMonth = false;
-    bool done = false;
-    TextReader code;  // of the row the statement stands on
-    Item key;         // its item as kept (keyFzdm1): the order of its rows within a code
-};
-
-bool MonthBalances::ReadSums(sqlite3_value** args, bool oneItem, std::string* error) {
+bool MonthBalances::OpenSums(sqlite3_value** args, bool oneItem, std::string* error) {
     // The months up to the month asked for, each read in the order of the keys; the rows of all
     // of them are taken key by key.
-    std::vector<std::unique_ptr<MonthStream>> streams;
     std::vector<sqlite3_value*> months;
     struct Free {
         std::vector<sqlite3_value*>& values;
@@ -341,87 +416,89 @@ bool MonthBalances::ReadSums(sqlite3_value** args, bool oneItem, std::string* er
                                        values)) {
             return Fail(error);
         }
-        streams.push_back(std::move(stream));
+        streams_.push_back(std::move(stream));
     }
-    // Each stream gives its rows code by code (letter case aside); the rows of the first code of
-    // all streams are taken together, put in the order of their items and added up per item.
-    auto advance = [&](MonthStream* m) {
-        for (;;) {
-            const int rc = m->statement.Step();
-            if (rc != SQLITE_ROW) {
-                m->done = true;
-                return rc == SQLITE_DONE;
-            }
-            m->code.Read(m->statement.Get(), 0, texts_);
-            if (m->code.id >= 0) {
-                m->key = ReadItem(m->statement.Get(), 1, texts_);
-                return true;  // (no code lies in a code range)
-            }
-        }
-    };
-    for (const auto& m : streams) {
-        if (!advance(m.get())) {
+    for (const auto& m : streams_) {
+        if (!Advance(m.get())) {
             return Fail(error);
         }
     }
-    std::vector<Group> ofCode;
+    return true;
+}
+
+bool MonthBalances::Advance(MonthStream* m) {
     for (;;) {
-        const MonthStream* first = nullptr;
-        for (const auto& m : streams) {
-            if (!m->done && (first == nullptr ||
-                             (m->code.folded != first->code.folded &&
-                              texts_.Text(m->code.folded) < texts_.Text(first->code.folded)))) {
-                first = m.get();
+        const int rc = m->statement.Step();
+        if (rc != SQLITE_ROW) {
+            m->done = true;
+            return rc == SQLITE_DONE;
+        }
+        m->code.Read(m->statement.Get(), 0, texts_);
+        if (m->code.id >= 0) {
+            m->key = ReadItem(m->statement.Get(), 1, texts_);
+            return true;  // (no code lies in a code range)
+        }
+    }
+}
+
+bool MonthBalances::NextCode(std::string* error) {
+    // Each stream gives its rows code by code (letter case aside), and within a code item by
+    // item as kept; the rows of the first code of all streams are taken item by item.
+    const MonthStream* first = nullptr;
+    for (const auto& m : streams_) {
+        if (!m->done &&
+            (first == nullptr || (m->code.folded != first->code.folded &&
+                                  texts_.Text(m->code.folded) < texts_.Text(first->code.folded)))) {
+            first = m.get();
+        }
+    }
+    if (first == nullptr) {
+        FlushOpeningsBefore(0, nullptr);
+        openings_.clear();
+        streams_.clear();
+        done_ = true;
+        return true;
+    }
+    const std::int32_t folded = first->code.folded;
+    // The months of one item one after another, the earlier months first (so the spelling shown
+    // is the one of the item's first month).
+    for (;;) {
+        const MonthStream* least = nullptr;
+        for (const auto& m : streams_) {
+            if (!m->done && m->code.folded == folded &&
+                (least == nullptr || CompareItems(m->key, least->key, texts_) < 0)) {
+                least = m.get();
             }
         }
-        if (first == nullptr) {
+        if (least == nullptr) {
             break;
         }
-        const std::int32_t folded = first->code.folded;
-        // The rows of the code in all months, item by item as kept (each month's rows come in
-        // that order): the months of one item one after another, the earlier months first (so
-        // the spelling shown is the one of the item's first month).
-        for (;;) {
-            const MonthStream* least = nullptr;
-            for (const auto& m : streams) {
-                if (!m->done && m->code.folded == folded &&
-                    (least == nullptr || CompareItems(m->key, least->key, texts_) < 0)) {
-                    least = m.get();
-                }
-            }
-            if (least == nullptr) {
-                break;
-            }
-            Group group;
-            group.code = least->code.id;
-            group.folded = folded;
-            group.item = ReadItem(least->statement.Get(), 2, texts_);
-            const Item key = least->key;
-            for (const auto& m : streams) {
-                while (!m->done && m->code.folded == folded &&
-                       CompareItems(m->key, key, texts_) == 0) {
-                    sqlite3_stmt* st = m->statement.Get();
-                    for (int k = 0; k < 4; ++k) {
-                        const double units = sqlite3_column_double(st, 3 + k);
-                        const std::int64_t count = sqlite3_column_int64(st, 7 + k);
-                        group.yearUnits[k] += units;
-                        group.yearCount[k] += count;
-                        if (m->thisMonth) {
-                            group.monthUnits[k] += units;
-                            group.monthCount[k] += count;
-                        }
-                    }
-                    if (!advance(m.get())) {
-                        return Fail(error);
+        Group group;
+        group.code = least->code.id;
+        group.folded = folded;
+        group.item = ReadItem(least->statement.Get(), 2, texts_);
+        const Item key = least->key;
+        for (const auto& m : streams_) {
+            while (!m->done && m->code.folded == folded && CompareItems(m->key, key, texts_) == 0) {
+                sqlite3_stmt* st = m->statement.Get();
+                for (int k = 0; k < 4; ++k) {
+                    const double units = sqlite3_column_double(st, 3 + k);
+                    const std::int64_t count = sqlite3_column_int64(st, 7 + k);
+                    group.yearUnits[k] += units;
+                    group.yearCount[k] += count;
+                    if (m->thisMonth) {
+                        group.monthUnits[k] += units;
+                        group.monthCount[k] += count;
                     }
                 }
+                if (!Advance(m.get())) {
+                    return Fail(error);
+                }
             }
-            ofCode.push_back(group);
         }
-        Flush(&ofCode);
+        ofCode_.push_back(group);
     }
-    FlushOpeningsBefore(0, nullptr);
-    openings_.clear();
+    Flush(&ofCode_);
     return true;
 }
 
@@ -502,13 +579,14 @@ void MonthBalances::AddRows(const Group* group, const Opening* first, const Open
         return;
     }
     const std::int32_t folded = group ? group->folded : first->folded;
-    const auto found = chartRowsOf_.find(folded);
-    if (found == chartRowsOf_.end()) {
+    auto at = std::lower_bound(chartRowsOf_.begin(), chartRowsOf_.end(),
+                               std::make_pair(folded, std::int32_t{-1}));
+    if (at == chartRowsOf_.end() || at->first != folded) {
         rows_.push_back(row);
         return;
     }
-    for (const std::int32_t chartRow : found->second) {
-        row.chartRow = chartRow;
+    for (; at != chartRowsOf_.end() && at->first == folded; ++at) {
+        row.chartRow = at->second;
         rows_.push_back(row);
     }
 }
@@ -518,21 +596,21 @@ Num OrZero(Num n) {
     return n.type == Num::Null ? kZero : n;
 }
 
-// a + b and a - b as SQL computes them on two numbers (a whole number only of whole numbers).
+// a + b as SQL computes it on two numbers (a whole number only of whole numbers).
 Num Plus(Num a, Num b) {
     return {a.v + b.v, a.type == Num::Int && b.type == Num::Int ? Num::Int : Num::Real};
 }
 
 // kjfx = 0 as SQL compares a column without affinity with the number 0.
-bool IsDebitSideValue(sqlite3_value* kjfx) {
-    if (kjfx == nullptr) {
-        return false;
+bool IsDebitSideValue(const Side& kjfx) {
+    if (kjfx.other == nullptr) {
+        return kjfx.whole == 0;
     }
-    switch (sqlite3_value_type(kjfx)) {
+    switch (sqlite3_value_type(kjfx.other)) {
         case SQLITE_INTEGER:
-            return sqlite3_value_int64(kjfx) == 0;
+            return sqlite3_value_int64(kjfx.other) == 0;
         case SQLITE_FLOAT:
-            return sqlite3_value_double(kjfx) == 0.0;
+            return sqlite3_value_double(kjfx.other) == 0.0;
         default:
             return false;
     }
@@ -543,13 +621,13 @@ Num MonthBalances::EndBalance(const BalanceRow& row, int k) const {
     const Num start = OrZero(row.values[k]);        // ncSL, ncJE
     const Num debit = OrZero(row.values[8 + k]);    // jfslLJ, jfjeLJ
     const Num credit = OrZero(row.values[10 + k]);  // dfslLJ, dfjeLJ
-    const Num balance = IsDebitSideValue(Side(row)) ? Minus(Plus(start, debit), credit)
-                                                    : Plus(Minus(start, debit), credit);
+    const Num balance = IsDebitSideValue(SideOf(row)) ? Minus(Plus(start, debit), credit)
+                                                      : Plus(Minus(start, debit), credit);
     return Round(balance, k == 0 ? 4 : 2);
 }
 
 void MonthBalances::Column(sqlite3_context* ctx, size_t index, int column) const {
-    const BalanceRow& row = rows_[index];
+    const BalanceRow& row = rows_[index - first_];
     switch (column) {
         case 0:
             sqlite3_result_value(ctx, year_);
@@ -590,9 +668,14 @@ void MonthBalances::Column(sqlite3_context* ctx, size_t index, int column) const
     } else if (column >= 20 && column < 22) {
         ResultNum(ctx, EndBalance(row, column - 20));
     } else if (column < 20 && row.chartRow >= 0) {
-        sqlite3_result_value(
-            ctx,
-            chartValues_[static_cast<size_t>(row.chartRow) * 4 + static_cast<size_t>(column - 16)]);
+        const size_t at = static_cast<size_t>(row.chartRow) * 4 + static_cast<size_t>(column - 16);
+        const std::int32_t v = chartRows_[static_cast<size_t>(row.chartRow)].values[column - 16];
+        const auto other = v == kNull ? chartOthers_.find(at) : chartOthers_.end();
+        if (other != chartOthers_.end()) {
+            sqlite3_result_value(ctx, other->second);
+        } else {
+            ResultInt(ctx, v);
+        }
     } else {
         sqlite3_result_null(ctx);
     }
@@ -600,46 +683,69 @@ void MonthBalances::Column(sqlite3_context* ctx, size_t index, int column) const
 
 // ---- the first-level balances (JDY_YM_Kmzz1) ------------------------------------------------
 
-// SQL's order of two values (nullptr is Null): Null, numbers by value, texts by their bytes,
-// blobs; 0 when a GROUP BY holds them alike.
-int CompareValues(sqlite3_value* a, sqlite3_value* b) {
-    auto rank = [](sqlite3_value* v) {
-        switch (v == nullptr ? SQLITE_NULL : sqlite3_value_type(v)) {
-            case SQLITE_NULL:
-                return 0;
-            case SQLITE_INTEGER:
-            case SQLITE_FLOAT:
-                return 1;
-            case SQLITE_TEXT:
-                return 2;
-            default:
-                return 3;
+// A balance side as SQL orders and groups it: its rank (Null, number, text, blob), its number,
+// its bytes.
+struct SideKey {
+    int rank = 0;
+    bool whole = true;
+    sqlite3_int64 i = 0;
+    double d = 0;
+    std::string_view bytes;
+};
+
+SideKey KeyOf(const Side& side) {
+    SideKey key;
+    if (side.other == nullptr) {
+        if (side.whole != kNull) {
+            key.rank = 1;
+            key.i = side.whole;
         }
-    };
-    const int ra = rank(a);
-    const int rb = rank(b);
-    if (ra != rb || ra == 0) {
-        return ra < rb ? -1 : ra > rb ? 1 : 0;
+        return key;
     }
-    if (ra == 1) {
-        if (sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER) {
-            const sqlite3_int64 x = sqlite3_value_int64(a);
-            const sqlite3_int64 y = sqlite3_value_int64(b);
-            return x < y ? -1 : x > y ? 1 : 0;
+    switch (sqlite3_value_type(side.other)) {
+        case SQLITE_NULL:
+            return key;
+        case SQLITE_INTEGER:
+            key.rank = 1;
+            key.i = sqlite3_value_int64(side.other);
+            return key;
+        case SQLITE_FLOAT:
+            key.rank = 1;
+            key.whole = false;
+            key.d = sqlite3_value_double(side.other);
+            return key;
+        default: {
+            const bool text = sqlite3_value_type(side.other) == SQLITE_TEXT;
+            key.rank = text ? 2 : 3;
+            const void* p = text ? static_cast<const void*>(sqlite3_value_text(side.other))
+                                 : sqlite3_value_blob(side.other);
+            key.bytes = std::string_view(static_cast<const char*>(p ? p : ""),
+                                         static_cast<size_t>(sqlite3_value_bytes(side.other)));
+            return key;
         }
-        const double x = sqlite3_value_double(a);
-        const double y = sqlite3_value_double(b);
-        return x < y ? -1 : x > y ? 1 : 0;
     }
-    const void* pa =
-        ra == 2 ? static_cast<const void*>(sqlite3_value_text(a)) : sqlite3_value_blob(a);
-    const void* pb =
-        ra == 2 ? static_cast<const void*>(sqlite3_value_text(b)) : sqlite3_value_blob(b);
-    const std::string_view x(static_cast<const char*>(pa ? pa : ""),
-                             static_cast<size_t>(sqlite3_value_bytes(a)));
-    const std::string_view y(static_cast<const char*>(pb ? pb : ""),
-                             static_cast<size_t>(sqlite3_value_bytes(b)));
-    const int c = x.compare(y);
+}
+
+// SQL's order of two sides: Null, numbers by value, texts by their bytes, blobs; 0 when a GROUP
+// BY holds them alike.
+int CompareSides(const Side& a, const Side& b) {
+    if (a.other == nullptr && b.other == nullptr) {
+        return a.whole < b.whole ? -1 : a.whole > b.whole ? 1 : 0;  // kNull the smallest
+    }
+    const SideKey x = KeyOf(a);
+    const SideKey y = KeyOf(b);
+    if (x.rank != y.rank || x.rank == 0) {
+        return x.rank < y.rank ? -1 : x.rank > y.rank ? 1 : 0;
+    }
+    if (x.rank == 1) {
+        if (x.whole && y.whole) {
+            return x.i < y.i ? -1 : x.i > y.i ? 1 : 0;
+        }
+        const double u = x.whole ? static_cast<double>(x.i) : x.d;
+        const double v = y.whole ? static_cast<double>(y.i) : y.d;
+        return u < v ? -1 : u > v ? 1 : 0;
+    }
+    const int c = x.bytes.compare(y.bytes);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
@@ -676,15 +782,15 @@ public:
 private:
     // The rows of one code and balance side (the first step: the items added up).
     struct CodeSide {
-        sqlite3_value* kjfx;  // nullptr: Null
-        std::int32_t code;    // the spelling of its first row
+        Side kjfx;
+        std::int32_t code;  // the spelling of its first row
         Sum figures[kLevelFigures];
     };
     // A row given back: a first-level account (or a code under none), its name and side.
     struct LevelRow {
         std::int32_t code;
-        const Level* level;   // nullptr: without a name
-        sqlite3_value* kjfx;  // nullptr: Null
+        const Level* level;  // nullptr: without a name
+        Side kjfx;
         Sum figures[kLevelFigures];
         bool NamedNull() const { return level == nullptr || level->namedNull; }
     };
@@ -755,27 +861,21 @@ const std::vector<const Level*>& FirstLevelBalances::LevelsOf(std::int32_t folde
     return levels;
 }
 
-// A value as the key of a group: values a GROUP BY holds alike give the same bytes.
-void AppendValueKey(std::string* key, sqlite3_value* v) {
-    const int type = v == nullptr ? SQLITE_NULL : sqlite3_value_type(v);
-    if (type == SQLITE_NULL) {
-        *key += 'N';
-    } else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        const double d = sqlite3_value_double(v) + 0.0;  // -0 as 0
-        *key += 'D';
+// A side as the key of a group: sides a GROUP BY holds alike give the same bytes.
+void AppendSideKey(std::string* key, const Side& side) {
+    const SideKey k = KeyOf(side);
+    *key += static_cast<char>('0' + k.rank);
+    if (k.rank == 1) {
+        const double d = (k.whole ? static_cast<double>(k.i) : k.d) + 0.0;  // -0 as 0
         key->append(reinterpret_cast<const char*>(&d), sizeof d);
     } else {
-        *key += type == SQLITE_TEXT ? 'T' : 'B';
-        const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v))
-                                            : sqlite3_value_blob(v);
-        key->append(static_cast<const char*>(p ? p : ""),
-                    static_cast<size_t>(sqlite3_value_bytes(v)));
+        key->append(k.bytes);
     }
 }
 
 void FirstLevelBalances::AddCode(std::int32_t folded, std::vector<CodeSide>* sides) {
     std::stable_sort(sides->begin(), sides->end(), [](const CodeSide& a, const CodeSide& b) {
-        return CompareValues(a.kjfx, b.kjfx) < 0;
+        return CompareSides(a.kjfx, b.kjfx) < 0;
     });
     const Texts& texts = balances_->texts_;
     const std::vector<const Level*>& levels = LevelsOf(folded);
@@ -788,7 +888,7 @@ void FirstLevelBalances::AddCode(std::int32_t folded, std::vector<CodeSide>* sid
             key_ += level->folded;
         }
         key_ += '\0';
-        AppendValueKey(&key_, side.kjfx);
+        AppendSideKey(&key_, side.kjfx);
         const auto found = rowOf_.find(key_);
         LevelRow* row;
         if (found == rowOf_.end()) {
@@ -820,8 +920,15 @@ bool FirstLevelBalances::Compute(std::string* error) {
     MonthBalances& b = *balances_;
     std::vector<CodeSide> sides;
     std::int32_t folded = -1;
-    for (size_t i = 0; i < b.rows_.size(); ++i) {
-        const BalanceRow& row = b.rows_[i];
+    // The rows of the balances as they are made, a code at a time.
+    for (size_t i = 0;; ++i) {
+        if (!b.Ready(i, error)) {
+            return false;
+        }
+        if (i >= b.Count()) {
+            break;
+        }
+        const BalanceRow& row = b.rows_[i - b.first_];
         const std::int32_t rowFolded = b.texts_.FoldedId(row.code, b.texts_.Text(row.code));
         if (rowFolded != folded) {
             if (!sides.empty()) {
@@ -829,9 +936,9 @@ bool FirstLevelBalances::Compute(std::string* error) {
             }
             folded = rowFolded;
         }
-        sqlite3_value* kjfx = b.Side(row);
+        const Side kjfx = b.SideOf(row);
         auto side = std::find_if(sides.begin(), sides.end(), [&](const CodeSide& s) {
-            return CompareValues(s.kjfx, kjfx) == 0;
+            return CompareSides(s.kjfx, kjfx) == 0;
         });
         if (side == sides.end()) {
             sides.push_back(CodeSide{kjfx, row.code, {}});
@@ -847,7 +954,6 @@ bool FirstLevelBalances::Compute(std::string* error) {
     if (!sides.empty()) {
         AddCode(folded, &sides);
     }
-    b.rows_.ReleaseBefore(b.rows_.size());
     // By the code shown (its bytes), the side, then the name (Null first, letter case aside).
     const Texts& texts = b.texts_;
     std::sort(rows_.begin(), rows_.end(), [&](const LevelRow& x, const LevelRow& y) {
@@ -857,7 +963,7 @@ bool FirstLevelBalances::Compute(std::string* error) {
                 return c < 0;
             }
         }
-        const int side = CompareValues(x.kjfx, y.kjfx);
+        const int side = CompareSides(x.kjfx, y.kjfx);
         if (side != 0) {
             return side < 0;
         }
@@ -886,10 +992,10 @@ void FirstLevelBalances::Column(sqlite3_context* ctx, size_t index, int column) 
             }
             return;
         case 3:
-            if (row.kjfx == nullptr) {
-                sqlite3_result_null(ctx);
+            if (row.kjfx.other != nullptr) {
+                sqlite3_result_value(ctx, row.kjfx.other);
             } else {
-                sqlite3_result_value(ctx, row.kjfx);
+                ResultInt(ctx, row.kjfx.whole);
             }
             return;
         case 4:

@@ -4,6 +4,8 @@
 // JDY_YM_Kmfz3, JDY_YM_Kmfz5 and JDY_YM_Kmzz1, computed in one pass over the year's month sums
 // (pzYjGL, DbSchema.h) and opening rows (yeGL), with the chart (kjkmGL) for balance_ymx and
 // balance_ymzz.  Internal to the database layer.
+// The rows are made a code at a time while SQLite reads them: a month of the whole chart is
+// never held at once, only the chart, the opening rows and the sums of the code being read.
 //
 // Per key (kjdm letter case aside, fzdm1; a Null is a value of its own), in the order kjdm,
 // fzdm1 (the code as the code columns order, the item as SQL orders values): every key with an
@@ -24,7 +26,8 @@
 // aside) and kjfx first, then per code shown (the chart's first-level code that begins the
 // code, letter case aside, or the code itself under none), name and kjfx, with SQL's sum() in
 // the order of the rows and the totals rounded to cents.  Columns: year, kjdm, mc, kjfx, month,
-// ncYE0, jfYJ, dfYJ, jfLJ, dfLJ, YE, ncYE1.
+// ncYE0, jfYJ, dfYJ, jfLJ, dfLJ, YE, ncYE1.  It reads the balances as they are made and keeps
+// only its own rows.
 //
 // The lines' sums are exact (whole ten-thousandths), so the figures are those of the lines
 // added up in any order.  A statement that asks for one item (fzdm1 = x) gets the same rows of

@@ -5,6 +5,8 @@
 
 #include "analysis/summary/ScTotalCore.h"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include "books/tests/BookQueryTestHelpers.h"
@@ -203,6 +205,14 @@ protected:
         return result;
     }
 
+    // The cache size of the set's connections (the pool hands out the one a run gave back).
+    qint64 CacheSize() {
+        std::unique_ptr<DbQuery> q;
+        EXPECT_TRUE(OpenQuery(q, set_.Db(), QStringLiteral("PRAGMA cache_size")));
+        q->First();
+        return q->AsString(QStringLiteral("cache_size")).toLongLong();
+    }
+
     static QStringList Rows(const TotalResult& r) {
         QStringList rows;
         rows << r.Columns().join(u'|');
@@ -369,6 +379,83 @@ TEST_F(ScTotalQueryTest, UntickedItemLeavesTheOthersInOrder) {
     EXPECT_EQ(keys, QStringList({"报销/10", "采购/2", "领料/2", "销售/1", "销售/10"}));
 }
 
+// Two accounts whose names GBK order takes as one ("abc" and "ABC") stay two rows, the tie
+// broken by their codes, so that the order of the rows is fixed; the groups are those over A3.
+TEST_F(ScTotalQueryTest, AccountsOfOneNameInGbkOrderComeByTheirCodes) {
+    set_.Exec(QStringLiteral("UPDATE kjkmGL SET mc = 'abc' WHERE dm = '1122'"));
+    set_.Exec(QStringLiteral("UPDATE kjkmGL SET mc = 'ABC' WHERE dm = '2202'"));
+    const struct {
+        const char* label;
+        std::initializer_list<int> kinds;
+        QStringList first;  // code/name(/month) of the first rows
+    } cases[] = {
+        {"会计科目", {kKjkm}, {"1122/abc", "2202/ABC"}},
+        {"会计科目, 月", {kKjkm, kMonth}, {"1122/abc/1", "2202/ABC/1", "1122/abc/2"}},
+    };
+    for (const auto& k : cases) {
+        const Conditions c = Period(k.kinds);
+        const TotalResult r = Run(c);
+        QStringList first;
+        for (int i = 0; i < static_cast<int>(k.first.size()); ++i) {
+            QStringList cells = r.Row(i).mid(0, static_cast<int>(k.kinds.size()) + 1);
+            first << cells.join(u'/');
+        }
+        EXPECT_EQ(first, k.first) << k.label;
+        QStringList ours = Rows(r), overA3 = OverA3(c);
+        ours.sort();
+        overA3.sort();
+        EXPECT_EQ(ours, overA3) << k.label;
+    }
+}
+
+// The statement groups and orders in one sorting, on a connection whose cache is small while it
+// runs and given back its size afterwards (the connection goes back to the pool for others).
+TEST_F(ScTotalQueryTest, OneSortingAndTheCacheGivenBack) {
+    const qint64 before = CacheSize();
+    EXPECT_LT(before, 0);  // the size in kB SQLite gives a connection unless told otherwise
+    const struct {
+        const char* label;
+        std::initializer_list<int> kinds;
+    } cases[] = {
+        {"会计科目, 月", {kKjkm, kMonth}},
+        {"辅助科目, 日", {kFzkm, kDay}},
+        {"摘要, interval", {kZy, kInterval}},
+        {"凭证号", {kPzh}},
+    };
+    for (const auto& k : cases) {
+        const Conditions c = Period(k.kinds);
+        const std::optional<TotalStatement> st = BuildTotalSql(c);
+        ASSERT_TRUE(st) << k.label;
+        std::unique_ptr<DbQuery> plan;
+        ASSERT_TRUE(
+            OpenQuery(plan, set_.Db(), QStringLiteral("explain query plan ") + st->sql, st->params))
+            << plan->ErrorText().toStdString();
+        QStringList steps;
+        for (plan->First(); !plan->Eof(); plan->Next()) {
+            steps << plan->AsString(QStringLiteral("detail"));
+        }
+        EXPECT_FALSE(steps.join(u'\n').contains(QStringLiteral("FOR ORDER BY")))
+            << k.label << "\n"
+            << steps.join(u'\n').toStdString();
+        EXPECT_EQ(Rows(Run(c)), OverA3(c)) << k.label;
+        EXPECT_EQ(CacheSize(), before) << k.label;
+    }
+}
+
+// The statement over the accounts' full names (a view of many levels, each making temporary
+// tables) takes SQLite's page caches a page at a time, not in blocks of pages it barely uses.
+TEST_F(ScTotalQueryTest, AccountNamesCostSqliteLittleMemory) {
+    const Conditions c = Period({kKjkm, kMonth});
+    ASSERT_EQ(Rows(Run(c)), OverA3(c));  // the statements prepared once
+    sqlite3_int64 now = 0, high = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &high, 1);
+    const TotalResult r = Run(c);
+    sqlite3_int64 after = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &after, &high, 0);
+    EXPECT_GT(r.RowCount(), 5);
+    EXPECT_LT(high - now, 700 * 1024) << "SQLite's heap grew by " << (high - now) << " bytes";
+}
+
 TEST_F(ScTotalQueryTest, PlainGridOfAnAccountRun) {
     const TotalResult r = Run(Period({kKjkm}));
     const GridData g = PlainGrid(r);
@@ -412,6 +499,26 @@ TEST(ScTotalGrid, TotalRowRoundsTheSumsFirst) {
     EXPECT_EQ(g.colWidths[1], 25);
 }
 
+// A result of more rows than one block keeps every cell, in its own row, in a copy too.
+TEST(ScTotalGrid, ResultAcrossBlocksKeepsEveryCell) {
+    std::vector<QStringList> rows;
+    for (int i = 0; i < 9000; ++i) {
+        rows.push_back({QString::number(i % 12 + 1), QString::number(i),
+                        i % 7 == 0 ? QString() : QStringLiteral("%1.5").arg(i)});
+    }
+    const TotalResult r = TotalResult::FromTexts({"月", "记录条数", "借方金额"}, rows);
+    const TotalResult copy = r;
+    ASSERT_EQ(r.RowCount(), 9000);
+    for (const TotalResult* t : {&r, &copy}) {
+        for (int i : {0, 1, 4095, 4096, 4097, 8191, 8192, 8999}) {
+            EXPECT_EQ(t->Row(i), rows[static_cast<size_t>(i)]) << i;
+        }
+        EXPECT_EQ(t->Number(4096, 1), 4096.0);
+        EXPECT_EQ(t->Number(4095, 2), 0.0);  // a null reads as 0
+        EXPECT_EQ(t->Text(9000, 1), "");     // past the last row
+    }
+}
+
 TEST(ScTotalGrid, FigureWidthsFollowTheBoxes) {
     const QStringList heads{"行号",         "月",       "记录条数", "借方数量",    "借方金额",
                             "借方平均单价", "贷方数量", "贷方金额", "贷方平均单价"};
@@ -434,6 +541,7 @@ TEST_F(ScTotalQueryTest, YearAndMonthsAreBound) {
 }
 
 TEST_F(ScTotalQueryTest, AQueryThatCannotOpenSaysWhy) {
+    const qint64 before = CacheSize();
     TotalStatement st = *BuildTotalSql(Period({kMonth}));
     st.sql.replace(QStringLiteral("_1km1y_pzGL"), QStringLiteral("noSuchTable"));
     TotalResult r;
@@ -441,6 +549,7 @@ TEST_F(ScTotalQueryTest, AQueryThatCannotOpenSaysWhy) {
     EXPECT_FALSE(OpenTotal(set_.Db(), st, &r, &error));
     EXPECT_TRUE(r.IsEmpty());
     EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(CacheSize(), before);  // given back after the failure too
 }
 
 }  // namespace

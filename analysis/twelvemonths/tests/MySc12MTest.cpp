@@ -325,6 +325,21 @@ private Q_SLOTS:
         QVERIFY(g->RowCount() >= 6);
         QVERIFY(!g->Cells(kItemIdCol, 4).isEmpty());
         QVERIFY(g->Cells(kCodeCol, 4).isEmpty());
+
+        // Run again over the table shown: the grid shows the new table alone, every cell of it.
+        RunKind(w, kAccounts);
+        QCOMPARE(messages.Count(), 0);
+        const Table& t = *w.Sc12MTable;
+        QCOMPARE(g->RowCount(), t.rows);
+        QCOMPARE(g->ColCount(), kColCount);
+        for (int r = 0; r < t.rows; ++r) {
+            for (int c = 0; c < kColCount; ++c) {
+                QCOMPARE(g->Cells(c, r), t.At(c, r));
+            }
+        }
+        QVERIFY(g->Cells(kItemIdCol, 4).isEmpty());
+        QVERIFY(!g->Cells(kCodeCol, 4).isEmpty());
+        QCOMPARE(g->Cells(1, 2), QStringLiteral("科目名称"));
     }
 
     void keyboard() {

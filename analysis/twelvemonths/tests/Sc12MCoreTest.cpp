@@ -8,6 +8,10 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+#include <map>
+#include <tuple>
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -146,8 +150,10 @@ public:
                 return false;
             }
             const auto kept = d->KeptItems();
+            const auto folded = d->FoldedCodes();
             *d = MonthData(s, y, m);
             d->KeepItems(kept);
+            d->FoldItems(folded);
             const auto found = months_.find({static_cast<int>(s), y, m});
             if (found != months_.end()) {
                 for (const Row& r : found->second) {
@@ -276,6 +282,67 @@ TEST(Sc12MKeys, ItemUnderTwoAccountsIsOneRowAddingBoth) {
     EXPECT_EQ(t.At(FigureCol(2, kClosing, kQuantity), r), QStringLiteral("5"));
     EXPECT_EQ(t.At(FigureCol(2, kClosing, kPrice), r), QStringLiteral("30"));
     EXPECT_TRUE(t.At(FigureCol(3, kClosing, kAmount), r).isEmpty()) << "after the chosen month";
+}
+
+// The item table's month: one row per item adding its rows in their order, marked when a chosen
+// account (letter case and blanks aside) carries it; items outside the kept ones left out.
+TEST(Sc12MMonth, ItemsFoldedAsTheyAreRead) {
+    const int je = MonthData::FieldIndex(Source::Kmfz5, QStringLiteral("jeYE"));
+    const int sl = MonthData::FieldIndex(Source::Kmfz5, QStringLiteral("slYE"));
+    auto values = [&](double amount, double quantity) {
+        std::vector<double> v(MonthData::Fields(Source::Kmfz5).size());
+        v[static_cast<size_t>(je)] = amount;
+        v[static_cast<size_t>(sl)] = quantity;
+        return v;
+    };
+    const struct {
+        const char* label;
+        std::vector<qint64> kept;  // none: every item
+    } cases[] = {{"every item", {}}, {"items 7 and 9 kept", {7, 9}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        MonthData d(Source::Kmfz5, 2024, 6);
+        MonthData plain(Source::Kmfz5, 2024, 6);
+        if (!c.kept.empty()) {
+            auto kept = std::make_shared<QSet<qint64>>(c.kept.begin(), c.kept.end());
+            d.KeepItems(kept);
+            plain.KeepItems(kept);
+        }
+        d.FoldItems(std::make_shared<QSet<QString>>(QSet<QString>{QStringLiteral("ab01")}));
+        const std::vector<std::tuple<QString, qint64, double, double>> rows = {
+            {QStringLiteral("1001"), 7, 0.1, 1},   {QStringLiteral("1001"), 8, 5, 0},
+            {QStringLiteral(" AB01 "), 8, 0.2, 2}, {QStringLiteral("AB01"), 9, -0.0, 0},
+            {QStringLiteral("2202"), 7, 0.2, 3},   {QStringLiteral("2202"), 9, 0.3, 0},
+        };
+        for (const auto& [code, item, amount, quantity] : rows) {
+            d.AddRow(code, item, values(amount, quantity));
+            plain.AddRow(code, item, values(amount, quantity));
+        }
+        d.Index();
+        plain.Index();
+        std::map<qint64, bool> chosen;
+        for (int r = 0; r < d.RowCount(); ++r) {
+            chosen[d.Item(r)] = d.Chosen(r);
+        }
+        const std::map<qint64, bool> wanted =
+            c.kept.empty() ? std::map<qint64, bool>{{7, false}, {8, true}, {9, true}}
+                           : std::map<qint64, bool>{{7, false}, {9, true}};
+        EXPECT_EQ(chosen, wanted);
+        for (const auto& [item, isChosen] : wanted) {
+            for (const int field : {je, sl}) {
+                // Bit for bit the sum over the rows kept one by one.
+                EXPECT_EQ(d.Sum(field, std::nullopt, item), plain.Sum(field, std::nullopt, item))
+                    << "item " << item << " field " << field;
+            }
+        }
+        EXPECT_EQ(d.Sum(je, std::nullopt, 7), 0.1 + 0.2);
+        EXPECT_FALSE(std::signbit(d.Sum(je, std::nullopt, 9)));
+        // Keeping fewer items afterwards keeps their marks.
+        d.KeepItems(std::make_shared<QSet<qint64>>(QSet<qint64>{9}));
+        ASSERT_EQ(d.RowCount(), 1);
+        EXPECT_TRUE(d.Chosen(0));
+        EXPECT_EQ(d.Sum(je, std::nullopt, 9), plain.Sum(je, std::nullopt, 9));
+    }
 }
 
 TEST(Sc12MKeys, PairTableAtLevelTwo) {

@@ -97,6 +97,46 @@ TEST_F(DbRowReaderTest, FailuresGiveTheirReason) {
     EXPECT_FALSE(QFile::exists(folder_.Path(QStringLiteral("missing.mdb"))));
 }
 
+// A read sparing the cache hands over the rows a plain read does, keeps the connection to the
+// limit asked for while it runs and gives the connection's own limit back, also after a failure.
+TEST_F(DbRowReaderTest, ASparingReadLimitsTheCacheOnlyWhileItRuns) {
+    ASSERT_TRUE(ExecSql(QStringLiteral("t.mdb"), QStringLiteral("PRAGMA cache_size = -777")));
+    auto sparing = [](const QString& sql, QStringList* rows) {
+        rows->clear();
+        return ReadRowsSparingCache(
+            QStringLiteral("t.mdb"), 64, sql, {}, [](const DbRow&) {},
+            [rows](const DbRow& r) { *rows << r.Text(0) + u'|' + r.Text(1); });
+    };
+    const QString limit = QStringLiteral("select cache_size, 0 from pragma_cache_size()");
+    const struct {
+        const char* label;
+        const char* sql;
+        bool ok;
+    } cases[] = {
+        {"rows", "select id, mc from t order by id", true},
+        {"the limit while it runs", "select cache_size, 0 from pragma_cache_size()", true},
+        {"a failure", "select * from nowhere", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QStringList rows;
+        EXPECT_EQ(sparing(QString::fromLatin1(c.sql), &rows), c.ok);
+        if (QLatin1String(c.label) == QLatin1String("rows")) {
+            const Read plain = Rows(QString::fromLatin1(c.sql));
+            ASSERT_EQ(rows.size(), plain.rows.size());
+            EXPECT_EQ(rows, (QStringList{"1|提取现金", "2|", "3|abc"}));
+        } else if (c.ok) {
+            EXPECT_EQ(rows, QStringList{QStringLiteral("-64|0")});
+        }
+        // The connection's own limit afterwards.
+        QStringList after;
+        ASSERT_TRUE(ReadRows(
+            QStringLiteral("t.mdb"), limit, {}, [](const DbRow&) {},
+            [&after](const DbRow& r) { after << r.Text(0); }));
+        EXPECT_EQ(after, QStringList{QStringLiteral("-777")});
+    }
+}
+
 TEST_F(DbRowReaderTest, ASchemaChangedSinceTheLastReadGivesTheNewColumns) {
     const QString sql = QStringLiteral("select * from t order by id");
     ASSERT_TRUE(Rows(sql).ok);
