@@ -3,8 +3,14 @@
 //
 //   kmfz5   "select * from JDY_YM_Kmfz5" for the whole chart ("0", "z", 2024, 12): every account
 //           and item at December (the period end, the twelve-month and stock tables)
+//   kmfz5old the same with slYE and jeYE worked out by an SQL expression over JDY_YM_Kmfz4, as
+//           JDY_YM_Kmfz5 was before balance_ymx gave them
+//   floor   "select * from bench_kmfz5": the rows of kmfz5 (the same 22 columns) read from a
+//           plain table made once from them: the least the hand-over of these rows costs
 //   kmzz2   "select * from JDY_YM_Kmzz2" for the whole chart at December: the first-level
 //           balance table
+//   kmzz2old the same through the chain of SQL steps over JDY_YM_Kmfz5 that JDY_YM_Kmzz1 was
+//           before balance_ymzz
 //   kmmx2   "select * from JDY_YM_Kmmx2" likewise: the leaf balance table
 //   kmfz6   "select * from JDY_YM_Kmfz6 order by fzkmmc, kjdm" likewise: the balance table by
 //           item
@@ -23,11 +29,13 @@
 //
 // A query mode opens the query through the database layer (OpenQuery: the rows are read into
 // memory) once to warm up and then `runs` times, and prints each run and the median with the
-// load of the machine (the one-minute load average) when it was taken.
+// load of the machine (the one-minute load average) when it was taken.  Modes given as "a,b" run
+// in turn, a run of each after the other (the old and the new way meet the same moments of a
+// busy machine).
 //
 // Usage:
 //   bench_month_sums setup <folder> <blank cwWrk.mdb> [lines]   writes <folder>/cw1.mdb
-//   bench_month_sums <mode> <folder> [runs]                     (default 5)
+//   bench_month_sums <mode>[,<mode>...] <folder> [runs]         (default 5)
 //   bench_month_sums plan <folder> <mode>                       the query plan of a mode
 //   bench_month_sums sql <folder> <statement> [runs]            any statement, timed the same way
 
@@ -46,6 +54,7 @@
 
 #include "bench/BenchTiming.h"
 #include "bench/SkewedBooks.h"
+#include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
 #include "vouchers/document/VoucherStore.h"
@@ -91,6 +100,67 @@ FROM a LEFT JOIN f ON f.code = a.kjdm
 GROUP BY a.year, a.month, iif(f.dm IS NULL, a.kjdm, f.dm), f.mc
 ORDER BY year, month, kjdm)
 WHERE ( month >= 1 and month <= 12))SQL";
+
+// JDY_YM_Kmfz5 as it was before balance_ymx gave slYE and jeYE (the parameters of the view:
+// code range, year, month).
+const char kOldKmfz5Sql[] = R"SQL(
+SELECT *,
+       round(iif(kjfx = 0,
+                 iif(ncSL IS NULL, 0, ncSL) + iif(jfslLJ IS NULL, 0, jfslLJ)
+                     - iif(dfslLJ IS NULL, 0, dfslLJ),
+                 iif(ncSL IS NULL, 0, ncSL) - iif(jfslLJ IS NULL, 0, jfslLJ)
+                     + iif(dfslLJ IS NULL, 0, dfslLJ)), 4) AS slYE,
+       round(iif(kjfx = 0,
+                 iif(ncJE IS NULL, 0, ncJE) + iif(jfjeLJ IS NULL, 0, jfjeLJ)
+                     - iif(dfjeLJ IS NULL, 0, dfjeLJ),
+                 iif(ncJE IS NULL, 0, ncJE) - iif(jfjeLJ IS NULL, 0, jfjeLJ)
+                     + iif(dfjeLJ IS NULL, 0, dfjeLJ)), 2) AS jeYE
+FROM JDY_YM_Kmfz4
+ORDER BY kjdm, fzdm1)SQL";
+
+// JDY_YM_Kmzz2 as it was before balance_ymzz: JDY_YM_Kmzz1 a chain of SQL steps over
+// JDY_YM_Kmfz5 (read as kOldKmfz5Sql).
+const char kOldKmzz2Sql[] = R"SQL(
+WITH a AS MATERIALIZED (
+    SELECT year, month, kjdm, kjfx, sum(ncJE) AS ncJE, sum(jfjeYJ) AS jfjeYJ,
+           sum(dfjeYJ) AS dfjeYJ, sum(jfjeLJ) AS jfjeLJ, sum(dfjeLJ) AS dfjeLJ,
+           sum(jeYE) AS jeYE, sum(JE) AS JE
+    FROM JDY_YM_Kmfz5
+    GROUP BY year, month, kjdm, kjfx),
+f AS MATERIALIZED (
+    SELECT c.kjdm AS code, b.dm, b.mc
+    FROM (SELECT DISTINCT kjdm FROM a) c
+    JOIN (SELECT DISTINCT length(dm) AS n FROM kjkmGL WHERE jc = 1) l
+    JOIN kjkmGL b ON (b.jc = 1) AND (b.dm = substr(c.kjdm, 1, l.n))),
+z AS (
+    SELECT a.year, iif(f.dm IS NULL, a.kjdm, f.dm) AS kjdm, f.mc, a.kjfx, a.month,
+           round(sum(a.ncJE), 2) AS ncYE0, round(sum(a.jfjeYJ), 2) AS jfYJ,
+           round(sum(a.dfjeYJ), 2) AS dfYJ, round(sum(a.jfjeLJ), 2) AS jfLJ,
+           round(sum(a.dfjeLJ), 2) AS dfLJ, round(sum(a.jeYE), 2) AS YE,
+           round(sum(a.JE), 2) AS ncYE1
+    FROM a LEFT JOIN f ON f.code = a.kjdm
+    GROUP BY a.year, a.month, iif(f.dm IS NULL, a.kjdm, f.dm), f.mc, a.kjfx
+    ORDER BY year, month, kjdm, kjfx)
+SELECT year AS 年, kjdm AS 科目代码, mc AS 科目名称, kjfx AS 余额方向, ncYE0 AS 年初余额,
+       jfYJ AS 借方月计, dfYJ AS 贷方月计, jfLJ AS 借方累计, dfLJ AS 贷方累计, YE AS 余额
+FROM z
+ORDER BY 年, 科目代码, 余额方向)SQL";
+
+// Makes the plain table bench_kmfz5 of the floor mode from the rows of JDY_YM_Kmfz5, once.
+void MakeFloorTable(const QString& path, const QVariantList& params) {
+    std::unique_ptr<DbQuery> q;
+    if (OpenQuery(q, path, QStringLiteral("select count(*) from bench_kmfz5"))) {
+        return;
+    }
+    DbConnection conn;
+    if (!conn.Open(path) ||
+        !conn.Exec(QStringLiteral("CREATE TABLE bench_kmfz5 AS SELECT * FROM JDY_YM_Kmfz5"),
+                   params)) {
+        Fail(QStringLiteral("cannot make bench_kmfz5"));
+    }
+    conn.Close();
+    DbDetail::DropIdle();
+}
 
 // One text value of the first row of `sql`.
 QString FirstValue(const QString& path, const QString& sql) {
@@ -203,9 +273,9 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: bench_month_sums setup <folder> <blank cwWrk.mdb> [lines]\n"
-            "       bench_month_sums MODE <folder> [runs]\n"
+            "       bench_month_sums MODE[,MODE...] <folder> [runs]\n"
             "       bench_month_sums plan <folder> MODE\n"
-            "MODE: kmfz5 kmzz2 kmmx2 kmfz6 f6item f6leaf jdzz jdzzold jdmx jdfz jdym nc6 delete\n"
+            "MODE: kmfz5 kmfz5old floor kmzz2 kmzz2old kmmx2 kmfz6 f6item f6leaf jdzz jdzzold jdmx jdfz jdym nc6 delete\n"
             "       bench_month_sums sql <folder> <statement> [runs]\n");
         return 2;
     }
@@ -242,7 +312,14 @@ int main(int argc, char** argv) {
     const QString months = QStringLiteral(" where ( month >= 1 and month <= 12)");
     const Mode modes[] = {
         {"kmfz5", QStringLiteral("select * from JDY_YM_Kmfz5"), chart12},
+        {"kmfz5old", QString::fromLatin1(kOldKmfz5Sql), chart12},
+        {"floor", QStringLiteral("select * from bench_kmfz5"), {}},
         {"kmzz2", QStringLiteral("select * from JDY_YM_Kmzz2"), chart12},
+        {"kmzz2old",
+         QString::fromUtf8(kOldKmzz2Sql)
+             .replace(QStringLiteral("FROM JDY_YM_Kmfz5"),
+                      QStringLiteral("FROM (%1)").arg(QString::fromLatin1(kOldKmfz5Sql))),
+         chart12},
         {"kmmx2", QStringLiteral("select * from JDY_YM_Kmmx2"), chart12},
         {"kmfz6", QStringLiteral("select * from JDY_YM_Kmfz6 order by fzkmmc,kjdm"), chart12},
         {"f6item",
@@ -260,20 +337,28 @@ int main(int argc, char** argv) {
         {"sql", anySql ? args.at(3) : QString(), {}},
     };
     const bool plan = mode == QLatin1String("plan");
-    const QString wanted = plan && args.size() > 3 ? args.at(3) : mode;
-    const Mode* chosen = nullptr;
-    for (const Mode& m : modes) {
-        if (wanted == QLatin1String(m.name)) {
-            chosen = &m;
+    // Several modes, "a,b", run in turn, one run of each after the other, so that all of them
+    // meet the same moments of a busy machine.
+    std::vector<const Mode*> chosen;
+    for (const QString& wanted : (plan && args.size() > 3 ? args.at(3) : mode).split(u',')) {
+        const Mode* found = nullptr;
+        for (const Mode& m : modes) {
+            if (wanted == QLatin1String(m.name)) {
+                found = &m;
+            }
         }
-    }
-    if (chosen == nullptr) {
-        Fail(QStringLiteral("unknown mode %1").arg(wanted));
+        if (found == nullptr) {
+            Fail(QStringLiteral("unknown mode %1").arg(wanted));
+        }
+        if (wanted == QLatin1String("floor")) {
+            MakeFloorTable(path, chart12);
+        }
+        chosen.push_back(found);
     }
     if (plan) {
         std::unique_ptr<DbQuery> q;
-        if (!OpenQuery(q, path, QStringLiteral("explain query plan ") + chosen->sql,
-                       chosen->params)) {
+        if (!OpenQuery(q, path, QStringLiteral("explain query plan ") + chosen[0]->sql,
+                       chosen[0]->params)) {
             Fail(q->ErrorText());
         }
         for (q->First(); !q->Eof(); q->Next()) {
@@ -282,21 +367,26 @@ int main(int argc, char** argv) {
         DbDetail::DropIdle();
         return 0;
     }
-    std::vector<double> times;
+    std::vector<std::vector<double>> times(chosen.size());
     for (int r = 0; r <= runs; ++r) {
-        const auto start = Clock::now();
-        std::unique_ptr<DbQuery> q;
-        if (!OpenQuery(q, path, chosen->sql, chosen->params)) {
-            Fail(q->ErrorText());
-        }
-        const double spent = Ms(start);
-        std::printf("%-8s %8d rows %10.1f ms%s\n", chosen->name, q->RecordCount(), spent,
-                    r == 0 ? "  (warm-up)" : "");
-        if (r > 0) {
-            times.push_back(spent);
+        for (size_t m = 0; m < chosen.size(); ++m) {
+            const auto start = Clock::now();
+            std::unique_ptr<DbQuery> q;
+            if (!OpenQuery(q, path, chosen[m]->sql, chosen[m]->params)) {
+                Fail(q->ErrorText());
+            }
+            const double spent = Ms(start);
+            std::printf("%-8s %8d rows %10.1f ms%s\n", chosen[m]->name, q->RecordCount(), spent,
+                        r == 0 ? "  (warm-up)" : "");
+            if (r > 0) {
+                times[m].push_back(spent);
+            }
         }
     }
-    std::printf("%-8s median %.1f ms (load %.1f)\n", chosen->name, Median(times), LoadAverage());
+    for (size_t m = 0; m < chosen.size(); ++m) {
+        std::printf("%-8s median %.1f ms (load %.1f)\n", chosen[m]->name, Median(times[m]),
+                    LoadAverage());
+    }
     DbDetail::DropIdle();
     return 0;
 }

@@ -9,10 +9,15 @@
 // (pzYjGL), give the same rows and figures as the views that added up the lines themselves
 // (BalanceViewsOverLines.h), on the skewed books and on the shared test set with lines of odd
 // shape added (Null amounts, items, months and codes, a code spelt in two letter cases).
+//
+// And the month-end balances whose last steps are computed in one pass (slYE and jeYE of
+// JDY_YM_Kmfz5, the first-level rows of JDY_YM_Kmzz1) give the rows of those steps in SQL
+// (BalanceViewsInSteps.h) value for value: the same types and the same bits of every real.
 
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +25,7 @@
 
 #include "bench/SkewedBooks.h"
 #include "books/ledgers/LedgerRows.h"
+#include "books/tests/BalanceViewsInSteps.h"
 #include "books/tests/BalanceViewsOverLines.h"
 #include "books/tests/BookQueryTestHelpers.h"
 #include "core/db/DbConnection.h"
@@ -253,10 +259,8 @@ TEST_F(LedgerBeforeAfterTest, BalancesAndTotalsGiveTheRowsOfTheLinesAddedUp) {
     EXPECT_GT(compared, 50000);  // the books were not empty
 }
 
-TEST(BalanceBeforeAfterTest, LinesOfOddShapeGiveTheSameBalancesAndTotals) {
-    // The shared set with its balances, and lines as imports and old data may hold them.
-    BookTest::AccountSetFolder set({TestSupport::BalancesFixtureScript()});
-    ASSERT_TRUE(set.Ok());
+// Adds to the shared set with its balances lines as imports and old data may hold them.
+void AddLinesOfOddShape(BookTest::AccountSetFolder& set) {
     set.Exec(QStringLiteral(
         "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, fzdm1, jfSL, jfJE, dfSL, "
         "dfJE) VALUES "
@@ -279,6 +283,12 @@ TEST(BalanceBeforeAfterTest, LinesOfOddShapeGiveTheSameBalancesAndTotals) {
         QStringLiteral("INSERT INTO kjkmGL (dm, mc, jc, mj, lb, fx, sx) VALUES "
                        "('6602', '管理费用二', 1, 0, 5, 0, 0), ('6602', 'X费用', 1, 0, 5, 0, 0), "
                        "('6602', 'x费用', 1, 0, 5, 0, 0)"));
+}
+
+TEST(BalanceBeforeAfterTest, LinesOfOddShapeGiveTheSameBalancesAndTotals) {
+    BookTest::AccountSetFolder set({TestSupport::BalancesFixtureScript()});
+    ASSERT_TRUE(set.Ok());
+    AddLinesOfOddShape(set);
     DbDetail::DropIdle();
     const QString overLines = OverLinesCopy(set.Db(), QStringLiteral("overlines.mdb"));
     const qsizetype compared = CompareBalanceQueries(
@@ -288,6 +298,159 @@ TEST(BalanceBeforeAfterTest, LinesOfOddShapeGiveTheSameBalancesAndTotals) {
         {{QStringLiteral("1122"), 3}, {QStringLiteral("1122"), 0}, {QStringLiteral("1122X"), 0}},
         true);
     EXPECT_GT(compared, 500);
+}
+
+// A value as its type and bits show it: Null, a whole number ("i"), a real to 17 digits ("r"),
+// a text as it is spelt.
+QString ExactText(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) {
+        return QStringLiteral("NULL");
+    }
+    switch (v.typeId()) {
+        case QMetaType::Double:
+            return QString::number(v.toDouble(), 'g', 17) + u'r';
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            return QString::number(v.toLongLong()) + u'i';
+        default:
+            return v.toString();
+    }
+}
+
+// The column names, then the rows, each value as ExactText shows it.
+QStringList ExactRowsOf(const QString& db, const QString& sql, const QVariantList& params) {
+    std::unique_ptr<DbQuery> q;
+    const bool opened = OpenQuery(q, db, sql, params);
+    EXPECT_TRUE(opened) << sql.toStdString() << "\n" << q->ErrorText().toStdString();
+    if (!opened) {
+        return {};
+    }
+    QStringList rows{q->FieldNames().join(u'|')};
+    for (q->First(); !q->Eof(); q->Next()) {
+        QStringList cells;
+        for (int c = 0; c < q->FieldCount(); ++c) {
+            cells << ExactText(q->Value(q->FieldName(c)));
+        }
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// The month-end balance views the windows read, at several months of each range, and the
+// balance pop-up of each item account: the rows on `after` and on `inSteps` must be the same
+// value for value.  The number of rows compared.
+qsizetype CompareWithTheSteps(const QString& after, const QString& inSteps,
+                              const std::vector<QVariantList>& ranges,
+                              const std::vector<std::pair<QString, int>>& itemAccounts) {
+    qsizetype compared = 0;
+    auto same = [&](const QString& sql, const QVariantList& values) {
+        SCOPED_TRACE(sql.toStdString() + " " + values.at(0).toString().toStdString() + " " +
+                     values.at(1).toString().toStdString() + " " +
+                     values.at(values.size() - 1).toString().toStdString());
+        const QStringList a = ExactRowsOf(after, sql, values);
+        EXPECT_EQ(a, ExactRowsOf(inSteps, sql, values));
+        compared += a.size() - 1;
+    };
+    const char* const atMonth[] = {
+        "select * from JDY_YM_Kmfz5", "select * from JDY_YM_Kmfz6 order by fzkmmc, kjdm",
+        "select * from JDY_YM_Kmfz7", "select * from JDY_YM_Kmmx2",
+        "select * from JDY_YM_Kmzz1", "select * from JDY_YM_Kmzz2",
+        "select * from wb_ye_mc"};
+    for (const QVariantList& range : ranges) {
+        for (const int month : {1, 3, 4, 5, 12}) {
+            for (const char* sql : atMonth) {
+                same(QString::fromLatin1(sql), range + QVariantList{QString::number(month)});
+            }
+        }
+    }
+    for (const auto& [code, item] : itemAccounts) {
+        for (const int month : {4, 12}) {
+            same(QStringLiteral("select * from JDY_YM_kmfz5 where (fzdm1 = %1)").arg(item),
+                 {code, code, QStringLiteral("2024"), QString::number(month)});
+        }
+    }
+    return compared;
+}
+
+// A copy of `db` whose month-end balance views take their last steps in SQL.
+QString InStepsCopy(const QString& db) {
+    const QString copy = SysDataDir + QStringLiteral("insteps.mdb");
+    EXPECT_TRUE(QFile::copy(db, copy));
+    DbConnection conn;
+    EXPECT_TRUE(conn.Open(copy));
+    QString why;
+    EXPECT_TRUE(conn.ExecScript(QString::fromUtf8(BookTest::kBalanceViewsInSteps), &why))
+        << why.toStdString();
+    conn.Close();
+    DbDetail::DropIdle();
+    return copy;
+}
+
+TEST_F(LedgerBeforeAfterTest, BalancesInOnePassGiveTheRowsOfTheirSteps) {
+    DbDetail::DropIdle();
+    const QString inSteps = InStepsCopy(set_.Db());
+    const QString itemLeaf = QString::fromStdString(books_.itemLeaf);
+    const qsizetype compared = CompareWithTheSteps(
+        set_.Db(), inSteps,
+        {Chart(2024), Chart(2023), Under(QString::fromStdString(books_.busiestFirst), 2024),
+         One(itemLeaf, 2024), Under(QStringLiteral("2221"), 2024)},
+        {{itemLeaf, books_.itemLeafItem}, {itemLeaf, 0}});
+    EXPECT_GT(compared, 10000);  // the books were not empty
+}
+
+TEST(BalanceBeforeAfterTest, FirstLevelBalancesOfOddShapeGiveTheRowsOfTheirSteps) {
+    BookTest::AccountSetFolder set({TestSupport::BalancesFixtureScript()});
+    ASSERT_TRUE(set.Ok());
+    AddLinesOfOddShape(set);
+    // A first-level code that begins other first-level codes, without a name; a first-level
+    // code the chart spells in capitals, with codes under it in other spellings (one of them in
+    // the chart); a leaf the chart holds twice with both balance sides (in two spellings); a
+    // code the chart lacks under a first-level account (a Null side).
+    set.Exec(
+        QStringLiteral("INSERT INTO kjkmGL (dm, mc, jc, mj, lb, fx, sx) VALUES "
+                       "('11', NULL, 1, 0, 0, 0, 0), ('AB', '字母科目', 1, 0, 1, 1, 0), "
+                       "('ab03', '字母明细', 2, 1, 1, 0, 0), ('1122x', '大小写贷', 2, 1, 0, 1, 0), "
+                       "('1122X', '大小写借', 2, 1, 0, 0, 3)"));
+    set.Exec(QStringLiteral(
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, fzdm1, jfSL, jfJE, dfSL, "
+        "dfJE) VALUES "
+        "(2024, 1, 2, 96, 1, '字母', 'ab01', 0, 0, 10.1, 0, 0), "
+        "(2024, 4, 2, 96, 2, '字母', 'Ab01', 4, 0, 0, 0, 3.3), "
+        "(2024, 4, 2, 96, 3, '字母', 'ab03', 0, 1, 0.1, 0, 0.2), "
+        "(2024, 3, 2, 96, 4, '缺科目', '1122zz', 0, 0, 0.7, 0, 0), "
+        "(2024, 12, 2, 96, 5, '缺科目', '1122zz', 1, 0, NULL, 0, 0.35)"));
+    // Opening rows: one whose month comes after January (its earlier movements count from its
+    // month on), one without amounts, whole numbers and reals.
+    set.Exec(QStringLiteral(
+        "INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, ncJE, jfjeLJ, dfjeLJ, JE, "
+        "ncSL, jfslLJ, dfslLJ, SL) VALUES "
+        "(2024, 4, '1122x', 3, 0, 0, 100.5, 20.25, 5.125, 115.625, 2, 1, 0.5, 2.5), "
+        "(2024, 1, 'AB02', 0, 0, 0, 40, NULL, NULL, 40, NULL, NULL, NULL, NULL), "
+        "(2024, 1, '88A1', 6, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+        "(2024, 5, '66021', 0, 0, 0, 12, 3, 1, 14, 0, 0, 0, 0)"));
+    DbDetail::DropIdle();
+    const QString inSteps = InStepsCopy(set.Db());
+    const qsizetype compared =
+        CompareWithTheSteps(set.Db(), inSteps,
+                            {Chart(2024), Chart(2023), Under(QStringLiteral("1122"), 2024),
+                             Under(QStringLiteral("ab"), 2024), One(QStringLiteral("1122X"), 2024)},
+                            {{QStringLiteral("1122"), 3}, {QStringLiteral("1122x"), 3}});
+    EXPECT_GT(compared, 500);
+    // The shapes are there: the nested first-level code without a name, both sides of one leaf
+    // and a Null side, the first-level code the chart spells otherwise, a code the chart lacks,
+    // the name of the first of two chart rows alike but for letter case.
+    const QStringList first = ExactRowsOf(set.Db(), QStringLiteral("select * from JDY_YM_Kmzz1"),
+                                          Chart(2024) + QVariantList{QStringLiteral("12")});
+    for (const char* key :
+         {"2024i|11|NULL|0i|", "2024i|1122|应收账款|NULL|", "2024i|1122|应收账款|1i|",
+          "2024i|AB|字母科目|NULL|", "2024i|88a1|NULL|NULL|", "2024i|6602|X费用|0i|"}) {
+        EXPECT_EQ(first
+                      .filter(QRegularExpression(
+                          u'^' + QRegularExpression::escape(QString::fromUtf8(key))))
+                      .size(),
+                  1)
+            << key;
+    }
 }
 
 }  // namespace

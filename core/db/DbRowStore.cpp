@@ -70,7 +70,7 @@ void RowStore::SetText(size_t cell, const char* utf8, size_t bytes) {
         others_.push_back(QVariant(QString::fromUtf8(utf8, static_cast<qsizetype>(bytes))));
         return;
     }
-    std::string key(utf8, bytes);
+    const std::string_view key(utf8, bytes);
     const auto found = known_.find(key);
     if (found != known_.end()) {
         KindAt(cell) = Text;
@@ -80,7 +80,7 @@ void RowStore::SetText(size_t cell, const char* utf8, size_t bytes) {
     const uint64_t payload = (static_cast<uint64_t>(texts_.size()) << kLengthBits) | bytes;
     texts_.append(utf8, bytes);
     if (known_.size() < kMaxKnownTexts) {
-        known_.emplace(std::move(key), payload);
+        known_.emplace(std::string(key), payload);
     }
     KindAt(cell) = Text;
     PayloadAt(cell) = payload;
@@ -119,27 +119,32 @@ void RowStore::Set(size_t cell, const QVariant& value) {
 void RowStore::AppendFromStatement(sqlite3_stmt* stmt) {
     const size_t first = cells_;
     Grow(static_cast<size_t>(columns_));
+    // Each cell read once, as the value the statement holds: with the connection's mutex held,
+    // the value's type and content are read without taking the mutex again for each.
+    sqlite3_mutex* mutex = sqlite3_db_mutex(sqlite3_db_handle(stmt));
+    sqlite3_mutex_enter(mutex);
     for (int c = 0; c < columns_; ++c) {
         const size_t cell = first + static_cast<size_t>(c);
-        switch (sqlite3_column_type(stmt, c)) {
+        sqlite3_value* value = sqlite3_column_value(stmt, c);
+        switch (sqlite3_value_type(value)) {
             case SQLITE_INTEGER:
                 KindAt(cell) = Integer;
-                PayloadAt(cell) = static_cast<uint64_t>(sqlite3_column_int64(stmt, c));
+                PayloadAt(cell) = static_cast<uint64_t>(sqlite3_value_int64(value));
                 break;
             case SQLITE_FLOAT:
                 KindAt(cell) = Real;
-                PayloadAt(cell) = Bits(sqlite3_column_double(stmt, c));
+                PayloadAt(cell) = Bits(sqlite3_value_double(value));
                 break;
             case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                SetText(cell, text, static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+                SetText(cell, text, static_cast<size_t>(sqlite3_value_bytes(value)));
                 break;
             }
             case SQLITE_BLOB: {
-                const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+                const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
                 KindAt(cell) = Other;
                 PayloadAt(cell) = others_.size();
-                others_.push_back(QVariant(QByteArray(data, sqlite3_column_bytes(stmt, c))));
+                others_.push_back(QVariant(QByteArray(data, sqlite3_value_bytes(value))));
                 break;
             }
             default:
@@ -148,6 +153,7 @@ void RowStore::AppendFromStatement(sqlite3_stmt* stmt) {
                 break;
         }
     }
+    sqlite3_mutex_leave(mutex);
 }
 
 void RowStore::Append(const std::vector<QVariant>& values) {

@@ -12,8 +12,10 @@
 // QString, null as an invalid QVariant, a blob as QByteArray.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -85,7 +87,12 @@ private:
     std::string texts_;             // every distinct text, UTF-8, one after another
     std::vector<QVariant> others_;  // values of kind Other, by payload
     // Texts already kept (text -> payload), up to a bound; beyond it texts are kept as they come.
-    std::unordered_map<std::string, uint64_t> known_;
+    // Found by the bytes read, without a copy of them.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, uint64_t, TextHash, std::equal_to<>> known_;
 };
 
 }  // namespace DbDetail

@@ -99,13 +99,23 @@ const Function kFunctions[] = {
     {"balance_ymx",
      "CREATE TABLE x(year, month, kjdm TEXT COLLATE NOCASE, fzdm1 INTEGER, ncSL, ncJE, SL, JE, "
      "jfslYJ, jfjeYJ, dfslYJ, dfjeYJ, jfslLJ, jfjeLJ, dfslLJ, dfjeLJ, kjlb, kjfx, kjsx, kjhb, "
-     "kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN, mon HIDDEN)",
-     20,
+     "slYE, jeYE, kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN, mon HIDDEN)",
+     22,
      4,
      3,       // fzdm1
      {2, 3},  // kjdm, fzdm1
      [](sqlite3* db, sqlite3_value** args, int argc, std::string* error) {
          return ComputeMonthBalances(db, args, argc, true, error);
+     }},
+    {"balance_ymzz",
+     "CREATE TABLE x(year, kjdm TEXT, mc TEXT COLLATE NOCASE, kjfx, month, ncYE0, jfYJ, dfYJ, "
+     "jfLJ, dfLJ, YE, ncYE1, kjdm1 HIDDEN, kjdm2 HIDDEN, yr HIDDEN, mon HIDDEN)",
+     12,
+     4,
+     -1,
+     {0, 4, 1, 3},  // year, month, kjdm, kjfx
+     [](sqlite3* db, sqlite3_value** args, int, std::string* error) {
+         return ComputeFirstLevelBalances(db, args, error);
      }},
     {"totals_ymzz",
      "CREATE TABLE x(year, month, kjdm TEXT, mc, jfjeHJ, dfjeHJ, "

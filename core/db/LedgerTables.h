@@ -15,7 +15,11 @@
 // from the month sums of the lines (MonthBalances.h):
 //
 //     balance_ym(kjdm1, kjdm2, year, month)    the rows of the saved query JDY_YM_Kmfz3
-//     balance_ymx(kjdm1, kjdm2, year, month)   the rows of JDY_YM_Kmfz4 (with the chart's columns)
+//     balance_ymx(kjdm1, kjdm2, year, month)   the rows of JDY_YM_Kmfz5: those of JDY_YM_Kmfz4
+//                                              (with the chart's columns) and the month-end
+//                                              balances slYE, jeYE
+//     balance_ymzz(kjdm1, kjdm2, year, month)  the rows of JDY_YM_Kmzz1 (per first-level account
+//                                              and balance side)
 //
 // and the voucher totals of every month per first-level account (MonthTotals.h):
 //
@@ -59,7 +63,8 @@ struct sqlite3;
 
 namespace LedgerTables {
 
-// Registers ledger_mx, ledger_zz, ledger_mf, balance_ym, balance_ymx and totals_ymzz on `db`.
+// Registers ledger_mx, ledger_zz, ledger_mf, balance_ym, balance_ymx, balance_ymzz and
+// totals_ymzz on `db`.
 // False, with the reason in `*error`, when SQLite refuses the registration.
 [[nodiscard]] bool Register(sqlite3* db, QString* error);
 

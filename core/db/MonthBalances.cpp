@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/db/LedgerTables.h"
+#include "core/db/MonthTotals.h"
 
 namespace LedgerTables {
 
@@ -92,7 +93,17 @@ int Rank(Item::Type t) {
                                                    : 3;
 }
 
-int CompareItems(const Item& a, const Item& b, const Texts& texts) {
+int CompareItemsOfKinds(const Item& a, const Item& b, const Texts& texts);
+
+// The common case, two whole numbers, at once.
+inline int CompareItems(const Item& a, const Item& b, const Texts& texts) {
+    if (a.type == Item::Integer && b.type == Item::Integer) {
+        return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
+    }
+    return CompareItemsOfKinds(a, b, texts);
+}
+
+int CompareItemsOfKinds(const Item& a, const Item& b, const Texts& texts) {
     const int ra = Rank(a.type);
     const int rb = Rank(b.type);
     if (ra != rb) {
@@ -122,6 +133,7 @@ struct MonthStream {
     bool thisMonth = false;
     bool done = false;
     TextReader code;  // of the row the statement stands on
+    Item key;         // its item as kept (keyFzdm1): the order of its rows within a code
 };
 
 // What one call computes per key: the month sums of its lines, and the place of its opening rows.
@@ -171,6 +183,13 @@ struct BalanceRow {
     std::int32_t chartRow = -1;
 };
 
+// The balance side kjfx of a row as its chart row holds it: a whole number (kNull for Null) or
+// SQLite's copy of any other value (`other`).
+struct Side {
+    std::int32_t whole = kNull;
+    sqlite3_value* other = nullptr;
+};
+
 class MonthBalances : public Result {
 public:
     MonthBalances(sqlite3* db, sqlite3_value** args, bool withChart)
@@ -211,7 +230,25 @@ public:
         return true;
     }
 
+    // The balance side kjfx of a row (Null without a chart row).
+    Side SideOf(const BalanceRow& row) const {
+        if (row.chartRow < 0) {
+            return {};
+        }
+        const std::int32_t v = chartRows_[static_cast<size_t>(row.chartRow)].values[1];
+        if (v != kNull) {
+            return {v, nullptr};
+        }
+        const auto other = chartOthers_.find(static_cast<size_t>(row.chartRow) * 4 + 1);
+        return {kNull, other == chartOthers_.end() ? nullptr : other->second};
+    }
+    // The quantity (k = 0) or amount (k = 1) balance at the end of the month, slYE and jeYE of
+    // JDY_YM_Kmfz5, with the same types and rounding as that view's expression gives them.
+    Num EndBalance(const BalanceRow& row, int k) const;
+
 private:
+    friend class FirstLevelBalances;
+
     bool Fail(std::string* error) const {
         *error = sqlite3_errmsg(db_);
         return false;
@@ -398,22 +435,15 @@ bool MonthBalances::Advance(MonthStream* m) {
         }
         m->code.Read(m->statement.Get(), 0, texts_);
         if (m->code.id >= 0) {
+            m->key = ReadItem(m->statement.Get(), 1, texts_);
             return true;  // (no code lies in a code range)
         }
     }
 }
 
 bool MonthBalances::NextCode(std::string* error) {
-    // Each stream gives its rows code by code (letter case aside); the rows of the first code of
-    // all streams are taken together, put in the order of their items and added up per item.
-    struct SumsRow {
-        Item key;  // the item as kept: the order of the rows
-        Item item;
-        std::int32_t code;
-        bool thisMonth;
-        double units[4];
-        std::int64_t counts[4];
-    };
+    // Each stream gives its rows code by code (letter case aside), and within a code item by
+    // item as kept; the rows of the first code of all streams are taken item by item.
     const MonthStream* first = nullptr;
     for (const auto& m : streams_) {
         if (!m->done &&
@@ -430,48 +460,43 @@ bool MonthBalances::NextCode(std::string* error) {
         return true;
     }
     const std::int32_t folded = first->code.folded;
-    std::vector<SumsRow> rows;
-    for (const auto& m : streams_) {
-        while (!m->done && m->code.folded == folded) {
-            sqlite3_stmt* st = m->statement.Get();
-            SumsRow row;
-            row.key = ReadItem(st, 1, texts_);
-            row.item = ReadItem(st, 2, texts_);
-            row.code = m->code.id;
-            row.thisMonth = m->thisMonth;
-            for (int k = 0; k < 4; ++k) {
-                row.units[k] = sqlite3_column_double(st, 3 + k);
-                row.counts[k] = sqlite3_column_int64(st, 7 + k);
-            }
-            rows.push_back(row);
-            if (!Advance(m.get())) {
-                return Fail(error);
+    // The months of one item one after another, the earlier months first (so the spelling shown
+    // is the one of the item's first month).
+    for (;;) {
+        const MonthStream* least = nullptr;
+        for (const auto& m : streams_) {
+            if (!m->done && m->code.folded == folded &&
+                (least == nullptr || CompareItems(m->key, least->key, texts_) < 0)) {
+                least = m.get();
             }
         }
-    }
-    // The months of one item one after another, the earlier months first (so the spelling
-    // shown is the one of the item's first month).
-    std::stable_sort(rows.begin(), rows.end(), [&](const SumsRow& a, const SumsRow& b) {
-        return CompareItems(a.key, b.key, texts_) < 0;
-    });
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const SumsRow& row = rows[i];
-        if (i == 0 || CompareItems(rows[i - 1].key, row.key, texts_) != 0) {
-            Group group;
-            group.code = row.code;
-            group.folded = folded;
-            group.item = row.item;
-            ofCode_.push_back(group);
+        if (least == nullptr) {
+            break;
         }
-        Group& group = ofCode_.back();
-        for (int k = 0; k < 4; ++k) {
-            group.yearUnits[k] += row.units[k];
-            group.yearCount[k] += row.counts[k];
-            if (row.thisMonth) {
-                group.monthUnits[k] += row.units[k];
-                group.monthCount[k] += row.counts[k];
+        Group group;
+        group.code = least->code.id;
+        group.folded = folded;
+        group.item = ReadItem(least->statement.Get(), 2, texts_);
+        const Item key = least->key;
+        for (const auto& m : streams_) {
+            while (!m->done && m->code.folded == folded && CompareItems(m->key, key, texts_) == 0) {
+                sqlite3_stmt* st = m->statement.Get();
+                for (int k = 0; k < 4; ++k) {
+                    const double units = sqlite3_column_double(st, 3 + k);
+                    const std::int64_t count = sqlite3_column_int64(st, 7 + k);
+                    group.yearUnits[k] += units;
+                    group.yearCount[k] += count;
+                    if (m->thisMonth) {
+                        group.monthUnits[k] += units;
+                        group.monthCount[k] += count;
+                    }
+                }
+                if (!Advance(m.get())) {
+                    return Fail(error);
+                }
             }
         }
+        ofCode_.push_back(group);
     }
     Flush(&ofCode_);
     return true;
@@ -566,6 +591,41 @@ void MonthBalances::AddRows(const Group* group, const Opening* first, const Open
     }
 }
 
+// The value of x, 0 (a whole number) for Null: iif(x IS NULL, 0, x).
+Num OrZero(Num n) {
+    return n.type == Num::Null ? kZero : n;
+}
+
+// a + b as SQL computes it on two numbers (a whole number only of whole numbers).
+Num Plus(Num a, Num b) {
+    return {a.v + b.v, a.type == Num::Int && b.type == Num::Int ? Num::Int : Num::Real};
+}
+
+// kjfx = 0 as SQL compares a column without affinity with the number 0.
+bool IsDebitSideValue(const Side& kjfx) {
+    if (kjfx.other == nullptr) {
+        return kjfx.whole == 0;
+    }
+    switch (sqlite3_value_type(kjfx.other)) {
+        case SQLITE_INTEGER:
+            return sqlite3_value_int64(kjfx.other) == 0;
+        case SQLITE_FLOAT:
+            return sqlite3_value_double(kjfx.other) == 0.0;
+        default:
+            return false;
+    }
+}
+
+Num MonthBalances::EndBalance(const BalanceRow& row, int k) const {
+    // round(iif(kjfx = 0, nc + jfLJ - dfLJ, nc - jfLJ + dfLJ), 4 or 2), each Null as 0.
+    const Num start = OrZero(row.values[k]);        // ncSL, ncJE
+    const Num debit = OrZero(row.values[8 + k]);    // jfslLJ, jfjeLJ
+    const Num credit = OrZero(row.values[10 + k]);  // dfslLJ, dfjeLJ
+    const Num balance = IsDebitSideValue(SideOf(row)) ? Minus(Plus(start, debit), credit)
+                                                      : Plus(Minus(start, debit), credit);
+    return Round(balance, k == 0 ? 4 : 2);
+}
+
 void MonthBalances::Column(sqlite3_context* ctx, size_t index, int column) const {
     const BalanceRow& row = rows_[index - first_];
     switch (column) {
@@ -605,6 +665,8 @@ void MonthBalances::Column(sqlite3_context* ctx, size_t index, int column) const
     }
     if (column >= 4 && column < 16) {
         ResultNum(ctx, row.values[column - 4]);
+    } else if (column >= 20 && column < 22) {
+        ResultNum(ctx, EndBalance(row, column - 20));
     } else if (column < 20 && row.chartRow >= 0) {
         const size_t at = static_cast<size_t>(row.chartRow) * 4 + static_cast<size_t>(column - 16);
         const std::int32_t v = chartRows_[static_cast<size_t>(row.chartRow)].values[column - 16];
@@ -619,6 +681,336 @@ void MonthBalances::Column(sqlite3_context* ctx, size_t index, int column) const
     }
 }
 
+// ---- the first-level balances (JDY_YM_Kmzz1) ------------------------------------------------
+
+// A balance side as SQL orders and groups it: its rank (Null, number, text, blob), its number,
+// its bytes.
+struct SideKey {
+    int rank = 0;
+    bool whole = true;
+    sqlite3_int64 i = 0;
+    double d = 0;
+    std::string_view bytes;
+};
+
+SideKey KeyOf(const Side& side) {
+    SideKey key;
+    if (side.other == nullptr) {
+        if (side.whole != kNull) {
+            key.rank = 1;
+            key.i = side.whole;
+        }
+        return key;
+    }
+    switch (sqlite3_value_type(side.other)) {
+        case SQLITE_NULL:
+            return key;
+        case SQLITE_INTEGER:
+            key.rank = 1;
+            key.i = sqlite3_value_int64(side.other);
+            return key;
+        case SQLITE_FLOAT:
+            key.rank = 1;
+            key.whole = false;
+            key.d = sqlite3_value_double(side.other);
+            return key;
+        default: {
+            const bool text = sqlite3_value_type(side.other) == SQLITE_TEXT;
+            key.rank = text ? 2 : 3;
+            const void* p = text ? static_cast<const void*>(sqlite3_value_text(side.other))
+                                 : sqlite3_value_blob(side.other);
+            key.bytes = std::string_view(static_cast<const char*>(p ? p : ""),
+                                         static_cast<size_t>(sqlite3_value_bytes(side.other)));
+            return key;
+        }
+    }
+}
+
+// SQL's order of two sides: Null, numbers by value, texts by their bytes, blobs; 0 when a GROUP
+// BY holds them alike.
+int CompareSides(const Side& a, const Side& b) {
+    if (a.other == nullptr && b.other == nullptr) {
+        return a.whole < b.whole ? -1 : a.whole > b.whole ? 1 : 0;  // kNull the smallest
+    }
+    const SideKey x = KeyOf(a);
+    const SideKey y = KeyOf(b);
+    if (x.rank != y.rank || x.rank == 0) {
+        return x.rank < y.rank ? -1 : x.rank > y.rank ? 1 : 0;
+    }
+    if (x.rank == 1) {
+        if (x.whole && y.whole) {
+            return x.i < y.i ? -1 : x.i > y.i ? 1 : 0;
+        }
+        const double u = x.whole ? static_cast<double>(x.i) : x.d;
+        const double v = y.whole ? static_cast<double>(y.i) : y.d;
+        return u < v ? -1 : u > v ? 1 : 0;
+    }
+    const int c = x.bytes.compare(y.bytes);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// The figures of a first-level row, in the order of its columns ncYE0 .. ncYE1: ncJE, jfjeYJ,
+// dfjeYJ, jfjeLJ, dfjeLJ, jeYE and JE of the rows added up.
+constexpr int kLevelFigures = 7;
+
+// A first-level row of the chart (jc = 1).
+struct Level {
+    std::int32_t code = -1;  // dm as the chart spells it, among the balances' texts
+    sqlite3_value* name = nullptr;
+    bool namedNull = true;
+    std::string folded;  // mc with A to Z as a to z (NOCASE)
+};
+
+class FirstLevelBalances : public Result {
+public:
+    explicit FirstLevelBalances(std::unique_ptr<MonthBalances> balances)
+        : balances_(std::move(balances)) {}
+    ~FirstLevelBalances() override {
+        for (const Level& level : levels_) {
+            sqlite3_value_free(level.name);
+        }
+    }
+    FirstLevelBalances(const FirstLevelBalances&) = delete;
+    FirstLevelBalances& operator=(const FirstLevelBalances&) = delete;
+
+    bool Compute(std::string* error);
+
+    size_t Count() const override { return rows_.size(); }
+    void Column(sqlite3_context* ctx, size_t row, int column) const override;
+    void ReleaseBefore(size_t) override {}
+
+private:
+    // The rows of one code and balance side (the first step: the items added up).
+    struct CodeSide {
+        Side kjfx;
+        std::int32_t code;  // the spelling of its first row
+        Sum figures[kLevelFigures];
+    };
+    // A row given back: a first-level account (or a code under none), its name and side.
+    struct LevelRow {
+        std::int32_t code;
+        const Level* level;  // nullptr: without a name
+        Side kjfx;
+        Sum figures[kLevelFigures];
+        bool NamedNull() const { return level == nullptr || level->namedNull; }
+    };
+
+    bool ReadLevels(std::string* error);
+    const std::vector<const Level*>& LevelsOf(std::int32_t folded);
+    // Adds the rows of one code, in the order of their sides, to the first-level rows.
+    void AddCode(std::int32_t folded, std::vector<CodeSide>* sides);
+
+    std::unique_ptr<MonthBalances> balances_;
+    std::vector<Level> levels_;
+    std::unordered_map<std::string, std::vector<size_t>> levelsByCode_;  // by folded code
+    std::vector<size_t> levelLengths_;  // the byte lengths of the first-level codes
+    std::unordered_map<std::int32_t, std::vector<const Level*>> levelsOf_;
+    std::unordered_map<std::string, size_t> rowOf_;
+    std::string key_;
+    std::vector<LevelRow> rows_;
+};
+
+bool FirstLevelBalances::ReadLevels(std::string* error) {
+    Statement s;
+    if (!s.Prepare(balances_->db_, kFirstLevelChartSql, nullptr)) {
+        return balances_->Fail(error);
+    }
+    Texts& texts = balances_->texts_;
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        sqlite3_stmt* st = s.Get();
+        if (sqlite3_column_type(st, 0) != SQLITE_TEXT) {
+            continue;  // a Null code begins no code; a blob equals no text
+        }
+        const std::string_view code = TextOf(st, 0);
+        Level level;
+        level.code = texts.Id(code);
+        level.namedNull = sqlite3_column_type(st, 1) == SQLITE_NULL;
+        level.name = sqlite3_value_dup(sqlite3_column_value(st, 1));
+        if (!level.namedNull) {
+            level.folded = Folded(TextOf(st, 1));
+        }
+        levelsByCode_[Folded(code)].push_back(levels_.size());
+        if (std::find(levelLengths_.begin(), levelLengths_.end(), code.size()) ==
+            levelLengths_.end()) {
+            levelLengths_.push_back(code.size());
+        }
+        levels_.push_back(std::move(level));
+    }
+    return rc == SQLITE_DONE || balances_->Fail(error);
+}
+
+const std::vector<const Level*>& FirstLevelBalances::LevelsOf(std::int32_t folded) {
+    const auto found = levelsOf_.find(folded);
+    if (found != levelsOf_.end()) {
+        return found->second;
+    }
+    std::vector<const Level*>& levels = levelsOf_[folded];
+    const std::string& code = balances_->texts_.Text(folded);
+    for (const size_t n : levelLengths_) {
+        if (n > code.size()) {
+            continue;
+        }
+        const auto same = levelsByCode_.find(code.substr(0, n));
+        if (same != levelsByCode_.end()) {
+            for (const size_t i : same->second) {
+                levels.push_back(&levels_[i]);
+            }
+        }
+    }
+    return levels;
+}
+
+// A side as the key of a group: sides a GROUP BY holds alike give the same bytes.
+void AppendSideKey(std::string* key, const Side& side) {
+    const SideKey k = KeyOf(side);
+    *key += static_cast<char>('0' + k.rank);
+    if (k.rank == 1) {
+        const double d = (k.whole ? static_cast<double>(k.i) : k.d) + 0.0;  // -0 as 0
+        key->append(reinterpret_cast<const char*>(&d), sizeof d);
+    } else {
+        key->append(k.bytes);
+    }
+}
+
+void FirstLevelBalances::AddCode(std::int32_t folded, std::vector<CodeSide>* sides) {
+    std::stable_sort(sides->begin(), sides->end(), [](const CodeSide& a, const CodeSide& b) {
+        return CompareSides(a.kjfx, b.kjfx) < 0;
+    });
+    const Texts& texts = balances_->texts_;
+    const std::vector<const Level*>& levels = LevelsOf(folded);
+    auto addTo = [&](const CodeSide& side, std::int32_t code, const Level* level) {
+        // Grouped by the code shown (its bytes), the name (letter case aside) and the side.
+        key_.assign(texts.Text(code));
+        key_ += '\0';
+        if (level != nullptr && !level->namedNull) {
+            key_ += '\1';
+            key_ += level->folded;
+        }
+        key_ += '\0';
+        AppendSideKey(&key_, side.kjfx);
+        const auto found = rowOf_.find(key_);
+        LevelRow* row;
+        if (found == rowOf_.end()) {
+            rowOf_.emplace(key_, rows_.size());
+            rows_.push_back(LevelRow{code, level, side.kjfx, {}});
+            row = &rows_.back();
+        } else {
+            row = &rows_[found->second];
+        }
+        for (int k = 0; k < kLevelFigures; ++k) {
+            row->figures[k].Add(side.figures[k].Value());
+        }
+    };
+    for (const CodeSide& side : *sides) {
+        if (levels.empty()) {
+            addTo(side, side.code, nullptr);
+        }
+        for (const Level* level : levels) {
+            addTo(side, level->code, level);
+        }
+    }
+    sides->clear();
+}
+
+bool FirstLevelBalances::Compute(std::string* error) {
+    if (!ReadLevels(error)) {
+        return false;
+    }
+    MonthBalances& b = *balances_;
+    std::vector<CodeSide> sides;
+    std::int32_t folded = -1;
+    // The rows of the balances as they are made, a code at a time.
+    for (size_t i = 0;; ++i) {
+        if (!b.Ready(i, error)) {
+            return false;
+        }
+        if (i >= b.Count()) {
+            break;
+        }
+        const BalanceRow& row = b.rows_[i - b.first_];
+        const std::int32_t rowFolded = b.texts_.FoldedId(row.code, b.texts_.Text(row.code));
+        if (rowFolded != folded) {
+            if (!sides.empty()) {
+                AddCode(folded, &sides);
+            }
+            folded = rowFolded;
+        }
+        const Side kjfx = b.SideOf(row);
+        auto side = std::find_if(sides.begin(), sides.end(), [&](const CodeSide& s) {
+            return CompareSides(s.kjfx, kjfx) == 0;
+        });
+        if (side == sides.end()) {
+            sides.push_back(CodeSide{kjfx, row.code, {}});
+            side = sides.end() - 1;
+        }
+        const Num figures[kLevelFigures] = {row.values[1], row.values[5],  row.values[7],
+                                            row.values[9], row.values[11], b.EndBalance(row, 1),
+                                            row.values[3]};
+        for (int k = 0; k < kLevelFigures; ++k) {
+            side->figures[k].Add(figures[k]);
+        }
+    }
+    if (!sides.empty()) {
+        AddCode(folded, &sides);
+    }
+    // By the code shown (its bytes), the side, then the name (Null first, letter case aside).
+    const Texts& texts = b.texts_;
+    std::sort(rows_.begin(), rows_.end(), [&](const LevelRow& x, const LevelRow& y) {
+        if (x.code != y.code) {
+            const int c = texts.Text(x.code).compare(texts.Text(y.code));
+            if (c != 0) {
+                return c < 0;
+            }
+        }
+        const int side = CompareSides(x.kjfx, y.kjfx);
+        if (side != 0) {
+            return side < 0;
+        }
+        if (x.NamedNull() || y.NamedNull()) {
+            return x.NamedNull() && !y.NamedNull();
+        }
+        return x.level->folded < y.level->folded;
+    });
+    return true;
+}
+
+void FirstLevelBalances::Column(sqlite3_context* ctx, size_t index, int column) const {
+    const LevelRow& row = rows_[index];
+    switch (column) {
+        case 0:
+            sqlite3_result_value(ctx, balances_->year_);
+            return;
+        case 1:
+            ResultText(ctx, balances_->texts_, row.code);
+            return;
+        case 2:
+            if (row.level == nullptr) {
+                sqlite3_result_null(ctx);
+            } else {
+                sqlite3_result_value(ctx, row.level->name);
+            }
+            return;
+        case 3:
+            if (row.kjfx.other != nullptr) {
+                sqlite3_result_value(ctx, row.kjfx.other);
+            } else {
+                ResultInt(ctx, row.kjfx.whole);
+            }
+            return;
+        case 4:
+            sqlite3_result_value(ctx, balances_->month_);
+            return;
+        default:
+            break;
+    }
+    if (column >= 5 && column < 5 + kLevelFigures) {
+        ResultNum(ctx, Round(row.figures[column - 5].Value(), 2));
+    } else {
+        sqlite3_result_null(ctx);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<Result> ComputeMonthBalances(sqlite3* db, sqlite3_value** args, int argc,
@@ -628,6 +1020,19 @@ std::unique_ptr<Result> ComputeMonthBalances(sqlite3* db, sqlite3_value** args, 
         return nullptr;
     }
     return balances;
+}
+
+std::unique_ptr<Result> ComputeFirstLevelBalances(sqlite3* db, sqlite3_value** args,
+                                                  std::string* error) {
+    auto balances = std::make_unique<MonthBalances>(db, args, true);
+    if (!balances->Compute(args, 4, error)) {
+        return nullptr;
+    }
+    auto levels = std::make_unique<FirstLevelBalances>(std::move(balances));
+    if (!levels->Compute(error)) {
+        return nullptr;
+    }
+    return levels;
 }
 
 }  // namespace LedgerTables

@@ -1,10 +1,13 @@
-// The rows a query holds: every kind of value reads back as it was read, texts met again are kept
-// once, the sort order is the query's, and a ledger's rows take no more than twice the raw size
-// of their values.
+// The rows a query holds: every kind of value reads back as it was read (from a statement too),
+// texts met again are kept once, the sort order is the query's, and a ledger's rows take no more
+// than twice the raw size of their values.
 
 #include "core/db/DbRowStore.h"
 
 #include <sqlite3.h>
+
+#include <cstring>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,66 @@ TEST(DbRowStoreTest, ALedgersRowsTakeAtMostTwiceTheirRawSize) {
     EXPECT_LE(store.HeldBytes(), 2 * raw) << store.HeldBytes() << " held for " << raw << " raw";
     EXPECT_EQ(store.Value(99999, 8), QVariant(QStringLiteral("摘要9")));
     EXPECT_EQ(store.Value(99999, 0), QVariant(QStringLiteral("1122039004")));
+}
+
+TEST(DbRowStoreTest, AStatementsRowIsKeptValueForValue) {
+    // Every kind of value a statement gives, as the row store keeps it from the statement.
+    struct Case {
+        const char* label;
+        const char* expression;
+        QVariant expected;
+    };
+    const QString longText(70000, QChar(u'账'));
+    const Case cases[] = {
+        {"null", "NULL", QVariant()},
+        {"whole number", "-9007199254740993", QVariant(qlonglong(-9007199254740993LL))},
+        {"largest whole number", "9223372036854775807", QVariant(qlonglong(9223372036854775807LL))},
+        {"real to the last bit", "0.1 + 0.2", QVariant(0.1 + 0.2)},
+        {"negative zero", "-0.0", QVariant(-0.0)},
+        {"text", "'上年结转'", QVariant(QStringLiteral("上年结转"))},
+        {"the same text again", "'上年结转'", QVariant(QStringLiteral("上年结转"))},
+        {"empty text", "''", QVariant(QString(""))},
+        {"long text", "printf('%.*c', 70000, 'x')", QVariant(QString(70000, QChar(u'x')))},
+        {"long Chinese text", "replace(printf('%.*c', 70000, 'x'), 'x', '账')", QVariant(longText)},
+        {"blob", "x'00ff10'", QVariant(QByteArray("\0\xff\x10", 3))},
+        {"empty blob", "x''", QVariant(QByteArray())},
+        {"number read as text", "CAST(12.5 AS TEXT)", QVariant(QStringLiteral("12.5"))},
+    };
+    QStringList columns;
+    for (const Case& c : cases) {
+        columns << QString::fromUtf8(c.expression);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = ("SELECT " + columns.join(QStringLiteral(", "))).toUtf8();
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    RowStore store;
+    store.Reset(sqlite3_column_count(stmt));
+    for (int row = 0; row < 2; ++row) {
+        sqlite3_reset(stmt);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        store.AppendFromStatement(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    ASSERT_EQ(store.Count(), 2);
+    for (int row = 0; row < 2; ++row) {
+        for (int c = 0; c < static_cast<int>(std::size(cases)); ++c) {
+            const Case& expected = cases[c];
+            SCOPED_TRACE(expected.label);
+            const QVariant got = store.Value(row, c);
+            EXPECT_EQ(got.isValid(), expected.expected.isValid());
+            EXPECT_EQ(got.typeId(), expected.expected.typeId());
+            EXPECT_EQ(got, expected.expected);
+            if (got.typeId() == QMetaType::Double) {
+                const double a = got.toDouble();
+                const double b = expected.expected.toDouble();
+                EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);  // the same bits, -0 kept
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -122,20 +122,15 @@ SELECT year, month, kjdm, fzdm1, ncSL, ncJE, SL, JE, jfslYJ, jfjeYJ, dfslYJ, dfj
        jfslLJ, jfjeLJ, dfslLJ, dfjeLJ, kjlb, kjfx, kjsx, kjhb
 FROM balance_ymx(qp('myKjdm1'), qp('myKjdm2'), qp('myYear'), qp('myMonth'));
 
--- ... with the quantity and amount balance at the end of the month, every Null taken as 0.
+-- ... with the quantity and amount balance at the end of the month, every Null taken as 0:
+--     slYE = round(iif(kjfx = 0, ncSL + jfslLJ - dfslLJ, ncSL - jfslLJ + dfslLJ), 4)
+--     jeYE = round(iif(kjfx = 0, ncJE + jfjeLJ - dfjeLJ, ncJE - jfjeLJ + dfjeLJ), 2)
+-- (a whole number where every figure is one), computed by balance_ymx in the same pass.
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short, myMonth Short;
 CREATE VIEW JDY_YM_Kmfz5 AS
-SELECT *,
-       round(iif(kjfx = 0,
-                 iif(ncSL IS NULL, 0, ncSL) + iif(jfslLJ IS NULL, 0, jfslLJ)
-                     - iif(dfslLJ IS NULL, 0, dfslLJ),
-                 iif(ncSL IS NULL, 0, ncSL) - iif(jfslLJ IS NULL, 0, jfslLJ)
-                     + iif(dfslLJ IS NULL, 0, dfslLJ)), 4) AS slYE,
-       round(iif(kjfx = 0,
-                 iif(ncJE IS NULL, 0, ncJE) + iif(jfjeLJ IS NULL, 0, jfjeLJ)
-                     - iif(dfjeLJ IS NULL, 0, dfjeLJ),
-                 iif(ncJE IS NULL, 0, ncJE) - iif(jfjeLJ IS NULL, 0, jfjeLJ)
-                     + iif(dfjeLJ IS NULL, 0, dfjeLJ)), 2) AS jeYE
-FROM JDY_YM_Kmfz4
+SELECT year, month, kjdm, fzdm1, ncSL, ncJE, SL, JE, jfslYJ, jfjeYJ, dfslYJ, dfjeYJ,
+       jfslLJ, jfjeLJ, dfslLJ, dfjeLJ, kjlb, kjfx, kjsx, kjhb, slYE, jeYE
+FROM balance_ymx(qp('myKjdm1'), qp('myKjdm2'), qp('myYear'), qp('myMonth'))
 ORDER BY kjdm, fzdm1;
 
 -- ... with the account's full name.
@@ -178,29 +173,22 @@ FROM JDY_YM_Kmmx1 a LEFT JOIN kjkmEndALL b ON a.kjdm = b.dm
 ORDER BY 年, 科目代码, 余额方向;
 
 -- The balances per first-level account and balance side: a row's first-level account is the
--- level-1 account whose code begins the row's code.  A row under no level-1 account of the chart
--- (its account missing from the chart) stays in the totals under its own code, without a name.
--- The items of a code are added up first, and each code is paired with the level-1 accounts
--- that begin it once, found by their codes (the first n characters of the code, n each length
--- of a level-1 code).
+-- level-1 account whose code begins the row's code (letter case aside).  A row under no level-1
+-- account of the chart (its account missing from the chart) stays in the totals under its own
+-- code, without a name.  Computed from the rows of JDY_YM_Kmfz5 in the same pass by the function
+-- balance_ymzz (core/db/MonthBalances.h), as these steps spell it out:
+-- 1. the rows of JDY_YM_Kmfz5 added up per code (letter case aside, the spelling of the code's
+--    first row) and kjfx: ncJE, jfjeYJ, dfjeYJ, jfjeLJ, dfjeLJ, jeYE, JE with sum();
+-- 2. each such row goes to every level-1 row of the chart (jc = 1) whose code begins its code
+--    (a code the chart holds twice counts it twice), or stays under its own code;
+-- 3. added up per code shown (the level-1 code as the chart spells it, by its bytes), name
+--    (letter case aside, the name of the first row) and kjfx, each sum rounded to cents.
+-- The rows come by year, month, kjdm (bytes), kjfx, then the name (Null first, letter case
+-- aside).
+PARAMETERS myKjdm1 Text, myKjdm2 Text, myYear Short, myMonth Short;
 CREATE VIEW JDY_YM_Kmzz1 AS
-WITH a AS MATERIALIZED (
-    SELECT year, month, kjdm, kjfx, sum(ncJE) AS ncJE, sum(jfjeYJ) AS jfjeYJ,
-           sum(dfjeYJ) AS dfjeYJ, sum(jfjeLJ) AS jfjeLJ, sum(dfjeLJ) AS dfjeLJ,
-           sum(jeYE) AS jeYE, sum(JE) AS JE
-    FROM JDY_YM_Kmfz5
-    GROUP BY year, month, kjdm, kjfx),
-f AS MATERIALIZED (
-    SELECT c.kjdm AS code, b.dm, b.mc
-    FROM (SELECT DISTINCT kjdm FROM a) c
-    JOIN (SELECT DISTINCT length(dm) AS n FROM kjkmGL WHERE jc = 1) l
-    JOIN kjkmGL b ON (b.jc = 1) AND (b.dm = substr(c.kjdm, 1, l.n)))
-SELECT a.year, iif(f.dm IS NULL, a.kjdm, f.dm) AS kjdm, f.mc, a.kjfx, a.month,
-       round(sum(a.ncJE), 2) AS ncYE0, round(sum(a.jfjeYJ), 2) AS jfYJ,
-       round(sum(a.dfjeYJ), 2) AS dfYJ, round(sum(a.jfjeLJ), 2) AS jfLJ,
-       round(sum(a.dfjeLJ), 2) AS dfLJ, round(sum(a.jeYE), 2) AS YE, round(sum(a.JE), 2) AS ncYE1
-FROM a LEFT JOIN f ON f.code = a.kjdm
-GROUP BY a.year, a.month, iif(f.dm IS NULL, a.kjdm, f.dm), f.mc, a.kjfx
+SELECT year, kjdm, mc, kjfx, month, ncYE0, jfYJ, dfYJ, jfLJ, dfLJ, YE, ncYE1
+FROM balance_ymzz(qp('myKjdm1'), qp('myKjdm2'), qp('myYear'), qp('myMonth'))
 ORDER BY year, month, kjdm, kjfx;
 
 -- The balance table at first level.
