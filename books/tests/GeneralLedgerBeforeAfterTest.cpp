@@ -8,7 +8,8 @@
 // several leaves of one first-level account within one voucher with the same summary, a leaf the
 // chart holds twice with two sides, a code missing from the chart and one under no first-level
 // account, a first-level account the chart holds twice, first-level codes where one begins the
-// other, a month and a voucher number that are not whole numbers, and a month that is a text.
+// other, a month and a voucher number that are not whole numbers, voucher numbers that are
+// texts, and a month that is a text.
 
 #include <sqlite3.h>
 
@@ -171,6 +172,12 @@ protected:
                  pick(5) == 0 ? "NULL" : std::to_string(1 + pick(28)),
                  pick(5) == 0 ? "NULL" : std::to_string(pick(3)));
         }
+        // Voucher numbers that are texts (read by their leading digits, after every number in
+        // the index) among a month's whole-number vouchers, on a busy leaf and on two leaves of
+        // one voucher.
+        line("6", "'7a'", leaves[0], "'收款'", "2", "0");
+        line("6", "'7a'", leaves[1], "'收款'", "2", "0");
+        line("8", "'12b'", leaves[1], "'Pay abc'", "5", "1");
         // A month that is a text (read as 0, after every number in the index).
         line("'x'", "9003", "B202", "'收款'", "3", "0");
         line("'x'", "9003", "b201", "'收款'", "3", "0");
@@ -273,6 +280,12 @@ TEST_F(GeneralLedgerBeforeAfterTest, LeavesAndTheirMonthsAreFoundBySearchesOfThe
          "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND month>?)"},
         {LedgerTables::kLeafTextMonthSql,
          "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND month>?)"},
+        {LedgerTables::kLeafTextNumberSql,
+         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND month=? AND "
+         "pzh>?)"},
+        {LedgerTables::kLeafSplitMonthSql,
+         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND month>? AND "
+         "month<?)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);

@@ -41,6 +41,16 @@ const char kLeafLinesFromSql[] =
 // numbers.
 const char kLeafTextMonthSql[] =
     "SELECT 1 FROM pzGL WHERE (kjdm = ?1) AND (year = ?2) AND (month >= '') LIMIT 1";
+// Whether a leaf's month (?3 the month as its first line holds it) has a voucher number that is
+// a text (or a blob), which the index orders after the numbers, or a second month value that
+// counts as the same whole month (?4 the whole month after it): then its voucher numbers, as
+// whole numbers, do not come in ascending order.
+const char kLeafTextNumberSql[] =
+    "SELECT 1 FROM pzGL WHERE (kjdm = ?1) AND (year = ?2) AND (month = ?3) AND (pzh >= '') "
+    "LIMIT 1";
+const char kLeafSplitMonthSql[] =
+    "SELECT 1 FROM pzGL WHERE (kjdm = ?1) AND (year = ?2) AND (month > ?3) AND (month < ?4) "
+    "LIMIT 1";
 
 namespace {
 
@@ -111,7 +121,88 @@ struct Account {
 struct LeafPlace {
     bool more = false;
     std::int32_t month = kNull;
-    Value from;  // Null: from the first line
+    Value from;   // Null: from the first line
+    Value value;  // the month as its next line holds it
+};
+
+// The lines of a month a leaf still has to give, read voucher by voucher: its statement stands
+// on the next of them, whose voucher number (as a whole number) is `pzh`.
+struct Cursor {
+    Statement* lines = nullptr;
+    size_t leaf = 0;  // in Account::leaves
+    bool more = false;
+    std::int32_t pzh = kNull;
+};
+
+// The lines read, voucher by voucher, before a month read so makes its next rows: whole
+// vouchers only, and the vouchers numbered 0 and below (which the running balance orders around
+// the opening rows) all with the opening rows, so a piece of a month may hold more.
+constexpr size_t kVoucherPieceLines = 64;
+
+// Puts a leaf's lines, read in the order of the index, together into pieces: the lines of one
+// voucher, summary and code come one after another (letter case aside), and a run of them
+// makes a piece per side of the code (and per time the account counts the leaf).
+class RunMaker {
+public:
+    RunMaker(Texts& texts, std::vector<Piece>& pieces, const Leaf& leaf, int times)
+        : texts_(texts), pieces_(pieces), leaf_(leaf), times_(times) {}
+
+    bool Line(sqlite3_stmt* st, std::int32_t lineMonth, std::string* error) {
+        Piece line{};
+        std::int32_t kjsx;
+        line.month = lineMonth;
+        if (!Int(st, 1, &kjsx) || !Int(st, 3, &line.day) || !Int(st, 4, &line.pzh) ||
+            !Int(st, 5, &line.fjs) || !Int(st, 9, &line.year)) {
+            *error = "ledger: a voucher line's number, date or attribute out of range";
+            return false;
+        }
+        const bool codeChanged = code_.Read(st, 0, texts_);
+        zy_.Read(st, 6, texts_);
+        line.zy = zy_.id;
+        line.zyKey = zy_.folded;
+        // The general ledger does not tell attributes apart; a piece keeps the code of its
+        // lines as they spell it.
+        const bool sameRun = inRun_ && !codeChanged && line.zyKey == run_.zyKey &&
+                             line.month == run_.month && line.pzh == run_.pzh &&
+                             line.day == run_.day && line.fjs == run_.fjs && line.year == run_.year;
+        if (!sameRun) {
+            Close();
+            run_ = line;
+            runJf_ = Sum();
+            runDf_ = Sum();
+            inRun_ = true;
+        }
+        runJf_.Add(Number(st, 7));
+        runDf_.Add(Number(st, 8));
+        return true;
+    }
+    void Close() {
+        if (!inRun_) {
+            return;
+        }
+        inRun_ = false;
+        for (const Chart::Side& side : leaf_.sides) {
+            Piece piece = run_;
+            piece.kjfx = side.fx;
+            piece.jf = Times(runJf_.Value(), side.count);
+            piece.df = Times(runDf_.Value(), side.count);
+            for (int n = 0; n < times_; ++n) {
+                pieces_.push_back(piece);
+            }
+        }
+    }
+
+private:
+    Texts& texts_;
+    std::vector<Piece>& pieces_;
+    const Leaf& leaf_;
+    const int times_;
+    TextReader code_;
+    TextReader zy_;
+    Piece run_{};
+    Sum runJf_;
+    Sum runDf_;
+    bool inRun_ = false;
 };
 
 // Resets `s` and binds `values` to ?1, ?2, ...
@@ -181,6 +272,16 @@ private:
     // next account; done_ past the last.
     bool NextBatch(std::string* error);
     bool ReadBatch(bool all, std::int32_t month, std::string* error);
+    void StartTexts();
+    // Whether the month of the account can be read voucher by voucher: the voucher numbers of
+    // each leaf's lines in it, as whole numbers, come in ascending order.
+    bool ByVoucher(std::int32_t month, bool* byVoucher, std::string* error);
+    // Reading a month voucher by voucher: StartMonth sets a cursor on each of its leaves,
+    // ReadVouchers makes the rows of its next vouchers (and, past the last, its totals).
+    bool StartMonth(std::int32_t month, std::string* error);
+    bool ReadVouchers(std::string* error);
+    // Moves `cursor` to the line `rc` stepped to: on, or to where its leaf's next month begins.
+    bool Settle(Cursor& cursor, int rc, std::string* error);
     void MakeRows(bool all, std::int32_t month);
     // The steps of MakeRows: the opening rows of the batch's months, the voucher rows put
     // together from the pieces, the summaries' ranks, the running balances, the month and
@@ -211,11 +312,23 @@ private:
     Statement leafLines_;
     Statement leafLinesFrom_;
     Statement textMonth_;
+    Statement textNumber_;
+    Statement splitMonth_;
     decltype(Account::openings)::const_iterator nextOpening_;
     Sum balanceJf_;  // the running balance's sums so far
     Sum balanceDf_;
     Sum cumulativeJf_;  // the cumulative totals so far
     Sum cumulativeDf_;
+
+    // The month read voucher by voucher: a cursor per leaf with lines in it (their statements
+    // kept for the next months), what its totals add up, whether its opening rows are made.
+    bool inMonth_ = false;
+    std::int32_t month_ = kNull;
+    std::vector<Cursor> cursors_;
+    std::vector<std::unique_ptr<Statement>> linesPool_;
+    std::vector<std::unique_ptr<Statement>> fromPool_;
+    BatchMoves moves_;
+    bool monthOpened_ = false;
 
     // The batch: its texts, the voucher rows' pieces, its rows in ledger order.
     Texts texts_;
@@ -347,7 +460,12 @@ bool GeneralLedger::ReadLeaves(std::string* error) {
     if (!first.Prepare(db_, kFirstLeafSql, args) || !next.Prepare(db_, kNextLeafSql, args) ||
         !leafLines_.Prepare(db_, kLeafLinesSql, args) ||
         !leafLinesFrom_.Prepare(db_, kLeafLinesFromSql, args) ||
-        !textMonth_.Prepare(db_, kLeafTextMonthSql, args)) {
+        !textMonth_.Prepare(db_, kLeafTextMonthSql, args) ||
+        !textNumber_.Prepare(db_, kLeafTextNumberSql, args)) {
+        return Fail(error);
+    }
+    sqlite3_value* splitArgs[] = {args_[0].get(), args_[1].get(), args_[2].get(), args_[2].get()};
+    if (!splitMonth_.Prepare(db_, kLeafSplitMonthSql, splitArgs)) {
         return Fail(error);
     }
     Statement* s = &first;
@@ -402,7 +520,8 @@ bool GeneralLedger::ReadLeafMonth(Statement& s, bool all, std::int32_t month, Le
             place.more = true;
             place.month = lineMonth;
             place.from.reset(sqlite3_value_dup(sqlite3_column_value(s.Get(), 2)));
-            if (!place.from) {
+            place.value.reset(sqlite3_value_dup(sqlite3_column_value(s.Get(), 2)));
+            if (!place.from || !place.value) {
                 *error = "ledger: out of memory";
                 return false;
             }
@@ -449,6 +568,13 @@ bool GeneralLedger::OpenAccount(std::string* error) {
             *error = "ledger: a voucher line's number, date or attribute out of range";
             return false;
         }
+        if (place.more) {
+            place.value.reset(sqlite3_value_dup(sqlite3_column_value(leafLines_.Get(), 2)));
+            if (!place.value) {
+                *error = "ledger: out of memory";
+                return false;
+            }
+        }
         sqlite3_reset(leafLines_.Get());
     }
     nextOpening_ = account.openings.begin();
@@ -459,6 +585,15 @@ bool GeneralLedger::OpenAccount(std::string* error) {
 
 bool GeneralLedger::NextBatch(std::string* error) {
     while (true) {
+        if (inMonth_) {
+            if (!ReadVouchers(error)) {
+                return false;
+            }
+            if (!rows_.empty()) {
+                return true;
+            }
+            continue;
+        }
         if (!open_) {
             if (account_ == accounts_.size()) {
                 done_ = true;
@@ -484,6 +619,16 @@ bool GeneralLedger::NextBatch(std::string* error) {
             ++account_;
             continue;
         }
+        bool byVoucher;
+        if (!ByVoucher(month, &byVoucher, error)) {
+            return false;
+        }
+        if (byVoucher) {
+            if (!StartMonth(month, error)) {
+                return false;
+            }
+            continue;
+        }
         if (!ReadBatch(allAtOnce_, month, error)) {
             return false;
         }
@@ -496,16 +641,7 @@ bool GeneralLedger::NextBatch(std::string* error) {
 
 bool GeneralLedger::ReadBatch(bool all, std::int32_t month, std::string* error) {
     const Account& account = accounts_[account_];
-    texts_ = Texts();
-    pieces_.clear();
-    shown_ = texts_.Id(account.shown);
-    lastYear_ = texts_.Id("上年结转");
-    lastMonth_ = texts_.Id("上月结转");
-    monthTotal_ = texts_.Id("月    计");
-    cumulative_ = texts_.Id("累    计");
-    // The lines come in the order of the index: the lines of one voucher, summary and code come
-    // one after another (letter case aside).  A run of them makes a piece per side of the code
-    // (and per time the account counts the leaf).
+    StartTexts();
     for (size_t r = 0; r < places_.size(); ++r) {
         LeafPlace& place = places_[r];
         if (!place.more || (!all && place.month != month)) {
@@ -521,62 +657,202 @@ bool GeneralLedger::ReadBatch(bool all, std::int32_t month, std::string* error) 
         if (!bound) {
             return Fail(error);
         }
-        TextReader code;
-        TextReader zy;
-        Piece run{};
-        Sum runJf;
-        Sum runDf;
-        bool inRun = false;
-        auto closeRun = [&]() {
-            if (!inRun) {
-                return;
-            }
-            inRun = false;
-            for (const Side& side : leaf.sides) {
-                Piece piece = run;
-                piece.kjfx = side.fx;
-                piece.jf = Times(runJf.Value(), side.count);
-                piece.df = Times(runDf.Value(), side.count);
-                for (int n = 0; n < times; ++n) {
-                    pieces_.push_back(piece);
-                }
-            }
-        };
+        RunMaker runs(texts_, pieces_, leaf, times);
         auto readLine = [&](sqlite3_stmt* st, std::int32_t lineMonth) {
-            Piece line{};
-            std::int32_t kjsx;
-            line.month = lineMonth;
-            if (!Int(st, 1, &kjsx) || !Int(st, 3, &line.day) || !Int(st, 4, &line.pzh) ||
-                !Int(st, 5, &line.fjs) || !Int(st, 9, &line.year)) {
-                *error = "ledger: a voucher line's number, date or attribute out of range";
-                return false;
-            }
-            const bool codeChanged = code.Read(st, 0, texts_);
-            zy.Read(st, 6, texts_);
-            line.zy = zy.id;
-            line.zyKey = zy.folded;
-            // The general ledger does not tell attributes apart; a piece keeps the code of its
-            // lines as they spell it.
-            const bool sameRun = inRun && !codeChanged && line.zyKey == run.zyKey &&
-                                 line.month == run.month && line.pzh == run.pzh &&
-                                 line.day == run.day && line.fjs == run.fjs &&
-                                 line.year == run.year;
-            if (!sameRun) {
-                closeRun();
-                run = line;
-                runJf = Sum();
-                runDf = Sum();
-                inRun = true;
-            }
-            runJf.Add(Number(st, 7));
-            runDf.Add(Number(st, 8));
-            return true;
+            return runs.Line(st, lineMonth, error);
         };
         if (!ReadLeafMonth(s, all, month, place, readLine, error)) {
             return false;
         }
-        closeRun();
+        runs.Close();
     }
+    return true;
+}
+
+void GeneralLedger::StartTexts() {
+    texts_ = Texts();
+    pieces_.clear();
+    shown_ = texts_.Id(accounts_[account_].shown);
+    lastYear_ = texts_.Id("上年结转");
+    lastMonth_ = texts_.Id("上月结转");
+    monthTotal_ = texts_.Id("月    计");
+    cumulative_ = texts_.Id("累    计");
+}
+
+bool GeneralLedger::ByVoucher(std::int32_t month, bool* byVoucher, std::string* error) {
+    *byVoucher = false;
+    if (allAtOnce_) {
+        return true;
+    }
+    const Account& account = accounts_[account_];
+    for (size_t r = 0; r < places_.size(); ++r) {
+        const LeafPlace& place = places_[r];
+        if (!place.more || place.month != month) {
+            continue;
+        }
+        if (sqlite3_value_type(place.value.get()) == SQLITE_NULL) {
+            return true;  // a Null month: read at once
+        }
+        sqlite3_value* leaf = leaves_[account.leaves[r].first].code.get();
+        for (Statement* s : {&textNumber_, &splitMonth_}) {
+            if (!Rebind(*s, {leaf, args_[2].get(), place.value.get()}) ||
+                (s == &splitMonth_ &&
+                 sqlite3_bind_int64(s->Get(), 4, static_cast<sqlite3_int64>(month) + 1) !=
+                     SQLITE_OK)) {
+                return Fail(error);
+            }
+            const int rc = s->Step();
+            sqlite3_reset(s->Get());
+            if (rc == SQLITE_ROW) {
+                return true;
+            }
+            if (rc != SQLITE_DONE) {
+                return Fail(error);
+            }
+        }
+    }
+    *byVoucher = true;
+    return true;
+}
+
+bool GeneralLedger::Settle(Cursor& cursor, int rc, std::string* error) {
+    LeafPlace& place = places_[cursor.leaf];
+    cursor.more = false;
+    sqlite3_stmt* st = cursor.lines->Get();
+    if (rc == SQLITE_ROW) {
+        std::int32_t lineMonth;
+        if (!Int(st, 2, &lineMonth)) {
+            *error = "ledger: a voucher line's number, date or attribute out of range";
+            return false;
+        }
+        if (lineMonth == month_) {
+            if (!Int(st, 4, &cursor.pzh)) {
+                *error = "ledger: a voucher line's number, date or attribute out of range";
+                return false;
+            }
+            cursor.more = true;
+            return true;
+        }
+        // The months of a leaf come in ascending order: the next month begins here.
+        place.more = true;
+        place.month = lineMonth;
+        place.from.reset(sqlite3_value_dup(sqlite3_column_value(st, 2)));
+        place.value.reset(sqlite3_value_dup(sqlite3_column_value(st, 2)));
+        if (!place.from || !place.value) {
+            *error = "ledger: out of memory";
+            return false;
+        }
+    } else if (rc == SQLITE_DONE) {
+        place.more = false;
+    } else {
+        return Fail(error);
+    }
+    sqlite3_reset(st);
+    return true;
+}
+
+bool GeneralLedger::StartMonth(std::int32_t month, std::string* error) {
+    const Account& account = accounts_[account_];
+    sqlite3_value* args[] = {args_[0].get(), args_[1].get(), args_[2].get()};
+    cursors_.clear();
+    month_ = month;
+    moves_.clear();
+    monthOpened_ = false;
+    for (size_t r = 0; r < places_.size(); ++r) {
+        LeafPlace& place = places_[r];
+        if (!place.more || place.month != month) {
+            continue;
+        }
+        const size_t n = cursors_.size();
+        auto& pool = place.from ? fromPool_ : linesPool_;
+        if (pool.size() <= n) {
+            pool.resize(n + 1);
+        }
+        if (!pool[n]) {
+            pool[n] = std::make_unique<Statement>();
+            if (!pool[n]->Prepare(db_, place.from ? kLeafLinesFromSql : kLeafLinesSql, args)) {
+                return Fail(error);
+            }
+        }
+        sqlite3_value* leaf = leaves_[account.leaves[r].first].code.get();
+        const bool bound = place.from ? Rebind(*pool[n], {leaf, args_[2].get(), place.from.get()})
+                                      : Rebind(*pool[n], {leaf, args_[2].get()});
+        if (!bound) {
+            return Fail(error);
+        }
+        Cursor cursor;
+        cursor.lines = pool[n].get();
+        cursor.leaf = r;
+        if (!Settle(cursor, cursor.lines->Step(), error)) {
+            return false;
+        }
+        cursors_.push_back(cursor);
+    }
+    inMonth_ = true;
+    return true;
+}
+
+bool GeneralLedger::ReadVouchers(std::string* error) {
+    // The next vouchers of the month, from every leaf in turn, until some lines are read: the
+    // pieces of a voucher row come leaf after leaf and, within a leaf, in the order of the index,
+    // as when the month is read at once.
+    const Account& account = accounts_[account_];
+    StartTexts();
+    rows_.clear();
+    size_t lines = 0;
+    bool more = true;
+    while (more) {
+        bool any = false;
+        std::int32_t pzh = 0;
+        for (const Cursor& c : cursors_) {
+            if (c.more) {
+                pzh = any ? std::min(pzh, c.pzh) : c.pzh;
+                any = true;
+            }
+        }
+        if (!any) {
+            more = false;
+            break;
+        }
+        for (Cursor& c : cursors_) {
+            if (!c.more || c.pzh != pzh) {
+                continue;
+            }
+            const auto& [leaf, times] = account.leaves[c.leaf];
+            RunMaker runs(texts_, pieces_, leaves_[leaf], times);
+            while (c.more && c.pzh == pzh) {
+                if (!runs.Line(c.lines->Get(), month_, error)) {
+                    return false;
+                }
+                ++lines;
+                if (!Settle(c, c.lines->Step(), error)) {
+                    return false;
+                }
+            }
+            runs.Close();
+        }
+        if (lines >= kVoucherPieceLines && pzh >= 0) {
+            more = std::any_of(cursors_.begin(), cursors_.end(),
+                               [](const Cursor& c) { return c.more; });
+            break;
+        }
+    }
+    rows_.reserve(pieces_.size() + 3 * account.openings.size() + 16);
+    if (!monthOpened_) {
+        AddOpeningRows(false, month_, moves_);
+        monthOpened_ = true;
+    }
+    AddVoucherRows(moves_);
+    const size_t bodyRows = rows_.size();
+    RankSummaries();
+    RunBalances(bodyRows);
+    if (!more) {
+        AddTotals(moves_);
+        moves_.clear();
+        cursors_.clear();
+        inMonth_ = false;
+    }
+    SortRows();
     return true;
 }
 

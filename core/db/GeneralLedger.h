@@ -12,7 +12,16 @@
 // and side put together over the leaves in the order the leaves and their lines are read, the
 // running balances carried on from the month before, the month totals and the cumulative totals
 // carried on likewise.  An account with a line whose month is not a number (a text, which the
-// index orders after every number) is read as one piece.  Internal to the database layer.
+// index orders after every number) is read as one piece.
+//
+// A month whose leaves give their voucher numbers in ascending order (none a text, which the
+// index orders after every number, and no second month value, such as 4.5 beside 4, counted as
+// the same month) is read voucher by voucher rather than at once: one cursor per leaf, each
+// voucher's lines taken from every leaf in turn, its rows made a few dozen lines at a time.  A
+// voucher row's sum adds its pieces in the same order and keeps the same first summary as when
+// the month is read at once; the opening rows come with the first vouchers (those numbered 0 and
+// below among them), the month and cumulative totals after the last.  Other months are read at
+// once.  Internal to the database layer.
 
 #include <memory>
 #include <string>
@@ -28,10 +37,12 @@ std::unique_ptr<Pieces::Result> ComputeGeneralLedger(sqlite3* db, sqlite3_value*
 
 // The statements it runs besides those of LedgerTables.h (for tests that pin how SQLite runs
 // them).
-extern const char kFirstLeafSql[];      // ?1, ?2 the code range, ?3 the year
-extern const char kNextLeafSql[];       // ?1 the leaf before, ?2 the range's end, ?3 the year
-extern const char kLeafLinesSql[];      // ?1 the leaf, ?2 the year
-extern const char kLeafLinesFromSql[];  // and ?3 the month to begin with
-extern const char kLeafTextMonthSql[];  // ?1 the leaf, ?2 the year
+extern const char kFirstLeafSql[];       // ?1, ?2 the code range, ?3 the year
+extern const char kNextLeafSql[];        // ?1 the leaf before, ?2 the range's end, ?3 the year
+extern const char kLeafLinesSql[];       // ?1 the leaf, ?2 the year
+extern const char kLeafLinesFromSql[];   // and ?3 the month to begin with
+extern const char kLeafTextMonthSql[];   // ?1 the leaf, ?2 the year
+extern const char kLeafTextNumberSql[];  // ?1 the leaf, ?2 the year, ?3 the month
+extern const char kLeafSplitMonthSql[];  // and ?4 the whole month after it
 
 }  // namespace LedgerTables
