@@ -7,7 +7,9 @@
 // is a text (after the numbers in the index) is made in one batch.
 //
 // A ledger derives from AccountMonthWalk<Ledger, Row, Openings> (CRTP) and gives:
-//   bool Fetch(std::string* error)          steps the lines unless a line read is waiting
+//   bool TakeLine(sqlite3_stmt*, std::string* error)
+//                                           takes the line just read (sets pending_) or passes
+//                                           it over
 //   std::int32_t LineMonth() const          the waiting line's month
 //   static std::int32_t KeyMonth(const typename Openings::key_type&)
 //   bool OpenAccount(std::string* error)    the account's own state, after ChooseAccount()
@@ -88,12 +90,32 @@ protected:
         return true;
     }
 
+    // Steps the lines to the next one the ledger takes, unless a line read is waiting for its
+    // batch.
+    bool Fetch(std::string* error) {
+        Ledger& self = static_cast<Ledger&>(*this);
+        while (!pending_ && !linesDone_) {
+            const int rc = lines_.Step();
+            if (rc == SQLITE_DONE) {
+                linesDone_ = true;
+                break;
+            }
+            if (rc != SQLITE_ROW) {
+                return Fail(error);
+            }
+            if (!self.TakeLine(lines_.Get(), error)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // Makes the rows of the account's next month (or of all its months), moving on to the next
     // account when one is done; done_ past the last.
     bool NextBatch(std::string* error) override {
         Ledger& self = static_cast<Ledger&>(*this);
         while (true) {
-            if (!self.Fetch(error)) {
+            if (!Fetch(error)) {
                 return false;
             }
             if (!open_) {

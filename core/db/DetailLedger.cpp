@@ -85,8 +85,8 @@ private:
     static std::int32_t KeyMonth(const MonthKey& key) { return MonthOf(key); }
     std::int32_t LineMonth() const { return lineMonth_; }
     bool ReadOpeningRows(sqlite3_value** args, std::string* error);
-    // Steps the lines to the next one unless a line read is waiting for its batch.
-    bool Fetch(std::string* error);
+    // The line just read: waiting for its batch (pending_), or passed over.
+    bool TakeLine(sqlite3_stmt* st, std::string* error);
     bool OpenAccount(std::string* error);
     // The steps of a batch: its opening rows, its voucher rows from the runs of its lines, the
     // month and cumulative totals, the summaries' ranks, the running balances, the ledger order.
@@ -173,31 +173,20 @@ bool DetailLedger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
     return rc == SQLITE_DONE || Fail(error);
 }
 
-bool DetailLedger::Fetch(std::string* error) {
-    while (!pending_ && !linesDone_) {
-        const int rc = lines_.Step();
-        if (rc == SQLITE_DONE) {
-            linesDone_ = true;
-            break;
-        }
-        if (rc != SQLITE_ROW) {
-            return Fail(error);
-        }
-        sqlite3_stmt* st = lines_.Get();
-        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
-            continue;  // no code is in a code range
-        }
-        if (!Int(st, 2, &lineMonth_)) {
-            *error = "ledger: a voucher line's number, date or attribute out of range";
-            return false;
-        }
-        const std::string_view code = TextOf(st, 0);
-        if (code != lineCode_) {
-            lineCode_.assign(code);
-            lineAccount_ = Folded(code);
-        }
-        pending_ = true;
+bool DetailLedger::TakeLine(sqlite3_stmt* st, std::string* error) {
+    if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+        return true;  // no code is in a code range
     }
+    if (!Int(st, 2, &lineMonth_)) {
+        *error = "ledger: a voucher line's number, date or attribute out of range";
+        return false;
+    }
+    const std::string_view code = TextOf(st, 0);
+    if (code != lineCode_) {
+        lineCode_.assign(code);
+        lineAccount_ = Folded(code);
+    }
+    pending_ = true;
     return true;
 }
 

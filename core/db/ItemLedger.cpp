@@ -162,8 +162,8 @@ private:
     }
 
     bool ReadOpeningRows(sqlite3_value** args, std::string* error);
-    // Steps the lines to the next one unless a line read is waiting for its batch.
-    bool Fetch(std::string* error);
+    // The line just read: waiting for its batch (pending_), or passed over.
+    bool TakeLine(sqlite3_stmt* st, std::string* error);
     bool OpenAccount(std::string* error);
     // The steps of a batch: its opening rows, a row per line and side, the running balances, the
     // month and cumulative totals, the ledger order with rows alike given once.
@@ -228,33 +228,22 @@ bool ItemLedger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
     return rc == SQLITE_DONE || Fail(error);
 }
 
-bool ItemLedger::Fetch(std::string* error) {
-    while (!pending_ && !linesDone_) {
-        const int rc = lines_.Step();
-        if (rc == SQLITE_DONE) {
-            linesDone_ = true;
-            break;
-        }
-        if (rc != SQLITE_ROW) {
-            return Fail(error);
-        }
-        sqlite3_stmt* st = lines_.Get();
-        ItemRow& line = line_;
-        if (!Int(st, 1, &line.fzdm1) || !Int(st, 2, &line.kjsx) || !Int(st, 3, &line.year) ||
-            !Int(st, 4, &line.month) || !Int(st, 5, &line.day) || !Int(st, 6, &line.pzh) ||
-            !Int(st, 7, &line.xh) || !Int(st, 8, &line.fjs) || !Int(st, 10, &line.fzdm2)) {
-            *error = "ledger: a voucher line's item, number, date or attribute out of range";
-            return false;
-        }
-        if (lineCode_.Read(st, 0, texts_) && lineCode_.id >= 0) {
-            lineAccount_ = texts_.Text(lineCode_.folded);
-        }
-        if (lineCode_.id < 0) {
-            continue;  // no code is in a code range
-        }
-        line.code = lineCode_.id;
-        pending_ = true;
+bool ItemLedger::TakeLine(sqlite3_stmt* st, std::string* error) {
+    ItemRow& line = line_;
+    if (!Int(st, 1, &line.fzdm1) || !Int(st, 2, &line.kjsx) || !Int(st, 3, &line.year) ||
+        !Int(st, 4, &line.month) || !Int(st, 5, &line.day) || !Int(st, 6, &line.pzh) ||
+        !Int(st, 7, &line.xh) || !Int(st, 8, &line.fjs) || !Int(st, 10, &line.fzdm2)) {
+        *error = "ledger: a voucher line's item, number, date or attribute out of range";
+        return false;
     }
+    if (lineCode_.Read(st, 0, texts_) && lineCode_.id >= 0) {
+        lineAccount_ = texts_.Text(lineCode_.folded);
+    }
+    if (lineCode_.id < 0) {
+        return true;  // no code is in a code range
+    }
+    line.code = lineCode_.id;
+    pending_ = true;
     return true;
 }
 
