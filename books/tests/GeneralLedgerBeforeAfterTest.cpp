@@ -26,93 +26,22 @@
 
 #include "bench/SkewedBooks.h"
 #include "books/tests/BookQueryTestHelpers.h"
+#include "books/tests/ExactRowsFixture.h"
 #include "books/tests/GeneralLedgerBefore.h"
 #include "core/db/DbFunctions.h"
 #include "core/db/GeneralLedger.h"
 
 namespace {
 
-// Every row of `sql` (with ?1..?3 the range) as text: i whole number, r real (its bits), t text,
-// n Null.
-std::vector<std::string> RowsOf(sqlite3* db, const std::string& sql, const QVariantList& range) {
-    std::vector<std::string> rows;
-    sqlite3_stmt* st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db);
-    for (int i = 0; i < 3; ++i) {
-        const QByteArray text = range.at(i).toString().toUtf8();
-        sqlite3_bind_text(st, i + 1, text.constData(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
-    }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        std::string row;
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            char cell[64];
-            switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER:
-                    std::snprintf(cell, sizeof cell, "i%lld", sqlite3_column_int64(st, c));
-                    row += cell;
-                    break;
-                case SQLITE_FLOAT:
-                    std::snprintf(cell, sizeof cell, "r%a", sqlite3_column_double(st, c));
-                    row += cell;
-                    break;
-                case SQLITE_NULL:
-                    row += "n";
-                    break;
-                default:
-                    row += "t";
-                    row += reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            }
-            row += '|';
-        }
-        rows.push_back(row);
-    }
-    EXPECT_EQ(rc, SQLITE_DONE) << sqlite3_errmsg(db);
-    sqlite3_finalize(st);
-    return rows;
-}
+using namespace ExactRows;
 
-class GeneralLedgerBeforeAfterTest : public ::testing::Test {
+class GeneralLedgerBeforeAfterTest : public SkewedLedgerFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(set_.Ok());
-        set_.Exec(QStringLiteral("DELETE FROM pzGL"));
-        set_.Exec(QStringLiteral("DELETE FROM yeGL"));
-        set_.Exec(QStringLiteral("DELETE FROM kjkmGL"));
-        set_.Exec(QStringLiteral("DELETE FROM fzkmGL"));
-        DbDetail::DropIdle();
-        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(set_.Db()).constData(), &db_,
-                                  SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
-        SkewedBooks::Options options;
-        options.lines = 20000;
-        options.year = 2024;
-        std::string error;
-        ASSERT_TRUE(SkewedBooks::Fill(db_, options, &books_, &error)) << error;
-        QString why;
-        ASSERT_TRUE(DbFunctions::Register(db_, &params_, &why)) << why.toStdString();
-        ASSERT_TRUE(GeneralLedgerBefore::Register(db_, &why)) << why.toStdString();
-        AddOddLines();
-    }
-    void TearDown() override { sqlite3_close(db_); }
-
-    void Exec(const std::string& sql) {
-        char* message = nullptr;
-        ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-            << (message ? message : "") << "\n"
-            << sql;
-    }
-    std::vector<std::string> Column(const std::string& sql) {
-        std::vector<std::string> out;
-        for (const std::string& row : RowsOf(db_, sql, {"", "", ""})) {
-            out.push_back(row.substr(1, row.size() - 2));  // one text column
-        }
-        return out;
+    bool RegisterBefore(sqlite3* db, QString* why) override {
+        return GeneralLedgerBefore::Register(db, why);
     }
 
-    void AddOddLines() {
+    void AddOddLines() override {
         Exec("BEGIN");
         Exec(
             "INSERT INTO kjkmGL (dm, mc, jc, fx) VALUES "
@@ -189,11 +118,6 @@ protected:
             "', 0, 0, NULL, 1.5, NULL), (2024, 1, '9999', 0, 0, 1, 0, 0)");
         Exec("COMMIT");
     }
-
-    BookTest::AccountSetFolder set_;
-    SkewedBooks::Summary books_;
-    DbFunctions::ParamValues params_;
-    sqlite3* db_ = nullptr;
 };
 
 TEST_F(GeneralLedgerBeforeAfterTest, EveryRangeGivesTheRowsOfTheWholeYearComputedAtOnce) {
@@ -241,11 +165,7 @@ TEST_F(GeneralLedgerBeforeAfterTest, ReadersThatStopEarlyOrTakeTurnsGetTheSameRo
     ASSERT_EQ(sqlite3_prepare_v2(db_, balances.c_str(), -1, &a, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_prepare_v2(db_, balances.c_str(), -1, &b, nullptr), SQLITE_OK);
     for (sqlite3_stmt* st : {a, b}) {
-        for (int i = 0; i < 3; ++i) {
-            const QByteArray text = range.at(i).toString().toUtf8();
-            sqlite3_bind_text(st, i + 1, text.constData(), static_cast<int>(text.size()),
-                              SQLITE_TRANSIENT);
-        }
+        Bind(st, Range(range));
     }
     size_t rows = 0;
     while (true) {

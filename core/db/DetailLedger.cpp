@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/db/AccountMonthWalk.h"
 #include "core/db/GeneralLedger.h"
 #include "core/db/LedgerTables.h"
 
@@ -18,11 +19,6 @@ namespace LedgerTables {
 namespace {
 
 using namespace Pieces;
-
-struct ValueFree {
-    void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
-};
-using Value = std::unique_ptr<sqlite3_value, ValueFree>;
 
 // A row of the ledger.
 struct Row {
@@ -75,43 +71,26 @@ struct MonthSums {
 };
 using MonthMap = std::map<MonthKey, MonthSums>;
 
-class DetailLedger : public Result {
+class DetailLedger : public AccountMonthWalk<DetailLedger, Row, Openings> {
 public:
-    explicit DetailLedger(sqlite3* db) : db_(db) {}
+    explicit DetailLedger(sqlite3* db) : AccountMonthWalk(db) {}
 
     bool Start(sqlite3_value** args, std::string* error);
-
-    size_t Count() const override { return first_ + rows_.size(); }
     void Column(sqlite3_context* ctx, size_t row, int column) const override;
-    void ReleaseBefore(size_t) override {}
-    bool Ready(size_t row, std::string* error) override {
-        while (row >= Count() && !done_) {
-            first_ += rows_.size();
-            rows_.clear();
-            if (!NextBatch(error)) {
-                done_ = true;
-                return false;
-            }
-        }
-        return true;
-    }
 
 private:
+    friend class AccountMonthWalk<DetailLedger, Row, Openings>;
     using Side = Chart::Side;
 
-    bool Fail(std::string* error) const {
-        *error = sqlite3_errmsg(db_);
-        return false;
-    }
+    static std::int32_t KeyMonth(const MonthKey& key) { return MonthOf(key); }
+    std::int32_t LineMonth() const { return lineMonth_; }
     bool ReadOpeningRows(sqlite3_value** args, std::string* error);
-    // Steps the lines to the next one unless a line read is waiting for its batch.
-    bool Fetch(std::string* error);
+    // The line just read: waiting for its batch (pending_), or passed over.
+    bool TakeLine(sqlite3_stmt* st, std::string* error);
     bool OpenAccount(std::string* error);
-    // Makes the rows of the account's next month (or of all its months), or moves on to the
-    // next account; done_ past the last.
-    bool NextBatch(std::string* error);
     // The steps of a batch: its opening rows, its voucher rows from the runs of its lines, the
     // month and cumulative totals, the summaries' ranks, the running balances, the ledger order.
+    bool MakeBatch(std::int32_t month, std::string* error);
     void AddOpeningRows(bool all, std::int32_t month, MonthMap& moves);
     bool ReadLines(bool all, std::int32_t month, MonthMap& monthly, std::string* error);
     void AddTotals(const MonthMap& monthly, MonthMap& moves);
@@ -119,40 +98,18 @@ private:
     void RunBalances(size_t bodyRows);
     void SortRows();
 
-    sqlite3* db_;
-    Value year_;
     Texts codes_;  // the chart's codes
     Chart chart_;
-    std::map<std::string, Openings> openings_;  // by account (the folded code)
-    std::map<std::string, Openings>::const_iterator nextOpenings_;
-    const Openings noOpenings_;
-
-    // The lines, read one after another; a line read waits in the statement for its batch.
-    Statement lines_;
-    Statement textMonth_;
-    bool pending_ = false;
-    bool linesDone_ = false;
-    std::string lineCode_;     // the waiting line's code as spelt
-    std::string lineAccount_;  // and folded
+    std::string lineCode_;  // the waiting line's code as spelt
     std::int32_t lineMonth_ = kNull;
-
-    // The account being made.
-    bool open_ = false;
-    bool allAtOnce_ = false;
-    std::string account_;
     const std::vector<Side>* sides_ = nullptr;
-    Openings::const_iterator nextOpening_;
-    Openings::const_iterator openingsEnd_;
     Sum balanceJf_;  // the running balance's sums so far
     Sum balanceDf_;
     Sum cumulativeJf_;  // the cumulative totals so far
     Sum cumulativeDf_;
 
-    // The batch: its texts and its rows in ledger order.
+    // The batch's texts.
     Texts texts_;
-    std::vector<Row> rows_;
-    size_t first_ = 0;  // the number of the batch's first row
-    bool done_ = false;
     std::int32_t lastYear_ = -1;
     std::int32_t lastMonth_ = -1;
     std::int32_t monthTotal_ = -1;
@@ -160,12 +117,8 @@ private:
 };
 
 bool DetailLedger::Start(sqlite3_value** args, std::string* error) {
-    year_.reset(sqlite3_value_dup(args[2]));
-    if (!year_) {
-        *error = "ledger: out of memory";
-        return false;
-    }
-    if (!chart_.Read(db_, kChartSql, args, codes_, error) || !ReadOpeningRows(args, error)) {
+    if (!KeepYear(args, error) || !chart_.Read(db_, kChartSql, args, codes_, error) ||
+        !ReadOpeningRows(args, error)) {
         return false;
     }
     nextOpenings_ = openings_.begin();
@@ -220,114 +173,47 @@ bool DetailLedger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
     return rc == SQLITE_DONE || Fail(error);
 }
 
-bool DetailLedger::Fetch(std::string* error) {
-    while (!pending_ && !linesDone_) {
-        const int rc = lines_.Step();
-        if (rc == SQLITE_DONE) {
-            linesDone_ = true;
-            break;
-        }
-        if (rc != SQLITE_ROW) {
-            return Fail(error);
-        }
-        sqlite3_stmt* st = lines_.Get();
-        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
-            continue;  // no code is in a code range
-        }
-        if (!Int(st, 2, &lineMonth_)) {
-            *error = "ledger: a voucher line's number, date or attribute out of range";
-            return false;
-        }
-        const std::string_view code = TextOf(st, 0);
-        if (code != lineCode_) {
-            lineCode_.assign(code);
-            lineAccount_ = Folded(code);
-        }
-        pending_ = true;
+bool DetailLedger::TakeLine(sqlite3_stmt* st, std::string* error) {
+    if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+        return true;  // no code is in a code range
     }
+    if (!Int(st, 2, &lineMonth_)) {
+        *error = "ledger: a voucher line's number, date or attribute out of range";
+        return false;
+    }
+    const std::string_view code = TextOf(st, 0);
+    if (code != lineCode_) {
+        lineCode_.assign(code);
+        lineAccount_ = Folded(code);
+    }
+    pending_ = true;
     return true;
 }
 
 bool DetailLedger::OpenAccount(std::string* error) {
-    // The next account in code order: that of the waiting line or of the next opening rows (the
-    // index orders the codes as their folded bytes).
-    const bool openings = nextOpenings_ != openings_.end();
-    account_ = pending_ && (!openings || lineAccount_ <= nextOpenings_->first)
-                   ? lineAccount_
-                   : nextOpenings_->first;
-    if (openings && nextOpenings_->first == account_) {
-        nextOpening_ = nextOpenings_->second.begin();
-        openingsEnd_ = nextOpenings_->second.end();
-        ++nextOpenings_;
-    } else {
-        nextOpening_ = openingsEnd_ = noOpenings_.end();
-    }
     sides_ = &chart_.SidesOf(codes_.Id(account_));
-    allAtOnce_ = false;
-    if (pending_ && lineAccount_ == account_) {
-        // A line whose month is a text comes after the numbers: the account is made at once.
-        sqlite3_stmt* check = textMonth_.Get();
-        sqlite3_reset(check);
-        if (sqlite3_bind_value(check, 1, sqlite3_column_value(lines_.Get(), 0)) != SQLITE_OK ||
-            sqlite3_bind_value(check, 2, year_.get()) != SQLITE_OK) {
-            return Fail(error);
-        }
-        const int rc = sqlite3_step(check);
-        sqlite3_reset(check);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            return Fail(error);
-        }
-        allAtOnce_ = rc == SQLITE_ROW;
-    }
     balanceJf_ = balanceDf_ = cumulativeJf_ = cumulativeDf_ = Sum();
-    open_ = true;
-    return true;
+    return LineMonthIsText(&allAtOnce_, error);
 }
 
-bool DetailLedger::NextBatch(std::string* error) {
-    while (true) {
-        if (!Fetch(error)) {
-            return false;
-        }
-        if (!open_) {
-            if (!pending_ && nextOpenings_ == openings_.end()) {
-                done_ = true;
-                return true;
-            }
-            if (!OpenAccount(error)) {
-                return false;
-            }
-        }
-        // The account's next month: the first of its next line's and its next opening rows'.
-        const bool line = pending_ && lineAccount_ == account_;
-        if (!line && nextOpening_ == openingsEnd_) {
-            open_ = false;
-            continue;
-        }
-        std::int32_t month = line ? lineMonth_ : MonthOf(nextOpening_->first);
-        if (nextOpening_ != openingsEnd_) {
-            month = std::min(month, MonthOf(nextOpening_->first));
-        }
-        texts_ = Texts();
-        lastYear_ = texts_.Id("上年结转");
-        lastMonth_ = texts_.Id("上月结转");
-        monthTotal_ = texts_.Id("月    计");
-        cumulative_ = texts_.Id("累    计");
-        MonthMap moves;
-        MonthMap monthly;
-        AddOpeningRows(allAtOnce_, month, moves);
-        if (!ReadLines(allAtOnce_, month, monthly, error)) {
-            return false;
-        }
-        const size_t bodyRows = rows_.size();
-        AddTotals(monthly, moves);
-        RankSummaries();
-        RunBalances(bodyRows);
-        SortRows();
-        if (!rows_.empty()) {
-            return true;
-        }
+bool DetailLedger::MakeBatch(std::int32_t month, std::string* error) {
+    texts_ = Texts();
+    lastYear_ = texts_.Id("上年结转");
+    lastMonth_ = texts_.Id("上月结转");
+    monthTotal_ = texts_.Id("月    计");
+    cumulative_ = texts_.Id("累    计");
+    MonthMap moves;
+    MonthMap monthly;
+    AddOpeningRows(allAtOnce_, month, moves);
+    if (!ReadLines(allAtOnce_, month, monthly, error)) {
+        return false;
     }
+    const size_t bodyRows = rows_.size();
+    AddTotals(monthly, moves);
+    RankSummaries();
+    RunBalances(bodyRows);
+    SortRows();
+    return true;
 }
 
 void DetailLedger::AddOpeningRows(bool all, std::int32_t month, MonthMap& moves) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/db/AccountMonthWalk.h"
 #include "core/db/GeneralLedger.h"
 #include "core/db/LedgerTables.h"
 
@@ -31,11 +32,6 @@ const char kItemOpeningRowsOfItemSql[] =
 namespace {
 
 using namespace Pieces;
-
-struct ValueFree {
-    void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
-};
-using Value = std::unique_ptr<sqlite3_value, ValueFree>;
 
 struct ItemRow {
     std::int32_t code = -1;  // kjdm as shown
@@ -125,9 +121,9 @@ struct Carried {
     Sum dfje;
 };
 
-class ItemLedger : public Result {
+class ItemLedger : public AccountMonthWalk<ItemLedger, ItemRow, Openings> {
 public:
-    explicit ItemLedger(sqlite3* db) : db_(db) {
+    explicit ItemLedger(sqlite3* db) : AccountMonthWalk(db) {
         lastYear_ = texts_.Id("上年结转");
         lastMonth_ = texts_.Id("上月结转");
         monthTotal_ = texts_.Id("月    计");
@@ -137,12 +133,8 @@ public:
 
     bool Start(sqlite3_value** args, int argc, std::string* error) {
         oneItem_ = argc >= 4;
-        year_.reset(sqlite3_value_dup(args[2]));
-        if (!year_) {
-            *error = "ledger: out of memory";
-            return false;
-        }
-        if (!chart_.Read(db_, kChartSql, args, texts_, error) || !ReadOpeningRows(args, error)) {
+        if (!KeepYear(args, error) || !chart_.Read(db_, kChartSql, args, texts_, error) ||
+            !ReadOpeningRows(args, error)) {
             return false;
         }
         nextOpenings_ = openings_.begin();
@@ -153,26 +145,13 @@ public:
         return true;
     }
 
-    size_t Count() const override { return first_ + rows_.size(); }
     void Column(sqlite3_context* ctx, size_t row, int column) const override;
-    void ReleaseBefore(size_t) override {}
-    bool Ready(size_t row, std::string* error) override {
-        while (row >= Count() && !done_) {
-            first_ += rows_.size();
-            rows_.clear();
-            if (!NextBatch(error)) {
-                done_ = true;
-                return false;
-            }
-        }
-        return true;
-    }
 
 private:
-    bool Fail(std::string* error) const {
-        *error = sqlite3_errmsg(db_);
-        return false;
-    }
+    friend class AccountMonthWalk<ItemLedger, ItemRow, Openings>;
+
+    static std::int32_t KeyMonth(const ItemKey& key) { return MonthOf(key); }
+    std::int32_t LineMonth() const { return line_.month; }
     void NonVoucherRow(ItemRow* row) const {
         row->zy = row->flag == Flag(LedgerFlag::MonthTotal)   ? monthTotal_
                   : row->flag == Flag(LedgerFlag::Cumulative) ? cumulative_
@@ -183,52 +162,26 @@ private:
     }
 
     bool ReadOpeningRows(sqlite3_value** args, std::string* error);
-    // Steps the lines to the next one unless a line read is waiting for its batch.
-    bool Fetch(std::string* error);
+    // The line just read: waiting for its batch (pending_), or passed over.
+    bool TakeLine(sqlite3_stmt* st, std::string* error);
     bool OpenAccount(std::string* error);
-    // Makes the rows of the account's next month (or of all its months), or moves on to the
-    // next account; done_ past the last.
-    bool NextBatch(std::string* error);
     // The steps of a batch: its opening rows, a row per line and side, the running balances, the
     // month and cumulative totals, the ledger order with rows alike given once.
+    bool MakeBatch(std::int32_t month, std::string* error);
     void AddOpeningRows(bool all, std::int32_t month, ItemMap& moves);
     bool ReadLines(bool all, std::int32_t month, ItemMap& monthly, std::string* error);
     void RunningBalances(size_t bodyRows);
     void Totals(const ItemMap& monthly, ItemMap& moves);
     void Order();
 
-    sqlite3* db_;
     bool oneItem_ = false;
-    Value year_;
     Texts texts_;  // the texts of the call, as they come
     Chart chart_;
-    std::map<std::string, Openings> openings_;  // by account (the folded code)
-    std::map<std::string, Openings>::const_iterator nextOpenings_;
-    const Openings noOpenings_;
-
-    // The lines, read one after another; a line read waits in the statement for its batch.
-    Statement lines_;
-    Statement textMonth_;
     TextReader lineCode_;
-    bool pending_ = false;
-    bool linesDone_ = false;
-    std::string lineAccount_;  // the waiting line's code, folded
-    ItemRow line_;             // its whole-number columns and code
-
-    // The account being made.
-    bool open_ = false;
-    bool allAtOnce_ = false;
-    std::string account_;
+    ItemRow line_;  // the waiting line's whole-number columns and code
     const std::vector<Chart::Side>* sides_ = nullptr;
-    Openings::const_iterator nextOpening_;
-    Openings::const_iterator openingsEnd_;
     std::map<std::int32_t, Carried> balances_;     // by item
     std::map<std::int32_t, Carried> cumulatives_;  // by item
-
-    // The batch: its rows in ledger order.
-    std::vector<ItemRow> rows_;
-    size_t first_ = 0;  // the number of the batch's first row
-    bool done_ = false;
     std::int32_t lastYear_;
     std::int32_t lastMonth_;
     std::int32_t monthTotal_;
@@ -275,112 +228,47 @@ bool ItemLedger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
     return rc == SQLITE_DONE || Fail(error);
 }
 
-bool ItemLedger::Fetch(std::string* error) {
-    while (!pending_ && !linesDone_) {
-        const int rc = lines_.Step();
-        if (rc == SQLITE_DONE) {
-            linesDone_ = true;
-            break;
-        }
-        if (rc != SQLITE_ROW) {
-            return Fail(error);
-        }
-        sqlite3_stmt* st = lines_.Get();
-        ItemRow& line = line_;
-        if (!Int(st, 1, &line.fzdm1) || !Int(st, 2, &line.kjsx) || !Int(st, 3, &line.year) ||
-            !Int(st, 4, &line.month) || !Int(st, 5, &line.day) || !Int(st, 6, &line.pzh) ||
-            !Int(st, 7, &line.xh) || !Int(st, 8, &line.fjs) || !Int(st, 10, &line.fzdm2)) {
-            *error = "ledger: a voucher line's item, number, date or attribute out of range";
-            return false;
-        }
-        if (lineCode_.Read(st, 0, texts_) && lineCode_.id >= 0) {
-            lineAccount_ = texts_.Text(lineCode_.folded);
-        }
-        if (lineCode_.id < 0) {
-            continue;  // no code is in a code range
-        }
-        line.code = lineCode_.id;
-        pending_ = true;
+bool ItemLedger::TakeLine(sqlite3_stmt* st, std::string* error) {
+    ItemRow& line = line_;
+    if (!Int(st, 1, &line.fzdm1) || !Int(st, 2, &line.kjsx) || !Int(st, 3, &line.year) ||
+        !Int(st, 4, &line.month) || !Int(st, 5, &line.day) || !Int(st, 6, &line.pzh) ||
+        !Int(st, 7, &line.xh) || !Int(st, 8, &line.fjs) || !Int(st, 10, &line.fzdm2)) {
+        *error = "ledger: a voucher line's item, number, date or attribute out of range";
+        return false;
     }
+    if (lineCode_.Read(st, 0, texts_) && lineCode_.id >= 0) {
+        lineAccount_ = texts_.Text(lineCode_.folded);
+    }
+    if (lineCode_.id < 0) {
+        return true;  // no code is in a code range
+    }
+    line.code = lineCode_.id;
+    pending_ = true;
     return true;
 }
 
 bool ItemLedger::OpenAccount(std::string* error) {
-    // The next account in code order: that of the waiting line or of the next opening rows (the
-    // index orders the codes as their folded bytes).
-    const bool openings = nextOpenings_ != openings_.end();
-    account_ = pending_ && (!openings || lineAccount_ <= nextOpenings_->first)
-                   ? lineAccount_
-                   : nextOpenings_->first;
-    if (openings && nextOpenings_->first == account_) {
-        nextOpening_ = nextOpenings_->second.begin();
-        openingsEnd_ = nextOpenings_->second.end();
-        ++nextOpenings_;
-    } else {
-        nextOpening_ = openingsEnd_ = noOpenings_.end();
-    }
     sides_ = &chart_.SidesOf(texts_.Id(account_));
+    balances_.clear();
+    cumulatives_.clear();
     // Over every item the account is made at once; so is one whose line has a month that is a
     // text (after the numbers in the index).
     allAtOnce_ = !oneItem_;
-    if (!allAtOnce_ && pending_ && lineAccount_ == account_) {
-        sqlite3_stmt* check = textMonth_.Get();
-        sqlite3_reset(check);
-        if (sqlite3_bind_value(check, 1, sqlite3_column_value(lines_.Get(), 0)) != SQLITE_OK ||
-            sqlite3_bind_value(check, 2, year_.get()) != SQLITE_OK) {
-            return Fail(error);
-        }
-        const int rc = sqlite3_step(check);
-        sqlite3_reset(check);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            return Fail(error);
-        }
-        allAtOnce_ = rc == SQLITE_ROW;
-    }
-    balances_.clear();
-    cumulatives_.clear();
-    open_ = true;
-    return true;
+    return allAtOnce_ || LineMonthIsText(&allAtOnce_, error);
 }
 
-bool ItemLedger::NextBatch(std::string* error) {
-    while (true) {
-        if (!Fetch(error)) {
-            return false;
-        }
-        if (!open_) {
-            if (!pending_ && nextOpenings_ == openings_.end()) {
-                done_ = true;
-                return true;
-            }
-            if (!OpenAccount(error)) {
-                return false;
-            }
-        }
-        // The account's next month: the first of its next line's and its next opening rows'.
-        const bool line = pending_ && lineAccount_ == account_;
-        if (!line && nextOpening_ == openingsEnd_) {
-            open_ = false;
-            continue;
-        }
-        std::int32_t month = line ? line_.month : MonthOf(nextOpening_->first);
-        if (nextOpening_ != openingsEnd_) {
-            month = std::min(month, MonthOf(nextOpening_->first));
-        }
-        ItemMap moves;
-        ItemMap monthly;
-        AddOpeningRows(allAtOnce_, month, moves);
-        if (!ReadLines(allAtOnce_, month, monthly, error)) {
-            return false;
-        }
-        const size_t bodyRows = rows_.size();
-        RunningBalances(bodyRows);
-        Totals(monthly, moves);
-        Order();
-        if (!rows_.empty()) {
-            return true;
-        }
+bool ItemLedger::MakeBatch(std::int32_t month, std::string* error) {
+    ItemMap moves;
+    ItemMap monthly;
+    AddOpeningRows(allAtOnce_, month, moves);
+    if (!ReadLines(allAtOnce_, month, monthly, error)) {
+        return false;
     }
+    const size_t bodyRows = rows_.size();
+    RunningBalances(bodyRows);
+    Totals(monthly, moves);
+    Order();
+    return true;
 }
 
 void ItemLedger::AddOpeningRows(bool all, std::int32_t month, ItemMap& moves) {

@@ -393,6 +393,33 @@ public:
     virtual bool Ready(size_t /*row*/, std::string* /*error*/) { return true; }
 };
 
+// A result made in batches while it is read: rows_ holds the batch made last, first_ the number
+// of its first row; NextBatch makes the next batch, or sets done_ past the last row.
+template <typename Row>
+class BatchedResult : public Result {
+public:
+    size_t Count() const override { return first_ + rows_.size(); }
+    void ReleaseBefore(size_t) override {}
+    bool Ready(size_t row, std::string* error) override {
+        while (row >= Count() && !done_) {
+            first_ += rows_.size();
+            rows_.clear();
+            if (!NextBatch(error)) {
+                done_ = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+protected:
+    virtual bool NextBatch(std::string* error) = 0;
+
+    std::vector<Row> rows_;
+    size_t first_ = 0;  // the number of the batch's first row
+    bool done_ = false;
+};
+
 inline void ResultInt(sqlite3_context* ctx, std::int32_t v) {
     if (v == kNull) {
         sqlite3_result_null(ctx);

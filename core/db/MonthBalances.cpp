@@ -190,7 +190,7 @@ struct Side {
     sqlite3_value* other = nullptr;
 };
 
-class MonthBalances : public Result {
+class MonthBalances : public BatchedResult<BalanceRow> {
 public:
     MonthBalances(sqlite3* db, sqlite3_value** args, bool withChart)
         : db_(db),
@@ -215,20 +215,7 @@ public:
                OpenSums(args, oneItem, error);
     }
 
-    size_t Count() const override { return first_ + rows_.size(); }
     void Column(sqlite3_context* ctx, size_t row, int column) const override;
-    void ReleaseBefore(size_t) override {}
-    bool Ready(size_t row, std::string* error) override {
-        while (row >= Count() && !done_) {
-            first_ += rows_.size();
-            rows_.clear();
-            if (!NextCode(error)) {
-                done_ = true;
-                return false;
-            }
-        }
-        return true;
-    }
 
     // The balance side kjfx of a row (Null without a chart row).
     Side SideOf(const BalanceRow& row) const {
@@ -273,7 +260,7 @@ private:
     bool Advance(MonthStream* m);
     // Makes the rows of the next code of the sums (and of the opening rows before it), or of
     // the opening rows left after the last code (then done_).
-    bool NextCode(std::string* error);
+    bool NextBatch(std::string* error) override;
     // Gives the rows of the keys of `groups` (the sums of one code, in any order of their
     // items) and of the opening rows before them.
     void Flush(std::vector<Group>* groups);
@@ -296,10 +283,6 @@ private:
     size_t nextOpening_ = 0;                                  // the first not yet given
     std::vector<std::unique_ptr<MonthStream>> streams_;
     std::vector<Group> ofCode_;  // the keys of the code being read
-    // The rows of the code read last; first_ the number of the first of them.
-    std::vector<BalanceRow> rows_;
-    size_t first_ = 0;
-    bool done_ = false;
 };
 
 bool MonthBalances::ReadChart(sqlite3_value** args, std::string* error) {
@@ -441,7 +424,7 @@ bool MonthBalances::Advance(MonthStream* m) {
     }
 }
 
-bool MonthBalances::NextCode(std::string* error) {
+bool MonthBalances::NextBatch(std::string* error) {
     // Each stream gives its rows code by code (letter case aside), and within a code item by
     // item as kept; the rows of the first code of all streams are taken item by item.
     const MonthStream* first = nullptr;
