@@ -203,6 +203,9 @@ TEST_F(GeneralLedgerBeforeAfterTest, LeavesAndTheirMonthsAreFoundBySearchesOfThe
         {LedgerTables::kLeafTextNumberSql,
          "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND month=? AND "
          "pzh>?)"},
+        {LedgerTables::kLeafVouchersSql,
+         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND "
+         "(month,pzh)>(?,?))"},
         {LedgerTables::kLeafSplitMonthSql,
          "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND month>? AND "
          "month<?)"},

@@ -48,6 +48,12 @@ const char kLeafTextMonthSql[] =
 const char kLeafTextNumberSql[] =
     "SELECT 1 FROM pzGL WHERE (kjdm = ?1) AND (year = ?2) AND (month = ?3) AND (pzh >= '') "
     "LIMIT 1";
+// A leaf's lines from the line of the month ?3 and voucher number ?4 on (and those of the
+// months after it), as kLeafLinesSql reads them, by one search of the index.
+const char kLeafVouchersSql[] =
+    "SELECT kjdm, kjsx, month, day, pzh, fjs, zy, jfJE, dfJE, year FROM pzGL "
+    "WHERE (kjdm = ?1) AND (year = ?2) AND ((month, pzh) >= (?3, ?4)) "
+    "ORDER BY kjdm, month, pzh, zy, day, fjs, kjsx";
 const char kLeafSplitMonthSql[] =
     "SELECT 1 FROM pzGL WHERE (kjdm = ?1) AND (year = ?2) AND (month > ?3) AND (month < ?4) "
     "LIMIT 1";
@@ -125,14 +131,23 @@ struct LeafPlace {
     Value value;  // the month as its next line holds it
 };
 
-// The lines of a month a leaf still has to give, read voucher by voucher: its statement stands
-// on the next of them, whose voucher number (as a whole number) is `pzh`.
+// The lines of a month a leaf still has to give, read voucher by voucher; the next of them has
+// the voucher number `pzh` (as a whole number).  The first leaves of a month each keep a
+// statement standing on it (`held`); the others are found again by a search of the index from
+// that number as the line holds it (`next`), so that an account of many leaves keeps few
+// statements.
 struct Cursor {
-    Statement* lines = nullptr;
-    size_t leaf = 0;  // in Account::leaves
+    Statement* held = nullptr;
+    Statement* at = nullptr;  // the statement standing on the next line, if any
+    size_t leaf = 0;          // in Account::leaves
     bool more = false;
     std::int32_t pzh = kNull;
+    Value month;  // the month as the lines hold it
+    Value next;
 };
+
+// The leaves of a month that keep a statement each.
+constexpr size_t kHeldCursors = 16;
 
 // The lines read, voucher by voucher, before a month read so makes its next rows: whole
 // vouchers only, and the vouchers numbered 0 and below (which the running balance orders around
@@ -282,6 +297,10 @@ private:
     bool ReadVouchers(std::string* error);
     // Moves `cursor` to the line `rc` stepped to: on, or to where its leaf's next month begins.
     bool Settle(Cursor& cursor, int rc, std::string* error);
+    // Sets a cursor that keeps no statement on its next line, and lets it go again, noting
+    // the line's voucher number to search from.
+    bool Reach(Cursor& cursor, std::string* error);
+    bool Leave(Cursor& cursor, std::string* error);
     void MakeRows(bool all, std::int32_t month);
     // The steps of MakeRows: the opening rows of the batch's months, the voucher rows put
     // together from the pieces, the summaries' ranks, the running balances, the month and
@@ -314,6 +333,7 @@ private:
     Statement textMonth_;
     Statement textNumber_;
     Statement splitMonth_;
+    Statement leafVouchers_;
     decltype(Account::openings)::const_iterator nextOpening_;
     Sum balanceJf_;  // the running balance's sums so far
     Sum balanceDf_;
@@ -465,7 +485,8 @@ bool GeneralLedger::ReadLeaves(std::string* error) {
         return Fail(error);
     }
     sqlite3_value* splitArgs[] = {args_[0].get(), args_[1].get(), args_[2].get(), args_[2].get()};
-    if (!splitMonth_.Prepare(db_, kLeafSplitMonthSql, splitArgs)) {
+    if (!splitMonth_.Prepare(db_, kLeafSplitMonthSql, splitArgs) ||
+        !leafVouchers_.Prepare(db_, kLeafVouchersSql, splitArgs)) {
         return Fail(error);
     }
     Statement* s = &first;
@@ -718,7 +739,7 @@ bool GeneralLedger::ByVoucher(std::int32_t month, bool* byVoucher, std::string* 
 bool GeneralLedger::Settle(Cursor& cursor, int rc, std::string* error) {
     LeafPlace& place = places_[cursor.leaf];
     cursor.more = false;
-    sqlite3_stmt* st = cursor.lines->Get();
+    sqlite3_stmt* st = cursor.at->Get();
     if (rc == SQLITE_ROW) {
         std::int32_t lineMonth;
         if (!Int(st, 2, &lineMonth)) {
@@ -748,6 +769,45 @@ bool GeneralLedger::Settle(Cursor& cursor, int rc, std::string* error) {
         return Fail(error);
     }
     sqlite3_reset(st);
+    cursor.at = nullptr;
+    return true;
+}
+
+bool GeneralLedger::Leave(Cursor& cursor, std::string* error) {
+    if (cursor.held || !cursor.more || !cursor.at) {
+        return true;
+    }
+    sqlite3_stmt* st = cursor.at->Get();
+    cursor.next.reset(sqlite3_value_dup(sqlite3_column_value(st, 4)));
+    sqlite3_reset(st);
+    cursor.at = nullptr;
+    if (!cursor.next) {
+        *error = "ledger: out of memory";
+        return false;
+    }
+    return true;
+}
+
+bool GeneralLedger::Reach(Cursor& cursor, std::string* error) {
+    sqlite3_value* leaf = leaves_[accounts_[account_].leaves[cursor.leaf].first].code.get();
+    // A Null voucher number comes first in the month: from the month's first line.
+    const bool fromMonth = sqlite3_value_type(cursor.next.get()) == SQLITE_NULL;
+    Statement& s = fromMonth ? leafLinesFrom_ : leafVouchers_;
+    const bool bound =
+        fromMonth ? Rebind(s, {leaf, args_[2].get(), cursor.month.get()})
+                  : Rebind(s, {leaf, args_[2].get(), cursor.month.get(), cursor.next.get()});
+    if (!bound) {
+        return Fail(error);
+    }
+    const int rc = s.Step();
+    if (rc != SQLITE_ROW) {
+        if (rc == SQLITE_DONE) {
+            *error = "ledger: the voucher lines changed while they were read";
+            return false;
+        }
+        return Fail(error);
+    }
+    cursor.at = &s;
     return true;
 }
 
@@ -764,29 +824,38 @@ bool GeneralLedger::StartMonth(std::int32_t month, std::string* error) {
             continue;
         }
         const size_t n = cursors_.size();
-        auto& pool = place.from ? fromPool_ : linesPool_;
-        if (pool.size() <= n) {
-            pool.resize(n + 1);
+        Cursor cursor;
+        cursor.leaf = r;
+        cursor.month.reset(sqlite3_value_dup(place.value.get()));
+        if (!cursor.month) {
+            *error = "ledger: out of memory";
+            return false;
         }
-        if (!pool[n]) {
-            pool[n] = std::make_unique<Statement>();
-            if (!pool[n]->Prepare(db_, place.from ? kLeafLinesFromSql : kLeafLinesSql, args)) {
-                return Fail(error);
+        Statement* s = place.from ? &leafLinesFrom_ : &leafLines_;
+        if (n < kHeldCursors) {
+            auto& pool = place.from ? fromPool_ : linesPool_;
+            if (pool.size() <= n) {
+                pool.resize(n + 1);
             }
+            if (!pool[n]) {
+                pool[n] = std::make_unique<Statement>();
+                if (!pool[n]->Prepare(db_, place.from ? kLeafLinesFromSql : kLeafLinesSql, args)) {
+                    return Fail(error);
+                }
+            }
+            s = cursor.held = pool[n].get();
         }
         sqlite3_value* leaf = leaves_[account.leaves[r].first].code.get();
-        const bool bound = place.from ? Rebind(*pool[n], {leaf, args_[2].get(), place.from.get()})
-                                      : Rebind(*pool[n], {leaf, args_[2].get()});
+        const bool bound = place.from ? Rebind(*s, {leaf, args_[2].get(), place.from.get()})
+                                      : Rebind(*s, {leaf, args_[2].get()});
         if (!bound) {
             return Fail(error);
         }
-        Cursor cursor;
-        cursor.lines = pool[n].get();
-        cursor.leaf = r;
-        if (!Settle(cursor, cursor.lines->Step(), error)) {
+        cursor.at = s;
+        if (!Settle(cursor, s->Step(), error) || !Leave(cursor, error)) {
             return false;
         }
-        cursors_.push_back(cursor);
+        cursors_.push_back(std::move(cursor));
     }
     inMonth_ = true;
     return true;
@@ -820,14 +889,20 @@ bool GeneralLedger::ReadVouchers(std::string* error) {
             }
             const auto& [leaf, times] = account.leaves[c.leaf];
             RunMaker runs(texts_, pieces_, leaves_[leaf], times);
+            if (!c.at && !Reach(c, error)) {
+                return false;
+            }
             while (c.more && c.pzh == pzh) {
-                if (!runs.Line(c.lines->Get(), month_, error)) {
+                if (!runs.Line(c.at->Get(), month_, error)) {
                     return false;
                 }
                 ++lines;
-                if (!Settle(c, c.lines->Step(), error)) {
+                if (!Settle(c, c.at->Step(), error)) {
                     return false;
                 }
+            }
+            if (!Leave(c, error)) {
+                return false;
             }
             runs.Close();
         }

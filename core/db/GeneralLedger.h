@@ -44,5 +44,6 @@ extern const char kLeafLinesFromSql[];   // and ?3 the month to begin with
 extern const char kLeafTextMonthSql[];   // ?1 the leaf, ?2 the year
 extern const char kLeafTextNumberSql[];  // ?1 the leaf, ?2 the year, ?3 the month
 extern const char kLeafSplitMonthSql[];  // and ?4 the whole month after it
+extern const char kLeafVouchersSql[];    // ?1 the leaf, ?2 the year, ?3 ?4 month and number
 
 }  // namespace LedgerTables
