@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -345,6 +346,8 @@ private:
     bool inMonth_ = false;
     std::int32_t month_ = kNull;
     std::vector<Cursor> cursors_;
+    // The cursors with lines still to give, by their next voucher number and leaf (a heap).
+    std::vector<std::pair<std::int32_t, std::uint32_t>> waiting_;
     std::vector<std::unique_ptr<Statement>> linesPool_;
     std::vector<std::unique_ptr<Statement>> fromPool_;
     BatchMoves moves_;
@@ -815,6 +818,7 @@ bool GeneralLedger::StartMonth(std::int32_t month, std::string* error) {
     const Account& account = accounts_[account_];
     sqlite3_value* args[] = {args_[0].get(), args_[1].get(), args_[2].get()};
     cursors_.clear();
+    waiting_.clear();
     month_ = month;
     moves_.clear();
     monthOpened_ = false;
@@ -855,6 +859,10 @@ bool GeneralLedger::StartMonth(std::int32_t month, std::string* error) {
         if (!Settle(cursor, s->Step(), error) || !Leave(cursor, error)) {
             return false;
         }
+        if (cursor.more) {
+            waiting_.emplace_back(cursor.pzh, static_cast<std::uint32_t>(cursors_.size()));
+            std::push_heap(waiting_.begin(), waiting_.end(), std::greater<>());
+        }
         cursors_.push_back(std::move(cursor));
     }
     inMonth_ = true;
@@ -869,24 +877,14 @@ bool GeneralLedger::ReadVouchers(std::string* error) {
     StartTexts();
     rows_.clear();
     size_t lines = 0;
-    bool more = true;
-    while (more) {
-        bool any = false;
-        std::int32_t pzh = 0;
-        for (const Cursor& c : cursors_) {
-            if (c.more) {
-                pzh = any ? std::min(pzh, c.pzh) : c.pzh;
-                any = true;
-            }
-        }
-        if (!any) {
-            more = false;
-            break;
-        }
-        for (Cursor& c : cursors_) {
-            if (!c.more || c.pzh != pzh) {
-                continue;
-            }
+    while (!waiting_.empty()) {
+        // The cursors standing on the smallest voucher number, in leaf order.
+        const std::int32_t pzh = waiting_.front().first;
+        while (!waiting_.empty() && waiting_.front().first == pzh) {
+            std::pop_heap(waiting_.begin(), waiting_.end(), std::greater<>());
+            const std::uint32_t at = waiting_.back().second;
+            waiting_.pop_back();
+            Cursor& c = cursors_[at];
             const auto& [leaf, times] = account.leaves[c.leaf];
             RunMaker runs(texts_, pieces_, leaves_[leaf], times);
             if (!c.at && !Reach(c, error)) {
@@ -905,13 +903,16 @@ bool GeneralLedger::ReadVouchers(std::string* error) {
                 return false;
             }
             runs.Close();
+            if (c.more) {
+                waiting_.emplace_back(c.pzh, at);
+                std::push_heap(waiting_.begin(), waiting_.end(), std::greater<>());
+            }
         }
         if (lines >= kVoucherPieceLines && pzh >= 0) {
-            more = std::any_of(cursors_.begin(), cursors_.end(),
-                               [](const Cursor& c) { return c.more; });
             break;
         }
     }
+    const bool more = !waiting_.empty();
     rows_.reserve(pieces_.size() + 3 * account.openings.size() + 16);
     if (!monthOpened_) {
         AddOpeningRows(false, month_, moves_);
