@@ -94,8 +94,6 @@ private:
     void AddOpeningRows(bool all, std::int32_t month, MonthMap& moves);
     bool ReadLines(bool all, std::int32_t month, MonthMap& monthly, std::string* error);
     void AddTotals(const MonthMap& monthly, MonthMap& moves);
-    void RankSummaries();
-    void RunBalances(size_t bodyRows);
     void SortRows();
 
     Texts codes_;  // the chart's codes
@@ -210,8 +208,8 @@ bool DetailLedger::MakeBatch(std::int32_t month, std::string* error) {
     }
     const size_t bodyRows = rows_.size();
     AddTotals(monthly, moves);
-    RankSummaries();
-    RunBalances(bodyRows);
+    RankSummaries(texts_, rows_, &Row::zyKey);
+    RunLedgerBalances(rows_, bodyRows, &Row::zyKey, balanceJf_, balanceDf_);
     SortRows();
     return true;
 }
@@ -338,47 +336,6 @@ void DetailLedger::AddTotals(const MonthMap& monthly, MonthMap& moves) {
             rows_.push_back(row);
         }
     }
-}
-
-void DetailLedger::RankSummaries() {
-    std::vector<bool> zys(static_cast<size_t>(texts_.Count()));
-    for (const Row& row : rows_) {
-        if (row.zy >= 0) {
-            zys[static_cast<size_t>(row.zy)] = true;
-        }
-    }
-    const std::vector<std::int32_t> zyRank = Ranks(texts_, zys, true);
-    for (Row& row : rows_) {
-        row.zyKey = row.zy < 0 ? -1 : zyRank[static_cast<size_t>(row.zy)];
-    }
-}
-
-void DetailLedger::RunBalances(size_t bodyRows) {
-    // Opening and voucher rows by (month, pzh, zy by GBK), carried on from the months before;
-    // rows that tie counted together.
-    auto key = [&](std::uint32_t i) {
-        const Row& r = rows_[i];
-        return std::make_tuple(r.month, r.pzh, r.zyKey);
-    };
-    RunningWindow(
-        SortedRowNumbers(0, bodyRows,
-                         [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); }),
-        [](std::uint32_t, std::uint32_t) { return true; },
-        [&](std::uint32_t a, std::uint32_t b) { return key(a) == key(b); }, [] {},
-        [&](std::uint32_t i) {
-            balanceJf_.Add(rows_[i].jf);
-            balanceDf_.Add(rows_[i].df);
-        },
-        [&](std::uint32_t i) {
-            Row& row = rows_[i];
-            const Num a = balanceJf_.Value();
-            const Num b = balanceDf_.Value();
-            row.ye = Round2(IsDebitSide(row.kjfx) ? Minus(a, b) : Minus(b, a));
-            if (IsOpeningFlag(row.flag)) {
-                row.jf = kZero;
-                row.df = kZero;
-            }
-        });
 }
 
 void DetailLedger::SortRows() {

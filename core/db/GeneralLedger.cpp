@@ -244,26 +244,13 @@ struct Moves {
 };
 using BatchMoves = std::map<std::pair<std::int32_t, std::int32_t>, Moves>;
 
-class GeneralLedger : public Result {
+class GeneralLedger : public BatchedResult<Row> {
 public:
     explicit GeneralLedger(sqlite3* db) : db_(db) {}
 
     bool Start(sqlite3_value** args, std::string* error);
 
-    size_t Count() const override { return first_ + rows_.size(); }
     void Column(sqlite3_context* ctx, size_t row, int column) const override;
-    void ReleaseBefore(size_t) override {}
-    bool Ready(size_t row, std::string* error) override {
-        while (row >= Count() && !done_) {
-            first_ += rows_.size();
-            rows_.clear();
-            if (!NextBatch(error)) {
-                done_ = true;
-                return false;
-            }
-        }
-        return true;
-    }
 
 private:
     using Side = Chart::Side;
@@ -286,7 +273,7 @@ private:
                        std::string* error);
     // Makes the rows of the account's next month (or of all its months), or moves on to the
     // next account; done_ past the last.
-    bool NextBatch(std::string* error);
+    bool NextBatch(std::string* error) override;
     bool ReadBatch(bool all, std::int32_t month, std::string* error);
     void StartTexts();
     // Whether the month of the account can be read voucher by voucher: the voucher numbers of
@@ -308,8 +295,6 @@ private:
     // cumulative totals, the ledger order.
     void AddOpeningRows(bool all, std::int32_t month, BatchMoves& moves);
     void AddVoucherRows(BatchMoves& moves);
-    void RankSummaries();
-    void RunBalances(size_t bodyRows);
     void AddTotals(BatchMoves& moves);
     void SortRows();
 
@@ -353,12 +338,9 @@ private:
     BatchMoves moves_;
     bool monthOpened_ = false;
 
-    // The batch: its texts, the voucher rows' pieces, its rows in ledger order.
+    // The batch: its texts and the voucher rows' pieces (its rows in ledger order: rows_).
     Texts texts_;
     std::vector<Piece> pieces_;
-    std::vector<Row> rows_;
-    size_t first_ = 0;  // the number of the batch's first row
-    bool done_ = false;
     std::int32_t shown_ = -1;
     std::int32_t lastYear_ = -1;
     std::int32_t lastMonth_ = -1;
@@ -920,8 +902,8 @@ bool GeneralLedger::ReadVouchers(std::string* error) {
     }
     AddVoucherRows(moves_);
     const size_t bodyRows = rows_.size();
-    RankSummaries();
-    RunBalances(bodyRows);
+    RankSummaries(texts_, rows_, &Row::zyRank);
+    RunLedgerBalances(rows_, bodyRows, &Row::zyRank, balanceJf_, balanceDf_);
     if (!more) {
         AddTotals(moves_);
         moves_.clear();
@@ -941,8 +923,8 @@ void GeneralLedger::MakeRows(bool all, std::int32_t month) {
     AddOpeningRows(all, month, moves);
     AddVoucherRows(moves);
     const size_t bodyRows = rows_.size();
-    RankSummaries();
-    RunBalances(bodyRows);
+    RankSummaries(texts_, rows_, &Row::zyRank);
+    RunLedgerBalances(rows_, bodyRows, &Row::zyRank, balanceJf_, balanceDf_);
     AddTotals(moves);
     SortRows();
 }
@@ -1018,50 +1000,6 @@ void GeneralLedger::AddVoucherRows(BatchMoves& moves) {
         i = end;
     }
     pieces_.clear();
-}
-
-void GeneralLedger::RankSummaries() {
-    // The summaries' ranks in GBK order.
-    std::vector<bool> zys(static_cast<size_t>(texts_.Count()));
-    for (const Row& row : rows_) {
-        if (row.zy >= 0) {
-            zys[static_cast<size_t>(row.zy)] = true;
-        }
-    }
-    const std::vector<std::int32_t> zyRank = Ranks(texts_, zys, true);
-    for (Row& row : rows_) {
-        row.zyRank = row.zy < 0 ? -1 : zyRank[static_cast<size_t>(row.zy)];
-    }
-}
-
-void GeneralLedger::RunBalances(size_t bodyRows) {
-    // The running balances, carried on from the months before: by (month, pzh, zy by GBK), rows
-    // that tie counted together.
-    {
-        auto key = [&](std::uint32_t i) {
-            const Row& r = rows_[i];
-            return std::make_tuple(r.month, r.pzh, r.zyRank);
-        };
-        RunningWindow(
-            SortedRowNumbers(0, bodyRows,
-                             [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); }),
-            [](std::uint32_t, std::uint32_t) { return true; },
-            [&](std::uint32_t a, std::uint32_t b) { return key(a) == key(b); }, [] {},
-            [&](std::uint32_t i) {
-                balanceJf_.Add(rows_[i].jf);
-                balanceDf_.Add(rows_[i].df);
-            },
-            [&](std::uint32_t i) {
-                Row& row = rows_[i];
-                const Num a = balanceJf_.Value();
-                const Num b = balanceDf_.Value();
-                row.ye = Round2(IsDebitSide(row.kjfx) ? Minus(a, b) : Minus(b, a));
-                if (IsOpeningFlag(row.flag)) {
-                    row.jf = kZero;
-                    row.df = kZero;
-                }
-            });
-    }
 }
 
 void GeneralLedger::AddTotals(BatchMoves& moves) {

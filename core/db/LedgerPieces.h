@@ -554,4 +554,50 @@ void ResultColumn(sqlite3_context* ctx, const Texts& texts, const Row& row,
     }
 }
 
+// Sets each row's `rank` to its summary zy's rank in GBK order (-1 for a Null summary).
+template <typename Row>
+void RankSummaries(const Texts& texts, std::vector<Row>& rows, std::int32_t Row::*rank) {
+    std::vector<bool> zys(static_cast<size_t>(texts.Count()));
+    for (const Row& row : rows) {
+        if (row.zy >= 0) {
+            zys[static_cast<size_t>(row.zy)] = true;
+        }
+    }
+    const std::vector<std::int32_t> zyRank = Ranks(texts, zys, true);
+    for (Row& row : rows) {
+        row.*rank = row.zy < 0 ? -1 : zyRank[static_cast<size_t>(row.zy)];
+    }
+}
+
+// The running balance ye of the opening and voucher rows among the first `bodyRows`, carried on
+// from the months before in `jf` and `df`: by (month, pzh, summary rank), rows that tie counted
+// together; an opening row then shows no movement.
+template <typename Row>
+void RunLedgerBalances(std::vector<Row>& rows, size_t bodyRows, std::int32_t Row::*rank, Sum& jf,
+                       Sum& df) {
+    auto key = [&](std::uint32_t i) {
+        const Row& r = rows[i];
+        return std::make_tuple(r.month, r.pzh, r.*rank);
+    };
+    RunningWindow(
+        SortedRowNumbers(0, bodyRows,
+                         [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); }),
+        [](std::uint32_t, std::uint32_t) { return true; },
+        [&](std::uint32_t a, std::uint32_t b) { return key(a) == key(b); }, [] {},
+        [&](std::uint32_t i) {
+            jf.Add(rows[i].jf);
+            df.Add(rows[i].df);
+        },
+        [&](std::uint32_t i) {
+            Row& row = rows[i];
+            const Num a = jf.Value();
+            const Num b = df.Value();
+            row.ye = Round2(IsDebitSide(row.kjfx) ? Minus(a, b) : Minus(b, a));
+            if (IsOpeningFlag(row.flag)) {
+                row.jf = kZero;
+                row.df = kZero;
+            }
+        });
+}
+
 }  // namespace LedgerTables::Pieces
