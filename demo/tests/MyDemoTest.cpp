@@ -1,5 +1,7 @@
 #include "demo/MyDemo.h"
 
+#include <initializer_list>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -347,32 +349,11 @@ private Q_SLOTS:
 
     void setUpLessonsBuildTheDemoSetAndRepeatWithoutDoubling() {
         TfrmMain main;
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        main.lblDemoClick();
-        TfrmDemo* demo =
-            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        TfrmDemo* demo = OpenDemo(main);
         QVERIFY(demo);
-        demo->SetIntervalOverride(40);
         StrayBoxes stray(&demo);
 
-        auto run = [&](int lesson) {
-            demo->StartDemoLesson(lesson);
-            if (!demo->Engine().State().running) {
-                return false;
-            }
-            // Pictures of the screen while the lesson runs (the ticks run inside the modal loops
-            // of the windows it opened, so they are taken from timers).
-            for (int at : {700, 2500, 5000}) {
-                QTimer::singleShot(at, demo, [this, lesson, at] {
-                    Shot(QStringLiteral("lesson%1-at%2ms").arg(lesson).arg(at));
-                });
-            }
-            for (int i = 0; i < 2400 && demo->Engine().State().running; ++i) {
-                QTest::qWait(50);
-            }
-            return !demo->Engine().State().running && !demo->Docked();
-        };
+        auto run = [&](int lesson) { return RunToEnd(demo, lesson, {700, 2500, 5000}, 2400); };
 
         QVERIFY(run(11));
         const DemoZt zt = FindDemoZt();
@@ -422,13 +403,8 @@ private Q_SLOTS:
                                                     QStringLiteral("1"), &error),
                  qPrintable(error));
         TfrmMain main;
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        main.lblDemoClick();
-        TfrmDemo* demo =
-            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        TfrmDemo* demo = OpenDemo(main);
         QVERIFY(demo);
-        demo->SetIntervalOverride(40);
         bool stopped = false;
         bool quiet = false;
         bool closed = false;
@@ -464,24 +440,10 @@ private Q_SLOTS:
 
     void checkPeriodEndAndBalanceTableRunOnTheDemoSetsVouchers() {
         TfrmMain main;
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        main.lblDemoClick();
-        TfrmDemo* demo =
-            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        TfrmDemo* demo = OpenDemo(main);
         QVERIFY(demo);
-        demo->SetIntervalOverride(40);
         StrayBoxes stray(&demo);
-        auto run = [&](int lesson) {
-            demo->StartDemoLesson(lesson);
-            if (!demo->Engine().State().running) {
-                return false;
-            }
-            for (int i = 0; i < 2400 && demo->Engine().State().running; ++i) {
-                QTest::qWait(50);
-            }
-            return !demo->Engine().State().running && !demo->Docked();
-        };
+        auto run = [&](int lesson) { return RunToEnd(demo, lesson, {}, 2400); };
         QVERIFY(run(11));
         QVERIFY(run(12));
         QVERIFY(run(13));
@@ -554,28 +516,11 @@ private Q_SLOTS:
             {QString(), QStringLiteral("中文输入法甲"), QStringLiteral("中文输入法乙")});
         FillImeList();
         TfrmMain main;
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        main.lblDemoClick();
-        TfrmDemo* demo =
-            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        TfrmDemo* demo = OpenDemo(main);
         QVERIFY(demo);
-        demo->SetIntervalOverride(40);
         StrayBoxes stray(&demo);
         auto run = [&](int lesson) {
-            demo->StartDemoLesson(lesson);
-            if (!demo->Engine().State().running) {
-                return false;
-            }
-            for (int at : {1500, 6000}) {
-                QTimer::singleShot(at, demo, [this, lesson, at] {
-                    Shot(QStringLiteral("lesson%1-at%2ms").arg(lesson).arg(at));
-                });
-            }
-            for (int i = 0; i < 2400 && demo->Engine().State().running; ++i) {
-                QTest::qWait(50);
-            }
-            return !demo->Engine().State().running && !demo->Docked() &&
+            return RunToEnd(demo, lesson, {1500, 6000}, 2400) &&
                    !demo->Primitives().BoxTexts().contains(DemoFailedText());
         };
         QVERIFY(run(11));
@@ -729,13 +674,8 @@ private Q_SLOTS:
         const QString quick =
             root_->dir->WriteFile(QStringLiteral("快捷报表/") + DemoQtBBFile, "not a workbook");
         TfrmMain main;
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        main.lblDemoClick();
-        TfrmDemo* demo =
-            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        TfrmDemo* demo = OpenDemo(main);
         QVERIFY(demo);
-        demo->SetIntervalOverride(40);
         StrayBoxes stray(&demo);
         // The lesson's window stays open after the failure (its modal loop runs the test's
         // waits): looked at, then closed by the operator.
@@ -770,13 +710,8 @@ private Q_SLOTS:
         RegisterVoucherEntry();
         FakeDesktopShell shell;
         TfrmMain main;
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        main.lblDemoClick();
-        TfrmDemo* demo =
-            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        TfrmDemo* demo = OpenDemo(main);
         QVERIFY(demo);
-        demo->SetIntervalOverride(40);
         StrayBoxes stray(&demo);
         demo->StartDemoLesson(2);
         QVERIFY(demo->Engine().State().running);
@@ -814,13 +749,8 @@ private Q_SLOTS:
     void voucherEntryEntersTheFourSampleVouchers() {
         RegisterVoucherEntry();
         TfrmMain main;
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        main.lblDemoClick();
-        TfrmDemo* demo =
-            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        TfrmDemo* demo = OpenDemo(main);
         QVERIFY(demo);
-        demo->SetIntervalOverride(40);
         StrayBoxes stray(&demo);
         auto run = [&](int lesson) { return RunToEnd(demo, lesson); };
         QVERIFY(run(11));
@@ -854,13 +784,8 @@ private Q_SLOTS:
     void voucherEntryAbandonsAVoucherWhoseAccountIsMissing() {
         RegisterVoucherEntry();
         TfrmMain main;
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        main.lblDemoClick();
-        TfrmDemo* demo =
-            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        TfrmDemo* demo = OpenDemo(main);
         QVERIFY(demo);
-        demo->SetIntervalOverride(40);
         StrayBoxes stray(&demo);
         QVERIFY(RunToEnd(demo, 11));
         QVERIFY(RunToEnd(demo, 12));
@@ -910,13 +835,8 @@ private Q_SLOTS:
     void modifyingVoucherOneThenCheckingAndClosingAgain() {
         RegisterVoucherEntry();
         TfrmMain main;
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        main.lblDemoClick();
-        TfrmDemo* demo =
-            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        TfrmDemo* demo = OpenDemo(main);
         QVERIFY(demo);
-        demo->SetIntervalOverride(40);
         StrayBoxes stray(&demo);
         for (int lesson : {11, 12, 13, 14, 15, 16}) {
             QVERIFY2(RunToEnd(demo, lesson), qPrintable(QString::number(lesson)));
@@ -949,13 +869,8 @@ private Q_SLOTS:
         RegisterVoucherEntry();
         FakeDesktopShell shell;
         TfrmMain main;
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        main.lblDemoClick();
-        TfrmDemo* demo =
-            qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        TfrmDemo* demo = OpenDemo(main);
         QVERIFY(demo);
-        demo->SetIntervalOverride(40);
         StrayBoxes stray(&demo);
         for (int lesson : {11, 12, 13, 14, 15, 16}) {
             QVERIFY2(RunToEnd(demo, lesson), qPrintable(QString::number(lesson)));
@@ -1031,18 +946,37 @@ private:
         RegisterPzSrLinks();
     }
 
-    // Runs a lesson to its end; false when it did not start, or did not end restored.
-    bool RunToEnd(TfrmDemo* demo, int lesson) {
+    // The demonstration window opened from the main window's link, its ticks every 40 ms; null
+    // when the main window did not show or the link opened nothing.
+    static TfrmDemo* OpenDemo(TfrmMain& main) {
+        main.show();
+        if (!QTest::qWaitForWindowExposed(&main)) {
+            return nullptr;
+        }
+        main.lblDemoClick();
+        auto* demo = qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
+        if (demo) {
+            demo->SetIntervalOverride(40);
+        }
+        return demo;
+    }
+
+    // Runs a lesson to its end, waiting at most `waits` × 50 ms, with pictures of the screen
+    // taken `shotsAt` ms after its start (the ticks run inside the modal loops of the windows it
+    // opened, so they are taken from timers); false when it did not start, or did not end
+    // restored.
+    bool RunToEnd(TfrmDemo* demo, int lesson,
+                  std::initializer_list<int> shotsAt = {1500, 6000, 12000}, int waits = 4800) {
         demo->StartDemoLesson(lesson);
         if (!demo->Engine().State().running) {
             return false;
         }
-        for (int at : {1500, 6000, 12000}) {
+        for (int at : shotsAt) {
             QTimer::singleShot(at, demo, [this, lesson, at] {
                 Shot(QStringLiteral("lesson%1-at%2ms").arg(lesson).arg(at));
             });
         }
-        for (int i = 0; i < 4800 && demo->Engine().State().running; ++i) {
+        for (int i = 0; i < waits && demo->Engine().State().running; ++i) {
             QTest::qWait(50);
         }
         return !demo->Engine().State().running && !demo->Docked();
