@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/db/FirstLevelChart.h"
 #include "core/db/LedgerTables.h"
 #include "core/db/MonthTotals.h"
 
@@ -737,22 +738,12 @@ int CompareSides(const Side& a, const Side& b) {
 constexpr int kLevelFigures = 7;
 
 // A first-level row of the chart (jc = 1).
-struct Level {
-    std::int32_t code = -1;  // dm as the chart spells it, among the balances' texts
-    sqlite3_value* name = nullptr;
-    bool namedNull = true;
-    std::string folded;  // mc with A to Z as a to z (NOCASE)
-};
+using Level = FirstLevelAccount;
 
 class FirstLevelBalances : public Result {
 public:
     explicit FirstLevelBalances(std::unique_ptr<MonthBalances> balances)
         : balances_(std::move(balances)) {}
-    ~FirstLevelBalances() override {
-        for (const Level& level : levels_) {
-            sqlite3_value_free(level.name);
-        }
-    }
     FirstLevelBalances(const FirstLevelBalances&) = delete;
     FirstLevelBalances& operator=(const FirstLevelBalances&) = delete;
 
@@ -778,71 +769,15 @@ private:
         bool NamedNull() const { return level == nullptr || level->namedNull; }
     };
 
-    bool ReadLevels(std::string* error);
-    const std::vector<const Level*>& LevelsOf(std::int32_t folded);
     // Adds the rows of one code, in the order of their sides, to the first-level rows.
     void AddCode(std::int32_t folded, std::vector<CodeSide>* sides);
 
     std::unique_ptr<MonthBalances> balances_;
-    std::vector<Level> levels_;
-    std::unordered_map<std::string, std::vector<size_t>> levelsByCode_;  // by folded code
-    std::vector<size_t> levelLengths_;  // the byte lengths of the first-level codes
-    std::unordered_map<std::int32_t, std::vector<const Level*>> levelsOf_;
+    FirstLevelChart chart_;
     std::unordered_map<std::string, size_t> rowOf_;
     std::string key_;
     std::vector<LevelRow> rows_;
 };
-
-bool FirstLevelBalances::ReadLevels(std::string* error) {
-    Statement s;
-    if (!s.Prepare(balances_->db_, kFirstLevelChartSql, nullptr)) {
-        return balances_->Fail(error);
-    }
-    Texts& texts = balances_->texts_;
-    int rc;
-    while ((rc = s.Step()) == SQLITE_ROW) {
-        sqlite3_stmt* st = s.Get();
-        if (sqlite3_column_type(st, 0) != SQLITE_TEXT) {
-            continue;  // a Null code begins no code; a blob equals no text
-        }
-        const std::string_view code = TextOf(st, 0);
-        Level level;
-        level.code = texts.Id(code);
-        level.namedNull = sqlite3_column_type(st, 1) == SQLITE_NULL;
-        level.name = sqlite3_value_dup(sqlite3_column_value(st, 1));
-        if (!level.namedNull) {
-            level.folded = Folded(TextOf(st, 1));
-        }
-        levelsByCode_[Folded(code)].push_back(levels_.size());
-        if (std::find(levelLengths_.begin(), levelLengths_.end(), code.size()) ==
-            levelLengths_.end()) {
-            levelLengths_.push_back(code.size());
-        }
-        levels_.push_back(std::move(level));
-    }
-    return rc == SQLITE_DONE || balances_->Fail(error);
-}
-
-const std::vector<const Level*>& FirstLevelBalances::LevelsOf(std::int32_t folded) {
-    const auto found = levelsOf_.find(folded);
-    if (found != levelsOf_.end()) {
-        return found->second;
-    }
-    std::vector<const Level*>& levels = levelsOf_[folded];
-    const std::string& code = balances_->texts_.Text(folded);
-    for (const size_t n : levelLengths_) {
-        if (n > code.size()) {
-            continue;
-        }
-        const auto same = levelsByCode_.find(code.substr(0, n));
-        if (same != levelsByCode_.end()) {
-            for (const size_t i : same->second) {
-                levels.push_back(&levels_[i]);
-            }
-        }
-    }
-    return levels;
-}
 
 // A side as the key of a group: sides a GROUP BY holds alike give the same bytes.
 void AppendSideKey(std::string* key, const Side& side) {
@@ -861,7 +796,7 @@ void FirstLevelBalances::AddCode(std::int32_t folded, std::vector<CodeSide>* sid
         return CompareSides(a.kjfx, b.kjfx) < 0;
     });
     const Texts& texts = balances_->texts_;
-    const std::vector<const Level*>& levels = LevelsOf(folded);
+    const std::vector<const Level*>& levels = chart_.Of(folded, texts);
     auto addTo = [&](const CodeSide& side, std::int32_t code, const Level* level) {
         // Grouped by the code shown (its bytes), the name (letter case aside) and the side.
         key_.assign(texts.Text(code));
@@ -897,8 +832,8 @@ void FirstLevelBalances::AddCode(std::int32_t folded, std::vector<CodeSide>* sid
 }
 
 bool FirstLevelBalances::Compute(std::string* error) {
-    if (!ReadLevels(error)) {
-        return false;
+    if (!chart_.Read(balances_->db_, kFirstLevelChartSql, balances_->texts_)) {
+        return balances_->Fail(error);
     }
     MonthBalances& b = *balances_;
     std::vector<CodeSide> sides;

@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/db/FirstLevelChart.h"
+
 namespace LedgerTables {
 
 // The year's month sums of the code range in the order they are kept: month, code (letter case
@@ -39,20 +41,12 @@ private:
     std::vector<sqlite3_value*> values_;
 };
 
-// A first-level row of the chart.
-struct FirstLevel {
-    std::int32_t code;   // dm as the chart spells it
-    std::int32_t name;   // mc among the kept values
-    bool namedNull;      // mc is Null
-    std::string folded;  // mc with A to Z as a to z (NOCASE)
-};
-
 // A row given back.
 struct TotalRow {
-    std::int32_t year;   // among the kept values
-    std::int32_t month;  // likewise
-    std::int32_t code;   // kjdm shown
-    std::int32_t name;   // mc among the kept values, -1 for Null
+    std::int32_t year;    // among the kept values
+    std::int32_t month;   // likewise
+    std::int32_t code;    // kjdm shown
+    sqlite3_value* name;  // mc as the chart holds it, nullptr without a first-level row
     Num debit;
     Num credit;
 };
@@ -72,7 +66,7 @@ struct CodeTotal {
 // A row of a month being added up: its code shown and name, and the totals.
 struct MonthRow {
     std::int32_t code;
-    const FirstLevel* level;  // nullptr: under its own code, without a name
+    const FirstLevelAccount* level;  // nullptr: under its own code, without a name
     CodeTotal sum;
 };
 
@@ -95,8 +89,6 @@ private:
     }
     bool ReadChart(std::string* error);
     bool ReadSums(sqlite3_value** args, std::string* error);
-    // The first-level rows whose code begins the code whose folded text is `folded`.
-    const std::vector<const FirstLevel*>& LevelsOf(std::int32_t folded);
     // Adds the totals of one month and code to the rows of its month.
     void Add(const CodeTotal& total);
     // Gives the rows of the month added up so far, in their order.
@@ -105,11 +97,7 @@ private:
     sqlite3* db_;
     Texts texts_;
     Values values_;
-    std::vector<FirstLevel> levels_;
-    // The first-level rows by their folded code.
-    std::unordered_map<std::string, std::vector<size_t>> levelsByCode_;
-    std::vector<size_t> levelLengths_;  // the byte lengths of the first-level codes
-    std::unordered_map<std::int32_t, std::vector<const FirstLevel*>> levelsOf_;
+    FirstLevelChart chart_;
     std::vector<MonthRow> month_;
     std::unordered_map<std::string, size_t> monthRowOf_;
     std::string key_;
@@ -117,57 +105,11 @@ private:
 };
 
 bool MonthTotals::ReadChart(std::string* error) {
-    Statement s;
-    if (!s.Prepare(db_, kFirstLevelChartSql, nullptr)) {
-        return Fail(error);
-    }
-    int rc;
-    while ((rc = s.Step()) == SQLITE_ROW) {
-        sqlite3_stmt* st = s.Get();
-        if (sqlite3_column_type(st, 0) != SQLITE_TEXT) {
-            continue;  // a Null code begins no code; a blob equals no text
-        }
-        const std::string_view code = TextOf(st, 0);
-        FirstLevel level;
-        level.code = texts_.Id(code);
-        level.namedNull = sqlite3_column_type(st, 1) == SQLITE_NULL;
-        level.name = values_.Keep(sqlite3_column_value(st, 1));
-        if (!level.namedNull) {
-            level.folded = Folded(TextOf(st, 1));
-        }
-        levelsByCode_[Folded(code)].push_back(levels_.size());
-        if (std::find(levelLengths_.begin(), levelLengths_.end(), code.size()) ==
-            levelLengths_.end()) {
-            levelLengths_.push_back(code.size());
-        }
-        levels_.push_back(std::move(level));
-    }
-    return rc == SQLITE_DONE || Fail(error);
-}
-
-const std::vector<const FirstLevel*>& MonthTotals::LevelsOf(std::int32_t folded) {
-    const auto found = levelsOf_.find(folded);
-    if (found != levelsOf_.end()) {
-        return found->second;
-    }
-    std::vector<const FirstLevel*>& levels = levelsOf_[folded];
-    const std::string& code = texts_.Text(folded);
-    for (const size_t n : levelLengths_) {
-        if (n > code.size()) {
-            continue;
-        }
-        const auto same = levelsByCode_.find(code.substr(0, n));
-        if (same != levelsByCode_.end()) {
-            for (const size_t i : same->second) {
-                levels.push_back(&levels_[i]);
-            }
-        }
-    }
-    return levels;
+    return chart_.Read(db_, kFirstLevelChartSql, texts_) || Fail(error);
 }
 
 void MonthTotals::Add(const CodeTotal& total) {
-    auto addTo = [&](std::int32_t code, const FirstLevel* level) {
+    auto addTo = [&](std::int32_t code, const FirstLevelAccount* level) {
         key_.assign(texts_.Text(code));
         key_ += '\0';
         if (level != nullptr && !level->namedNull) {
@@ -186,11 +128,11 @@ void MonthTotals::Add(const CodeTotal& total) {
         sum.credit4 += total.credit4;
         sum.creditCount += total.creditCount;
     };
-    const std::vector<const FirstLevel*>& levels = LevelsOf(total.folded);
+    const std::vector<const FirstLevelAccount*>& levels = chart_.Of(total.folded, texts_);
     if (levels.empty()) {
         addTo(total.code, nullptr);
     }
-    for (const FirstLevel* level : levels) {
+    for (const FirstLevelAccount* level : levels) {
         addTo(level->code, level);
     }
 }
@@ -216,7 +158,7 @@ void MonthTotals::FlushMonth() {
         row.year = m.sum.year;
         row.month = m.sum.month;
         row.code = m.code;
-        row.name = m.level == nullptr ? -1 : m.level->name;
+        row.name = m.level == nullptr ? nullptr : m.level->name;
         if (m.sum.debitCount > 0) {
             row.debit = Round(Num{m.sum.debit4 / 10000.0, Num::Real}, 2);
         }
@@ -321,10 +263,10 @@ void MonthTotals::Column(sqlite3_context* ctx, size_t index, int column) const {
             ResultText(ctx, texts_, row.code);
             return;
         case 3:
-            if (row.name < 0) {
+            if (row.name == nullptr) {
                 sqlite3_result_null(ctx);
             } else {
-                sqlite3_result_value(ctx, values_.At(row.name));
+                sqlite3_result_value(ctx, row.name);
             }
             return;
         case 4:
