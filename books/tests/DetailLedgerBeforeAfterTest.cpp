@@ -8,7 +8,10 @@
 // reads like an opening row's, summaries, notes and codes spelt in two letter cases, a line
 // entered twice with two summaries, a code the chart holds twice with two sides, a code missing
 // from the chart, opening rows in months without lines and of codes without lines, a month and a
-// voucher number that are not whole numbers, and a month that is a text.
+// voucher number that are not whole numbers, and a month that is a text; and a code whose months
+// hold many more lines than a piece of a month read voucher by voucher, with vouchers over both
+// its spellings, numbers below 0 before the opening rows, numbers held as texts, a second month
+// value that counts as the month and a Null month.
 
 #include <sqlite3.h>
 
@@ -124,7 +127,50 @@ protected:
             "(2024, 1, '" +
             books_.itemLeaf + "999', 7, 1, 7.75, NULL, 0, 0, 0, 0), (2024, 5, '" + books_.itemLeaf +
             "', 0, 1, NULL, 1.5, 1.5, NULL, NULL, 2)");
+        AddBusyMonths(line);
         Exec("COMMIT");
+    }
+
+    // A code (spelt B204 and b204) with months of many more lines than a piece of a month read
+    // voucher by voucher, its vouchers spread over both spellings: in February many lines
+    // numbered below 0 or Null before the voucher 0, whose summaries rank around that of the
+    // opening rows there; in March only whole numbers; in April two numbers held as texts (read
+    // by their leading digits, after every number in the index); May with a second month value
+    // (5.5) that counts as May; and a Null month with a number held as a text.
+    template <typename Line>
+    void AddBusyMonths(Line& line) {
+        Exec("INSERT INTO kjkmGL (dm, mc, jc, fx, sx) VALUES ('B204', 'B204', 2, 0, 1)");
+        const char* const spellings[] = {"B204", "b204"};
+        const char* const summaries[] = {"'Pay abc'", "'pay ABC'", "'上月结转'", "'收款'"};
+        int n = 0;
+        auto vouchers = [&](const std::string& month, int from, int to, int lines) {
+            for (int pzh = from; pzh <= to; ++pzh) {
+                for (int i = 0; i < lines; ++i, ++n) {
+                    line(month, std::to_string(pzh), std::to_string(1 + i), spellings[n % 2],
+                         summaries[n % 4], std::to_string(1 + pzh % 28), "0",
+                         n % 3 == 0 ? "7" : "0");
+                }
+            }
+        };
+        for (int i = 0; i < 90; ++i, ++n) {
+            line("2", i % 10 == 0 ? "NULL" : std::to_string(-1 - i % 9), "1", spellings[n % 2],
+                 summaries[n % 4], "2", "0", "0");
+        }
+        vouchers("2", 0, 0, 6);
+        vouchers("2", 1, 40, 3);
+        vouchers("3", 1, 60, 3);
+        vouchers("4", 1, 40, 3);
+        line("4", "'7a'", "1", "B204", "'收款'", "9", "0", "0");
+        line("4", "'7a'", "2", "b204", "'Pay abc'", "9", "0", "7");
+        line("4", "'12b'", "1", "b204", "'收款'", "9", "1", "0");
+        vouchers("5", 1, 40, 3);
+        vouchers("5.5", 1, 5, 2);
+        vouchers("NULL", 1, 40, 3);
+        line("NULL", "'3x'", "1", "B204", "'收款'", "4", "0", "0");
+        Exec(
+            "INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, JE, SL, jfjeLJ, dfjeLJ, jfslLJ, "
+            "dfslLJ) VALUES (2024, 2, 'b204', 0, 1, 55.5, 1, 2.25, 1.75, 0, 0), "
+            "(2024, 2, 'B204', 7, 1, 12.5, 2, 0.5, 0.25, 1, 0)");
     }
 
     // Every code with lines or opening rows of the year, letter case aside.

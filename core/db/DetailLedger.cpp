@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -58,18 +59,27 @@ struct Opening {
 };
 using Openings = std::map<MonthKey, Opening>;
 
+// A month-level sum: kept over the pieces of a month read voucher by voucher, so its code is
+// kept as a text rather than as a text of a batch.
 struct MonthSums {
-    std::int32_t code = -1;  // the code shown on the total's row
+    std::string code;  // the code shown on the total's row
+    bool named = false;
     Sum jf;
     Sum df;
 
-    void Name(std::int32_t shown) {
-        if (code < 0) {
-            code = shown;
+    void Name(std::string_view shown) {
+        if (!named) {
+            code.assign(shown);
+            named = true;
         }
     }
 };
 using MonthMap = std::map<MonthKey, MonthSums>;
+
+// The lines read, voucher by voucher, before a month read so makes its next rows: whole vouchers
+// only, and the vouchers numbered 0 and below (which the running balance orders around the
+// opening rows) all with the opening rows, so a piece of a month may hold more.
+constexpr size_t kVoucherPieceLines = 64;
 
 class DetailLedger : public AccountMonthWalk<DetailLedger, Row, Openings> {
 public:
@@ -90,9 +100,20 @@ private:
     bool OpenAccount(std::string* error);
     // The steps of a batch: its opening rows, its voucher rows from the runs of its lines, the
     // month and cumulative totals, the summaries' ranks, the running balances, the ledger order.
+    // A month whose voucher numbers come in ascending order is made in pieces of whole vouchers
+    // (ByVoucher): its opening rows with the first, its totals with the last.
     bool MakeBatch(std::int32_t month, std::string* error);
+    // Whether the waiting line's month (of the account) can be read voucher by voucher: its
+    // month is a number, no line of the month has a voucher number that is a text (or a blob),
+    // which the index orders after every number, and no second month value (such as 4.5 beside
+    // 4) counts as the same month.
+    bool ByVoucher(bool* byVoucher, std::string* error);
     void AddOpeningRows(bool all, std::int32_t month, MonthMap& moves);
-    bool ReadLines(bool all, std::int32_t month, MonthMap& monthly, std::string* error);
+    // Reads the runs of the month's lines (of every month with `all`): all of them, or with
+    // `piece` whole vouchers until some lines are read; `*ended` tells whether the month's last
+    // line was read.
+    bool ReadLines(bool all, bool piece, std::int32_t month, MonthMap& monthly, bool* ended,
+                   std::string* error);
     void AddTotals(const MonthMap& monthly, MonthMap& moves);
     void SortRows();
 
@@ -105,6 +126,15 @@ private:
     Sum balanceDf_;
     Sum cumulativeJf_;  // the cumulative totals so far
     Sum cumulativeDf_;
+    Statement textNumber_;
+    Statement splitMonth_;
+
+    // The month being made voucher by voucher: what its month totals and cumulative totals add
+    // up so far.
+    bool inMonth_ = false;
+    std::int32_t month_ = kNull;
+    MonthMap moves_;
+    MonthMap monthly_;
 
     // The batch's texts.
     Texts texts_;
@@ -120,8 +150,11 @@ bool DetailLedger::Start(sqlite3_value** args, std::string* error) {
         return false;
     }
     nextOpenings_ = openings_.begin();
+    sqlite3_value* fourArgs[] = {args[0], args[1], args[2], args[2]};
     if (!lines_.Prepare(db_, kLinesSql, args) ||
-        !textMonth_.Prepare(db_, kLeafTextMonthSql, args)) {
+        !textMonth_.Prepare(db_, kLeafTextMonthSql, args) ||
+        !textNumber_.Prepare(db_, kLeafTextNumberSql, args) ||
+        !splitMonth_.Prepare(db_, kLeafSplitMonthSql, fourArgs)) {
         return Fail(error);
     }
     return true;
@@ -200,17 +233,66 @@ bool DetailLedger::MakeBatch(std::int32_t month, std::string* error) {
     lastMonth_ = texts_.Id("上月结转");
     monthTotal_ = texts_.Id("月    计");
     cumulative_ = texts_.Id("累    计");
-    MonthMap moves;
-    MonthMap monthly;
-    AddOpeningRows(allAtOnce_, month, moves);
-    if (!ReadLines(allAtOnce_, month, monthly, error)) {
+    if (!inMonth_ || month != month_) {
+        // A new month: its opening rows, and whether its lines come voucher by voucher.
+        inMonth_ = false;
+        month_ = month;
+        moves_.clear();
+        monthly_.clear();
+        AddOpeningRows(allAtOnce_, month, moves_);
+        bool piece = false;
+        if (!allAtOnce_ && pending_ && lineAccount_ == account_ && lineMonth_ == month &&
+            !ByVoucher(&piece, error)) {
+            return false;
+        }
+        inMonth_ = piece;
+    }
+    bool ended = true;
+    if (!ReadLines(allAtOnce_, inMonth_, month, monthly_, &ended, error)) {
         return false;
     }
     const size_t bodyRows = rows_.size();
-    AddTotals(monthly, moves);
+    if (ended) {
+        AddTotals(monthly_, moves_);
+        moves_.clear();
+        monthly_.clear();
+        inMonth_ = false;
+    }
     RankSummaries(texts_, rows_, &Row::zyKey);
     RunLedgerBalances(rows_, bodyRows, &Row::zyKey, balanceJf_, balanceDf_);
     SortRows();
+    return true;
+}
+
+bool DetailLedger::ByVoucher(bool* byVoucher, std::string* error) {
+    *byVoucher = false;
+    sqlite3_stmt* st = lines_.Get();
+    sqlite3_value* code = sqlite3_column_value(st, 0);
+    sqlite3_value* month = sqlite3_column_value(st, 2);
+    if (sqlite3_value_type(month) == SQLITE_NULL) {
+        return true;  // a Null month: read at once
+    }
+    for (Statement* s : {&textNumber_, &splitMonth_}) {
+        sqlite3_stmt* check = s->Get();
+        sqlite3_reset(check);
+        if (sqlite3_bind_value(check, 1, code) != SQLITE_OK ||
+            sqlite3_bind_value(check, 2, year_.get()) != SQLITE_OK ||
+            sqlite3_bind_value(check, 3, month) != SQLITE_OK ||
+            (s == &splitMonth_ &&
+             sqlite3_bind_int64(check, 4, static_cast<sqlite3_int64>(lineMonth_) + 1) !=
+                 SQLITE_OK)) {
+            return Fail(error);
+        }
+        const int rc = sqlite3_step(check);
+        sqlite3_reset(check);
+        if (rc == SQLITE_ROW) {
+            return true;
+        }
+        if (rc != SQLITE_DONE) {
+            return Fail(error);
+        }
+    }
+    *byVoucher = true;
     return true;
 }
 
@@ -227,13 +309,14 @@ void DetailLedger::AddOpeningRows(bool all, std::int32_t month, MonthMap& moves)
         row.df = Round2(opening.df.Value());
         rows_.push_back(row);
         MonthSums& moved = moves[key];
-        moved.Name(row.code);
+        moved.Name(opening.code);
         moved.jf = opening.movedJf;
         moved.df = opening.movedDf;
     }
 }
 
-bool DetailLedger::ReadLines(bool all, std::int32_t month, MonthMap& monthly, std::string* error) {
+bool DetailLedger::ReadLines(bool all, bool piece, std::int32_t month, MonthMap& monthly,
+                             bool* ended, std::string* error) {
     // The lines come in the order of the index: the lines of one voucher, summary and account
     // come one after another (letter case aside).  A run of them makes one row per side of the
     // account.
@@ -245,6 +328,8 @@ bool DetailLedger::ReadLines(bool all, std::int32_t month, MonthMap& monthly, st
     bool inRun = false;
     TextReader code;
     TextReader zy;
+    size_t lines = 0;
+    std::int32_t lastPzh = kNull;
 
     auto closeRun = [&]() {
         if (!inRun) {
@@ -257,7 +342,7 @@ bool DetailLedger::ReadLines(bool all, std::int32_t month, MonthMap& monthly, st
             row.jf = Times(runJf.Value(), side.count);
             row.df = Times(runDf.Value(), side.count);
             MonthSums& sums = monthly[MonthKey{row.month, row.kjfx, row.kjsx, row.year}];
-            sums.Name(row.code);
+            sums.Name(texts_.Text(row.code));
             sums.jf.Add(row.jf);
             sums.df.Add(row.df);
             rows_.push_back(row);
@@ -269,15 +354,24 @@ bool DetailLedger::ReadLines(bool all, std::int32_t month, MonthMap& monthly, st
             return false;
         }
         if (!pending_ || lineAccount_ != account_ || (!all && lineMonth_ != month)) {
+            *ended = true;
             break;
         }
-        pending_ = false;
         sqlite3_stmt* st = lines_.Get();
         if (!Int(st, 1, &line.kjsx) || !Int(st, 3, &line.day) || !Int(st, 4, &line.pzh) ||
             !Int(st, 5, &line.fjs) || !Int(st, 9, &line.year)) {
             *error = "ledger: a voucher line's number, date or attribute out of range";
             return false;
         }
+        // A piece ends before a voucher, once some lines and the vouchers numbered 0 and below
+        // are read: the line waits for the next piece.
+        if (piece && lines >= kVoucherPieceLines && line.pzh != lastPzh && lastPzh >= 0) {
+            *ended = false;
+            break;
+        }
+        pending_ = false;
+        ++lines;
+        lastPzh = line.pzh;
         line.month = lineMonth_;
         code.Read(st, 0, texts_);
         line.code = code.id;
@@ -305,7 +399,7 @@ void DetailLedger::AddTotals(const MonthMap& monthly, MonthMap& moves) {
     // The month totals (flag 8), rounded, each then added to what the cumulative totals add up.
     for (const auto& [key, sums] : monthly) {
         Row row;
-        row.code = sums.code;
+        row.code = texts_.Id(sums.code);
         std::tie(row.month, row.kjfx, row.kjsx, row.year) = key;
         row.flag = Flag(LedgerFlag::MonthTotal);
         row.zy = monthTotal_;
@@ -313,7 +407,7 @@ void DetailLedger::AddTotals(const MonthMap& monthly, MonthMap& moves) {
         row.df = Round2(sums.df.Value());
         rows_.push_back(row);
         MonthSums& moved = moves[key];
-        moved.Name(row.code);
+        moved.Name(sums.code);
         moved.jf.Add(row.jf);
         moved.df.Add(row.df);
     }
@@ -327,7 +421,7 @@ void DetailLedger::AddTotals(const MonthMap& monthly, MonthMap& moves) {
         }
         for (; at != end; ++at) {
             Row row;
-            row.code = at->second.code;
+            row.code = texts_.Id(at->second.code);
             std::tie(row.month, row.kjfx, row.kjsx, row.year) = at->first;
             row.flag = Flag(LedgerFlag::Cumulative);
             row.zy = cumulative_;

@@ -12,7 +12,16 @@
 // before, the month totals and the cumulative totals carried on likewise; an account that has no
 // line in a month but an opening row there gets its opening and cumulative rows.  An account with
 // a line whose month is not a number (a text, which the index orders after every number) is made
-// as one piece.  Internal to the database layer.
+// as one piece.
+//
+// A month whose voucher numbers come in ascending order (none a text, which the index orders
+// after every number, no second month value, such as 4.5 beside 4, counted as the same month,
+// and not a Null month) is made voucher by voucher rather than at once: its rows a few dozen
+// lines at a time, whole vouchers only, the opening rows with the first vouchers (those numbered
+// 0 and below among them, which the running balance orders around the opening rows), the month
+// and cumulative totals after the last; the running balance is carried on from piece to piece as
+// from month to month.  The texts of a piece are dropped with it.  Internal to the database
+// layer.
 
 #include <memory>
 #include <string>
