@@ -167,6 +167,20 @@ protected:
         vouchers("5.5", 1, 5, 2);
         vouchers("NULL", 1, 40, 3);
         line("NULL", "'3x'", "1", "B204", "'收款'", "4", "0", "0");
+        // Lines alike but for their summary or a note, in March, whose texts February read first
+        // on one line in the other order than March does: a summary before the notes, the first
+        // note before the second.
+        Exec(
+            "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, "
+            "qtxx1, qtxx2, jfSL, jfJE, dfSL, dfJE) VALUES "
+            "(2024, 2, 3, 41, 1, 0, 'Zz summ', 'B204', 1, 7, 0, 'aa note', 'cc bill', 1, 2.5, 0, "
+            "0), "
+            "(2024, 2, 3, 42, 1, 0, 'mm', 'b204', 1, 7, 0, 'qq note', 'bb bill', 0, 0, 1, 3.5), "
+            "(2024, 3, 3, 61, 1, 0, 'aa note', 'B204', 1, 7, 0, NULL, NULL, 1, 1.25, 0, 0), "
+            "(2024, 3, 3, 61, 1, 0, 'zz summ', 'b204', 1, 7, 0, NULL, NULL, 1, 1.75, 0, 0), "
+            "(2024, 3, 3, 62, 1, 0, 'mm', 'B204', 1, 7, 0, 'bb bill', 'x', 0, 0, 2, 4.25), "
+            "(2024, 3, 3, 62, 1, 0, 'mm', 'B204', 1, 7, 0, 'QQ note', 'x', 0, 0, 2, 4.75), "
+            "(2024, 3, 3, 62, 1, 0, 'mm', 'B204', 1, 7, 0, 'cc bill', 'x', 0, 0, 2, 5.25)");
         Exec(
             "INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, JE, SL, jfjeLJ, dfjeLJ, jfslLJ, "
             "dfslLJ) VALUES (2024, 2, 'b204', 0, 1, 55.5, 1, 2.25, 1.75, 0, 0), "

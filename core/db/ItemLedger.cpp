@@ -4,7 +4,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -138,10 +141,14 @@ public:
             return false;
         }
         nextOpenings_ = openings_.begin();
-        if (!lines_.Prepare(db_, oneItem_ ? kItemLinesOfItemSql : kItemLinesSql, args) ||
+        const char* linesSql = oneItem_ ? kItemLinesOfItemSql : kItemLinesSql;
+        if (!lines_.Prepare(db_, linesSql, args) || !scan_.Prepare(db_, linesSql, args) ||
             !textMonth_.Prepare(db_, kLeafTextMonthSql, args)) {
             return Fail(error);
         }
+        // The texts read so far (the chart's codes, the opening rows' codes and the rows' own
+        // words) are kept for the call; those of the lines only for their batch.
+        kept_ = texts_.Count();
         return true;
     }
 
@@ -172,10 +179,20 @@ private:
     bool ReadLines(bool all, std::int32_t month, ItemMap& monthly, std::string* error);
     void RunningBalances(size_t bodyRows);
     void Totals(const ItemMap& monthly, ItemMap& moves);
-    void Order();
+    // The ledger order with rows alike given once.  RankTexts, given the rows in that order
+    // (`order`), puts the summaries' and notes' keys in the order the call first read their
+    // texts where rows are told apart by two texts of the batch's lines (`*ranked`, then to be
+    // put in order again).
+    bool Order(std::int32_t month, std::string* error);
+    bool RankTexts(std::int32_t month, const std::vector<std::uint32_t>& order, bool* ranked,
+                   std::string* error);
 
     bool oneItem_ = false;
-    Texts texts_;  // the texts of the call, as they come
+    // The texts as they come: those read before the first line (the first kept_) for the call,
+    // those of the lines for their batch.
+    Texts texts_;
+    std::int32_t kept_ = 0;
+    Statement scan_;  // the lines again, from the first, for RankTexts
     Chart chart_;
     TextReader lineCode_;
     ItemRow line_;  // the waiting line's whole-number columns and code
@@ -258,6 +275,13 @@ bool ItemLedger::OpenAccount(std::string* error) {
 }
 
 bool ItemLedger::MakeBatch(std::int32_t month, std::string* error) {
+    // The texts of the batch before: the waiting line's code is read again.
+    texts_.Truncate(kept_);
+    lineCode_ = TextReader();
+    if (pending_) {
+        lineCode_.Read(lines_.Get(), 0, texts_);
+        line_.code = lineCode_.id;
+    }
     ItemMap moves;
     ItemMap monthly;
     AddOpeningRows(allAtOnce_, month, moves);
@@ -267,8 +291,7 @@ bool ItemLedger::MakeBatch(std::int32_t month, std::string* error) {
     const size_t bodyRows = rows_.size();
     RunningBalances(bodyRows);
     Totals(monthly, moves);
-    Order();
-    return true;
+    return Order(month, error);
 }
 
 void ItemLedger::AddOpeningRows(bool all, std::int32_t month, ItemMap& moves) {
@@ -410,7 +433,110 @@ void ItemLedger::Totals(const ItemMap& monthly, ItemMap& moves) {
     }
 }
 
-void ItemLedger::Order() {
+bool ItemLedger::RankTexts(std::int32_t month, const std::vector<std::uint32_t>& order,
+                           bool* ranked, std::string* error) {
+    // Order tells rows apart that are alike in their whole numbers by the keys of their summary,
+    // then of their two notes: the order in which the call first read each text (letter case
+    // aside).  A batch numbers the texts of its lines afresh, after the texts kept for the call
+    // (read before any line), which keeps that order unless two of the texts compared were read
+    // by a batch before: so when Order compares two texts of the batch's lines, the lines before
+    // the batch are read again, in the order they were read, for the texts so compared.
+    *ranked = false;
+    auto ints = [&](std::uint32_t i) {
+        const ItemRow& r = rows_[i];
+        return std::make_tuple(r.fzdm1, r.year, r.month, r.flag, r.pzh, r.xh, r.kjfx, r.kjsx, r.day,
+                               r.fjs, r.fzdm2);
+    };
+    std::unordered_map<std::string_view, std::int32_t> compared;  // by text, its id
+    std::vector<std::int32_t> seen;
+    for (size_t i = 0; i < order.size();) {
+        size_t end = i + 1;
+        while (end < order.size() && ints(order[end]) == ints(order[i])) {
+            ++end;
+        }
+        for (std::int32_t ItemRow::*key :
+             {&ItemRow::zyKey, &ItemRow::qtxx1Key, &ItemRow::qtxx2Key}) {
+            seen.clear();
+            for (size_t j = i; j < end && end - i > 1; ++j) {
+                const std::int32_t id = rows_[order[j]].*key;
+                if (id >= kept_ && std::find(seen.begin(), seen.end(), id) == seen.end()) {
+                    seen.push_back(id);
+                }
+            }
+            if (seen.size() > 1) {
+                for (const std::int32_t id : seen) {
+                    compared.emplace(texts_.Text(id), id);
+                }
+            }
+        }
+        i = end;
+    }
+    if (compared.empty()) {
+        return true;
+    }
+    // The lines before the batch until every text compared is found: each line's code, summary
+    // and notes, as TakeLine and ReadLines read them.
+    std::vector<std::int32_t> rank(static_cast<size_t>(texts_.Count()));
+    std::int32_t earlier = 0;
+    sqlite3_stmt* st = scan_.Get();
+    sqlite3_reset(st);
+    std::string code;
+    std::string folded;
+    int rc = SQLITE_ROW;
+    while (!compared.empty() && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+            continue;
+        }
+        if (TextOf(st, 0) != code) {
+            code.assign(TextOf(st, 0));
+            folded = Folded(code);
+        }
+        std::int32_t lineMonth;
+        if (!Int(st, 4, &lineMonth)) {
+            *error = "ledger: a voucher line's item, number, date or attribute out of range";
+            return false;
+        }
+        // The batch: the account's lines of the month (of every month when made at once).
+        if (folded > account_ || (folded == account_ && (allAtOnce_ || lineMonth >= month))) {
+            break;
+        }
+        for (const int column : {0, 9, 11, 12}) {
+            if (sqlite3_column_type(st, column) == SQLITE_NULL) {
+                continue;
+            }
+            const auto found = compared.find(Folded(TextOf(st, column)));
+            if (found != compared.end()) {
+                rank[static_cast<size_t>(found->second)] = kept_ + 1 + earlier++;
+                compared.erase(found);
+            }
+        }
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        return Fail(error);
+    }
+    if (earlier == 0) {
+        return true;  // the batch read every text compared first
+    }
+    // The texts kept for the call first, then those read before the batch, then the batch's own
+    // in the order it read them.
+    for (std::int32_t id = 0; id < texts_.Count(); ++id) {
+        std::int32_t& r = rank[static_cast<size_t>(id)];
+        r = id < kept_ ? id : r > 0 ? r : kept_ + 1 + earlier + id;
+    }
+    for (ItemRow& row : rows_) {
+        for (std::int32_t ItemRow::*key :
+             {&ItemRow::zyKey, &ItemRow::qtxx1Key, &ItemRow::qtxx2Key}) {
+            if (row.*key >= 0) {
+                row.*key = rank[static_cast<size_t>(row.*key)];
+            }
+        }
+    }
+    *ranked = true;
+    return true;
+}
+
+bool ItemLedger::Order(std::int32_t month, std::string* error) {
     // Ledger order, then every other column, so that rows alike in every column (shown once,
     // as the SQL's UNION shows them) come together.
     auto ints = [&](std::uint32_t i) {
@@ -430,8 +556,8 @@ void ItemLedger::Order() {
         }
         return 0;
     };
-    const std::vector<std::uint32_t> order =
-        SortedRowNumbers(0, rows_.size(), [&](std::uint32_t a, std::uint32_t b) {
+    auto sorted = [&] {
+        return SortedRowNumbers(0, rows_.size(), [&](std::uint32_t a, std::uint32_t b) {
             const auto ka = ints(a);
             const auto kb = ints(b);
             if (ka != kb) {
@@ -440,6 +566,15 @@ void ItemLedger::Order() {
             const int c = nums(a, b);
             return c != 0 ? c < 0 : a < b;
         });
+    };
+    std::vector<std::uint32_t> order = sorted();
+    bool ranked;
+    if (!RankTexts(month, order, &ranked, error)) {
+        return false;
+    }
+    if (ranked) {
+        order = sorted();
+    }
     // Rows alike in every column: the first stays.
     std::vector<ItemRow> kept;
     kept.reserve(order.size());
@@ -452,6 +587,7 @@ void ItemLedger::Order() {
         kept.push_back(rows_[order[i]]);
     }
     rows_ = std::move(kept);
+    return true;
 }
 
 // Declared columns.

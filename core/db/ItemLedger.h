@@ -15,11 +15,16 @@
 // The rows are made while SQLite reads them, account after account (each code, letter case
 // aside), from one statement that reads the lines in the order of the index pzGL_year_kjdm; the
 // opening rows of the range (a few per code and item, whatever the lines) are read first and
-// kept, and so are the distinct texts of the call (summaries, notes and bill numbers, one copy
-// each), since the order they were first read in orders the rows that differ in them alone.
+// kept, with the texts read so far (the chart's codes, the opening rows' codes).  Rows that
+// differ in their summary or notes alone come in the order the call first read those texts
+// (letter case aside); the texts of the lines (summaries, notes and bill numbers) are kept for
+// their batch only, which numbers them afresh in the order it reads them, and where two rows
+// alike but for two such texts are put in order the lines before the batch are read again to
+// find which of the texts the call read first (so that a batch rereads lines only when lines
+// alike in their whole numbers differ in their texts, as a line entered twice).
 // For one item, an account's rows are made month after month, the running balances and
 // cumulative totals carried on from the month before, so that what is held at a time is one
-// month of one code and item (and the texts); an account with a line whose month is a text
+// month of one code and item; an account with a line whose month is a text
 // (which the index orders after every number) is made as one piece.  Over every item an account
 // is made as one piece (its items come before its months in the ledger's order, its lines month
 // by month in the index's).  Internal to the database layer.

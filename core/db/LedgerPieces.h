@@ -133,6 +133,13 @@ public:
     }
     const std::string& Text(std::int32_t id) const { return *byId_[static_cast<size_t>(id)]; }
     std::int32_t Count() const { return static_cast<std::int32_t>(byId_.size()); }
+    // Keeps the first `count` texts (ids 0 .. count - 1), forgetting the others.
+    void Truncate(std::int32_t count) {
+        while (Count() > count) {
+            ids_.erase(ids_.find(*byId_.back()));
+            byId_.pop_back();
+        }
+    }
 
 private:
     struct Hash {
