@@ -268,13 +268,19 @@ LedgerSheetHead HeadOf(const BookContext& c, const Account& a, const Item* item 
 namespace {
 
 // The combinations of the year's opening rows up to the last month and of the lines of the
-// months, as (account, item, attributes); `kjdmCondition` narrows them to an account.
+// months, as (account, item, attributes); `kjdmCondition` narrows them to an account.  For an
+// account, the lines' combinations are made distinct as they are read (a combination kept as its
+// first line spells its code, as the union keeps it), so that what SQLite sorts for the union is
+// the account's few combinations rather than every line of its months; the whole list sorts the
+// lines, which keeps SQLite's memory lower than a distinct set of every combination would.
 QString ExpItemsSql(const QString& kjdmCondition) {
     return QStringLiteral(
                "SELECT kjdm, fzdm1, kjsx, fzsx FROM yeGL WHERE (year = ?) AND (month <= ?)") +
            kjdmCondition +
+           (kjdmCondition.isEmpty() ? QStringLiteral(" UNION SELECT ")
+                                    : QStringLiteral(" UNION SELECT DISTINCT ")) +
            QStringLiteral(
-               " UNION SELECT kjdm, fzdm1, kjsx, fzsx FROM pzGL "
+               "kjdm, fzdm1, kjsx, fzsx FROM pzGL "
                "WHERE (year = ?) AND (month >= ?) AND (month <= ?)") +
            kjdmCondition + QStringLiteral(" ORDER BY 1, 2, 3, 4");
 }

@@ -304,6 +304,23 @@ TEST_F(FullExportRunTest, TheItemListReadFromASetKeepsItsCodesAndCountsAndReadsI
                        "(2023, 2, 1, 905, 1, 0, 'a', '1122', 1, 34, 0, 5, 0), "
                        "(2024, 2, 1, 906, 1, 0, 'a', 'X9', 0, 0, 0, 5, 0), "
                        "(2024, 2, 1, 907, 1, 0, 'a', 'x9', 4, 2, 0, 5, 0)")));
+    // One combination on lines of two spellings of a code, the later line in the index written
+    // first: the list spells the code as the first line in the index does; and a combination
+    // on many lines.
+    ASSERT_TRUE(ExecSql(
+        Db(1),
+        QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, "
+                       "fzdm1, fzsx, jfJE, dfJE) VALUES "
+                       "(2024, 3, 1, 908, 1, 0, 'a', 'M5', 1, 6, 0, 5, 0), "
+                       "(2024, 2, 1, 909, 1, 0, 'a', 'm5', 1, 6, 0, 5, 0), "
+                       "(2024, 3, 1, 910, 1, 0, 'a', 'm5', 1, 7, 0, 5, 0)")));
+    ASSERT_TRUE(ExecSql(
+        Db(1), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
+                              "n WHERE i < 3000) INSERT INTO pzGL (year, month, day, pzh, "
+                              "XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzsx, jfJE, dfJE) "
+                              "SELECT 2024, 1 + i % 3, 1, 1000 + i, 1, 0, 'a', "
+                              "'Q7', 1, i % 5, 0, "
+                              "1, 0 FROM n")));
     ASSERT_TRUE(ExecSql(
         Db(1), QStringLiteral("INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, fzsx, JE) VALUES "
                               "(2024, 1, '1122', 35, 1, 0, 1), (2024, 5, '1122', 36, 1, 0, 1)")));
@@ -344,6 +361,8 @@ TEST_F(FullExportRunTest, TheItemListReadFromASetKeepsItsCodesAndCountsAndReadsI
         EXPECT_EQ(items, whole.ItemsOf(code));
     }
     EXPECT_TRUE(read.ItemsOf(QStringLiteral("1123")).empty());
+    EXPECT_EQ(read.ItemsOf(QStringLiteral("m5")), (std::vector<qint64>{6, 7}));
+    EXPECT_TRUE(read.ItemsOf(QStringLiteral("M5")).empty());
     // The items are read again from the set: a set that can no longer be read says why.
     ASSERT_TRUE(ExecSql(Db(1), QStringLiteral("DROP TABLE yeGL")));
     std::vector<qint64> items{1};
