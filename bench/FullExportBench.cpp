@@ -36,6 +36,7 @@
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbRowReader.h"
+#include "core/db/SqliteHeap.h"
 #include "exchange/fullexport/FullExportRun.h"
 
 namespace {
@@ -62,6 +63,14 @@ double StatusMiB(const char* field) {
     return 0;
 }
 
+// SQLite's peak since the last call, which resets it.
+std::int64_t SqlitePeakAndReset() {
+    std::int64_t now = 0;
+    std::int64_t peak = 0;
+    DbDetail::SqliteHeapStatus(&now, &peak, true);
+    return peak;
+}
+
 // What the process holds at the start of a stage, and SQLite's peak over the stage before.
 void PrintStage(const QString& stage) {
     const struct mallinfo2 heap = mallinfo2();
@@ -71,7 +80,7 @@ void PrintStage(const QString& stage) {
         qPrintable(stage), StatusMiB("VmHWM:"), StatusMiB("VmRSS:"), StatusMiB("RssAnon:"),
         StatusMiB("RssFile:"), static_cast<double>(heap.uordblks + heap.hblkhd) / 1048576.0,
         static_cast<double>(heap.arena + heap.hblkhd) / 1048576.0,
-        static_cast<double>(sqlite3_memory_highwater(1)) / 1048576.0);
+        static_cast<double>(SqlitePeakAndReset()) / 1048576.0);
     std::fflush(stdout);
 }
 

@@ -11,6 +11,8 @@
 //           balance table
 //   kmzz2old the same through the chain of SQL steps over JDY_YM_Kmfz5 that JDY_YM_Kmzz1 was
 //           before balance_ymzz
+//   kmfz5one, kmzz2one  kmfz5 and kmzz2 made in one piece on the reading connection, without
+//           the helper threads that make a wide range in parts
 //   kmmx2   "select * from JDY_YM_Kmmx2" likewise: the leaf balance table
 //   kmfz6   "select * from JDY_YM_Kmfz6 order by fzkmmc, kjdm" likewise: the balance table by
 //           item
@@ -56,6 +58,7 @@
 #include "bench/SkewedBooks.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
+#include "core/db/MonthBalances.h"
 #include "core/db/MyDBUtils.h"
 #include "vouchers/document/VoucherStore.h"
 
@@ -238,6 +241,7 @@ struct Mode {
     const char* name;
     QString sql;
     QVariantList params;
+    bool onePiece = false;  // the month balances made without helper threads
 };
 
 void RunDelete(const QString& folder, int runs) {
@@ -275,7 +279,7 @@ int main(int argc, char** argv) {
             "usage: bench_month_sums setup <folder> <blank cwWrk.mdb> [lines]\n"
             "       bench_month_sums MODE[,MODE...] <folder> [runs]\n"
             "       bench_month_sums plan <folder> MODE\n"
-            "MODE: kmfz5 kmfz5old floor kmzz2 kmzz2old kmmx2 kmfz6 f6item f6leaf jdzz jdzzold jdmx jdfz jdym nc6 delete\n"
+            "MODE: kmfz5 kmfz5old kmfz5one floor kmzz2 kmzz2old kmzz2one kmmx2 kmfz6 f6item f6leaf jdzz jdzzold jdmx jdfz jdym nc6 delete\n"
             "       bench_month_sums sql <folder> <statement> [runs]\n");
         return 2;
     }
@@ -315,6 +319,8 @@ int main(int argc, char** argv) {
         {"kmfz5old", QString::fromLatin1(kOldKmfz5Sql), chart12},
         {"floor", QStringLiteral("select * from bench_kmfz5"), {}},
         {"kmzz2", QStringLiteral("select * from JDY_YM_Kmzz2"), chart12},
+        {"kmfz5one", QStringLiteral("select * from JDY_YM_Kmfz5"), chart12, true},
+        {"kmzz2one", QStringLiteral("select * from JDY_YM_Kmzz2"), chart12, true},
         {"kmzz2old",
          QString::fromUtf8(kOldKmzz2Sql)
              .replace(QStringLiteral("FROM JDY_YM_Kmfz5"),
@@ -370,6 +376,7 @@ int main(int argc, char** argv) {
     std::vector<std::vector<double>> times(chosen.size());
     for (int r = 0; r <= runs; ++r) {
         for (size_t m = 0; m < chosen.size(); ++m) {
+            LedgerTables::BalanceParts().helpers = chosen[m]->onePiece ? 0 : 3;
             const auto start = Clock::now();
             std::unique_ptr<DbQuery> q;
             if (!OpenQuery(q, path, chosen[m]->sql, chosen[m]->params)) {

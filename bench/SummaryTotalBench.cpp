@@ -56,6 +56,7 @@
 #include "core/db/DbRowReader.h"
 #include "core/db/DbSchema.h"
 #include "core/db/MyDBUtils.h"
+#include "core/db/SqliteHeap.h"
 #include "tests/support/Screenshots.h"
 
 namespace {
@@ -135,11 +136,11 @@ double LoadAverage() {
 
 // The bytes SQLite has allocated now and at its highest since the last call (which it resets).
 struct SqliteHeap {
-    sqlite3_int64 now = 0, high = 0;
+    std::int64_t now = 0, high = 0;
 };
 SqliteHeap ReadSqliteHeap() {
     SqliteHeap h;
-    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &h.now, &h.high, 1);
+    DbDetail::SqliteHeapStatus(&h.now, &h.high, true);
     return h;
 }
 

@@ -51,6 +51,7 @@
 #include "core/db/DbRowReader.h"
 #include "core/db/DbSchema.h"
 #include "core/db/MyDBUtils.h"
+#include "core/db/SqliteHeap.h"
 
 namespace {
 
@@ -207,15 +208,15 @@ int main(int argc, char** argv) {
     }
 
     { std::ofstream("/proc/self/clear_refs") << "5"; }
-    sqlite3_int64 sqliteNow = 0, sqlitePeak = 0;
-    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &sqliteNow, &sqlitePeak, 1);
+    std::int64_t sqliteNow = 0, sqlitePeak = 0;
+    DbDetail::SqliteHeapStatus(&sqliteNow, &sqlitePeak, true);
     const long rssBefore = StatusKb("VmRSS:");
     w.btnYesClick();
     w.StringGrid1->repaint();
     const long peak = StatusKb("VmHWM:");
     const long rssAfter = StatusKb("VmRSS:");
-    sqlite3_int64 sqliteAfter = 0;
-    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &sqliteAfter, &sqlitePeak, 0);
+    std::int64_t sqliteAfter = 0;
+    DbDetail::SqliteHeapStatus(&sqliteAfter, &sqlitePeak, false);
     if (!w.Sc12MTable || w.Sc12MTable->KeyRows() == 0) {
         Fail(QStringLiteral("no rows"));
     }

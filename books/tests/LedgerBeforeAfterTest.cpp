@@ -27,6 +27,7 @@
 #include "books/ledgers/LedgerRows.h"
 #include "books/tests/BalanceViewsInSteps.h"
 #include "books/tests/BalanceViewsOverLines.h"
+#include "books/tests/BalanceWays.h"
 #include "books/tests/BookQueryTestHelpers.h"
 #include "core/db/DbConnection.h"
 
@@ -249,14 +250,18 @@ TEST_F(LedgerBeforeAfterTest, BalancesAndTotalsGiveTheRowsOfTheLinesAddedUp) {
         items.emplace_back(itemLeaf, item);
     }
     items.emplace_back(QStringLiteral("1001"), 0);
-    const qsizetype compared = CompareBalanceQueries(
-        set_.Db(), overLines,
-        {Chart(2024), Chart(2023), Under(first, 2024),
-         One(QString::fromStdString(books_.leafNear2000), 2024), One(itemLeaf, 2024),
-         Under(QStringLiteral("2221"), 2024), Under(QStringLiteral("1405"), 2024),
-         One(QStringLiteral("9999"), 2024)},
-        items, false);
-    EXPECT_GT(compared, 50000);  // the books were not empty
+    for (const BookTest::BalanceWay& way : BookTest::BalanceWays(40)) {
+        SCOPED_TRACE(way.label);
+        BookTest::BalanceWayGuard guard(way);
+        const qsizetype compared = CompareBalanceQueries(
+            set_.Db(), overLines,
+            {Chart(2024), Chart(2023), Under(first, 2024),
+             One(QString::fromStdString(books_.leafNear2000), 2024), One(itemLeaf, 2024),
+             Under(QStringLiteral("2221"), 2024), Under(QStringLiteral("1405"), 2024),
+             One(QStringLiteral("9999"), 2024)},
+            items, false);
+        EXPECT_GT(compared, 50000);  // the books were not empty
+    }
 }
 
 // Adds to the shared set with its balances lines as imports and old data may hold them.
@@ -291,13 +296,19 @@ TEST(BalanceBeforeAfterTest, LinesOfOddShapeGiveTheSameBalancesAndTotals) {
     AddLinesOfOddShape(set);
     DbDetail::DropIdle();
     const QString overLines = OverLinesCopy(set.Db(), QStringLiteral("overlines.mdb"));
-    const qsizetype compared = CompareBalanceQueries(
-        set.Db(), overLines,
-        {Chart(2024), Chart(2023), Under(QStringLiteral("1122"), 2024),
-         One(QStringLiteral("1122X"), 2024), One(QStringLiteral("1122x"), 2023)},
-        {{QStringLiteral("1122"), 3}, {QStringLiteral("1122"), 0}, {QStringLiteral("1122X"), 0}},
-        true);
-    EXPECT_GT(compared, 500);
+    for (const BookTest::BalanceWay& way : BookTest::BalanceWays(1)) {
+        SCOPED_TRACE(way.label);
+        BookTest::BalanceWayGuard guard(way);
+        const qsizetype compared = CompareBalanceQueries(
+            set.Db(), overLines,
+            {Chart(2024), Chart(2023), Under(QStringLiteral("1122"), 2024),
+             One(QStringLiteral("1122X"), 2024), One(QStringLiteral("1122x"), 2023)},
+            {{QStringLiteral("1122"), 3},
+             {QStringLiteral("1122"), 0},
+             {QStringLiteral("1122X"), 0}},
+            true);
+        EXPECT_GT(compared, 500);
+    }
 }
 
 // A value as its type and bits show it: Null, a whole number ("i"), a real to 17 digits ("r"),
@@ -390,12 +401,16 @@ TEST_F(LedgerBeforeAfterTest, BalancesInOnePassGiveTheRowsOfTheirSteps) {
     DbDetail::DropIdle();
     const QString inSteps = InStepsCopy(set_.Db());
     const QString itemLeaf = QString::fromStdString(books_.itemLeaf);
-    const qsizetype compared = CompareWithTheSteps(
-        set_.Db(), inSteps,
-        {Chart(2024), Chart(2023), Under(QString::fromStdString(books_.busiestFirst), 2024),
-         One(itemLeaf, 2024), Under(QStringLiteral("2221"), 2024)},
-        {{itemLeaf, books_.itemLeafItem}, {itemLeaf, 0}});
-    EXPECT_GT(compared, 10000);  // the books were not empty
+    for (const BookTest::BalanceWay& way : BookTest::BalanceWays(40)) {
+        SCOPED_TRACE(way.label);
+        BookTest::BalanceWayGuard guard(way);
+        const qsizetype compared = CompareWithTheSteps(
+            set_.Db(), inSteps,
+            {Chart(2024), Chart(2023), Under(QString::fromStdString(books_.busiestFirst), 2024),
+             One(itemLeaf, 2024), Under(QStringLiteral("2221"), 2024)},
+            {{itemLeaf, books_.itemLeafItem}, {itemLeaf, 0}});
+        EXPECT_GT(compared, 10000);  // the books were not empty
+    }
 }
 
 TEST(BalanceBeforeAfterTest, FirstLevelBalancesOfOddShapeGiveTheRowsOfTheirSteps) {
@@ -430,12 +445,16 @@ TEST(BalanceBeforeAfterTest, FirstLevelBalancesOfOddShapeGiveTheRowsOfTheirSteps
         "(2024, 5, '66021', 0, 0, 0, 12, 3, 1, 14, 0, 0, 0, 0)"));
     DbDetail::DropIdle();
     const QString inSteps = InStepsCopy(set.Db());
-    const qsizetype compared =
-        CompareWithTheSteps(set.Db(), inSteps,
-                            {Chart(2024), Chart(2023), Under(QStringLiteral("1122"), 2024),
-                             Under(QStringLiteral("ab"), 2024), One(QStringLiteral("1122X"), 2024)},
-                            {{QStringLiteral("1122"), 3}, {QStringLiteral("1122x"), 3}});
-    EXPECT_GT(compared, 500);
+    for (const BookTest::BalanceWay& way : BookTest::BalanceWays(1)) {
+        SCOPED_TRACE(way.label);
+        BookTest::BalanceWayGuard guard(way);
+        const qsizetype compared = CompareWithTheSteps(
+            set.Db(), inSteps,
+            {Chart(2024), Chart(2023), Under(QStringLiteral("1122"), 2024),
+             Under(QStringLiteral("ab"), 2024), One(QStringLiteral("1122X"), 2024)},
+            {{QStringLiteral("1122"), 3}, {QStringLiteral("1122x"), 3}});
+        EXPECT_GT(compared, 500);
+    }
     // The shapes are there: the nested first-level code without a name, both sides of one leaf
     // and a Null side, the first-level code the chart spells otherwise, a code the chart lacks,
     // the name of the first of two chart rows alike but for letter case.

@@ -7,6 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -14,8 +18,10 @@
 #include "tests/support/QtPrinters.h"
 
 #include "bench/SkewedBooks.h"
+#include "books/tests/BalanceWays.h"
 #include "books/tests/BookQueryTestHelpers.h"
 #include "core/db/DbFunctions.h"
+#include "core/db/DbRowReader.h"
 #include "core/db/MonthBalances.h"
 
 namespace {
@@ -83,6 +89,13 @@ TEST_F(MonthBalancesTest, TheFunctionsReadTheMonthSumsByTheirKey) {
         {LedgerTables::kBalanceOpeningRowsOfItemSql,
          "SEARCH yeGL USING INDEX yeGL_year_kjdm_fzdm1 (year=? AND kjdm>? AND kjdm<?)"},
         {LedgerTables::kBalanceChartSql, "SEARCH kjkmGL USING INDEX kjkmGL_dm (dm>? AND dm<?)"},
+        {LedgerTables::kMonthSumsBeforeSql,
+         "SEARCH pzYjGL USING PRIMARY KEY (keyYear=? AND keyMonth=? AND keyKjdm>? AND "
+         "keyKjdm<?)"},
+        {LedgerTables::kBalanceOpeningRowsBeforeSql,
+         "SEARCH yeGL USING INDEX yeGL_year_kjdm_fzdm1 (year=? AND kjdm>? AND kjdm<?)"},
+        {LedgerTables::kBalanceChartBeforeSql,
+         "SEARCH kjkmGL USING INDEX kjkmGL_dm (dm>? AND dm<?)"},
     };
     for (QVariantList values :
          {One(QStringLiteral("1001"), 2024), Under(QStringLiteral("1002"), 2024), Chart(2024)}) {
@@ -92,6 +105,13 @@ TEST_F(MonthBalancesTest, TheFunctionsReadTheMonthSumsByTheirKey) {
             EXPECT_EQ(Plan(QString::fromLatin1(c.sql), values),
                       QStringList{QString::fromLatin1(c.step)});
         }
+        // Where a wide range is cut into parts: the codes of one month, by the key.
+        EXPECT_EQ(Plan(QString::fromLatin1(LedgerTables::kBalancePartCutsSql), values),
+                  (QStringList{QStringLiteral("SEARCH pzYjGL USING PRIMARY KEY (keyYear=? AND "
+                                              "keyMonth=? AND keyKjdm>? AND keyKjdm<?)"),
+                               QStringLiteral("SCALAR SUBQUERY 1"),
+                               QStringLiteral("SEARCH pzYjGL USING PRIMARY KEY (keyYear=? AND "
+                                              "keyMonth<?)")}));
     }
 }
 
@@ -169,44 +189,54 @@ TEST_F(MonthBalancesTest, RowsMadeWhileReadAreThoseOfAMonthReadAlone) {
             << sqlite3_errmsg(db);
         sqlite3_bind_int(cursor->stmt, 1, month);
     };
-    for (const char* text : sql) {
-        SCOPED_TRACE(text);
-        const int months[] = {3, 6, 12};
-        std::vector<std::string> alone[3];
-        for (int m = 0; m < 3; ++m) {
-            Cursor c;
-            open(&c, text, months[m]);
-            while (c.Step()) {
+    std::map<std::string, std::vector<std::string>> inOnePiece;  // by statement and month
+    for (const BookTest::BalanceWay& way : BookTest::BalanceWays(20))
+        for (const char* text : sql) {
+            SCOPED_TRACE(std::string(way.label) + " " + text);
+            BookTest::BalanceWayGuard guard(way);
+            const int months[] = {3, 6, 12};
+            std::vector<std::string> alone[3];
+            for (int m = 0; m < 3; ++m) {
+                Cursor c;
+                open(&c, text, months[m]);
+                while (c.Step()) {
+                }
+                alone[m] = c.rows;
+                ASSERT_GT(alone[m].size(), 100u);  // many codes, so many steps of making rows
+                // Made in parts, the rows are those made in one piece.
+                const std::string key = text + std::to_string(months[m]);
+                if (inOnePiece.count(key) == 0) {
+                    inOnePiece[key] = alone[m];
+                } else {
+                    EXPECT_EQ(alone[m], inOnePiece[key]) << "month " << months[m];
+                }
             }
-            alone[m] = c.rows;
-            ASSERT_GT(alone[m].size(), 100u);  // many codes, so many steps of making rows
-        }
-        // The three months read in turns, a row of each at a time.
-        Cursor turns[3];
-        for (int m = 0; m < 3; ++m) {
-            open(&turns[m], text, months[m]);
-        }
-        for (bool any = true; any;) {
-            any = false;
-            for (Cursor& c : turns) {
-                any = (!c.done && c.Step()) || any;
+            // The three months read in turns, a row of each at a time.
+            Cursor turns[3];
+            for (int m = 0; m < 3; ++m) {
+                open(&turns[m], text, months[m]);
             }
+            for (bool any = true; any;) {
+                any = false;
+                for (Cursor& c : turns) {
+                    any = (!c.done && c.Step()) || any;
+                }
+            }
+            for (int m = 0; m < 3; ++m) {
+                EXPECT_EQ(turns[m].rows, alone[m]) << "month " << months[m];
+            }
+            // Stopped after a few rows and run again from the start.
+            Cursor again;
+            open(&again, text, 12);
+            for (int i = 0; i < 5; ++i) {
+                ASSERT_TRUE(again.Step());
+            }
+            sqlite3_reset(again.stmt);
+            again.rows.clear();
+            while (again.Step()) {
+            }
+            EXPECT_EQ(again.rows, alone[2]);
         }
-        for (int m = 0; m < 3; ++m) {
-            EXPECT_EQ(turns[m].rows, alone[m]) << "month " << months[m];
-        }
-        // Stopped after a few rows and run again from the start.
-        Cursor again;
-        open(&again, text, 12);
-        for (int i = 0; i < 5; ++i) {
-            ASSERT_TRUE(again.Step());
-        }
-        sqlite3_reset(again.stmt);
-        again.rows.clear();
-        while (again.Step()) {
-        }
-        EXPECT_EQ(again.rows, alone[2]);
-    }
 }
 
 // The chart's columns of a row are the chart row's values as they are: whole numbers, a real, a
@@ -239,6 +269,134 @@ TEST_F(MonthBalancesTest, ChartColumnsAreTheChartsValuesAsTheyAre) {
               set_.Rows(QStringLiteral("SELECT count(*) AS n") + from +
                             QStringLiteral(" WHERE k.rowid % 4 = 3"),
                         {}, {QStringLiteral("n")}));
+}
+
+// A part the helpers cannot make (their file cannot be opened, or has no sums) is made by the
+// reading connection: the rows are those made in one piece.
+TEST_F(MonthBalancesTest, PartsTheHelpersCannotMakeAreMadeByTheReader) {
+    sqlite3_close(FillSkewed());
+    const QVariantList chart{QStringLiteral("0"), QStringLiteral("z"), 2024, 12};
+    const QString sql = QStringLiteral("select * from JDY_YM_Kmfz5");
+    const QStringList fields{QStringLiteral("kjdm"), QStringLiteral("fzdm1"),
+                             QStringLiteral("jfjeLJ"), QStringLiteral("jeYE"),
+                             QStringLiteral("kjfx")};
+    const auto ways = BookTest::BalanceWays(5);
+    QStringList whole;
+    {
+        BookTest::BalanceWayGuard guard(ways[0]);
+        whole = set_.Rows(sql, chart, fields);
+    }
+    ASSERT_GT(whole.size(), 500);
+    // A copy without the sums: a helper opens it and fails on its first part.
+    const QString noSums = SysDataDir + QStringLiteral("nosums.mdb");
+    ASSERT_TRUE(QFile::copy(set_.Db(), noSums));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(noSums).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "DROP TABLE pzYjGL", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    for (const QString& file : QStringList{SysDataDir + QStringLiteral("missing.mdb"), noSums}) {
+        SCOPED_TRACE(file.toStdString());
+        BookTest::BalanceWay way = ways[1];
+        way.settings.helperFile = QFile::encodeName(file).toStdString();
+        const int helped = LedgerTables::BalancePartsCount().byHelpers;
+        const int byReader = LedgerTables::BalancePartsCount().byReader;
+        LedgerTables::BalanceParts() = way.settings;
+        EXPECT_EQ(set_.Rows(sql, chart, fields), whole);
+        LedgerTables::BalanceParts() = {};
+        EXPECT_EQ(LedgerTables::BalancePartsCount().byHelpers, helped);
+        if (way.Helped()) {
+            EXPECT_GT(LedgerTables::BalancePartsCount().byReader, byReader + 10);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(SysDataDir + QStringLiteral("missing.mdb")));
+}
+
+// A read asked to spare memory makes its balances alone (each helper's connection would cost
+// about half a MiB); another read of the same balances takes the helpers.
+TEST_F(MonthBalancesTest, AReadThatSparesMemoryMakesItsBalancesAlone) {
+    sqlite3_close(FillSkewed());
+    const QVariantList chart{QStringLiteral("0"), QStringLiteral("z"), 2024, 12};
+    const QString sql = QStringLiteral("select * from JDY_YM_Kmfz5");
+    const BookTest::BalanceWay way = BookTest::BalanceWays(5)[1];
+    auto read = [&](bool sparing) {
+        QStringList rows;
+        auto row = [&](const DbRow& r) {
+            QString cells;
+            for (int c = 0; c < r.ColumnCount(); ++c) {
+                cells += r.Text(c) + u'|';
+            }
+            rows << cells;
+        };
+        QString why;
+        const bool ok = sparing ? ReadRowsSparingCache(set_.Db(), 256, sql, chart, {}, row, &why)
+                                : ReadRows(set_.Db(), sql, chart, {}, row, &why);
+        EXPECT_TRUE(ok) << why.toStdString();
+        return rows;
+    };
+    LedgerTables::BalanceParts() = way.settings;
+    const int helped = LedgerTables::BalancePartsCount().byHelpers;
+    const QStringList spared = read(true);
+    EXPECT_EQ(LedgerTables::BalancePartsCount().byHelpers, helped);
+    EXPECT_GT(spared.size(), 500);
+    EXPECT_EQ(read(false), spared);
+    if (way.Helped()) {
+        EXPECT_GT(LedgerTables::BalancePartsCount().byHelpers, helped);
+    }
+    LedgerTables::BalanceParts() = {};
+}
+
+// A connection that has written lines it has not committed reads its balances alone: helpers on
+// connections of their own would not see those lines.
+TEST_F(MonthBalancesTest, UncommittedLinesCountInTheBalancesOfTheirConnection) {
+    sqlite3* db = FillSkewed();
+    ASSERT_NE(db, nullptr);
+    struct Close {
+        sqlite3* db;
+        ~Close() { sqlite3_close(db); }
+    } close{db};
+    DbFunctions::ParamValues params;
+    QString error;
+    ASSERT_TRUE(DbFunctions::Register(db, &params, &error)) << error.toStdString();
+    BookTest::BalanceWay way = BookTest::BalanceWays(30)[1];
+    auto balance = [&]() {
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db,
+                                     "SELECT jfjeLJ FROM balance_ymx('0', 'z', 2024, 12) "
+                                     "WHERE kjdm = '1001'",
+                                     -1, &s, nullptr),
+                  SQLITE_OK);
+        double debit = -1;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            debit = sqlite3_column_double(s, 0);
+        }
+        sqlite3_finalize(s);
+        return debit;
+    };
+    double before = 0;
+    {
+        BookTest::BalanceWayGuard guard(way);  // helpers made parts
+        before = balance();
+    }
+    ASSERT_GT(before, 0);
+    LedgerTables::BalanceParts() = way.settings;
+    const int helped = LedgerTables::BalancePartsCount().byHelpers;
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "BEGIN; INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, "
+                     "fzdm1, jfSL, jfJE, dfSL, dfJE) VALUES (2024, 12, 31, 9999, 1, '未提交', "
+                     "'1001', 0, 0, 1234.5, 0, 0)",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    EXPECT_DOUBLE_EQ(balance(), before + 1234.5);
+    EXPECT_EQ(LedgerTables::BalancePartsCount().byHelpers, helped);
+    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_DOUBLE_EQ(balance(), before);
+    if (way.Helped()) {
+        EXPECT_GT(LedgerTables::BalancePartsCount().byHelpers, helped);
+    }
+    LedgerTables::BalanceParts() = {};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/db/DbConnectionPool.h"
 
 #include "core/db/DbStatement.h"
+#include "core/db/SqliteHeap.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -187,9 +188,11 @@ bool CheckDatabaseFile(const QString& path, QString* error) {
 // barely used: the caches take their pages one at a time instead.  SQLite takes the setting only
 // before it starts, so it is given before the first connection of the program opens (when
 // something opened SQLite before, the setting is refused and the caches keep their blocks).
+// SQLite's allocator is the layer's own, which counts without a lock (SqliteHeap.h).
 namespace {
 void ConfigureSqliteOnce() {
     static const bool configured = [] {
+        InstallSqliteHeap();
         return sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
     }();
     (void)configured;

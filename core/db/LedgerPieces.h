@@ -208,18 +208,66 @@ void Permute(BlockStore<Row>& rows, size_t begin, const std::vector<std::uint32_
     }
 }
 
+// Statements prepared on one connection, kept for their next use (by a computation that runs
+// the same few statements many times over, on a connection of its own).  Finalizes them when it
+// goes; the connection must outlive it.
+class StatementCache {
+public:
+    StatementCache() = default;
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    ~StatementCache() {
+        for (auto& [sql, kept] : kept_) {
+            for (sqlite3_stmt* s : kept) {
+                sqlite3_finalize(s);
+            }
+        }
+    }
+    // A statement of `sql` (its address names it) not in use: one kept, or a new one.
+    int Take(sqlite3* db, const char* sql, sqlite3_stmt** stmt) {
+        std::vector<sqlite3_stmt*>& kept = kept_[sql];
+        if (!kept.empty()) {
+            *stmt = kept.back();
+            kept.pop_back();
+            return SQLITE_OK;
+        }
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+    }
+    // Keeps `stmt` of `sql`, reset and without its values, for the next Take.
+    void Give(const char* sql, sqlite3_stmt* stmt) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        kept_[sql].push_back(stmt);
+    }
+
+private:
+    std::unordered_map<const char*, std::vector<sqlite3_stmt*>> kept_;
+};
+
 class Statement {
 public:
     Statement() = default;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(stmt_); }
+    ~Statement() {
+        if (cache_ != nullptr && stmt_ != nullptr) {
+            cache_->Give(sql_, stmt_);
+        } else {
+            sqlite3_finalize(stmt_);
+        }
+    }
 
-    // Prepares `sql` and binds args[0..] to ?1, ?2, ... as they are.
-    bool Prepare(sqlite3* db, const char* sql, sqlite3_value** args) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+    // Prepares `sql` (or takes it from `cache`, which it goes back to) and binds args[0..] to
+    // ?1, ?2, ... as they are.
+    bool Prepare(sqlite3* db, const char* sql, sqlite3_value** args,
+                 StatementCache* cache = nullptr) {
+        const int rc = cache != nullptr ? cache->Take(db, sql, &stmt_)
+                                        : sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+        if (rc != SQLITE_OK) {
             return false;
         }
+        cache_ = cache;
+        sql_ = sql;
         const int wanted = sqlite3_bind_parameter_count(stmt_);
         for (int i = 0; i < wanted; ++i) {
             if (sqlite3_bind_value(stmt_, i + 1, args[i]) != SQLITE_OK) {
@@ -233,6 +281,8 @@ public:
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
+    StatementCache* cache_ = nullptr;
+    const char* sql_ = nullptr;
 };
 
 // The whole-number value of a column; false when it does not fit.

@@ -1,7 +1,10 @@
 #include "core/db/MonthBalances.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -38,6 +41,30 @@ const char kBalanceOpeningRowsOfItemSql[] =
     "FROM yeGL WHERE (kjdm >= ?1) AND (kjdm <= ?2) AND (year = ?3) AND (fzdm1 = ?5)";
 const char kBalanceChartSql[] =
     "SELECT dm, lb, fx, sx, hb FROM kjkmGL WHERE (dm >= ?1) AND (dm <= ?2) ORDER BY dm";
+// The same for a part of a range, ?2 the first code after it.
+const char kMonthSumsBeforeSql[] =
+    "SELECT kjdm, keyFzdm1, fzdm1, jfSL4, jfJE4, dfSL4, dfJE4, jfSLn, jfJEn, dfSLn, dfJEn "
+    "FROM pzYjGL WHERE (keyYear = ?3) AND (keyMonth = ?4) AND (keyKjdm >= ?1) "
+    "AND (keyKjdm < ?2) ORDER BY keyKjdm, keyFzdm1";
+const char kBalanceOpeningRowsBeforeSql[] =
+    "SELECT kjdm, fzdm1, month <= ?4, ncSL, ncJE, SL, JE, jfslLJ, jfjeLJ, dfslLJ, dfjeLJ "
+    "FROM yeGL WHERE (kjdm >= ?1) AND (kjdm < ?2) AND (year = ?3)";
+const char kBalanceChartBeforeSql[] =
+    "SELECT dm, lb, fx, sx, hb FROM kjkmGL WHERE (dm >= ?1) AND (dm < ?2) ORDER BY dm";
+const char kBalancePartCutsSql[] =
+    "SELECT keyKjdm FROM pzYjGL WHERE (keyYear = ?3) AND (keyMonth = (SELECT max(keyMonth) "
+    "FROM pzYjGL WHERE (keyYear = ?3) AND (keyMonth <= ?4))) AND (keyKjdm > ?1) "
+    "AND (keyKjdm <= ?2) ORDER BY keyKjdm";
+
+BalancePartsSettings& BalanceParts() {
+    static BalancePartsSettings settings;
+    return settings;
+}
+
+BalancePartsMade& BalancePartsCount() {
+    static BalancePartsMade made;
+    return made;
+}
 
 namespace {
 
@@ -193,9 +220,14 @@ struct Side {
 
 class MonthBalances : public BatchedResult<BalanceRow> {
 public:
-    MonthBalances(sqlite3* db, sqlite3_value** args, bool withChart)
+    // `part`: the range is a part of a wider one, args[1] the first code after it.
+    // `cache`: where its statements are prepared and kept (nullptr: prepared for the call).
+    MonthBalances(sqlite3* db, sqlite3_value** args, bool withChart, bool part = false,
+                  StatementCache* cache = nullptr)
         : db_(db),
           withChart_(withChart),
+          part_(part),
+          cache_(cache),
           year_(sqlite3_value_dup(args[2])),
           month_(sqlite3_value_dup(args[3])) {}
     ~MonthBalances() override {
@@ -216,7 +248,19 @@ public:
                OpenSums(args, oneItem, error);
     }
 
+    // Makes every row at once (for a part made beside the reading); Count() then counts them.
+    bool MakeAll(std::string* error) {
+        while (!done_) {
+            if (!NextBatch(error)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     void Column(sqlite3_context* ctx, size_t row, int column) const override;
+    const BalanceRow& Row(size_t row) const { return rows_[row - first_]; }
+    const Texts& texts() const { return texts_; }
 
     // The balance side kjfx of a row (Null without a chart row).
     Side SideOf(const BalanceRow& row) const {
@@ -272,6 +316,8 @@ private:
 
     sqlite3* db_;
     bool withChart_;
+    bool part_;
+    StatementCache* cache_;
     sqlite3_value* year_;
     sqlite3_value* month_;
     Texts texts_;
@@ -288,7 +334,7 @@ private:
 
 bool MonthBalances::ReadChart(sqlite3_value** args, std::string* error) {
     Statement s;
-    if (!s.Prepare(db_, kBalanceChartSql, args)) {
+    if (!s.Prepare(db_, part_ ? kBalanceChartBeforeSql : kBalanceChartSql, args, cache_)) {
         return Fail(error);
     }
     int rc;
@@ -320,7 +366,10 @@ bool MonthBalances::ReadChart(sqlite3_value** args, std::string* error) {
 
 bool MonthBalances::ReadOpeningRows(sqlite3_value** args, bool oneItem, std::string* error) {
     Statement s;
-    if (!s.Prepare(db_, oneItem ? kBalanceOpeningRowsOfItemSql : kBalanceOpeningRowsSql, args)) {
+    const char* sql = oneItem ? kBalanceOpeningRowsOfItemSql
+                      : part_ ? kBalanceOpeningRowsBeforeSql
+                              : kBalanceOpeningRowsSql;
+    if (!s.Prepare(db_, sql, args, cache_)) {
         return Fail(error);
     }
     // Counted first, so that they are kept in one piece of memory of their size.
@@ -381,7 +430,8 @@ bool MonthBalances::OpenSums(sqlite3_value** args, bool oneItem, std::string* er
         Statement find;
         sqlite3_value* next[5] = {args[0], args[1], args[2], args[3],
                                   months.empty() ? nullptr : months.back()};
-        if (!find.Prepare(db_, months.empty() ? kFirstSumsMonthSql : kNextSumsMonthSql, next)) {
+        if (!find.Prepare(db_, months.empty() ? kFirstSumsMonthSql : kNextSumsMonthSql, next,
+                          cache_)) {
             return Fail(error);
         }
         const int rc = find.Step();
@@ -396,8 +446,10 @@ bool MonthBalances::OpenSums(sqlite3_value** args, bool oneItem, std::string* er
         stream->thisMonth = sqlite3_column_int(find.Get(), 1) != 0;
         sqlite3_value* values[5] = {args[0], args[1], args[2], months.back(),
                                     oneItem ? args[4] : nullptr};
-        if (!stream->statement.Prepare(db_, oneItem ? kMonthSumsOfItemSql : kMonthSumsSql,
-                                       values)) {
+        const char* sql = oneItem ? kMonthSumsOfItemSql
+                          : part_ ? kMonthSumsBeforeSql
+                                  : kMonthSumsSql;
+        if (!stream->statement.Prepare(db_, sql, values, cache_)) {
             return Fail(error);
         }
         streams_.push_back(std::move(stream));
@@ -665,6 +717,289 @@ void MonthBalances::Column(sqlite3_context* ctx, size_t index, int column) const
     }
 }
 
+// ---- a wide range made in parts beside the reading -------------------------------------------
+
+// A wide code range (the whole chart, a first-level account of hundreds of codes) is split into
+// parts of about the same number of sums, each made whole by MonthBalances over its own range;
+// helper threads, each on a read-only connection of its own to the same file, make the parts in
+// turn while the reader hands those made over, a few parts ahead of it at most (the reader makes
+// the first itself while the helpers open their connections).  The parts hold the rows of the
+// range in the range's order: a part holds every code that equals one of its codes but for
+// letter case, as SQL's NOCASE compares them, and the parts follow one another in that order.
+//
+// The helpers read what the reader's own connection would: the reader holds a read lock on the
+// file from before the helpers start until they end, so no copy of the program can commit in
+// between, and a connection that has written something not yet committed, or that reads a
+// write-ahead log, makes its balances alone.  A part a helper could not make (its connection
+// could not be opened or read, say while a writer waits for the file) is made by the reader on
+// its own connection.
+class BalancesInParts : public Result {
+public:
+    BalancesInParts(sqlite3* db, bool withChart) : db_(db), withChart_(withChart) {}
+    ~BalancesInParts() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& t : helpers_) {
+            t.join();
+        }
+        for (Part& p : parts_) {
+            sqlite3_value_free(p.low);
+            sqlite3_value_free(p.high);
+        }
+        sqlite3_value_free(year_);
+        sqlite3_value_free(month_);
+    }
+    BalancesInParts(const BalancesInParts&) = delete;
+    BalancesInParts& operator=(const BalancesInParts&) = delete;
+
+    // Splits the range args[0]..args[1] (year args[2], month args[3]) and starts the helpers.
+    // False, with nothing started, when the range is better made in one piece (then `*error` is
+    // empty) or when the tables cannot be read (then it says why).
+    bool Start(sqlite3_value** args, std::string* error);
+
+    size_t Count() const override { return base_ + (made_ ? made_->Count() : 0); }
+    void Column(sqlite3_context* ctx, size_t row, int column) const override {
+        made_->Column(ctx, row - base_, column);
+    }
+    void ReleaseBefore(size_t) override {}
+    bool Ready(size_t row, std::string* error) override;
+
+    // Row `row` (made known by Ready) and the computation that made it.
+    const BalanceRow& RowOf(size_t row, const MonthBalances** by) const {
+        *by = made_.get();
+        return made_->Row(row - base_);
+    }
+
+private:
+    struct Part {
+        sqlite3_value* low = nullptr;   // its first code (or the range's lower end)
+        sqlite3_value* high = nullptr;  // the first code after it, or the range's upper end
+        bool last = false;              // `high` belongs to it
+        enum State { Waiting, Making, Made, Failed } state = Waiting;
+        std::unique_ptr<MonthBalances> made;
+    };
+
+    // Makes part `p` whole on connection `db`, its statements kept in `cache` (nullptr: none);
+    // nullptr when it cannot be read.
+    std::unique_ptr<MonthBalances> Make(sqlite3* db, const Part& p, StatementCache* cache,
+                                        std::string* error) const {
+        sqlite3_value* args[4] = {p.low, p.high, year_, month_};
+        auto made = std::make_unique<MonthBalances>(db, args, withChart_, !p.last, cache);
+        if (!made->Compute(args, 4, error) || !made->MakeAll(error)) {
+            return nullptr;
+        }
+        return made;
+    }
+    void Help(const std::string& file);
+
+    sqlite3* db_;
+    bool withChart_;
+    sqlite3_value* year_ = nullptr;
+    sqlite3_value* month_ = nullptr;
+    Statement lockHolder_;  // a statement stepped once: the reader's read lock
+    std::vector<Part> parts_;
+    std::vector<std::thread> helpers_;
+    size_t ahead_ = 0;  // how many parts past the one read may be made
+    // The part handed over now (its rows numbered from base_), and its index.
+    std::unique_ptr<MonthBalances> made_;
+    size_t base_ = 0;
+    size_t current_ = 0;
+    bool started_ = false;
+
+    mutable std::mutex mutex_;  // guards the parts' states and rows, current_ and stop_
+    std::condition_variable changed_;
+    bool stop_ = false;
+    int helping_ = 0;  // the helpers that may still make a part
+};
+
+bool BalancesInParts::Start(sqlite3_value** args, std::string* error) {
+    const BalancePartsSettings& settings = BalanceParts();
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int helpers =
+        std::min<int>(settings.helpers, cores > 1 ? static_cast<int>(cores) - 1 : 0);
+    const char* file = sqlite3_db_filename(db_, "main");
+    if (helpers <= 0 || file == nullptr || *file == '\0' ||
+        sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE) {
+        return false;
+    }
+    // The parts are cut by the sums of the last month with sums (up to the month asked for), a
+    // sample of how the year's sums spread over the codes: at the first code (letter case aside)
+    // after every `rowsPerPart` of its rows.
+    const size_t per = static_cast<size_t>(std::max(1, settings.rowsPerPart));
+    std::vector<sqlite3_value*> cuts;
+    auto freeCuts = [&cuts] {
+        for (sqlite3_value* v : cuts) {
+            sqlite3_value_free(v);
+        }
+        return false;
+    };
+    size_t sampled = 0;
+    {
+        Statement sample;
+        if (!sample.Prepare(db_, kBalancePartCutsSql, args)) {
+            *error = sqlite3_errmsg(db_);
+            return false;
+        }
+        std::string folded;  // of the row before
+        size_t since = 0;    // the rows since the last cut
+        int rc;
+        while ((rc = sample.Step()) == SQLITE_ROW) {
+            ++sampled;
+            if (sqlite3_column_type(sample.Get(), 0) != SQLITE_TEXT) {
+                continue;  // a part holds its blobs, after its texts
+            }
+            const std::string code = Folded(TextOf(sample.Get(), 0));
+            if (code != folded && since >= per) {
+                cuts.push_back(sqlite3_value_dup(sqlite3_column_value(sample.Get(), 0)));
+                since = 0;
+            }
+            folded = code;
+            ++since;
+        }
+        if (rc != SQLITE_DONE) {
+            *error = sqlite3_errmsg(db_);
+            return freeCuts();
+        }
+    }
+    if (sampled < static_cast<size_t>(settings.minRows) || cuts.empty()) {
+        return freeCuts();
+    }
+    // Neither a write-ahead log (whose readers may each see another commit) nor a read asked to
+    // spare memory (a page cache under 1 MiB: each helper's connection costs about half a MiB).
+    {
+        Statement mode;
+        if (!mode.Prepare(db_, "PRAGMA main.journal_mode", nullptr) || mode.Step() != SQLITE_ROW) {
+            return freeCuts();
+        }
+        if (std::string_view(TextOf(mode.Get(), 0)) == "wal") {
+            return freeCuts();
+        }
+        Statement cache;
+        Statement pageSize;
+        if (!cache.Prepare(db_, "PRAGMA main.cache_size", nullptr) || cache.Step() != SQLITE_ROW ||
+            !pageSize.Prepare(db_, "PRAGMA main.page_size", nullptr) ||
+            pageSize.Step() != SQLITE_ROW) {
+            return freeCuts();
+        }
+        const sqlite3_int64 size = sqlite3_column_int64(cache.Get(), 0);
+        const sqlite3_int64 bytes =
+            size < 0 ? -size * 1024 : size * sqlite3_column_int64(pageSize.Get(), 0);
+        if (bytes < 1024 * 1024) {
+            return freeCuts();
+        }
+    }
+    // The read lock, held until the helpers end.
+    if (!lockHolder_.Prepare(db_, "SELECT count(*) FROM sqlite_master", nullptr) ||
+        lockHolder_.Step() != SQLITE_ROW) {
+        *error = sqlite3_errmsg(db_);
+        return freeCuts();
+    }
+    // Parts [low, cut), the first from the range's lower end, the last to its upper end.
+    sqlite3_value* low = sqlite3_value_dup(args[0]);
+    for (sqlite3_value* cut : cuts) {
+        parts_.push_back(Part{low, cut, false, Part::Waiting, {}});
+        low = sqlite3_value_dup(cut);
+    }
+    parts_.push_back(Part{low, sqlite3_value_dup(args[1]), true, Part::Waiting, {}});
+    year_ = sqlite3_value_dup(args[2]);
+    month_ = sqlite3_value_dup(args[3]);
+    ahead_ = static_cast<size_t>(helpers) * 2;
+    helping_ = helpers;
+    for (int i = 0; i < helpers; ++i) {
+        helpers_.emplace_back([this, path = settings.helperFile.empty()
+                                                ? std::string(file)
+                                                : settings.helperFile] { Help(path); });
+    }
+    return true;
+}
+
+void BalancesInParts::Help(const std::string& file) {
+    sqlite3* db = nullptr;
+    const bool opened =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr) == SQLITE_OK;
+    {
+        StatementCache cache;
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (opened) {
+            size_t next = parts_.size();
+            changed_.wait(lock, [&] {
+                if (stop_) {
+                    return true;
+                }
+                next = current_;
+                while (next < parts_.size() && parts_[next].state != Part::Waiting) {
+                    ++next;
+                }
+                return next >= parts_.size() || next <= current_ + ahead_;
+            });
+            if (stop_ || next >= parts_.size()) {
+                break;
+            }
+            Part& part = parts_[next];
+            part.state = Part::Making;
+            lock.unlock();
+            std::string why;
+            std::unique_ptr<MonthBalances> made = Make(db, part, &cache, &why);
+            lock.lock();
+            part.state = made ? Part::Made : Part::Failed;
+            part.made = std::move(made);
+            if (part.state == Part::Made) {
+                ++BalancePartsCount().byHelpers;
+            }
+            changed_.notify_all();
+            if (part.state == Part::Failed) {
+                break;  // the reader makes what is left of its own
+            }
+        }
+        --helping_;
+        lock.unlock();
+    }
+    changed_.notify_all();
+    sqlite3_close(db);
+}
+
+bool BalancesInParts::Ready(size_t row, std::string* error) {
+    while (row >= Count()) {
+        if (started_) {
+            if (current_ + 1 >= parts_.size()) {
+                return true;  // past the last row
+            }
+            base_ = Count();
+            made_.reset();
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (started_) {
+            ++current_;
+        }
+        started_ = true;
+        changed_.notify_all();  // one more part may be made ahead
+        Part& part = parts_[current_];
+        // Waits for the helpers to make it; makes it here when one failed to, or none is left, and
+        // the first while the helpers open their connections.
+        changed_.wait(lock, [&] {
+            return part.state == Part::Made || part.state == Part::Failed ||
+                   (part.state == Part::Waiting && (helping_ == 0 || current_ == 0));
+        });
+        if (part.state == Part::Made) {
+            made_ = std::move(part.made);
+            continue;
+        }
+        part.state = Part::Making;
+        lock.unlock();
+        made_ = Make(db_, part, nullptr, error);
+        if (!made_) {
+            return false;
+        }
+        ++BalancePartsCount().byReader;
+    }
+    return true;
+}
+
 // ---- the first-level balances (JDY_YM_Kmzz1) ------------------------------------------------
 
 // A balance side as SQL orders and groups it: its rank (Null, number, text, blob), its number,
@@ -742,8 +1077,21 @@ using Level = FirstLevelAccount;
 
 class FirstLevelBalances : public Result {
 public:
-    explicit FirstLevelBalances(std::unique_ptr<MonthBalances> balances)
-        : balances_(std::move(balances)) {}
+    // Reads the balances of `whole`, or of `parts` when it is given.
+    FirstLevelBalances(sqlite3* db, sqlite3_value** args, std::unique_ptr<MonthBalances> whole,
+                       std::unique_ptr<BalancesInParts> parts)
+        : db_(db),
+          year_(sqlite3_value_dup(args[2])),
+          month_(sqlite3_value_dup(args[3])),
+          whole_(std::move(whole)),
+          parts_(std::move(parts)) {}
+    ~FirstLevelBalances() override {
+        sqlite3_value_free(year_);
+        sqlite3_value_free(month_);
+        for (sqlite3_value* v : sides_) {
+            sqlite3_value_free(v);
+        }
+    }
     FirstLevelBalances(const FirstLevelBalances&) = delete;
     FirstLevelBalances& operator=(const FirstLevelBalances&) = delete;
 
@@ -771,8 +1119,33 @@ private:
 
     // Adds the rows of one code, in the order of their sides, to the first-level rows.
     void AddCode(std::int32_t folded, std::vector<CodeSide>* sides);
+    // The balances read.
+    Result& Balances() const {
+        return parts_ ? static_cast<Result&>(*parts_) : static_cast<Result&>(*whole_);
+    }
+    // Row `row` of the balances (made known by Ready) and the computation that made it.
+    const BalanceRow& RowOf(size_t row, const MonthBalances** by) const {
+        if (parts_) {
+            return parts_->RowOf(row, by);
+        }
+        *by = whole_.get();
+        return whole_->Row(row);
+    }
+    // A side kept past the part of the balances that gave it.
+    Side Kept(Side side) {
+        if (side.other != nullptr) {
+            side.other = sides_.emplace_back(sqlite3_value_dup(side.other));
+        }
+        return side;
+    }
 
-    std::unique_ptr<MonthBalances> balances_;
+    sqlite3* db_;
+    sqlite3_value* year_;
+    sqlite3_value* month_;
+    std::unique_ptr<MonthBalances> whole_;
+    std::unique_ptr<BalancesInParts> parts_;
+    Texts texts_;                        // the codes, spelt as the balances spell them
+    std::vector<sqlite3_value*> sides_;  // the sides kept (Kept)
     FirstLevelChart chart_;
     std::unordered_map<std::string, size_t> rowOf_;
     std::string key_;
@@ -795,7 +1168,7 @@ void FirstLevelBalances::AddCode(std::int32_t folded, std::vector<CodeSide>* sid
     std::stable_sort(sides->begin(), sides->end(), [](const CodeSide& a, const CodeSide& b) {
         return CompareSides(a.kjfx, b.kjfx) < 0;
     });
-    const Texts& texts = balances_->texts_;
+    const Texts& texts = texts_;
     const std::vector<const Level*>& levels = chart_.Of(folded, texts);
     auto addTo = [&](const CodeSide& side, std::int32_t code, const Level* level) {
         // Grouped by the code shown (its bytes), the name (letter case aside) and the side.
@@ -832,38 +1205,49 @@ void FirstLevelBalances::AddCode(std::int32_t folded, std::vector<CodeSide>* sid
 }
 
 bool FirstLevelBalances::Compute(std::string* error) {
-    if (!chart_.Read(balances_->db_, kFirstLevelChartSql, balances_->texts_)) {
-        return balances_->Fail(error);
+    if (!chart_.Read(db_, kFirstLevelChartSql, texts_)) {
+        *error = sqlite3_errmsg(db_);
+        return false;
     }
-    MonthBalances& b = *balances_;
+    Result& balances = Balances();
     std::vector<CodeSide> sides;
     std::int32_t folded = -1;
+    // The code of the row before, as spelt and as numbered here.
+    std::string lastCode;
+    std::int32_t code = -1;
     // The rows of the balances as they are made, a code at a time.
     for (size_t i = 0;; ++i) {
-        if (!b.Ready(i, error)) {
+        if (!balances.Ready(i, error)) {
             return false;
         }
-        if (i >= b.Count()) {
+        if (i >= balances.Count()) {
             break;
         }
-        const BalanceRow& row = b.rows_[i - b.first_];
-        const std::int32_t rowFolded = b.texts_.FoldedId(row.code, b.texts_.Text(row.code));
-        if (rowFolded != folded) {
-            if (!sides.empty()) {
-                AddCode(folded, &sides);
+        const MonthBalances* by = nullptr;
+        const BalanceRow& row = RowOf(i, &by);
+        // (Each part numbers its codes anew.)
+        const std::string& text = by->texts().Text(row.code);
+        if (code < 0 || text != lastCode) {
+            code = texts_.Id(text);
+            lastCode = text;
+            const std::int32_t rowFolded = texts_.FoldedId(code, text);
+            if (rowFolded != folded) {
+                if (!sides.empty()) {
+                    AddCode(folded, &sides);
+                }
+                folded = rowFolded;
             }
-            folded = rowFolded;
         }
-        const Side kjfx = b.SideOf(row);
+        const Side kjfx = by->SideOf(row);
         auto side = std::find_if(sides.begin(), sides.end(), [&](const CodeSide& s) {
             return CompareSides(s.kjfx, kjfx) == 0;
         });
         if (side == sides.end()) {
-            sides.push_back(CodeSide{kjfx, row.code, {}});
+            sides.push_back(CodeSide{Kept(kjfx), code, {}});
             side = sides.end() - 1;
         }
         const Num figures[kLevelFigures] = {row.values[1], row.values[5],  row.values[7],
-                                            row.values[9], row.values[11], b.EndBalance(row, 1),
+                                            row.values[9], row.values[11], by->EndBalance(row, 1),
                                             row.values[3]};
         for (int k = 0; k < kLevelFigures; ++k) {
             side->figures[k].Add(figures[k]);
@@ -873,7 +1257,7 @@ bool FirstLevelBalances::Compute(std::string* error) {
         AddCode(folded, &sides);
     }
     // By the code shown (its bytes), the side, then the name (Null first, letter case aside).
-    const Texts& texts = b.texts_;
+    const Texts& texts = texts_;
     std::sort(rows_.begin(), rows_.end(), [&](const LevelRow& x, const LevelRow& y) {
         if (x.code != y.code) {
             const int c = texts.Text(x.code).compare(texts.Text(y.code));
@@ -897,10 +1281,10 @@ void FirstLevelBalances::Column(sqlite3_context* ctx, size_t index, int column) 
     const LevelRow& row = rows_[index];
     switch (column) {
         case 0:
-            sqlite3_result_value(ctx, balances_->year_);
+            sqlite3_result_value(ctx, year_);
             return;
         case 1:
-            ResultText(ctx, balances_->texts_, row.code);
+            ResultText(ctx, texts_, row.code);
             return;
         case 2:
             if (row.level == nullptr) {
@@ -917,7 +1301,7 @@ void FirstLevelBalances::Column(sqlite3_context* ctx, size_t index, int column) 
             }
             return;
         case 4:
-            sqlite3_result_value(ctx, balances_->month_);
+            sqlite3_result_value(ctx, month_);
             return;
         default:
             break;
@@ -929,10 +1313,30 @@ void FirstLevelBalances::Column(sqlite3_context* ctx, size_t index, int column) 
     }
 }
 
+// The balances of a wide range in parts (BalancesInParts); nullptr, with `*error` empty, when
+// they are better made in one piece, or with the reason when the tables cannot be read.
+std::unique_ptr<BalancesInParts> InParts(sqlite3* db, sqlite3_value** args, int argc,
+                                         bool withChart, std::string* error) {
+    if (argc != 4) {
+        return nullptr;  // one item: few rows
+    }
+    auto parts = std::make_unique<BalancesInParts>(db, withChart);
+    if (!parts->Start(args, error)) {
+        return nullptr;
+    }
+    return parts;
+}
+
 }  // namespace
 
 std::unique_ptr<Result> ComputeMonthBalances(sqlite3* db, sqlite3_value** args, int argc,
                                              bool withChart, std::string* error) {
+    if (auto parts = InParts(db, args, argc, withChart, error)) {
+        return parts;
+    }
+    if (!error->empty()) {
+        return nullptr;
+    }
     auto balances = std::make_unique<MonthBalances>(db, args, withChart);
     if (!balances->Compute(args, argc, error)) {
         return nullptr;
@@ -942,11 +1346,19 @@ std::unique_ptr<Result> ComputeMonthBalances(sqlite3* db, sqlite3_value** args, 
 
 std::unique_ptr<Result> ComputeFirstLevelBalances(sqlite3* db, sqlite3_value** args,
                                                   std::string* error) {
-    auto balances = std::make_unique<MonthBalances>(db, args, true);
-    if (!balances->Compute(args, 4, error)) {
-        return nullptr;
+    std::unique_ptr<BalancesInParts> parts = InParts(db, args, 4, true, error);
+    std::unique_ptr<MonthBalances> whole;
+    if (!parts) {
+        if (!error->empty()) {
+            return nullptr;
+        }
+        whole = std::make_unique<MonthBalances>(db, args, true);
+        if (!whole->Compute(args, 4, error)) {
+            return nullptr;
+        }
     }
-    auto levels = std::make_unique<FirstLevelBalances>(std::move(balances));
+    auto levels =
+        std::make_unique<FirstLevelBalances>(db, args, std::move(whole), std::move(parts));
     if (!levels->Compute(error)) {
         return nullptr;
     }

@@ -12,6 +12,7 @@
 #include "books/tests/BookQueryTestHelpers.h"
 #include "books/toolkit/BookText.h"
 #include "core/base/MessageRecorder.h"
+#include "core/db/SqliteHeap.h"
 #include "tests/support/QtPrinters.h"
 
 namespace {
@@ -447,11 +448,11 @@ TEST_F(ScTotalQueryTest, OneSortingAndTheCacheGivenBack) {
 TEST_F(ScTotalQueryTest, AccountNamesCostSqliteLittleMemory) {
     const Conditions c = Period({kKjkm, kMonth});
     ASSERT_EQ(Rows(Run(c)), OverA3(c));  // the statements prepared once
-    sqlite3_int64 now = 0, high = 0;
-    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &high, 1);
+    std::int64_t now = 0, high = 0;
+    DbDetail::SqliteHeapStatus(&now, &high, true);
     const TotalResult r = Run(c);
-    sqlite3_int64 after = 0;
-    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &after, &high, 0);
+    std::int64_t after = 0;
+    DbDetail::SqliteHeapStatus(&after, &high, false);
     EXPECT_GT(r.RowCount(), 5);
     EXPECT_LT(high - now, 700 * 1024) << "SQLite's heap grew by " << (high - now) << " bytes";
 }
