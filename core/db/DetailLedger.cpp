@@ -150,11 +150,8 @@ bool DetailLedger::Start(sqlite3_value** args, std::string* error) {
         return false;
     }
     nextOpenings_ = openings_.begin();
-    sqlite3_value* fourArgs[] = {args[0], args[1], args[2], args[2]};
     if (!lines_.Prepare(db_, kLinesSql, args) ||
-        !textMonth_.Prepare(db_, kLeafTextMonthSql, args) ||
-        !textNumber_.Prepare(db_, kLeafTextNumberSql, args) ||
-        !splitMonth_.Prepare(db_, kLeafSplitMonthSql, fourArgs)) {
+        !textMonth_.Prepare(db_, kLeafTextMonthSql, args)) {
         return Fail(error);
     }
     return true;
@@ -271,6 +268,14 @@ bool DetailLedger::ByVoucher(bool* byVoucher, std::string* error) {
     sqlite3_value* month = sqlite3_column_value(st, 2);
     if (sqlite3_value_type(month) == SQLITE_NULL) {
         return true;  // a Null month: read at once
+    }
+    if (textNumber_.Get() == nullptr) {
+        // Prepared when first wanted; every value is bound below.
+        sqlite3_value* args[] = {year_.get(), year_.get(), year_.get(), year_.get()};
+        if (!textNumber_.Prepare(db_, kLeafTextNumberSql, args) ||
+            !splitMonth_.Prepare(db_, kLeafSplitMonthSql, args)) {
+            return Fail(error);
+        }
     }
     for (Statement* s : {&textNumber_, &splitMonth_}) {
         sqlite3_stmt* check = s->Get();

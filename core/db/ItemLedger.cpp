@@ -142,7 +142,14 @@ public:
         }
         nextOpenings_ = openings_.begin();
         const char* linesSql = oneItem_ ? kItemLinesOfItemSql : kItemLinesSql;
-        if (!lines_.Prepare(db_, linesSql, args) || !scan_.Prepare(db_, linesSql, args) ||
+        for (int i = 0; i < (oneItem_ ? 4 : 3); ++i) {
+            args_[i].reset(sqlite3_value_dup(args[i]));
+            if (!args_[i]) {
+                *error = "ledger: out of memory";
+                return false;
+            }
+        }
+        if (!lines_.Prepare(db_, linesSql, args) ||
             !textMonth_.Prepare(db_, kLeafTextMonthSql, args)) {
             return Fail(error);
         }
@@ -192,7 +199,10 @@ private:
     // those of the lines for their batch.
     Texts texts_;
     std::int32_t kept_ = 0;
-    Statement scan_;  // the lines again, from the first, for RankTexts
+    // The lines again, from the first, for RankTexts (prepared when first wanted, with the
+    // call's arguments).
+    Statement scan_;
+    Value args_[4];
     Chart chart_;
     TextReader lineCode_;
     ItemRow line_;  // the waiting line's whole-number columns and code
@@ -478,6 +488,12 @@ bool ItemLedger::RankTexts(std::int32_t month, const std::vector<std::uint32_t>&
     // and notes, as TakeLine and ReadLines read them.
     std::vector<std::int32_t> rank(static_cast<size_t>(texts_.Count()));
     std::int32_t earlier = 0;
+    if (scan_.Get() == nullptr) {
+        sqlite3_value* args[] = {args_[0].get(), args_[1].get(), args_[2].get(), args_[3].get()};
+        if (!scan_.Prepare(db_, oneItem_ ? kItemLinesOfItemSql : kItemLinesSql, args)) {
+            return Fail(error);
+        }
+    }
     sqlite3_stmt* st = scan_.Get();
     sqlite3_reset(st);
     std::string code;
