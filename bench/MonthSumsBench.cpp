@@ -58,7 +58,7 @@
 #include "bench/SkewedBooks.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
-#include "core/db/MonthBalances.h"
+#include "core/db/InParts.h"
 #include "core/db/MyDBUtils.h"
 #include "vouchers/document/VoucherStore.h"
 
@@ -376,7 +376,7 @@ int main(int argc, char** argv) {
     std::vector<std::vector<double>> times(chosen.size());
     for (int r = 0; r <= runs; ++r) {
         for (size_t m = 0; m < chosen.size(); ++m) {
-            LedgerTables::BalanceParts().helpers = chosen[m]->onePiece ? 0 : 3;
+            LedgerTables::InPartsSettings().helpers = chosen[m]->onePiece ? 0 : 3;
             const auto start = Clock::now();
             std::unique_ptr<DbQuery> q;
             if (!OpenQuery(q, path, chosen[m]->sql, chosen[m]->params)) {

@@ -18,7 +18,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include "core/db/DbConnectionPool.h"
-#include "core/db/MonthBalances.h"
+#include "core/db/InParts.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/MonthSumsCheck.h"
 #include "tests/support/TestFolders.h"
@@ -107,9 +107,9 @@ TEST(MonthSumsProcessTest, BalancesMadeInPartsSeeEachCommitWholeOrNotAtAll) {
     ASSERT_TRUE(ExecSql(file, QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, "
                                              "kjdm, fzdm1, jfJE, dfJE) VALUES "
                                              "(2024, 1, 1, 1, 1, '1001', 0, 123.45, 0)")));
-    const LedgerTables::BalancePartsSettings kept = LedgerTables::BalanceParts();
-    LedgerTables::BalanceParts().minRows = 1;
-    LedgerTables::BalanceParts().rowsPerPart = 1;  // a part per code
+    const LedgerTables::PartsSettings kept = LedgerTables::InPartsSettings();
+    LedgerTables::InPartsSettings().minRows = 1;
+    LedgerTables::InPartsSettings().rowsPerPart = 1;  // a part per code
     const QString sql = QStringLiteral(
         "SELECT count(*) AS n, round(sum(jfjeLJ), 2) AS d, round(sum(dfjeLJ), 2) AS c "
         "FROM JDY_YM_Kmfz5");
@@ -122,7 +122,7 @@ TEST(MonthSumsProcessTest, BalancesMadeInPartsSeeEachCommitWholeOrNotAtAll) {
         copies.push_back(std::move(p));
     }
     int reads = 0;
-    const int helped = LedgerTables::BalancePartsCount().byHelpers;
+    const int helped = LedgerTables::InPartsCount().byHelpers;
     QStringList unbalanced;
     QElapsedTimer clock;
     clock.start();
@@ -141,10 +141,10 @@ TEST(MonthSumsProcessTest, BalancesMadeInPartsSeeEachCommitWholeOrNotAtAll) {
         ASSERT_TRUE(p->waitForFinished(30000));
         committed += QString::fromUtf8(p->readAllStandardOutput()).count(QStringLiteral("T "));
     }
-    LedgerTables::BalanceParts() = kept;
+    LedgerTables::InPartsSettings() = kept;
     EXPECT_GT(committed, 20);
     if (std::thread::hardware_concurrency() > 1) {
-        EXPECT_GT(LedgerTables::BalancePartsCount().byHelpers, helped + 10);
+        EXPECT_GT(LedgerTables::InPartsCount().byHelpers, helped + 10);
     }
     EXPECT_EQ(unbalanced, QStringList()) << "of " << reads << " reads";
     DbDetail::DropIdle();
