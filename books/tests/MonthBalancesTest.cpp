@@ -23,6 +23,7 @@
 #include "core/db/DbFunctions.h"
 #include "core/db/DbRowReader.h"
 #include "core/db/MonthBalances.h"
+#include "core/db/MonthTotals.h"
 
 namespace {
 
@@ -96,6 +97,16 @@ TEST_F(MonthBalancesTest, TheFunctionsReadTheMonthSumsByTheirKey) {
          "SEARCH yeGL USING INDEX yeGL_year_kjdm_fzdm1 (year=? AND kjdm>? AND kjdm<?)"},
         {LedgerTables::kBalanceChartBeforeSql,
          "SEARCH kjkmGL USING INDEX kjkmGL_dm (dm>? AND dm<?)"},
+        // The totals of the year made a month at a time.
+        {LedgerTables::kTotalsMonthSumsSql,
+         "SEARCH pzYjGL USING PRIMARY KEY (keyYear=? AND keyMonth=? AND keyKjdm>? AND "
+         "keyKjdm<?)"},
+        {LedgerTables::kTotalsMonthCountSql,
+         "SEARCH pzYjGL USING PRIMARY KEY (keyYear=? AND keyMonth=? AND keyKjdm>? AND "
+         "keyKjdm<?)"},
+        {LedgerTables::kTotalsFirstMonthSql, "SEARCH pzYjGL USING PRIMARY KEY (keyYear=?)"},
+        {LedgerTables::kTotalsNextMonthSql,
+         "SEARCH pzYjGL USING PRIMARY KEY (keyYear=? AND keyMonth>?)"},
     };
     for (QVariantList values :
          {One(QStringLiteral("1001"), 2024), Under(QStringLiteral("1002"), 2024), Chart(2024)}) {

@@ -739,7 +739,7 @@ public:
     void ReleaseBefore(size_t) override {}
     bool Ready(size_t row, std::string* error) override {
         while (row >= Count()) {
-            if (made_) {
+            if (started_) {
                 if (current_ + 1 >= parts_.size()) {
                     return true;  // past the last row
                 }
@@ -747,6 +747,7 @@ public:
                 made_.reset();
                 ++current_;
             }
+            started_ = true;
             made_ = maker_->Take(current_, error);
             if (!made_) {
                 return false;
@@ -790,6 +791,7 @@ private:
     std::unique_ptr<MonthBalances> made_;
     size_t base_ = 0;
     size_t current_ = 0;
+    bool started_ = false;
 };
 
 bool BalancesInParts::Start(sqlite3_value** args, std::string* error) {
