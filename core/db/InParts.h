@@ -179,5 +179,62 @@ private:
     int helping_ = 0;  // the helpers that may still make a part
 };
 
+// A result whose rows are those of parts 0, 1, ... made by a PartsMaker (each a Result made
+// whole), handed over in order; a part is let go once its rows have been read.
+template <typename Made>
+class PartsResult : public Result {
+public:
+    size_t Count() const override { return base_ + (made_ ? made_->Count() : 0); }
+    void Column(sqlite3_context* ctx, size_t row, int column) const override {
+        made_->Column(ctx, row - base_, column);
+    }
+    void ReleaseBefore(size_t row) override {
+        if (made_ && row > base_) {
+            made_->ReleaseBefore(row - base_);
+        }
+    }
+    bool Ready(size_t row, std::string* error) override {
+        while (row >= Count()) {
+            if (started_) {
+                if (current_ + 1 >= count_) {
+                    return true;  // past the last row
+                }
+                base_ = Count();
+                made_.reset();
+                ++current_;
+            }
+            started_ = true;
+            made_ = maker_->Take(current_, error);
+            if (!made_) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+protected:
+    // Makes `count` parts by `make`, with `helpers` helpers on the file of `db` (`db` itself
+    // makes those no helper makes).
+    void StartParts(sqlite3* db, size_t count, int helpers, typename PartsMaker<Made>::Make make) {
+        count_ = count;
+        maker_ = std::make_unique<PartsMaker<Made>>(db, count, std::move(make));
+        maker_->Start(HelperFile(db), helpers, 2 * static_cast<size_t>(helpers));
+    }
+    // Ends the helpers: called first by a derived class's destructor, before the values they
+    // read go.
+    void StopParts() { maker_.reset(); }
+    // The part handed over now and the number of its first row.
+    const Made* Current() const { return made_.get(); }
+    size_t Base() const { return base_; }
+
+private:
+    std::unique_ptr<PartsMaker<Made>> maker_;
+    std::unique_ptr<Made> made_;
+    size_t count_ = 0;
+    size_t base_ = 0;
+    size_t current_ = 0;
+    bool started_ = false;
+};
+
 }  // namespace Pieces
 }  // namespace LedgerTables

@@ -712,11 +712,11 @@ void MonthBalances::Column(sqlite3_context* ctx, size_t index, int column) const
 // the helpers of InParts.h while the rows of those made are handed over.  The parts hold the rows
 // of the range in the range's order: a part holds every code that equals one of its codes but for
 // letter case, as SQL's NOCASE compares them, and the parts follow one another in that order.
-class BalancesInParts : public Result {
+class BalancesInParts : public PartsResult<MonthBalances> {
 public:
     BalancesInParts(sqlite3* db, bool withChart) : db_(db), withChart_(withChart) {}
     ~BalancesInParts() override {
-        maker_.reset();  // the helpers end before the values they read go
+        StopParts();
         for (Part& p : parts_) {
             sqlite3_value_free(p.low);
             sqlite3_value_free(p.high);
@@ -732,34 +732,10 @@ public:
     // empty) or when the tables cannot be read (then it says why).
     bool Start(sqlite3_value** args, std::string* error);
 
-    size_t Count() const override { return base_ + (made_ ? made_->Count() : 0); }
-    void Column(sqlite3_context* ctx, size_t row, int column) const override {
-        made_->Column(ctx, row - base_, column);
-    }
-    void ReleaseBefore(size_t) override {}
-    bool Ready(size_t row, std::string* error) override {
-        while (row >= Count()) {
-            if (started_) {
-                if (current_ + 1 >= parts_.size()) {
-                    return true;  // past the last row
-                }
-                base_ = Count();
-                made_.reset();
-                ++current_;
-            }
-            started_ = true;
-            made_ = maker_->Take(current_, error);
-            if (!made_) {
-                return false;
-            }
-        }
-        return true;
-    }
-
     // Row `row` (made known by Ready) and the computation that made it.
     const BalanceRow& RowOf(size_t row, const MonthBalances** by) const {
-        *by = made_.get();
-        return made_->Row(row - base_);
+        *by = Current();
+        return Current()->Row(row - Base());
     }
 
 private:
@@ -786,12 +762,6 @@ private:
     sqlite3_value* month_ = nullptr;
     Statement lock_;  // the reader's read lock
     std::vector<Part> parts_;
-    std::unique_ptr<PartsMaker<MonthBalances>> maker_;
-    // The part handed over now (its rows numbered from base_), and its index.
-    std::unique_ptr<MonthBalances> made_;
-    size_t base_ = 0;
-    size_t current_ = 0;
-    bool started_ = false;
 };
 
 bool BalancesInParts::Start(sqlite3_value** args, std::string* error) {
@@ -852,11 +822,10 @@ bool BalancesInParts::Start(sqlite3_value** args, std::string* error) {
     parts_.push_back(Part{low, sqlite3_value_dup(args[1]), true});
     year_ = sqlite3_value_dup(args[2]);
     month_ = sqlite3_value_dup(args[3]);
-    maker_ = std::make_unique<PartsMaker<MonthBalances>>(
-        db_, parts_.size(), [this](sqlite3* db, size_t i, StatementCache* cache, std::string* why) {
-            return Make(db, i, cache, why);
-        });
-    maker_->Start(HelperFile(db_), helpers, 2 * static_cast<size_t>(helpers));
+    StartParts(db_, parts_.size(), helpers,
+               [this](sqlite3* db, size_t i, StatementCache* cache, std::string* why) {
+                   return Make(db, i, cache, why);
+               });
     return true;
 }
 

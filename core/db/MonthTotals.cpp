@@ -301,11 +301,11 @@ void MonthTotals::Column(sqlite3_context* ctx, size_t index, int column) const {
 
 // The totals of a wide range, a month a part, made by the helpers of InParts.h while the rows of
 // the months made are handed over (the months follow one another as the sums keep them).
-class TotalsInParts : public Result {
+class TotalsInParts : public PartsResult<MonthTotals> {
 public:
     explicit TotalsInParts(sqlite3* db) : db_(db) {}
     ~TotalsInParts() override {
-        maker_.reset();  // the helpers end before the values they read go
+        StopParts();
         for (sqlite3_value* v : months_) {
             sqlite3_value_free(v);
         }
@@ -320,34 +320,6 @@ public:
     // when the totals are better made in one piece (then `*error` is empty) or when the tables
     // cannot be read (then it says why).
     bool Start(sqlite3_value** args, std::string* error);
-
-    size_t Count() const override { return base_ + (made_ ? made_->Count() : 0); }
-    void Column(sqlite3_context* ctx, size_t row, int column) const override {
-        made_->Column(ctx, row - base_, column);
-    }
-    void ReleaseBefore(size_t row) override {
-        if (made_ && row > base_) {
-            made_->ReleaseBefore(row - base_);
-        }
-    }
-    bool Ready(size_t row, std::string* error) override {
-        while (row >= Count()) {
-            if (started_) {
-                if (current_ + 1 >= months_.size()) {
-                    return true;  // past the last row
-                }
-                base_ = Count();
-                made_.reset();
-                ++current_;
-            }
-            started_ = true;
-            made_ = maker_->Take(current_, error);
-            if (!made_) {
-                return false;
-            }
-        }
-        return true;
-    }
 
 private:
     std::unique_ptr<MonthTotals> Make(sqlite3* db, size_t i, StatementCache* cache,
@@ -364,12 +336,6 @@ private:
     std::vector<sqlite3_value*> range_;   // the code range and the year
     std::vector<sqlite3_value*> months_;  // the months with sums, in order
     Statement lock_;                      // the reader's read lock
-    std::unique_ptr<PartsMaker<MonthTotals>> maker_;
-    // The month handed over now (its rows numbered from base_), and its index.
-    std::unique_ptr<MonthTotals> made_;
-    size_t base_ = 0;
-    size_t current_ = 0;
-    bool started_ = false;
 };
 
 bool TotalsInParts::Start(sqlite3_value** args, std::string* error) {
@@ -414,12 +380,10 @@ bool TotalsInParts::Start(sqlite3_value** args, std::string* error) {
     if (!HoldReadLock(db_, &lock_, error)) {
         return false;
     }
-    maker_ = std::make_unique<PartsMaker<MonthTotals>>(
-        db_, months_.size(),
-        [this](sqlite3* db, size_t i, StatementCache* cache, std::string* why) {
-            return Make(db, i, cache, why);
-        });
-    maker_->Start(HelperFile(db_), helpers, 2 * static_cast<size_t>(helpers));
+    StartParts(db_, months_.size(), helpers,
+               [this](sqlite3* db, size_t i, StatementCache* cache, std::string* why) {
+                   return Make(db, i, cache, why);
+               });
     return true;
 }
 
