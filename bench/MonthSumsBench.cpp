@@ -11,8 +11,8 @@
 //           balance table
 //   kmzz2old the same through the chain of SQL steps over JDY_YM_Kmfz5 that JDY_YM_Kmzz1 was
 //           before balance_ymzz
-//   kmfz5one, kmzz2one  kmfz5 and kmzz2 made in one piece on the reading connection, without
-//           the helper threads that make a wide range in parts
+//   kmfz5one, kmzz2one, jdzzone  kmfz5, kmzz2 and jdzz made in one piece on the reading
+//           connection, without the helper threads that make a wide range in parts
 //   kmmx2   "select * from JDY_YM_Kmmx2" likewise: the leaf balance table
 //   kmfz6   "select * from JDY_YM_Kmfz6 order by fzkmmc, kjdm" likewise: the balance table by
 //           item
@@ -58,7 +58,7 @@
 #include "bench/SkewedBooks.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
-#include "core/db/MonthBalances.h"
+#include "core/db/InParts.h"
 #include "core/db/MyDBUtils.h"
 #include "vouchers/document/VoucherStore.h"
 
@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
             "usage: bench_month_sums setup <folder> <blank cwWrk.mdb> [lines]\n"
             "       bench_month_sums MODE[,MODE...] <folder> [runs]\n"
             "       bench_month_sums plan <folder> MODE\n"
-            "MODE: kmfz5 kmfz5old kmfz5one floor kmzz2 kmzz2old kmzz2one kmmx2 kmfz6 f6item f6leaf jdzz jdzzold jdmx jdfz jdym nc6 delete\n"
+            "MODE: kmfz5 kmfz5old kmfz5one floor kmzz2 kmzz2old kmzz2one kmmx2 kmfz6 f6item f6leaf jdzz jdzzold jdzzone jdmx jdfz jdym nc6 delete\n"
             "       bench_month_sums sql <folder> <statement> [runs]\n");
         return 2;
     }
@@ -336,6 +336,7 @@ int main(int argc, char** argv) {
          {leaf, leaf, year, QStringLiteral("12")}},
         {"jdzz", QStringLiteral("select * from JD_YM_Kmzz") + months, chart},
         {"jdzzold", QString::fromLatin1(kOldJdzzSql), chart},
+        {"jdzzone", QStringLiteral("select * from JD_YM_Kmzz") + months, chart, true},
         {"jdmx", QStringLiteral("select * from JD_YM_Kmmx1") + months, chart},
         {"jdfz", QStringLiteral("select * from JD_YM_Kmfz1") + months, chart},
         {"jdym", QStringLiteral("select * from JD_YM"), chart},
@@ -376,7 +377,7 @@ int main(int argc, char** argv) {
     std::vector<std::vector<double>> times(chosen.size());
     for (int r = 0; r <= runs; ++r) {
         for (size_t m = 0; m < chosen.size(); ++m) {
-            LedgerTables::BalanceParts().helpers = chosen[m]->onePiece ? 0 : 3;
+            LedgerTables::InPartsSettings().helpers = chosen[m]->onePiece ? 0 : 3;
             const auto start = Clock::now();
             std::unique_ptr<DbQuery> q;
             if (!OpenQuery(q, path, chosen[m]->sql, chosen[m]->params)) {

@@ -8,22 +8,22 @@
 
 #include <gtest/gtest.h>
 
-#include "core/db/MonthBalances.h"
+#include "core/db/InParts.h"
 
 namespace BookTest {
 
 struct BalanceWay {
     const char* label;
-    LedgerTables::BalancePartsSettings settings;
+    LedgerTables::PartsSettings settings;
     // Whether helper threads make parts this way (not on a machine of one core).
     bool Helped() const { return settings.helpers > 0 && std::thread::hardware_concurrency() > 1; }
 };
 
 // In one piece, and in parts of about `rowsPerPart` sums of a month (1: a part per code).
 inline std::vector<BalanceWay> BalanceWays(int rowsPerPart) {
-    LedgerTables::BalancePartsSettings whole;
+    LedgerTables::PartsSettings whole;
     whole.helpers = 0;
-    LedgerTables::BalancePartsSettings parts;
+    LedgerTables::PartsSettings parts;
     parts.minRows = 1;
     parts.rowsPerPart = rowsPerPart;
     parts.helpers = 3;
@@ -35,14 +35,14 @@ class BalanceWayGuard {
 public:
     explicit BalanceWayGuard(const BalanceWay& way)
         : way_(way),
-          kept_(LedgerTables::BalanceParts()),
-          helped_(LedgerTables::BalancePartsCount().byHelpers) {
-        LedgerTables::BalanceParts() = way.settings;
+          kept_(LedgerTables::InPartsSettings()),
+          helped_(LedgerTables::InPartsCount().byHelpers) {
+        LedgerTables::InPartsSettings() = way.settings;
     }
     ~BalanceWayGuard() {
-        LedgerTables::BalanceParts() = kept_;
+        LedgerTables::InPartsSettings() = kept_;
         if (way_.Helped()) {
-            EXPECT_GT(LedgerTables::BalancePartsCount().byHelpers, helped_)
+            EXPECT_GT(LedgerTables::InPartsCount().byHelpers, helped_)
                 << "no part was made by a helper";
         }
     }
@@ -51,7 +51,7 @@ public:
 
 private:
     BalanceWay way_;
-    LedgerTables::BalancePartsSettings kept_;
+    LedgerTables::PartsSettings kept_;
     int helped_;
 };
 

@@ -23,6 +23,7 @@
 #include "core/db/DbFunctions.h"
 #include "core/db/DbRowReader.h"
 #include "core/db/MonthBalances.h"
+#include "core/db/MonthTotals.h"
 
 namespace {
 
@@ -96,6 +97,16 @@ TEST_F(MonthBalancesTest, TheFunctionsReadTheMonthSumsByTheirKey) {
          "SEARCH yeGL USING INDEX yeGL_year_kjdm_fzdm1 (year=? AND kjdm>? AND kjdm<?)"},
         {LedgerTables::kBalanceChartBeforeSql,
          "SEARCH kjkmGL USING INDEX kjkmGL_dm (dm>? AND dm<?)"},
+        // The totals of the year made a month at a time.
+        {LedgerTables::kTotalsMonthSumsSql,
+         "SEARCH pzYjGL USING PRIMARY KEY (keyYear=? AND keyMonth=? AND keyKjdm>? AND "
+         "keyKjdm<?)"},
+        {LedgerTables::kTotalsMonthCountSql,
+         "SEARCH pzYjGL USING PRIMARY KEY (keyYear=? AND keyMonth=? AND keyKjdm>? AND "
+         "keyKjdm<?)"},
+        {LedgerTables::kTotalsFirstMonthSql, "SEARCH pzYjGL USING PRIMARY KEY (keyYear=?)"},
+        {LedgerTables::kTotalsNextMonthSql,
+         "SEARCH pzYjGL USING PRIMARY KEY (keyYear=? AND keyMonth>?)"},
     };
     for (QVariantList values :
          {One(QStringLiteral("1001"), 2024), Under(QStringLiteral("1002"), 2024), Chart(2024)}) {
@@ -300,14 +311,14 @@ TEST_F(MonthBalancesTest, PartsTheHelpersCannotMakeAreMadeByTheReader) {
         SCOPED_TRACE(file.toStdString());
         BookTest::BalanceWay way = ways[1];
         way.settings.helperFile = QFile::encodeName(file).toStdString();
-        const int helped = LedgerTables::BalancePartsCount().byHelpers;
-        const int byReader = LedgerTables::BalancePartsCount().byReader;
-        LedgerTables::BalanceParts() = way.settings;
+        const int helped = LedgerTables::InPartsCount().byHelpers;
+        const int byReader = LedgerTables::InPartsCount().byReader;
+        LedgerTables::InPartsSettings() = way.settings;
         EXPECT_EQ(set_.Rows(sql, chart, fields), whole);
-        LedgerTables::BalanceParts() = {};
-        EXPECT_EQ(LedgerTables::BalancePartsCount().byHelpers, helped);
+        LedgerTables::InPartsSettings() = {};
+        EXPECT_EQ(LedgerTables::InPartsCount().byHelpers, helped);
         if (way.Helped()) {
-            EXPECT_GT(LedgerTables::BalancePartsCount().byReader, byReader + 10);
+            EXPECT_GT(LedgerTables::InPartsCount().byReader, byReader + 10);
         }
     }
     EXPECT_FALSE(QFile::exists(SysDataDir + QStringLiteral("missing.mdb")));
@@ -335,16 +346,16 @@ TEST_F(MonthBalancesTest, AReadThatSparesMemoryMakesItsBalancesAlone) {
         EXPECT_TRUE(ok) << why.toStdString();
         return rows;
     };
-    LedgerTables::BalanceParts() = way.settings;
-    const int helped = LedgerTables::BalancePartsCount().byHelpers;
+    LedgerTables::InPartsSettings() = way.settings;
+    const int helped = LedgerTables::InPartsCount().byHelpers;
     const QStringList spared = read(true);
-    EXPECT_EQ(LedgerTables::BalancePartsCount().byHelpers, helped);
+    EXPECT_EQ(LedgerTables::InPartsCount().byHelpers, helped);
     EXPECT_GT(spared.size(), 500);
     EXPECT_EQ(read(false), spared);
     if (way.Helped()) {
-        EXPECT_GT(LedgerTables::BalancePartsCount().byHelpers, helped);
+        EXPECT_GT(LedgerTables::InPartsCount().byHelpers, helped);
     }
-    LedgerTables::BalanceParts() = {};
+    LedgerTables::InPartsSettings() = {};
 }
 
 // A connection that has written lines it has not committed reads its balances alone: helpers on
@@ -380,8 +391,8 @@ TEST_F(MonthBalancesTest, UncommittedLinesCountInTheBalancesOfTheirConnection) {
         before = balance();
     }
     ASSERT_GT(before, 0);
-    LedgerTables::BalanceParts() = way.settings;
-    const int helped = LedgerTables::BalancePartsCount().byHelpers;
+    LedgerTables::InPartsSettings() = way.settings;
+    const int helped = LedgerTables::InPartsCount().byHelpers;
     ASSERT_EQ(
         sqlite3_exec(db,
                      "BEGIN; INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, "
@@ -390,13 +401,13 @@ TEST_F(MonthBalancesTest, UncommittedLinesCountInTheBalancesOfTheirConnection) {
                      nullptr, nullptr, nullptr),
         SQLITE_OK);
     EXPECT_DOUBLE_EQ(balance(), before + 1234.5);
-    EXPECT_EQ(LedgerTables::BalancePartsCount().byHelpers, helped);
+    EXPECT_EQ(LedgerTables::InPartsCount().byHelpers, helped);
     ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_DOUBLE_EQ(balance(), before);
     if (way.Helped()) {
-        EXPECT_GT(LedgerTables::BalancePartsCount().byHelpers, helped);
+        EXPECT_GT(LedgerTables::InPartsCount().byHelpers, helped);
     }
-    LedgerTables::BalanceParts() = {};
+    LedgerTables::InPartsSettings() = {};
 }
 
 }  // namespace

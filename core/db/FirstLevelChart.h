@@ -35,10 +35,11 @@ public:
         }
     }
 
-    // Reads the rows of `sql` (dm, mc); false when the statement fails (SQLite's error on `db`).
-    bool Read(sqlite3* db, const char* sql, Texts& texts) {
+    // Reads the rows of `sql` (dm, mc), prepared in `cache` when given; false when the statement
+    // fails (SQLite's error on `db`).
+    bool Read(sqlite3* db, const char* sql, Texts& texts, StatementCache* cache = nullptr) {
         Statement s;
-        if (!s.Prepare(db, sql, nullptr)) {
+        if (!s.Prepare(db, sql, nullptr, cache)) {
             return false;
         }
         int rc;

@@ -1,14 +1,12 @@
 #include "core/db/MonthBalances.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "core/db/FirstLevelChart.h"
+#include "core/db/InParts.h"
 #include "core/db/LedgerTables.h"
 #include "core/db/MonthTotals.h"
 
@@ -55,16 +53,6 @@ const char kBalancePartCutsSql[] =
     "SELECT keyKjdm FROM pzYjGL WHERE (keyYear = ?3) AND (keyMonth = (SELECT max(keyMonth) "
     "FROM pzYjGL WHERE (keyYear = ?3) AND (keyMonth <= ?4))) AND (keyKjdm > ?1) "
     "AND (keyKjdm <= ?2) ORDER BY keyKjdm";
-
-BalancePartsSettings& BalanceParts() {
-    static BalancePartsSettings settings;
-    return settings;
-}
-
-BalancePartsMade& BalancePartsCount() {
-    static BalancePartsMade made;
-    return made;
-}
 
 namespace {
 
@@ -719,32 +707,16 @@ void MonthBalances::Column(sqlite3_context* ctx, size_t index, int column) const
 
 // ---- a wide range made in parts beside the reading -------------------------------------------
 
-// A wide code range (the whole chart, a first-level account of hundreds of codes) is split into
-// parts of about the same number of sums, each made whole by MonthBalances over its own range;
-// helper threads, each on a read-only connection of its own to the same file, make the parts in
-// turn while the reader hands those made over, a few parts ahead of it at most (the reader makes
-// the first itself while the helpers open their connections).  The parts hold the rows of the
-// range in the range's order: a part holds every code that equals one of its codes but for
+// A wide code range (the whole chart, a first-level account of hundreds of codes) is cut into
+// parts of about the same number of sums, each made whole by MonthBalances over its own range by
+// the helpers of InParts.h while the rows of those made are handed over.  The parts hold the rows
+// of the range in the range's order: a part holds every code that equals one of its codes but for
 // letter case, as SQL's NOCASE compares them, and the parts follow one another in that order.
-//
-// The helpers read what the reader's own connection would: the reader holds a read lock on the
-// file from before the helpers start until they end, so no copy of the program can commit in
-// between, and a connection that has written something not yet committed, or that reads a
-// write-ahead log, makes its balances alone.  A part a helper could not make (its connection
-// could not be opened or read, say while a writer waits for the file) is made by the reader on
-// its own connection.
-class BalancesInParts : public Result {
+class BalancesInParts : public PartsResult<MonthBalances> {
 public:
     BalancesInParts(sqlite3* db, bool withChart) : db_(db), withChart_(withChart) {}
     ~BalancesInParts() override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        for (std::thread& t : helpers_) {
-            t.join();
-        }
+        StopParts();
         for (Part& p : parts_) {
             sqlite3_value_free(p.low);
             sqlite3_value_free(p.high);
@@ -755,37 +727,27 @@ public:
     BalancesInParts(const BalancesInParts&) = delete;
     BalancesInParts& operator=(const BalancesInParts&) = delete;
 
-    // Splits the range args[0]..args[1] (year args[2], month args[3]) and starts the helpers.
+    // Cuts the range args[0]..args[1] (year args[2], month args[3]) and starts the helpers.
     // False, with nothing started, when the range is better made in one piece (then `*error` is
     // empty) or when the tables cannot be read (then it says why).
     bool Start(sqlite3_value** args, std::string* error);
 
-    size_t Count() const override { return base_ + (made_ ? made_->Count() : 0); }
-    void Column(sqlite3_context* ctx, size_t row, int column) const override {
-        made_->Column(ctx, row - base_, column);
-    }
-    void ReleaseBefore(size_t) override {}
-    bool Ready(size_t row, std::string* error) override;
-
     // Row `row` (made known by Ready) and the computation that made it.
     const BalanceRow& RowOf(size_t row, const MonthBalances** by) const {
-        *by = made_.get();
-        return made_->Row(row - base_);
+        *by = Current();
+        return Current()->Row(row - Base());
     }
 
 private:
     struct Part {
-        sqlite3_value* low = nullptr;   // its first code (or the range's lower end)
-        sqlite3_value* high = nullptr;  // the first code after it, or the range's upper end
-        bool last = false;              // `high` belongs to it
-        enum State { Waiting, Making, Made, Failed } state = Waiting;
-        std::unique_ptr<MonthBalances> made;
+        sqlite3_value* low;   // its first code (or the range's lower end)
+        sqlite3_value* high;  // the first code after it, or the range's upper end
+        bool last;            // `high` belongs to it
     };
 
-    // Makes part `p` whole on connection `db`, its statements kept in `cache` (nullptr: none);
-    // nullptr when it cannot be read.
-    std::unique_ptr<MonthBalances> Make(sqlite3* db, const Part& p, StatementCache* cache,
+    std::unique_ptr<MonthBalances> Make(sqlite3* db, size_t i, StatementCache* cache,
                                         std::string* error) const {
+        const Part& p = parts_[i];
         sqlite3_value* args[4] = {p.low, p.high, year_, month_};
         auto made = std::make_unique<MonthBalances>(db, args, withChart_, !p.last, cache);
         if (!made->Compute(args, 4, error) || !made->MakeAll(error)) {
@@ -793,41 +755,24 @@ private:
         }
         return made;
     }
-    void Help(const std::string& file);
 
     sqlite3* db_;
     bool withChart_;
     sqlite3_value* year_ = nullptr;
     sqlite3_value* month_ = nullptr;
-    Statement lockHolder_;  // a statement stepped once: the reader's read lock
+    Statement lock_;  // the reader's read lock
     std::vector<Part> parts_;
-    std::vector<std::thread> helpers_;
-    size_t ahead_ = 0;  // how many parts past the one read may be made
-    // The part handed over now (its rows numbered from base_), and its index.
-    std::unique_ptr<MonthBalances> made_;
-    size_t base_ = 0;
-    size_t current_ = 0;
-    bool started_ = false;
-
-    mutable std::mutex mutex_;  // guards the parts' states and rows, current_ and stop_
-    std::condition_variable changed_;
-    bool stop_ = false;
-    int helping_ = 0;  // the helpers that may still make a part
 };
 
 bool BalancesInParts::Start(sqlite3_value** args, std::string* error) {
-    const BalancePartsSettings& settings = BalanceParts();
-    const unsigned cores = std::thread::hardware_concurrency();
-    const int helpers =
-        std::min<int>(settings.helpers, cores > 1 ? static_cast<int>(cores) - 1 : 0);
-    const char* file = sqlite3_db_filename(db_, "main");
-    if (helpers <= 0 || file == nullptr || *file == '\0' ||
-        sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE) {
+    const int helpers = HelpersFor(db_);
+    if (helpers == 0) {
         return false;
     }
     // The parts are cut by the sums of the last month with sums (up to the month asked for), a
     // sample of how the year's sums spread over the codes: at the first code (letter case aside)
     // after every `rowsPerPart` of its rows.
+    const PartsSettings& settings = InPartsSettings();
     const size_t per = static_cast<size_t>(std::max(1, settings.rowsPerPart));
     std::vector<sqlite3_value*> cuts;
     auto freeCuts = [&cuts] {
@@ -864,139 +809,23 @@ bool BalancesInParts::Start(sqlite3_value** args, std::string* error) {
             return freeCuts();
         }
     }
-    if (sampled < static_cast<size_t>(settings.minRows) || cuts.empty()) {
-        return freeCuts();
-    }
-    // Neither a write-ahead log (whose readers may each see another commit) nor a read asked to
-    // spare memory (a page cache under 1 MiB: each helper's connection costs about half a MiB).
-    {
-        Statement mode;
-        if (!mode.Prepare(db_, "PRAGMA main.journal_mode", nullptr) || mode.Step() != SQLITE_ROW) {
-            return freeCuts();
-        }
-        if (std::string_view(TextOf(mode.Get(), 0)) == "wal") {
-            return freeCuts();
-        }
-        Statement cache;
-        Statement pageSize;
-        if (!cache.Prepare(db_, "PRAGMA main.cache_size", nullptr) || cache.Step() != SQLITE_ROW ||
-            !pageSize.Prepare(db_, "PRAGMA main.page_size", nullptr) ||
-            pageSize.Step() != SQLITE_ROW) {
-            return freeCuts();
-        }
-        const sqlite3_int64 size = sqlite3_column_int64(cache.Get(), 0);
-        const sqlite3_int64 bytes =
-            size < 0 ? -size * 1024 : size * sqlite3_column_int64(pageSize.Get(), 0);
-        if (bytes < 1024 * 1024) {
-            return freeCuts();
-        }
-    }
-    // The read lock, held until the helpers end.
-    if (!lockHolder_.Prepare(db_, "SELECT count(*) FROM sqlite_master", nullptr) ||
-        lockHolder_.Step() != SQLITE_ROW) {
-        *error = sqlite3_errmsg(db_);
+    if (sampled < static_cast<size_t>(settings.minRows) || cuts.empty() ||
+        !HoldReadLock(db_, &lock_, error)) {
         return freeCuts();
     }
     // Parts [low, cut), the first from the range's lower end, the last to its upper end.
     sqlite3_value* low = sqlite3_value_dup(args[0]);
     for (sqlite3_value* cut : cuts) {
-        parts_.push_back(Part{low, cut, false, Part::Waiting, {}});
+        parts_.push_back(Part{low, cut, false});
         low = sqlite3_value_dup(cut);
     }
-    parts_.push_back(Part{low, sqlite3_value_dup(args[1]), true, Part::Waiting, {}});
+    parts_.push_back(Part{low, sqlite3_value_dup(args[1]), true});
     year_ = sqlite3_value_dup(args[2]);
     month_ = sqlite3_value_dup(args[3]);
-    ahead_ = static_cast<size_t>(helpers) * 2;
-    helping_ = helpers;
-    for (int i = 0; i < helpers; ++i) {
-        helpers_.emplace_back([this, path = settings.helperFile.empty()
-                                                ? std::string(file)
-                                                : settings.helperFile] { Help(path); });
-    }
-    return true;
-}
-
-void BalancesInParts::Help(const std::string& file) {
-    sqlite3* db = nullptr;
-    const bool opened =
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr) == SQLITE_OK;
-    {
-        StatementCache cache;
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (opened) {
-            size_t next = parts_.size();
-            changed_.wait(lock, [&] {
-                if (stop_) {
-                    return true;
-                }
-                next = current_;
-                while (next < parts_.size() && parts_[next].state != Part::Waiting) {
-                    ++next;
-                }
-                return next >= parts_.size() || next <= current_ + ahead_;
-            });
-            if (stop_ || next >= parts_.size()) {
-                break;
-            }
-            Part& part = parts_[next];
-            part.state = Part::Making;
-            lock.unlock();
-            std::string why;
-            std::unique_ptr<MonthBalances> made = Make(db, part, &cache, &why);
-            lock.lock();
-            part.state = made ? Part::Made : Part::Failed;
-            part.made = std::move(made);
-            if (part.state == Part::Made) {
-                ++BalancePartsCount().byHelpers;
-            }
-            changed_.notify_all();
-            if (part.state == Part::Failed) {
-                break;  // the reader makes what is left of its own
-            }
-        }
-        --helping_;
-        lock.unlock();
-    }
-    changed_.notify_all();
-    sqlite3_close(db);
-}
-
-bool BalancesInParts::Ready(size_t row, std::string* error) {
-    while (row >= Count()) {
-        if (started_) {
-            if (current_ + 1 >= parts_.size()) {
-                return true;  // past the last row
-            }
-            base_ = Count();
-            made_.reset();
-        }
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (started_) {
-            ++current_;
-        }
-        started_ = true;
-        changed_.notify_all();  // one more part may be made ahead
-        Part& part = parts_[current_];
-        // Waits for the helpers to make it; makes it here when one failed to, or none is left, and
-        // the first while the helpers open their connections.
-        changed_.wait(lock, [&] {
-            return part.state == Part::Made || part.state == Part::Failed ||
-                   (part.state == Part::Waiting && (helping_ == 0 || current_ == 0));
-        });
-        if (part.state == Part::Made) {
-            made_ = std::move(part.made);
-            continue;
-        }
-        part.state = Part::Making;
-        lock.unlock();
-        made_ = Make(db_, part, nullptr, error);
-        if (!made_) {
-            return false;
-        }
-        ++BalancePartsCount().byReader;
-    }
+    StartParts(db_, parts_.size(), helpers,
+               [this](sqlite3* db, size_t i, StatementCache* cache, std::string* why) {
+                   return Make(db, i, cache, why);
+               });
     return true;
 }
 

@@ -29,16 +29,13 @@
 // ncYE0, jfYJ, dfYJ, jfLJ, dfLJ, YE, ncYE1.  It reads the balances as they are made and keeps
 // only its own rows.
 //
-// A wide range (some hundreds of chart codes) is made in parts by helper threads while it is
-// read, each on a read-only connection of its own, under the reading connection's read lock; a
-// connection with uncommitted writes, reading a write-ahead log or sparing memory (a page cache
-// under 1 MiB) makes it alone (MonthBalances.cpp, BalancesInParts).
+// A wide range (2,000 sums in a month or more) is made in parts by helper threads while it is
+// read (InParts.h, BalancesInParts).
 //
 // The lines' sums are exact (whole ten-thousandths), so the figures are those of the lines
 // added up in any order.  A statement that asks for one item (fzdm1 = x) gets the same rows of
 // that item, computed from its sums alone.
 
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -56,23 +53,6 @@ std::unique_ptr<Pieces::Result> ComputeMonthBalances(sqlite3* db, sqlite3_value*
 // args[0]..args[1], year args[2] and month args[3] (balance_ymzz: the rows of JDY_YM_Kmzz1).
 std::unique_ptr<Pieces::Result> ComputeFirstLevelBalances(sqlite3* db, sqlite3_value** args,
                                                           std::string* error);
-
-// How a wide range is split into parts made beside the reading (tests make it split small
-// ranges, or point the helpers at another file).  Read when a statement starts.
-struct BalancePartsSettings {
-    int minRows = 2000;      // the sums of one month a range must hold to be split
-    int rowsPerPart = 400;   // the sums of that month in a part
-    int helpers = 3;         // helper threads, at most one fewer than the machine's cores
-    std::string helperFile;  // the file the helpers open; empty: the reading connection's
-};
-BalancePartsSettings& BalanceParts();
-
-// The parts made so far by the helpers and by the reading connection itself (for tests).
-struct BalancePartsMade {
-    std::atomic<int> byHelpers{0};
-    std::atomic<int> byReader{0};
-};
-BalancePartsMade& BalancePartsCount();
 
 // The statements it runs (for tests that pin how SQLite runs them), with ?1, ?2, ?3, ?4 the code
 // range, the year and the month and, in the ...OfItem ones, ?5 the item; in the ...Before ones,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/db/FirstLevelChart.h"
+#include "core/db/InParts.h"
 
 namespace LedgerTables {
 
@@ -15,6 +16,19 @@ const char kTotalsSumsSql[] =
     "WHERE (keyYear = ?3) AND (keyKjdm >= ?1) AND (keyKjdm <= ?2) "
     "ORDER BY keyMonth, keyKjdm, keyFzdm1, keyKjdm COLLATE BINARY";
 const char kFirstLevelChartSql[] = "SELECT dm, mc FROM kjkmGL WHERE jc = 1";
+// The same of one month (?4).
+const char kTotalsMonthSumsSql[] =
+    "SELECT keyMonth, kjdm, year, month, jfJE4, jfJEn, dfJE4, dfJEn FROM pzYjGL "
+    "WHERE (keyYear = ?3) AND (keyMonth = ?4) AND (keyKjdm >= ?1) AND (keyKjdm <= ?2) "
+    "ORDER BY keyKjdm, keyFzdm1, keyKjdm COLLATE BINARY";
+// The months of the year with sums, one after another: the first, then the one after ?4.
+const char kTotalsFirstMonthSql[] = "SELECT min(keyMonth) FROM pzYjGL WHERE (keyYear = ?3)";
+const char kTotalsNextMonthSql[] =
+    "SELECT min(keyMonth) FROM pzYjGL WHERE (keyYear = ?3) AND (keyMonth > ?4)";
+// The sums of the code range in month ?4.
+const char kTotalsMonthCountSql[] =
+    "SELECT count(*) FROM pzYjGL WHERE (keyYear = ?3) AND (keyMonth = ?4) AND (keyKjdm >= ?1) "
+    "AND (keyKjdm <= ?2)";
 
 namespace {
 
@@ -72,10 +86,13 @@ struct MonthRow {
 
 class MonthTotals : public Result {
 public:
-    explicit MonthTotals(sqlite3* db) : db_(db) {}
+    // `cache`: where its statements are prepared and kept (nullptr: prepared for the call).
+    explicit MonthTotals(sqlite3* db, StatementCache* cache = nullptr) : db_(db), cache_(cache) {}
 
-    bool Compute(sqlite3_value** args, std::string* error) {
-        return ReadChart(error) && ReadSums(args, error);
+    // The totals of the code range args[0]..args[1] and year args[2]; with `oneMonth`, of the
+    // month args[3] alone.
+    bool Compute(sqlite3_value** args, bool oneMonth, std::string* error) {
+        return ReadChart(error) && ReadSums(args, oneMonth, error);
     }
 
     size_t Count() const override { return rows_.size(); }
@@ -88,13 +105,14 @@ private:
         return false;
     }
     bool ReadChart(std::string* error);
-    bool ReadSums(sqlite3_value** args, std::string* error);
+    bool ReadSums(sqlite3_value** args, bool oneMonth, std::string* error);
     // Adds the totals of one month and code to the rows of its month.
     void Add(const CodeTotal& total);
     // Gives the rows of the month added up so far, in their order.
     void FlushMonth();
 
     sqlite3* db_;
+    StatementCache* cache_;
     Texts texts_;
     Values values_;
     FirstLevelChart chart_;
@@ -105,7 +123,7 @@ private:
 };
 
 bool MonthTotals::ReadChart(std::string* error) {
-    return chart_.Read(db_, kFirstLevelChartSql, texts_) || Fail(error);
+    return chart_.Read(db_, kFirstLevelChartSql, texts_, cache_) || Fail(error);
 }
 
 void MonthTotals::Add(const CodeTotal& total) {
@@ -204,9 +222,9 @@ struct MonthKey {
     }
 };
 
-bool MonthTotals::ReadSums(sqlite3_value** args, std::string* error) {
+bool MonthTotals::ReadSums(sqlite3_value** args, bool oneMonth, std::string* error) {
     Statement s;
-    if (!s.Prepare(db_, kTotalsSumsSql, args)) {
+    if (!s.Prepare(db_, oneMonth ? kTotalsMonthSumsSql : kTotalsSumsSql, args, cache_)) {
         return Fail(error);
     }
     MonthKey month;
@@ -281,11 +299,106 @@ void MonthTotals::Column(sqlite3_context* ctx, size_t index, int column) const {
     }
 }
 
+// The totals of a wide range, a month a part, made by the helpers of InParts.h while the rows of
+// the months made are handed over (the months follow one another as the sums keep them).
+class TotalsInParts : public PartsResult<MonthTotals> {
+public:
+    explicit TotalsInParts(sqlite3* db) : db_(db) {}
+    ~TotalsInParts() override {
+        StopParts();
+        for (sqlite3_value* v : months_) {
+            sqlite3_value_free(v);
+        }
+        for (sqlite3_value* v : range_) {
+            sqlite3_value_free(v);
+        }
+    }
+    TotalsInParts(const TotalsInParts&) = delete;
+    TotalsInParts& operator=(const TotalsInParts&) = delete;
+
+    // Finds the months of the year args[2] and starts the helpers.  False, with nothing started,
+    // when the totals are better made in one piece (then `*error` is empty) or when the tables
+    // cannot be read (then it says why).
+    bool Start(sqlite3_value** args, std::string* error);
+
+private:
+    std::unique_ptr<MonthTotals> Make(sqlite3* db, size_t i, StatementCache* cache,
+                                      std::string* error) const {
+        sqlite3_value* args[4] = {range_[0], range_[1], range_[2], months_[i]};
+        auto made = std::make_unique<MonthTotals>(db, cache);
+        if (!made->Compute(args, true, error)) {
+            return nullptr;
+        }
+        return made;
+    }
+
+    sqlite3* db_;
+    std::vector<sqlite3_value*> range_;   // the code range and the year
+    std::vector<sqlite3_value*> months_;  // the months with sums, in order
+    Statement lock_;                      // the reader's read lock
+};
+
+bool TotalsInParts::Start(sqlite3_value** args, std::string* error) {
+    const int helpers = HelpersFor(db_);
+    if (helpers == 0) {
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        range_.push_back(sqlite3_value_dup(args[i]));
+    }
+    // The months, each found by the sums' key in one search.
+    for (;;) {
+        Statement find;
+        sqlite3_value* values[4] = {args[0], args[1], args[2],
+                                    months_.empty() ? nullptr : months_.back()};
+        if (!find.Prepare(db_, months_.empty() ? kTotalsFirstMonthSql : kTotalsNextMonthSql,
+                          values) ||
+            find.Step() != SQLITE_ROW) {
+            *error = sqlite3_errmsg(db_);
+            return false;
+        }
+        if (sqlite3_column_type(find.Get(), 0) == SQLITE_NULL) {
+            break;
+        }
+        months_.push_back(sqlite3_value_dup(sqlite3_column_value(find.Get(), 0)));
+    }
+    if (months_.size() < 2) {
+        return false;
+    }
+    // Wide enough: the range's sums of the last month.
+    {
+        Statement count;
+        sqlite3_value* values[4] = {args[0], args[1], args[2], months_.back()};
+        if (!count.Prepare(db_, kTotalsMonthCountSql, values) || count.Step() != SQLITE_ROW) {
+            *error = sqlite3_errmsg(db_);
+            return false;
+        }
+        if (sqlite3_column_int64(count.Get(), 0) < InPartsSettings().minRows) {
+            return false;
+        }
+    }
+    if (!HoldReadLock(db_, &lock_, error)) {
+        return false;
+    }
+    StartParts(db_, months_.size(), helpers,
+               [this](sqlite3* db, size_t i, StatementCache* cache, std::string* why) {
+                   return Make(db, i, cache, why);
+               });
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<Result> ComputeMonthTotals(sqlite3* db, sqlite3_value** args, std::string* error) {
+    auto parts = std::make_unique<TotalsInParts>(db);
+    if (parts->Start(args, error)) {
+        return parts;
+    }
+    if (!error->empty()) {
+        return nullptr;
+    }
     auto totals = std::make_unique<MonthTotals>(db);
-    if (!totals->Compute(args, error)) {
+    if (!totals->Compute(args, false, error)) {
         return nullptr;
     }
     return totals;

@@ -13,6 +13,9 @@
 // codes by their bytes, a Null name first).  Columns: year, month, kjdm, mc, jfjeHJ, dfjeHJ (the
 // amounts rounded to cents, each Null when no line of the row holds a value).
 //
+// A wide range (2,000 sums in a month or more) is made a month at a time by helper threads while
+// it is read (InParts.h).
+//
 // The sums are exact (whole ten-thousandths), so the figures are those of the lines added up in
 // any order.
 
@@ -32,5 +35,10 @@ std::unique_ptr<Pieces::Result> ComputeMonthTotals(sqlite3* db, sqlite3_value** 
 // range and the year.
 extern const char kTotalsSumsSql[];
 extern const char kFirstLevelChartSql[];
+// Of the totals made a month at a time, with ?4 the month (the one before, in ...NextMonth...).
+extern const char kTotalsMonthSumsSql[];
+extern const char kTotalsFirstMonthSql[];
+extern const char kTotalsNextMonthSql[];
+extern const char kTotalsMonthCountSql[];
 
 }  // namespace LedgerTables

@@ -16,6 +16,9 @@
 //                               of random kinds (vouchers added, lines changed, respelt and made
 //                               Null, vouchers and ranges deleted), for the month sums' tests:
 //                               "T k" after each committed one
+//   pairs   <db> <seed> <ms>    writes vouchers of a debit and a credit line of one amount, on
+//                               codes from the chart's first to its last, one per transaction:
+//                               "T k" after each committed one
 //   hold    <db> <how> <ms>     has the database open as a window does and says "H" (or "X
 //                               <why>"), then waits until a line arrives on its standard input,
 //                               it closes, or the time is up: <how> "idle" reads it once and
@@ -267,6 +270,37 @@ int Lines(const QString& db, unsigned seed, Clock::time_point until) {
     return 0;
 }
 
+int Pairs(const QString& db, unsigned seed, Clock::time_point until) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const char* const codes[] = {"1001", "1002", "1122", "1122A", "2202", "4001", "6001", "6602"};
+    for (int k = 1; Clock::now() < until; ++k) {
+        DbConnection conn;
+        if (!conn.Open(db)) {
+            Say(QStringLiteral("X ") + conn.ErrorText());
+            return 1;
+        }
+        DbTransaction tx(conn);
+        if (!tx.IsActive()) {
+            Pause(1);
+            continue;  // busy: another copy reads or writes
+        }
+        const double amount = (1 + pick(99999)) / 100.0;
+        bool ok = true;
+        for (int n = 1; ok && n <= 2; ++n) {
+            ok = conn.Exec(
+                QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, kjdm, "
+                               "fzdm1, jfJE, dfJE) VALUES (2024, ?, 1, ?, ?, ?, ?, ?, ?)"),
+                {1 + pick(12), 1000 + k, n, QString::fromLatin1(codes[pick(8)]), pick(3),
+                 n == 1 ? amount : 0.0, n == 2 ? amount : 0.0});
+        }
+        if (ok && tx.Commit()) {
+            Say(QStringLiteral("T %1").arg(k));
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -287,6 +321,9 @@ int main(int argc, char** argv) {
     }
     if (mode == "lines" && argc == 5) {
         return Lines(db, QByteArray(argv[3]).toUInt(), Until(argv[4]));
+    }
+    if (mode == "pairs" && argc == 5) {
+        return Pairs(db, QByteArray(argv[3]).toUInt(), Until(argv[4]));
     }
     if (mode == "hold" && argc == 5) {
         return Hold(db, QByteArray(argv[3]), QByteArray(argv[4]).toInt());

@@ -3,7 +3,9 @@
 // middle of their transactions too.  Afterwards every file is sound and its month sums equal its
 // lines.
 
+#include <cmath>
 #include <random>
+#include <thread>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include "core/db/DbConnectionPool.h"
+#include "core/db/InParts.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/MonthSumsCheck.h"
 #include "tests/support/TestFolders.h"
@@ -87,6 +90,63 @@ TEST(MonthSumsProcessTest, WritersKilledAtRandomLeaveTheSumsEqualToTheLines) {
         EXPECT_GT(GetSqlRecordCount(file, QStringLiteral("SELECT * FROM pzGL")), 10);
         EXPECT_EQ(TestSupport::MonthSumsDifferences(file), QStringList());
     }
+    DbDetail::DropIdle();
+}
+
+// While other copies commit vouchers of a debit and a credit line of one amount, the month-end
+// balances of the whole chart, made in parts by helper threads on connections of their own, are
+// read again and again: every read sees each voucher whole or not at all, so its debits and
+// credits always differ by what they differed before the copies began.
+TEST(MonthSumsProcessTest, BalancesMadeInPartsSeeEachCommitWholeOrNotAtAll) {
+    ASSERT_TRUE(QFileInfo::exists(kHelper)) << kHelper.toStdString();
+    TestSupport::ScratchDir dir;
+    const QString file = dir.Path(QStringLiteral("cw1.mdb"));
+    ASSERT_TRUE(QFile::copy(TestSupport::ShippedDatabase(QStringLiteral("cwWrk.mdb")), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    // An unbalanced start, so that a difference of zero proves nothing by itself.
+    ASSERT_TRUE(ExecSql(file, QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, "
+                                             "kjdm, fzdm1, jfJE, dfJE) VALUES "
+                                             "(2024, 1, 1, 1, 1, '1001', 0, 123.45, 0)")));
+    const LedgerTables::PartsSettings kept = LedgerTables::InPartsSettings();
+    LedgerTables::InPartsSettings().minRows = 1;
+    LedgerTables::InPartsSettings().rowsPerPart = 1;  // a part per code
+    const QString sql = QStringLiteral(
+        "SELECT count(*) AS n, round(sum(jfjeLJ), 2) AS d, round(sum(dfjeLJ), 2) AS c "
+        "FROM JDY_YM_Kmfz5");
+    const QVariantList chart{QStringLiteral("0"), QStringLiteral("z"), 2024, 12};
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (unsigned seed = 1; seed <= 2; ++seed) {
+        auto p = std::make_unique<QProcess>();
+        p->start(kHelper,
+                 {QStringLiteral("pairs"), file, QString::number(seed), QStringLiteral("2000")});
+        copies.push_back(std::move(p));
+    }
+    int reads = 0;
+    const int helped = LedgerTables::InPartsCount().byHelpers;
+    QStringList unbalanced;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1800) {
+        std::unique_ptr<DbQuery> q;
+        ASSERT_TRUE(OpenQuery(q, file, sql, chart)) << q->ErrorText().toStdString();
+        const double difference =
+            q->Value(QStringLiteral("d")).toDouble() - q->Value(QStringLiteral("c")).toDouble();
+        if (std::abs(difference - 123.45) > 0.001) {
+            unbalanced << QString::number(difference, 'f', 2);
+        }
+        ++reads;
+    }
+    int committed = 0;
+    for (auto& p : copies) {
+        ASSERT_TRUE(p->waitForFinished(30000));
+        committed += QString::fromUtf8(p->readAllStandardOutput()).count(QStringLiteral("T "));
+    }
+    LedgerTables::InPartsSettings() = kept;
+    EXPECT_GT(committed, 20);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(LedgerTables::InPartsCount().byHelpers, helped + 10);
+    }
+    EXPECT_EQ(unbalanced, QStringList()) << "of " << reads << " reads";
     DbDetail::DropIdle();
 }
 
