@@ -151,20 +151,25 @@ QString LedgerSheetNamer::Name(const QString& code, const QString& itemName) {
         name = Xlsx::LegalSheetName(base.left(31 - tail.size()) + tail);
         hash = qHash(name.toCaseFolded(), 0);
     }
+    if (tail_.empty()) {
+        tail_.reserve(kBlock);
+    }
     tail_.push_back(hash);
-    if (tail_.size() >= 1024) {
+    if (tail_.size() >= kBlock) {
         std::sort(tail_.begin(), tail_.end());
-        std::vector<std::uint64_t> merged(sorted_.size() + tail_.size());
-        std::merge(sorted_.begin(), sorted_.end(), tail_.begin(), tail_.end(), merged.begin());
-        sorted_.swap(merged);
+        blocks_.push_back(std::move(tail_));
         tail_.clear();
     }
     return name;
 }
 
 bool LedgerSheetNamer::Taken(std::uint64_t hash) const {
-    return std::binary_search(sorted_.begin(), sorted_.end(), hash) ||
-           std::find(tail_.begin(), tail_.end(), hash) != tail_.end();
+    for (const std::vector<std::uint64_t>& block : blocks_) {
+        if (std::binary_search(block.begin(), block.end(), hash)) {
+            return true;
+        }
+    }
+    return std::find(tail_.begin(), tail_.end(), hash) != tail_.end();
 }
 
 }  // namespace ExpSheets

@@ -67,9 +67,11 @@ public:
 
 private:
     bool Taken(std::uint64_t hash) const;
-    // hashes of the folded names given: a sorted part and a short unsorted tail (a hash that
-    // happens to match only adds a "(2)")
-    std::vector<std::uint64_t> sorted_;
+    // hashes of the folded names given: sorted blocks of kBlock, then the unsorted last ones (a
+    // hash that happens to match only adds a "(2)").  Blocks, not one sorted list, so that the
+    // names of a workbook of tens of thousands of sheets are never copied to be merged.
+    static constexpr size_t kBlock = 1024;
+    std::vector<std::vector<std::uint64_t>> blocks_;
     std::vector<std::uint64_t> tail_;
 };
 

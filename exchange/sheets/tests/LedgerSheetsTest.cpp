@@ -572,6 +572,19 @@ TEST_F(LedgerSheetsTest, TheIndexListsEveryLedgerSheetFirst) {
     EXPECT_EQ(second.size(), 31);
     EXPECT_TRUE(second.endsWith(QStringLiteral("(2)")));
 
+    // names repeated (letter case aside) thousands of names later, among names already sorted
+    // away and names not yet
+    LedgerSheetNamer many;
+    EXPECT_EQ(many.Name(QStringLiteral("a1")), QStringLiteral("a1"));
+    for (int i = 0; i < 2500; ++i) {
+        many.Name(QStringLiteral("n%1").arg(i));
+    }
+    EXPECT_EQ(many.Name(QStringLiteral("A1")), QStringLiteral("A1(2)"));
+    EXPECT_EQ(many.Name(QStringLiteral("N7")), QStringLiteral("N7(2)"));
+    EXPECT_EQ(many.Name(QStringLiteral("n2499")), QStringLiteral("n2499(2)"));
+    EXPECT_EQ(many.Name(QStringLiteral("a1")), QStringLiteral("a1(3)"));
+    EXPECT_EQ(many.Name(QStringLiteral("n2500")), QStringLiteral("n2500"));
+
     // a workbook without ledger sheets gets no index
     Xlsx::NewWorkbook empty;
     empty.AddSheet(QStringLiteral("x"));
