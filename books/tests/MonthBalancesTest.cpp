@@ -67,7 +67,22 @@ protected:
         return db;
     }
 
+    // The skewed books on a connection of their own with the program's functions, closed when
+    // the test ends (nullptr on a failure, reported).
+    sqlite3* OpenSkewed() {
+        skewed_ = FillSkewed();
+        QString error;
+        if (skewed_ != nullptr && !DbFunctions::Register(skewed_, &params_, &error)) {
+            ADD_FAILURE() << error.toStdString();
+            return nullptr;
+        }
+        return skewed_;
+    }
+    void TearDown() override { sqlite3_close(skewed_); }
+
     BookTest::AccountSetFolder set_;
+    sqlite3* skewed_ = nullptr;
+    DbFunctions::ParamValues params_;
 };
 
 TEST_F(MonthBalancesTest, TheFunctionsReadTheMonthSumsByTheirKey) {
@@ -159,15 +174,8 @@ TEST_F(MonthBalancesTest, AFailureToReadTheSumsFailsTheStatement) {
 // at once on one connection, read in turns, stopped early or run again, give each month's rows
 // as a read of that month alone does.
 TEST_F(MonthBalancesTest, RowsMadeWhileReadAreThoseOfAMonthReadAlone) {
-    sqlite3* db = FillSkewed();
+    sqlite3* db = OpenSkewed();
     ASSERT_NE(db, nullptr);
-    struct Close {
-        sqlite3* db;
-        ~Close() { sqlite3_close(db); }
-    } close{db};
-    DbFunctions::ParamValues params;
-    QString error;
-    ASSERT_TRUE(DbFunctions::Register(db, &params, &error)) << error.toStdString();
 
     const char* const sql[] = {
         "SELECT * FROM balance_ymx('0', 'z', 2024, ?1)",
@@ -361,15 +369,8 @@ TEST_F(MonthBalancesTest, AReadThatSparesMemoryMakesItsBalancesAlone) {
 // A connection that has written lines it has not committed reads its balances alone: helpers on
 // connections of their own would not see those lines.
 TEST_F(MonthBalancesTest, UncommittedLinesCountInTheBalancesOfTheirConnection) {
-    sqlite3* db = FillSkewed();
+    sqlite3* db = OpenSkewed();
     ASSERT_NE(db, nullptr);
-    struct Close {
-        sqlite3* db;
-        ~Close() { sqlite3_close(db); }
-    } close{db};
-    DbFunctions::ParamValues params;
-    QString error;
-    ASSERT_TRUE(DbFunctions::Register(db, &params, &error)) << error.toStdString();
     BookTest::BalanceWay way = BookTest::BalanceWays(30)[1];
     auto balance = [&]() {
         sqlite3_stmt* s = nullptr;

@@ -164,37 +164,29 @@ bool DetailLedger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
     }
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
-        sqlite3_stmt* st = s.Get();
-        std::int32_t kjsx;
-        std::int32_t month;
-        std::int32_t year;
-        if (!Int(st, 1, &kjsx) || !Int(st, 2, &month) || !Int(st, 6, &year)) {
-            *error = "ledger: an opening row's attribute, month or year out of range";
+        OpeningFields row;
+        if (!ReadOpeningFields(s.Get(), &row, error)) {
             return false;
         }
-        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+        if (!row.hasCode) {
             continue;  // no code is in a code range
         }
-        const std::string_view code = TextOf(st, 0);
-        const std::string folded = Folded(code);
+        const std::string folded = Folded(row.code);
         Openings& account = openings_[folded];
-        const Num je = Number(st, 3);
-        const Num jfLJ = Number(st, 4);
-        const Num dfLJ = Number(st, 5);
         for (const Side& side : chart_.SidesOf(codes_.Id(folded))) {
-            // iif(kjfx = 0, JE, 0) and iif(kjfx = 0, 0, JE): a Null side is not the debit side.
-            const Num jf = IsDebitSide(side.fx) ? je : kZero;
-            const Num df = IsDebitSide(side.fx) ? kZero : je;
-            const auto [at, added] = account.try_emplace(MonthKey{month, side.fx, kjsx, year});
+            const Num jf = row.Debit(side.fx);
+            const Num df = row.Credit(side.fx);
+            const auto [at, added] =
+                account.try_emplace(MonthKey{row.month, side.fx, row.kjsx, row.year});
             Opening& opening = at->second;
             if (added) {
-                opening.code.assign(code);
+                opening.code.assign(row.code);
             }
             for (int n = 0; n < side.count; ++n) {
                 opening.jf.Add(jf);
                 opening.df.Add(df);
-                opening.movedJf.Add(jfLJ);
-                opening.movedDf.Add(dfLJ);
+                opening.movedJf.Add(row.jfLJ);
+                opening.movedDf.Add(row.dfLJ);
             }
         }
     }

@@ -418,39 +418,31 @@ bool GeneralLedger::ReadOpeningRows(std::string* error) {
     std::unordered_map<std::string, std::vector<std::string>> accountsOf;
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
-        sqlite3_stmt* st = s.Get();
-        std::int32_t kjsx;
-        std::int32_t month;
-        std::int32_t year;
-        if (!Int(st, 1, &kjsx) || !Int(st, 2, &month) || !Int(st, 6, &year)) {
-            *error = "ledger: an opening row's attribute, month or year out of range";
+        OpeningFields row;
+        if (!ReadOpeningFields(s.Get(), &row, error)) {
             return false;
         }
-        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+        if (!row.hasCode) {
             continue;  // no code is in a code range
         }
-        const std::string code(TextOf(st, 0));
+        const std::string code(row.code);
         auto found = accountsOf.find(code);
         if (found == accountsOf.end()) {
             found = accountsOf.emplace(code, AccountsOf(code)).first;
         }
-        const Num je = Number(st, 3);
-        const Num jfLJ = Number(st, 4);
-        const Num dfLJ = Number(st, 5);
         for (const Side& side : chart_.SidesOf(codes_.Id(Folded(code)))) {
-            // iif(kjfx = 0, JE, 0) and iif(kjfx = 0, 0, JE): a Null side is not the debit side.
-            const Num jf = IsDebitSide(side.fx) ? je : kZero;
-            const Num df = IsDebitSide(side.fx) ? kZero : je;
+            const Num jf = row.Debit(side.fx);
+            const Num df = row.Credit(side.fx);
             for (const std::string& folded : found->second) {
-                auto& [opening, moved] = AccountNamed(folded).openings[{month, side.fx}];
+                auto& [opening, moved] = AccountNamed(folded).openings[{row.month, side.fx}];
                 if (opening.year == kNull) {
-                    opening.year = moved.year = year;
+                    opening.year = moved.year = row.year;
                 }
                 for (int n = 0; n < side.count; ++n) {
                     opening.jf.Add(jf);
                     opening.df.Add(df);
-                    moved.jf.Add(jfLJ);
-                    moved.df.Add(dfLJ);
+                    moved.jf.Add(row.jfLJ);
+                    moved.df.Add(row.dfLJ);
                 }
             }
         }

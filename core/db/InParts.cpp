@@ -26,21 +26,25 @@ int HelpersFor(sqlite3* db) {
         sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE) {
         return 0;
     }
+    return helpers;
+}
+
+bool HelpersMayRead(sqlite3* db) {
     Statement mode;
     if (!mode.Prepare(db, "PRAGMA main.journal_mode", nullptr) || mode.Step() != SQLITE_ROW ||
         std::string_view(TextOf(mode.Get(), 0)) == "wal") {
-        return 0;
+        return false;
     }
     Statement cache;
     Statement pageSize;
     if (!cache.Prepare(db, "PRAGMA main.cache_size", nullptr) || cache.Step() != SQLITE_ROW ||
         !pageSize.Prepare(db, "PRAGMA main.page_size", nullptr) || pageSize.Step() != SQLITE_ROW) {
-        return 0;
+        return false;
     }
     const sqlite3_int64 size = sqlite3_column_int64(cache.Get(), 0);
     const sqlite3_int64 bytes =
         size < 0 ? -size * 1024 : size * sqlite3_column_int64(pageSize.Get(), 0);
-    return bytes < 1024 * 1024 ? 0 : helpers;
+    return bytes >= 1024 * 1024;
 }
 
 bool HoldReadLock(sqlite3* db, Statement* lock, std::string* error) {

@@ -46,9 +46,13 @@ PartsMade& InPartsCount();
 
 namespace Pieces {
 
-// The helpers to use on `db`: none when its work must be made in one piece (above), else as many
-// as the settings and the machine allow.
+// The helpers the settings and the machine allow on `db`: none for a database without a file or
+// a connection with uncommitted writes.  Cheap; asked first.
 int HelpersFor(sqlite3* db);
+
+// Whether helpers may read beside `db`: not when it reads a write-ahead log or spares memory.
+// Asked once the work is known to be wide.
+bool HelpersMayRead(sqlite3* db);
 
 // Takes the caller's read lock on `db` with `lock`, held until `lock` goes; false, with the
 // reason in `*error`, when the file cannot be read.

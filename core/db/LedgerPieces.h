@@ -315,6 +315,37 @@ inline std::string_view TextOf(sqlite3_stmt* s, int column) {
              : std::string_view();
 }
 
+// An opening row of kOpeningRowsSql (kjdm, kjsx, month, JE, jfjeLJ, dfjeLJ, year) as the general
+// and detail ledgers take it.
+struct OpeningFields {
+    std::string_view code;  // until the statement steps on; empty for Null (`hasCode`)
+    bool hasCode = false;
+    std::int32_t kjsx = kNull;
+    std::int32_t month = kNull;
+    std::int32_t year = kNull;
+    Num je;
+    Num jfLJ;
+    Num dfLJ;
+    // iif(kjfx = 0, JE, 0) and iif(kjfx = 0, 0, JE): a Null side is not the debit side.
+    Num Debit(std::int32_t kjfx) const { return IsDebitSide(kjfx) ? je : kZero; }
+    Num Credit(std::int32_t kjfx) const { return IsDebitSide(kjfx) ? kZero : je; }
+};
+
+// Reads the opening row `st` stands on; false, with the reason in `*error`, when its attribute,
+// month or year is not a whole number that fits.
+inline bool ReadOpeningFields(sqlite3_stmt* st, OpeningFields* row, std::string* error) {
+    if (!Int(st, 1, &row->kjsx) || !Int(st, 2, &row->month) || !Int(st, 6, &row->year)) {
+        *error = "ledger: an opening row's attribute, month or year out of range";
+        return false;
+    }
+    row->hasCode = sqlite3_column_type(st, 0) != SQLITE_NULL;
+    row->code = row->hasCode ? TextOf(st, 0) : std::string_view();
+    row->je = Number(st, 3);
+    row->jfLJ = Number(st, 4);
+    row->dfLJ = Number(st, 5);
+    return true;
+}
+
 // A text column read row after row: its id and its id with A to Z as a to z, -1 for Null.  The
 // ids are looked up again only when the text changes from the row before.
 class TextReader {

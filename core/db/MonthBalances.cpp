@@ -809,7 +809,7 @@ bool BalancesInParts::Start(sqlite3_value** args, std::string* error) {
             return freeCuts();
         }
     }
-    if (sampled < static_cast<size_t>(settings.minRows) || cuts.empty() ||
+    if (sampled < static_cast<size_t>(settings.minRows) || cuts.empty() || !HelpersMayRead(db_) ||
         !HoldReadLock(db_, &lock_, error)) {
         return freeCuts();
     }

@@ -377,7 +377,7 @@ bool TotalsInParts::Start(sqlite3_value** args, std::string* error) {
             return false;
         }
     }
-    if (!HoldReadLock(db_, &lock_, error)) {
+    if (!HelpersMayRead(db_) || !HoldReadLock(db_, &lock_, error)) {
         return false;
     }
     StartParts(db_, months_.size(), helpers,

@@ -204,11 +204,11 @@ int Hold(const QString& db, const QByteArray& how, int ms) {
     return 0;
 }
 
-int Lines(const QString& db, unsigned seed, Clock::time_point until) {
-    std::mt19937 rng(seed);
-    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-    auto maybe = [&](double v) { return pick(4) == 0 ? QVariant() : QVariant(v); };
-    const char* const codes[] = {"1001", "1122", "1122a", "1122A", "2202"};
+// Runs `write` (given the connection and the transaction's number, true when it succeeded) in a
+// transaction of its own again and again until `until`, saying "T k" after each one committed;
+// a transaction that cannot begin (another copy writes) is tried again after a pause.
+template <typename Write>
+int InTransactions(const QString& db, Clock::time_point until, Write write) {
     for (int k = 1; Clock::now() < until; ++k) {
         DbConnection conn;
         if (!conn.Open(db)) {
@@ -218,8 +218,21 @@ int Lines(const QString& db, unsigned seed, Clock::time_point until) {
         DbTransaction tx(conn);
         if (!tx.IsActive()) {
             Pause(2);
-            continue;  // busy: another copy writes
+            continue;  // busy: another copy reads or writes
         }
+        if (write(conn, k) && tx.Commit()) {
+            Say(QStringLiteral("T %1").arg(k));
+        }
+    }
+    return 0;
+}
+
+int Lines(const QString& db, unsigned seed, Clock::time_point until) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    auto maybe = [&](double v) { return pick(4) == 0 ? QVariant() : QVariant(v); };
+    const char* const codes[] = {"1001", "1122", "1122a", "1122A", "2202"};
+    return InTransactions(db, until, [&](DbConnection& conn, int) {
         const int month = 1 + pick(3);
         const int pzh = 1 + pick(20);
         bool ok = true;
@@ -263,28 +276,15 @@ int Lines(const QString& db, unsigned seed, Clock::time_point until) {
         if (pick(4) == 0) {
             Pause(1 + pick(5));
         }
-        if (ok && tx.Commit()) {
-            Say(QStringLiteral("T %1").arg(k));
-        }
-    }
-    return 0;
+        return ok;
+    });
 }
 
 int Pairs(const QString& db, unsigned seed, Clock::time_point until) {
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     const char* const codes[] = {"1001", "1002", "1122", "1122A", "2202", "4001", "6001", "6602"};
-    for (int k = 1; Clock::now() < until; ++k) {
-        DbConnection conn;
-        if (!conn.Open(db)) {
-            Say(QStringLiteral("X ") + conn.ErrorText());
-            return 1;
-        }
-        DbTransaction tx(conn);
-        if (!tx.IsActive()) {
-            Pause(1);
-            continue;  // busy: another copy reads or writes
-        }
+    return InTransactions(db, until, [&](DbConnection& conn, int k) {
         const double amount = (1 + pick(99999)) / 100.0;
         bool ok = true;
         for (int n = 1; ok && n <= 2; ++n) {
@@ -294,11 +294,8 @@ int Pairs(const QString& db, unsigned seed, Clock::time_point until) {
                 {1 + pick(12), 1000 + k, n, QString::fromLatin1(codes[pick(8)]), pick(3),
                  n == 1 ? amount : 0.0, n == 2 ? amount : 0.0});
         }
-        if (ok && tx.Commit()) {
-            Say(QStringLiteral("T %1").arg(k));
-        }
-    }
-    return 0;
+        return ok;
+    });
 }
 
 }  // namespace
