@@ -36,7 +36,10 @@
 // busy machine).
 //
 // Usage:
-//   bench_month_sums setup <folder> <blank cwWrk.mdb> [lines]   writes <folder>/cw1.mdb
+//   bench_month_sums setup <folder> <blank cwWrk.mdb> [lines [chart-lines]]
+//                                                               writes <folder>/cw1.mdb; its
+//                                                               chart that of books of
+//                                                               chart-lines lines
 //   bench_month_sums <mode>[,<mode>...] <folder> [runs]         (default 5)
 //   bench_month_sums plan <folder> <mode>                       the query plan of a mode
 //   bench_month_sums sql <folder> <statement> [runs]            any statement, timed the same way
@@ -174,7 +177,7 @@ QString FirstValue(const QString& path, const QString& sql) {
     return q->ValueAt(1, 0).toString();
 }
 
-bool Setup(const QString& folder, const QString& blank, int lines) {
+bool Setup(const QString& folder, const QString& blank, int lines, int chartLines) {
     QDir().mkpath(folder);
     const QString path = DbPath(folder);
     QFile::remove(path);
@@ -191,6 +194,7 @@ bool Setup(const QString& folder, const QString& blank, int lines) {
     const auto start = Clock::now();
     SkewedBooks::Options options;
     options.lines = lines;
+    options.chartLines = chartLines;
     options.year = kYear;
     SkewedBooks::Summary summary;
     std::string error;
@@ -276,7 +280,7 @@ int main(int argc, char** argv) {
     if (args.size() < 3) {
         std::fprintf(
             stderr,
-            "usage: bench_month_sums setup <folder> <blank cwWrk.mdb> [lines]\n"
+            "usage: bench_month_sums setup <folder> <blank cwWrk.mdb> [lines [chart-lines]]\n"
             "       bench_month_sums MODE[,MODE...] <folder> [runs]\n"
             "       bench_month_sums plan <folder> MODE\n"
             "MODE: kmfz5 kmfz5old kmfz5one floor kmzz2 kmzz2old kmzz2one kmmx2 kmfz6 f6item f6leaf jdzz jdzzold jdzzone jdmx jdfz jdym nc6 delete\n"
@@ -290,7 +294,8 @@ int main(int argc, char** argv) {
             Fail(QStringLiteral("setup needs the blank cwWrk.mdb"));
         }
         const int lines = args.size() > 4 ? args.at(4).toInt() : 1000000;
-        return Setup(folder, args.at(3), std::max(1000, lines)) ? 0 : 1;
+        const int chartLines = args.size() > 5 ? args.at(5).toInt() : 0;
+        return Setup(folder, args.at(3), std::max(1000, lines), chartLines) ? 0 : 1;
     }
     const QString path = DbPath(folder);
     if (!QFile::exists(path)) {

@@ -52,6 +52,9 @@ namespace SkewedBooks {
 
 struct Options {
     int lines = 1000000;  // voucher lines of the year `year` (a tenth more go to the year before)
+    // the chart is that of books of this many lines (0: `lines`), so that books of different
+    // sizes on one chart can be compared
+    int chartLines = 0;
     int year = 2024;
     unsigned seed = 20240101;
     bool clean = false;  // books the data check finds nothing in (see above)
@@ -474,7 +477,8 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
 
     // Leaves: about 2,700 at a million lines, at least a handful per first-level account with
     // leaves.
-    const double leafTotal = std::max(60.0, 2700.0 * std::sqrt(options.lines / 1e6));
+    const int chartLines = options.chartLines > 0 ? options.chartLines : options.lines;
+    const double leafTotal = std::max(60.0, 2700.0 * std::sqrt(chartLines / 1e6));
     if (!Run(db, "BEGIN", error)) {
         return false;
     }

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include <QFile>
@@ -13,6 +14,8 @@
 
 #include "core/workbook/CellRef.h"
 #include "core/workbook/NewWorkbook.h"
+#include "core/workbook/SheetOrder.h"
+#include "core/workbook/SpooledHashSet.h"
 #include "core/workbook/TempFileInFolder.h"
 #include "core/workbook/ZipWriter.h"
 
@@ -350,14 +353,17 @@ struct NewWorkbook::Stream {
     // (style << 8 | extra borders) -> xf index, and the look of each xf
     std::unordered_map<std::uint64_t, int> xfIds;
     std::vector<CellStyle> xfs{CellStyle{}};
-    // the sheet being written (its part number), and every sheet's part in workbook order
+    // the sheet being written (its part number), the parts so far, and every sheet's part in
+    // workbook order
     std::unique_ptr<NewSheet> currentSheet;
     int currentPart = 0;
-    std::vector<std::int32_t> order;
-    // the finished sheets: a record each in a scratch file (name, print titles), and a hash of
-    // the folded name for the check of repeated names
+    int parts = 0;
+    SheetOrder order;
+    // the finished sheets: a record each in a scratch file (name, print titles), and the hashes
+    // of their folded names in part order, for the check of repeated names as each is finished
     std::FILE* records = nullptr;
-    std::vector<std::uint64_t> nameHashes;
+    SpooledHashSet nameHashes;
+    QString repeatedName;            // the first name that repeats an earlier one (case aside)
     std::unique_ptr<NewSheet> stub;  // what Sheet(i) gives for a finished sheet
     QString failure;
 
@@ -440,8 +446,8 @@ struct NewWorkbook::Stream {
         }
     }
 
-    // The name of a sheet that another one repeats (case aside), or empty.
-    QString RepeatedName() const;
+    // Keeps the name of the finished sheet `part` for the check of repeated names.
+    void CheckName(int part, const QString& name);
     // The parts that list the sheets: the content types and the workbook's relationships.
     void WriteSheetLists();
     // The workbook part, in the order of the sheets now; `active` the sheet shown first.
@@ -463,29 +469,24 @@ struct NewWorkbook::Stream {
 
 // ---- the parts written when the workbook is saved
 
-QString NewWorkbook::Stream::RepeatedName() const {
-    // equal hashes, then the names compared
-    std::vector<std::int32_t> byHash(nameHashes.size());
-    for (size_t i = 0; i < byHash.size(); ++i) {
-        byHash[i] = static_cast<std::int32_t>(i + 1);
+void NewWorkbook::Stream::CheckName(int part, const QString& name) {
+    const std::uint64_t hash = qHash(name.toCaseFolded(), 0);
+    if (repeatedName.isEmpty()) {
+        nameHashes.ForEachEqual(hash, [&](std::int64_t position) {
+            const Record earlier = ReadRecord(static_cast<int>(position) + 1);
+            if (earlier.name.compare(name, Qt::CaseInsensitive) == 0) {
+                repeatedName = name;
+                return false;
+            }
+            return true;
+        });
     }
-    auto hashOf = [&](std::int32_t part) { return nameHashes[static_cast<size_t>(part - 1)]; };
-    std::sort(byHash.begin(), byHash.end(),
-              [&](std::int32_t a, std::int32_t b) { return hashOf(a) < hashOf(b); });
-    for (size_t i = 1; i < byHash.size(); ++i) {
-        if (hashOf(byHash[i]) != hashOf(byHash[i - 1])) {
-            continue;
-        }
-        const QString name = ReadRecord(byHash[i]).name;
-        if (name.compare(ReadRecord(byHash[i - 1]).name, Qt::CaseInsensitive) == 0) {
-            return name;
-        }
-    }
-    return QString();
+    // a name stands at the position of its part: every part is finished once, in order
+    Q_ASSERT(nameHashes.Size() == part - 1);
+    nameHashes.Add(hash);
 }
 
 void NewWorkbook::Stream::WriteSheetLists() {
-    const int parts = static_cast<int>(nameHashes.size());
     PartText chunk{zip, {}};
     zip.BeginEntry(QByteArrayLiteral("[Content_Types].xml"));
     chunk.text = kXmlHead;
@@ -534,7 +535,7 @@ void NewWorkbook::Stream::WriteSheetLists() {
 }
 
 void NewWorkbook::Stream::WriteWorkbookPart(int active) {
-    const int sheets = static_cast<int>(order.size());
+    const int sheets = order.Size();
     PartText chunk{zip, {}};
     zip.BeginEntry(QByteArrayLiteral("xl/workbook.xml"));
     chunk.text = kXmlHead;
@@ -550,8 +551,7 @@ void NewWorkbook::Stream::WriteWorkbookPart(int active) {
     }
     chunk.text += "/></bookViews><sheets>";
     bool anyTitles = false;
-    for (int i = 0; i < sheets; ++i) {
-        const int part = order[static_cast<size_t>(i)];
+    order.ForEach([&](int, std::int32_t part) {
         const Record record = ReadRecord(part);
         chunk.text += "<sheet name=\"";
         AppendEscaped(chunk.text, record.name, true);
@@ -562,14 +562,14 @@ void NewWorkbook::Stream::WriteWorkbookPart(int active) {
         chunk.text += "\"/>";
         anyTitles = anyTitles || (record.titleFirst >= 1 && record.titleLast >= record.titleFirst);
         chunk.Flush(false);
-    }
+    });
     chunk.text += "</sheets>";
     if (anyTitles) {
         chunk.text += "<definedNames>";
-        for (int i = 0; i < sheets; ++i) {
-            const Record record = ReadRecord(order[static_cast<size_t>(i)]);
+        order.ForEach([&](int i, std::int32_t part) {
+            const Record record = ReadRecord(part);
             if (record.titleFirst < 1 || record.titleLast < record.titleFirst) {
-                continue;
+                return;
             }
             chunk.text += "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"";
             AppendInt(chunk.text, i);
@@ -582,7 +582,7 @@ void NewWorkbook::Stream::WriteWorkbookPart(int active) {
             AppendInt(chunk.text, record.titleLast);
             chunk.text += "</definedName>";
             chunk.Flush(false);
-        }
+        });
         chunk.text += "</definedNames>";
     }
     chunk.text += "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
@@ -641,9 +641,8 @@ NewSheet& NewWorkbook::AddStreamedSheet(const QString& name) {
     Stream& st = *stream_;
     st.currentSheet.reset(new NewSheet(name, this));
     st.current = st.currentSheet.get();
-    st.order.push_back(static_cast<std::int32_t>(st.nameHashes.size()) + 1);
-    st.currentPart = st.order.back();
-    st.nameHashes.push_back(0);
+    st.currentPart = ++st.parts;
+    st.order.Append(st.currentPart);
     st.used = {};
     st.text.clear();
     if (!st.body.Open()) {
@@ -653,12 +652,15 @@ NewSheet& NewWorkbook::AddStreamedSheet(const QString& name) {
 }
 
 int NewWorkbook::SheetCount() const {
-    return stream_ ? static_cast<int>(stream_->order.size()) : static_cast<int>(sheets_.size());
+    return stream_ ? stream_->order.Size() : static_cast<int>(sheets_.size());
 }
 
 NewSheet& NewWorkbook::StreamedSheet(int index) const {
     Stream& st = *stream_;
-    const int part = st.order.at(static_cast<size_t>(index));
+    if (index < 0 || index >= st.order.Size()) {
+        throw std::out_of_range("NewWorkbook::Sheet: no such sheet");
+    }
+    const int part = st.order.At(index);
     if (part == st.currentPart && st.currentSheet) {
         return *st.currentSheet;
     }
@@ -683,10 +685,7 @@ int NewWorkbook::StreamedSheetIndex(const QString& name) const {
 }
 
 void NewWorkbook::MoveStreamedSheet(int from, int to) {
-    std::vector<std::int32_t>& order = stream_->order;
-    const std::int32_t part = order[static_cast<size_t>(from)];
-    order.erase(order.begin() + from);
-    order.insert(order.begin() + to, part);
+    stream_->order.Move(from, to);
 }
 
 void NewWorkbook::StreamRows(NewSheet& sheet, int beforeRow) {
@@ -954,7 +953,7 @@ void NewWorkbook::FinishStreamedSheet() {
         st.Failed(nameProblem);
     }
     st.WriteRecord(part, *sheet);
-    st.nameHashes[static_cast<size_t>(part - 1)] = qHash(sheet->Name().toCaseFolded(), 0);
+    st.CheckName(part, sheet->Name());
     if (st.failure.isEmpty()) {
         const QByteArray name = "xl/worksheets/sheet" + QByteArray::number(part) + ".xml";
         if (!st.zip.BeginEntry(name) || !st.zip.Write(head) || !st.zip.AppendSegment(st.body) ||
@@ -986,7 +985,7 @@ bool NewWorkbook::SaveStreamed(const QString& path, QString* error) {
         return fail(QStringLiteral("工作簿写入的是“%1”，不是“%2”").arg(st.path, path));
     }
     FinishStreamedSheet();
-    if (st.order.empty()) {
+    if (st.order.Empty()) {
         return fail(QStringLiteral("工作簿中没有工作表"));
     }
     if (st.stub && !st.stub->error_.isEmpty()) {
@@ -995,9 +994,11 @@ bool NewWorkbook::SaveStreamed(const QString& path, QString* error) {
     if (!st.failure.isEmpty()) {
         return fail(QStringLiteral("无法写入工作簿“%1”：%2").arg(path, st.failure));
     }
-    const QString repeated = st.RepeatedName();
-    if (!repeated.isEmpty()) {
-        return fail(QStringLiteral("工作表名“%1”重复").arg(repeated));
+    if (st.nameHashes.ReadFailed()) {
+        return fail(QStringLiteral("无法写入工作簿“%1”：读取临时文件失败").arg(path));
+    }
+    if (!st.repeatedName.isEmpty()) {
+        return fail(QStringLiteral("工作表名“%1”重复").arg(st.repeatedName));
     }
     st.WriteSheetLists();
     st.WriteWorkbookPart(active_);

@@ -146,30 +146,13 @@ QString LedgerSheetNamer::Name(const QString& code, const QString& itemName) {
     const QString base = Xlsx::LegalSheetName(wanted);
     QString name = base;
     std::uint64_t hash = qHash(name.toCaseFolded(), 0);
-    for (int n = 2; Taken(hash); ++n) {
+    for (int n = 2; given_.Contains(hash); ++n) {
         const QString tail = QStringLiteral("(%1)").arg(n);
         name = Xlsx::LegalSheetName(base.left(31 - tail.size()) + tail);
         hash = qHash(name.toCaseFolded(), 0);
     }
-    if (tail_.empty()) {
-        tail_.reserve(kBlock);
-    }
-    tail_.push_back(hash);
-    if (tail_.size() >= kBlock) {
-        std::sort(tail_.begin(), tail_.end());
-        blocks_.push_back(std::move(tail_));
-        tail_.clear();
-    }
+    given_.Add(hash);
     return name;
-}
-
-bool LedgerSheetNamer::Taken(std::uint64_t hash) const {
-    for (const std::vector<std::uint64_t>& block : blocks_) {
-        if (std::binary_search(block.begin(), block.end(), hash)) {
-            return true;
-        }
-    }
-    return std::find(tail_.begin(), tail_.end(), hash) != tail_.end();
 }
 
 }  // namespace ExpSheets

@@ -17,6 +17,8 @@
 
 #include <QString>
 
+#include "core/workbook/SpooledHashSet.h"
+
 namespace Xlsx {
 class NewWorkbook;
 }
@@ -65,14 +67,14 @@ public:
     // A unique sheet name for the account `code` (and item `itemName`, when not empty).
     QString Name(const QString& code, const QString& itemName = {});
 
+    // The bytes the names given hold in memory (about the same for any number of names).
+    size_t MemoryBytes() const { return given_.MemoryBytes(); }
+
 private:
-    bool Taken(std::uint64_t hash) const;
-    // hashes of the folded names given: sorted blocks of kBlock, then the unsorted last ones (a
-    // hash that happens to match only adds a "(2)").  Blocks, not one sorted list, so that the
-    // names of a workbook of tens of thousands of sheets are never copied to be merged.
-    static constexpr size_t kBlock = 1024;
-    std::vector<std::vector<std::uint64_t>> blocks_;
-    std::vector<std::uint64_t> tail_;
+    // hashes of the folded names given (a hash that happens to match only adds a "(2)"), kept
+    // mostly in a scratch file, so that a workbook of tens of thousands of sheets costs no
+    // more memory than one of a few
+    Xlsx::SpooledHashSet given_;
 };
 
 }  // namespace ExpSheets
