@@ -11,7 +11,8 @@
 // voucher number that are not whole numbers, and a month that is a text; and a code whose months
 // hold many more lines than a piece of a month read voucher by voucher, with vouchers over both
 // its spellings, numbers below 0 before the opening rows, numbers held as texts, a second month
-// value that counts as the month and a Null month.
+// value that counts as the month and a Null month, and lines alike but for their summary whose
+// summaries an earlier piece of the month read in the other order.
 
 #include <sqlite3.h>
 
@@ -181,6 +182,16 @@ protected:
             "(2024, 3, 3, 62, 1, 0, 'mm', 'B204', 1, 7, 0, 'bb bill', 'x', 0, 0, 2, 4.25), "
             "(2024, 3, 3, 62, 1, 0, 'mm', 'B204', 1, 7, 0, 'QQ note', 'x', 0, 0, 2, 4.75), "
             "(2024, 3, 3, 62, 1, 0, 'mm', 'B204', 1, 7, 0, 'cc bill', 'x', 0, 0, 2, 5.25)");
+        // The same within one month of the item 0 read in pieces: two lines alike but for their
+        // summary in a later piece (voucher 55), whose summaries the month's first piece read in
+        // the other order (vouchers 5 and 6) than the index gives them in voucher 55.
+        Exec(
+            "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, "
+            "qtxx1, qtxx2, jfSL, jfJE, dfSL, dfJE) VALUES "
+            "(2024, 3, 5, 5, 9, 0, 'zz first', 'B204', 1, 0, 0, NULL, NULL, 0, 1.5, 0, 0), "
+            "(2024, 3, 6, 6, 9, 0, 'aa second', 'b204', 1, 0, 0, NULL, NULL, 0, 2.5, 0, 0), "
+            "(2024, 3, 4, 55, 9, 0, 'aa second', 'B204', 1, 0, 0, 'n', NULL, 0, 3.5, 0, 0), "
+            "(2024, 3, 4, 55, 9, 0, 'zz first', 'b204', 1, 0, 0, 'n', NULL, 0, 4.5, 0, 0)");
         Exec(
             "INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, JE, SL, jfjeLJ, dfjeLJ, jfslLJ, "
             "dfslLJ) VALUES (2024, 2, 'b204', 0, 1, 55.5, 1, 2.25, 1.75, 0, 0), "

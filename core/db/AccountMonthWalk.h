@@ -4,7 +4,9 @@
 // order (code, month, ...), the opening rows are held per account (the folded code) under keys
 // that hold the month, and each account is made month by month: a batch is the first month of
 // the account's waiting line and of its next opening rows.  An account with a line whose month
-// is a text (after the numbers in the index) is made in one batch.
+// is a text (after the numbers in the index) is made in one batch.  A month whose voucher numbers
+// come in ascending order may be made in pieces of whole vouchers (ByVoucher), a few dozen lines
+// at a time: MakeBatch is then called again for the same month.
 //
 // A ledger derives from AccountMonthWalk<Ledger, Row, Openings> (CRTP) and gives:
 //   bool TakeLine(sqlite3_stmt*, std::string* error)
@@ -25,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "core/db/GeneralLedger.h"
 #include "core/db/LedgerPieces.h"
 
 namespace LedgerTables::Pieces {
@@ -87,6 +90,51 @@ protected:
             return Fail(error);
         }
         *text = rc == SQLITE_ROW;
+        return true;
+    }
+
+    // Whether the waiting line's month (of the account) can be read voucher by voucher (in
+    // pieces of whole vouchers): its month (column `monthColumn` of the line, `lineMonth` as a
+    // whole number) is a number, no line of the month has a voucher number that is a text (or a
+    // blob), which the index orders after every number, and no second month value (such as 4.5
+    // beside 4) counts as the same month.  The code is the line's column 0.
+    bool ByVoucher(int monthColumn, std::int32_t lineMonth, bool* byVoucher, std::string* error) {
+        *byVoucher = false;
+        sqlite3_stmt* st = lines_.Get();
+        sqlite3_value* code = sqlite3_column_value(st, 0);
+        sqlite3_value* month = sqlite3_column_value(st, monthColumn);
+        if (sqlite3_value_type(month) == SQLITE_NULL) {
+            return true;  // a Null month: read at once
+        }
+        if (textNumber_.Get() == nullptr) {
+            // Prepared when first wanted; every value is bound below.
+            sqlite3_value* args[] = {year_.get(), year_.get(), year_.get(), year_.get()};
+            if (!textNumber_.Prepare(db_, kLeafTextNumberSql, args) ||
+                !splitMonth_.Prepare(db_, kLeafSplitMonthSql, args)) {
+                return Fail(error);
+            }
+        }
+        for (Statement* s : {&textNumber_, &splitMonth_}) {
+            sqlite3_stmt* check = s->Get();
+            sqlite3_reset(check);
+            if (sqlite3_bind_value(check, 1, code) != SQLITE_OK ||
+                sqlite3_bind_value(check, 2, year_.get()) != SQLITE_OK ||
+                sqlite3_bind_value(check, 3, month) != SQLITE_OK ||
+                (s == &splitMonth_ &&
+                 sqlite3_bind_int64(check, 4, static_cast<sqlite3_int64>(lineMonth) + 1) !=
+                     SQLITE_OK)) {
+                return Fail(error);
+            }
+            const int rc = sqlite3_step(check);
+            sqlite3_reset(check);
+            if (rc == SQLITE_ROW) {
+                return true;
+            }
+            if (rc != SQLITE_DONE) {
+                return Fail(error);
+            }
+        }
+        *byVoucher = true;
         return true;
     }
 
@@ -157,6 +205,8 @@ protected:
     // The lines, read one after another; a line read waits in the statement for its batch.
     Statement lines_;
     Statement textMonth_;
+    Statement textNumber_;  // for ByVoucher
+    Statement splitMonth_;
     bool pending_ = false;
     bool linesDone_ = false;
     std::string lineAccount_;  // the waiting line's code, folded

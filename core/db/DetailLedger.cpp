@@ -76,11 +76,6 @@ struct MonthSums {
 };
 using MonthMap = std::map<MonthKey, MonthSums>;
 
-// The lines read, voucher by voucher, before a month read so makes its next rows: whole vouchers
-// only, and the vouchers numbered 0 and below (which the running balance orders around the
-// opening rows) all with the opening rows, so a piece of a month may hold more.
-constexpr size_t kVoucherPieceLines = 64;
-
 class DetailLedger : public AccountMonthWalk<DetailLedger, Row, Openings> {
 public:
     explicit DetailLedger(sqlite3* db) : AccountMonthWalk(db) {}
@@ -103,11 +98,6 @@ private:
     // A month whose voucher numbers come in ascending order is made in pieces of whole vouchers
     // (ByVoucher): its opening rows with the first, its totals with the last.
     bool MakeBatch(std::int32_t month, std::string* error);
-    // Whether the waiting line's month (of the account) can be read voucher by voucher: its
-    // month is a number, no line of the month has a voucher number that is a text (or a blob),
-    // which the index orders after every number, and no second month value (such as 4.5 beside
-    // 4) counts as the same month.
-    bool ByVoucher(bool* byVoucher, std::string* error);
     void AddOpeningRows(bool all, std::int32_t month, MonthMap& moves);
     // Reads the runs of the month's lines (of every month with `all`): all of them, or with
     // `piece` whole vouchers until some lines are read; `*ended` tells whether the month's last
@@ -126,8 +116,6 @@ private:
     Sum balanceDf_;
     Sum cumulativeJf_;  // the cumulative totals so far
     Sum cumulativeDf_;
-    Statement textNumber_;
-    Statement splitMonth_;
 
     // The month being made voucher by voucher: what its month totals and cumulative totals add
     // up so far.
@@ -231,7 +219,7 @@ bool DetailLedger::MakeBatch(std::int32_t month, std::string* error) {
         AddOpeningRows(allAtOnce_, month, moves_);
         bool piece = false;
         if (!allAtOnce_ && pending_ && lineAccount_ == account_ && lineMonth_ == month &&
-            !ByVoucher(&piece, error)) {
+            !ByVoucher(2, lineMonth_, &piece, error)) {
             return false;
         }
         inMonth_ = piece;
@@ -250,46 +238,6 @@ bool DetailLedger::MakeBatch(std::int32_t month, std::string* error) {
     RankSummaries(texts_, rows_, &Row::zyKey);
     RunLedgerBalances(rows_, bodyRows, &Row::zyKey, balanceJf_, balanceDf_);
     SortRows();
-    return true;
-}
-
-bool DetailLedger::ByVoucher(bool* byVoucher, std::string* error) {
-    *byVoucher = false;
-    sqlite3_stmt* st = lines_.Get();
-    sqlite3_value* code = sqlite3_column_value(st, 0);
-    sqlite3_value* month = sqlite3_column_value(st, 2);
-    if (sqlite3_value_type(month) == SQLITE_NULL) {
-        return true;  // a Null month: read at once
-    }
-    if (textNumber_.Get() == nullptr) {
-        // Prepared when first wanted; every value is bound below.
-        sqlite3_value* args[] = {year_.get(), year_.get(), year_.get(), year_.get()};
-        if (!textNumber_.Prepare(db_, kLeafTextNumberSql, args) ||
-            !splitMonth_.Prepare(db_, kLeafSplitMonthSql, args)) {
-            return Fail(error);
-        }
-    }
-    for (Statement* s : {&textNumber_, &splitMonth_}) {
-        sqlite3_stmt* check = s->Get();
-        sqlite3_reset(check);
-        if (sqlite3_bind_value(check, 1, code) != SQLITE_OK ||
-            sqlite3_bind_value(check, 2, year_.get()) != SQLITE_OK ||
-            sqlite3_bind_value(check, 3, month) != SQLITE_OK ||
-            (s == &splitMonth_ &&
-             sqlite3_bind_int64(check, 4, static_cast<sqlite3_int64>(lineMonth_) + 1) !=
-                 SQLITE_OK)) {
-            return Fail(error);
-        }
-        const int rc = sqlite3_step(check);
-        sqlite3_reset(check);
-        if (rc == SQLITE_ROW) {
-            return true;
-        }
-        if (rc != SQLITE_DONE) {
-            return Fail(error);
-        }
-    }
-    *byVoucher = true;
     return true;
 }
 

@@ -107,6 +107,31 @@ std::int32_t MonthOf(const ItemKey& key) {
     return std::get<1>(key);
 }
 
+// A month-level sum of the lines: kept over the pieces of a month read voucher by voucher, so its
+// code is kept as a text rather than as a text of a batch.
+struct MonthSums {
+    std::string code;  // the code shown on the total's row
+    bool named = false;
+    Sum jfsl;
+    Sum jfje;
+    Sum dfsl;
+    Sum dfje;
+
+    void Add(std::string_view shown, Num a, Num b, Num c, Num d, int times) {
+        if (!named) {
+            code.assign(shown);
+            named = true;
+        }
+        for (int n = 0; n < times; ++n) {
+            jfsl.Add(a);
+            jfje.Add(b);
+            dfsl.Add(c);
+            dfje.Add(d);
+        }
+    }
+};
+using MonthMap = std::map<ItemKey, MonthSums>;
+
 // The opening rows of an account with one key: their balances on the key's side, and what they
 // add to the cumulative totals.
 struct Opening {
@@ -180,12 +205,17 @@ private:
     bool TakeLine(sqlite3_stmt* st, std::string* error);
     bool OpenAccount(std::string* error);
     // The steps of a batch: its opening rows, a row per line and side, the running balances, the
-    // month and cumulative totals, the ledger order with rows alike given once.
+    // month and cumulative totals, the ledger order with rows alike given once.  A month of one
+    // item whose voucher numbers come in ascending order is made in pieces of whole vouchers
+    // (ByVoucher): its opening rows with the first, its totals with the last.
     bool MakeBatch(std::int32_t month, std::string* error);
     void AddOpeningRows(bool all, std::int32_t month, ItemMap& moves);
-    bool ReadLines(bool all, std::int32_t month, ItemMap& monthly, std::string* error);
+    // Reads the month's lines (of every month with `all`): all of them, or with `piece` whole
+    // vouchers until some lines are read; `*ended` tells whether the month's last line was read.
+    bool ReadLines(bool all, bool piece, std::int32_t month, MonthMap& monthly, bool* ended,
+                   std::string* error);
     void RunningBalances(size_t bodyRows);
-    void Totals(const ItemMap& monthly, ItemMap& moves);
+    void Totals(const MonthMap& monthly, ItemMap& moves);
     // The ledger order with rows alike given once.  RankTexts, given the rows in that order
     // (`order`), puts the summaries' and notes' keys in the order the call first read their
     // texts where rows are told apart by two texts of the batch's lines (`*ranked`, then to be
@@ -209,6 +239,13 @@ private:
     const std::vector<Chart::Side>* sides_ = nullptr;
     std::map<std::int32_t, Carried> balances_;     // by item
     std::map<std::int32_t, Carried> cumulatives_;  // by item
+    // The month being made in pieces (inMonth_), the voucher number its piece starts with (kNull
+    // for the month's first), and its sums so far.
+    bool inMonth_ = false;
+    std::int32_t month_ = kNull;
+    std::int32_t pieceFrom_ = kNull;
+    ItemMap moves_;
+    MonthMap monthly_;
     std::int32_t lastYear_;
     std::int32_t lastMonth_;
     std::int32_t monthTotal_;
@@ -292,15 +329,35 @@ bool ItemLedger::MakeBatch(std::int32_t month, std::string* error) {
         lineCode_.Read(lines_.Get(), 0, texts_);
         line_.code = lineCode_.id;
     }
-    ItemMap moves;
-    ItemMap monthly;
-    AddOpeningRows(allAtOnce_, month, moves);
-    if (!ReadLines(allAtOnce_, month, monthly, error)) {
+    pieceFrom_ = kNull;
+    if (inMonth_ && month == month_) {
+        pieceFrom_ = line_.pzh;  // the month goes on with the waiting line's voucher
+    } else {
+        // A new month: its opening rows, and whether its lines come voucher by voucher.
+        inMonth_ = false;
+        month_ = month;
+        moves_.clear();
+        monthly_.clear();
+        AddOpeningRows(allAtOnce_, month, moves_);
+        bool piece = false;
+        if (!allAtOnce_ && pending_ && lineAccount_ == account_ && line_.month == month &&
+            !ByVoucher(4, line_.month, &piece, error)) {
+            return false;
+        }
+        inMonth_ = piece;
+    }
+    bool ended = true;
+    if (!ReadLines(allAtOnce_, inMonth_, month, monthly_, &ended, error)) {
         return false;
     }
     const size_t bodyRows = rows_.size();
     RunningBalances(bodyRows);
-    Totals(monthly, moves);
+    if (ended) {
+        Totals(monthly_, moves_);
+        moves_.clear();
+        monthly_.clear();
+        inMonth_ = false;
+    }
     return Order(month, error);
 }
 
@@ -323,18 +380,30 @@ void ItemLedger::AddOpeningRows(bool all, std::int32_t month, ItemMap& moves) {
     }
 }
 
-bool ItemLedger::ReadLines(bool all, std::int32_t month, ItemMap& monthly, std::string* error) {
+bool ItemLedger::ReadLines(bool all, bool piece, std::int32_t month, MonthMap& monthly,
+                           bool* ended, std::string* error) {
     TextReader zy;
     TextReader qtxx1;
     TextReader qtxx2;
+    size_t lines = 0;
+    std::int32_t lastPzh = kNull;
     while (true) {
         if (!Fetch(error)) {
             return false;
         }
         if (!pending_ || lineAccount_ != account_ || (!all && line_.month != month)) {
+            *ended = true;
+            return true;
+        }
+        // A piece ends before a voucher, once some lines and the vouchers numbered 0 and below
+        // are read: the line waits for the next piece.
+        if (piece && lines >= kVoucherPieceLines && line_.pzh != lastPzh && lastPzh >= 0) {
+            *ended = false;
             return true;
         }
         pending_ = false;
+        ++lines;
+        lastPzh = line_.pzh;
         sqlite3_stmt* st = lines_.Get();
         ItemRow line = line_;
         line.flag = Flag(LedgerFlag::Voucher);
@@ -354,7 +423,7 @@ bool ItemLedger::ReadLines(bool all, std::int32_t month, ItemMap& monthly, std::
             row.weight = side.count;
             rows_.push_back(row);
             monthly[ItemKey{row.fzdm1, row.month, row.kjfx, row.kjsx, row.year}].Add(
-                row.code, row.jfsl, row.jfje, row.dfsl, row.dfje, side.count);
+                texts_.Text(row.code), row.jfsl, row.jfje, row.dfsl, row.dfje, side.count);
         }
     }
 }
@@ -400,10 +469,10 @@ void ItemLedger::RunningBalances(size_t bodyRows) {
         });
 }
 
-void ItemLedger::Totals(const ItemMap& monthly, ItemMap& moves) {
+void ItemLedger::Totals(const MonthMap& monthly, ItemMap& moves) {
     for (const auto& [key, sums] : monthly) {
         ItemRow row;
-        row.code = sums.code;
+        row.code = texts_.Id(sums.code);
         std::tie(row.fzdm1, row.month, row.kjfx, row.kjsx, row.year) = key;
         row.flag = Flag(LedgerFlag::MonthTotal);
         NonVoucherRow(&row);
@@ -508,12 +577,17 @@ bool ItemLedger::RankTexts(std::int32_t month, const std::vector<std::uint32_t>&
             folded = Folded(code);
         }
         std::int32_t lineMonth;
-        if (!Int(st, 4, &lineMonth)) {
+        std::int32_t linePzh;
+        if (!Int(st, 4, &lineMonth) || !Int(st, 6, &linePzh)) {
             *error = "ledger: a voucher line's item, number, date or attribute out of range";
             return false;
         }
-        // The batch: the account's lines of the month (of every month when made at once).
-        if (folded > account_ || (folded == account_ && (allAtOnce_ || lineMonth >= month))) {
+        // The batch: the account's lines of the month (of every month when made at once), or
+        // those of its piece and after.
+        if (folded > account_ ||
+            (folded == account_ &&
+             (allAtOnce_ || lineMonth > month ||
+              (lineMonth == month && (pieceFrom_ == kNull || linePzh >= pieceFrom_))))) {
             break;
         }
         for (const int column : {0, 9, 11, 12}) {

@@ -40,6 +40,11 @@ constexpr bool IsDebitSide(std::int32_t kjfx) {
 // A whole-number column value; Null is the smallest value, as SQL orders it.
 constexpr std::int32_t kNull = INT32_MIN;
 
+// The lines read, voucher by voucher, before a month read so makes its next rows: whole vouchers
+// only, and the vouchers numbered 0 and below (which the running balance orders around the
+// opening rows) all with the opening rows, so a piece of a month may hold more.
+constexpr size_t kVoucherPieceLines = 64;
+
 // An SQL number: Null, a whole number or a real (whole numbers are exact as doubles here).
 // Packed: a ledger of the whole chart holds a million rows of three of them.
 struct [[gnu::packed]] Num {

@@ -30,22 +30,29 @@ void Put32(QByteArray& b, std::uint32_t v) {
 Deflater::Deflater() : z_(new z_stream{}), outBuf_(static_cast<qsizetype>(kOutChunk), '\0') {}
 
 Deflater::~Deflater() {
-    if (started_) {
+    if (initialized_) {
         deflateEnd(z_);
     }
     delete z_;
 }
 
 bool Deflater::Start(std::FILE* out) {
-    if (started_) {
+    started_ = false;
+    // The state of a stream before is reset for the next one rather than given back and taken
+    // anew: a workbook of tens of thousands of parts would otherwise take and give back its
+    // few hundred kilobytes as often, which scatters the heap.
+    if (initialized_ && deflateReset(z_) != Z_OK) {
         deflateEnd(z_);
-        started_ = false;
+        initialized_ = false;
     }
-    *z_ = z_stream{};
-    // raw deflate (no zlib header), as a zip entry holds it
-    if (deflateInit2(z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK) {
-        return false;
+    if (!initialized_) {
+        *z_ = z_stream{};
+        // raw deflate (no zlib header), as a zip entry holds it
+        if (deflateInit2(z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                         Z_DEFAULT_STRATEGY) != Z_OK) {
+            return false;
+        }
+        initialized_ = true;
     }
     started_ = true;
     file_ = out;
@@ -117,7 +124,6 @@ bool Deflater::Finish() {
         }
         out_ += made;
     } while (rc != Z_STREAM_END);
-    deflateEnd(z_);
     started_ = false;
     return true;
 }
@@ -253,7 +259,8 @@ bool ZipWriter::AppendSegment(DeflateSegment& segment) {
     }
     std::FILE* in = segment.File();
     std::rewind(in);
-    std::vector<char> buf(kOutChunk);
+    std::vector<char>& buf = copyBuf_;
+    buf.resize(kOutChunk);
     std::uint64_t copied = 0;
     for (;;) {
         const size_t got = std::fread(buf.data(), 1, buf.size(), in);

@@ -59,6 +59,7 @@ private:
 
     z_stream_s* z_;
     std::FILE* file_ = nullptr;
+    bool initialized_ = false;  // the stream's state is allocated (kept from stream to stream)
     bool started_ = false;
     std::uint32_t crc_ = 0;
     std::uint64_t in_ = 0;
@@ -131,6 +132,7 @@ private:
     Entry entry_{};
     bool inEntry_ = false;
     Deflater deflater_;
+    std::vector<char> copyBuf_;  // AppendSegment's, kept from part to part
     std::uint16_t dosTime_ = 0;
     std::uint16_t dosDate_ = 0;
     QString failure_;
