@@ -380,8 +380,8 @@ void ItemLedger::AddOpeningRows(bool all, std::int32_t month, ItemMap& moves) {
     }
 }
 
-bool ItemLedger::ReadLines(bool all, bool piece, std::int32_t month, MonthMap& monthly,
-                           bool* ended, std::string* error) {
+bool ItemLedger::ReadLines(bool all, bool piece, std::int32_t month, MonthMap& monthly, bool* ended,
+                           std::string* error) {
     TextReader zy;
     TextReader qtxx1;
     TextReader qtxx2;
