@@ -8,8 +8,6 @@ namespace Xlsx {
 
 namespace {
 
-constexpr size_t kFirstFilterBits = size_t{1} << 13;
-constexpr size_t kBitsPerHash = 16;  // the filter doubles until it reaches its greatest size
 constexpr int kProbes = 3;
 constexpr size_t kReadChunk = 1024;  // hashes read from the file at a time
 
@@ -58,46 +56,24 @@ void SpooledHashSet::SetFilterBits(std::uint64_t hash) {
     const std::uint64_t a = Mix(hash);
     const std::uint64_t b = Mix(hash ^ 0x9e3779b97f4a7c15ull) | 1;
     for (int i = 0; i < kProbes; ++i) {
-        const std::uint64_t bit = (a + static_cast<std::uint64_t>(i) * b) & (filterBits_ - 1);
+        const std::uint64_t bit = (a + static_cast<std::uint64_t>(i) * b) & (kFilterBits - 1);
         filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
 }
 
 bool SpooledHashSet::FilterHolds(std::uint64_t hash) const {
-    if (filterBits_ == 0) {
+    if (filter_.empty()) {
         return false;
     }
     const std::uint64_t a = Mix(hash);
     const std::uint64_t b = Mix(hash ^ 0x9e3779b97f4a7c15ull) | 1;
     for (int i = 0; i < kProbes; ++i) {
-        const std::uint64_t bit = (a + static_cast<std::uint64_t>(i) * b) & (filterBits_ - 1);
+        const std::uint64_t bit = (a + static_cast<std::uint64_t>(i) * b) & (kFilterBits - 1);
         if ((filter_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) {
             return false;
         }
     }
     return true;
-}
-
-void SpooledHashSet::GrowFilter() {
-    const size_t bits = filterBits_ == 0 ? kFirstFilterBits : filterBits_ * 2;
-    std::vector<std::uint64_t>().swap(filter_);
-    filter_.assign(bits / 64, 0);
-    filterBits_ = bits;
-    bool read = true;
-    if (inFile_ > 0) {
-        read = ReadFile(file_, inFile_, [&](std::int64_t, std::uint64_t h) {
-            SetFilterBits(h);
-            return true;
-        });
-    }
-    if (!read) {
-        // the file cannot be read back: the lookups that would have read it say so
-        readFailed_ = true;
-        std::fill(filter_.begin(), filter_.end(), ~std::uint64_t{0});
-    }
-    for (std::uint64_t h : pending_) {
-        SetFilterBits(h);
-    }
 }
 
 bool SpooledHashSet::Spill() {
@@ -124,9 +100,8 @@ bool SpooledHashSet::Spill() {
 }
 
 void SpooledHashSet::Add(std::uint64_t hash) {
-    if (filterBits_ == 0 ||
-        (filterBits_<kMaxFilterBits&& static_cast<size_t>(size_ + 1) * kBitsPerHash> filterBits_)) {
-        GrowFilter();
+    if (filter_.empty()) {
+        filter_.assign(kFilterBits / 64, 0);
     }
     SetFilterBits(hash);
     if (pending_.empty()) {

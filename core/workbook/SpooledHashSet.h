@@ -1,11 +1,12 @@
 #pragma once
 // A set of 64-bit hashes (of sheet names) that holds about the same memory whatever it is
 // given: the hashes go to an anonymous scratch file in the order added, and memory keeps the
-// last few and a bit filter of at most 128 KiB.  A hash the filter does not hold is certainly
-// not in the set; one it may hold is looked for in the file (with tens of thousands of hashes,
-// a few lookups in a thousand read the file).  Should the scratch file fail, the hashes stay in
-// memory instead, so the answers are the same either way; should the file written fail to be
-// read back, a lookup answers from what it could read and ReadFailed() says so.
+// last few and a bit filter of 128 KiB (taken whole with the first hash, so that the memory is
+// the same for a few hashes and for tens of thousands).  A hash the filter does not hold is
+// certainly not in the set; one it may hold is looked for in the file (with tens of thousands
+// of hashes, a few lookups in a thousand read the file).  Should the scratch file fail, the hashes
+// stay in memory instead, so the answers are the same either way; should the file written fail to
+// be read back, a lookup answers from what it could read and ReadFailed() says so.
 //
 //   SpooledHashSet names;
 //   if (!names.Contains(h)) names.Add(h);
@@ -37,18 +38,16 @@ public:
     // The bytes it holds in memory now (the filter and the hashes not yet in the file).
     size_t MemoryBytes() const;
 
-    static constexpr size_t kMaxFilterBits = size_t{1} << 20;
+    static constexpr size_t kFilterBits = size_t{1} << 20;
 
 private:
     void SetFilterBits(std::uint64_t hash);
     bool FilterHolds(std::uint64_t hash) const;
-    void GrowFilter();
     // Writes the pending hashes to the file; false (the hashes kept) when it cannot.
     bool Spill();
 
     static constexpr size_t kPending = 1024;
-    std::vector<std::uint64_t> filter_;  // bits, a word holding 64
-    size_t filterBits_ = 0;
+    std::vector<std::uint64_t> filter_;  // kFilterBits bits, a word holding 64
     std::FILE* file_ = nullptr;
     bool fileFailed_ = false;
     mutable bool readFailed_ = false;

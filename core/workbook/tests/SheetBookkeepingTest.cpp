@@ -101,7 +101,7 @@ TEST(SpooledHashSetTest, AnswersAsAPlainListAndStaysSmall) {
         given.push_back(h);
     }
     EXPECT_EQ(set.Size(), 150000);
-    EXPECT_LE(set.MemoryBytes(), SpooledHashSet::kMaxFilterBits / 8 + 8 * 1024);
+    EXPECT_LE(set.MemoryBytes(), SpooledHashSet::kFilterBits / 8 + 8 * 1024);
     std::unordered_map<std::uint64_t, std::vector<std::int64_t>> positions;
     for (size_t i = 0; i < given.size(); ++i) {
         positions[given[i]].push_back(static_cast<std::int64_t>(i));
