@@ -8,8 +8,8 @@
 //   stages <books folder> <out folder> <books> as run, and at the start of the set (before its
 //                                             item list), of each book and at the end prints the
 //                                             peak and current resident memory, the heap in use
-//                                             (malloc) and SQLite's peak since the stage before,
-//                                             to tell which stage raises the peak
+//                                             (malloc), SQLite's heap and its peak since the
+//                                             stage before, to tell which stage raises the peak
 //   pzbare <books folder> <out folder>        the voucher workbook's cells written by a bare
 //                                             libxlsxwriter loop (constant-memory mode) from the
 //                                             same query: the same blocks, texts, numbers,
@@ -25,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,24 +64,25 @@ double StatusMiB(const char* field) {
     return 0;
 }
 
-// SQLite's peak since the last call, which resets it.
-std::int64_t SqlitePeakAndReset() {
+// SQLite's heap now and its peak since the last call, which resets the peak.
+std::pair<std::int64_t, std::int64_t> SqliteNowAndPeak() {
     std::int64_t now = 0;
     std::int64_t peak = 0;
     DbDetail::SqliteHeapStatus(&now, &peak, true);
-    return peak;
+    return {now, peak};
 }
 
 // What the process holds at the start of a stage, and SQLite's peak over the stage before.
 void PrintStage(const QString& stage) {
     const struct mallinfo2 heap = mallinfo2();
+    const auto [sqliteNow, sqlitePeak] = SqliteNowAndPeak();
     std::printf(
         "stage %-20s peak %5.1f MiB, resident %5.1f (anonymous %5.1f, file %5.1f), "
-        "heap in use %5.1f of %5.1f MiB, SQLite peak %4.1f MiB\n",
+        "heap in use %5.1f of %5.1f MiB, SQLite %4.1f, peak %4.1f MiB\n",
         qPrintable(stage), StatusMiB("VmHWM:"), StatusMiB("VmRSS:"), StatusMiB("RssAnon:"),
         StatusMiB("RssFile:"), static_cast<double>(heap.uordblks + heap.hblkhd) / 1048576.0,
         static_cast<double>(heap.arena + heap.hblkhd) / 1048576.0,
-        static_cast<double>(SqlitePeakAndReset()) / 1048576.0);
+        static_cast<double>(sqliteNow) / 1048576.0, static_cast<double>(sqlitePeak) / 1048576.0);
     std::fflush(stdout);
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include "core/db/DbRowReader.h"
 #include "core/workbook/NewWorkbook.h"
@@ -287,15 +288,67 @@ QString ExpItemsSql(const QString& kjdmCondition) {
 
 }  // namespace
 
+QString ExpItemList::Code(int code) const {
+    if (code < 0 || code >= CodeCount()) {
+        return QString();
+    }
+    const qint32 from = code == 0 ? 0 : codeEnds_[static_cast<size_t>(code - 1)];
+    return codeChars_.mid(from, codeEnds_[static_cast<size_t>(code)] - from);
+}
+
+std::vector<QString> ExpItemList::Codes() const {
+    std::vector<QString> codes;
+    codes.reserve(codeEnds_.size());
+    for (int code = 0; code < CodeCount(); ++code) {
+        codes.push_back(Code(code));
+    }
+    return codes;
+}
+
+qint32 ExpItemList::Find(const QString& kjdm) const {
+    if (!adding_.empty()) {
+        const auto found = adding_.find(kjdm);
+        return found != adding_.end() ? found->second : -1;
+    }
+    const std::uint64_t hash = qHash(kjdm, 0);
+    auto at = std::lower_bound(byHash_.begin(), byHash_.end(), std::pair{hash, qint32{-1}});
+    for (; at != byHash_.end() && at->first == hash; ++at) {
+        if (Code(at->second) == kjdm) {
+            return at->second;
+        }
+    }
+    return -1;
+}
+
 qint32 ExpItemList::CodeNumber(const QString& kjdm) {
-    auto found = index_.find(kjdm);
-    if (found != index_.end()) {
+    if (adding_.empty() && !byHash_.empty()) {
+        // a code added after the lookup was packed: back to the map
+        for (int code = 0; code < CodeCount(); ++code) {
+            adding_.emplace(Code(code), code);
+        }
+        byHash_.clear();
+    }
+    const auto found = adding_.find(kjdm);
+    if (found != adding_.end()) {
         return found->second;
     }
-    const auto code = static_cast<qint32>(codes_.size());
-    codes_.push_back(kjdm);
-    index_.emplace(kjdm, code);
+    const auto code = static_cast<qint32>(codeEnds_.size());
+    codeChars_ += kjdm;
+    codeEnds_.push_back(static_cast<qint32>(codeChars_.size()));
+    adding_.emplace(kjdm, code);
     return code;
+}
+
+void ExpItemList::PackLookup() {
+    byHash_.clear();
+    byHash_.reserve(codeEnds_.size());
+    for (const auto& [kjdm, code] : adding_) {
+        byHash_.emplace_back(qHash(kjdm, 0), code);
+    }
+    std::sort(byHash_.begin(), byHash_.end());
+    std::unordered_map<QString, qint32>().swap(adding_);
+    codeChars_.squeeze();
+    codeEnds_.shrink_to_fit();
 }
 
 void ExpItemList::Count(qint32 code, int kjsx, int fzsx) {
@@ -316,7 +369,7 @@ void ExpItemList::Count(qint32 code, int kjsx, int fzsx) {
 }
 
 void ExpItemList::Add(const ExpItem& item) {
-    const bool known = index_.count(item.kjdm) != 0;
+    const bool known = Find(item.kjdm) >= 0;
     const qint32 code = CodeNumber(item.kjdm);
     if (!known) {
         first_.push_back(static_cast<qint32>(entries_.size()));
@@ -341,14 +394,14 @@ std::vector<qint64> ExpItemList::ItemsOf(const QString& kjdm) const {
 
 bool ExpItemList::ItemsOf(const QString& kjdm, std::vector<qint64>* items, QString* error) const {
     items->clear();
-    const auto found = index_.find(kjdm);
-    if (found == index_.end()) {
+    const qint32 code = Find(kjdm);
+    if (code < 0) {
         return true;
     }
     if (dbFile_.isEmpty()) {
         // the entries of a code stand together, the list being in code order
-        for (size_t i = static_cast<size_t>(first_[static_cast<size_t>(found->second)]);
-             i < entries_.size() && entries_[i].code == found->second; ++i) {
+        for (size_t i = static_cast<size_t>(first_[static_cast<size_t>(code)]);
+             i < entries_.size() && entries_[i].code == code; ++i) {
             items->push_back(entries_[i].fzdm1);
         }
         return true;
@@ -382,6 +435,7 @@ bool ReadExpItems(const QString& dbFile, int year, int month1, int month2, ExpIt
         items->Clear();
         return false;
     }
+    items->PackLookup();
     items->dbFile_ = dbFile;
     items->year_ = year;
     items->month1_ = month1;
@@ -446,8 +500,8 @@ BookOutcome ExportZz(const BookContext& c, bool totalsOnly) {
     // the first-level codes that any used account begins with
     const int length = static_cast<int>(accounts.front().dm.size());
     std::unordered_set<QString> used;
-    for (const QString& code : c.items->Codes()) {
-        used.insert(code.left(length));
+    for (int code = 0; code < c.items->CodeCount(); ++code) {
+        used.insert(c.items->Code(code).left(length));
     }
     LedgerBook book(c);
     if (!book.Open(&error)) {

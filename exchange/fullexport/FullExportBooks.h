@@ -11,8 +11,10 @@
 // item (fzdm1 0) count as the item 0, which every item condition takes as an item of kind 0
 // with no name, so that a journal or item ledger of such an account is not left out.
 
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -44,7 +46,9 @@ ExpItemCounts CountExpItems(const std::vector<ExpItem>& items);
 // used items of an account.  Filled by Add (each account code kept once, 16 bytes a combination),
 // or read by ReadExpItems, which keeps only the account codes and the five counts and reads an
 // account's items from the database when a book asks for them, so that what the list holds
-// through a run grows with the chart, not with the lines.
+// through a run grows with the chart, not with the lines; the codes it keeps through the run
+// are packed into one string, with a sorted list of their hashes to find them (some 40 bytes a
+// code).
 class ExpItemList {
 public:
     // Combinations are added in account-code order.
@@ -53,9 +57,11 @@ public:
     bool Empty() const { return counts_.item == 0; }
     int Size() const { return counts_.item; }
     ExpItemCounts Counts() const { return counts_; }
-    // The distinct account codes, in order.
-    const std::vector<QString>& Codes() const { return codes_; }
-    bool HasAccount(const QString& kjdm) const { return index_.count(kjdm) != 0; }
+    // The distinct account codes, in order: how many, each, and all as a list.
+    int CodeCount() const { return static_cast<int>(codeEnds_.size()); }
+    QString Code(int code) const;
+    std::vector<QString> Codes() const;
+    bool HasAccount(const QString& kjdm) const { return Find(kjdm) >= 0; }
     // The items (fzdm1) used with the account, in the list's order (empty when they cannot be
     // read).
     std::vector<qint64> ItemsOf(const QString& kjdm) const;
@@ -75,9 +81,17 @@ private:
     // Counts a combination of the code `code` (its number) in the five counts.
     void Count(qint32 code, int kjsx, int fzsx);
     qint32 CodeNumber(const QString& kjdm);
+    // The number of a code, or -1.
+    qint32 Find(const QString& kjdm) const;
+    // Packs the codes' lookup once the list is read: the map used while reading is let go.
+    void PackLookup();
 
-    std::vector<QString> codes_;
-    std::unordered_map<QString, qint32> index_;
+    // the codes one after another (codeEnds_ their ends); while they are added a map finds them,
+    // afterwards their hashes with their numbers, sorted
+    QString codeChars_;
+    std::vector<qint32> codeEnds_;
+    std::unordered_map<QString, qint32> adding_;
+    std::vector<std::pair<std::uint64_t, qint32>> byHash_;
     std::vector<qint32> first_;  // the first entry of each code (filled by Add)
     std::vector<Entry> entries_;
     ExpItemCounts counts_;

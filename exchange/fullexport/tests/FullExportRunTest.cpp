@@ -359,7 +359,10 @@ TEST_F(FullExportRunTest, TheItemListReadFromASetKeepsItsCodesAndCountsAndReadsI
         std::vector<qint64> items;
         ASSERT_TRUE(read.ItemsOf(code, &items, &error)) << error.toStdString();
         EXPECT_EQ(items, whole.ItemsOf(code));
+        EXPECT_TRUE(read.HasAccount(code));
     }
+    EXPECT_FALSE(read.HasAccount(QStringLiteral("M5")));
+    EXPECT_FALSE(read.HasAccount(QString()));
     EXPECT_TRUE(read.ItemsOf(QStringLiteral("1123")).empty());
     EXPECT_EQ(read.ItemsOf(QStringLiteral("m5")), (std::vector<qint64>{6, 7}));
     EXPECT_TRUE(read.ItemsOf(QStringLiteral("M5")).empty());
