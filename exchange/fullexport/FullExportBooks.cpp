@@ -601,7 +601,10 @@ BookOutcome ExportMx(const BookContext& c, int mode, int ledger) {
                 c.detail(QStringLiteral("→") + item->mc);
             }
             if (book.Sheets() > kMaxLedgerSheets) {
-                o.cutAccounts << a.dm + u' ' + a.mc;
+                if (o.cutAccounts.size() < kCutAccountsShown) {
+                    o.cutAccounts << a.dm + u' ' + a.mc;
+                }
+                ++o.cutCount;
                 break;
             }
             const bool foreign = item->sx == 1;

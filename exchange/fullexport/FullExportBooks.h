@@ -130,8 +130,14 @@ struct BookOutcome {
     QString error;    // Failed: the reason
     QString message;  // Nothing: the message to show (may be empty)
     int sheets = 0;
-    QStringList cutAccounts;  // accounts whose items the 3,000-sheet limit left out
+    // accounts whose items the 3,000-sheet limit left out: the first kCutAccountsShown of them,
+    // and how many in all
+    QStringList cutAccounts;
+    int cutCount = 0;
 };
+
+// How many of the accounts cut short the closing message names; it counts the rest.
+constexpr int kCutAccountsShown = 20;
 
 // The most worksheets a detail-ledger workbook takes before further item sheets are left out.
 inline constexpr int kMaxLedgerSheets = 3000;

@@ -203,16 +203,15 @@ QString FinishedText(const FullExportResult& result) {
             text += QStringLiteral("\n%1  %2：%3").arg(n.set, n.book, n.reason);
         }
     }
-    if (!result.cutAccounts.isEmpty()) {
+    if (result.cutCount > 0) {
         text += QStringLiteral("\n\n工作表超过 %1 张，以下科目的部分辅助账没有导出：")
                     .arg(kMaxLedgerSheets);
         // the first ones, then how many in all, so the message stays readable
-        constexpr int kShown = 20;
-        for (int i = 0; i < result.cutAccounts.size() && i < kShown; ++i) {
+        for (int i = 0; i < result.cutAccounts.size() && i < kCutAccountsShown; ++i) {
             text += u'\n' + result.cutAccounts[i];
         }
-        if (result.cutAccounts.size() > kShown) {
-            text += QStringLiteral("\n……等共 %1 个科目").arg(result.cutAccounts.size());
+        if (result.cutCount > kCutAccountsShown) {
+            text += QStringLiteral("\n……等共 %1 个科目").arg(result.cutCount);
         }
     }
     return text;
@@ -347,8 +346,12 @@ FullExportResult RunFullExport(const FullExportRequest& r, FullExportSink& sink)
                                               bookTimer.elapsed() / 1000.0, outcome.sheets,
                                               QFileInfo(finalPath).size()});
                     for (const QString& a : outcome.cutAccounts) {
-                        result.cutAccounts << set.name + u'_' + b.name + QStringLiteral("：") + a;
+                        if (result.cutAccounts.size() < kCutAccountsShown) {
+                            result.cutAccounts
+                                << set.name + u'_' + b.name + QStringLiteral("：") + a;
+                        }
                     }
+                    result.cutCount += outcome.cutCount;
                     break;
                 }
                 case BookOutcome::Nothing:

@@ -74,7 +74,10 @@ struct FullExportResult {
     bool cancelled = false;
     std::vector<WrittenBook> written;
     std::vector<NotWritten> notWritten;
-    QStringList cutAccounts;  // "<set>_<book>: <account>"
+    // the accounts the sheet limit cut short, "<set>_<book>: <account>": the first
+    // kCutAccountsShown of them, and how many in all
+    QStringList cutAccounts;
+    int cutCount = 0;
     qint64 milliseconds = 0;
 };
 

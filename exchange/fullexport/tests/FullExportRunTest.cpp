@@ -257,9 +257,10 @@ TEST_F(FullExportRunTest, NamesAndCounts) {
     EXPECT_EQ(MakeExpFileName(5, 1), QString());
     // the accounts the sheet limit cut short: the first twenty, then how many in all
     FullExportResult cut;
-    for (int i = 1; i <= 25; ++i) {
+    for (int i = 1; i <= 20; ++i) {
         cut.cutAccounts << QStringLiteral("测试账套_明细账：%1").arg(1000 + i);
     }
+    cut.cutCount = 25;
     const QString text = FinishedText(cut);
     EXPECT_TRUE(text.startsWith(QStringLiteral("导出完毕！\n\n工作表超过 3000 张")));
     EXPECT_TRUE(text.contains(QStringLiteral("测试账套_明细账：1020")));
