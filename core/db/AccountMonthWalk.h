@@ -18,6 +18,7 @@
 //   bool MakeBatch(std::int32_t month, std::string* error)
 //                                           the rows of the month (all of the account's when
 //                                           allAtOnce_) into rows_
+//   void StartMonth(std::int32_t month)     the month's opening rows and sums, from BeginBatch
 
 #include <sqlite3.h>
 
@@ -138,6 +139,29 @@ protected:
         return true;
     }
 
+    // Where a batch of the month `month` stands: `*goesOn` when it goes on with the month of the
+    // piece before; otherwise the month starts (the ledger's StartMonth: its opening rows and
+    // sums) and whether it is read in pieces is found (the waiting line's month `lineMonth`, in
+    // its column `monthColumn`).  The ledger calls EndMonth() once the month's last line is read.
+    bool BeginBatch(std::int32_t month, std::int32_t lineMonth, int monthColumn, bool* goesOn,
+                    std::string* error) {
+        *goesOn = inMonth_ && month == month_;
+        if (*goesOn) {
+            return true;
+        }
+        inMonth_ = false;
+        month_ = month;
+        static_cast<Ledger&>(*this).StartMonth(month);
+        bool piece = false;
+        if (!allAtOnce_ && pending_ && lineAccount_ == account_ && lineMonth == month &&
+            !ByVoucher(monthColumn, lineMonth, &piece, error)) {
+            return false;
+        }
+        inMonth_ = piece;
+        return true;
+    }
+    void EndMonth() { inMonth_ = false; }
+
     // Steps the lines to the next one the ledger takes, unless a line read is waiting for its
     // batch.
     bool Fetch(std::string* error) {
@@ -214,6 +238,8 @@ protected:
     // The account being made.
     bool open_ = false;
     bool allAtOnce_ = false;
+    bool inMonth_ = false;  // the month month_ is being made in pieces
+    std::int32_t month_ = kNull;
     std::string account_;
     typename Openings::const_iterator nextOpening_;
     typename Openings::const_iterator openingsEnd_;

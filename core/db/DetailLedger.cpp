@@ -98,6 +98,11 @@ private:
     // A month whose voucher numbers come in ascending order is made in pieces of whole vouchers
     // (ByVoucher): its opening rows with the first, its totals with the last.
     bool MakeBatch(std::int32_t month, std::string* error);
+    void StartMonth(std::int32_t month) {
+        moves_.clear();
+        monthly_.clear();
+        AddOpeningRows(allAtOnce_, month, moves_);
+    }
     void AddOpeningRows(bool all, std::int32_t month, MonthMap& moves);
     // Reads the runs of the month's lines (of every month with `all`): all of them, or with
     // `piece` whole vouchers until some lines are read; `*ended` tells whether the month's last
@@ -119,8 +124,6 @@ private:
 
     // The month being made voucher by voucher: what its month totals and cumulative totals add
     // up so far.
-    bool inMonth_ = false;
-    std::int32_t month_ = kNull;
     MonthMap moves_;
     MonthMap monthly_;
 
@@ -210,19 +213,9 @@ bool DetailLedger::MakeBatch(std::int32_t month, std::string* error) {
     lastMonth_ = texts_.Id("上月结转");
     monthTotal_ = texts_.Id("月    计");
     cumulative_ = texts_.Id("累    计");
-    if (!inMonth_ || month != month_) {
-        // A new month: its opening rows, and whether its lines come voucher by voucher.
-        inMonth_ = false;
-        month_ = month;
-        moves_.clear();
-        monthly_.clear();
-        AddOpeningRows(allAtOnce_, month, moves_);
-        bool piece = false;
-        if (!allAtOnce_ && pending_ && lineAccount_ == account_ && lineMonth_ == month &&
-            !ByVoucher(2, lineMonth_, &piece, error)) {
-            return false;
-        }
-        inMonth_ = piece;
+    bool goesOn = false;
+    if (!BeginBatch(month, lineMonth_, 2, &goesOn, error)) {
+        return false;
     }
     bool ended = true;
     if (!ReadLines(allAtOnce_, inMonth_, month, monthly_, &ended, error)) {
@@ -233,7 +226,7 @@ bool DetailLedger::MakeBatch(std::int32_t month, std::string* error) {
         AddTotals(monthly_, moves_);
         moves_.clear();
         monthly_.clear();
-        inMonth_ = false;
+        EndMonth();
     }
     RankSummaries(texts_, rows_, &Row::zyKey);
     RunLedgerBalances(rows_, bodyRows, &Row::zyKey, balanceJf_, balanceDf_);

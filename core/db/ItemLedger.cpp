@@ -209,6 +209,11 @@ private:
     // item whose voucher numbers come in ascending order is made in pieces of whole vouchers
     // (ByVoucher): its opening rows with the first, its totals with the last.
     bool MakeBatch(std::int32_t month, std::string* error);
+    void StartMonth(std::int32_t month) {
+        moves_.clear();
+        monthly_.clear();
+        AddOpeningRows(allAtOnce_, month, moves_);
+    }
     void AddOpeningRows(bool all, std::int32_t month, ItemMap& moves);
     // Reads the month's lines (of every month with `all`): all of them, or with `piece` whole
     // vouchers until some lines are read; `*ended` tells whether the month's last line was read.
@@ -239,10 +244,8 @@ private:
     const std::vector<Chart::Side>* sides_ = nullptr;
     std::map<std::int32_t, Carried> balances_;     // by item
     std::map<std::int32_t, Carried> cumulatives_;  // by item
-    // The month being made in pieces (inMonth_), the voucher number its piece starts with (kNull
-    // for the month's first), and its sums so far.
-    bool inMonth_ = false;
-    std::int32_t month_ = kNull;
+    // The voucher number the piece of a month made in pieces starts with (kNull for the month's
+    // first), and the month's sums so far.
     std::int32_t pieceFrom_ = kNull;
     ItemMap moves_;
     MonthMap monthly_;
@@ -329,23 +332,12 @@ bool ItemLedger::MakeBatch(std::int32_t month, std::string* error) {
         lineCode_.Read(lines_.Get(), 0, texts_);
         line_.code = lineCode_.id;
     }
-    pieceFrom_ = kNull;
-    if (inMonth_ && month == month_) {
-        pieceFrom_ = line_.pzh;  // the month goes on with the waiting line's voucher
-    } else {
-        // A new month: its opening rows, and whether its lines come voucher by voucher.
-        inMonth_ = false;
-        month_ = month;
-        moves_.clear();
-        monthly_.clear();
-        AddOpeningRows(allAtOnce_, month, moves_);
-        bool piece = false;
-        if (!allAtOnce_ && pending_ && lineAccount_ == account_ && line_.month == month &&
-            !ByVoucher(4, line_.month, &piece, error)) {
-            return false;
-        }
-        inMonth_ = piece;
+    bool goesOn = false;
+    if (!BeginBatch(month, line_.month, 4, &goesOn, error)) {
+        return false;
     }
+    // a piece after the month's first goes on with the waiting line's voucher
+    pieceFrom_ = goesOn ? line_.pzh : kNull;
     bool ended = true;
     if (!ReadLines(allAtOnce_, inMonth_, month, monthly_, &ended, error)) {
         return false;
@@ -356,7 +348,7 @@ bool ItemLedger::MakeBatch(std::int32_t month, std::string* error) {
         Totals(monthly_, moves_);
         moves_.clear();
         monthly_.clear();
-        inMonth_ = false;
+        EndMonth();
     }
     return Order(month, error);
 }
