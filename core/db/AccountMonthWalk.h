@@ -96,9 +96,8 @@ protected:
 
     // Whether the waiting line's month (of the account) can be read voucher by voucher (in
     // pieces of whole vouchers): its month (column `monthColumn` of the line, `lineMonth` as a
-    // whole number) is a number, no line of the month has a voucher number that is a text (or a
-    // blob), which the index orders after every number, and no second month value (such as 4.5
-    // beside 4) counts as the same month.  The code is the line's column 0.
+    // whole number) is a number and not out of order (MonthOutOfOrder).  The code is the line's
+    // column 0.
     bool ByVoucher(int monthColumn, std::int32_t lineMonth, bool* byVoucher, std::string* error) {
         *byVoucher = false;
         sqlite3_stmt* st = lines_.Get();
@@ -115,27 +114,12 @@ protected:
                 return Fail(error);
             }
         }
-        for (Statement* s : {&textNumber_, &splitMonth_}) {
-            sqlite3_stmt* check = s->Get();
-            sqlite3_reset(check);
-            if (sqlite3_bind_value(check, 1, code) != SQLITE_OK ||
-                sqlite3_bind_value(check, 2, year_.get()) != SQLITE_OK ||
-                sqlite3_bind_value(check, 3, month) != SQLITE_OK ||
-                (s == &splitMonth_ &&
-                 sqlite3_bind_int64(check, 4, static_cast<sqlite3_int64>(lineMonth) + 1) !=
-                     SQLITE_OK)) {
-                return Fail(error);
-            }
-            const int rc = sqlite3_step(check);
-            sqlite3_reset(check);
-            if (rc == SQLITE_ROW) {
-                return true;
-            }
-            if (rc != SQLITE_DONE) {
-                return Fail(error);
-            }
+        bool outOfOrder = false;
+        if (!MonthOutOfOrder(textNumber_, splitMonth_, code, year_.get(), month, lineMonth,
+                             &outOfOrder)) {
+            return Fail(error);
         }
-        *byVoucher = true;
+        *byVoucher = !outOfOrder;
         return true;
     }
 

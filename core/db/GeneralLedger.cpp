@@ -221,18 +221,6 @@ private:
     bool inRun_ = false;
 };
 
-// Resets `s` and binds `values` to ?1, ?2, ...
-bool Rebind(Statement& s, std::initializer_list<sqlite3_value*> values) {
-    sqlite3_reset(s.Get());
-    int i = 0;
-    for (sqlite3_value* v : values) {
-        if (sqlite3_bind_value(s.Get(), ++i, v) != SQLITE_OK) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // By month and side of a batch: what the cumulative totals add up (the opening rows'
 // cumulative amounts, then the month total) and the month total.
 struct Moves {
@@ -692,21 +680,13 @@ bool GeneralLedger::ByVoucher(std::int32_t month, bool* byVoucher, std::string* 
             return true;  // a Null month: read at once
         }
         sqlite3_value* leaf = leaves_[account.leaves[r].first].code.get();
-        for (Statement* s : {&textNumber_, &splitMonth_}) {
-            if (!Rebind(*s, {leaf, args_[2].get(), place.value.get()}) ||
-                (s == &splitMonth_ &&
-                 sqlite3_bind_int64(s->Get(), 4, static_cast<sqlite3_int64>(month) + 1) !=
-                     SQLITE_OK)) {
-                return Fail(error);
-            }
-            const int rc = s->Step();
-            sqlite3_reset(s->Get());
-            if (rc == SQLITE_ROW) {
-                return true;
-            }
-            if (rc != SQLITE_DONE) {
-                return Fail(error);
-            }
+        bool outOfOrder = false;
+        if (!MonthOutOfOrder(textNumber_, splitMonth_, leaf, args_[2].get(), place.value.get(),
+                             month, &outOfOrder)) {
+            return Fail(error);
+        }
+        if (outOfOrder) {
+            return true;
         }
     }
     *byVoucher = true;
