@@ -20,11 +20,11 @@ namespace {
 const QString kNoZt12 = QStringLiteral(
     "系统中没有演示账套，请先演示：\r\r1) 演示账套的创建 \r\r这样才会有演示账套，也才能演示本步！");
 const QString kNoZt13 = QStringLiteral(
-    "系统中没有演示账套，请先按顺序演示以下：\r\r1) 演示账套的创建 \r2) "
-    "演示如何设置科目\r\r这样才会有演示账套、和完整的科目，也才能演示本步！");
+    "系统中没有演示账套，请先按顺序演示以下：\r\r1) 演示账套的创建 \r"
+    "2) 演示如何设置科目\r\r这样才会有演示账套、和完整的科目，也才能演示本步！");
 const QString kNoZt15 = QStringLiteral(
-    "系统中没有演示账套，请先按顺序演示以下：\r\r1) 演示账套的创建\r2) 演示如何设置科目\r4) "
-    "演示凭证的输入\r\r这样才会有演示账套、和凭证等数据，也才能演示本步！");
+    "系统中没有演示账套，请先按顺序演示以下：\r\r1) 演示账套的创建\r2) 演示如何设置科目\r"
+    "4) 演示凭证的输入\r\r这样才会有演示账套、和凭证等数据，也才能演示本步！");
 const QString kNoPz = QStringLiteral(
     "演示账套中没有凭证，请先去演示：\r\r4) 演示凭证的输入\r\r这样才会有凭证数据，也才能演示本步！");
 
@@ -446,8 +446,9 @@ const std::vector<DemoQtBBItem>& DemoQtBBItems() {
 const std::vector<std::pair<int, QString>>& DemoQtBBIntroTexts() {
     static const std::vector<std::pair<int, QString>> texts = {
         {2, QStringLiteral("做报表有两种方法：")},
-        {3, QStringLiteral("一种是在[基础设置－报表设计]中设计，在[日常业务－期末处理]里生成，在["
-                           "数据输出－会计报表]里查看")},
+        {3,
+         QStringLiteral(
+             "一种是在[基础设置－报表设计]中设计，在[日常业务－期末处理]里生成，在[数据输出－会计报表]里查看")},
         {4, QStringLiteral("另一种就是这里：可以边设计，边马上查看结果")},
         {6, QStringLiteral("这两种方法产生结果是一样的，区别在于：")},
         {7, QStringLiteral("前者在生成时会先进行结转、结账等，而后者没有；这里比较灵活！")},
@@ -557,7 +558,6 @@ QString DemoExportDoneText(const QString& folder) {
 
 QString DemoFailedText() {
     return QStringLiteral(
-        "演示过程中出现意外！\r\r提示：在演示过程中：\r\r1)请不要随意移动鼠标、敲打键盘；\r2)"
-        "任何时候均可重复、多次观看演示；\r3)如果仍经常出现意外，可在[账套管理－暂停或删除账套]"
-        "中，\r　删除演示账套后，再看演示。");
+        "演示过程中出现意外！\r\r提示：在演示过程中：\r\r1)请不要随意移动鼠标、敲打键盘；\r"
+        "2)任何时候均可重复、多次观看演示；\r3)如果仍经常出现意外，可在[账套管理－暂停或删除账套]中，\r　删除演示账套后，再看演示。");
 }

@@ -134,8 +134,8 @@ SetupCheckResult RunSetupChecks(const SetupCheckRequest& request) {
     // 6. Not the root of the file system nor the home folder itself.
     if (install && (folder == QLatin1String("/") || folder == home)) {
         SetupMessage(
-            QStringLiteral("请不要直接安装在某个盘符下【如：/ 或 ~/】\n\n而应该在一个具体的文件夹下"
-                           "【如：~/Vantrel财务/】\n\n") +
+            QStringLiteral(
+                "请不要直接安装在某个盘符下【如：/ 或 ~/】\n\n而应该在一个具体的文件夹下【如：~/Vantrel财务/】\n\n") +
             hint);
         return result;
     }

@@ -13,8 +13,7 @@
 namespace {
 
 const QString kHint = QStringLiteral(
-    "\r\n注：如果无法在辅助科目列选择相应的内容，\r\n　　须先再选择会计科目，才能选择对应的辅助科目"
-    "！");
+    "\r\n注：如果无法在辅助科目列选择相应的内容，\r\n　　须先再选择会计科目，才能选择对应的辅助科目！");
 const QString kBalancing = QStringLiteral("平衡数");
 
 // Column lengths of the tables (Text(n)).

@@ -101,13 +101,13 @@ void TfrmJcAutoPz::BuildForm() {
     Memo1->setPalette(olive);
     Memo1->setPlainText(QStringList{
         QStringLiteral("△说明："), QString(),
-        QStringLiteral("　①凡在这里设置好的，将在结账[即：基础设置－－期末处理]时自动生成这些"
-                       "凭证，这些凭证就不需要手工录入了。"),
+        QStringLiteral(
+            "　①凡在这里设置好的，将在结账[即：基础设置－－期末处理]时自动生成这些凭证，这些凭证就不需要手工录入了。"),
         QString(), QStringLiteral("　②在这里，可以增加以下类别的自动生成的凭证："),
         QStringLiteral(
             "　  1)各种结转的凭证，如：收支转本年利润、本年利润转利润分配、......等等；"),
-        QStringLiteral("　　2)计算各类税费的凭证，如：计算营业税、所得税、城建税、教育费附加、"
-                       "......等等；"),
+        QStringLiteral(
+            "　　2)计算各类税费的凭证，如：计算营业税、所得税、城建税、教育费附加、......等等；"),
         QStringLiteral("　　3)结转商品销售成本的凭证，如：借：主营业务成本　　贷：库存商品；"),
         QStringLiteral("　　  ......等等")}
                             .join(QLatin1Char('\n')));

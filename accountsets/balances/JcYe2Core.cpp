@@ -201,8 +201,7 @@ QStringList YeValidityBlock(int code, int mode, bool itemSelected) {
                       QStringLiteral("  而后来清除了该会计科目的属性(即不要求辅助核算)。")};
             remedies = {
                 QStringLiteral(
-                    "  "
-                    "将该会计科目下的全部辅助科目的数据全部清空或全部输入0，再保存，就会清除掉。"),
+                    "  将该会计科目下的全部辅助科目的数据全部清空或全部输入0，再保存，就会清除掉。"),
                 QStringLiteral("  ( 可能需要重新选择会计科目，才不会再提示错误。)")};
             break;
         case 3:
@@ -387,8 +386,7 @@ bool SaveYeEntry(const QString& dbFile, const YeRowKey& key, const YeFigures& in
 
 QString YeEmptyText() {
     return QStringLiteral(
-        "余额表为空！\r\r注：\r如果所有科目均无余额，则可以都不输入，\r即：本步【账套初始数据录入】"
-        "可以不做。");
+        "余额表为空！\r\r注：\r如果所有科目均无余额，则可以都不输入，\r即：本步【账套初始数据录入】可以不做。");
 }
 
 YeCheckOutcome CheckYeRows(const std::vector<YeCheckRow>& rows,

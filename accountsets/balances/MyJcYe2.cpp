@@ -674,9 +674,8 @@ void TfrmJcYe2::btnSaveClick() {
         return;
     }
     if (SaveYeCombination()) {
-        ShowInformation(
-            QStringLiteral("保存成功！\n\n注：\n\n全部完成后，应点击下方的[全面检测]"
-                           "，\n并显示“正确”字样才算通过。"));
+        ShowInformation(QStringLiteral(
+            "保存成功！\n\n注：\n\n全部完成后，应点击下方的[全面检测]，\n并显示“正确”字样才算通过。"));
     } else {
         ShowError(QStringLiteral("保存失败！"));
     }
@@ -713,17 +712,17 @@ void TfrmJcYe2::btnDispClick() {
 
 void TfrmJcYe2::btnToXLSClick() {
     ShowInformation(
-        QStringLiteral("请按以下操作：\n\n　　点击【一览表显示】，出现【初始余额表】界面\n\n--->"
-                       "选择【总账科目、明细科目、辅助科目】之一\n\n--->点击帐套名称\n\n--->"
-                       "点击【导出到 Excel】"));
+        QStringLiteral("请按以下操作：\n\n　　点击【一览表显示】，出现【初始余额表】界面\n\n"
+                       "--->选择【总账科目、明细科目、辅助科目】之一\n\n--->点击帐套名称\n\n"
+                       "--->点击【导出到 Excel】"));
 }
 
 void TfrmJcYe2::btnB_SClick() {
     ShowInformation(
-        QStringLiteral("请按以下操作：\n\n　　退出本处，进入【日常业务－－期末处理】，\n\n--->"
-                       "选择本账套，并在其右侧年月处输入：启用年、月，\n\n--->"
-                       "点击【开始】，即可生成启用年、月的资产负债表，并按提示查看，\n\n--->"
-                       "可多次往复，即：发现有误时可再去输入初余后，再去运行期末处理。"));
+        QStringLiteral("请按以下操作：\n\n　　退出本处，进入【日常业务－－期末处理】，\n\n"
+                       "--->选择本账套，并在其右侧年月处输入：启用年、月，\n\n"
+                       "--->点击【开始】，即可生成启用年、月的资产负债表，并按提示查看，\n\n"
+                       "--->可多次往复，即：发现有误时可再去输入初余后，再去运行期末处理。"));
 }
 
 void TfrmJcYe2::btnFrmXLSClick() {

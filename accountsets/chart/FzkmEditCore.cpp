@@ -60,10 +60,9 @@ bool CheckFzkmFields(const QString& dbFile, int mode, qint64 oldId, const QStrin
         return refuse(QStringLiteral("名称不能为空！"));
     }
     if (f->mc.contains(QLatin1Char('*')) || f->mc.contains(QLatin1Char('%'))) {
-        return refuse(
-            QStringLiteral("名称里不要包含　*　%\r否则今后在运行一些地方时可能出错！\r\r( "
-                           "注：名称中需要 % 时，可用 "
-                           "％ 替代即可，\r      ％为汉字全角状态下输入的 % )"));
+        return refuse(QStringLiteral(
+            "名称里不要包含　*　%\r否则今后在运行一些地方时可能出错！\r\r"
+            "( 注：名称中需要 % 时，可用 ％ 替代即可，\r      ％为汉字全角状态下输入的 % )"));
     }
     if (f->wb != 0) {
         f->wbMc.clear();

@@ -114,10 +114,9 @@ bool SaveKjkmModify(KjkmEditContext& ctx, const KjkmOldRow& old, const KjkmContr
     }
     if (v.dm == old.dm) {
         if (newSx > 0 && !old.mj) {
-            ShowInformation(
-                QStringLiteral("提示【不是错误】：\n\n对不是末级的科目设置属性，不会起作用， \n    "
-                               "    [ 注：可以设置，"
-                               "只是不起作用！]\n\n只有对末级的科目设置属性，才会起作用。"));
+            ShowInformation(QStringLiteral(
+                "提示【不是错误】：\n\n对不是末级的科目设置属性，不会起作用， \n    "
+                "    [ 注：可以设置，只是不起作用！]\n\n只有对末级的科目设置属性，才会起作用。"));
         }
         if (newSx != old.sx) {
             return ChangeKjkmSx(ctx, old, v, hooks);

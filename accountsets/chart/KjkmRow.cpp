@@ -119,9 +119,8 @@ bool CheckKjkmFields(const KjkmControls& v, const KjgsRule& rule, const DbQuery&
     const bool debitCategory = v.lb == ToCode(KmLb::Cost) || v.lb == ToCode(KmLb::Expenses);
     if ((creditCategory && v.fx == ToCode(Fx::Debit)) ||
         (debitCategory && v.fx == ToCode(Fx::Credit))) {
-        return refuse(
-            QStringLiteral("负债、权益、收入类科目正常余额方向应为贷方，\r\r成本、费用　　　类科目"
-                           "正常余额方向应为借方。"));
+        return refuse(QStringLiteral(
+            "负债、权益、收入类科目正常余额方向应为贷方，\r\r成本、费用　　　类科目正常余额方向应为借方。"));
     }
     if (GetKjdmLevelByRule(rule, v.dm) >= 2) {
         const DbRecord top = FindKjkmInChart(chart, GetUpperKjdm(rule, v.dm, 2));

@@ -205,9 +205,8 @@ void TfrmJcFz2S::BuildForm() {
     green.setColor(QPalette::Text, QColor(0, 128, 0));
     mem_gdzc->setPalette(green);
     mem_gdzc->setPlainText(QStringLiteral(
-        "\n此处只要录入固定资产的简单信息，如：名称，即可，\n\n其他重要信息(如：自动计提"
-        "折旧所需的信息)，请在：\n\n [基础设置]－[会计科目与辅助科目设置]－\n [其他快"
-        "捷]－[批量录入固定资产信息]\n\n中录入。"));
+        "\n此处只要录入固定资产的简单信息，如：名称，即可，\n\n其他重要信息(如：自动计提折旧所需的信息)，请在：\n\n [基础设置]－[会计科目与辅助科目设置]－\n"
+        " [其他快捷]－[批量录入固定资产信息]\n\n中录入。"));
     mem_gdzc->setVisible(false);
     lblWB2->setVisible(false);
     edtWB2->setVisible(false);
@@ -292,8 +291,7 @@ bool TfrmJcFz2S::eventFilter(QObject* watched, QEvent* event) {
         Memo1->setPlainText(
             request_.mode == 2
                 ? QStringLiteral(
-                      "●更改已经用过的辅助科目名称的说明\n　系统是按内部编号记录辅助科目的，"
-                      "改名后，以前凭证、余额中用到的这个辅助科目都将显示新的名称。") +
+                      "●更改已经用过的辅助科目名称的说明\n　系统是按内部编号记录辅助科目的，改名后，以前凭证、余额中用到的这个辅助科目都将显示新的名称。") +
                       kMemoNameTail
                 : QStringLiteral("●只有【名称】是必须填写的，其他都可以只根据需要填写。\n\n"
                                  "●不同类别的辅助科目可以使用同一名称而不混淆") +

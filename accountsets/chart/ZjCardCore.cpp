@@ -28,8 +28,7 @@ QString Number(const DbQuery& q, const QString& field) {
 }
 
 const QString kNote = QStringLiteral(
-    "\r\n注：如果无法在辅助科目列选择相应的内容，\r\n　　须先再选择会计科目，才能选择对应的辅助科目"
-    "！");
+    "\r\n注：如果无法在辅助科目列选择相应的内容，\r\n　　须先再选择会计科目，才能选择对应的辅助科目！");
 
 }  // namespace
 

@@ -389,11 +389,12 @@ bool UpgradeAccountSet(const QString& fullName, const AccountSetTemplate& tpl,
     RepaintWhileBusy repaint(conn);
     DbTransaction tx(conn);
     if (!tx.IsActive()) {
-        return Fail(error, conn.IsOpen() && IsBusy(conn)
-                               ? QStringLiteral("数据库 %1 正被另一个程序使用，本次无法升级，"
-                                                "下次启动时将再次升级")
-                                     .arg(fullName)
-                               : tx.ErrorText());
+        return Fail(
+            error,
+            conn.IsOpen() && IsBusy(conn)
+                ? QStringLiteral("数据库 %1 正被另一个程序使用，本次无法升级，下次启动时将再次升级")
+                      .arg(fullName)
+                : tx.ErrorText());
     }
     reached(UpgradeStage::Locked);
     {
@@ -438,11 +439,12 @@ bool UpgradeAccountSet(const QString& fullName, const AccountSetTemplate& tpl,
     }
     reached(UpgradeStage::Altered);
     if (!tx.Commit()) {
-        return Fail(error, IsBusy(conn)
-                               ? QStringLiteral("数据库 %1 正被另一个程序使用，本次无法升级，"
-                                                "下次启动时将再次升级")
-                                     .arg(fullName)
-                               : tx.ErrorText());
+        return Fail(
+            error,
+            IsBusy(conn)
+                ? QStringLiteral("数据库 %1 正被另一个程序使用，本次无法升级，下次启动时将再次升级")
+                      .arg(fullName)
+                : tx.ErrorText());
     }
     reached(UpgradeStage::Committed);
     return true;

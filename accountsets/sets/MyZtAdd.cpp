@@ -484,9 +484,8 @@ void TfrmZtAdd::ButtonD2Click() {
 
 void TfrmZtAdd::ShowFieldHint(QObject* field) {
     if (field == EditA1) {
-        PanelA3->setText(
-            QStringLiteral("账套名称用来区分不同的账套；如：用单位的简称作为账套名称；不超过10个汉"
-                           "字；本项必须填写"));
+        PanelA3->setText(QStringLiteral(
+            "账套名称用来区分不同的账套；如：用单位的简称作为账套名称；不超过10个汉字；本项必须填写"));
     } else if (field == EditA2 || field == EditA3) {
         PanelA3->setText(QStringLiteral(
             "启用年月指可以开始填制凭证、登记账簿、制作报表的那个月份。本项必须填写"));

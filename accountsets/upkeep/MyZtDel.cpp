@@ -96,10 +96,9 @@ TfrmZtDel::TfrmZtDel(QWidget* parent) : QDialog(parent) {
     FillZtListBox(qryZtList_, ListBox1, true);
     Label2->setText(QStringLiteral("选择账套( 共 %1 个)").arg(ListBox1->count()));
     Memo1->clear();
-    rdoPause->setToolTip(
-        QStringLiteral("暂停后若要恢复，则：\n如果暂停时间没有跨过本年度，则直接恢复即可；\n"
-                       "如果跨年度，则须在[日常业务--期末处理]"
-                       "中，\n对该账套补做上年度12月份的这个功能，以产生新年度年初余额。"));
+    rdoPause->setToolTip(QStringLiteral(
+        "暂停后若要恢复，则：\n如果暂停时间没有跨过本年度，则直接恢复即可；\n"
+        "如果跨年度，则须在[日常业务--期末处理]中，\n对该账套补做上年度12月份的这个功能，以产生新年度年初余额。"));
     rdoReuse->setToolTip(QStringLiteral("(请参见[暂停]的说明)"));
 
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TfrmZtDel::ListBox1Click);

@@ -42,8 +42,7 @@ inline const QString kBeforeStartMsg = QStringLiteral("时间不要早于启用�
 inline const QString kNoStockMsg = QStringLiteral("记录商品库存的科目 必须选择！");
 inline const QString kStockSxMsg = QStringLiteral("记录商品库存的科目 属性必须是[实物加数量]！");
 inline const QString kRevenueSxMsg = QStringLiteral(
-    "记录商品销售收入的科目 属性不是[实物加数量]！\r\n仍能生成库存表，\r\n但生成的表里面没有商品"
-    "销售数据。");
+    "记录商品销售收入的科目 属性不是[实物加数量]！\r\n仍能生成库存表，\r\n但生成的表里面没有商品销售数据。");
 inline const QString kNoContentMsg = QStringLiteral("没有内容！");
 
 // A leaf account of kjkmGL.

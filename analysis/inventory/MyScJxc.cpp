@@ -111,9 +111,8 @@ void TfrmScJxc::BuildForm() {
     memKm_sr->setReadOnly(true);
     memKm_sr->setFocusPolicy(Qt::NoFocus);
     memKm_sr->setFrameShape(QFrame::NoFrame);
-    memKm_sr->setPlainText(
-        QStringLiteral("←△说明：\n\n　　该科目可以不选择，那么出来的就只是库存表"
-                       "；\n\n　　而如果选择了，出来的就是进销存表。"));
+    memKm_sr->setPlainText(QStringLiteral(
+        "←△说明：\n\n　　该科目可以不选择，那么出来的就只是库存表；\n\n　　而如果选择了，出来的就是进销存表。"));
     memKm_sr->setFixedHeight(90);
     rdoGrpY_M =
         Named(new BookRadioGroup({QStringLiteral("年度表"), QStringLiteral("月度表")}, 2, Panel2),

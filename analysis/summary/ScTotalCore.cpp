@@ -432,17 +432,17 @@ std::optional<TotalStatement> BuildTotalSql(const Conditions& c) {
             values << QStringLiteral("(?)");
             valueParams << part.label;
         }
-        st.sql = QStringLiteral("select p.column1 as ") + caption +
-                 QStringLiteral(
-                     ", coalesce(s.n, 0) as 记录条数, s.jfSL as 借方数量,"
-                     " s.jfJE as 借方金额,"
-                     " round(iif(s.jfSL <> 0, s.jfJE / s.jfSL, 0), 2) as 借方平均单价,"
-                     " s.dfSL as 贷方数量, s.dfJE as 贷方金额,"
-                     " round(iif(s.dfSL <> 0, s.dfJE / s.dfSL, 0), 2) as 贷方平均单价"
-                     " from (values ") +
-                 values.join(u',') + QStringLiteral(") p left join (") + inner +
-                 QStringLiteral(") s on s.part = p.column1 order by ") + caption +
-                 QStringLiteral(" collate GBK");
+        st.sql =
+            QStringLiteral("select p.column1 as ") + caption +
+            QStringLiteral(
+                ", coalesce(s.n, 0) as 记录条数, s.jfSL as 借方数量,"
+                " s.jfJE as 借方金额,"
+                " round(iif(s.jfSL <> 0, s.jfJE / s.jfSL, 0), 2) as 借方平均单价,"
+                " s.dfSL as 贷方数量, s.dfJE as 贷方金额,"
+                " round(iif(s.dfSL <> 0, s.dfJE / s.dfSL, 0), 2) as 贷方平均单价 from (values ") +
+            values.join(u',') + QStringLiteral(") p left join (") + inner +
+            QStringLiteral(") s on s.part = p.column1 order by ") + caption +
+            QStringLiteral(" collate GBK");
         st.params << valueParams << labelParams << year << m1 << m2;
         st.columns << caption << FigureColumns();
         return st;

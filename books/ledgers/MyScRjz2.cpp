@@ -57,9 +57,8 @@ void TfrmScRjz2::BuildForm() {
     QWidget* lists = BuildLists();
     MakeCurrentPanel();
     QVBoxLayout* gridColumn = BuildGridColumn();
-    QFrame* buttons =
-        BuildButtonPanel(QStringLiteral("更改时间后，须点击科目才生效；打勾的科目用于打印，不会更新"
-                                        "显示；不打勾而高亮的科目才显示"));
+    QFrame* buttons = BuildButtonPanel(QStringLiteral(
+        "更改时间后，须点击科目才生效；打勾的科目用于打印，不会更新显示；不打勾而高亮的科目才显示"));
     LayOutBookWindow(Panel1, lists, 260, gridColumn, buttons);
     setMinimumSize(980, 700);
     DrawLedgerCells(StringGrid1, {10, 12}, {13, 18});

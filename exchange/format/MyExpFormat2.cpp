@@ -192,12 +192,12 @@ void TfrmExpFormat2::BuildVoucherRows(QGridLayout* grid, int row) {
     ++row;
     caption(QStringLiteral("会计科目与摘要相同的合并一行"));
     AddCheck(grid, row, QStringLiteral("Merge_PZ"), 1);
-    lblMergeMemo =
-        Named(new QLabel(
-                  QStringLiteral("←注：最后这个选项如果和【导出辅助科目栏】同时选【是】，那么导出来"
-                                 "的凭证的【辅助科目】栏将不会显示内容（因为会计科目被合并了）。"),
-                  this),
-              QStringLiteral("lblMergeMemo"));
+    lblMergeMemo = Named(
+        new QLabel(
+            QStringLiteral(
+                "←注：最后这个选项如果和【导出辅助科目栏】同时选【是】，那么导出来的凭证的【辅助科目】栏将不会显示内容（因为会计科目被合并了）。"),
+            this),
+        QStringLiteral("lblMergeMemo"));
     lblMergeMemo->setWordWrap(true);
     lblMergeMemo->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
     grid->addWidget(lblMergeMemo, row, 2, 1, 4);

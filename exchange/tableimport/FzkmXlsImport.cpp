@@ -186,8 +186,8 @@ bool Import::Kinds() {
         } else {
             line.bh = FzkmBhOfKindText(line.kindText);
             if (line.bh == 0) {
-                return Stop(QStringLiteral("【类别】的内容只能是以下之一：户头、实物、项目、部门、"
-                                           "单位\r\r") +
+                return Stop(QStringLiteral(
+                                "【类别】的内容只能是以下之一：户头、实物、项目、部门、单位\r\r") +
                                 Where(line.row),
                             line.row);
             }

@@ -177,9 +177,8 @@ bool Patch(Xlsx::XlsxFile& book, int kind, const QDate& today, QString* error) {
         {13, QStringLiteral("实际导入的时候，要记得把这些说明性的行都删除！")}};
     if (kind == 11) {
         notes.emplace_back(
-            9,
-            QStringLiteral("可以多次重复导入一个 Excel文件，软件会自动判断内容，不会真正导入重复的"
-                           "内容"));
+            9, QStringLiteral(
+                   "可以多次重复导入一个 Excel文件，软件会自动判断内容，不会真正导入重复的内容"));
     }
     for (const auto& [row, text] : notes) {
         if (!book.SetCellText(0, row, 2, text)) {

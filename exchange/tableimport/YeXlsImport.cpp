@@ -97,20 +97,15 @@ bool Import::FindTheColumns() {
     for (const QString& name : YeXlsColumnNames()) {
         if (sheet_.Col(name) == 0) {
             return Stop(QStringLiteral(
-                "要导入的 Excel 文件的第一行必须存在以下列名：\r\r会计科目代码、辅助科目名称、年初余"
-                "额、年初数量余额\r\r列名要完全一致，如：【科目代码】与【会计科目代码】是不同的列名"
-                "！\r\r此外，1)即使每行都没有内容，这些列名也必须存在；\r　　　2)允许有其他名称的多"
-                "余的列名。"));
+                "要导入的 Excel 文件的第一行必须存在以下列名：\r\r会计科目代码、辅助科目名称、年初余额、年初数量余额\r\r列名要完全一致，如：【科目代码】与【会计科目代码】是不同的列名！\r\r此外，1)即使每行都没有内容，这些列名也必须存在；\r　　　2)允许有其他名称的多余的列名。"));
         }
     }
     if (!January()) {
         for (const QString& name : YeXlsMonthColumnNames()) {
             if (sheet_.Col(name) == 0) {
                 return Stop(QStringLiteral(
-                    "账套的启用月份不是 1 月份时，\r要导入的 Excel 文件的第一行还必须存在以下列名："
-                    " \r\r月初借方累计　　、月初贷方累计　　、月初余额、  \r月初借方数量累计、月初"
-                    "贷方数量累计、月初数量余额\r\r即使每行都没有内容，这些列名也必须存在；\r此外，"
-                    "允许有其他名称的多余的列。"));
+                    "账套的启用月份不是 1 月份时，\r要导入的 Excel 文件的第一行还必须存在以下列名： \r\r月初借方累计　　、月初贷方累计　　、月初余额、  \r月初借方数量累计、月初贷方数量累计、月初数量余额\r\r即使每行都没有内容，这些列名也必须存在；\r"
+                    "此外，允许有其他名称的多余的列。"));
             }
         }
     }
@@ -126,15 +121,15 @@ bool Import::RequiredCodes() {
         line.row = row;
         line.kjdm = sheet_.Text(row, col);
         if (line.kjdm.isEmpty()) {
-            return Stop(QStringLiteral("以下列的内容不能为空：会计科目代码\r\r") +
-                            XlsCheckRowText(row) + QStringLiteral("\r\r") +
-                            QStringLiteral("请注意：如果该行确实无数据，可将其整行删除，再导入"
-                                           "！ ") +
-                            QStringLiteral("\r\r") +
-                            QStringLiteral("对于导入 Excel 文件的格式要求请看右侧的说明。") +
-                            QStringLiteral("\r\r") + QStringLiteral("注：系统检测出总行数＝") +
-                            QString::number(n_),
-                        row);
+            return Stop(
+                QStringLiteral("以下列的内容不能为空：会计科目代码\r\r") + XlsCheckRowText(row) +
+                    QStringLiteral("\r\r") +
+                    QStringLiteral("请注意：如果该行确实无数据，可将其整行删除，再导入！ ") +
+                    QStringLiteral("\r\r") +
+                    QStringLiteral("对于导入 Excel 文件的格式要求请看右侧的说明。") +
+                    QStringLiteral("\r\r") + QStringLiteral("注：系统检测出总行数＝") +
+                    QString::number(n_),
+                row);
         }
         line.item = sheet_.Text(row, sheet_.Col(kItem));
         lines_.push_back(std::move(line));

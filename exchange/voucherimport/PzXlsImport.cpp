@@ -156,11 +156,9 @@ bool Import::FindTheColumns() {
     for (const QString& name : PzXlsColumnNames()) {
         if (columns_.value(name) == 0) {
             return Stop(QStringLiteral(
-                "要导入的 Excel 文件的第一行必须存在以下列名：\r\r年、月、日、凭证号、附件数、摘要、"
-                "\r会计科目代码、辅助科目名称、      \r借方数量、借方单价、借方金额、    \r贷方数量"
-                "、贷方单价、贷方金额、    \r制单人\r\r列名要完全一致，如：【科目代码】与【会计科目"
-                "代码】是不同的列名！\r\r此外，1)即使每行都没有内容，这些列名也必须存在；\r　　　2)"
-                "允许有其他名称的多余的列名。"));
+                "要导入的 Excel 文件的第一行必须存在以下列名：\r\r年、月、日、凭证号、附件数、摘要、\r会计科目代码、辅助科目名称、      \r借方数量、借方单价、借方金额、    \r"
+                "贷方数量、贷方单价、贷方金额、    \r制单人\r\r列名要完全一致，如：【科目代码】与【会计科目代码】是不同的列名！\r\r此外，1)即使每行都没有内容，这些列名也必须存在；\r"
+                "　　　2)允许有其他名称的多余的列名。"));
         }
     }
     Phase(4);
@@ -174,16 +172,15 @@ bool Import::RequiredCells() {
     for (int col : required) {
         for (int row = 2; row <= n_; ++row) {
             if (reader_->CellText(0, row, col).trimmed().isEmpty()) {
-                return Stop(QStringLiteral("以下几列的内容不能为空：年、月、凭证号、会计科目代码"
-                                           "\r\r") +
-                                CheckRow(row) + QStringLiteral("\r\r") +
-                                QStringLiteral("请注意：如果该行确实无数据，可将其整行删除，再导入"
-                                               "！ ") +
-                                QStringLiteral("\r\r") +
-                                QStringLiteral("对于导入 Excel 文件的格式要求请看右侧的说明。") +
-                                QStringLiteral("\r\r") + QStringLiteral("注：系统检测出总行数＝") +
-                                QString::number(n_),
-                            row);
+                return Stop(
+                    QStringLiteral("以下几列的内容不能为空：年、月、凭证号、会计科目代码\r\r") +
+                        CheckRow(row) + QStringLiteral("\r\r") +
+                        QStringLiteral("请注意：如果该行确实无数据，可将其整行删除，再导入！ ") +
+                        QStringLiteral("\r\r") +
+                        QStringLiteral("对于导入 Excel 文件的格式要求请看右侧的说明。") +
+                        QStringLiteral("\r\r") + QStringLiteral("注：系统检测出总行数＝") +
+                        QString::number(n_),
+                    row);
             }
         }
     }

@@ -819,9 +819,9 @@ int AutoPzRun::MakeJzFsPz(const AutoPzRec& def, const std::vector<DyLine>& defLi
 // ---- class 3 ----
 
 int AutoPzRun::MakeZjPz(const AutoPzRec& def, int last) {
-    const QStringList howTo{QStringLiteral("　　[基础设置]－[会计科目设置]界面上的[如何启用固定资产"
-                                           "功能？]"),
-                            QString()};
+    const QStringList howTo{
+        QStringLiteral("　　[基础设置]－[会计科目设置]界面上的[如何启用固定资产功能？]"),
+        QString()};
     DepreciationPlan plan;
     QString why;
     switch (ReadDepreciationPlan(step_.conn, year_, month_, &plan, &why)) {
@@ -856,12 +856,12 @@ int AutoPzRun::MakeZjPz(const AutoPzRec& def, int last) {
         badCharge = badCharge || !IsLeaf(charge.kjdm);
     }
     if (!badCards.isEmpty() || badCharge) {
-        memo_.Add({QString(),
-                   QStringLiteral("　▲[") + def.zy0 +
-                       QStringLiteral("]无法生成，因为以下固定资产的折旧费用科目不存在或不是"
-                                      "明细科目："),
-                   QStringLiteral("　　") + badCards.join(QStringLiteral("、")), QString(),
-                   QStringLiteral("　　启用固定资产功能的完整流程请见：")});
+        memo_.Add(
+            {QString(),
+             QStringLiteral("　▲[") + def.zy0 +
+                 QStringLiteral("]无法生成，因为以下固定资产的折旧费用科目不存在或不是明细科目："),
+             QStringLiteral("　　") + badCards.join(QStringLiteral("、")), QString(),
+             QStringLiteral("　　启用固定资产功能的完整流程请见：")});
         memo_.Add(howTo);
         return last;
     }

@@ -377,11 +377,11 @@ bool PzAutoCheck::Attributes(QString* error) {
                        def.Km_sr + QStringLiteral(" ") + sr.mc +
                        QStringLiteral("]不是[实物加数量]属性！");
             } else if (cb.sx != 0 && cb.sx != 3 && cb.sx != 4) {
-                text = QStringLiteral("[") + def.zy0 + QStringLiteral("]的会计代码：\r\n[") +
-                       def.Km_cb + QStringLiteral(" ") + cb.mc +
-                       QStringLiteral(
-                           "]属性设置不符合要求！\r\n[必须是以下三种之一：无属性、"
-                           "实物、实物加数量]");
+                text =
+                    QStringLiteral("[") + def.zy0 + QStringLiteral("]的会计代码：\r\n[") +
+                    def.Km_cb + QStringLiteral(" ") + cb.mc +
+                    QStringLiteral(
+                        "]属性设置不符合要求！\r\n[必须是以下三种之一：无属性、实物、实物加数量]");
             }
             if (!text.isEmpty()) {
                 AddPzAutoHint(text, true);
@@ -417,13 +417,14 @@ bool PzAutoCheck::CarryOverAttributes(QString* error) {
             if (KjsxMatches(target, FindCheckKjkm(line->FromKjdm).sx, 2)) {
                 continue;
             }
-            AddPzAutoHint(QStringLiteral("[") + def.zy0 + QStringLiteral("]的转入方科目：") +
-                              QStringLiteral("[") + def.ToKjdm + QStringLiteral("]") +
-                              QStringLiteral("\r\n设置了属性，所以必须满足以下条件：\r\n\r\n"
-                                             "1)转出方所有科目的属性与转入方的属性完全一致；"
-                                             "或者：\r\n\r\n2)转入方的属性是[实物]，转出方所有"
-                                             "科目的属性是[实物加数量]。"),
-                          true);
+            AddPzAutoHint(
+                QStringLiteral("[") + def.zy0 + QStringLiteral("]的转入方科目：") +
+                    QStringLiteral("[") + def.ToKjdm + QStringLiteral("]") +
+                    QStringLiteral(
+                        "\r\n设置了属性，所以必须满足以下条件：\r\n\r\n"
+                        "1)转出方所有科目的属性与转入方的属性完全一致；"
+                        "或者：\r\n\r\n2)转入方的属性是[实物]，转出方所有科目的属性是[实物加数量]。"),
+                true);
             if (!DeleteLine(*line, error)) {
                 return false;
             }

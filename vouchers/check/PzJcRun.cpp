@@ -104,10 +104,10 @@ PzJcRunResult RunPzJc(const PzJcRunRequest& request, const PzJcRunHooks& hooks) 
                     env.DropPending();
                     const QString sentence =
                         (step.wholeOrNothing
-                             ? QStringLiteral("数据检查未能完成：账套“%1”在检查中出错，这一项检查"
-                                              "所做的修改已全部撤销。")
-                             : QStringLiteral("数据检查未能完成：账套“%1”在重排凭证号时出错，出错"
-                                              "的月份仍是原来的凭证号，已重排的月份见说明。"))
+                             ? QStringLiteral(
+                                   "数据检查未能完成：账套“%1”在检查中出错，这一项检查所做的修改已全部撤销。")
+                             : QStringLiteral(
+                                   "数据检查未能完成：账套“%1”在重排凭证号时出错，出错的月份仍是原来的凭证号，已重排的月份见说明。"))
                             .arg(set.mc);
                     return {PzJcRunOutcome::Failed, DbFailureText(sentence, error)};
                 }

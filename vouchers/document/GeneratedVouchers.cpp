@@ -97,8 +97,8 @@ QStringList ZjNoAccountMemo() {
     return {QString(),
             QString(),
             QString(),
-            QStringLiteral("　会计科目设置不符合要求（如：没有对[累计折旧]科目设置[固定资产(折旧)"
-                           "属性]）"),
+            QStringLiteral(
+                "　会计科目设置不符合要求（如：没有对[累计折旧]科目设置[固定资产(折旧)属性]）"),
             QString(),
             QStringLiteral("　故无法自动生成折旧凭证！"),
             QString(),

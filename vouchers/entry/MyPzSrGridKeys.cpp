@@ -32,10 +32,8 @@ using namespace PzSrWindow;
 namespace {
 
 const QString kDragReminder = QStringLiteral(
-    "全部拖动排序后，须再点击【修改本笔】及【保存】按钮才能生效！\r\r或者采用另一种排序法：\r\r先点"
-    "击"
-    "【修改本笔】、再全部拖动排序后、最后再点击【保存】，\r\r采用后者方法就不会每次拖动都进行提示"
-    "。");
+    "全部拖动排序后，须再点击【修改本笔】及【保存】按钮才能生效！\r\r或者采用另一种排序法：\r\r"
+    "先点击【修改本笔】、再全部拖动排序后、最后再点击【保存】，\r\r采用后者方法就不会每次拖动都进行提示。");
 const QString kHeaderHint = QStringLiteral("回车移动到下一编辑框");
 
 // The caret stands before the cell's text: at its start without a selection, or with the whole

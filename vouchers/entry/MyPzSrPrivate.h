@@ -13,8 +13,7 @@ namespace PzSrWindow {
 
 inline const QString kNoSet = QStringLiteral("请先选择一个账套！");
 inline const QString kBrowseHint = QStringLiteral(
-    "若要输入新的　凭证，需要先点击【新增一笔】按钮。\n\n若要修改、删除凭证，需要先输入：年、月、"
-    "凭证号，\n　　　　　　　　　　再点击【修改本笔】或【删除本笔】按钮。");
+    "若要输入新的　凭证，需要先点击【新增一笔】按钮。\n\n若要修改、删除凭证，需要先输入：年、月、凭证号，\n　　　　　　　　　　再点击【修改本笔】或【删除本笔】按钮。");
 inline const QString kSaveAsk = QStringLiteral("你可能修改了数据,要保存吗?");
 
 // The grid's columns: the line's cells (VoucherLine), of which 1 to 5 are shown.

@@ -140,8 +140,7 @@ void TfrmPzSr_hdsy::BuildForm() {
          QStringLiteral("△关于自动计算汇兑损益的说明："),
          QString(),
          QStringLiteral(
-             "　1)"
-             "需要外币核算的，首先应该在【基础设置－－会计科目设置】中对某个会计科目设置属性，"),
+             "　1)需要外币核算的，首先应该在【基础设置－－会计科目设置】中对某个会计科目设置属性，"),
          QStringLiteral("　　如：对[银行存款]设置[户头]属性，"),
          QStringLiteral("　　　　对[应收账款]设置[单位]属性，"),
          QStringLiteral("　　　　对[应付账款]设置[单位]属性，"),
@@ -195,19 +194,19 @@ void TfrmPzSr_hdsy::BuildForm() {
     StringGrid1->setGeometry(0, 0, 960, 280);
     StringGrid1->setItemDelegate(new RateDelegate(this, StringGrid1));
     StringGrid1->installEventFilter(this);
-    mem[2] =
-        Memo(pnl[2], "mem_2",
-             {QStringLiteral("△汇率说明："),
-              QStringLiteral("　1)在本处应输入月末的汇率，即：人民币：外币　的汇率；"), QString(),
-              QStringLiteral("　2)如果本表为空，则表明在【基础设置－－辅助科目设置】中，"),
-              QStringLiteral("　　没有对设置外币、或虽然设置了，但相应的辅助科目没有输入外币名称，"
-                             "应去那里补充输入；"),
-              QString(), QStringLiteral("　3)没有输入外币名称的辅助科目，不会被自动计算汇兑损益；"),
-              QString(),
-              QStringLiteral("　4)同一个外币，名称应该一致，如：美元、美圆　将被作为两种外币。"),
-              QString(),
-              QStringLiteral("　5)可以通过 Ctrl + Delete "
-                             "删除一行，如果不小心删除为空表，则须退出再进入才可恢复外币名称。")});
+    mem[2] = Memo(
+        pnl[2], "mem_2",
+        {QStringLiteral("△汇率说明："),
+         QStringLiteral("　1)在本处应输入月末的汇率，即：人民币：外币　的汇率；"), QString(),
+         QStringLiteral("　2)如果本表为空，则表明在【基础设置－－辅助科目设置】中，"),
+         QStringLiteral(
+             "　　没有对设置外币、或虽然设置了，但相应的辅助科目没有输入外币名称，应去那里补充输入；"),
+         QString(), QStringLiteral("　3)没有输入外币名称的辅助科目，不会被自动计算汇兑损益；"),
+         QString(),
+         QStringLiteral("　4)同一个外币，名称应该一致，如：美元、美圆　将被作为两种外币。"),
+         QString(),
+         QStringLiteral(
+             "　5)可以通过 Ctrl + Delete 删除一行，如果不小心删除为空表，则须退出再进入才可恢复外币名称。")});
     mem[2]->setGeometry(0, 290, 960, 180);
     mem[3] = Memo(pnl[3], "mem_3",
                   {QString(), QStringLiteral("△说明："), QString(),

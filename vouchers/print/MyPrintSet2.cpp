@@ -152,11 +152,11 @@ void TfrmPrintSet2::BuildForm() {
     chkSLWB = Check(p, "chkSLWB", QStringLiteral("打印数量 或 外币栏"), {290, 310, 280, 24});
     chkMerge = Check(p, "chkMerge", QStringLiteral("会计科目与摘要均相同的行合并为一行打印"),
                      {10, 338, 560, 24});
-    lblCheckMemo = Label(p,
-                         QStringLiteral("↑注：最后这个选项如果和【打印辅助科目名称栏】同时勾选，"
-                                        "那么打印出来的凭证的【辅助科目】栏将不会显示内容（因为"
-                                        "会计科目被合并了）。"),
-                         {10, 362, 560, 40}, "lblCheckMemo");
+    lblCheckMemo = Label(
+        p,
+        QStringLiteral(
+            "↑注：最后这个选项如果和【打印辅助科目名称栏】同时勾选，那么打印出来的凭证的【辅助科目】栏将不会显示内容（因为会计科目被合并了）。"),
+        {10, 362, 560, 40}, "lblCheckMemo");
     lblCheckMemo->setWordWrap(true);
     QPalette grey = lblCheckMemo->palette();
     grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
