@@ -1,6 +1,7 @@
 #include "vouchers/check/PzJcCheckEnv.h"
 
 #include "core/base/MyIniFile.h"
+#include "core/db/BusyTicks.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
 
@@ -48,14 +49,25 @@ void PzJcCheckEnv::BeforeCommit(const QString& check) const {
     }
 }
 
+std::unique_ptr<BusyTicks> PzJcCheckEnv::WatchBusy(DbConnection& conn) const {
+    if (!hooks_.busy) {
+        return nullptr;
+    }
+    return std::make_unique<BusyTicks>(conn, hooks_.busy, hooks_.busyEvery);
+}
+
 PzJcTransaction::PzJcTransaction(const PzJcCheckEnv& env) : env_(env) {}
 
-PzJcTransaction::~PzJcTransaction() = default;
+PzJcTransaction::~PzJcTransaction() {
+    // The watch goes before the transaction ends and the connection closes.
+    busy_.reset();
+}
 
 bool PzJcTransaction::Begin(QString* error) {
     if (!conn_.Open(env_.DbFile())) {
         return PzJcFail(error, conn_.ErrorText());
     }
+    busy_ = env_.WatchBusy(conn_);
     tx_ = std::make_unique<DbTransaction>(conn_);
     if (!tx_->IsActive()) {
         return PzJcFail(error, tx_->ErrorText());

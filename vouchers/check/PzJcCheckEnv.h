@@ -13,6 +13,7 @@
 // undone.  A check that commits several transactions (closing the gaps of several months)
 // flushes after each.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,7 @@
 #include "core/db/DbConnection.h"
 #include "vouchers/check/PzJcContext.h"
 
+class BusyTicks;
 class DbTransaction;
 
 // The window's side of a run, all optional.
@@ -31,6 +33,11 @@ struct PzJcHooks {
     std::function<void()> yield;  // lets the window repaint; nothing during a demonstration
     // Called inside each check's transaction just before it commits, with the check's name.
     std::function<void(const QString& check)> beforeCommit;
+    // Called while a statement of a check's transaction runs, at most once each `busyEvery`
+    // (BusyTicks.h): the window repaints and moves the set's bar within a long check.  It must
+    // not touch the set's database.
+    std::function<void()> busy;
+    std::chrono::milliseconds busyEvery{150};
 };
 
 class PzJcCheckEnv {
@@ -58,6 +65,8 @@ public:
     const QStringList& Pending() const { return pending_; }
 
     void BeforeCommit(const QString& check) const;
+    // The watch that calls the busy hook while statements of `conn` run (none without the hook).
+    std::unique_ptr<BusyTicks> WatchBusy(DbConnection& conn) const;
 
 private:
     PzJcContext ctx_;
@@ -88,6 +97,7 @@ private:
     const PzJcCheckEnv& env_;
     DbConnection conn_;
     std::unique_ptr<DbTransaction> tx_;
+    std::unique_ptr<BusyTicks> busy_;  // goes before the connection closes
 };
 
 // Sets `*error` to `why` and returns false.
