@@ -2,6 +2,7 @@
 
 #include "core/base/MyIniFile.h"
 #include "core/db/BusyTicks.h"
+#include "core/db/DbQuery.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
 
@@ -54,6 +55,16 @@ std::unique_ptr<BusyTicks> PzJcCheckEnv::WatchBusy(DbConnection& conn) const {
         return nullptr;
     }
     return std::make_unique<BusyTicks>(conn, hooks_.busy, hooks_.busyEvery);
+}
+
+bool PzJcCheckEnv::OpenQuery(std::unique_ptr<DbQuery>& q, const QString& sql,
+                             const QVariantList& params) const {
+    DbConnection conn;
+    if (!hooks_.busy || !conn.Open(DbFile())) {
+        return ::OpenQuery(q, DbFile(), sql, params);  // tells why it cannot open, too
+    }
+    const std::unique_ptr<BusyTicks> busy = WatchBusy(conn);  // goes before the connection
+    return OpenQueryInConn(q, conn, sql, params);
 }
 
 PzJcTransaction::PzJcTransaction(const PzJcCheckEnv& env) : env_(env) {}

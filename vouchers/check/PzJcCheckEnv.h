@@ -24,6 +24,7 @@
 #include "vouchers/check/PzJcContext.h"
 
 class BusyTicks;
+class DbQuery;
 class DbTransaction;
 
 // The window's side of a run, all optional.
@@ -67,6 +68,10 @@ public:
     void BeforeCommit(const QString& check) const;
     // The watch that calls the busy hook while statements of `conn` run (none without the hook).
     std::unique_ptr<BusyTicks> WatchBusy(DbConnection& conn) const;
+    // Reads `sql` into `q` as OpenQuery (MyDBUtils.h) does on the set's database; with the busy
+    // hook, on a connection of its own that the hook watches while the statement runs.
+    [[nodiscard]] bool OpenQuery(std::unique_ptr<DbQuery>& q, const QString& sql,
+                                 const QVariantList& params = {}) const;
 
 private:
     PzJcContext ctx_;
