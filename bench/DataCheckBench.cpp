@@ -6,7 +6,10 @@
 //           period-end definitions, the report definition), called one after another as the run
 //           calls them
 //   run     the whole run over months 1 to 12 with the master-data checks, as 开始 runs it, with
-//           the time of each check (the set's bar moves between them)
+//           the time of each check (the set's bar moves between them), and the longest time the
+//           set's bar stands still
+//   run+busy  the same with the window's busy hook, which moves the bar within a long check too
+//           (the baseline of the bar's pauses is "run")
 //
 // "setup ... clean" writes the clean books (SkewedBooks' option) of a set whose bookkeeping month
 // is January of the next year, with these faults planted: one voucher off balance by 1.00, one
@@ -116,8 +119,9 @@ struct Measured {
     double ms = 0;
     double peakMiB = 0;
     QStringList lines;
-    double cpuMs = 0;  // the process's CPU time: the figure of an idle machine when the bench
-                       // shares a loaded one (SQLite works on this one thread)
+    double cpuMs = 0;    // the process's CPU time: the figure of an idle machine when the bench
+                         // shares a loaded one (SQLite works on this one thread)
+    double pauseMs = 0;  // the longest time the set's bar stood still (no step, no busy tick)
 };
 
 // The CPU time the process has taken so far, user and system, in milliseconds.
@@ -151,10 +155,22 @@ Measured Basics() {
     return m;
 }
 
-Measured WholeRun() {
+// The whole run; with `busy`, the window's hook of a long check (BusyTicks) as the window sets
+// it, marking the bar's move as the window's does (without the window's repaint).
+Measured WholeRun(bool busy) {
     QStringList lines;
     PzJcRunHooks hooks;
     hooks.checks.write = [&lines](const QStringList& more) { lines += more; };
+    auto last = Clock::now();
+    double pause = 0;
+    auto mark = [&] {
+        pause = std::max(pause, Ms(last));
+        last = Clock::now();
+    };
+    hooks.checks.step = mark;
+    if (busy) {
+        hooks.checks.busy = mark;
+    }
     hooks.sysDataDir = SysDataDir;
     PzJcRunRequest request;
     request.sets = {SetRow()};
@@ -165,8 +181,10 @@ Measured WholeRun() {
     ResetPeak();
     const auto start = Clock::now();
     const double cpu = CpuMs();
+    last = start;
     const PzJcRunResult result = RunPzJc(request, hooks);
-    Measured m{Ms(start), MemoryMiB("VmHWM:") - before, lines, CpuMs() - cpu};
+    mark();
+    Measured m{Ms(start), MemoryMiB("VmHWM:") - before, lines, CpuMs() - cpu, pause};
     if (result.outcome != PzJcRunOutcome::Finished) {
         Fail(result.message);
     }
@@ -217,14 +235,18 @@ void Print(const char* what, const std::vector<Measured>& runs) {
     std::vector<double> ms;
     std::vector<double> peak;
     std::vector<double> cpu;
+    std::vector<double> pause;
     for (const Measured& m : runs) {
         ms.push_back(m.ms);
         peak.push_back(m.peakMiB);
         cpu.push_back(m.cpuMs);
+        pause.push_back(m.pauseMs);
     }
-    std::printf("%-8s %8.0f ms (cpu %6.0f ms)   peak +%6.1f MiB   report %lld lines   load %.1f\n",
-                what, Median(ms), Median(cpu), Median(peak),
-                static_cast<long long>(runs.front().lines.size()), LoadAverage());
+    std::printf(
+        "%-8s %8.0f ms (cpu %6.0f ms)   bar still at most %6.0f ms   peak +%6.1f MiB   report "
+        "%lld lines   load %.1f\n",
+        what, Median(ms), Median(cpu), Median(pause), Median(peak),
+        static_cast<long long>(runs.front().lines.size()), LoadAverage());
     // The findings by the first words of each, and how often each kind came.
     QMap<QString, int> findings;
     const QStringList& lines = runs.front().lines;
@@ -325,14 +347,18 @@ int main(int argc, char** argv) {
     std::printf("idle: %.1f MiB resident\n", MemoryMiB("VmRSS:"));
     std::vector<Measured> basics;
     std::vector<Measured> whole;
+    std::vector<Measured> busy;
     for (int i = 0; i < runs; ++i) {
         FreshCopy(folder);
         basics.push_back(Basics());
         FreshCopy(folder);
-        whole.push_back(WholeRun());
+        whole.push_back(WholeRun(false));
+        FreshCopy(folder);
+        busy.push_back(WholeRun(true));
     }
     Print("basics", basics);
     Print("run", whole);
+    Print("run+busy", busy);
     FreshCopy(folder);
     if (clean) {
         // Month sums that disagree with the lines (a sum off by 1.00): the check rebuilds them.

@@ -16,6 +16,8 @@
 //   whole     the whole period end of the set (what the window's click costs per set)
 //   report    the month report alone on caches already open (walk, fill and save)
 //   repaint   the longest time between two repaints the run asked for during the whole period end
+// each without and with the window's turns within long statements of the set's connection
+// (PeriodEndView::Busy, which the run's BusyTicks calls), one run of each in turn.
 //
 // Usage (the books: bench_report_formulas setup <folder> <blank cwWrk.mdb>):
 //   bench_period_end <folder> [runs]      works on a copy of <folder>/cw1.mdb in <folder>/qm/
@@ -130,6 +132,13 @@ public:
         }
     }
     void Repaint() override { Mark(); }
+    // The window's turn within a long statement (BusyTicks): counted only with `busy`.
+    void Busy() override {
+        if (busy) {
+            Mark();
+        }
+    }
+    bool busy = false;
     std::optional<QString> AskPassword() override { return std::nullopt; }
     void Mark() {
         const auto now = Clock::now();
@@ -246,18 +255,26 @@ int main(int argc, char** argv) {
     options.reportDir = ReportDir;
     options.operatorName = QStringLiteral("基准");
 
-    std::vector<double> whole, report, repaint;
-    for (int r = 0; r < runs; ++r) {
+    std::vector<double> whole, report, repaint, wholeBusy, repaintBusy;
+    for (int r = 0; r < 2 * runs; ++r) {
+        // Each run twice: without the window's turns within long statements (as before) and
+        // with them.
+        const bool busy = r % 2 == 1;
         MemoLines memo;
         View view;
+        view.busy = busy;
         view.Reset();
         QmRunState state = MakeQmRunState(set, kYear, kMonth);
         const auto start = Clock::now();
         const QmSetOutcome outcome = ProcessQmSet(state, options, memo, view);
-        whole.push_back(Ms(start));
-        repaint.push_back(view.longest);
+        view.Mark();
+        (busy ? wholeBusy : whole).push_back(Ms(start));
+        (busy ? repaintBusy : repaint).push_back(view.longest);
         if (outcome != QmSetOutcome::Done) {
             Fail(memo.lines.join(u'\n'));
+        }
+        if (busy) {
+            continue;
         }
         // The report alone on open caches.
         ReportFormulaRun run;
@@ -288,9 +305,17 @@ int main(int argc, char** argv) {
             std::printf("carry-over lines: %d\n", carry.lines);
         }
     }
-    std::printf("whole    %8.1f ms\n", Median(whole));
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    const double load =
+        loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().split(' ').value(0).toDouble() : 0;
+    std::printf("medians of %d runs, load %.1f\n", runs, load);
+    std::printf("whole    %8.1f ms   with turns within statements %8.1f ms\n", Median(whole),
+                Median(wholeBusy));
     std::printf("report   %8.1f ms\n", Median(report));
-    std::printf("repaint  %8.1f ms (longest pause between repaints)\n", Median(repaint));
+    std::printf(
+        "repaint  %8.1f ms   with turns within statements %8.1f ms (longest pause "
+        "between repaints)\n",
+        Median(repaint), Median(repaintBusy));
     QDir(work).removeRecursively();
     return 0;
 }

@@ -200,15 +200,12 @@ TEST_F(GeneralLedgerBeforeAfterTest, LeavesAndTheirMonthsAreFoundBySearchesOfThe
          "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND month>?)"},
         {LedgerTables::kLeafTextMonthSql,
          "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND month>?)"},
-        {LedgerTables::kLeafTextNumberSql,
-         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND month=? AND "
-         "pzh>?)"},
+        {LedgerTables::kLeafOutOfOrderSql,
+         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND "
+         "(month,pzh)>(?,?) AND month<?)"},
         {LedgerTables::kLeafVouchersSql,
          "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND "
          "(month,pzh)>(?,?))"},
-        {LedgerTables::kLeafSplitMonthSql,
-         "SEARCH pzGL USING COVERING INDEX pzGL_year_kjdm (year=? AND kjdm=? AND month>? AND "
-         "month<?)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);

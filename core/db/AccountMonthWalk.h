@@ -106,17 +106,15 @@ protected:
         if (sqlite3_value_type(month) == SQLITE_NULL) {
             return true;  // a Null month: read at once
         }
-        if (textNumber_.Get() == nullptr) {
+        if (outOfOrderStmt_.Get() == nullptr) {
             // Prepared when first wanted; every value is bound below.
             sqlite3_value* args[] = {year_.get(), year_.get(), year_.get(), year_.get()};
-            if (!textNumber_.Prepare(db_, kLeafTextNumberSql, args) ||
-                !splitMonth_.Prepare(db_, kLeafSplitMonthSql, args)) {
+            if (!outOfOrderStmt_.Prepare(db_, kLeafOutOfOrderSql, args)) {
                 return Fail(error);
             }
         }
         bool outOfOrder = false;
-        if (!MonthOutOfOrder(textNumber_, splitMonth_, code, year_.get(), month, lineMonth,
-                             &outOfOrder)) {
+        if (!MonthOutOfOrder(outOfOrderStmt_, code, year_.get(), month, lineMonth, &outOfOrder)) {
             return Fail(error);
         }
         *byVoucher = !outOfOrder;
@@ -213,8 +211,7 @@ protected:
     // The lines, read one after another; a line read waits in the statement for its batch.
     Statement lines_;
     Statement textMonth_;
-    Statement textNumber_;  // for ByVoucher
-    Statement splitMonth_;
+    Statement outOfOrderStmt_;  // for ByVoucher
     bool pending_ = false;
     bool linesDone_ = false;
     std::string lineAccount_;  // the waiting line's code, folded

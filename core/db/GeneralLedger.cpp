@@ -42,22 +42,20 @@ const char kLeafLinesFromSql[] =
 // numbers.
 const char kLeafTextMonthSql[] =
     "SELECT 1 FROM pzGL WHERE (kjdm = ?1) AND (year = ?2) AND (month >= '') LIMIT 1";
-// Whether a leaf's month (?3 the month as its first line holds it) has a voucher number that is
-// a text (or a blob), which the index orders after the numbers, or a second month value that
-// counts as the same whole month (?4 the whole month after it): then its voucher numbers, as
-// whole numbers, do not come in ascending order.
-const char kLeafTextNumberSql[] =
-    "SELECT 1 FROM pzGL WHERE (kjdm = ?1) AND (year = ?2) AND (month = ?3) AND (pzh >= '') "
-    "LIMIT 1";
+// Whether a leaf's month (?3 the month as its first line holds it) cannot be read voucher by
+// voucher: a line of it has a voucher number that is a text (or a blob), which the index orders
+// after the numbers, or a second month value counts as the same whole month (?4 the whole month
+// after it).  Such lines stand in the index right after the month's numbered lines and before
+// the next whole month: one search finds either.
+const char kLeafOutOfOrderSql[] =
+    "SELECT 1 FROM pzGL WHERE (kjdm = ?1) AND (year = ?2) AND ((month, pzh) >= (?3, '')) "
+    "AND (month < ?4) LIMIT 1";
 // A leaf's lines from the line of the month ?3 and voucher number ?4 on (and those of the
 // months after it), as kLeafLinesSql reads them, by one search of the index.
 const char kLeafVouchersSql[] =
     "SELECT kjdm, kjsx, month, day, pzh, fjs, zy, jfJE, dfJE, year FROM pzGL "
     "WHERE (kjdm = ?1) AND (year = ?2) AND ((month, pzh) >= (?3, ?4)) "
     "ORDER BY kjdm, month, pzh, zy, day, fjs, kjsx";
-const char kLeafSplitMonthSql[] =
-    "SELECT 1 FROM pzGL WHERE (kjdm = ?1) AND (year = ?2) AND (month > ?3) AND (month < ?4) "
-    "LIMIT 1";
 
 namespace {
 
@@ -305,8 +303,7 @@ private:
     Statement leafLines_;
     Statement leafLinesFrom_;
     Statement textMonth_;
-    Statement textNumber_;
-    Statement splitMonth_;
+    Statement outOfOrder_;
     Statement leafVouchers_;
     decltype(Account::openings)::const_iterator nextOpening_;
     Sum balanceJf_;  // the running balance's sums so far
@@ -445,13 +442,12 @@ bool GeneralLedger::ReadLeaves(std::string* error) {
     if (!first.Prepare(db_, kFirstLeafSql, args) || !next.Prepare(db_, kNextLeafSql, args) ||
         !leafLines_.Prepare(db_, kLeafLinesSql, args) ||
         !leafLinesFrom_.Prepare(db_, kLeafLinesFromSql, args) ||
-        !textMonth_.Prepare(db_, kLeafTextMonthSql, args) ||
-        !textNumber_.Prepare(db_, kLeafTextNumberSql, args)) {
+        !textMonth_.Prepare(db_, kLeafTextMonthSql, args)) {
         return Fail(error);
     }
-    sqlite3_value* splitArgs[] = {args_[0].get(), args_[1].get(), args_[2].get(), args_[2].get()};
-    if (!splitMonth_.Prepare(db_, kLeafSplitMonthSql, splitArgs) ||
-        !leafVouchers_.Prepare(db_, kLeafVouchersSql, splitArgs)) {
+    sqlite3_value* fourArgs[] = {args_[0].get(), args_[1].get(), args_[2].get(), args_[2].get()};
+    if (!outOfOrder_.Prepare(db_, kLeafOutOfOrderSql, fourArgs) ||
+        !leafVouchers_.Prepare(db_, kLeafVouchersSql, fourArgs)) {
         return Fail(error);
     }
     Statement* s = &first;
@@ -681,8 +677,8 @@ bool GeneralLedger::ByVoucher(std::int32_t month, bool* byVoucher, std::string* 
         }
         sqlite3_value* leaf = leaves_[account.leaves[r].first].code.get();
         bool outOfOrder = false;
-        if (!MonthOutOfOrder(textNumber_, splitMonth_, leaf, args_[2].get(), place.value.get(),
-                             month, &outOfOrder)) {
+        if (!MonthOutOfOrder(outOfOrder_, leaf, args_[2].get(), place.value.get(), month,
+                             &outOfOrder)) {
             return Fail(error);
         }
         if (outOfOrder) {

@@ -42,8 +42,8 @@ extern const char kNextLeafSql[];        // ?1 the leaf before, ?2 the range's e
 extern const char kLeafLinesSql[];       // ?1 the leaf, ?2 the year
 extern const char kLeafLinesFromSql[];   // and ?3 the month to begin with
 extern const char kLeafTextMonthSql[];   // ?1 the leaf, ?2 the year
-extern const char kLeafTextNumberSql[];  // ?1 the leaf, ?2 the year, ?3 the month
-extern const char kLeafSplitMonthSql[];  // and ?4 the whole month after it
+extern const char kLeafOutOfOrderSql[];  // ?1 the leaf, ?2 the year, ?3 ?4 the month and the
+                                         // whole month after it
 extern const char kLeafVouchersSql[];    // ?1 the leaf, ?2 the year, ?3 ?4 month and number
 
 }  // namespace LedgerTables

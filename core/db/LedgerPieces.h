@@ -306,30 +306,20 @@ inline bool Rebind(Statement& s, std::initializer_list<sqlite3_value*> values) {
 // Whether a leaf's month cannot be read voucher by voucher: a line of the month (`month` as the
 // line holds it, `wholeMonth` as a whole number) has a voucher number that is a text (or a
 // blob), which the index orders after every number, or a second month value (such as 4.5 beside
-// 4) counts as the same month.  `textNumber` and `splitMonth` are kLeafTextNumberSql and
-// kLeafSplitMonthSql, prepared.  False when a statement fails.
-inline bool MonthOutOfOrder(Statement& textNumber, Statement& splitMonth, sqlite3_value* leaf,
-                            sqlite3_value* year, sqlite3_value* month, std::int32_t wholeMonth,
-                            bool* outOfOrder) {
-    *outOfOrder = false;
-    for (Statement* s : {&textNumber, &splitMonth}) {
-        if (!Rebind(*s, {leaf, year, month}) ||
-            (s == &splitMonth &&
-             sqlite3_bind_int64(s->Get(), 4, static_cast<sqlite3_int64>(wholeMonth) + 1) !=
-                 SQLITE_OK)) {
-            return false;
-        }
-        const int rc = s->Step();
-        sqlite3_reset(s->Get());
-        if (rc == SQLITE_ROW) {
-            *outOfOrder = true;
-            return true;
-        }
-        if (rc != SQLITE_DONE) {
-            return false;
-        }
+// 4) counts as the same month.  `outOfOrder` is kLeafOutOfOrderSql, prepared.  False when the
+// statement fails.
+inline bool MonthOutOfOrder(Statement& outOfOrder, sqlite3_value* leaf, sqlite3_value* year,
+                            sqlite3_value* month, std::int32_t wholeMonth, bool* found) {
+    *found = false;
+    if (!Rebind(outOfOrder, {leaf, year, month}) ||
+        sqlite3_bind_int64(outOfOrder.Get(), 4, static_cast<sqlite3_int64>(wholeMonth) + 1) !=
+            SQLITE_OK) {
+        return false;
     }
-    return true;
+    const int rc = outOfOrder.Step();
+    sqlite3_reset(outOfOrder.Get());
+    *found = rc == SQLITE_ROW;
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
 // The whole-number value of a column; false when it does not fit.

@@ -91,6 +91,15 @@ public:
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     }
+    // Within a long statement the bar goes on, round again past its end.
+    void Busy() override {
+        if (PzQmIsDemo) {
+            return;
+        }
+        const int next = w_.PrgBar2->value() + 1;
+        w_.PrgBar2->setValue(next > w_.PrgBar2->maximum() ? w_.PrgBar2->minimum() : next);
+        Repaint();
+    }
     std::optional<QString> AskPassword() override { return AskQmPassword(&w_); }
     void StepCaption(const QString& caption) override { w_.lblPrg2->setText(caption); }
 

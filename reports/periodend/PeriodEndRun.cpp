@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "core/app/ZtChooserCore.h"
+#include "core/db/BusyTicks.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
 #include "core/db/DbTransaction.h"
@@ -316,6 +317,9 @@ QmSetOutcome ProcessQmSet(QmRunState& state, const PeriodEndOptions& options, Me
         memo.Add(NotProcessedLines());
         return QmSetOutcome::RolledBack;
     }
+    // The window repaints within the long statements of the set's connection too.
+    const BusyTicks busy(
+        conn, [&view] { view.Busy(); }, options.busyEvery);
     ReportFormulaRun run;
     PrepareQmFormulas(state, conn, run, memo, view);
     view.Repaint();

@@ -18,6 +18,7 @@
 // Pinyin glosses: qm 期末 period end, zt 账套 account set, jz 记账 bookkeeping, bbdy 报表定义
 // report definition, hb 货币 monetary (cash and bank accounts), nc 年初 year opening.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -85,6 +86,10 @@ public:
     // The caption of the step bar (lblPrg2) while the bar goes on.
     virtual void StepCaption(const QString& caption) { (void)caption; }
     virtual void Repaint() = 0;
+    // Called while a long statement on the set's connection runs, at most once each
+    // PeriodEndOptions::busyEvery: the window repaints and its bar moves.  It must not touch the
+    // set's database.
+    virtual void Busy() { Repaint(); }
     // The prompt "请再次确认！"; nothing when cancelled.
     virtual std::optional<QString> AskPassword() = 0;
 };
@@ -97,6 +102,8 @@ struct PeriodEndOptions {
     QString reportDir;   // ReportDir: the month reports
     // The re-check of the login password (RecheckLoginPassword).
     std::function<bool(const QString&)> checkPassword;
+    // How often at most the run calls PeriodEndView::Busy while a statement runs.
+    std::chrono::milliseconds busyEvery{150};
 };
 
 // ---- texts ----

@@ -58,18 +58,19 @@ QString SzkmAmountColumn(double amount) {
 bool CheckSzkmDirection(PzJcCheckEnv& env, QString* error) {
     if (env.SwitchOn(QStringLiteral("CheckSzkm_fx"))) {
         std::unique_ptr<DbQuery> q;
-        if (!OpenQuery(q, env.DbFile(),
-                       // The income and expense accounts first: their lines are then found
-                       // through the index of year and code, which holds the amounts.
-                       QStringLiteral("SELECT a.year, a.month, a.pzh, a.zy, a.kjdm, b.lb, b.mc, "
-                                      "a.jfJE, a.dfJE FROM kjkmGL AS b CROSS JOIN pzGL AS a WHERE "
-                                      "(a.kjdm=b.dm) and ((b.lb=3) or (b.lb=5)) and "
-                                      "(a.isAuto=0) and ") +
-                           env.Ctx().PzJcWhereYM +
-                           QStringLiteral(" AND ((b.lb = 3 AND round(coalesce(a.jfJE, 0), 2) <> 0) "
-                                          "OR (b.lb = 5 AND round(coalesce(a.dfJE, 0), 2) <> 0)) "
-                                          "ORDER BY a.year, a.month, a.kjdm, a.pzh, a.ID LIMIT %1")
-                               .arg(kListed))) {
+        if (!env.OpenQuery(
+                q,
+                // The income and expense accounts first: their lines are then found
+                // through the index of year and code, which holds the amounts.
+                QStringLiteral("SELECT a.year, a.month, a.pzh, a.zy, a.kjdm, b.lb, b.mc, "
+                               "a.jfJE, a.dfJE FROM kjkmGL AS b CROSS JOIN pzGL AS a WHERE "
+                               "(a.kjdm=b.dm) and ((b.lb=3) or (b.lb=5)) and "
+                               "(a.isAuto=0) and ") +
+                    env.Ctx().PzJcWhereYM +
+                    QStringLiteral(" AND ((b.lb = 3 AND round(coalesce(a.jfJE, 0), 2) <> 0) "
+                                   "OR (b.lb = 5 AND round(coalesce(a.dfJE, 0), 2) <> 0)) "
+                                   "ORDER BY a.year, a.month, a.kjdm, a.pzh, a.ID LIMIT %1")
+                        .arg(kListed))) {
             return PzJcFail(error, q->ErrorText());
         }
         if (!q->IsEmpty()) {
@@ -106,17 +107,17 @@ bool CheckSzkmClosed(PzJcCheckEnv& env, QString* error) {
         // The month sums (pzYjGL, made right from the lines before this check runs) give each
         // account's debit and credit totals of a month exactly, in ten-thousandths, without a
         // pass over the lines.
-        if (!OpenQuery(q, env.DbFile(),
-                       QStringLiteral("SELECT a.year, a.month, a.kjdm, b.lb, b.mc, "
-                                      "total(a.jfJE4) / 10000.0 AS jfJEYJ, total(a.dfJE4) / "
-                                      "10000.0 AS dfJEYJ FROM pzYjGL AS a, kjkmGL AS b WHERE "
-                                      "(a.kjdm = b.dm) AND ((b.lb = 3) OR (b.lb = 5)) AND "
-                                      "(a.keyYear = %1) AND (a.keyMonth >= %2) AND (a.keyMonth "
-                                      "<= %3) GROUP BY a.kjdm, b.lb, b.mc, a.year, a.month "
-                                      "ORDER BY a.kjdm, b.lb, b.mc, a.year, a.month")
-                           .arg(ctx.PzJcYear)
-                           .arg(ctx.PzJcMonth1)
-                           .arg(ctx.PzJcMonth2))) {
+        if (!env.OpenQuery(q,
+                           QStringLiteral("SELECT a.year, a.month, a.kjdm, b.lb, b.mc, "
+                                          "total(a.jfJE4) / 10000.0 AS jfJEYJ, total(a.dfJE4) / "
+                                          "10000.0 AS dfJEYJ FROM pzYjGL AS a, kjkmGL AS b WHERE "
+                                          "(a.kjdm = b.dm) AND ((b.lb = 3) OR (b.lb = 5)) AND "
+                                          "(a.keyYear = %1) AND (a.keyMonth >= %2) AND (a.keyMonth "
+                                          "<= %3) GROUP BY a.kjdm, b.lb, b.mc, a.year, a.month "
+                                          "ORDER BY a.kjdm, b.lb, b.mc, a.year, a.month")
+                               .arg(ctx.PzJcYear)
+                               .arg(ctx.PzJcMonth1)
+                               .arg(ctx.PzJcMonth2))) {
             return PzJcFail(error, q->ErrorText());
         }
         int listed = 0;
@@ -158,12 +159,13 @@ bool CheckSzkmClosed(PzJcCheckEnv& env, QString* error) {
         const QString yearText = QString::number(year);
         const QString monthText = MonthText(month);
         std::unique_ptr<DbQuery> q;
-        if (!OpenQuery(q, env.DbFile(),
-                       QStringLiteral(" SELECT a.year,a.kjdm,b.lb,b.mc,a.kjfx,a.ncYE0 AS ncYE,"
-                                      "a.jfyj,a.dfyj,a.jflj,a.dflj,a.ye FROM JDY_YM_Kmmx1 AS a, "
-                                      "kjkmGL AS b  WHERE (a.kjdm=b.dm) And ((b.lb=3) Or (b.lb=5)) "
-                                      "ORDER BY a.kjdm"),
-                       {QStringLiteral("0"), QStringLiteral("z"), yearText, monthText})) {
+        if (!env.OpenQuery(
+                q,
+                QStringLiteral(" SELECT a.year,a.kjdm,b.lb,b.mc,a.kjfx,a.ncYE0 AS ncYE,"
+                               "a.jfyj,a.dfyj,a.jflj,a.dflj,a.ye FROM JDY_YM_Kmmx1 AS a, "
+                               "kjkmGL AS b  WHERE (a.kjdm=b.dm) And ((b.lb=3) Or (b.lb=5)) "
+                               "ORDER BY a.kjdm"),
+                {QStringLiteral("0"), QStringLiteral("z"), yearText, monthText})) {
             return PzJcFail(error, q->ErrorText());
         }
         int listed = 0;

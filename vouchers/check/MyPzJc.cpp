@@ -473,6 +473,14 @@ void TfrmPzJc::btnStartClick() {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     };
+    // Within a long check the set's bar goes on (round again past its end, as its steps do) and
+    // the window repaints several times a second.
+    hooks.checks.busy = [this] {
+        if (!PzJcIsDemo) {
+            StepBar(prgBar2);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    };
     hooks.clearReport = [this] {
         ClearReport();
         Memo1->repaint();

@@ -1,6 +1,8 @@
 #include "vouchers/check/PzJcCheckEnv.h"
 
 #include "core/base/MyIniFile.h"
+#include "core/db/BusyTicks.h"
+#include "core/db/DbQuery.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
 
@@ -48,14 +50,35 @@ void PzJcCheckEnv::BeforeCommit(const QString& check) const {
     }
 }
 
+std::unique_ptr<BusyTicks> PzJcCheckEnv::WatchBusy(DbConnection& conn) const {
+    if (!hooks_.busy) {
+        return nullptr;
+    }
+    return std::make_unique<BusyTicks>(conn, hooks_.busy, hooks_.busyEvery);
+}
+
+bool PzJcCheckEnv::OpenQuery(std::unique_ptr<DbQuery>& q, const QString& sql,
+                             const QVariantList& params) const {
+    DbConnection conn;
+    if (!hooks_.busy || !conn.Open(DbFile())) {
+        return ::OpenQuery(q, DbFile(), sql, params);  // tells why it cannot open, too
+    }
+    const std::unique_ptr<BusyTicks> busy = WatchBusy(conn);  // goes before the connection
+    return OpenQueryInConn(q, conn, sql, params);
+}
+
 PzJcTransaction::PzJcTransaction(const PzJcCheckEnv& env) : env_(env) {}
 
-PzJcTransaction::~PzJcTransaction() = default;
+PzJcTransaction::~PzJcTransaction() {
+    // The watch goes before the transaction ends and the connection closes.
+    busy_.reset();
+}
 
 bool PzJcTransaction::Begin(QString* error) {
     if (!conn_.Open(env_.DbFile())) {
         return PzJcFail(error, conn_.ErrorText());
     }
+    busy_ = env_.WatchBusy(conn_);
     tx_ = std::make_unique<DbTransaction>(conn_);
     if (!tx_->IsActive()) {
         return PzJcFail(error, tx_->ErrorText());

@@ -13,6 +13,7 @@
 // undone.  A check that commits several transactions (closing the gaps of several months)
 // flushes after each.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,8 @@
 #include "core/db/DbConnection.h"
 #include "vouchers/check/PzJcContext.h"
 
+class BusyTicks;
+class DbQuery;
 class DbTransaction;
 
 // The window's side of a run, all optional.
@@ -31,6 +34,11 @@ struct PzJcHooks {
     std::function<void()> yield;  // lets the window repaint; nothing during a demonstration
     // Called inside each check's transaction just before it commits, with the check's name.
     std::function<void(const QString& check)> beforeCommit;
+    // Called while a statement of a check's transaction runs, at most once each `busyEvery`
+    // (BusyTicks.h): the window repaints and moves the set's bar within a long check.  It must
+    // not touch the set's database.
+    std::function<void()> busy;
+    std::chrono::milliseconds busyEvery{150};
 };
 
 class PzJcCheckEnv {
@@ -58,6 +66,12 @@ public:
     const QStringList& Pending() const { return pending_; }
 
     void BeforeCommit(const QString& check) const;
+    // The watch that calls the busy hook while statements of `conn` run (none without the hook).
+    std::unique_ptr<BusyTicks> WatchBusy(DbConnection& conn) const;
+    // Reads `sql` into `q` as OpenQuery (MyDBUtils.h) does on the set's database; with the busy
+    // hook, on a connection of its own that the hook watches while the statement runs.
+    [[nodiscard]] bool OpenQuery(std::unique_ptr<DbQuery>& q, const QString& sql,
+                                 const QVariantList& params = {}) const;
 
 private:
     PzJcContext ctx_;
@@ -88,6 +102,7 @@ private:
     const PzJcCheckEnv& env_;
     DbConnection conn_;
     std::unique_ptr<DbTransaction> tx_;
+    std::unique_ptr<BusyTicks> busy_;  // goes before the connection closes
 };
 
 // Sets `*error` to `why` and returns false.

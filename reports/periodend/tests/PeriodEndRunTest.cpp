@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -34,11 +37,14 @@ public:
     SeriesProgress& StepBar() override { return *this; }
     void Begin(int, const QString&) override {}
     void Step() override {}
-    void Repaint() override {}
+    void Repaint() override { calls.push_back('r'); }
+    void Busy() override { calls.push_back('b'); }
     std::optional<QString> AskPassword() override {
         ++prompts;
         return answer;
     }
+    // The window's turns in order: 'r' a repaint between steps, 'b' one within a statement.
+    std::string calls;
     int prompts = 0;
     std::optional<QString> answer = kPassword;
 };
@@ -265,6 +271,32 @@ TEST_F(PeriodEndRunTest, DecemberCarriesTheYearIntoNextYearsOpening) {
     }
     EXPECT_EQ(got, expected);
     EXPECT_EQ(Jz(), QStringLiteral("2024.1"));
+}
+
+// Between two repaints of the run's steps, the long statements of the set's connection give the
+// window turns of its own (here at every look at the clock), again and again.
+TEST_F(PeriodEndRunTest, TheWindowGetsTurnsWithinALongStep) {
+    options_.busyEvery = std::chrono::milliseconds(0);
+    // Two thousand copies of the first voucher of 2023: statements of many thousand steps.
+    ASSERT_TRUE(ExecSql(
+        QStringLiteral("cw1.mdb"),
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000), "
+            "v AS (SELECT year, month, pzh FROM pzGL WHERE year = 2023 ORDER BY month, pzh "
+            "LIMIT 1) INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+            "SELECT p.year, p.month, p.day, 1000 + n.i, p.XhinPzh, p.zy, p.kjdm, p.jfJE, p.dfJE "
+            "FROM pzGL AS p, v, n WHERE p.year = v.year AND p.month = v.month AND p.pzh = v.pzh")));
+    SetJz(2023, 12);
+    ASSERT_EQ(Process(2023, 12, Set(2023, 12)), QmSetOutcome::Done);
+    size_t most = 0;
+    for (const QString& within : QString::fromStdString(view_.calls).split(u'r')) {
+        most = std::max(most, static_cast<size_t>(within.size()));
+    }
+    EXPECT_GE(most, 2U) << view_.calls;
+    // Nothing of the watch stays on the connections the layer keeps.
+    view_.calls.clear();
+    EXPECT_FALSE(Rows(QStringLiteral("select count(*) from pzGL")).isEmpty());
+    EXPECT_EQ(view_.calls, "");
 }
 
 TEST_F(PeriodEndRunTest, GapsInVoucherNumbersClose) {

@@ -214,3 +214,33 @@ TEST_F(IncomeExpenseChecksTest, GapsAreClosedMonthByMonth) {
     written.clear();
     EXPECT_EQ(Lines(ClosePzhGaps), QStringList());
 }
+
+// The checks read through connections of their own which the busy hook watches (here at every
+// look at the clock): the window repaints within their statements too, and the findings stay
+// those of a run without the hook.
+TEST_F(IncomeExpenseChecksTest, TheBusyHookIsCalledWithinTheirStatements) {
+    // Two thousand vouchers of manual income on the debit side in February (closed).
+    Exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, "
+        "fzsx, jfJE, dfJE, IsAuto) SELECT 2024, 2, 1, 100 + n.i, 1, 0, '退货', '6001', 0, 0, 0, "
+        "0, 1, 0, 0 FROM n"));
+    for (const auto check : {CheckSzkmDirection, CheckSzkmClosed}) {
+        written.clear();
+        const QStringList without = Lines(check);
+        int busy = 0;
+        PzJcHooks hooks;
+        hooks.write = [this](const QStringList& lines) { written += lines; };
+        hooks.busy = [&busy] { ++busy; };
+        hooks.busyEvery = std::chrono::milliseconds(0);
+        PzJcCheckEnv env(LoadPzJcContext(FixtureSetRow(), {2024, 1, 3}), hooks, GetCwIniName(),
+                         SysDataDir);
+        written.clear();
+        QString error;
+        ASSERT_TRUE(check(env, &error)) << qPrintable(error);
+        env.Flush();
+        EXPECT_GE(busy, 1);
+        EXPECT_EQ(written, without);
+        EXPECT_FALSE(without.isEmpty());
+    }
+}

@@ -4,6 +4,9 @@
 
 #include "vouchers/check/VoucherChecks.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "vouchers/check/tests/PzJcFixture.h"
 
 using namespace PzJcTest;
@@ -349,4 +352,35 @@ TEST_F(VoucherChecksTest, TheLineScanFindsTheSameWhetherItNarrowsTheLinesFirstOr
             return line.startsWith(L(finding));
         })) << qPrintable(L(finding));
     }
+}
+
+// Within one step of the bar, the check's long statements call the busy hook again and again
+// (here at every look at the clock), so that the window repaints and moves its bar; the findings
+// stay those of a run without the hook.
+TEST_F(VoucherChecksTest, TheBusyHookIsCalledWithinOneStep) {
+    // Two thousand copies of voucher 2024.3 #1: statements of many thousand steps.
+    const QString copies = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 2001) "
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, "
+        "fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, IsAuto) SELECT year, month, day, n.i, "
+        "XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, "
+        "IsAuto FROM pzGL, n WHERE year = 2024 AND month = 3 AND pzh = 1");
+    Exec(copies);
+    const QStringList without = Lines(CheckPzGL);
+    RemakeSet();
+    Exec(copies);
+    std::vector<int> busyPerStep{0};
+    PzJcHooks hooks;
+    hooks.write = [this](const QStringList& lines) { written += lines; };
+    hooks.step = [&busyPerStep] { busyPerStep.push_back(0); };
+    hooks.busy = [&busyPerStep] { ++busyPerStep.back(); };
+    hooks.busyEvery = std::chrono::milliseconds(0);
+    PzJcCheckEnv env(LoadPzJcContext(FixtureSetRow(), {2024, 1, 3}), hooks, GetCwIniName(),
+                     SysDataDir);
+    QString error;
+    ASSERT_TRUE(CheckPzGL(env, &error)) << qPrintable(error);
+    env.Flush();
+    EXPECT_EQ(busyPerStep.size(), 20U);  // the nineteen steps
+    EXPECT_GE(*std::max_element(busyPerStep.begin(), busyPerStep.end()), 2);
+    EXPECT_EQ(written, without);
 }

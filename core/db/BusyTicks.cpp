@@ -1,0 +1,43 @@
+#include "core/db/BusyTicks.h"
+
+#include <sqlite3.h>
+
+#include "core/db/DbConnection.h"
+#include "core/db/DbConnectionPool.h"
+
+namespace {
+
+// Steps of SQLite's machine between two looks at the clock: a few microseconds of work.
+constexpr int kStepsBetweenLooks = 4096;
+
+}  // namespace
+
+BusyTicks::BusyTicks(DbConnection& conn, std::function<void()> tick,
+                     std::chrono::milliseconds every)
+    : tick_(std::move(tick)), everyMs_(every.count()) {
+    if (!conn.IsOpen() || !tick_ || conn.State() == nullptr) {
+        return;
+    }
+    state_ = conn.State();
+    clock_.start();
+    sqlite3_progress_handler(state_->db, kStepsBetweenLooks, &BusyTicks::Handler, this);
+}
+
+BusyTicks::~BusyTicks() {
+    if (state_ != nullptr) {
+        sqlite3_progress_handler(state_->db, 0, nullptr, nullptr);
+    }
+}
+
+int BusyTicks::Handler(void* self) {
+    auto* me = static_cast<BusyTicks*>(self);
+    if (me->inTick_ || me->clock_.elapsed() < me->everyMs_) {
+        return 0;
+    }
+    me->inTick_ = true;
+    ++me->ticks_;
+    me->tick_();
+    me->clock_.restart();
+    me->inTick_ = false;
+    return 0;
+}

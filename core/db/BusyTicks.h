@@ -1,0 +1,43 @@
+#pragma once
+// Lets a window repaint while one long statement of a connection runs: SQLite's progress handler
+// looks at the clock every few thousand steps of its machine and, once `every` has passed since
+// the last tick (or since the watch began), calls `tick`.  The tick must not touch the watched
+// connection (no statement on it, no prepare): SQLite forbids it inside the handler.  A tick that
+// processes events (and so may run the handler again) is not called again until it returns.
+//
+// One watch per connection at a time; the handler is removed when the watch goes, which must be
+// before the connection is closed.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <QElapsedTimer>
+
+class DbConnection;
+namespace DbDetail {
+struct ConnectionState;
+}
+
+class BusyTicks {
+public:
+    // Nothing is watched when `conn` is closed or `tick` is empty.
+    BusyTicks(DbConnection& conn, std::function<void()> tick,
+              std::chrono::milliseconds every = std::chrono::milliseconds(100));
+    ~BusyTicks();
+    BusyTicks(const BusyTicks&) = delete;
+    BusyTicks& operator=(const BusyTicks&) = delete;
+
+    // How many times `tick` was called.
+    int Ticks() const { return ticks_; }
+
+private:
+    static int Handler(void* self);
+
+    std::shared_ptr<DbDetail::ConnectionState> state_;  // kept open while watched
+    std::function<void()> tick_;
+    qint64 everyMs_;
+    QElapsedTimer clock_;
+    int ticks_ = 0;
+    bool inTick_ = false;
+};
