@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config ccache clang-format
+    build-essential binutils cmake ninja-build pkg-config ccache clang-format
     qt6-base-dev qt6-translations-l10n
     libsqlite3-dev sqlite3
     libxlsxwriter-dev libzip-dev libpugixml-dev zlib1g-dev

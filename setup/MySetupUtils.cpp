@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -104,7 +105,7 @@ bool CreateShortcut(const DesktopEntry& entry, const QString& linkFile, QString*
         *error = QStringLiteral("无法建立文件夹 ") + QFileInfo(linkFile).absolutePath();
         return false;
     }
-    TempFileInFolder temp(linkFile);
+    TempFileInFolder temp(linkFile, kSetupTempPrefix);
     if (!temp.Create(error)) {
         return false;
     }
@@ -144,7 +145,7 @@ bool ExtractResource(const SetupPayload& payload, const QString& name, const QSt
         }
         return true;
     }
-    TempFileInFolder temp(fileName);
+    TempFileInFolder temp(fileName, kSetupTempPrefix);
     if (!temp.Create(error)) {
         return false;
     }
@@ -187,4 +188,24 @@ bool ExtractResource(const SetupPayload& payload, const QString& name, const QSt
         return false;
     }
     return true;
+}
+
+bool IsSetupLeftover(const QString& name) {
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(kSetupTempPrefix) +
+        QStringLiteral("[A-Za-z0-9]{6}\\.tmp(-journal|-wal|-shm)?")));
+    return pattern.match(name).hasMatch();
+}
+
+QStringList RemoveSetupLeftovers(const QString& folder) {
+    QStringList removed;
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList({kSetupTempPrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (IsSetupLeftover(name) && !QFileInfo(dir.filePath(name)).isSymLink() &&
+            QFile::remove(dir.filePath(name))) {
+            removed << name;
+        }
+    }
+    return removed;
 }

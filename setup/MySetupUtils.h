@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 #include "core/platform/FileVersion.h"
 
@@ -38,6 +39,18 @@ struct DesktopEntry {
 
 // The text of a desktop entry (what CreateShortcut writes).
 QString DesktopEntryText(const DesktopEntry& entry);
+
+// The setup program writes every file through a hidden temporary file beside it named
+// kSetupTempPrefix, six random letters and ".tmp" (TempFileInFolder).  A run that is killed
+// leaves it behind; the next run removes it.
+inline const QString kSetupTempPrefix = QStringLiteral(".tavrix-setup-");
+
+// True for the name of a setup program's temporary file (or a database side file of one).
+bool IsSetupLeftover(const QString& name);
+
+// Removes the setup program's leftovers directly in `folder` (a missing folder holds none):
+// only files named as IsSetupLeftover says, never another file.  The names removed.
+QStringList RemoveSetupLeftovers(const QString& folder);
 
 // Writes the payload item `name` to `fileName` through a temporary file in its folder: the file
 // gets the item's complete bytes or keeps what it held.  With `replace` false an existing file is

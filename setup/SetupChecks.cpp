@@ -123,7 +123,7 @@ SetupCheckResult RunSetupChecks(const SetupCheckRequest& request) {
     // 4. A full path ("~" stands for the home folder).
     const QString folder = NormaliseSetupFolder(result.folderText, request.homeDir);
     if (folder.isEmpty()) {
-        SetupMessage(QStringLiteral("文件夹前要有盘符，如：~/") + QStringLiteral("\n\n") +
+        SetupMessage(QStringLiteral("文件夹要从 / 或 ~/ 开始") + QStringLiteral("\n\n") +
                      QStringLiteral("否则无法安装或升级！") + QStringLiteral("\n\n") + hint);
         return result;
     }

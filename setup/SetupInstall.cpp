@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +92,7 @@ bool MoveNoReplace(const QString& from, const QString& to) {
     } else if (code != EXDEV) {
         return false;
     }
-    TempFileInFolder temp(to);
+    TempFileInFolder temp(to, kSetupTempPrefix);
     QString error;
     if (!temp.Create(&error)) {
         return false;
@@ -131,6 +132,7 @@ private:
     const InstallRequest& r_;
     const QString f_;
     InstallResult result_;
+    EntriesMade entries_;
 };
 
 bool Run::MakeFolders() {
@@ -143,7 +145,7 @@ bool Run::MakeFolders() {
         }
         // A folder that exists but cannot be written (a read-only disk, no permission) fails
         // here too, before anything is written.
-        QTemporaryFile probe(folder + QStringLiteral(".setup-probe-XXXXXX"));
+        QTemporaryFile probe(folder + kSetupTempPrefix + QStringLiteral("XXXXXX.tmp"));
         if (!QFileInfo(folder).isDir() || !probe.open()) {
             ok = false;
         }
@@ -200,7 +202,7 @@ bool Run::TemplateDatabase(const QString& name, bool markIni) {
         return false;
     }
     // The shipped database is unpacked beside it and read from there.
-    TempFileInFolder shipped(f_ + kSysData + QStringLiteral(".shipped-") + name);
+    TempFileInFolder shipped(f_ + kSysData + QStringLiteral(".shipped-") + name, kSetupTempPrefix);
     QString error;
     if (!shipped.Create(&error)) {
         Stop(target, error);
@@ -257,26 +259,34 @@ void Run::MoveGroup(const QString& targetFolder, const std::function<bool(const 
 
 void Run::Shortcuts() {
     const QString program = f_ + kProgramName;
-    QStringList places;
+    struct Place {
+        QString folder;
+        bool* program;
+        bool* manual;
+    };
+    std::vector<Place> places;
     if (!r_.applicationsDir.isEmpty()) {
-        places << r_.applicationsDir;
+        places.push_back({r_.applicationsDir, &entries_.programInMenu, &entries_.manualInMenu});
     }
     if (!r_.desktopDir.isEmpty() && QFileInfo(r_.desktopDir).isDir()) {
-        places << r_.desktopDir;
+        places.push_back({r_.desktopDir, &entries_.programOnDesktop, &entries_.manualOnDesktop});
     }
-    for (const QString& place : places) {
-        Step(QStringLiteral("shortcut ") + place);
+    for (const Place& place : places) {
+        Step(QStringLiteral("shortcut ") + place.folder);
         QString error;
-        const QString link = QDir(place).filePath(QStringLiteral("Vantrel财务.desktop"));
-        if (!CreateShortcut({QStringLiteral("Vantrel财务"), program, f_, false}, link, &error)) {
+        const QString link = QDir(place.folder).filePath(QStringLiteral("Vantrel财务.desktop"));
+        *place.program =
+            CreateShortcut({QStringLiteral("Vantrel财务"), program, f_, false}, link, &error);
+        if (!*place.program) {
             NotDone(link, error);
         }
         if (r_.mode == SetupMode::Install) {
             const QString manual =
-                QDir(place).filePath(QStringLiteral("Vantrel财务软件操作流程.desktop"));
-            if (!CreateShortcut({QStringLiteral("Vantrel财务软件操作流程"), f_ + kOther + kManual,
-                                 f_ + kOther, true},
-                                manual, &error)) {
+                QDir(place.folder).filePath(QStringLiteral("Vantrel财务软件操作流程.desktop"));
+            *place.manual = CreateShortcut({QStringLiteral("Vantrel财务软件操作流程"),
+                                            f_ + kOther + kManual, f_ + kOther, true},
+                                           manual, &error);
+            if (!*place.manual) {
                 NotDone(manual, error);
             }
         }
@@ -295,6 +305,16 @@ InstallResult Run::Go() {
         message.caption = QStringLiteral("信息");
         ShowMessage(message);
         return result_;
+    }
+    // The temporary files a killed run left beside its targets.
+    Step(QStringLiteral("leftovers"));
+    for (const QString& sub : {QString(), kSysData, kReports, kQuickReports, kOther}) {
+        RemoveSetupLeftovers(f_ + sub);
+    }
+    for (const QString& place : {r_.applicationsDir, r_.desktopDir}) {
+        if (!place.isEmpty()) {
+            RemoveSetupLeftovers(place);
+        }
     }
     // 3. The program, then cw.ini, the note and the system database when missing.
     if (!Extract(kProgramName, kProgramName, true, true, true)) {
@@ -381,7 +401,7 @@ InstallResult Run::Go() {
     Shortcuts();
     // 11.
     Step(QStringLiteral("done"));
-    SetupMessage(ClosingMessage(r_.mode, f_, result_.notDone));
+    SetupMessage(ClosingMessage(r_.mode, f_, result_.notDone, entries_));
     return result_;
 }
 
@@ -408,19 +428,29 @@ QStringList PayloadItemNames() {
     return names;
 }
 
-QString ClosingMessage(SetupMode mode, const QString& folder, const QStringList& notDone) {
-    QString text;
-    if (mode == SetupMode::Upgrade) {
-        text = QStringLiteral(
-                   "恭喜您！升级成功！\r\r●运行方法：双击电脑桌面的“Vantrel财务”图标，或\r\r") +
-               QStringLiteral("\u3000直接运行文件夹 ") + folder + QStringLiteral(" 中的 ") +
-               kProgramName + u' ';
+QString ClosingMessage(SetupMode mode, const QString& folder, const QStringList& notDone,
+                       const EntriesMade& entries) {
+    const QString run = QStringLiteral("\u3000直接运行文件夹 ") + folder +
+                        QStringLiteral(" 中的 ") + kProgramName + u' ';
+    QString text = mode == SetupMode::Upgrade ? QStringLiteral("恭喜您！升级成功！\r\r●运行方法：")
+                                              : QStringLiteral("恭喜您！安装成功！\r\r●运行方法：");
+    if (entries.programOnDesktop) {
+        text += QStringLiteral("双击电脑桌面的“Vantrel财务”图标，或\r\r") + run;
+    } else if (entries.programInMenu) {
+        text += QStringLiteral("在应用程序菜单中点击“Vantrel财务”，或\r\r") + run;
     } else {
-        text = QStringLiteral(
-                   "恭喜您！安装成功！\r\r●运行方法：双击电脑桌面的“Vantrel财务”图标，或\r\r") +
-               QStringLiteral("\u3000直接运行文件夹 ") + folder + QStringLiteral(" 中的 ") +
-               kProgramName + u' ' + QStringLiteral("\r\r") +
-               QStringLiteral("●使用方法：请参见电脑桌面的“Vantrel财务软件操作流程”");
+        text += run.mid(1);
+    }
+    if (mode != SetupMode::Upgrade) {
+        text += QStringLiteral("\r\r●使用方法：");
+        if (entries.manualOnDesktop) {
+            text += QStringLiteral("请参见电脑桌面的“Vantrel财务软件操作流程”");
+        } else if (entries.manualInMenu) {
+            text += QStringLiteral("请参见应用程序菜单中的“Vantrel财务软件操作流程”");
+        } else {
+            text += QStringLiteral("请参见文件夹 ") + folder + kOther + QStringLiteral(" 中的 ") +
+                    kManual;
+        }
     }
     if (!notDone.isEmpty()) {
         text += QStringLiteral("\r\r▲以下项目没有完成：\r") + notDone.join(u'\r');

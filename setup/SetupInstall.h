@@ -7,11 +7,12 @@
 // their bytes.
 //
 // Every file is written under a temporary name and renamed into place, so a run that is killed
-// or fails leaves each name with its old or its complete new content.  The template databases
-// cwFrm.mdb and cwWrk.mdb, which a program copy started meanwhile may have open, are brought to
-// the shipped content in place (tools/ShippedDatabases.h UpdateInstalled).  A failure to write
-// the program or a database stops the run with a message; any other item that cannot be written
-// is named after the closing message.  Messages go through the message service.
+// or fails leaves each name with its old or its complete new content; the temporary files a
+// killed run left (MySetupUtils.h kSetupTempPrefix) are removed by the next run.  The template
+// databases cwFrm.mdb and cwWrk.mdb, which a program copy started meanwhile may have open, are
+// brought to the shipped content in place (tools/ShippedDatabases.h UpdateInstalled).  A failure to
+// write the program or a database stops the run with a message; any other item that cannot be
+// written is named after the closing message.  Messages go through the message service.
 
 #include <functional>
 
@@ -53,5 +54,16 @@ struct InstallResult {
 // closing message followed by `notDone`).
 InstallResult DoInstall(const InstallRequest& request);
 
-// The closing message of a run that went to its end.
-QString ClosingMessage(SetupMode mode, const QString& folder, const QStringList& notDone);
+// Where a run put the desktop entries of the program and of the manual.
+struct EntriesMade {
+    bool programOnDesktop = false;
+    bool programInMenu = false;  // the application menu
+    bool manualOnDesktop = false;
+    bool manualInMenu = false;
+};
+
+// The closing message of a run that went to its end: how to start the program names where its
+// entry was put (the desktop, else the application menu, else only the folder), and, after an
+// installation, where the manual's entry was put (else the manual's file).
+QString ClosingMessage(SetupMode mode, const QString& folder, const QStringList& notDone,
+                       const EntriesMade& entries);

@@ -37,13 +37,20 @@ bool IsSideFileOfDatabase(const QString& folder, const QString& name) {
     return false;
 }
 
+// The lock file ".~lock.<name>#" a spreadsheet program (LibreOffice) keeps beside a workbook it
+// has open, or left behind when it crashed: in a backup it would mark the copy as open.
+bool IsSpreadsheetLockFile(const QString& name) {
+    return name.size() > 8 && name.startsWith(QLatin1String(".~lock.")) && name.endsWith(u'#');
+}
+
 // The files of `folder` that a backup copies.
 QStringList FilesToCopy(const QString& folder) {
     QStringList files;
     for (const QString& name :
          QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         if (name.endsWith(QLatin1String(".ldb"), Qt::CaseInsensitive) ||
-            IsSideFileOfDatabase(folder, name) || !QFileInfo(folder + name).isFile()) {
+            IsSpreadsheetLockFile(name) || IsSideFileOfDatabase(folder, name) ||
+            !QFileInfo(folder + name).isFile()) {
             continue;
         }
         files << name;

@@ -5,8 +5,9 @@
 //
 // A backup is a whole data root: the program file and cw.ini when they lie in the data root
 // (neither replaces a file already in the target), and every file found directly in sysdata/,
-// 报表/, 快捷报表/ and 其他/ into the same-named subfolders of the target (lock files "*.ldb" and
-// the side files of a database left out; deeper folders are not copied).  There is no restore
+// 报表/, 快捷报表/ and 其他/ into the same-named subfolders of the target (lock files "*.ldb", a
+// spreadsheet program's lock files ".~lock.<name>#" and the side files of a database left out;
+// deeper folders are not copied).  There is no restore
 // command: a backup folder is used by naming it as the data root ([DATA] DataRootDir of cw.ini).
 //
 // A database is copied as a consistent snapshot while other program copies may write it (SQLite

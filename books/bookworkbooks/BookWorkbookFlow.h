@@ -7,7 +7,8 @@
 // for all three books:
 //
 //   preview: no printer installed → "需要安装打印机才能预览及打印！"; the workbook into a new
-//            file of the run's preview folder; shown, or NoExcelMsg when no program can show it.
+//            file of the run's preview folder; shown, or where it is and NoExcelMsg when no
+//            program can show it (ShowFailedMsg, also when the desktop's opener fails later).
 //   export:  the folder dialog "请选择数据要导出的文件夹" (cancel ends it); the system folder in
 //            any spelling → "请不要将数据导到系统所在文件夹！"; the workbook written through a
 //            temporary file and renamed over an existing file of the same name only when

@@ -747,8 +747,10 @@ void TfrmMain::Image12Click() {
 // ---- Header ---------------------------------------------------------------------------------
 
 void TfrmMain::OpenMakerSite() {
-    if (CheckInternetConnected(false) && !CurrentDesktopShell().OpenWebAddress(MakerWebAddress())) {
-        ShowWarning(WebAddressOpenFailedText(MakerWebAddress()));
+    const auto failed = [] { ShowWarning(WebAddressOpenFailedText(MakerWebAddress())); };
+    if (CheckInternetConnected(false) &&
+        !CurrentDesktopShell().OpenWebAddress(MakerWebAddress(), failed)) {
+        failed();
     }
 }
 
@@ -823,8 +825,9 @@ void TfrmMain::lblOnlineHelpMouseLeave() {
 void TfrmMain::lblOnlineHelpClick() {
     const QString manual = OtherDir + kManualFileName;
     if (QFileInfo(manual).isFile()) {
-        if (!CurrentDesktopShell().OpenDocument(manual)) {
-            ShowWarning(ManualOpenFailedText(manual));
+        const auto failed = [manual] { ShowWarning(ManualOpenFailedText(manual)); };
+        if (!CurrentDesktopShell().OpenDocument(manual, failed)) {
+            failed();
         }
     } else {
         ShowInformation(ManualMissingText(OtherDir));

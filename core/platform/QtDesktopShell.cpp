@@ -1,16 +1,15 @@
 #include "core/platform/QtDesktopShell.h"
 
-#include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
-bool QtDesktopShell::OpenDocument(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool QtDesktopShell::OpenDocument(const QString& path, const OpenerFailed& failed) {
+    return StartDesktopOpener(path, failed);
 }
 
-bool QtDesktopShell::OpenWebAddress(const QString& address) {
-    return QDesktopServices::openUrl(QUrl::fromUserInput(address));
+bool QtDesktopShell::OpenWebAddress(const QString& address, const OpenerFailed& failed) {
+    return StartDesktopOpener(QUrl::fromUserInput(address).toString(), failed);
 }
 
 QString QtDesktopShell::FindProgram(const QString& name) {

@@ -79,22 +79,35 @@ bool ExcelApp::Save(QString* error) {
     return SaveAs(fileName_, error);
 }
 
+QString ShowFailedMsg(const QString& path) {
+    return QStringLiteral("无法打开“%1”，请用电子表格程序打开该文件：%2")
+        .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(path));
+}
+
 bool ExcelApp::ShowToOperator(bool showMsg) {
     DesktopShell& shell = CurrentDesktopShell();
     bool shown = false;
-    if (!fileName_.isEmpty() && QFileInfo::exists(fileName_)) {
+    const QString path = fileName_;
+    // the opener started but found no program, or the program failed: said when it ends
+    const OpenerFailed failed = [path, showMsg] {
+        if (showMsg) {
+            ShowWarning(ShowFailedMsg(path));
+        }
+    };
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
         const QString order = IniReadString(GetCwIniName(), QStringLiteral("RunParams"),
                                             QStringLiteral("XLS_WPS"), QStringLiteral("0"));
         const QString wps = shell.FindProgram(QStringLiteral("et"));
         if (order != QStringLiteral("0") && !wps.isEmpty()) {
-            shown = shell.StartProgram(wps, {fileName_}) || shell.OpenDocument(fileName_);
+            shown = shell.StartProgram(wps, {path}) || shell.OpenDocument(path, failed);
         } else {
-            shown = shell.OpenDocument(fileName_) ||
-                    (!wps.isEmpty() && shell.StartProgram(wps, {fileName_}));
+            shown = shell.OpenDocument(path, failed) ||
+                    (!wps.isEmpty() && shell.StartProgram(wps, {path}));
         }
     }
     if (!shown && showMsg) {
-        ShowWarning(NoExcelMsg());
+        ShowWarning(path.isEmpty() ? NoExcelMsg()
+                                   : ShowFailedMsg(path) + QStringLiteral("\n\n") + NoExcelMsg());
     }
     return shown;
 }

@@ -6,7 +6,8 @@
 // has to be installed to write books, reports and exports.  A spreadsheet program is needed
 // only to show a workbook to the operator: ShowToOperator opens the saved file with the
 // desktop's default program, or with WPS Spreadsheets ("et") when cw.ini [RunParams] XLS_WPS
-// chooses WPS and it is installed.
+// chooses WPS and it is installed; when it cannot be shown, the operator is told where the file
+// is (ShowFailedMsg).
 //
 // The grid export writes what a string grid (StringGridToXls) or the voucher list's data grid
 // (DbGridToXls) shows into a fresh workbook in a folder the operator chooses, never into the
@@ -32,6 +33,8 @@ inline const QString WpsWebHost = QStringLiteral("www.wps.cn");
 
 // The advice shown when no spreadsheet program can show a workbook.
 QString NoExcelMsg();
+// "无法打开“<name>”，请用电子表格程序打开该文件：<path>": a workbook the desktop could not show.
+QString ShowFailedMsg(const QString& path);
 
 // A session on one workbook: a new one (AddWorkbook) or an existing .xlsx (OpenWorkbook).  An
 // empty session (the state before CreateExcelApp and after QuitExcelApp) holds nothing.
@@ -59,7 +62,9 @@ public:
     // Path of the workbook's file (empty for a new workbook not yet saved).
     const QString& FileName() const { return fileName_; }
     // Shows the saved workbook to the operator (see the top of this file).  False when no
-    // program could be started; with `showMsg` the operator is then shown NoExcelMsg.
+    // program could be started; with `showMsg` the operator is then shown ShowFailedMsg and
+    // NoExcelMsg.  When the desktop's opener starts and later reports that it failed (no
+    // program for the file), the operator is shown ShowFailedMsg then (with `showMsg`).
     bool ShowToOperator(bool showMsg);
     // Closes the workbook unsaved; the session stays.
     void CloseWorkbooks();

@@ -32,7 +32,8 @@ mode_t FinalMode(const QString& target) {
 
 }  // namespace
 
-TempFileInFolder::TempFileInFolder(const QString& target) : target_(target) {}
+TempFileInFolder::TempFileInFolder(const QString& target, const QString& namePrefix)
+    : target_(target), prefix_(namePrefix) {}
 
 TempFileInFolder::~TempFileInFolder() {
     if (!committed_) {
@@ -50,7 +51,7 @@ void TempFileInFolder::Discard() {
 bool TempFileInFolder::Create(QString* error) {
     Discard();
     const QString folder = QFileInfo(target_).absolutePath();
-    QTemporaryFile file(folder + QStringLiteral("/.tavrix-XXXXXX.tmp"));
+    QTemporaryFile file(folder + u'/' + prefix_ + QStringLiteral("XXXXXX.tmp"));
     file.setAutoRemove(false);
     if (!file.open()) {
         if (error) {

@@ -9,7 +9,10 @@
 
 class TempFileInFolder {
 public:
-    explicit TempFileInFolder(const QString& target);
+    // The temporary file is named `namePrefix`, six random letters and ".tmp", so a program
+    // that was killed while writing can find its own leftovers by that pattern.
+    explicit TempFileInFolder(const QString& target,
+                              const QString& namePrefix = QStringLiteral(".tavrix-"));
     ~TempFileInFolder();  // removes the temporary file unless Commit succeeded
     TempFileInFolder(const TempFileInFolder&) = delete;
     TempFileInFolder& operator=(const TempFileInFolder&) = delete;
@@ -29,6 +32,7 @@ private:
     void Discard();
 
     QString target_;
+    QString prefix_;
     QString temp_;
     bool committed_ = false;
 };

@@ -312,6 +312,8 @@ QString XlsxFile::CellText(int sheetIndex, int row, int col) const {
         bool ok = false;
         const int index = value.trimmed().toInt(&ok);
         if (!ok || index < 0 || index >= static_cast<int>(pkg_->sharedStrings.size())) {
+            lastError_ = QStringLiteral("工作表“%1”已损坏：单元格“%2”引用的共享字符串“%3”不存在")
+                             .arg(sheet->name, CellRefText(row, col), value.left(20));
             return {};
         }
         return pkg_->sharedStrings[static_cast<size_t>(index)];

@@ -450,7 +450,7 @@ private:
         } else if (t == XmlStream::Token::End && name == "c" && inCell_) {
             inCell_ = false;
             if (hasValue_) {
-                StoreCell();
+                return StoreCell();
             }
         }
         return {};
@@ -512,9 +512,10 @@ private:
         return {};
     }
 
-    // The end of a cell with a value: stored by its type (an error value, an unknown shared
-    // string and a number that is none are left out).
-    void StoreCell() {
+    // The end of a cell with a value: stored by its type (an error value and a number that is
+    // none are left out).  A shared string that is not in the table is damage: read as an
+    // empty text it would let an import take the sheet without its texts.
+    QString StoreCell() {
         StoredCell cell{};
         cell.row = static_cast<std::uint32_t>(rowNumber_);
         cell.col = static_cast<std::uint16_t>(cellCol_);
@@ -524,7 +525,15 @@ private:
         } else if (type_ == "s") {
             unsigned long long index = 0;
             if (!ParseUInt(value_, &index) || index >= shared_.Count()) {
-                return;
+                QString written =
+                    QString::fromUtf8(value_.data(), static_cast<qsizetype>(value_.size()));
+                if (written.size() > 20) {
+                    written = written.left(20) + QStringLiteral("…");
+                }
+                return Damaged(
+                    QStringLiteral("单元格“%1”引用的共享字符串“%2”不存在")
+                        .arg(CellRefText(static_cast<int>(rowNumber_), static_cast<int>(cellCol_)),
+                             written));
             }
             cell.kind = StoredKind::Shared;
             cell.text = static_cast<std::uint32_t>(index);
@@ -532,7 +541,7 @@ private:
             cell.kind =
                 value_.find('1') != std::string::npos ? StoredKind::True : StoredKind::False;
         } else if (type_ == "e") {
-            return;
+            return {};
         } else {
             bool ok = false;
             const double number =
@@ -540,7 +549,7 @@ private:
                     .trimmed()
                     .toDouble(&ok);
             if (!ok || !std::isfinite(number)) {
-                return;
+                return {};
             }
             const int kind = style_ < static_cast<int>(dateStyles_.size())
                                  ? dateStyles_[static_cast<size_t>(style_)]
@@ -552,6 +561,7 @@ private:
             cell.number = number;
         }
         sheet_->Add(cell);
+        return {};
     }
 
     Package& package_;

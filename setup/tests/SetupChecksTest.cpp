@@ -94,7 +94,7 @@ TEST(SetupChecksTest, EachRefusalInItsOrder) {
          QStringLiteral(" books/x "),
          {},
          {},
-         QStringLiteral("文件夹前要有盘符，如：~/\n\n否则无法安装或升级！\n\n") + kInstallHint,
+         QStringLiteral("文件夹要从 / 或 ~/ 开始\n\n否则无法安装或升级！\n\n") + kInstallHint,
          false,
          QStringLiteral("books/x")},
         {"the root",

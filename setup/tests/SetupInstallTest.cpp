@@ -286,6 +286,70 @@ TEST_F(SetupInstallTest, InstallIntoAMissingFolderWritesEveryItemAndBothEntries)
     EXPECT_EQ(recorder.Messages().back().caption, kSetupTitle);
 }
 
+// The closing message says how to start the program where its entry really went: the desktop,
+// else the application menu (no desktop folder), else only the folder; after an installation the
+// manual likewise.
+TEST_F(SetupInstallTest, TheClosingMessageNamesWhereTheEntriesWere) {
+    const QString none = dir_.Path(QStringLiteral("home/没有的桌面"));
+    const QString run =
+        QStringLiteral("直接运行文件夹 ") + folder_ + QStringLiteral(" 中的 Tavrix ");
+    const struct {
+        const char* label;
+        SetupMode mode;
+        QString desktop;
+        QString apps;
+        QString message;
+    } cases[] = {
+        {"install, no desktop folder", SetupMode::Install, none, apps_,
+         QStringLiteral(
+             "恭喜您！安装成功！\r\r●运行方法：在应用程序菜单中点击“Vantrel财务”，或\r\r\u3000") +
+             run +
+             QStringLiteral("\r\r●使用方法：请参见应用程序菜单中的“Vantrel财务软件操作流程”")},
+        {"install, no desktop named", SetupMode::Install, QString(), apps_,
+         QStringLiteral(
+             "恭喜您！安装成功！\r\r●运行方法：在应用程序菜单中点击“Vantrel财务”，或\r\r\u3000") +
+             run +
+             QStringLiteral("\r\r●使用方法：请参见应用程序菜单中的“Vantrel财务软件操作流程”")},
+        {"upgrade, no desktop folder", SetupMode::Upgrade, none, apps_,
+         QStringLiteral(
+             "恭喜您！升级成功！\r\r●运行方法：在应用程序菜单中点击“Vantrel财务”，或\r\r\u3000") +
+             run},
+        {"install, no place for entries", SetupMode::Install, none, QString(),
+         QStringLiteral("恭喜您！安装成功！\r\r●运行方法：") + run +
+             QStringLiteral("\r\r●使用方法：请参见文件夹 ") + folder_ +
+             QStringLiteral("其他/ 中的 kelvadrin.html")},
+        {"upgrade, no place for entries", SetupMode::Upgrade, QString(), QString(),
+         QStringLiteral("恭喜您！升级成功！\r\r●运行方法：") + run},
+        {"install, both", SetupMode::Install, desktop_, apps_,
+         QStringLiteral(
+             "恭喜您！安装成功！\r\r●运行方法：双击电脑桌面的“Vantrel财务”图标，或\r\r\u3000") +
+             run + QStringLiteral("\r\r●使用方法：请参见电脑桌面的“Vantrel财务软件操作流程”")},
+    };
+    for (const auto& c : cases) {
+        QDir(apps_).removeRecursively();
+        MessageRecorder recorder;
+        InstallRequest request = Request(c.mode);
+        request.desktopDir = c.desktop;
+        request.applicationsDir = c.apps;
+        EXPECT_TRUE(DoInstall(request).notDone.isEmpty()) << c.label;
+        EXPECT_EQ(recorder.Texts(), QStringList{c.message}) << c.label;
+        EXPECT_EQ(QFileInfo::exists(apps_ + QStringLiteral("/Vantrel财务.desktop")),
+                  !c.apps.isEmpty())
+            << c.label;
+        EXPECT_FALSE(QFileInfo::exists(none)) << c.label;
+    }
+    // the desktop's entry cannot be written: the menu's is named
+    QDir(apps_).removeRecursively();
+    MessageRecorder recorder;
+    const QString blocked = dir_.MakeDir(QStringLiteral("home/桌面2/Vantrel财务.desktop"));
+    InstallRequest request = Request(SetupMode::Upgrade);
+    request.desktopDir = blocked.chopped(QStringLiteral("/Vantrel财务.desktop/").size());
+    EXPECT_EQ(DoInstall(request).notDone.size(), 1);
+    EXPECT_TRUE(recorder.LastText().startsWith(QStringLiteral(
+        "恭喜您！升级成功！\r\r●运行方法：在应用程序菜单中点击“Vantrel财务”，或\r\r")))
+        << recorder.LastText().toStdString();
+}
+
 TEST_F(SetupInstallTest, InstallKeepsASystemDatabaseAndSettingsAlreadyThere) {
     dir_.WriteFile(QStringLiteral("home/会计/Vantrel财务/sysdata/cwSys.mdb"),
                    "the operators' database");
@@ -552,6 +616,79 @@ TEST_F(SetupInstallTest, AFullDiskNamesTheItemsAndLeavesTheBooks) {
         EXPECT_TRUE(recorder.LastText().contains(
             QStringLiteral("▲以下项目没有完成：\rsysdata/bbdy_zd1.xlsx：")));
         EXPECT_EQ(Books(), books);
+    }
+}
+
+// A run killed while it writes the program leaves its hidden temporary file beside it; the next
+// run removes its own leftovers there, in the sub-folders and in the entries' folders, by their
+// name, and no other file.
+TEST_F(SetupInstallTest, TheNextRunRemovesTheTemporaryFilesAKilledRunLeft) {
+    MakeOldInstallationWithBooks();
+    DbDetail::DropIdle();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        MessageRecorder quiet;
+        InstallRequest request = Request(SetupMode::Upgrade);
+        request.onStep = [](const QString& step) {
+            if (step == QStringLiteral("Tavrix …")) {
+                ::kill(::getpid(), SIGKILL);
+            }
+        };
+        DoInstall(request);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const auto setupFiles = [](const QString& folder) {
+        return QDir(folder).entryList({kSetupTempPrefix + u'*'}, QDir::Files | QDir::Hidden);
+    };
+    const QStringList left = setupFiles(folder_);
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    EXPECT_TRUE(IsSetupLeftover(left.first()));
+    EXPECT_GT(QFileInfo(folder_ + left.first()).size(), 0);
+
+    // leftovers of other killed runs, and files that only look alike
+    const QStringList leftovers = {
+        folder_ + QStringLiteral("sysdata/.tavrix-setup-AbCdEf.tmp"),
+        folder_ + QStringLiteral("sysdata/.tavrix-setup-AbCdEf.tmp-journal"),
+        folder_ + QStringLiteral("报表/.tavrix-setup-QwErTy.tmp"),
+        folder_ + QStringLiteral("其他/.tavrix-setup-a1B2c3.tmp"),
+        desktop_ + QStringLiteral("/.tavrix-setup-ZxCvBn.tmp"),
+        apps_ + QStringLiteral("/.tavrix-setup-PoIuYt.tmp"),
+    };
+    const QStringList others = {
+        folder_ + QStringLiteral(".tavrix-AbCdEf.tmp"),  // the program's own, maybe being written
+        folder_ + QStringLiteral("sysdata/.tavrix-setup-AbCdEf.tmp.bak"),
+        folder_ + QStringLiteral("报表/.tavrix-setup-abc.tmp"),
+        folder_ + QStringLiteral("其他/.tavrix-setup-AbCdEfG.tmp"),
+        folder_ + QStringLiteral("其他/tavrix-setup-AbCdEf.tmp"),
+        folder_ + QStringLiteral("快捷报表/.tavrix-setup-AbCdEf.xlsx"),
+        desktop_ + QStringLiteral("/.tavrix-setup-ZxCvBn.tmp-x"),
+        desktop_ + QStringLiteral("/笔记.tavrix-setup-ZxCvBn.tmp"),
+    };
+    for (const QString& path : leftovers + others) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("bytes") == 5)
+            << path.toStdString();
+    }
+    MessageRecorder recorder;
+    EXPECT_TRUE(DoInstall(Request(SetupMode::Upgrade)).notDone.isEmpty());
+    EXPECT_TRUE(recorder.LastText().startsWith(QStringLiteral("恭喜您！升级成功！")));
+    EXPECT_EQ(TestSupport::ReadFile(folder_ + QStringLiteral("Tavrix")), tavrixBytes_);
+    EXPECT_FALSE(QFileInfo::exists(folder_ + left.first()));
+    for (const QString& path : leftovers) {
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    }
+    for (const QString& path : others) {
+        EXPECT_EQ(TestSupport::ReadFile(path), QByteArray("bytes")) << path.toStdString();
+    }
+    for (const QString& sub : {QString(), QStringLiteral("sysdata"), QStringLiteral("其他"),
+                               QStringLiteral("快捷报表"), QStringLiteral("报表")}) {
+        for (const QString& name : setupFiles(folder_ + sub)) {
+            EXPECT_FALSE(IsSetupLeftover(name)) << QString(sub + u'/' + name).toStdString();
+        }
     }
 }
 

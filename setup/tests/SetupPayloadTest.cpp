@@ -1,7 +1,12 @@
 #include "setup/SetupPayload.h"
 
+#include <cstring>
+
+#include <elf.h>
+
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +15,40 @@
 namespace {
 
 using TestSupport::ScratchDir;
+
+// The section names of a 64-bit ELF file (bytes after the ELF part, such as an appended payload,
+// are not looked at); empty when it is none.
+QStringList ElfSections(const QByteArray& elf) {
+    Elf64_Ehdr header{};
+    if (elf.size() < static_cast<qsizetype>(sizeof header) ||
+        !elf.startsWith("\x7f"
+                        "ELF") ||
+        elf.at(EI_CLASS) != ELFCLASS64) {
+        return {};
+    }
+    std::memcpy(&header, elf.constData(), sizeof header);
+    const auto section = [&](unsigned index, Elf64_Shdr* out) {
+        const quint64 at = header.e_shoff + quint64(index) * header.e_shentsize;
+        if (header.e_shentsize < sizeof *out || at + sizeof *out > quint64(elf.size())) {
+            return false;
+        }
+        std::memcpy(out, elf.constData() + at, sizeof *out);
+        return true;
+    };
+    Elf64_Shdr names{};
+    if (!section(header.e_shstrndx, &names)) {
+        return {};
+    }
+    QStringList found;
+    for (unsigned i = 0; i < header.e_shnum; ++i) {
+        Elf64_Shdr sh{};
+        if (!section(i, &sh) || names.sh_offset + sh.sh_name >= quint64(elf.size())) {
+            return {};
+        }
+        found << QString::fromLatin1(elf.constData() + names.sh_offset + sh.sh_name);
+    }
+    return found;
+}
 
 // A program file with a payload of three items appended, as the build makes it.
 QString MakeProgram(const ScratchDir& dir) {
@@ -91,6 +130,51 @@ TEST(SetupPayloadTest, ADamagedSetupFileIsRefusedAndNeverHandsOutDamagedBytes) {
         out.open(QIODevice::WriteOnly);
         EXPECT_FALSE(payload.CopyTo(QStringLiteral("Tavrix"), &out, &error));
         EXPECT_EQ(error, QStringLiteral("安装程序中的 Tavrix 已损坏"));
+    }
+}
+
+// What a user installs carries no debug information: neither the built setup program nor the
+// Tavrix in its payload, each naming its debug file, which stays in the build folder, in a debug
+// link; the setup program stays small.
+TEST(SetupPayloadTest, TheBuiltSetupProgramAndItsTavrixCarryNoDebugInformation) {
+    const QString folder = TestSupport::BinaryDir() + QStringLiteral("/setup/");
+    const QString program = folder + QStringLiteral("setup");
+    EXPECT_LT(QFileInfo(program).size(), 40 << 20);
+    SetupPayload payload;
+    QString error;
+    ASSERT_TRUE(payload.Open(program, &error)) << error.toStdString();
+    QBuffer tavrix;
+    tavrix.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(payload.CopyTo(QStringLiteral("Tavrix"), &tavrix, &error)) << error.toStdString();
+    const QByteArray built =
+        TestSupport::ReadFile(TestSupport::BinaryDir() + QStringLiteral("/Tavrix"));
+    const struct {
+        const char* label;
+        QByteArray shipped;
+        QString debugFile;
+    } cases[] = {
+        {"setup", TestSupport::ReadFile(program), folder + QStringLiteral("setup.debug")},
+        {"Tavrix", tavrix.data(), folder + QStringLiteral("Tavrix.debug")},
+    };
+    for (const auto& c : cases) {
+        const QStringList sections = ElfSections(c.shipped);
+        ASSERT_TRUE(sections.contains(QStringLiteral(".text"))) << c.label;
+        for (const QString& name : sections) {
+            EXPECT_FALSE(name.startsWith(QStringLiteral(".debug")) ||
+                         name.startsWith(QStringLiteral(".zdebug")))
+                << c.label << ' ' << name.toStdString();
+        }
+        EXPECT_TRUE(sections.contains(QStringLiteral(".gnu_debuglink"))) << c.label;
+        EXPECT_TRUE(c.shipped.contains(QFileInfo(c.debugFile).fileName().toUtf8())) << c.label;
+        // the debug file holds what was taken out (when the build made any)
+        if (ElfSections(built).contains(QStringLiteral(".debug_info"))) {
+            EXPECT_TRUE(ElfSections(TestSupport::ReadFile(c.debugFile))
+                            .contains(QStringLiteral(".debug_info")))
+                << c.label;
+        }
+    }
+    if (ElfSections(built).contains(QStringLiteral(".debug_info"))) {
+        EXPECT_LT(tavrix.data().size(), built.size());
     }
 }
 

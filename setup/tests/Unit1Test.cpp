@@ -140,7 +140,7 @@ private Q_SLOTS:
         MessageRecorder recorder;
         QTest::keyClick(Child<QPushButton>(form, "sTxtStart"), Qt::Key_Return);
         QCOMPARE(recorder.LastText(),
-                 QStringLiteral("文件夹前要有盘符，如：~/"
+                 QStringLiteral("文件夹要从 / 或 ~/ 开始"
                                 "\n\n否则无法安装或升级！\n\n请重新输入，或选择一个文件夹。"));
         QCOMPARE(edit->text(), QStringLiteral("relative/place"));
         QVERIFY(form.isVisible());
@@ -174,8 +174,10 @@ private Q_SLOTS:
         QCOMPARE(recorder.Count(), 1);
         QVERIFY2(recorder.LastText().startsWith(QStringLiteral("恭喜您！安装成功！")),
                  qPrintable(recorder.LastText()));
+        // the build's program without its debug information
         QCOMPARE(TestSupport::ReadFile(folder + QStringLiteral("Tavrix")),
-                 TestSupport::ReadFile(TestSupport::BinaryDir() + QStringLiteral("/Tavrix")));
+                 TestSupport::ReadFile(TestSupport::BinaryDir() +
+                                       QStringLiteral("/setup/payload/Tavrix")));
         for (const char* file :
              {"cw.ini", "sysdata/cwSys.mdb", "sysdata/cwFrm.mdb", "sysdata/cwWrk.mdb",
               "其他/kelvadrin.html", "快捷报表/快捷表_各账套通用测试表.xlsx",

@@ -109,6 +109,11 @@ TEST_F(BackUpCoreTest, ADataRootIsCopiedInItsLayoutAndASecondBackupReplacesTheDa
     dir_.WriteFile(QStringLiteral("data/其他/kelvadrin.html"), "manual");
     dir_.WriteFile(QStringLiteral("data/其他/deeper/file.txt"), "not copied");
     dir_.WriteFile(QStringLiteral("data/loose.txt"), "not copied");
+    // lock files of a spreadsheet program, one of them left by a crash: never copied
+    dir_.WriteFile(QStringLiteral("data/报表/.~lock.报表_帐套1_202401.xlsx#"),
+                   "张三,zs,host,14.12.2026 22:00,file:///;\n");
+    dir_.WriteFile(QStringLiteral("data/其他/.~lock.财务实用小表格.xlsx#"), "stale");
+    dir_.WriteFile(QStringLiteral("data/sysdata/.~lock.报表定义_帐套1.xlsx#"), "stale");
     const QString target = dir_.Path(QStringLiteral("databackup/"));
     EXPECT_EQ(CountBackUpFiles(), 2 + 4 + 1 + 1 + 1 + 1);
 

@@ -22,6 +22,7 @@
 #include "core/platform/DesktopShell.h"
 #include "core/print/PrinterLayer.h"
 #include "core/workbook/MyToXls.h"
+#include "tests/support/FakeOpener.h"
 #include "tests/support/WorkbookFixtures.h"
 
 namespace {
@@ -250,12 +251,21 @@ TEST_F(BookWorkbookFlowTest, PreviewOpensTheWorkbookWithTheDesktopsProgram) {
     const QString wps = JdyWorkbook::ExportJdy(Balance(2), Mode::Preview, site_);
     EXPECT_EQ(shell_.started, QStringList{QStringLiteral("/usr/bin/et ") + wps});
 
-    // no program can show it: the advice
+    // no program can show it: where the workbook is, and the advice
     shell_.installed.clear();
     shell_.canOpen = false;
-    EXPECT_FALSE(JdyWorkbook::ExportJdy(Balance(2), Mode::Preview, site_).isEmpty());
+    const QString unshown = JdyWorkbook::ExportJdy(Balance(2), Mode::Preview, site_);
+    EXPECT_FALSE(unshown.isEmpty());
     ASSERT_EQ(messages.Count(), 1);
-    EXPECT_EQ(messages.LastText(), NoExcelMsg());
+    EXPECT_EQ(messages.LastText(), ShowFailedMsg(unshown) + QStringLiteral("\n\n") + NoExcelMsg());
+
+    // the opener starts and then reports that it found no program: said when it ends
+    shell_.canOpen = true;
+    shell_.failsLater = true;
+    const QString later = JdyWorkbook::ExportJdy(Balance(2), Mode::Preview, site_);
+    EXPECT_FALSE(later.isEmpty());
+    ASSERT_TRUE(TestSupport::EventsUntil([&] { return messages.Count() == 2; }));
+    EXPECT_EQ(messages.LastText(), ShowFailedMsg(later));
 }
 
 TEST_F(BookWorkbookFlowTest, PreviewNeedsAPrinter) {

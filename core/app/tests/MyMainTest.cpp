@@ -495,6 +495,29 @@ private Q_SLOTS:
         QCOMPARE(recorder.Count(), 4);
     }
 
+    // An opener that starts and then reports that it found no program (xdg-open's "no method
+    // available"): the click on the manual's link and on the maker's address say so when it
+    // ends.
+    void openerFailureReportedLaterIsTold() {
+        OtherDir = dir_->MakeDir(QStringLiteral("其他"));
+        dir_->WriteFile(QStringLiteral("其他/kelvadrin.html"), QByteArray("<html></html>"));
+        shell_->failsLater = true;
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        MessageRecorder recorder;
+        auto* manual = main.findChild<QLabel*>(QStringLiteral("lblOnlineHelp"));
+        QVERIFY(manual);
+        QTest::mouseClick(manual, Qt::LeftButton);
+        QCOMPARE(shell_->opened, QStringList{OtherDir + QStringLiteral("kelvadrin.html")});
+        QTRY_COMPARE_WITH_TIMEOUT(
+            recorder.Texts(),
+            QStringList{ManualOpenFailedText(OtherDir + QStringLiteral("kelvadrin.html"))}, 120000);
+        QTest::mouseClick(main.findChild<QLabel*>(QStringLiteral("lblHeader1")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.Count(), 2, 120000);
+        QCOMPARE(recorder.LastText(), WebAddressOpenFailedText(MakerWebAddress()));
+    }
+
     // The product name (with its shadow) ends before the slogan begins, and the ticker never
     // cuts its text at the left: neither the maker's address with its trailing blanks nor a
     // reseller's user name, in any tick of two cycles, regular or bold.

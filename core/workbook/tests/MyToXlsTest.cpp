@@ -16,6 +16,7 @@
 #include "core/platform/DesktopShell.h"
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/XlsxFile.h"
+#include "tests/support/FakeOpener.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
@@ -83,16 +84,17 @@ TEST(ExcelSessionTest, CreateQuitAndShow) {
     shell.installed << QStringLiteral("et");
     EXPECT_TRUE(app.ShowToOperator(true));
     EXPECT_EQ(shell.started, QStringList{QStringLiteral("/usr/bin/et ") + path});
-    // WPS chosen, not installed, no default program: the advice
+    // WPS chosen, not installed, no default program: where the file is, and the advice
     shell.installed.clear();
     shell.canOpen = false;
     EXPECT_FALSE(app.ShowToOperator(true));
     ASSERT_EQ(messages.Count(), 1);
     EXPECT_TRUE(messages.LastText().startsWith(
-        QStringLiteral("你的机器里未安装 MicroSoft Excel、或 WPS。\n\r\u3000（或虽有")));
+        QStringLiteral("无法打开“a.xlsx”，请用电子表格程序打开该文件：") + path +
+        QStringLiteral("\n\n你的机器里未安装 MicroSoft Excel、或 WPS。\n\r\u3000（或虽有")));
     EXPECT_TRUE(messages.LastText().endsWith(
         QStringLiteral("\n\u3000以上三步要严格按顺序进行、并且不可省略任何一步！")));
-    EXPECT_EQ(messages.LastText().split(u'\n').size(), 13);
+    EXPECT_EQ(messages.LastText().split(u'\n').size(), 15);
 
     // a second session on the same variable ends the first
     ASSERT_TRUE(CreateExcelApp(app, true, true));
@@ -102,6 +104,52 @@ TEST(ExcelSessionTest, CreateQuitAndShow) {
     FreeExcelObjects(app);
     EXPECT_TRUE(app.IsEmpty());
     QuitExcelApp(app);  // an empty session: nothing happens
+    SetProgramFilePath(QString());
+}
+
+// The desktop's opener finds no program for the workbook (xdg-open's "no method available",
+// status 3): the operator is told where the file is when it ends; without `showMsg` nothing is
+// said.  No opener at all: said at once, with the advice.
+TEST(ExcelSessionTest, AWorkbookTheDesktopCannotShowIsNamedWithItsPath) {
+    ScratchDir dir;
+    SetProgramFilePath(dir.Path(QStringLiteral("Tavrix")));
+    MessageRecorder messages;
+    ExcelApp app;
+    ASSERT_TRUE(CreateExcelApp(app, true, true));
+    app.AddWorkbook().AddSheet(QStringLiteral("表")).SetText(1, 1, QStringLiteral("x"));
+    QString error;
+    const QString path =
+        dir.MakeDir(QStringLiteral("报表 输出")) + QStringLiteral("资产负债表.xlsx");
+    ASSERT_TRUE(app.SaveAs(path, &error)) << error.toStdString();
+    const QString told =
+        QStringLiteral("无法打开“资产负债表.xlsx”，请用电子表格程序打开该文件：") + path;
+    EXPECT_EQ(ShowFailedMsg(path), told);
+    {
+        TestSupport::FakeOpener opener(3);
+        EXPECT_TRUE(app.ShowToOperator(false));
+        EXPECT_TRUE(app.ShowToOperator(true));
+        ASSERT_TRUE(TestSupport::EventsUntil(
+            [&] { return messages.Count() > 0 && opener.Opened().count(u'\n') == 2; }));
+        EXPECT_EQ(opener.Opened(), QString(path + u'\n' + path + u'\n'));
+    }
+    EXPECT_EQ(messages.Texts(), QStringList{told});
+    {
+        TestSupport::FakeOpener none(0, false);
+        EXPECT_FALSE(app.ShowToOperator(true));
+    }
+    ASSERT_EQ(messages.Count(), 2);
+    EXPECT_EQ(messages.LastText(), told + QStringLiteral("\n\n") + NoExcelMsg());
+    {
+        TestSupport::FakeOpener opener(0);  // a program shows it: nothing said
+        EXPECT_TRUE(app.ShowToOperator(true));
+        ASSERT_TRUE(TestSupport::EventsUntil([&] { return !opener.Opened().isEmpty(); }));
+        TestSupport::FakeOpener failing(3);  // a later failure is told; the first never
+        EXPECT_TRUE(app.ShowToOperator(true));
+        ASSERT_TRUE(TestSupport::EventsUntil([&] { return messages.Count() > 2; }));
+    }
+    EXPECT_EQ(messages.Texts(),
+              (QStringList{told, told + QStringLiteral("\n\n") + NoExcelMsg(), told}));
+    QuitExcelApp(app);
     SetProgramFilePath(QString());
 }
 

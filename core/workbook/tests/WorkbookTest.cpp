@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <zip.h>
@@ -1369,6 +1370,68 @@ TEST_F(DamagedWorkbookTest, ATruncatedSheetIsRefusedByTheImportReader) {
         QString error;
         EXPECT_EQ(OpenWorkbookReader(full, &error), nullptr) << cut.constData();
         EXPECT_TRUE(error.contains(QStringLiteral("已损坏"))) << error.toStdString();
+    }
+}
+
+// A cell that points to a shared string the table does not hold is damage, refused with the
+// sheet and the cell; read as an empty text, an import would take the sheet without its texts.
+TEST_F(DamagedWorkbookTest, ACellPointingToAMissingSharedStringIsRefused) {
+    NewWorkbook made;
+    NewSheet& sheet = made.AddSheet(QStringLiteral("凭证"));
+    sheet.SetText(1, 1, QStringLiteral("摘要"));
+    sheet.SetText(2, 2, QStringLiteral("收货款"));
+    sheet.SetNumber(2, 3, 12.5);
+    const QString valid = dir_.Path(QStringLiteral("valid.xlsx"));
+    QString error;
+    ASSERT_TRUE(made.Save(valid, &error)) << error.toStdString();
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QRegularExpression b2(QStringLiteral("(<c r=\"B2\"[^>]*t=\"s\"[^>]*><v>)\\d+(</v>)"));
+    ASSERT_TRUE(QString::fromUtf8(PackagePart(valid, sheetPart)).contains(b2));
+    const struct {
+        const char* label;
+        const char* value;    // written as B2's shared-string index
+        const char* message;  // empty: the sheet reads
+    } cases[] = {
+        {"beyond the table", "999999", "单元格“B2”引用的共享字符串“999999”不存在"},
+        {"the item after the last", "2", "单元格“B2”引用的共享字符串“2”不存在"},
+        {"not a number", "abc", "单元格“B2”引用的共享字符串“abc”不存在"},
+        {"negative", "-1", "单元格“B2”引用的共享字符串“-1”不存在"},
+        {"no index", "", "单元格“B2”引用的共享字符串“”不存在"},
+        {"the first item", "0", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<QString, QByteArray>> parts;
+        for (const QString& name : PackagePartNames(valid)) {
+            QByteArray bytes = PackagePart(valid, name);
+            if (name == sheetPart) {
+                bytes = QString::fromUtf8(bytes)
+                            .replace(b2, QStringLiteral("\\1%1\\2").arg(QString::fromUtf8(c.value)))
+                            .toUtf8();
+            }
+            parts.emplace_back(name, bytes);
+        }
+        const QString path = dir_.Path(QStringLiteral("patched.xlsx"));
+        QFile::remove(path);
+        ASSERT_TRUE(TestSupport::WritePackage(path, parts)) << c.label;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+        XlsxFile book;
+        ASSERT_TRUE(book.Open(path, &error)) << c.label;
+        const QString patchText = book.CellText(0, 2, 2);
+        if (*c.message == 0) {
+            ASSERT_NE(reader, nullptr) << c.label << ' ' << error.toStdString();
+            EXPECT_EQ(reader->CellText(0, 2, 2), QStringLiteral("摘要")) << c.label;
+            EXPECT_EQ(patchText, QStringLiteral("摘要")) << c.label;
+            EXPECT_TRUE(book.LastError().isEmpty()) << c.label;
+            continue;
+        }
+        EXPECT_EQ(reader, nullptr) << c.label;
+        EXPECT_EQ(error, QStringLiteral("“%1”：工作表“凭证”已损坏：").arg(path) +
+                             QString::fromUtf8(c.message))
+            << c.label << ' ' << error.toStdString();
+        EXPECT_EQ(patchText, QString()) << c.label;
+        EXPECT_EQ(book.LastError(),
+                  QStringLiteral("工作表“凭证”已损坏：") + QString::fromUtf8(c.message))
+            << c.label << ' ' << book.LastError().toStdString();
     }
 }
 

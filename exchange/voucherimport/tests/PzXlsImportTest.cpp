@@ -469,6 +469,47 @@ TEST_F(PzXlsImportTest, ClaimedRowsAndAWorkbookOpenInLibreOffice) {
     EXPECT_EQ(outcome.vouchers, 1);
 }
 
+// A summary cell pointing to a shared string the workbook does not hold: the workbook is
+// damaged, refused with the sheet and the cell, and nothing is written (read as an empty
+// summary it would import).
+TEST_F(PzXlsImportTest, ACellPointingToAMissingSharedStringImportsNothing) {
+    const QString path =
+        WriteBook(dir_.Path(QStringLiteral("in.xlsx")), PzXlsColumnNames(),
+                  {Line(2024, 4, 1, "1001", "100", ""), Line(2024, 4, 1, "4001", "", "100")});
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QRegularExpression f2(QStringLiteral("(<c r=\"F2\"[^>]*t=\"s\"[^>]*><v>)\\d+(</v>)"));
+    ASSERT_TRUE(QString::fromUtf8(TestSupport::PackagePart(path, sheetPart)).contains(f2));
+    const QStringList pz = DumpPzGL(db_);
+    for (const QString& index : {QStringLiteral("999999"), QStringLiteral("abc")}) {
+        std::vector<std::pair<QString, QByteArray>> parts;
+        for (const QString& name : TestSupport::PackagePartNames(path)) {
+            QByteArray bytes = TestSupport::PackagePart(path, name);
+            if (name == sheetPart) {
+                bytes = QString::fromUtf8(bytes)
+                            .replace(f2, QStringLiteral("\\1%1\\2").arg(index))
+                            .toUtf8();
+            }
+            parts.emplace_back(name, bytes);
+        }
+        const QString damaged = dir_.Path(QStringLiteral("damaged.xlsx"));
+        QFile::remove(damaged);
+        ASSERT_TRUE(TestSupport::WritePackage(damaged, parts));
+        const PzXlsOutcome outcome = RunPzXlsImport(damaged, db_, context_);
+        EXPECT_FALSE(outcome.imported) << index.toStdString();
+        EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("无法读取该 Excel 文件：") + damaged +
+                                               QStringLiteral("\r\r")))
+            << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.contains(
+            QStringLiteral("工作表“凭证”已损坏：单元格“F2”引用的共享字符串“%1”不存在").arg(index)))
+            << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.endsWith(QStringLiteral("\r\r未导入任何凭证。")));
+        EXPECT_EQ(DumpPzGL(db_), pz) << index.toStdString();
+    }
+    // the workbook as written imports
+    EXPECT_TRUE(RunPzXlsImport(path, db_, context_).imported);
+    EXPECT_NE(DumpPzGL(db_), pz);
+}
+
 TEST_F(PzXlsImportTest, AFileWithoutReadPermissionGivesItsReason) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "root reads every file";

@@ -20,6 +20,7 @@
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/MyHelp.h"
 #include "core/platform/DesktopShell.h"
+#include "core/workbook/MyToXls.h"
 #include "core/workbook/NewWorkbook.h"
 #include "reports/ReportCommands.h"
 #include "reports/output/QtBBCore.h"
@@ -169,6 +170,23 @@ private Q_SLOTS:
         emit w.ListBox1->itemDoubleClicked(w.ListBox1->item(0));
         QCOMPARE(shell_->opened.last(), ReportDir + k201301);
         QVERIFY(recorder_->Texts().isEmpty());
+    }
+
+    // The desktop's opener starts and then reports that no program shows the workbook: 确定
+    // tells where the file is.
+    void aReportTheDesktopCannotShowIsNamedWithItsPath() {
+        TfrmScBb& w = *w_;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        shell_->failsLater = true;
+        QTest::mouseClick(w.lstZT->viewport(), Qt::LeftButton, {},
+                          w.lstZT->visualItemRect(w.lstZT->item(0)).center());
+        QTRY_COMPARE_WITH_TIMEOUT(w.ListBox1->count(), 3, 120000);
+        QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {},
+                          w.ListBox1->visualItemRect(w.ListBox1->item(0)).center());
+        QTest::mouseClick(w.btnQuery, Qt::LeftButton);
+        QCOMPARE(shell_->opened, QStringList{ReportDir + k201301});
+        QTRY_COMPARE_WITH_TIMEOUT(recorder_->Texts(),
+                                  QStringList{ShowFailedMsg(ReportDir + k201301)}, 120000);
     }
 
     // The list frames an entry without choosing it when it takes the focus from the keyboard;
