@@ -303,9 +303,9 @@ void TfrmScTotal::WireForm() {
     connect(btnToXls, &QPushButton::clicked, this, &TfrmScTotal::btnToXlsClick);
     connect(btnGridColHide, &QPushButton::clicked, this, &TfrmScTotal::btnGridColHideClick);
     // Enter moves on from the fields and boxes (the year and the first month move on by their
-    // period input).
-    QList<QWidget*> movesOn{cmbZT,   edtM2,   chkLastAsCol, chkLockLeft, chkJfSL,
-                            chkJfDJ, chkJfJE, chkDfSL,      chkDfDJ,     chkDfJE};
+    // period input when the key is released; their press goes no further).
+    QList<QWidget*> movesOn{cmbZT,   edtY,    edtM1,   edtM2,   chkLastAsCol, chkLockLeft,
+                            chkJfSL, chkJfDJ, chkJfJE, chkDfSL, chkDfDJ,      chkDfJE};
     for (QCheckBox* box : chkItem) {
         movesOn << box;
     }
@@ -320,6 +320,10 @@ void TfrmScTotal::WireForm() {
 bool TfrmScTotal::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            (watched == edtY || watched == edtM1)) {
+            return true;  // the period input moves on when the key is released
+        }
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && watched->isWidgetType()) {
             focusNextChild();
             return true;

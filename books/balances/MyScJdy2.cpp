@@ -230,7 +230,11 @@ void TfrmScJdy2::BuildLevelPanel() {
 
 void TfrmScJdy2::WireForm() {
     period_ = new BookPeriodUi(edtY1, edtM1, QStringLiteral("月"), this);
-    // Every change of the period, typed, pasted or by the arrows, leaves the rows unanswered.
+    // Every change of the period, typed, pasted or by the arrows, and every leaving of its
+    // fields, whether the check passes or not, leaves the rows unanswered until the set is
+    // clicked again; also a period typed back to the one shown.
+    period_->left = [this](BookPeriodUi::Field) { PeriodChanged(); };
+    period_->failed = [this](BookPeriodUi::Field) { PeriodChanged(); };
     for (QLineEdit* edit : {edtY1, edtM1}) {
         connect(edit, &QLineEdit::textChanged, this, [this] { PeriodChanged(); });
     }
@@ -330,8 +334,6 @@ void TfrmScJdy2::OpenJdyQuery() {
             JdyRows = std::move(rows);
             ShownLevel = Level();
             ShownByItem = byItem && ShownLevel == Jdy::Level::Item;
-            ShownYear = edtY1->text();
-            ShownMonth = edtM1->text();
             ShownPeriod = *period;
             JdyShown = Jdy::ShownRows(*JdyRows, JdyFilter);
         } else {
@@ -351,8 +353,8 @@ void TfrmScJdy2::InitJdyGrid() {
     const Jdy::Level level = Level();
     InitLedgerGrid(StringGrid1, Jdy::Heads(), Jdy::Widths(level, chkDspALL->isChecked()),
                    Jdy::kRowHeight);
-    StringGrid1->SetColRole(Jdy::Name, BookColumnRole::Text);
-    StringGrid1->SetColRole(Jdy::ItemName, BookColumnRole::Text);
+    // The names keep their widths (科目名称 160, 辅助科目 120); the grid scrolls sideways to the
+    // amounts.
     for (int c = Jdy::Opening; c <= Jdy::Balance; ++c) {
         StringGrid1->SetColRole(c, BookColumnRole::Amount);
     }
@@ -399,9 +401,6 @@ void TfrmScJdy2::ShowFilteredRows() {
 }
 
 void TfrmScJdy2::PeriodChanged() {
-    if (JdyRows && edtY1->text() == ShownYear && edtM1->text() == ShownMonth) {
-        return;
-    }
     ForgetRows();
     lblNOData->show();
 }
@@ -433,11 +432,19 @@ void TfrmScJdy2::StringGrid1DblClick() {
         return;
     }
     const Jdy::Row& shown = (*JdyRows)[static_cast<size_t>(JdyShown[static_cast<size_t>(row - 1)])];
-    if (const std::optional<DspMxRequest> request = Jdy::LedgerRequest(
-            shown, ShownLevel, StringGrid1->Col(), JdyDbName, JdyZtName,
-            QString::number(ShownPeriod.year), QString::number(ShownPeriod.month))) {
-        OpenBookWindow(kDspMxAndFzClass, *request, QStringLiteral("明细账"));
+    const std::optional<DspMxRequest> request =
+        Jdy::LedgerRequest(shown, ShownLevel, StringGrid1->Col(), JdyDbName, JdyZtName,
+                           QString::number(ShownPeriod.year), QString::number(ShownPeriod.month));
+    if (!request) {
+        return;
     }
+    // At the item level the look-up of the item's id switches the account filter off: the grid
+    // and the totals keep what they show until they are rebuilt, and the next 科目过滤 offers
+    // every account.
+    if (ShownLevel == Jdy::Level::Item) {
+        JdyFilter.reset();
+    }
+    OpenBookWindow(kDspMxAndFzClass, *request, QStringLiteral("明细账"));
 }
 
 void TfrmScJdy2::btnFiltClick() {
@@ -449,7 +456,8 @@ void TfrmScJdy2::btnFiltClick() {
     if (frmKjkmFilt == nullptr) {
         frmKjkmFilt = new TfrmKjkmFilt(this);
     }
-    frmKjkmFilt->SetEntries(Jdy::FilterEntries(*JdyRows, JdyShown));
+    // The accounts of the rows the filter in force lets through (every row without one).
+    frmKjkmFilt->SetEntries(Jdy::FilterEntries(*JdyRows, Jdy::ShownRows(*JdyRows, JdyFilter)));
     frmKjkmFilt->exec();
     if (frmKjkmFilt->KjkmFiltOK == 0) {
         return;

@@ -88,7 +88,6 @@ public:
     Jdy::Totals JdyTotals;
     Jdy::Level ShownLevel = Jdy::Level::Item;
     bool ShownByItem = false;
-    QString ShownYear, ShownMonth;  // as typed
     Jdy::Period ShownPeriod;
 
     // The level the radio buttons choose.

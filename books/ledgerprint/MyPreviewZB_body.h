@@ -2,7 +2,8 @@
 // The page window of the ledger print preview (TfrmPreviewZB_body): the previews' page window
 // (core/print/SheetPreviewWindow.h) with the printer's sheet cut to whole characters, showing one
 // page of the ledger print run at a time.  A child window of the print settings window
-// (MyPrintZBSet.h), which makes it anew at every 预览及打印; closing it only hides it.
+// (MyPrintZBSet.h), which makes it anew at every 预览及打印; closing it only hides it, while
+// Escape on it closes the preview's bar as well.
 
 #include "core/print/SheetPreviewWindow.h"
 
@@ -17,6 +18,14 @@ public:
     // DrawPreviewZBPage: page `pgNo` of account `kmNo` onto the page image, measured on it; the
     // window is shown again when it was closed.
     void DrawPreviewZBPage(int kmNo, int pgNo);
+
+Q_SIGNALS:
+    // Escape on the page: the operator leaves the preview, its bar with it.  (Closing the page
+    // by its title bar only hides it.)
+    void EscapePressed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ZbPrintJob& job_;

@@ -329,6 +329,8 @@ void TfrmPrintZBSet::ApplyPrintZBSettings() {
     body_->ShowMaximisedPage();
     top_ = new TfrmPreviewZB_top(job_, body_, this);
     connect(top_, &TfrmPreviewZB_top::Closed, this, &TfrmPrintZBSet::PreviewClosed);
+    // Escape on the page leaves the whole preview: the bar closes, which frees the page.
+    connect(body_, &TfrmPreviewZB_body::EscapePressed, top_, &QWidget::close);
     top_->show();
 }
 

@@ -47,8 +47,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == list_ && event->type() == QEvent::Resize) {
-            list_->doItemsLayout();  // the entries follow the list's new width
+        if (watched == list_) {
+            if (event->type() == QEvent::Resize) {
+                list_->doItemsLayout();  // the entries follow the list's new width
+            }
+            // The list is no editor of the delegate: the editor handling of the base class would
+            // take its Escape and Tab and "close" it on every loss of the focus.
+            return false;
         }
         return QStyledItemDelegate::eventFilter(watched, event);
     }

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -14,6 +17,10 @@
 namespace {
 
 const char* const kFittedProperty = "screenFitted";
+// On a dialog: its default buttons were noted at its first showing.  On a button: it was the
+// dialog's default then, as the window (or Qt's dialog) made it.
+const char* const kDefaultsNotedProperty = "defaultsNoted";
+const char* const kDesignedDefaultProperty = "designedDefault";
 constexpr int kBorderGuess = 2;
 const QString kRulesName = QStringLiteral("WindowRules");
 
@@ -108,6 +115,54 @@ bool IsFramedWindow(const QWidget* widget) {
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
 }
 
+// The push buttons of `dialog` itself (not of a window inside it).
+QList<QPushButton*> ButtonsOf(QDialog* dialog) {
+    QList<QPushButton*> buttons;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->window() == dialog) {
+            buttons << button;
+        }
+    }
+    return buttons;
+}
+
+// Notes the buttons `dialog` shows as its default before Qt names one of its own: the dialog
+// makes the first auto-default button after the focus its default once it is shown, and the
+// first such button to take the focus stays the default from then on.
+void NoteDesignedDefaults(QDialog* dialog) {
+    if (dialog->property(kDefaultsNotedProperty).toBool()) {
+        return;
+    }
+    dialog->setProperty(kDefaultsNotedProperty, true);
+    for (QPushButton* button : ButtonsOf(dialog)) {
+        if (button->isDefault()) {
+            button->setProperty(kDesignedDefaultProperty, true);
+        }
+    }
+}
+
+bool IsEnterPress(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+}
+
+// An Enter that reaches the dialog (the field with the focus left it alone) presses no button
+// that is the default only because Qt made it so: such a button stops being the default, the
+// dialog's own handling of the key still runs.
+void KeepEnterFromQtDefaults(QDialog* dialog) {
+    const QWidget* focus = QApplication::focusWidget();
+    for (QPushButton* button : ButtonsOf(dialog)) {
+        if (button->isDefault() && button != focus &&
+            !button->property(kDesignedDefaultProperty).toBool()) {
+            button->setDefault(false);
+        }
+    }
+}
+
 // The program's window rules (see the header).
 class WindowRules final : public QObject {
 public:
@@ -116,6 +171,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (IsEnterPress(event)) {
+            if (auto* dialog = qobject_cast<QDialog*>(watched)) {
+                KeepEnterFromQtDefaults(dialog);
+            }
+            return false;
+        }
         if (type != QEvent::Show && type != QEvent::WindowTitleChange) {
             return false;
         }
@@ -127,6 +188,9 @@ protected:
             window->setWindowTitle(QStringLiteral(" "));
         }
         if (type == QEvent::Show && !event->spontaneous()) {
+            if (auto* dialog = qobject_cast<QDialog*>(window)) {
+                NoteDesignedDefaults(dialog);
+            }
             if (const QScreen* screen = window->screen()) {
                 FitWindowToArea(window, screen->availableGeometry(), WindowFrameOf(window));
             }

@@ -9,6 +9,11 @@
 //   their designed places and size inside a scroll area that fills the smaller window, with
 //   scroll bars where the window is smaller than its design, and a field that takes the focus
 //   is scrolled into view.  A window that fits is left as it is, only moved onto the area.
+// - Enter in a field of a dialog never presses a button by being the dialog's default, unless
+//   the window made it its default before it was shown (or it is the accept button of one of
+//   Qt's own dialogs): Qt would otherwise make the first auto-default button the default of a
+//   dialog that names none.  A focused button still takes Enter itself; a field's own handling
+//   of Enter and the dialog's keep theirs.
 
 #include <QMargins>
 #include <QRect>

@@ -59,7 +59,9 @@ TfrmQtXls::TfrmQtXls(QWidget* parent) : QDialog(parent) {
         return QFileDialog::getOpenFileName(this, QStringLiteral("打开"), QString(),
                                             QStringLiteral("Excel 文件(*.xlsx *.XLSX)"));
     };
-    connect(lstXls, &QListWidget::currentRowChanged, this, &TfrmQtXls::lstXlsClick);
+    // A workbook is chosen once its row is selected: a mouse press makes the row current before
+    // it selects it, the arrow keys do both at once.
+    connect(lstXls, &QListWidget::itemSelectionChanged, this, &TfrmQtXls::lstXlsClick);
     connect(lstXls, &QListWidget::itemDoubleClicked, this, &TfrmQtXls::lstXlsDblClick);
     // Enter on the entry the list frames (from the keyboard it frames one without choosing it)
     // chooses that entry, as the double click does.

@@ -65,8 +65,17 @@ TfrmScBb::TfrmScBb(QWidget* parent) : QDialog(parent) {
     FillZtListBox(qryZtList, lstZT, true);
     pnlZT->setText(QStringLiteral("选择账套( 共 %1 个)").arg(ChooserRows()));
 
-    connect(lstZT, &QListWidget::currentRowChanged, this, &TfrmScBb::lstZTClick);
-    new ListEnterClicks(lstZT, [this] { ListBox1->setFocus(Qt::TabFocusReason); });  // moves on
+    // A set is chosen once its row is selected: a mouse press makes the row current before it
+    // selects it, the arrow keys do both at once, and the list taking the focus makes its first
+    // row current without choosing it.
+    connect(lstZT, &QListWidget::itemSelectionChanged, this, &TfrmScBb::lstZTClick);
+    // Enter chooses the set the list frames and moves on to its reports.
+    new ListEnterClicks(lstZT, [this] {
+        if (QListWidgetItem* item = lstZT->currentItem()) {
+            item->setSelected(true);
+        }
+        ListBox1->setFocus(Qt::TabFocusReason);
+    });
     connect(chkOrder, &QCheckBox::clicked, this, &TfrmScBb::chkOrderClick);
     connect(btnQuery, &QPushButton::clicked, this, &TfrmScBb::btnQueryClick);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TfrmScBb::ListBox1DblClick);
@@ -94,7 +103,7 @@ int TfrmScBb::ChooserRows() const {
 
 void TfrmScBb::lstZTClick() {
     QListWidgetItem* item = lstZT->currentItem();
-    if (!item || !qryZtList || !qryZtList->IsOpen()) {
+    if (!item || !item->isSelected() || !qryZtList || !qryZtList->IsOpen()) {
         return;
     }
     const QString chosen = item->text().trimmed();

@@ -177,6 +177,32 @@ private Q_SLOTS:
         QCOMPARE(w.edtDJ[1]->text(), QStringLiteral("50000"));
     }
 
+    // The window opens on 选择账套; Enter walks the set, the year and the two months and opens
+    // nothing: no button is pressed by being the dialog's default.
+    void enterWalksTheSetAndThePeriod() {
+        TfrmScTotal w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.cmbZT));
+        int helps = 0;
+        for (int i = 0; i < 4; ++i) {
+            UiTest::WhenModal<TfrmHelp>([&helps](TfrmHelp* help) {
+                ++helps;
+                help->reject();
+            });
+        }
+        const QList<QWidget*> walk{w.cmbZT, w.edtY, w.edtM1, w.edtM2};
+        for (int i = 0; i + 1 < walk.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), walk[i + 1]);
+        }
+        QTest::keyClick(w.edtM2, Qt::Key_Return);
+        QTRY_VERIFY(QApplication::focusWidget() != w.edtM2);
+        // A pressed 操作说明 would have shown its help (modally) within the key's press.
+        QCOMPARE(helps, 0);
+        QCOMPARE(w.PageControl1->currentIndex(), 0);
+    }
+
     void aRunNeedsASetAndItsDatabase() {
         TfrmScTotal w;
         MessageRecorder messages;

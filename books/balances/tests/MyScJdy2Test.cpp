@@ -329,6 +329,45 @@ private Q_SLOTS:
         QCOMPARE(w.StringGrid1->RowCount(), 2);
     }
 
+    // From the keyboard: the month typed over with the month shown, or a field left unchanged,
+    // empties the grid as any other change of the period does.
+    void thePeriodTypedBackOrLeftEmptiesTheGrid() {
+        TfrmScJdy2 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const struct {
+            const char* label;
+            std::function<void()> keys;
+        } cases[] = {
+            {"month typed over with itself",
+             [&w] {
+                 w.edtM1->setFocus();
+                 w.edtM1->selectAll();
+                 QTest::keyClick(w.edtM1, Qt::Key_6);
+             }},
+            {"year left unchanged",
+             [&w] {
+                 w.edtY1->setFocus();
+                 QTest::keyClick(w.edtY1, Qt::Key_Tab);
+             }},
+            {"month left by Enter",
+             [&w] {
+                 w.edtM1->setFocus();
+                 QTest::keyClick(w.edtM1, Qt::Key_Return);
+             }},
+        };
+        for (const auto& c : cases) {
+            w.lstZT->setFocus();
+            ShowSet(w, "2023", "6");
+            QVERIFY2(w.StringGrid1->RowCount() == 1 + kItemRows, c.label);
+            c.keys();
+            QTRY_VERIFY2(w.StringGrid1->RowCount() == 2, c.label);
+            QVERIFY2(w.lblNOData->isVisibleTo(&w), c.label);
+            QCOMPARE(w.edtM1->text(), QStringLiteral("6"));
+            QCOMPARE(w.edtY1->text(), QStringLiteral("2023"));
+        }
+    }
+
     void aSetWithoutItsDatabaseShowsNothing() {
         TfrmScJdy2 w;
         ShowSet(w, "2023", "6");
@@ -405,6 +444,39 @@ private Q_SLOTS:
         offered = Filter(w, {"1122"});
         QCOMPARE(offered.size(), 15);
         QCOMPARE(Column(w.StringGrid1, 3), (QStringList{"华东公司", "华南公司"}));
+    }
+
+    // Escape in the filter's list closes it as 放弃 does; Tab leaves the list for the buttons.
+    void escapeClosesTheFilter() {
+        TfrmScJdy2 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.rdoMX->click();
+        ShowSet(w, "2023", "6");
+        for (const bool tabFirst : {false, true}) {
+            QString focusedAfterTab;
+            bool closed = false;
+            UiTest::WhenModal<TfrmKjkmFilt>([&](TfrmKjkmFilt* d) {
+                QTRY_VERIFY(QApplication::focusWidget() == d->ChkLstKjkm);
+                d->ChkLstKjkm->item(0)->setCheckState(Qt::Checked);
+                if (tabFirst) {
+                    QTest::keyClick(d->ChkLstKjkm, Qt::Key_Tab);
+                    focusedAfterTab = QApplication::focusWidget()->objectName();
+                }
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                closed = !d->isVisible();
+                if (!closed) {
+                    d->btnNoClick();
+                }
+            });
+            w.btnFiltClick();
+            QVERIFY(closed);
+            QCOMPARE(w.frmKjkmFilt->KjkmFiltOK, 0);
+            QCOMPARE(w.StringGrid1->RowCount(), 16);
+            if (tabFirst) {
+                QCOMPARE(focusedAfterTab, QStringLiteral("btnYes"));
+            }
+        }
     }
 
     void tooManyTicksKeepTheFilterInForce() {
@@ -509,16 +581,49 @@ private Q_SLOTS:
         QCOMPARE(taken.year + u'.' + taken.month, QStringLiteral("2023.6"));
     }
 
-    void aDoubleClickKeepsTheAccountFilter() {
+    // A double click at the item level switches the account filter off: the grid and the totals
+    // keep the filtered rows, and the filter then offers every account again.  At the leaf level
+    // the filter stays.
+    void aDoubleClickAtTheItemLevelSwitchesTheFilterOff() {
         RegisterBookCommands();
         TfrmScJdy2 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QString seen;
+        // A double click on the cell as the platform delivers it: press, release, double click.
+        const auto doubleClick = [&w, &seen](int col, int row) {
+            seen.clear();
+            UiTest::WhenModal<TfrmDspMxAndFz>([&seen](TfrmDspMxAndFz* d) {
+                seen = d->lblKjFzmc->text();
+                d->reject();
+            });
+            BookGridWidget* g = w.StringGrid1;
+            const QModelIndex cell = g->model()->index(row - 1, col);
+            static_cast<QAbstractItemView*>(g)->scrollTo(cell);
+            const QPoint at = g->visualRect(cell).center();
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+        };
         ShowSet(w, "2023", "6");
         Filter(w, {"1122", "1601", "2202"});
         QCOMPARE(w.StringGrid1->RowCount(), 6);
-        LedgerOf(w, 3, 1);
-        // The list still offers the accounts shown.
-        QCOMPARE(Filter(w, {"1122", "1601"}).size(), 3);
+        const QString balances = SumOfColumn(w, 10);
+        doubleClick(10, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(seen, QStringLiteral("科目：应收账款"), 300000);
+        QCOMPARE(w.StringGrid1->RowCount(), 6);
+        QCOMPARE(Column(w.StringGrid1, 1).first(), QStringLiteral("1122"));
+        QCOMPARE(SumOfColumn(w, 10), balances);
+        QCOMPARE(Filter(w, {"1122", "1601"}).size(), 15);
         QCOMPARE(w.StringGrid1->RowCount(), 5);
+
+        w.rdoMX->click();
+        w.lstZTClick();
+        Filter(w, {"1122", "1601", "2202"});
+        QCOMPARE(w.StringGrid1->RowCount(), 4);
+        doubleClick(10, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(seen, QStringLiteral("科目：应收账款"), 300000);
+        QCOMPARE(Filter(w, {"1122", "1601"}).size(), 3);
+        QCOMPARE(w.StringGrid1->RowCount(), 3);
         BookUiTest::UnregisterBookCommands();
     }
 
@@ -663,6 +768,20 @@ private Q_SLOTS:
             QCOMPARE(w.StringGrid1->columnWidth(c), amount);
         }
         QVERIFY(w.StringGrid1->horizontalScrollBar()->maximum() > 0);
+        // The names keep their widths at every level, the grid scrolling sideways to the
+        // amounts, also in the smallest window.
+        for (QRadioButton* level : {w.rdoFZ, w.rdoMX, w.rdoZZ}) {
+            level->click();
+            w.lstZTClick();
+            w.resize(w.minimumSize());
+            QTRY_COMPARE(w.size(), w.minimumSize());
+            QCOMPARE(w.StringGrid1->columnWidth(2), 160);
+            if (level == w.rdoFZ) {
+                QCOMPARE(w.StringGrid1->columnWidth(3), 120);
+            }
+            QCOMPARE(w.StringGrid1->columnWidth(1), 80);
+            QVERIFY(w.StringGrid1->horizontalScrollBar()->maximum() > 0);
+        }
     }
 };
 

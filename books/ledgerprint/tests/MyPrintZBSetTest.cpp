@@ -306,6 +306,32 @@ private Q_SLOTS:
         QVERIFY(!window_->Job().HasRows());
     }
 
+    // Escape on the page leaves the preview: the bar closes with it, the page is freed and the
+    // rows released; Escape on the bar does the same.
+    void escapeLeavesThePreview() {
+        Show();
+        for (const bool onPage : {true, false}) {
+            window_->btnOK->click();
+            QPointer<TfrmPreviewZB_top> bar = window_->frmPreviewZB_top();
+            QPointer<TfrmPreviewZB_body> page = window_->frmPreviewZB_body();
+            QVERIFY(bar && page && bar->isVisible() && page->isVisible());
+            QWidget* target = onPage ? static_cast<QWidget*>(page) : bar;
+            target->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(target));
+            // The key goes to the widget with the focus, or to the window when it has none.
+            QTRY_VERIFY(QApplication::activeWindow() == target &&
+                        (QApplication::focusWidget() == nullptr ||
+                         QApplication::focusWidget()->window() == target));
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : target, Qt::Key_Escape);
+            QTRY_VERIFY_WITH_TIMEOUT(bar.isNull() || !bar->isVisible(), 120000);
+            QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 120000);
+            QVERIFY(!window_->frmPreviewZB_body());
+            QVERIFY(!window_->Job().HasRows());
+            QVERIFY(window_->isVisible());
+        }
+    }
+
     void printingTheCurrentPageIsOneJobAndTheNextPageStillShows() {
         FakePrinterLayer printer;
         root_->WriteIni("[PrintZB]\nLnsPerPg=5\nPause=0\n");

@@ -252,6 +252,41 @@ private Q_SLOTS:
         QCOMPARE(w.Panel3->text().simplified(), QStringLiteral("6602 管理费用"));
     }
 
+    // Escape closes the window from its grid, also after a click on a cell of its frozen
+    // columns, and from its account list.
+    void escapeClosesTheWindow() {
+        for (const int clicked : {7, 2, -1}) {  // a scrolling column, a frozen one, none
+            const bool onGrid = clicked >= 0;
+            TfrmScMx3 w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            ChooseSet(w);
+            w.edtY1->setText(QStringLiteral("2023"));
+            QTest::mouseClick(w.chkLockToZY, Qt::LeftButton);  // seven frozen columns
+            // The account clicked in the list, then a cell of its ledger.
+            QListWidget* list = w.chkLstKjdm;
+            const int entry = static_cast<int>(ParentCodes(list).indexOf(QStringLiteral("1002")));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(entry)).center());
+            QTRY_COMPARE(w.Panel3->text().simplified(), QStringLiteral("1002 银行存款"));
+            BookGridWidget* g = w.StringGrid1;
+            QWidget* target = onGrid ? static_cast<QWidget*>(g) : w.chkLstKjdm;
+            if (onGrid) {
+                auto* frozen = g->findChild<QTableView*>(QStringLiteral("frozenColumns"));
+                QVERIFY(frozen != nullptr && frozen->isVisible() && g->FixedCols() > 2);
+                QTableView* view = clicked < g->FixedCols() ? frozen : g;
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                                  view->visualRect(g->model()->index(2, clicked)).center());
+                QCOMPARE(g->Col(), clicked);
+            } else {
+                target->setFocus();
+            }
+            QTRY_COMPARE(QApplication::focusWidget(), target);
+            QTest::keyClick(target, Qt::Key_Escape);
+            QTRY_VERIFY2(!w.isVisible(), onGrid ? "grid" : "list");
+        }
+    }
+
     void useAndTextFilters() {
         // A parent whose only leaf is unused, and a line of 2025 under 1403.
         folder_->Exec(

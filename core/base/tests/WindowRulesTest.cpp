@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +47,36 @@ protected:
         QDialog::resizeEvent(event);
         ++resizes;
         btnSave->move(width() - 120, height() - 50);
+    }
+};
+
+// A dialog of a field and two auto-default buttons, 确定 and 取消, that counts their clicks and
+// the Enter presses that reach its own key handling.
+class EnterDialog : public QDialog {
+public:
+    EnterDialog() {
+        auto* layout = new QVBoxLayout(this);
+        edit = new QLineEdit(this);
+        ok = new QPushButton(QStringLiteral("确定"), this);
+        cancel = new QPushButton(QStringLiteral("取消"), this);
+        for (QWidget* w : std::initializer_list<QWidget*>{edit, ok, cancel}) {
+            layout->addWidget(w);
+        }
+        connect(ok, &QPushButton::clicked, this, [this] { ++okClicks; });
+        connect(cancel, &QPushButton::clicked, this, [this] { ++cancelClicks; });
+        setWindowTitle(QStringLiteral("回车"));
+    }
+    QLineEdit* edit = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    int okClicks = 0, cancelClicks = 0, enters = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return) {
+            ++enters;
+        }
+        QDialog::keyPressEvent(event);
     }
 };
 
@@ -168,6 +199,51 @@ private Q_SLOTS:
         QDialog after;
         after.show();
         QCOMPARE(after.windowTitle(), QString());  // the rules are gone with their object
+    }
+
+    // Enter in a field presses no button that Qt alone made the dialog's default, while the
+    // dialog's own handling of the key, a focused button and a default the window named keep
+    // theirs.
+    void enterInAFieldPressesOnlyANamedDefault() {
+        InstallWindowRules(*qApp);
+        struct Case {
+            const char* label;
+            bool namedDefault;   // 确定 made the default before the showing
+            bool focusOnButton;  // Enter on 取消 itself
+            int okClicks, cancelClicks;
+        } cases[] = {
+            {"field, no default named", false, false, 0, 0},
+            {"field, 确定 named", true, false, 1, 0},
+            {"focused button", false, true, 0, 1},
+        };
+        for (const Case& c : cases) {
+            EnterDialog dialog;
+            if (c.namedDefault) {
+                dialog.ok->setDefault(true);
+            }
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QWidget* target = c.focusOnButton ? static_cast<QWidget*>(dialog.cancel) : dialog.edit;
+            target->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), target);
+            // Twice: the first Enter leaves no default behind for the second.
+            for (int i = 0; i < 2; ++i) {
+                QTest::keyClick(target, Qt::Key_Return);
+            }
+            QVERIFY2(dialog.isVisible(), c.label);
+            QVERIFY2(dialog.okClicks == 2 * c.okClicks, c.label);
+            QVERIFY2(dialog.cancelClicks == 2 * c.cancelClicks, c.label);
+            QVERIFY2(dialog.enters == (c.focusOnButton ? 0 : 2), c.label);
+        }
+        delete qApp->findChild<QObject*>(QStringLiteral("WindowRules"), Qt::FindDirectChildrenOnly);
+        // Without the rules Qt's own default takes the Enter of the field.
+        EnterDialog plain;
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowActive(&plain));
+        plain.edit->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(plain.edit));
+        QTest::keyClick(plain.edit, Qt::Key_Return);
+        QCOMPARE(plain.okClicks + plain.cancelClicks, 1);
     }
 };
 

@@ -121,6 +121,36 @@ private Q_SLOTS:
         QCOMPARE(w.Panel1->text(), QStringLiteral("表格列表(共有 1 张)"));
     }
 
+    // A mouse click on a workbook lists its sheets; so do the arrow keys.  The list taking the
+    // focus chooses nothing.
+    void aClickOrAnArrowChoosesTheWorkbook() {
+        TfrmQtXls& w = *w_;
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.chkDspSht->setChecked(true);
+        const QStringList sheets{QString(), QStringLiteral("该表格中共有如下几个工作表："),
+                                 QString(), QStringLiteral("●账簿封面"),
+                                 QString(), QStringLiteral("●借款单"),
+                                 QString(), QStringLiteral("●差旅费报销单")};
+        QTest::keyClick(&w, Qt::Key_Tab);
+        QTest::keyClick(&w, Qt::Key_Backtab);
+        QTRY_COMPARE(QApplication::focusWidget(), w.lstXls);
+        QCOMPARE(w.Panel2->text(), QStringLiteral("说明"));
+        QCOMPARE(w.Memo1->toPlainText().split(u'\n'), QtXlsMemoLines());
+
+        QListWidgetItem* forms = w.lstXls->item(1);
+        QTest::mouseClick(w.lstXls->viewport(), Qt::LeftButton, {},
+                          w.lstXls->visualItemRect(forms).center());
+        QCOMPARE(w.Panel2->text(), kForms);
+        QCOMPARE(w.Memo1->toPlainText().split(u'\n'), sheets);
+        QCOMPARE(w.QtXlsExcelApp.FileName(), OtherDir + kForms);
+
+        QTest::keyClick(w.lstXls, Qt::Key_Up);
+        QCOMPARE(w.Panel2->text(), QStringLiteral("a.xlsx"));
+        QCOMPARE(w.QtXlsExcelApp.FileName(), OtherDir + QStringLiteral("a.xlsx"));
+        QVERIFY(shell_->opened.isEmpty());
+        QVERIFY(recorder_->Texts().isEmpty());
+    }
+
     void addingFromElsewhere() {
         TfrmQtXls& w = *w_;
         const QString from = dir_->MakeDir(QStringLiteral("Downloads"));

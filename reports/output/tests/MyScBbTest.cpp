@@ -211,6 +211,33 @@ private Q_SLOTS:
         QCOMPARE(Texts(w.ListBox1), QStringList{QStringLiteral("报表_帐套12_201212.xlsx")});
     }
 
+    // The set list taking the focus frames its first set without choosing it: no reports until a
+    // set is clicked or chosen by the keys.
+    void reportsOnlyOfAChosenSet() {
+        TfrmScBb& w = *w_;
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_Tab);
+        QTest::keyClick(&w, Qt::Key_Backtab);
+        QTRY_COMPARE(QApplication::focusWidget(), w.lstZT);
+        QCOMPARE(w.ListBox1->count(), 0);
+        QCOMPARE(w.Panel2->text(), QStringLiteral("现有报表"));
+
+        QTest::mouseClick(w.lstZT->viewport(), Qt::LeftButton, {},
+                          w.lstZT->visualItemRect(w.lstZT->item(1)).center());
+        QCOMPARE(Texts(w.ListBox1), QStringList{QStringLiteral("报表_帐套12_201212.xlsx")});
+        QCOMPARE(w.ScBbZtId, 12);
+        QTest::keyClick(w.lstZT, Qt::Key_Up);
+        QCOMPARE(Texts(w.ListBox1), (QStringList{k201301, k201212, k201211}));
+
+        // Enter on the set the list frames chooses it and moves on.
+        w.lstZT->clearSelection();
+        w.lstZT->selectionModel()->setCurrentIndex(w.lstZT->model()->index(2, 0),
+                                                   QItemSelectionModel::NoUpdate);
+        QTest::keyClick(w.lstZT, Qt::Key_Return);
+        QCOMPARE(Texts(w.ListBox1), QStringList{QStringLiteral("报表_帐套3_201305.xlsx")});
+        QCOMPARE(QApplication::focusWidget(), w.ListBox1);
+    }
+
     void helpShowsTopic411() {
         UiTest::WhenModal<TfrmHelp>([](TfrmHelp* help) { help->reject(); });
         w_->btnHelp->click();
