@@ -363,7 +363,8 @@ LinePlan ChooseLinePlan(const QString& dbFile, int year, int month1, int month2)
             },
             nullptr);
     };
-    // Each a seek of the index on the code (or of the table's numbers).
+    // Each a seek of the index on the code or of the table's numbers (each of min and max alone:
+    // "max(id) - min(id)" would read the whole table).
     qint64 outside = 1, span = 0;
     const bool codes = number(QStringLiteral("select exists (select 1 from pzGL where kjdm < ?) or "
                                              "exists (select 1 from pzGL where kjdm > ?) or "
@@ -371,7 +372,9 @@ LinePlan ChooseLinePlan(const QString& dbFile, int year, int month1, int month2)
                               {QStringLiteral("0"), QStringLiteral("z")}, &outside);
     plan.everyCodeInRange = codes && outside == 0;
     qint64 period = 0;
-    if (number(QStringLiteral("select max(id) - min(id) + 1 from pzGL"), {}, &span) && span > 0) {
+    if (number(QStringLiteral("select (select max(id) from pzGL) - (select min(id) from pzGL) + 1"),
+               {}, &span) &&
+        span > 0) {
         const qint64 quarter = (span + 3) / 4;
         if (number(QStringLiteral("select count(*) from (select 1 from pzGL indexed by "
                                   "pzGL_year_month_pzh where year = ? and month >= ? and "
