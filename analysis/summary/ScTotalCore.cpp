@@ -1,5 +1,6 @@
 #include "analysis/summary/ScTotalCore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -363,24 +364,36 @@ LinePlan ChooseLinePlan(const QString& dbFile, int year, int month1, int month2)
             },
             nullptr);
     };
-    // Each a seek of the index on the code or of the table's numbers (each of min and max alone:
-    // "max(id) - min(id)" would read the whole table).
-    qint64 outside = 1, span = 0;
+    // Each a seek of the index on the code.
+    qint64 outside = 1;
     const bool codes = number(QStringLiteral("select exists (select 1 from pzGL where kjdm < ?) or "
                                              "exists (select 1 from pzGL where kjdm > ?) or "
                                              "exists (select 1 from pzGL where kjdm is null)"),
                               {QStringLiteral("0"), QStringLiteral("z")}, &outside);
     plan.everyCodeInRange = codes && outside == 0;
-    qint64 period = 0;
-    if (number(QStringLiteral("select (select max(id) from pzGL) - (select min(id) from pzGL) + 1"),
-               {}, &span) &&
-        span > 0) {
-        const qint64 quarter = (span + 3) / 4;
-        if (number(QStringLiteral("select count(*) from (select 1 from pzGL indexed by "
-                                  "pzGL_year_month_pzh where year = ? and month >= ? and "
-                                  "month <= ? limit ?)"),
-                   {year, month1, month2, quarter}, &period) &&
-            period < quarter) {
+    // The period's share of the lines, from the lines whose numbers lie evenly spaced over the
+    // set's (every line of a set of up to that many numbers): each a seek of the table.
+    constexpr qint64 kSamples = 1000;
+    qint64 first = 0, last = -1;
+    if (number(QStringLiteral("select min(id) from pzGL"), {}, &first) &&
+        number(QStringLiteral("select max(id) from pzGL"), {}, &last) && last >= first) {
+        const qint64 span = last - first + 1;
+        const qint64 samples = std::min(span, kSamples);
+        double found = 0, inPeriod = 0;
+        const bool read = ReadRowsInConn(
+            *conn,
+            QStringLiteral("with recursive s(k) as (select 0 union all select k + 1 from s where "
+                           "k + 1 < ?) select count(*), total(p.year = ? and p.month >= ? and "
+                           "p.month <= ?) from s join pzGL p on p.id = ? + s.k * ? / ?"),
+            {samples, year, month1, month2, first, span, samples},
+            [&](const DbRow& row) {
+                found = row.Double(0);
+                inPeriod = row.Double(1);
+                return false;
+            },
+            nullptr);
+        constexpr double kIndexShare = 0.25;
+        if (read && inPeriod < found * kIndexShare) {
             plan.read = LineRead::MonthIndex;
         }
     }

@@ -122,8 +122,8 @@ struct LinePlan {
 };
 
 // The plan for a period: through the months' index when the period holds less than a quarter of
-// the set's lines (the lines' numbers span the set: counted up to that quarter through the
-// index), else the table; the table, testing the codes, when the set cannot be read.
+// the set's lines (estimated from a thousand lines whose numbers lie evenly spaced over the
+// set's), else the table; the table, testing the codes, when the set cannot be read.
 LinePlan ChooseLinePlan(const QString& dbFile, int year, int month1, int month2);
 
 // Runs the checks and builds the statement; nothing when a check stopped the run.  The year
