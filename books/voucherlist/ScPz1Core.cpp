@@ -280,8 +280,10 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
         from += QStringLiteral(" left join fzkmGL f1 on p.fzdm1 = f1.id");
     }
     Totals t;
-    const bool read = ReadRows(
-        dbFile,
+    // One pass over the year's pages: SQLite keeps few of them meanwhile.
+    constexpr int kListCacheKb = 1024;
+    const bool read = ReadRowsSparingCache(
+        dbFile, kListCacheKb,
         QStringLiteral("select p.id, p.jfje, p.dfje") + from + query.lineWhere + query.lineOrder,
         query.params, nullptr,
         [&](const DbRow& row) {
@@ -297,7 +299,6 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
     listed_.shrink_to_fit();
     t.count = static_cast<int>(listed_.size());
     totals_ = t;
-    shown_ = listed_;
     return true;
 }
 
@@ -327,7 +328,7 @@ const LineList::Block* LineList::BlockOf(int recNo, int* row) const {
     QVariantList ids;
     for (int i = 0; i < count; ++i) {
         marks << QStringLiteral("?");
-        ids << shown_[static_cast<size_t>(first + i)];
+        ids << Shown()[static_cast<size_t>(first + i)];
     }
     if (!OpenQuery(block->lines, db_,
                    QStringLiteral("select ") + select.join(u',') + kAllJoins +
@@ -341,7 +342,7 @@ const LineList::Block* LineList::BlockOf(int recNo, int* row) const {
     }
     block->recNo.resize(static_cast<size_t>(count), 0);
     for (int i = 0; i < count; ++i) {
-        block->recNo[static_cast<size_t>(i)] = at.value(shown_[static_cast<size_t>(first + i)], 0);
+        block->recNo[static_cast<size_t>(i)] = at.value(Shown()[static_cast<size_t>(first + i)], 0);
     }
     if (blocks_.size() >= kBlocksKept) {
         blocks_.erase(blocks_.begin());

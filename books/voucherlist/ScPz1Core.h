@@ -108,7 +108,8 @@ QString TotalsText(const Totals& totals);
 
 // The lines of a list held as their numbers, in the list's order and in the order shown; a line's
 // fields (those of A4, each as A4 gives it) are read with those of its neighbours when first
-// asked for, a few blocks of them kept.  A year of a million lines holds 16 bytes a line.
+// asked for, a few blocks of them kept.  A year of a million lines holds 8 bytes a line (16 once
+// sorted).
 class LineList {
 public:
     LineList();
@@ -120,8 +121,8 @@ public:
     // False, with the reason, when the database cannot be read.
     bool Open(const QString& dbFile, const ListQuery& query, QString* error);
 
-    int RecordCount() const { return static_cast<int>(shown_.size()); }
-    bool IsEmpty() const { return shown_.empty(); }
+    int RecordCount() const { return static_cast<int>(listed_.size()); }
+    bool IsEmpty() const { return listed_.empty(); }
     const Totals& ListTotals() const { return totals_; }
     // The fields of A4, in its order; -1 for a name that is none (letter case aside).
     static const QStringList& FieldNames();
@@ -146,7 +147,8 @@ private:
     QString db_;
     ListQuery query_;
     std::vector<qint64> listed_;  // the lines in the list's order
-    std::vector<qint64> shown_;   // in the order shown
+    std::vector<qint64> shown_;   // in the order shown once sorted; empty: the list's order
+    const std::vector<qint64>& Shown() const { return shown_.empty() ? listed_ : shown_; }
     Totals totals_;
     mutable std::vector<std::unique_ptr<Block>> blocks_;  // the most recently read last
 };
