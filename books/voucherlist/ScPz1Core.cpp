@@ -215,6 +215,16 @@ const QString kAllJoins = QStringLiteral(
     " from pzGL p left join kjkmEndALL b on p.kjdm = b.dm left join fzkmGL f1 on p.fzdm1 = f1.id"
     " left join fzkmGL f2 on p.fzdm2 = f2.id");
 
+// Letters A to Z as a to z, as SQLite's NOCASE compares them.
+QString AsciiLower(QString text) {
+    for (QChar& c : text) {
+        if (c >= u'A' && c <= u'Z') {
+            c = QChar(c.unicode() + (u'a' - u'A'));
+        }
+    }
+    return text;
+}
+
 // The lines a block of the list holds.
 constexpr int kBlockLines = 128;
 // The blocks kept.
@@ -271,6 +281,7 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
     listed_.clear();
     shown_.clear();
     blocks_.clear();
+    names_.reset();
     totals_ = {};
     QString from = QStringLiteral(" from pzGL p");
     if (query.lineNames) {
@@ -330,10 +341,44 @@ const LineList::Block* LineList::BlockOf(int recNo, int* row) const {
         marks << QStringLiteral("?");
         ids << Shown()[static_cast<size_t>(first + i)];
     }
+    const QString inBlock = QStringLiteral(" where p.id in (") + marks.join(u',') + u')';
+    // The accounts' full names are read once for the list; a block joins those of its codes,
+    // given as values (compared as the lines' codes compare, letter case aside).
+    if (!names_) {
+        QHash<QString, QString> names;
+        if (!ReadRows(db_, QStringLiteral("select dm, mc from kjkmEndALL"), {}, nullptr,
+                      [&names](const DbRow& row) {
+                          if (!row.IsNull(0)) {
+                              names.insert(AsciiLower(row.Text(0)),
+                                           row.IsNull(1) ? QString() : row.Text(1));
+                          }
+                      })) {
+            return nullptr;
+        }
+        names_ = std::move(names);
+    }
+    QStringList codes;
+    QVariantList codeNames;
+    if (!ReadRows(db_, QStringLiteral("select distinct p.kjdm from pzGL p") + inBlock, ids, nullptr,
+                  [&](const DbRow& row) {
+                      const auto found = names_->constFind(AsciiLower(row.Text(0)));
+                      if (!row.IsNull(0) && found != names_->cend()) {
+                          codes << (codes.isEmpty() ? QStringLiteral("select ? as dm, ? as mc")
+                                                    : QStringLiteral("select ?, ?"));
+                          codeNames << row.Text(0) << *found;
+                      }
+                  })) {
+        return nullptr;
+    }
+    const QString names = codes.isEmpty() ? QStringLiteral("select null as dm, null as mc where 0")
+                                          : codes.join(QStringLiteral(" union all "));
     if (!OpenQuery(block->lines, db_,
-                   QStringLiteral("select ") + select.join(u',') + kAllJoins +
-                       QStringLiteral(" where p.id in (") + marks.join(u',') + u')',
-                   ids)) {
+                   QStringLiteral("select ") + select.join(u',') +
+                       QStringLiteral(" from pzGL p left join (") + names +
+                       QStringLiteral(") b on p.kjdm = b.dm left join fzkmGL f1 on p.fzdm1 = "
+                                      "f1.id left join fzkmGL f2 on p.fzdm2 = f2.id") +
+                       inBlock,
+                   codeNames + ids)) {
         return nullptr;
     }
     QHash<qint64, int> at;

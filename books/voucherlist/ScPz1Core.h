@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -151,6 +152,8 @@ private:
     const std::vector<qint64>& Shown() const { return shown_.empty() ? listed_ : shown_; }
     Totals totals_;
     mutable std::vector<std::unique_ptr<Block>> blocks_;  // the most recently read last
+    // The accounts' full names by code (letters A to Z as a to z), read with the first block.
+    mutable std::optional<QHash<QString, QString>> names_;
 };
 Totals Sum(const LineList& list);
 std::shared_ptr<const BookRowSource> RowSource(const LineList& list);
