@@ -1,22 +1,24 @@
 // The universal summary 万能汇总统计 on the skewed books of 1,000,000 voucher lines of 2024, months
 // 1 to 12, in four runs of the window on the offscreen platform, each next to a hand-written
 // SQLite aggregate of the same groups over pzGL with the names joined, read through the same
-// database layer (OpenQuery: the rows read into memory):
+// database layer (OpenQuery: the rows read into memory), in two forms: the lines found the way
+// SQLite chooses (through an index) and read from the table ("not indexed"); the ratios are to
+// the faster of the two:
 //
 //   a   no item: one row for the period
 //   b   会计科目 then 月
 //   c   会计科目, 月, then the interval 5000 / 50000 on 借方金额
 //   d   辅助科目 then 日 with "最后一个勾选项目作为列名" (the pivot)
 //
-// For each: the run (确定 pressed to the grid painted), the statement alone (read as texts), the
-// grid filled and painted after the statement, the hand-written aggregate, their ratio; and the
-// peak memory the first run added (VmHWM, reset before it) and what it kept, next to the result's
-// raw size (8 bytes a number, the UTF-8 bytes of a text) and the peak of the hand-written
-// aggregate alone (SQLite's own sorting and cache, and its rows); the load of the machine over
-// the last minute beside the medians.  Then the first run again in a fresh process, in steps:
-// the set's connection opened, the statement read into the result (with SQLite's own heap at its
-// highest), the grid filled and painted, and the peak of the run over the open connection; and
-// the grouping and sorting steps of the statement's plan.
+// For each: the run (确定 pressed to the grid painted), the way of reading the lines chosen, the
+// statement alone (read as texts), the grid filled and painted after the statement, the
+// hand-written aggregate, their ratio; and the peak memory the first run added (VmHWM, reset before
+// it) and what it kept, next to the result's raw size (8 bytes a number, the UTF-8 bytes of a text)
+// and the peak of the hand-written aggregate alone (SQLite's own sorting and cache, and its rows);
+// the load of the machine over the last minute beside the medians.  Then the first run again in a
+// fresh process, in steps: the set's connection opened, the statement read into the result (with
+// SQLite's own heap at its highest), the grid filled and painted, and the peak of the run over the
+// open connection; and the grouping and sorting steps of the statement's plan.
 //
 // The books are those of the detail-ledger benchmark ("bench_detail_ledger setup"); this program
 // registers them as an account set of a cwSys.mdb of its own beside them when there is none.
@@ -100,15 +102,18 @@ const QString kFigures = QStringLiteral(
     "0), 2), sum(p.dfSL), sum(p.dfJE), round(iif(sum(p.dfSL) <> 0, sum(p.dfJE) / sum(p.dfSL), "
     "0), 2)");
 
-// The hand-written aggregate of a case.
-QString Aggregate(char which) {
+// The hand-written aggregate of a case, the lines read the way SQLite chooses (through an
+// index) or from the table itself ("not indexed").
+QString Aggregate(char which, bool scan = false) {
+    const QString lines =
+        QStringLiteral(" from pzGL p") + QString::fromLatin1(scan ? " not indexed" : "");
     const QString period = QStringLiteral(" where p.year = ? and p.month >= ? and p.month <= ?");
     switch (which) {
         case 'a':
-            return QStringLiteral("select ") + kFigures + QStringLiteral(" from pzGL p") + period;
+            return QStringLiteral("select ") + kFigures + lines + period;
         case 'b':
-            return QStringLiteral("select p.kjdm, k.mc, p.month, ") + kFigures +
-                   QStringLiteral(" from pzGL p left join kjkmEndALL k on k.dm = p.kjdm") + period +
+            return QStringLiteral("select p.kjdm, k.mc, p.month, ") + kFigures + lines +
+                   QStringLiteral(" left join kjkmEndALL k on k.dm = p.kjdm") + period +
                    QStringLiteral(
                        " group by p.kjdm, k.mc, p.month order by k.mc collate GBK, "
                        "p.month");
@@ -116,14 +121,14 @@ QString Aggregate(char which) {
             return QStringLiteral(
                        "select p.kjdm, k.mc, p.month, case when p.jfJE <= 5000 then "
                        "'1' when p.jfJE <= 50000 then '2' else '3' end as part, ") +
-                   kFigures +
-                   QStringLiteral(" from pzGL p left join kjkmEndALL k on k.dm = p.kjdm") + period +
+                   kFigures + lines + QStringLiteral(" left join kjkmEndALL k on k.dm = p.kjdm") +
+                   period +
                    QStringLiteral(
                        " group by p.kjdm, k.mc, p.month, part order by k.mc collate "
                        "GBK, p.month, part");
         default:
-            return QStringLiteral("select f.mc, p.day, ") + kFigures +
-                   QStringLiteral(" from pzGL p left join fzkmGL f on f.id = p.fzdm1") + period +
+            return QStringLiteral("select f.mc, p.day, ") + kFigures + lines +
+                   QStringLiteral(" left join fzkmGL f on f.id = p.fzdm1") + period +
                    QStringLiteral(" group by f.mc, p.day order by f.mc collate GBK, p.day");
     }
 }
@@ -167,7 +172,8 @@ Step Measure(F&& f) {
 // the set's connection opened, the statement read into the result (SQLite's plan and its heap at
 // the highest), the grid filled and painted; the peak of the run over the open connection.
 void Stages(TfrmScTotal& w, QApplication& app) {
-    const std::optional<ScTotal::TotalStatement> st = ScTotal::BuildTotalSql(w.Conditions());
+    const std::optional<ScTotal::TotalStatement> st =
+        ScTotal::BuildTotalSql(w.Conditions(), ScTotal::ChooseLinePlan(kDb, kYear, 1, 12));
     if (!st) {
         Fail(QStringLiteral("no statement"));
     }
@@ -212,6 +218,7 @@ void Stages(TfrmScTotal& w, QApplication& app) {
             const QString step = plan->AsString(QStringLiteral("detail"));
             if (step.contains(QStringLiteral("TEMP B-TREE")) ||
                 step.startsWith(QStringLiteral("SEARCH pzGL")) ||
+                step.startsWith(QStringLiteral("SCAN pzGL")) ||
                 step.startsWith(QStringLiteral("CO-ROUTINE"))) {
                 std::printf("    %s\n", qPrintable(step));
             }
@@ -294,7 +301,7 @@ int main(int argc, char** argv) {
         }
         aggPeak = StatusKb("VmHWM:") - before;
     }
-    std::vector<double> run, query, fill, agg;
+    std::vector<double> run, choose, query, fill, agg, aggScan;
     int rows = 0, cols = 0, aggRows = 0, resultRows = 0, resultCols = 0;
     double rawKb = 0;
     for (int i = 0; i < runs; ++i) {
@@ -306,7 +313,11 @@ int main(int argc, char** argv) {
         cols = w.StringGrid1->ColCount();
 
         // The statement alone, then the grid from its result.
-        const std::optional<ScTotal::TotalStatement> st = ScTotal::BuildTotalSql(w.Conditions());
+        start = Clock::now();
+        const ScTotal::LinePlan way = ScTotal::ChooseLinePlan(kDb, kYear, 1, 12);
+        choose.push_back(Ms(start));
+        const std::optional<ScTotal::TotalStatement> st =
+            ScTotal::BuildTotalSql(w.Conditions(), way);
         if (!st) {
             Fail(QStringLiteral("no statement"));
         }
@@ -341,18 +352,30 @@ int main(int argc, char** argv) {
         }
         aggRows = q->RecordCount();
         agg.push_back(Ms(start));
+        q.reset();
+        start = Clock::now();
+        if (!OpenQuery(q, kDb, Aggregate(which, true), QVariantList{kYear, 1, 12})) {
+            Fail(q->ErrorText());
+        }
+        aggScan.push_back(Ms(start));
     }
     TestSupport::SaveScreenshot(&w, QStringLiteral("bench-summary-total-") + QChar(which));
 
     std::printf("%s, %d, months 1 to 12, medians of %d runs\n", name, kYear, runs);
     std::printf("  run (确定 to the grid painted)      %9.1f ms  grid %d rows x %d columns\n",
                 Median(run), rows, cols);
+    std::printf("    the way chosen                  %9.1f ms  %s\n", Median(choose),
+                ScTotal::ChooseLinePlan(kDb, kYear, 1, 12).read == ScTotal::LineRead::Table
+                    ? "the table"
+                    : "the months' index");
     std::printf("    the statement alone (as texts)  %9.1f ms  %d result rows\n", Median(query),
                 resultRows);
     std::printf("    the grid after the statement    %9.1f ms\n", Median(fill));
     std::printf("  hand-written aggregate            %9.1f ms  %d rows\n", Median(agg), aggRows);
-    std::printf("  ratio run / aggregate %.2f (load %.2f)\n", Median(run) / Median(agg),
-                LoadAverage());
+    std::printf("  the same reading the table        %9.1f ms\n", Median(aggScan));
+    const double best = std::min(Median(agg), Median(aggScan));
+    std::printf("  ratio run / the best aggregate %.2f, statement / best %.2f (load %.2f)\n",
+                Median(run) / best, Median(query) / best, LoadAverage());
     std::printf(
         "  peak memory added by the run %.1f MB (kept after it %.1f MB), the result's "
         "raw size %.1f MB in %d cells; the hand-written aggregate's peak %.1f MB\n",

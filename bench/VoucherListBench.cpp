@@ -1,17 +1,17 @@
 // The voucher list 凭证一览表 on skewed books of 1,000,000 voucher lines (SkewedBooks.h, written
-// by "bench_detail_ledger setup <folder> <blank cwWrk.mdb>"), in the window on the offscreen
-// platform:
+// by "bench_detail_ledger setup <folder> <blank cwWrk.mdb> [lines]"), in the window on the
+// offscreen platform, each figure the median of the runs beside its baseline timed in the same
+// run, with the load of the machine over the last minute:
 //
-//   year   查询 for months 0 to 12 (every line of the year): the time of the click and the memory
-//          it takes at its peak above what the process held before, next to the raw size of the
-//          rows (8 bytes a number, the UTF-8 bytes of a text); run first, in a fresh process; and
-//          the hand-written read below for the year
-//   month  查询 for one month (about 80,000 lines): the whole click (the list query, the totals,
-//          the result page painted), the list query alone, and a hand-written read of the same
-//          lines with the same names (the account's full name, the item's and the counter-party's)
-//          on a plain SQLite connection, each value read once
+//   year   查询 for months 0 to 12 (every line of the year): the click to the first page painted
+//          with the totals, first in a fresh process with the memory it takes at its peak above
+//          what the process held before; the list's line numbers and totals read alone; next to
+//          a hand-written read of the same rows and names and a hand-written SUM of the range
+//   month  查询 for one month: the click, beside the hand-written read of its rows and names
 //   sort   a click on a title of the month's list (凭证号 twice, 摘要, 借方金额), painted
-//   zy     查询 for a text in the summary over the whole year
+//   zy     查询 for 现金 in the summary over the whole year, beside a bare LIKE '%现金%' scan of
+//          the year's lines
+//   scroll the year's list paged through from the top, 200 pages of rows read and painted
 //
 // Usage:
 //   bench_voucher_list <folder> [runs] [month]   prints the medians (default 5 runs, month 6)
@@ -29,7 +29,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include "bench/BenchTiming.h"
 #include "books/toolkit/BookGridWidget.h"
@@ -69,17 +71,6 @@ void ResetPeak() {
     if (clear.open(QIODevice::WriteOnly)) {
         clear.write("5");
     }
-}
-
-qint64 RawSize(const DbQuery& q) {
-    qint64 raw = 0;
-    for (int r = 1; r <= q.RecordCount(); ++r) {
-        for (int c = 0; c < q.FieldCount(); ++c) {
-            const QVariant v = q.ValueAt(r, c);
-            raw += v.typeId() == QMetaType::QString ? v.toString().toUtf8().size() : 8;
-        }
-    }
-    return raw;
 }
 
 // The same lines with the same names, written by hand for these books (code rule 4-3-3): the
@@ -147,6 +138,48 @@ double HandRead(const QString& path, int month1, int month2, int* rows) {
     return spent;
 }
 
+// A bare statement on a plain SQLite connection, its rows read and dropped: the time.
+double Bare(const QString& path, const char* sql, const std::vector<QVariant>& values, int* rows) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        Fail(QStringLiteral("cannot open %1").arg(path));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        const QByteArray text = values[i].toString().toUtf8();
+        if (values[i].typeId() == QMetaType::QString) {
+            sqlite3_bind_text(stmt, static_cast<int>(i) + 1, text.constData(), -1,
+                              SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(stmt, static_cast<int>(i) + 1, values[i].toLongLong());
+        }
+    }
+    *rows = 0;
+    double sum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++*rows;
+        sum += sqlite3_column_double(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    const double spent = Ms(start);
+    sqlite3_close(db);
+    if (sum == -1) {
+        std::printf("-");  // keeps the reads
+    }
+    return spent;
+}
+
+// The load of the machine over the last minute.
+double Load() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : 0;
+}
+
 // The window on the bench's set, its grid shown on the result page.
 void Prepare(TfrmScPz1& w, const QString& db) {
     w.cmbZT->addItem(QStringLiteral("bench"));
@@ -193,42 +226,69 @@ int main(int argc, char** argv) {
     // ---- the whole year, first: its memory above what the process holds now ----
     const double before = MemoryMiB("VmRSS:");
     ResetPeak();
-    const double yearClick = Query(w, 0, 12);
+    const double firstClick = Query(w, 0, 12);
     const double peak = MemoryMiB("VmHWM:") - before;
     const int yearLines = w.qryPzList->RecordCount();
-    const double raw = static_cast<double>(RawSize(*w.qryPzList)) / 1048576.0;
-    std::printf("year %d, months 0 to 12: %d lines\n", kYear, yearLines);
-    std::printf("  click: query, totals, page painted      %8.1f ms\n", yearClick);
-    std::printf("  memory at the peak above the start      %8.1f MiB\n", peak);
-    std::printf("  raw size of the rows                    %8.1f MiB  (peak / raw %.2f)\n", raw,
-                raw > 0 ? peak / raw : 0.0);
-    int handYear = 0;
-    std::printf("  hand-written read, same rows and names  %8.1f ms\n",
-                HandRead(SysDataDir + db, 0, 12, &handYear));
+    const QString path = SysDataDir + db;
+    std::vector<double> yearClick, listAlone, hand, sum;
+    int handRows = 0, sumRows = 0;
+    for (int i = 0; i < runs; ++i) {
+        yearClick.push_back(Query(w, 0, 12));
+        const std::optional<ScPz1::ListQuery> q =
+            ScPz1::BuildListQuery(w.TypedConditions(), QStringLiteral("0"));
+        ScPz1::LineList list;
+        QString error;
+        const auto start = std::chrono::steady_clock::now();
+        if (!q || !list.Open(db, *q, &error)) {
+            Fail(error);
+        }
+        listAlone.push_back(Ms(start));
+        hand.push_back(HandRead(path, 0, 12, &handRows));
+        sum.push_back(Bare(path,
+                           "SELECT count(*), sum(jfJE), sum(dfJE) FROM pzGL WHERE year = ?1 AND "
+                           "month >= 0 AND month <= 12",
+                           {kYear}, &sumRows));
+    }
+    std::printf("year %d, months 0 to 12: %d lines, medians of %d runs (load %.1f)\n", kYear,
+                yearLines, runs, Load());
+    std::printf(
+        "  click to the first page painted, totals shown  %8.1f ms (first in the process %.1f ms)\n",
+        Median(yearClick), firstClick);
+    std::printf("  memory at the peak above the start             %8.1f MiB\n", peak);
+    std::printf("  the list's numbers and totals alone            %8.1f ms\n", Median(listAlone));
+    std::printf("  hand-written read, same rows and names         %8.1f ms  (click / it %.2f)\n",
+                Median(hand), Median(yearClick) / Median(hand));
+    std::printf(
+        "  hand-written SUM of the range                  %8.1f ms  (numbers and totals / it %.2f)\n",
+        Median(sum), Median(listAlone) / Median(sum));
+    std::printf("  totals %s\n", qPrintable(w.lblTotals->text()));
     TestSupport::SaveScreenshot(&w, QStringLiteral("bench-voucher-list-year"));
 
+    // ---- paging through the year ----
+    {
+        const auto start = std::chrono::steady_clock::now();
+        QScrollBar* bar = w.DBGrid1->verticalScrollBar();
+        for (int page = 0; page < 200; ++page) {
+            bar->setValue(bar->value() + bar->pageStep());
+            w.DBGrid1->repaint();
+        }
+        std::printf("  200 pages down from the top, painted          %8.1f ms (load %.1f)\n",
+                    Ms(start), Load());
+    }
+
     // ---- one month ----
-    std::vector<double> click, alone, hand;
+    std::vector<double> click, monthHand;
     int lines = 0, handLines = 0;
     for (int i = 0; i < runs; ++i) {
         click.push_back(Query(w, month, month));
         lines = w.qryPzList->RecordCount();
-        ScPz1::Conditions c = w.TypedConditions();
-        const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(c, QStringLiteral("0"));
-        std::unique_ptr<DbQuery> list;
-        const auto start = std::chrono::steady_clock::now();
-        if (!q || !OpenQuery(list, db, q->sql, q->params)) {
-            Fail(list ? list->ErrorText() : QStringLiteral("no statement"));
-        }
-        alone.push_back(Ms(start));
-        hand.push_back(HandRead(SysDataDir + db, month, month, &handLines));
+        monthHand.push_back(HandRead(path, month, month, &handLines));
     }
-    std::printf("month %d: %d lines (hand-written read %d), medians of %d runs:\n", month, lines,
-                handLines, runs);
-    std::printf("  click: query, totals, page painted      %8.1f ms\n", Median(click));
-    std::printf("  list query alone (rows into memory)     %8.1f ms\n", Median(alone));
-    std::printf("  hand-written read, same rows and names  %8.1f ms  (click / hand %.2f)\n",
-                Median(hand), Median(click) / Median(hand));
+    std::printf("month %d: %d lines (hand-written read %d), medians of %d runs (load %.1f):\n",
+                month, lines, handLines, runs, Load());
+    std::printf("  click to the first page painted, totals shown  %8.1f ms\n", Median(click));
+    std::printf("  hand-written read, same rows and names         %8.1f ms  (click / it %.2f)\n",
+                Median(monthHand), Median(click) / Median(monthHand));
     TestSupport::SaveScreenshot(&w, QStringLiteral("bench-voucher-list-month"));
 
     // ---- title clicks on the month ----
@@ -239,7 +299,8 @@ int main(int argc, char** argv) {
                   {"凭证号 again (descending)", 3},
                   {"摘要 (texts)", 5},
                   {"借方金额", ScPz1::kColJfje}};
-    std::printf("title clicks on the month's %d lines, medians of %d runs:\n", lines, runs);
+    std::printf("title clicks on the month's %d lines, medians of %d runs (load %.1f):\n", lines,
+                runs, Load());
     for (const auto& t : titles) {
         std::vector<double> spent;
         for (int i = 0; i < runs; ++i) {
@@ -256,12 +317,21 @@ int main(int argc, char** argv) {
     }
 
     // ---- a summary text over the year ----
-    std::vector<double> zy;
+    std::vector<double> zy, bare;
+    int bareRows = 0;
     for (int i = 0; i < runs; ++i) {
         zy.push_back(Query(w, 0, 12, QStringLiteral("现金")));
+        bare.push_back(Bare(path,
+                            "SELECT id FROM pzGL WHERE year = ?1 AND month >= 0 AND month <= 12 "
+                            "AND zy LIKE ?2",
+                            {kYear, QStringLiteral("%现金%")}, &bareRows));
     }
-    std::printf("summary containing 现金 over the year: %d lines, click %8.1f ms\n",
-                w.qryPzList->RecordCount(), Median(zy));
+    std::printf(
+        "summary containing 现金 over the year: %d lines (bare scan %d), medians of %d runs (load %.1f)\n",
+        w.qryPzList->RecordCount(), bareRows, runs, Load());
+    std::printf("  click to the first page painted, totals shown  %8.1f ms\n", Median(zy));
+    std::printf("  bare LIKE '%%现金%%' scan of the year          %8.1f ms  (click / it %.2f)\n",
+                Median(bare), Median(zy) / Median(bare));
     w.close();
     DbDetail::DropIdle();
     return 0;

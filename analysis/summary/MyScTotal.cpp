@@ -1,10 +1,13 @@
 #include "analysis/summary/MyScTotal.h"
 
+#include <thread>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -402,6 +406,9 @@ ScTotal::Conditions TfrmScTotal::Conditions() const {
 }
 
 void TfrmScTotal::btnConfirmClick() {
+    if (running_) {
+        return;
+    }
     if (cmbZT->currentIndex() < 0) {
         ShowInformation(QStringLiteral("请选择一个账套！"));
         return;
@@ -424,17 +431,39 @@ void TfrmScTotal::btnConfirmClick() {
     Panel1->clear();
     const ScTotal::Conditions c = Conditions();
     TotalItemCount = c.order.Count();
-    const std::optional<TotalStatement> statement = BuildTotalSql(c);
-    if (!statement) {
+    if (CheckTotalItems(c) == CheckResult::Stop) {
         return;
     }
     TotalResult result;
     QString error;
     bool opened = false;
     {
+        running_ = true;
+        btnConfirm->setEnabled(false);
+        prgBar1->setRange(0, 0);  // busy
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        opened = OpenTotal(TotalDbName, *statement, &result, &error);
+        const QPointer<TfrmScTotal> alive(this);
+        QEventLoop wait;
+        const QString db = TotalDbName;
+        std::thread reader([&] {
+            // The checks have passed: building the statement shows nothing.
+            const LinePlan plan =
+                ChooseLinePlan(db, c.year.trimmed().toInt(), c.month1.trimmed().toInt(),
+                               c.month2.trimmed().toInt());
+            const std::optional<TotalStatement> statement = BuildTotalSql(c, plan);
+            opened = statement && OpenTotal(db, *statement, &result, &error);
+            QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        wait.exec();
+        reader.join();
         QApplication::restoreOverrideCursor();
+        if (!alive) {
+            return;  // the window went while the statement ran
+        }
+        running_ = false;
+        btnConfirm->setEnabled(true);
+        prgBar1->setRange(0, 10);
+        prgBar1->setValue(0);
     }
     if (!opened) {
         // The previous result stays.

@@ -105,6 +105,8 @@ public:
     void SetTotalItemOrder(int kind);  // chkItem1Click .. chkItem7Click
     void rdoGrpNumClick();
     void ResetTotalConditions();  // btnClearClick
+    // The statement is read on a thread of its own while the window paints, its bar moving and
+    // 确定 disabled: a second 确定 while it runs starts nothing.
     void btnConfirmClick();
     // After the statement: the value list of the column-dimension layout, the table, the grid
     // and its display (or the message of an empty result).
@@ -125,4 +127,5 @@ private:
     void WireForm();
     void ShowTotalGrid();  // puts the table into StringGrid1
     BookPeriodUi* period_ = nullptr;
+    bool running_ = false;  // while a run's statement is read
 };

@@ -1,5 +1,6 @@
 #include "analysis/summary/ScTotalCore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -60,7 +61,26 @@ const QString kFigureList = QStringLiteral(
     " sum(dfSL) as 贷方数量, sum(dfJE) as 贷方金额,"
     " round(iif(sum(dfSL) <> 0, sum(dfJE) / sum(dfSL), 0), 2) as 贷方平均单价 ");
 
-const QString kPeriod = QStringLiteral(" (year = ?) and ((month >= ?) and (month <= ?))");
+// The lines of the period as _1km1y_pzGL gives them for the codes "0" to "z" (the values of
+// LineParams), read from the table or found through the months' index: "+kjdm" keeps the
+// planner off the index on the code (it compares in the column's collation all the same).
+QString LinesFrom(const LinePlan& plan) {
+    QString sql = plan.read == LineRead::Table ? QStringLiteral(" from pzGL not indexed where")
+                                               : QStringLiteral(" from pzGL where");
+    if (!plan.everyCodeInRange) {
+        sql += plan.read == LineRead::Table ? QStringLiteral(" (kjdm >= ?) and (kjdm <= ?) and")
+                                            : QStringLiteral(" (+kjdm >= ?) and (+kjdm <= ?) and");
+    }
+    return sql + QStringLiteral(" (year = ?) and ((month >= ?) and (month <= ?))");
+}
+
+QVariantList LineParams(const LinePlan& plan, int year, int month1, int month2) {
+    QVariantList params;
+    if (!plan.everyCodeInRange) {
+        params << QStringLiteral("0") << QStringLiteral("z");
+    }
+    return params << year << month1 << month2;
+}
 
 QStringList FigureColumns() {
     return {QStringLiteral("记录条数"),     QStringLiteral("借方数量"), QStringLiteral("借方金额"),
@@ -262,7 +282,8 @@ std::vector<IntervalPart> IntervalParts(const std::array<QString, 4>& bounds) {
 // ---- the statement ----
 //
 // The lines are those of A3 (the year's lines of _1km1y_pzGL for the codes "0" to "z", the
-// account's full name from kjkmEndALL, the item's name from fzkmGL).  They are summed in two
+// account's full name from kjkmEndALL, the item's name from fzkmGL), read from pzGL itself so
+// that the statement chooses how (LineRead).  They are summed in two
 // steps: first by the line's own keys (month, day, voucher number, summary, account code, item
 // id, the interval part), then, with the names joined to those far fewer sums, by the result's
 // columns, so that two items of one name make one group as A3's name column makes them.  The
@@ -327,7 +348,60 @@ const QString kResultFigures = QStringLiteral(
 
 }  // namespace
 
-std::optional<TotalStatement> BuildTotalSql(const Conditions& c) {
+LinePlan ChooseLinePlan(const QString& dbFile, int year, int month1, int month2) {
+    LinePlan plan;
+    std::unique_ptr<DbConnection> conn;
+    if (!OpenConn(conn, dbFile)) {
+        CloseConn(conn, true);
+        return plan;
+    }
+    auto number = [&conn](const QString& sql, const QVariantList& params, qint64* value) {
+        return ReadRowsInConn(
+            *conn, sql, params,
+            [value](const DbRow& row) {
+                *value = row.Int(0);
+                return false;
+            },
+            nullptr);
+    };
+    // Each a seek of the index on the code.
+    qint64 outside = 1;
+    const bool codes = number(QStringLiteral("select exists (select 1 from pzGL where kjdm < ?) or "
+                                             "exists (select 1 from pzGL where kjdm > ?) or "
+                                             "exists (select 1 from pzGL where kjdm is null)"),
+                              {QStringLiteral("0"), QStringLiteral("z")}, &outside);
+    plan.everyCodeInRange = codes && outside == 0;
+    // The period's share of the lines, from the lines whose numbers lie evenly spaced over the
+    // set's (every line of a set of up to that many numbers): each a seek of the table.
+    constexpr qint64 kSamples = 1000;
+    qint64 first = 0, last = -1;
+    if (number(QStringLiteral("select min(id) from pzGL"), {}, &first) &&
+        number(QStringLiteral("select max(id) from pzGL"), {}, &last) && last >= first) {
+        const qint64 span = last - first + 1;
+        const qint64 samples = std::min(span, kSamples);
+        double found = 0, inPeriod = 0;
+        const bool read = ReadRowsInConn(
+            *conn,
+            QStringLiteral("with recursive s(k) as (select 0 union all select k + 1 from s where "
+                           "k + 1 < ?) select count(*), total(p.year = ? and p.month >= ? and "
+                           "p.month <= ?) from s join pzGL p on p.id = ? + s.k * ? / ?"),
+            {samples, year, month1, month2, first, span, samples},
+            [&](const DbRow& row) {
+                found = row.Double(0);
+                inPeriod = row.Double(1);
+                return false;
+            },
+            nullptr);
+        constexpr double kIndexShare = 0.25;
+        if (read && inPeriod < found * kIndexShare) {
+            plan.read = LineRead::MonthIndex;
+        }
+    }
+    CloseConn(conn, true);
+    return plan;
+}
+
+std::optional<TotalStatement> BuildTotalSql(const Conditions& c, const LinePlan& plan) {
     const CheckResult check = CheckTotalItems(c);
     if (check == CheckResult::Stop) {
         return std::nullopt;
@@ -336,15 +410,13 @@ std::optional<TotalStatement> BuildTotalSql(const Conditions& c) {
     const int year = c.year.trimmed().toInt();
     const int m1 = c.month1.trimmed().toInt();
     const int m2 = c.month2.trimmed().toInt();
-    // The parameters of _1km1y_pzGL (the lines A3 reads): every code of the year.
-    st.params = {QStringLiteral("0"), QStringLiteral("z"), year};
+    const QString lines = LinesFrom(plan);
     if (check == CheckResult::NoItems) {
         const QString label = c.year.trimmed() + QStringLiteral("年") + c.month1.trimmed() +
                               QStringLiteral("月～") + c.month2.trimmed() +
                               QStringLiteral("月全部凭证");
-        st.sql = QStringLiteral("select ? as 统计项目, ") + kFigureList +
-                 QStringLiteral(" from _1km1y_pzGL where") + kPeriod;
-        st.params << label << year << m1 << m2;
+        st.sql = QStringLiteral("select ? as 统计项目, ") + kFigureList + lines;
+        st.params << label << LineParams(plan, year, m1, m2);
         st.columns << QStringLiteral("统计项目") << FigureColumns();
         return st;
     }
@@ -385,7 +457,7 @@ std::optional<TotalStatement> BuildTotalSql(const Conditions& c) {
     if (interval) {
         inner += partExpr + QStringLiteral(" as part,");
     }
-    inner += kLineSums + QStringLiteral(" from _1km1y_pzGL where") + kPeriod;
+    inner += kLineSums + lines;
     if (interval) {
         inner += QStringLiteral(" and (") + field + QStringLiteral(" is not null)");
     }
@@ -432,25 +504,25 @@ std::optional<TotalStatement> BuildTotalSql(const Conditions& c) {
             values << QStringLiteral("(?)");
             valueParams << part.label;
         }
-        st.sql =
-            QStringLiteral("select p.column1 as ") + caption +
-            QStringLiteral(
-                ", coalesce(s.n, 0) as 记录条数, s.jfSL as 借方数量,"
-                " s.jfJE as 借方金额,"
-                " round(iif(s.jfSL <> 0, s.jfJE / s.jfSL, 0), 2) as 借方平均单价,"
-                " s.dfSL as 贷方数量, s.dfJE as 贷方金额,"
-                " round(iif(s.dfSL <> 0, s.dfJE / s.dfSL, 0), 2) as 贷方平均单价 from (values ") +
-            values.join(u',') + QStringLiteral(") p left join (") + inner +
-            QStringLiteral(") s on s.part = p.column1 order by ") + caption +
-            QStringLiteral(" collate GBK");
-        st.params << valueParams << labelParams << year << m1 << m2;
+        st.sql = QStringLiteral("select p.column1 as ") + caption +
+                 QStringLiteral(
+                     ", coalesce(s.n, 0) as 记录条数, s.jfSL as 借方数量,"
+                     " s.jfJE as 借方金额,"
+                     " round(iif(s.jfSL <> 0, s.jfJE / s.jfSL, 0), 2) as 借方平均单价,"
+                     " s.dfSL as 贷方数量, s.dfJE as 贷方金额,"
+                     " round(iif(s.dfSL <> 0, s.dfJE / s.dfSL, 0), 2) as 贷方平均单价 "
+                     "from (values ") +
+                 values.join(u',') + QStringLiteral(") p left join (") + inner +
+                 QStringLiteral(") s on s.part = p.column1 order by ") + caption +
+                 QStringLiteral(" collate GBK");
+        st.params << valueParams << labelParams << LineParams(plan, year, m1, m2);
         st.columns << caption << FigureColumns();
         return st;
     }
     st.sql = QStringLiteral("select ") + select.join(u',') + u',' + kResultFigures +
              QStringLiteral(" from (") + inner + QStringLiteral(") s") + joins +
              QStringLiteral(" group by ") + groupOrder + QStringLiteral(" order by ") + groupOrder;
-    st.params << labelParams << year << m1 << m2;
+    st.params << labelParams << LineParams(plan, year, m1, m2);
     for (int p = 1; p <= TotalMaxItems; ++p) {
         const int kind = c.order.KindAt(p);
         if (kind == kKjkm) {

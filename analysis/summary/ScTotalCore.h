@@ -101,7 +101,7 @@ struct IntervalPart {
 // The parts of checked bounds (2 to 5 of them).
 std::vector<IntervalPart> IntervalParts(const std::array<QString, 4>& bounds);
 
-// A statement and its values: A3's "0", "z" and the year first, then the statement's own.
+// A statement and its values, in the order of its "?".
 struct TotalStatement {
     QString sql;
     QVariantList params;
@@ -109,9 +109,27 @@ struct TotalStatement {
     QStringList columns;  // the result's column names, in order
 };
 
+// How the statement reads the lines of the period: the table from end to end, or the lines of
+// the months found through the index pzGL_year_month_pzh.  A period that holds most of the
+// set's lines is read faster from the table in its own order than line by line from an index
+// (the index on the code walks the table in code order, a page for nearly every line).
+enum class LineRead { Table, MonthIndex };
+struct LinePlan {
+    LineRead read = LineRead::Table;
+    // No line of the set has a code outside "0" to "z" (nor none): the lines need no test of
+    // their code.
+    bool everyCodeInRange = false;
+};
+
+// The plan for a period: through the months' index when the period holds less than a quarter of
+// the set's lines (estimated from a thousand lines whose numbers lie evenly spaced over the
+// set's), else the table; the table, testing the codes, when the set cannot be read.
+LinePlan ChooseLinePlan(const QString& dbFile, int year, int month1, int month2);
+
 // Runs the checks and builds the statement; nothing when a check stopped the run.  The year
 // and months must have passed their own checks.
-std::optional<TotalStatement> BuildTotalSql(const Conditions& conditions);
+std::optional<TotalStatement> BuildTotalSql(const Conditions& conditions,
+                                            const LinePlan& plan = LinePlan());
 
 // A result, kept compactly: the count and the six figures as numbers, the item columns as
 // indexes into the distinct texts they hold, so that a result of many rows costs little more

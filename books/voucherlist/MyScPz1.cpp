@@ -1,12 +1,15 @@
 #include "books/voucherlist/MyScPz1.h"
 
 #include <algorithm>
+#include <thread>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColor>
 #include <QComboBox>
 #include <QDate>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -83,7 +87,7 @@ int TfrmScPz1::ChooserRows() const {
 }
 
 bool TfrmScPz1::ListHoldsLines() const {
-    return qryPzList && qryPzList->IsOpen() && !qryPzList->IsEmpty();
+    return qryPzList && !qryPzList->IsEmpty();
 }
 
 // ---- layout ----
@@ -436,6 +440,9 @@ ScPz1::Conditions TfrmScPz1::TypedConditions() const {
 }
 
 void TfrmScPz1::btnQueryClick() {
+    if (querying_) {
+        return;
+    }
     if (!SetWithDatabase()) {
         ShowInformation(QStringLiteral("请先选择账套！"));
         return;
@@ -445,7 +452,6 @@ void TfrmScPz1::btnQueryClick() {
         return;  // no lines; the totals line and the page stay as they were
     }
     lblTotals->setText(ScPz1::TotalsText(ScPz1::Sum(*qryPzList)));
-    qryPzList->First();
     PageControl1->setCurrentWidget(TabSheet2);
 }
 
@@ -458,12 +464,34 @@ bool TfrmScPz1::OpenPzListQuery() {
         return false;  // a bound that is no number reads no list
     }
     PzListWhere = query->where;
-    if (!OpenQuery(qryPzList, SetInfo.dbFile, query->sql, query->params)) {
-        const QString reason = qryPzList->ErrorText();
-        CloseQuery(qryPzList, true);
+    auto list = std::make_unique<ScPz1::LineList>();
+    QString reason;
+    bool read = false;
+    {
+        querying_ = true;
+        btnQuery->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QPointer<TfrmScPz1> alive(this);
+        QEventLoop wait;
+        const QString db = SetInfo.dbFile;
+        std::thread reader([&] {
+            read = list->Open(db, *query, &reason);
+            QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        wait.exec();
+        reader.join();
+        QApplication::restoreOverrideCursor();
+        if (!alive) {
+            return false;  // the window went while the lines were read
+        }
+        querying_ = false;
+        btnQuery->setEnabled(true);
+    }
+    if (!read) {
         ShowError(DbFailureText(QStringLiteral("凭证一览表没有查询出来！"), reason));
         return false;
     }
+    qryPzList = std::move(list);
     ListSet = SetInfo;
     ListSort = {};
     isAutoField_ = qryPzList->FieldIndex(QStringLiteral("IsAuto1"));
@@ -477,7 +505,7 @@ bool TfrmScPz1::OpenPzListQuery() {
 
 void TfrmScPz1::CloseList() {
     DBGrid1->SetDataSource(nullptr);  // the grid lets go of the rows before they are freed
-    CloseQuery(qryPzList, true);
+    qryPzList.reset();
 }
 
 void TfrmScPz1::InitPzListGrid() {
@@ -527,8 +555,19 @@ void TfrmScPz1::DBGrid1TitleClick(int col) {
     if (!ListHoldsLines() || col < 0 || col >= ScPz1::kColCount) {
         return;
     }
-    ListSort = ScPz1::NextSort(ListSort, ScPz1::Columns()[static_cast<size_t>(col)].field);
-    qryPzList->SortBy(ListSort.field, ListSort.descending);
+    const ScPz1::Sort next =
+        ScPz1::NextSort(ListSort, ScPz1::Columns()[static_cast<size_t>(col)].field);
+    QString reason;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool sorted = qryPzList->SortBy(next.field, next.descending, &reason);
+    QApplication::restoreOverrideCursor();
+    if (!sorted) {
+        if (!reason.isEmpty()) {
+            ShowError(DbFailureText(QStringLiteral("凭证一览表没有查询出来！"), reason));
+        }
+        return;
+    }
+    ListSort = next;
     DBGrid1->SetDataSource(ScPz1::RowSource(*qryPzList));
     SetRowHeights();
 }
@@ -580,16 +619,35 @@ void TfrmScPz1::DBGrid1DblClick(int row) {
     SetRowHeights();
 }
 
-void TfrmScPz1::btnToXlsClick() {
-    if (!qryPzList || !qryPzList->IsOpen() || ListSet.dbFile.isEmpty()) {
-        return;
-    }
+bool TfrmScPz1::ListExportData(DbGridData* data, QString* error) const {
     QStringList figures;
     for (int c = ScPz1::kColFirstFigure; c <= ScPz1::kColLastFigure; ++c) {
         figures << DBGrid1->Cells(c, 0);
     }
-    ExportDbGrid(ScPz1::ExportData(*qryPzList, chkDspALL->isChecked(), figures),
-                 ScPz1::ExportName(ListSet.ztName));
+    std::unique_ptr<DbQuery> all;
+    if (!qryPzList->ReadAll(all, ListSort.field, ListSort.descending, error)) {
+        CloseQuery(all, true);
+        return false;
+    }
+    *data = ScPz1::ExportData(*all, chkDspALL->isChecked(), figures);
+    CloseQuery(all, true);
+    return true;
+}
+
+void TfrmScPz1::btnToXlsClick() {
+    if (!qryPzList || ListSet.dbFile.isEmpty()) {
+        return;
+    }
+    DbGridData data;
+    QString reason;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool read = ListExportData(&data, &reason);
+    QApplication::restoreOverrideCursor();
+    if (!read) {
+        ShowError(DbFailureText(QStringLiteral("凭证一览表没有查询出来！"), reason));
+        return;
+    }
+    ExportDbGrid(data, ScPz1::ExportName(ListSet.ztName));
 }
 
 void TfrmScPz1::btnPrintClick() {

@@ -77,7 +77,7 @@ public:
     // database is missing.
     BookSetInfo SetInfo;
     // The open list and the set it was queried on (double click and export read from it).
-    std::unique_ptr<DbQuery> qryPzList;
+    std::unique_ptr<ScPz1::LineList> qryPzList;
     BookSetInfo ListSet;
     QString PzListWhere;
     ScPz1::Sort ListSort;
@@ -88,11 +88,16 @@ public:
     bool ListHoldsLines() const;
     // The conditions as typed.
     ScPz1::Conditions TypedConditions() const;
+    // What 导出到Excel writes: the whole list in the order shown (read again from the set); false,
+    // with the reason, when it cannot be read.
+    bool ListExportData(DbGridData* data, QString* error) const;
 
 public Q_SLOTS:
     void cmbZTSelect();
     void btnKMClick();
     void btnFZClick();
+    // The lines are read on a thread of their own while the window paints, 查询 disabled: a
+    // second 查询 while they are read starts nothing.
     void btnQueryClick();
     bool OpenPzListQuery();
     void InitPzListGrid();
@@ -125,6 +130,7 @@ private:
     void MoveAlongPath(QObject* field, int key);
 
     BookPeriodUi* period_ = nullptr;
+    bool querying_ = false;  // while a query's lines are read
     int isAutoField_ = -1;
     int pzhField_ = -1;
 };

@@ -3,9 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <QHash>
+
 #include "books/ledgers/BookSet.h"
 #include "books/toolkit/BookText.h"
 #include "core/base/Codes.h"
+#include "core/db/DbRowReader.h"
+#include "core/db/MyDBUtils.h"
 #include "core/text/Rounding.h"
 
 namespace ScPz1 {
@@ -29,9 +33,11 @@ std::optional<QVariant> Amount(const QString& text) {
     return ok && std::isfinite(value) ? std::optional<QVariant>(value) : std::nullopt;
 }
 
+// The grid's rows over a list of either kind.
+template <typename List>
 class ListRows final : public BookRowSource {
 public:
-    explicit ListRows(const DbQuery& list) : list_(list) {
+    explicit ListRows(const List& list) : list_(list) {
         for (const Column& c : Columns()) {
             fields_.push_back(list.FieldIndex(c.field));
         }
@@ -45,7 +51,7 @@ public:
     }
 
 private:
-    const DbQuery& list_;
+    const List& list_;
     std::vector<int> fields_;  // the list's field of each grid column, -1 for none
 };
 
@@ -102,10 +108,12 @@ QString LineOrder(const QString& pzOrder) {
 std::optional<ListQuery> BuildListQuery(const Conditions& c, const QString& pzOrder) {
     ListQuery q;
     q.params = {QStringLiteral("0"), QStringLiteral("z"), c.year.trimmed()};
-    QStringList parts;
-    bool valid = true;
-    // One condition on a bound: none for a blank text unless `always`.
-    auto bound = [&](const char* condition, const QString& text, bool always, bool whole) {
+    QStringList parts, lineParts;
+    bool valid = true, names = false, items = false;
+    // One condition on a bound: none for a blank text unless `always`.  `field` is A4's, `line`
+    // the same read from the line (p).
+    auto bound = [&](const char* field, const char* op, const QString& text, bool always,
+                     bool whole) {
         if (!always && text.trimmed().isEmpty()) {
             return;
         }
@@ -114,34 +122,339 @@ std::optional<ListQuery> BuildListQuery(const Conditions& c, const QString& pzOr
             valid = false;
             return;
         }
-        parts << QString::fromLatin1(condition);
+        parts << QStringLiteral("(%1 %2 ?)").arg(QLatin1String(field), QLatin1String(op));
+        lineParts << QStringLiteral("(p.%1 %2 ?)").arg(QLatin1String(field), QLatin1String(op));
         q.params << *value;
     };
-    auto contains = [&](const char* condition, const QString& text) {
+    auto contains = [&](const char* field, const char* line, const QString& text) {
         const QString trimmed = text.trimmed();
         if (!trimmed.isEmpty()) {
-            parts << QString::fromLatin1(condition);
+            parts << QStringLiteral("(%1 like ?)").arg(QLatin1String(field));
+            lineParts << QStringLiteral("(%1 like ?)").arg(QLatin1String(line));
             q.params << QString(u'%' + trimmed + u'%');
         }
     };
-    bound("(month >= ?)", c.month1, true, true);
-    bound("(month <= ?)", c.month2, true, true);
-    bound("(pzh >= ?)", c.pzh1, false, true);
-    bound("(pzh <= ?)", c.pzh2, false, true);
-    contains("(zy like ?)", c.zy);
-    contains("(kjkmmc like ?)", c.km);
-    contains("(fzkmmc1 like ?)", c.fz);
-    bound("(jfje >= ?)", c.jf1, false, false);
-    bound("(jfje <= ?)", c.jf2, false, false);
-    bound("(dfje >= ?)", c.df1, false, false);
-    bound("(dfje <= ?)", c.df2, false, false);
+    bound("month", ">=", c.month1, true, true);
+    bound("month", "<=", c.month2, true, true);
+    bound("pzh", ">=", c.pzh1, false, true);
+    bound("pzh", "<=", c.pzh2, false, true);
+    contains("zy", "p.zy", c.zy);
+    contains("kjkmmc", "b.mc", c.km);
+    contains("fzkmmc1", "f1.mc", c.fz);
+    names = !c.km.trimmed().isEmpty();
+    items = !c.fz.trimmed().isEmpty();
+    bound("jfje", ">=", c.jf1, false, false);
+    bound("jfje", "<=", c.jf2, false, false);
+    bound("dfje", ">=", c.df1, false, false);
+    bound("dfje", "<=", c.df2, false, false);
     if (!valid) {
         return std::nullopt;
     }
     q.where = parts.join(QStringLiteral(" and "));
     q.sql = QStringLiteral("select * from A4 where ") + q.where +
             QStringLiteral(" order by year, month, pzh,") + LineOrder(pzOrder);
+    // The lines of the year found through the months' index ("+p.kjdm" keeps the planner off the
+    // index on the code, which would read the table in code order).
+    q.lineNames = names;
+    q.lineItems = items;
+    q.lineWhere = QStringLiteral(" where (+p.kjdm >= ?) and (+p.kjdm <= ?) and (p.year = ?) and ") +
+                  lineParts.join(QStringLiteral(" and "));
+    q.lineOrder = QStringLiteral(" order by p.year, p.month, p.pzh,") +
+                  (pzOrder == QLatin1String("0") ? QStringLiteral(" p.XhInPzh, p.id")
+                                                 : QStringLiteral(" p.dfje, p.jfje, p.id"));
     return q;
+}
+
+namespace {
+
+// The fields of A4 read from the line (p), its account's full name (b), its item (f1) and its
+// counter-party (f2).
+const std::pair<const char*, const char*> kLineFields[] = {
+    {"id", "p.id"},
+    {"year", "p.year"},
+    {"month", "p.month"},
+    {"day", "p.day"},
+    {"pzh", "p.pzh"},
+    {"XhinPzh", "p.XhinPzh"},
+    {"fjs", "p.fjs"},
+    {"zy", "p.zy"},
+    {"kjdm", "p.kjdm"},
+    {"kjsx", "p.kjsx"},
+    {"fzdm1", "p.fzdm1"},
+    {"fzdm2", "p.fzdm2"},
+    {"fzsx", "p.fzsx"},
+    {"qtxx1", "p.qtxx1"},
+    {"qtxx2", "p.qtxx2"},
+    {"jfSL", "p.jfSL"},
+    {"jfDJ", "p.jfDJ"},
+    {"jfJE", "p.jfJE"},
+    {"dfSL", "p.dfSL"},
+    {"dfDJ", "p.dfDJ"},
+    {"dfJE", "p.dfJE"},
+    {"IsAuto1", "iif(p.IsAuto, '是', '否')"},
+    {"IsCheck1", "iif(p.IsCheck, '是', '否')"},
+    {"IsJZ1", "iif(p.IsJZ, '是', '否')"},
+    {"zdRen", "p.zdRen"},
+    {"shRen", "p.shRen"},
+    {"jzRen", "p.jzRen"},
+    {"zgRen", "p.zgRen"},
+    {"bz", "p.bz"},
+    {"kjkmMc", "b.mc"},
+    {"fzkmmc1", "f1.mc"},
+    {"fzkmFLMC", "f1.flMC"},
+    {"fzkmmc2", "f2.mc"},
+};
+
+QString FieldExpr(int field) {
+    const auto& f = kLineFields[field];
+    return QString::fromUtf8(f.second) + QStringLiteral(" as ") + QString::fromLatin1(f.first);
+}
+
+// The lines with every name joined.
+const QString kAllJoins = QStringLiteral(
+    " from pzGL p left join kjkmEndALL b on p.kjdm = b.dm left join fzkmGL f1 on p.fzdm1 = f1.id"
+    " left join fzkmGL f2 on p.fzdm2 = f2.id");
+
+// Letters A to Z as a to z, as SQLite's NOCASE compares them.
+QString AsciiLower(QString text) {
+    for (QChar& c : text) {
+        if (c >= u'A' && c <= u'Z') {
+            c = QChar(c.unicode() + (u'a' - u'A'));
+        }
+    }
+    return text;
+}
+
+// The lines a block of the list holds.
+constexpr int kBlockLines = 128;
+// The blocks kept.
+constexpr size_t kBlocksKept = 8;
+
+// ToCents, without its decimal rounding for an amount that lies clearly within a thousandth of a
+// cent of a whole cent (every amount a voucher holds): the same cents.
+qint64 Cents(double amount) {
+    const double hundred = amount * 100.0;
+    if (std::fabs(hundred) < 1e12) {
+        const double whole = std::nearbyint(hundred);
+        if (std::fabs(hundred - whole) < 1e-3) {
+            return static_cast<qint64>(whole);
+        }
+    }
+    return ToCents(amount);
+}
+
+}  // namespace
+
+struct LineList::Block {
+    int first = 0;  // the index among the shown lines of its first line
+    std::unique_ptr<DbQuery> lines;
+    std::vector<int> recNo;  // of each of its lines in `lines`
+};
+
+LineList::LineList() = default;
+LineList::~LineList() = default;
+
+const QStringList& LineList::FieldNames() {
+    static const QStringList names = [] {
+        QStringList n;
+        for (const auto& f : kLineFields) {
+            n << QString::fromLatin1(f.first);
+        }
+        return n;
+    }();
+    return names;
+}
+
+int LineList::FieldIndex(const QString& name) const {
+    const QStringList& names = FieldNames();
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* error) {
+    db_ = dbFile;
+    query_ = query;
+    listed_.clear();
+    shown_.clear();
+    blocks_.clear();
+    names_.reset();
+    totals_ = {};
+    QString from = QStringLiteral(" from pzGL p");
+    if (query.lineNames) {
+        from += QStringLiteral(" left join kjkmEndALL b on p.kjdm = b.dm");
+    }
+    if (query.lineItems) {
+        from += QStringLiteral(" left join fzkmGL f1 on p.fzdm1 = f1.id");
+    }
+    Totals t;
+    // One pass over the year's pages: SQLite keeps few of them meanwhile.
+    constexpr int kListCacheKb = 1024;
+    const bool read = ReadRowsSparingCache(
+        dbFile, kListCacheKb,
+        QStringLiteral("select p.id, p.jfje, p.dfje") + from + query.lineWhere + query.lineOrder,
+        query.params, nullptr,
+        [&](const DbRow& row) {
+            listed_.push_back(row.Int(0));
+            t.debitCents += Cents(row.Double(1));
+            t.creditCents += Cents(row.Double(2));
+        },
+        error);
+    if (!read) {
+        listed_.clear();
+        return false;
+    }
+    listed_.shrink_to_fit();
+    t.count = static_cast<int>(listed_.size());
+    totals_ = t;
+    return true;
+}
+
+const LineList::Block* LineList::BlockOf(int recNo, int* row) const {
+    const int index = recNo - 1;
+    if (index < 0 || index >= RecordCount()) {
+        return nullptr;
+    }
+    const int first = index - index % kBlockLines;
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+        if (blocks_[i]->first == first) {
+            if (i + 1 != blocks_.size()) {
+                std::rotate(blocks_.begin() + static_cast<std::ptrdiff_t>(i),
+                            blocks_.begin() + static_cast<std::ptrdiff_t>(i) + 1, blocks_.end());
+            }
+            *row = blocks_.back()->recNo[static_cast<size_t>(index - first)];
+            return blocks_.back().get();
+        }
+    }
+    auto block = std::make_unique<Block>();
+    block->first = first;
+    const int count = std::min(kBlockLines, RecordCount() - first);
+    QStringList select, marks;
+    for (int f = 0; f < static_cast<int>(std::size(kLineFields)); ++f) {
+        select << FieldExpr(f);
+    }
+    QVariantList ids;
+    for (int i = 0; i < count; ++i) {
+        marks << QStringLiteral("?");
+        ids << Shown()[static_cast<size_t>(first + i)];
+    }
+    const QString inBlock = QStringLiteral(" where p.id in (") + marks.join(u',') + u')';
+    // The accounts' full names are read once for the list; a block joins those of its codes,
+    // given as values (compared as the lines' codes compare, letter case aside).
+    if (!names_) {
+        QHash<QString, QString> names;
+        if (!ReadRows(db_, QStringLiteral("select dm, mc from kjkmEndALL"), {}, nullptr,
+                      [&names](const DbRow& row) {
+                          if (!row.IsNull(0)) {
+                              names.insert(AsciiLower(row.Text(0)),
+                                           row.IsNull(1) ? QString() : row.Text(1));
+                          }
+                      })) {
+            return nullptr;
+        }
+        names_ = std::move(names);
+    }
+    QStringList codes;
+    QVariantList codeNames;
+    if (!ReadRows(db_, QStringLiteral("select distinct p.kjdm from pzGL p") + inBlock, ids, nullptr,
+                  [&](const DbRow& row) {
+                      const auto found = names_->constFind(AsciiLower(row.Text(0)));
+                      if (!row.IsNull(0) && found != names_->cend()) {
+                          codes << (codes.isEmpty() ? QStringLiteral("select ? as dm, ? as mc")
+                                                    : QStringLiteral("select ?, ?"));
+                          codeNames << row.Text(0) << *found;
+                      }
+                  })) {
+        return nullptr;
+    }
+    const QString names = codes.isEmpty() ? QStringLiteral("select null as dm, null as mc where 0")
+                                          : codes.join(QStringLiteral(" union all "));
+    if (!OpenQuery(block->lines, db_,
+                   QStringLiteral("select ") + select.join(u',') +
+                       QStringLiteral(" from pzGL p left join (") + names +
+                       QStringLiteral(") b on p.kjdm = b.dm left join fzkmGL f1 on p.fzdm1 = "
+                                      "f1.id left join fzkmGL f2 on p.fzdm2 = f2.id") +
+                       inBlock,
+                   codeNames + ids)) {
+        return nullptr;
+    }
+    QHash<qint64, int> at;
+    for (int r = 1; r <= block->lines->RecordCount(); ++r) {
+        at.insert(block->lines->ValueAt(r, 0).toLongLong(), r);
+    }
+    block->recNo.resize(static_cast<size_t>(count), 0);
+    for (int i = 0; i < count; ++i) {
+        block->recNo[static_cast<size_t>(i)] = at.value(Shown()[static_cast<size_t>(first + i)], 0);
+    }
+    if (blocks_.size() >= kBlocksKept) {
+        blocks_.erase(blocks_.begin());
+    }
+    blocks_.push_back(std::move(block));
+    *row = blocks_.back()->recNo[static_cast<size_t>(index - first)];
+    return blocks_.back().get();
+}
+
+QVariant LineList::ValueAt(int recNo, int field) const {
+    int row = 0;
+    const Block* block = BlockOf(recNo, &row);
+    return block != nullptr && row > 0 ? block->lines->ValueAt(row, field) : QVariant();
+}
+
+DbRecord LineList::RecordAt(int recNo) const {
+    int row = 0;
+    const Block* block = BlockOf(recNo, &row);
+    return block != nullptr && row > 0 ? block->lines->RecordAt(row) : DbRecord();
+}
+
+bool LineList::SortBy(const QString& field, bool descending, QString* error) {
+    const int f = FieldIndex(field);
+    if (f < 0) {
+        return false;
+    }
+    // The field of every line in the list's order, sorted as the list's query sorts it.
+    std::unique_ptr<DbQuery> keys;
+    if (!OpenQuery(keys, db_,
+                   QStringLiteral("select p.id as id, ") + FieldExpr(f) + kAllJoins +
+                       query_.lineWhere + query_.lineOrder,
+                   query_.params)) {
+        if (error != nullptr) {
+            *error = keys ? keys->ErrorText() : QString();
+        }
+        return false;
+    }
+    keys->SortBy(QString::fromLatin1(kLineFields[f].first), descending);
+    std::vector<qint64> shown;
+    shown.reserve(listed_.size());
+    for (int r = 1; r <= keys->RecordCount(); ++r) {
+        shown.push_back(keys->ValueAt(r, 0).toLongLong());
+    }
+    if (shown.size() != listed_.size()) {
+        return false;  // the set changed since the query: the order shown stays
+    }
+    shown_ = std::move(shown);
+    blocks_.clear();
+    return true;
+}
+
+bool LineList::ReadAll(std::unique_ptr<DbQuery>& all, const QString& sortField, bool descending,
+                       QString* error) const {
+    if (!OpenQuery(all, db_, query_.sql, query_.params)) {
+        if (error != nullptr) {
+            *error = all ? all->ErrorText() : QString();
+        }
+        return false;
+    }
+    if (!sortField.isEmpty()) {
+        all->SortBy(sortField, descending);
+    }
+    return true;
+}
+
+Totals Sum(const LineList& list) {
+    return list.ListTotals();
 }
 
 Totals Sum(const DbQuery& list) {
@@ -186,7 +499,11 @@ QString FieldText(const QVariant& value) {
 }
 
 std::shared_ptr<const BookRowSource> RowSource(const DbQuery& list) {
-    return std::make_shared<ListRows>(list);
+    return std::make_shared<ListRows<DbQuery>>(list);
+}
+
+std::shared_ptr<const BookRowSource> RowSource(const LineList& list) {
+    return std::make_shared<ListRows<LineList>>(list);
 }
 
 Rgb LineColour(const QString& isAuto1, qint64 pzh) {

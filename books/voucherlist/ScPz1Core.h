@@ -5,6 +5,8 @@
 // with their count and their debit and credit totals; the grid's 30 columns with the texts,
 // colours and titles they show; the order of the title clicks; the journal details of a line;
 // the workbook export and the hand-over to the voucher print settings.  Nothing is written.
+// The window holds the list as a LineList: the lines' numbers only, read in the list's order
+// with the totals in one pass, each shown line's fields read with its block when drawn.
 //
 // Grid columns (the A4 fields, title row 0): 0 年, 1 月, 2 日, 3 凭证号, 4 附件数, 5 摘要,
 // 6 会计科目代码, 7 会计科目名称, 8 辅助科目名称, 9 借方金额, 10 贷方金额, 11 制单人, 12 审核人,
@@ -14,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -76,6 +79,11 @@ struct ListQuery {
     QString where;  // the condition (PzListWhere), "?" for each value
     QString sql;
     QVariantList params;  // "0", "z", the year, then the values of the condition
+    // The same lines read from pzGL itself (p) with the account's full name (b) and the item's
+    // name (f1) joined when the condition reads them; the same values (LineList).
+    QString lineWhere;  // " where ..."
+    bool lineNames = false, lineItems = false;
+    QString lineOrder;  // " order by p.year, ..."
 };
 // Nothing when a month, a voucher number or an amount is no number (a lone sign or point, a blank
 // month): no list can be read from such conditions.
@@ -98,6 +106,57 @@ QString CentsText(qint64 cents);
 // The totals line: "●记 录 数：" + count + four blanks + "●借方合计：" + debit + five blanks +
 // "●贷方合计：" + credit.
 QString TotalsText(const Totals& totals);
+
+// The lines of a list held as their numbers, in the list's order and in the order shown; a line's
+// fields (those of A4, each as A4 gives it) are read with those of its neighbours when first
+// asked for, a few blocks of them kept.  A year of a million lines holds 8 bytes a line (16 once
+// sorted).
+class LineList {
+public:
+    LineList();
+    ~LineList();
+    LineList(const LineList&) = delete;
+    LineList& operator=(const LineList&) = delete;
+
+    // Reads the numbers of the lines of `query` in its order, with their count and totals.
+    // False, with the reason, when the database cannot be read.
+    bool Open(const QString& dbFile, const ListQuery& query, QString* error);
+
+    int RecordCount() const { return static_cast<int>(listed_.size()); }
+    bool IsEmpty() const { return listed_.empty(); }
+    const Totals& ListTotals() const { return totals_; }
+    // The fields of A4, in its order; -1 for a name that is none (letter case aside).
+    static const QStringList& FieldNames();
+    int FieldIndex(const QString& name) const;
+    bool HasField(const QString& name) const { return FieldIndex(name) >= 0; }
+    // The value of a field of the shown line `recNo` (1-based), or an invalid value.
+    QVariant ValueAt(int recNo, int field) const;
+    // The shown line `recNo` (1-based); valid until the next line is asked for.
+    DbRecord RecordAt(int recNo) const;
+
+    // Shows the lines ordered by `field` (a stable sort of the list's order, as a query of the
+    // whole list would sort them).  False, with the reason, when the database cannot be read.
+    bool SortBy(const QString& field, bool descending, QString* error);
+    // The whole list as A4 gives it, in the order shown (the export).
+    bool ReadAll(std::unique_ptr<DbQuery>& all, const QString& sortField, bool descending,
+                 QString* error) const;
+
+private:
+    struct Block;
+    const Block* BlockOf(int recNo, int* row) const;
+
+    QString db_;
+    ListQuery query_;
+    std::vector<qint64> listed_;  // the lines in the list's order
+    std::vector<qint64> shown_;   // in the order shown once sorted; empty: the list's order
+    const std::vector<qint64>& Shown() const { return shown_.empty() ? listed_ : shown_; }
+    Totals totals_;
+    mutable std::vector<std::unique_ptr<Block>> blocks_;  // the most recently read last
+    // The accounts' full names by code (letters A to Z as a to z), read with the first block.
+    mutable std::optional<QHash<QString, QString>> names_;
+};
+Totals Sum(const LineList& list);
+std::shared_ptr<const BookRowSource> RowSource(const LineList& list);
 
 // A value as its field gives it: a whole number plainly, a fraction in the general form (up to 15
 // significant digits, no separators), a text as stored, null as nothing.

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "analysis/AnalysisCommands.h"
 #include "analysis/summary/MyScGridColHide.h"
@@ -24,6 +25,7 @@
 #include "books/toolkit/BookRadioGroup.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"
+#include "core/db/DbConnection.h"
 #include "core/dialogs/MyHelp.h"
 #include "core/workbook/MyToXls.h"
 #include "core/workbook/XlsxFile.h"
@@ -221,6 +223,56 @@ private Q_SLOTS:
         w.btnConfirm->click();
         QCOMPARE(messages.Count(), 0);
         QCOMPARE(w.PageControl1->currentIndex(), 0);
+    }
+
+    // While another program copy holds the set's write lock, the run waits for it on a thread of
+    // its own: the window paints, its bar runs, and a second click of 确定 starts nothing; the
+    // result is then that of a run that never waited.
+    void theWindowPaintsWhileTheRunWaitsAndASecondClickStartsNothing() {
+        TfrmScTotal w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ChooseSet(w);
+        Tick(w, {kKjkm, kMonth});
+        MessageRecorder messages;
+        w.btnConfirm->click();
+        const QStringList unhindered = w.StringGrid1->Rows(1);
+        const int rows = w.StringGrid1->RowCount();
+        QVERIFY(rows > 3);
+        w.PageControl1->setCurrentIndex(0);
+        QTest::qWait(0);
+
+        DbConnection writer;
+        QVERIFY(writer.Open(folder_->Db()));
+        QVERIFY(writer.Exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        bool busy = false, painted = false, clickedAgain = false;
+        struct PaintSpy : QObject {
+            bool* painted;
+            explicit PaintSpy(bool* p) : painted(p) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                *painted = *painted || e->type() == QEvent::Paint;
+                return false;
+            }
+        } spy(&painted);
+        QTimer::singleShot(0, &w, [&] {
+            busy = !w.btnConfirm->isEnabled() && w.prgBar1->maximum() == 0;
+            w.prgBar1->installEventFilter(&spy);
+            w.prgBar1->update();
+            (void)QTest::qWaitFor([&] { return painted; }, 600000);
+            QTest::mouseClick(w.btnConfirm, Qt::LeftButton);
+            clickedAgain = true;
+            QVERIFY(writer.Exec(QStringLiteral("COMMIT")));
+        });
+        QTest::mouseClick(w.btnConfirm, Qt::LeftButton);
+        QVERIFY(clickedAgain);
+        QVERIFY(busy);
+        QVERIFY(painted);
+        QCOMPARE(messages.Count(), 0);
+        QVERIFY(w.btnConfirm->isEnabled());
+        QCOMPARE(w.PageControl1->currentIndex(), 1);
+        QCOMPARE(w.StringGrid1->RowCount(), rows);
+        QCOMPARE(w.StringGrid1->Rows(1), unhindered);
+        w.prgBar1->removeEventFilter(&spy);
     }
 
     void theYearAndMonthsAreChecked() {

@@ -195,8 +195,8 @@ protected:
         }
     }
 
-    TotalResult Run(const Conditions& c) {
-        const std::optional<TotalStatement> st = BuildTotalSql(c);
+    TotalResult Run(const Conditions& c, const LinePlan& plan = LinePlan()) {
+        const std::optional<TotalStatement> st = BuildTotalSql(c, plan);
         EXPECT_TRUE(st.has_value());
         TotalResult result;
         QString error;
@@ -409,6 +409,118 @@ TEST_F(ScTotalQueryTest, AccountsOfOneNameInGbkOrderComeByTheirCodes) {
     }
 }
 
+// The lines are the same whichever way they are read: those of the codes "0" to "z" of the year
+// and months (a line without a code, or of a code outside the range, or of another year, is
+// none), the groups those over A3.  The code is left untested only while every line's code lies
+// in the range.
+TEST_F(ScTotalQueryTest, EveryWayOfReadingTheLinesGivesTheSameRows) {
+    const struct {
+        const char* label;
+        std::initializer_list<int> kinds;
+        const char* month2;
+    } cases[] = {
+        {"no item", {}, "3"},
+        {"interval only", {kInterval}, "3"},
+        {"会计科目, 月", {kKjkm, kMonth}, "12"},
+        {"辅助科目, 日", {kFzkm, kDay}, "2"},
+        {"摘要, interval", {kZy, kInterval}, "4"},
+    };
+    auto check = [&](const std::vector<LinePlan>& plans) {
+        for (const auto& k : cases) {
+            const Conditions c = Period(k.kinds, QString::fromLatin1(k.month2));
+            const QStringList first = Rows(Run(c, plans[0]));
+            for (const LinePlan& plan : plans) {
+                EXPECT_EQ(Rows(Run(c, plan)), first)
+                    << k.label << " " << static_cast<int>(plan.read) << plan.everyCodeInRange;
+            }
+            if (c.order.Count() > 0) {
+                EXPECT_EQ(first, OverA3(c)) << k.label;
+            } else {
+                EXPECT_TRUE(first.last().startsWith(QStringLiteral("2008年1月～3月全部凭证|10|")))
+                    << first.last().toStdString();
+            }
+        }
+    };
+    EXPECT_TRUE(ChooseLinePlan(set_.Db(), 2008, 1, 12).everyCodeInRange);
+    check({{LineRead::Table, true},
+           {LineRead::MonthIndex, true},
+           {LineRead::Table, false},
+           {LineRead::MonthIndex, false}});
+    const char* odd[] = {"NULL", "'~1'", "''", "'/'"};
+    for (const char* code : odd) {
+        set_.Exec(QStringLiteral("DELETE FROM pzGL WHERE zy = 'odd'"));
+        set_.Exec(QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, "
+                                 "jfJE, dfJE, zdRen) VALUES (2008, 2, 3, 7, 1, 'odd', %1, 1, 0, "
+                                 "'x')")
+                      .arg(QLatin1String(code)));
+        EXPECT_FALSE(ChooseLinePlan(set_.Db(), 2008, 1, 12).everyCodeInRange) << code;
+        check({{LineRead::Table, false}, {LineRead::MonthIndex, false}});
+    }
+}
+
+// A period holding most of the set's lines reads the table from end to end; a small share is
+// found through the months' index (never through the index on the code, which reads the table
+// in code order).
+TEST_F(ScTotalQueryTest, TheWayOfReadingFollowsThePeriodsShareOfTheLines) {
+    // The set's lines: the fixture's of 2008 alone (4 in January, 2 in February, 4 in March, 1
+    // in April), then with 40 of 2007 after them.
+    set_.Exec(QStringLiteral("DELETE FROM pzGL WHERE year <> 2008"));
+    const struct {
+        int year, month1, month2;
+        LineRead way;
+        const char* step;  // of the plan
+        int linesOf2007 = 0;
+    } cases[] = {
+        {2008, 1, 12, LineRead::Table, "SCAN pzGL"},
+        {2008, 1, 3, LineRead::Table, "SCAN pzGL"},
+        {2008, 4, 4, LineRead::MonthIndex, "SEARCH pzGL USING INDEX pzGL_year_month_pzh"},
+        {2008, 2, 2, LineRead::MonthIndex, "SEARCH pzGL USING INDEX pzGL_year_month_pzh"},
+        {2009, 1, 12, LineRead::MonthIndex, "SEARCH pzGL USING INDEX pzGL_year_month_pzh"},
+        {2008, 1, 12, LineRead::MonthIndex, "SEARCH pzGL USING INDEX pzGL_year_month_pzh", 40},
+        {2007, 1, 12, LineRead::Table, "SCAN pzGL", 40},
+    };
+    int linesOf2007 = 0;
+    for (const auto& k : cases) {
+        for (; linesOf2007 < k.linesOf2007; ++linesOf2007) {
+            set_.Exec(QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, "
+                                     "jfJE, dfJE, zdRen) VALUES (2007, 5, 1, 1, ?, 'x', '1001', "
+                                     "1, 0, 'x')"),
+                      {linesOf2007 + 1});
+        }
+        const QString label = QStringLiteral("%1 %2-%3, %4 lines of 2007")
+                                  .arg(k.year)
+                                  .arg(k.month1)
+                                  .arg(k.month2)
+                                  .arg(k.linesOf2007);
+        const LinePlan plan = ChooseLinePlan(set_.Db(), k.year, k.month1, k.month2);
+        EXPECT_EQ(plan.read, k.way) << label.toStdString();
+        Conditions c = Period({kKjkm, kMonth});
+        c.year = QString::number(k.year);
+        c.month1 = QString::number(k.month1);
+        c.month2 = QString::number(k.month2);
+        for (const bool everyCode : {true, false}) {
+            const std::optional<TotalStatement> st =
+                BuildTotalSql(c, LinePlan{plan.read, everyCode});
+            ASSERT_TRUE(st);
+            std::unique_ptr<DbQuery> q;
+            ASSERT_TRUE(OpenQuery(q, set_.Db(), QStringLiteral("explain query plan ") + st->sql,
+                                  st->params))
+                << q->ErrorText().toStdString();
+            QStringList lines;
+            for (q->First(); !q->Eof(); q->Next()) {
+                const QString step = q->AsString(QStringLiteral("detail"));
+                if (step.contains(QStringLiteral(" pzGL"))) {
+                    lines << step;
+                }
+            }
+            ASSERT_EQ(lines.size(), 1) << label.toStdString() << "\n"
+                                       << lines.join(u'\n').toStdString();
+            EXPECT_TRUE(lines[0].startsWith(QString::fromLatin1(k.step)))
+                << label.toStdString() << ": " << lines[0].toStdString();
+        }
+    }
+}
+
 // The statement groups and orders in one sorting, on a connection whose cache is small while it
 // runs and given back its size afterwards (the connection goes back to the pool for others).
 TEST_F(ScTotalQueryTest, OneSortingAndTheCacheGivenBack) {
@@ -544,7 +656,7 @@ TEST_F(ScTotalQueryTest, YearAndMonthsAreBound) {
 TEST_F(ScTotalQueryTest, AQueryThatCannotOpenSaysWhy) {
     const qint64 before = CacheSize();
     TotalStatement st = *BuildTotalSql(Period({kMonth}));
-    st.sql.replace(QStringLiteral("_1km1y_pzGL"), QStringLiteral("noSuchTable"));
+    st.sql.replace(QStringLiteral(" from pzGL "), QStringLiteral(" from noSuchTable "));
     TotalResult r;
     QString error;
     EXPECT_FALSE(OpenTotal(set_.Db(), st, &r, &error));

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "books/BookCommands.h"
 #include "books/tests/BookWindowFixture.h"
@@ -19,6 +20,7 @@
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/StringGrid.h"
+#include "core/db/DbConnection.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/MySelect2.h"
@@ -277,6 +279,73 @@ private Q_SLOTS:
         w.btnQueryClick();
         QCOMPARE(Column(g, 5), queried);
         QVERIFY(w.ListSort.field.isEmpty());
+    }
+
+    // The export writes the whole list in the order the titles gave it.
+    void theExportFollowsTheOrderShown() {
+        TfrmScPz1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Query(w);
+        QHeaderView* titles = w.DBGrid1->horizontalHeader();
+        const QPoint debit(titles->sectionViewportPosition(ScPz1::kColJfje) + 10, 10);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, debit);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, debit);  // descending
+        QCOMPARE(w.DBGrid1->Cells(ScPz1::kColJfje, 1), QStringLiteral("40000"));
+        DbGridData data;
+        QString error;
+        QVERIFY2(w.ListExportData(&data, &error), qPrintable(error));
+        QCOMPARE(static_cast<int>(data.records.size()), w.DBGrid1->RowCount() - 1);
+        for (int r = 1; r < w.DBGrid1->RowCount(); ++r) {
+            for (int c : {3, 5, ScPz1::kColJfje, ScPz1::kColDfje}) {
+                QCOMPARE(data.records[static_cast<size_t>(r - 1)][c], w.DBGrid1->Cells(c, r));
+            }
+        }
+    }
+
+    // While another program copy holds the set's write lock, the lines are read on a thread of
+    // their own: the window paints and a second click of 查询 starts nothing; the list is then
+    // that of a query that never waited.
+    void theWindowPaintsWhileTheQueryWaitsAndASecondClickStartsNothing() {
+        TfrmScPz1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Query(w);
+        const QString totals = w.lblTotals->text();
+        const QStringList summaries = Column(w.DBGrid1, 5);
+        w.PageControl1->setCurrentWidget(w.TabSheet1);
+        MessageRecorder messages;
+        DbConnection writer;
+        QVERIFY(writer.Open(folder_->Db()));
+        QVERIFY(writer.Exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        bool waiting = false, painted = false, clickedAgain = false;
+        struct PaintSpy : QObject {
+            bool* painted;
+            explicit PaintSpy(bool* p) : painted(p) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                *painted = *painted || e->type() == QEvent::Paint;
+                return false;
+            }
+        } spy(&painted);
+        QTimer::singleShot(0, &w, [&] {
+            waiting = !w.btnQuery->isEnabled();
+            w.Panel4->installEventFilter(&spy);
+            w.Panel4->update();
+            (void)QTest::qWaitFor([&] { return painted; }, 600000);
+            QTest::mouseClick(w.btnQuery, Qt::LeftButton);
+            clickedAgain = true;
+            QVERIFY(writer.Exec(QStringLiteral("COMMIT")));
+        });
+        QTest::mouseClick(w.btnQuery, Qt::LeftButton);
+        w.Panel4->removeEventFilter(&spy);
+        QVERIFY(clickedAgain);
+        QVERIFY(waiting);
+        QVERIFY(painted);
+        QCOMPARE(messages.Count(), 0);
+        QVERIFY(w.btnQuery->isEnabled());
+        QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet2);
+        QCOMPARE(w.lblTotals->text(), totals);
+        QCOMPARE(Column(w.DBGrid1, 5), summaries);
     }
 
     void colours() {

@@ -50,6 +50,51 @@ protected:
         return list;
     }
 
+    // The list of line numbers read a block at a time gives what the query of A4 gives: the same
+    // lines in the same order (sorted by `sortField` when given), every field of every line
+    // alike, the same totals and grid cells.
+    void ExpectLineListAsA4(const ScPz1::Conditions& c, const QString& pzOrder,
+                            const QString& sortField = QString(), bool descending = false) {
+        SCOPED_TRACE(
+            QString(QStringLiteral("order ") + pzOrder + QStringLiteral(" sort ") + sortField)
+                .toStdString());
+        const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(c, pzOrder);
+        ASSERT_TRUE(q.has_value());
+        std::unique_ptr<DbQuery> a4 = Open(c, pzOrder);
+        ASSERT_TRUE(a4);
+        ScPz1::LineList list;
+        QString error;
+        ASSERT_TRUE(list.Open(set_.Db(), *q, &error)) << error.toStdString();
+        if (!sortField.isEmpty()) {
+            a4->SortBy(sortField, descending);
+            ASSERT_TRUE(list.SortBy(sortField, descending, &error)) << error.toStdString();
+        }
+        ASSERT_EQ(list.RecordCount(), a4->RecordCount());
+        const ScPz1::Totals ours = ScPz1::Sum(list), theirs = ScPz1::Sum(*a4);
+        EXPECT_EQ(ours.count, theirs.count);
+        EXPECT_EQ(ours.debitCents, theirs.debitCents);
+        EXPECT_EQ(ours.creditCents, theirs.creditCents);
+        const QStringList names = a4->FieldNames();
+        ASSERT_EQ(names.size(), ScPz1::LineList::FieldNames().size());
+        for (int r = 1; r <= a4->RecordCount(); ++r) {
+            for (int f = 0; f < names.size(); ++f) {
+                ASSERT_EQ(list.FieldIndex(names[f]), f) << names[f].toStdString();
+                const QVariant want = a4->ValueAt(r, f), got = list.ValueAt(r, f);
+                ASSERT_EQ(got.isNull(), want.isNull()) << r << " " << names[f].toStdString();
+                ASSERT_EQ(ScPz1::FieldText(got), ScPz1::FieldText(want))
+                    << r << " " << names[f].toStdString();
+            }
+            ASSERT_EQ(list.RecordAt(r).AsString(QStringLiteral("zy")),
+                      a4->RecordAt(r).AsString(QStringLiteral("zy")));
+        }
+        const auto cells = ScPz1::RowSource(list), want = ScPz1::RowSource(*a4);
+        for (int r = 0; r < want->RowCount(); ++r) {
+            for (int col = 0; col < ScPz1::kColCount; ++col) {
+                ASSERT_EQ(cells->Cell(r, col), want->Cell(r, col)) << r << " " << col;
+            }
+        }
+    }
+
     // "month/pzh/XhinPzh" of every line found.
     QStringList Lines(const ScPz1::Conditions& c, const QString& pzOrder = "0") {
         QStringList lines;
@@ -117,9 +162,41 @@ TEST_F(ScPz1CoreTest, EachConditionAloneAndCombined) {
             conditions.*field = QString::fromUtf8(text);
         }
         EXPECT_EQ(Lines(conditions), c.lines);
+        ExpectLineListAsA4(conditions, QStringLiteral("0"));
+        ExpectLineListAsA4(conditions, QStringLiteral("1"));
     }
     // Only the months: every line of the year.
     EXPECT_EQ(Lines(Year2023()).size(), 43);
+}
+
+// A list of many blocks, sorted by title clicks on texts, numbers, names and words, as the
+// query of A4 gives and sorts it (a stable sort of the list's order).
+TEST_F(ScPz1CoreTest, TheLinesReadABlockAtATimeAreThoseOfA4) {
+    set_.Exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700), "
+        "codes(k, dm) AS (SELECT row_number() OVER (ORDER BY dm) - 1, dm FROM kjkmGL "
+        "WHERE mj = 1), items(k, id) AS (SELECT row_number() OVER (ORDER BY id) - 1, id "
+        "FROM fzkmGL) "
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, "
+        "fzsx, jfJE, dfJE, jfSL, IsAuto, zdRen) "
+        "SELECT 2030, 1 + i % 12, 1 + i % 28, 1 + i % 37, i, i % 3, "
+        "iif(i % 5 = 0, NULL, '摘要' || (i % 17)), c.dm, 0, f.id, 0, 0, "
+        "iif(i % 2 = 0, (i % 13) * 10.01, 0), iif(i % 2 = 1, (i % 11) * 7.03, 0), "
+        "iif(i % 7 = 0, NULL, i % 4), i % 2, iif(i % 3 = 0, '李四', '张三') FROM n "
+        "LEFT JOIN codes c ON c.k = i % 9 LEFT JOIN items f ON f.k = i % 4"));
+    ScPz1::Conditions c = Year2023();
+    c.year = QStringLiteral("2030");
+    for (const QString& order : {QStringLiteral("0"), QStringLiteral("1")}) {
+        ExpectLineListAsA4(c, order);
+        for (const char* field :
+             {"pzh", "zy", "jfje", "kjkmmc", "fzkmmc1", "IsAuto1", "jfsl", "zdRen", "day"}) {
+            ExpectLineListAsA4(c, order, QString::fromLatin1(field));
+            ExpectLineListAsA4(c, order, QString::fromLatin1(field), true);
+        }
+    }
+    c.month1 = c.month2 = QStringLiteral("3");
+    c.zy = QStringLiteral("摘要1");
+    ExpectLineListAsA4(c, QStringLiteral("0"), QStringLiteral("jfje"), true);
 }
 
 TEST_F(ScPz1CoreTest, TheValuesAreBoundNeverSpliced) {
