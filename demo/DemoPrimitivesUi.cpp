@@ -27,6 +27,14 @@ namespace {
     throw DemoStepError(what.toStdString());
 }
 
+// Calls the handler `name` (no arguments) of `window`; false, and nothing called, when the window
+// has no such handler.
+bool CallWindowHandler(QWidget* window, const QString& name) {
+    const QByteArray handler = name.toLatin1();
+    return window->metaObject()->indexOfMethod(QByteArray(handler + "()").constData()) >= 0 &&
+           QMetaObject::invokeMethod(window, handler.constData());
+}
+
 // The workbook session a window publishes as its property `name` (the quick reports'
 // QtBBExcelApp).
 ExcelApp* PublishedSession(QWidget* window, const QString& name) {
@@ -195,9 +203,9 @@ void DemoPrimitives::PerformOnClick(const DemoAction& a) {
                 button->click();
                 return;
             }
-            // A label or an image: the window's handler "<control>Click"; a list: its click.
-            const QByteArray handler = (a.control + QStringLiteral("Click")).toLatin1();
-            if (QMetaObject::invokeMethod(Window(a.window), handler.constData())) {
+            // A label, an image or a list: the window's handler "<control>Click" when it has
+            // one; a list without: a click on its current item, as the window hears it.
+            if (CallWindowHandler(Window(a.window), a.control + QStringLiteral("Click"))) {
                 return;
             }
             if (auto* list = qobject_cast<QListWidget*>(control)) {
@@ -209,7 +217,7 @@ void DemoPrimitives::PerformOnClick(const DemoAction& a) {
             Fail(QStringLiteral("%1 has no handler %2").arg(a.window, a.control));
         }
         case DemoActionKind::CallHandler:
-            if (!QMetaObject::invokeMethod(Window(a.window), a.text.toLatin1().constData())) {
+            if (!CallWindowHandler(Window(a.window), a.text)) {
                 Fail(QStringLiteral("%1 has no handler %2").arg(a.window, a.text));
             }
             return;

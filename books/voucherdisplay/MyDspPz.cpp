@@ -1,9 +1,12 @@
 #include "books/voucherdisplay/MyDspPz.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "books/toolkit/BookGridWidget.h"
@@ -91,27 +94,43 @@ QWidget* TfrmDspPz::BuildHead() {
 }
 
 QWidget* TfrmDspPz::BuildTotals() {
-    auto* totals = new QWidget(this);
-    auto* totalsLayout = new QHBoxLayout(totals);
-    totalsLayout->setContentsMargins(0, 0, 0, 0);
-    totalsLayout->setSpacing(0);
-    auto* sumCaption = MakeLabel(totals, "Panel2", QStringLiteral("合                计"));
-    sumCaption->setAlignment(Qt::AlignCenter);
-    sumCaption->setFrameShape(QFrame::StyledPanel);
-    sumCaption->setFixedWidth(28 + 170 + 200 + 150);
-    Panel3 = MakeLabel(totals, "Panel3");
-    Panel4 = MakeLabel(totals, "Panel4");
+    // Placed by PlaceTotals under the grid's amount columns.
+    totals_ = new QWidget(this);
+    Panel2 = MakeLabel(totals_, "Panel2", QStringLiteral("合                计"));
+    Panel2->setAlignment(Qt::AlignCenter);
+    Panel2->setFrameShape(QFrame::StyledPanel);
+    Panel3 = MakeLabel(totals_, "Panel3");
+    Panel4 = MakeLabel(totals_, "Panel4");
     for (QLabel* p : {Panel3, Panel4}) {
         p->setFrameShape(QFrame::StyledPanel);
         p->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        p->setFixedWidth(100);
     }
-    totalsLayout->addWidget(sumCaption);
-    totalsLayout->addWidget(Panel3);
-    totalsLayout->addWidget(Panel4);
-    totalsLayout->addStretch();
-    totals->setFixedHeight(26);
-    return totals;
+    totals_->setFixedHeight(26);
+    totals_->installEventFilter(this);
+    return totals_;
+}
+
+void TfrmDspPz::PlaceTotals() {
+    // The two totals as wide as the amount columns above them, wherever the grid's fitting and
+    // scrolling put those; the caption fills the room to their left.
+    const auto left = [this](QWidget* widget, int x) {
+        return totals_->mapFrom(this, widget->mapTo(this, QPoint(x, 0))).x();
+    };
+    const int gridLeft = left(StringGrid1, 0);
+    const int debitLeft = std::max(
+        left(StringGrid1->viewport(), StringGrid1->columnViewportPosition(4)), gridLeft + 1);
+    const int creditLeft = left(StringGrid1->viewport(), StringGrid1->columnViewportPosition(5));
+    const int height = totals_->height();
+    Panel2->setGeometry(gridLeft, 0, debitLeft - gridLeft, height);
+    Panel3->setGeometry(debitLeft, 0, creditLeft - debitLeft, height);
+    Panel4->setGeometry(creditLeft, 0, StringGrid1->columnWidth(5), height);
+}
+
+bool TfrmDspPz::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == totals_ && event->type() == QEvent::Resize) {
+        PlaceTotals();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QWidget* TfrmDspPz::BuildLineInfo() {
@@ -160,6 +179,10 @@ void TfrmDspPz::WireForm() {
         }
         return Qt::AlignCenter;
     };
+    connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this] { PlaceTotals(); });
+    connect(StringGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { PlaceTotals(); });
     // A click and a move of the current cell by keyboard alike.
     connect(StringGrid1, &BookGridWidget::CurrentCellChanged, this,
             [this] { ShowDspPzLineInfo(); });

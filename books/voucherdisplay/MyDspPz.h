@@ -28,6 +28,7 @@ public:
     QLabel* lblPzh = nullptr;
     QLabel* lblFjs = nullptr;
     BookGridWidget* StringGrid1 = nullptr;
+    QLabel* Panel2 = nullptr;  // the caption of the totals
     QLabel* Panel3 = nullptr;  // debit total
     QLabel* Panel4 = nullptr;  // credit total
     QLabel* lblCurLn = nullptr;
@@ -51,17 +52,21 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildForm();  // the layout
     QWidget* BuildHead();
     QWidget* BuildTotals();
+    // The totals under the grid's amount columns.
+    void PlaceTotals();
     QWidget* BuildLineInfo();
     void WireForm();  // the grid's drawing and the line details that follow the current cell
     void HideLineInfo();
 
     DspPzRequest request_;
     bool shown_ = false;
+    QWidget* totals_ = nullptr;
 };
 
 // Shows the voucher of `request` modally, owned by `parent`, and frees the window when it closes.

@@ -109,6 +109,62 @@ private:
     int timer_ = 0;
 };
 
+// Qt's own warnings while it lives: calls of a handler a window does not have, commits of an
+// editor by a view it does not belong to.  They are kept and still passed on.
+class QtWarnings {
+public:
+    QtWarnings() {
+        Kept().clear();
+        previous_ = qInstallMessageHandler(&QtWarnings::Handle);
+    }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    QtWarnings(const QtWarnings&) = delete;
+    QtWarnings& operator=(const QtWarnings&) = delete;
+
+    static QStringList Texts() { return Kept(); }
+
+private:
+    static QStringList& Kept() {
+        static QStringList texts;
+        return texts;
+    }
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg && (text.contains(QStringLiteral("No such method")) ||
+                                     text.contains(QStringLiteral("commitData")))) {
+            Kept() << text;
+        }
+        if (previous_) {
+            previous_(type, context, text);
+        }
+    }
+    static inline QtMessageHandler previous_ = nullptr;
+};
+
+// The framed windows shown while it lives whose title is blank (the window rules give a window
+// without a title a blank one), by name, each once.
+class BlankTitles : public QObject {
+public:
+    BlankTitles() { startTimer(20); }
+    QStringList seen;
+
+protected:
+    void timerEvent(QTimerEvent*) override {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || top->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+                top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip ||
+                !top->windowTitle().trimmed().isEmpty()) {
+                continue;
+            }
+            const QString name = top->objectName().isEmpty()
+                                     ? QString::fromLatin1(top->metaObject()->className())
+                                     : top->objectName();
+            if (!seen.contains(name)) {
+                seen << name;
+            }
+        }
+    }
+};
+
 QString WithheldRights(int code) {
     QString qx(QxCount, u'1');
     qx[QxPosition(code) - 1] = u'0';
@@ -713,11 +769,18 @@ private Q_SLOTS:
         TfrmDemo* demo = OpenDemo(main);
         QVERIFY(demo);
         StrayBoxes stray(&demo);
+        QtWarnings warnings;
+        BlankTitles blank;
         demo->StartDemoLesson(2);
         QVERIFY(demo->Engine().State().running);
         QTRY_VERIFY_WITH_TIMEOUT(!demo->Engine().State().running, 240000);
         QVERIFY(!demo->Docked());
         QVERIFY2(stray.texts.isEmpty(), qPrintable(stray.texts.join(u'|')));
+        // Every step names a handler its window has, and no view commits another's editor.
+        QVERIFY2(warnings.Texts().isEmpty(), qPrintable(warnings.Texts().join(u'|')));
+        // The one window without a title is the item picker of the vouchers' 辅助科目, whose
+        // title bar is designed without text.
+        QCOMPARE(blank.seen, QStringList{QStringLiteral("frmSelect2")});
         const DemoZt zt = FindDemoZt();
         QVERIFY(zt.found);
         QCOMPARE(Rows(zt.db, QStringLiteral("select * from kjkmGL where dm = '1002' and sx = 1")),

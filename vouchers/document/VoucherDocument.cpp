@@ -766,14 +766,27 @@ bool VoucherDocument::BuildVoucherWrite(bool modify, const SaveKey& key, Voucher
     return true;
 }
 
-void VoucherDocument::ShowSavedVoucher(int pzh) {
+void VoucherDocument::ShowSavedVoucher(qint64 savedRowId) {
     modiZDResult_ = 0;
     EndInBrowse();
     if (lookupsStale_) {
         (void)ReloadLookups(nullptr);  // a failure here is ignored: the names show empty
     }
-    header_.pzh = QString::number(pzh);
-    (void)OpenVoucherQuery(header_.year, header_.month, true, header_.pzh);
+    // The voucher just written, found by one of its rows: another program copy may have moved
+    // its number since the save (an insertion before it), and whatever voucher holds the saved
+    // number now is not this one.  A voucher deleted meanwhile shows empty.
+    std::vector<StoredVoucherRow> rows;
+    queryOpen_ = savedRowId > 0 &&
+                 ReadVoucherRowsOfRow(set_.dbFile, savedRowId, settings_.pzOrder, &rows, nullptr);
+    stored_ = std::move(rows);
+    if (!stored_.empty()) {
+        header_.year = stored_.front().Text(QStringLiteral("year"));
+        header_.month = stored_.front().Text(QStringLiteral("month"));
+        header_.pzh = stored_.front().Text(QStringLiteral("pzh"));
+    }
+    queryYear_ = header_.year;
+    queryMonth_ = header_.month;
+    queryPzh_ = header_.pzh;
     ShowVoucher();
     ShowInformation(QStringLiteral("保存成功！"));
 }
@@ -808,7 +821,8 @@ bool VoucherDocument::Save() {
         return false;
     }
     QString error;
-    switch (WriteVoucher(set_.dbFile, write, &error, storeOptions_)) {
+    qint64 savedRowId = 0;
+    switch (WriteVoucher(set_.dbFile, write, &error, storeOptions_, &savedRowId)) {
         case VoucherWriteResult::NumberUsed:
             ShowWarning(kNumberUsed);
             return false;
@@ -821,7 +835,10 @@ bool VoucherDocument::Save() {
         case VoucherWriteResult::Written:
             break;
     }
-    ShowSavedVoucher(key.pzh);
+    if (afterSaveWrite_) {
+        afterSaveWrite_();
+    }
+    ShowSavedVoucher(savedRowId);
     return true;
 }
 

@@ -12,6 +12,7 @@
 // (VoucherStore.h): a save that fails leaves the stored voucher as it was, keeps the lines and
 // the mode as typed and says that saving failed.
 
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -63,6 +64,9 @@ public:
     void SetSettings(const VoucherSettings& settings) { settings_ = settings; }
     const VoucherSettings& Settings() const { return settings_; }
     void SetStoreOptions(const VoucherStoreOptions& options) { storeOptions_ = options; }
+    // Called when a save's write has committed, before the saved voucher is read back (tests let
+    // another program copy act there).
+    void SetAfterSaveWrite(std::function<void()> call) { afterSaveWrite_ = std::move(call); }
     // Reads the lookups again (after the chart or the items changed).
     bool ReloadLookups(QString* error = nullptr);
     // The notice that another window changed the set's chart of accounts or its items (the
@@ -210,8 +214,8 @@ private:
     // The rows the save writes; false (told) when a cell is no number.
     bool BuildVoucherWrite(bool modify, const SaveKey& key, VoucherWrite* write);
     // After a write: browse mode, the names read again after a chart-changed notice, the saved
-    // voucher shown and "保存成功！".
-    void ShowSavedVoucher(int pzh);
+    // voucher (the one holding row `savedRowId`, under its number now) shown and "保存成功！".
+    void ShowSavedVoucher(qint64 savedRowId);
     // The document's lines as the checks read them up to `stop` (all of them without a stop).
     void TakeCheckedLines(const VoucherFinding* stop);
     void ResetLines();
@@ -223,6 +227,7 @@ private:
     VoucherSetInfo set_;
     VoucherSettings settings_;
     VoucherStoreOptions storeOptions_;
+    std::function<void()> afterSaveWrite_;
     VoucherLookups lookups_;
     bool lookupsStale_ = false;
 

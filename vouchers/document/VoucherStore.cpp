@@ -239,23 +239,15 @@ QString StoredVoucherRow::Text(const QString& column) const {
     return v.toString();
 }
 
-bool ReadVoucherRows(const QString& dbFile, int year, int month, int pzh, const QString& pzOrder,
-                     std::vector<StoredVoucherRow>* rows, QString* error) {
-    rows->clear();
-    if (!ColumnsKnown(error)) {
-        return false;
-    }
-    const QString order = pzOrder == QStringLiteral("0")
-                              ? QStringLiteral(" ORDER BY XhInPzh, ID")
-                              : QStringLiteral(" ORDER BY dfJE, jfJE, ID");
-    DbQuery q;
-    if (!q.Open(GetDbFullName(dbFile),
-                QStringLiteral("SELECT ") % PzGLColumns().join(QStringLiteral(", ")) %
-                    QStringLiteral(" FROM pzGL WHERE year = ? AND month = ? AND pzh = ?") % order,
-                {year, month, pzh})) {
-        SetError(error, q.ErrorText());
-        return false;
-    }
+namespace {
+
+// The order of a voucher's rows that the setting PZOrder gives.
+QString RowOrder(const QString& pzOrder) {
+    return pzOrder == QStringLiteral("0") ? QStringLiteral(" ORDER BY XhInPzh, ID")
+                                          : QStringLiteral(" ORDER BY dfJE, jfJE, ID");
+}
+
+void TakeRows(const DbQuery& q, std::vector<StoredVoucherRow>* rows) {
     const int fields = q.FieldCount();
     for (int r = 1; r <= q.RecordCount(); ++r) {
         StoredVoucherRow row;
@@ -265,6 +257,47 @@ bool ReadVoucherRows(const QString& dbFile, int year, int month, int pzh, const 
         }
         rows->push_back(std::move(row));
     }
+}
+
+}  // namespace
+
+bool ReadVoucherRows(const QString& dbFile, int year, int month, int pzh, const QString& pzOrder,
+                     std::vector<StoredVoucherRow>* rows, QString* error) {
+    rows->clear();
+    if (!ColumnsKnown(error)) {
+        return false;
+    }
+    DbQuery q;
+    if (!q.Open(GetDbFullName(dbFile),
+                QStringLiteral("SELECT ") % PzGLColumns().join(QStringLiteral(", ")) %
+                    QStringLiteral(" FROM pzGL WHERE year = ? AND month = ? AND pzh = ?") %
+                    RowOrder(pzOrder),
+                {year, month, pzh})) {
+        SetError(error, q.ErrorText());
+        return false;
+    }
+    TakeRows(q, rows);
+    return true;
+}
+
+bool ReadVoucherRowsOfRow(const QString& dbFile, qint64 rowId, const QString& pzOrder,
+                          std::vector<StoredVoucherRow>* rows, QString* error) {
+    rows->clear();
+    if (!ColumnsKnown(error)) {
+        return false;
+    }
+    DbQuery q;
+    if (!q.Open(GetDbFullName(dbFile),
+                QStringLiteral("SELECT ") % PzGLColumns().join(QStringLiteral(", ")) %
+                    QStringLiteral(" FROM pzGL WHERE year = (SELECT year FROM pzGL WHERE ID = ?) "
+                                   "AND month = (SELECT month FROM pzGL WHERE ID = ?) "
+                                   "AND pzh = (SELECT pzh FROM pzGL WHERE ID = ?)") %
+                    RowOrder(pzOrder),
+                {rowId, rowId, rowId})) {
+        SetError(error, q.ErrorText());
+        return false;
+    }
+    TakeRows(q, rows);
     return true;
 }
 
@@ -295,7 +328,7 @@ bool VoucherNumberUsed(const QString& dbFile, int year, int month, int pzh, QStr
 }
 
 VoucherWriteResult WriteVoucher(const QString& dbFile, const VoucherWrite& write, QString* error,
-                                const VoucherStoreOptions& options) {
+                                const VoucherStoreOptions& options, qint64* savedRowId) {
     DbConnection conn;
     if (!OpenForWrite(conn, dbFile, error)) {
         return VoucherWriteResult::Failed;
@@ -310,9 +343,25 @@ VoucherWriteResult WriteVoucher(const QString& dbFile, const VoucherWrite& write
     if (result != VoucherWriteResult::Written) {
         return result;
     }
+    qint64 rowId = 0;
+    if (savedRowId) {
+        // One row of the voucher as this transaction leaves it.
+        DbQuery q;
+        if (!q.Open(conn,
+                    QStringLiteral("SELECT ID FROM pzGL WHERE year = ? AND month = ? AND pzh = ? "
+                                   "ORDER BY ID LIMIT 1"),
+                    {write.year, write.month, write.pzh})) {
+            SetError(error, q.ErrorText());
+            return VoucherWriteResult::Failed;
+        }
+        rowId = q.IsEmpty() ? 0 : q.ValueAt(1, 0).toLongLong();
+    }
     if (!tx.Commit()) {
         SetError(error, tx.ErrorText());
         return VoucherWriteResult::Failed;
+    }
+    if (savedRowId) {
+        *savedRowId = rowId;
     }
     return VoucherWriteResult::Written;
 }

@@ -110,9 +110,19 @@ struct VoucherStoreOptions {
 // in `*error`, empty when the number is simply free).
 bool VoucherNumberUsed(const QString& dbFile, int year, int month, int pzh, QString* error);
 
+// On Written, `*savedRowId` (when given) is the ID of one row of the voucher as the write left it:
+// the voucher is found by it afterwards wherever another program copy may since have moved it.
 [[nodiscard]] VoucherWriteResult WriteVoucher(const QString& dbFile, const VoucherWrite& write,
                                               QString* error,
-                                              const VoucherStoreOptions& options = {});
+                                              const VoucherStoreOptions& options = {},
+                                              qint64* savedRowId = nullptr);
+
+// The rows of the voucher that holds row `rowId` now, under the key it has now (another program
+// copy may have moved its number since it was written), in the order of ReadVoucherRows.  Read
+// in one statement; `*rows` is empty when the row is no longer stored.  False, with the reason,
+// when the database cannot be read.
+[[nodiscard]] bool ReadVoucherRowsOfRow(const QString& dbFile, qint64 rowId, const QString& pzOrder,
+                                        std::vector<StoredVoucherRow>* rows, QString* error);
 
 // The same saving on a connection whose transaction the caller holds (the period end writes its
 // automatic vouchers inside its own): the checks and writes of WriteVoucher without the begin

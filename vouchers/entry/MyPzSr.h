@@ -164,6 +164,8 @@ private:
     void BuildForm();
     void WireForm();
     void InitVoucherGrid();
+    // The totals row under the grid's amount columns.
+    void PlaceTotals();
     void SetPzEditMode();
     void UpdatePzTotals();
     void ShowLineInfo();
@@ -183,13 +185,17 @@ private:
     void AfterHeaderEdit(QLineEdit* edit);
     bool CheckHeaderEdit(QLineEdit* edit);
     void HeaderKeyUp(QLineEdit* edit, int key);
+    // What the release of Enter does in the grid (the grid's StringGrid1KeyUp).
+    void EnterKeyUp();
     void FocusGridCell(int col, int row);
     // The cursor back to the cell before the current one (the last cell of the line above from
     // the first column); false in the first cell of the voucher.
     bool MoveToPreviousCell();
     // The focus to the control before the grid.
     void LeaveGridBackwards();
-    void StringGrid1MouseDown();
+    // A press of the mouse in the grid: without a set, or browsing an empty voucher, its
+    // message and false; else true, the first-use tip of the clicked cell being due.
+    bool StringGrid1MouseDown();
     void StringGrid1SelectCell(int col);
     void CurrentCellChanged(int row, int col, int prevRow, int prevCol);
     void OpenEditorAtCurrent();
@@ -236,8 +242,17 @@ private:
     bool syncing_ = false;
     bool closing_ = false;
     bool movingFocus_ = false;
+    // An Enter pressed in the grid whose release has not come yet.
+    bool gridEnterDown_ = false;
+    // The key last pressed in a header field, whose release that field waits for.
+    struct HeaderKeyDown {
+        QLineEdit* edit = nullptr;
+        int key = 0;
+    };
+    HeaderKeyDown headerKeyDown_;
     int dragFrom_ = -1;
-    int ztIndex_ = -1;  // the chooser entry of the set being worked on
+    bool forwardingPress_ = false;  // the grid takes a mouse press the window handed on
+    int ztIndex_ = -1;              // the chooser entry of the set being worked on
     QMenu* otherMenu_ = nullptr;
     // The signer dialog's boxes as the operator left them, for its next opening.
     struct SignerBoxes {

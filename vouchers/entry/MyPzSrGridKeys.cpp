@@ -299,6 +299,9 @@ void TfrmPzSr::StringGrid1SetEditText(int col, int row, const QString& text) {
 // ---- the grid's keyboard ----
 
 bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
+    // The release of an Enter acts only after its press came here: the release of a key whose
+    // press a picker, a dialog or a box took is not the grid's.
+    gridEnterDown_ = IsEnter(key);
     if (!SetOpen()) {
         ShowInformation(kNoSet);
         return true;
@@ -341,6 +344,7 @@ bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
     if (!enter && !f5 && key != Qt::Key_F6) {
         return false;
     }
+    bool opened = false;  // a picker or the line dialog took the keyboard
     switch (col) {
         case kColZy:
             if (f5) {
@@ -363,6 +367,7 @@ bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
             }
             if (f5 || (enter && !doc_.CheckLineAuxData(kColKmName, row))) {
                 OpenAccountPicker(row);
+                opened = true;
             }
             break;
         }
@@ -374,6 +379,7 @@ bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
             if ((f5 && HasItems(doc_.Cell(kColKjSx, row))) ||
                 (enter && !doc_.CheckLineAuxData(kColFzName, row))) {
                 OpenItemPicker(row);
+                opened = true;
             }
             break;
         case kColJfJE:
@@ -387,12 +393,20 @@ bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
                 } else {
                     doc_.FillEmptyNumbers(row);
                 }
+                opened = true;
                 SyncRow(row);
                 UpdatePzTotals();
             }
             break;
         default:
             break;
+    }
+    if (enter && opened && gridEnterDown_) {
+        // The Enter that opened a picker or the dialog ends with it: its release, and that of
+        // the key that closed it, went to the window in front or come later, whichever the
+        // window system chose.  It moves on now, once, as its release does after a complete
+        // cell; the release that may still come here does nothing.
+        EnterKeyUp();
     }
     return true;
 }
@@ -435,7 +449,15 @@ bool TfrmPzSr::StringGrid1KeyPress(QChar& key) {
 }
 
 void TfrmPzSr::StringGrid1KeyUp(int key) {
-    if (!IsEnter(key) || !SetOpen()) {
+    if (!IsEnter(key) || !gridEnterDown_) {
+        return;
+    }
+    EnterKeyUp();
+}
+
+void TfrmPzSr::EnterKeyUp() {
+    gridEnterDown_ = false;
+    if (!SetOpen()) {
         return;
     }
     const VoucherMode mode = doc_.Mode();
@@ -494,6 +516,9 @@ void TfrmPzSr::ShowPendingTips() {
     const FirstUseTip tip = pendingTips_.front();
     pendingTips_.erase(pendingTips_.begin());
     QPointer<QWidget> focus = focusWidget();
+    // The box takes the keyboard: a key pressed before it is not released here.
+    gridEnterDown_ = false;
+    headerKeyDown_ = {};
     ShowInformation(FirstUseTipText(tip));
     // A failed write only brings the tip back next time.
     (void)IniWriteString(iniName_, FirstUseTipSection(tip), FirstUseTipKey(tip),
@@ -511,16 +536,16 @@ bool TfrmPzSr::EditorHasFocus() const {
     return editor_ && (editor_->hasFocus() || focusWidget() == editor_);
 }
 
-void TfrmPzSr::StringGrid1MouseDown() {
+bool TfrmPzSr::StringGrid1MouseDown() {
     if (!SetOpen()) {
         ShowInformation(kNoSet);
-        return;
+        return false;
     }
     if (doc_.Mode() == VoucherMode::Browse && StringGrid1->RowCount() <= 2) {
         ShowInformation(kBrowseHint);
-        return;
+        return false;
     }
-    ShowFirstUseTip();
+    return true;
 }
 
 void TfrmPzSr::StringGrid1Click() {
@@ -724,9 +749,19 @@ bool TfrmPzSr::eventFilter(QObject* watched, QEvent* event) {
                 }
                 break;
             }
-            case QEvent::KeyRelease:
-                HeaderKeyUp(edit, static_cast<QKeyEvent*>(event)->key());
+            case QEvent::KeyPress:
+                headerKeyDown_ = {edit, static_cast<QKeyEvent*>(event)->key()};
                 break;
+            case QEvent::KeyRelease: {
+                // Only the release of a key this field saw pressed: not that of the Enter which
+                // closed a message about the field's value.
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                if (headerKeyDown_.edit == edit && headerKeyDown_.key == key) {
+                    headerKeyDown_ = {};
+                    HeaderKeyUp(edit, key);
+                }
+                break;
+            }
             default:
                 break;
         }
@@ -753,12 +788,20 @@ bool TfrmPzSr::eventFilter(QObject* watched, QEvent* event) {
         return QDialog::eventFilter(watched, event);
     }
     if (watched == StringGrid1->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
+        if (event->type() == QEvent::MouseButtonPress && !forwardingPress_) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             const QModelIndex index = StringGrid1->indexAt(mouse->position().toPoint());
             dragFrom_ =
                 (index.isValid() && index.column() == 0 && index.row() >= 1) ? index.row() : -1;
-            StringGrid1MouseDown();
+            // The tip is that of the cell the click moves to: chosen once the grid has taken the
+            // press (below), not from the cell that was current before it.
+            if (StringGrid1MouseDown()) {
+                const bool was = std::exchange(forwardingPress_, true);
+                QCoreApplication::sendEvent(StringGrid1->viewport(), event);
+                forwardingPress_ = was;
+                ShowFirstUseTip();
+                return true;
+            }
         } else if (event->type() == QEvent::MouseButtonRelease && dragFrom_ > 0) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             const QModelIndex index = StringGrid1->indexAt(mouse->position().toPoint());

@@ -1,10 +1,12 @@
 #include "vouchers/entry/MyPzSr.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 
@@ -222,7 +224,28 @@ void TfrmPzSr::InitVoucherGrid() {
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(StringGrid1, &QTableWidget::currentCellChanged, this, &TfrmPzSr::CurrentCellChanged);
     connect(StringGrid1, &QTableWidget::cellClicked, this, [this] { StringGrid1Click(); });
+    connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this] { PlaceTotals(); });
+    connect(StringGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { PlaceTotals(); });
     SyncGrid();
+}
+
+void TfrmPzSr::PlaceTotals() {
+    // The totals stand under the grid's amount columns, as wide as they are, and the caption
+    // fills the room to their left.
+    const int y = StringGrid1->geometry().bottom() + 3;
+    const auto columnLeft = [this](int col) {
+        return StringGrid1->viewport()
+            ->mapTo(this, QPoint(StringGrid1->columnViewportPosition(col), 0))
+            .x();
+    };
+    const int debitLeft = std::max(columnLeft(kColJfJE), StringGrid1->x() + 1);
+    const int creditLeft = columnLeft(kColDfJE);
+    Panel2->setGeometry(StringGrid1->x(), y, debitLeft - StringGrid1->x(), 26);
+    Panel9->setGeometry(debitLeft - 5 - 276, y + 3, 276, 20);
+    Panel3->setGeometry(debitLeft, y, creditLeft - debitLeft, 26);
+    Panel4->setGeometry(creditLeft, y, StringGrid1->columnWidth(kColDfJE), 26);
 }
 
 void TfrmPzSr::resizeEvent(QResizeEvent* event) {
@@ -240,10 +263,7 @@ void TfrmPzSr::resizeEvent(QResizeEvent* event) {
     btnNext->move(navX + 160, 34);
     btnLast->move(navX + 240, 34);
     StringGrid1->resize(956 + dx, 330 + dy);
-    Panel2->setGeometry(8, 440 + dy, 713 + dx, 26);
-    Panel9->setGeometry(440 + dx, 443 + dy, 276, 20);
-    Panel3->setGeometry(721 + dx, 440 + dy, 122, 26);
-    Panel4->setGeometry(843 + dx, 440 + dy, 121, 26);
+    PlaceTotals();
     Panel8->setGeometry(8, 468 + dy, 956 + dx, 24);
     Panel5->setGeometry(8, 494 + dy, 956 + dx, 52);
     Panel6->setGeometry(8, 548 + dy, 956 + dx, 30);

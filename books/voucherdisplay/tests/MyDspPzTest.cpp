@@ -60,6 +60,33 @@ private Q_SLOTS:
         QCOMPARE(g->ColWidths(1), 170);
     }
 
+    // The totals stand under the amount columns, as wide as they are, whatever width the grid
+    // gives the columns (it widens them to fit the figures and the window).
+    void theTotalsStandUnderTheAmountColumns_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("designed") << QSize(786, 463);
+        QTest::newRow("wide") << QSize(1400, 700);
+        QTest::newRow("narrow") << QSize(600, 463);
+    }
+    void theTotalsStandUnderTheAmountColumns() {
+        QFETCH(QSize, size);
+        TfrmDspPz w(Voucher("2023", "4", "2"));
+        w.resize(size);
+        Show(w);
+        BookGridWidget* g = w.StringGrid1;
+        const auto column = [&](int col) {
+            const QPoint left = g->viewport()->mapTo(&w, QPoint(g->columnViewportPosition(col), 0));
+            return std::pair{left.x(), g->columnWidth(col)};
+        };
+        const auto panel = [&](QLabel* p) {
+            return std::pair{p->mapTo(&w, QPoint(0, 0)).x(), p->width()};
+        };
+        QTRY_COMPARE(panel(w.Panel3), column(4));
+        QCOMPARE(panel(w.Panel4), column(5));
+        QCOMPARE(w.Panel2->mapTo(&w, QPoint(w.Panel2->width(), 0)).x(), column(4).first);
+        QVERIFY(w.Panel3->isVisible());
+    }
+
     void theAmountsAreSeenWholeAtTheDesignedSize() {
         TfrmDspPz w(Voucher("2023", "4", "2"));
         Show(w);

@@ -221,6 +221,76 @@ TEST_F(VoucherProcessTest, ReadingTheVoucherAgainTakesOverOnlyWhatAChartChangeRe
     }
 }
 
+TEST_F(VoucherProcessTest, AfterASaveTheVoucherShownIsTheOneWrittenWhereverAnotherCopyMovedIt) {
+    // Right after this copy's save committed, another copy inserts a voucher before 3 and the
+    // later numbers move up: the saved voucher is shown under its new number, and a further
+    // 修改本笔 edits it, not the voucher that now holds the number it was saved under.
+    const struct {
+        const char* label;
+        bool add;      // a new voucher 9, else a modification of voucher 5
+        int shownPzh;  // its number once the other copy moved it
+    } cases[] = {
+        {"a new voucher", true, 10},
+        {"a modified voucher", false, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QString error;
+        ASSERT_TRUE(ExecSql(db_, QStringLiteral("DELETE FROM pzGL WHERE year = 2024 AND month = 5"),
+                            {}, &error))
+            << error.toStdString();
+        for (int n = 1; n <= 8; ++n) {
+            InsertVoucherRows(db_, 2024, 5, n, 3);  // 1001 debit 20; 4001 credit 10 and 10
+        }
+        if (c.add) {
+            StartVoucher(QStringLiteral("2024"), QStringLiteral("5"), QStringLiteral("15"),
+                         QStringLiteral("9"));
+            SetLine(1, QStringLiteral("1001"), QStringLiteral("70"), QString(), 0,
+                    QStringLiteral("甲保存"));
+            SetLine(2, QStringLiteral("4001"), QString(), QStringLiteral("70"), 0,
+                    QStringLiteral("甲保存"));
+        } else {
+            ASSERT_TRUE(
+                doc_.LoadVoucher(QStringLiteral("2024"), QStringLiteral("5"), QStringLiteral("5")));
+            doc_.BeginModify();
+            for (int row = 1; row <= doc_.LineCount(); ++row) {
+                doc_.EditCell(kColZy, row, QStringLiteral("甲保存"));
+            }
+        }
+        QStringList other;
+        doc_.SetAfterSaveWrite([&] {
+            other = RunHelper(
+                {db_, QStringLiteral("insert"), QStringLiteral("3"), QStringLiteral("乙插入")});
+        });
+        messages_.Clear();
+        const bool saved = doc_.Save();
+        doc_.SetAfterSaveWrite({});
+        ASSERT_TRUE(saved) << messages_.LastText().toStdString();
+        ASSERT_TRUE(other.contains(QStringLiteral("OK"))) << other.join(u'|').toStdString();
+        EXPECT_EQ(messages_.LastText(), QStringLiteral("保存成功！"));
+        EXPECT_EQ(doc_.Header().pzh, QString::number(c.shownPzh));
+        ASSERT_EQ(doc_.LineCount(), c.add ? 2 : 3);
+        for (int row = 1; row <= doc_.LineCount(); ++row) {
+            EXPECT_EQ(doc_.Cell(kColZy, row), QStringLiteral("甲保存")) << "line " << row;
+        }
+        EXPECT_EQ(
+            RowCount(QStringLiteral("year = 2024 AND month = 5 AND pzh = ? AND zy = '甲保存'"),
+                     {c.shownPzh}),
+            doc_.LineCount());
+
+        // 修改本笔 then acts on the voucher shown.
+        doc_.BeginModify();
+        ASSERT_EQ(doc_.Mode(), VoucherMode::Modify);
+        doc_.EditCell(kColZy, 1, QStringLiteral("甲再改"));
+        EXPECT_TRUE(doc_.Save()) << messages_.LastText().toStdString();
+        EXPECT_EQ(
+            RowCount(QStringLiteral("year = 2024 AND month = 5 AND pzh = ? AND zy = '甲再改'"),
+                     {c.shownPzh}),
+            1);
+        EXPECT_EQ(RowCount(QStringLiteral("zy = '乙插入'")), 2);
+    }
+}
+
 TEST_F(VoucherProcessTest, EmptyingAVoucherAnotherCopyChangedDeletesNothing) {
     // A modification that leaves one line without an account deletes the stored voucher, but
     // only the voucher as loaded.

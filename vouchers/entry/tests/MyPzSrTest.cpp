@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -23,6 +25,7 @@
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/MySelectKm2.h"
+#include "core/dialogs/PickerWindow.h"
 #include "core/dialogs/Select2Core.h"
 #include "core/dialogs/SelectKm2Core.h"
 #include "tests/support/AccountSetFixture.h"
@@ -111,6 +114,62 @@ private:
         Qt::Key key;
         QString text;
     };
+};
+
+// The operator and the window system around the boxes of a test: each picker or message box
+// that comes in front is closed with Enter, the key's press going to the box and its release to
+// the box as well (`releaseToBox`: a quick key, released before the box was gone) or else to
+// whatever has the keyboard once the box is gone.  A picker first gets the release of the Enter
+// that opened it.  Between boxes it gives the activation back to `window`, as a window manager
+// does (the test platform does not by itself).
+class EnterCloser : public QObject {
+public:
+    EnterCloser(QWidget* window, bool releaseToBox) : window_(window), releaseToBox_(releaseToBox) {
+        startTimer(5);
+    }
+    // What was closed, in turn: "picker", or the box's text.
+    QStringList Closed() const { return closed_; }
+    // Nothing in front and no key left to release.
+    bool Idle() const { return !releasePending_ && !QApplication::activeModalWidget(); }
+
+protected:
+    void timerEvent(QTimerEvent*) override {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            handled_ = nullptr;
+            if (QApplication::activeWindow() != window_) {
+                window_->activateWindow();
+            } else if (releasePending_ && QApplication::focusWidget()) {
+                releasePending_ = false;
+                QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            return;
+        }
+        if (modal == handled_) {
+            return;
+        }
+        handled_ = modal;
+        QPointer<QWidget> target = modal->focusWidget() ? modal->focusWidget() : modal;
+        if (qobject_cast<PickerWindow*>(modal)) {
+            closed_ << QStringLiteral("picker");
+            QTest::keyRelease(target, Qt::Key_Return);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            closed_ << box->text();
+        }
+        QTest::keyPress(target, Qt::Key_Return);
+        if (!releaseToBox_) {
+            releasePending_ = true;
+        } else if (target) {
+            QTest::keyRelease(target, Qt::Key_Return);
+        }
+    }
+
+private:
+    QWidget* window_;
+    bool releaseToBox_;
+    QPointer<QWidget> handled_;
+    bool releasePending_ = false;
+    QStringList closed_;
 };
 
 }  // namespace
@@ -549,8 +608,8 @@ private Q_SLOTS:
             QTest::keyClick(editor(), Qt::Key_Return);  // -> account
             QTest::keyClicks(editor(), t.code);
             if (row == 3) {
-                // 1122 keeps customers: Enter on the item cell opens the item picker; the
-                // key's release, arriving after the picker closed, moves on.
+                // 1122 keeps customers: Enter on the item cell opens the item picker; once
+                // the picker has closed with the item, the Enter moves on.
                 QTest::keyClick(editor(), Qt::Key_Return);  // picks, -> item
                 QCOMPARE(grid()->Col(), 3);
                 WhenModal<QDialog>([](QDialog* picker) {
@@ -1187,6 +1246,147 @@ private Q_SLOTS:
         }
         QCOMPARE(answerer.Texts().size(), 1);  // once
         TestSupport::SaveScreenshot(window_.get(), QStringLiteral("pzsr-after-tip"));
+    }
+
+    // The totals stand under the amount columns, as wide as they are, at the designed size and
+    // with the window enlarged (the grid takes the room, its columns keep their widths).
+    void theTotalsStandUnderTheAmountColumns_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("designed") << QSize(972, 666);
+        QTest::newRow("enlarged") << QSize(1500, 900);
+    }
+    void theTotalsStandUnderTheAmountColumns() {
+        QFETCH(QSize, size);
+        MessageRecorder messages;
+        Open();
+        window_->resize(size);
+        QTRY_COMPARE(window_->size(), size);
+        const auto column = [&](int col) {
+            const QPoint left = grid()->viewport()->mapTo(
+                window_.get(), QPoint(grid()->columnViewportPosition(col), 0));
+            return std::pair{left.x(), grid()->columnWidth(col)};
+        };
+        const auto panel = [&](const char* name) {
+            auto* p = Child<QLabel>(*window_, name);
+            return std::pair{p->mapTo(window_.get(), QPoint(0, 0)).x(), p->width()};
+        };
+        QCOMPARE(panel("Panel3"), column(4));
+        QCOMPARE(panel("Panel4"), column(5));
+        auto* caption = Child<QLabel>(*window_, "Panel2");
+        QCOMPARE(caption->x() + caption->width(), column(4).first);
+        // The difference stays inside the caption, left of the debit total.
+        auto* difference = Child<QLabel>(*window_, "Panel9");
+        QVERIFY(difference->geometry().right() < column(4).first);
+        QVERIFY(difference->x() > caption->x());
+        QCOMPARE(Child<QLabel>(*window_, "Panel3")->y(), grid()->geometry().bottom() + 3);
+    }
+
+    // An Enter whose press a picker or a tip took never acts again in the grid: a new voucher,
+    // account 1122 typed, Enter, its item picked with Enter, and the amount typed next lands in
+    // 借方金额, twenty times over; with the first-use tips of a fresh installation (they come
+    // once the keyboard rests, after the picker) and without, and whichever window the release
+    // of each closing Enter reached.
+    void anEnterAPickerOrATipTookNeverActsAgainInTheGrid_data() {
+        QTest::addColumn<bool>("tips");
+        QTest::addColumn<bool>("releaseToBox");
+        QTest::newRow("tips, released after the box was gone") << true << false;
+        QTest::newRow("tips, released in the box") << true << true;
+        QTest::newRow("no tips, released after the picker was gone") << false << false;
+        QTest::newRow("no tips, released in the picker") << false << true;
+    }
+    void anEnterAPickerOrATipTookNeverActsAgainInTheGrid() {
+        QFETCH(bool, tips);
+        QFETCH(bool, releaseToBox);
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        const QStringList expected =
+            tips ? QStringList{QStringLiteral("picker"), FirstUseTipText(FirstUseTip::AddZy),
+                               FirstUseTipText(FirstUseTip::AddKj),
+                               FirstUseTipText(FirstUseTip::AddFz)}
+                 : QStringList{QStringLiteral("picker")};
+        for (int round = 1; round <= 20; ++round) {
+            const QByteArray where = "round " + QByteArray::number(round);
+            if (tips) {
+                for (int i = 0; i < kFirstUseTipCount; ++i) {
+                    const auto tip = static_cast<FirstUseTip>(i);
+                    QVERIFY(
+                        IniDeleteKey(GetCwIniName(), FirstUseTipSection(tip), FirstUseTipKey(tip)));
+                }
+            }
+            Open();
+            EnterCloser closer(window_.get(), releaseToBox);
+            StartAdding();
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor()));
+            Type(editor(), QStringLiteral("收款"));
+            QTest::keyClick(editor(), Qt::Key_Return);  // -> account
+            QTest::keyClicks(editor(), QStringLiteral("1122"));
+            QTest::keyClick(editor(), Qt::Key_Return);  // picks the account, -> item
+            QVERIFY2(grid()->Col() == 3, where.constData());
+            // Its press opens the item picker, whose Enter picks the first item.
+            QTest::keyPress(editor(), Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(closer.Closed().size() == expected.size() && closer.Idle() &&
+                                         QApplication::focusWidget() == window_->CurrentEditor(),
+                                     300000);
+            QCOMPARE(closer.Closed(), expected);
+            QCOMPARE(doc().Cell(kColFzName, 1), QStringLiteral("华东公司"));
+            const QByteArray at = where + ", column " + QByteArray::number(grid()->Col());
+            QVERIFY2(grid()->Col() == 4, at.constData());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("100"));
+            QCOMPARE(doc().Cell(kColJfJE, 1), QStringLiteral("100"));
+            QCOMPARE(doc().Cell(kColDfJE, 1).toDouble(), 0.0);  // "0" once the line was shown
+            doc().SetModified(false);
+            window_.reset();
+        }
+    }
+
+    // The first-use tip of a click is that of the cell clicked, chosen once the grid has moved
+    // there: "a click into the credit column of an ordinary line shows the calculator tip".
+    // Each case starts in the summary of a new voucher without any tip seen, clicks the cells
+    // listed and at last the summary again, whose tip (the input method's) closes the list.
+    void aClickShowsTheTipOfTheCellClicked_data() {
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QList<int>>("tips");
+        const int zy = static_cast<int>(FirstUseTip::AddZy);
+        const int kj = static_cast<int>(FirstUseTip::AddKj);
+        const int calc = static_cast<int>(FirstUseTip::UseCalc);
+        QTest::newRow("会计科目") << QList<int>{2} << QList<int>{kj, zy};
+        QTest::newRow("贷方金额") << QList<int>{5} << QList<int>{calc, zy};
+        QTest::newRow("会计科目, then 贷方金额") << QList<int>{2, 5} << QList<int>{kj, calc, zy};
+        QTest::newRow("借方金额 of an ordinary line: none") << QList<int>{4} << QList<int>{zy};
+        QTest::newRow("辅助科目 without an account: none") << QList<int>{3, 4} << QList<int>{zy};
+    }
+    void aClickShowsTheTipOfTheCellClicked() {
+        QFETCH(QList<int>, clicks);
+        QFETCH(QList<int>, tips);
+        for (int i = 0; i < kFirstUseTipCount; ++i) {
+            const auto tip = static_cast<FirstUseTip>(i);
+            QVERIFY(IniDeleteKey(GetCwIniName(), FirstUseTipSection(tip), FirstUseTipKey(tip)));
+        }
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        TestSupport::BoxAnswerer answerer;
+        Open();
+        StartAdding();
+        QCOMPARE(grid()->Col(), 1);
+        clicks << 1;
+        for (const int col : clicks) {
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                              grid()->visualRect(grid()->model()->index(1, col)).center());
+            QCOMPARE(grid()->Col(), col);
+        }
+        QStringList expected;
+        for (const int tip : tips) {
+            expected << FirstUseTipText(static_cast<FirstUseTip>(tip));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.Texts().size(), expected.size(), 300000);
+        QCOMPARE(answerer.Texts(), expected);
+        for (int i = 0; i < kFirstUseTipCount; ++i) {
+            const auto tip = static_cast<FirstUseTip>(i);
+            QCOMPARE(IniValueExists(GetCwIniName(), FirstUseTipSection(tip), FirstUseTipKey(tip)),
+                     tips.contains(i));
+        }
     }
 
 private:
