@@ -854,7 +854,7 @@ bool ShowStartMonth(const DemoState& s, DemoActions& out) {
             out.push_back(SetText(kPzSr, QStringLiteral("edtM"), QString::number(s.zt.beginMonth)));
             return true;
         case 9:
-            out.push_back(PostKeyUp(kPzSr, QStringLiteral("edtM"), Qt::Key_Return));
+            out.push_back(PostKey(kPzSr, QStringLiteral("edtM"), Qt::Key_Return));
             return true;
         default:
             return false;
@@ -977,7 +977,7 @@ bool PzHeaderAndSaveTicks(DemoState& s, bool lastLine, DemoActions& out) {
             static const QStringList header = {QStringLiteral("edtY"), QStringLiteral("edtM"),
                                                QStringLiteral("edtD"), QStringLiteral("edtPzh"),
                                                QStringLiteral("edtFjs")};
-            out.push_back(PostKeyUp(kPzSr, header[s.tick - 15], Qt::Key_Return));
+            out.push_back(PostKey(kPzSr, header[s.tick - 15], Qt::Key_Return));
             return true;
         }
         case 46:
