@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,6 +24,7 @@
 #include "books/toolkit/BookPeriodUi.h"
 #include "books/toolkit/BookRadioGroup.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/FileDialogs.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbFailure.h"
 #include "core/db/MyCommFrms.h"
@@ -463,7 +463,7 @@ void TfrmScJxc::ExportJxcTable(bool toFile) {
     request.month = edtM->text().trimmed();
     BookWorkbook::Site site;
     site.chooseFolder = [this](const QString& caption, const QString& start) {
-        return QFileDialog::getExistingDirectory(this, caption, start, QFileDialog::ShowDirsOnly);
+        return ChooseExistingFolder(this, caption, start);
     };
     site.previews = &Run().previews;
     site.lastFolder = &Run().lastFolder;
