@@ -1,7 +1,6 @@
 #include "setup/Unit1.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "core/base/FileDialogs.h"
 #include "setup/SetupInstall.h"
 
 namespace {
@@ -281,8 +281,7 @@ void TForm1::rdoGrp1Click(int index) {
 }
 
 void TForm1::sTxtSelectDirClick() {
-    const QString folder =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("请您选择一个文件夹："), QString());
+    const QString folder = ChooseExistingFolder(this, QStringLiteral("请您选择一个文件夹："));
     if (!folder.isEmpty()) {
         Edit1->setText(folder);
     }

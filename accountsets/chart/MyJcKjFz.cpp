@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +20,7 @@
 #include "core/app/CommandPlaceholder.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/FileDialogs.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/base/StringGrid.h"
@@ -131,9 +131,8 @@ TfrmJcKjFz::TfrmJcKjFz(const JcKjFzRequest& request, QWidget* parent)
     lblCanUse->setVisible(false);
     lblLoading->setVisible(false);
     chooseImportFile = [](QWidget* parent) {
-        return QFileDialog::getOpenFileName(
-            parent, QStringLiteral("选择要导入的 Excel 文件"), QString(),
-            QStringLiteral("Excel 文件 (*.xls *.xlsx *.XLS *.XLSX)"));
+        return ChooseOpenFile(parent, QStringLiteral("选择要导入的 Excel 文件"), QString(),
+                              QStringLiteral("Excel 文件 (*.xls *.xlsx *.XLS *.XLSX)"));
     };
     SetupKjkmGrid();
     SetupFzkmGrid();

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -12,6 +11,7 @@
 #include "accountsets/sets/BackUpCore.h"
 #include "accountsets/widgets/WindowWidgets.h"
 #include "core/app/CommandRegistry.h"
+#include "core/base/FileDialogs.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/platform/ProcessList.h"
@@ -49,7 +49,7 @@ void RegisterBackUpWindow() {
 TfrmBackUp::TfrmBackUp(QWidget* parent) : QDialog(parent) {
     BuildForm();
     pickFolder = [](QWidget* owner, const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(owner, title, start);
+        return ChooseExistingFolder(owner, title, start);
     };
 
     // FormCreate.

@@ -69,7 +69,9 @@ QLabel* MakeHintPanel(QWidget* parent, const char* name, int y) {
     auto* panel = new QLabel(parent);
     panel->setObjectName(QString::fromLatin1(name));
     panel->setGeometry(80, y, 620, 64);
-    panel->setFrameShape(QFrame::Panel);
+    // The styled panel draws its border on all four sides (a sunken plain panel draws its
+    // right and bottom edges in the light colour, which does not show on the page).
+    panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Sunken);
     panel->setWordWrap(true);
     panel->setMargin(8);

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -25,6 +24,7 @@
 #include "accountsets/widgets/WindowWidgets.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/FileDialogs.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
@@ -112,7 +112,7 @@ TfrmZTCopy::TfrmZTCopy(QWidget* parent) : QDialog(parent) {
     BuildCopyPage();
     BuildReceivePage();
     pickFolder = [](QWidget* owner, const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(owner, title, start);
+        return ChooseExistingFolder(owner, title, start);
     };
     showHelp = [](int topic) { ShowHelp(topic); };
     FormCreate();

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +22,7 @@
 #include "books/toolkit/BookPeriodUi.h"
 #include "books/toolkit/BookRadioGroup.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/FileDialogs.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbFailure.h"
 #include "core/db/MyDBUtils.h"
@@ -485,7 +485,7 @@ void TfrmScCrossTab::ExportCrossTab(bool toFile) {
     Panel4->clear();
     BookWorkbook::Site site;
     site.chooseFolder = [this](const QString& caption, const QString& start) {
-        return QFileDialog::getExistingDirectory(this, caption, start, QFileDialog::ShowDirsOnly);
+        return ChooseExistingFolder(this, caption, start);
     };
     site.previews = &Run().previews;
     site.lastFolder = &Run().lastFolder;

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,7 +15,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include "analysis/shared/AnalysisWindowParts.h"
 #include "books/bookworkbooks/BookWorkbookFlow.h"
@@ -25,6 +26,7 @@
 #include "books/toolkit/BookPeriodUi.h"
 #include "books/toolkit/BookRadioGroup.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/FileDialogs.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbFailure.h"
 #include "core/db/MyCommFrms.h"
@@ -113,7 +115,8 @@ void TfrmScJxc::BuildForm() {
     memKm_sr->setFrameShape(QFrame::NoFrame);
     memKm_sr->setPlainText(QStringLiteral(
         "←△说明：\n\n　　该科目可以不选择，那么出来的就只是库存表；\n\n　　而如果选择了，出来的就是进销存表。"));
-    memKm_sr->setFixedHeight(90);
+    FitMemoToText();
+    memKm_sr->installEventFilter(this);
     rdoGrpY_M =
         Named(new BookRadioGroup({QStringLiteral("年度表"), QStringLiteral("月度表")}, 2, Panel2),
               QStringLiteral("rdoGrpY_M"));
@@ -239,7 +242,23 @@ void TfrmScJxc::WireForm() {
     }
 }
 
+// The memo as tall as its text laid out at its width in its font, so that every line shows
+// whatever the font the desktop gives it.
+void TfrmScJxc::FitMemoToText() {
+    QTextDocument text;
+    text.setDefaultFont(memKm_sr->font());
+    text.setDocumentMargin(memKm_sr->document()->documentMargin());
+    text.setPlainText(memKm_sr->toPlainText());
+    text.setTextWidth(std::max(1, memKm_sr->viewport()->width()));
+    const QMargins around = memKm_sr->contentsMargins();
+    memKm_sr->setFixedHeight(qCeil(text.size().height()) + around.top() + around.bottom() + 2);
+}
+
 bool TfrmScJxc::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == memKm_sr &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
+        FitMemoToText();
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && watched == edtY) {
@@ -462,7 +481,7 @@ void TfrmScJxc::ExportJxcTable(bool toFile) {
     request.month = edtM->text().trimmed();
     BookWorkbook::Site site;
     site.chooseFolder = [this](const QString& caption, const QString& start) {
-        return QFileDialog::getExistingDirectory(this, caption, start, QFileDialog::ShowDirsOnly);
+        return ChooseExistingFolder(this, caption, start);
     };
     site.previews = &Run().previews;
     site.lastFolder = &Run().lastFolder;

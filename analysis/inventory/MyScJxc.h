@@ -98,6 +98,7 @@ protected:
 
 private:
     void BuildForm();
+    void FitMemoToText();
     void BuildResultPage();
     void WireForm();
     void ShowTable();  // puts JxcTable into StringGrid1

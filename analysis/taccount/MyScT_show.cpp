@@ -261,13 +261,14 @@ void TfrmScT_show::BuildFindGroup() {
     find->addWidget(new QLabel(QStringLiteral("凭证号"), grpFind), 0, 0);
     find->addWidget(edtPzh, 0, 1);
     find->addWidget(UpDownPzh, 0, 2);
+    // The amount range over two rows, so that the panel keeps to the window's 1000 pixels.
     find->addWidget(new QLabel(QStringLiteral("金　额"), grpFind), 1, 0);
     find->addWidget(edtJE1, 1, 1);
     find->addWidget(UpDownJe1, 1, 2);
-    find->addWidget(new QLabel(QStringLiteral("～"), grpFind), 1, 3);
-    find->addWidget(edtJE2, 1, 4);
-    find->addWidget(UpDownJe2, 1, 5);
-    find->setRowStretch(2, 1);
+    find->addWidget(new QLabel(QStringLiteral("～"), grpFind), 2, 0, Qt::AlignRight);
+    find->addWidget(edtJE2, 2, 1);
+    find->addWidget(UpDownJe2, 2, 2);
+    find->setRowStretch(3, 1);
 }
 
 // The export: [导出]

@@ -271,6 +271,9 @@ void TfrmSc12M::BuildResultPage() {
 
     StringGrid1 = Named(new BookGridWidget(TabSheet2), QStringLiteral("StringGrid1"));
     StringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // Row 0 holds the table's column numbers, its own bookkeeping: the grid begins with the
+    // heading rows.
+    StringGrid1->SetHeadShown(false);
     StringGrid1->SetDefaultRowHeight(kRowHeight);
     StringGrid1->cellText = [this](int col, int row, const QString& text) {
         if (row > 0 && row < kHeadRows && Sc12MTable) {

@@ -4,12 +4,12 @@
 #include <memory>
 
 #include <QApplication>
-#include <QFileDialog>
 
 #include "books/bookworkbooks/JdWorkbook.h"
 #include "books/bookworkbooks/JdyWorkbook.h"
 #include "books/bookworkbooks/Mx3Workbook.h"
 #include "core/app/CommandRegistry.h"
+#include "core/base/FileDialogs.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ struct RunState {
 };
 
 QString ChooseFolder(const QString& caption, const QString& start) {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, start,
-                                             QFileDialog::ShowDirsOnly);
+    return ChooseExistingFolder(QApplication::activeWindow(), caption, start);
 }
 
 BookWorkbook::Site SiteOf(RunState& state, QString& lastFolder,

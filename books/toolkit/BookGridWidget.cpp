@@ -280,6 +280,13 @@ void BookGridWidget::SetFixedRows(int count) {
     UpdateFrozen();
 }
 
+void BookGridWidget::SetHeadShown(bool shown) {
+    horizontalHeader()->setVisible(shown);
+    frozen_->horizontalHeader()->setVisible(shown);
+    updateGeometries();
+    UpdateFrozen();
+}
+
 void BookGridWidget::SetSpan(int col, int row, int colSpan, int rowSpan) {
     if (row < 1 || col < 0 || row >= model_->rows || col >= model_->cols || colSpan < 1 ||
         rowSpan < 1) {
@@ -698,9 +705,9 @@ void BookGridWidget::UpdateFrozen() {
         frozen_->hide();
         return;
     }
-    frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
-    frozen_->setGeometry(frameWidth(), frameWidth(), width,
-                         viewport()->height() + horizontalHeader()->height());
+    const int head = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
+    frozen_->horizontalHeader()->setFixedHeight(head);
+    frozen_->setGeometry(frameWidth(), frameWidth(), width, viewport()->height() + head);
     QScrollBar* bar = frozen_->verticalScrollBar();
     if (bar->maximum() < verticalScrollBar()->value()) {
         bar->setRange(0, verticalScrollBar()->maximum());

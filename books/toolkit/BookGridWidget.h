@@ -74,6 +74,9 @@ public:
     // (heading rows of a table); 0, the default, lets every data row scroll.
     int FixedRows() const { return fixedRows_; }
     void SetFixedRows(int count);
+    // Whether the head (row 0, drawn as the header) shows, in the frozen columns too; a window
+    // whose heading rows are data rows hides it, so that the grid begins with them.
+    void SetHeadShown(bool shown);
     // Draws the cells of `colSpan` columns and `rowSpan` rows from (col, row), a data row, as one
     // cell with the text of (col, row).  SetColCount, SetRowCount, SetDataRows and
     // SetDataSource end every span.

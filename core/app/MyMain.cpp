@@ -138,28 +138,35 @@ void FitFontToWidth(QLabel* label, int width) {
     label->setFont(font);
 }
 
-// Font of a command caption: the designed size, at which the caption wraps over the lines of its
-// box as designed (a six-character caption such as "凭证相关信息" takes two lines); only a caption
-// that needs more lines than the box holds at that size ("会计科目与辅助科目设置", three) takes
-// the largest smaller size at which it fits.  Heights are measured to the part of a pixel and
-// then rounded: two lines of the designed size need 35.25 pixels of the 35, the quarter pixel
-// being the blank below the second line.
-void FitCaptionFont(QLabel* caption, int designedPixelSize) {
+// Font and height of a command caption: the designed size, at which the caption wraps over the
+// lines of its box as designed (a six-character caption such as "凭证相关信息" takes two lines);
+// a caption that needs more lines at that size ("会计科目与辅助科目设置", three) takes the room
+// below its box, down to `room` pixels under its icon, so that every caption shows in the same
+// size; only where even that room is too small does it take the largest smaller size at which
+// it fits.  Heights are measured to the part of a pixel and then rounded: two lines of the
+// designed size need 35.25 pixels of the 35, the quarter pixel being the blank below the second
+// line.
+void FitCaptionFont(QLabel* caption, int designedPixelSize, int room) {
     QFont font = caption->font();
-    const QRectF box(0, 0, caption->width(), caption->height());
-    const auto fits = [&](int pixelSize) {
+    const auto needed = [&](int pixelSize) {
         font.setPixelSize(pixelSize);
-        const QRectF needed = QFontMetricsF(font).boundingRect(
-            box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, caption->text());
-        return needed.width() <= box.width() && qRound(needed.height()) <= box.height();
+        return QFontMetricsF(font).boundingRect(QRectF(0, 0, caption->width(), room),
+                                                Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                                                caption->text());
+    };
+    const auto fits = [&](int pixelSize) {
+        const QRectF box = needed(pixelSize);
+        return box.width() <= caption->width() && qRound(box.height()) <= room;
     };
     constexpr int kSmallest = 8;
     int size = designedPixelSize;
     while (size > kSmallest && !fits(size)) {
         --size;
     }
+    const int height = qRound(needed(size).height());
     font.setPixelSize(size);
     caption->setFont(font);
+    caption->resize(caption->width(), std::clamp(height, caption->height(), room));
 }
 
 // The product name's shadow lies this far to the right of it; a gap separates both from the
@@ -578,7 +585,9 @@ void TfrmMain::SelectCategory(int number) {
         if (const LauncherCommand* command = FindLauncherCommand(number, i)) {
             QLabel* caption = CmdLabels[static_cast<size_t>(i - 1)];
             caption->setText(command->caption);
-            FitCaptionFont(caption, kCaptionPixelSize);
+            caption->resize(kLauncherCaptionWidth, kLauncherCaptionHeight);
+            // The room under the icon reaches down to the next row's icons.
+            FitCaptionFont(caption, kCaptionPixelSize, kLauncherCaptionHeight + category->rowGap);
         }
         CmdImages[static_cast<size_t>(i - 1)]->setPixmap(icon);
     }

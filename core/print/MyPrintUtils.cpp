@@ -94,6 +94,20 @@ int GetPaperOrientation() {
     return CurrentPrinterLayer().IsLandscape() ? 0 : 1;
 }
 
+int PaperCodeOfName(const QString& paperName) {
+    static const struct {
+        const char16_t* name;
+        int code;
+    } papers[] = {{u"A3", kDmPaperA3}, {u"A4", kDmPaperA4}, {u"A5", kDmPaperA5},
+                  {u"B4", kDmPaperB4}, {u"B5", kDmPaperB5}, {u"自定义", kDmPaperUser}};
+    for (const auto& p : papers) {
+        if (paperName == QStringView(p.name)) {
+            return p.code;
+        }
+    }
+    return 0;
+}
+
 bool SetPaperAndOrientation(const QString& paperName, int orientation, short paperLength,
                             short paperWidth) {
     PrinterDevMode mode;
@@ -101,21 +115,11 @@ bool SetPaperAndOrientation(const QString& paperName, int orientation, short pap
         return false;
     }
     mode.fields |= kDmPaperSize;
-    static const struct {
-        const char16_t* name;
-        int code;
-    } papers[] = {{u"A3", kDmPaperA3},
-                  {u"A4", kDmPaperA4},
-                  {u"A5", kDmPaperA5},
-                  {u"B4", kDmPaperB4},
-                  {u"B5", kDmPaperB5}};
-    for (const auto& p : papers) {
-        if (paperName == QStringView(p.name)) {
-            mode.paperSize = p.code;
-        }
+    const int code = PaperCodeOfName(paperName);
+    if (code != 0) {
+        mode.paperSize = code;
     }
-    if (paperName == QStringLiteral("自定义")) {
-        mode.paperSize = kDmPaperUser;
+    if (code == kDmPaperUser) {
         mode.paperLength = paperLength;
         mode.paperWidth = paperWidth;
         mode.fields |= kDmPaperLength | kDmPaperWidth;

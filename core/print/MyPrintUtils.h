@@ -25,6 +25,9 @@ int GetPaperOrientation();
 // device settings; false too when the printer refuses the paper or the orientation.
 bool SetPaperAndOrientation(const QString& paperName, int orientation, short paperLength,
                             short paperWidth);
+// The paper code of a name as SetPaperAndOrientation takes it ("A3" 8, "A4" 9, "A5" 11, "B4" 12,
+// "B5" 13, "自定义" 256); 0 for any other name.
+int PaperCodeOfName(const QString& paperName);
 // Printer pixels per inch (vertical or horizontal); 0 without a printer.
 int PrinterPixelsPerInch(bool vertical);
 // Pixels x 25.4 / pixels per inch; 0 without a printer.

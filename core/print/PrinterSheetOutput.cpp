@@ -84,6 +84,31 @@ int PrinterSheetOutput::PixelsPerInch(bool) const {
     return d_->resolution;
 }
 
+QRect PrinterSheetOutput::PaperRect() const {
+    return d_->layout.fullRectPixels(d_->resolution);
+}
+
+QRect PrinterSheetOutput::PaintRect() const {
+    return d_->layout.paintRectPixels(d_->resolution);
+}
+
+QImage PrinterSheetOutput::PaperImage(const PrintSheet& sheet, int dotsPerInch) const {
+    const double scale = double(dotsPerInch) / d_->resolution;
+    const QRect paper = PaperRect();
+    const QSize size(std::max(1, qRound(paper.width() * scale)),
+                     std::max(1, qRound(paper.height() * scale)));
+    // The image counts the printer's resolution, so that the print font takes the pixels it
+    // takes on the printer; the painter scales everything down to the image.
+    QImage image = BlankPageImage(size, d_->resolution);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    painter.translate(PaintRect().topLeft() - paper.topLeft());
+    PaintSheet(painter, sheet, true);
+    painter.end();
+    return image;
+}
+
 bool PrinterSheetOutput::ToFile() const {
     return !d_->fileName.isEmpty();
 }

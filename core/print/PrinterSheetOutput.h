@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include <QImage>
+#include <QRect>
 #include <QString>
 
 #include "core/print/SheetOutput.h"
@@ -31,6 +33,15 @@ public:
     int PixelsPerInch(bool vertical) const override;
     bool SendSheet(const PrintSheet& sheet) override;
     bool Finish() override;
+
+    // `sheet` on the whole sheet of paper exactly as this output prints it, scaled to
+    // `dotsPerInch`: a white paper image with the drawing area at its place on the paper (inside
+    // the printer's margins), the steps painted in the printer's pixels and scaled down alike.
+    QImage PaperImage(const PrintSheet& sheet, int dotsPerInch) const;
+    // The whole sheet of paper and, within it, the area the layout draws on (PageSize()), in
+    // device pixels.
+    QRect PaperRect() const;
+    QRect PaintRect() const;
 
     // True when the printer prints to a file.
     bool ToFile() const;

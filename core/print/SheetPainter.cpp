@@ -56,7 +56,8 @@ int QtTextMetrics::TextHeight(const QString&, int pointSize) const {
     return At(pointSize).metrics.height();
 }
 
-void PaintSheet(QPainter& painter, const PrintSheet& sheet) {
+void PaintSheet(QPainter& painter, const PrintSheet& sheet, bool hairlines) {
+    const double scale = painter.transform().m11();
     struct Font {
         QFont font;
         int ascent;
@@ -88,7 +89,8 @@ void PaintSheet(QPainter& painter, const PrintSheet& sheet) {
             }
             case PrintStepKind::Line: {
                 QPen pen(QColor(QRgb(step.rgb)));
-                pen.setWidth(step.penWidth);
+                // Width 0 is Qt's hairline: one pixel whatever the scale.
+                pen.setWidth(hairlines && step.penWidth * scale < 1 ? 0 : step.penWidth);
                 pen.setStyle(step.style == PrintPenStyle::DashDot ? Qt::DashDotLine
                                                                   : Qt::SolidLine);
                 pen.setCapStyle(Qt::FlatCap);

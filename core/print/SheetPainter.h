@@ -44,8 +44,10 @@ private:
 };
 
 // Paints the steps of `sheet` in order on the painter's device; a text's top-left corner is at
-// its position, as it was measured.  The font changes only where the size does.
-void PaintSheet(QPainter& painter, const PrintSheet& sheet);
+// its position, as it was measured.  The font changes only where the size does.  With
+// `hairlines`, a rule thinner than a pixel of the device as the painter scales it is drawn one
+// pixel wide (as a viewer shows a printed page scaled down).
+void PaintSheet(QPainter& painter, const PrintSheet& sheet, bool hairlines = false);
 
 // A white page image of `size` pixels at `dotsPerInch` (so that point sizes measure as on a
 // window of that resolution).

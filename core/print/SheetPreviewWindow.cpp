@@ -20,8 +20,7 @@ const QString kHan = QStringLiteral("汉");
 
 }  // namespace
 
-SheetPreviewWindow::SheetPreviewWindow(int fontSize, FitRounding cells, QWidget* parent)
-    : QDialog(parent) {
+void SheetPreviewWindow::MakeWindow() {
     setWindowTitle(QStringLiteral("【预览与实际打印的效果略有不同，请以实际打印为准！】"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -35,8 +34,12 @@ SheetPreviewWindow::SheetPreviewWindow(int fontSize, FitRounding cells, QWidget*
     Image1->setObjectName(QStringLiteral("Image1"));
     ScrollBox->setWidget(Image1);
     layout->addWidget(ScrollBox);
-
     dpi_ = logicalDpiX() > 0 ? logicalDpiX() : 96;
+}
+
+SheetPreviewWindow::SheetPreviewWindow(int fontSize, FitRounding cells, QWidget* parent)
+    : QDialog(parent) {
+    MakeWindow();
     page_ = BlankPageImage(QSize(1, 1), dpi_);
     metrics_ = std::make_unique<QtTextMetrics>(&page_);
     pageSize_ = kPageWithoutPrinter;
@@ -61,17 +64,39 @@ SheetPreviewWindow::SheetPreviewWindow(int fontSize, FitRounding cells, QWidget*
     Image1->resize(pageSize_);
 }
 
+SheetPreviewWindow::SheetPreviewWindow(std::unique_ptr<PrinterSheetOutput> printed, QWidget* parent)
+    : QDialog(parent), printed_(std::move(printed)) {
+    MakeWindow();
+    page_ = printed_->PaperImage(PrintSheet(), dpi_);
+    Image1->setPixmap(QPixmap::fromImage(page_));
+    Image1->resize(page_.size());
+}
+
 SheetPreviewWindow::~SheetPreviewWindow() = default;
 
+QSize SheetPreviewWindow::PreviewPageSize() const {
+    return printed_ ? printed_->PageSize() : pageSize_;
+}
+
+int SheetPreviewWindow::PixelsPerInch() const {
+    return printed_ ? printed_->PixelsPerInch(false) : dpi_;
+}
+
+const PrintTextMetrics& SheetPreviewWindow::Metrics() const {
+    return printed_ ? printed_->Metrics() : *metrics_;
+}
+
 void SheetPreviewWindow::ShowSheet(const PrintSheet& sheet) {
-    page_ = BlankPageImage(pageSize_, dpi_);
-    {
+    if (printed_) {
+        page_ = printed_->PaperImage(sheet, dpi_);
+    } else {
+        page_ = BlankPageImage(pageSize_, dpi_);
         QPainter painter(&page_);
         painter.setRenderHint(QPainter::TextAntialiasing);
         PaintSheet(painter, sheet);
     }
     Image1->setPixmap(QPixmap::fromImage(page_));
-    Image1->resize(pageSize_);
+    Image1->resize(page_.size());
 }
 
 void SheetPreviewWindow::ShowMaximisedPage() {

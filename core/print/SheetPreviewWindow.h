@@ -5,6 +5,11 @@
 // characters "汉" of the print font, one more each way, drawn in the window's own characters;
 // without a printer it is 768 x 1092 pixels.  Sheets are laid out with the window's own text
 // measures and painted on a white page.
+//
+// Made over a printer's output instead, the window shows a sheet exactly as that output prints
+// it: sheets are laid out on the output's measures (its text metrics, drawing area and
+// resolution) and shown on the whole sheet of paper, its margins included, at the window's
+// resolution.
 
 #include <memory>
 
@@ -15,6 +20,7 @@
 #include "core/print/FitText.h"
 #include "core/print/SheetPainter.h"
 
+class PrinterSheetOutput;
 class QLabel;
 class QScrollArea;
 
@@ -24,13 +30,16 @@ public:
     // `fontSize`: the run's print font size in points; `cells`: how the printer's sheet divided by
     // a character becomes whole characters (rounded by the voucher preview, cut by the ledger's).
     SheetPreviewWindow(int fontSize, FitRounding cells, QWidget* parent);
+    // The sheets of `printed` (not sent: only measured and painted).
+    SheetPreviewWindow(std::unique_ptr<PrinterSheetOutput> printed, QWidget* parent);
     ~SheetPreviewWindow() override;
 
-    // The page in pixels and the window's pixels per inch (the margins of the preview).
-    QSize PreviewPageSize() const { return pageSize_; }
-    int PixelsPerInch() const { return dpi_; }
-    // Measures on the page image.
-    const PrintTextMetrics& Metrics() const { return *metrics_; }
+    // The area sheets are laid out on and its pixels per inch (the margins of the layout): the
+    // page image and the window's, or the printer output's drawing area and resolution.
+    QSize PreviewPageSize() const;
+    int PixelsPerInch() const;
+    // Measures of the layout: on the page image, or the printer output's.
+    const PrintTextMetrics& Metrics() const;
     // Shows `sheet` as the page (a white page with the sheet painted on it).
     void ShowSheet(const PrintSheet& sheet);
     const QImage& PageImage() const { return page_; }
@@ -42,6 +51,9 @@ public:
     QLabel* Image1 = nullptr;
 
 private:
+    void MakeWindow();
+
+    std::unique_ptr<PrinterSheetOutput> printed_;
     QSize pageSize_;
     int dpi_ = 96;
     QImage page_;

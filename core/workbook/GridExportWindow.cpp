@@ -1,12 +1,12 @@
 #include "core/workbook/GridExportWindow.h"
 
 #include <QApplication>
-#include <QFileDialog>
 
+#include "core/base/FileDialogs.h"
 #include "core/base/StringGrid.h"
 
 QString ChooseExportFolder(const QString& caption, QWidget* parent) {
-    return QFileDialog::getExistingDirectory(parent, caption, QString(), QFileDialog::ShowDirsOnly);
+    return ChooseExistingFolder(parent, caption);
 }
 
 namespace {

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
-#include <QFileDialog>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +19,7 @@
 
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/FileDialogs.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
@@ -355,8 +355,8 @@ void TfrmQtExp2::btnALLNotClick() {
 
 void TfrmQtExp2::btnDirClick() {
     QString folder = chooseFolder ? chooseFolder()
-                                  : QFileDialog::getExistingDirectory(
-                                        this, QStringLiteral("请选择一个文件夹"), lblDir->text());
+                                  : ChooseExistingFolder(this, QStringLiteral("请选择一个文件夹"),
+                                                         lblDir->text());
     if (folder.isEmpty()) {
         return;
     }

@@ -1,12 +1,12 @@
 #include "exchange/tableimport/MyJcYE_FrmXLS.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "core/base/FileDialogs.h"
 #include "core/base/MessageService.h"
 #include "exchange/tableimport/XlsImportSample.h"
 #include "exchange/tableimport/YeXlsImport.h"
@@ -88,9 +88,8 @@ void TfrmJcYE_FrmXLS::FormShow() {
 }
 
 void TfrmJcYE_FrmXLS::btnExcelClick() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("选择要导入的 Excel 文件"), QString(),
-                                     QStringLiteral("Excel 文件 (*.xls *.xlsx *.XLS *.XLSX)"));
+    const QString path = ChooseOpenFile(this, QStringLiteral("选择要导入的 Excel 文件"), QString(),
+                                        QStringLiteral("Excel 文件 (*.xls *.xlsx *.XLS *.XLSX)"));
     if (!path.isEmpty()) {
         lblXlsFile->setText(QFileInfo(path).absoluteFilePath());
         btnYES->setFocus();

@@ -1,7 +1,6 @@
 #include "exchange/voucherimport/MyPzSr_FrmXLS.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -12,6 +11,7 @@
 #include <QShowEvent>
 
 #include "core/app/CommandRegistry.h"
+#include "core/base/FileDialogs.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
@@ -105,9 +105,8 @@ void TfrmPzSr_FrmXLS::FormShow() {
 }
 
 void TfrmPzSr_FrmXLS::btnExcelClick() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("选择要导入的 Excel 文件"), QString(),
-                                     QStringLiteral("Excel 文件 (*.xls *.xlsx *.XLS *.XLSX)"));
+    const QString path = ChooseOpenFile(this, QStringLiteral("选择要导入的 Excel 文件"), QString(),
+                                        QStringLiteral("Excel 文件 (*.xls *.xlsx *.XLS *.XLSX)"));
     if (!path.isEmpty()) {
         lblXlsFile->setText(QFileInfo(path).absoluteFilePath());
     }

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -19,6 +18,7 @@
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/DemoSwitch.h"
+#include "core/base/FileDialogs.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbQuery.h"
@@ -212,8 +212,8 @@ TfrmQtBB::TfrmQtBB(QWidget* parent) : QDialog(parent) {
     cmbZT->setCurrentIndex(-1);
 
     OpenDialog1 = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("打开"), QString(),
-                                            QStringLiteral("Excel 文件(*.xlsx *.XLSX)"));
+        return ChooseOpenFile(this, QStringLiteral("打开"), QString(),
+                              QStringLiteral("Excel 文件(*.xlsx *.XLSX)"));
     };
     InputBox = [this](const QString& caption, const QString& prompt, const QString& value) {
         return AskLine(this, caption, prompt, value);

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -10,6 +9,7 @@
 #include <QSignalBlocker>
 
 #include "core/app/CommandRegistry.h"
+#include "core/base/FileDialogs.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "reports/output/OutputUi.h"
@@ -56,8 +56,8 @@ TfrmQtXls::TfrmQtXls(QWidget* parent) : QDialog(parent) {
     Memo1->setPlainText(QtXlsMemoLines().join(u'\n'));
 
     OpenDialog1 = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("打开"), QString(),
-                                            QStringLiteral("Excel 文件(*.xlsx *.XLSX)"));
+        return ChooseOpenFile(this, QStringLiteral("打开"), QString(),
+                              QStringLiteral("Excel 文件(*.xlsx *.XLSX)"));
     };
     // A workbook is chosen once its row is selected: a mouse press makes the row current before
     // it selects it, the arrow keys do both at once.

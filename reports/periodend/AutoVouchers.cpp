@@ -44,6 +44,7 @@ struct DyLine {
 
 struct Account {
     int sx = 0;
+    int lb = 0;
     bool leaf = false;
 };
 
@@ -110,6 +111,12 @@ private:
         return !code.isEmpty() && it != accounts_.constEnd() && it->leaf;
     }
     int AccountSx(const QString& code) const { return accounts_.value(code).sx; }
+    // The attribute a depreciation charge keeps: its account's, when the account is a leaf of
+    // attribute 13 or of category 4 (成本) or 5 (费用); 0 on any other account.
+    int ChargeSx(const QString& code) const {
+        const Account a = accounts_.value(code);
+        return a.leaf && (a.sx == 13 || a.lb == 4 || a.lb == 5) ? a.sx : 0;
+    }
 
     // Writes the voucher `pzh` of `lines`; lines without a number are numbered in order.
     void WritePz(int pzh, const AutoPzRec& def, std::vector<PzLine> lines);
@@ -307,10 +314,11 @@ int AutoPzRun::MakeOfClass(int lb, const AutoPzRec& def, const std::vector<DyLin
 
 void AutoPzRun::LoadAccounts() {
     DbQuery q;
-    Open(q, QStringLiteral("SELECT dm, sx, mj FROM kjkmGL"));
+    Open(q, QStringLiteral("SELECT dm, sx, lb, mj FROM kjkmGL"));
     for (q.First(); !q.Eof(); q.Next()) {
         accounts_.insert(Text(q, QStringLiteral("dm")).trimmed(),
-                         Account{q.AsInt(QStringLiteral("sx")), q.AsBool(QStringLiteral("mj"))});
+                         Account{q.AsInt(QStringLiteral("sx")), q.AsInt(QStringLiteral("lb")),
+                                 q.AsBool(QStringLiteral("mj"))});
     }
 }
 
@@ -871,7 +879,7 @@ int AutoPzRun::MakeZjPz(const AutoPzRec& def, int last) {
         line.zy = def.zy0;
         line.kjdm = charge.kjdm;
         line.fzdm1 = charge.fzdm1;
-        line.kjsx = AccountSx(charge.kjdm);
+        line.kjsx = ChargeSx(charge.kjdm);
         line.jfJE = charge.amount;
         lines.push_back(line);
     }

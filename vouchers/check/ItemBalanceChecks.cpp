@@ -409,5 +409,13 @@ bool CheckYe(PzJcCheckEnv& env, QString* error) {
     if (!DeleteBalanceRows(env, conn, *q, keep, error)) {
         return false;
     }
+    // A row of year 0 belongs to no year: it goes too, wherever it came from.
+    if (!Read(q, &conn, env,
+              QStringLiteral("SELECT ") + kBalanceColumns +
+                  QStringLiteral(" FROM yeGL WHERE year = 0") + order,
+              {}, error) ||
+        !DeleteBalanceRows(env, conn, *q, {}, error)) {
+        return false;
+    }
     return tx.Commit(QStringLiteral("CheckYe"), error);
 }

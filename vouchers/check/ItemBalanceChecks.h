@@ -13,10 +13,10 @@
 //   固定资产折旧 (13) and 固定资产原值 (14), the depreciation data of the asset cards, an asset
 //   kept under two asset accounts, and charge accounts of the wrong attribute.
 // - CheckYe repairs the opening balances (yeGL) in one transaction: rows of accounts and items
-//   that do not exist and duplicate rows (same year, account and item; the smallest ID stays)
-//   are deleted, each named in the report, the month-1 rows of the year get their year openings
-//   as month openings and no movements before them; then it reports year openings and start
-//   months whose debit and credit sides differ.
+//   that do not exist, duplicate rows (same year, account and item; the smallest ID stays) and
+//   rows of year 0 are deleted, each named in the report, the month-1 rows of the year get their
+//   year openings as month openings and no movements before them; then it reports year openings and
+//   start months whose debit and credit sides differ.
 //
 // False, with the reason, when the set's database cannot be read or written; a check's repairs
 // are then undone.

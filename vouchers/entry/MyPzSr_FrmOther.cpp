@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/app/ZtChooser.h"
+#include "core/base/FileDialogs.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
@@ -222,7 +222,7 @@ void TfrmPzSr_FrmOther::btnDir_frmClick() {
     CopySrcDbName.clear();
     cmbZT_frm->clear();
     cmbZT_frm->setCurrentText(QString());
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("请选择："));
+    const QString folder = ChooseExistingFolder(this, QStringLiteral("请选择："));
     if (folder.isEmpty()) {
         return;
     }

@@ -1,6 +1,8 @@
 #include "vouchers/print/MyPreview_body.h"
 
-TfrmPreview_body::TfrmPreview_body(int fontSize, QWidget* parent)
-    : SheetPreviewWindow(fontSize, FitRounding::Nearest, parent) {
+#include "core/print/PrinterSheetOutput.h"
+
+TfrmPreview_body::TfrmPreview_body(std::unique_ptr<PrinterSheetOutput> printed, QWidget* parent)
+    : SheetPreviewWindow(std::move(printed), parent) {
     setObjectName(QStringLiteral("frmPreview_body"));
 }

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -67,6 +68,27 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, QRec
 }
 
 const QString kJobTitle = QStringLiteral("记账凭证");
+
+// The sheets the preview shows, exactly as they are printed: the current printer's; without a
+// printer, the whole sheet of the settings' paper (A4 for a name without a size of its own) at
+// the resolution the printer would take.
+std::unique_ptr<PrinterSheetOutput> PreviewOutput(const PrintSet2Fields& fields) {
+    if (PrinterInstalled(false)) {
+        return std::make_unique<PrinterSheetOutput>(CurrentPrinter(), kJobTitle);
+    }
+    QPageSize size =
+        PageSizeOfPaperCode(PaperCodeOfName(fields.paper), fields.height.trimmed().toInt() * 10,
+                            fields.width.trimmed().toInt() * 10);
+    if (!size.isValid()) {
+        size = QPageSize(QPageSize::A4);
+    }
+    QPrinter paper(QPrinter::HighResolution);
+    paper.setOutputFormat(QPrinter::PdfFormat);
+    paper.setPageLayout(QPageLayout(
+        size, fields.orient == kLandscapeText ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF()));
+    return std::make_unique<PrinterSheetOutput>(paper, kJobTitle);
+}
 
 }  // namespace
 
@@ -364,7 +386,7 @@ void TfrmPrintSet2::ApplyPrintSettings(const PrintRange& range, bool preview) {
         return;
     }
     FreePreview();
-    body_ = new TfrmPreview_body(job_.Settings().fontSize, this);
+    body_ = new TfrmPreview_body(PreviewOutput(CollectFields()), this);
     top_ = new TfrmPreview_top(this);
     body_->ShowMaximisedPage();
     top_->show();

@@ -153,7 +153,7 @@ PzGeometry ComputePzGeometry(const PzColumnLayout& layout, const PzPrintOptions&
                              const PzTargetMeasures& target) {
     PzGeometry g;
     const PrintTextMetrics& metrics = *target.metrics;
-    g.penWidth = target.target == PzTarget::Printer ? 2 : 1;
+    g.penWidth = 2;
     g.charW = metrics.TextWidth(kHan, options.fontSize);
     g.charH = metrics.TextHeight(kHan, options.fontSize);
     const int slotCount = std::max(1, options.formsPerSheet);

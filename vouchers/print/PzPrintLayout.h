@@ -107,15 +107,17 @@ struct PzSlot {
 PzSlot LocatePzSlot(const PzPrintData& data, int linesPerForm, int formsPerSheet, int page,
                     int slot);
 
+// The preview's sheet is the printed sheet on the same measures with the preview's own marks
+// added: each slot painted white and the slots' boundaries.
 enum class PzTarget { Preview = 1, Printer = 2 };
 
-// The target a sheet is laid out for.
+// The target a sheet is laid out for: the printer's measures, for the preview too.
 struct PzTargetMeasures {
     PzTarget target = PzTarget::Preview;
     const PrintTextMetrics* metrics = nullptr;
     int pageWidth = 0;  // the area the layout draws on, pixels
     int pageHeight = 0;
-    int ppiX = 96;  // pixels per inch of the margins: the preview window's, or the printer's
+    int ppiX = 96;  // pixels per inch of the margins
     int ppiY = 96;
 };
 
@@ -128,7 +130,7 @@ struct PzGeometry {
     int voucherH = 0;
     int left = 0;  // the table's left edge (the margin, or centred)
     int top = 0;   // the voucher's top within its slot
-    int penWidth = 1;
+    int penWidth = 2;
     std::vector<int> colX;  // column starts, shifted by `left`
     std::vector<int> colW;
     std::array<int, 4> signerX{};  // 主管, 记账, 审核, 制单

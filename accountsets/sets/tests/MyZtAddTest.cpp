@@ -161,6 +161,44 @@ private Q_SLOTS:
                  QByteArray("workbook of 51"));
     }
 
+    // The hint boxes of the first two pages show their border on every side against the page.
+    void theHintBoxesAreFramedOnEverySide() {
+        TfrmZtAdd window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* pages = Child<QTabWidget>(window, "PageControl1");
+        for (const char* name : {"PanelA3", "PanelB5"}) {
+            auto* hint = Child<QLabel>(window, name);
+            pages->setCurrentWidget(hint->parentWidget());
+            QTRY_VERIFY_WITH_TIMEOUT(hint->isVisible(), 120000);
+            const QImage page =
+                hint->parentWidget()->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+            const QRect box = hint->geometry();
+            // The page just outside the box, and each edge's middle half.
+            const int background = qGray(page.pixel(box.right() + 3, box.center().y()));
+            const auto edge = [&](QPoint from, QPoint step, int count) {
+                int sum = 0;
+                for (int i = 0; i < count; ++i) {
+                    sum += qGray(page.pixel(from + step * i));
+                }
+                return sum / count;
+            };
+            const int w = box.width() / 2, h = box.height() / 2;
+            const int sides[] = {
+                edge({box.left(), box.top() + h / 2}, {0, 1}, h),
+                edge({box.right(), box.top() + h / 2}, {0, 1}, h),
+                edge({box.left() + w / 2, box.top()}, {1, 0}, w),
+                edge({box.left() + w / 2, box.bottom()}, {1, 0}, w),
+            };
+            for (int side : sides) {
+                QVERIFY2(side < background - 20, qPrintable(QStringLiteral("%1: edge %2 on %3")
+                                                                .arg(QString::fromLatin1(name))
+                                                                .arg(side)
+                                                                .arg(background)));
+            }
+        }
+    }
+
     void createsASetWithoutASystem() {
         MessageRecorder recorder;
         TfrmZtAdd window;

@@ -13,8 +13,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include <unistd.h>
 
@@ -102,6 +105,24 @@ private Q_SLOTS:
         QCOMPARE(w.btnPrint->text(), QStringLiteral("预览及打印"));
         QCOMPARE(w.btnToXls->text(), QStringLiteral("导出到 Excel"));
         QVERIFY(w.findChild<QProgressBar*>(QStringLiteral("prgBar1")) != nullptr);
+    }
+
+    // The explanation beside the revenue account shows every line, in the designed font and in
+    // a taller one a desktop may give.
+    void theRevenueExplanationShowsEveryLine() {
+        TfrmScJxc w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (int pixels : {12, 22}) {
+            QFont font = w.memKm_sr->font();
+            font.setPixelSize(pixels);
+            w.memKm_sr->setFont(font);
+            QTRY_VERIFY_WITH_TIMEOUT(w.memKm_sr->verticalScrollBar()->maximum() == 0, 120000);
+            QTextCursor end(w.memKm_sr->document());
+            end.movePosition(QTextCursor::End);
+            QVERIFY(end.block().text().endsWith(QStringLiteral("进销存表。")));
+            QVERIFY(w.memKm_sr->cursorRect(end).bottom() < w.memKm_sr->viewport()->height());
+        }
     }
 
     void checksInOrder() {

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,6 +142,25 @@ private Q_SLOTS:
         for (const TAccountGridWidget* g : w.TGrids) {
             QCOMPARE(g->RowCount(), 1);
         }
+    }
+
+    // At the designed 1000 pixels the whole top panel shows: every group, 导出 the last, inside
+    // the panel, and the panel inside the window's view.
+    void theTopPanelFitsTheWindow() {
+        TfrmScT_show w;
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int view = w.scrArea->viewport()->width();
+        QVERIFY2(w.pnl_set->width() <= view,
+                 qPrintable(QStringLiteral("%1 > %2").arg(w.pnl_set->width()).arg(view)));
+        for (QWidget* group : w.pnl_set->findChildren<QGroupBox*>()) {
+            QVERIFY2(w.pnl_set->contentsRect().contains(group->geometry()),
+                     qPrintable(group->objectName()));
+        }
+        const QRect button(w.btnToXLS->mapTo(w.scrArea->viewport(), QPoint(0, 0)),
+                           w.btnToXLS->size());
+        QVERIFY(w.scrArea->viewport()->rect().contains(button));
     }
 
     void layoutFollowsZoomCountAndAlignment() {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -279,6 +280,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         BookGridWidget* g = w.StringGrid1;
         QCOMPARE(g->FixedRows(), 3);
+        // No row of column numbers above the headings: the grid, and its frozen columns, begin
+        // with heading row 1.
+        for (const QHeaderView* head : g->findChildren<QHeaderView*>()) {
+            QVERIFY2(!head->isVisible(), qPrintable(head->parentWidget()->objectName()));
+        }
+        QCOMPARE(g->viewport()->y(), g->frameWidth());
+        auto* frozen = g->findChild<QTableView*>(QStringLiteral("frozenColumns"));
+        QVERIFY(frozen->isVisible());
+        QCOMPARE(frozen->viewport()->y(), 0);
+        QCOMPARE(frozen->height(), g->viewport()->height());
         auto* band = g->findChild<QTableView*>(QStringLiteral("fixedRows"));
         QVERIFY(band->isVisible());
         QCOMPARE(band->height(), 3 * 30);

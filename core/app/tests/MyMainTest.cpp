@@ -240,7 +240,8 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
-    // Every command caption fits its 65 x 35 box whole, in the font it is shown in.
+    // Every command caption fits its box whole (65 x 35, taller where a caption needs a third
+    // line), in the designed 12 pixels.
     void everyCommandCaptionFitsItsBox() {
         TfrmMain main;
         const char* const letters = "ABCDEF";
@@ -252,7 +253,21 @@ private Q_SLOTS:
             const int count = LauncherCategories()[static_cast<size_t>(c)].count;
             for (int i = 1; i <= count; ++i) {
                 auto* caption = main.findChild<QLabel*>(QStringLiteral("Label%1").arg(i));
-                QCOMPARE(caption->size(), QSize(65, 35));
+                QCOMPARE(caption->width(), 65);
+                QVERIFY(caption->height() >= 35);
+                // A caption taller than its box stays clear of the icons and captions around.
+                for (int j = 1; j <= count; ++j) {
+                    for (const QString& name :
+                         {QStringLiteral("Image%1"), QStringLiteral("Label%1")}) {
+                        auto* other = main.findChild<QLabel*>(name.arg(j));
+                        if (other && other != caption &&
+                            other != main.findChild<QLabel*>(QStringLiteral("Image%1").arg(i)) &&
+                            other->geometry().intersects(caption->geometry())) {
+                            faults << QStringLiteral("\"%1\" overlaps %2")
+                                          .arg(caption->text(), other->objectName());
+                        }
+                    }
+                }
                 // Measured to the part of a pixel, rounded to whole pixels.
                 const QRectF needed =
                     QFontMetricsF(caption->font())
@@ -266,7 +281,11 @@ private Q_SLOTS:
                                   .arg(needed.width())
                                   .arg(needed.height());
                 }
-                QVERIFY(caption->font().pixelSize() >= 8);
+                if (caption->font().pixelSize() != 12) {
+                    faults << QStringLiteral("\"%1\" in %2 px")
+                                  .arg(caption->text())
+                                  .arg(caption->font().pixelSize());
+                }
                 ++captions;
             }
         }
@@ -278,7 +297,7 @@ private Q_SLOTS:
     }
 
     // Captions are shown in the designed 12 pixels, wrapped over the two lines of their box as
-    // designed; only one that needs a third line at that size takes a smaller font.
+    // designed; one that needs a third line at that size takes the room below its box.
     void captionsKeepTheDesignedSizeWhereTwoLinesHoldThem() {
         TfrmMain main;
         const struct {
@@ -292,7 +311,7 @@ private Q_SLOTS:
             {"LabelBMouseEnter", "初始余额输入", 12},
             {"LabelAMouseEnter", "复制与接收账套", 12},
             {"LabelDMouseEnter", "明细账(三栏、数量等)", 12},
-            {"LabelBMouseEnter", "会计科目与辅助科目设置", 10},
+            {"LabelBMouseEnter", "会计科目与辅助科目设置", 12},
         };
         QStringList faults;
         for (const auto& c : cases) {

@@ -358,6 +358,15 @@ std::vector<AutoCase> Cases() {
           A(1, 5, "1602", "0", "10", 15, 13), A(1, 6, "1602", "0", "10", 16, 13),
           A(1, 7, "1602", "0", "1000", 9, 13)},
          {}},
+        {"an expense on an account neither of attribute 13 nor of cost or expense: attribute 0",
+         Account(QStringLiteral("1604"), 1, 0, 6) +
+             QStringLiteral("UPDATE fzkmGL SET f_kjdm = '1604' WHERE ID = 9;") +
+             Def(1, "3", "折旧"),
+         2024,
+         4,
+         {A(1, 1, "1604", "1000", "0"), A(1, 2, "6602001", "4000", "0"),
+          A(1, 3, "1602", "0", "4000", 8, 13), A(1, 4, "1602", "0", "1000", 9, 13)},
+         {}},
         {"no attribute-13 account: the block, no voucher",
          QStringLiteral("UPDATE kjkmGL SET sx = 0 WHERE dm = '1602';") + Def(1, "3", "折旧"),
          2024,

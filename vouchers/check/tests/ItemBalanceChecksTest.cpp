@@ -305,3 +305,17 @@ TEST_F(ItemBalanceChecksTest, DuplicateBalancesWithinThreeYearsKeepTheSmallestId
                                     "kjdm = '1001' ORDER BY ID")),
               (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")}));
 }
+
+TEST_F(ItemBalanceChecksTest, RowsOfYearZeroAreDeletedAndNamed) {
+    // Rows of year 0 lie outside the three years around the year checked and are no duplicates
+    // of one another: each goes all the same.
+    AddBalance(0, 1, QStringLiteral("1001"), 0, 11, 11);
+    AddBalance(0, 5, QStringLiteral("1122"), 0, 12, 12);
+    const QStringList before = Column(QStringLiteral("SELECT count(*) FROM yeGL"));
+    EXPECT_EQ(Lines(CheckYe),
+              (QStringList{QStringLiteral("　☆余额表中已删除：0.1 1001 0 年初=11 月初=11"),
+                           QStringLiteral("　☆余额表中已删除：0.5 1122 0 年初=12 月初=12")}));
+    EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM yeGL WHERE year = 0")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT count(*) + 2 FROM yeGL")), before);
+}

@@ -5,17 +5,22 @@
 
 #include "vouchers/print/MyPrintSet2.h"
 
+#include <optional>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyIniFile.h"
 #include "core/print/PrinterLayer.h"
+#include "core/print/QtPrinterLayer.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "vouchers/print/MyPreview_body.h"
@@ -44,6 +49,37 @@ VoucherPrintRequest JuneRequest(const QString& pzh1 = QStringLiteral("1"),
     request.pzh1 = pzh1;
     request.pzh2 = pzh2;
     return request;
+}
+
+// The first page of a PDF file as a raster of `dotsPerInch`.
+QImage RasterAt(const QString& pdf, double dotsPerInch, const QString& prefix) {
+    bool ok = false;
+    PrintTest::RunTool(QStringLiteral("pdftoppm"),
+                       {QStringLiteral("-r"), QString::number(dotsPerInch), QStringLiteral("-png"),
+                        QStringLiteral("-singlefile"), pdf, prefix},
+                       &ok);
+    return ok ? QImage(prefix + QStringLiteral(".png")) : QImage();
+}
+
+// The box the ink of a page covers (its pixels darker than mid-grey), in millimetres from the
+// sheet's top-left corner.
+QRectF InkMillimetres(const QImage& page, double dotsPerInch) {
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    int left = grey.width(), top = grey.height(), right = -1, bottom = -1;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            if (row[x] < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+    }
+    const double mm = 25.4 / dotsPerInch;
+    return right < 0 ? QRectF()
+                     : QRectF(QPointF(left * mm, top * mm), QPointF(right * mm, bottom * mm));
 }
 
 }  // namespace
@@ -232,8 +268,10 @@ private Q_SLOTS:
         QCOMPARE(body->windowTitle(),
                  QStringLiteral("【预览与实际打印的效果略有不同，请以实际打印为准！】"));
         QVERIFY(body->windowState().testFlag(Qt::WindowMaximized));
-        // Without a printer the page is 768 x 1092.
-        QCOMPARE(body->PreviewPageSize(), QSize(768, 1092));
+        // Without a printer the page is the settings' A4 sheet, laid out at the resolution a
+        // printer would take.
+        QCOMPARE(body->PreviewPageSize(),
+                 QPageSize(QPageSize::A4).sizePixels(CurrentPrinter().resolution()));
         auto* label = Child<QLabel>(*top, "lblPgNO");
         QCOMPARE(label->text(), QStringLiteral("第1页，共3页"));
         const QImage first = body->PageImage();
@@ -277,21 +315,80 @@ private Q_SLOTS:
         QVERIFY(!dialog_->frmPreview_body());
     }
 
-    void thePreviewPageFollowsThePrintersSheetInCharacters() {
-        FakePrinterLayer printer;
+    // The preview shows the sheet exactly as it is printed, on the whole sheet of paper: with
+    // the item column ticked (the widest table), the ink of the preview's page and of the printed
+    // page lie in the same place, to a pixel of the raster, on a printer whose sheet has margins
+    // it cannot print on, and without a printer (the settings' A4 paper, as an A4 printer
+    // without margins then prints it).
+    void thePreviewShowsTheSheetAsItIsPrinted_data() {
+        QTest::addColumn<bool>("printer");
+        QTest::newRow("a printer with margins") << true;
+        QTest::newRow("no printer") << false;
+    }
+    void thePreviewShowsTheSheetAsItIsPrinted() {
+        QFETCH(bool, printer);
+        QPrinter& current = CurrentPrinter();
+        const QPageLayout saved = current.pageLayout();
+        const auto restore = qScopeGuard([&] { current.setPageLayout(saved); });
+        QVERIFY(current.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                  printer ? QMarginsF(3, 3, 3, 3) : QMarginsF(),
+                                                  QPageLayout::Millimeter)));
+        std::optional<FakePrinterLayer> fake;
+        if (printer) {
+            fake.emplace();
+        }
         Show(JuneRequest());
-        Child<QPushButton>(*dialog_, "btnPreview")->click();
+        auto* items = Child<QCheckBox>(*dialog_, "chkFzkm");
+        QTest::mouseClick(items, Qt::LeftButton, {}, QPoint(6, items->height() / 2));
+        QVERIFY(items->isChecked());
+        auto* preview = Child<QPushButton>(*dialog_, "btnPreview");
+        QTest::mouseClick(preview, Qt::LeftButton, {}, preview->rect().center());
         TfrmPreview_body* body = dialog_->frmPreview_body();
         QVERIFY(body);
-        const QSize page = body->PreviewPageSize();
-        const int charW = body->Metrics().TextWidth(QStringLiteral("汉"), 9);
-        const int charH = body->Metrics().TextHeight(QStringLiteral("汉"), 9);
-        QCOMPARE(page.width() % charW, 0);
-        QCOMPARE(page.height() % charH, 0);
-        // An A4 sheet holds about 50 characters across and 60 lines down at 9 points.
-        QVERIFY2(page.width() / charW > 40 && page.width() / charW < 70,
-                 qPrintable(QString::number(page.width() / charW)));
-        QVERIFY(page.height() / charH > 45 && page.height() / charH < 90);
+        QTRY_VERIFY_WITH_TIMEOUT(body->isVisible(), 120000);
+        const QImage shown = body->PageImage();
+        const double shownDpi = body->logicalDpiX();
+        // The whole A4 sheet at the window's resolution.
+        QVERIFY2(std::abs(shown.width() - 210 / 25.4 * shownDpi) <= 1 &&
+                     std::abs(shown.height() - 297 / 25.4 * shownDpi) <= 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height())));
+        if (!printer) {
+            fake.emplace();  // now an A4 printer without margins
+        }
+        auto* printPage = Child<QPushButton>(*dialog_->frmPreview_top(), "btnPrn_Cur");
+        QTest::mouseClick(printPage, Qt::LeftButton, {}, printPage->rect().center());
+        const QString file = root_->Path(QStringLiteral("out.pdf"));
+        QTRY_VERIFY_WITH_TIMEOUT(PrintTest::PdfPages(file) == 1, 120000);
+        const QImage printed = RasterAt(file, shownDpi, root_->Path(QStringLiteral("printed")));
+        QVERIFY(PrintTest::DarkPixels(printed) > 500);
+        TestSupport::SaveScreenshot(body, QStringLiteral("preview-as-printed"));
+        PrintTest::KeepForViewing(file, QStringLiteral("preview-as-printed.pdf"));
+        const QRectF shownInk = InkMillimetres(shown, shownDpi);
+        const QRectF printedInk = InkMillimetres(printed, shownDpi);
+        const double pixel = 25.4 / shownDpi;
+        const auto near = [pixel](double a, double b) { return std::abs(a - b) <= 1.5 * pixel; };
+        QVERIFY2(near(shownInk.left(), printedInk.left()) &&
+                     near(shownInk.top(), printedInk.top()) &&
+                     near(shownInk.right(), printedInk.right()) &&
+                     near(shownInk.bottom(), printedInk.bottom()),
+                 qPrintable(QStringLiteral("shown %1,%2-%3,%4 mm, printed %5,%6-%7,%8 mm")
+                                .arg(shownInk.left())
+                                .arg(shownInk.top())
+                                .arg(shownInk.right())
+                                .arg(shownInk.bottom())
+                                .arg(printedInk.left())
+                                .arg(printedInk.top())
+                                .arg(printedInk.right())
+                                .arg(printedInk.bottom())));
+        // The credit column ends inside the sheet, with white paper to its right.
+        QVERIFY2(shownInk.right() < 210 - 1, qPrintable(QString::number(shownInk.right())));
+        // Page for page, the two look alike (seen a little from afar, so that a rule drawn a
+        // pixel over counts for nothing).
+        const QSize afar = printed.size() / 3;
+        const double difference = PrintTest::RasterDifference(
+            shown.scaled(afar, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+            printed.scaled(afar, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        QVERIFY2(difference < 0.002, qPrintable(QString::number(difference)));
     }
 
     void cancelLeavesResultZeroAndNothingPrinted() {

@@ -165,7 +165,7 @@ TEST(PzPrintLayoutTest, GeometryFollowsTheCharacterOfTheTarget) {
     EXPECT_EQ(g.signerX, (std::array<int, 4>{57, 57 + 125, 57 + 250, 57 + 375}));
     EXPECT_EQ(g.rightX, 57 + 500 - 80);
     EXPECT_EQ(g.dateX, 57 + 215);
-    EXPECT_EQ(g.penWidth, 1);
+    EXPECT_EQ(g.penWidth, 2);
     EXPECT_EQ(PzRowY(g, 1, 1), 57 - 6);
     EXPECT_EQ(PzRowY(g, 2, 8), 546 + 57 + 7 * 12 - 6);
     // Centred: the margins are ignored.
@@ -177,7 +177,7 @@ TEST(PzPrintLayoutTest, GeometryFollowsTheCharacterOfTheTarget) {
     EXPECT_EQ(g.left, (768 - 500) / 2);
     EXPECT_EQ(g.top, (546 - 276) / 2);
     EXPECT_EQ(g.colX.front(), 134);
-    // On the printer the pen is 2 pixels and the margins use its resolution.
+    // On the printer the margins use its resolution.
     PzTargetMeasures printer = target;
     printer.target = PzTarget::Printer;
     printer.ppiX = printer.ppiY = 600;
@@ -268,6 +268,43 @@ TEST(PzPrintLayoutTest, ThePreviewMarksTheSlotsAndPaintsThemWhite) {
     for (const PrintStep& step : paper.Steps()) {
         if (step.kind == PrintStepKind::Line) {
             EXPECT_EQ(step.penWidth, 2);
+        }
+    }
+}
+
+TEST(PzPrintLayoutTest, ThePreviewDrawsThePrintedSheetAndOnlyAddsItsMarks) {
+    // With every optional column, on the same measures: the preview's steps without its white
+    // slots and slot boundaries are the printed sheet's, step by step.
+    const FakeTextMetrics metrics;
+    const PzPrintData data = ThreeVouchers();
+    const PzColumnLayout layout = LayoutPzColumns(true, true, true);
+    PzPrintOptions options;
+    options.formsPerSheet = 2;
+    options.fzkm = options.slwb = true;
+    PzTargetMeasures printer = Preview(metrics);
+    printer.target = PzTarget::Printer;
+    printer.ppiX = printer.ppiY = 600;
+    PzTargetMeasures preview = printer;
+    preview.target = PzTarget::Preview;
+    for (int page = 1; page <= 2; ++page) {
+        const PrintSheet printed = DrawPzSheet(data, layout, options, printer, page);
+        const PrintSheet shown = DrawPzSheet(data, layout, options, preview, page);
+        std::vector<const PrintStep*> kept;
+        for (const PrintStep& step : shown.Steps()) {
+            const bool mark = step.kind == PrintStepKind::Fill ||
+                              (step.kind == PrintStepKind::Line && step.rgb == kPzSlotLineRgb);
+            if (!mark) {
+                kept.push_back(&step);
+            }
+        }
+        ASSERT_EQ(kept.size(), printed.Steps().size());
+        for (size_t i = 0; i < kept.size(); ++i) {
+            const PrintStep& a = *kept[i];
+            const PrintStep& b = printed.Steps()[i];
+            EXPECT_TRUE(a.kind == b.kind && a.x == b.x && a.y == b.y && a.x2 == b.x2 &&
+                        a.y2 == b.y2 && a.text == b.text && a.pointSize == b.pointSize &&
+                        a.penWidth == b.penWidth && a.rgb == b.rgb)
+                << "step " << i << " " << a.text.toStdString();
         }
     }
 }

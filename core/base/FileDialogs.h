@@ -1,0 +1,22 @@
+#pragma once
+// The program's file dialogs: always Qt's own dialog (never the desktop's, whose language and
+// look follow the desktop), in Chinese throughout: its buttons and headings from Qt's Chinese
+// texts, which the start-up loads; the kind of each entry ("文件夹", "XLSX 文件") and its date
+// (2024/12/15 10:54) in Chinese too, which Qt's texts do not give.  Every window that asks for a
+// folder or a file to open goes through these two.
+
+#include <QString>
+
+class QWidget;
+
+// A folder, shown from `start`; empty when the operator cancels.
+QString ChooseExistingFolder(QWidget* parent, const QString& caption,
+                             const QString& start = QString());
+// A file to open of `filter` (e.g. "Excel 文件 (*.xlsx *.XLSX)"), shown from `start`; empty when
+// the operator cancels.
+QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& start,
+                       const QString& filter);
+
+// The kind an entry shows: "文件夹" for a folder, "<SUFFIX> 文件" for a file with a suffix,
+// "文件" for one without.
+QString FileKindText(bool folder, const QString& suffix);
