@@ -126,7 +126,8 @@ TEST(MonthSumsProcessTest, BalancesMadeInPartsSeeEachCommitWholeOrNotAtAll) {
     QStringList unbalanced;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 1800) {
+    // as long as the copies commit, and at least a number of reads however slow the machine
+    while (clock.elapsed() < 1800 || reads < 30) {
         std::unique_ptr<DbQuery> q;
         ASSERT_TRUE(OpenQuery(q, file, sql, chart)) << q->ErrorText().toStdString();
         const double difference =

@@ -123,7 +123,8 @@ private Q_SLOTS:
         // the window coming back to the front (as after a message box) reloads nothing
         w.hide();
         w.show();
-        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
+        // the test platform does not make a window shown again the active one: exposed is enough
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         QApplication::sendEvent(&w, new QEvent(QEvent::WindowActivate));
         QCOMPARE(lines->text(), QStringLiteral("21"));
 
