@@ -27,6 +27,8 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/MyPzSr.h"
 #include "vouchers/entry/MyPzSr2.h"
@@ -136,7 +138,7 @@ private Q_SLOTS:
             TfrmPzSr entry;
             entry.show();
             entry.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&entry));
+            QVERIFY(TestSupport::WaitActive(&entry, TestSupport::kHangMs));
             auto* combo = entry.findChild<QComboBox*>(QStringLiteral("cmbZT"));
             QVERIFY(combo);
             const int set = combo->findText(input.name);
@@ -189,15 +191,17 @@ private:
                       const Line& second) {
         Reactivate(entry);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
-        QTRY_COMPARE(entry.PzSrMode(), VoucherMode::Add);
+        QTRY_COMPARE_WITH_TIMEOUT(entry.PzSrMode(), VoucherMode::Add, TestSupport::kHangMs);
         auto* edtD = entry.findChild<QLineEdit*>(QStringLiteral("edtD"));
-        QTRY_VERIFY(edtD->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(edtD->hasFocus(), TestSupport::kHangMs);
         QTest::keyClick(edtD, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edtD, day);
         QTest::keyClick(edtD, Qt::Key_Return);                         // -> number
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // -> attachments
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // -> the grid
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(entry.CurrentEditor()));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                  static_cast<QWidget*>(entry.CurrentEditor()),
+                                  TestSupport::kHangMs);
         Type(entry.CurrentEditor(), zy);
         const Line lines[] = {first, second};
         for (int i = 0; i < 2; ++i) {
@@ -224,9 +228,11 @@ private:
             const bool debit = !l.debit.isEmpty();
             entry.SetCurrentCell(debit ? kColJfJE : kColDfJE, row);
             QTest::keyClicks(entry.CurrentEditor(), debit ? l.debit : l.credit);
+            bool active = true;
             if (cash) {
-                UiTest::WhenModal<TfrmPzSr2>([](TfrmPzSr2* w) {
-                    QTest::qWaitForWindowActive(w);
+                active = false;
+                UiTest::WhenModal<TfrmPzSr2>([&active](TfrmPzSr2* w) {
+                    active = TestSupport::WaitActive(w, TestSupport::kHangMs);
                     UiTest::WhenModal<TfrmSelect2>(
                         [](TfrmSelect2* picker) { picker->btnConfirmClick(); });
                     w->edtFzmc2->setFocus();
@@ -236,6 +242,7 @@ private:
                 });
             }
             QTest::keyClick(entry.CurrentEditor(), Qt::Key_Return);
+            QVERIFY(active);
             if (cash) {
                 QCOMPARE(entry.Document().Cell(kColFzdm2, row), QStringLiteral("2"));
             }
@@ -243,12 +250,12 @@ private:
         QCOMPARE(entry.Document().Cell(kColZy, 2), zy);  // copied down
         Reactivate(entry);
         entry.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
-        QTRY_COMPARE(entry.PzSrMode(), VoucherMode::Browse);
+        QTRY_COMPARE_WITH_TIMEOUT(entry.PzSrMode(), VoucherMode::Browse, TestSupport::kHangMs);
     }
 
     void Reactivate(TfrmPzSr& entry) {
         entry.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&entry));
+        QVERIFY(TestSupport::WaitActive(&entry, TestSupport::kHangMs));
     }
 
     std::unique_ptr<TestSupport::ScratchDir> dir_;

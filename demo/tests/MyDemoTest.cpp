@@ -47,6 +47,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TemplateAccountSet.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 #include "vouchers/check/PzJcCommands.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
@@ -310,7 +311,7 @@ private Q_SLOTS:
         main.show();
         TfrmDemo demo;
         demo.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&demo));
+        QVERIFY(QTest::qWaitForWindowExposed(&demo, TestSupport::kHangMs));
         demo.StartDemoLesson(1);
         QCOMPARE(demo.Timer1->interval(), 1000);
         demo.TrackBar1->setValue(1);
@@ -320,7 +321,7 @@ private Q_SLOTS:
         QLabel* link = demo.LessonLink(1);
         link->setFocus();
         QTest::keyClick(link, Qt::Key_Return);
-        QTRY_VERIFY(demo.Docked());
+        QTRY_VERIFY_WITH_TIMEOUT(demo.Docked(), TestSupport::kHangMs);
         QCOMPARE(demo.Timer1->interval(), 200);
         demo.sTxtStopClick();
     }
@@ -328,7 +329,7 @@ private Q_SLOTS:
     void stopRestoresThenCloses() {
         TfrmMain main;
         main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(QTest::qWaitForWindowExposed(&main, TestSupport::kHangMs));
         main.lblDemoClick();
         auto* demo = qobject_cast<TfrmDemo*>(DemoPrimitives::FindWindow(QStringLiteral("frmDemo")));
         QVERIFY(demo);
@@ -369,7 +370,7 @@ private Q_SLOTS:
         demo.show();
         MessageRecorder recorder;
         demo.StartDemoLesson(11);
-        QTRY_VERIFY_WITH_TIMEOUT(!demo.Engine().State().running, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!demo.Engine().State().running, TestSupport::kHangMs);
         QVERIFY(recorder.Texts().contains(DemoFailedText()));
         QVERIFY(demo.Docked());
         QVERIFY(!demo.Primitives().AnswererInstalled());
@@ -485,8 +486,9 @@ private Q_SLOTS:
         });
         poll.start();
         demo->StartDemoLesson(12);
-        QTRY_VERIFY_WITH_TIMEOUT(closed, 20000);
-        QTRY_VERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmJcKjFz")));
+        QTRY_VERIFY_WITH_TIMEOUT(closed, TestSupport::kHangMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!DemoPrimitives::FindWindow(QStringLiteral("frmJcKjFz")),
+                                 TestSupport::kHangMs);
         QVERIFY(stopped);
         QVERIFY(quiet);
         QVERIFY(!demo->Engine().State().running);
@@ -660,7 +662,7 @@ private Q_SLOTS:
                                      QStringLiteral("--headless"), QStringLiteral("--convert-to"),
                                      QStringLiteral("csv"), QStringLiteral("--outdir"), out} +
                              books);
-            QVERIFY(office.waitForFinished(180000));
+            QVERIFY(office.waitForFinished(TestSupport::kHangMs));
             for (const QString& path : books) {
                 const QString csv =
                     out + QFileInfo(path).completeBaseName() + QStringLiteral(".csv");
@@ -753,8 +755,9 @@ private Q_SLOTS:
         poll.start();
         demo->StartDemoLesson(33);
         QVERIFY(demo->Engine().State().running);
-        QTRY_VERIFY_WITH_TIMEOUT(closed, 30000);
-        QTRY_VERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmQtBB")));
+        QTRY_VERIFY_WITH_TIMEOUT(closed, TestSupport::kHangMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!DemoPrimitives::FindWindow(QStringLiteral("frmQtBB")),
+                                 TestSupport::kHangMs);
         QVERIFY(docked);
         QVERIFY(!demo->Engine().State().running);
         QCOMPARE(TestSupport::ReadFile(quick), QByteArray("not a workbook"));
@@ -878,8 +881,9 @@ private Q_SLOTS:
         });
         poll.start();
         demo->StartDemoLesson(14);
-        QTRY_VERIFY_WITH_TIMEOUT(checked, 200000);
-        QTRY_VERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmPzSr")));
+        QTRY_VERIFY_WITH_TIMEOUT(checked, TestSupport::kHangMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!DemoPrimitives::FindWindow(QStringLiteral("frmPzSr")),
+                                 TestSupport::kHangMs);
         const QStringList seen = demo->Primitives().BoxTexts();
         QVERIFY2(open, qPrintable(seen.join(u'|')));
         QVERIFY(browsing);
@@ -1013,7 +1017,7 @@ private:
     // when the main window did not show or the link opened nothing.
     static TfrmDemo* OpenDemo(TfrmMain& main) {
         main.show();
-        if (!QTest::qWaitForWindowExposed(&main)) {
+        if (!QTest::qWaitForWindowExposed(&main, TestSupport::kHangMs)) {
             return nullptr;
         }
         main.lblDemoClick();

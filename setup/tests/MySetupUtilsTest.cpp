@@ -10,6 +10,7 @@
 
 #include "setup/SetupPayload.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST(MySetupUtilsTest, DesktopEntriesAreValidForAwkwardFolders) {
             for (const QString& file : {program, manual}) {
                 QProcess run;
                 run.start(validator, {file});
-                ASSERT_TRUE(run.waitForFinished(20000));
+                ASSERT_TRUE(run.waitForFinished(TestSupport::kHangMs));
                 EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardOutput().toStdString();
             }
         }

@@ -30,6 +30,7 @@
 #include "setup/SetupPayload.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ void ExpectValidEntry(const QString& file) {
     }
     QProcess run;
     run.start(validator, {file});
-    ASSERT_TRUE(run.waitForFinished(20000));
+    ASSERT_TRUE(run.waitForFinished(TestSupport::kHangMs));
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardOutput().toStdString();
 }
 

@@ -17,6 +17,8 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ private Q_SLOTS:
         for (const int mode : {-1, 0, 1}) {
             TForm1 form(Request(dir));
             form.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QVERIFY(QTest::qWaitForWindowExposed(&form, TestSupport::kHangMs));
             QCOMPARE(form.windowTitle(), QStringLiteral("Vantrel财务安装、升级 v3.85"));
             QCOMPARE(form.size(), QSize(537, 462));
             QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
@@ -77,7 +79,7 @@ private Q_SLOTS:
             }
             // The arrows move between the choices; Enter on the focused one chooses it.
             QApplication::setActiveWindow(&form);
-            QVERIFY(QTest::qWaitForWindowActive(&form));
+            QVERIFY(TestSupport::WaitActive(&form, TestSupport::kHangMs));
             auto* install = Child<QRadioButton>(form, "rdoInstall");
             auto* upgrade = Child<QRadioButton>(form, "rdoUpgrade");
             // The memo has the focus first; Tab moves on to the choice.
@@ -128,7 +130,7 @@ private Q_SLOTS:
         TForm1 form(Request(dir));
         form.show();
         QApplication::setActiveWindow(&form);
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(TestSupport::WaitActive(&form, TestSupport::kHangMs));
         form.rdoGrp1Click(0);
         auto* edit = Child<QLineEdit>(form, "Edit1");
         edit->setText(QStringLiteral("  relative/place "));

@@ -19,6 +19,7 @@
 #include "core/print/QtPrinterLayer.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 
 namespace PrintTest {
 
@@ -27,10 +28,11 @@ namespace PrintTest {
 inline QByteArray RunTool(const QString& program, const QStringList& args, bool* ok = nullptr) {
     QProcess process;
     process.start(program, args);
-    bool done = process.waitForStarted(10000) && process.waitForFinished(60000);
+    bool done = process.waitForStarted(TestSupport::kHangMs) &&
+                process.waitForFinished(TestSupport::kHangMs);
     if (!done) {
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(TestSupport::kHangMs);
     }
     done = done && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (ok) {

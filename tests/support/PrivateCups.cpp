@@ -1,4 +1,5 @@
 #include "tests/support/PrivateCups.h"
+#include "tests/support/Waits.h"
 
 #include <cups/cups.h>
 #include <pwd.h>
@@ -26,7 +27,7 @@ namespace {
 const QString kPdfPpd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd");
 const QString kPdfBackend = QStringLiteral("/usr/lib/cups/backend/cups-pdf");
 const QString kCupsEtc = QStringLiteral("/etc/cups");
-constexpr int kStartMs = 15000;
+constexpr int kStartMs = TestSupport::kHangMs;
 constexpr int kStopMs = 10000;
 
 QString Program(const QString& name) {
@@ -214,9 +215,10 @@ bool PrivateCups::Client(const QString& program, const QStringList& args) const 
     QProcess client;
     client.setProcessChannelMode(QProcess::MergedChannels);
     client.start(Program(program).isEmpty() ? program : Program(program), args);
-    if (!client.waitForStarted(30000) || !client.waitForFinished(30000)) {
+    if (!client.waitForStarted(TestSupport::kHangMs) ||
+        !client.waitForFinished(TestSupport::kHangMs)) {
         client.kill();
-        client.waitForFinished(5000);
+        client.waitForFinished(TestSupport::kHangMs);
         return false;
     }
     return client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;

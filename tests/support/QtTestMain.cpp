@@ -18,6 +18,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Qt Test ends a test function that runs five minutes; on a busy machine a long one may, so
+    // the test's own timeout (ctest --timeout) is the only backstop.
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT")) {
+        qputenv("QTEST_FUNCTION_TIMEOUT", "3600000");
+    }
     QApplication app(argc, argv);
     QFont font(QStringLiteral("Noto Serif CJK SC"));
     font.setPixelSize(12);

@@ -3,30 +3,52 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "tests/support/Waits.h"
+
 namespace TestSupport {
 
 QString FindSoffice() {
     return QStandardPaths::findExecutable(QStringLiteral("soffice"));
 }
 
-bool ConvertWithSoffice(const QString& soffice, const QString& profileDir, const QString& filter,
-                        const QStringList& files, const QString& outDir) {
-    QProcess process;
-    QStringList args{QStringLiteral("--headless"),
-                     QStringLiteral("--norestore"),
-                     QStringLiteral("-env:UserInstallation=file://") + profileDir,
-                     QStringLiteral("--convert-to"),
-                     filter,
-                     QStringLiteral("--outdir"),
-                     outDir};
-    args << files;
-    process.start(soffice, args);
-    if (!process.waitForFinished(180000)) {
-        process.kill();
-        process.waitForFinished(10000);
-        return false;
+namespace {
+
+// As many files as one soffice run converts: a hang is then told of a few files, and each run is
+// short beside its deadline.
+constexpr qsizetype kFilesPerRun = 3;
+
+}  // namespace
+
+::testing::AssertionResult ConvertWithSoffice(const QString& soffice, const QString& profileDir,
+                                              const QString& filter, const QStringList& files,
+                                              const QString& outDir) {
+    for (qsizetype first = 0; first < files.size(); first += kFilesPerRun) {
+        const QStringList some = files.mid(first, kFilesPerRun);
+        QProcess process;
+        QStringList args{QStringLiteral("--headless"),
+                         QStringLiteral("--norestore"),
+                         QStringLiteral("-env:UserInstallation=file://") + profileDir,
+                         QStringLiteral("--convert-to"),
+                         filter,
+                         QStringLiteral("--outdir"),
+                         outDir};
+        args << some;
+        process.start(soffice, args);
+        if (!process.waitForFinished(kHangMs)) {
+            process.kill();
+            process.waitForFinished(kHangMs);
+            return ::testing::AssertionFailure()
+                   << "soffice did not convert " << some.join(QStringLiteral(", ")).toStdString()
+                   << " within " << kHangMs / 1000 << " s";
+        }
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            return ::testing::AssertionFailure()
+                   << "soffice failed on " << some.join(QStringLiteral(", ")).toStdString()
+                   << " (exit code " << process.exitCode()
+                   << "): " << process.readAllStandardError().toStdString();
+        }
     }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return ::testing::AssertionSuccess();
 }
 
 std::vector<QStringList> ParseCsv(const QByteArray& bytes) {
@@ -77,9 +99,9 @@ QString CsvAt(const std::vector<QStringList>& rows, int row, int col) {
 QString ProgramOutput(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(TestSupport::kHangMs)) {
         process.kill();
-        process.waitForFinished(10000);
+        process.waitForFinished(TestSupport::kHangMs);
         return {};
     }
     return QString::fromUtf8(process.readAllStandardOutput());

@@ -169,35 +169,51 @@ TEST(ReportTemplatesTest, TheShippedSourcesBuild) {
     }
 }
 
-// LibreOffice (headless, default settings) opens every template without an error and prints
-// each statement on one page (fitted to one page wide, none longer than a page).
-TEST(ReportTemplatesTest, LibreOfficePrintsEachStatementOnOnePage) {
-    const QString soffice = TestSupport::FindSoffice();
-    if (soffice.isEmpty()) {
-        GTEST_SKIP() << "soffice is not installed";
-    }
-    ScratchDir dir;
+// The statement templates the build ships, in the order of their names.
+QStringList ShippedStatements() {
     const QString shipped = TestSupport::BinaryDir() + QStringLiteral("/shipped/");
     QStringList files;
     for (const QString& name : QDir(shipped).entryList({QStringLiteral("bbdy_zd*.xlsx")})) {
         files << shipped + name;
     }
-    ASSERT_EQ(files.size(), 21);
-    ASSERT_TRUE(TestSupport::ConvertWithSoffice(soffice, dir.Path("profile"), QStringLiteral("pdf"),
-                                                files, dir.Path("pdf")));
-    for (const QString& file : files) {
-        SCOPED_TRACE(file.toStdString());
-        Xlsx::XlsxFile book;
-        QString error;
-        ASSERT_TRUE(book.Open(file, &error)) << error.toStdString();
-        const QString info = TestSupport::ProgramOutput(
-            QStringLiteral("pdfinfo"),
-            {dir.Path("pdf/") + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf")});
-        EXPECT_TRUE(info.contains(
-            QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(book.SheetNames().size()))))
-            << info.toStdString();
-        EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
-    }
+    return files;
 }
+
+constexpr int kStatements = 21;
+
+TEST(ReportTemplatesTest, TwentyOneStatementsAreShipped) {
+    EXPECT_EQ(ShippedStatements().size(), kStatements);
+}
+
+// LibreOffice (headless, default settings) opens every template without an error and prints
+// each statement on one page (fitted to one page wide, none longer than a page).  A case per
+// template, so that each conversion has its own deadline and a hang names its template.
+class LibreOfficeStatementTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(LibreOfficeStatementTest, PrintsEachStatementOnOnePage) {
+    const QString soffice = TestSupport::FindSoffice();
+    if (soffice.isEmpty()) {
+        GTEST_SKIP() << "soffice is not installed";
+    }
+    const QStringList files = ShippedStatements();
+    ASSERT_LT(GetParam(), files.size());
+    const QString file = files.at(GetParam());
+    SCOPED_TRACE(file.toStdString());
+    ScratchDir dir;
+    ASSERT_TRUE(TestSupport::ConvertWithSoffice(soffice, dir.Path("profile"), QStringLiteral("pdf"),
+                                                {file}, dir.Path("pdf")));
+    Xlsx::XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(file, &error)) << error.toStdString();
+    const QString info = TestSupport::ProgramOutput(
+        QStringLiteral("pdfinfo"),
+        {dir.Path("pdf/") + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf")});
+    EXPECT_TRUE(info.contains(
+        QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(book.SheetNames().size()))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, LibreOfficeStatementTest, ::testing::Range(0, kStatements));
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -312,9 +313,9 @@ TEST_F(ShippedDatabasesTest, TheInstallationScriptBringsTheBlankSetUpToDateInPla
         script.setProcessEnvironment(env);
         script.start(QStringLiteral("bash"),
                      {TestSupport::SourceDir() + QStringLiteral("/scripts/prepare-data.sh")});
-        if (!script.waitForFinished(60000)) {
+        if (!script.waitForFinished(TestSupport::kHangMs)) {
             script.kill();
-            script.waitForFinished(5000);
+            script.waitForFinished(TestSupport::kHangMs);
             return QByteArray("timed out");
         }
         return script.exitCode() == 0 ? QByteArray() : script.readAllStandardError();

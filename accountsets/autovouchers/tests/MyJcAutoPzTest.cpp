@@ -39,6 +39,8 @@
 #include "tests/support/TemplateAccountSet.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -406,7 +408,7 @@ private Q_SLOTS:
             QCOMPARE(editor.btnSave->geometry(), QRect(860, 740, 130, 36));  // as designed
             ChooseClass(editor, 3);
             editor.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&editor));
+            QVERIFY(TestSupport::WaitActive(&editor, TestSupport::kHangMs));
             editor.btnSave->setFocus();
             const QRect save(editor.btnSave->mapTo(area->viewport(), QPoint(0, 0)),
                              editor.btnSave->size());

@@ -38,6 +38,8 @@
 #include "tests/support/TemplateAccountSet.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -242,7 +244,7 @@ private Q_SLOTS:
         MessageRecorder recorder;
         TfrmJcYe2 window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kHangMs));
         Choose(window, QStringLiteral("测试账套"));
         QVERIFY(Select(window, "TreeView1", QStringLiteral("4001_实收资本")));
         window.edtNC1->setFocus();
@@ -261,7 +263,7 @@ private Q_SLOTS:
         TfrmJcYe2 window;
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
         Choose(window, QStringLiteral("测试账套"));
         QVERIFY(Select(window, "TreeView1", QStringLiteral("1001_库存现金")));
         window.edtNC1->setFocus();
@@ -349,7 +351,7 @@ private Q_SLOTS:
         MessageRecorder recorder;
         TfrmJcYe2 window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kHangMs));
         Choose(window, QStringLiteral("一月公司"));
         QVERIFY(Child<QLabel>(window, "lblSM")->isHidden());
         for (const char* name : {"edtJF1", "edtDF1", "edtYC1", "edtJF2", "edtDF2", "edtYC2",
@@ -437,7 +439,7 @@ private Q_SLOTS:
         MessageRecorder recorder;
         TfrmScNcYe2 table;
         table.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QVERIFY(QTest::qWaitForWindowExposed(&table, TestSupport::kHangMs));
         QCOMPARE(table.lstZT->count(), 1);
         QVERIFY(table.rdoFZ->isChecked());
         QVERIFY(table.chkDspALL->isHidden());
@@ -471,7 +473,7 @@ private Q_SLOTS:
         MessageRecorder recorder;
         TfrmScNcYe2 table;
         table.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QVERIFY(QTest::qWaitForWindowExposed(&table, TestSupport::kHangMs));
         table.lstZT->setCurrentRow(0);
         table.edtY1->setText(QStringLiteral("2023"));
         table.lstZTClick();

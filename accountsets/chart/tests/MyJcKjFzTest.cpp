@@ -44,6 +44,7 @@
 #include "tests/support/TemplateAccountSet.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -647,7 +648,7 @@ private Q_SLOTS:
             QVERIFY(combo->itemText(0).size() > 120);  // code, name, 100 blanks, attribute
             combo->showPopup();
             QWidget* popup = combo->view()->window();
-            QTRY_VERIFY(popup->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), TestSupport::kHangMs);
             listWidth = popup->width();
             fieldWidth = combo->width();
             sideways = combo->view()->horizontalScrollBar()->isVisible();

@@ -24,6 +24,8 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -88,7 +90,7 @@ private Q_SLOTS:
         TfrmJcKm2S window(request_);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
         QVERIFY(!Child<QWidget>(window, "rdoGrpSX2")->isVisible());
         Type(window, "edtKjdm", QStringLiteral("10a02003"));
         QCOMPARE(Child<QLineEdit>(window, "edtKjdm")->text(), QStringLiteral("1002003"));
@@ -131,7 +133,7 @@ private Q_SLOTS:
         TfrmJcKm2S window(request_);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
         auto* save = Child<QPushButton>(window, "btnSave");
         QTest::keyClicks(window.focusWidget(), QStringLiteral("1002003"));
         QTest::keyClick(window.focusWidget(), Qt::Key_Return);

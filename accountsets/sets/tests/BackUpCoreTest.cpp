@@ -12,6 +12,7 @@
 
 #include "accountsets/sets/tests/UpgradeFixture.h"
 #include "core/base/MyIniFile.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -187,8 +188,8 @@ TEST_F(BackUpCoreTest, ABackupTakenWhileAnotherCopyWritesHoldsWholeVouchers) {
     QProcess writer;
     writer.start(kHelper,
                  {QStringLiteral("write"), db, QStringLiteral("3"), QStringLiteral("3000")});
-    ASSERT_TRUE(writer.waitForStarted(30000));
-    ASSERT_TRUE(writer.waitForReadyRead(30000));
+    ASSERT_TRUE(writer.waitForStarted(TestSupport::kHangMs));
+    ASSERT_TRUE(writer.waitForReadyRead(TestSupport::kHangMs));
     int backups = 0;
     while (writer.state() == QProcess::Running && backups < 8) {
         const QString target = dir_.MakeDir(QStringLiteral("backup%1").arg(++backups));
@@ -204,9 +205,9 @@ TEST_F(BackUpCoreTest, ABackupTakenWhileAnotherCopyWritesHoldsWholeVouchers) {
                   QStringLiteral("0"));
         DbDetail::DropIdle();
     }
-    if (!writer.waitForFinished(60000)) {
+    if (!writer.waitForFinished(TestSupport::kHangMs)) {
         writer.kill();
-        writer.waitForFinished(5000);
+        writer.waitForFinished(TestSupport::kHangMs);
         ADD_FAILURE() << "the writer did not stop in time";
     }
     EXPECT_GE(backups, 2);

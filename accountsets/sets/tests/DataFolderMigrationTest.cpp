@@ -14,6 +14,7 @@
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -152,11 +153,11 @@ TEST(DataFolderMigrationTest, AHotJournalMovesWithItsDatabaseAndRollsBackThere) 
     // the journal beside it holds what they replaced.
     QProcess victim;
     victim.start(kHelper, {QStringLiteral("victim"), db});
-    ASSERT_TRUE(victim.waitForStarted(30000));
-    ASSERT_TRUE(victim.waitForReadyRead(30000));
+    ASSERT_TRUE(victim.waitForStarted(TestSupport::kHangMs));
+    ASSERT_TRUE(victim.waitForReadyRead(TestSupport::kHangMs));
     ASSERT_EQ(victim.readAllStandardOutput(), QByteArray("V\n"));
     victim.kill();
-    victim.waitForFinished(5000);
+    victim.waitForFinished(TestSupport::kHangMs);
     ASSERT_TRUE(QFileInfo::exists(db + QStringLiteral("-journal")));
 
     MigrateOldDataLayout(root.Path(), root.Path(QStringLiteral("Tavrix")));

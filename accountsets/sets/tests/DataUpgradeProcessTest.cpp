@@ -14,6 +14,7 @@
 #include "accountsets/sets/DataUpgrade.h"
 #include "accountsets/sets/tests/UpgradeFixture.h"
 #include "core/base/MessageRecorder.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -56,17 +57,17 @@ struct HelperRun {
     int code = -1;
 };
 
-HelperRun RunHelper(const QStringList& args, int timeoutMs = 60000) {
+HelperRun RunHelper(const QStringList& args) {
     QProcess child;
     child.start(kHelper, args);
     HelperRun run;
-    if (!child.waitForStarted(30000)) {
+    if (!child.waitForStarted(TestSupport::kHangMs)) {
         ADD_FAILURE() << "the helper did not start";
         return run;
     }
-    if (!child.waitForFinished(timeoutMs)) {
+    if (!child.waitForFinished(TestSupport::kHangMs)) {
         child.kill();
-        child.waitForFinished(5000);
+        child.waitForFinished(TestSupport::kHangMs);
         ADD_FAILURE() << "the helper did not stop in time";
     }
     run.out = child.readAllStandardOutput();
@@ -169,13 +170,13 @@ TEST(DataUpgradeProcessTest, AWriterLosesNoVoucherWhileTheUpgradeRuns) {
     QProcess writer;
     writer.start(kHelper, {QStringLiteral("write"), root.Db(1), QStringLiteral("7"),
                            QStringLiteral("2500")});
-    ASSERT_TRUE(writer.waitForStarted(30000));
-    ASSERT_TRUE(writer.waitForReadyRead(30000));
+    ASSERT_TRUE(writer.waitForStarted(TestSupport::kHangMs));
+    ASSERT_TRUE(writer.waitForReadyRead(TestSupport::kHangMs));
     {
         MessageRecorder recorder;
         EXPECT_TRUE(RunDataUpgrade()) << recorder.LastText().toStdString();
     }
-    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_TRUE(writer.waitForFinished(TestSupport::kHangMs));
     const QList<QByteArray> lines = writer.readAllStandardOutput().split('\n');
     int saved = 0;
     for (const QByteArray& line : lines) {
@@ -203,9 +204,10 @@ TEST(DataUpgradeProcessTest, ACopyHoldingASetPastTheWaitFailsOnlyThatSet) {
     MakeThreeSets(root);
     const QStringList set2 = Fingerprint(root.Db(2));
     QProcess holder;
-    holder.start(kHelper, {QStringLiteral("hold"), root.Db(2), QStringLiteral("20000")});
-    ASSERT_TRUE(holder.waitForStarted(30000));
-    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    holder.start(kHelper,
+                 {QStringLiteral("hold"), root.Db(2), QString::number(TestSupport::kHangMs)});
+    ASSERT_TRUE(holder.waitForStarted(TestSupport::kHangMs));
+    ASSERT_TRUE(holder.waitForReadyRead(TestSupport::kHangMs));
     ASSERT_EQ(holder.readAllStandardOutput(), QByteArray("H\n"));
     MessageRecorder recorder;
     UpgradeOptions options;
@@ -214,7 +216,7 @@ TEST(DataUpgradeProcessTest, ACopyHoldingASetPastTheWaitFailsOnlyThatSet) {
     ASSERT_EQ(recorder.Count(), 1);
     EXPECT_TRUE(recorder.LastText().startsWith(QStringLiteral("账套【乙】升级失败！\n\n")));
     holder.kill();
-    holder.waitForFinished(5000);
+    holder.waitForFinished(TestSupport::kHangMs);
     EXPECT_TRUE(root.HasTemplateViews(1));
     EXPECT_EQ(Fingerprint(root.Db(2)), set2);
     EXPECT_EQ(root.Level(1), QStringLiteral("84"));
@@ -286,8 +288,8 @@ TEST(DataUpgradeProcessTest, TwoCopiesStartingTogetherUpgradeEverySetOnce) {
     QProcess second;
     first.start(kHelper, {QStringLiteral("upgrade"), root.Path()});
     second.start(kHelper, {QStringLiteral("upgrade"), root.Path()});
-    ASSERT_TRUE(first.waitForFinished(60000));
-    ASSERT_TRUE(second.waitForFinished(60000));
+    ASSERT_TRUE(first.waitForFinished(TestSupport::kHangMs));
+    ASSERT_TRUE(second.waitForFinished(TestSupport::kHangMs));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     // Each either upgraded the sets or found them done (waiting for the other's lock).

@@ -21,6 +21,8 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 class MyBackUpTest : public QObject {
     Q_OBJECT
@@ -161,7 +163,7 @@ private Q_SLOTS:
     void worksFromTheKeyboard() {
         TfrmBackUp window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
         QCOMPARE(QApplication::focusWidget(), window.btnToDir);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), window.btnStart);

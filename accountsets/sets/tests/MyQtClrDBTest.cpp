@@ -22,6 +22,8 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -143,7 +145,7 @@ private Q_SLOTS:
         MessageRecorder recorder;
         TfrmQtClrDB window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
         QCOMPARE(QApplication::focusWidget(), window.CheckListBox1);
         QTest::keyClick(window.CheckListBox1, Qt::Key_Space);
         QCOMPARE(window.CheckListBox1->item(0)->checkState(), Qt::Checked);

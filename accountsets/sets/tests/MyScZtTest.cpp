@@ -16,6 +16,7 @@
 #include "core/db/MyDBUtils.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ private Q_SLOTS:
         TfrmScZt window;
         QCOMPARE(WindowNamed(QStringLiteral("frmScZt")), &window);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kHangMs));
         auto* list = Child<QListWidget>(window, "ListBox1");
         QCOMPARE(list->count(), 2);  // the hidden set is not listed, the paused one is
         QCOMPARE(list->item(0)->text(), QStringLiteral("甲公司"));

@@ -27,6 +27,8 @@
 #include "core/db/MyDBUtils.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -94,7 +96,7 @@ private Q_SLOTS:
         TfrmZtAdd window;
         QCOMPARE(WindowNamed(QStringLiteral("frmZtAdd")), &window);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kHangMs));
         auto* pages = Child<QTabWidget>(window, "PageControl1");
         QCOMPARE(pages->currentWidget(), Child<QWidget>(window, "TabSheet1"));
         QCOMPARE(Child<QLineEdit>(window, "EditA2")->text(),
@@ -326,7 +328,7 @@ private Q_SLOTS:
     void tickingDiscontinuedSystemsLeavesNoSystemShown() {
         TfrmZtAdd window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kHangMs));
         Child<QPushButton>(window, "ButtonA1")->click();
         Child<QPushButton>(window, "ButtonB2")->click();
         auto* list = Child<QListWidget>(window, "lstZD");
@@ -399,7 +401,7 @@ private Q_SLOTS:
         TfrmZtAdd window;
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
         auto* pages = Child<QTabWidget>(window, "PageControl1");
         pages->setCurrentWidget(Child<QWidget>(window, "TabSheet3"));
         auto* next = Child<QPushButton>(window, "ButtonC2");

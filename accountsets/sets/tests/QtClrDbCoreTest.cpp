@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "accountsets/sets/tests/UpgradeFixture.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -35,9 +36,10 @@ TEST(QtClrDbCoreTest, ASetHeldByAnotherCopyIsPassedOverTheRestCompacted) {
     DbDetail::DropIdle();
     const QByteArray held = TestSupport::ReadFile(root.Db(2));
     QProcess holder;
-    holder.start(kHelper, {QStringLiteral("hold"), root.Db(2), QStringLiteral("20000")});
-    ASSERT_TRUE(holder.waitForStarted(30000));
-    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    holder.start(kHelper,
+                 {QStringLiteral("hold"), root.Db(2), QString::number(TestSupport::kHangMs)});
+    ASSERT_TRUE(holder.waitForStarted(TestSupport::kHangMs));
+    ASSERT_TRUE(holder.waitForReadyRead(TestSupport::kHangMs));
 
     int steps = 0;
     const ClrDbOutcome outcome =
@@ -48,7 +50,7 @@ TEST(QtClrDbCoreTest, ASetHeldByAnotherCopyIsPassedOverTheRestCompacted) {
                             {QStringLiteral("无库账套"), QString()}},
                            [&] { ++steps; });
     holder.kill();
-    holder.waitForFinished(5000);
+    holder.waitForFinished(TestSupport::kHangMs);
     EXPECT_EQ(steps, 5);
     EXPECT_EQ(outcome.compacted, 2);
     EXPECT_EQ(outcome.skipped, QStringList{QStringLiteral("账套2")});

@@ -18,6 +18,7 @@
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -84,10 +85,10 @@ public:
         QProcess child;
         child.start(kHelper, {SysDataDir, QStringLiteral("51"), QStringLiteral("被中断的账套"),
                               QString::number(static_cast<int>(step))});
-        ASSERT_TRUE(child.waitForStarted(30000));
-        if (!child.waitForFinished(30000)) {
+        ASSERT_TRUE(child.waitForStarted(TestSupport::kHangMs));
+        if (!child.waitForFinished(TestSupport::kHangMs)) {
             child.kill();
-            child.waitForFinished(5000);
+            child.waitForFinished(TestSupport::kHangMs);
             FAIL() << "the creating copy did not stop in time";
         }
         EXPECT_EQ(child.readAllStandardOutput(), QByteArray("S\n"));

@@ -24,6 +24,8 @@
 #include "core/base/MyIniFile.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -106,7 +108,7 @@ private Q_SLOTS:
         auto& window = *created;
         QCOMPARE(window.windowTitle(), QStringLiteral("复制与接收账套"));
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
         QVERIFY(recorder.Texts().isEmpty());
 
         auto* pages = Child<QTabWidget>(window, "PageControl1");
@@ -198,7 +200,7 @@ private Q_SLOTS:
         MessageRecorder recorder;
         TfrmZTCopy window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
         const int year = QDate::currentDate().year();
         auto* edtYear = Child<QLineEdit>(window, "edtBeginY0");
         auto* edtMonth = Child<QLineEdit>(window, "edtBeginM0");
@@ -274,7 +276,7 @@ private Q_SLOTS:
             WithholdRight(c.withheld);
             TfrmZTCopy window;
             window.show();
-            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
             auto* sources = Child<QComboBox>(window, "cmbZT");
             sources->setCurrentIndex(c.chooseSource ? 0 : -1);
             Child<QLineEdit>(window, "edtZtmc0")->setText(c.name);
@@ -304,7 +306,7 @@ private Q_SLOTS:
         MessageRecorder recorder;
         TfrmZTCopy window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
         auto* name = Child<QLineEdit>(window, "edtZtmc0");
         QCOMPARE(QApplication::focusWidget(), name);
         // Chinese comes in through the input method, as one committed text.
@@ -435,7 +437,7 @@ private Q_SLOTS:
                 return c.chosen;
             };
             window.show();
-            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
             Child<QTabWidget>(window, "PageControl1")->setCurrentIndex(1);
             Child<QPushButton>(window, "btnOtherDir")->click();
             QCOMPARE(titles, QStringList{QStringLiteral("请选择")});
@@ -468,7 +470,7 @@ private Q_SLOTS:
         TfrmZTCopy window;
         window.pickFolder = [&](QWidget*, const QString&, const QString&) { return other_; };
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
         Child<QTabWidget>(window, "PageControl1")->setCurrentIndex(1);
         auto* other = Child<QPushButton>(window, "btnOtherDir");
         other->setFocus();

@@ -18,6 +18,7 @@
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyIniFile.h"
 #include "tests/support/MonthSumsCheck.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ const QString kSys = QStringLiteral("cwSys.mdb");
 QByteArray RunHelper(const QStringList& args, bool killed) {
     QProcess child;
     child.start(kHelper, args);
-    EXPECT_TRUE(child.waitForStarted(30000));
-    if (!child.waitForFinished(60000)) {
+    EXPECT_TRUE(child.waitForStarted(TestSupport::kHangMs));
+    if (!child.waitForFinished(TestSupport::kHangMs)) {
         child.kill();
-        child.waitForFinished(5000);
+        child.waitForFinished(TestSupport::kHangMs);
         ADD_FAILURE() << "the helper did not stop in time";
         return {};
     }
@@ -174,14 +175,14 @@ TEST(ZtTransferKillTest, CopiesWhileAnotherCopyWritesVouchersHoldOneMomentOfTheS
     QProcess writer;
     writer.start(kWriter, {QStringLiteral("write"), SysDataDir + QStringLiteral("cw3.mdb"),
                            QStringLiteral("1"), QStringLiteral("4000")});
-    ASSERT_TRUE(writer.waitForStarted(30000));
+    ASSERT_TRUE(writer.waitForStarted(TestSupport::kHangMs));
     // Wait for the first voucher saved (not merely a first line: "F 1 ..." tells of a voucher
     // tried again), then copy while the writer goes on.
     QByteArray said;
     QElapsedTimer waited;
     waited.start();
-    while (!said.startsWith("D 1\n") && !said.contains("\nD 1\n") && waited.elapsed() < 60000 &&
-           writer.state() == QProcess::Running) {
+    while (!said.startsWith("D 1\n") && !said.contains("\nD 1\n") &&
+           waited.elapsed() < TestSupport::kHangMs && writer.state() == QProcess::Running) {
         writer.waitForReadyRead(1000);
         said += writer.readAllStandardOutput();
     }
@@ -196,9 +197,9 @@ TEST(ZtTransferKillTest, CopiesWhileAnotherCopyWritesVouchersHoldOneMomentOfTheS
         ASSERT_TRUE(CopyZt(request, {}, &result)) << result.message.toStdString();
         copies << result.id;
     }
-    if (!writer.waitForFinished(120000)) {
+    if (!writer.waitForFinished(TestSupport::kHangMs)) {
         writer.kill();
-        writer.waitForFinished(5000);
+        writer.waitForFinished(TestSupport::kHangMs);
         FAIL() << "the writer did not stop in time";
     }
     ASSERT_EQ(writer.exitCode(), 0);

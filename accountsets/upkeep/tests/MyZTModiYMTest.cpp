@@ -19,6 +19,8 @@
 #include "core/base/MessageRecorder.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ private Q_SLOTS:
         TfrmZTModiYM window;
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
         QCOMPARE(window.windowTitle(), QStringLiteral("修改账套启用年月"));
         QCOMPARE(window.lblTitle->text(), QStringLiteral("修改账套启用年月"));
         QCOMPARE(window.ChooserRows(), 3);  // the paused set too, not the hidden one
@@ -131,7 +133,7 @@ private Q_SLOTS:
             TfrmZTModiYM window;
             window.show();
             window.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
             ChooseByKeyboard(window, 0);
             auto* field = window.findChild<QLineEdit*>(QString::fromLatin1(c.field));
             QVERIFY(field != nullptr);
@@ -157,7 +159,7 @@ private Q_SLOTS:
         TfrmZTModiYM window;
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
         ChooseByKeyboard(window, 0);
         // The same month: said, and the window stays usable.
         window.btnYES->setFocus();

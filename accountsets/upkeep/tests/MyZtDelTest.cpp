@@ -22,6 +22,8 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -188,7 +190,7 @@ private Q_SLOTS:
         TfrmZtDel window;
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
         QCOMPARE(QApplication::focusWidget(), window.ListBox1);
         QTest::keyClick(window.ListBox1, Qt::Key_Space);
         QVERIFY(window.Memo1->toPlainText().contains(QStringLiteral("账套名称：甲公司")));

@@ -18,6 +18,8 @@
 #include "core/base/MessageRecorder.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -75,7 +77,7 @@ private Q_SLOTS:
         TfrmZtModi window;
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
         QCOMPARE(window.windowTitle(), QStringLiteral("修改账套信息"));
         QCOMPARE(window.lblTitle->text(), QStringLiteral("修改账套信息"));
         QCOMPARE(window.pnlZT->text(), QStringLiteral("选择账套( 共 3 个)"));
@@ -165,7 +167,7 @@ private Q_SLOTS:
         MessageRecorder messages;
         TfrmZtModi window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kHangMs));
         Drag(window.lstZT, 0, 2);
         QCOMPARE(Items(*window.lstZT),
                  (QStringList{QStringLiteral("丙公司"), QStringLiteral("乙公司"),
@@ -203,7 +205,7 @@ private Q_SLOTS:
         messages.Clear();
         TfrmZtModi next;
         next.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&next));
+        QVERIFY(QTest::qWaitForWindowExposed(&next, TestSupport::kHangMs));
         QCOMPARE(Items(*next.lstZT),
                  (QStringList{QStringLiteral("丙公司"), QStringLiteral("乙公司"),
                               QStringLiteral("甲公司")}));

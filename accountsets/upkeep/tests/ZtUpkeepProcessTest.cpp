@@ -24,6 +24,7 @@
 #include "accountsets/upkeep/tests/UpkeepFixture.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -41,11 +42,11 @@ public:
     ~Copy() {
         if (process_.state() != QProcess::NotRunning) {
             process_.kill();
-            process_.waitForFinished(5000);
+            process_.waitForFinished(TestSupport::kHangMs);
         }
     }
     // Waits at most `ms` for a line beginning with `prefix`.
-    bool WaitFor(const QByteArray& prefix, int ms = 15000) {
+    bool WaitFor(const QByteArray& prefix, int ms = TestSupport::kHangMs) {
         QElapsedTimer clock;
         clock.start();
         while (true) {
@@ -65,13 +66,13 @@ public:
     bool Release() {
         process_.write("\n");
         process_.closeWriteChannel();
-        return process_.waitForFinished(30000);
+        return process_.waitForFinished(TestSupport::kHangMs);
     }
-    bool WaitFinished() { return process_.waitForFinished(30000); }
+    bool WaitFinished() { return process_.waitForFinished(TestSupport::kHangMs); }
     bool Killed() const { return process_.exitStatus() == QProcess::CrashExit; }
     void Kill() {
         ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
-        process_.waitForFinished(5000);
+        process_.waitForFinished(TestSupport::kHangMs);
     }
     QString Said() {
         Read();

@@ -21,6 +21,8 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -144,9 +146,9 @@ private Q_SLOTS:
     void leavingThePeriodEmptiesTheGrid() {
         TfrmScCrossTab w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         Load(w);
         QCOMPARE(w.CrossLoadState(), 4);
         w.UpDownM1->Step(-1);

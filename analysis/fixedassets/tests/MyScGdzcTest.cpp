@@ -23,6 +23,8 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 class MyScGdzcPcbTest : public QObject {
     Q_OBJECT
@@ -77,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(w.StringGrid1->Cells(1, 2), QStringLiteral("办公楼"));
         QCOMPARE(w.StringGrid1->Cells(9, 2), QStringLiteral("2023.5～2043.4"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         TestSupport::SaveScreenshot(&w, QStringLiteral("fixed-asset-inventory"));
         // Changing the month empties the table; the zero box shows the new month.
         w.edtM->setText(QStringLiteral("1"));
@@ -102,9 +104,9 @@ private Q_SLOTS:
     void choosesTheSetWithEnter() {
         TfrmScGdzc_pcb w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         w.edtY->setText(QStringLiteral("2024"));
         w.edtM->setText(QStringLiteral("3"));
         w.lstZT->setFocus();
@@ -225,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(g->ColWidths(3), 30);
         QCOMPARE(g->ColWidths(5), 40);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         TestSupport::SaveScreenshot(&w, QStringLiteral("fixed-asset-ledger"));
 
         // Changing the months reads again on the next click.
@@ -245,9 +247,9 @@ private Q_SLOTS:
     void choosesAnAssetWithEnter() {
         TfrmScGdzc_mx w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         Choose(w, QStringLiteral("2024"));
         w.chkLstGdzc->setFocus();
         w.chkLstGdzc->setCurrentRow(1);

@@ -36,6 +36,8 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -325,9 +327,9 @@ private Q_SLOTS:
         MessageRecorder messages;
         TfrmScJxc w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         ChooseSet(w);
         w.cmbZT->setFocus();
         QTest::keyClick(w.cmbZT, Qt::Key_Return);

@@ -33,6 +33,8 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 using namespace ScTotal;
 
@@ -157,7 +159,7 @@ private Q_SLOTS:
     void keyboardAlone() {
         TfrmScTotal w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         // Enter moves on from a box and a field; Space ticks; Enter presses a focused button.
         w.chkItem[0]->setFocus();
         QTest::keyClick(w.chkItem[0], Qt::Key_Return);
@@ -459,7 +461,7 @@ private Q_SLOTS:
     void screenshots() {
         TfrmScTotal w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         ChooseSet(w);
         Tick(w, {kKjkm, kMonth, kInterval});
         QTest::qWait(50);  // the set's months laid out
@@ -583,7 +585,7 @@ private Q_SLOTS:
         TfrmScGridColHide d;
         d.SetGrid(&grid);
         d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(QTest::qWaitForWindowExposed(&d, TestSupport::kHangMs));
         TestSupport::SaveScreenshot(&d, QStringLiteral("grid-column-hide"));
     }
 };

@@ -24,6 +24,8 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -110,7 +112,7 @@ private Q_SLOTS:
         TfrmScT_show w;
         w.resize(1000, 700);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         Load(w, QStringLiteral("2023"), QStringLiteral("12"));
         QCOMPARE(w.lblYM->text(), QStringLiteral("启用年月:2023.4;记账年月:2024.3"));
         QVERIFY(w.TGrids.size() > 5);
@@ -167,7 +169,7 @@ private Q_SLOTS:
         TfrmScT_show w;
         w.resize(1000, 700);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         Load(w, QStringLiteral("2023"), QStringLiteral("12"));
         const int fitted = w.TLayout.perRow;
         QCOMPARE(fitted, (w.scrArea->viewport()->width() - 10) / 300);
@@ -187,7 +189,8 @@ private Q_SLOTS:
         MessageRecorder messages;
         Leave(w.edtZoom);
         QCOMPARE(messages.LastText(), QStringLiteral("[缩放百分比]越界，应在：[5]与[300]之间！"));
-        QTRY_COMPARE(w.focusWidget(), static_cast<QWidget*>(w.edtZoom));
+        QTRY_COMPARE_WITH_TIMEOUT(w.focusWidget(), static_cast<QWidget*>(w.edtZoom),
+                                  TestSupport::kHangMs);
         w.edtZoom->setText(QStringLiteral("100"));
         // Two tables per row, aligned: the second row starts below the taller of the first.
         w.chkKms2Scr->click();
@@ -206,9 +209,9 @@ private Q_SLOTS:
     void usedFromTheKeyboard() {
         TfrmScT_show w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         w.cmbZT->setFocus();
         QTest::keyClick(w.cmbZT, Qt::Key_Down);
         QCOMPARE(w.cmbZT->currentIndex(), 0);
@@ -246,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(messages.LastText(), QStringLiteral("账套：测试账套\r\r本年月没有数据！请重选！"));
         QVERIFY(w.TGrids.empty());
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         w.activateWindow();
         w.edtPzh->setText(QStringLiteral("12000"));
         Leave(w.edtPzh);
@@ -302,7 +305,7 @@ private Q_SLOTS:
         TfrmScT_show w;
         w.resize(1000, 700);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         Load(w, QStringLiteral("2023"), QStringLiteral("12"));
         MessageRecorder messages;
         QVERIFY(!w.ExportTAccountsTo(SysDataDir));

@@ -31,6 +31,8 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 using namespace Sc12M;
 
@@ -277,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(messages.Count(), 0);
         w.resize(972, 666);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         BookGridWidget* g = w.StringGrid1;
         QCOMPARE(g->FixedRows(), 3);
         // No row of column numbers above the headings: the grid, and its frozen columns, begin
@@ -357,7 +359,7 @@ private Q_SLOTS:
         TfrmSc12M w;
         w.show();
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         MessageRecorder messages;
         ChooseSet(w);
         // Enter moves on from the set to the year, then to the month.
@@ -394,7 +396,7 @@ private Q_SLOTS:
         TfrmSc12M w;
         MessageRecorder messages;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         ChooseSet(w);
         w.rdoGrpKj_Fz->ClickItem(kPairs);
         TestSupport::SaveScreenshot(&w, QStringLiteral("twelve-months-conditions"));

@@ -19,6 +19,8 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -77,7 +79,7 @@ private Q_SLOTS:
         // sideways.
         d.SetRequest({true, true, true});
         d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(QTest::qWaitForWindowExposed(&d, TestSupport::kHangMs));
         for (int format = 1; format <= 9; ++format) {
             for (int foreign : {1, 0}) {
                 d.ClickFormat(format);
@@ -102,7 +104,7 @@ private Q_SLOTS:
         TfrmScJdy2Set d;
         d.SetRequest({true, true, false});
         d.show();
-        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QVERIFY(TestSupport::WaitActive(&d, TestSupport::kHangMs));
         MessageRecorder recorder;
         const QString outside = QStringLiteral("[小数位数]越界，应在：[2]与[4]之间！");
         const struct {
@@ -124,7 +126,8 @@ private Q_SLOTS:
             d.edtTitle->setFocus();  // leaving the edit
             QCOMPARE(recorder.LastText(), c.message);
             if (!c.message.isEmpty()) {
-                QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(c.edit));
+                QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                          static_cast<QWidget*>(c.edit), TestSupport::kHangMs);
             }
         }
         // Digits only.

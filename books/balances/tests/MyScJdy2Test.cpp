@@ -31,6 +31,8 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 using BookUiTest::Column;
 
@@ -153,7 +155,7 @@ private Q_SLOTS:
     void levelsShowTheirRowsAndColumns() {
         TfrmScJdy2 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         ShowSet(w, "2023", "6");
         QCOMPARE(w.Panel3->text(), QStringLiteral("测试账套(启用年月：2023.4；记账年月：2024.3)"));
         const struct {
@@ -263,7 +265,7 @@ private Q_SLOTS:
     void aPeriodChangeEmptiesTheGrid() {
         TfrmScJdy2 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         MessageRecorder recorder;
         auto leave = [](QWidget* edit) {
             QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -315,7 +317,8 @@ private Q_SLOTS:
                 // The focus goes back to the edit that failed its check.
                 QWidget* failed = QApplication::focusWidget();
                 w.lstZT->setFocus();
-                QTRY_VERIFY(QApplication::focusWidget() == failed);
+                QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == failed,
+                                         TestSupport::kHangMs);
                 // Clicking the set with the period wrong shows nothing.
                 w.lstZTClick();
                 QCOMPARE(w.StringGrid1->RowCount(), 2);
@@ -728,7 +731,7 @@ private Q_SLOTS:
     void usedFromTheKeyboard() {
         TfrmScJdy2 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         w.edtY1->setFocus();
         w.edtY1->selectAll();
         QTest::keyClicks(w.edtY1, QStringLiteral("2023"));
@@ -759,7 +762,7 @@ private Q_SLOTS:
     void amountsAreSeenWholeAndTheGridScrollsSideways() {
         TfrmScJdy2 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         ShowSet(w, "2023", "6");
         const QString why = BookUiTest::NotShownWhole(*w.StringGrid1, 5);
         QVERIFY2(why.isEmpty(), qPrintable(why));

@@ -30,6 +30,7 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -67,7 +68,8 @@ void PreviewWhenModal(Seen* seen, const QString& shot, int zoomIndex = 0) {
         settings->btnOK->click();
         TfrmPreviewZB_top* top = settings->frmPreviewZB_top();
         TfrmPreviewZB_body* body = settings->frmPreviewZB_body();
-        if (top == nullptr || body == nullptr || !QTest::qWaitForWindowExposed(top)) {
+        if (top == nullptr || body == nullptr ||
+            !QTest::qWaitForWindowExposed(top, TestSupport::kHangMs)) {
             settings->reject();
             return;
         }
@@ -235,13 +237,13 @@ private Q_SLOTS:
         int files = int(cups_->OutputFiles().size());
         const int before = cups_->CompletedJobs();
         top->btnPrn_1Km1Pg->click();
-        QVERIFY(cups_->WaitForOutput(files + 1, 60000));
+        QVERIFY(cups_->WaitForOutput(files + 1, TestSupport::kHangMs));
         QCOMPARE(cups_->CompletedJobs(), before + 1);
         // Every page of the account: three jobs, the same pages as a PDF file of the account.
         files = int(cups_->OutputFiles().size());
         top->btnPrn_1KmPgs->click();
         QVERIFY2(messages.Texts().isEmpty(), qPrintable(messages.Texts().join(u'|')));
-        QVERIFY(cups_->WaitForOutput(files + 3, 90000));
+        QVERIFY(cups_->WaitForOutput(files + 3, TestSupport::kHangMs));
         const QStringList jobs = cups_->OutputFiles().mid(files);
         QCOMPARE(jobs.size(), 3);
         const QPageLayout layout = CurrentPrinter().pageLayout();
@@ -271,7 +273,7 @@ private Q_SLOTS:
         files = int(cups_->OutputFiles().size());
         top->btnPrn_Kms->click();
         const int last = settings.Job().PageCount();
-        QVERIFY(cups_->WaitForOutput(files + 3 + last, 90000));
+        QVERIFY(cups_->WaitForOutput(files + 3 + last, TestSupport::kHangMs));
         QCOMPARE(int(cups_->OutputFiles().size()), files + 3 + last);
         QVERIFY(messages.Texts().isEmpty());
     }

@@ -21,6 +21,8 @@
 #include "tests/support/PrintTestRoot.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -385,7 +387,7 @@ private:
         window_ = std::make_unique<TfrmPrintZBSet>(request);
         window_->show();
         window_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
     }
 
     std::unique_ptr<PrintTest::PrintDataRoot> root_;

@@ -13,6 +13,7 @@
 #include "core/app/CommandRegistry.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
 
 class MyDspMxAndFzTest : public QObject {
     Q_OBJECT
@@ -66,7 +67,7 @@ private Q_SLOTS:
         for (const Case& c : cases) {
             TfrmDspMxAndFz w(Params("1601", "2024", c.month));
             w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
             BookGridWidget* g = w.StringGrid1;
             QCOMPARE(g->RowCount(), 1 + 2 + 22 + 22);
             if (c.current > 0) {
@@ -84,7 +85,7 @@ private Q_SLOTS:
         AddAssetVouchers();
         TfrmDspMxAndFz w(Params("1601", "2024", "2"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         for (int c = 7; c <= 9; ++c) {
             const QString why = BookUiTest::NotShownWhole(*w.StringGrid1, c);
             QVERIFY2(why.isEmpty(), qPrintable(why));
@@ -96,7 +97,7 @@ private Q_SLOTS:
         // its own: month 5 begins at row 2, month 6 at row 3.
         TfrmDspMxAndFz w(DspMxRequest{});
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         std::vector<QString> cells(60 * 16);
         for (int r = 0; r < 60; ++r) {
             cells[static_cast<size_t>(r) * 16] = QString::number(r + 1);
@@ -119,7 +120,7 @@ private Q_SLOTS:
     void wholeYearWithMonthBalancesOnTotals() {
         TfrmDspMxAndFz w(Params("1001", "2023", "6"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         QCOMPARE(w.StringGrid1->RowCount(), 9);
         QVERIFY(w.StringGrid1->isColumnHidden(10));
         w.chkDspYJLJ->click();
@@ -131,7 +132,7 @@ private Q_SLOTS:
     void itemLedgerWithoutFigureColumns() {
         TfrmDspMxAndFz w(Params("1403001", "2023", "4", true, "5"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         QCOMPARE(w.StringGrid1->Cells(6, 1), QStringLiteral("上月结转"));
         QCOMPARE(w.StringGrid1->Cells(10, 1), QString());
         QVERIFY(w.StringGrid1->isColumnHidden(10));
@@ -142,7 +143,7 @@ private Q_SLOTS:
     void aParentAccountShowsItsGeneralLedger() {
         TfrmDspMxAndFz w(Params("1002", "2023", "6"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         QCOMPARE(w.StringGrid1->RowCount(), 1 + 15);
         QCOMPARE(w.StringGrid1->Cells(6, 1), QStringLiteral("上月结转"));
         QCOMPARE(w.StringGrid1->Cells(9, 1), QStringLiteral("195000"));
@@ -157,7 +158,7 @@ private Q_SLOTS:
     void firstLevelCodeShowsItsGeneralLedger() {
         TfrmDspMxAndFz w(Params("1002", "2023", "4"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         BookGridWidget* g = w.StringGrid1;
         QVERIFY(g->RowCount() > 10);
         QCOMPARE(g->Cells(2, g->Row()), QStringLiteral("4"));
@@ -195,7 +196,7 @@ private Q_SLOTS:
     void doubleClickOpensTheVoucher() {
         TfrmDspMxAndFz w(Params("1001", "2023", "6"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         QString seen;
         UiTest::WhenModal<TfrmDspPz>([&seen](TfrmDspPz* d) {
             seen = d->lblZtmc->text() + u'|' + d->lblPzh->text();

@@ -27,6 +27,7 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
 
 using BookUiTest::ChooseSet;
 using BookUiTest::Column;
@@ -313,7 +314,7 @@ private Q_SLOTS:
         TfrmScMxAndFz w;
         ChooseSet(w);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         MessageRecorder recorder;
         auto leave = [](QWidget* edit) {
             QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -389,7 +390,7 @@ private Q_SLOTS:
         w.edtY1->setText(QStringLiteral("2023"));
         ClickAccount(w, QStringLiteral("1001"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         BookGridWidget* g = w.StringGrid1;
         g->SetCurrentCell(6, 2);
         MessageRecorder recorder;
@@ -406,7 +407,7 @@ private Q_SLOTS:
     void theDesignedSizeShowsNamesAndAmountsWhole() {
         TfrmScMxAndFz w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         QCOMPARE(w.size(), QSize(980, 700));
         ChooseSet(w);
         QListWidget* list = w.chkLstKjdm;
@@ -418,10 +419,11 @@ private Q_SLOTS:
         w.edtY1->setText(QStringLiteral("2023"));
         list->setCurrentRow(Find(list, QStringLiteral("1001 ")));
         w.chkLstKjdmClick();
-        QTest::qWait(20);
         for (int c = 7; c <= 9; ++c) {
-            const QString why = BookUiTest::NotShownWhole(*w.StringGrid1, c);
-            QVERIFY2(why.isEmpty(), qPrintable(why));
+            // the layout after the rows came, as soon as it has come
+            QTRY_VERIFY2_WITH_TIMEOUT(BookUiTest::NotShownWhole(*w.StringGrid1, c).isEmpty(),
+                                      qPrintable(BookUiTest::NotShownWhole(*w.StringGrid1, c)),
+                                      TestSupport::kHangMs);
         }
         QCOMPARE(w.size(), QSize(980, 700));  // still: nothing made the window wider
         list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
@@ -460,7 +462,7 @@ private Q_SLOTS:
         ClickAccount(w, QStringLiteral("1002002001"));
         ClickItem(w, QStringLiteral("中行美元账户"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         w.grab().save(out + QStringLiteral("/detail-ledger-item.png"));
         ClickAccount(w, QStringLiteral("1001"));
         w.StringGrid1->SetCurrentCell(6, 120);

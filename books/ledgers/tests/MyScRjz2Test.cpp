@@ -24,6 +24,7 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
 
 using BookUiTest::ChooseSet;
 using BookUiTest::Column;
@@ -259,17 +260,18 @@ private Q_SLOTS:
         BankItem();
         TfrmScRjz2 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         QCOMPARE(w.size(), QSize(980, 700));
         ChooseSet(w);
         w.edtY1->setText(QStringLiteral("2023"));
         ClickAccount(w, QStringLiteral("1002001"));
         ClickItem(w, QStringLiteral("工行基本户"));
-        QTest::qWait(20);
         BookGridWidget* g = w.StringGrid1;
         for (int c = 10; c <= 12; ++c) {
-            const QString why = BookUiTest::NotShownWhole(*g, c);
-            QVERIFY2(why.isEmpty(), qPrintable(why));
+            // the layout after the rows came, as soon as it has come
+            QTRY_VERIFY2_WITH_TIMEOUT(BookUiTest::NotShownWhole(*g, c).isEmpty(),
+                                      qPrintable(BookUiTest::NotShownWhole(*g, c)),
+                                      TestSupport::kHangMs);
         }
         QHeaderView* heads = g->horizontalHeader();
         QCOMPARE(heads->visualIndex(10), heads->visualIndex(6) + 1);
@@ -309,7 +311,7 @@ private Q_SLOTS:
         ClickAccount(w, QStringLiteral("1002001"));
         ClickItem(w, QStringLiteral("工行基本户"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         w.grab().save(out + QStringLiteral("/journal-bank.png"));
         ClickAccount(w, QStringLiteral("1002002001"));
         ClickItem(w, QStringLiteral("中行美元账户"));

@@ -24,6 +24,7 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
 
 using BookUiTest::ChooseSet;
 using BookUiTest::Codes;
@@ -278,16 +279,17 @@ private Q_SLOTS:
             "0, 99999999999.99, 0, '张三')"));
         TfrmScZz2 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         QCOMPARE(w.size(), QSize(980, 700));
         ChooseSet(w);
         w.edtY1->setText(QStringLiteral("2023"));
         ClickAccount(w, QStringLiteral("1002"));
-        QTest::qWait(20);  // the layout after the rows came
         BookGridWidget* g = w.StringGrid1;
         for (int c = 7; c <= 9; ++c) {
-            const QString why = BookUiTest::NotShownWhole(*g, c);
-            QVERIFY2(why.isEmpty(), qPrintable(why));
+            // the layout after the rows came, as soon as it has come
+            QTRY_VERIFY2_WITH_TIMEOUT(BookUiTest::NotShownWhole(*g, c).isEmpty(),
+                                      qPrintable(BookUiTest::NotShownWhole(*g, c)),
+                                      TestSupport::kHangMs);
         }
         QCOMPARE(g->horizontalScrollBar()->maximum(), 0);  // nothing left to scroll to
         QVERIFY(g->columnWidth(6) < g->ColWidths(6));      // 摘要 gave way
@@ -299,7 +301,7 @@ private Q_SLOTS:
         TestSupport::SaveScreenshot(&w, QStringLiteral("general-ledger-designed-size"));
         // Wider, 摘要 has its designed width again.
         w.resize(1400, 800);
-        QTRY_COMPARE(g->columnWidth(6), g->ColWidths(6));
+        QTRY_COMPARE_WITH_TIMEOUT(g->columnWidth(6), g->ColWidths(6), TestSupport::kHangMs);
     }
 
     void screenshot() {
@@ -312,7 +314,7 @@ private Q_SLOTS:
         w.edtY1->setText(QStringLiteral("2023"));
         ClickAccount(w, QStringLiteral("1002"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         w.grab().save(out + QStringLiteral("/general-ledger.png"));
         w.chkDspYJLJ->click();
         w.grab().save(out + QStringLiteral("/general-ledger-totals.png"));

@@ -16,6 +16,8 @@
 #include "core/db/MyCommFrms.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 class MySc2KmsTest : public QObject {
     Q_OBJECT
@@ -157,7 +159,7 @@ private Q_SLOTS:
     void aRightClickCopiesTheCurrentCell() {
         TfrmSc2Kms w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         ChooseSet(w);
         MessageRecorder recorder;
         w.StringGrid2->SetCurrentCell(1, 2);
@@ -169,7 +171,7 @@ private Q_SLOTS:
     void theKeyboardChoosesTheSetAndFollowsTheAccounts() {
         TfrmSc2Kms w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         w.lstZT->setFocus();
         QTest::keyClick(w.lstZT, Qt::Key_Down);
         QCOMPARE(w.Panel3->text(), QStringLiteral("测试账套( 启用年月：2023年4月)"));
@@ -201,7 +203,7 @@ private Q_SLOTS:
         }
         TfrmSc2Kms w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         ChooseSet(w);
         QTest::qWait(50);
         TestSupport::SaveScreenshot(&w, QStringLiteral("linked-query-set"));

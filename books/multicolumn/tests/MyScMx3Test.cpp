@@ -23,6 +23,7 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
 
 using BookUiTest::ChooseSet;
 using BookUiTest::Codes;
@@ -244,7 +245,7 @@ private Q_SLOTS:
     void enterOnAnEntryShowsItsLedger() {
         TfrmScMx3 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         ChooseSet(w);
         w.chkLstKjdm->setFocus();
         w.chkLstKjdm->setCurrentRow(ParentCodes(w.chkLstKjdm).indexOf(QStringLiteral("6602")));
@@ -393,7 +394,7 @@ private Q_SLOTS:
         TfrmScMx3 w;
         ChooseSet(w);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         MessageRecorder recorder;
         struct Case {
             QLineEdit* edit;
@@ -412,7 +413,7 @@ private Q_SLOTS:
             QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
             QApplication::sendEvent(c.edit, &out);
             QCOMPARE(recorder.LastText(), c.message);
-            QTRY_COMPARE(QApplication::focusWidget(), c.edit);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), c.edit, TestSupport::kHangMs);
             c.edit->setText(QString::fromUtf8(c.good));
         }
     }
@@ -512,15 +513,16 @@ private Q_SLOTS:
     void theDesignedSizeShowsTheAmountsWhole() {
         TfrmScMx3 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         QCOMPARE(w.size(), QSize(980, 700));
         ChooseSet(w);
         w.edtY1->setText(QStringLiteral("2023"));
         ClickAccount(w, QStringLiteral("1002"));
-        QTest::qWait(20);
         for (int c = 7; c <= 9; ++c) {
-            const QString why = BookUiTest::NotShownWhole(*w.StringGrid1, c);
-            QVERIFY2(why.isEmpty(), qPrintable(why));
+            // the layout after the rows came, as soon as it has come
+            QTRY_VERIFY2_WITH_TIMEOUT(BookUiTest::NotShownWhole(*w.StringGrid1, c).isEmpty(),
+                                      qPrintable(BookUiTest::NotShownWhole(*w.StringGrid1, c)),
+                                      TestSupport::kHangMs);
         }
         QCOMPARE(w.size(), QSize(980, 700));
         TestSupport::SaveScreenshot(&w, QStringLiteral("multicolumn-ledger"));

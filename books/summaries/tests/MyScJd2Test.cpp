@@ -28,6 +28,7 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
 
 using BookUiTest::Column;
 using SetListTest::ClickSet;
@@ -150,7 +151,7 @@ private Q_SLOTS:
     void aPeriodChangeEmptiesTheGridUntilTheSetIsClicked() {
         TfrmScJd2 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         w.edtY1->setText(QStringLiteral("2023"));
         ClickSet(w);
         BookGridWidget* g = w.StringGrid1;
@@ -213,7 +214,7 @@ private Q_SLOTS:
     void badPeriodInputIsRefusedAndEmptiesTheGrid() {
         TfrmScJd2 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         MessageRecorder recorder;
         struct Case {
             QLineEdit* edit;
@@ -242,7 +243,7 @@ private Q_SLOTS:
             Leave(c.edit);
             QCOMPARE(recorder.LastText(), c.message);
             QCOMPARE(w.StringGrid1->RowCount(), 2);
-            QTRY_COMPARE(QApplication::focusWidget(), c.focus);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), c.focus, TestSupport::kHangMs);
         }
         // Enter or Down in the year moves to the first month, Up back; on to the last month.
         w.edtY1->setText(QStringLiteral("2023"));
@@ -477,7 +478,7 @@ private Q_SLOTS:
             qPrintable(error));
         TfrmScJd2 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         QCOMPARE(w.pnlZT->text(), QStringLiteral("选择账套( 共 2 个)"));
         w.edtY1->setText(QStringLiteral("2023"));
         w.lstZT->setFocus();
@@ -506,14 +507,15 @@ private Q_SLOTS:
             "(2023, 11, 5, 9, 2, 0, '大额', '1403001', 4, 5, 0, 99999999999.99, 9999999.9999)"));
         TfrmScJd2 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         QCOMPARE(w.size(), QSize(980, 700));
         w.edtY1->setText(QStringLiteral("2023"));
         ClickSet(w);
-        QTest::qWait(20);
         for (int c : {6, 7}) {
-            const QString why = BookUiTest::NotShownWhole(*w.StringGrid1, c);
-            QVERIFY2(why.isEmpty(), qPrintable(why));
+            // the layout after the rows came, as soon as it has come
+            QTRY_VERIFY2_WITH_TIMEOUT(BookUiTest::NotShownWhole(*w.StringGrid1, c).isEmpty(),
+                                      qPrintable(BookUiTest::NotShownWhole(*w.StringGrid1, c)),
+                                      TestSupport::kHangMs);
         }
         const int row = FindRow(w.StringGrid1, QStringLiteral("1122"), QStringLiteral("11"),
                                 QStringLiteral("华东公司"));

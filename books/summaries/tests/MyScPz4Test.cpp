@@ -18,6 +18,7 @@
 #include "core/workbook/MyToXls.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/Waits.h"
 
 using SetListTest::ClickSet;
 using SetListTest::Leave;
@@ -125,7 +126,7 @@ private Q_SLOTS:
     void aPeriodChangeEmptiesTheGrid() {
         TfrmScPz4 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         MessageRecorder recorder;
         struct Case {
             QLineEdit* edit;
@@ -154,7 +155,8 @@ private Q_SLOTS:
             QCOMPARE(w.StringGrid1->RowCount(), 2);
             QCOMPARE(w.StringGrid1->Cells(1, 1), QString());
             if (!c.message.isEmpty()) {
-                QTRY_COMPARE(QApplication::focusWidget(), c.edit);
+                QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), c.edit,
+                                          TestSupport::kHangMs);
             }
         }
         // A statistic button shows the figures again, for the period as it stands.
@@ -213,7 +215,7 @@ private Q_SLOTS:
     void screenshot() {
         TfrmScPz4 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         w.edtY1->setText(QStringLiteral("2023"));
         ClickSet(w);
         TestSupport::SaveScreenshot(&w, QStringLiteral("voucher-statistics"));

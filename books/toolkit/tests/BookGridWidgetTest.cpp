@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class BookGridWidgetTest : public QObject {
 private Q_SLOTS:
     void withoutFixedRowsEveryRowScrolls() {
         auto grid = ShownGrid(4, 60);
-        QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid.get(), TestSupport::kHangMs));
         QVERIFY(!Band(*grid)->isVisible());
         grid->SetTopRow(11);
         QCOMPARE(RowShownAt(*grid, 2), 11);
@@ -66,7 +67,7 @@ private Q_SLOTS:
     void fixedRowsStayWhileTheRowsScroll() {
         auto grid = ShownGrid(4, 60);
         grid->SetFixedRows(3);
-        QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid.get(), TestSupport::kHangMs));
         QTableView* band = Band(*grid);
         QVERIFY(band->isVisible());
         QCOMPARE(band->height(), 3 * kRowHeight);
@@ -89,7 +90,7 @@ private Q_SLOTS:
     void theKeyboardKeepsTheCurrentRowInView() {
         auto grid = ShownGrid(4, 60);
         grid->SetFixedRows(3);
-        QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid.get(), TestSupport::kHangMs));
         grid->setFocus();
         grid->SetCurrentCell(1, 4);
         const int band = Band(*grid)->height();
@@ -127,7 +128,7 @@ private Q_SLOTS:
         auto grid = ShownGrid(20, 60);
         grid->SetFixedRows(2);
         grid->SetFixedCols(2);
-        QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(grid.get(), TestSupport::kHangMs));
         auto* corner = grid->findChild<QTableView*>(QStringLiteral("fixedCorner"));
         QVERIFY(corner->isVisible());
         QCOMPARE(corner->width(), 160);

@@ -12,6 +12,7 @@
 #include "core/app/CommandRegistry.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
 
 class MyDspPzTest : public QObject {
     Q_OBJECT
@@ -25,7 +26,7 @@ private:
     }
     void Show(TfrmDspPz& w) {
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
     }
 
 private Q_SLOTS:

@@ -29,6 +29,8 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -405,7 +407,7 @@ private Q_SLOTS:
     void theTitleRowOpensNothingALineItsVoucher() {
         TfrmScPz1 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         Query(w);
         QString seen;
         UiTest::WhenModal<TfrmDspPz>([&seen](TfrmDspPz* d) {
@@ -427,7 +429,7 @@ private Q_SLOTS:
         // A double click as the platform delivers it: press, release, then the double click.
         QTest::mouseClick(w.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(w.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-        QTRY_VERIFY(!seen.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), TestSupport::kHangMs);
         QCOMPARE(seen, QStringLiteral("账套名称：测试账套|cw1.mdb|2023|6|3|支付办公费"));
         QCOMPARE(BookUiTest::VoucherDisplaysLeft(), 0);
     }
@@ -494,7 +496,7 @@ private Q_SLOTS:
     void theFieldsAreCheckedWhenLeft() {
         TfrmScPz1 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         MessageRecorder recorder;
         const struct {
             QLineEdit* field;
@@ -509,12 +511,13 @@ private Q_SLOTS:
         for (const auto& c : cases) {
             recorder.Clear();
             c.field->setFocus();
-            QTRY_VERIFY(c.field->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(c.field->hasFocus(), TestSupport::kHangMs);
             const QString was = c.field->text();
             c.field->setText(QString::fromLatin1(c.typed));
             QTest::keyClick(c.field, Qt::Key_Tab);
-            QTRY_COMPARE(recorder.LastText(), QString::fromUtf8(c.message));
-            QTRY_VERIFY(c.field->hasFocus());
+            QTRY_COMPARE_WITH_TIMEOUT(recorder.LastText(), QString::fromUtf8(c.message),
+                                      TestSupport::kHangMs);
+            QTRY_VERIFY_WITH_TIMEOUT(c.field->hasFocus(), TestSupport::kHangMs);
             c.field->setText(was);
         }
         // The first month may be 0.
@@ -529,20 +532,20 @@ private Q_SLOTS:
     void enterDownAndUpMoveAlongTheConditions() {
         TfrmScPz1 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         const QList<QLineEdit*> path{w.edtY1, w.edtM1,  w.edtM2,  w.edtPzh1, w.edtPzh2,
                                      w.edtZY, w.edtJF1, w.edtJF2, w.edtDF1,  w.edtDF2};
         w.edtY1->setFocus();
         for (int i = 1; i < path.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), i % 2 ? Qt::Key_Return : Qt::Key_Down);
-            QTRY_COMPARE(QApplication::focusWidget(), path[i]);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), path[i], TestSupport::kHangMs);
         }
         QTest::keyClick(w.edtDF2, Qt::Key_Return);  // the end of the path
         QTest::qWait(20);
         QCOMPARE(QApplication::focusWidget(), w.edtDF2);
         for (int i = path.size() - 2; i >= 0; --i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-            QTRY_COMPARE(QApplication::focusWidget(), path[i]);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), path[i], TestSupport::kHangMs);
         }
         // The account and item fields are not on the path.
         w.edtKM->setFocus();
@@ -558,12 +561,13 @@ private Q_SLOTS:
             "(2023, 11, 5, 9, 1, 0, '大额', '1002001', 99999999999.99, 0)"));
         TfrmScPz1 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         Query(w);
-        QTest::qWait(20);  // the layout after the rows came
         for (int c : {ScPz1::kColJfje, ScPz1::kColDfje}) {
-            const QString why = BookUiTest::NotShownWhole(*w.DBGrid1, c);
-            QVERIFY2(why.isEmpty(), qPrintable(why));
+            // the layout after the rows came, as soon as it has come
+            QTRY_VERIFY2_WITH_TIMEOUT(BookUiTest::NotShownWhole(*w.DBGrid1, c).isEmpty(),
+                                      qPrintable(BookUiTest::NotShownWhole(*w.DBGrid1, c)),
+                                      TestSupport::kHangMs);
         }
         QCOMPARE(w.size(), QSize(980, 700));
     }
@@ -585,7 +589,7 @@ private Q_SLOTS:
         }
         TfrmScPz1 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         w.cmbZT->setCurrentIndex(0);
         w.cmbZTSelect();
         w.edtY1->setText(QStringLiteral("2023"));

@@ -220,10 +220,8 @@ private Q_SLOTS:
                 opened = true;
                 management->btnCloseClick();
             });
+            // The management window is modal: had it opened, it was answered within the click.
             login.btnUsersClick();
-            if (!c.opens) {
-                QTest::qWait(50);  // the management window would have been shown by now
-            }
             QVERIFY2(opened == c.opens, c.label);
             QCOMPARE(recorder.Texts(),
                      c.message.isEmpty() ? QStringList() : QStringList{c.message});
@@ -248,8 +246,7 @@ private Q_SLOTS:
             opened = true;
             management->btnCloseClick();
         });
-        login.btnUsersClick();  // never the management of "no operators"
-        QTest::qWait(50);
+        login.btnUsersClick();  // never the management of "no operators" (modal: within the click)
         QVERIFY(!opened);
         login.btnCloseClick();
         QVERIFY(CurUserMc.isEmpty());

@@ -20,6 +20,7 @@
 #include "core/platform/InternetState.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ private Q_SLOTS:
     void everyDescriptionLineIsVisibleOrReachedByTheScrollBar() {
         TfrmMain main;
         main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(QTest::qWaitForWindowExposed(&main, TestSupport::kHangMs));
         auto* memo = main.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
         int checked = 0;
         QStringList faults;

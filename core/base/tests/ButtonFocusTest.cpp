@@ -12,6 +12,8 @@
 
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -30,9 +32,10 @@ struct Window {
         cancel->setAutoDefault(false);
         widget->show();
         widget->activateWindow();
-        (void)QTest::qWaitForWindowActive(widget.get());
+        active = TestSupport::WaitActive(widget.get(), TestSupport::kHangMs);
     }
     std::unique_ptr<QWidget> widget;
+    bool active = false;  // whether it became the active window
     QLineEdit* field;
     QPushButton* save;
     QPushButton* cancel;
@@ -70,6 +73,7 @@ private Q_SLOTS:
         QFETCH(bool, repeat);
         QFETCH(int, clicks);
         Window w(dialog);
+        QVERIFY(w.active);
         QSignalSpy saved(w.save, &QPushButton::clicked);
         QSignalSpy cancelled(w.cancel, &QPushButton::clicked);
         w.save->setFocus();
@@ -81,6 +85,7 @@ private Q_SLOTS:
 
     void enterGoesNowhereElse() {
         Window w(true);
+        QVERIFY(w.active);
         QSignalSpy saved(w.save, &QPushButton::clicked);
         QSignalSpy cancelled(w.cancel, &QPushButton::clicked);
         // Enter in the field presses no button (the windows make none the default).
@@ -99,6 +104,7 @@ private Q_SLOTS:
 
     void aButtonFocusedByTheWindowShowsItsFocus() {
         Window w(true);
+        QVERIFY(w.active);
         w.field->setFocus();
         const QImage unfocused = w.save->grab().toImage();
         QVERIFY(!w.widget->testAttribute(Qt::WA_KeyboardFocusChange));
@@ -112,6 +118,7 @@ private Q_SLOTS:
 
     void aButtonClickedWithTheMouseDrawsNoFrame() {
         Window w(true);
+        QVERIFY(w.active);
         w.field->setFocus();
         QTest::mouseClick(w.save, Qt::LeftButton);
         QVERIFY(w.save->hasFocus());
@@ -123,6 +130,7 @@ private Q_SLOTS:
         ButtonFocus::Install(*qApp);
         QCOMPARE(qApp->findChildren<ButtonFocus*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
         Window w(true);
+        QVERIFY(w.active);
         QSignalSpy saved(w.save, &QPushButton::clicked);
         w.save->setFocus();
         QTest::keyClick(w.save, Qt::Key_Return);

@@ -10,6 +10,7 @@
 
 #include "tests/support/GridChecks.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void FillWideGrid(StringGrid& grid, int cols) {
         }
     }
     grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(QTest::qWaitForWindowExposed(&grid, TestSupport::kHangMs));
 }
 
 }  // namespace
@@ -80,7 +81,7 @@ private Q_SLOTS:
         grid.SetDefaultRowHeight(20);
         grid.SetCells(0, 0, QStringLiteral("head"));
         grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(QTest::qWaitForWindowExposed(&grid, TestSupport::kHangMs));
         auto* frozen = grid.findChild<QTableView*>(QStringLiteral("frozenRows"));
         QVERIFY(frozen);
         QCOMPARE(frozen->height(), 40);
@@ -101,7 +102,7 @@ private Q_SLOTS:
         grid.SetRowCount(2);
         grid.SetCells(0, 0, QStringLiteral("head"));
         grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(QTest::qWaitForWindowExposed(&grid, TestSupport::kHangMs));
         grid.SetRowCount(200);
         grid.SetColWidths(1, 400);
         QCoreApplication::processEvents();
@@ -263,7 +264,8 @@ private Q_SLOTS:
         QVERIFY(editor);
         QCOMPARE(editor->text(), QStringLiteral("?cw(5001,3)*0.03"));
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(grid.Cells(1, 2), QStringLiteral("?cw(5001,3)*0.03"));
+        QTRY_COMPARE_WITH_TIMEOUT(grid.Cells(1, 2), QStringLiteral("?cw(5001,3)*0.03"),
+                                  TestSupport::kHangMs);
 
         grid.setCurrentCell(2, 0);  // a row number
         QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);

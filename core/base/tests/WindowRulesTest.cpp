@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -99,7 +101,7 @@ private Q_SLOTS:
         const QRect area(0, 0, 1366, 768);
         QVERIFY(FitWindowToArea(&window, area, kFrame));
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kHangMs));
         QVERIFY(area.contains(Framed(window, kFrame)));
         auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("screenFitArea"));
         QVERIFY(scroll != nullptr);
@@ -113,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(window.btnSave->isVisible());
 
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
         window.btnSave->setFocus();
         const QRect save(window.btnSave->mapTo(scroll->viewport(), QPoint(0, 0)),
                          window.btnSave->size());
@@ -145,7 +147,7 @@ private Q_SLOTS:
         const QRect area(0, 0, 1024, 600);
         QVERIFY(FitWindowToArea(&window, area, kFrame));
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kHangMs));
         QVERIFY(area.contains(Framed(window, kFrame)));
         auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("screenFitArea"));
         QVERIFY(scroll != nullptr);

@@ -26,6 +26,7 @@
 #include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 #include "tests/support/WorkbookFixtures.h"
 
 namespace {
@@ -165,14 +166,14 @@ TEST_F(DbFailureTest, EachCommonCauseHasItsOwnReason) {
          [](DbFailureTest& t) {
              QProcess holder;
              holder.start(kHelper, {QStringLiteral("hold"), t.db_});
-             EXPECT_TRUE(holder.waitForStarted(30000));
-             EXPECT_TRUE(holder.waitForReadyRead(30000));
+             EXPECT_TRUE(holder.waitForStarted(TestSupport::kHangMs));
+             EXPECT_TRUE(holder.waitForReadyRead(TestSupport::kHangMs));
              EXPECT_TRUE(holder.readAllStandardOutput().startsWith("locked"));
              const QString reason = t.WriteEveryRow(200);
              holder.closeWriteChannel();
-             if (!holder.waitForFinished(10000)) {
+             if (!holder.waitForFinished(TestSupport::kHangMs)) {
                  holder.kill();
-                 holder.waitForFinished(5000);
+                 holder.waitForFinished(TestSupport::kHangMs);
              }
              return reason;
          },
@@ -230,10 +231,10 @@ TEST_F(DbFailureTest, AFullDiskSaysSo) {
     QProcess child;
     child.start(kHelper, {QStringLiteral("full"), mountPoint,
                           QFileInfo(dir_.Path(QStringLiteral("Tavrix"))).absolutePath()});
-    ASSERT_TRUE(child.waitForStarted(30000));
-    if (!child.waitForFinished(60000)) {
+    ASSERT_TRUE(child.waitForStarted(TestSupport::kHangMs));
+    if (!child.waitForFinished(TestSupport::kHangMs)) {
         child.kill();
-        child.waitForFinished(5000);
+        child.waitForFinished(TestSupport::kHangMs);
         FAIL() << "the helper did not end in time";
     }
     const QStringList said =

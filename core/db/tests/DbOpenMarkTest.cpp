@@ -25,6 +25,7 @@
 #include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/DbTestHelpers.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -36,19 +37,20 @@ public:
     OtherCopy(const QString& db, const char* how) {
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start(kHelper, {QStringLiteral("hold"), db, QString::fromLatin1(how),
-                                 QStringLiteral("20000")});
+                                 QString::number(TestSupport::kHangMs)});
     }
     ~OtherCopy() {
         if (process_.state() != QProcess::NotRunning) {
             process_.kill();
-            process_.waitForFinished(5000);
+            process_.waitForFinished(TestSupport::kHangMs);
         }
     }
     // True once the copy said it has the database open (within `ms`).
-    bool WaitUntilHolding(int ms = 15000) {
+    bool WaitUntilHolding(int ms = TestSupport::kHangMs) {
         QElapsedTimer clock;
         clock.start();
-        while (!said_.contains('\n') && clock.elapsed() < ms) {
+        while (!said_.contains('\n') && clock.elapsed() < ms &&
+               process_.state() != QProcess::NotRunning) {
             process_.waitForReadyRead(100);
             said_ += process_.readAllStandardOutput();
         }
@@ -59,11 +61,11 @@ public:
     bool Finish() {
         process_.write("\n");
         process_.closeWriteChannel();
-        return process_.waitForFinished(30000) && process_.exitCode() == 0;
+        return process_.waitForFinished(TestSupport::kHangMs) && process_.exitCode() == 0;
     }
     void KillHard() {
         ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
-        process_.waitForFinished(5000);
+        process_.waitForFinished(TestSupport::kHangMs);
     }
 
 private:

@@ -19,6 +19,7 @@
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -86,28 +87,30 @@ TEST(DbProcessTest, CompactionWhileOtherCopiesReadWriteAndOneIsKilledLosesNothin
     copies[3].Start({QStringLiteral("read"), db, runMs});
     copies[4].Start({QStringLiteral("read"), db, runMs});
     for (Copy& c : copies) {
-        ASSERT_TRUE(c.process->waitForStarted(30000)) << c.label.toStdString();
+        ASSERT_TRUE(c.process->waitForStarted(TestSupport::kHangMs)) << c.label.toStdString();
     }
 
     // Later, one more copy writes a large transaction and is killed in the middle of it.
     QThread::msleep(500);
     Copy victim;
     victim.Start({QStringLiteral("victim"), db});
-    ASSERT_TRUE(victim.process->waitForStarted(30000));
+    ASSERT_TRUE(victim.process->waitForStarted(TestSupport::kHangMs));
     QElapsedTimer waited;
     waited.start();
-    while (!victim.said.contains('M') && !victim.said.contains('X') && waited.elapsed() < 15000) {
+    while (!victim.said.contains('M') && !victim.said.contains('X') &&
+           waited.elapsed() < TestSupport::kHangMs &&
+           victim.process->state() != QProcess::NotRunning) {
         victim.process->waitForReadyRead(100);
         victim.said += victim.process->readAllStandardOutput();
     }
     victim.process->kill();  // SIGKILL
-    victim.process->waitForFinished(5000);
+    victim.process->waitForFinished(TestSupport::kHangMs);
     EXPECT_TRUE(victim.said.startsWith("M")) << victim.said.toStdString();
 
     for (Copy& c : copies) {
-        if (!c.process->waitForFinished(20000)) {
+        if (!c.process->waitForFinished(TestSupport::kHangMs)) {
             c.process->kill();
-            c.process->waitForFinished(5000);
+            c.process->waitForFinished(TestSupport::kHangMs);
             ADD_FAILURE() << c.label.toStdString() << " did not end in time";
         }
         c.said += c.process->readAllStandardOutput();

@@ -22,6 +22,7 @@
 #include "core/db/MyDBUtils.h"
 #include "tests/support/MonthSumsCheck.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -64,13 +65,12 @@ TEST(MonthSumsProcessTest, WritersKilledAtRandomLeaveTheSumsEqualToTheLines) {
         }
     }
     int killed = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 2500) {
+    // a count of kills, not a time: a busy machine makes as many
+    for (int round = 0; round < 30; ++round) {
         QThread::msleep(static_cast<unsigned long>(pick(20, 150)));
         const size_t victim = static_cast<size_t>(pick(0, static_cast<int>(copies.size()) - 1));
         copies[victim]->kill();  // SIGKILL
-        ASSERT_TRUE(copies[victim]->waitForFinished(5000));
+        ASSERT_TRUE(copies[victim]->waitForFinished(TestSupport::kHangMs));
         if (copies[victim]->exitStatus() == QProcess::CrashExit) {
             ++killed;  // not finished by itself before
         }
@@ -78,7 +78,7 @@ TEST(MonthSumsProcessTest, WritersKilledAtRandomLeaveTheSumsEqualToTheLines) {
     }
     int committed = 0;
     for (auto& p : copies) {
-        ASSERT_TRUE(p->waitForFinished(60000));
+        ASSERT_TRUE(p->waitForFinished(TestSupport::kHangMs));
         committed += QString::fromUtf8(p->readAllStandardOutput()).count(QStringLiteral("T "));
     }
     EXPECT_GT(killed, 5);
@@ -126,7 +126,8 @@ TEST(MonthSumsProcessTest, BalancesMadeInPartsSeeEachCommitWholeOrNotAtAll) {
     QStringList unbalanced;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 1800) {
+    // as long as the copies commit, and at least a number of reads however slow the machine
+    while (clock.elapsed() < 1800 || reads < 30) {
         std::unique_ptr<DbQuery> q;
         ASSERT_TRUE(OpenQuery(q, file, sql, chart)) << q->ErrorText().toStdString();
         const double difference =
@@ -138,7 +139,7 @@ TEST(MonthSumsProcessTest, BalancesMadeInPartsSeeEachCommitWholeOrNotAtAll) {
     }
     int committed = 0;
     for (auto& p : copies) {
-        ASSERT_TRUE(p->waitForFinished(30000));
+        ASSERT_TRUE(p->waitForFinished(TestSupport::kHangMs));
         committed += QString::fromUtf8(p->readAllStandardOutput()).count(QStringLiteral("T "));
     }
     LedgerTables::InPartsSettings() = kept;

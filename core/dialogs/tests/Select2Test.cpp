@@ -18,6 +18,7 @@
 #include "core/dialogs/tests/PickerFixture.h"
 #include "core/dialogs/tests/PickerTestKeys.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/Waits.h"
 
 using PickerTestKeys::Key;
 using PickerTestKeys::Type;
@@ -70,8 +71,8 @@ class Select2Test : public QObject {
         TfrmSelect2* picker = PrepareSelect2();
         Select2State().Ok = 0;
         picker->show();
-        if (!QTest::qWaitForWindowExposed(picker)) {
-            qWarning("the window was not exposed");
+        if (!QTest::qWaitForWindowExposed(picker, TestSupport::kHangMs)) {
+            QTest::qFail("the window was not exposed", __FILE__, __LINE__);
         }
         return picker;
     }
@@ -287,7 +288,7 @@ private Q_SLOTS:
         Select2State().Key = QStringLiteral("other");
         Select2State().Sql = QStringLiteral("SELECT * FROM fzkmGL_sx_all");
         TfrmSelect2* w = Open();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, TestSupport::kHangMs));
         const QString dir = qEnvironmentVariable("TAVRIX_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
             Key(w, Qt::Key_Down);

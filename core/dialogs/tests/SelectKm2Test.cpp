@@ -25,6 +25,8 @@
 #include "core/platform/MyIme.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 using PickerTestKeys::Key;
 using PickerTestKeys::Type;
@@ -79,8 +81,8 @@ class SelectKm2Test : public QObject {
         }
         SelectKm2State().Ok = 0;
         picker->show();
-        if (!QTest::qWaitForWindowExposed(picker)) {
-            qWarning("the window was not exposed");
+        if (!QTest::qWaitForWindowExposed(picker, TestSupport::kHangMs)) {
+            QTest::qFail("the window was not exposed", __FILE__, __LINE__);
         }
         return picker;
     }
@@ -435,7 +437,7 @@ private Q_SLOTS:
         FakeKeyboardLayout keyboard({QString(), QStringLiteral("中文(fcitx)")});
         FillImeList();
         TfrmSelectKm2* w = Open();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(TestSupport::WaitActive(w, TestSupport::kHangMs));
         QVERIFY(!keyboard.activated.empty());
         QCOMPARE(keyboard.activated.back(), 0);
         QCOMPARE(keyboard.fields.back().data(), static_cast<QObject*>(w->txtInput));
@@ -445,7 +447,7 @@ private Q_SLOTS:
     // With TAVRIX_SCREENSHOT_DIR set, leaves a picture of the filled window there.
     void picture() {
         TfrmSelectKm2* w = Open();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, TestSupport::kHangMs));
         const QString dir = qEnvironmentVariable("TAVRIX_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
             Type(w, QStringLiteral("66"));

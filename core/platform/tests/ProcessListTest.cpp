@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ TEST(ProcessList, CountsRunningCopiesByTheirProgramFileName) {
     QProcess second;
     first.start(program, {QStringLiteral("30")});
     second.start(program, {QStringLiteral("30")});
-    ASSERT_TRUE(first.waitForStarted(30000) && second.waitForStarted(30000));
+    ASSERT_TRUE(first.waitForStarted(TestSupport::kHangMs) &&
+                second.waitForStarted(TestSupport::kHangMs));
     EXPECT_EQ(CountRunningInstances(name), 2);
     EXPECT_EQ(CountRunningInstances(name.toLower()), 2);
     EXPECT_EQ(CountRunningInstances(name + QStringLiteral("x")), 0);
@@ -36,10 +38,10 @@ TEST(ProcessList, CountsRunningCopiesByTheirProgramFileName) {
     EXPECT_EQ(ProcExecutableName(QStringLiteral("/proc/%1").arg(first.processId())), name);
     EXPECT_EQ(CountRunningInstances(name), 2);
     second.kill();
-    second.waitForFinished(5000);
+    second.waitForFinished(TestSupport::kHangMs);
     EXPECT_EQ(CountRunningInstances(name), 1);
     first.kill();
-    first.waitForFinished(5000);
+    first.waitForFinished(TestSupport::kHangMs);
     // This test program itself is in the list.
     EXPECT_GE(CountRunningInstances(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
               1);

@@ -19,6 +19,7 @@
 #include "core/workbook/XlsxFile.h"
 #include "tests/support/SpreadsheetProgram.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 #include "tests/support/WorkbookFixtures.h"
 
 namespace Xlsx {
@@ -550,7 +551,7 @@ TEST_F(SpreadsheetProgramTest, GridExportsShowEveryNumberWhole) {
         QProcess text;
         text.start(pdftotext, {QStringLiteral("-layout"), pdf + name + QStringLiteral(".pdf"),
                                QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(60000));
+        ASSERT_TRUE(text.waitForFinished(TestSupport::kHangMs));
         const QString shown = QString::fromUtf8(text.readAllStandardOutput());
         EXPECT_FALSE(shown.contains(QStringLiteral("###"))) << name.toStdString() << '\n'
                                                             << shown.toStdString();

@@ -21,6 +21,8 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ private Q_SLOTS:
     void withoutCwIniTheDefaultsShowAndNothingIsSaved() {
         TfrmExpFormat2 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         QCOMPARE(w.windowTitle(), QStringLiteral("导出格式设置"));
         const QStringList suffixes = {QStringLiteral("_PZ"), QStringLiteral("_ZZ"),
                                       QStringLiteral("_MX_3L"), QStringLiteral("_MX_SL"),
@@ -102,7 +104,7 @@ private Q_SLOTS:
                         "[ExpALL]\nLnsPerSht_PZ=4\nPaper_ZZ=A3\nFzCol_PZ=1\nMerge_PZ=1\n");
         TfrmExpFormat2 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         auto* lines = Child<QLineEdit>(w, QStringLiteral("edtLnsPerSht_PZ"));
         QCOMPARE(lines->text(), QStringLiteral("4"));
         QCOMPARE(Child<QComboBox>(w, QStringLiteral("cmbPaper_ZZ"))->currentText(),
@@ -116,11 +118,13 @@ private Q_SLOTS:
         QCOMPARE(lines->text(), QStringLiteral("21"));
         QTest::keyClick(lines, Qt::Key_Tab);
         QCOMPARE(messages_->LastText(), QStringLiteral("[凭证行数]越界，应在：[3]与[6]之间！"));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(lines));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(lines),
+                                  TestSupport::kHangMs);
         // the window coming back to the front (as after a message box) reloads nothing
         w.hide();
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // the test platform does not make a window shown again the active one: exposed is enough
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         QApplication::sendEvent(&w, new QEvent(QEvent::WindowActivate));
         QCOMPARE(lines->text(), QStringLiteral("21"));
 
@@ -149,7 +153,7 @@ private Q_SLOTS:
     void theMergeNoteAndTheFieldChecks() {
         TfrmExpFormat2 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         auto* fz = Child<QCheckBox>(w, QStringLiteral("chkFzCol_PZ"));
         auto* merge = Child<QCheckBox>(w, QStringLiteral("chkMerge_PZ"));
         QVERIFY(fz->isChecked());
@@ -185,7 +189,8 @@ private Q_SLOTS:
             elsewhere->setFocus();
             QCOMPARE(messages_->LastText(), QString::fromUtf8(c.message));
             if (*c.message != '\0') {
-                QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+                QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(field),
+                                          TestSupport::kHangMs);
                 field->setText(QStringLiteral("9"));  // back in range before the next case
                 if (QString::fromLatin1(c.field).startsWith(QLatin1String("edtDot")) ||
                     QString::fromLatin1(c.field).startsWith(QLatin1String("edtShts"))) {
@@ -208,7 +213,7 @@ private Q_SLOTS:
         {
             TfrmExpFormat2 w;
             w.show();
-            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
             Child<QComboBox>(w, QStringLiteral("cmbPaper_PZ"))
                 ->setCurrentText(QStringLiteral("241凭证纸"));
             Child<QCheckBox>(w, QStringLiteral("chkPageOrient_ZZ"))->setChecked(true);
@@ -240,7 +245,7 @@ private Q_SLOTS:
         // the next showing shows what was saved
         TfrmExpFormat2 again;
         again.show();
-        QVERIFY(QTest::qWaitForWindowActive(&again));
+        QVERIFY(TestSupport::WaitActive(&again, TestSupport::kHangMs));
         QCOMPARE(Child<QComboBox>(again, QStringLiteral("cmbPaper_PZ"))->currentText(),
                  QStringLiteral("241凭证纸"));
         QVERIFY(Child<QCheckBox>(again, QStringLiteral("chkPageOrient_ZZ"))->isChecked());

@@ -28,6 +28,7 @@
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/SpreadsheetProgram.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -547,8 +548,9 @@ TEST_F(FullExportRunTest, ASetHeldByAnotherCopyIsNamedAndTheNextSetIsWritten) {
     QProcess holder;
     holder.start(QStringLiteral(VOUCHERS_LOCK_HOLDER),
                  {QDir::toNativeSeparators(Db(1)), QStringLiteral("exclusive")});
-    ASSERT_TRUE(holder.waitForStarted(10000));
-    ASSERT_TRUE(holder.waitForReadyRead(10000)) << holder.readAllStandardError().toStdString();
+    ASSERT_TRUE(holder.waitForStarted(TestSupport::kHangMs));
+    ASSERT_TRUE(holder.waitForReadyRead(TestSupport::kHangMs))
+        << holder.readAllStandardError().toStdString();
     ASSERT_TRUE(holder.readAllStandardOutput().startsWith("locked"));
     SetProgramFilePath(dir_.Path(QStringLiteral("Tavrix")));  // the failure log beside it
     const QString logPath = DbFailureLogPath();
@@ -560,9 +562,9 @@ TEST_F(FullExportRunTest, ASetHeldByAnotherCopyIsNamedAndTheNextSetIsWritten) {
     const qint64 ms = took.elapsed();
     SetProgramFilePath(QString());
     holder.closeWriteChannel();
-    if (!holder.waitForFinished(10000)) {
+    if (!holder.waitForFinished(TestSupport::kHangMs)) {
         holder.kill();
-        holder.waitForFinished(5000);
+        holder.waitForFinished(TestSupport::kHangMs);
     }
     EXPECT_TRUE(result.ran);
     // one wait of the busy timeout (10 s) for the set: not one per book, nor two per statement
@@ -647,17 +649,16 @@ TEST_F(FullExportRunTest, AKilledRunLeavesNoWorkbookUnderItsName) {
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=FullExportRunChild.RunsUntilKilled")});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(TestSupport::kHangMs));
     const QString marker = dir_.Path(QStringLiteral("marker"));
     QElapsedTimer waited;
     waited.start();
-    while (!QFileInfo::exists(marker) && waited.elapsed() < 60000 &&
-           child.state() == QProcess::Running) {
-        QThread::msleep(10);
+    while (!QFileInfo::exists(marker) && waited.elapsed() < TestSupport::kHangMs &&
+           !child.waitForFinished(10)) {
     }
     ASSERT_TRUE(QFileInfo::exists(marker)) << "the child never got into its book";
     ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(child.waitForFinished(TestSupport::kHangMs));
     // no workbook under its final name; the child's scratch folder is left
     EXPECT_FALSE(QFileInfo::exists(out_ + QStringLiteral("测试账套_2024_凭证.xlsx")));
     const QStringList left = Files();

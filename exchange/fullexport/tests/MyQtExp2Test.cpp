@@ -25,6 +25,8 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -146,15 +148,18 @@ private Q_SLOTS:
         Open();
         auto* year = Child<QLineEdit>(*window_, "edtY");
         window_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
         year->setFocus();
-        QTRY_VERIFY(year->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(year->hasFocus(), TestSupport::kHangMs);
         QTest::keyClick(year, Qt::Key_Return);
-        QTRY_VERIFY(Child<QLineEdit>(*window_, "edtM1")->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(Child<QLineEdit>(*window_, "edtM1")->hasFocus(),
+                                 TestSupport::kHangMs);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY(Child<QLineEdit>(*window_, "edtM2")->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(Child<QLineEdit>(*window_, "edtM2")->hasFocus(),
+                                 TestSupport::kHangMs);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY(Child<QCheckBox>(*window_, "chkPZ")->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(Child<QCheckBox>(*window_, "chkPZ")->hasFocus(),
+                                 TestSupport::kHangMs);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QVERIFY(Child<QCheckBox>(*window_, "chkPZ")->isChecked());
     }
@@ -163,14 +168,15 @@ private Q_SLOTS:
         MessageRecorder messages;
         Open();
         window_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
         auto* year = Child<QLineEdit>(*window_, "edtY");
         year->setFocus();
-        QTRY_VERIFY(year->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(year->hasFocus(), TestSupport::kHangMs);
         year->setText(QStringLiteral("20"));
         QTest::keyClick(year, Qt::Key_Tab);
-        QTRY_COMPARE(messages.LastText(), QStringLiteral("年太短,请检查!"));
-        QTRY_VERIFY(year->hasFocus());
+        QTRY_COMPARE_WITH_TIMEOUT(messages.LastText(), QStringLiteral("年太短,请检查!"),
+                                  TestSupport::kHangMs);
+        QTRY_VERIFY_WITH_TIMEOUT(year->hasFocus(), TestSupport::kHangMs);
     }
 
     void theVoucherExportNamesItsVouchers() {
@@ -261,7 +267,7 @@ private:
     void Open() {
         window_ = std::make_unique<TfrmQtExp2>();
         window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get(), TestSupport::kHangMs));
     }
 
     std::unique_ptr<TestSupport::ScratchDir> dir_;

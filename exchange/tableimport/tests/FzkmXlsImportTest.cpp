@@ -14,7 +14,9 @@
 #include "exchange/tableimport/FzkmXlsImport.h"
 #include "exchange/tableimport/tests/TableImportTestHelpers.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/KillPoint.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -317,15 +319,16 @@ TEST_F(FzkmXlsImportTest, AnotherCopysLockAndAKillLeaveFzkmGLAsItWas) {
                                     {{"单位", "新单位"}, {"户头", "华东公司"}});
     QProcess holder;
     holder.start(QStringLiteral(VOUCHERS_LOCK_HOLDER), {GetDbFullName(db_)});
-    ASSERT_TRUE(holder.waitForStarted(30000));
-    ASSERT_TRUE(holder.waitForReadyRead(30000)) << holder.readAllStandardError().toStdString();
+    ASSERT_TRUE(holder.waitForStarted(TestSupport::kHangMs));
+    ASSERT_TRUE(holder.waitForReadyRead(TestSupport::kHangMs))
+        << holder.readAllStandardError().toStdString();
     ASSERT_TRUE(holder.readAllStandardOutput().startsWith("locked"));
     const TableXlsOutcome out =
         RunFzkmXlsImport(small, db_, FzkmXlsKind::Items, {}, TableXlsOptions{300});
     holder.closeWriteChannel();
-    if (!holder.waitForFinished(10000)) {
+    if (!holder.waitForFinished(TestSupport::kHangMs)) {
         holder.kill();
-        holder.waitForFinished(5000);
+        holder.waitForFinished(TestSupport::kHangMs);
     }
     EXPECT_FALSE(out.imported);
     EXPECT_TRUE(out.databaseFailure);
@@ -339,19 +342,14 @@ TEST_F(FzkmXlsImportTest, AnotherCopysLockAndAKillLeaveFzkmGLAsItWas) {
     }
     const QString big = WriteBook(dir_.Path(QStringLiteral("big.xlsx")), {kLb, kMc}, rows);
     QProcess child;
+    // The helper says "writing" when the write begins, then a line per thousand written, and
+    // waits to be killed once 2000 are written.
+    TestSupport::SetKillPoint(child, 2000);
     child.start(QStringLiteral(TABLE_IMPORT_HELPER),
                 {QStringLiteral("fzkm"), big, GetDbFullName(db_)});
-    ASSERT_TRUE(child.waitForStarted(30000));
-    bool killed = false;
+    ASSERT_TRUE(child.waitForStarted(TestSupport::kHangMs));
     QByteArray said;
-    while (!killed && child.waitForReadyRead(60000)) {
-        said += child.readAllStandardOutput();
-        if (said.contains("written 2000")) {
-            ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-            killed = true;
-        }
-    }
-    child.waitForFinished(10000);
+    const bool killed = TestSupport::KillAtKillPoint(child, &said);
     ASSERT_TRUE(killed) << said.toStdString() << child.readAllStandardError().toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(DumpFzkmGL(db_), fz);

@@ -31,6 +31,8 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 #include "vouchers/entry/VoucherEntryRequests.h"
 
 namespace {
@@ -94,7 +96,7 @@ private Q_SLOTS:
         TfrmJcYE_FrmXLS w(request_);
         w.show();
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         QCOMPARE(w.windowTitle(), QStringLiteral("从 Excel 文件导入初始余额"));
         QCOMPARE(w.lblTitle->text(), QStringLiteral("从 Excel 文件导入初始余额"));
         QVERIFY(w.lblTitle->font().bold());
@@ -135,8 +137,9 @@ private Q_SLOTS:
         TfrmJcYE_FrmXLS w(request_);
         w.show();
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.btnExcel));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w.btnExcel),
+                                  TestSupport::kHangMs);
         QTest::keyClick(w.btnExcel, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Memo1));
         QTest::keyClick(w.Memo1, Qt::Key_Tab);
@@ -161,7 +164,7 @@ private Q_SLOTS:
         TfrmJcYE_FrmXLS w(request_);
         w.show();
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         w.lblXlsFile->setText(WriteBook(dir_->Path(QStringLiteral("bad.xlsx")), YeXlsColumnNames(),
                                         {{"1002", "", "100", ""}}));
         w.btnYESClick();

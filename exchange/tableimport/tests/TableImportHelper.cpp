@@ -1,6 +1,7 @@
 // Test helper, run as a second program: imports the workbook named on the command line into the
 // account-set database, printing "writing" when the write begins and "written N" as rows are
-// written, so that a test can kill it in the middle of the write.
+// written, so that a test can kill it in the middle of the write: with TAVRIX_KILL_AT set, it waits
+// to be killed once that many are written.
 //   tableimport_helper ye XLS DB KJGS BEGINYEAR BEGINMONTH
 //   tableimport_helper fzkm XLS DB
 
@@ -12,6 +13,7 @@
 
 #include "exchange/tableimport/FzkmXlsImport.h"
 #include "exchange/tableimport/YeXlsImport.h"
+#include "tests/support/KillPoint.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     bool writing = false;
+    bool held = false;
+    const int killAt = TestSupport::KillPoint();
     const int writePhase = ye ? 10 : 8;
     TableXlsProgress progress;
     progress.phase = [&](int phase) {
@@ -35,6 +39,10 @@ int main(int argc, char** argv) {
         if (writing) {
             std::printf("written %d\n", position);
             std::fflush(stdout);
+            if (killAt > 0 && position >= killAt && !held) {
+                held = true;
+                TestSupport::HoldAtKillPoint();
+            }
         }
     };
     TableXlsOutcome outcome;

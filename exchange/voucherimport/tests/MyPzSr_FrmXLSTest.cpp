@@ -29,6 +29,8 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -100,7 +102,7 @@ private Q_SLOTS:
         TfrmPzSr_FrmXLS w(request_);
         w.show();
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         QCOMPARE(w.windowTitle(), QStringLiteral("从 Excel 文件导入凭证"));
         QCOMPARE(w.lblTitle->text(), QStringLiteral("从 Excel 文件导入凭证"));
         QVERIFY(w.lblTitle->font().bold());
@@ -158,22 +160,25 @@ private Q_SLOTS:
         TfrmPzSr_FrmXLS w(request_);
         w.show();
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.btnExcel));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w.btnExcel),
+                                  TestSupport::kHangMs);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.edtY));
         QTest::keyClicks(w.edtY, QStringLiteral("2a02"));  // digits only
         QCOMPARE(w.edtY->text(), QStringLiteral("202"));
         QTest::keyClick(w.edtY, Qt::Key_Return);
         QCOMPARE(messages_->LastText(), QStringLiteral("[ 年 ]太短,请检查!"));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.edtY));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w.edtY),
+                                  TestSupport::kHangMs);
         QTest::keyClicks(w.edtY, QStringLiteral("4"));
         QTest::keyClick(w.edtY, Qt::Key_Return);  // Enter moves on
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.edtM1));
         QTest::keyClicks(w.edtM1, QStringLiteral("13"));
         QTest::keyClick(w.edtM1, Qt::Key_Tab);
         QCOMPARE(messages_->LastText(), QStringLiteral("[[ 起始月 ]]越界，应在：[1]与[12]之间！"));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.edtM1));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w.edtM1),
+                                  TestSupport::kHangMs);
         w.edtM1->clear();
         QTest::keyClick(w.edtM1, Qt::Key_Tab);
         QCOMPARE(messages_->LastText(), QStringLiteral("[ 起始月 ]为非法数值,请检查!"));
@@ -211,7 +216,7 @@ private Q_SLOTS:
         TfrmPzSr_FrmXLS w(request_);
         w.show();
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         w.lblXlsFile->setText(
             WriteBook(dir_->Path(QStringLiteral("bad.xlsx")),
                       {Line(5, 1, "1001", "100", ""), Line(5, 1, "1002", "", "100")}));

@@ -1,6 +1,7 @@
 // Test helper, run as a second program: imports the workbook named on the command line into the
 // account-set database, printing "writing" when the write begins and "written N" as lines are
-// written, so that a test can kill it in the middle of the write.
+// written, so that a test can kill it in the middle of the write: with TAVRIX_KILL_AT set, it waits
+// to be killed once that many are written.
 //   pzxls_import_helper XLS DB KJGS BEGINYEAR BEGINMONTH YEAR MONTH1 MONTH2
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 
 #include "exchange/voucherimport/PzXlsImport.h"
+#include "tests/support/KillPoint.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
     context.month1 = std::atoi(argv[7]);
     context.month2 = std::atoi(argv[8]);
     bool writing = false;
+    bool held = false;
+    const int killAt = TestSupport::KillPoint();
     PzXlsProgress progress;
     progress.phase = [&](int phase) {
         if (phase == 11) {
@@ -36,6 +40,10 @@ int main(int argc, char** argv) {
         if (writing) {
             std::printf("written %d\n", position);
             std::fflush(stdout);
+            if (killAt > 0 && position >= killAt && !held) {
+                held = true;
+                TestSupport::HoldAtKillPoint();
+            }
         }
     };
     const PzXlsOutcome outcome = RunPzXlsImport(QString::fromLocal8Bit(argv[1]),

@@ -25,9 +25,11 @@
 #include "exchange/voucherimport/PzXlsImport.h"
 #include "exchange/voucherimport/XlsImportContext.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/KillPoint.h"
 #include "tests/support/MonthSumsCheck.h"
 #include "tests/support/SpreadsheetProgram.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 #include "tests/support/WorkbookFixtures.h"
 
 namespace {
@@ -293,6 +295,17 @@ TEST_F(PzXlsImportTest, RefusedRowsNameTheRowAndWriteNothing) {
         EXPECT_EQ(DumpPzGL(db_), pz) << c.label;
         EXPECT_EQ(DumpFzkmGL(db_), fz) << c.label;
     }
+}
+
+// Voucher 1 of April and voucher 1 of May are two vouchers: the month is part of the key.
+TEST_F(PzXlsImportTest, TheSameNumberInTwoMonthsCountsAsTwoVouchers) {
+    const PzXlsOutcome outcome =
+        Import({Line(2024, 4, 1, "1001", "100", ""), Line(2024, 4, 1, "4001", "", "100"),
+                Line(2024, 5, 1, "1001", "200", ""), Line(2024, 5, 1, "4001", "", "200")});
+    ASSERT_TRUE(outcome.imported) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.vouchers, 2);
+    EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("导入完毕！共导入【2】份凭证\r")))
+        << outcome.message.toStdString();
 }
 
 TEST_F(PzXlsImportTest, ALineBeforeTheStartMonthStopsEvenOutsideTheRange) {
@@ -561,14 +574,15 @@ TEST_F(PzXlsImportTest, AnotherCopysWriteLockLeavesTheSetAsItWas) {
     const QStringList fz = DumpFzkmGL(db_);
     QProcess holder;
     holder.start(QStringLiteral(VOUCHERS_LOCK_HOLDER), {GetDbFullName(db_)});
-    ASSERT_TRUE(holder.waitForStarted(30000));
-    ASSERT_TRUE(holder.waitForReadyRead(30000)) << holder.readAllStandardError().toStdString();
+    ASSERT_TRUE(holder.waitForStarted(TestSupport::kHangMs));
+    ASSERT_TRUE(holder.waitForReadyRead(TestSupport::kHangMs))
+        << holder.readAllStandardError().toStdString();
     ASSERT_TRUE(holder.readAllStandardOutput().startsWith("locked"));
     const PzXlsOutcome outcome = RunPzXlsImport(path, db_, context_, {}, VoucherStoreOptions{300});
     holder.closeWriteChannel();
-    if (!holder.waitForFinished(10000)) {
+    if (!holder.waitForFinished(TestSupport::kHangMs)) {
         holder.kill();
-        holder.waitForFinished(5000);
+        holder.waitForFinished(TestSupport::kHangMs);
     }
     EXPECT_FALSE(outcome.imported);
     EXPECT_TRUE(outcome.databaseFailure);
@@ -617,22 +631,16 @@ TEST_F(PzXlsImportTest, KilledDuringTheWriteLeavesTheSetAsItWas) {
     const QStringList pz = DumpPzGL(db_);
     const QStringList fz = DumpFzkmGL(db_);
     QProcess child;
+    // The helper says "writing" when the write begins, then a line per thousand written, and
+    // waits to be killed once 2000 are written.
+    TestSupport::SetKillPoint(child, 2000);
     child.start(
         QStringLiteral(PZXLS_IMPORT_HELPER),
         {path, GetDbFullName(db_), QStringLiteral("4333"), QStringLiteral("2023"),
          QStringLiteral("4"), QStringLiteral("2024"), QStringLiteral("4"), QStringLiteral("6")});
-    ASSERT_TRUE(child.waitForStarted(30000));
-    // The helper says "writing" when the write begins, then a line per thousand lines written.
-    bool killed = false;
+    ASSERT_TRUE(child.waitForStarted(TestSupport::kHangMs));
     QByteArray said;
-    while (!killed && child.waitForReadyRead(60000)) {
-        said += child.readAllStandardOutput();
-        if (said.contains("written 2000")) {
-            ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-            killed = true;
-        }
-    }
-    child.waitForFinished(10000);
+    const bool killed = TestSupport::KillAtKillPoint(child, &said);
     ASSERT_TRUE(killed) << said.toStdString() << child.readAllStandardError().toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(DumpPzGL(db_), pz);

@@ -17,6 +17,7 @@
 #include "reports/design/MyFuns_List.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ private Q_SLOTS:
     void showsTheHeadingsAndTheRows() {
         TfrmFuns_List w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         StringGrid* g = w.StringGrid1;
         QCOMPARE(g->RowCount(), 127);
         QCOMPARE(g->ColCount(), 6);
@@ -80,7 +81,7 @@ private Q_SLOTS:
         MessageRecorder messages;
         TfrmFuns_List w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         StringGrid* g = w.StringGrid1;
         const QStringList original = Column(g, 1);
         for (int col : {1, 3, 5, 2}) {
@@ -100,7 +101,7 @@ private Q_SLOTS:
         w.showNormal();
         w.resize(600, 500);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         StringGrid* g = w.StringGrid1;
         g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->maximum());
         QCoreApplication::processEvents();
@@ -117,7 +118,7 @@ private Q_SLOTS:
         MessageRecorder messages;
         TfrmFuns_List w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         StringGrid* g = w.StringGrid1;
         g->SetCol(1);
         g->SetRow(40);
@@ -136,7 +137,7 @@ private Q_SLOTS:
         TfrmFuns_List w;
         w.setWindowState(Qt::WindowNoState);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         w.resize(1100, 800);
         QCoreApplication::processEvents();
         const QSize grown = w.StringGrid1->size();

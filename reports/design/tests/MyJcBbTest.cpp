@@ -31,6 +31,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(folder.Ok());
         TfrmJcBb w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         QCOMPARE(w.Memo1->toPlainText(), QStringLiteral("\n\n　←鼠标指向各个项目时，有具体说明。"));
         for (const QString& name : JcBbPanelNames()) {
             auto* caption = w.findChild<QLabel*>(name);
@@ -255,7 +256,7 @@ private Q_SLOTS:
         MessageRecorder messages;
         TfrmJcBBCopy w(Target());
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         QVERIFY(w.rdoFrmZD->isChecked());
         QVERIFY(w.cmbFrmZD->isVisible());
         QVERIFY(!w.cmbFrmZT->isVisible());

@@ -441,6 +441,15 @@ std::vector<AutoCase> Cases() {
          4,
          {"3|1|1403001|13|4|0|0|0|0|1|15|15", A(3, 2, "6401", "15", "0")},
          {}},
+        {"an item sold with no stock row: no voucher",
+         kAccounts +
+             QStringLiteral("INSERT INTO fzkmGL (ID, bh, mc, sx) VALUES (14, 3, '角钢', 0);") +
+             Pz(2024, 4, 1, 1, "6051", 0, 80, 14, 4, 0, 4) + Pz(2024, 4, 1, 2, "1001", 80, 0) +
+             Def(1, "1", "成本", 0, "km_sp = '1403001', km_sr = '6051', km_cb = '6401', km_dj = 0"),
+         2024,
+         4,
+         {},
+         {QStringLiteral("　　[成本] 生成后没有数据，故没有生成凭证。")}},
         {"a cost account of attribute 1: nothing, no note",
          kAccounts + Pz(2024, 4, 1, 1, "6051", 0, 80, 5, 4, 0, 4) +
              Pz(2024, 4, 1, 2, "1001", 80, 0) +
@@ -485,6 +494,13 @@ std::vector<AutoCase> Cases() {
          2023,
          4,
          {"5|1|1001|0|0|0|0|0|0|0|0|6000", "5|2|4001|0|0|0|0|0|6000|0|0|0"},
+         {}},
+        {"a target of attribute 4 takes quantity 1 at the amount",
+         Account(QStringLiteral("1409"), 1, 0, 4) +
+             Def(1, "2", "上月", 0, "toKjdm = '1409', toKjfx = 0, toUseYe = 2") + From(1, "1001"),
+         2023,
+         4,
+         {"5|1|1001|0|0|0|0|0|0|0|0|6000", "5|2|1409|0|4|0|1|6000|6000|0|0|0"},
          {}},
         {"toUseYe 2 later carries the previous month's closing",
          Def(1, "2", "上月", 0, "toKjdm = '4001', toKjfx = 0, toUseYe = 2") + From(1, "1001"),

@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include "core/workbook/NewWorkbook.h"
 #include "reports/periodend/MemoSink.h"
@@ -18,6 +16,7 @@
 #include "reports/periodend/ReportCellWalk.h"
 #include "tests/support/SpreadsheetProgram.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -97,25 +96,25 @@ TEST_F(MonthReportSofficeTest, ReportHeldOpenByLibreOfficeIsLeftAlone) {
                             QStringLiteral("-env:UserInstallation=file://") +
                                 dir_.Path(QStringLiteral("profile-open")),
                             report_});
-    ASSERT_TRUE(office.waitForStarted(30000));
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(SpreadsheetLockFile(report_)) && waited.elapsed() < 90000 &&
-           office.state() == QProcess::Running) {
-        QThread::msleep(100);
-    }
-    const bool locked = QFileInfo::exists(SpreadsheetLockFile(report_));
+    ASSERT_TRUE(office.waitForStarted(TestSupport::kHangMs));
+    // Open once LibreOffice has made its lock file; it cannot open the report without.
+    const bool locked =
+        TestSupport::WaitUntil([&] {
+            return QFileInfo::exists(SpreadsheetLockFile(report_)) || office.waitForFinished(1);
+        }) &&
+        QFileInfo::exists(SpreadsheetLockFile(report_));
     if (locked) {
         EXPECT_EQ(Make(), MonthReportOutcome::Locked);
         EXPECT_EQ(memo_.lines, ReportLockedLines(report_));
         EXPECT_EQ(TestSupport::ReadFile(report_), before);
     }
     office.kill();
-    office.waitForFinished(30000);
+    office.waitForFinished(TestSupport::kHangMs);
     QFile::remove(SpreadsheetLockFile(report_));
-    if (!locked) {
-        GTEST_SKIP() << "LibreOffice did not open the report within 90 s";
-    }
+    ASSERT_TRUE(locked) << "LibreOffice did not open the report "
+                        << (office.exitStatus() == QProcess::NormalExit
+                                ? "(it ended without opening it)"
+                                : "within the deadline");
     // Closed: the next run replaces it.
     EXPECT_EQ(Make(), MonthReportOutcome::Written);
 }

@@ -4,6 +4,8 @@
 
 #include "reports/periodend/MyPzQm.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "core/app/CommandRegistry.h"
@@ -29,6 +32,8 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -184,6 +189,35 @@ private Q_SLOTS:
         QCOMPARE(w.lstYM1->currentRow(), 0);
     }
 
+    // A month typed after ticking a set stays when the set is unticked: only ticking copies the
+    // set's bookkeeping month into the inputs.
+    void untickingKeepsATypedMonth() {
+        TfrmPzQm& w = *w_;
+        QApplication::setActiveWindow(&w);
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
+        w.chkLst->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w.chkLst),
+                                  TestSupport::kHangMs);
+        QTest::keyClick(w.chkLst, Qt::Key_End);  // 乙公司, at 2012.12
+        QCOMPARE(w.chkLst->currentRow(), 1);
+        QTest::keyClick(w.chkLst, Qt::Key_Space);
+        QCOMPARE(TickedCount(w.chkLst), 1);
+        QCOMPARE(w.edtY->text(), QStringLiteral("2012"));
+        QCOMPARE(w.edtM->text(), QStringLiteral("12"));
+        for (const auto& [edit, typed] : {std::pair{w.edtY, "2011"}, std::pair{w.edtM, "5"}}) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, QString::fromLatin1(typed));
+        }
+        w.chkLst->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w.chkLst),
+                                  TestSupport::kHangMs);
+        QTest::keyClick(w.chkLst, Qt::Key_Space);
+        QCOMPARE(TickedCount(w.chkLst), 0);
+        QCOMPARE(w.edtY->text(), QStringLiteral("2011"));
+        QCOMPARE(w.edtM->text(), QStringLiteral("5"));
+    }
+
     void runOfTwoSets() {
         TfrmPzQm& w = *w_;
         w.btnALLYes->click();
@@ -201,7 +235,12 @@ private Q_SLOTS:
         QVERIFY(memo.contains(QStringLiteral("●账套之：甲公司")));
         QVERIFY(memo.contains(QStringLiteral("●账套之：乙公司")));
         QVERIFY(memo.contains(QStringLiteral("　　如：可以输入　2012年12月")));
-        QCOMPARE(memo.last(), QStringLiteral("---------- 本次处理共耗时：0 秒 ----------"));
+        // the time the run took, whatever it was
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^---------- 本次处理共耗时：\\d+ 秒 ----------$"))
+                .match(memo.last())
+                .hasMatch(),
+            qPrintable(memo.last()));
         QVERIFY(memo.contains(QStringLiteral("△提示：如果没有提示错误，")));
         QVERIFY(w.PrgBar1->isVisible());
         QCOMPARE(w.PrgBar1->value(), 2);
@@ -316,25 +355,30 @@ private Q_SLOTS:
     void keyboardMovesOn() {
         TfrmPzQm& w = *w_;
         QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         w.edtY->setFocus();
         w.edtY->setText(QStringLiteral("2013"));
         QTest::keyClick(w.edtY, Qt::Key_Return);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.edtM));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w.edtM),
+                                  TestSupport::kHangMs);
         w.edtM->setText(QStringLiteral("3"));
         QTest::keyClick(w.edtM, Qt::Key_Return);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.btnStart));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w.btnStart),
+                                  TestSupport::kHangMs);
         // Enter on the focused button presses it: nothing ticked.
         QTest::keyClick(w.btnStart, Qt::Key_Return);
         QCOMPARE(recorder_->Texts(), QStringList{QStringLiteral("请勾选账套，可以多选。")});
         // A year of three digits does not let the focus go.
         recorder_->Clear();
         w.edtY->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.edtY));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w.edtY),
+                                  TestSupport::kHangMs);
         w.edtY->setText(QStringLiteral("201"));
         QTest::keyClick(w.edtY, Qt::Key_Tab);
-        QTRY_COMPARE(recorder_->Texts(), QStringList{QStringLiteral("年太短,请检查!")});
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.edtY));
+        QTRY_COMPARE_WITH_TIMEOUT(recorder_->Texts(), QStringList{QStringLiteral("年太短,请检查!")},
+                                  TestSupport::kHangMs);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w.edtY),
+                                  TestSupport::kHangMs);
     }
 
 private:

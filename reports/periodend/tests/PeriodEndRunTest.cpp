@@ -154,6 +154,7 @@ TEST(PeriodEndTexts, PasswordIsAskedForEarlierYears) {
         {2012, 8, 2013, 4, false},  // bookkeeping month before June, month after June
         {2012, 6, 2013, 4, true},   // June is not after June
         {2011, 8, 2013, 4, false},  // any earlier year
+        {2011, 6, 2013, 4, true},   // any earlier year, not only the year before
         {2012, 8, 2013, 6, true},   // bookkeeping month June
         {2013, 1, 2013, 4, false},  // same year
         {2014, 1, 2013, 4, false},  // later year
@@ -176,10 +177,13 @@ TEST_F(PeriodEndRunTest, Admission) {
         bool admitted;
         int prompts;
         QString lastLine;
+        QStringList block{};  // the lines after the set's head, when given
     } cases[] = {
         {"bookkeeping month", 2024, 3, Set(), kPassword, true, 0, QString()},
         {"after the bookkeeping month", 2024, 4, Set(2023, 12), kPassword, false, 0,
          QStringLiteral("　　如：可以输入　2023年12月")},
+        {"after the bookkeeping month of the same year", 2024, 4, Set(2024, 3), kPassword, false, 0,
+         QStringLiteral("　　如：可以输入　2024年3月")},
         {"before the start month", 2023, 3, Set(), kPassword, false, 0,
          QStringLiteral("　　请重新正确输入右侧的年月，然后再处理。")},
         {"earlier year, password right and longer", 2023, 5, Set(),
@@ -193,14 +197,18 @@ TEST_F(PeriodEndRunTest, Admission) {
              s.dbName.clear();
              return s;
          }(),
-         kPassword, false, 0, QStringLiteral("　　处理方法：（严重！无法处理）！")},
+         kPassword, false, 0, QStringLiteral("　　处理方法：（严重！无法处理）！"),
+         QStringList{QString(), QStringLiteral("　▲严重错误：账套没有对应的数据库！"),
+                     QStringLiteral("　　处理方法：（严重！无法处理）！")}},
         {"database missing", 2024, 3,
          [] {
              QmSet s = Set();
              s.dbName = "cw9.mdb";
              return s;
          }(),
-         kPassword, false, 0, QStringLiteral("　　处理方法：（严重！无法处理）！")},
+         kPassword, false, 0, QStringLiteral("　　处理方法：（严重！无法处理）！"),
+         QStringList{QString(), QStringLiteral("　▲严重错误：账套对应的数据库不存在！"),
+                     QStringLiteral("　　处理方法：（严重！无法处理）！")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -214,6 +222,9 @@ TEST_F(PeriodEndRunTest, Admission) {
         EXPECT_EQ(memo_.lines.at(1), QStringLiteral("●账套之：测试账套"));
         if (!c.lastLine.isEmpty()) {
             EXPECT_EQ(memo_.lines.last(), c.lastLine);
+        }
+        if (!c.block.isEmpty()) {
+            EXPECT_EQ(memo_.lines.mid(2), c.block);
         }
         if (c.admitted) {  // no definition: the explanation, kind 0
             EXPECT_EQ(memo_.lines.mid(2), BbdyFileLines(0, SysDataDir, BbdyFileName(1)));
@@ -355,6 +366,7 @@ TEST_F(PeriodEndRunTest, ReportFollowsTheCommittedBooks) {
     Xlsx::NewSheet& sheet = nb.AddSheet(QStringLiteral("表1"));
     sheet.SetText(1, 1, QStringLiteral("?单位名称"));
     sheet.SetText(2, 1, QStringLiteral("?JF1(1001,0)"));
+    sheet.SetText(3, 1, QStringLiteral("?CW(1001,34)"));  // debits from the first to the last month
     QString error;
     ASSERT_TRUE(nb.Save(SysDataDir + BbdyFileName(1), &error));
     ReportFormulaRun before;
@@ -384,6 +396,26 @@ TEST_F(PeriodEndRunTest, ReportFollowsTheCommittedBooks) {
     EXPECT_EQ(report.CellText(0, 1, 1), QStringLiteral("华夏机械有限公司"));
     EXPECT_DOUBLE_EQ(report.CellText(0, 2, 1).toDouble(), base + 123.45);
     EXPECT_TRUE(report.CellIsNumber(0, 2, 1));
+    // The December report's months run from January, not from the month processed.
+    const QStringList debits = Rows(QStringLiteral(
+        "select round(sum(jfJE), 2), round(sum(iif(month < 12, jfJE, 0)), 2) from pzGL "
+        "where year = 2023 and kjdm like '1001%'"));
+    ASSERT_EQ(debits.size(), 1);
+    EXPECT_GT(debits[0].section(u'|', 1).toDouble(), 0);  // debits before December
+    EXPECT_DOUBLE_EQ(report.CellText(0, 3, 1).toDouble(), debits[0].section(u'|', 0, 0).toDouble());
+}
+
+// With no account marked monetary the run says so, and still runs.
+TEST_F(PeriodEndRunTest, NoMonetaryAccountIsNamed) {
+    const QString line = QStringLiteral("　　你没有选择货币性代码(即现金/银行存款等科目)");
+    SetJz(2023, 12);
+    EXPECT_EQ(Process(2023, 12, Set(2023, 12)), QmSetOutcome::Done);
+    EXPECT_FALSE(memo_.lines.contains(line));
+    ASSERT_TRUE(ExecSql(QStringLiteral("cw1.mdb"), QStringLiteral("UPDATE kjkmGL SET hb = 0")));
+    memo_.lines.clear();
+    SetJz(2023, 12);
+    EXPECT_EQ(Process(2023, 12, Set(2023, 12)), QmSetOutcome::Done);
+    EXPECT_TRUE(memo_.lines.contains(line)) << memo_.lines.join(u'\n').toStdString();
 }
 
 TEST_F(PeriodEndRunTest, SecondCopyHoldingTheSetLeavesItUnprocessed) {

@@ -138,11 +138,18 @@ TEST_F(ItemBalanceChecksTest, FixedAssetSettings) {
                      QStringLiteral("　　　　　　　　　　而没有设置[固定资产折旧]属性，")} +
              kGdzcRemedy,
          6},
-        {"13 only on an account that is no leaf",
+        {"only an account with 13",
          {QStringLiteral("UPDATE kjkmGL SET sx = 0 WHERE dm = '1601'")},
          QStringList{QStringLiteral("　▲错误："),
                      QStringLiteral("　　在会计科目设置中，只设置了[固定资产折旧]属性，"),
                      QStringLiteral("　　　　　　　　　　而没有设置[固定资产原值]属性，")} +
+             kGdzcRemedy,
+         6},
+        {"13 only on an account that is no leaf",
+         {QStringLiteral("UPDATE kjkmGL SET mj = 0 WHERE dm = '1602'")},
+         QStringList{QStringLiteral("　▲错误："),
+                     QStringLiteral("　　在会计科目设置中，只设置了[固定资产原值]属性，"),
+                     QStringLiteral("　　　　　　　　　　而没有设置[固定资产折旧]属性，")} +
              kGdzcRemedy,
          6},
         {"two leaves with 13",
@@ -239,22 +246,35 @@ TEST_F(ItemBalanceChecksTest, SidesOfTheOpenings) {
     struct Case {
         const char* label;
         bool startYear;
+        int month;                           // of the rows
         double debitOpening, creditOpening;  // 1001 and 4001
         double debitLJ, creditLJ;
         double debitJE, creditJE;
         QStringList expected;
     };
     const std::vector<Case> cases{
-        {"100.004 against 100.000 are equal", false, 100.004, 100, 0, 0, 100.004, 100, {}},
-        {"100.01 against 100.00 in a later year", false, 100.01, 100, 0, 0, 100.01, 100,
+        {"100.004 against 100.000 are equal", false, 1, 100.004, 100, 0, 0, 100.004, 100, {}},
+        {"100.01 against 100.00 in a later year", false, 1, 100.01, 100, 0, 0, 100.01, 100,
          yearSides +
              QStringList{QStringLiteral("　　　　　应从上年度查起，并重做上年12月份的期末处理。")} +
              direction},
-        {"in a later year the start-month sides are not compared", false, 100, 100, 5, 0, 7, 0, {}},
-        {"100.01 against 100.00 in the start year", true, 100.01, 100, 0, 0, 100, 100,
+        // on a month-4 row, where the opening of the year (which empties a month-1 row's
+        // movements) does not reach
+        {"in a later year the start-month sides are not compared",
+         false,
+         4,
+         100,
+         100,
+         5,
+         0,
+         7,
+         0,
+         {}},
+        {"100.01 against 100.00 in the start year", true, 4, 100.01, 100, 0, 0, 100, 100,
          yearSides + QStringList{startRemedy} + direction},
         {"start-month movements and balances of the start year",
          true,
+         4,
          100,
          100,
          5,
@@ -268,10 +288,10 @@ TEST_F(ItemBalanceChecksTest, SidesOfTheOpenings) {
         SCOPED_TRACE(c.label);
         RemakeSet();
         Exec(QStringLiteral("DELETE FROM yeGL WHERE year = 2026"));
-        AddBalance(2026, c.startYear ? 4 : 1, QStringLiteral("1001"), 0, c.debitOpening, c.debitJE,
-                   c.debitLJ, 0);
-        AddBalance(2026, c.startYear ? 4 : 1, QStringLiteral("4001"), 0, c.creditOpening,
-                   c.creditJE, 0, c.creditLJ);
+        AddBalance(2026, c.month, QStringLiteral("1001"), 0, c.debitOpening, c.debitJE, c.debitLJ,
+                   0);
+        AddBalance(2026, c.month, QStringLiteral("4001"), 0, c.creditOpening, c.creditJE, 0,
+                   c.creditLJ);
         PzJcSetRow row = FixtureSetRow();
         row.beginYear = c.startYear ? 2026 : 2025;
         PzJcCheckEnv env = Env(row, {2026, 1, 3});

@@ -26,6 +26,7 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 #include "vouchers/check/PzJcCommands.h"
 
 namespace {
@@ -189,51 +190,53 @@ private Q_SLOTS:
         for (QLineEdit* field : {year, first, last}) {
             layouts.activated.clear();
             field->setFocus();
-            QTRY_VERIFY(field->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), TestSupport::kHangMs);
             QCOMPARE(layouts.activated, std::vector<int>{0});
         }
         year->setFocus();
-        QTRY_VERIFY(year->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(year->hasFocus(), TestSupport::kHangMs);
         // Digits only.
         year->clear();
         QTest::keyClicks(year, QStringLiteral("2a02"));
         QCOMPARE(year->text(), QStringLiteral("202"));
         // Three digits are refused on leaving: the message, and the focus comes back.
         QTest::keyClick(year, Qt::Key_Tab);
-        QTRY_COMPARE(messages.LastText(), QStringLiteral("年太短,请检查!"));
-        QTRY_VERIFY(year->hasFocus());
+        QTRY_COMPARE_WITH_TIMEOUT(messages.LastText(), QStringLiteral("年太短,请检查!"),
+                                  TestSupport::kHangMs);
+        QTRY_VERIFY_WITH_TIMEOUT(year->hasFocus(), TestSupport::kHangMs);
         QTest::keyClicks(year, QStringLiteral("4"));
         // Enter and Down go on, Up back; Enter in the last month goes to 开始 without a run.
         QTest::keyClick(year, Qt::Key_Return);
-        QTRY_VERIFY(first->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(first->hasFocus(), TestSupport::kHangMs);
         first->selectAll();
         QTest::keyClicks(first, QStringLiteral("5"));
         QTest::keyClick(first, Qt::Key_Down);
-        QTRY_VERIFY(last->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(last->hasFocus(), TestSupport::kHangMs);
         QTest::keyClick(last, Qt::Key_Up);
-        QTRY_VERIFY(first->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(first->hasFocus(), TestSupport::kHangMs);
         QTest::keyClick(first, Qt::Key_Down);
-        QTRY_VERIFY(last->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(last->hasFocus(), TestSupport::kHangMs);
         // A last month before the first is refused.
         messages.Clear();
         last->selectAll();
         QTest::keyClicks(last, QStringLiteral("4"));
         QTest::keyClick(last, Qt::Key_Return);
-        QTRY_VERIFY(!messages.Texts().isEmpty());
-        QTRY_VERIFY(last->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.Texts().isEmpty(), TestSupport::kHangMs);
+        QTRY_VERIFY_WITH_TIMEOUT(last->hasFocus(), TestSupport::kHangMs);
         QVERIFY(messages.LastText().startsWith(QStringLiteral("[终止月]越界")));
         last->selectAll();
         QTest::keyClicks(last, QStringLiteral("6"));
         messages.Clear();
         QTest::keyClick(last, Qt::Key_Return);
-        QTRY_VERIFY(Child<QPushButton>(*window_, "btnStart")->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(Child<QPushButton>(*window_, "btnStart")->hasFocus(),
+                                 TestSupport::kHangMs);
         QVERIFY(messages.Texts().isEmpty());
         QCOMPARE(window_->ReportLines().value(1),
                  QStringLiteral("●本功能将检查并自动修复很多错误。"));
         // Releasing the mouse on the last month's arrows checks it too.
         last->setText(QStringLiteral("3"));
         QTest::mouseClick(Child<QSpinBox>(*window_, "UpDownM2"), Qt::LeftButton);
-        QTRY_VERIFY(!messages.Texts().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.Texts().isEmpty(), TestSupport::kHangMs);
         QVERIFY(messages.LastText().startsWith(QStringLiteral("[终止月]越界")));
     }
 
@@ -366,7 +369,7 @@ private:
     void Open() {
         window_ = std::make_unique<TfrmPzJc>();
         window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get(), TestSupport::kHangMs));
     }
     static QStringList Texts(QListWidget* list) {
         QStringList texts;

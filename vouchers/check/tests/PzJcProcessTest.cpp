@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include "tests/support/Waits.h"
 #include "vouchers/check/tests/PzJcFixture.h"
 
 using namespace PzJcTest;
@@ -18,17 +19,17 @@ struct HelperRun {
     bool crashed = false;
 };
 
-HelperRun RunHelper(const QStringList& args, int seconds = 60) {
+HelperRun RunHelper(const QStringList& args) {
     QProcess child;
     child.start(kHelper, args);
     HelperRun run;
-    if (!child.waitForStarted(10000)) {
+    if (!child.waitForStarted(TestSupport::kHangMs)) {
         ADD_FAILURE() << "the helper did not start";
         return run;
     }
-    if (!child.waitForFinished(seconds * 1000)) {
+    if (!child.waitForFinished(TestSupport::kHangMs)) {
         child.kill();
-        child.waitForFinished(5000);
+        child.waitForFinished(TestSupport::kHangMs);
         ADD_FAILURE() << "the helper did not end in time";
     }
     run.crashed = child.exitStatus() == QProcess::CrashExit;
@@ -160,7 +161,7 @@ TEST_F(PzJcProcessTest, AKillInsideAMonthsGapClosingLeavesThatMonthsNumbersOld) 
 TEST_F(PzJcProcessTest, VouchersSavedDuringARunAreAllKept) {
     QProcess writer;
     writer.start(kHelper, {QStringLiteral("write"), Db(), QStringLiteral("3000")});
-    ASSERT_TRUE(writer.waitForStarted(10000));
+    ASSERT_TRUE(writer.waitForStarted(TestSupport::kHangMs));
     // The data check runs again and again while the other copy saves.
     int runs = 0;
     QElapsedTimer timer;
@@ -174,7 +175,8 @@ TEST_F(PzJcProcessTest, VouchersSavedDuringARunAreAllKept) {
                   (QStringList{QStringLiteral("yszk"), QStringLiteral("1"), QStringLiteral("0")}));
         writer.waitForFinished(10);
     }
-    ASSERT_TRUE(writer.state() == QProcess::NotRunning || writer.waitForFinished(30000));
+    ASSERT_TRUE(writer.state() == QProcess::NotRunning ||
+                writer.waitForFinished(TestSupport::kHangMs));
     EXPECT_GT(runs, 0);
     const QStringList out =
         QString::fromUtf8(writer.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);

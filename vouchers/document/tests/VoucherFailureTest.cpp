@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/db/DbFailure.h"
+#include "tests/support/Waits.h"
 #include "vouchers/document/tests/VoucherTestHelpers.h"
 
 namespace {
@@ -157,8 +158,9 @@ TEST_F(VoucherFailureTest, NumberTakenUnderTheLockIsRefused) {
 TEST_F(VoucherFailureTest, AnotherCopysWriteLockMakesTheSaveWaitThenFail) {
     QProcess holder;
     holder.start(QStringLiteral(VOUCHERS_LOCK_HOLDER), {db_});
-    ASSERT_TRUE(holder.waitForStarted(30000));
-    ASSERT_TRUE(holder.waitForReadyRead(30000)) << holder.readAllStandardError().toStdString();
+    ASSERT_TRUE(holder.waitForStarted(TestSupport::kHangMs));
+    ASSERT_TRUE(holder.waitForReadyRead(TestSupport::kHangMs))
+        << holder.readAllStandardError().toStdString();
     ASSERT_TRUE(holder.readAllStandardOutput().startsWith("locked"));
 
     doc_.SetStoreOptions({300});
@@ -181,9 +183,9 @@ TEST_F(VoucherFailureTest, AnotherCopysWriteLockMakesTheSaveWaitThenFail) {
     EXPECT_TRUE(SameLines(Lines(), typed));
 
     holder.closeWriteChannel();
-    if (!holder.waitForFinished(10000)) {
+    if (!holder.waitForFinished(TestSupport::kHangMs)) {
         holder.kill();
-        holder.waitForFinished(5000);
+        holder.waitForFinished(TestSupport::kHangMs);
     }
     EXPECT_EQ(DumpPzGL(db_), before);
     // With the other copy gone, the same voucher saves.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Waits.h"
 #include "vouchers/document/tests/VoucherTestHelpers.h"
 
 namespace {
@@ -24,17 +25,17 @@ const QString kSaveRefused =
 const QString kDeleteRefused =
     QStringLiteral("该凭证已被其他操作员修改、移动或删除，没有删除。\r请重新读取该凭证后再删除。");
 
-// Runs the helper to its end (at most `seconds`) and returns its output lines.
-QStringList RunHelper(const QStringList& args, int seconds = 60) {
+// Runs the helper to its end and returns its output lines.
+QStringList RunHelper(const QStringList& args) {
     QProcess child;
     child.start(kHelper, args);
-    if (!child.waitForStarted(10000)) {
+    if (!child.waitForStarted(TestSupport::kHangMs)) {
         ADD_FAILURE() << "the helper did not start";
         return {};
     }
-    if (!child.waitForFinished(seconds * 1000)) {
+    if (!child.waitForFinished(TestSupport::kHangMs)) {
         child.kill();
-        child.waitForFinished(5000);
+        child.waitForFinished(TestSupport::kHangMs);
         ADD_FAILURE() << "the helper did not end in time";
     }
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
@@ -349,14 +350,14 @@ TEST_F(VoucherProcessTest, CopiesInsertingModifyingAndDeletingAtOnceKeepEveryVou
         auto child = std::make_unique<QProcess>();
         child->start(kHelper, {db_, QStringLiteral("mix"), QString::number(copy),
                                QString::number(7919 * copy), QString::number(kOperations)});
-        ASSERT_TRUE(child->waitForStarted(10000));
+        ASSERT_TRUE(child->waitForStarted(TestSupport::kHangMs));
         copies.push_back(std::move(child));
     }
     std::vector<Event> events;
     for (auto& child : copies) {
-        if (!child->waitForFinished(180000)) {
+        if (!child->waitForFinished(TestSupport::kHangMs)) {
             child->kill();
-            child->waitForFinished(5000);
+            child->waitForFinished(TestSupport::kHangMs);
             ADD_FAILURE() << "a copy did not end in time";
         }
         EXPECT_EQ(child->exitCode(), 0) << child->readAllStandardError().toStdString();

@@ -22,6 +22,8 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 #include "vouchers/document/VoucherDocument.h"
 #include "vouchers/entry/GeneratedVoucherCommands.h"
 #include "vouchers/entry/MyPzSr_hdsy.h"
@@ -111,7 +113,7 @@ private Q_SLOTS:
         TfrmPzSr_zj zj(Request());
         zj.show();
         zj.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&zj));
+        QVERIFY(TestSupport::WaitActive(&zj, TestSupport::kHangMs));
         // Tab to 确定, then Enter on it.
         for (int i = 0; i < 5 && zj.focusWidget() != zj.btnYES; ++i) {
             QTest::keyClick(zj.focusWidget(), Qt::Key_Tab);

@@ -23,6 +23,8 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 #include "vouchers/document/VoucherDocument.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/MyDspYE.h"
@@ -102,8 +104,8 @@ class MyPzSr2Test : public QObject {
         dialog_ = std::make_unique<TfrmPzSr2>(request_);
         dialog_->show();
         dialog_->activateWindow();
-        if (!QTest::qWaitForWindowActive(dialog_.get())) {
-            qWarning("the dialog did not become active");
+        if (!TestSupport::WaitActive(dialog_.get(), TestSupport::kHangMs)) {
+            QTest::qFail("the dialog did not become active", __FILE__, __LINE__);
         }
         return dialog_.get();
     }
@@ -464,8 +466,8 @@ private Q_SLOTS:
                       w->edtJE->text() == QStringLiteral("8200");
             handed = w->OpenedWith();
             // Fields are left as with an operator once the dialog is the active window.
-            if (!QTest::qWaitForWindowActive(w)) {
-                qWarning("the dialog did not become active");
+            if (!TestSupport::WaitActive(w, TestSupport::kHangMs)) {
+                QTest::qFail("the dialog did not become active", __FILE__, __LINE__);
             }
             w->edtSL->setFocus();
             w->edtSL->setText(QStringLiteral("2"));
@@ -519,8 +521,8 @@ class MyDspYETest : public QObject {
         params.Fzsx = fzsx;
         popup_ = std::make_unique<TfrmDspYE>(params);
         popup_->show();
-        if (!QTest::qWaitForWindowExposed(popup_.get())) {
-            qWarning("the pop-up was not exposed");
+        if (!QTest::qWaitForWindowExposed(popup_.get(), TestSupport::kHangMs)) {
+            QTest::qFail("the pop-up was not exposed", __FILE__, __LINE__);
         }
         return popup_.get();
     }

@@ -33,6 +33,8 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 #include "vouchers/entry/MyPzSr_DelSome.h"
 #include "vouchers/entry/MyPzSr_modiZD.h"
 #include "vouchers/entry/PzSrLinks.h"
@@ -339,15 +341,17 @@ private Q_SLOTS:
         PickLine(1, QStringLiteral("1001"));
         QCOMPARE(grid()->Col(), 3);
         bool opened = false;
+        bool looked = false;
         // Closes whatever would have opened, so that the case fails instead of waiting.
-        QTimer::singleShot(100, window_.get(), [&opened] {
+        QTimer::singleShot(100, window_.get(), [&opened, &looked] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 opened = true;
                 modal->close();
             }
+            looked = true;
         });
         QTest::keyClick(editor(), Qt::Key_F5);
-        QTest::qWait(150);
+        QTRY_VERIFY_WITH_TIMEOUT(looked, TestSupport::kHangMs);
         QVERIFY(!opened);
         QCOMPARE(grid()->Col(), 3);
         QTest::keyClick(editor(), Qt::Key_Return);
@@ -573,20 +577,22 @@ private Q_SLOTS:
         MessageRecorder messages;
         Open();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
-        QTRY_COMPARE(window_->PzSrMode(), VoucherMode::Add);  // the access key clicks animated
+        QTRY_COMPARE_WITH_TIMEOUT(window_->PzSrMode(), VoucherMode::Add,
+                                  TestSupport::kHangMs);  // the access key clicks animated
         QCOMPARE(Child<QLineEdit>(*window_, "edtPzh")->text(), QStringLiteral("8"));
         QLineEdit* day = Child<QLineEdit>(*window_, "edtD");
-        QTRY_VERIFY(day->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(day->hasFocus(), TestSupport::kHangMs);
         QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(day, QStringLiteral("15"));
         QTest::keyClick(day, Qt::Key_Return);                          // -> number
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // -> attachments
         QLineEdit* fjs = Child<QLineEdit>(*window_, "edtFjs");
-        QTRY_VERIFY(fjs->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(fjs->hasFocus(), TestSupport::kHangMs);
         QTest::keyClick(fjs, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(fjs, QStringLiteral("2"));
         QTest::keyClick(fjs, Qt::Key_Return);  // -> grid row 1, column 1
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor()));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(editor()),
+                                  TestSupport::kHangMs);
 
         struct Typed {
             QString zy, code, debit, credit;
@@ -639,10 +645,11 @@ private Q_SLOTS:
         // The window is active again once the picker has gone (the test platform does not
         // hand the activation back by itself).
         window_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor()));
         QTest::keyClick(editor(), Qt::Key_S, Qt::AltModifier);
-        QTRY_COMPARE(messages.LastText(), QStringLiteral("保存成功！"));
+        QTRY_COMPARE_WITH_TIMEOUT(messages.LastText(), QStringLiteral("保存成功！"),
+                                  TestSupport::kHangMs);
         QCOMPARE(window_->PzSrMode(), VoucherMode::Browse);
 
         DbQuery q;
@@ -699,21 +706,21 @@ private Q_SLOTS:
         Open();
         auto* month = Child<QLineEdit>(*window_, "edtM");
         month->setFocus();
-        QTRY_VERIFY(month->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(month->hasFocus(), TestSupport::kHangMs);
         QCOMPARE(Child<QLabel>(*window_, "Panel6")->text(), QStringLiteral("回车移动到下一编辑框"));
         month->setText(QStringLiteral("13"));
         QTest::keyClick(month, Qt::Key_Return);  // -> edtPzh (edtD is disabled): refused
         QVERIFY(messages.Count() >= 1);
-        QTRY_VERIFY(month->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(month->hasFocus(), TestSupport::kHangMs);
         month->setText(QStringLiteral("3"));
         // In browse mode a number typed and left shows that voucher.
         auto* number = Child<QLineEdit>(*window_, "edtPzh");
         QTest::keyClick(month, Qt::Key_Return);
-        QTRY_VERIFY(number->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(number->hasFocus(), TestSupport::kHangMs);
         number->setText(QStringLiteral("2"));
         Child<QPushButton>(*window_, "btnAdd2")->setFocus();  // disabled in browse: not taken
         QTest::keyClick(number, Qt::Key_Up);                  // back to the month
-        QTRY_VERIFY(month->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(month->hasFocus(), TestSupport::kHangMs);
         QCOMPARE(grid()->Cells(1, 1), QStringLiteral("凭证2"));
         // The year spinner browses while browsing ...
         auto* spinY = Child<QSpinBox>(*window_, "UpDownY");
@@ -1080,7 +1087,7 @@ private Q_SLOTS:
             QVERIFY(!IniValueExists(GetCwIniName(), FirstUseTipSection(t), FirstUseTipKey(t)));
             return;
         }
-        QTRY_COMPARE(messages.Texts().count(expected), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(messages.Texts().count(expected), 1, TestSupport::kHangMs);
         QVERIFY(expected.endsWith(QStringLiteral("-------- 本提示只出现这一次 --------")));
         QCOMPARE(IniReadString(GetCwIniName(), FirstUseTipSection(t), FirstUseTipKey(t),
                                QStringLiteral("absent")),
@@ -1228,15 +1235,19 @@ private Q_SLOTS:
         } else {
             keys.Queue(Qt::Key_Down);
         }
-        QTRY_COMPARE(answerer.Texts(), QStringList{FirstUseTipText(tip)});
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.Texts(), QStringList{FirstUseTipText(tip)},
+                                  TestSupport::kHangMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr,
+                                 TestSupport::kHangMs);
         // The grid's editor has the keyboard again, on the line the keys went to.
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor()));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(editor()),
+                                  TestSupport::kHangMs);
         QCOMPARE(window_->focusWidget(), static_cast<QWidget*>(editor()));
         QCOMPARE(grid()->Row(), typing ? 1 : 2);
         QCOMPARE(grid()->Col(), 1);
         keys.Queue(QStringLiteral("了"));
-        QTRY_VERIFY(doc().Cell(kColZy, typing ? 1 : 2).endsWith(u'了'));
+        QTRY_VERIFY_WITH_TIMEOUT(doc().Cell(kColZy, typing ? 1 : 2).endsWith(u'了'),
+                                 TestSupport::kHangMs);
         // Typing into a cell replaces the text it showed selected.
         if (typing) {
             QCOMPARE(doc().Cell(kColZy, 1), QStringLiteral("收到投资款了"));
@@ -1394,7 +1405,7 @@ private:
         window_ = std::make_unique<TfrmPzSr>();
         window_->show();
         window_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
         auto* combo = Child<QComboBox>(*window_, "cmbZT");
         QVERIFY(combo->count() >= 1);
         combo->setCurrentIndex(0);

@@ -21,6 +21,8 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 #include "vouchers/entry/MyPzSr.h"
 #include "vouchers/entry/MyPzSr_DelSome.h"
 #include "vouchers/entry/VoucherEntryCore.h"
@@ -135,7 +137,7 @@ private Q_SLOTS:
         TfrmPzSr_DelSome dialog{DeleteRangeRequest()};
         dialog.show();
         dialog.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(TestSupport::WaitActive(&dialog, TestSupport::kHangMs));
         dialog.edtY->setText(QStringLiteral("2024"));
         dialog.edtM->setText(month);
         dialog.edtPzh1->setText(first);
@@ -149,7 +151,7 @@ private Q_SLOTS:
             QCOMPARE(messages.LastText(), kConfirm);
         } else {
             QVERIFY2(messages.LastText().contains(refusedField), qPrintable(messages.LastText()));
-            QTRY_VERIFY(dialog.edtM->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(dialog.edtM->hasFocus(), TestSupport::kHangMs);
         }
         QVERIFY(!dialog.TakeResult().confirmed);
     }
@@ -158,7 +160,7 @@ private Q_SLOTS:
         MessageRecorder messages;
         TfrmPzSr_DelSome dialog{DeleteRangeRequest()};
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestSupport::kHangMs));
         dialog.edtY->setText(QStringLiteral("2024"));
         dialog.edtM->setText(QStringLiteral("3"));
         dialog.edtPzh1->setText(QStringLiteral("3"));
@@ -183,7 +185,7 @@ private Q_SLOTS:
         window_ = std::make_unique<TfrmPzSr>();
         window_->show();
         window_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
         auto* combo = Child<QComboBox>(*window_, "cmbZT");
         QVERIFY(combo->count() >= 1);
         combo->setCurrentIndex(0);

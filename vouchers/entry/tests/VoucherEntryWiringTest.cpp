@@ -26,6 +26,8 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 #include "vouchers/entry/GeneratedVoucherCommands.h"
 #include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/MyDspYE.h"
@@ -163,17 +165,20 @@ private Q_SLOTS:
         window_->SetCurrentCell(kColJfJE, 1);
         QTest::keyClicks(editor(), QStringLiteral("8200"));
         bool sawQuantity = false;
-        UiTest::WhenModal<TfrmPzSr2>([&sawQuantity](TfrmPzSr2* w) {
+        bool active = false;
+        UiTest::WhenModal<TfrmPzSr2>([&sawQuantity, &active](TfrmPzSr2* w) {
             sawQuantity = w->Panel1->isVisible() &&
                           w->lblSL->text() == QStringLiteral("借方数量") &&
                           w->edtJE->text() == QStringLiteral("8200");
-            QTest::qWaitForWindowActive(w);
+            // fields are left as with an operator only in the active window
+            active = TestSupport::WaitActive(w, TestSupport::kHangMs);
             w->edtSL->setFocus();
             w->edtSL->setText(QStringLiteral("2"));
             w->edtDJ->setFocus();  // leaving the quantity: the price follows
             w->btnSaveClick();
         });
         QTest::keyClick(editor(), Qt::Key_Return);  // no quantity yet: the line dialog
+        QVERIFY(active);
         QVERIFY(sawQuantity);
         QCOMPARE(doc().Cell(kColJfSL, 1), QStringLiteral("2"));
         QCOMPARE(doc().Cell(kColJfDJ, 1), QStringLiteral("4100"));
@@ -200,9 +205,10 @@ private Q_SLOTS:
         QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor(), QStringLiteral("8200"));
         bool sawJournal = false;
-        UiTest::WhenModal<TfrmPzSr2>([&sawJournal](TfrmPzSr2* w) {
+        active = false;
+        UiTest::WhenModal<TfrmPzSr2>([&sawJournal, &active](TfrmPzSr2* w) {
             sawJournal = w->Panel2->isVisible();
-            QTest::qWaitForWindowActive(w);
+            active = TestSupport::WaitActive(w, TestSupport::kHangMs);
             UiTest::WhenModal<TfrmSelect2>([](TfrmSelect2* picker) { picker->btnConfirmClick(); });
             w->edtFzmc2->setFocus();
             QTest::keyPress(w->edtFzmc2, Qt::Key_F5);
@@ -213,6 +219,7 @@ private Q_SLOTS:
             w->btnSaveClick();
         });
         QTest::keyClick(editor(), Qt::Key_Return);
+        QVERIFY(active);
         QVERIFY(sawJournal);
         QCOMPARE(doc().Cell(kColFzdm2, 2), QStringLiteral("12"));
         QCOMPARE(doc().Cell(kColQtxx2, 2), QStringLiteral("ZZ0042"));
@@ -298,9 +305,10 @@ private Q_SLOTS:
         bool listHadTheKeyboard = false;
         int chosen = -1;
         QString preview;
+        bool active = false;
         UiTest::WhenModal<TfrmPzModel>([&](TfrmPzModel* w) {
             // Nothing here may end the lambda early: the dialog must close in every case.
-            (void)QTest::qWaitForWindowActive(w);
+            active = TestSupport::WaitActive(w, TestSupport::kHangMs);
             listHadTheKeyboard = w->focusWidget() == w->lstMC;
             QTest::keyClick(w->lstMC, Qt::Key_Down);
             chosen = w->SelectedNumber();
@@ -314,6 +322,7 @@ private Q_SLOTS:
             }
         });
         window_->OtherMenuClick(3);
+        QVERIFY(active);
         QVERIFY(listHadTheKeyboard);
         QCOMPARE(chosen, 1);
         QCOMPARE(preview, QStringLiteral("凭证2"));
@@ -424,7 +433,7 @@ private:
         window_ = std::make_unique<TfrmPzSr>();
         window_->show();
         window_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
         auto* combo = Child<QComboBox>(*window_, "cmbZT");
         QVERIFY(combo->count() >= 1);
         combo->setCurrentIndex(0);
@@ -435,7 +444,7 @@ private:
     // activation back by itself).
     void Reactivate() {
         window_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
     }
 
     void StartAdding() {

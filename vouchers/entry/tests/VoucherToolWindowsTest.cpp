@@ -25,6 +25,8 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 #include "vouchers/entry/MyPzModel.h"
 #include "vouchers/entry/MyPzSr_FrmOther.h"
 #include "vouchers/entry/MyPzSr_SortPzh.h"
@@ -176,7 +178,7 @@ private Q_SLOTS:
         TfrmPzModel load(request);
         load.show();
         load.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&load));
+        QVERIFY(TestSupport::WaitActive(&load, TestSupport::kHangMs));
         QCOMPARE(load.lstMC->count(), 3);
         // Tab brings the keyboard to the list; the item it stands on is the chosen one.
         load.lstMC->setFocus(Qt::TabFocusReason);

@@ -23,6 +23,8 @@
 #include "core/print/QtPrinterLayer.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 #include "vouchers/print/MyPreview_body.h"
 #include "vouchers/print/MyPreview_top.h"
 #include "vouchers/print/tests/PrintWindowFixture.h"
@@ -462,7 +464,7 @@ private Q_SLOTS:
     void fieldsAreCheckedWhenLeft() {
         Show(JuneRequest());
         dialog_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
+        QVERIFY(TestSupport::WaitActive(dialog_.get(), TestSupport::kHangMs));
         auto* top = Child<QLineEdit>(*dialog_, "edtTop");
         top->setFocus();
         top->setText(QStringLiteral("301"));
@@ -587,7 +589,7 @@ private:
             dialog_->TakeRequest(request);
         }
         dialog_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog_.get(), TestSupport::kHangMs));
     }
 
     std::unique_ptr<PrintTest::VoucherPrintRoot> root_;

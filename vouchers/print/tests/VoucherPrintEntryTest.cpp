@@ -20,6 +20,8 @@
 #include "core/print/QtPrinterLayer.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/support/QtTestRegistry.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 #include "vouchers/entry/MyPzSr.h"
 #include "vouchers/print/MyPreview_top.h"
 #include "vouchers/print/MyPrintSet2.h"
@@ -56,7 +58,7 @@ std::unique_ptr<TfrmPzSr> OpenEntry(int pzh) {
     auto window = std::make_unique<TfrmPzSr>();
     window->show();
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window.get())) {
+    if (!TestSupport::WaitActive(window.get(), TestSupport::kHangMs)) {
         return nullptr;
     }
     auto* combo = Child<QComboBox>(*window, "cmbZT");
@@ -100,7 +102,7 @@ private Q_SLOTS:
             dialog->btnPreview->click();
             TfrmPreview_top* top = dialog->frmPreview_top();
             QVERIFY(top);
-            QVERIFY(QTest::qWaitForWindowExposed(top));
+            QVERIFY(QTest::qWaitForWindowExposed(top, TestSupport::kHangMs));
             QTest::mouseClick(top->btnNext, Qt::LeftButton);
             turned = top->lblPgNO->text();
             QCOMPARE(dialog->edtY->text(), QStringLiteral("2024"));
@@ -193,7 +195,7 @@ private Q_SLOTS:
         WhenPrintSettings([](TfrmPrintSet2* dialog) { dialog->btnPrint->click(); });
         entry->btnPrintClick();
         QVERIFY2(messages.Texts().isEmpty(), qPrintable(messages.Texts().join(u'|')));
-        QVERIFY(cups_->WaitForOutput(filesBefore + 1, 60000));
+        QVERIFY(cups_->WaitForOutput(filesBefore + 1, TestSupport::kHangMs));
         QCOMPARE(cups_->CompletedJobs(), before + 1);
         QCOMPARE(int(cups_->OutputFiles().size()), filesBefore + 1);
         QCOMPARE(PrintTest::PdfPages(cups_->OutputFiles().last()), 1);
@@ -213,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(top->lblPgNO->text(), QStringLiteral("第1页，共3页"));
         top->btnPrn_ALL->click();
         QVERIFY2(messages.Texts().isEmpty(), qPrintable(messages.Texts().join(u'|')));
-        QVERIFY(cups_->WaitForOutput(filesBefore + 3, 90000));
+        QVERIFY(cups_->WaitForOutput(filesBefore + 3, TestSupport::kHangMs));
         QCOMPARE(cups_->CompletedJobs(), before + 3);
         const QStringList jobs = cups_->OutputFiles().mid(filesBefore);
         QCOMPARE(jobs.size(), 3);
