@@ -667,11 +667,11 @@ TEST(DemoLessons, VoucherEntryEntersTheFourVouchersLineByLine) {
     EXPECT_EQ(CountIn(all, DemoActionKind::Click, kFzW, QStringLiteral("btnConfirm")), 11);
     EXPECT_EQ(CountIn(all, DemoActionKind::Click, kSlW, QStringLiteral("btnSave")), 4);
     EXPECT_EQ(Count(all, DemoActionKind::Confirm), 4);  // one box a save
-    // The header accepted by Enter key-ups, five a voucher.
+    // The header accepted by Enter pressed and released, five a voucher.
     int enters = 0;
     for (const DemoAction& a : all) {
         enters +=
-            a.kind == DemoActionKind::PostKeyUp && a.window == kPzSrW && a.value == Qt::Key_Return;
+            a.kind == DemoActionKind::PostKey && a.window == kPzSrW && a.value == Qt::Key_Return;
     }
     EXPECT_EQ(enters, 1 + 4 * 5);
     // Every amount in its side's column, the quantities in the dialog.
