@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include <QFile>
 #include <QString>
 
 namespace BenchTiming {
@@ -29,3 +31,37 @@ inline double Median(std::vector<double> values) {
 }
 
 }  // namespace BenchTiming
+
+// What the process and the machine show beside a figure: the load and this process's memory.
+namespace BenchProcess {
+
+// The machine's one-minute load average.
+inline double LoadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : 0;
+}
+
+// Resident memory now ("VmRSS:") or at its peak ("VmHWM:"), in MiB.
+inline double MemoryMiB(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            return line.mid(static_cast<int>(std::strlen(key))).trimmed().split(' ')[0].toDouble() /
+                   1024.0;
+        }
+    }
+    return 0;
+}
+
+// Starts the peak ("VmHWM:") afresh from the memory resident now.
+inline void ResetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
+
+}  // namespace BenchProcess

@@ -40,32 +40,9 @@ using namespace BenchTiming;
 
 constexpr int kYear = 2024;
 
-double LoadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : 0;
-}
-
-// Resident memory now ("VmRSS:") or at its peak ("VmHWM:"), in MiB.
-double MemoryMiB(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            return line.mid(static_cast<int>(std::strlen(key))).trimmed().split(' ')[0].toDouble() /
-                   1024.0;
-        }
-    }
-    return 0;
-}
-
-void ResetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) {
-        clear.write("5");
-    }
-}
+using BenchProcess::LoadAverage;
+using BenchProcess::MemoryMiB;
+using BenchProcess::ResetPeak;
 
 const char kLinesSql[] =
     "SELECT kjdm, month, day, pzh, fjs, zy, kjsx, jfJE, dfJE FROM pzGL "
