@@ -7,6 +7,7 @@
 
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
+#include "core/db/DbConnectionPool.h"
 #include "core/db/DbFileCopy.h"
 #include "core/workbook/TempFileInFolder.h"
 
@@ -20,9 +21,10 @@ const QStringList& DataSubfolders() {
     return names;
 }
 
+// Read through SQLite, never through a descriptor of our own: closing one would take away the
+// locks that connections of this program hold on the file (DbConnectionPool.cpp).
 bool IsDatabaseFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
+    return DbDetail::CheckDatabaseFile(path, nullptr);
 }
 
 // A journal or other side file of a database that lies beside it: the snapshot of the database

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -17,6 +18,22 @@
 
 namespace DbDetail {
 namespace {
+
+// SQLite gives every page cache it makes (the connection's, and one for each temporary table a
+// statement materializes, sorts or keeps distinct values in) a first block of 20 pages at once.
+// A statement over a view of many levels (the accounts' full names, kjkmEndALL) makes a few
+// dozen such tables, most of which hold a page or two, and so took some 2 MB for blocks it
+// barely used: the caches take their pages one at a time instead.  SQLite takes the setting only
+// before it starts, so it is given before the first connection of the program opens (when
+// something opened SQLite before, the setting is refused and the caches keep their blocks).
+// SQLite's allocator is the layer's own, which counts without a lock (SqliteHeap.h).
+void ConfigureSqliteOnce() {
+    static const bool configured = [] {
+        InstallSqliteHeap();
+        return sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
+    }();
+    (void)configured;
+}
 
 constexpr int kIdlePerFile = 4;
 constexpr int kIdleTotal = 16;
@@ -56,18 +73,53 @@ bool RunPlain(sqlite3* db, const char* sql, QString* error) {
 
 // Refuses what cannot be an SQLite database before SQLite opens it (and, for an empty file,
 // would make it one at the first write).
+//
+// The header is read through SQLite's own descriptor of the file, never through one of ours: on
+// Linux the POSIX locks a process holds on a file all go when the process closes ANY descriptor
+// of that file, and SQLite's locks are such locks.  A descriptor opened and closed here while
+// another connection of this program reads or writes the file would take that connection's lock
+// away unseen (SQLite still counts it as held and takes no new one for the connections that
+// follow): another program copy could then write into a transaction of ours, and a copy of the
+// database taken meanwhile would be half of one moment and half of the next.  SQLite keeps the
+// descriptor of a file whose locks are held open when its connection closes, and hands it to the
+// next connection.
 bool LooksLikeDatabase(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("无法读取数据库文件 %1：%2").arg(path, file.errorString());
+    ConfigureSqliteOnce();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    QString unreadable;
+    if (rc != SQLITE_OK) {
+        const int code = sqlite3_system_errno(db);
+        unreadable = code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : LastError(db);
+    }
+    sqlite3_file* file = nullptr;
+    if (unreadable.isEmpty() &&
+        (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+         file == nullptr || file->pMethods == nullptr)) {
+        unreadable = LastError(db);
+    }
+    sqlite3_int64 size = 0;
+    if (unreadable.isEmpty() && (rc = file->pMethods->xFileSize(file, &size)) != SQLITE_OK) {
+        unreadable = QString::fromUtf8(sqlite3_errstr(rc));
+    }
+    // A shorter file reads as its bytes followed by zeros.
+    char header[16] = {};
+    if (unreadable.isEmpty() && size > 0 &&
+        (rc = file->pMethods->xRead(file, header, sizeof header, 0)) != SQLITE_OK &&
+        rc != SQLITE_IOERR_SHORT_READ) {
+        unreadable = QString::fromUtf8(sqlite3_errstr(rc));
+    }
+    sqlite3_close(db);
+    if (!unreadable.isEmpty()) {
+        *error = QStringLiteral("无法读取数据库文件 %1：%2").arg(path, unreadable);
         return false;
     }
-    const QByteArray header = file.read(16);
-    if (header.isEmpty()) {
+    if (size == 0) {
         *error = QStringLiteral("文件 %1 是空文件，不是有效的数据库").arg(path);
         return false;
     }
-    if (header != QByteArray("SQLite format 3\0", 16)) {
+    if (QByteArray(header, sizeof header) != QByteArray("SQLite format 3\0", 16)) {
         *error = QStringLiteral("文件 %1 不是有效的数据库").arg(path);
         return false;
     }
@@ -180,24 +232,6 @@ bool CheckDatabaseFile(const QString& path, QString* error) {
     }
     return reason.isEmpty();
 }
-
-// SQLite gives every page cache it makes (the connection's, and one for each temporary table a
-// statement materializes, sorts or keeps distinct values in) a first block of 20 pages at once.
-// A statement over a view of many levels (the accounts' full names, kjkmEndALL) makes a few
-// dozen such tables, most of which hold a page or two, and so took some 2 MB for blocks it
-// barely used: the caches take their pages one at a time instead.  SQLite takes the setting only
-// before it starts, so it is given before the first connection of the program opens (when
-// something opened SQLite before, the setting is refused and the caches keep their blocks).
-// SQLite's allocator is the layer's own, which counts without a lock (SqliteHeap.h).
-namespace {
-void ConfigureSqliteOnce() {
-    static const bool configured = [] {
-        InstallSqliteHeap();
-        return sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
-    }();
-    (void)configured;
-}
-}  // namespace
 
 StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTimeoutMs,
                  int* sqliteCode, bool takeMark) {

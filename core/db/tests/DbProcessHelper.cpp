@@ -23,10 +23,14 @@
 //                               <why>"), then waits until a line arrives on its standard input,
 //                               it closes, or the time is up: <how> "idle" reads it once and
 //                               leaves the layer's idle connection; "tx" keeps a transaction open
+//   try     <db>                writes the database once (its user_version) without waiting for
+//                               anyone, straight through SQLite: "W" when it wrote, "L" when
+//                               another connection's lock refused it, "X <why>" otherwise
 //
 // Every mode ends by itself after its time (the victim after 30 s at the latest).
 
 #include <poll.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -36,6 +40,7 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QString>
 
 #include "core/db/DbConnection.h"
@@ -204,6 +209,26 @@ int Hold(const QString& db, const QByteArray& how, int ms) {
     return 0;
 }
 
+// One write without any wait: SQLite's own answer to whether another connection holds a lock.
+int TryWrite(const QString& db) {
+    sqlite3* conn = nullptr;
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(db).constData(), &conn, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(conn, "BEGIN IMMEDIATE; PRAGMA user_version = 4711; COMMIT", nullptr,
+                          nullptr, nullptr);
+    }
+    if ((rc & 0xFF) == SQLITE_BUSY) {
+        Say(QStringLiteral("L"));
+    } else if (rc == SQLITE_OK) {
+        Say(QStringLiteral("W"));
+    } else {
+        Say(QStringLiteral("X ") + QString::fromUtf8(sqlite3_errmsg(conn)));
+    }
+    sqlite3_close(conn);  // a transaction left open by a refused COMMIT is rolled back
+    return 0;
+}
+
 // Runs `write` (given the connection and the transaction's number, true when it succeeded) in a
 // transaction of its own again and again until `until`, saying "T k" after each one committed;
 // a transaction that cannot begin (another copy writes) is tried again after a pause.
@@ -324,6 +349,9 @@ int main(int argc, char** argv) {
     }
     if (mode == "hold" && argc == 5) {
         return Hold(db, QByteArray(argv[3]), QByteArray(argv[4]).toInt());
+    }
+    if (mode == "try" && argc == 3) {
+        return TryWrite(db);
     }
     if (mode == "victim" && argc == 3) {
         return Victim(db);

@@ -5,7 +5,10 @@
 
 #include <sys/types.h>
 
+#include <functional>
+
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
@@ -17,6 +20,7 @@
 
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
+#include "core/db/DbFileCopy.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
@@ -161,6 +165,84 @@ TEST(DbProcessTest, CompactionWhileOtherCopiesReadWriteAndOneIsKilledLosesNothin
         compacted += line == u"C 1" ? 1 : 0;
     }
     EXPECT_GT(compacted, 0) << copies[0].said.toStdString();
+}
+
+// What another program copy gets when it tries to write `db` once, without waiting: "W" written,
+// "L" refused by a lock.
+QString OtherCopyTriesToWrite(const QString& db) {
+    Copy other;
+    other.Start({QStringLiteral("try"), db});
+    if (!other.process->waitForFinished(TestSupport::kHangMs)) {
+        other.process->kill();
+        other.process->waitForFinished(TestSupport::kHangMs);
+        return QStringLiteral("hung");
+    }
+    other.said += other.process->readAllStandardOutput();
+    return QString::fromUtf8(other.said).trimmed();
+}
+
+// On Linux every POSIX lock a process holds on a file goes when the process closes any
+// descriptor of that file, and SQLite's locks are such locks.  Whatever else this program copy
+// does with a database while one of its connections reads or writes in it, that connection's lock
+// stays, so that no other copy writes into the middle of the transaction (a copy of the database
+// taken meanwhile came out half of one moment and half of the next).
+TEST(DbProcessTest, ATransactionKeepsItsLockWhileThisCopyOpensTheFileAgain) {
+    ASSERT_TRUE(QFileInfo::exists(kHelper)) << kHelper.toStdString();
+    TestSupport::ScratchDir dir;
+    const QString db = dir.Path(QStringLiteral("cw1.mdb"));
+    {
+        DbConnection conn;
+        ASSERT_TRUE(conn.OpenOrCreate(db));
+        ASSERT_TRUE(conn.Exec(QStringLiteral("CREATE TABLE lines (k INTEGER)")));
+        ASSERT_TRUE(conn.Exec(QStringLiteral("CREATE TABLE other (k INTEGER)")));
+    }
+    DbDetail::DropIdle();
+    const QString second = dir.Path(QStringLiteral("cw2.mdb"));
+    {
+        DbConnection conn;
+        ASSERT_TRUE(conn.OpenOrCreate(second));
+        ASSERT_TRUE(conn.Exec(QStringLiteral("CREATE TABLE t (k INTEGER)")));
+    }
+    const struct {
+        const char* label;
+        std::function<bool(QString*)> act;
+    } acts[] = {
+        {"another connection reads it",
+         [&](QString* why) {
+             DbConnection conn;
+             return conn.Open(db) &&
+                    conn.Exec(QStringLiteral("SELECT count(*) FROM other"), {}, why);
+         }},
+        {"it is copied",
+         [&](QString* why) {
+             const QString copy = dir.Path(QStringLiteral("copy.mdb"));
+             QFile::remove(copy);
+             return CopyDbToNewFile(db, copy, why);
+         }},
+        {"another database's connection attaches it",
+         [&](QString* why) {
+             DbConnection conn;
+             return conn.Open(second) && conn.Attach(db, QStringLiteral("a"), why);
+         }},
+    };
+    for (const auto& act : acts) {
+        for (const char* begin : {"BEGIN", "BEGIN IMMEDIATE"}) {
+            SCOPED_TRACE(act.label);
+            SCOPED_TRACE(begin);
+            DbConnection holder;
+            ASSERT_TRUE(holder.Open(db));
+            ASSERT_TRUE(holder.Exec(QString::fromLatin1(begin)));
+            ASSERT_TRUE(holder.Exec(QStringLiteral("SELECT count(*) FROM lines")));
+            ASSERT_EQ(OtherCopyTriesToWrite(db), QStringLiteral("L"));
+            QString why;
+            ASSERT_TRUE(act.act(&why)) << why.toStdString();
+            EXPECT_EQ(OtherCopyTriesToWrite(db), QStringLiteral("L"));
+            ASSERT_TRUE(holder.Exec(QStringLiteral("COMMIT")));
+            holder.Close();
+            DbDetail::DropIdle();
+            EXPECT_EQ(OtherCopyTriesToWrite(db), QStringLiteral("W"));
+        }
+    }
 }
 
 }  // namespace
