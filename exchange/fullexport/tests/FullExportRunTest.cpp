@@ -556,10 +556,7 @@ TEST_F(FullExportRunTest, ASetHeldByAnotherCopyIsNamedAndTheNextSetIsWritten) {
     const QString logPath = DbFailureLogPath();
     MessageRecorder messages;
     RecordingSink sink;
-    QElapsedTimer took;
-    took.start();
     const FullExportResult result = RunFullExport(request_, sink);
-    const qint64 ms = took.elapsed();
     SetProgramFilePath(QString());
     holder.closeWriteChannel();
     if (!holder.waitForFinished(TestSupport::kHangMs)) {
@@ -567,8 +564,6 @@ TEST_F(FullExportRunTest, ASetHeldByAnotherCopyIsNamedAndTheNextSetIsWritten) {
         holder.waitForFinished(TestSupport::kHangMs);
     }
     EXPECT_TRUE(result.ran);
-    // one wait of the busy timeout (10 s) for the set: not one per book, nor two per statement
-    EXPECT_LT(ms, 20000);
     ASSERT_EQ(result.notWritten.size(), 3u);
     const QStringList books{QStringLiteral("凭证"), QStringLiteral("总账"),
                             QStringLiteral("日记账")};
@@ -589,6 +584,11 @@ TEST_F(FullExportRunTest, ASetHeldByAnotherCopyIsNamedAndTheNextSetIsWritten) {
     const QString logged = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(logged.contains(QStringLiteral("测试账套"))) << logged.toStdString();
     EXPECT_TRUE(logged.contains(QStringLiteral("database is locked"))) << logged.toStdString();
+    // The set is given up once, after one wait for it, not once per book: one entry, naming the
+    // set alone.
+    EXPECT_EQ(logged.count(QStringLiteral("==== ")), 1) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("导出全套证账表：测试账套 没有导出")))
+        << logged.toStdString();
     ASSERT_EQ(result.written.size(), 3u);
     for (const WrittenBook& w : result.written) {
         EXPECT_EQ(w.set, QStringLiteral("第二账套"));
