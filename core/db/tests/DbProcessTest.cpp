@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -94,8 +93,9 @@ TEST(DbProcessTest, CompactionWhileOtherCopiesReadWriteAndOneIsKilledLosesNothin
         ASSERT_TRUE(c.process->waitForStarted(TestSupport::kHangMs)) << c.label.toStdString();
     }
 
-    // Later, one more copy writes a large transaction and is killed in the middle of it.
-    QThread::msleep(500);
+    // Later, once the others are at work (a first voucher saved), one more copy writes a large
+    // transaction and is killed in the middle of it.
+    (void)TestSupport::WaitForOutput(*copies[1].process, "D ", &copies[1].said);
     Copy victim;
     victim.Start({QStringLiteral("victim"), db});
     ASSERT_TRUE(victim.process->waitForStarted(TestSupport::kHangMs));

@@ -7,7 +7,7 @@
 #include <random>
 #include <thread>
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -114,20 +114,45 @@ TEST(MonthSumsProcessTest, BalancesMadeInPartsSeeEachCommitWholeOrNotAtAll) {
         "SELECT count(*) AS n, round(sum(jfjeLJ), 2) AS d, round(sum(dfjeLJ), 2) AS c "
         "FROM JDY_YM_Kmfz5");
     const QVariantList chart{QStringLiteral("0"), QStringLiteral("z"), 2024, 12};
+    // The copies commit until they are stopped (at the latest when a hang would have been
+    // reached).
     std::vector<std::unique_ptr<QProcess>> copies;
     for (unsigned seed = 1; seed <= 2; ++seed) {
         auto p = std::make_unique<QProcess>();
-        p->start(kHelper,
-                 {QStringLiteral("pairs"), file, QString::number(seed), QStringLiteral("2000")});
+        p->start(kHelper, {QStringLiteral("pairs"), file, QString::number(seed),
+                           QString::number(TestSupport::kHangMs)});
         copies.push_back(std::move(p));
     }
+    std::vector<QByteArray> said(copies.size());
+    auto committed = [&] {
+        int n = 0;
+        for (size_t i = 0; i < copies.size(); ++i) {
+            (void)copies[i]->waitForReadyRead(0);  // what came through the pipe so far
+            said[i] += copies[i]->readAllStandardOutput();
+            n += static_cast<int>(said[i].count("T "));
+        }
+        return n;
+    };
+    auto stillRunning = [&] {
+        for (const auto& p : copies) {
+            if (p->state() != QProcess::NotRunning) {
+                return true;
+            }
+        }
+        return false;
+    };
     int reads = 0;
     const int helped = LedgerTables::InPartsCount().byHelpers;
+    const bool helpers = std::thread::hardware_concurrency() > 1;
+    auto helpedEnough = [&] {
+        return !helpers || LedgerTables::InPartsCount().byHelpers > helped + 10;
+    };
     QStringList unbalanced;
-    QElapsedTimer clock;
-    clock.start();
-    // as long as the copies commit, and at least a number of reads however slow the machine
-    while (clock.elapsed() < 1800 || reads < 30) {
+    const QDeadlineTimer deadline(TestSupport::kHangMs);
+    // Reads while the copies commit, until they have committed a number of vouchers, the helper
+    // threads made a number of parts and a number of reads were made, however slow the machine.
+    while ((reads < 30 || committed() <= 20 || !helpedEnough()) && stillRunning() &&
+           !deadline.hasExpired()) {
         std::unique_ptr<DbQuery> q;
         ASSERT_TRUE(OpenQuery(q, file, sql, chart)) << q->ErrorText().toStdString();
         const double difference =
@@ -137,14 +162,14 @@ TEST(MonthSumsProcessTest, BalancesMadeInPartsSeeEachCommitWholeOrNotAtAll) {
         }
         ++reads;
     }
-    int committed = 0;
     for (auto& p : copies) {
+        p->kill();
         ASSERT_TRUE(p->waitForFinished(TestSupport::kHangMs));
-        committed += QString::fromUtf8(p->readAllStandardOutput()).count(QStringLiteral("T "));
     }
     LedgerTables::InPartsSettings() = kept;
-    EXPECT_GT(committed, 20);
-    if (std::thread::hardware_concurrency() > 1) {
+    EXPECT_GE(reads, 30);
+    EXPECT_GT(committed(), 20);
+    if (helpers) {
         EXPECT_GT(LedgerTables::InPartsCount().byHelpers, helped + 10);
     }
     EXPECT_EQ(unbalanced, QStringList()) << "of " << reads << " reads";
