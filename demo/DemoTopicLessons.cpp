@@ -154,11 +154,14 @@ void DemoLessonQtExp(DemoState& s, DemoWorld& w, DemoActions& out) {
             s.counter = 0;
             break;
         case 24:
-            // Up to three boxes of the export, one a tick.
-            ++s.counter;
-            if (s.counter <= 3 && w.BoxUp()) {
+            // Up to three boxes of the export, one a tick.  The export lets the window's events
+            // (and so the ticks) run while it writes: the step is repeated until it has ended
+            // (its start button enabled again), however long the machine takes.
+            if (w.BoxUp() && ++s.counter <= 3) {
                 out.push_back(Act(DemoActionKind::ConfirmIfUp, QString()));
                 out.push_back(Focus(kQtExp2, QStringLiteral("edtY")));
+                s.tick -= 1;
+            } else if (s.counter <= 3 && !w.Enabled(kQtExp2, QStringLiteral("btnStart"))) {
                 s.tick -= 1;
             }
             break;
@@ -283,7 +286,7 @@ void DemoLessonQtBB(DemoState& s, DemoWorld& w, DemoActions& out) {
     }
 }
 
-void DemoPutQtBBCell(DemoState& s, DemoWorld&, DemoActions& out) {
+void DemoPutQtBBCell(DemoState& s, DemoWorld& w, DemoActions& out) {
     const auto& items = DemoQtBBItems();
     const int count = static_cast<int>(items.size());
     if (s.tick == 28) {
@@ -334,6 +337,13 @@ void DemoPutQtBBCell(DemoState& s, DemoWorld&, DemoActions& out) {
             out.push_back(Click(kQtBB, QStringLiteral("btnRun")));
             break;
         case 46:
+            // The generation lets the window's events (and so the ticks) run while it writes:
+            // the step is repeated until it has ended (its button enabled again), however long
+            // the machine takes, and only then is its workbook shown or let go.
+            if (!w.Enabled(kQtBB, QStringLiteral("btnRun"))) {
+                s.tick -= 1;
+                break;
+            }
             // The generated report is shown once, after the last item: a spreadsheet program
             // showing it could neither be closed by a step nor reload it for the next item.
             if (s.counter >= count) {

@@ -53,7 +53,15 @@ public:
     QString CellText(const QString&, const QString&, int col, int row) override {
         return cell ? cell(col, row) : QString();
     }
-    bool Enabled(const QString&, const QString&) override { return addMoreEnabled; }
+    // Whether the run a button started goes on (its button disabled meanwhile); when unset,
+    // no run goes on.
+    std::function<bool(const QString& button)> runGoesOn;
+    bool Enabled(const QString&, const QString& control) override {
+        if (control == QStringLiteral("btnRun") || control == QStringLiteral("btnStart")) {
+            return !(runGoesOn && runGoesOn(control));
+        }
+        return addMoreEnabled;
+    }
     bool Visible(const QString&, const QString&) override { return ycVisible; }
     DemoZt FindZt() override { return zt; }
     bool ZtHasFz(const DemoZt&, const QString& name, int) override { return items.count(name); }
@@ -534,6 +542,77 @@ TEST(DemoLessons, ExportTicksTheBooksIntoItsOwnFolderAndConfirmsUpToThreeBoxes) 
         EXPECT_EQ(all[message].text, DemoExportDoneText(DemoExportDir()));
         EXPECT_EQ(all[message + 1].kind, DemoActionKind::Confirm);
         EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnClose")), 1) << c.label;
+        EXPECT_EQ(all.back().kind, DemoActionKind::EndLesson);
+    }
+}
+
+// Runs the lesson as RunLesson does, each run that a click on `button` starts going on for
+// `runTicks` ticks after the click (the window's events, and so the ticks, run meanwhile); the
+// actions of every tick, the number of runs, and the actions performed while a run went on.
+struct LongRuns {
+    std::vector<DemoActions> ticks;
+    int runs = 0;
+    std::vector<DemoAction> during;
+};
+LongRuns RunLessonWithLongRuns(int lesson, const QString& button, int runTicks, int boxes) {
+    DemoEngine engine;
+    FakeWorld world;
+    world.listRows[DemoQtBBFile] = 0;
+    world.boxesUp = boxes;
+    int left = 0;  // the ticks the current run still goes on for
+    world.runGoesOn = [&](const QString& b) { return b == button && left > 0; };
+    engine.Start(lesson, world.zt, true, true);
+    LongRuns result;
+    for (int i = 0; i < 4000 && engine.State().running; ++i) {
+        const bool during = left > 0;
+        result.ticks.push_back(engine.Tick(world));
+        if (during) {
+            --left;
+            result.during.insert(result.during.end(), result.ticks.back().begin(),
+                                 result.ticks.back().end());
+        }
+        for (const DemoAction& a : result.ticks.back()) {
+            if (a.kind == DemoActionKind::Click && a.control == button) {
+                left = runTicks;
+                ++result.runs;
+            }
+        }
+    }
+    return result;
+}
+
+// The export (lesson 32) and the quick report's generation (33) let the window's events run
+// while they write, and with them the lesson's ticks: however many ticks a run lasts, the lesson
+// does nothing during it but confirm the export's boxes, and then goes on as after a run that
+// ended at once.
+TEST(DemoLessons, ExportAndQuickReportWaitForTheirRunsToEnd) {
+    struct Case {
+        const char* label;
+        int lesson;
+        QString button;
+        int runs;   // the runs the lesson starts
+        int boxes;  // boxes of the export, up during its run
+    };
+    const Case cases[] = {
+        {"export", 32, QStringLiteral("btnStart"), 1, 0},
+        {"export with two boxes", 32, QStringLiteral("btnStart"), 1, 2},
+        {"quick report", 33, QStringLiteral("btnRun"), 9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const LongRuns quick = RunLessonWithLongRuns(c.lesson, c.button, 0, c.boxes);
+        const LongRuns slow = RunLessonWithLongRuns(c.lesson, c.button, 12, c.boxes);
+        EXPECT_EQ(quick.runs, c.runs);
+        EXPECT_EQ(slow.runs, c.runs);
+        for (const DemoAction& a : slow.during) {
+            EXPECT_TRUE(a.kind == DemoActionKind::ConfirmIfUp || a.kind == DemoActionKind::Focus)
+                << "acts while the run goes on: " << static_cast<int>(a.kind) << ' '
+                << a.control.toStdString();
+        }
+        EXPECT_GT(slow.ticks.size(), quick.ticks.size());
+        const auto all = Flat(slow.ticks);
+        EXPECT_EQ(all, Flat(quick.ticks));
+        EXPECT_EQ(Count(all, DemoActionKind::ConfirmIfUp), c.boxes);
         EXPECT_EQ(all.back().kind, DemoActionKind::EndLesson);
     }
 }
