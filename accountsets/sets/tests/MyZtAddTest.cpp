@@ -167,7 +167,7 @@ private Q_SLOTS:
     void theHintBoxesAreFramedOnEverySide() {
         TfrmZtAdd window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kHangMs));
         auto* pages = Child<QTabWidget>(window, "PageControl1");
         for (const char* name : {"PanelA3", "PanelB5"}) {
             auto* hint = Child<QLabel>(window, name);

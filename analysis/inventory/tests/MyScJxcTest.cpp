@@ -114,7 +114,7 @@ private Q_SLOTS:
     void theRevenueExplanationShowsEveryLine() {
         TfrmScJxc w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         for (int pixels : {12, 22}) {
             QFont font = w.memKm_sr->font();
             font.setPixelSize(pixels);

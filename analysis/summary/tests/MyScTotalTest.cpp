@@ -186,8 +186,9 @@ private Q_SLOTS:
     void enterWalksTheSetAndThePeriod() {
         TfrmScTotal w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.cmbZT));
+        QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kHangMs));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w.cmbZT),
+                                  TestSupport::kHangMs);
         int helps = 0;
         for (int i = 0; i < 4; ++i) {
             UiTest::WhenModal<TfrmHelp>([&helps](TfrmHelp* help) {
@@ -198,10 +199,11 @@ private Q_SLOTS:
         const QList<QWidget*> walk{w.cmbZT, w.edtY, w.edtM1, w.edtM2};
         for (int i = 0; i + 1 < walk.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QTRY_COMPARE(QApplication::focusWidget(), walk[i + 1]);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), walk[i + 1],
+                                      TestSupport::kHangMs);
         }
         QTest::keyClick(w.edtM2, Qt::Key_Return);
-        QTRY_VERIFY(QApplication::focusWidget() != w.edtM2);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != w.edtM2, TestSupport::kHangMs);
         // A pressed 操作说明 would have shown its help (modally) within the key's press.
         QCOMPARE(helps, 0);
         QCOMPARE(w.PageControl1->currentIndex(), 0);
@@ -233,7 +235,7 @@ private Q_SLOTS:
     void theWindowPaintsWhileTheRunWaitsAndASecondClickStartsNothing() {
         TfrmScTotal w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         ChooseSet(w);
         Tick(w, {kKjkm, kMonth});
         MessageRecorder messages;

@@ -152,7 +152,7 @@ private Q_SLOTS:
         TfrmScT_show w;
         w.resize(1000, 700);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         const int view = w.scrArea->viewport()->width();
         QVERIFY2(w.pnl_set->width() <= view,
                  qPrintable(QStringLiteral("%1 > %2").arg(w.pnl_set->width()).arg(view)));

@@ -337,7 +337,7 @@ private Q_SLOTS:
     void thePeriodTypedBackOrLeftEmptiesTheGrid() {
         TfrmScJdy2 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kHangMs));
         const struct {
             const char* label;
             std::function<void()> keys;
@@ -364,7 +364,8 @@ private Q_SLOTS:
             ShowSet(w, "2023", "6");
             QVERIFY2(w.StringGrid1->RowCount() == 1 + kItemRows, c.label);
             c.keys();
-            QTRY_VERIFY2(w.StringGrid1->RowCount() == 2, c.label);
+            QTRY_VERIFY2_WITH_TIMEOUT(w.StringGrid1->RowCount() == 2, c.label,
+                                      TestSupport::kHangMs);
             QVERIFY2(w.lblNOData->isVisibleTo(&w), c.label);
             QCOMPARE(w.edtM1->text(), QStringLiteral("6"));
             QCOMPARE(w.edtY1->text(), QStringLiteral("2023"));
@@ -453,14 +454,15 @@ private Q_SLOTS:
     void escapeClosesTheFilter() {
         TfrmScJdy2 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kHangMs));
         w.rdoMX->click();
         ShowSet(w, "2023", "6");
         for (const bool tabFirst : {false, true}) {
             QString focusedAfterTab;
             bool closed = false;
             UiTest::WhenModal<TfrmKjkmFilt>([&](TfrmKjkmFilt* d) {
-                QTRY_VERIFY(QApplication::focusWidget() == d->ChkLstKjkm);
+                QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == d->ChkLstKjkm,
+                                         TestSupport::kHangMs);
                 d->ChkLstKjkm->item(0)->setCheckState(Qt::Checked);
                 if (tabFirst) {
                     QTest::keyClick(d->ChkLstKjkm, Qt::Key_Tab);
@@ -591,7 +593,7 @@ private Q_SLOTS:
         RegisterBookCommands();
         TfrmScJdy2 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kHangMs));
         QString seen;
         // A double click on the cell as the platform delivers it: press, release, double click.
         const auto doubleClick = [&w, &seen](int col, int row) {
@@ -777,7 +779,7 @@ private Q_SLOTS:
             level->click();
             w.lstZTClick();
             w.resize(w.minimumSize());
-            QTRY_COMPARE(w.size(), w.minimumSize());
+            QTRY_COMPARE_WITH_TIMEOUT(w.size(), w.minimumSize(), TestSupport::kHangMs);
             QCOMPARE(w.StringGrid1->columnWidth(2), 160);
             if (level == w.rdoFZ) {
                 QCOMPARE(w.StringGrid1->columnWidth(3), 120);

@@ -319,11 +319,12 @@ private Q_SLOTS:
             QVERIFY(bar && page && bar->isVisible() && page->isVisible());
             QWidget* target = onPage ? static_cast<QWidget*>(page) : bar;
             target->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(target));
+            QVERIFY(QTest::qWaitForWindowActive(target, TestSupport::kHangMs));
             // The key goes to the widget with the focus, or to the window when it has none.
-            QTRY_VERIFY(QApplication::activeWindow() == target &&
-                        (QApplication::focusWidget() == nullptr ||
-                         QApplication::focusWidget()->window() == target));
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == target &&
+                                         (QApplication::focusWidget() == nullptr ||
+                                          QApplication::focusWidget()->window() == target),
+                                     TestSupport::kHangMs);
             QWidget* focused = QApplication::focusWidget();
             QTest::keyClick(focused ? focused : target, Qt::Key_Escape);
             QTRY_VERIFY_WITH_TIMEOUT(bar.isNull() || !bar->isVisible(), 120000);

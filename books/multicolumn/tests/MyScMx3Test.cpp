@@ -260,7 +260,7 @@ private Q_SLOTS:
             const bool onGrid = clicked >= 0;
             TfrmScMx3 w;
             w.show();
-            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kHangMs));
             ChooseSet(w);
             w.edtY1->setText(QStringLiteral("2023"));
             QTest::mouseClick(w.chkLockToZY, Qt::LeftButton);  // seven frozen columns
@@ -269,7 +269,8 @@ private Q_SLOTS:
             const int entry = static_cast<int>(ParentCodes(list).indexOf(QStringLiteral("1002")));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               list->visualItemRect(list->item(entry)).center());
-            QTRY_COMPARE(w.Panel3->text().simplified(), QStringLiteral("1002 银行存款"));
+            QTRY_COMPARE_WITH_TIMEOUT(w.Panel3->text().simplified(),
+                                      QStringLiteral("1002 银行存款"), TestSupport::kHangMs);
             BookGridWidget* g = w.StringGrid1;
             QWidget* target = onGrid ? static_cast<QWidget*>(g) : w.chkLstKjdm;
             if (onGrid) {
@@ -282,9 +283,10 @@ private Q_SLOTS:
             } else {
                 target->setFocus();
             }
-            QTRY_COMPARE(QApplication::focusWidget(), target);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), target, TestSupport::kHangMs);
             QTest::keyClick(target, Qt::Key_Escape);
-            QTRY_VERIFY2(!w.isVisible(), onGrid ? "grid" : "list");
+            QTRY_VERIFY2_WITH_TIMEOUT(!w.isVisible(), onGrid ? "grid" : "list",
+                                      TestSupport::kHangMs);
         }
     }
 

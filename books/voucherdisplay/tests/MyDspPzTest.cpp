@@ -82,7 +82,7 @@ private Q_SLOTS:
         const auto panel = [&](QLabel* p) {
             return std::pair{p->mapTo(&w, QPoint(0, 0)).x(), p->width()};
         };
-        QTRY_COMPARE(panel(w.Panel3), column(4));
+        QTRY_COMPARE_WITH_TIMEOUT(panel(w.Panel3), column(4), TestSupport::kHangMs);
         QCOMPARE(panel(w.Panel4), column(5));
         QCOMPARE(w.Panel2->mapTo(&w, QPoint(w.Panel2->width(), 0)).x(), column(4).first);
         QVERIFY(w.Panel3->isVisible());

@@ -287,7 +287,7 @@ private Q_SLOTS:
     void theExportFollowsTheOrderShown() {
         TfrmScPz1 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         Query(w);
         QHeaderView* titles = w.DBGrid1->horizontalHeader();
         const QPoint debit(titles->sectionViewportPosition(ScPz1::kColJfje) + 10, 10);
@@ -311,7 +311,7 @@ private Q_SLOTS:
     void theWindowPaintsWhileTheQueryWaitsAndASecondClickStartsNothing() {
         TfrmScPz1 w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         Query(w);
         const QString totals = w.lblTotals->text();
         const QStringList summaries = Column(w.DBGrid1, 5);

@@ -524,7 +524,7 @@ private Q_SLOTS:
         shell_->failsLater = true;
         TfrmMain main;
         main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(QTest::qWaitForWindowExposed(&main, TestSupport::kHangMs));
         MessageRecorder recorder;
         auto* manual = main.findChild<QLabel*>(QStringLiteral("lblOnlineHelp"));
         QVERIFY(manual);

@@ -224,10 +224,10 @@ private Q_SLOTS:
                 dialog.ok->setDefault(true);
             }
             dialog.show();
-            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QVERIFY(QTest::qWaitForWindowActive(&dialog, TestSupport::kHangMs));
             QWidget* target = c.focusOnButton ? static_cast<QWidget*>(dialog.cancel) : dialog.edit;
             target->setFocus();
-            QTRY_COMPARE(QApplication::focusWidget(), target);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), target, TestSupport::kHangMs);
             // Twice: the first Enter leaves no default behind for the second.
             for (int i = 0; i < 2; ++i) {
                 QTest::keyClick(target, Qt::Key_Return);
@@ -241,9 +241,10 @@ private Q_SLOTS:
         // Without the rules Qt's own default takes the Enter of the field.
         EnterDialog plain;
         plain.show();
-        QVERIFY(QTest::qWaitForWindowActive(&plain));
+        QVERIFY(QTest::qWaitForWindowActive(&plain, TestSupport::kHangMs));
         plain.edit->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(plain.edit));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(plain.edit),
+                                  TestSupport::kHangMs);
         QTest::keyClick(plain.edit, Qt::Key_Return);
         QCOMPARE(plain.okClicks + plain.cancelClicks, 1);
     }

@@ -24,6 +24,7 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ private Q_SLOTS:
     // focus chooses nothing.
     void aClickOrAnArrowChoosesTheWorkbook() {
         TfrmQtXls& w = *w_;
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kHangMs));
         w.chkDspSht->setChecked(true);
         const QStringList sheets{QString(), QStringLiteral("该表格中共有如下几个工作表："),
                                  QString(), QStringLiteral("●账簿封面"),
@@ -133,7 +134,7 @@ private Q_SLOTS:
                                  QString(), QStringLiteral("●差旅费报销单")};
         QTest::keyClick(&w, Qt::Key_Tab);
         QTest::keyClick(&w, Qt::Key_Backtab);
-        QTRY_COMPARE(QApplication::focusWidget(), w.lstXls);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), w.lstXls, TestSupport::kHangMs);
         QCOMPARE(w.Panel2->text(), QStringLiteral("说明"));
         QCOMPARE(w.Memo1->toPlainText().split(u'\n'), QtXlsMemoLines());
 

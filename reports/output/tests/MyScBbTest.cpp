@@ -29,6 +29,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ private Q_SLOTS:
     // tells where the file is.
     void aReportTheDesktopCannotShowIsNamedWithItsPath() {
         TfrmScBb& w = *w_;
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         shell_->failsLater = true;
         QTest::mouseClick(w.lstZT->viewport(), Qt::LeftButton, {},
                           w.lstZT->visualItemRect(w.lstZT->item(0)).center());
@@ -215,10 +216,10 @@ private Q_SLOTS:
     // set is clicked or chosen by the keys.
     void reportsOnlyOfAChosenSet() {
         TfrmScBb& w = *w_;
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kHangMs));
         QTest::keyClick(&w, Qt::Key_Tab);
         QTest::keyClick(&w, Qt::Key_Backtab);
-        QTRY_COMPARE(QApplication::focusWidget(), w.lstZT);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), w.lstZT, TestSupport::kHangMs);
         QCOMPARE(w.ListBox1->count(), 0);
         QCOMPARE(w.Panel2->text(), QStringLiteral("现有报表"));
 

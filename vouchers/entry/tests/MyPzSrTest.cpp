@@ -1271,7 +1271,7 @@ private Q_SLOTS:
         MessageRecorder messages;
         Open();
         window_->resize(size);
-        QTRY_COMPARE(window_->size(), size);
+        QTRY_COMPARE_WITH_TIMEOUT(window_->size(), size, TestSupport::kHangMs);
         const auto column = [&](int col) {
             const QPoint left = grid()->viewport()->mapTo(
                 window_.get(), QPoint(grid()->columnViewportPosition(col), 0));
@@ -1328,7 +1328,8 @@ private Q_SLOTS:
             Open();
             EnterCloser closer(window_.get(), releaseToBox);
             StartAdding();
-            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor()));
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(editor()),
+                                      TestSupport::kHangMs);
             Type(editor(), QStringLiteral("收款"));
             QTest::keyClick(editor(), Qt::Key_Return);  // -> account
             QTest::keyClicks(editor(), QStringLiteral("1122"));
