@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 
 #include <QScreen>
@@ -45,6 +44,7 @@
 #include "reports/ReportCommands.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/SofficeRuns.h"
 #include "tests/support/TemplateAccountSet.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
@@ -410,7 +410,7 @@ private Q_SLOTS:
         QVERIFY(demo);
         StrayBoxes stray(&demo);
 
-        auto run = [&](int lesson) { return RunToEnd(demo, lesson, {700, 2500, 5000}, 2400); };
+        auto run = [&](int lesson) { return RunToEnd(demo, lesson, {700, 2500, 5000}); };
 
         QVERIFY(run(11));
         const DemoZt zt = FindDemoZt();
@@ -492,7 +492,7 @@ private Q_SLOTS:
         QVERIFY(stopped);
         QVERIFY(quiet);
         QVERIFY(!demo->Engine().State().running);
-        QTest::qWait(200);  // no tick follows
+        QVERIFY(!demo->Timer1->isActive());  // no tick follows
         QVERIFY(!DemoPrimitives::FindWindow(QStringLiteral("frmJcKjFz")));
     }
 
@@ -501,7 +501,7 @@ private Q_SLOTS:
         TfrmDemo* demo = OpenDemo(main);
         QVERIFY(demo);
         StrayBoxes stray(&demo);
-        auto run = [&](int lesson) { return RunToEnd(demo, lesson, {}, 2400); };
+        auto run = [&](int lesson) { return RunToEnd(demo, lesson, {}); };
         QVERIFY(run(11));
         QVERIFY(run(12));
         QVERIFY(run(13));
@@ -578,7 +578,7 @@ private Q_SLOTS:
         QVERIFY(demo);
         StrayBoxes stray(&demo);
         auto run = [&](int lesson) {
-            return RunToEnd(demo, lesson, {1500, 6000}, 2400) &&
+            return RunToEnd(demo, lesson, {1500, 6000}) &&
                    !demo->Primitives().BoxTexts().contains(DemoFailedText());
         };
         QVERIFY(run(11));
@@ -655,14 +655,10 @@ private Q_SLOTS:
             }
             books << generated;
             const QString out = root_->dir->MakeDir(QStringLiteral("csv"));
-            QProcess office;
-            office.start(soffice,
-                         QStringList{QStringLiteral("-env:UserInstallation=file://") +
-                                         root_->dir->MakeDir(QStringLiteral("office-profile")),
-                                     QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                                     QStringLiteral("csv"), QStringLiteral("--outdir"), out} +
-                             books);
-            QVERIFY(office.waitForFinished(TestSupport::kHangMs));
+            const QString failure = TestSupport::SofficeConversionFailure(
+                soffice, root_->dir->MakeDir(QStringLiteral("office-profile")),
+                QStringLiteral("csv"), books, out);
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
             for (const QString& path : books) {
                 const QString csv =
                     out + QFileInfo(path).completeBaseName() + QStringLiteral(".csv");
@@ -1028,12 +1024,12 @@ private:
         return demo;
     }
 
-    // Runs a lesson to its end, waiting at most `waits` × 50 ms, with pictures of the screen
-    // taken `shotsAt` ms after its start (the ticks run inside the modal loops of the windows it
-    // opened, so they are taken from timers); false when it did not start, or did not end
-    // restored.
+    // Runs a lesson to its end (waiting for it as long as only a hang takes), with pictures of
+    // the screen taken `shotsAt` ms after its start (the ticks run inside the modal loops of the
+    // windows it opened, so they are taken from timers); false when it did not start, or did not
+    // end restored.
     bool RunToEnd(TfrmDemo* demo, int lesson,
-                  std::initializer_list<int> shotsAt = {1500, 6000, 12000}, int waits = 4800) {
+                  std::initializer_list<int> shotsAt = {1500, 6000, 12000}) {
         demo->StartDemoLesson(lesson);
         if (!demo->Engine().State().running) {
             return false;
@@ -1043,10 +1039,9 @@ private:
                 Shot(QStringLiteral("lesson%1-at%2ms").arg(lesson).arg(at));
             });
         }
-        for (int i = 0; i < waits && demo->Engine().State().running; ++i) {
-            QTest::qWait(50);
-        }
-        return !demo->Engine().State().running && !demo->Docked();
+        return QTest::qWaitFor([demo] { return !demo->Engine().State().running; },
+                               TestSupport::kHangMs) &&
+               !demo->Docked();
     }
 
     // The debit and credit totals of each voucher of the set's start month, by number.

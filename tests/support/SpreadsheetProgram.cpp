@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "tests/support/SofficeRuns.h"
 #include "tests/support/Waits.h"
 
 namespace TestSupport {
@@ -11,42 +12,12 @@ QString FindSoffice() {
     return QStandardPaths::findExecutable(QStringLiteral("soffice"));
 }
 
-namespace {
-
-// As many files as one soffice run converts: a hang is then told of a few files, and each run is
-// short beside its deadline.
-constexpr qsizetype kFilesPerRun = 3;
-
-}  // namespace
-
 ::testing::AssertionResult ConvertWithSoffice(const QString& soffice, const QString& profileDir,
                                               const QString& filter, const QStringList& files,
                                               const QString& outDir) {
-    for (qsizetype first = 0; first < files.size(); first += kFilesPerRun) {
-        const QStringList some = files.mid(first, kFilesPerRun);
-        QProcess process;
-        QStringList args{QStringLiteral("--headless"),
-                         QStringLiteral("--norestore"),
-                         QStringLiteral("-env:UserInstallation=file://") + profileDir,
-                         QStringLiteral("--convert-to"),
-                         filter,
-                         QStringLiteral("--outdir"),
-                         outDir};
-        args << some;
-        process.start(soffice, args);
-        if (!process.waitForFinished(kHangMs)) {
-            process.kill();
-            process.waitForFinished(kHangMs);
-            return ::testing::AssertionFailure()
-                   << "soffice did not convert " << some.join(QStringLiteral(", ")).toStdString()
-                   << " within " << kHangMs / 1000 << " s";
-        }
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-            return ::testing::AssertionFailure()
-                   << "soffice failed on " << some.join(QStringLiteral(", ")).toStdString()
-                   << " (exit code " << process.exitCode()
-                   << "): " << process.readAllStandardError().toStdString();
-        }
+    const QString failure = SofficeConversionFailure(soffice, profileDir, filter, files, outDir);
+    if (!failure.isEmpty()) {
+        return ::testing::AssertionFailure() << failure.toStdString();
     }
     return ::testing::AssertionSuccess();
 }

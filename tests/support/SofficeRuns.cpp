@@ -1,0 +1,49 @@
+#include "tests/support/SofficeRuns.h"
+
+#include <QProcess>
+
+#include "tests/support/Waits.h"
+
+namespace TestSupport {
+
+namespace {
+
+// As many files as one soffice run converts: a hang is then told of a few files, and each run is
+// short beside its deadline.
+constexpr qsizetype kFilesPerRun = 3;
+
+}  // namespace
+
+QString SofficeConversionFailure(const QString& soffice, const QString& profileDir,
+                                 const QString& filter, const QStringList& files,
+                                 const QString& outDir) {
+    for (qsizetype first = 0; first < files.size(); first += kFilesPerRun) {
+        const QStringList some = files.mid(first, kFilesPerRun);
+        QProcess process;
+        QStringList args{QStringLiteral("--headless"),
+                         QStringLiteral("--norestore"),
+                         QStringLiteral("-env:UserInstallation=file://") + profileDir,
+                         QStringLiteral("--convert-to"),
+                         filter,
+                         QStringLiteral("--outdir"),
+                         outDir};
+        args << some;
+        process.start(soffice, args);
+        if (!process.waitForFinished(kHangMs)) {
+            process.kill();
+            process.waitForFinished(kHangMs);
+            return QStringLiteral("soffice did not convert %1 within %2 s")
+                .arg(some.join(QStringLiteral(", ")))
+                .arg(kHangMs / 1000);
+        }
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            return QStringLiteral("soffice failed on %1 (exit code %2): %3")
+                .arg(some.join(QStringLiteral(", ")))
+                .arg(process.exitCode())
+                .arg(QString::fromLocal8Bit(process.readAllStandardError()));
+        }
+    }
+    return QString();
+}
+
+}  // namespace TestSupport
