@@ -138,6 +138,7 @@ std::optional<ListQuery> BuildListQuery(const Conditions& c, const QString& pzOr
             parts << QStringLiteral("(%1 like ?)").arg(QLatin1String(field));
             lineParts << QStringLiteral("(%1 like ?)").arg(QLatin1String(line));
             q.params << QString(u'%' + trimmed + u'%');
+            q.byText = true;
         }
     };
     bound("month", ">=", c.month1, true, true);
@@ -287,10 +288,23 @@ bool ReadNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers
     std::vector<VoucherLine> voucher;
     qint64 year = 0, month = 0, pzh = 0;
     auto flush = [&] {
-        std::stable_sort(
-            voucher.begin(), voucher.end(), [](const VoucherLine& a, const VoucherLine& b) {
-                return a.first < b.first || (a.first == b.first && a.second < b.second);
-            });
+        const auto before = [](const VoucherLine& a, const VoucherLine& b) {
+            return a.first < b.first || (a.first == b.first && a.second < b.second);
+        };
+        // A voucher's few lines are sorted in place, a long one stably through a buffer.
+        constexpr size_t kFew = 32;
+        if (voucher.size() > kFew) {
+            std::stable_sort(voucher.begin(), voucher.end(), before);
+        } else {
+            for (size_t i = 1; i < voucher.size(); ++i) {
+                const VoucherLine line = voucher[i];
+                size_t j = i;
+                for (; j > 0 && before(line, voucher[j - 1]); --j) {
+                    voucher[j] = voucher[j - 1];
+                }
+                voucher[j] = line;
+            }
+        }
         for (const VoucherLine& line : voucher) {
             numbers->Append(line.id);
         }
@@ -528,8 +542,16 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
     blocks_.clear();
     names_.reset();
     totals_ = {};
-    // The totals by a statement of their own, on a connection of their own, beside the numbers.
     Totals t;
+    if (query.byText) {
+        if (!ReadNumbers(dbFile, query, &listed_, &t, error)) {
+            listed_.Clear();
+            return false;
+        }
+        totals_ = t;
+        return true;
+    }
+    // The totals by a statement of their own, on a connection of their own, beside the numbers.
     QString sumError;
     bool summed = false;
     std::thread summing([&] { summed = ReadTotals(dbFile, query, &t, &sumError); });

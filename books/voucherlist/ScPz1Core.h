@@ -87,6 +87,7 @@ struct ListQuery {
     bool lineNames = false, lineItems = false;
     QString lineOrder;    // " order by p.year, ..."
     bool byEntry = true;  // the lines of a voucher by XhInPzh (PZOrder "0"), else by amounts
+    bool byText = false;  // a text condition (like) narrows the lines
 };
 // Nothing when a month, a voucher number or an amount is no number (a lone sign or point, a blank
 // month): no list can be read from such conditions.
@@ -165,8 +166,10 @@ public:
 
     // Reads the numbers of the lines of `query` in its order, and beside them, on a thread of
     // its own, their count and totals (ReadTotals); should the two counts differ (a line saved
-    // or deleted in between), the numbers and totals are read again in one pass.  False, with
-    // the reason, when the database cannot be read.
+    // or deleted in between), the numbers and totals are read again in one pass.  A list
+    // narrowed by a text has its totals summed in the same pass: both statements would test
+    // every line of the months against the text, for a few lines found.  False, with the
+    // reason, when the database cannot be read.
     bool Open(const QString& dbFile, const ListQuery& query, QString* error);
 
     int RecordCount() const { return static_cast<int>(listed_.Size()); }

@@ -209,24 +209,29 @@ TEST_F(ScPz1CoreTest, TheLinesReadABlockAtATimeAreThoseOfA4) {
 TEST_F(ScPz1CoreTest, TheLinesOfAVoucherFollowTheirOrderHoweverEntered) {
     const struct {
         const char* label;
-        const char* lines;  // (month, pzh, XhinPzh, kjdm, fzdm1, jfJE, dfJE)
+        const char* lines;  // rows of (month, pzh, XhinPzh, kjdm, fzdm1, jfJE, dfJE)
     } cases[] = {
         {"entered backwards, equal numbers by entry",
-         "(1, 1, 3, '1001', 0, 5, 0), (1, 1, 2, '4001', 0, 0, 7.5), (1, 1, 1, '1001', 0, 2.5, 0), "
-         "(1, 1, 2, '1001', 0, 0, -3), (1, 2, 9, '1001', 0, 1, 0), (1, 2, -1, '4001', 0, 0, 1), "
-         "(2, 1, 1, '1001', 0, 0.01, 0), (1, 1, 0, '4001', 0, 0, 0.07)"},
+         "VALUES (1, 1, 3, '1001', 0, 5, 0), (1, 1, 2, '4001', 0, 0, 7.5), "
+         "(1, 1, 1, '1001', 0, 2.5, 0), (1, 1, 2, '1001', 0, 0, -3), (1, 2, 9, '1001', 0, 1, 0), "
+         "(1, 2, -1, '4001', 0, 0, 1), (2, 1, 1, '1001', 0, 0.01, 0), (1, 1, 0, '4001', 0, 0, 0.07)"},
         {"a line without its number in the voucher",
-         "(3, 1, 2, '1001', 0, 5, 0), (3, 1, NULL, '4001', 0, 0, 5), (3, 1, 1, '1001', 0, 1, 0)"},
+         "VALUES (3, 1, 2, '1001', 0, 5, 0), (3, 1, NULL, '4001', 0, 0, 5), "
+         "(3, 1, 1, '1001', 0, 1, 0)"},
         {"a voucher without its number, an amount that is a text",
-         "(4, NULL, 2, '1001', 0, 5, 0), (4, NULL, 1, '4001', 0, 'abc', 5), (4, 0, 1, '1001', 0, "
-         "1, 0), (4, 1, 1, '4001', 0, NULL, NULL)"},
+         "VALUES (4, NULL, 2, '1001', 0, 5, 0), (4, NULL, 1, '4001', 0, 'abc', 5), "
+         "(4, 0, 1, '1001', 0, 1, 0), (4, 1, 1, '4001', 0, NULL, NULL)"},
+        {"a voucher of many lines entered backwards",
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 90) "
+         "SELECT 5, 7, 100 - i / 2, iif(i % 3 = 0, '4001', '1001'), 0, (i % 4) * 1.5, "
+         "(i % 5) * 2.25 FROM n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         set_.Exec(QStringLiteral("DELETE FROM pzGL WHERE year = 2031"));
-        set_.Exec(QStringLiteral("INSERT INTO pzGL (month, pzh, XhinPzh, kjdm, fzdm1, jfJE, dfJE) "
-                                 "VALUES ") +
-                  QString::fromUtf8(c.lines));
+        set_.Exec(
+            QStringLiteral("INSERT INTO pzGL (month, pzh, XhinPzh, kjdm, fzdm1, jfJE, dfJE) ") +
+            QString::fromUtf8(c.lines));
         set_.Exec(
             QStringLiteral("UPDATE pzGL SET year = 2031, day = 1, zy = 'x' WHERE year IS "
                            "NULL OR year = 0"));
