@@ -261,15 +261,18 @@ struct VoucherLine {
     double first = 0, second = 0;
 };
 
-// Whether a value read orders as the number it is read as: a whole number (below 2^53 in size,
-// so exact as a double), or with `fractions` any number; never Null or a text.
-bool PlainNumber(const DbRow& row, int col, bool fractions) {
+// A value read as the number it orders as, when it is a whole number (below 2^53 in size, so
+// exact as a double) or with `fractions` any number; nothing for Null or a text.
+std::optional<double> PlainNumber(const DbRow& row, int col, bool fractions) {
     const int type = row.Type(col);
     if (type == SQLITE_INTEGER) {
         const qint64 value = row.Int(col);
-        return value < (qint64{1} << 53) && value > -(qint64{1} << 53);
+        return value < (qint64{1} << 53) && value > -(qint64{1} << 53)
+                   ? std::optional<double>(static_cast<double>(value))
+                   : std::nullopt;
     }
-    return fractions && type == SQLITE_FLOAT;
+    return fractions && type == SQLITE_FLOAT ? std::optional<double>(row.Double(col))
+                                             : std::nullopt;
 }
 
 // Appends the numbers of the lines of `query` to `numbers` in the list's order; with `totals`
@@ -282,11 +285,11 @@ bool ReadNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers
     const QString from = LineFrom(query);
     const QString sums = totals != nullptr ? QStringLiteral(", p.jfje, p.dfje") : QString();
     const int keys = query.byEntry ? 1 : 2;
-    const int jf = 4 + keys, df = jf + 1;
+    const int jf = 3 + keys, df = jf + 1;
     Totals t;
     bool plain = true;
     std::vector<VoucherLine> voucher;
-    qint64 year = 0, month = 0, pzh = 0;
+    double month = 0, pzh = 0;
     auto flush = [&] {
         const auto before = [](const VoucherLine& a, const VoucherLine& b) {
             return a.first < b.first || (a.first == b.first && a.second < b.second);
@@ -312,7 +315,7 @@ bool ReadNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers
     };
     const bool read = ReadRowsSparingCache(
         db, kListCacheKb,
-        QStringLiteral("select p.id, p.year, p.month, p.pzh, ") +
+        QStringLiteral("select p.id, p.month, p.pzh, ") +
             (query.byEntry ? QStringLiteral("p.XhInPzh") : QStringLiteral("p.dfje, p.jfje")) +
             sums + from + query.lineWhere +
             QStringLiteral(" order by p.year, p.month, p.pzh, p.id"),
@@ -321,19 +324,22 @@ bool ReadNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers
             if (!plain) {
                 return;
             }
-            for (int col = 1; col < 4 + keys; ++col) {
-                if (!PlainNumber(row, col, col >= 4 && !query.byEntry)) {
+            // The year is the one asked for (a whole number, as the column keeps it).
+            std::array<std::optional<double>, 4> values;
+            for (int col = 1; col < 3 + keys; ++col) {
+                values[static_cast<size_t>(col - 1)] =
+                    PlainNumber(row, col, col >= 3 && !query.byEntry);
+                if (!values[static_cast<size_t>(col - 1)]) {
                     plain = false;
                     return;
                 }
             }
-            if (voucher.empty() || row.Int(1) != year || row.Int(2) != month || row.Int(3) != pzh) {
+            if (voucher.empty() || *values[0] != month || *values[1] != pzh) {
                 flush();
-                year = row.Int(1);
-                month = row.Int(2);
-                pzh = row.Int(3);
+                month = *values[0];
+                pzh = *values[1];
             }
-            voucher.push_back({row.Int(0), row.Double(4), keys > 1 ? row.Double(5) : 0.0});
+            voucher.push_back({row.Int(0), *values[2], keys > 1 ? *values[3] : 0.0});
             if (totals != nullptr) {
                 ++t.count;
                 t.debitCents += ToCents(row.Double(jf));
