@@ -5,8 +5,9 @@
 //
 //   year   查询 for months 0 to 12 (every line of the year): the click to the first page painted
 //          with the totals, first in a fresh process with the memory it takes at its peak above
-//          what the process held before; the list's line numbers and totals read alone; next to
-//          a hand-written read of the same rows and names and a hand-written SUM of the range
+//          what the process held before; the list's totals read alone (their own statement) and
+//          the list's line numbers with the totals beside them; next to a hand-written read of
+//          the same rows and names and a hand-written SUM of the range
 //   month  查询 for one month: the click, beside the hand-written read of its rows and names
 //   sort   a click on a title of the month's list (凭证号 twice, 摘要, 借方金额), painted
 //   zy     查询 for 现金 in the summary over the whole year, beside a bare LIKE '%现金%' scan of
@@ -47,31 +48,11 @@
 namespace {
 
 using namespace BenchTiming;
+using BenchProcess::LoadAverage;
+using BenchProcess::MemoryMiB;
+using BenchProcess::ResetPeak;
 
 constexpr int kYear = 2024;
-
-// Resident memory now ("VmRSS:") or at its peak ("VmHWM:"), in MiB.
-double MemoryMiB(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            return line.mid(static_cast<int>(std::strlen(key))).trimmed().split(' ')[0].toDouble() /
-                   1024.0;
-        }
-    }
-    return 0;
-}
-
-// Lets the peak start again from the memory held now.
-void ResetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) {
-        clear.write("5");
-    }
-}
 
 // The same lines with the same names, written by hand for these books (code rule 4-3-3): the
 // full name from the accounts of the leaf's first 4, 7 and 10 characters.
@@ -174,12 +155,6 @@ double Bare(const QString& path, const char* sql, const std::vector<QVariant>& v
     return spent;
 }
 
-// The load of the machine over the last minute.
-double Load() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : 0;
-}
-
 // The window on the bench's set, its grid shown on the result page.
 void Prepare(TfrmScPz1& w, const QString& db) {
     w.cmbZT->addItem(QStringLiteral("bench"));
@@ -230,19 +205,31 @@ int main(int argc, char** argv) {
     const double peak = MemoryMiB("VmHWM:") - before;
     const int yearLines = w.qryPzList->RecordCount();
     const QString path = SysDataDir + db;
-    std::vector<double> yearClick, listAlone, hand, sum;
+    std::vector<double> yearClick, listAlone, totalsAlone, hand, sum;
     int handRows = 0, sumRows = 0;
+    size_t numberBytes = 0;
     for (int i = 0; i < runs; ++i) {
         yearClick.push_back(Query(w, 0, 12));
         const std::optional<ScPz1::ListQuery> q =
             ScPz1::BuildListQuery(w.TypedConditions(), QStringLiteral("0"));
         ScPz1::LineList list;
         QString error;
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         if (!q || !list.Open(db, *q, &error)) {
             Fail(error);
         }
         listAlone.push_back(Ms(start));
+        numberBytes = list.NumberBytes();
+        ScPz1::Totals totals;
+        start = std::chrono::steady_clock::now();
+        if (!ScPz1::ReadTotals(db, *q, &totals, &error)) {
+            Fail(error);
+        }
+        totalsAlone.push_back(Ms(start));
+        if (totals.count != list.RecordCount() ||
+            totals.debitCents != list.ListTotals().debitCents) {
+            Fail(QStringLiteral("the totals alone differ from the list's"));
+        }
         hand.push_back(HandRead(path, 0, 12, &handRows));
         sum.push_back(Bare(path,
                            "SELECT count(*), sum(jfJE), sum(dfJE) FROM pzGL WHERE year = ?1 AND "
@@ -250,17 +237,21 @@ int main(int argc, char** argv) {
                            {kYear}, &sumRows));
     }
     std::printf("year %d, months 0 to 12: %d lines, medians of %d runs (load %.1f)\n", kYear,
-                yearLines, runs, Load());
+                yearLines, runs, LoadAverage());
     std::printf(
         "  click to the first page painted, totals shown  %8.1f ms (first in the process %.1f ms)\n",
         Median(yearClick), firstClick);
-    std::printf("  memory at the peak above the start             %8.1f MiB\n", peak);
-    std::printf("  the list's numbers and totals alone            %8.1f ms\n", Median(listAlone));
+    std::printf(
+        "  memory at the peak above the start             %8.1f MiB (the numbers %.1f KiB)\n", peak,
+        static_cast<double>(numberBytes) / 1024.0);
+    std::printf("  the list's totals alone (their own statement)  %8.1f ms\n", Median(totalsAlone));
+    std::printf("  the list's numbers, the totals beside them     %8.1f ms\n", Median(listAlone));
     std::printf("  hand-written read, same rows and names         %8.1f ms  (click / it %.2f)\n",
                 Median(hand), Median(yearClick) / Median(hand));
     std::printf(
-        "  hand-written SUM of the range                  %8.1f ms  (numbers and totals / it %.2f)\n",
-        Median(sum), Median(listAlone) / Median(sum));
+        "  hand-written SUM of the range                  %8.1f ms  (totals / it %.2f, numbers and "
+        "totals / it %.2f)\n",
+        Median(sum), Median(totalsAlone) / Median(sum), Median(listAlone) / Median(sum));
     std::printf("  totals %s\n", qPrintable(w.lblTotals->text()));
     TestSupport::SaveScreenshot(&w, QStringLiteral("bench-voucher-list-year"));
 
@@ -273,7 +264,7 @@ int main(int argc, char** argv) {
             w.DBGrid1->repaint();
         }
         std::printf("  200 pages down from the top, painted          %8.1f ms (load %.1f)\n",
-                    Ms(start), Load());
+                    Ms(start), LoadAverage());
     }
 
     // ---- one month ----
@@ -285,7 +276,7 @@ int main(int argc, char** argv) {
         monthHand.push_back(HandRead(path, month, month, &handLines));
     }
     std::printf("month %d: %d lines (hand-written read %d), medians of %d runs (load %.1f):\n",
-                month, lines, handLines, runs, Load());
+                month, lines, handLines, runs, LoadAverage());
     std::printf("  click to the first page painted, totals shown  %8.1f ms\n", Median(click));
     std::printf("  hand-written read, same rows and names         %8.1f ms  (click / it %.2f)\n",
                 Median(monthHand), Median(click) / Median(monthHand));
@@ -300,7 +291,7 @@ int main(int argc, char** argv) {
                   {"摘要 (texts)", 5},
                   {"借方金额", ScPz1::kColJfje}};
     std::printf("title clicks on the month's %d lines, medians of %d runs (load %.1f):\n", lines,
-                runs, Load());
+                runs, LoadAverage());
     for (const auto& t : titles) {
         std::vector<double> spent;
         for (int i = 0; i < runs; ++i) {
@@ -328,7 +319,7 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "summary containing 现金 over the year: %d lines (bare scan %d), medians of %d runs (load %.1f)\n",
-        w.qryPzList->RecordCount(), bareRows, runs, Load());
+        w.qryPzList->RecordCount(), bareRows, runs, LoadAverage());
     std::printf("  click to the first page painted, totals shown  %8.1f ms\n", Median(zy));
     std::printf("  bare LIKE '%%现金%%' scan of the year          %8.1f ms  (click / it %.2f)\n",
                 Median(bare), Median(zy) / Median(bare));

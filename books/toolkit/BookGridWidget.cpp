@@ -200,14 +200,20 @@ BookGridWidget::BookGridWidget(QWidget* parent)
 
     // The frozen columns follow the rows even before their own layout has caught up.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!SharesRows(frozen_)) {
+            return;
+        }
         QScrollBar* bar = frozen_->verticalScrollBar();
         if (bar->maximum() < value) {
             bar->setRange(0, verticalScrollBar()->maximum());
         }
         bar->setValue(value);
     });
-    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
-            &QScrollBar::setValue);
+    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (SharesRows(frozen_)) {
+            verticalScrollBar()->setValue(value);
+        }
+    });
     // The fixed rows follow the columns sideways.
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (fixedBand_->isVisible()) {
@@ -294,12 +300,44 @@ void BookGridWidget::SetSpan(int col, int row, int colSpan, int rowSpan) {
     }
     colSpan = std::min(colSpan, model_->cols - col);
     rowSpan = std::min(rowSpan, model_->rows - row);
+    spans_.push_back({row - 1, col, rowSpan, colSpan});
     for (QTableView* view : {static_cast<QTableView*>(this), frozen_, fixedBand_, corner_}) {
         view->setSpan(row - 1, col, rowSpan, colSpan);
     }
 }
 
+void BookGridWidget::ShareRows(QTableView* overlay, bool share) {
+    if (SharesRows(overlay) == share) {
+        return;
+    }
+    QItemSelectionModel* before = overlay->selectionModel();
+    overlay->setModel(share ? model_ : nullptr);
+    QItemSelectionModel* made = overlay->selectionModel();  // made for it by setModel
+    if (share) {
+        overlay->setSelectionModel(selectionModel());
+        overlay->clearSpans();
+        for (const Span& span : spans_) {
+            overlay->setSpan(span.row, span.col, span.rowSpan, span.colSpan);
+        }
+        if (verticalHeader()->hiddenSectionCount() > 0) {
+            for (int r = 0; r < model_->rows; ++r) {
+                if (isRowHidden(r)) {
+                    overlay->setRowHidden(r, true);
+                }
+            }
+        }
+    }
+    // The selection models made for it alone go; the grid's own stays.
+    for (QItemSelectionModel* own : {before, made}) {
+        if (own != nullptr && own != selectionModel() && own != overlay->selectionModel() &&
+            own->parent() == overlay) {
+            own->deleteLater();
+        }
+    }
+}
+
 void BookGridWidget::ClearSpans() {
+    spans_.clear();
     for (QTableView* view : {static_cast<QTableView*>(this), frozen_, fixedBand_, corner_}) {
         if (view != nullptr) {
             view->clearSpans();
@@ -646,8 +684,12 @@ void BookGridWidget::UpdateFixedRows(int frozenWidth) {
     if (band == 0) {
         fixedBand_->hide();
         corner_->hide();
+        ShareRows(fixedBand_, false);
+        ShareRows(corner_, false);
         return;
     }
+    ShareRows(fixedBand_, true);
+    ShareRows(corner_, frozenWidth > 0);
     // The band's columns as the grid's: order, widths and the hidden ones.
     QHeaderView* header = horizontalHeader();
     QHeaderView* bandHeader = fixedBand_->horizontalHeader();
@@ -692,12 +734,17 @@ void BookGridWidget::UpdateFrozen() {
         return;
     }
     int width = 0;
-    for (int c = 0; c < model_->cols; ++c) {
-        const bool shown = c < fixedCols_ && !isColumnHidden(c);
-        frozen_->setColumnHidden(c, !shown);
-        if (shown) {
-            frozen_->setColumnWidth(c, columnWidth(c));
-            width += columnWidth(c);
+    for (int c = 0; c < std::min(fixedCols_, model_->cols); ++c) {
+        width += isColumnHidden(c) ? 0 : columnWidth(c);
+    }
+    ShareRows(frozen_, width > 0);
+    if (width > 0) {
+        for (int c = 0; c < model_->cols; ++c) {
+            const bool shown = c < fixedCols_ && !isColumnHidden(c);
+            frozen_->setColumnHidden(c, !shown);
+            if (shown) {
+                frozen_->setColumnWidth(c, columnWidth(c));
+            }
         }
     }
     UpdateFixedRows(width);

@@ -10,7 +10,10 @@
 // under the pointer); the current cell may have a colour of its own.
 //
 // Unlike the shared string grid (core/base/StringGrid, one item object per cell), the texts live
-// in one vector of the grid's model, which a ledger fills in a single move.
+// in one vector of the grid's model, which a ledger fills in a single move.  The frozen columns,
+// the fixed rows and their corner are views of their own laid over the grid; each holds the
+// grid's rows (its row header keeps some bytes a row) only while it shows, so that a grid of a
+// million rows without them holds its rows once.
 
 #include <functional>
 #include <memory>
@@ -151,6 +154,10 @@ private:
     // A view over the same model laid over this one (the frozen columns, the fixed rows and
     // their corner).
     QTableView* MakeOverlay(const char* name, bool shareSelection);
+    // Gives `overlay` the grid's rows, their current cell, spans and hidden rows, or takes them
+    // away while it is hidden.
+    void ShareRows(QTableView* overlay, bool share);
+    bool SharesRows(const QTableView* overlay) const { return overlay->model() == model_; }
     void UpdateFrozen();
     // The band of fixed rows and the corner where it meets the frozen columns; `frozenWidth` is
     // the width of the frozen columns shown.
@@ -163,6 +170,10 @@ private:
     QTableView* frozen_ = nullptr;
     QTableView* fixedBand_ = nullptr;
     QTableView* corner_ = nullptr;
+    struct Span {
+        int row, col, rowSpan, colSpan;  // as QTableView::setSpan takes them
+    };
+    std::vector<Span> spans_;  // the spans set since they were last cleared
     std::vector<int> widths_;
     std::vector<BookColumnRole> roles_;
     std::vector<int> decimals_;

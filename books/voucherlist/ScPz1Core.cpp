@@ -1,7 +1,13 @@
 #include "books/voucherlist/ScPz1Core.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <thread>
 
 #include <QHash>
 
@@ -132,6 +138,7 @@ std::optional<ListQuery> BuildListQuery(const Conditions& c, const QString& pzOr
             parts << QStringLiteral("(%1 like ?)").arg(QLatin1String(field));
             lineParts << QStringLiteral("(%1 like ?)").arg(QLatin1String(line));
             q.params << QString(u'%' + trimmed + u'%');
+            q.byText = true;
         }
     };
     bound("month", ">=", c.month1, true, true);
@@ -159,9 +166,10 @@ std::optional<ListQuery> BuildListQuery(const Conditions& c, const QString& pzOr
     q.lineItems = items;
     q.lineWhere = QStringLiteral(" where (+p.kjdm >= ?) and (+p.kjdm <= ?) and (p.year = ?) and ") +
                   lineParts.join(QStringLiteral(" and "));
-    q.lineOrder = QStringLiteral(" order by p.year, p.month, p.pzh,") +
-                  (pzOrder == QLatin1String("0") ? QStringLiteral(" p.XhInPzh, p.id")
-                                                 : QStringLiteral(" p.dfje, p.jfje, p.id"));
+    q.byEntry = pzOrder == QLatin1String("0");
+    q.lineOrder =
+        QStringLiteral(" order by p.year, p.month, p.pzh,") +
+        (q.byEntry ? QStringLiteral(" p.XhInPzh, p.id") : QStringLiteral(" p.dfje, p.jfje, p.id"));
     return q;
 }
 
@@ -230,20 +238,277 @@ constexpr int kBlockLines = 128;
 // The blocks kept.
 constexpr size_t kBlocksKept = 8;
 
-// ToCents, without its decimal rounding for an amount that lies clearly within a thousandth of a
-// cent of a whole cent (every amount a voucher holds): the same cents.
-qint64 Cents(double amount) {
-    const double hundred = amount * 100.0;
-    if (std::fabs(hundred) < 1e12) {
-        const double whole = std::nearbyint(hundred);
-        if (std::fabs(hundred - whole) < 1e-3) {
-            return static_cast<qint64>(whole);
+// The lines of the list from pzGL (p), with the account's full name (b) and the item (f1) joined
+// where the condition reads them.
+QString LineFrom(const ListQuery& query) {
+    QString from = QStringLiteral(" from pzGL p");
+    if (query.lineNames) {
+        from += QStringLiteral(" left join kjkmEndALL b on p.kjdm = b.dm");
+    }
+    if (query.lineItems) {
+        from += QStringLiteral(" left join fzkmGL f1 on p.fzdm1 = f1.id");
+    }
+    return from;
+}
+
+// A pass over the year's pages: SQLite keeps few of them meanwhile.
+constexpr int kListCacheKb = 1024;
+
+// A line of a voucher with what orders it among the voucher's lines (its number in the voucher,
+// or its credit and debit amounts).
+struct VoucherLine {
+    qint64 id = 0;
+    double first = 0, second = 0;
+};
+
+// A value read as the number it orders as, when it is a whole number (below 2^53 in size, so
+// exact as a double) or with `fractions` any number; nothing for Null or a text.
+std::optional<double> PlainNumber(const DbRow& row, int col, bool fractions) {
+    const int type = row.Type(col);
+    if (type == SQLITE_INTEGER) {
+        const qint64 value = row.Int(col);
+        return value < (qint64{1} << 53) && value > -(qint64{1} << 53)
+                   ? std::optional<double>(static_cast<double>(value))
+                   : std::nullopt;
+    }
+    return fractions && type == SQLITE_FLOAT ? std::optional<double>(row.Double(col))
+                                             : std::nullopt;
+}
+
+// Appends the numbers of the lines of `query` to `numbers` in the list's order; with `totals`
+// also sums their count and totals in the same pass.  The lines come through the months' index by
+// year, month, voucher number and line number (id), and the lines of each voucher are put in
+// their order here, which spares SQLite a sort of every voucher; should a value of that order be
+// no plain number (Null, a text), the lines are read again in the order of the statement itself.
+bool ReadNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers, Totals* totals,
+                 QString* error) {
+    const QString from = LineFrom(query);
+    const QString sums = totals != nullptr ? QStringLiteral(", p.jfje, p.dfje") : QString();
+    const int keys = query.byEntry ? 1 : 2;
+    const int jf = 3 + keys, df = jf + 1;
+    Totals t;
+    bool plain = true;
+    std::vector<VoucherLine> voucher;
+    double month = 0, pzh = 0;
+    auto flush = [&] {
+        const auto before = [](const VoucherLine& a, const VoucherLine& b) {
+            return a.first < b.first || (a.first == b.first && a.second < b.second);
+        };
+        // A voucher's few lines are sorted in place, a long one stably through a buffer.
+        constexpr size_t kFew = 32;
+        if (voucher.size() > kFew) {
+            std::stable_sort(voucher.begin(), voucher.end(), before);
+        } else {
+            for (size_t i = 1; i < voucher.size(); ++i) {
+                const VoucherLine line = voucher[i];
+                size_t j = i;
+                for (; j > 0 && before(line, voucher[j - 1]); --j) {
+                    voucher[j] = voucher[j - 1];
+                }
+                voucher[j] = line;
+            }
+        }
+        for (const VoucherLine& line : voucher) {
+            numbers->Append(line.id);
+        }
+        voucher.clear();
+    };
+    const bool read = ReadRowsSparingCache(
+        db, kListCacheKb,
+        QStringLiteral("select p.id, p.month, p.pzh, ") +
+            (query.byEntry ? QStringLiteral("p.XhInPzh") : QStringLiteral("p.dfje, p.jfje")) +
+            sums + from + query.lineWhere +
+            QStringLiteral(" order by p.year, p.month, p.pzh, p.id"),
+        query.params, nullptr,
+        [&](const DbRow& row) {
+            if (!plain) {
+                return;
+            }
+            // The year is the one asked for (a whole number, as the column keeps it).
+            std::array<std::optional<double>, 4> values;
+            for (int col = 1; col < 3 + keys; ++col) {
+                values[static_cast<size_t>(col - 1)] =
+                    PlainNumber(row, col, col >= 3 && !query.byEntry);
+                if (!values[static_cast<size_t>(col - 1)]) {
+                    plain = false;
+                    return;
+                }
+            }
+            if (voucher.empty() || *values[0] != month || *values[1] != pzh) {
+                flush();
+                month = *values[0];
+                pzh = *values[1];
+            }
+            voucher.push_back({row.Int(0), *values[2], keys > 1 ? *values[3] : 0.0});
+            if (totals != nullptr) {
+                ++t.count;
+                t.debitCents += ToCents(row.Double(jf));
+                t.creditCents += ToCents(row.Double(df));
+            }
+        },
+        error);
+    if (!read) {
+        return false;
+    }
+    if (plain) {
+        flush();
+    } else {
+        numbers->Clear();
+        t = {};
+        const bool again = ReadRowsSparingCache(
+            db, kListCacheKb,
+            QStringLiteral("select p.id") + sums + from + query.lineWhere + query.lineOrder,
+            query.params, nullptr,
+            [&](const DbRow& row) {
+                numbers->Append(row.Int(0));
+                if (totals != nullptr) {
+                    ++t.count;
+                    t.debitCents += ToCents(row.Double(1));
+                    t.creditCents += ToCents(row.Double(2));
+                }
+            },
+            error);
+        if (!again) {
+            return false;
         }
     }
-    return ToCents(amount);
+    if (totals != nullptr) {
+        *totals = t;
+    }
+    return true;
 }
 
 }  // namespace
+
+bool ReadTotals(const QString& dbFile, const ListQuery& query, Totals* totals, QString* error) {
+    Totals t;
+    const bool read = ReadRowsSparingCache(
+        dbFile, kListCacheKb,
+        QStringLiteral("select count(*), cents_sum(p.jfje), cents_sum(p.dfje)") + LineFrom(query) +
+            query.lineWhere,
+        query.params, nullptr,
+        [&t](const DbRow& row) {
+            t.count = static_cast<int>(row.Int(0));
+            t.debitCents = row.Int(1);
+            t.creditCents = row.Int(2);
+        },
+        error);
+    if (read) {
+        *totals = t;
+    }
+    return read;
+}
+
+// ---- LineNumbers ----
+
+namespace {
+
+constexpr size_t kChunkBytes = size_t{64} * 1024;
+
+template <typename T>
+bool FitsIn(qint64 value) {
+    return value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max();
+}
+
+}  // namespace
+
+LineNumbers::LineNumbers() = default;
+LineNumbers::~LineNumbers() = default;
+LineNumbers::LineNumbers(LineNumbers&&) noexcept = default;
+LineNumbers& LineNumbers::operator=(LineNumbers&&) noexcept = default;
+
+void LineNumbers::Clear() {
+    pieces_.clear();
+    pieces_.shrink_to_fit();
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    chunkUsed_ = 0;
+    pending_ = 0;
+}
+
+void LineNumbers::Append(qint64 number) {
+    waiting_[static_cast<size_t>(pending_++)] = number;
+    if (pending_ == kPiece) {
+        Pack();
+    }
+}
+
+void LineNumbers::Pack() {
+    Piece piece;
+    piece.first = waiting_[0];
+    std::array<qint64, kPiece> differences{};
+    bool consecutive = true, narrow = true, fits = true;
+    for (int i = 0; i < kPiece; ++i) {
+        qint64 d = 0;
+        if (__builtin_sub_overflow(waiting_[static_cast<size_t>(i)], piece.first, &d)) {
+            fits = narrow = consecutive = false;
+            break;
+        }
+        differences[static_cast<size_t>(i)] = d;
+        consecutive = consecutive && d == i;
+        narrow = narrow && FitsIn<qint16>(d);
+        fits = fits && FitsIn<qint32>(d);
+    }
+    piece.width = consecutive ? 0 : narrow ? 2 : fits ? 4 : 8;
+    const size_t bytes = size_t{piece.width} * kPiece;
+    if (bytes > 0) {
+        if (chunks_.empty() || chunkUsed_ + bytes > kChunkBytes) {
+            chunks_.push_back(std::make_unique<unsigned char[]>(kChunkBytes));
+            chunkUsed_ = 0;
+        }
+        piece.chunk = static_cast<quint32>(chunks_.size() - 1);
+        piece.offset = static_cast<quint16>(chunkUsed_);
+        unsigned char* at = chunks_.back().get() + chunkUsed_;
+        for (size_t i = 0; i < static_cast<size_t>(kPiece); ++i) {
+            if (piece.width == 2) {
+                const auto d = static_cast<qint16>(differences[i]);
+                std::memcpy(at + i * 2, &d, 2);
+            } else if (piece.width == 4) {
+                const auto d = static_cast<qint32>(differences[i]);
+                std::memcpy(at + i * 4, &d, 4);
+            } else {
+                std::memcpy(at + i * 8, &waiting_[i], 8);
+            }
+        }
+        chunkUsed_ += bytes;
+    }
+    pieces_.push_back(piece);
+    pending_ = 0;
+}
+
+qint64 LineNumbers::At(size_t index) const {
+    const size_t p = index / kPiece, i = index % kPiece;
+    if (p >= pieces_.size()) {
+        return waiting_[i];
+    }
+    const Piece& piece = pieces_[p];
+    const unsigned char* at =
+        piece.width == 0 ? nullptr : chunks_[piece.chunk].get() + piece.offset + i * piece.width;
+    switch (piece.width) {
+        case 0:
+            return piece.first + static_cast<qint64>(i);
+        case 2: {
+            qint16 d = 0;
+            std::memcpy(&d, at, 2);
+            return piece.first + d;
+        }
+        case 4: {
+            qint32 d = 0;
+            std::memcpy(&d, at, 4);
+            return piece.first + d;
+        }
+        default: {
+            qint64 whole = 0;
+            std::memcpy(&whole, at, 8);
+            return whole;
+        }
+    }
+}
+
+size_t LineNumbers::Bytes() const {
+    return pieces_.capacity() * sizeof(Piece) + chunks_.capacity() * sizeof(chunks_[0]) +
+           chunks_.size() * kChunkBytes;
+}
 
 struct LineList::Block {
     int first = 0;  // the index among the shown lines of its first line
@@ -278,37 +543,41 @@ int LineList::FieldIndex(const QString& name) const {
 bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* error) {
     db_ = dbFile;
     query_ = query;
-    listed_.clear();
-    shown_.clear();
+    listed_.Clear();
+    shown_.Clear();
     blocks_.clear();
     names_.reset();
     totals_ = {};
-    QString from = QStringLiteral(" from pzGL p");
-    if (query.lineNames) {
-        from += QStringLiteral(" left join kjkmEndALL b on p.kjdm = b.dm");
-    }
-    if (query.lineItems) {
-        from += QStringLiteral(" left join fzkmGL f1 on p.fzdm1 = f1.id");
-    }
     Totals t;
-    // One pass over the year's pages: SQLite keeps few of them meanwhile.
-    constexpr int kListCacheKb = 1024;
-    const bool read = ReadRowsSparingCache(
-        dbFile, kListCacheKb,
-        QStringLiteral("select p.id, p.jfje, p.dfje") + from + query.lineWhere + query.lineOrder,
-        query.params, nullptr,
-        [&](const DbRow& row) {
-            listed_.push_back(row.Int(0));
-            t.debitCents += Cents(row.Double(1));
-            t.creditCents += Cents(row.Double(2));
-        },
-        error);
+    if (query.byText) {
+        if (!ReadNumbers(dbFile, query, &listed_, &t, error)) {
+            listed_.Clear();
+            return false;
+        }
+        totals_ = t;
+        return true;
+    }
+    // The totals by a statement of their own, on a connection of their own, beside the numbers.
+    QString sumError;
+    bool summed = false;
+    std::thread summing([&] { summed = ReadTotals(dbFile, query, &t, &sumError); });
+    bool read = ReadNumbers(dbFile, query, &listed_, nullptr, error);
+    summing.join();
+    if (read && !summed) {
+        read = false;
+        if (error != nullptr) {
+            *error = sumError;
+        }
+    }
+    if (read && static_cast<size_t>(t.count) != listed_.Size()) {
+        // Lines saved or deleted between the two statements: both from one pass.
+        listed_.Clear();
+        read = ReadNumbers(dbFile, query, &listed_, &t, error);
+    }
     if (!read) {
-        listed_.clear();
+        listed_.Clear();
         return false;
     }
-    listed_.shrink_to_fit();
-    t.count = static_cast<int>(listed_.size());
     totals_ = t;
     return true;
 }
@@ -339,7 +608,7 @@ const LineList::Block* LineList::BlockOf(int recNo, int* row) const {
     QVariantList ids;
     for (int i = 0; i < count; ++i) {
         marks << QStringLiteral("?");
-        ids << Shown()[static_cast<size_t>(first + i)];
+        ids << Shown().At(static_cast<size_t>(first + i));
     }
     const QString inBlock = QStringLiteral(" where p.id in (") + marks.join(u',') + u')';
     // The accounts' full names are read once for the list; a block joins those of its codes,
@@ -387,7 +656,8 @@ const LineList::Block* LineList::BlockOf(int recNo, int* row) const {
     }
     block->recNo.resize(static_cast<size_t>(count), 0);
     for (int i = 0; i < count; ++i) {
-        block->recNo[static_cast<size_t>(i)] = at.value(Shown()[static_cast<size_t>(first + i)], 0);
+        block->recNo[static_cast<size_t>(i)] =
+            at.value(Shown().At(static_cast<size_t>(first + i)), 0);
     }
     if (blocks_.size() >= kBlocksKept) {
         blocks_.erase(blocks_.begin());
@@ -426,12 +696,11 @@ bool LineList::SortBy(const QString& field, bool descending, QString* error) {
         return false;
     }
     keys->SortBy(QString::fromLatin1(kLineFields[f].first), descending);
-    std::vector<qint64> shown;
-    shown.reserve(listed_.size());
+    LineNumbers shown;
     for (int r = 1; r <= keys->RecordCount(); ++r) {
-        shown.push_back(keys->ValueAt(r, 0).toLongLong());
+        shown.Append(keys->ValueAt(r, 0).toLongLong());
     }
-    if (shown.size() != listed_.size()) {
+    if (shown.Size() != listed_.Size()) {
         return false;  // the set changed since the query: the order shown stays
     }
     shown_ = std::move(shown);

@@ -5,13 +5,15 @@
 // with their count and their debit and credit totals; the grid's 30 columns with the texts,
 // colours and titles they show; the order of the title clicks; the journal details of a line;
 // the workbook export and the hand-over to the voucher print settings.  Nothing is written.
-// The window holds the list as a LineList: the lines' numbers only, read in the list's order
-// with the totals in one pass, each shown line's fields read with its block when drawn.
+// The window holds the list as a LineList: the lines' numbers only, packed, read in the list's
+// order while their totals are summed by a statement of their own beside, each shown line's
+// fields read with its block when drawn.
 //
 // Grid columns (the A4 fields, title row 0): 0 年, 1 月, 2 日, 3 凭证号, 4 附件数, 5 摘要,
 // 6 会计科目代码, 7 会计科目名称, 8 辅助科目名称, 9 借方金额, 10 贷方金额, 11 制单人, 12 审核人,
 // 13-16 the quantities and prices (shown on request), 17-29 never shown.
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -83,7 +85,9 @@ struct ListQuery {
     // name (f1) joined when the condition reads them; the same values (LineList).
     QString lineWhere;  // " where ..."
     bool lineNames = false, lineItems = false;
-    QString lineOrder;  // " order by p.year, ..."
+    QString lineOrder;    // " order by p.year, ..."
+    bool byEntry = true;  // the lines of a voucher by XhInPzh (PZOrder "0"), else by amounts
+    bool byText = false;  // a text condition (like) narrows the lines
 };
 // Nothing when a month, a voucher number or an amount is no number (a lone sign or point, a blank
 // month): no list can be read from such conditions.
@@ -101,16 +105,58 @@ struct Totals {
     qint64 creditCents = 0;
 };
 Totals Sum(const DbQuery& list);
+// The count and totals of the lines of `query`, summed by one statement (cents_sum of
+// DbFunctions.h) through the same index as the list.  False, with the reason, when the database
+// cannot be read.
+bool ReadTotals(const QString& dbFile, const ListQuery& query, Totals* totals, QString* error);
 // A sum of cents as the shortest decimal text: "1234.5", "-0.06", "0".
 QString CentsText(qint64 cents);
 // The totals line: "●记 录 数：" + count + four blanks + "●借方合计：" + debit + five blanks +
 // "●贷方合计：" + credit.
 QString TotalsText(const Totals& totals);
 
+// The numbers of a list's lines in their order, packed 128 at a time: a piece of consecutive
+// numbers as its first number alone, any other as its first and the differences from it in 2 or 4
+// bytes where they fit, else whole.  Stored in chunks of 64 KiB, so that it never copies itself
+// as it grows.
+class LineNumbers {
+public:
+    static constexpr int kPiece = 128;
+
+    LineNumbers();
+    ~LineNumbers();
+    LineNumbers(LineNumbers&&) noexcept;
+    LineNumbers& operator=(LineNumbers&&) noexcept;
+
+    void Clear();
+    void Append(qint64 number);
+    size_t Size() const { return pieces_.size() * kPiece + static_cast<size_t>(pending_); }
+    bool Empty() const { return Size() == 0; }
+    qint64 At(size_t index) const;
+    // The memory held, in bytes.
+    size_t Bytes() const;
+
+private:
+    struct Piece {
+        qint64 first = 0;
+        quint32 chunk = 0;
+        quint16 offset = 0;  // of its differences in the chunk
+        quint8 width = 0;    // bytes a number: 0 (consecutive), 2, 4 or 8 (whole)
+    };
+    void Pack();
+
+    std::vector<Piece> pieces_;
+    std::vector<std::unique_ptr<unsigned char[]>> chunks_;
+    size_t chunkUsed_ = 0;                  // bytes used of the last chunk
+    std::array<qint64, kPiece> waiting_{};  // the numbers of the piece not yet packed
+    int pending_ = 0;
+};
+
 // The lines of a list held as their numbers, in the list's order and in the order shown; a line's
 // fields (those of A4, each as A4 gives it) are read with those of its neighbours when first
-// asked for, a few blocks of them kept.  A year of a million lines holds 8 bytes a line (16 once
-// sorted).
+// asked for, a few blocks of them kept.  The numbers are packed (LineNumbers): a year's lines
+// entered voucher after voucher take next to nothing, any other at most 4 bytes a line (twice
+// that once sorted) while neighbouring lines' numbers lie within 2^31 of one another.
 class LineList {
 public:
     LineList();
@@ -118,12 +164,18 @@ public:
     LineList(const LineList&) = delete;
     LineList& operator=(const LineList&) = delete;
 
-    // Reads the numbers of the lines of `query` in its order, with their count and totals.
-    // False, with the reason, when the database cannot be read.
+    // Reads the numbers of the lines of `query` in its order, and beside them, on a thread of
+    // its own, their count and totals (ReadTotals); should the two counts differ (a line saved
+    // or deleted in between), the numbers and totals are read again in one pass.  A list
+    // narrowed by a text has its totals summed in the same pass: both statements would test
+    // every line of the months against the text, for a few lines found.  False, with the
+    // reason, when the database cannot be read.
     bool Open(const QString& dbFile, const ListQuery& query, QString* error);
 
-    int RecordCount() const { return static_cast<int>(listed_.size()); }
-    bool IsEmpty() const { return listed_.empty(); }
+    int RecordCount() const { return static_cast<int>(listed_.Size()); }
+    bool IsEmpty() const { return listed_.Empty(); }
+    // The memory the numbers take, in bytes.
+    size_t NumberBytes() const { return listed_.Bytes() + shown_.Bytes(); }
     const Totals& ListTotals() const { return totals_; }
     // The fields of A4, in its order; -1 for a name that is none (letter case aside).
     static const QStringList& FieldNames();
@@ -147,9 +199,9 @@ private:
 
     QString db_;
     ListQuery query_;
-    std::vector<qint64> listed_;  // the lines in the list's order
-    std::vector<qint64> shown_;   // in the order shown once sorted; empty: the list's order
-    const std::vector<qint64>& Shown() const { return shown_.empty() ? listed_ : shown_; }
+    LineNumbers listed_;  // the lines in the list's order
+    LineNumbers shown_;   // in the order shown once sorted; empty: the list's order
+    const LineNumbers& Shown() const { return shown_.Empty() ? listed_ : shown_; }
     Totals totals_;
     mutable std::vector<std::unique_ptr<Block>> blocks_;  // the most recently read last
     // The accounts' full names by code (letters A to Z as a to z), read with the first block.

@@ -375,6 +375,23 @@ int GbkCollation(void*, int aLength, const void* a, int bLength, const void* b) 
                           bLength);
 }
 
+// cents_sum(amount): the amounts each rounded to whole cents (ToCents) and summed exactly, the
+// way the lists total their amounts; 0 over no rows.  A value counts as SQLite reads it as a
+// number: Null as 0, a text as its leading number.
+void CentsSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* sum = static_cast<sqlite3_int64*>(sqlite3_aggregate_context(ctx, sizeof(sqlite3_int64)));
+    if (sum == nullptr) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    *sum += ToCents(sqlite3_value_double(argv[0]));
+}
+
+void CentsSumFinal(sqlite3_context* ctx) {
+    const auto* sum = static_cast<sqlite3_int64*>(sqlite3_aggregate_context(ctx, 0));
+    sqlite3_result_int64(ctx, sum != nullptr ? *sum : 0);
+}
+
 struct FunctionDef {
     const char* name;
     int args;  // -1: any number
@@ -442,6 +459,14 @@ bool Register(sqlite3* db, ParamValues* params, QString* error) {
             }
             return false;
         }
+    }
+    if (sqlite3_create_function_v2(db, "cents_sum", 1, flags, nullptr, nullptr, CentsSumStep,
+                                   CentsSumFinal, nullptr) != SQLITE_OK) {
+        if (error) {
+            *error =
+                QStringLiteral("无法登记函数 cents_sum：") + QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        return false;
     }
     const int rc =
         sqlite3_create_collation_v2(db, "GBK", SQLITE_UTF8, nullptr, GbkCollation, nullptr);

@@ -3,8 +3,11 @@
 // that the saved queries and the program's own statements can use the Jet functions the books
 // were written with: len, left, mid, right, instr, val, nz, the Null-tolerant string join
 // concat (Jet's "&"), round with the project's rounding rule (Rounding.h), and qp, through which
-// a saved query (view) reads its parameters.  The collation GBK orders Chinese names by their GBK
-// bytes, which follow pinyin for the common characters.
+// a saved query (view) reads its parameters; and the aggregate cents_sum(amount), the amounts
+// each rounded to whole cents (ToCents) and summed exactly as a whole number (0 over no rows;
+// Null counts as 0, a text as its leading number), the totals a list of lines shows.  The
+// collation GBK orders Chinese names by their GBK bytes, which follow pinyin for the common
+// characters.
 //
 // Jet's IIf is SQLite's built-in iif(c, a, b), which already gives its else branch when the
 // condition is Null; trim, ltrim, rtrim, sum, count, min, max, abs and the like are SQLite's own.

@@ -144,6 +144,47 @@ private Q_SLOTS:
         QVERIFY(!corner->isVisible());
     }
 
+    // The frozen columns, the fixed rows and their corner hold the grid's rows only while they
+    // show: a row hidden and a span set meanwhile are theirs once they show, and the frozen
+    // columns follow the rows the keyboard scrolls.
+    void overlaysHoldTheRowsOnlyWhileTheyShow() {
+        auto grid = ShownGrid(6, 200);
+        QVERIFY(QTest::qWaitForWindowExposed(grid.get(), TestSupport::kHangMs));
+        auto* frozen = grid->findChild<QTableView*>(QStringLiteral("frozenColumns"));
+        auto* corner = grid->findChild<QTableView*>(QStringLiteral("fixedCorner"));
+        const auto rowsHeld = [&] {
+            return QList<int>{frozen->verticalHeader()->count(),
+                              Band(*grid)->verticalHeader()->count(),
+                              corner->verticalHeader()->count()};
+        };
+        QCOMPARE(rowsHeld(), (QList<int>{0, 0, 0}));
+        grid->SetRowHidden(5, true);
+        grid->SetSpan(0, 8, 1, 3);
+        grid->SetFixedCols(1);
+        QCOMPARE(rowsHeld(), (QList<int>{200, 0, 0}));
+        QVERIFY(frozen->isRowHidden(4));
+        QCOMPARE(frozen->rowSpan(7, 0), 3);
+        grid->SetFixedRows(2);
+        QCOMPARE(rowsHeld(), (QList<int>{200, 200, 200}));
+        QCOMPARE(corner->rowSpan(7, 0), 3);
+        QVERIFY(Band(*grid)->isRowHidden(4));
+        const QModelIndex cell = grid->model()->index(3, 2);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        QCOMPARE(grid->Row(), 4);
+        QTest::keyClick(grid.get(), Qt::Key_PageDown);
+        QVERIFY(grid->verticalScrollBar()->value() > 0);
+        QCOMPARE(frozen->verticalScrollBar()->value(), grid->verticalScrollBar()->value());
+        grid->SetFixedRows(0);
+        grid->SetFixedCols(0);
+        QCOMPARE(rowsHeld(), (QList<int>{0, 0, 0}));
+        // The rows keep their place without the frozen columns, and scroll on.
+        const int scrolled = grid->verticalScrollBar()->value();
+        QCoreApplication::processEvents();
+        QCOMPARE(grid->verticalScrollBar()->value(), scrolled);
+        QTest::keyClick(grid.get(), Qt::Key_PageDown);
+        QVERIFY(grid->verticalScrollBar()->value() > scrolled);
+    }
+
     void spansDrawCellsAsOneUntilTheLayoutChanges() {
         auto grid = ShownGrid(10, 20);
         grid->SetFixedRows(2);

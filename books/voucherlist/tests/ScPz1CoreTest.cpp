@@ -1,6 +1,9 @@
 // The voucher list's conditions, order, totals, colours, journal details and hand-overs on the
 // shared test account set.
 
+#include <functional>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "books/ledgers/BookSet.h"
@@ -197,6 +200,94 @@ TEST_F(ScPz1CoreTest, TheLinesReadABlockAtATimeAreThoseOfA4) {
     c.month1 = c.month2 = QStringLiteral("3");
     c.zy = QStringLiteral("摘要1");
     ExpectLineListAsA4(c, QStringLiteral("0"), QStringLiteral("jfje"), true);
+}
+
+// The lines of a voucher in their order however they were entered, with the totals of the
+// lines found: numbers in a voucher out of their entry order, equal and negative ones, amounts
+// that order the lines, and values of that order that are no plain number (Null, a text), under
+// every condition that joins the names.
+TEST_F(ScPz1CoreTest, TheLinesOfAVoucherFollowTheirOrderHoweverEntered) {
+    const struct {
+        const char* label;
+        const char* lines;  // rows of (month, pzh, XhinPzh, kjdm, fzdm1, jfJE, dfJE)
+    } cases[] = {
+        {"entered backwards, equal numbers by entry",
+         "VALUES (1, 1, 3, '1001', 0, 5, 0), (1, 1, 2, '4001', 0, 0, 7.5), "
+         "(1, 1, 1, '1001', 0, 2.5, 0), (1, 1, 2, '1001', 0, 0, -3), (1, 2, 9, '1001', 0, 1, 0), "
+         "(1, 2, -1, '4001', 0, 0, 1), (2, 1, 1, '1001', 0, 0.01, 0), (1, 1, 0, '4001', 0, 0, 0.07)"},
+        {"a line without its number in the voucher",
+         "VALUES (3, 1, 2, '1001', 0, 5, 0), (3, 1, NULL, '4001', 0, 0, 5), "
+         "(3, 1, 1, '1001', 0, 1, 0)"},
+        {"a voucher without its number, an amount that is a text",
+         "VALUES (4, NULL, 2, '1001', 0, 5, 0), (4, NULL, 1, '4001', 0, 'abc', 5), "
+         "(4, 0, 1, '1001', 0, 1, 0), (4, 1, 1, '4001', 0, NULL, NULL)"},
+        {"a voucher of many lines entered backwards",
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 90) "
+         "SELECT 5, 7, 100 - i / 2, iif(i % 3 = 0, '4001', '1001'), 0, (i % 4) * 1.5, "
+         "(i % 5) * 2.25 FROM n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        set_.Exec(QStringLiteral("DELETE FROM pzGL WHERE year = 2031"));
+        set_.Exec(
+            QStringLiteral("INSERT INTO pzGL (month, pzh, XhinPzh, kjdm, fzdm1, jfJE, dfJE) ") +
+            QString::fromUtf8(c.lines));
+        set_.Exec(
+            QStringLiteral("UPDATE pzGL SET year = 2031, day = 1, zy = 'x' WHERE year IS "
+                           "NULL OR year = 0"));
+        ScPz1::Conditions all = Year2023();
+        all.year = QStringLiteral("2031");
+        ScPz1::Conditions named = all;
+        named.km = QStringLiteral("现金");
+        ScPz1::Conditions items = all;
+        items.fz = QStringLiteral("%");
+        for (const ScPz1::Conditions& conditions : {all, named, items}) {
+            for (const QString& order : {QStringLiteral("0"), QStringLiteral("1")}) {
+                ExpectLineListAsA4(conditions, order);
+            }
+        }
+    }
+}
+
+// The numbers read back as appended, whatever their runs and gaps, in pieces whole or not; a
+// year entered voucher after voucher takes next to nothing.
+TEST(ScPz1LineNumbers, ReadBackAsAppended) {
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    const struct {
+        const char* label;
+        int count;
+        std::function<qint64(int)> number;
+    } cases[] = {
+        {"none", 0, [](int i) { return qint64{i}; }},
+        {"one", 1, [](int) { return qint64{7}; }},
+        {"consecutive, a piece and one", 129, [](int i) { return qint64{1000} + i; }},
+        {"backwards", 300, [](int i) { return qint64{5000} - i; }},
+        {"small gaps", 1000, [](int i) { return qint64{i} * 3 + (i % 7); }},
+        {"gaps beyond 2 bytes", 500, [](int i) { return qint64{i} * 70000 - 9; }},
+        {"gaps beyond 4 bytes", 400, [](int i) { return (qint64{i} % 5) << 40; }},
+        {"the extremes", 260, [=](int i) { return i % 2 == 0 ? kMin + i : kMax - i; }},
+        {"runs broken", 1000, [](int i) { return qint64{i} + (i / 50) * 1000; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScPz1::LineNumbers numbers;
+        for (int i = 0; i < c.count; ++i) {
+            numbers.Append(c.number(i));
+        }
+        ASSERT_EQ(numbers.Size(), static_cast<size_t>(c.count));
+        for (int i = 0; i < c.count; ++i) {
+            ASSERT_EQ(numbers.At(static_cast<size_t>(i)), c.number(i)) << i;
+        }
+    }
+    ScPz1::LineNumbers year;
+    for (qint64 n = 1; n <= 1000000; ++n) {
+        year.Append(n);
+    }
+    EXPECT_LT(year.Bytes(), 1000000u / 4);
+    EXPECT_EQ(year.At(999999), 1000000);
+    year.Clear();
+    EXPECT_TRUE(year.Empty());
 }
 
 TEST_F(ScPz1CoreTest, TheValuesAreBoundNeverSpliced) {

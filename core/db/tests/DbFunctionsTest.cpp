@@ -107,6 +107,36 @@ TEST_F(DbFunctionsTest, ImpossibleArgumentsAreErrorsNotValues) {
     }
 }
 
+// Each amount is rounded to the cent on its own, ties to the even cent, and the cents are summed
+// as whole numbers, however many.
+TEST_F(DbFunctionsTest, CentsSumRoundsEachAmountAndSumsExactly) {
+    const struct {
+        const char* rows;  // the amounts, as the select of a column v
+        qint64 cents;
+    } cases[] = {
+        {"SELECT 1 AS v WHERE 0", 0},
+        {"SELECT 0.004 AS v UNION ALL SELECT 0.004 UNION ALL SELECT 0.004", 0},
+        {"SELECT -1.005 AS v UNION ALL SELECT 2.675", -100 + 268},
+        {"SELECT NULL AS v UNION ALL SELECT 'abc' UNION ALL SELECT '12.5x' UNION ALL SELECT 3",
+         1250 + 300},
+        {"SELECT 99999999999.99 AS v UNION ALL SELECT 0.01", 10000000000000LL},
+        {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+         "SELECT 0.01 AS v FROM n",
+         1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        std::unique_ptr<DbQuery> q;
+        ASSERT_TRUE(OpenQuery(q, db_,
+                              QStringLiteral("SELECT cents_sum(v) AS s, typeof(cents_sum(v)) AS t "
+                                             "FROM (") +
+                                  QString::fromUtf8(c.rows) + u')'))
+            << q->ErrorText().toStdString();
+        EXPECT_EQ(q->AsString(QStringLiteral("t")), QStringLiteral("integer"));
+        EXPECT_EQ(q->Value(QStringLiteral("s")).toLongLong(), c.cents);
+    }
+}
+
 TEST_F(DbFunctionsTest, LeftAndRightJoinsStillParse) {
     ASSERT_TRUE(ExecSql(db_, QStringLiteral("CREATE TABLE a (dm TEXT)")));
     ASSERT_TRUE(ExecSql(db_, QStringLiteral("CREATE TABLE b (dm TEXT)")));
