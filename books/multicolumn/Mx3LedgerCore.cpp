@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <deque>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -195,13 +195,11 @@ std::vector<int> Widths(int colCount, Direction direction) {
 
 // ---- the statements ----
 
-QString LedgerSql(const Lengths& lengths) {
-    // No order: the rows are grouped in memory, so SQLite need not sort them.
+QString LedgerSql() {
+    // No order: the rows are grouped in memory, so SQLite need not sort them.  The rows under
+    // the parent and their sub-accounts are told by the code's first characters as they are read.
     return QStringLiteral(
-               "SELECT left(kjdm, %1) AS dm, flag, kjfx, year, month, day, pzh, fjs, zy, "
-               "jfje, dfje, yeje FROM ZbmxA13 WHERE left(kjdm, %2) = ?")
-        .arg(lengths.sub)
-        .arg(lengths.code);
+        "SELECT kjdm, flag, kjfx, year, month, day, pzh, fjs, zy, jfje, dfje, yeje FROM ZbmxA13");
 }
 
 QString OpeningSql(const Lengths& lengths) {
@@ -278,27 +276,61 @@ QString WholeText(std::int32_t n) {
 
 }  // namespace
 
-// Reads the statement's rows into lines, naming codes and summaries by number.
+// Reads the statement's rows into lines, naming codes and summaries by number.  Under a parent
+// (`under` given) it takes the rows of codes that begin with the parent's code, as
+// left(kjdm, lengths.code) = code compares them (the first characters, byte for byte), each under
+// the sub-account of its first lengths.sub characters; else the sub-account is the column dm.
 class Ledger::Reader {
 public:
+    struct Under {
+        std::string code;  // UTF-8
+        int codeChars = 0;
+        int subChars = 0;
+    };
+
+    explicit Reader(std::optional<Under> under) : under_(std::move(under)) {}
+
     void Start(const DbRow& row) {
         lines.clear();
         codeIds.clear();
         codeTexts.clear();
         zyIds.clear();
         zyTexts.clear();
+        haveCode_ = false;
         for (int i = 0; i < kColumns; ++i) {
-            col[i] = row.ColumnIndex(QLatin1String(kNames[i]));
+            col[i] = row.ColumnIndex(QLatin1String(i == 0 && under_ ? "kjdm" : kNames[i]));
         }
     }
     void Take(const DbRow& row) {
+        std::string_view code;
+        if (under_) {
+            if (col[0] < 0 || row.IsNull(col[0])) {
+                return;  // left(Null, n) is Null: no row of the parent
+            }
+            const std::string_view kjdm = row.Utf8(col[0]);
+            const int length = static_cast<int>(kjdm.size());
+            if (kjdm.substr(0, static_cast<size_t>(DbFunctions::Utf8PrefixBytes(
+                                   kjdm.data(), length, under_->codeChars))) != under_->code) {
+                return;
+            }
+            code = kjdm.substr(0, static_cast<size_t>(DbFunctions::Utf8PrefixBytes(
+                                      kjdm.data(), length, under_->subChars)));
+        } else if (col[0] >= 0) {
+            code = row.Utf8(col[0]);
+        }
         Line l{};
         l.year = WholeOf(row, col[3]);
         l.month = WholeOf(row, col[4]);
         l.flag = WholeOf(row, col[1]);
         l.pzh = WholeOf(row, col[6]);
         l.zy = col[8] < 0 || row.IsNull(col[8]) ? -1 : Id(zyIds, zyTexts, row.Utf8(col[8]));
-        l.code = Id(codeIds, codeTexts, col[0] < 0 ? std::string_view() : row.Utf8(col[0]));
+        // The rows of one code come one after another: its number is looked up once a run.
+        if (!haveCode_ || code != lastCode_) {
+            lastCode_.assign(code);
+            lastCodeId_ = Id(codeIds, codeTexts, code);
+            haveCode_ = true;
+        }
+        l.code = lastCodeId_;
         l.day = WholeOf(row, col[5]);
         l.fjs = WholeOf(row, col[7]);
         l.kjfx = WholeOf(row, col[2]);
@@ -310,7 +342,7 @@ public:
     // Groups the lines into the ledger's cells and rows.
     void Group(Ledger& ledger);
 
-    std::deque<Line> lines;  // grows without moving what it holds
+    std::vector<Line> lines;
 
 private:
     static constexpr int kColumns = 12;
@@ -336,11 +368,15 @@ private:
         return id;
     }
 
+    std::optional<Under> under_;
     int col[kColumns] = {};
     TextIds codeIds;
     std::vector<std::string> codeTexts;
     TextIds zyIds;
     std::vector<std::string> zyTexts;
+    std::string lastCode_;
+    std::int32_t lastCodeId_ = -1;
+    bool haveCode_ = false;
 };
 
 void Ledger::Reader::Group(Ledger& ledger) {
@@ -434,12 +470,25 @@ Ledger::~Ledger() = default;
 std::shared_ptr<const Ledger> Ledger::Open(const QString& dbName, const QString& code,
                                            const QString& year, const Lengths& lengths,
                                            QString* error) {
-    return Read(dbName, LedgerSql(lengths), {code, QString(code + u'z'), year, code}, error);
+    if (lengths.code < 0 || lengths.sub < 0) {
+        if (error) {
+            *error = QStringLiteral("left: negative length");
+        }
+        return nullptr;
+    }
+    Reader reader(Reader::Under{code.toStdString(), lengths.code, lengths.sub});
+    return ReadWith(reader, dbName, LedgerSql(), {code, QString(code + u'z'), year}, error);
 }
 
 std::shared_ptr<const Ledger> Ledger::Read(const QString& dbName, const QString& sql,
                                            const QVariantList& params, QString* error) {
-    Reader reader;
+    Reader reader(std::nullopt);
+    return ReadWith(reader, dbName, sql, params, error);
+}
+
+std::shared_ptr<const Ledger> Ledger::ReadWith(Reader& reader, const QString& dbName,
+                                               const QString& sql, const QVariantList& params,
+                                               QString* error) {
     if (!ReadRows(
             dbName, sql, params, [&reader](const DbRow& row) { reader.Start(row); },
             [&reader](const DbRow& row) { reader.Take(row); }, error)) {
