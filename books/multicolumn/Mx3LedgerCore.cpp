@@ -256,6 +256,7 @@ constexpr std::int32_t kNull = INT32_MIN;
 // One row of the statement, as read.
 struct Line {
     std::int32_t year, month, flag, pzh, zy, code, day, fjs, kjfx;
+    std::int32_t zyRank;  // set when the lines are grouped
     double jf, df, ye;
 };
 
@@ -268,6 +269,18 @@ std::int32_t WholeOf(const DbRow& row, int col) {
 
 double FigureOf(const DbRow& row, int col) {
     return col < 0 || row.IsNull(col) ? 0.0 : row.Double(col);
+}
+
+// The bytes of the first `chars` characters of `text`, as left() cuts them.
+size_t PrefixBytes(std::string_view text, int chars) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(std::max(chars, 0)));
+    for (size_t i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            return static_cast<size_t>(
+                DbFunctions::Utf8PrefixBytes(text.data(), static_cast<int>(text.size()), chars));
+        }
+    }
+    return n;  // a character a byte
 }
 
 QString WholeText(std::int32_t n) {
@@ -308,13 +321,10 @@ public:
                 return;  // left(Null, n) is Null: no row of the parent
             }
             const std::string_view kjdm = row.Utf8(col[0]);
-            const int length = static_cast<int>(kjdm.size());
-            if (kjdm.substr(0, static_cast<size_t>(DbFunctions::Utf8PrefixBytes(
-                                   kjdm.data(), length, under_->codeChars))) != under_->code) {
+            if (kjdm.substr(0, PrefixBytes(kjdm, under_->codeChars)) != under_->code) {
                 return;
             }
-            code = kjdm.substr(0, static_cast<size_t>(DbFunctions::Utf8PrefixBytes(
-                                      kjdm.data(), length, under_->subChars)));
+            code = kjdm.substr(0, PrefixBytes(kjdm, under_->subChars));
         } else if (col[0] >= 0) {
             code = row.Utf8(col[0]);
         }
@@ -398,11 +408,14 @@ void Ledger::Reader::Group(Ledger& ledger) {
     {
         std::vector<std::int32_t> order(zyTexts.size());
         std::iota(order.begin(), order.end(), 0);
-        auto compare = [this](std::int32_t a, std::int32_t b) {
-            const std::string& x = zyTexts[static_cast<size_t>(a)];
-            const std::string& y = zyTexts[static_cast<size_t>(b)];
-            return DbFunctions::CompareGbkUtf8(x.data(), static_cast<int>(x.size()), y.data(),
-                                               static_cast<int>(y.size()));
+        // Each summary's GBK sort key worked out once.
+        std::vector<std::string> keys;
+        keys.reserve(zyTexts.size());
+        for (const std::string& text : zyTexts) {
+            keys.push_back(DbFunctions::GbkSortKey(text.data(), static_cast<int>(text.size())));
+        }
+        auto compare = [&keys](std::int32_t a, std::int32_t b) {
+            return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
         };
         std::sort(order.begin(), order.end(),
                   [&compare](std::int32_t a, std::int32_t b) { return compare(a, b) < 0; });
@@ -417,15 +430,14 @@ void Ledger::Reader::Group(Ledger& ledger) {
             ledger.summaries_ << QString::fromStdString(text);
         }
     }
-    auto zyKey = [&zyRank](std::int32_t zy) {
-        return zy < 0 ? kNull : zyRank[static_cast<size_t>(zy)];
-    };
-    auto rowKey = [&zyKey](const Line& l) {
-        return std::make_tuple(l.year, l.month, l.flag, l.pzh, zyKey(l.zy));
-    };
-    auto cellKey = [&rowKey, &codeRank](const Line& l) {
-        return std::tuple_cat(rowKey(l), std::make_tuple(codeRank[static_cast<size_t>(l.code)],
-                                                         l.day, l.fjs, l.kjfx));
+    // The keys compared in place: each line's summary rank, and its sub-account as its rank.
+    for (Line& l : lines) {
+        l.zyRank = l.zy < 0 ? kNull : zyRank[static_cast<size_t>(l.zy)];
+        l.code = codeRank[static_cast<size_t>(l.code)];
+    }
+    auto rowKey = [](const Line& l) { return std::tie(l.year, l.month, l.flag, l.pzh, l.zyRank); };
+    auto cellKey = [](const Line& l) {
+        return std::tie(l.year, l.month, l.flag, l.pzh, l.zyRank, l.code, l.day, l.fjs, l.kjfx);
     };
     std::sort(lines.begin(), lines.end(),
               [&cellKey](const Line& a, const Line& b) { return cellKey(a) < cellKey(b); });
@@ -449,8 +461,7 @@ void Ledger::Reader::Group(Ledger& ledger) {
                 ledger.rows_.push_back({l.year, l.month, l.flag, l.pzh, l.zy,
                                         static_cast<std::int32_t>(ledger.cells_.size())});
             }
-            ledger.cells_.push_back(
-                {codeRank[static_cast<size_t>(l.code)], l.day, l.fjs, l.kjfx, 0, 0, 0});
+            ledger.cells_.push_back({l.code, l.day, l.fjs, l.kjfx, 0, 0, 0});
         }
         Cell& cell = ledger.cells_.back();
         cell.jf += l.jf;
