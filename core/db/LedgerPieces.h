@@ -140,6 +140,12 @@ public:
     }
     const std::string& Text(std::int32_t id) const { return *byId_[static_cast<size_t>(id)]; }
     std::int32_t Count() const { return static_cast<std::int32_t>(byId_.size()); }
+    // Forgets every text, keeping the room the texts took for the next ones (the ids start
+    // again from 0).
+    void Clear() {
+        ids_.clear();
+        byId_.clear();
+    }
     // Keeps the first `count` texts (ids 0 .. count - 1), forgetting the others.
     void Truncate(std::int32_t count) {
         while (Count() > count) {
