@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <deque>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -195,13 +195,11 @@ std::vector<int> Widths(int colCount, Direction direction) {
 
 // ---- the statements ----
 
-QString LedgerSql(const Lengths& lengths) {
-    // No order: the rows are grouped in memory, so SQLite need not sort them.
+QString LedgerSql() {
+    // No order: the rows are grouped in memory, so SQLite need not sort them.  The rows under
+    // the parent and their sub-accounts are told by the code's first characters as they are read.
     return QStringLiteral(
-               "SELECT left(kjdm, %1) AS dm, flag, kjfx, year, month, day, pzh, fjs, zy, "
-               "jfje, dfje, yeje FROM ZbmxA13 WHERE left(kjdm, %2) = ?")
-        .arg(lengths.sub)
-        .arg(lengths.code);
+        "SELECT kjdm, flag, kjfx, year, month, day, pzh, fjs, zy, jfje, dfje, yeje FROM ZbmxA13");
 }
 
 QString OpeningSql(const Lengths& lengths) {
@@ -258,6 +256,7 @@ constexpr std::int32_t kNull = INT32_MIN;
 // One row of the statement, as read.
 struct Line {
     std::int32_t year, month, flag, pzh, zy, code, day, fjs, kjfx;
+    std::int32_t zyRank;  // set when the lines are grouped
     double jf, df, ye;
 };
 
@@ -272,33 +271,76 @@ double FigureOf(const DbRow& row, int col) {
     return col < 0 || row.IsNull(col) ? 0.0 : row.Double(col);
 }
 
+// The bytes of the first `chars` characters of `text`, as left() cuts them.
+size_t PrefixBytes(std::string_view text, int chars) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(std::max(chars, 0)));
+    for (size_t i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            return static_cast<size_t>(
+                DbFunctions::Utf8PrefixBytes(text.data(), static_cast<int>(text.size()), chars));
+        }
+    }
+    return n;  // a character a byte
+}
+
 QString WholeText(std::int32_t n) {
     return n == kNull ? QString() : QString::number(n);
 }
 
 }  // namespace
 
-// Reads the statement's rows into lines, naming codes and summaries by number.
+// Reads the statement's rows into lines, naming codes and summaries by number.  Under a parent
+// (`under` given) it takes the rows of codes that begin with the parent's code, as
+// left(kjdm, lengths.code) = code compares them (the first characters, byte for byte), each under
+// the sub-account of its first lengths.sub characters; else the sub-account is the column dm.
 class Ledger::Reader {
 public:
+    struct Under {
+        std::string code;  // UTF-8
+        int codeChars = 0;
+        int subChars = 0;
+    };
+
+    explicit Reader(std::optional<Under> under) : under_(std::move(under)) {}
+
     void Start(const DbRow& row) {
         lines.clear();
         codeIds.clear();
         codeTexts.clear();
         zyIds.clear();
         zyTexts.clear();
+        haveCode_ = false;
         for (int i = 0; i < kColumns; ++i) {
-            col[i] = row.ColumnIndex(QLatin1String(kNames[i]));
+            col[i] = row.ColumnIndex(QLatin1String(i == 0 && under_ ? "kjdm" : kNames[i]));
         }
     }
     void Take(const DbRow& row) {
+        std::string_view code;
+        if (under_) {
+            if (col[0] < 0 || row.IsNull(col[0])) {
+                return;  // left(Null, n) is Null: no row of the parent
+            }
+            const std::string_view kjdm = row.Utf8(col[0]);
+            if (kjdm.substr(0, PrefixBytes(kjdm, under_->codeChars)) != under_->code) {
+                return;
+            }
+            code = kjdm.substr(0, PrefixBytes(kjdm, under_->subChars));
+        } else if (col[0] >= 0) {
+            code = row.Utf8(col[0]);
+        }
         Line l{};
         l.year = WholeOf(row, col[3]);
         l.month = WholeOf(row, col[4]);
         l.flag = WholeOf(row, col[1]);
         l.pzh = WholeOf(row, col[6]);
         l.zy = col[8] < 0 || row.IsNull(col[8]) ? -1 : Id(zyIds, zyTexts, row.Utf8(col[8]));
-        l.code = Id(codeIds, codeTexts, col[0] < 0 ? std::string_view() : row.Utf8(col[0]));
+        // The rows of one code come one after another: its number is looked up once a run.
+        if (!haveCode_ || code != lastCode_) {
+            lastCode_.assign(code);
+            lastCodeId_ = Id(codeIds, codeTexts, code);
+            haveCode_ = true;
+        }
+        l.code = lastCodeId_;
         l.day = WholeOf(row, col[5]);
         l.fjs = WholeOf(row, col[7]);
         l.kjfx = WholeOf(row, col[2]);
@@ -310,7 +352,7 @@ public:
     // Groups the lines into the ledger's cells and rows.
     void Group(Ledger& ledger);
 
-    std::deque<Line> lines;  // grows without moving what it holds
+    std::vector<Line> lines;
 
 private:
     static constexpr int kColumns = 12;
@@ -336,11 +378,15 @@ private:
         return id;
     }
 
+    std::optional<Under> under_;
     int col[kColumns] = {};
     TextIds codeIds;
     std::vector<std::string> codeTexts;
     TextIds zyIds;
     std::vector<std::string> zyTexts;
+    std::string lastCode_;
+    std::int32_t lastCodeId_ = -1;
+    bool haveCode_ = false;
 };
 
 void Ledger::Reader::Group(Ledger& ledger) {
@@ -362,11 +408,14 @@ void Ledger::Reader::Group(Ledger& ledger) {
     {
         std::vector<std::int32_t> order(zyTexts.size());
         std::iota(order.begin(), order.end(), 0);
-        auto compare = [this](std::int32_t a, std::int32_t b) {
-            const std::string& x = zyTexts[static_cast<size_t>(a)];
-            const std::string& y = zyTexts[static_cast<size_t>(b)];
-            return DbFunctions::CompareGbkUtf8(x.data(), static_cast<int>(x.size()), y.data(),
-                                               static_cast<int>(y.size()));
+        // Each summary's GBK sort key worked out once.
+        std::vector<std::string> keys;
+        keys.reserve(zyTexts.size());
+        for (const std::string& text : zyTexts) {
+            keys.push_back(DbFunctions::GbkSortKey(text.data(), static_cast<int>(text.size())));
+        }
+        auto compare = [&keys](std::int32_t a, std::int32_t b) {
+            return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
         };
         std::sort(order.begin(), order.end(),
                   [&compare](std::int32_t a, std::int32_t b) { return compare(a, b) < 0; });
@@ -381,15 +430,14 @@ void Ledger::Reader::Group(Ledger& ledger) {
             ledger.summaries_ << QString::fromStdString(text);
         }
     }
-    auto zyKey = [&zyRank](std::int32_t zy) {
-        return zy < 0 ? kNull : zyRank[static_cast<size_t>(zy)];
-    };
-    auto rowKey = [&zyKey](const Line& l) {
-        return std::make_tuple(l.year, l.month, l.flag, l.pzh, zyKey(l.zy));
-    };
-    auto cellKey = [&rowKey, &codeRank](const Line& l) {
-        return std::tuple_cat(rowKey(l), std::make_tuple(codeRank[static_cast<size_t>(l.code)],
-                                                         l.day, l.fjs, l.kjfx));
+    // The keys compared in place: each line's summary rank, and its sub-account as its rank.
+    for (Line& l : lines) {
+        l.zyRank = l.zy < 0 ? kNull : zyRank[static_cast<size_t>(l.zy)];
+        l.code = codeRank[static_cast<size_t>(l.code)];
+    }
+    auto rowKey = [](const Line& l) { return std::tie(l.year, l.month, l.flag, l.pzh, l.zyRank); };
+    auto cellKey = [](const Line& l) {
+        return std::tie(l.year, l.month, l.flag, l.pzh, l.zyRank, l.code, l.day, l.fjs, l.kjfx);
     };
     std::sort(lines.begin(), lines.end(),
               [&cellKey](const Line& a, const Line& b) { return cellKey(a) < cellKey(b); });
@@ -413,8 +461,7 @@ void Ledger::Reader::Group(Ledger& ledger) {
                 ledger.rows_.push_back({l.year, l.month, l.flag, l.pzh, l.zy,
                                         static_cast<std::int32_t>(ledger.cells_.size())});
             }
-            ledger.cells_.push_back(
-                {codeRank[static_cast<size_t>(l.code)], l.day, l.fjs, l.kjfx, 0, 0, 0});
+            ledger.cells_.push_back({l.code, l.day, l.fjs, l.kjfx, 0, 0, 0});
         }
         Cell& cell = ledger.cells_.back();
         cell.jf += l.jf;
@@ -434,12 +481,25 @@ Ledger::~Ledger() = default;
 std::shared_ptr<const Ledger> Ledger::Open(const QString& dbName, const QString& code,
                                            const QString& year, const Lengths& lengths,
                                            QString* error) {
-    return Read(dbName, LedgerSql(lengths), {code, QString(code + u'z'), year, code}, error);
+    if (lengths.code < 0 || lengths.sub < 0) {
+        if (error) {
+            *error = QStringLiteral("left: negative length");
+        }
+        return nullptr;
+    }
+    Reader reader(Reader::Under{code.toStdString(), lengths.code, lengths.sub});
+    return ReadWith(reader, dbName, LedgerSql(), {code, QString(code + u'z'), year}, error);
 }
 
 std::shared_ptr<const Ledger> Ledger::Read(const QString& dbName, const QString& sql,
                                            const QVariantList& params, QString* error) {
-    Reader reader;
+    Reader reader(std::nullopt);
+    return ReadWith(reader, dbName, sql, params, error);
+}
+
+std::shared_ptr<const Ledger> Ledger::ReadWith(Reader& reader, const QString& dbName,
+                                               const QString& sql, const QVariantList& params,
+                                               QString* error) {
     if (!ReadRows(
             dbName, sql, params, [&reader](const DbRow& row) { reader.Start(row); },
             [&reader](const DbRow& row) { reader.Take(row); }, error)) {

@@ -124,9 +124,11 @@ struct Lengths {
     int sub = 0;
 };
 
-// The statement of the ledger rows of parent `code`, with the sub-account of each (`dm`); its
-// values: the parent's code, the code + "z", the year, then the parent's code again.
-QString LedgerSql(const Lengths& lengths);
+// The statement of the ledger rows over the codes from a parent's code to code + "z", whole
+// codes (kjdm); its values: the parent's code, the code + "z", the year.  Ledger::Open keeps the
+// rows whose code begins with the parent's code, as left(kjdm, Lengths::code) = code compares
+// them, each under the sub-account left(kjdm, Lengths::sub).
+QString LedgerSql();
 // The statements of the start-year figures from yeGL, of the parent and by sub-account; values:
 // the parent's code, the start year.
 QString OpeningSql(const Lengths& lengths);
@@ -136,7 +138,7 @@ QString OpeningSharesSql(const Lengths& lengths);
 class Ledger {
 public:
     // Reads the ledger of `code` in `year` (LedgerSql).  Nothing, with the reason in `*error`,
-    // when the statement fails.
+    // when the statement fails or a length is negative.
     static std::shared_ptr<const Ledger> Open(const QString& dbName, const QString& code,
                                               const QString& year, const Lengths& lengths,
                                               QString* error = nullptr);
@@ -183,6 +185,9 @@ public:
 
 private:
     class Reader;
+    static std::shared_ptr<const Ledger> ReadWith(Reader& reader, const QString& dbName,
+                                                  const QString& sql, const QVariantList& params,
+                                                  QString* error);
     // A cell: one sub-account's share of a row; whole numbers are kNull for Null.
     struct Cell {
         std::int32_t code;

@@ -522,6 +522,18 @@ int CompareGbkUtf8(const char* a, int aLength, const char* b, int bLength) {
     }
 }
 
+std::string GbkSortKey(const char* s, int length) {
+    const auto* u = reinterpret_cast<const unsigned char*>(s);
+    std::string key;
+    key.reserve(static_cast<size_t>(length) + 4);
+    unsigned char bytes[4];
+    for (int pos = 0; pos < length;) {
+        const int n = KeyBytes(NextCodePoint(u, length, &pos), bytes);
+        key.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+    }
+    return key;
+}
+
 int CompareGbk(const QString& a, const QString& b) {
     const QByteArray ua = a.toUtf8();
     const QByteArray ub = b.toUtf8();

@@ -14,6 +14,7 @@
 // "left" and "right" are SQL keywords in SQLite; the layer's statement preparation lets them be
 // written as functions ("left(dm, 4)") by quoting them (see DbStatement.h).
 
+#include <string>
 #include <vector>
 
 #include <QByteArray>
@@ -55,6 +56,10 @@ private:
 // character, by its code point.  The same order as "COLLATE GBK" in SQL.
 int CompareGbk(const QString& a, const QString& b);
 int CompareGbkUtf8(const char* a, int aLength, const char* b, int bLength);
+// The bytes CompareGbkUtf8 compares, for a caller that orders many texts: two texts compare as
+// their keys do, byte after byte as unsigned values, a key that begins the other coming first
+// (std::string's own comparison).
+std::string GbkSortKey(const char* s, int length);
 
 // The characters of a UTF-8 text as len() counts them (a malformed byte is one character), and
 // the byte length of its first `chars` characters as left() cuts them.

@@ -208,7 +208,7 @@ bool DetailLedger::OpenAccount(std::string* error) {
 }
 
 bool DetailLedger::MakeBatch(std::int32_t month, std::string* error) {
-    texts_ = Texts();
+    texts_.Clear();
     lastYear_ = texts_.Id("上年结转");
     lastMonth_ = texts_.Id("上月结转");
     monthTotal_ = texts_.Id("月    计");

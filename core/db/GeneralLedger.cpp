@@ -652,7 +652,7 @@ bool GeneralLedger::ReadBatch(bool all, std::int32_t month, std::string* error) 
 }
 
 void GeneralLedger::StartTexts() {
-    texts_ = Texts();
+    texts_.Clear();
     pieces_.clear();
     shown_ = texts_.Id(accounts_[account_].shown);
     lastYear_ = texts_.Id("上年结转");

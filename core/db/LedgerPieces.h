@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -139,6 +140,12 @@ public:
     }
     const std::string& Text(std::int32_t id) const { return *byId_[static_cast<size_t>(id)]; }
     std::int32_t Count() const { return static_cast<std::int32_t>(byId_.size()); }
+    // Forgets every text, keeping the room the texts took for the next ones (the ids start
+    // again from 0).
+    void Clear() {
+        ids_.clear();
+        byId_.clear();
+    }
     // Keeps the first `count` texts (ids 0 .. count - 1), forgetting the others.
     void Truncate(std::int32_t count) {
         while (Count() > count) {
@@ -473,7 +480,8 @@ private:
 };
 
 // The rank of each text marked in `used` (by id): by GBK (texts equal by GBK share a rank) or by
-// their bytes; -1 for the others.
+// their bytes; -1 for the others.  The GBK order is that of each text's sort key, worked out
+// once.
 inline std::vector<std::int32_t> Ranks(const Texts& texts, const std::vector<bool>& used,
                                        bool gbk) {
     std::vector<std::int32_t> ids;
@@ -482,12 +490,18 @@ inline std::vector<std::int32_t> Ranks(const Texts& texts, const std::vector<boo
             ids.push_back(static_cast<std::int32_t>(id));
         }
     }
+    std::vector<std::string> keys;
+    if (gbk) {
+        keys.resize(used.size());
+        for (const std::int32_t id : ids) {
+            const std::string& text = texts.Text(id);
+            keys[static_cast<size_t>(id)] =
+                DbFunctions::GbkSortKey(text.data(), static_cast<int>(text.size()));
+        }
+    }
     auto compare = [&](std::int32_t a, std::int32_t b) {
-        const std::string& x = texts.Text(a);
-        const std::string& y = texts.Text(b);
-        return gbk ? DbFunctions::CompareGbkUtf8(x.data(), static_cast<int>(x.size()), y.data(),
-                                                 static_cast<int>(y.size()))
-                   : x.compare(y);
+        return gbk ? keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)])
+                   : texts.Text(a).compare(texts.Text(b));
     };
     std::sort(ids.begin(), ids.end(),
               [&](std::int32_t a, std::int32_t b) { return compare(a, b) < 0; });
@@ -573,7 +587,11 @@ inline void ResultText(sqlite3_context* ctx, const Texts& texts, std::int32_t id
         return;
     }
     const std::string& text = texts.Text(id);
-    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    // Handed over with its terminating zero (a text without a zero inside), so that SQLite
+    // marks the copy as terminated and a reader's sqlite3_column_text need not copy it again.
+    const bool terminated = std::memchr(text.data(), 0, text.size()) == nullptr;
+    sqlite3_result_text(ctx, text.c_str(), terminated ? -1 : static_cast<int>(text.size()),
+                        SQLITE_TRANSIENT);
 }
 
 // The row numbers first .. first + count - 1 sorted by `less` on row numbers.

@@ -40,7 +40,7 @@ QString Line(int year, int month, int day, int pzh, int line, const char* zy, co
         .arg(day)
         .arg(pzh)
         .arg(line)
-        .arg(QString::fromUtf8(zy), QString::fromLatin1(kjdm))
+        .arg(QString::fromUtf8(zy), QString::fromUtf8(kjdm))
         .arg(jf)
         .arg(df);
 }
@@ -326,19 +326,33 @@ TEST_F(Mx3LedgerCoreTest, SingleRowShownAsItComes) {
 
 // The rows, columns and shares grouped in memory are those the grouping statements of ZbmxA13
 // give: the distinct sub-accounts; the rows by year, month, flag, voucher number and summary;
-// the cells by those, the sub-account, day, attachments and side.
+// the cells by those, the sub-account, day, attachments and side.  The codes under the parent
+// and their sub-accounts are their first characters as left() cuts them and = compares them:
+// characters rather than bytes, letter case told apart (the range of codes read is not).
 TEST_F(Mx3LedgerCoreTest, RowsColumnsAndSharesAreThoseOfTheLedgerGrouped) {
     set_.Exec(Line(2024, 2, 10, 6, 1, "缴税", "2221001001", 100, 0));
     set_.Exec(Line(2024, 2, 10, 6, 2, "缴税", "2221001002", 0, 60));
     set_.Exec(Line(2024, 2, 11, 7, 1, "调整", "1002001", 1.005, 0));
     set_.Exec(Line(2024, 2, 11, 7, 2, "调整", "1002002001", 2, 0));
+    // Codes the chart lacks: letters in two cases, characters of several bytes (which sort after
+    // the code + "z" when they follow the parent's code at once), a code shorter than a
+    // sub-account's.
+    set_.Exec(Line(2024, 3, 1, 8, 1, "调整", "1002A01", 3, 0));
+    set_.Exec(Line(2024, 3, 1, 8, 2, "调整", "1002a01", 0, 4));
+    set_.Exec(Line(2024, 3, 1, 8, 3, "调整", "10029银01", 5.5, 0));
+    set_.Exec(Line(2024, 3, 1, 8, 4, "调整", "10029银02", 0, 2.25));
+    set_.Exec(Line(2024, 3, 2, 9, 1, "收款", "10021", 7, 0));
+    set_.Exec(Line(2024, 3, 2, 9, 1, "收款", "B201", 1, 0));
+    set_.Exec(Line(2024, 3, 2, 9, 2, "收款", "b202", 0, 1));
+    set_.Exec(Line(2024, 3, 2, 9, 3, "收款", "B2银01", 0, 6));
     struct Case {
         const char* code;
         Mx3Ledger::Lengths lengths;
     };
-    const Case cases[] = {{"1002", {4, 7}}, {"2221", {4, 7}}, {"2221001", {7, 10}},
-                          {"6602", {4, 7}}, {"1403", {4, 7}}, {"5001", {4, 7}},
-                          {"1002", {4, 10}}};
+    const Case cases[] = {{"1002", {4, 7}},  {"2221", {4, 7}},  {"2221001", {7, 10}},
+                          {"6602", {4, 7}},  {"1403", {4, 7}},  {"5001", {4, 7}},
+                          {"1002", {4, 10}}, {"1002", {4, 6}},  {"B2", {2, 4}},
+                          {"b2", {2, 3}},    {"10029", {5, 6}}, {"1002", {4, 4}}};
     for (const Case& c : cases) {
         for (const int year : {2023, 2024}) {
             const QString code = QString::fromLatin1(c.code);

@@ -1,5 +1,7 @@
 #include "core/db/DbFunctions.h"
 
+#include <string>
+
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -166,6 +168,25 @@ TEST(GbkOrderTest, ChineseNamesFollowPinyinAndLettersIgnoreCase) {
                            QStringLiteral("张三"), QStringLiteral("😀")}));
     EXPECT_EQ(DbFunctions::CompareGbk(QStringLiteral("abc"), QStringLiteral("ABC")), 0);
     EXPECT_LT(DbFunctions::CompareGbk(QStringLiteral("ab"), QStringLiteral("abc")), 0);
+}
+
+// The sort keys order every pair of texts as the GBK comparison does: letter case, a text that
+// begins another, characters without a GBK code, malformed bytes, the empty text.
+TEST(GbkOrderTest, SortKeysCompareAsTheTexts) {
+    const std::string texts[] = {
+        "",         "a",       "A",       "ab", "abc",      "ABD",      "1号",   "阿里",
+        "北京",     "北京市",  "😀",       "😀a", "\xE4\xB8", "\xFF",     "a\xC3", "上月结转",
+        "月    计", "Pay abc", "pay ABC", "~",  "\x7F",     "\xC2\x80", "€",     "\xEF\xBF\xBD"};
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const std::string& a : texts) {
+        for (const std::string& b : texts) {
+            const int expected = sign(DbFunctions::CompareGbkUtf8(
+                a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size())));
+            const std::string ka = DbFunctions::GbkSortKey(a.data(), static_cast<int>(a.size()));
+            const std::string kb = DbFunctions::GbkSortKey(b.data(), static_cast<int>(b.size()));
+            EXPECT_EQ(sign(ka.compare(kb)), expected) << a << " | " << b;
+        }
+    }
 }
 
 TEST_F(DbFunctionsTest, GbkCollationOrdersInSql) {
