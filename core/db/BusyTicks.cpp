@@ -21,11 +21,22 @@ BusyTicks::BusyTicks(DbConnection& conn, std::function<void()> tick,
     state_ = conn.State();
     clock_.start();
     sqlite3_progress_handler(state_->db, kStepsBetweenLooks, &BusyTicks::Handler, this);
+    state_->busyWatch = this;
 }
 
 BusyTicks::~BusyTicks() {
     if (state_ != nullptr) {
         sqlite3_progress_handler(state_->db, 0, nullptr, nullptr);
+        if (state_->busyWatch == this) {
+            state_->busyWatch = nullptr;
+        }
+    }
+}
+
+void BusyTicks::Poll(DbConnection& conn) {
+    const auto& state = conn.State();
+    if (state != nullptr && state->busyWatch != nullptr) {
+        Handler(state->busyWatch);
     }
 }
 

@@ -5,6 +5,9 @@
 // connection (no statement on it, no prepare): SQLite forbids it inside the handler.  A tick that
 // processes events (and so may run the handler again) is not called again until it returns.
 //
+// Work done in memory on what a watched connection read (building caches of many rows) calls
+// Poll now and then, so that the window keeps its turns between the statements too.
+//
 // One watch per connection at a time; the handler is removed when the watch goes, which must be
 // before the connection is closed.
 
@@ -30,6 +33,10 @@ public:
 
     // How many times `tick` was called.
     int Ticks() const { return ticks_; }
+
+    // Calls the tick of the watch on `conn` when it is due, as a running statement would; nothing
+    // when no watch is on `conn`.  Never from inside a tick.
+    static void Poll(DbConnection& conn);
 
 private:
     static int Handler(void* self);
