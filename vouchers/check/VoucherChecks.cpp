@@ -56,7 +56,7 @@ bool PriceDisagrees(double quantity, double price, double amount) {
 struct Narrowing {
     static constexpr size_t kMostNamed = 1000;
     bool all = false;
-    std::vector<qint64> lines;                        // IDs, in voucher order
+    std::vector<qint64> lines;                        // IDs
     std::vector<std::pair<qint64, qint64>> vouchers;  // (month, pzh) of the checked year
     void AddLine(qint64 id) {
         if (!all && (lines.size() < kMostNamed || (all = true, lines.clear(), false))) {
@@ -151,7 +151,8 @@ std::string Folded(std::string_view text) {
 bool SurelyBalanced(double debit, double credit, double magnitude) {
     const double a = debit * 100.0;
     const double b = credit * 100.0;
-    if (!std::isfinite(a) || !std::isfinite(b) || std::llround(a) != std::llround(b)) {
+    if (!std::isfinite(a) || !std::isfinite(b) || std::fabs(a) > 1e15 || std::fabs(b) > 1e15 ||
+        std::llround(a) != std::llround(b)) {
         return false;
     }
     const double margin = 1e-3 + 1e-10 * magnitude * 100.0;
@@ -170,9 +171,9 @@ bool PriceMayDisagree(double quantity, double price, double amount) {
            std::fabs(p - q) > 97.0;
 }
 
-// One read of the period's lines (`period`, a condition on pzGL AS b) in the order of their
-// vouchers, with the chart and the items in hashes, that narrows the lines and vouchers each
-// walking step reads: what a step's statement gives is always among them (a line or voucher is
+// One read of the period's lines (`period`, a condition on pzGL AS b), with the chart and the
+// items in hashes and the vouchers' lines gathered in a hash, that narrows the lines and vouchers
+// each walking step reads: what a step's statement gives is always among them (a line or voucher is
 // taken whenever a value is of a kind the statement would compare otherwise than here), and the
 // gaps in the numbering come out of it whole.  False, with the reason, when a table cannot be
 // read.
@@ -304,6 +305,29 @@ bool LinePass::Read(DbConnection& conn, const QString& period, int year, QString
             several = true;
         }
     };
+    // The lines are read in the order they are kept when they are most of the table (a search
+    // through the index by year and month would reach each row again from the index), else
+    // through that index.
+    qint64 inPeriod = 0;
+    qint64 lastId = 0;
+    if (!ReadRowsInConn(
+            conn, QStringLiteral("SELECT count(*) FROM pzGL AS b WHERE ") + period, {},
+            [&](const DbRow& row) {
+                inPeriod = row.Int(0);
+                return true;
+            },
+            error) ||
+        !ReadRowsInConn(
+            conn, QStringLiteral("SELECT max(ID) FROM pzGL"), {},
+            [&](const DbRow& row) {
+                lastId = row.Int(0);
+                return true;
+            },
+            error)) {
+        return false;
+    }
+    const QString order = inPeriod * 3 >= lastId * 2 ? QStringLiteral(" NOT INDEXED") : QString();
+    vouchers.reserve(static_cast<size_t>(std::min<qint64>(inPeriod / 2, 1 << 22)));
     // Columns: 0 ID, 1 kjdm, 2 kjsx, 3 fzsx, 4 fzdm1, 5 fzdm2, 6 bz, 7 jfSL, 8 dfSL, 9 month,
     // 10 pzh, 11 XhinPzh, 12 fjs, 13 zy, 14 jfDJ, 15 jfJE, 16 dfDJ, 17 dfJE.  The year is the
     // checked one: its column holds whole numbers only.
@@ -313,8 +337,8 @@ bool LinePass::Read(DbConnection& conn, const QString& period, int year, QString
         conn,
         QStringLiteral("SELECT b.ID, b.kjdm, b.kjsx, b.fzsx, b.fzdm1, b.fzdm2, b.bz, b.jfSL, "
                        "b.dfSL, b.month, b.pzh, b.XhinPzh, b.fjs, b.zy, b.jfDJ, b.jfJE, b.dfDJ, "
-                       "b.dfJE FROM pzGL AS b NOT INDEXED WHERE ") +
-            period,
+                       "b.dfJE FROM pzGL AS b") +
+            order + QStringLiteral(" WHERE ") + period,
         {},
         [&](const DbRow& row) {
             for (int c = 0; c < kColumns; ++c) {
