@@ -13,8 +13,9 @@ constexpr int kStepsBetweenLooks = 4096;
 }  // namespace
 
 BusyTicks::BusyTicks(DbConnection& conn, std::function<void()> tick,
-                     std::chrono::milliseconds every)
-    : tick_(std::move(tick)), everyMs_(every.count()) {
+                     std::chrono::milliseconds every,
+                     std::optional<std::chrono::milliseconds> first)
+    : tick_(std::move(tick)), everyMs_(every.count()), dueMs_(first ? first->count() : everyMs_) {
     if (!conn.IsOpen() || !tick_ || conn.State() == nullptr) {
         return;
     }
@@ -42,13 +43,14 @@ void BusyTicks::Poll(DbConnection& conn) {
 
 int BusyTicks::Handler(void* self) {
     auto* me = static_cast<BusyTicks*>(self);
-    if (me->inTick_ || me->clock_.elapsed() < me->everyMs_) {
+    if (me->inTick_ || me->clock_.elapsed() < me->dueMs_) {
         return 0;
     }
     me->inTick_ = true;
     ++me->ticks_;
     me->tick_();
     me->clock_.restart();
+    me->dueMs_ = me->everyMs_;
     me->inTick_ = false;
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QElapsedTimer>
 
@@ -24,9 +25,11 @@ struct ConnectionState;
 
 class BusyTicks {
 public:
-    // Nothing is watched when `conn` is closed or `tick` is empty.
+    // Nothing is watched when `conn` is closed or `tick` is empty.  The first tick is due after
+    // `first` (a window that had its last turn a while ago), by default after `every`.
     BusyTicks(DbConnection& conn, std::function<void()> tick,
-              std::chrono::milliseconds every = std::chrono::milliseconds(100));
+              std::chrono::milliseconds every = std::chrono::milliseconds(100),
+              std::optional<std::chrono::milliseconds> first = std::nullopt);
     ~BusyTicks();
     BusyTicks(const BusyTicks&) = delete;
     BusyTicks& operator=(const BusyTicks&) = delete;
@@ -44,6 +47,7 @@ private:
     std::shared_ptr<DbDetail::ConnectionState> state_;  // kept open while watched
     std::function<void()> tick_;
     qint64 everyMs_;
+    qint64 dueMs_;  // the time from the last tick (or the watch's start) to the next
     QElapsedTimer clock_;
     int ticks_ = 0;
     bool inTick_ = false;

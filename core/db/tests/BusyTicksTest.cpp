@@ -53,6 +53,29 @@ TEST_F(BusyTicksTest, PollTicksTheWatchOfItsConnection) {
     EXPECT_EQ(ticks, 2);
 }
 
+// The first tick is due after `first` when given (a window that had its last turn a while ago),
+// every later one after `every`.
+TEST_F(BusyTicksTest, TheFirstTickIsDueAfterItsOwnTime) {
+    const struct {
+        const char* name;
+        std::optional<std::chrono::milliseconds> first;
+        int ticks;  // after two polls, an hour apart from none
+    } cases[] = {
+        {"due at once", std::chrono::milliseconds(0), 1},
+        {"due after an hour", std::chrono::hours(1), 0},
+        {"due as every one", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ticks = 0;
+        const BusyTicks watch(
+            watched_, [&] { ++ticks; }, std::chrono::hours(1), c.first);
+        BusyTicks::Poll(watched_);
+        BusyTicks::Poll(watched_);
+        EXPECT_EQ(ticks, c.ticks);
+    }
+}
+
 // A tick that polls again (a window whose turn leads to more work in memory) is not entered
 // twice.
 TEST_F(BusyTicksTest, APollWithinATickDoesNotTickAgain) {
