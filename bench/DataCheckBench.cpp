@@ -10,6 +10,8 @@
 //           set's bar stands still
 //   run+busy  the same with the window's busy hook, which moves the bar within a long check too
 //           (the baseline of the bar's pauses is "run")
+// then the voucher-level checks one by one, CheckPzGL beside its baseline: the same check with
+// every step reading all the period's lines through its own statement.
 //
 // "setup ... clean" writes the clean books (SkewedBooks' option) of a set whose bookkeeping month
 // is January of the next year, with these faults planted: one voucher off balance by 1.00, one
@@ -191,7 +193,9 @@ Measured WholeRun(bool busy) {
     return m;
 }
 
-// The voucher-level checks one by one, with the time of each step of the set's bar inside them.
+// The voucher-level checks one by one, with the time of each step of the set's bar inside them;
+// CheckPzGL then again with every step reading all the lines (its baseline; the repairs the first
+// made are then done).
 void VoucherChecksByStep() {
     QStringList lines;
     std::vector<double> marks;
@@ -209,6 +213,9 @@ void VoucherChecksByStep() {
         {"CheckSzkmDirection", CheckSzkmDirection},
         {"CheckSzkmClosed", CheckSzkmClosed},
         {"CheckPzGL", CheckPzGL},
+        // The same check with each step reading every line through its own statement (as
+        // before one read of the lines narrowed them): the baseline of the row above.
+        {"  reading every line", CheckPzGLReadingEveryLine},
     };
     for (const auto& [name, check] : checks) {
         marks.clear();

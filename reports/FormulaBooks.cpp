@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/db/BusyTicks.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbRowReader.h"
 #include "core/db/MyDBUtils.h"
@@ -211,7 +212,8 @@ bool FormulaBooks::ReadVoucherYear(DbConnection& conn, int year, VoucherYear* ou
         !ReadRowsInConn(conn, kLinesWithCodeSql, {year}, add, error)) {
         return false;
     }
-    *out = builder.Finish();
+    // The window keeps its turns while a large year is put in order in memory.
+    *out = builder.Finish([&conn] { BusyTicks::Poll(conn); });
     return true;
 }
 

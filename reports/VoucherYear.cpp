@@ -116,7 +116,18 @@ void VoucherYear::Builder::CloseMonth() {
     months_.push_back(monthSum_);
 }
 
-VoucherYear VoucherYear::Builder::Finish() {
+VoucherYear VoucherYear::Builder::Finish(const std::function<void()>& tick) {
+    // A turn for the caller every kRowsPerTick rows or vouchers handled.
+    constexpr uint32_t kRowsPerTick = 1U << 15;
+    uint32_t handled = 0;
+    const auto handle = [&] {
+        if (++handled == kRowsPerTick) {
+            handled = 0;
+            if (tick) {
+                tick();
+            }
+        }
+    };
     if (open_) {
         CloseRow();
         CloseMonth();
@@ -194,6 +205,7 @@ VoucherYear VoucherYear::Builder::Finish() {
         y.rowCredit_[at] = a.credit;
         y.rowVoucher_[at] = v;
         rows_.pop_front();
+        handle();
     }
     std::deque<Arrival>().swap(rows_);
     std::vector<uint32_t>().swap(cursor);
@@ -205,6 +217,7 @@ VoucherYear VoucherYear::Builder::Finish() {
     std::vector<double> debitTmp;
     std::vector<double> creditTmp;
     for (size_t v = 0; v < voucherCount; ++v) {
+        handle();
         const uint32_t b = y.rowBegin_[v];
         const uint32_t e = y.rowBegin_[v + 1];
         if (std::is_sorted(y.rowCode_.begin() + b, y.rowCode_.begin() + e)) {
@@ -237,11 +250,13 @@ VoucherYear VoucherYear::Builder::Finish() {
     y.codeRows_.resize(rowCount);
     for (uint32_t r = 0; r < rowCount; ++r) {
         y.codeRows_[next[y.rowCode_[r]]++] = r;
+        handle();
     }
 
     // Month sums, rounded to cents, by month and code.
     y.monthSums_.reserve(months_.size());
     for (const MonthArrival& m : months_) {
+        handle();
         y.monthSums_.push_back(
             MonthSum{m.month, codeId[m.code], RoundTo(m.debit, 2), RoundTo(m.credit, 2)});
     }

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -40,8 +41,9 @@ public:
         }
         // The same with the code as UTF-8 bytes (kept only when a new code begins).
         void AddUtf8(int month, int pzh, QByteArrayView code, double debit, double credit);
-        // The year built; the builder is empty afterwards.
-        VoucherYear Finish();
+        // The year built; the builder is empty afterwards.  `tick`, when given, is called every
+        // few ten thousand rows of the work in memory (a window's turn during a large year).
+        VoucherYear Finish(const std::function<void()>& tick = {});
         int Lines() const { return lines_; }
 
     private:

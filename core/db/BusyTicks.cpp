@@ -13,31 +13,44 @@ constexpr int kStepsBetweenLooks = 4096;
 }  // namespace
 
 BusyTicks::BusyTicks(DbConnection& conn, std::function<void()> tick,
-                     std::chrono::milliseconds every)
-    : tick_(std::move(tick)), everyMs_(every.count()) {
+                     std::chrono::milliseconds every,
+                     std::optional<std::chrono::milliseconds> first)
+    : tick_(std::move(tick)), everyMs_(every.count()), dueMs_(first ? first->count() : everyMs_) {
     if (!conn.IsOpen() || !tick_ || conn.State() == nullptr) {
         return;
     }
     state_ = conn.State();
     clock_.start();
     sqlite3_progress_handler(state_->db, kStepsBetweenLooks, &BusyTicks::Handler, this);
+    state_->busyWatch = this;
 }
 
 BusyTicks::~BusyTicks() {
     if (state_ != nullptr) {
         sqlite3_progress_handler(state_->db, 0, nullptr, nullptr);
+        if (state_->busyWatch == this) {
+            state_->busyWatch = nullptr;
+        }
+    }
+}
+
+void BusyTicks::Poll(DbConnection& conn) {
+    const auto& state = conn.State();
+    if (state != nullptr && state->busyWatch != nullptr) {
+        Handler(state->busyWatch);
     }
 }
 
 int BusyTicks::Handler(void* self) {
     auto* me = static_cast<BusyTicks*>(self);
-    if (me->inTick_ || me->clock_.elapsed() < me->everyMs_) {
+    if (me->inTick_ || me->clock_.elapsed() < me->dueMs_) {
         return 0;
     }
     me->inTick_ = true;
     ++me->ticks_;
     me->tick_();
     me->clock_.restart();
+    me->dueMs_ = me->everyMs_;
     me->inTick_ = false;
     return 0;
 }

@@ -5,12 +5,16 @@
 // connection (no statement on it, no prepare): SQLite forbids it inside the handler.  A tick that
 // processes events (and so may run the handler again) is not called again until it returns.
 //
+// Work done in memory on what a watched connection read (building caches of many rows) calls
+// Poll now and then, so that the window keeps its turns between the statements too.
+//
 // One watch per connection at a time; the handler is removed when the watch goes, which must be
 // before the connection is closed.
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QElapsedTimer>
 
@@ -21,9 +25,11 @@ struct ConnectionState;
 
 class BusyTicks {
 public:
-    // Nothing is watched when `conn` is closed or `tick` is empty.
+    // Nothing is watched when `conn` is closed or `tick` is empty.  The first tick is due after
+    // `first` (a window that had its last turn a while ago), by default after `every`.
     BusyTicks(DbConnection& conn, std::function<void()> tick,
-              std::chrono::milliseconds every = std::chrono::milliseconds(100));
+              std::chrono::milliseconds every = std::chrono::milliseconds(100),
+              std::optional<std::chrono::milliseconds> first = std::nullopt);
     ~BusyTicks();
     BusyTicks(const BusyTicks&) = delete;
     BusyTicks& operator=(const BusyTicks&) = delete;
@@ -31,12 +37,17 @@ public:
     // How many times `tick` was called.
     int Ticks() const { return ticks_; }
 
+    // Calls the tick of the watch on `conn` when it is due, as a running statement would; nothing
+    // when no watch is on `conn`.  Never from inside a tick.
+    static void Poll(DbConnection& conn);
+
 private:
     static int Handler(void* self);
 
     std::shared_ptr<DbDetail::ConnectionState> state_;  // kept open while watched
     std::function<void()> tick_;
     qint64 everyMs_;
+    qint64 dueMs_;  // the time from the last tick (or the watch's start) to the next
     QElapsedTimer clock_;
     int ticks_ = 0;
     bool inTick_ = false;

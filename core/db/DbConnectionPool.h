@@ -26,6 +26,7 @@
 #include "core/db/DbOpenMark.h"
 #include "core/db/SavedQueries.h"
 
+class BusyTicks;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -80,6 +81,8 @@ struct ConnectionState {
         OpenMark mark;
     };
     std::vector<Attached> attached;
+    // The watch that gives the window its turns while the connection works (BusyTicks.h).
+    BusyTicks* busyWatch = nullptr;
 };
 using StatePtr = std::shared_ptr<ConnectionState>;
 

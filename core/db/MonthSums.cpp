@@ -10,6 +10,7 @@
 
 #include <QStringList>
 
+#include "core/db/BusyTicks.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
@@ -309,8 +310,14 @@ SumsAgreement CountDifferingInOnePass(DbConnection& conn, int* differing, QStrin
         SetError(error, sums.StepError());
         return SumsAgreement::Failed;
     }
-    for (const auto& [k, sum] : byKey) {
-        count += sum.matched ? 0 : 1;
+    // The sums of lines no stored sum matched; each is let go as it is counted, with the window's
+    // turns (BusyTicks.h) through the work on many keys.
+    int counted = 0;
+    for (auto it = byKey.begin(); it != byKey.end(); it = byKey.erase(it)) {
+        count += it->second.matched ? 0 : 1;
+        if ((++counted & 0x3fff) == 0) {
+            BusyTicks::Poll(conn);
+        }
     }
     *differing = count;
     return SumsAgreement::Counted;

@@ -160,3 +160,32 @@ TEST(VoucherYearTest, EmptyYear) {
 }
 
 }  // namespace
+
+// A large year gives its caller turns while it is put in order, and comes out the same as
+// without them.
+TEST(VoucherYearTest, ALargeYearTicksWhileItIsPutInOrder) {
+    const auto build = [](const std::function<void()>& tick) {
+        VoucherYear::Builder b(2025);
+        for (const char* code : {"1001", "1002", "6001"}) {
+            for (int month = 1; month <= 12; ++month) {
+                for (int pzh = 1; pzh <= 3000; ++pzh) {
+                    b.Add(month, pzh, code, pzh % 7, month);
+                }
+            }
+        }
+        return b.Finish(tick);
+    };
+    int ticks = 0;
+    const VoucherYear ticked = build([&] { ++ticks; });
+    const VoucherYear plain = build({});
+    EXPECT_GE(ticks, 3);  // 108,000 rows and 36,000 vouchers
+    ASSERT_EQ(ticked.RowCount(), plain.RowCount());
+    ASSERT_EQ(ticked.VoucherCount(), plain.VoucherCount());
+    for (const int v : {0, 1, 17999, ticked.VoucherCount() - 1}) {
+        EXPECT_EQ(RowsOf(ticked, v), RowsOf(plain, v));
+    }
+    ASSERT_EQ(ticked.MonthSums().size(), plain.MonthSums().size());
+    for (size_t i = 0; i < plain.MonthSums().size(); ++i) {
+        EXPECT_EQ(ticked.MonthSums()[i].debit, plain.MonthSums()[i].debit);
+    }
+}

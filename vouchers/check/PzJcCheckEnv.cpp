@@ -1,5 +1,7 @@
 #include "vouchers/check/PzJcCheckEnv.h"
 
+#include <algorithm>
+
 #include "core/base/MyIniFile.h"
 #include "core/db/BusyTicks.h"
 #include "core/db/DbQuery.h"
@@ -10,7 +12,9 @@ PzJcCheckEnv::PzJcCheckEnv(PzJcContext ctx, PzJcHooks hooks, QString iniName, QS
     : ctx_(std::move(ctx)),
       hooks_(std::move(hooks)),
       iniName_(std::move(iniName)),
-      sysDataDir_(std::move(sysDataDir)) {}
+      sysDataDir_(std::move(sysDataDir)) {
+    lastTurn_.start();
+}
 
 QString PzJcCheckEnv::DbFile() const {
     return GetDbFullName(ctx_.PzJcDbName);
@@ -21,6 +25,7 @@ void PzJcCheckEnv::Add(const QString& text) {
 }
 
 void PzJcCheckEnv::Step() const {
+    lastTurn_.restart();
     if (hooks_.step) {
         hooks_.step();
     }
@@ -54,7 +59,16 @@ std::unique_ptr<BusyTicks> PzJcCheckEnv::WatchBusy(DbConnection& conn) const {
     if (!hooks_.busy) {
         return nullptr;
     }
-    return std::make_unique<BusyTicks>(conn, hooks_.busy, hooks_.busyEvery);
+    const qint64 since = lastTurn_.elapsed();
+    const auto first =
+        std::chrono::milliseconds(std::max<qint64>(0, hooks_.busyEvery.count() - since));
+    return std::make_unique<BusyTicks>(
+        conn,
+        [this] {
+            lastTurn_.restart();
+            hooks_.busy();
+        },
+        hooks_.busyEvery, first);
 }
 
 bool PzJcCheckEnv::OpenQuery(std::unique_ptr<DbQuery>& q, const QString& sql,

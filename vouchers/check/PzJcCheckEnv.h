@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -66,7 +67,9 @@ public:
     const QStringList& Pending() const { return pending_; }
 
     void BeforeCommit(const QString& check) const;
-    // The watch that calls the busy hook while statements of `conn` run (none without the hook).
+    // The watch that calls the busy hook while statements of `conn` run (none without the hook);
+    // its first call is due `busyEvery` after the window's last turn (a step of the bar or a
+    // call of the hook), however many watches came and went since.
     std::unique_ptr<BusyTicks> WatchBusy(DbConnection& conn) const;
     // Reads `sql` into `q` as OpenQuery (MyDBUtils.h) does on the set's database; with the busy
     // hook, on a connection of its own that the hook watches while the statement runs.
@@ -79,6 +82,7 @@ private:
     QString iniName_;
     QString sysDataDir_;
     QStringList pending_;
+    mutable QElapsedTimer lastTurn_;  // since the window's last turn
 };
 
 // The one transaction of a check on the set's database: every read and write of the check goes

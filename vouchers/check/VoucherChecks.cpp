@@ -1,17 +1,21 @@
 #include "vouchers/check/VoucherChecks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include <sqlite3.h>
 
+#include "core/db/BusyTicks.h"
 #include "core/db/DbRowReader.h"
 #include "core/db/MonthSums.h"
 #include "core/db/MyCommFrms.h"
@@ -46,26 +50,149 @@ bool PriceDisagrees(double quantity, double price, double amount) {
     return p - 100 > q || p + 100 < q;
 }
 
-// The lines of the period (`period`, a condition on pzGL AS b) that may give a finding of the
-// line scan (VoucherCheck::ScanLines), found in one read of the lines with the chart and the
-// items in hashes instead of the scan's joins: every line the scan's statement gives is among
-// them (a line is taken whenever a value is of a kind the statement would compare otherwise than
-// here).  `*all` is set, and `ids` left alone, when the lines cannot be told apart this way (the
-// chart or the items hold such values) or too many are taken to name them.  False, with the
-// reason, when a table cannot be read.
-bool FindSuspectLines(DbConnection& conn, const QString& period, std::vector<qint64>* ids,
-                      bool* all, QString* error) {
-    constexpr size_t kMostNamed = 1000;
-    *all = false;
-    auto folded = [](std::string_view text) {
-        std::string out(text);
-        for (char& c : out) {
-            if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c - 'A' + 'a');
-            }
+// The lines or vouchers of the period that a step must read through its own statement: the
+// others are known to give it nothing.  `all` when they could not be told apart this way or too
+// many are named; then the step reads every line of the period.
+struct Narrowing {
+    static constexpr size_t kMostNamed = 1000;
+    bool all = false;
+    std::vector<qint64> lines;                        // IDs
+    std::vector<std::pair<qint64, qint64>> vouchers;  // (month, pzh) of the checked year
+    void AddLine(qint64 id) {
+        if (!all && (lines.size() < kMostNamed || (all = true, lines.clear(), false))) {
+            lines.push_back(id);
         }
-        return out;
+    }
+    void AddVoucher(qint64 month, qint64 pzh) {
+        if (!all && (vouchers.size() < kMostNamed || (all = true, vouchers.clear(), false))) {
+            vouchers.emplace_back(month, pzh);
+        }
+    }
+    void All() {
+        all = true;
+        lines.clear();
+        vouchers.clear();
+    }
+    bool None() const { return !all && lines.empty() && vouchers.empty(); }
+    // A step's statement still runs when nothing is named (it fails as before where the books
+    // lack what it reads), on no line: " AND (0)".
+    static QString NoLine() { return QStringLiteral(" AND (0)"); }
+    // Nothing when every line is read, else NoLine() (the step reads them all or none).
+    QString AllOrNone() const { return all || !None() ? QString() : NoLine(); }
+    // " AND (ID IN (...))" on the lines named (nothing when all are read); `alias` before ID.
+    QString LinesAmong(const QString& alias = QString()) const {
+        if (all) {
+            return QString();
+        }
+        if (None()) {
+            return NoLine();
+        }
+        QStringList named;
+        for (const qint64 id : lines) {
+            named << QString::number(id);
+        }
+        return QStringLiteral(" AND (%1ID IN (%2))").arg(alias, named.join(u','));
+    }
+    // " AND ((month = m AND pzh IN (...)) OR ...)" on the vouchers named (nothing when all).
+    QString VouchersAmong() const {
+        if (all) {
+            return QString();
+        }
+        if (None()) {
+            return NoLine();
+        }
+        QStringList months;
+        for (size_t i = 0; i < vouchers.size();) {
+            const qint64 month = vouchers[i].first;
+            QStringList numbers;
+            for (; i < vouchers.size() && vouchers[i].first == month; ++i) {
+                numbers << QString::number(vouchers[i].second);
+            }
+            months << QStringLiteral("(month = %1 AND pzh IN (%2))")
+                          .arg(month)
+                          .arg(numbers.join(u','));
+        }
+        return QStringLiteral(" AND (") + months.join(QStringLiteral(" OR ")) + QStringLiteral(")");
+    }
+};
+
+// The account codes of the sums of the unbalanced vouchers (the parameters of JD_YM_Pzh_Not).
+constexpr char kFirstSumCode[] = "0";
+constexpr char kLastSumCode[] = "z";
+
+// Two texts compared as SQLite's NOCASE collation compares them: the bytes with A to Z taken as
+// a to z, then the lengths.
+int NoCaseCompare(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        x = x >= 'A' && x <= 'Z' ? static_cast<unsigned char>(x - 'A' + 'a') : x;
+        y = y >= 'A' && y <= 'Z' ? static_cast<unsigned char>(y - 'A' + 'a') : y;
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::string Folded(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+// Debit and credit sums whose whole cents are surely the same, however SQLite adds them up and
+// rounds them: both lie clearly away from a half cent and round to the same cent.
+bool SurelyBalanced(double debit, double credit, double magnitude) {
+    const double a = debit * 100.0;
+    const double b = credit * 100.0;
+    if (!std::isfinite(a) || !std::isfinite(b) || std::fabs(a) > 1e15 || std::fabs(b) > 1e15 ||
+        std::llround(a) != std::llround(b)) {
+        return false;
+    }
+    const double margin = 1e-3 + 1e-10 * magnitude * 100.0;
+    const auto clear = [margin](double x) {
+        return std::fabs(std::fabs(x - std::trunc(x)) - 0.5) > margin;
     };
+    return clear(a) && clear(b);
+}
+
+// The price of a side may disagree with its amount ÷ quantity by more than 0.01 (step 18's test,
+// with room for the roundings to 4 decimals it makes).
+bool PriceMayDisagree(double quantity, double price, double amount) {
+    const double p = price * 10000.0;
+    const double q = amount / quantity * 10000.0;
+    return !std::isfinite(p) || !std::isfinite(q) || std::fabs(p) > 1e11 || std::fabs(q) > 1e11 ||
+           std::fabs(p - q) > 97.0;
+}
+
+// One read of the period's lines (`period`, a condition on pzGL AS b), with the chart and the
+// items in hashes and the vouchers' lines gathered in a hash, that narrows the lines and vouchers
+// each walking step reads: what a step's statement gives is always among them (a line or voucher is
+// taken whenever a value is of a kind the statement would compare otherwise than here), and the
+// gaps in the numbering come out of it whole.  False, with the reason, when a table cannot be
+// read.
+struct LinePass {
+    Narrowing illegal;       // 3: lines numbered 0 or below
+    Narrowing suspects;      // 5, 7, 14 to 17: the findings on single lines
+    bool gapsKnown = false;  // 8: `gaps` holds them (else the step reads the vouchers)
+    std::map<int, QStringList> gaps;
+    Narrowing repairs;          // 9, 10: vouchers to number again or to give one attachment count
+    Narrowing emptySummaries;   // 11
+    Narrowing unbalanced;       // 12
+    Narrowing several;          // 13
+    Narrowing strayQuantities;  // 17: lines that keep quantities they should not
+    Narrowing prices;           // 18
+
+    bool Read(DbConnection& conn, const QString& period, int year, QString* error);
+};
+
+bool LinePass::Read(DbConnection& conn, const QString& period, int year, QString* error) {
     // The attributes of the chart's codes (letter case aside, as the code columns compare), each
     // code with the attribute of every row it has; Null attributes never differ.
     std::unordered_map<std::string, std::vector<std::optional<qint64>>> chart;
@@ -81,7 +208,7 @@ bool FindSuspectLines(DbConnection& conn, const QString& period, std::vector<qin
                     return false;
                 }
                 if (dm == SQLITE_TEXT) {
-                    chart[folded(row.Utf8(0))].push_back(
+                    chart[Folded(row.Utf8(0))].push_back(
                         sx == SQLITE_NULL ? std::nullopt : std::optional<qint64>(row.Int(1)));
                 }
                 return true;
@@ -107,87 +234,340 @@ bool FindSuspectLines(DbConnection& conn, const QString& period, std::vector<qin
         return false;
     }
     if (!plain) {
-        *all = true;
-        return true;
+        suspects.All();
     }
-    auto whole = [](const DbRow& row, int c) {
-        const int type = row.Type(c);
-        return type == SQLITE_INTEGER || type == SQLITE_NULL;
+    // What one account code of the lines (as its bytes read) tells: the number of the code,
+    // letter case aside (13), whether the sums of 12 take it, and its rows in the chart.
+    struct CodeFacts {
+        uint32_t id = 0;
+        bool sums = false;     // between the sums' first and last code
+        bool sumsOdd = false;  // the two collations disagree on it
+        const std::vector<std::optional<qint64>>* accounts = nullptr;  // none: unknown
     };
-    auto noFigure = [](const DbRow& row, int c) {
-        const int type = row.Type(c);
-        return type == SQLITE_NULL ||
-               ((type == SQLITE_INTEGER || type == SQLITE_FLOAT) && row.Double(c) == 0.0);
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>()(text);
+        }
     };
-    std::string code;
+    std::unordered_map<std::string, CodeFacts, TextHash, std::equal_to<>> codeFacts;
+    std::unordered_map<std::string, uint32_t> foldedIds;
+    auto factsOf = [&](std::string_view text) -> const CodeFacts& {
+        const auto found = codeFacts.find(text);
+        if (found != codeFacts.end()) {
+            return found->second;
+        }
+        CodeFacts facts;
+        const std::string folded = Folded(text);
+        facts.id = foldedIds.emplace(folded, static_cast<uint32_t>(foldedIds.size())).first->second;
+        const bool noCase =
+            NoCaseCompare(text, kFirstSumCode) >= 0 && NoCaseCompare(text, kLastSumCode) <= 0;
+        const bool binary = text >= kFirstSumCode && text <= kLastSumCode;
+        facts.sums = noCase;
+        facts.sumsOdd = noCase != binary;
+        const auto accounts = chart.find(folded);
+        facts.accounts = accounts == chart.end() ? nullptr : &accounts->second;
+        return codeFacts.emplace(std::string(text), facts).first->second;
+    };
+
+    // What the lines of one voucher tell so far.  The lines are read in the order they are
+    // kept, which is mostly voucher by voucher, so the voucher of the line before is looked at
+    // first.
+    constexpr uint32_t kNoCode = 0xffffffffU;
+    struct Voucher {
+        double debit = 0;
+        double credit = 0;
+        double magnitude = 0;
+        qint64 fjs = 0;
+        uint32_t debitCode = kNoCode;   // the first account with a debit amount, and whether
+        uint32_t creditCode = kNoCode;  // another came
+        bool severalDebits = false;
+        bool severalCredits = false;
+        bool hasFjs = false;
+        bool renumber = false;
+        bool attachments = false;
+        bool sumsOdd = false;
+        bool codesOdd = false;
+    };
+    struct KeyHash {
+        size_t operator()(const std::pair<qint64, qint64>& k) const {
+            return std::hash<qint64>()(k.first * 1000003 + k.second);
+        }
+    };
+    std::unordered_map<std::pair<qint64, qint64>, Voucher, KeyHash> vouchers;
+    Voucher* v = nullptr;
+    std::pair<qint64, qint64> key;
+    bool keysPlain = true;  // every line's month and number are whole numbers
+    auto account = [](uint32_t id, uint32_t& first, bool& several) {
+        if (first == kNoCode) {
+            first = id;
+        } else if (first != id) {
+            several = true;
+        }
+    };
+    // The lines are read in the order they are kept when they are most of the table (a search
+    // through the index by year and month would reach each row again from the index), else
+    // through that index.
+    qint64 inPeriod = 0;
+    qint64 lastId = 0;
+    if (!ReadRowsInConn(
+            conn, QStringLiteral("SELECT count(*) FROM pzGL AS b WHERE ") + period, {},
+            [&](const DbRow& row) {
+                inPeriod = row.Int(0);
+                return true;
+            },
+            error) ||
+        !ReadRowsInConn(
+            conn, QStringLiteral("SELECT max(ID) FROM pzGL"), {},
+            [&](const DbRow& row) {
+                lastId = row.Int(0);
+                return true;
+            },
+            error)) {
+        return false;
+    }
+    const QString order = inPeriod * 3 >= lastId * 2 ? QStringLiteral(" NOT INDEXED") : QString();
+    vouchers.reserve(static_cast<size_t>(std::min<qint64>(inPeriod / 2, 1 << 22)));
+    // Columns: 0 ID, 1 kjdm, 2 kjsx, 3 fzsx, 4 fzdm1, 5 fzdm2, 6 bz, 7 jfSL, 8 dfSL, 9 month,
+    // 10 pzh, 11 XhinPzh, 12 fjs, 13 zy, 14 jfDJ, 15 jfJE, 16 dfDJ, 17 dfJE.  The year is the
+    // checked one: its column holds whole numbers only.
+    constexpr int kColumns = 18;
+    int t[kColumns];
     const bool ok = ReadRowsInConn(
         conn,
         QStringLiteral("SELECT b.ID, b.kjdm, b.kjsx, b.fzsx, b.fzdm1, b.fzdm2, b.bz, b.jfSL, "
-                       "b.dfSL FROM pzGL AS b WHERE ") +
-            period,
+                       "b.dfSL, b.month, b.pzh, b.XhinPzh, b.fjs, b.zy, b.jfDJ, b.jfJE, b.dfDJ, "
+                       "b.dfJE FROM pzGL AS b") +
+            order + QStringLiteral(" WHERE ") + period,
         {},
         [&](const DbRow& row) {
-            bool suspect = row.Type(1) != SQLITE_TEXT || !whole(row, 2) || !whole(row, 3) ||
-                           !whole(row, 4) || !whole(row, 5);
-            const int bz = row.Type(6);
-            const int jf = row.Type(7);
-            const int df = row.Type(8);
-            suspect = suspect || (bz != SQLITE_TEXT && bz != SQLITE_NULL) ||
-                      (jf == SQLITE_TEXT || jf == SQLITE_BLOB) ||
-                      (df == SQLITE_TEXT || df == SQLITE_BLOB);
+            for (int c = 0; c < kColumns; ++c) {
+                t[c] = row.Type(c);
+            }
+            const auto isNumber = [&](int c) {
+                return t[c] == SQLITE_INTEGER || t[c] == SQLITE_FLOAT;
+            };
+            // Null or a number, as coalesce(value, 0) takes it; other values compare otherwise.
+            const auto numberOrNull = [&](int c) { return isNumber(c) || t[c] == SQLITE_NULL; };
+            // Null or a number equal to 0 (coalesce(value, 0) = 0).
+            const auto noFigure = [&](int c) {
+                return t[c] == SQLITE_NULL || (isNumber(c) && row.Double(c) == 0.0);
+            };
+            // An attribute that may be one of the two values (a value of another kind may
+            // compare equal).
+            const auto mayBe = [&](int c, qint64 a, qint64 b) {
+                if (t[c] == SQLITE_NULL) {
+                    return false;
+                }
+                if (t[c] != SQLITE_INTEGER) {
+                    return true;
+                }
+                const qint64 value = row.Int(c);
+                return value == a || value == b;
+            };
+            const auto isInt = [&](int c, qint64 a, qint64 b) {
+                if (t[c] != SQLITE_INTEGER) {
+                    return false;
+                }
+                const qint64 value = row.Int(c);
+                return value == a || value == b;
+            };
+            const qint64 id = row.Int(0);
+            const CodeFacts* facts = t[1] == SQLITE_TEXT ? &factsOf(row.Utf8(1)) : nullptr;
+            const bool debitFigure = !noFigure(15);
+            const bool creditFigure = !noFigure(17);
+            // The voucher.
+            if (keysPlain && (t[9] != SQLITE_INTEGER || t[10] != SQLITE_INTEGER)) {
+                keysPlain = false;
+                vouchers.clear();
+                v = nullptr;
+            }
+            if (keysPlain) {
+                const std::pair<qint64, qint64> at{row.Int(9), row.Int(10)};
+                if (v == nullptr || at != key) {
+                    key = at;
+                    v = &vouchers[at];
+                }
+                if (at.second <= 0) {
+                    illegal.AddLine(id);
+                }
+                // 9 and 10.
+                v->renumber = v->renumber || noFigure(11);
+                if (t[12] == SQLITE_INTEGER || t[12] == SQLITE_NULL) {
+                    const qint64 fjs = t[12] == SQLITE_NULL ? 0 : row.Int(12);
+                    v->attachments = v->attachments || (v->hasFjs && v->fjs != fjs);
+                    v->fjs = fjs;
+                    v->hasFjs = true;
+                } else {
+                    v->attachments = true;
+                }
+                if (facts != nullptr) {
+                    // 12: the lines of the codes the sums take.
+                    if (facts->sumsOdd) {
+                        v->sumsOdd = true;
+                    } else if (facts->sums) {
+                        if (!numberOrNull(15) || !numberOrNull(17)) {
+                            v->sumsOdd = true;
+                        } else {
+                            const double jf = debitFigure ? row.Double(15) : 0.0;
+                            const double df = creditFigure ? row.Double(17) : 0.0;
+                            v->debit += jf;
+                            v->credit += df;
+                            v->magnitude += std::fabs(jf) + std::fabs(df);
+                        }
+                    }
+                    // 13: the accounts with an amount on each side.
+                    if (debitFigure) {
+                        account(facts->id, v->debitCode, v->severalDebits);
+                    }
+                    if (creditFigure) {
+                        account(facts->id, v->creditCode, v->severalCredits);
+                    }
+                } else if (t[1] != SQLITE_NULL) {
+                    v->sumsOdd = true;
+                    v->codesOdd = true;
+                }
+            }
+            // 11: an empty summary (Trim takes blanks away).
+            if (t[13] == SQLITE_NULL || t[13] == SQLITE_BLOB ||
+                (t[13] == SQLITE_TEXT &&
+                 row.Utf8(13).find_first_not_of(' ') == std::string_view::npos)) {
+                emptySummaries.AddLine(id);
+            }
+            // 17: quantities on a line that keeps none.
+            const bool quantityAccount = mayBe(2, 4, 14);
+            const bool foreignItem = mayBe(3, 1, 1);
+            if (!isInt(2, 4, 14) && !isInt(3, 1, 1) && (!noFigure(7) || !noFigure(8))) {
+                strayQuantities.AddLine(id);
+            }
+            // 18: a price that may disagree with its amount.
+            if (quantityAccount || foreignItem) {
+                bool may = false;
+                for (const auto& [sl, dj, je] : {std::tuple{7, 14, 15}, std::tuple{8, 16, 17}}) {
+                    if (noFigure(sl)) {
+                        continue;
+                    }
+                    may = may || !numberOrNull(sl) || !numberOrNull(dj) || !numberOrNull(je) ||
+                          PriceMayDisagree(row.Double(sl), row.Double(dj), row.Double(je));
+                }
+                if (may) {
+                    prices.AddLine(id);
+                }
+            }
+            // 5, 7, 14 to 17.
+            if (suspects.all) {
+                return true;
+            }
+            const auto whole = [&](int c) { return t[c] == SQLITE_INTEGER || t[c] == SQLITE_NULL; };
+            bool suspect = facts == nullptr || !whole(2) || !whole(3) || !whole(4) || !whole(5) ||
+                           (t[6] != SQLITE_TEXT && t[6] != SQLITE_NULL) ||
+                           (t[7] == SQLITE_TEXT || t[7] == SQLITE_BLOB) ||
+                           (t[8] == SQLITE_TEXT || t[8] == SQLITE_BLOB);
             if (!suspect) {
-                const bool kjsxNull = row.IsNull(2);
-                const qint64 kjsx = row.Int(2);
-                const bool fzsxNull = row.IsNull(3);
-                const qint64 fzsx = row.Int(3);
+                const bool kjsxNull = t[2] == SQLITE_NULL;
+                const qint64 kjsx = kjsxNull ? 0 : row.Int(2);
+                const bool fzsxNull = t[3] == SQLITE_NULL;
+                const qint64 fzsx = fzsxNull ? 0 : row.Int(3);
                 // The account: unknown, or of another attribute.
-                code.assign(row.Utf8(1));
-                const auto accounts = chart.find(folded(code));
-                if (accounts == chart.end()) {
+                if (facts->accounts == nullptr) {
                     suspect = true;
                 } else if (!kjsxNull) {
-                    for (const std::optional<qint64>& sx : accounts->second) {
+                    for (const std::optional<qint64>& sx : *facts->accounts) {
                         suspect = suspect || (sx && *sx != kjsx);
                     }
                 }
                 // The item: unknown, or of another currency flag; the counter-party unknown.
-                if (!row.IsNull(4)) {
-                    const auto item = items.find(row.Int(4));
+                const qint64 fzdm1 = t[4] == SQLITE_NULL ? 0 : row.Int(4);
+                if (t[4] != SQLITE_NULL) {
+                    const auto item = items.find(fzdm1);
                     if (item == items.end()) {
-                        suspect = suspect || row.Int(4) != 0;
+                        suspect = suspect || fzdm1 != 0;
                     } else if (item->second && !fzsxNull) {
                         suspect = suspect || *item->second != fzsx;
                     }
                 }
-                if (!row.IsNull(5) && row.Int(5) != 0 && items.count(row.Int(5)) == 0) {
+                const qint64 fzdm2 = t[5] == SQLITE_NULL ? 0 : row.Int(5);
+                if (fzdm2 != 0 && items.count(fzdm2) == 0) {
                     suspect = true;
                 }
                 // No quantity where the account or the item asks for one.
                 if ((!kjsxNull && (kjsx == 4 || kjsx == 14)) || (!fzsxNull && fzsx == 1)) {
-                    suspect =
-                        suspect || (row.Utf8(6) != "1" && noFigure(row, 7) && noFigure(row, 8));
+                    suspect = suspect || (row.Utf8(6) != "1" && noFigure(7) && noFigure(8));
                 }
             }
             if (suspect) {
-                if (ids->size() >= kMostNamed) {
-                    *all = true;
-                    return false;
-                }
-                ids->push_back(row.Int(0));
+                suspects.AddLine(id);
             }
             return true;
         },
         error);
-    if (ok && *all) {
-        ids->clear();
+    if (!ok) {
+        return false;
     }
-    return ok;
+    gapsKnown = keysPlain;
+    if (keysPlain) {
+        // The vouchers in the order of their numbers: the gaps, and those each step reads.
+        std::vector<std::pair<qint64, qint64>> keys;
+        keys.reserve(vouchers.size());
+        for (const auto& entry : vouchers) {
+            keys.push_back(entry.first);
+        }
+        std::sort(keys.begin(), keys.end());
+        qint64 month = 0;
+        qint64 previous = 0;  // the number before, within the month
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const auto [m, pzh] = keys[i];
+            if (i == 0 || m != month) {
+                month = m;
+                previous = 0;
+            }
+            if (pzh != previous + 1) {
+                gaps[static_cast<int>(m)] << QStringLiteral("　△提示：中间断号的凭证号: ") +
+                                                 QString::number(year) + QStringLiteral(".") +
+                                                 QString::number(m) + QStringLiteral(" 凭证号: ") +
+                                                 QString::number(previous) +
+                                                 QStringLiteral(" 跳到 ") + QString::number(pzh);
+            }
+            previous = pzh;
+            // Each voucher is let go once looked at; the window keeps its turns meanwhile.
+            if ((i & 0x3fff) == 0x3fff) {
+                BusyTicks::Poll(conn);
+            }
+            const auto node = vouchers.extract(keys[i]);
+            const Voucher& found = node.mapped();
+            if (found.renumber || found.attachments) {
+                repairs.AddVoucher(m, pzh);
+            }
+            if (found.sumsOdd || !SurelyBalanced(found.debit, found.credit, found.magnitude)) {
+                unbalanced.AddVoucher(m, pzh);
+            }
+            if (found.codesOdd || (found.severalDebits && found.severalCredits)) {
+                several.AddVoucher(m, pzh);
+            }
+        }
+    } else {
+        gaps.clear();
+        for (Narrowing* n : {&illegal, &repairs, &unbalanced, &several}) {
+            n->All();
+        }
+    }
+    return true;
 }
 
 class VoucherCheck {
 public:
-    VoucherCheck(PzJcCheckEnv& env, DbConnection& conn)
-        : env_(env), conn_(conn), ctx_(env.Ctx()), period_(ctx_.PzJcWhereYM) {}
+    // With `narrow` the steps that walk the period's lines read only those the one read of the
+    // lines (LinePass) names; without, every step reads all through its own statement.
+    VoucherCheck(PzJcCheckEnv& env, DbConnection& conn, bool narrow)
+        : env_(env),
+          conn_(conn),
+          ctx_(env.Ctx()),
+          period_(ctx_.PzJcWhereYM),
+          linePeriod_(QStringLiteral("((b.year = %1) AND (b.month >= %2) AND (b.month <= %3))")
+                          .arg(ctx_.PzJcYear)
+                          .arg(ctx_.PzJcMonth1)
+                          .arg(ctx_.PzJcMonth2)),
+          narrow_(narrow) {}
 
     bool Run(QString* error) {
         using Step = bool (VoucherCheck::*)(QString*);
@@ -212,6 +592,27 @@ private:
     bool Open(std::unique_ptr<DbQuery>& q, const QString& sql, const QVariantList& params,
               QString* error) {
         return OpenQueryInConn(q, conn_, sql, params) || PzJcFail(error, q->ErrorText());
+    }
+
+    // The one read of the period's lines, made when a step first needs it (after the impossible
+    // periods have been moved).
+    bool ReadPass(QString* error) {
+        if (passRead_) {
+            return true;
+        }
+        if (narrow_) {
+            if (!pass_.Read(conn_, linePeriod_, ctx_.PzJcYear, error)) {
+                return false;
+            }
+        } else {
+            for (Narrowing* n :
+                 {&pass_.illegal, &pass_.suspects, &pass_.repairs, &pass_.emptySummaries,
+                  &pass_.unbalanced, &pass_.several, &pass_.strayQuantities, &pass_.prices}) {
+                n->All();
+            }
+        }
+        passRead_ = true;
+        return true;
     }
 
     // After a listing of balances: where to look for the fault.
@@ -285,9 +686,14 @@ private:
 
     // 3. Voucher numbers of 0 and below, once per line.
     bool IllegalNumbers(QString* error) {
+        if (!ReadPass(error)) {
+            return false;
+        }
         std::unique_ptr<DbQuery> q;
-        if (!Open(q, QStringLiteral("select * from Pzh_YMPzhIllegal where ") + period_, {},
-                  error)) {
+        if (!Open(q,
+                  QStringLiteral("select * from Pzh_YMPzhIllegal where ") + period_ +
+                      pass_.illegal.AllOrNone(),
+                  {}, error)) {
             return false;
         }
         for (q->First(); !q->Eof(); q->Next()) {
@@ -399,28 +805,14 @@ private:
             return true;
         }
         // Only the lines that may give a finding go through the statement's joins.
-        const QString period =
-            QStringLiteral("((b.year = %1) AND (b.month >= %2) AND (b.month <= %3))")
-                .arg(ctx_.PzJcYear)
-                .arg(ctx_.PzJcMonth1)
-                .arg(ctx_.PzJcMonth2);
-        std::vector<qint64> suspects;
-        bool all = false;
-        if (!FindSuspectLines(conn_, period, &suspects, &all, error)) {
+        if (!ReadPass(error)) {
             return false;
         }
-        if (!all && suspects.empty()) {
+        if (pass_.suspects.None()) {
             scan_.done = true;
             return true;
         }
-        QString among = period;
-        if (!all) {
-            QStringList named;
-            for (const qint64 id : suspects) {
-                named << QString::number(id);
-            }
-            among += QStringLiteral(" AND (b.ID IN (%1))").arg(named.join(u','));
-        }
+        const QString among = linePeriod_ + pass_.suspects.LinesAmong(QStringLiteral("b."));
         const QString sql =
             QStringLiteral(
                 "SELECT * FROM (SELECT b.ID AS id, b.year, b.month, b.pzh, b.kjdm, b.kjsx, "
@@ -559,7 +951,25 @@ private:
     // (a month's first number compared with 0).  The period's vouchers are stepped through in
     // number order; only the gaps are kept, by month.
     bool Gaps(QString* error) {
-        std::map<int, QStringList> gaps;  // by month
+        if (!ReadPass(error)) {
+            return false;
+        }
+        std::map<int, QStringList>& gaps = pass_.gaps;  // by month
+        if (!pass_.gapsKnown && !ReadGaps(&gaps, error)) {
+            return false;
+        }
+        for (int m = ctx_.PzJcMonth1; m <= ctx_.PzJcMonth2; ++m) {
+            env_.Yield();
+            for (const QString& line : gaps[m]) {
+                env_.Add(line);
+            }
+        }
+        return true;
+    }
+
+    // The gaps by month from the period's vouchers stepped through in number order.
+    bool ReadGaps(std::map<int, QStringList>* found, QString* error) {
+        std::map<int, QStringList>& gaps = *found;
         int year = 0;
         int month = 0;
         qint64 previous = 0;
@@ -591,12 +1001,6 @@ private:
                 error)) {
             return false;
         }
-        for (int m = ctx_.PzJcMonth1; m <= ctx_.PzJcMonth2; ++m) {
-            env_.Yield();
-            for (const QString& line : gaps[m]) {
-                env_.Add(line);
-            }
-        }
         return true;
     }
 
@@ -604,9 +1008,13 @@ private:
     // first of its voucher (in the order of XhInPzh, then id; a null first) numbered 0 or null,
     // or lines whose attachment counts differ.  Found once for both.
     bool FindRepairs(QString* error) {
-        if (repairs_) {
+        if (repairsFound_) {
             return true;
         }
+        if (!ReadPass(error)) {
+            return false;
+        }
+        repairsFound_ = true;
         return Open(
             repairs_,
             QStringLiteral("SELECT year, month, pzh, "
@@ -615,7 +1023,7 @@ private:
                            "AS renumber, "
                            "(min(coalesce(fjs, 0)) <> max(coalesce(fjs, 0))) AS attachments "
                            "FROM pzGL WHERE ") +
-                period_ +
+                period_ + pass_.repairs.VouchersAmong() +
                 QStringLiteral(" GROUP BY year, month, pzh HAVING renumber OR attachments "
                                "ORDER BY year, month, pzh"),
             {}, error);
@@ -687,9 +1095,13 @@ private:
         if (!env_.SwitchOn(QStringLiteral("CheckQmjz_zy"))) {
             return true;
         }
+        if (!ReadPass(error)) {
+            return false;
+        }
         std::unique_ptr<DbQuery> q;
         if (!Open(q,
                   QStringLiteral("select year,month,pzh from pzGL where ") + period_ +
+                      pass_.emptySummaries.LinesAmong() +
                       QStringLiteral(" and ( (Trim(zy) = '') or (zy is NULL )) "
                                      "order by year,month,pzh,ID LIMIT 10"),
                   {}, error)) {
@@ -707,20 +1119,41 @@ private:
 
     // 12. Vouchers whose debits and credits differ in whole cents.
     bool Unbalanced(QString* error) {
-        std::unique_ptr<DbQuery> q;
-        if (!Open(q,
-                  QStringLiteral("select * from JD_YM_Pzh_Not where (( month >= %1) and "
-                                 "( month <= %2))")
-                      .arg(ctx_.PzJcMonth1)
-                      .arg(ctx_.PzJcMonth2),
-                  {QStringLiteral("0"), QStringLiteral("z"), QString::number(ctx_.PzJcYear)},
-                  error)) {
+        if (!ReadPass(error)) {
             return false;
         }
-        for (q->First(); !q->Eof(); q->Next()) {
-            if (ToCents(q->AsDouble(QStringLiteral("jfjeHJ"))) !=
-                ToCents(q->AsDouble(QStringLiteral("dfjeHJ")))) {
-                env_.Add(QStringLiteral("　▲错误：借贷不平的凭证号: ") + Tag(*q));
+        const QString sql = QStringLiteral(
+                                "select * from JD_YM_Pzh_Not where (( month >= %1) and "
+                                "( month <= %2))")
+                                .arg(ctx_.PzJcMonth1)
+                                .arg(ctx_.PzJcMonth2);
+        const QVariantList params{QString::fromLatin1(kFirstSumCode),
+                                  QString::fromLatin1(kLastSumCode),
+                                  QString::number(ctx_.PzJcYear)};
+        const auto report = [this](const DbQuery& q) {
+            if (ToCents(q.AsDouble(QStringLiteral("jfjeHJ"))) !=
+                ToCents(q.AsDouble(QStringLiteral("dfjeHJ")))) {
+                env_.Add(QStringLiteral("　▲错误：借贷不平的凭证号: ") + Tag(q));
+            }
+        };
+        std::unique_ptr<DbQuery> q;
+        if (pass_.unbalanced.all || pass_.unbalanced.None()) {
+            if (!Open(q, sql + pass_.unbalanced.AllOrNone(), params, error)) {
+                return false;
+            }
+            for (q->First(); !q->Eof(); q->Next()) {
+                report(*q);
+            }
+            return true;
+        }
+        // The vouchers named one by one, in their order: the search goes straight to each.
+        for (const auto& [month, pzh] : pass_.unbalanced.vouchers) {
+            if (!Open(q, sql + QStringLiteral(" AND (month = ?) AND (pzh = ?)"),
+                      params + QVariantList{month, pzh}, error)) {
+                return false;
+            }
+            for (q->First(); !q->Eof(); q->Next()) {
+                report(*q);
             }
         }
         return true;
@@ -728,10 +1161,14 @@ private:
 
     // 13. Vouchers with more than one account on each side, the first ten (two steps).
     bool SeveralOnBothSides(QString* error) {
+        if (!ReadPass(error)) {
+            return false;
+        }
         if (env_.SwitchOn(QStringLiteral("CheckMultiJD"))) {
             std::unique_ptr<DbQuery> q;
             if (!Open(q,
                       QStringLiteral("SELECT year, month, pzh FROM pzGL WHERE ") + period_ +
+                          pass_.several.VouchersAmong() +
                           QStringLiteral(
                               " GROUP BY year, month, pzh HAVING count(DISTINCT CASE WHEN jfJE "
                               "<> 0 THEN kjdm END COLLATE NOCASE) > 1 AND count(DISTINCT CASE "
@@ -784,7 +1221,7 @@ private:
         }
         return conn_.Exec(QStringLiteral("UPDATE pzGL SET jfSL = 0, jfDJ = 0, dfSL = 0, dfDJ = 0 "
                                          "WHERE ") +
-                              period_ +
+                              period_ + pass_.strayQuantities.LinesAmong() +
                               QStringLiteral(" AND coalesce(kjsx, 0) NOT IN (4, 14) AND "
                                              "coalesce(fzsx, 0) <> 1 AND (coalesce(jfSL, 0) <> 0 "
                                              "OR coalesce(dfSL, 0) <> 0)"),
@@ -798,11 +1235,15 @@ private:
         const QString side = QStringLiteral(
             "(coalesce(%1SL, 0) <> 0 AND abs(round(round(coalesce(%1DJ, 0), 4) * 10000) - "
             "round(round(coalesce(%1JE, 0) * 1.0 / %1SL, 4) * 10000)) > 99)");
+        if (!ReadPass(error)) {
+            return false;
+        }
         std::unique_ptr<DbQuery> q;
         if (!Open(q,
                   QStringLiteral("SELECT year, month, pzh, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE "
                                  "FROM pzGL WHERE ") +
-                      period_ + QStringLiteral(" AND (kjsx IN (4, 14) OR fzsx = 1) AND (") +
+                      period_ + pass_.prices.LinesAmong() +
+                      QStringLiteral(" AND (kjsx IN (4, 14) OR fzsx = 1) AND (") +
                       side.arg(QStringLiteral("jf")) + QStringLiteral(" OR ") +
                       side.arg(QStringLiteral("df")) +
                       QStringLiteral(") ORDER BY year, month, pzh, ID"),
@@ -832,19 +1273,36 @@ private:
     DbConnection& conn_;
     const PzJcContext& ctx_;
     const QString period_;
+    const QString linePeriod_;  // the same on pzGL AS b
+    const bool narrow_;
+    LinePass pass_;
+    bool passRead_ = false;
     std::unique_ptr<DbQuery> repairs_;
+    bool repairsFound_ = false;
     LineScan scan_;
 };
 
 }  // namespace
 
-bool CheckPzGL(PzJcCheckEnv& env, QString* error) {
+namespace {
+
+bool RunVoucherCheck(PzJcCheckEnv& env, bool narrow, QString* error) {
     PzJcTransaction tx(env);
     if (!tx.Begin(error)) {
         return false;
     }
-    VoucherCheck check(env, tx.Conn());
+    VoucherCheck check(env, tx.Conn(), narrow);
     return check.Run(error) && tx.Commit(QStringLiteral("CheckPzGL"), error);
+}
+
+}  // namespace
+
+bool CheckPzGL(PzJcCheckEnv& env, QString* error) {
+    return RunVoucherCheck(env, true, error);
+}
+
+bool CheckPzGLReadingEveryLine(PzJcCheckEnv& env, QString* error) {
+    return RunVoucherCheck(env, false, error);
 }
 
 bool CheckMonthSums(PzJcCheckEnv& env, QString* error) {

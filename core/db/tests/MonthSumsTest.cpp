@@ -11,6 +11,7 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include "core/db/BusyTicks.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
@@ -465,3 +466,34 @@ TEST_F(MonthSumsTest, TheCountInOnePassIsTheCountOfTheStatement) {
 }
 
 }  // namespace
+
+// The count over many keys gives a watched connection's window its turns between statements
+// too (while it goes through the sums of the lines in memory), and counts as without them.
+TEST_F(MonthSumsTest, TheCountOverManyKeysTicksBetweenStatements) {
+    Exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "INSERT INTO pzGL (year, month, pzh, kjdm, fzdm1, jfJE, dfJE) SELECT 2024, 1, 1, "
+        "'1001', i, 1, 0 FROM n"));
+    Exec(QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 1 WHERE keyFzdm1 <= 3"));
+    const int unwatched = Differing();
+    ASSERT_GT(unwatched, 0);
+    DbConnection conn;
+    ASSERT_TRUE(conn.Open(db_));
+    int between = 0;  // ticks while no statement of the connection runs
+    const BusyTicks watch(
+        conn,
+        [&] {
+            bool running = false;
+            for (sqlite3_stmt* st = sqlite3_next_stmt(conn.State()->db, nullptr); st != nullptr;
+                 st = sqlite3_next_stmt(conn.State()->db, st)) {
+                running = running || sqlite3_stmt_busy(st) != 0;
+            }
+            between += running ? 0 : 1;
+        },
+        std::chrono::milliseconds(0));
+    int differing = -1;
+    QString error;
+    ASSERT_TRUE(CountMonthSumsDifferingFromLines(conn, &differing, &error)) << error.toStdString();
+    EXPECT_EQ(differing, unwatched);
+    EXPECT_GE(between, 1);
+}

@@ -384,3 +384,138 @@ TEST_F(VoucherChecksTest, TheBusyHookIsCalledWithinOneStep) {
     EXPECT_GE(*std::max_element(busyPerStep.begin(), busyPerStep.end()), 2);
     EXPECT_EQ(written, without);
 }
+
+// One read of the period's lines narrows what each later step reads.  On values of every kind
+// the narrowed check writes the same report and leaves the same lines as the check whose steps
+// read every line through their own statements (and each case does give findings).
+TEST_F(VoucherChecksTest, NarrowedStepsFindAndRepairWhatStepsReadingEveryLineDo) {
+    struct Case {
+        const char* name;
+        QStringList sql;
+        const char16_t* finding;  // the beginning of a line the report holds
+    };
+    // Copies of voucher 2024.3 #1 numbered from 2 up to `last`, their lines where `where` holds
+    // changed by `set`.
+    const auto copies = [](int last, const QString& set, const QString& where) {
+        return QStringLiteral(
+                   "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                   "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, "
+                   "fzdm2, fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, IsAuto) SELECT year, month, "
+                   "day, n.i, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, fzsx, jfSL, jfDJ, jfJE, "
+                   "dfSL, dfDJ, dfJE, IsAuto FROM pzGL, n WHERE year = 2024 AND month = 3 AND "
+                   "pzh = 1 ORDER BY n.i, ID; UPDATE pzGL SET %2 WHERE year = 2024 AND month = 3 "
+                   "AND pzh > 1 AND (%3)")
+            .arg(last)
+            .arg(set, where);
+    };
+    const std::vector<Case> cases{
+        {"numbers 0 and below",
+         {QStringLiteral("UPDATE pzGL SET pzh = 0 WHERE year = 2024 AND month = 1"),
+          QStringLiteral("UPDATE pzGL SET pzh = -1 WHERE year = 2024 AND month = 2")},
+         u"　▲错误：非法凭证号: 2024.2 #-1"},
+        {"a number held as a text and a month between two",
+         {QStringLiteral("UPDATE pzGL SET pzh = 'x' WHERE year = 2024 AND month = 2"),
+          QStringLiteral("UPDATE pzGL SET month = 2.5 WHERE year = 2024 AND month = 3"),
+          QStringLiteral("UPDATE pzGL SET jfJE = 7 WHERE year = 2024 AND month = 1 AND "
+                         "kjdm = '1001'")},
+         u"　▲错误：借贷不平的凭证号: 2024.1 #1"},
+        {"line numbers Null, 0, below 0 and a text",
+         {QStringLiteral("UPDATE pzGL SET XhinPzh = NULL WHERE year = 2024 AND month = 1"),
+          QStringLiteral("UPDATE pzGL SET XhinPzh = XhinPzh - 2 WHERE year = 2024 AND month = 2"),
+          QStringLiteral("UPDATE pzGL SET XhinPzh = 'a' WHERE year = 2024 AND month = 3 AND "
+                         "XhinPzh = 1")},
+         u"　本账套中"},
+        {"attachment counts that differ, Null and a text",
+         {QStringLiteral("UPDATE pzGL SET fjs = NULL WHERE year = 2024 AND month = 1 AND "
+                         "XhinPzh = 1"),
+          QStringLiteral("UPDATE pzGL SET fjs = 'x' WHERE year = 2024 AND month = 2 AND "
+                         "XhinPzh = 2"),
+          QStringLiteral("UPDATE pzGL SET fjs = XhinPzh WHERE year = 2024 AND month = 3")},
+         u"　本账套中"},
+        {"summaries empty, blank, Null, a blob and a full-width blank",
+         {QStringLiteral("UPDATE pzGL SET zy = CASE XhinPzh WHEN 1 THEN '' WHEN 2 THEN '   ' "
+                         "ELSE NULL END WHERE year = 2024 AND month = 1"),
+          QStringLiteral("UPDATE pzGL SET zy = x'20' WHERE year = 2024 AND month = 2 AND "
+                         "XhinPzh = 1"),
+          QStringLiteral("UPDATE pzGL SET zy = '　' WHERE year = 2024 AND month = 3")},
+         u"　△提示：摘要为空的凭证号: 2024.1 #1"},
+        {"sums a cent apart, half a cent apart, less, and amounts as text",
+         {QStringLiteral("UPDATE pzGL SET jfJE = jfJE + 0.005 WHERE year = 2024 AND month = 1 "
+                         "AND kjdm = '1001'"),
+          QStringLiteral("UPDATE pzGL SET dfJE = 'abc' WHERE year = 2024 AND month = 2 AND "
+                         "dfJE <> 0"),
+          copies(4,
+                 QStringLiteral("jfJE = jfJE + CASE pzh WHEN 2 THEN 0.01 WHEN 3 THEN 0.004999 "
+                                "ELSE 0.0051 END"),
+                 QStringLiteral("jfJE <> 0 AND XhinPzh = 1"))},
+         u"　▲错误：借贷不平的凭证号: 2024.3 #2"},
+        {"codes beyond the sums' range, in capitals, Null and a blob",
+         {QStringLiteral("UPDATE pzGL SET kjdm = 'zz1001' WHERE year = 2024 AND month = 1 AND "
+                         "kjdm = '1001'"),
+          QStringLiteral("UPDATE pzGL SET kjdm = NULL WHERE year = 2024 AND month = 2 AND "
+                         "XhinPzh = 1"),
+          QStringLiteral("UPDATE pzGL SET kjdm = x'31303031' WHERE year = 2024 AND month = 3 AND "
+                         "XhinPzh = 1"),
+          QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, "
+                         "dfJE) VALUES (2024, 3, 1, 7, 1, '大写', 'Z', 5, 0), (2024, 3, 1, 7, 2, "
+                         "'大写', '{', 0, 5)")},
+         u"　▲错误：借贷不平的凭证号: 2024.1 #1"},
+        {"several accounts on both sides, and codes apart only in letter case",
+         {SeveralAccounts(2, 2, 2), SeveralAccounts(3, 2, 1),
+          QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, "
+                         "dfJE) VALUES (2024, 2, 1, 4, 1, '大小写', 'ab01', 1, 0), (2024, 2, 1, "
+                         "4, 2, '大小写', 'AB01', 1, 0), (2024, 2, 1, 4, 3, '大小写', '1001', 0, "
+                         "1), (2024, 2, 1, 4, 4, '大小写', '1002', 0, 'x')")},
+         u"　△提示：多借多贷的凭证号"},
+        {"quantities where none are kept, attributes Null or a text",
+         {QStringLiteral("UPDATE pzGL SET kjsx = NULL, jfSL = 3, jfDJ = 5 WHERE year = 2024 AND "
+                         "month = 1 AND kjdm = '1001'"),
+          QStringLiteral("UPDATE pzGL SET kjsx = 'q', fzsx = NULL, dfSL = 'abc' WHERE year = "
+                         "2024 AND month = 1 AND kjdm = '1002001'"),
+          QStringLiteral("UPDATE pzGL SET fzsx = 'w', jfSL = 2 WHERE year = 2024 AND month = 3 "
+                         "AND XhinPzh = 1")},
+         u"　2024.1#1__1002001_"},
+        {"prices about the limit, Null and a huge amount",
+         {QStringLiteral("UPDATE pzGL SET dfSL = 4, dfDJ = 2.5, dfJE = 10.0399 WHERE year = "
+                         "2024 AND kjdm = '1403001'"),
+          copies(5,
+                 QStringLiteral("kjsx = 4, jfSL = 4, jfDJ = CASE pzh WHEN 2 THEN NULL WHEN 3 "
+                                "THEN 2.5 WHEN 4 THEN 2.5 ELSE 1e15 END, jfJE = CASE pzh WHEN 4 "
+                                "THEN 10.0601 ELSE jfJE END"),
+                 QStringLiteral("jfJE <> 0"))},
+         u"　▲错误：( 金额 ÷数量 ≠单价 )"},
+        {"more lines and vouchers to look at than are named at most",
+         {copies(1200, QStringLiteral("zy = '', jfJE = jfJE + 1, kjsx = 0, jfSL = 1, XhinPzh = 0"),
+                 QStringLiteral("1"))},
+         u"　▲错误：借贷不平的凭证号: 2024.3 #1200"},
+        {"a voucher of month 13 moved into the checked months",
+         {QStringLiteral("UPDATE pzGL SET month = 13, zy = '' WHERE year = 2023 AND month = 12 "
+                         "AND pzh = 1")},
+         u"　☆凭证 2023.13 #1 的年月非法"},
+    };
+    const QString lines = QStringLiteral(
+        "SELECT ID || ' ' || quote(year) || ' ' || quote(month) || ' ' || quote(pzh) || ' ' || "
+        "quote(XhinPzh) || ' ' || quote(fjs) || ' ' || quote(jfSL) || ' ' || quote(jfDJ) || ' ' "
+        "|| quote(dfSL) || ' ' || quote(dfDJ) FROM pzGL ORDER BY ID");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList reports[2];
+        QStringList kept[2];
+        for (const bool narrowed : {true, false}) {
+            RemakeSet();
+            for (const QString& sql : c.sql) {
+                for (const QString& one : sql.split(QStringLiteral("; "))) {
+                    Exec(one);
+                }
+            }
+            reports[narrowed] = Lines(narrowed ? CheckPzGL : CheckPzGLReadingEveryLine);
+            EXPECT_EQ(steps, 19);
+            kept[narrowed] = Column(lines);
+        }
+        EXPECT_EQ(reports[true], reports[false]);
+        EXPECT_EQ(kept[true], kept[false]);
+        EXPECT_TRUE(std::any_of(reports[true].cbegin(), reports[true].cend(),
+                                [&](const QString& line) { return line.startsWith(L(c.finding)); }))
+            << qPrintable(reports[true].join(u'\n'));
+    }
+}

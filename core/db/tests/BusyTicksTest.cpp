@@ -1,0 +1,94 @@
+// The watch that gives a window its turns while a connection works: the ticks of running
+// statements, and Poll for the work in memory between them.
+
+#include "core/db/BusyTicks.h"
+
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+#include "core/db/DbConnection.h"
+#include "core/db/DbQuery.h"
+#include "core/db/MyDBUtils.h"
+#include "tests/support/DbTestHelpers.h"
+#include "tests/support/QtPrinters.h"
+
+namespace {
+
+class BusyTicksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file_ = folder_.MakeDb(QStringLiteral("cwSys.mdb"), DbSchema::DbKind::System);
+        ASSERT_TRUE(watched_.Open(file_));
+        ASSERT_TRUE(other_.Open(file_));
+    }
+
+    DbTest::DataFolder folder_;
+    QString file_;
+    DbConnection watched_;
+    DbConnection other_;
+};
+
+// Poll ticks the watch of its own connection only, and nothing once the watch has gone.
+TEST_F(BusyTicksTest, PollTicksTheWatchOfItsConnection) {
+    int ticks = 0;
+    {
+        const BusyTicks watch(
+            watched_, [&] { ++ticks; }, std::chrono::milliseconds(0));
+        BusyTicks::Poll(watched_);
+        EXPECT_EQ(ticks, 1);
+        BusyTicks::Poll(other_);
+        EXPECT_EQ(ticks, 1);
+        BusyTicks::Poll(watched_);
+        EXPECT_EQ(watch.Ticks(), 2);
+    }
+    BusyTicks::Poll(watched_);
+    EXPECT_EQ(ticks, 2);
+    // A statement of the connection after the watch has gone calls no tick either.
+    std::unique_ptr<DbQuery> q;
+    ASSERT_TRUE(OpenQueryInConn(
+        q, watched_,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                       "100000) SELECT count(*) AS c FROM n")));
+    EXPECT_EQ(ticks, 2);
+}
+
+// The first tick is due after `first` when given (a window that had its last turn a while ago),
+// every later one after `every`.
+TEST_F(BusyTicksTest, TheFirstTickIsDueAfterItsOwnTime) {
+    const struct {
+        const char* name;
+        std::optional<std::chrono::milliseconds> first;
+        int ticks;  // after two polls, an hour apart from none
+    } cases[] = {
+        {"due at once", std::chrono::milliseconds(0), 1},
+        {"due after an hour", std::chrono::hours(1), 0},
+        {"due as every one", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ticks = 0;
+        const BusyTicks watch(
+            watched_, [&] { ++ticks; }, std::chrono::hours(1), c.first);
+        BusyTicks::Poll(watched_);
+        BusyTicks::Poll(watched_);
+        EXPECT_EQ(ticks, c.ticks);
+    }
+}
+
+// A tick that polls again (a window whose turn leads to more work in memory) is not entered
+// twice.
+TEST_F(BusyTicksTest, APollWithinATickDoesNotTickAgain) {
+    int ticks = 0;
+    const BusyTicks watch(
+        watched_,
+        [&] {
+            ++ticks;
+            BusyTicks::Poll(watched_);
+        },
+        std::chrono::milliseconds(0));
+    BusyTicks::Poll(watched_);
+    EXPECT_EQ(ticks, 1);
+}
+
+}  // namespace
