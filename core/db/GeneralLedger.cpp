@@ -170,7 +170,7 @@ public:
             *error = "ledger: a voucher line's number, date or attribute out of range";
             return false;
         }
-        const bool codeChanged = code_.Read(st, 0, texts_);
+        const bool codeChanged = CodeChanged(st);
         zy_.Read(st, 6, texts_);
         line.zy = zy_.id;
         line.zyKey = zy_.folded;
@@ -207,11 +207,31 @@ public:
     }
 
 private:
+    // Whether the line's code is not that of the line before (as it is spelt); the code is only
+    // told apart, never shown, so it is not kept among the batch's texts.
+    bool CodeChanged(sqlite3_stmt* st) {
+        const bool null = sqlite3_column_type(st, 0) == SQLITE_NULL;
+        if (null) {
+            const bool changed = !codeNull_;
+            codeNull_ = true;
+            code_.clear();
+            return changed;
+        }
+        const std::string_view text = TextOf(st, 0);
+        if (!codeNull_ && text == code_) {
+            return false;
+        }
+        codeNull_ = false;
+        code_.assign(text);
+        return true;
+    }
+
     Texts& texts_;
     std::vector<Piece>& pieces_;
     const Leaf& leaf_;
     const int times_;
-    TextReader code_;
+    std::string code_;
+    bool codeNull_ = true;
     TextReader zy_;
     Piece run_{};
     Sum runJf_;
