@@ -17,6 +17,7 @@
 
 #include "core/db/BusyTicks.h"
 #include "core/db/DbRowReader.h"
+#include "core/db/LedgerPieces.h"
 #include "core/db/MonthSums.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
@@ -136,15 +137,7 @@ int NoCaseCompare(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-std::string Folded(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
+using LedgerTables::Pieces::Folded;
 
 // Debit and credit sums whose whole cents are surely the same, however SQLite adds them up and
 // rounds them: both lie clearly away from a half cent and round to the same cent.
