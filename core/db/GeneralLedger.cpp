@@ -130,23 +130,69 @@ struct LeafPlace {
     Value value;  // the month as its next line holds it
 };
 
-// The lines of a month a leaf still has to give, read voucher by voucher; the next of them has
-// the voucher number `pzh` (as a whole number).  The first leaves of a month each keep a
-// statement standing on it (`held`); the others are found again by a search of the index from
-// that number as the line holds it (`next`), so that an account of many leaves keeps few
-// statements.
+// A line of a leaf read ahead of its turn in a month read voucher by voucher: the columns the
+// ledger takes of it, its summary among its cursor's summaries.
+struct AheadLine {
+    Num jf;
+    Num df;
+    std::int32_t pzh;
+    std::int32_t day;
+    std::int32_t fjs;
+    std::int32_t year;
+    std::uint32_t zyAt;  // in Cursor::zys, zyBytes long
+    std::uint32_t zyBytes;
+    bool zyNull;
+    bool codeChanged;  // its code is not spelt as that of the line before it in the index
+};
+
+// The lines of a month a leaf still has to give, read voucher by voucher.  They are read a few
+// vouchers ahead (`ahead`, given up to `taken`), those of a search of the index and the lines
+// after it; past them, while the month has more lines (`rest`, the first with the voucher
+// number `restPzh` as a whole number), a leaf either keeps the statement that read them
+// standing on that line (`held`: the first leaves of the month with more lines than read
+// ahead, as far as the statements kept go) or searches the index again from that line's voucher
+// number as the line holds it (`next`), so that an account of many leaves keeps few statements
+// and makes few searches.
 struct Cursor {
+    size_t leaf = 0;  // in Account::leaves
+    std::vector<AheadLine> ahead;
+    size_t taken = 0;
+    std::string zys;  // the summaries of `ahead`
+    bool rest = false;
+    std::int32_t restPzh = kNull;
     Statement* held = nullptr;
-    Statement* at = nullptr;  // the statement standing on the next line, if any
-    size_t leaf = 0;          // in Account::leaves
-    bool more = false;
-    std::int32_t pzh = kNull;
-    Value month;  // the month as the lines hold it
+    size_t slot = 0;  // the held statement's place among those kept
+    Value month;      // the month as the lines hold it
     Value next;
+    // Where the leaf's next month begins, known once the month is read to its end.
+    bool nextMore = false;
+    std::int32_t nextMonth = kNull;
+    Value nextValue;
+    // The code of the last line read ahead, as spelt.
+    std::string code;
+    bool codeNull = false;
+
+    bool More() const { return taken < ahead.size() || rest; }
+    std::int32_t Pzh() const { return taken < ahead.size() ? ahead[taken].pzh : restPzh; }
+};
+
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
 // The leaves of a month that keep a statement each.
 constexpr size_t kHeldCursors = 16;
+
+// The lines a leaf reads ahead in a month read voucher by voucher (and then to the end of the
+// last voucher read): the lines of all the month's leaves together, kAheadLines, shared
+// among them, each leaf reading kAheadMin to kAheadMax.
+constexpr size_t kAheadLines = 4096;
+constexpr size_t kAheadMin = 4;
+constexpr size_t kAheadMax = 64;
+
+// The GBK sort keys of summaries kept from batch to batch, at most.
+constexpr size_t kKeptGbkKeys = 4096;
 
 // The lines read, voucher by voucher, before a month read so makes its next rows: whole
 // vouchers only, and the vouchers numbered 0 and below (which the running balance orders around
@@ -171,24 +217,21 @@ public:
             return false;
         }
         const bool codeChanged = CodeChanged(st);
-        zy_.Read(st, 6, texts_);
-        line.zy = zy_.id;
-        line.zyKey = zy_.folded;
-        // The general ledger does not tell attributes apart; a piece keeps the code of its
-        // lines as they spell it.
-        const bool sameRun = inRun_ && !codeChanged && line.zyKey == run_.zyKey &&
-                             line.month == run_.month && line.pzh == run_.pzh &&
-                             line.day == run_.day && line.fjs == run_.fjs && line.year == run_.year;
-        if (!sameRun) {
-            Close();
-            run_ = line;
-            runJf_ = Sum();
-            runDf_ = Sum();
-            inRun_ = true;
-        }
-        runJf_.Add(Number(st, 7));
-        runDf_.Add(Number(st, 8));
+        const bool zyNull = sqlite3_column_type(st, 6) == SQLITE_NULL;
+        Add(line, codeChanged, zyNull, zyNull ? std::string_view() : TextOf(st, 6), Number(st, 7),
+            Number(st, 8));
         return true;
+    }
+    // A line read ahead, of the month `lineMonth`, its summary in `zys`.
+    void Line(const AheadLine& ahead, std::int32_t lineMonth, const std::string& zys) {
+        Piece line{};
+        line.month = lineMonth;
+        line.day = ahead.day;
+        line.pzh = ahead.pzh;
+        line.fjs = ahead.fjs;
+        line.year = ahead.year;
+        Add(line, ahead.codeChanged, ahead.zyNull,
+            std::string_view(zys.data() + ahead.zyAt, ahead.zyBytes), ahead.jf, ahead.df);
     }
     void Close() {
         if (!inRun_) {
@@ -207,6 +250,35 @@ public:
     }
 
 private:
+    void Add(Piece line, bool codeChanged, bool zyNull, std::string_view zy, Num jf, Num df) {
+        // The summary's ids, looked up again only when it is not that of the line before.
+        if (zyNull) {
+            zyId_ = zyFolded_ = -1;
+            haveZy_ = false;
+        } else if (!haveZy_ || zy != zy_) {
+            zy_.assign(zy);
+            haveZy_ = true;
+            zyId_ = texts_.Id(zy);
+            zyFolded_ = texts_.FoldedId(zyId_, zy);
+        }
+        line.zy = zyId_;
+        line.zyKey = zyFolded_;
+        // The general ledger does not tell attributes apart; a piece keeps the code of its
+        // lines as they spell it.
+        const bool sameRun = inRun_ && !codeChanged && line.zyKey == run_.zyKey &&
+                             line.month == run_.month && line.pzh == run_.pzh &&
+                             line.day == run_.day && line.fjs == run_.fjs && line.year == run_.year;
+        if (!sameRun) {
+            Close();
+            run_ = line;
+            runJf_ = Sum();
+            runDf_ = Sum();
+            inRun_ = true;
+        }
+        runJf_.Add(jf);
+        runDf_.Add(df);
+    }
+
     // Whether the line's code is not that of the line before (as it is spelt); the code is only
     // told apart, never shown, so it is not kept among the batch's texts.
     bool CodeChanged(sqlite3_stmt* st) {
@@ -232,7 +304,10 @@ private:
     const int times_;
     std::string code_;
     bool codeNull_ = true;
-    TextReader zy_;
+    std::string zy_;
+    bool haveZy_ = false;
+    std::int32_t zyId_ = -1;
+    std::int32_t zyFolded_ = -1;
     Piece run_{};
     Sum runJf_;
     Sum runDf_;
@@ -282,19 +357,24 @@ private:
     bool NextBatch(std::string* error) override;
     bool ReadBatch(bool all, std::int32_t month, std::string* error);
     void StartTexts();
-    // Whether the month of the account can be read voucher by voucher: the voucher numbers of
-    // each leaf's lines in it, as whole numbers, come in ascending order.
-    bool ByVoucher(std::int32_t month, bool* byVoucher, std::string* error);
-    // Reading a month voucher by voucher: StartMonth sets a cursor on each of its leaves,
-    // ReadVouchers makes the rows of its next vouchers (and, past the last, its totals).
-    bool StartMonth(std::int32_t month, std::string* error);
+    // Reading a month voucher by voucher: StartMonth sets a cursor on each of its leaves, the
+    // first lines of each read ahead, unless the month cannot be read so (`*byVoucher` false:
+    // the voucher numbers of a leaf's lines in it, as whole numbers, do not come in ascending
+    // order); ReadVouchers makes the rows of its next vouchers (and, past the last, its totals).
+    bool StartMonth(std::int32_t month, bool* byVoucher, std::string* error);
     bool ReadVouchers(std::string* error);
-    // Moves `cursor` to the line `rc` stepped to: on, or to where its leaf's next month begins.
-    bool Settle(Cursor& cursor, int rc, std::string* error);
-    // Sets a cursor that keeps no statement on its next line, and lets it go again, noting
-    // the line's voucher number to search from.
-    bool Reach(Cursor& cursor, std::string* error);
-    bool Leave(Cursor& cursor, std::string* error);
+    // Reads ahead into `c` the lines of the month from the line `s` stands on (`rc` its step):
+    // aheadLimit_ lines and then the rest of the last voucher.  Notes whether the month has
+    // lines after them (`s` then stays standing on the first) or else, `s` reset, where the
+    // leaf's next month begins.  With `odd`, tells whether the lines read show that the month
+    // cannot be read voucher by voucher (as MonthOutOfOrder), when they hold all of it.
+    bool Fill(Cursor& c, Statement& s, int rc, bool* odd, std::string* error);
+    // Reads ahead the cursor's next lines, from its statement or by a search of the index.
+    bool Refill(Cursor& c, std::string* error);
+    // Lets go of the statements the cursors of the month keep.
+    void DropCursors();
+    // Sets each row's zyRank: its summary's rank in GBK order among the batch's summaries.
+    void RankSummaries();
     void MakeRows(bool all, std::int32_t month);
     // The steps of MakeRows: the opening rows of the batch's months, the voucher rows put
     // together from the pieces, the summaries' ranks, the running balances, the month and
@@ -340,6 +420,8 @@ private:
     std::vector<std::pair<std::int32_t, std::uint32_t>> waiting_;
     std::vector<std::unique_ptr<Statement>> linesPool_;
     std::vector<std::unique_ptr<Statement>> fromPool_;
+    std::vector<size_t> freeSlots_;  // of the pools, not held by a cursor
+    size_t aheadLimit_ = kAheadMin;
     BatchMoves moves_;
     bool monthOpened_ = false;
 
@@ -351,6 +433,9 @@ private:
     std::int32_t lastMonth_ = -1;
     std::int32_t monthTotal_ = -1;
     std::int32_t cumulative_ = -1;
+    // The GBK sort keys of the summaries of the batches made so far, by summary (kept while
+    // they are few).
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> gbkKeys_;
 };
 
 bool GeneralLedger::Start(sqlite3_value** args, std::string* error) {
@@ -622,13 +707,10 @@ bool GeneralLedger::NextBatch(std::string* error) {
             continue;
         }
         bool byVoucher;
-        if (!ByVoucher(month, &byVoucher, error)) {
+        if (!StartMonth(month, &byVoucher, error)) {
             return false;
         }
         if (byVoucher) {
-            if (!StartMonth(month, error)) {
-                return false;
-            }
             continue;
         }
         if (!ReadBatch(allAtOnce_, month, error)) {
@@ -681,98 +763,112 @@ void GeneralLedger::StartTexts() {
     cumulative_ = texts_.Id("累    计");
 }
 
-bool GeneralLedger::ByVoucher(std::int32_t month, bool* byVoucher, std::string* error) {
-    *byVoucher = false;
-    if (allAtOnce_) {
-        return true;
-    }
-    const Account& account = accounts_[account_];
-    for (size_t r = 0; r < places_.size(); ++r) {
-        const LeafPlace& place = places_[r];
-        if (!place.more || place.month != month) {
-            continue;
-        }
-        if (sqlite3_value_type(place.value.get()) == SQLITE_NULL) {
-            return true;  // a Null month: read at once
-        }
-        sqlite3_value* leaf = leaves_[account.leaves[r].first].code.get();
-        bool outOfOrder = false;
-        if (!MonthOutOfOrder(outOfOrder_, leaf, args_[2].get(), place.value.get(), month,
-                             &outOfOrder)) {
-            return Fail(error);
-        }
-        if (outOfOrder) {
-            return true;
-        }
-    }
-    *byVoucher = true;
-    return true;
-}
-
-bool GeneralLedger::Settle(Cursor& cursor, int rc, std::string* error) {
-    LeafPlace& place = places_[cursor.leaf];
-    cursor.more = false;
-    sqlite3_stmt* st = cursor.at->Get();
-    if (rc == SQLITE_ROW) {
+bool GeneralLedger::Fill(Cursor& c, Statement& s, int rc, bool* odd, std::string* error) {
+    c.ahead.clear();
+    c.taken = 0;
+    c.zys.clear();
+    c.rest = false;
+    // The month's lines as the index holds them: by month value, then voucher number.  Read
+    // voucher by voucher, it must have one month value and voucher numbers that are numbers
+    // (or Null); the month after it must begin at the next whole month.
+    const double first = odd ? sqlite3_value_double(c.month.get()) : 0;
+    std::int32_t lastPzh = kNull;
+    size_t lastZy = 0;
+    while (rc == SQLITE_ROW) {
+        sqlite3_stmt* st = s.Get();
         std::int32_t lineMonth;
-        if (!Int(st, 2, &lineMonth)) {
+        std::int32_t pzh;
+        if (!Int(st, 2, &lineMonth) || !Int(st, 4, &pzh)) {
             *error = "ledger: a voucher line's number, date or attribute out of range";
             return false;
         }
-        if (lineMonth == month_) {
-            if (!Int(st, 4, &cursor.pzh)) {
-                *error = "ledger: a voucher line's number, date or attribute out of range";
+        if (lineMonth != month_) {
+            // The months of a leaf come in ascending order: the next month begins here.
+            if (odd) {
+                const int type = sqlite3_column_type(st, 2);
+                *odd = *odd || ((type == SQLITE_INTEGER || type == SQLITE_FLOAT) &&
+                                sqlite3_column_double(st, 2) <
+                                    static_cast<double>(static_cast<std::int64_t>(month_) + 1));
+            }
+            c.nextMore = true;
+            c.nextMonth = lineMonth;
+            c.nextValue.reset(sqlite3_value_dup(sqlite3_column_value(st, 2)));
+            if (!c.nextValue) {
+                *error = "ledger: out of memory";
                 return false;
             }
-            cursor.more = true;
+            sqlite3_reset(st);
             return true;
         }
-        // The months of a leaf come in ascending order: the next month begins here.
-        place.more = true;
-        place.month = lineMonth;
-        place.from.reset(sqlite3_value_dup(sqlite3_column_value(st, 2)));
-        place.value.reset(sqlite3_value_dup(sqlite3_column_value(st, 2)));
-        if (!place.from || !place.value) {
-            *error = "ledger: out of memory";
+        if (c.ahead.size() >= aheadLimit_ && pzh != lastPzh) {
+            c.rest = true;
+            c.restPzh = pzh;
+            return true;
+        }
+        if (odd) {
+            const double value = sqlite3_column_double(st, 2);
+            const int pzhType = sqlite3_column_type(st, 4);
+            *odd = *odd || value > first ||
+                   (value == first && (pzhType == SQLITE_TEXT || pzhType == SQLITE_BLOB));
+        }
+        AheadLine line;
+        std::int32_t kjsx;
+        line.pzh = pzh;
+        if (!Int(st, 1, &kjsx) || !Int(st, 3, &line.day) || !Int(st, 5, &line.fjs) ||
+            !Int(st, 9, &line.year)) {
+            *error = "ledger: a voucher line's number, date or attribute out of range";
             return false;
         }
-    } else if (rc == SQLITE_DONE) {
-        place.more = false;
-    } else {
+        // The code as spelt, told apart from the line before's.
+        const bool codeNull = sqlite3_column_type(st, 0) == SQLITE_NULL;
+        const std::string_view code = codeNull ? std::string_view() : TextOf(st, 0);
+        line.codeChanged = c.ahead.empty() || codeNull != c.codeNull || code != c.code;
+        if (line.codeChanged) {
+            c.codeNull = codeNull;
+            c.code.assign(code);
+        }
+        line.zyNull = sqlite3_column_type(st, 6) == SQLITE_NULL;
+        const std::string_view zy = line.zyNull ? std::string_view() : TextOf(st, 6);
+        // A summary as the line before's is kept once.
+        if (!c.ahead.empty() && !c.ahead.back().zyNull && !line.zyNull &&
+            std::string_view(c.zys.data() + lastZy, c.ahead.back().zyBytes) == zy) {
+            line.zyAt = static_cast<std::uint32_t>(lastZy);
+        } else {
+            lastZy = c.zys.size();
+            line.zyAt = static_cast<std::uint32_t>(lastZy);
+            c.zys.append(zy);
+        }
+        line.zyBytes = static_cast<std::uint32_t>(zy.size());
+        line.jf = Number(st, 7);
+        line.df = Number(st, 8);
+        c.ahead.push_back(line);
+        lastPzh = pzh;
+        rc = s.Step();
+    }
+    if (rc != SQLITE_DONE) {
         return Fail(error);
     }
-    sqlite3_reset(st);
-    cursor.at = nullptr;
+    c.nextMore = false;
+    sqlite3_reset(s.Get());
     return true;
 }
 
-bool GeneralLedger::Leave(Cursor& cursor, std::string* error) {
-    if (cursor.held || !cursor.more || !cursor.at) {
+bool GeneralLedger::Refill(Cursor& c, std::string* error) {
+    if (c.held) {
+        if (!Fill(c, *c.held, SQLITE_ROW, nullptr, error)) {
+            return false;
+        }
+        if (!c.rest) {
+            freeSlots_.push_back(c.slot);
+            c.held = nullptr;
+        }
         return true;
     }
-    sqlite3_stmt* st = cursor.at->Get();
-    cursor.next.reset(sqlite3_value_dup(sqlite3_column_value(st, 4)));
-    sqlite3_reset(st);
-    cursor.at = nullptr;
-    if (!cursor.next) {
-        *error = "ledger: out of memory";
-        return false;
-    }
-    return true;
-}
-
-bool GeneralLedger::Reach(Cursor& cursor, std::string* error) {
-    sqlite3_value* leaf = leaves_[accounts_[account_].leaves[cursor.leaf].first].code.get();
-    // A Null voucher number comes first in the month: from the month's first line.
-    const bool fromMonth = sqlite3_value_type(cursor.next.get()) == SQLITE_NULL;
-    Statement& s = fromMonth ? leafLinesFrom_ : leafVouchers_;
-    const bool bound =
-        fromMonth ? Rebind(s, {leaf, args_[2].get(), cursor.month.get()})
-                  : Rebind(s, {leaf, args_[2].get(), cursor.month.get(), cursor.next.get()});
-    if (!bound) {
+    sqlite3_value* leaf = leaves_[accounts_[account_].leaves[c.leaf].first].code.get();
+    if (!Rebind(leafVouchers_, {leaf, args_[2].get(), c.month.get(), c.next.get()})) {
         return Fail(error);
     }
-    const int rc = s.Step();
+    const int rc = leafVouchers_.Step();
     if (rc != SQLITE_ROW) {
         if (rc == SQLITE_DONE) {
             *error = "ledger: the voucher lines changed while they were read";
@@ -780,44 +876,85 @@ bool GeneralLedger::Reach(Cursor& cursor, std::string* error) {
         }
         return Fail(error);
     }
-    cursor.at = &s;
+    if (!Fill(c, leafVouchers_, rc, nullptr, error)) {
+        return false;
+    }
+    if (c.rest) {
+        c.next.reset(sqlite3_value_dup(sqlite3_column_value(leafVouchers_.Get(), 4)));
+        sqlite3_reset(leafVouchers_.Get());
+        if (!c.next) {
+            *error = "ledger: out of memory";
+            return false;
+        }
+    }
     return true;
 }
 
-bool GeneralLedger::StartMonth(std::int32_t month, std::string* error) {
-    const Account& account = accounts_[account_];
-    sqlite3_value* args[] = {args_[0].get(), args_[1].get(), args_[2].get()};
+void GeneralLedger::DropCursors() {
+    for (Cursor& c : cursors_) {
+        if (c.held) {
+            sqlite3_reset(c.held->Get());
+        }
+    }
     cursors_.clear();
     waiting_.clear();
+}
+
+bool GeneralLedger::StartMonth(std::int32_t month, bool* byVoucher, std::string* error) {
+    *byVoucher = false;
+    if (allAtOnce_) {
+        return true;
+    }
+    const Account& account = accounts_[account_];
+    size_t leaves = 0;
+    for (const LeafPlace& place : places_) {
+        if (place.more && place.month == month) {
+            if (sqlite3_value_type(place.value.get()) == SQLITE_NULL) {
+                return true;  // a Null month: read at once
+            }
+            ++leaves;
+        }
+    }
+    sqlite3_value* args[] = {args_[0].get(), args_[1].get(), args_[2].get()};
+    DropCursors();
+    cursors_.reserve(leaves);
+    aheadLimit_ = std::clamp(kAheadLines / std::max<size_t>(leaves, 1), kAheadMin, kAheadMax);
+    freeSlots_.clear();
+    for (size_t slot = kHeldCursors; slot-- > 0;) {
+        freeSlots_.push_back(slot);
+    }
     month_ = month;
-    moves_.clear();
-    monthOpened_ = false;
     for (size_t r = 0; r < places_.size(); ++r) {
-        LeafPlace& place = places_[r];
+        const LeafPlace& place = places_[r];
         if (!place.more || place.month != month) {
             continue;
         }
-        const size_t n = cursors_.size();
-        Cursor cursor;
+        Cursor& cursor = cursors_.emplace_back();
         cursor.leaf = r;
         cursor.month.reset(sqlite3_value_dup(place.value.get()));
         if (!cursor.month) {
             *error = "ledger: out of memory";
             return false;
         }
+        // From the leaf's first line, or from the month its next line holds; by a statement
+        // it may keep, while there are any to keep.
         Statement* s = place.from ? &leafLinesFrom_ : &leafLines_;
-        if (n < kHeldCursors) {
+        size_t slot = 0;
+        const bool kept = !freeSlots_.empty();
+        if (kept) {
+            slot = freeSlots_.back();
             auto& pool = place.from ? fromPool_ : linesPool_;
-            if (pool.size() <= n) {
-                pool.resize(n + 1);
+            if (pool.size() <= slot) {
+                pool.resize(slot + 1);
             }
-            if (!pool[n]) {
-                pool[n] = std::make_unique<Statement>();
-                if (!pool[n]->Prepare(db_, place.from ? kLeafLinesFromSql : kLeafLinesSql, args)) {
+            if (!pool[slot]) {
+                pool[slot] = std::make_unique<Statement>();
+                if (!pool[slot]->Prepare(db_, place.from ? kLeafLinesFromSql : kLeafLinesSql,
+                                         args)) {
                     return Fail(error);
                 }
             }
-            s = cursor.held = pool[n].get();
+            s = pool[slot].get();
         }
         sqlite3_value* leaf = leaves_[account.leaves[r].first].code.get();
         const bool bound = place.from ? Rebind(*s, {leaf, args_[2].get(), place.from.get()})
@@ -825,17 +962,42 @@ bool GeneralLedger::StartMonth(std::int32_t month, std::string* error) {
         if (!bound) {
             return Fail(error);
         }
-        cursor.at = s;
-        if (!Settle(cursor, s->Step(), error) || !Leave(cursor, error)) {
+        bool odd = false;
+        if (!Fill(cursor, *s, s->Step(), &odd, error)) {
             return false;
         }
-        if (cursor.more) {
-            waiting_.emplace_back(cursor.pzh, static_cast<std::uint32_t>(cursors_.size()));
+        if (cursor.rest) {
+            if (kept) {
+                cursor.held = s;
+                cursor.slot = slot;
+                freeSlots_.pop_back();
+            } else {
+                cursor.next.reset(sqlite3_value_dup(sqlite3_column_value(s->Get(), 4)));
+                sqlite3_reset(s->Get());
+                if (!cursor.next) {
+                    *error = "ledger: out of memory";
+                    return false;
+                }
+            }
+            // The lines read ahead are not all the month's: the index tells.
+            if (!MonthOutOfOrder(outOfOrder_, leaf, args_[2].get(), cursor.month.get(), month,
+                                 &odd)) {
+                return Fail(error);
+            }
+        }
+        if (odd) {
+            DropCursors();
+            return true;
+        }
+        if (cursor.More()) {
+            waiting_.emplace_back(cursor.Pzh(), static_cast<std::uint32_t>(cursors_.size() - 1));
             std::push_heap(waiting_.begin(), waiting_.end(), std::greater<>());
         }
-        cursors_.push_back(std::move(cursor));
     }
+    moves_.clear();
+    monthOpened_ = false;
     inMonth_ = true;
+    *byVoucher = true;
     return true;
 }
 
@@ -855,26 +1017,18 @@ bool GeneralLedger::ReadVouchers(std::string* error) {
             const std::uint32_t at = waiting_.back().second;
             waiting_.pop_back();
             Cursor& c = cursors_[at];
+            if (c.taken == c.ahead.size() && !Refill(c, error)) {
+                return false;
+            }
             const auto& [leaf, times] = account.leaves[c.leaf];
             RunMaker runs(texts_, pieces_, leaves_[leaf], times);
-            if (!c.at && !Reach(c, error)) {
-                return false;
-            }
-            while (c.more && c.pzh == pzh) {
-                if (!runs.Line(c.at->Get(), month_, error)) {
-                    return false;
-                }
+            for (; c.taken < c.ahead.size() && c.ahead[c.taken].pzh == pzh; ++c.taken) {
+                runs.Line(c.ahead[c.taken], month_, c.zys);
                 ++lines;
-                if (!Settle(c, c.at->Step(), error)) {
-                    return false;
-                }
-            }
-            if (!Leave(c, error)) {
-                return false;
             }
             runs.Close();
-            if (c.more) {
-                waiting_.emplace_back(c.pzh, at);
+            if (c.More()) {
+                waiting_.emplace_back(c.Pzh(), at);
                 std::push_heap(waiting_.begin(), waiting_.end(), std::greater<>());
             }
         }
@@ -890,16 +1044,67 @@ bool GeneralLedger::ReadVouchers(std::string* error) {
     }
     AddVoucherRows(moves_);
     const size_t bodyRows = rows_.size();
-    RankSummaries(texts_, rows_, &Row::zyRank);
+    RankSummaries();
     RunLedgerBalances(rows_, bodyRows, &Row::zyRank, balanceJf_, balanceDf_);
     if (!more) {
         AddTotals(moves_);
         moves_.clear();
-        cursors_.clear();
+        // Each leaf's next month begins where its lines of this one end.
+        for (Cursor& c : cursors_) {
+            LeafPlace& place = places_[c.leaf];
+            place.more = c.nextMore;
+            if (c.nextMore) {
+                place.month = c.nextMonth;
+                place.value.reset(sqlite3_value_dup(c.nextValue.get()));
+                place.from = std::move(c.nextValue);
+                if (!place.value) {
+                    *error = "ledger: out of memory";
+                    return false;
+                }
+            }
+        }
+        DropCursors();
         inMonth_ = false;
     }
     SortRows();
     return true;
+}
+
+void GeneralLedger::RankSummaries() {
+    // As Pieces::RankSummaries, the sort keys kept from batch to batch.
+    std::vector<const std::string*> keys(static_cast<size_t>(texts_.Count()));
+    std::vector<std::int32_t> ids;
+    for (const Row& row : rows_) {
+        if (row.zy >= 0 && !keys[static_cast<size_t>(row.zy)]) {
+            const std::string& text = texts_.Text(row.zy);
+            auto found = gbkKeys_.find(std::string_view(text));
+            if (found == gbkKeys_.end()) {
+                if (gbkKeys_.size() >= kKeptGbkKeys) {
+                    gbkKeys_.clear();
+                }
+                found = gbkKeys_
+                            .emplace(text, DbFunctions::GbkSortKey(text.data(),
+                                                                   static_cast<int>(text.size())))
+                            .first;
+            }
+            keys[static_cast<size_t>(row.zy)] = &found->second;
+            ids.push_back(row.zy);
+        }
+    }
+    std::sort(ids.begin(), ids.end(), [&](std::int32_t a, std::int32_t b) {
+        return *keys[static_cast<size_t>(a)] < *keys[static_cast<size_t>(b)];
+    });
+    std::vector<std::int32_t> rank(keys.size(), -1);
+    std::int32_t r = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0 && *keys[static_cast<size_t>(ids[i - 1])] != *keys[static_cast<size_t>(ids[i])]) {
+            ++r;
+        }
+        rank[static_cast<size_t>(ids[i])] = r;
+    }
+    for (Row& row : rows_) {
+        row.zyRank = row.zy < 0 ? -1 : rank[static_cast<size_t>(row.zy)];
+    }
 }
 
 void GeneralLedger::MakeRows(bool all, std::int32_t month) {
@@ -911,7 +1116,7 @@ void GeneralLedger::MakeRows(bool all, std::int32_t month) {
     AddOpeningRows(all, month, moves);
     AddVoucherRows(moves);
     const size_t bodyRows = rows_.size();
-    RankSummaries(texts_, rows_, &Row::zyRank);
+    RankSummaries();
     RunLedgerBalances(rows_, bodyRows, &Row::zyRank, balanceJf_, balanceDf_);
     AddTotals(moves);
     SortRows();
