@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -148,11 +149,10 @@ struct AheadLine {
 // The lines of a month a leaf still has to give, read voucher by voucher.  They are read a few
 // vouchers ahead (`ahead`, given up to `taken`), those of a search of the index and the lines
 // after it; past them, while the month has more lines (`rest`, the first with the voucher
-// number `restPzh` as a whole number), a leaf either keeps the statement that read them
-// standing on that line (`held`: the first leaves of the month with more lines than read
-// ahead, as far as the statements kept go) or searches the index again from that line's voucher
-// number as the line holds it (`next`), so that an account of many leaves keeps few statements
-// and makes few searches.
+// number `restPzh` as a whole number), a leaf either keeps a statement standing on that line
+// (`slot`, as far as the statements kept go) or searches the index again from that line's
+// voucher number as the line holds it (`next`), so that an account of many leaves keeps few
+// statements and makes few searches.
 struct Cursor {
     size_t leaf = 0;  // in Account::leaves
     std::vector<AheadLine> ahead;
@@ -160,9 +160,8 @@ struct Cursor {
     std::string zys;  // the summaries of `ahead`
     bool rest = false;
     std::int32_t restPzh = kNull;
-    Statement* held = nullptr;
-    size_t slot = 0;  // the held statement's place among those kept
-    Value month;      // the month as the lines hold it
+    int slot = -1;  // the statement kept standing on the line after `ahead`
+    Value month;    // the month as the lines hold it
     Value next;
     // Where the leaf's next month begins, known once the month is read to its end.
     bool nextMore = false;
@@ -176,13 +175,53 @@ struct Cursor {
     std::int32_t Pzh() const { return taken < ahead.size() ? ahead[taken].pzh : restPzh; }
 };
 
+// A statement kept standing on a leaf's lines between its turns: on the next line of a month
+// being read, or on the first line of the leaf's next month (`parked`), which spares the
+// search for it, unless a leaf of many lines in the month being read takes the statement over.
+struct Slot {
+    std::unique_ptr<Statement> from;      // kLeafLinesFromSql
+    std::unique_ptr<Statement> vouchers;  // kLeafVouchersSql
+    Statement* standing = nullptr;        // one of them, or none
+    size_t leaf = 0;                      // in Account::leaves
+    bool parked = false;
+};
+
+// Int, TextOf and Number (LedgerPieces.h) of a column's value as sqlite3_column_value gives it.
+bool WholeOf(sqlite3_value* v, std::int32_t* out) {
+    if (sqlite3_value_type(v) == SQLITE_NULL) {
+        *out = kNull;
+        return true;
+    }
+    const sqlite3_int64 n = sqlite3_value_int64(v);
+    if (n <= INT32_MIN || n > INT32_MAX) {
+        return false;
+    }
+    *out = static_cast<std::int32_t>(n);
+    return true;
+}
+std::string_view TextOfValue(sqlite3_value* v) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v)))
+             : std::string_view();
+}
+Num NumberOf(sqlite3_value* v) {
+    switch (sqlite3_value_numeric_type(v)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return {static_cast<double>(sqlite3_value_int64(v)), Num::Int};
+        default:
+            return {sqlite3_value_double(v), Num::Real};
+    }
+}
+
 struct TextHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
-// The leaves of a month that keep a statement each.
-constexpr size_t kHeldCursors = 16;
+// The statements kept standing on leaves' lines.
+constexpr size_t kSlots = 16;
 
 // The lines a leaf reads ahead in a month read voucher by voucher (and then to the end of the
 // last voucher read): the lines of all the month's leaves together, kAheadLines, shared
@@ -371,8 +410,16 @@ private:
     bool Fill(Cursor& c, Statement& s, int rc, bool* odd, std::string* error);
     // Reads ahead the cursor's next lines, from its statement or by a search of the index.
     bool Refill(Cursor& c, std::string* error);
-    // Lets go of the statements the cursors of the month keep.
+    // Lets go of the cursors of the month, and of the statements they keep.
     void DropCursors();
+    // A slot standing on no line (or, with `parked`, one parked, which then stands on none);
+    // -1 when there is none.
+    int FreeSlot(bool parked);
+    void Release(int slot);
+    void ReleaseSlots();
+    // What becomes of the statement `s` (of the slot `slot`, -1 for none) a Fill of `c` read
+    // from: kept on the month's next line or parked on the next month's first, or reset.
+    bool Keep(Cursor& c, Statement& s, int slot, std::string* error);
     // Sets each row's zyRank: its summary's rank in GBK order among the batch's summaries.
     void RankSummaries();
     void MakeRows(bool all, std::int32_t month);
@@ -418,9 +465,8 @@ private:
     std::vector<Cursor> cursors_;
     // The cursors with lines still to give, by their next voucher number and leaf (a heap).
     std::vector<std::pair<std::int32_t, std::uint32_t>> waiting_;
-    std::vector<std::unique_ptr<Statement>> linesPool_;
-    std::vector<std::unique_ptr<Statement>> fromPool_;
-    std::vector<size_t> freeSlots_;  // of the pools, not held by a cursor
+    Slot slots_[kSlots];
+    std::vector<int> slotOf_;  // by leaf of the account: the slot parked on its next month
     size_t aheadLimit_ = kAheadMin;
     BatchMoves moves_;
     bool monthOpened_ = false;
@@ -627,6 +673,8 @@ bool GeneralLedger::ReadLeafMonth(Statement& s, bool all, std::int32_t month, Le
 
 bool GeneralLedger::OpenAccount(std::string* error) {
     const Account& account = accounts_[account_];
+    ReleaseSlots();
+    slotOf_.assign(account.leaves.size(), -1);
     places_.clear();
     places_.resize(account.leaves.size());
     allAtOnce_ = false;
@@ -701,6 +749,7 @@ bool GeneralLedger::NextBatch(std::string* error) {
             }
         }
         if (!any) {
+            ReleaseSlots();
             places_.clear();
             open_ = false;
             ++account_;
@@ -725,6 +774,8 @@ bool GeneralLedger::NextBatch(std::string* error) {
 
 bool GeneralLedger::ReadBatch(bool all, std::int32_t month, std::string* error) {
     const Account& account = accounts_[account_];
+    // The leaves' places move on past what the statements kept stand on.
+    ReleaseSlots();
     StartTexts();
     for (size_t r = 0; r < places_.size(); ++r) {
         LeafPlace& place = places_[r];
@@ -768,6 +819,7 @@ bool GeneralLedger::Fill(Cursor& c, Statement& s, int rc, bool* odd, std::string
     c.taken = 0;
     c.zys.clear();
     c.rest = false;
+    c.nextMore = false;
     // The month's lines as the index holds them: by month value, then voucher number.  Read
     // voucher by voucher, it must have one month value and voucher numbers that are numbers
     // (or Null); the month after it must begin at the next whole month.
@@ -776,28 +828,32 @@ bool GeneralLedger::Fill(Cursor& c, Statement& s, int rc, bool* odd, std::string
     size_t lastZy = 0;
     while (rc == SQLITE_ROW) {
         sqlite3_stmt* st = s.Get();
+        // kjdm, kjsx, month, day, pzh, fjs, zy, jfJE, dfJE, year: each value taken once.
+        sqlite3_value* v[10];
+        for (int i = 0; i < 10; ++i) {
+            v[i] = sqlite3_column_value(st, i);
+        }
         std::int32_t lineMonth;
         std::int32_t pzh;
-        if (!Int(st, 2, &lineMonth) || !Int(st, 4, &pzh)) {
+        if (!WholeOf(v[2], &lineMonth) || !WholeOf(v[4], &pzh)) {
             *error = "ledger: a voucher line's number, date or attribute out of range";
             return false;
         }
+        const int monthType = sqlite3_value_type(v[2]);
         if (lineMonth != month_) {
             // The months of a leaf come in ascending order: the next month begins here.
             if (odd) {
-                const int type = sqlite3_column_type(st, 2);
-                *odd = *odd || ((type == SQLITE_INTEGER || type == SQLITE_FLOAT) &&
-                                sqlite3_column_double(st, 2) <
+                *odd = *odd || ((monthType == SQLITE_INTEGER || monthType == SQLITE_FLOAT) &&
+                                sqlite3_value_double(v[2]) <
                                     static_cast<double>(static_cast<std::int64_t>(month_) + 1));
             }
             c.nextMore = true;
             c.nextMonth = lineMonth;
-            c.nextValue.reset(sqlite3_value_dup(sqlite3_column_value(st, 2)));
+            c.nextValue.reset(sqlite3_value_dup(v[2]));
             if (!c.nextValue) {
                 *error = "ledger: out of memory";
                 return false;
             }
-            sqlite3_reset(st);
             return true;
         }
         if (c.ahead.size() >= aheadLimit_ && pzh != lastPzh) {
@@ -806,29 +862,29 @@ bool GeneralLedger::Fill(Cursor& c, Statement& s, int rc, bool* odd, std::string
             return true;
         }
         if (odd) {
-            const double value = sqlite3_column_double(st, 2);
-            const int pzhType = sqlite3_column_type(st, 4);
+            const double value = sqlite3_value_double(v[2]);
+            const int pzhType = sqlite3_value_type(v[4]);
             *odd = *odd || value > first ||
                    (value == first && (pzhType == SQLITE_TEXT || pzhType == SQLITE_BLOB));
         }
         AheadLine line;
         std::int32_t kjsx;
         line.pzh = pzh;
-        if (!Int(st, 1, &kjsx) || !Int(st, 3, &line.day) || !Int(st, 5, &line.fjs) ||
-            !Int(st, 9, &line.year)) {
+        if (!WholeOf(v[1], &kjsx) || !WholeOf(v[3], &line.day) || !WholeOf(v[5], &line.fjs) ||
+            !WholeOf(v[9], &line.year)) {
             *error = "ledger: a voucher line's number, date or attribute out of range";
             return false;
         }
         // The code as spelt, told apart from the line before's.
-        const bool codeNull = sqlite3_column_type(st, 0) == SQLITE_NULL;
-        const std::string_view code = codeNull ? std::string_view() : TextOf(st, 0);
+        const bool codeNull = sqlite3_value_type(v[0]) == SQLITE_NULL;
+        const std::string_view code = codeNull ? std::string_view() : TextOfValue(v[0]);
         line.codeChanged = c.ahead.empty() || codeNull != c.codeNull || code != c.code;
         if (line.codeChanged) {
             c.codeNull = codeNull;
             c.code.assign(code);
         }
-        line.zyNull = sqlite3_column_type(st, 6) == SQLITE_NULL;
-        const std::string_view zy = line.zyNull ? std::string_view() : TextOf(st, 6);
+        line.zyNull = sqlite3_value_type(v[6]) == SQLITE_NULL;
+        const std::string_view zy = line.zyNull ? std::string_view() : TextOfValue(v[6]);
         // A summary as the line before's is kept once.
         if (!c.ahead.empty() && !c.ahead.back().zyNull && !line.zyNull &&
             std::string_view(c.zys.data() + lastZy, c.ahead.back().zyBytes) == zy) {
@@ -839,8 +895,8 @@ bool GeneralLedger::Fill(Cursor& c, Statement& s, int rc, bool* odd, std::string
             c.zys.append(zy);
         }
         line.zyBytes = static_cast<std::uint32_t>(zy.size());
-        line.jf = Number(st, 7);
-        line.df = Number(st, 8);
+        line.jf = NumberOf(v[7]);
+        line.df = NumberOf(v[8]);
         c.ahead.push_back(line);
         lastPzh = pzh;
         rc = s.Step();
@@ -853,22 +909,91 @@ bool GeneralLedger::Fill(Cursor& c, Statement& s, int rc, bool* odd, std::string
     return true;
 }
 
-bool GeneralLedger::Refill(Cursor& c, std::string* error) {
-    if (c.held) {
-        if (!Fill(c, *c.held, SQLITE_ROW, nullptr, error)) {
-            return false;
+int GeneralLedger::FreeSlot(bool parked) {
+    for (int i = 0; i < static_cast<int>(kSlots); ++i) {
+        if (!slots_[i].standing) {
+            return i;
         }
-        if (!c.rest) {
-            freeSlots_.push_back(c.slot);
-            c.held = nullptr;
+    }
+    if (parked) {
+        for (int i = 0; i < static_cast<int>(kSlots); ++i) {
+            if (slots_[i].parked) {
+                Release(i);
+                return i;
+            }
+        }
+    }
+    return -1;
+}
+
+void GeneralLedger::Release(int slot) {
+    Slot& k = slots_[slot];
+    if (k.standing) {
+        sqlite3_reset(k.standing->Get());
+        if (k.parked) {
+            slotOf_[k.leaf] = -1;
+        }
+    }
+    k.standing = nullptr;
+    k.parked = false;
+}
+
+void GeneralLedger::ReleaseSlots() {
+    for (int i = 0; i < static_cast<int>(kSlots); ++i) {
+        Release(i);
+    }
+}
+
+bool GeneralLedger::Keep(Cursor& c, Statement& s, int slot, std::string* error) {
+    c.slot = -1;
+    if (slot >= 0) {
+        Slot& k = slots_[slot];
+        k.leaf = c.leaf;
+        k.parked = !c.rest && c.nextMore;
+        k.standing = c.rest || c.nextMore ? &s : nullptr;
+        if (c.rest) {
+            c.slot = slot;
+        } else if (k.parked) {
+            slotOf_[c.leaf] = slot;
         }
         return true;
     }
+    if (c.rest) {
+        c.next.reset(sqlite3_value_dup(sqlite3_column_value(s.Get(), 4)));
+        if (!c.next) {
+            *error = "ledger: out of memory";
+            return false;
+        }
+    }
+    sqlite3_reset(s.Get());
+    return true;
+}
+
+bool GeneralLedger::Refill(Cursor& c, std::string* error) {
+    if (c.slot >= 0) {
+        Statement& s = *slots_[c.slot].standing;
+        return Fill(c, s, SQLITE_ROW, nullptr, error) && Keep(c, s, c.slot, error);
+    }
+    // Found again by a search of the index, by a statement it may keep.
+    const int slot = FreeSlot(true);
+    Statement* s = &leafVouchers_;
+    if (slot >= 0) {
+        std::unique_ptr<Statement>& kept = slots_[slot].vouchers;
+        if (!kept) {
+            kept = std::make_unique<Statement>();
+            sqlite3_value* args[] = {args_[0].get(), args_[1].get(), args_[2].get(),
+                                     args_[2].get()};
+            if (!kept->Prepare(db_, kLeafVouchersSql, args)) {
+                return Fail(error);
+            }
+        }
+        s = kept.get();
+    }
     sqlite3_value* leaf = leaves_[accounts_[account_].leaves[c.leaf].first].code.get();
-    if (!Rebind(leafVouchers_, {leaf, args_[2].get(), c.month.get(), c.next.get()})) {
+    if (!Rebind(*s, {leaf, args_[2].get(), c.month.get(), c.next.get()})) {
         return Fail(error);
     }
-    const int rc = leafVouchers_.Step();
+    const int rc = s->Step();
     if (rc != SQLITE_ROW) {
         if (rc == SQLITE_DONE) {
             *error = "ledger: the voucher lines changed while they were read";
@@ -876,24 +1001,13 @@ bool GeneralLedger::Refill(Cursor& c, std::string* error) {
         }
         return Fail(error);
     }
-    if (!Fill(c, leafVouchers_, rc, nullptr, error)) {
-        return false;
-    }
-    if (c.rest) {
-        c.next.reset(sqlite3_value_dup(sqlite3_column_value(leafVouchers_.Get(), 4)));
-        sqlite3_reset(leafVouchers_.Get());
-        if (!c.next) {
-            *error = "ledger: out of memory";
-            return false;
-        }
-    }
-    return true;
+    return Fill(c, *s, rc, nullptr, error) && Keep(c, *s, slot, error);
 }
 
 void GeneralLedger::DropCursors() {
     for (Cursor& c : cursors_) {
-        if (c.held) {
-            sqlite3_reset(c.held->Get());
+        if (c.slot >= 0) {
+            Release(c.slot);
         }
     }
     cursors_.clear();
@@ -915,14 +1029,9 @@ bool GeneralLedger::StartMonth(std::int32_t month, bool* byVoucher, std::string*
             ++leaves;
         }
     }
-    sqlite3_value* args[] = {args_[0].get(), args_[1].get(), args_[2].get()};
     DropCursors();
     cursors_.reserve(leaves);
     aheadLimit_ = std::clamp(kAheadLines / std::max<size_t>(leaves, 1), kAheadMin, kAheadMax);
-    freeSlots_.clear();
-    for (size_t slot = kHeldCursors; slot-- > 0;) {
-        freeSlots_.push_back(slot);
-    }
     month_ = month;
     for (size_t r = 0; r < places_.size(); ++r) {
         const LeafPlace& place = places_[r];
@@ -936,54 +1045,42 @@ bool GeneralLedger::StartMonth(std::int32_t month, bool* byVoucher, std::string*
             *error = "ledger: out of memory";
             return false;
         }
-        // From the leaf's first line, or from the month its next line holds; by a statement
-        // it may keep, while there are any to keep.
-        Statement* s = place.from ? &leafLinesFrom_ : &leafLines_;
-        size_t slot = 0;
-        const bool kept = !freeSlots_.empty();
-        if (kept) {
-            slot = freeSlots_.back();
-            auto& pool = place.from ? fromPool_ : linesPool_;
-            if (pool.size() <= slot) {
-                pool.resize(slot + 1);
-            }
-            if (!pool[slot]) {
-                pool[slot] = std::make_unique<Statement>();
-                if (!pool[slot]->Prepare(db_, place.from ? kLeafLinesFromSql : kLeafLinesSql,
-                                         args)) {
-                    return Fail(error);
-                }
-            }
-            s = pool[slot].get();
-        }
         sqlite3_value* leaf = leaves_[account.leaves[r].first].code.get();
-        const bool bound = place.from ? Rebind(*s, {leaf, args_[2].get(), place.from.get()})
-                                      : Rebind(*s, {leaf, args_[2].get()});
-        if (!bound) {
-            return Fail(error);
-        }
-        bool odd = false;
-        if (!Fill(cursor, *s, s->Step(), &odd, error)) {
-            return false;
-        }
-        if (cursor.rest) {
-            if (kept) {
-                cursor.held = s;
-                cursor.slot = slot;
-                freeSlots_.pop_back();
-            } else {
-                cursor.next.reset(sqlite3_value_dup(sqlite3_column_value(s->Get(), 4)));
-                sqlite3_reset(s->Get());
-                if (!cursor.next) {
-                    *error = "ledger: out of memory";
-                    return false;
+        // A statement parked on the month's first line, or a search of the index from the month
+        // its next line holds (no line of the leaf comes before it), by a statement it may keep.
+        int slot = slotOf_[r];
+        Statement* s = &leafLinesFrom_;
+        int rc = SQLITE_ROW;
+        if (slot >= 0) {
+            slotOf_[r] = -1;
+            slots_[slot].parked = false;
+            s = slots_[slot].standing;
+        } else {
+            slot = FreeSlot(false);
+            if (slot >= 0) {
+                std::unique_ptr<Statement>& kept = slots_[slot].from;
+                if (!kept) {
+                    kept = std::make_unique<Statement>();
+                    sqlite3_value* args[] = {args_[0].get(), args_[1].get(), args_[2].get()};
+                    if (!kept->Prepare(db_, kLeafLinesFromSql, args)) {
+                        return Fail(error);
+                    }
                 }
+                s = kept.get();
             }
-            // The lines read ahead are not all the month's: the index tells.
-            if (!MonthOutOfOrder(outOfOrder_, leaf, args_[2].get(), cursor.month.get(), month,
-                                 &odd)) {
+            if (!Rebind(*s, {leaf, args_[2].get(), place.value.get()})) {
                 return Fail(error);
             }
+            rc = s->Step();
+        }
+        bool odd = false;
+        if (!Fill(cursor, *s, rc, &odd, error) || !Keep(cursor, *s, slot, error)) {
+            return false;
+        }
+        // The lines read ahead are not all the month's: the index tells.
+        if (cursor.rest && !odd &&
+            !MonthOutOfOrder(outOfOrder_, leaf, args_[2].get(), cursor.month.get(), month, &odd)) {
+            return Fail(error);
         }
         if (odd) {
             DropCursors();
