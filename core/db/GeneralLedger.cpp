@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -76,7 +78,7 @@ struct Row {
     std::int32_t pzh = 0;
     std::int32_t fjs = 0;
     std::int32_t zy = -1;      // text of the batch, -1 for Null
-    std::int32_t zyRank = -1;  // its rank in GBK order among the batch's summaries
+    std::int32_t zyRank = -1;  // orders the batch's summaries by GBK (RankSummaries)
     std::uint32_t made = 0;    // the order the batch's rows were made in
     std::int8_t flag = 0;
     Num jf;
@@ -230,7 +232,7 @@ constexpr size_t kAheadLines = 4096;
 constexpr size_t kAheadMin = 4;
 constexpr size_t kAheadMax = 64;
 
-// The GBK sort keys of summaries kept from batch to batch, at most.
+// The summaries whose ranks are kept from batch to batch, at most (a batch's over).
 constexpr size_t kKeptGbkKeys = 4096;
 
 // The lines read, voucher by voucher, before a month read so makes its next rows: whole
@@ -420,8 +422,11 @@ private:
     // What becomes of the statement `s` (of the slot `slot`, -1 for none) a Fill of `c` read
     // from: kept on the month's next line or parked on the next month's first, or reset.
     bool Keep(Cursor& c, Statement& s, int slot, std::string* error);
-    // Sets each row's zyRank: its summary's rank in GBK order among the batch's summaries.
+    // Sets each row's zyRank: its summary's rank in GBK order among the batch's summaries
+    // (kNull, before every other, for a Null summary).
     void RankSummaries();
+    // Gives the key `at`, just added, a rank between those of the keys either side of it.
+    void PlaceRank(std::map<std::string, std::int32_t>::iterator at);
     void MakeRows(bool all, std::int32_t month);
     // The steps of MakeRows: the opening rows of the batch's months, the voucher rows put
     // together from the pieces, the summaries' ranks, the running balances, the month and
@@ -474,14 +479,17 @@ private:
     // The batch: its texts and the voucher rows' pieces (its rows in ledger order: rows_).
     Texts texts_;
     std::vector<Piece> pieces_;
+    std::vector<std::uint32_t> order_;  // of the pieces, kept for the next batch
     std::int32_t shown_ = -1;
     std::int32_t lastYear_ = -1;
     std::int32_t lastMonth_ = -1;
     std::int32_t monthTotal_ = -1;
     std::int32_t cumulative_ = -1;
-    // The GBK sort keys of the summaries of the batches made so far, by summary (kept while
-    // they are few).
-    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> gbkKeys_;
+    // The ranks of the summaries of the batches made so far in GBK order (kept while they are
+    // few): by GBK sort key, and by summary the rank of its key.
+    std::map<std::string, std::int32_t> byKey_;
+    std::unordered_map<std::string, const std::int32_t*, TextHash, std::equal_to<>> rankOf_;
+    std::vector<const std::int32_t*> batchRanks_;
 };
 
 bool GeneralLedger::Start(sqlite3_value** args, std::string* error) {
@@ -1168,40 +1176,57 @@ bool GeneralLedger::ReadVouchers(std::string* error) {
 }
 
 void GeneralLedger::RankSummaries() {
-    // As Pieces::RankSummaries, the sort keys kept from batch to batch.
-    std::vector<const std::string*> keys(static_cast<size_t>(texts_.Count()));
-    std::vector<std::int32_t> ids;
+    // As Pieces::RankSummaries, the ranks kept from batch to batch: a summary's rank orders it
+    // among every summary kept (those equal by GBK sharing one), and so among the batch's.
+    if (rankOf_.size() > kKeptGbkKeys) {
+        rankOf_.clear();
+        byKey_.clear();
+    }
+    std::vector<const std::int32_t*>& ranks = batchRanks_;
+    ranks.assign(static_cast<size_t>(texts_.Count()), nullptr);
     for (const Row& row : rows_) {
-        if (row.zy >= 0 && !keys[static_cast<size_t>(row.zy)]) {
-            const std::string& text = texts_.Text(row.zy);
-            auto found = gbkKeys_.find(std::string_view(text));
-            if (found == gbkKeys_.end()) {
-                if (gbkKeys_.size() >= kKeptGbkKeys) {
-                    gbkKeys_.clear();
-                }
-                found = gbkKeys_
-                            .emplace(text, DbFunctions::GbkSortKey(text.data(),
-                                                                   static_cast<int>(text.size())))
-                            .first;
+        if (row.zy < 0 || ranks[static_cast<size_t>(row.zy)]) {
+            continue;
+        }
+        const std::string& text = texts_.Text(row.zy);
+        auto found = rankOf_.find(std::string_view(text));
+        if (found == rankOf_.end()) {
+            const auto [at, added] = byKey_.emplace(
+                DbFunctions::GbkSortKey(text.data(), static_cast<int>(text.size())), 0);
+            if (added) {
+                PlaceRank(at);
             }
-            keys[static_cast<size_t>(row.zy)] = &found->second;
-            ids.push_back(row.zy);
+            found = rankOf_.emplace(text, &at->second).first;
         }
+        ranks[static_cast<size_t>(row.zy)] = found->second;
     }
-    std::sort(ids.begin(), ids.end(), [&](std::int32_t a, std::int32_t b) {
-        return *keys[static_cast<size_t>(a)] < *keys[static_cast<size_t>(b)];
-    });
-    std::vector<std::int32_t> rank(keys.size(), -1);
-    std::int32_t r = 0;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (i > 0 && *keys[static_cast<size_t>(ids[i - 1])] != *keys[static_cast<size_t>(ids[i])]) {
-            ++r;
-        }
-        rank[static_cast<size_t>(ids[i])] = r;
-    }
+    // (Ranks are read only now: placing one may have moved the others.)
     for (Row& row : rows_) {
-        row.zyRank = row.zy < 0 ? -1 : rank[static_cast<size_t>(row.zy)];
+        row.zyRank = row.zy < 0 ? kNull : *ranks[static_cast<size_t>(row.zy)];
     }
+}
+
+void GeneralLedger::PlaceRank(std::map<std::string, std::int32_t>::iterator at) {
+    // Halfway between the ranks of the keys either side; all of them spread out again when
+    // there is no room between.
+    constexpr std::int64_t kLow = -(std::int64_t{1} << 30);
+    constexpr std::int64_t kHigh = std::int64_t{1} << 30;
+    auto between = [&] {
+        const std::int64_t low = at == byKey_.begin() ? kLow : std::prev(at)->second;
+        const std::int64_t high = std::next(at) == byKey_.end() ? kHigh : std::next(at)->second;
+        return high - low >= 2 ? std::optional<std::int32_t>((low + high) / 2) : std::nullopt;
+    };
+    std::optional<std::int32_t> rank = between();
+    if (!rank) {
+        const std::int64_t step = (kHigh - kLow) / static_cast<std::int64_t>(byKey_.size() + 1);
+        std::int64_t next = kLow;
+        for (auto& [key, r] : byKey_) {
+            next += step;
+            r = static_cast<std::int32_t>(next);
+        }
+        rank = static_cast<std::int32_t>(at->second);
+    }
+    at->second = *rank;
 }
 
 void GeneralLedger::MakeRows(bool all, std::int32_t month) {
@@ -1243,7 +1268,8 @@ void GeneralLedger::AddVoucherRows(BatchMoves& moves) {
     // One voucher row per side and voucher row key: the pieces of the leaves in the order they
     // were read, put together; round(sum, 2) on the row, the month totals sum the unrounded
     // sums.
-    std::vector<std::uint32_t> order(pieces_.size());
+    std::vector<std::uint32_t>& order = order_;
+    order.resize(pieces_.size());
     for (size_t i = 0; i < order.size(); ++i) {
         order[i] = static_cast<std::uint32_t>(i);
     }
@@ -1251,8 +1277,45 @@ void GeneralLedger::AddVoucherRows(BatchMoves& moves) {
         const Piece& p = pieces_[i];
         return std::make_tuple(p.month, p.kjfx, p.year, p.pzh, p.zyKey, p.day, p.fjs, i);
     };
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
+    // Pieces read voucher by voucher come with one month and year, their voucher numbers in
+    // ascending order: in the order of the key once put by side (keeping their order), but for
+    // the pieces of each voucher among themselves.
+    bool byVoucher = true;
+    bool oneSide = true;
+    for (size_t i = 1; i < pieces_.size() && byVoucher; ++i) {
+        const Piece& p = pieces_[i];
+        byVoucher =
+            p.month == pieces_[0].month && p.year == pieces_[0].year && p.pzh >= pieces_[i - 1].pzh;
+        oneSide = oneSide && p.kjfx == pieces_[0].kjfx;
+    }
+    if (!byVoucher) {
+        std::sort(order.begin(), order.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
+    } else {
+        if (!oneSide) {
+            std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return pieces_[a].kjfx < pieces_[b].kjfx;
+            });
+        }
+        for (size_t i = 0; i < order.size();) {
+            const Piece& head = pieces_[order[i]];
+            size_t end = i + 1;
+            while (end < order.size() && pieces_[order[end]].kjfx == head.kjfx &&
+                   pieces_[order[end]].pzh == head.pzh) {
+                ++end;
+            }
+            if (end - i > 1) {
+                std::sort(order.begin() + static_cast<std::ptrdiff_t>(i),
+                          order.begin() + static_cast<std::ptrdiff_t>(end),
+                          [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
+            }
+            i = end;
+        }
+    }
+    // The month total of the rows' month and side, found again only when it changes.
+    Moves* m = nullptr;
+    std::int32_t mMonth = kNull;
+    std::int32_t mKjfx = kNull;
     for (size_t i = 0; i < order.size();) {
         const Piece& head = pieces_[order[i]];
         Sum jf;
@@ -1280,13 +1343,17 @@ void GeneralLedger::AddVoucherRows(BatchMoves& moves) {
         row.jf = Round2(jf.Value());
         row.df = Round2(df.Value());
         rows_.push_back(row);
-        Moves& m = moves[{head.month, head.kjfx}];
-        if (!m.hasTotal) {
-            m.hasTotal = true;
-            m.total.year = head.year;
+        if (!m || head.month != mMonth || head.kjfx != mKjfx) {
+            m = &moves[{head.month, head.kjfx}];
+            mMonth = head.month;
+            mKjfx = head.kjfx;
         }
-        m.total.jf.Add(jf.Value());
-        m.total.df.Add(df.Value());
+        if (!m->hasTotal) {
+            m->hasTotal = true;
+            m->total.year = head.year;
+        }
+        m->total.jf.Add(jf.Value());
+        m->total.df.Add(df.Value());
         i = end;
     }
     pieces_.clear();
@@ -1344,18 +1411,47 @@ void GeneralLedger::SortRows() {
     });
 }
 
-const ColumnOf<Row> kColumns[] = {
-    SmallColumn(&Row::flag),  WholeColumn(&Row::kjfx), WholeColumn(&Row::year),
-    WholeColumn(&Row::month), WholeColumn(&Row::day),  WholeColumn(&Row::pzh),
-    WholeColumn(&Row::fjs),   TextColumn(&Row::zy),    NumberColumn(&Row::jf),
-    NumberColumn(&Row::df),   NumberColumn(&Row::ye)};
-
 void GeneralLedger::Column(sqlite3_context* ctx, size_t index, int c) const {
-    if (c == 0) {
-        ResultText(ctx, texts_, shown_);
-        return;
+    // kjdm, flag, kjfx, year, month, day, pzh, fjs, zy, jfje, dfje, yeje.
+    const Row& row = rows_[index - first_];
+    switch (c) {
+        case 0:
+            ResultText(ctx, texts_, shown_);
+            return;
+        case 1:
+            sqlite3_result_int(ctx, row.flag);
+            return;
+        case 2:
+            ResultInt(ctx, row.kjfx);
+            return;
+        case 3:
+            ResultInt(ctx, row.year);
+            return;
+        case 4:
+            ResultInt(ctx, row.month);
+            return;
+        case 5:
+            ResultInt(ctx, row.day);
+            return;
+        case 6:
+            ResultInt(ctx, row.pzh);
+            return;
+        case 7:
+            ResultInt(ctx, row.fjs);
+            return;
+        case 8:
+            ResultText(ctx, texts_, row.zy);
+            return;
+        case 9:
+            ResultNum(ctx, row.jf);
+            return;
+        case 10:
+            ResultNum(ctx, row.df);
+            return;
+        default:
+            ResultNum(ctx, row.ye);
+            return;
     }
-    ResultColumn(ctx, texts_, rows_[index - first_], kColumns[c - 1]);
 }
 
 }  // namespace
