@@ -126,12 +126,6 @@ struct Account {
 
 // Where the reading of a leaf's lines stands: the month (as a whole number) of its next line,
 // and that month as the line holds it, to search the index for; none past its last line.
-struct LeafPlace {
-    bool more = false;
-    std::int32_t month = kNull;
-    Value from;   // Null: from the first line
-    Value value;  // the month as its next line holds it
-};
 
 // A line of a leaf read ahead of its turn in a month read voucher by voucher: the columns the
 // ledger takes of it, its summary among its cursor's summaries.
@@ -146,6 +140,59 @@ struct AheadLine {
     std::uint32_t zyBytes;
     bool zyNull;
     bool codeChanged;  // its code is not spelt as that of the line before it in the index
+};
+
+// A month value that is a number (whole or real), kept as such.
+struct MonthNumber {
+    bool real = false;
+    sqlite3_int64 whole = 0;
+    double value = 0;
+
+    double AsDouble() const { return real ? value : static_cast<double>(whole); }
+};
+
+// The number `v` holds; false when it holds none.
+bool ToNumber(sqlite3_value* v, MonthNumber* n) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            *n = MonthNumber{false, sqlite3_value_int64(v), 0};
+            return true;
+        case SQLITE_FLOAT:
+            *n = MonthNumber{true, 0, sqlite3_value_double(v)};
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A month of a leaf read ahead with the month before it, whole: its lines end at `end` among
+// LeafPlace::carryLines.
+struct CarriedMonth {
+    std::int32_t month;
+    MonthNumber value;  // the month as its lines hold it
+    bool odd;           // it cannot be read voucher by voucher
+    size_t end;
+};
+
+// Where the reading of a leaf's lines stands: the month (as a whole number) of its next line,
+// and that month as the line holds it, to search the index for; none past its last line.  A
+// leaf of few lines, read by a statement not kept, reads its next months ahead, whole, with
+// the month before (`carried`, from `carryAt` on, their lines from `carryTaken` on), as far as
+// the lines read ahead go; after them, its next line is of `afterMonth` (`afterValue` as the
+// line holds it), if any (`afterMore`).
+struct LeafPlace {
+    bool more = false;
+    std::int32_t month = kNull;
+    Value from;   // Null: from the first line
+    Value value;  // the month as its next line holds it
+    std::vector<AheadLine> carryLines;
+    std::string carryZys;
+    std::vector<CarriedMonth> carried;
+    size_t carryAt = 0;
+    size_t carryTaken = 0;
+    bool afterMore = true;
+    std::int32_t afterMonth = kNull;
+    MonthNumber afterValue;
 };
 
 // The lines of a month a leaf still has to give, read voucher by voucher.  They are read a few
@@ -169,10 +216,6 @@ struct Cursor {
     bool nextMore = false;
     std::int32_t nextMonth = kNull;
     Value nextValue;
-    // The code of the last line read ahead, as spelt.
-    std::string code;
-    bool codeNull = false;
-
     bool More() const { return taken < ahead.size() || rest; }
     std::int32_t Pzh() const { return taken < ahead.size() ? ahead[taken].pzh : restPzh; }
 };
@@ -231,6 +274,11 @@ constexpr size_t kSlots = 16;
 constexpr size_t kAheadLines = 4096;
 constexpr size_t kAheadMin = 4;
 constexpr size_t kAheadMax = 64;
+
+// The lines a leaf of few lines reads ahead of its next months, and those of all leaves
+// together.
+constexpr size_t kCarryLines = 16;
+constexpr size_t kCarryBudget = 2048;
 
 // The summaries whose ranks are kept from batch to batch, at most (a batch's over).
 constexpr size_t kKeptGbkKeys = 4096;
@@ -410,6 +458,29 @@ private:
     // leaf's next month begins.  With `odd`, tells whether the lines read show that the month
     // cannot be read voucher by voucher (as MonthOutOfOrder), when they hold all of it.
     bool Fill(Cursor& c, Statement& s, int rc, bool* odd, std::string* error);
+    // Where ReadMonth stops: past `limit` lines, at the end of the last voucher read (`next`
+    // the voucher number of the line after it); at the month's end (`next` the month of the
+    // line after it); or past the leaf's last line.  Whether the lines read show that the
+    // month cannot be read voucher by voucher (as MonthOutOfOrder).
+    struct MonthRead {
+        enum { Limit, MonthEnd, Done } stop = Done;
+        std::int32_t next = kNull;
+        bool odd = false;
+    };
+    // Reads into `lines` and `zys` the lines of the month `month` (`first` as its first line
+    // holds it) from the line `s` stands on (`rc` its step); `s` then stands on the line it
+    // stops at, or is reset past the leaf's last line.
+    bool ReadMonth(Statement& s, int rc, std::int32_t month, double first, size_t limit,
+                   std::vector<AheadLine>& lines, std::string& zys, MonthRead* read,
+                   std::string* error);
+    // Reads ahead the whole months of the leaf of `c` after its month, from the next month's
+    // first line `s` stands on, as far as kCarryLines go (and kCarryBudget, over all leaves).
+    bool Carry(Cursor& c, Statement& s, std::string* error);
+    void DropCarry(LeafPlace& place);
+    // The value of `number`, as a line would hold it.
+    bool MakeValue(const MonthNumber& number, Value* value, std::string* error);
+    // Sets `c` on the month of `place` read ahead.
+    bool TakeCarried(Cursor& c, LeafPlace& place, bool* odd, std::string* error);
     // Reads ahead the cursor's next lines, from its statement or by a search of the index.
     bool Refill(Cursor& c, std::string* error);
     // Lets go of the cursors of the month, and of the statements they keep.
@@ -473,6 +544,9 @@ private:
     Slot slots_[kSlots];
     std::vector<int> slotOf_;  // by leaf of the account: the slot parked on its next month
     size_t aheadLimit_ = kAheadMin;
+    Statement number_;    // SELECT ?1, for MakeValue
+    size_t carried_ = 0;  // lines read ahead with the month before, over all leaves
+    std::string code_;    // the code of the line read last, as spelt
     BatchMoves moves_;
     bool monthOpened_ = false;
 
@@ -684,6 +758,7 @@ bool GeneralLedger::OpenAccount(std::string* error) {
     ReleaseSlots();
     slotOf_.assign(account.leaves.size(), -1);
     places_.clear();
+    carried_ = 0;
     places_.resize(account.leaves.size());
     allAtOnce_ = false;
     for (size_t r = 0; r < account.leaves.size(); ++r) {
@@ -759,6 +834,7 @@ bool GeneralLedger::NextBatch(std::string* error) {
         if (!any) {
             ReleaseSlots();
             places_.clear();
+            carried_ = 0;
             open_ = false;
             ++account_;
             continue;
@@ -782,8 +858,12 @@ bool GeneralLedger::NextBatch(std::string* error) {
 
 bool GeneralLedger::ReadBatch(bool all, std::int32_t month, std::string* error) {
     const Account& account = accounts_[account_];
-    // The leaves' places move on past what the statements kept stand on.
+    // The leaves' places move on past what the statements kept stand on, and past what they
+    // read ahead.
     ReleaseSlots();
+    for (LeafPlace& place : places_) {
+        DropCarry(place);
+    }
     StartTexts();
     for (size_t r = 0; r < places_.size(); ++r) {
         LeafPlace& place = places_[r];
@@ -822,18 +902,18 @@ void GeneralLedger::StartTexts() {
     cumulative_ = texts_.Id("累    计");
 }
 
-bool GeneralLedger::Fill(Cursor& c, Statement& s, int rc, bool* odd, std::string* error) {
-    c.ahead.clear();
-    c.taken = 0;
-    c.zys.clear();
-    c.rest = false;
-    c.nextMore = false;
+bool GeneralLedger::ReadMonth(Statement& s, int rc, std::int32_t month, double first, size_t limit,
+                              std::vector<AheadLine>& lines, std::string& zys, MonthRead* read,
+                              std::string* error) {
     // The month's lines as the index holds them: by month value, then voucher number.  Read
     // voucher by voucher, it must have one month value and voucher numbers that are numbers
     // (or Null); the month after it must begin at the next whole month.
-    const double first = odd ? sqlite3_value_double(c.month.get()) : 0;
+    const size_t from = lines.size();
     std::int32_t lastPzh = kNull;
     size_t lastZy = 0;
+    std::string_view lastCode;
+    bool lastCodeNull = false;
+    read->odd = false;
     while (rc == SQLITE_ROW) {
         sqlite3_stmt* st = s.Get();
         // kjdm, kjsx, month, day, pzh, fjs, zy, jfJE, dfJE, year: each value taken once.
@@ -847,34 +927,26 @@ bool GeneralLedger::Fill(Cursor& c, Statement& s, int rc, bool* odd, std::string
             *error = "ledger: a voucher line's number, date or attribute out of range";
             return false;
         }
-        const int monthType = sqlite3_value_type(v[2]);
-        if (lineMonth != month_) {
+        if (lineMonth != month) {
             // The months of a leaf come in ascending order: the next month begins here.
-            if (odd) {
-                *odd = *odd || ((monthType == SQLITE_INTEGER || monthType == SQLITE_FLOAT) &&
-                                sqlite3_value_double(v[2]) <
-                                    static_cast<double>(static_cast<std::int64_t>(month_) + 1));
-            }
-            c.nextMore = true;
-            c.nextMonth = lineMonth;
-            c.nextValue.reset(sqlite3_value_dup(v[2]));
-            if (!c.nextValue) {
-                *error = "ledger: out of memory";
-                return false;
-            }
+            const int monthType = sqlite3_value_type(v[2]);
+            read->odd =
+                read->odd || ((monthType == SQLITE_INTEGER || monthType == SQLITE_FLOAT) &&
+                              sqlite3_value_double(v[2]) <
+                                  static_cast<double>(static_cast<std::int64_t>(month) + 1));
+            read->stop = MonthRead::MonthEnd;
+            read->next = lineMonth;
             return true;
         }
-        if (c.ahead.size() >= aheadLimit_ && pzh != lastPzh) {
-            c.rest = true;
-            c.restPzh = pzh;
+        if (lines.size() - from >= limit && pzh != lastPzh) {
+            read->stop = MonthRead::Limit;
+            read->next = pzh;
             return true;
         }
-        if (odd) {
-            const double value = sqlite3_value_double(v[2]);
-            const int pzhType = sqlite3_value_type(v[4]);
-            *odd = *odd || value > first ||
-                   (value == first && (pzhType == SQLITE_TEXT || pzhType == SQLITE_BLOB));
-        }
+        const double monthValue = sqlite3_value_double(v[2]);
+        const int pzhType = sqlite3_value_type(v[4]);
+        read->odd = read->odd || monthValue > first ||
+                    (monthValue == first && (pzhType == SQLITE_TEXT || pzhType == SQLITE_BLOB));
         AheadLine line;
         std::int32_t kjsx;
         line.pzh = pzh;
@@ -883,38 +955,169 @@ bool GeneralLedger::Fill(Cursor& c, Statement& s, int rc, bool* odd, std::string
             *error = "ledger: a voucher line's number, date or attribute out of range";
             return false;
         }
-        // The code as spelt, told apart from the line before's.
+        // The code as spelt, told apart from the line before's (whose text stands until the
+        // statement steps: kept as it was read into `code_`).
         const bool codeNull = sqlite3_value_type(v[0]) == SQLITE_NULL;
         const std::string_view code = codeNull ? std::string_view() : TextOfValue(v[0]);
-        line.codeChanged = c.ahead.empty() || codeNull != c.codeNull || code != c.code;
+        line.codeChanged = lines.size() == from || codeNull != lastCodeNull || code != lastCode;
         if (line.codeChanged) {
-            c.codeNull = codeNull;
-            c.code.assign(code);
+            lastCodeNull = codeNull;
+            code_.assign(code);
+            lastCode = code_;
         }
         line.zyNull = sqlite3_value_type(v[6]) == SQLITE_NULL;
         const std::string_view zy = line.zyNull ? std::string_view() : TextOfValue(v[6]);
         // A summary as the line before's is kept once.
-        if (!c.ahead.empty() && !c.ahead.back().zyNull && !line.zyNull &&
-            std::string_view(c.zys.data() + lastZy, c.ahead.back().zyBytes) == zy) {
+        if (lines.size() > from && !lines.back().zyNull && !line.zyNull &&
+            std::string_view(zys.data() + lastZy, lines.back().zyBytes) == zy) {
             line.zyAt = static_cast<std::uint32_t>(lastZy);
         } else {
-            lastZy = c.zys.size();
+            lastZy = zys.size();
             line.zyAt = static_cast<std::uint32_t>(lastZy);
-            c.zys.append(zy);
+            zys.append(zy);
         }
         line.zyBytes = static_cast<std::uint32_t>(zy.size());
         line.jf = NumberOf(v[7]);
         line.df = NumberOf(v[8]);
-        c.ahead.push_back(line);
+        lines.push_back(line);
         lastPzh = pzh;
         rc = s.Step();
     }
     if (rc != SQLITE_DONE) {
         return Fail(error);
     }
-    c.nextMore = false;
+    read->stop = MonthRead::Done;
     sqlite3_reset(s.Get());
     return true;
+}
+
+bool GeneralLedger::Fill(Cursor& c, Statement& s, int rc, bool* odd, std::string* error) {
+    c.ahead.clear();
+    c.taken = 0;
+    c.zys.clear();
+    c.rest = false;
+    c.nextMore = false;
+    MonthRead read;
+    if (!ReadMonth(s, rc, month_, sqlite3_value_double(c.month.get()), aheadLimit_, c.ahead, c.zys,
+                   &read, error)) {
+        return false;
+    }
+    if (odd) {
+        *odd = *odd || read.odd;
+    }
+    if (read.stop == MonthRead::Limit) {
+        c.rest = true;
+        c.restPzh = read.next;
+    } else if (read.stop == MonthRead::MonthEnd) {
+        c.nextMore = true;
+        c.nextMonth = read.next;
+        c.nextValue.reset(sqlite3_value_dup(sqlite3_column_value(s.Get(), 2)));
+        if (!c.nextValue) {
+            *error = "ledger: out of memory";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GeneralLedger::Carry(Cursor& c, Statement& s, std::string* error) {
+    LeafPlace& place = places_[c.leaf];
+    DropCarry(place);
+    MonthNumber number;
+    if (carried_ >= kCarryBudget || !ToNumber(c.nextValue.get(), &number)) {
+        return true;
+    }
+    const size_t room = std::min(kCarryLines, kCarryBudget - carried_);
+    std::int32_t month = c.nextMonth;
+    while (true) {
+        const size_t lines = place.carryLines.size();
+        const size_t bytes = place.carryZys.size();
+        MonthRead read;
+        if (!ReadMonth(s, SQLITE_ROW, month, number.AsDouble(), room - std::min(room, lines),
+                       place.carryLines, place.carryZys, &read, error)) {
+            return false;
+        }
+        if (read.stop == MonthRead::Limit) {
+            // Too many lines for what is left: the month is read when its turn comes.
+            place.carryLines.resize(lines);
+            place.carryZys.resize(bytes);
+            break;
+        }
+        place.carried.push_back(CarriedMonth{month, number, read.odd, place.carryLines.size()});
+        if (read.stop == MonthRead::Done) {
+            place.afterMore = false;
+            break;
+        }
+        month = read.next;
+        if (!ToNumber(sqlite3_column_value(s.Get(), 2), &number)) {
+            DropCarry(place);  // not a month read voucher by voucher
+            return true;
+        }
+        if (place.carryLines.size() >= room) {
+            break;
+        }
+    }
+    if (place.carried.empty()) {
+        DropCarry(place);
+        return true;
+    }
+    place.afterMonth = month;
+    place.afterValue = number;
+    carried_ += place.carryLines.size();
+    return true;
+}
+
+bool GeneralLedger::MakeValue(const MonthNumber& number, Value* value, std::string* error) {
+    if (!number_.Get()) {
+        sqlite3_value* args[] = {args_[2].get()};
+        if (!number_.Prepare(db_, "SELECT ?1", args)) {
+            return Fail(error);
+        }
+    }
+    sqlite3_reset(number_.Get());
+    const int bound = number.real ? sqlite3_bind_double(number_.Get(), 1, number.value)
+                                  : sqlite3_bind_int64(number_.Get(), 1, number.whole);
+    if (bound != SQLITE_OK || number_.Step() != SQLITE_ROW) {
+        return Fail(error);
+    }
+    value->reset(sqlite3_value_dup(sqlite3_column_value(number_.Get(), 0)));
+    sqlite3_reset(number_.Get());
+    if (!*value) {
+        *error = "ledger: out of memory";
+        return false;
+    }
+    return true;
+}
+
+void GeneralLedger::DropCarry(LeafPlace& place) {
+    carried_ -= place.carryLines.size() - std::min(place.carryLines.size(), place.carryTaken);
+    std::vector<AheadLine>().swap(place.carryLines);
+    std::string().swap(place.carryZys);
+    place.carried.clear();
+    place.carryAt = 0;
+    place.carryTaken = 0;
+    place.afterMore = true;
+}
+
+bool GeneralLedger::TakeCarried(Cursor& c, LeafPlace& place, bool* odd, std::string* error) {
+    CarriedMonth& month = place.carried[place.carryAt];
+    c.ahead.assign(place.carryLines.begin() + static_cast<std::ptrdiff_t>(place.carryTaken),
+                   place.carryLines.begin() + static_cast<std::ptrdiff_t>(month.end));
+    c.zys = place.carryZys;
+    carried_ -= month.end - place.carryTaken;
+    place.carryTaken = month.end;
+    *odd = month.odd;
+    ++place.carryAt;
+    if (place.carryAt < place.carried.size()) {
+        c.nextMore = true;
+        c.nextMonth = place.carried[place.carryAt].month;
+        return MakeValue(place.carried[place.carryAt].value, &c.nextValue, error);
+    }
+    c.nextMore = place.afterMore;
+    c.nextMonth = place.afterMonth;
+    const MonthNumber after = place.afterValue;
+    DropCarry(place);
+    return !c.nextMore || MakeValue(after, &c.nextValue, error);
 }
 
 int GeneralLedger::FreeSlot(bool parked) {
@@ -972,6 +1175,8 @@ bool GeneralLedger::Keep(Cursor& c, Statement& s, int slot, std::string* error) 
             *error = "ledger: out of memory";
             return false;
         }
+    } else if (c.nextMore && !Carry(c, s, error)) {
+        return false;
     }
     sqlite3_reset(s.Get());
     return true;
@@ -1056,6 +1261,23 @@ bool GeneralLedger::StartMonth(std::int32_t month, bool* byVoucher, std::string*
         sqlite3_value* leaf = leaves_[account.leaves[r].first].code.get();
         // A statement parked on the month's first line, or a search of the index from the month
         // its next line holds (no line of the leaf comes before it), by a statement it may keep.
+        bool odd = false;
+        if (!place.carried.empty()) {
+            // Read ahead with the month before.
+            if (!TakeCarried(cursor, places_[r], &odd, error)) {
+                return false;
+            }
+            if (odd) {
+                DropCursors();
+                return true;
+            }
+            if (cursor.More()) {
+                waiting_.emplace_back(cursor.Pzh(),
+                                      static_cast<std::uint32_t>(cursors_.size() - 1));
+                std::push_heap(waiting_.begin(), waiting_.end(), std::greater<>());
+            }
+            continue;
+        }
         int slot = slotOf_[r];
         Statement* s = &leafLinesFrom_;
         int rc = SQLITE_ROW;
@@ -1081,7 +1303,6 @@ bool GeneralLedger::StartMonth(std::int32_t month, bool* byVoucher, std::string*
             }
             rc = s->Step();
         }
-        bool odd = false;
         if (!Fill(cursor, *s, rc, &odd, error) || !Keep(cursor, *s, slot, error)) {
             return false;
         }
