@@ -9,7 +9,8 @@
 // chart holds twice with two sides, a code missing from the chart and one under no first-level
 // account, a first-level account the chart holds twice, first-level codes where one begins the
 // other, a month and a voucher number that are not whole numbers, voucher numbers that are
-// texts, and a month that is a text.
+// texts, and a month that is a text; and a first-level account whose leaves are read voucher by
+// voucher in every way the function has (AddReadAheadLines).
 
 #include <sqlite3.h>
 
@@ -110,13 +111,99 @@ protected:
         // A month that is a text (read as 0, after every number in the index).
         line("'x'", "9003", "B202", "'收款'", "3", "0");
         line("'x'", "9003", "b201", "'收款'", "3", "0");
+        AddReadAheadLines(line, pick);
         Exec(
             "INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, JE, jfjeLJ, dfjeLJ) VALUES "
             "(2024, 1, 'B201', 0, 0, 100.25, 0, 0), (2024, 3, 'b202', 0, 0, 40.5, 12.5, 3.25), "
+            "(2024, 1, 'C3101', 0, 0, 5.5, 0, 0), (2024, 3, 'C3001', 0, 0, 12.25, 1.5, 0), "
             "(2024, 1, '" +
             first + "999', 0, 0, 7.75, 0, 0), (2024, 5, '" + leaves66.front() +
             "', 0, 0, NULL, 1.5, NULL), (2024, 1, '9999', 0, 0, 1, 0, 0)");
         Exec("COMMIT");
+    }
+
+    // The first-level account C3, its leaves read voucher by voucher in every way: in month 3
+    // forty leaves each with more lines than are read ahead (more than the statements kept),
+    // some lines of one voucher and one summary on several leaves; leaves of one to three lines
+    // a month over the year with months left out, whose next months are read ahead with the
+    // month before (as far as they go); a leaf whose next month has too many lines for that;
+    // codes told apart only by letter case (one leaf) or by width (two); Null, 0 and negative
+    // voucher numbers; and months that must be read at once: a month value 7.5 beside 7 and a
+    // voucher number that is a text, on a leaf of few lines and, in month 8, on a leaf with more
+    // lines than are read ahead.
+    template <typename Line, typename Pick>
+    void AddReadAheadLines(Line& line, Pick& pick) {
+        auto code = [](int n) {
+            char text[16];
+            std::snprintf(text, sizeof text, "C3%03d", n);
+            return std::string(text);
+        };
+        // The chart holds C3, some of its leaves (on either side), not the others.
+        std::string chart =
+            "('C3', 'C3', 1, 1), ('C3a01', 'C3a01', 2, 1), ('C3ａ01', 'C3ａ01', 2, 0)";
+        for (int leaf : {1, 2, 3, 7, 101, 102, 201}) {
+            chart += ", ('" + code(leaf) + "', 'x', 2, " + std::to_string(leaf % 2) + ")";
+        }
+        Exec("INSERT INTO kjkmGL (dm, mc, jc, fx) VALUES " + chart);
+        const char* const summaries[] = {"'Pay abc'", "'pay ABC'", "'收款'", "'付款'", "NULL"};
+        // Busy leaves in month 3 (and in month 8 for C3005), a line or two in months 5 and 6.
+        for (int leaf = 1; leaf <= 40; ++leaf) {
+            const std::string c = code(leaf);
+            const int lines = 150 + static_cast<int>(pick(50));
+            for (int i = 0; i < lines; ++i) {
+                line("3", std::to_string(1 + pick(150)), c, summaries[pick(4)],
+                     std::to_string(1 + pick(28)), std::to_string(pick(2)));
+            }
+            line("5", std::to_string(1 + pick(20)), c, summaries[pick(5)], "9", "0");
+            if (leaf % 3 == 0) {
+                line("6", std::to_string(1 + pick(20)), c, summaries[pick(5)], "9", "0");
+            }
+        }
+        for (int i = 0; i < 90; ++i) {
+            line("8", std::to_string(1 + pick(60)), "C3005", summaries[pick(4)], "2", "0");
+        }
+        line("8", "'33x'", "C3005", "'收款'", "2", "0");
+        // Leaves of few lines a month: months 1 to 12, some left out.
+        for (int leaf = 101; leaf <= 130; ++leaf) {
+            const std::string c = code(leaf);
+            for (int month = 1; month <= 12; ++month) {
+                if ((month + leaf) % 4 == 0) {
+                    continue;  // a month without lines
+                }
+                const size_t lines = 1 + pick(3);
+                for (size_t i = 0; i < lines; ++i) {
+                    const char* const numbers[] = {"NULL", "0", "-2", "40", "41", "7"};
+                    const std::string pzh = pick(6) == 0 ? numbers[pick(std::size(numbers))]
+                                                         : std::to_string(1 + pick(150));
+                    line(std::to_string(month), pzh, c, summaries[pick(5)],
+                         std::to_string(1 + pick(28)), "0");
+                }
+            }
+        }
+        // (Months 7 and 9 with more lines than one piece of a month read voucher by voucher.)
+        for (int i = 0; i < 150; ++i) {
+            line("7", std::to_string(1 + pick(150)), "C3006", summaries[pick(4)], "2", "0");
+            line("9", std::to_string(1 + pick(150)), "C3007", summaries[pick(4)], "2", "0");
+        }
+        for (int leaf = 102; leaf <= 130; leaf += 4) {
+            line("7.5", "12", code(leaf), "'收款'", "4", "0");
+            line("9", "'8a'", code(leaf + 1), "'收款'", "4", "0");
+        }
+        // The month after too many lines to be read ahead with the month before.
+        for (int i = 0; i < 2; ++i) {
+            line("1", std::to_string(10 + i), "C3201", "'收款'", "3", "0");
+            line("3", std::to_string(10 + i), "C3201", "'收款'", "3", "0");
+        }
+        for (int i = 0; i < 25; ++i) {
+            line("2", std::to_string(1 + pick(40)), "C3201", summaries[pick(4)], "3", "0");
+        }
+        // One leaf in two letter cases within its vouchers, and a code wider than it.
+        for (int i = 0; i < 60; ++i) {
+            const std::string month = std::to_string(3 + pick(2));
+            const std::string pzh = std::to_string(1 + pick(30));
+            line(month, pzh, pick(2) == 0 ? "C3a01" : "C3A01", summaries[pick(2)], "5", "0");
+            line(month, pzh, "C3ａ01", summaries[pick(2)], "5", "0");
+        }
     }
 };
 

@@ -16,12 +16,20 @@
 //
 // A month whose leaves give their voucher numbers in ascending order (none a text, which the
 // index orders after every number, and no second month value, such as 4.5 beside 4, counted as
-// the same month) is read voucher by voucher rather than at once: one cursor per leaf, each
-// voucher's lines taken from every leaf in turn, its rows made a few dozen lines at a time.  A
-// voucher row's sum adds its pieces in the same order and keeps the same first summary as when
-// the month is read at once; the opening rows come with the first vouchers (those numbered 0 and
-// below among them), the month and cumulative totals after the last.  Other months are read at
-// once.  Internal to the database layer.
+// the same month) is read voucher by voucher rather than at once: each leaf's lines are read a
+// few vouchers ahead from one search of the index (the lines of all the month's leaves together
+// a few thousand at most), each voucher's lines then taken from every leaf in turn, its rows
+// made a few dozen lines at a time.  Past the lines read ahead, a leaf with more lines in the
+// month reads on from a statement kept standing on its next line (a few statements are kept:
+// one stays parked on the first line of a leaf's next month, which spares that month's search,
+// until a leaf of many lines takes it over) or searches the index again from that line's voucher
+// number.  A leaf of few lines read by a statement not kept reads its next months ahead with the
+// month before, whole, as far as a few lines go, sparing their searches.  Whether a month can be
+// read voucher by voucher is told by the lines read ahead when they hold all of it, else by one
+// search of the index.  A voucher row's sum adds its pieces in the same order and keeps the same
+// first summary as when the month is read at once; the opening rows come with the first
+// vouchers (those numbered 0 and below among them), the month and cumulative totals after the
+// last.  Other months are read at once.  Internal to the database layer.
 
 #include <memory>
 #include <string>
