@@ -265,8 +265,8 @@ struct TextHash {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
-// The statements kept standing on leaves' lines.
-constexpr size_t kSlots = 16;
+// The statements kept standing on leaves' lines (two each: SQLite's heap holds them).
+constexpr size_t kSlots = 8;
 
 // The lines a leaf reads ahead in a month read voucher by voucher (and then to the end of the
 // last voucher read): the lines of all the month's leaves together, kAheadLines, shared
@@ -281,7 +281,7 @@ constexpr size_t kCarryLines = 16;
 constexpr size_t kCarryBudget = 2048;
 
 // The summaries whose ranks are kept from batch to batch, at most (a batch's over).
-constexpr size_t kKeptGbkKeys = 4096;
+constexpr size_t kKeptGbkKeys = 1024;
 
 // The lines read, voucher by voucher, before a month read so makes its next rows: whole
 // vouchers only, and the vouchers numbered 0 and below (which the running balance orders around
