@@ -286,7 +286,7 @@ constexpr size_t kKeptGbkKeys = 1024;
 // The lines read, voucher by voucher, before a month read so makes its next rows: whole
 // vouchers only, and the vouchers numbered 0 and below (which the running balance orders around
 // the opening rows) all with the opening rows, so a piece of a month may hold more.
-constexpr size_t kVoucherPieceLines = 64;
+constexpr size_t kVoucherPieceLines = 128;
 
 // Puts a leaf's lines, read in the order of the index, together into pieces: the lines of one
 // voucher, summary and code come one after another (letter case aside), and a run of them
@@ -1626,10 +1626,31 @@ void GeneralLedger::SortRows() {
     for (size_t i = 0; i < rows_.size(); ++i) {
         rows_[i].made = static_cast<std::uint32_t>(i);
     }
-    std::sort(rows_.begin(), rows_.end(), [](const Row& x, const Row& y) {
+    auto less = [](const Row& x, const Row& y) {
         return std::tie(x.month, x.flag, x.pzh, x.zyRank, x.kjfx, x.day, x.fjs, x.made) <
                std::tie(y.month, y.flag, y.pzh, y.zyRank, y.kjfx, y.day, y.fjs, y.made);
-    });
+    };
+    auto head = [](const Row& x) { return std::tie(x.month, x.flag, x.pzh); };
+    // Rows already in order by month, flag and pzh (those of a batch read voucher by voucher on
+    // one side) are put in order within each run of them that ties.
+    bool runs = true;
+    for (size_t i = 1; i < rows_.size() && runs; ++i) {
+        runs = !(head(rows_[i]) < head(rows_[i - 1]));
+    }
+    if (!runs) {
+        std::sort(rows_.begin(), rows_.end(), less);
+        return;
+    }
+    for (auto at = rows_.begin(); at != rows_.end();) {
+        auto end = at + 1;
+        while (end != rows_.end() && head(*end) == head(*at)) {
+            ++end;
+        }
+        if (end - at > 1) {
+            std::sort(at, end, less);
+        }
+        at = end;
+    }
 }
 
 void GeneralLedger::Column(sqlite3_context* ctx, size_t index, int c) const {
