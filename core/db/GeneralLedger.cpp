@@ -260,6 +260,25 @@ Num NumberOf(sqlite3_value* v) {
     }
 }
 
+// Moves the first of `heap` (a heap with the smallest first, but for its first) down to its
+// place.
+void SiftDown(std::vector<std::pair<std::int32_t, std::uint32_t>>& heap) {
+    size_t at = 0;
+    while (true) {
+        size_t least = at;
+        for (const size_t child : {2 * at + 1, 2 * at + 2}) {
+            if (child < heap.size() && heap[child] < heap[least]) {
+                least = child;
+            }
+        }
+        if (least == at) {
+            return;
+        }
+        std::swap(heap[at], heap[least]);
+        at = least;
+    }
+}
+
 struct TextHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
@@ -1339,9 +1358,7 @@ bool GeneralLedger::ReadVouchers(std::string* error) {
         // The cursors standing on the smallest voucher number, in leaf order.
         const std::int32_t pzh = waiting_.front().first;
         while (!waiting_.empty() && waiting_.front().first == pzh) {
-            std::pop_heap(waiting_.begin(), waiting_.end(), std::greater<>());
-            const std::uint32_t at = waiting_.back().second;
-            waiting_.pop_back();
+            const std::uint32_t at = waiting_.front().second;
             Cursor& c = cursors_[at];
             if (c.taken == c.ahead.size() && !Refill(c, error)) {
                 return false;
@@ -1353,9 +1370,13 @@ bool GeneralLedger::ReadVouchers(std::string* error) {
                 ++lines;
             }
             runs.Close();
+            // The cursor waits on for its next voucher, or no more.
             if (c.More()) {
-                waiting_.emplace_back(c.Pzh(), at);
-                std::push_heap(waiting_.begin(), waiting_.end(), std::greater<>());
+                waiting_.front().first = c.Pzh();
+                SiftDown(waiting_);
+            } else {
+                std::pop_heap(waiting_.begin(), waiting_.end(), std::greater<>());
+                waiting_.pop_back();
             }
         }
         if (lines >= kVoucherPieceLines && pzh >= 0) {
