@@ -272,6 +272,49 @@ TEST_F(GeneralLedgerBeforeAfterTest, ReadersThatStopEarlyOrTakeTurnsGetTheSameRo
     EXPECT_EQ(rows, all.size());
 }
 
+TEST_F(GeneralLedgerBeforeAfterTest, ALineThatCannotBeReadFailsOnlyAReaderThatGetsToItsMonth) {
+    // Leaves of D4 in months 1 and 2, then leaves of a line in month 1 whose next months are read
+    // ahead with it, one of them with a line of month 12 whose day is out of range.
+    Exec("INSERT INTO kjkmGL (dm, mc, jc, fx) VALUES ('D4', 'D4', 1, 0)");
+    std::string lines;
+    for (int leaf = 1; leaf <= 12; ++leaf) {
+        const std::string code = "'D4" + std::to_string(100 + leaf) + "'";
+        for (const char* month : {"1", "2"}) {
+            if (leaf <= 10 || month[0] == '1') {
+                lines += std::string(lines.empty() ? "" : ", ") + "(2024, " + month + ", 3, " +
+                         std::to_string(leaf) + ", 'x', " + code + ", 1.5, 0)";
+            }
+        }
+    }
+    lines += ", (2024, 12, 99999999999, 1, 'x', 'D4111', 2.5, 0)";
+    Exec("INSERT INTO pzGL (year, month, day, pzh, zy, kjdm, jfJE, dfJE) VALUES " + lines);
+    const std::vector<Arg> range = {Text("D4"), Text("D4z"), Text("2024")};
+    // The rows of month 1, read and stopped at.
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db_, "SELECT month FROM ledger_zz(?1, ?2, ?3) LIMIT 12", -1, &st,
+                                 nullptr),
+              SQLITE_OK);
+    Bind(st, range);
+    int rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+        ++rows;
+    }
+    EXPECT_EQ(rc, SQLITE_DONE) << sqlite3_errmsg(db_);
+    EXPECT_EQ(rows, 12);
+    sqlite3_finalize(st);
+    // Reading on to month 12 fails.
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db_, "SELECT count(*) FROM ledger_zz(?1, ?2, ?3)", -1, &st, nullptr),
+        SQLITE_OK);
+    Bind(st, range);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_ERROR);
+    EXPECT_NE(std::string(sqlite3_errmsg(db_)).find("out of range"), std::string::npos)
+        << sqlite3_errmsg(db_);
+    sqlite3_finalize(st);
+}
+
 TEST_F(GeneralLedgerBeforeAfterTest, LeavesAndTheirMonthsAreFoundBySearchesOfTheIndex) {
     const struct {
         const char* sql;

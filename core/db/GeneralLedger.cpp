@@ -1052,11 +1052,13 @@ bool GeneralLedger::Carry(Cursor& c, Statement& s, std::string* error) {
         const size_t lines = place.carryLines.size();
         const size_t bytes = place.carryZys.size();
         MonthRead read;
-        if (!ReadMonth(s, SQLITE_ROW, month, number.AsDouble(), room - std::min(room, lines),
-                       place.carryLines, place.carryZys, &read, error)) {
-            return false;
-        }
-        if (read.stop == MonthRead::Limit) {
+        // A line that cannot be read is left to the month's turn, to fail the reading then, as
+        // when nothing is read ahead.
+        std::string failure;
+        const bool ok =
+            ReadMonth(s, SQLITE_ROW, month, number.AsDouble(), room - std::min(room, lines),
+                      place.carryLines, place.carryZys, &read, &failure);
+        if (!ok || read.stop == MonthRead::Limit) {
             // Too many lines for what is left: the month is read when its turn comes.
             place.carryLines.resize(lines);
             place.carryZys.resize(bytes);
