@@ -816,6 +816,24 @@ const QString kSel2 = QStringLiteral("frmSelect2");
 const QString kPzSr2 = QStringLiteral("frmPzSr2");
 const QString kGrid = QStringLiteral("StringGrid1");
 
+// The most ticks a step waits for its window to become the active one.
+constexpr int kMostActiveWaitTicks = 100;
+
+// Whether the step waits (repeated at the next tick) for `window` to become the active window.
+// The quantity dialog works out a value as the cursor leaves a field, and the cursor moves
+// between fields (focus events reach them) only in the active window; a dialog just opened
+// becomes it when the window system says so, on a busy machine some ticks later.  After
+// kMostActiveWaitTicks the step goes on regardless.
+bool WaitUntilActive(DemoState& s, DemoWorld& w, const QString& window) {
+    if (w.Active(window) || s.waited >= kMostActiveWaitTicks) {
+        s.waited = 0;
+        return false;
+    }
+    ++s.waited;
+    s.tick -= 1;
+    return true;
+}
+
 DemoAction PostKeyUp(const QString& window, const QString& control, int key) {
     return Act(DemoActionKind::PostKeyUp, window, control, QString(), key);
 }
@@ -895,7 +913,7 @@ void NextLineOrSave(DemoState& s, bool click, DemoActions& out) {
 }
 
 // Ticks 39 to 45 of a line whose item was found, by the line's attribute and side.
-void EnterFoundLine(DemoState& s, const DemoPzLine& line, DemoActions& out) {
+void EnterFoundLine(DemoState& s, DemoWorld& w, const DemoPzLine& line, DemoActions& out) {
     const int row = line.lineInPz;
     const bool quantity = s.counter == 4;
     const int at = s.tick - 39;  // 0 from tick 39
@@ -915,6 +933,9 @@ void EnterFoundLine(DemoState& s, const DemoPzLine& line, DemoActions& out) {
     } else if (at == shift + 1) {
         out.push_back(PostKey(kPzSr, kGrid, Qt::Key_F5));
     } else if (at == shift + 2) {
+        if (WaitUntilActive(s, w, kPzSr2)) {
+            return;
+        }
         out.push_back(SetText(kPzSr2, QStringLiteral("edtSL"), line.sl));
         out.push_back(PointerTo(kPzSr2, QStringLiteral("edtDJ")));
         out.push_back(Act(DemoActionKind::Focus, kPzSr2, QStringLiteral("edtDJ")));
@@ -1140,7 +1161,7 @@ void PzItemTicks(DemoState& s, DemoWorld& w, const DemoPzLine& line, int row, De
             break;
         default:
             if (s.flag) {
-                EnterFoundLine(s, line, out);
+                EnterFoundLine(s, w, line, out);
             } else if (s.tick == 39) {
                 out.push_back(Click(kPzSr, QStringLiteral("btnCancel")));
             } else if (s.tick == 40) {
@@ -1270,6 +1291,9 @@ void DemoModifyPz(DemoState& s, DemoWorld& w, DemoActions& out) {
             break;
         case 15:
             // The dialog recomputes from the new amount as the cursor passes its fields.
+            if (WaitUntilActive(s, w, kPzSr2)) {
+                break;
+            }
             for (const char* edit : {"edtSL", "edtDJ", "edtJE"}) {
                 out.push_back(Act(DemoActionKind::Focus, kPzSr2, QString::fromLatin1(edit)));
             }

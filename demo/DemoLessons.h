@@ -96,6 +96,9 @@ public:
                           const QString& text) = 0;
     virtual bool Enabled(const QString& window, const QString& control) = 0;
     virtual bool Visible(const QString& window, const QString& control) = 0;
+    // Whether `window` is the active window, the one whose fields the cursor moves between (a
+    // window just opened becomes it a moment later, when the window system says so).
+    virtual bool Active(const QString& window) = 0;
     // The demo set looked up again, and what it holds.
     virtual DemoZt FindZt() = 0;
     virtual bool ZtHasFz(const DemoZt& zt, const QString& name, int kindIndex) = 0;
@@ -121,6 +124,7 @@ struct DemoState {
     int pzNo = 0;
     int lineNo = 0;
     bool ztExistedAtStart = false;  // lesson 11: the set was there when the lesson started
+    int waited = 0;                 // ticks the current step has waited for its window
     DemoZt zt;
     bool hasPz = false;
     bool xlsOk = true;

@@ -596,6 +596,10 @@ bool DemoPrimitives::Visible(const QString& window, const QString& control) {
     return widget->isVisibleTo(widget->window());
 }
 
+bool DemoPrimitives::Active(const QString& window) {
+    return Window(window)->isActiveWindow();
+}
+
 QString DemoPrimitives::CellText(const QString& window, const QString& control, int col, int row) {
     auto* grid = qobject_cast<QTableWidget*>(Control(window, control));
     if (!grid) {

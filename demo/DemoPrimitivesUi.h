@@ -53,6 +53,7 @@ public:
                   const QString& text) override;
     bool Enabled(const QString& window, const QString& control) override;
     bool Visible(const QString& window, const QString& control) override;
+    bool Active(const QString& window) override;
     DemoZt FindZt() override;
     bool ZtHasFz(const DemoZt& zt, const QString& name, int kindIndex) override;
     bool ZtHasKm(const DemoZt& zt, const QString& code, bool withAttribute) override;

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -502,14 +503,30 @@ void TfrmScTotal::FillTotalGrid(const ScTotal::Conditions& c, ScTotal::TotalResu
         return;
     }
     if (pivot) {
-        TotalPivot =
-            std::make_shared<const PivotTable>(result, lastKind, valueColumn, TotalFirstDataCol,
-                                               values, [this](int position, int maximum) {
-                                                   if (prgBar1->maximum() != maximum) {
-                                                       prgBar1->setRange(0, maximum);
-                                                   }
-                                                   prgBar1->setValue(position);
-                                               });
+        // The bar steps with the table's stages, shown (which paints it at once) at most every
+        // kBarStepMs, so that a table of many rows is not held up by painting its bar; the
+        // last stage's range is the bar's at the end, set full.
+        constexpr qint64 kBarStepMs = 40;
+        QElapsedTimer shown;
+        shown.start();
+        int range = -1;
+        auto showRange = [this, &range] {
+            if (range >= 0 && prgBar1->maximum() != range) {
+                prgBar1->setRange(0, range);
+            }
+        };
+        TotalPivot = std::make_shared<const PivotTable>(
+            result, lastKind, valueColumn, TotalFirstDataCol, values,
+            [this, &shown, &range, &showRange](int position, int maximum) {
+                range = maximum;
+                if (!shown.hasExpired(kBarStepMs)) {
+                    return;
+                }
+                showRange();
+                prgBar1->setValue(position);
+                shown.restart();
+            });
+        showRange();
         prgBar1->setValue(prgBar1->maximum());
     } else {
         TotalPlain = std::make_shared<const PlainTable>(
@@ -535,8 +552,8 @@ void TfrmScTotal::ShowTotalGrid() {
         StringGrid1->SetDataSource(std::make_shared<PlainRows>(TotalPlain));
         for (int c = 0; c < cols; ++c) {
             StringGrid1->SetCells(c, 0, TotalPlain->Heads()[c]);
-            StringGrid1->SetColWidths(c, TotalPlain->Widths()[static_cast<size_t>(c)]);
         }
+        StringGrid1->SetColWidths(TotalPlain->Widths());
         StringGrid1->SetFixedRows(0);
     } else {
         // Row 0 (the column numbers) is the grid's head; rows 1 and 2 stay above the key rows,
@@ -546,8 +563,8 @@ void TfrmScTotal::ShowTotalGrid() {
         StringGrid1->SetDataSource(std::make_shared<PivotRows>(TotalPivot));
         for (int c = 0; c < cols; ++c) {
             StringGrid1->SetCells(c, 0, TotalPivot->Cell(c, 0));
-            StringGrid1->SetColWidths(c, TotalPivot->Widths()[static_cast<size_t>(c)]);
         }
+        StringGrid1->SetColWidths(TotalPivot->Widths());
         StringGrid1->SetFixedRows(kPivotHeadRows - 1);
         for (int c = 1; c < TotalFirstDataCol; ++c) {
             StringGrid1->SetSpan(c, 1, 1, 2);
@@ -574,10 +591,15 @@ void TfrmScTotal::ApplyTotalColumnDisplay() {
                                     chkJfJE->isChecked(), chkDfSL->isChecked(),
                                     chkDfDJ->isChecked(), chkDfJE->isChecked()};
     const std::vector<std::optional<int>> widths = FigureWidths(heads, shown);
+    std::vector<int> set;
+    bool changed = false;
     for (size_t c = 0; c < widths.size(); ++c) {
-        if (widths[c]) {
-            StringGrid1->SetColWidths(static_cast<int>(c), *widths[c]);
-        }
+        const int col = static_cast<int>(c);
+        set.push_back(widths[c] ? *widths[c] : StringGrid1->ColWidths(col));
+        changed = changed || set.back() != StringGrid1->ColWidths(col);
+    }
+    if (changed) {
+        StringGrid1->SetColWidths(set);
     }
 }
 

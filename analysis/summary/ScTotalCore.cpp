@@ -372,28 +372,42 @@ LinePlan ChooseLinePlan(const QString& dbFile, int year, int month1, int month2)
                               {QStringLiteral("0"), QStringLiteral("z")}, &outside);
     plan.everyCodeInRange = codes && outside == 0;
     // The period's share of the lines, from the lines whose numbers lie evenly spaced over the
-    // set's (every line of a set of up to that many numbers): each a seek of the table.
+    // set's (every line of a set of up to that many numbers): each a seek of the table.  They are
+    // read in turn until those left cannot change the choice, which is thus the choice over all
+    // of them: each line left adds to the lines found, and to those in the period or not.
     constexpr qint64 kSamples = 1000;
+    constexpr double kIndexShare = 0.25;
     qint64 first = 0, last = -1;
     if (number(QStringLiteral("select min(id) from pzGL"), {}, &first) &&
         number(QStringLiteral("select max(id) from pzGL"), {}, &last) && last >= first) {
         const qint64 span = last - first + 1;
         const qint64 samples = std::min(span, kSamples);
+        qint64 asked = 0;
         double found = 0, inPeriod = 0;
+        bool index = false;
         const bool read = ReadRowsInConn(
             *conn,
             QStringLiteral("with recursive s(k) as (select 0 union all select k + 1 from s where "
-                           "k + 1 < ?) select count(*), total(p.year = ? and p.month >= ? and "
-                           "p.month <= ?) from s join pzGL p on p.id = ? + s.k * ? / ?"),
+                           "k + 1 < ?) select p.id is not null, p.year = ? and p.month >= ? and "
+                           "p.month <= ? from s left join pzGL p on p.id = ? + s.k * ? / ?"),
             {samples, year, month1, month2, first, span, samples},
             [&](const DbRow& row) {
-                found = row.Double(0);
-                inPeriod = row.Double(1);
-                return false;
+                ++asked;
+                found += row.Int(0) != 0 ? 1 : 0;
+                inPeriod += !row.IsNull(1) && row.Int(1) != 0 ? 1 : 0;
+                const auto left = static_cast<double>(samples - asked);
+                if (inPeriod >= (found + left) * kIndexShare) {
+                    index = false;  // even with every line left found outside the period
+                    return false;
+                }
+                if (inPeriod + left < (found + left) * kIndexShare) {
+                    index = true;  // even with every line left found in the period
+                    return false;
+                }
+                return true;
             },
             nullptr);
-        constexpr double kIndexShare = 0.25;
-        if (read && inPeriod < found * kIndexShare) {
+        if (read && index) {
             plan.read = LineRead::MonthIndex;
         }
     }

@@ -17,9 +17,9 @@ namespace {
 const char16_t* const kFigureNames[] = {u"借方数量", u"借方单价", u"借方金额",
                                         u"贷方数量", u"贷方单价", u"贷方金额"};
 
+// The last `width` characters of the text with `width` spaces before it.
 QString RightPart(const QString& text, int width) {
-    const QString padded = QString(width, u' ') + text;
-    return padded.right(width);
+    return text.size() >= width ? text.right(width) : text.rightJustified(width, u' ');
 }
 
 // The width a voucher number takes in the value list: the widest number, at least 3.

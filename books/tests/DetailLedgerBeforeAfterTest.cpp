@@ -129,7 +129,27 @@ protected:
             books_.itemLeaf + "999', 7, 1, 7.75, NULL, 0, 0, 0, 0), (2024, 5, '" + books_.itemLeaf +
             "', 0, 1, NULL, 1.5, 1.5, NULL, NULL, 2)");
         AddBusyMonths(line);
+        AddManySummaries();
         Exec("COMMIT");
+    }
+
+    // A code (spelt B205 and b205) whose lines hold more summaries than the ledger keeps the
+    // texts of from batch to batch, so that it forgets them more than once while it reads the
+    // code: every month many vouchers, each summary once in two letter cases and in a second
+    // month again, with an opening row.
+    void AddManySummaries() {
+        Exec("INSERT INTO kjkmGL (dm, mc, jc, fx, sx) VALUES ('B205', 'B205', 2, 1, 1)");
+        Exec(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 5999) "
+            "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, "
+            "qtxx1, qtxx2, jfSL, jfJE, dfSL, dfJE) "
+            "SELECT 2024, 1 + i % 12, 1 + i % 28, 1 + i / 12 % 200, 1 + i % 3, i % 2, "
+            "iif(i % 5 = 0, NULL, iif(i % 2 = 0, 'Note ', 'note ') || (i / 2 % 2500)), "
+            "iif(i % 3 = 0, 'B205', 'b205'), 1, i % 4, 0, NULL, NULL, 0, "
+            "iif(i % 2 = 0, i * 0.25, 0), 0, iif(i % 2 = 0, 0, i % 700 + 0.125) FROM n");
+        Exec(
+            "INSERT INTO yeGL (year, month, kjdm, fzdm1, kjsx, JE, SL, jfjeLJ, dfjeLJ, jfslLJ, "
+            "dfslLJ) VALUES (2024, 1, 'b205', 0, 1, 75.5, 1, 0, 0, 0, 0)");
     }
 
     // A code (spelt B204 and b204) with months of many more lines than a piece of a month read

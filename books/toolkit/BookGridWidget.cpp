@@ -262,9 +262,7 @@ void BookGridWidget::SetColCount(int count) {
     widths_.resize(static_cast<size_t>(std::max(count, 0)), 64);
     roles_.resize(widths_.size(), BookColumnRole::Fixed);
     decimals_.resize(widths_.size(), 2);
-    for (int c = 0; c < count; ++c) {
-        SetColWidths(c, widths_[static_cast<size_t>(c)]);
-    }
+    SetColWidths(std::vector<int>(widths_));
 }
 
 void BookGridWidget::SetRowCount(int count) {
@@ -438,6 +436,23 @@ void BookGridWidget::SetColWidths(int col, int width) {
     setColumnHidden(col, hidden);
     if (!hidden) {
         setColumnWidth(col, width);
+    }
+    FitColumns(true);
+    UpdateFrozen();
+}
+
+void BookGridWidget::SetColWidths(const std::vector<int>& widths) {
+    const size_t count = std::min(widths.size(), widths_.size());
+    if (count == 0) {
+        return;
+    }
+    for (size_t c = 0; c < count; ++c) {
+        widths_[c] = widths[c];
+        const bool hidden = widths[c] <= 0;
+        setColumnHidden(static_cast<int>(c), hidden);
+        if (!hidden) {
+            setColumnWidth(static_cast<int>(c), widths[c]);
+        }
     }
     FitColumns(true);
     UpdateFrozen();

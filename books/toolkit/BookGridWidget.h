@@ -101,6 +101,9 @@ public:
     // The designed width of a column; the width shown may differ (SetColRole).
     int ColWidths(int col) const;
     void SetColWidths(int col, int width);  // 0 or -1 hides the column
+    // The widths of the columns 0, 1, ... (those past `widths` keep theirs) as SetColWidths sets
+    // them one by one, the columns fitted and the frozen ones laid out once, after the last.
+    void SetColWidths(const std::vector<int>& widths);
     // How column `col` takes the room; a figure column's widest figure has `decimals` places.
     void SetColRole(int col, BookColumnRole role, int decimals = 2);
     // Shows the columns in this order (every column once); the texts, the export and the

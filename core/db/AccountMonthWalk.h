@@ -99,10 +99,16 @@ protected:
     // whole number) is a number and not out of order (MonthOutOfOrder).  The code is the line's
     // column 0.
     bool ByVoucher(int monthColumn, std::int32_t lineMonth, bool* byVoucher, std::string* error) {
-        *byVoucher = false;
         sqlite3_stmt* st = lines_.Get();
-        sqlite3_value* code = sqlite3_column_value(st, 0);
-        sqlite3_value* month = sqlite3_column_value(st, monthColumn);
+        return InOrder(sqlite3_column_value(st, 0), sqlite3_column_value(st, monthColumn),
+                       lineMonth, byVoucher, error);
+    }
+
+    // Whether the month of the code `code` whose first line holds the month `month` (`lineMonth`
+    // as a whole number) is a number and not out of order (MonthOutOfOrder).
+    bool InOrder(sqlite3_value* code, sqlite3_value* month, std::int32_t lineMonth, bool* inOrder,
+                 std::string* error) {
+        *inOrder = false;
         if (sqlite3_value_type(month) == SQLITE_NULL) {
             return true;  // a Null month: read at once
         }
@@ -117,7 +123,7 @@ protected:
         if (!MonthOutOfOrder(outOfOrderStmt_, code, year_.get(), month, lineMonth, &outOfOrder)) {
             return Fail(error);
         }
-        *byVoucher = !outOfOrder;
+        *inOrder = !outOfOrder;
         return true;
     }
 
@@ -125,21 +131,58 @@ protected:
     // piece before; otherwise the month starts (the ledger's StartMonth: its opening rows and
     // sums) and whether it is read in pieces is found (the waiting line's month `lineMonth`, in
     // its column `monthColumn`).  The ledger calls EndMonth() once the month's last line is read.
+    //
+    // With `late`, a month whose first line holds a number is begun in pieces and whether it may
+    // be is asked only where its first piece would end (PieceMayEnd): a month that ends within
+    // its first piece is made alike either way, and most months of most accounts do, so most
+    // months ask nothing.
     bool BeginBatch(std::int32_t month, std::int32_t lineMonth, int monthColumn, bool* goesOn,
-                    std::string* error) {
+                    std::string* error, bool late = false) {
         *goesOn = inMonth_ && month == month_;
         if (*goesOn) {
             return true;
         }
         inMonth_ = false;
+        unasked_ = false;
         month_ = month;
         static_cast<Ledger&>(*this).StartMonth(month);
         bool piece = false;
-        if (!allAtOnce_ && pending_ && lineAccount_ == account_ && lineMonth == month &&
-            !ByVoucher(monthColumn, lineMonth, &piece, error)) {
-            return false;
+        if (!allAtOnce_ && pending_ && lineAccount_ == account_ && lineMonth == month) {
+            sqlite3_stmt* st = lines_.Get();
+            if (!late) {
+                if (!ByVoucher(monthColumn, lineMonth, &piece, error)) {
+                    return false;
+                }
+            } else if (sqlite3_column_type(st, monthColumn) != SQLITE_NULL) {
+                // The first line's code and month, for the question asked later.
+                askCode_.reset(sqlite3_value_dup(sqlite3_column_value(st, 0)));
+                askMonth_.reset(sqlite3_value_dup(sqlite3_column_value(st, monthColumn)));
+                if (!askCode_ || !askMonth_) {
+                    *error = "ledger: out of memory";
+                    return false;
+                }
+                askWholeMonth_ = lineMonth;
+                unasked_ = piece = true;
+            }
         }
         inMonth_ = piece;
+        return true;
+    }
+
+    // Where the month being made in pieces would end a piece (before its next voucher): whether
+    // it may, asked of the month begun with `late` the first time; a month out of order is then
+    // made at once from here on (its lines read so far stay in the batch, which no piece before
+    // has ended).
+    bool PieceMayEnd(bool* mayEnd, std::string* error) {
+        if (unasked_) {
+            unasked_ = false;
+            bool inOrder = false;
+            if (!InOrder(askCode_.get(), askMonth_.get(), askWholeMonth_, &inOrder, error)) {
+                return false;
+            }
+            inMonth_ = inOrder;
+        }
+        *mayEnd = inMonth_;
         return true;
     }
     void EndMonth() { inMonth_ = false; }
@@ -220,6 +263,12 @@ protected:
     bool open_ = false;
     bool allAtOnce_ = false;
     bool inMonth_ = false;  // the month month_ is being made in pieces
+    // Begun in pieces with BeginBatch's `late`, not yet asked whether it may be: the code and
+    // month of its first line.
+    bool unasked_ = false;
+    Value askCode_;
+    Value askMonth_;
+    std::int32_t askWholeMonth_ = kNull;
     std::int32_t month_ = kNull;
     std::string account_;
     typename Openings::const_iterator nextOpening_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/db/AccountMonthWalk.h"
+#include "core/db/DbFunctions.h"
 #include "core/db/GeneralLedger.h"
 #include "core/db/LedgerTables.h"
 
@@ -76,6 +77,118 @@ struct MonthSums {
 };
 using MonthMap = std::map<MonthKey, MonthSums>;
 
+// A column of the line a statement stands on, read through its value: one call of the statement
+// a column rather than one for each thing asked of it.  As Int, TextOf and TextReader read them.
+bool WholeOf(sqlite3_value* v, std::int32_t* out) {
+    if (sqlite3_value_type(v) == SQLITE_NULL) {
+        *out = kNull;
+        return true;
+    }
+    const sqlite3_int64 n = sqlite3_value_int64(v);
+    if (n <= INT32_MIN || n > INT32_MAX) {
+        return false;
+    }
+    *out = static_cast<std::int32_t>(n);
+    return true;
+}
+std::string_view TextOfValue(sqlite3_value* v) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v)))
+             : std::string_view();
+}
+
+// The summary column read line after line: its id and its id with A to Z as a to z (-1 for
+// Null), looked up again only when the text changes from the line before.
+class SummaryReader {
+public:
+    void Read(sqlite3_value* v, Texts& texts) {
+        if (sqlite3_value_type(v) == SQLITE_NULL) {
+            id = folded = -1;
+            have_ = false;
+            return;
+        }
+        const std::string_view text = TextOfValue(v);
+        if (have_ && text == last_) {
+            return;
+        }
+        last_.assign(text);
+        have_ = true;
+        id = texts.Id(text);
+        folded = texts.FoldedId(id, text);
+    }
+
+    std::int32_t id = -1;
+    std::int32_t folded = -1;
+
+private:
+    std::string last_;
+    bool have_ = false;
+};
+
+// The ranks of the summaries of a batch in GBK order, through their GBK sort keys, each worked
+// out once while the ledger keeps its texts (the pieces of a month and the months of an account
+// mostly repeat their summaries).
+class SummaryRanks {
+public:
+    // Sets each row's zyKey to the rank of its summary zy (an id of `texts`) in GBK order,
+    // summaries equal by GBK sharing one (-1 for a Null summary), as RankSummaries does.
+    void Rank(const Texts& texts, std::vector<Row>& rows);
+    // The texts are forgotten: so are their keys.
+    void Forget() { keys_.clear(); }
+
+private:
+    struct Key {
+        std::string bytes;
+        bool made = false;
+        bool inBatch = false;
+    };
+    std::vector<Key> keys_;  // by text id
+    // The batch's summaries and their ranks (by text id, kept only for those).
+    std::vector<std::int32_t> ids_;
+    std::vector<std::int32_t> rank_;
+};
+
+void SummaryRanks::Rank(const Texts& texts, std::vector<Row>& rows) {
+    const auto count = static_cast<size_t>(texts.Count());
+    if (keys_.size() < count) {
+        keys_.resize(count);
+        rank_.resize(count);
+    }
+    ids_.clear();
+    for (const Row& row : rows) {
+        if (row.zy < 0) {
+            continue;
+        }
+        Key& key = keys_[static_cast<size_t>(row.zy)];
+        if (key.inBatch) {
+            continue;
+        }
+        key.inBatch = true;
+        if (!key.made) {
+            const std::string& text = texts.Text(row.zy);
+            key.bytes = DbFunctions::GbkSortKey(text.data(), static_cast<int>(text.size()));
+            key.made = true;
+        }
+        ids_.push_back(row.zy);
+    }
+    auto key = [this](std::int32_t id) -> const std::string& {
+        return keys_[static_cast<size_t>(id)].bytes;
+    };
+    std::sort(ids_.begin(), ids_.end(),
+              [&](std::int32_t a, std::int32_t b) { return key(a) < key(b); });
+    std::int32_t r = 0;
+    for (size_t i = 0; i < ids_.size(); ++i) {
+        if (i > 0 && key(ids_[i - 1]) != key(ids_[i])) {
+            ++r;
+        }
+        rank_[static_cast<size_t>(ids_[i])] = r;
+        keys_[static_cast<size_t>(ids_[i])].inBatch = false;
+    }
+    for (Row& row : rows) {
+        row.zyKey = row.zy < 0 ? -1 : rank_[static_cast<size_t>(row.zy)];
+    }
+}
+
 class DetailLedger : public AccountMonthWalk<DetailLedger, Row, Openings> {
 public:
     explicit DetailLedger(sqlite3* db) : AccountMonthWalk(db) {}
@@ -127,8 +240,13 @@ private:
     MonthMap moves_;
     MonthMap monthly_;
 
-    // The batch's texts.
+    // The texts of the batches, kept from batch to batch until there are more than kMostTexts
+    // (then forgotten before the next batch), so a batch seldom looks up its summaries and codes
+    // anew; the waiting line's code among them (-1 until looked up).
+    static constexpr std::int32_t kMostTexts = 4096;
     Texts texts_;
+    SummaryRanks ranks_;
+    std::int32_t lineCodeId_ = -1;
     std::int32_t lastYear_ = -1;
     std::int32_t lastMonth_ = -1;
     std::int32_t monthTotal_ = -1;
@@ -185,17 +303,19 @@ bool DetailLedger::ReadOpeningRows(sqlite3_value** args, std::string* error) {
 }
 
 bool DetailLedger::TakeLine(sqlite3_stmt* st, std::string* error) {
-    if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+    sqlite3_value* codeValue = sqlite3_column_value(st, 0);
+    if (sqlite3_value_type(codeValue) == SQLITE_NULL) {
         return true;  // no code is in a code range
     }
-    if (!Int(st, 2, &lineMonth_)) {
+    if (!WholeOf(sqlite3_column_value(st, 2), &lineMonth_)) {
         *error = "ledger: a voucher line's number, date or attribute out of range";
         return false;
     }
-    const std::string_view code = TextOf(st, 0);
+    const std::string_view code = TextOfValue(codeValue);
     if (code != lineCode_) {
         lineCode_.assign(code);
         lineAccount_ = Folded(code);
+        lineCodeId_ = -1;
     }
     pending_ = true;
     return true;
@@ -208,13 +328,17 @@ bool DetailLedger::OpenAccount(std::string* error) {
 }
 
 bool DetailLedger::MakeBatch(std::int32_t month, std::string* error) {
-    texts_.Clear();
-    lastYear_ = texts_.Id("上年结转");
-    lastMonth_ = texts_.Id("上月结转");
-    monthTotal_ = texts_.Id("月    计");
-    cumulative_ = texts_.Id("累    计");
+    if (texts_.Count() == 0 || texts_.Count() > kMostTexts) {
+        texts_.Clear();
+        ranks_.Forget();
+        lineCodeId_ = -1;
+        lastYear_ = texts_.Id("上年结转");
+        lastMonth_ = texts_.Id("上月结转");
+        monthTotal_ = texts_.Id("月    计");
+        cumulative_ = texts_.Id("累    计");
+    }
     bool goesOn = false;
-    if (!BeginBatch(month, lineMonth_, 2, &goesOn, error)) {
+    if (!BeginBatch(month, lineMonth_, 2, &goesOn, error, true)) {
         return false;
     }
     bool ended = true;
@@ -228,7 +352,7 @@ bool DetailLedger::MakeBatch(std::int32_t month, std::string* error) {
         monthly_.clear();
         EndMonth();
     }
-    RankSummaries(texts_, rows_, &Row::zyKey);
+    ranks_.Rank(texts_, rows_);
     RunLedgerBalances(rows_, bodyRows, &Row::zyKey, balanceJf_, balanceDf_);
     SortRows();
     return true;
@@ -264,8 +388,7 @@ bool DetailLedger::ReadLines(bool all, bool piece, std::int32_t month, MonthMap&
     Sum runJf;
     Sum runDf;
     bool inRun = false;
-    TextReader code;
-    TextReader zy;
+    SummaryReader zy;
     size_t lines = 0;
     std::int32_t lastPzh = kNull;
 
@@ -296,24 +419,34 @@ bool DetailLedger::ReadLines(bool all, bool piece, std::int32_t month, MonthMap&
             break;
         }
         sqlite3_stmt* st = lines_.Get();
-        if (!Int(st, 1, &line.kjsx) || !Int(st, 3, &line.day) || !Int(st, 4, &line.pzh) ||
-            !Int(st, 5, &line.fjs) || !Int(st, 9, &line.year)) {
+        if (!WholeOf(sqlite3_column_value(st, 1), &line.kjsx) ||
+            !WholeOf(sqlite3_column_value(st, 3), &line.day) ||
+            !WholeOf(sqlite3_column_value(st, 4), &line.pzh) ||
+            !WholeOf(sqlite3_column_value(st, 5), &line.fjs) ||
+            !WholeOf(sqlite3_column_value(st, 9), &line.year)) {
             *error = "ledger: a voucher line's number, date or attribute out of range";
             return false;
         }
         // A piece ends before a voucher, once some lines and the vouchers numbered 0 and below
         // are read: the line waits for the next piece.
         if (piece && lines >= kVoucherPieceLines && line.pzh != lastPzh && lastPzh >= 0) {
-            *ended = false;
-            break;
+            if (!PieceMayEnd(&piece, error)) {
+                return false;
+            }
+            if (piece) {
+                *ended = false;
+                break;
+            }
         }
         pending_ = false;
         ++lines;
         lastPzh = line.pzh;
         line.month = lineMonth_;
-        code.Read(st, 0, texts_);
-        line.code = code.id;
-        zy.Read(st, 6, texts_);
+        if (lineCodeId_ < 0) {
+            lineCodeId_ = texts_.Id(lineCode_);
+        }
+        line.code = lineCodeId_;
+        zy.Read(sqlite3_column_value(st, 6), texts_);
         line.zy = zy.id;
         line.zyKey = zy.folded;
         const bool sameRun = inRun && line.zyKey == run.zyKey && line.month == run.month &&
@@ -383,15 +516,37 @@ void DetailLedger::SortRows() {
     });
 }
 
-const ColumnOf<Row> kColumns[] = {
-    TextColumn(&Row::code),  SmallColumn(&Row::flag), WholeColumn(&Row::kjfx),
-    WholeColumn(&Row::kjsx), WholeColumn(&Row::year), WholeColumn(&Row::month),
-    WholeColumn(&Row::day),  WholeColumn(&Row::pzh),  WholeColumn(&Row::fjs),
-    TextColumn(&Row::zy),    NumberColumn(&Row::jf),  NumberColumn(&Row::df),
-    NumberColumn(&Row::ye)};
-
 void DetailLedger::Column(sqlite3_context* ctx, size_t index, int c) const {
-    ResultColumn(ctx, texts_, rows_[index - first_], kColumns[c]);
+    // The declared columns in their order.
+    const Row& row = rows_[index - first_];
+    switch (c) {
+        case 0:
+            return ResultText(ctx, texts_, row.code);
+        case 1:
+            return sqlite3_result_int(ctx, row.flag);
+        case 2:
+            return ResultInt(ctx, row.kjfx);
+        case 3:
+            return ResultInt(ctx, row.kjsx);
+        case 4:
+            return ResultInt(ctx, row.year);
+        case 5:
+            return ResultInt(ctx, row.month);
+        case 6:
+            return ResultInt(ctx, row.day);
+        case 7:
+            return ResultInt(ctx, row.pzh);
+        case 8:
+            return ResultInt(ctx, row.fjs);
+        case 9:
+            return ResultText(ctx, texts_, row.zy);
+        case 10:
+            return ResultNum(ctx, row.jf);
+        case 11:
+            return ResultNum(ctx, row.df);
+        default:
+            return ResultNum(ctx, row.ye);
+    }
 }
 
 }  // namespace

@@ -20,8 +20,10 @@
 // lines at a time, whole vouchers only, the opening rows with the first vouchers (those numbered
 // 0 and below among them, which the running balance orders around the opening rows), the month
 // and cumulative totals after the last; the running balance is carried on from piece to piece as
-// from month to month.  The texts of a piece are dropped with it.  Internal to the database
-// layer.
+// from month to month.  Whether a month's numbers come in order is asked only where its first
+// piece would end: a month that ends within one piece is made alike either way.  The texts of
+// the pieces (codes, summaries, with the summaries' GBK sort keys) are kept from piece to piece
+// until they are more than a few thousand, then dropped.  Internal to the database layer.
 
 #include <memory>
 #include <string>

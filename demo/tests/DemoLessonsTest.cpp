@@ -63,6 +63,8 @@ public:
         return addMoreEnabled;
     }
     bool Visible(const QString&, const QString&) override { return ycVisible; }
+    std::function<bool(const QString& window)> active;  // when unset, every window is active
+    bool Active(const QString& window) override { return !active || active(window); }
     DemoZt FindZt() override { return zt; }
     bool ZtHasFz(const DemoZt&, const QString& name, int) override { return items.count(name); }
     bool ZtHasKm(const DemoZt&, const QString& code, bool withAttribute) override {
@@ -943,6 +945,79 @@ TEST(DemoLessons, ModifyRaisesTheFirstLineAndItsCounterLineThenChecksAndClosesAg
             << c.label;
         EXPECT_EQ(Count(all, DemoActionKind::Confirm), c.confirms) << c.label;
         EXPECT_EQ(Count(all, DemoActionKind::Click, QStringLiteral("btnStart")), 2) << c.label;
+    }
+}
+
+// The quantity dialog works out the unit price as the cursor leaves the quantity, which happens
+// only in the active window, and a dialog becomes active when the window system says so: on a
+// busy machine some ticks after it opened.  Lessons 14 and 31 type into it only once it is
+// active, and then do what they do when it is active at once.  A dialog that never becomes
+// active delays them by a bounded number of ticks.
+TEST(DemoLessons, TheQuantityDialogIsWorkedInOnlyOnceItIsActive) {
+    struct Case {
+        const char* label;
+        int lateBy;  // the Active queries of each opened dialog answered "not yet"
+    };
+    const Case cases[] = {{"active at once", 0}, {"active 7 ticks late", 7}, {"never", 100000}};
+    auto run = [](int lesson, int lateBy, std::vector<DemoAction>* whileInactive) {
+        PzSrWorld pz;
+        pz.world.zt.jzMonth = 2;
+        if (lesson == 31) {
+            pz.world.gridRows = 4;
+            pz.world.cell = [](int col, int row) {
+                if (col == 7 && row == 1) {
+                    return QStringLiteral("4");
+                }
+                return col == 5 && row == 1 ? QStringLiteral("1000") : QStringLiteral("0");
+            };
+        }
+        int notYet = 0;  // "not yet" answers left for the dialog open now
+        bool dialogOpen = false;
+        pz.world.active = [&](const QString& window) {
+            if (window != kSlW) {
+                return true;
+            }
+            return notYet-- <= 0;
+        };
+        pz.engine.Start(lesson, pz.world.zt, true, true);
+        std::vector<DemoActions> ticks;
+        for (int i = 0; i < 4000 && pz.engine.State().running; ++i) {
+            const bool inactive = dialogOpen && notYet > 0;
+            ticks.push_back(pz.engine.Tick(pz.world));
+            for (const DemoAction& a : ticks.back()) {
+                if (inactive && a.window == kSlW) {
+                    whileInactive->push_back(a);
+                }
+                if (a.kind == DemoActionKind::PostKey && a.value == Qt::Key_F5 &&
+                    a.window == kPzSrW) {
+                    dialogOpen = true;  // the item picker or the quantity dialog
+                    notYet = lateBy;
+                } else if (a.kind == DemoActionKind::Click && a.window == kSlW) {
+                    dialogOpen = false;
+                }
+            }
+        }
+        return ticks;
+    };
+    for (int lesson : {14, 31}) {
+        std::vector<DemoAction> ignored;
+        const auto atOnce = run(lesson, 0, &ignored);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "lesson " << lesson << ", " << c.label);
+            std::vector<DemoAction> whileInactive;
+            const auto ticks = run(lesson, c.lateBy, &whileInactive);
+            const auto all = Flat(ticks);
+            ASSERT_FALSE(all.empty());
+            EXPECT_EQ(all.back().kind, DemoActionKind::EndLesson);
+            EXPECT_EQ(all, Flat(atOnce));
+            EXPECT_GE(CountIn(all, DemoActionKind::Click, kSlW, QStringLiteral("btnSave")), 1);
+            if (c.lateBy > 0 && c.lateBy < 100) {
+                EXPECT_TRUE(whileInactive.empty())
+                    << static_cast<int>(whileInactive.front().kind) << ' '
+                    << whileInactive.front().control.toStdString();
+                EXPECT_GT(ticks.size(), atOnce.size());
+            }
+        }
     }
 }
 

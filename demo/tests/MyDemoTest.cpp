@@ -99,6 +99,14 @@ protected:
         }
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                // Where the last lesson stopped, in the log, so that a failure says which step
+                // left the box.
+                if (*demo_) {
+                    const DemoState& state = (*demo_)->Engine().State();
+                    qWarning("stray box after lesson %d, step %d, tick %d: %s (its boxes: %s)",
+                             state.lesson, state.subStep, state.tick, qPrintable(box->text()),
+                             qPrintable((*demo_)->Primitives().BoxTexts().join(u'/')));
+                }
                 texts << box->text();
                 box->accept();
             }

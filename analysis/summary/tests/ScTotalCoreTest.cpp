@@ -521,6 +521,54 @@ TEST_F(ScTotalQueryTest, TheWayOfReadingFollowsThePeriodsShareOfTheLines) {
     }
 }
 
+// The way of reading is chosen from the share of the period among a thousand lines spaced
+// evenly over the line numbers, read only until those left cannot change the choice: the choice
+// is that over all of them, on a set of more numbers than that with gaps among them, for periods
+// whose share lies on either side of the quarter.
+TEST_F(ScTotalQueryTest, TheWayChosenIsThatOfEveryLineSampled) {
+    set_.Exec(QStringLiteral("DELETE FROM pzGL"));
+    // 6000 numbers, every seventh missing, of 2010 (a Null year among them): month m for about
+    // m of every 78 lines, spread over the numbers, so that many periods hold near a quarter of
+    // the lines; month 13 (no month) and a Null month among them.
+    set_.Exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000), "
+        "w(m, lo) AS (VALUES (1, 0), (2, 1), (3, 3), (4, 6), (5, 10), (6, 15), (7, 21), "
+        "(8, 28), (9, 36), (10, 45), (11, 55), (12, 66)) "
+        "INSERT INTO pzGL (id, year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE, zdRen) "
+        "SELECT i, iif(i % 97 = 0, NULL, 2010), iif(i % 89 = 0, NULL, iif(i % 53 = 0, 13, "
+        "(SELECT max(m) FROM w WHERE lo <= i * 2654435761 % 4294967291 % 78))), 1, i, 1, 'x', "
+        "'1001', 1, 0, 'x' FROM n WHERE i % 7 <> 0"));
+    // The choice over every sampled line, as the statement of all the samples gives it.
+    auto everySample = [&](int year, int month1, int month2) {
+        std::unique_ptr<DbQuery> all;
+        EXPECT_TRUE(OpenQuery(
+            all, set_.Db(),
+            QStringLiteral(
+                "with recursive b(first, span, n) as (select min(id), max(id) - min(id) + 1, "
+                "min(max(id) - min(id) + 1, 1000) from pzGL), s(k) as (select 0 union all "
+                "select k + 1 from s, b where k + 1 < b.n) select count(*) as found, "
+                "total(p.year = ? and p.month >= ? and p.month <= ?) as inPeriod from s, b "
+                "join pzGL p on p.id = b.first + s.k * b.span / b.n"),
+            {year, month1, month2}));
+        const double found = all->AsDouble(QStringLiteral("found"));
+        const double inPeriod = all->AsDouble(QStringLiteral("inPeriod"));
+        return inPeriod < found * 0.25 ? LineRead::MonthIndex : LineRead::Table;
+    };
+    int index = 0, table = 0;
+    for (const int year : {2010, 2011}) {
+        for (int month1 = 1; month1 <= 13; ++month1) {
+            for (int month2 = month1; month2 <= 13; ++month2) {
+                const LineRead want = everySample(year, month1, month2);
+                (want == LineRead::MonthIndex ? index : table) += 1;
+                EXPECT_EQ(ChooseLinePlan(set_.Db(), year, month1, month2).read, want)
+                    << year << " " << month1 << "-" << month2;
+            }
+        }
+    }
+    EXPECT_GT(index, 20);
+    EXPECT_GT(table, 20);
+}
+
 // The statement groups and orders in one sorting, on a connection whose cache is small while it
 // runs and given back its size afterwards (the connection goes back to the pool for others).
 TEST_F(ScTotalQueryTest, OneSortingAndTheCacheGivenBack) {

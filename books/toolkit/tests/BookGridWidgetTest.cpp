@@ -124,6 +124,56 @@ private Q_SLOTS:
         QCOMPARE(Band(*grid)->verticalScrollBar()->value(), 0);
     }
 
+    // Widths set at once leave the grid as set one by one: the columns shown, their widths as
+    // fitted to the room (text columns giving way so that the amounts stay in view), and those
+    // of the frozen columns, the fixed rows and their corner; columns past the list keep theirs.
+    void widthsSetAtOnceAsOneByOne() {
+        const std::vector<int> widths = {35, 90, 200, -1, 260, 120, 0, 120, 110};
+        auto make = [](bool atOnce, const std::vector<int>& w) {
+            auto grid = ShownGrid(10, 30);
+            grid->SetFixedRows(2);
+            grid->SetFixedCols(3);
+            grid->SetColRole(2, BookColumnRole::Text);
+            grid->SetColRole(4, BookColumnRole::Text);
+            grid->SetColRole(5, BookColumnRole::Figure);
+            grid->SetColRole(7, BookColumnRole::Amount);
+            if (atOnce) {
+                grid->SetColWidths(w);
+            } else {
+                for (size_t c = 0; c < w.size(); ++c) {
+                    grid->SetColWidths(static_cast<int>(c), w[c]);
+                }
+            }
+            return grid;
+        };
+        auto layout = [](BookGridWidget& grid) {
+            QStringList views;
+            for (QTableView* view : {static_cast<QTableView*>(&grid),
+                                     grid.findChild<QTableView*>(QStringLiteral("frozenColumns")),
+                                     grid.findChild<QTableView*>(QStringLiteral("fixedRows")),
+                                     grid.findChild<QTableView*>(QStringLiteral("fixedCorner"))}) {
+                QStringList cols;
+                for (int c = 0; c < 10; ++c) {
+                    cols << (view->isColumnHidden(c) ? QStringLiteral("-")
+                                                     : QString::number(view->columnWidth(c)));
+                }
+                views << (view->isVisible() ? QString() : QStringLiteral("(hidden) ")) +
+                             cols.join(u' ');
+            }
+            return views;
+        };
+        // Right after the widths are set, and once the grids are shown.
+        auto oneByOne = make(false, widths);
+        auto atOnce = make(true, widths);
+        QCOMPARE(layout(*atOnce), layout(*oneByOne));
+        QVERIFY(QTest::qWaitForWindowExposed(atOnce.get(), TestSupport::kHangMs));
+        QVERIFY(QTest::qWaitForWindowExposed(oneByOne.get(), TestSupport::kHangMs));
+        QCOMPARE(layout(*atOnce), layout(*oneByOne));
+        QCOMPARE(atOnce->ColWidths(9), 80);  // past the list
+        QVERIFY(atOnce->isColumnHidden(3));
+        QVERIFY(atOnce->columnWidth(4) < 260);  // gave way to keep the amount in view
+    }
+
     void fixedRowsFollowTheColumnsAndMeetTheFrozenOnes() {
         auto grid = ShownGrid(20, 60);
         grid->SetFixedRows(2);
