@@ -77,26 +77,6 @@ struct MonthSums {
 };
 using MonthMap = std::map<MonthKey, MonthSums>;
 
-// A column of the line a statement stands on, read through its value: one call of the statement
-// a column rather than one for each thing asked of it.  As Int, TextOf and TextReader read them.
-bool WholeOf(sqlite3_value* v, std::int32_t* out) {
-    if (sqlite3_value_type(v) == SQLITE_NULL) {
-        *out = kNull;
-        return true;
-    }
-    const sqlite3_int64 n = sqlite3_value_int64(v);
-    if (n <= INT32_MIN || n > INT32_MAX) {
-        return false;
-    }
-    *out = static_cast<std::int32_t>(n);
-    return true;
-}
-std::string_view TextOfValue(sqlite3_value* v) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v)))
-             : std::string_view();
-}
-
 // The summary column read line after line: its id and its id with A to Z as a to z (-1 for
 // Null), looked up again only when the text changes from the line before.
 class SummaryReader {

@@ -231,35 +231,6 @@ struct Slot {
     bool parked = false;
 };
 
-// Int, TextOf and Number (LedgerPieces.h) of a column's value as sqlite3_column_value gives it.
-bool WholeOf(sqlite3_value* v, std::int32_t* out) {
-    if (sqlite3_value_type(v) == SQLITE_NULL) {
-        *out = kNull;
-        return true;
-    }
-    const sqlite3_int64 n = sqlite3_value_int64(v);
-    if (n <= INT32_MIN || n > INT32_MAX) {
-        return false;
-    }
-    *out = static_cast<std::int32_t>(n);
-    return true;
-}
-std::string_view TextOfValue(sqlite3_value* v) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v)))
-             : std::string_view();
-}
-Num NumberOf(sqlite3_value* v) {
-    switch (sqlite3_value_numeric_type(v)) {
-        case SQLITE_NULL:
-            return {};
-        case SQLITE_INTEGER:
-            return {static_cast<double>(sqlite3_value_int64(v)), Num::Int};
-        default:
-            return {sqlite3_value_double(v), Num::Real};
-    }
-}
-
 // Moves the first of `heap` (a heap with the smallest first, but for its first) down to its
 // place.
 void SiftDown(std::vector<std::pair<std::int32_t, std::uint32_t>>& heap) {

@@ -329,21 +329,31 @@ inline bool MonthOutOfOrder(Statement& outOfOrder, sqlite3_value* leaf, sqlite3_
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
-// The whole-number value of a column; false when it does not fit.
-inline bool Int(sqlite3_stmt* s, int column, std::int32_t* out) {
-    if (sqlite3_column_type(s, column) == SQLITE_NULL) {
+// A column's value as sqlite3_column_value gives it: its whole number (false when it does not
+// fit), its number, its text.  Reading a column once through its value is one call of the
+// statement rather than one for each thing asked of it.
+inline bool WholeOf(sqlite3_value* v, std::int32_t* out) {
+    if (sqlite3_value_type(v) == SQLITE_NULL) {
         *out = kNull;
         return true;
     }
-    const sqlite3_int64 v = sqlite3_column_int64(s, column);
-    if (v <= INT32_MIN || v > INT32_MAX) {
+    const sqlite3_int64 n = sqlite3_value_int64(v);
+    if (n <= INT32_MIN || n > INT32_MAX) {
         return false;
     }
-    *out = static_cast<std::int32_t>(v);
+    *out = static_cast<std::int32_t>(n);
     return true;
 }
-inline Num Number(sqlite3_stmt* s, int column) {
-    sqlite3_value* v = sqlite3_column_value(s, column);
+inline std::string_view TextOfValue(sqlite3_value* v) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v)))
+             : std::string_view();
+}
+// The whole-number value of a column; false when it does not fit.
+inline bool Int(sqlite3_stmt* s, int column, std::int32_t* out) {
+    return WholeOf(sqlite3_column_value(s, column), out);
+}
+inline Num NumberOf(sqlite3_value* v) {
     switch (sqlite3_value_numeric_type(v)) {
         case SQLITE_NULL:
             return {};
@@ -353,10 +363,11 @@ inline Num Number(sqlite3_stmt* s, int column) {
             return {sqlite3_value_double(v), Num::Real};
     }
 }
+inline Num Number(sqlite3_stmt* s, int column) {
+    return NumberOf(sqlite3_column_value(s, column));
+}
 inline std::string_view TextOf(sqlite3_stmt* s, int column) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-    return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, column)))
-             : std::string_view();
+    return TextOfValue(sqlite3_column_value(s, column));
 }
 
 // An opening row of kOpeningRowsSql (kjdm, kjsx, month, JE, jfjeLJ, dfjeLJ, year) as the general
