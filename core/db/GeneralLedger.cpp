@@ -124,9 +124,6 @@ struct Account {
     std::map<std::pair<std::int32_t, std::int32_t>, std::pair<MonthSums, MonthSums>> openings;
 };
 
-// Where the reading of a leaf's lines stands: the month (as a whole number) of its next line,
-// and that month as the line holds it, to search the index for; none past its last line.
-
 // A line of a leaf read ahead of its turn in a month read voucher by voucher: the columns the
 // ledger takes of it, its summary among its cursor's summaries.
 struct AheadLine {
