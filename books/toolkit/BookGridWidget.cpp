@@ -431,12 +431,7 @@ void BookGridWidget::SetColWidths(int col, int width) {
     if (col < 0 || col >= static_cast<int>(widths_.size())) {
         return;
     }
-    widths_[static_cast<size_t>(col)] = width;
-    const bool hidden = width <= 0;
-    setColumnHidden(col, hidden);
-    if (!hidden) {
-        setColumnWidth(col, width);
-    }
+    PlaceColWidth(col, width);
     FitColumns(true);
     UpdateFrozen();
 }
@@ -447,15 +442,19 @@ void BookGridWidget::SetColWidths(const std::vector<int>& widths) {
         return;
     }
     for (size_t c = 0; c < count; ++c) {
-        widths_[c] = widths[c];
-        const bool hidden = widths[c] <= 0;
-        setColumnHidden(static_cast<int>(c), hidden);
-        if (!hidden) {
-            setColumnWidth(static_cast<int>(c), widths[c]);
-        }
+        PlaceColWidth(static_cast<int>(c), widths[c]);
     }
     FitColumns(true);
     UpdateFrozen();
+}
+
+void BookGridWidget::PlaceColWidth(int col, int width) {
+    widths_[static_cast<size_t>(col)] = width;
+    const bool hidden = width <= 0;
+    setColumnHidden(col, hidden);
+    if (!hidden) {
+        setColumnWidth(col, width);
+    }
 }
 
 void BookGridWidget::SetColRole(int col, BookColumnRole role, int decimals) {

@@ -169,6 +169,8 @@ private:
     // Gives the columns their widths in the room of the view; only when the room changed unless
     // `always` (the widths an operator dragged stay until then).
     void FitColumns(bool always);
+    // Column `col`'s width kept and shown (hidden for 0 or less), before FitColumns.
+    void PlaceColWidth(int col, int width);
     BookGridModel* model_;
     QTableView* frozen_ = nullptr;
     QTableView* fixedBand_ = nullptr;
