@@ -7,8 +7,10 @@
 
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
+#include "core/db/DataRootMark.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbFileCopy.h"
+#include "core/platform/ProcessList.h"
 #include "core/workbook/TempFileInFolder.h"
 
 namespace {
@@ -148,6 +150,18 @@ QStringList BackUpMemoLines(const QString& programFileName) {
                 QStringLiteral(" 即可。"),
             QString(),
             QString()};
+}
+
+int CountDataRootCopies(const QString& programName) {
+    switch (OtherCopiesInDataRoot(DataRootDir)) {
+        case OtherCopies::None:
+            return 1;
+        case OtherCopies::Some:
+            return 2;
+        case OtherCopies::Unknown:
+            break;
+    }
+    return CountRunningInstances(programName);
 }
 
 QString CheckBackUpTarget(const QString& target, int runningCopies) {

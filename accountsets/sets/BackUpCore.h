@@ -39,12 +39,20 @@ QString BackUpTimeText(const QDateTime& when);
 // The lines of the window's memo, naming `programFileName` as the program to run.
 QStringList BackUpMemoLines(const QString& programFileName);
 
+// How many program copies work in the data root (DataRootDir) now, this one included: 1, or 2
+// when another copy works there, on this display or another, of this user or another
+// (core/db/DataRootMark.h); a copy that works in another data root is no risk to the files copied
+// and does not count.  Where the data root carries no mark, nothing tells where a copy works:
+// every running process of the program file `programName` counts then (the process list).
+int CountDataRootCopies(const QString& programName);
+
 // The checks before a backup into `target` (the text of lblTo), in order; `runningCopies` is how
-// many copies of the program run now.  The message of the first that fails, or an empty text.
-//   1. another copy runs;  2. no target;  3. the folder does not exist;  4. the target is the data
-//   root or lies inside it (compared as canonical paths, by whole folder names, letter case
-//   kept: /data/backup is refused for the data root /data, /databackup is not);  5. the target
-//   is the file system's root "/".
+// many copies of the program work in the data root now (CountDataRootCopies).  The message of the
+// first that fails, or an empty text.
+//   1. another copy works in the data root;  2. no target;  3. the folder does not exist;  4. the
+//   target is the data root or lies inside it (compared as canonical paths, by whole folder names,
+//   letter case kept: /data/backup is refused for the data root /data, /databackup is not);  5. the
+//   target is the file system's root "/".
 QString CheckBackUpTarget(const QString& target, int runningCopies);
 
 // The number of files a backup copies at most: the program file and cw.ini, and the entries of

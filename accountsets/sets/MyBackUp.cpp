@@ -14,7 +14,6 @@
 #include "core/base/FileDialogs.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
-#include "core/platform/ProcessList.h"
 
 using namespace AccountSetWidgets;
 
@@ -133,7 +132,7 @@ void TfrmBackUp::btnToDirClick() {
 }
 
 void TfrmBackUp::btnStartClick() {
-    const QString refused = CheckBackUpTarget(lblTo->text(), CountRunningInstances(ProgramName()));
+    const QString refused = CheckBackUpTarget(lblTo->text(), CountDataRootCopies(ProgramName()));
     if (!refused.isEmpty()) {
         ShowInformation(refused);
         return;

@@ -8,6 +8,7 @@
 #include "core/base/MessageService.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/MyPubStatus.h"
+#include "core/db/DataRootMark.h"
 #include "core/text/TextTrim.h"
 
 namespace {
@@ -163,6 +164,8 @@ int RunStartUp(StartUpHost& host) {
     if (!CheckPathChars(DataRootDir)) {
         return kStartUpFailed;
     }
+    // This copy works in the data root until it ends: the backup asks who else does.
+    const DataRootMark dataRootMark(DataRootDir);
     host.MoveOldFilesToSubDirs();
     InitSubDirs();
     for (const QString& name : SystemDatabaseNames()) {

@@ -1,5 +1,6 @@
 #pragma once
-// The program's start-up sequence: finds cw.ini beside the program, decides the data root and
+// The program's start-up sequence: finds cw.ini beside the program, decides the data root (and
+// marks it as worked in by this copy until the sequence returns, core/db/DataRootMark.h) and
 // its four subfolders (sysdata/, 报表/, 快捷报表/, 其他/), refuses a data root whose name holds
 // characters that break the program here, lets the account-set subsystem move an old flat
 // layout and upgrade the data, checks the three system databases, creates the main and login

@@ -1,7 +1,8 @@
 #pragma once
-// Platform layer: the programs running on the computer, asked by the backup before it copies
-// the databases ("another copy of the program is running").  The plain implementation reads
-// /proc; tests install FakeProcessList.
+// Platform layer: the programs running on the computer, asked by the setup program before it
+// writes ("the program is running") and by the backup where the data root carries no mark of the
+// copies that work in it (core/db/DataRootMark.h).  The plain implementation reads /proc; tests
+// install FakeProcessList.
 
 #include <QString>
 #include <QStringList>

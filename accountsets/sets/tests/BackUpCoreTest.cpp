@@ -12,6 +12,8 @@
 
 #include "accountsets/sets/tests/UpgradeFixture.h"
 #include "core/base/MyIniFile.h"
+#include "core/db/DataRootMark.h"
+#include "core/platform/ProcessList.h"
 #include "tests/support/Waits.h"
 
 namespace {
@@ -93,6 +95,24 @@ TEST_F(BackUpCoreTest, TargetsAreCheckedInOrderByWholeFolderNames) {
     for (const auto& c : cases) {
         EXPECT_EQ(CheckBackUpTarget(c.target, c.copies), c.message) << c.label;
     }
+}
+
+// The copies that count are those of this data root, whatever runs elsewhere; only where the
+// data root carries no mark does every running copy of the program count.
+TEST_F(BackUpCoreTest, TheCopiesCountedAreThoseOfThisDataRoot) {
+    FakeProcessList machine({QStringLiteral("Tavrix"), QStringLiteral("tavrix")});
+    EXPECT_EQ(CountDataRootCopies(QStringLiteral("Tavrix")), 1);
+    {
+        const DataRootMark thisCopy(DataRootDir);
+        EXPECT_EQ(CountDataRootCopies(QStringLiteral("Tavrix")), 1);
+    }
+    // The mark folder's name taken by a file: nothing tells where the two copies work.
+    ASSERT_TRUE(QDir(DataRootDir + QStringLiteral(".inuse")).removeRecursively());
+    dir_.WriteFile(QStringLiteral("data/.inuse"), "not a folder");
+    ASSERT_TRUE(QFileInfo(DataRootDir + QStringLiteral(".inuse")).isFile());
+    EXPECT_EQ(CountDataRootCopies(QStringLiteral("Tavrix")), 2);
+    machine.names.removeLast();
+    EXPECT_EQ(CountDataRootCopies(QStringLiteral("Tavrix")), 1);
 }
 
 TEST_F(BackUpCoreTest, ADataRootIsCopiedInItsLayoutAndASecondBackupReplacesTheData) {

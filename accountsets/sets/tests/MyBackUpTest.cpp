@@ -1,5 +1,6 @@
 // The backup window driven by its component names: what it shows of the last backup, the checks
-// of 开始备份 with their messages, a whole backup remembered in cw.ini, a failed one not, and
+// of 开始备份 with their messages (another program copy: real processes working in this data root
+// or another), a whole backup remembered in cw.ini, a failed one not, and
 // the keyboard.
 
 #include "accountsets/sets/MyBackUp.h"
@@ -18,6 +19,7 @@
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/platform/ProcessList.h"
+#include "tests/support/DataRootCopy.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
@@ -114,17 +116,24 @@ private Q_SLOTS:
         window->btnToDir->click();
         const QString target = dir_->Path(QStringLiteral("target/"));
         QCOMPARE(window->Target(), target);
+        // Two copies of the program run on the machine: one in another data root (another
+        // user's, say), one in this data root.  Only the latter refuses the backup.
         processes_->names << QStringLiteral("tavrix");
+        const QString helper = QStringLiteral(TAVRIX_DB_PROCESS_HELPER);
+        TestSupport::DataRootCopy elsewhere(helper, dir_->MakeDir(QStringLiteral("另一处")));
+        QVERIFY2(elsewhere.WaitUntilWorking(), elsewhere.Said().constData());
+        TestSupport::DataRootCopy here(helper, DataRootDir);
+        QVERIFY2(here.WaitUntilWorking(), here.Said().constData());
         recorder.Clear();
-        window->btnStart->click();
+        QTest::mouseClick(window->btnStart, Qt::LeftButton);
         QCOMPARE(recorder.Texts(),
                  QStringList{QStringLiteral("备份时，不能同时运行多个【Vantrel财务软件】，\n\n"
                                             "请退出其余的[Vantrel财务软件]，再备份。")});
         QVERIFY(!QFileInfo::exists(target + QStringLiteral("cw.ini")));
 
-        processes_->names.removeLast();
+        QVERIFY(here.Finish());
         recorder.Clear();
-        window->btnStart->click();
+        QTest::mouseClick(window->btnStart, Qt::LeftButton);
         QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("备份结束！")});
         QVERIFY(QFileInfo::exists(target + QStringLiteral("Tavrix")));
         QVERIFY(QFileInfo::exists(target + QStringLiteral("sysdata/cwSys.mdb")));

@@ -1,5 +1,7 @@
 #include "core/app/StartUp.h"
 
+#include <functional>
+
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
+#include "tests/support/DataRootCopy.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
@@ -53,18 +56,26 @@ public:
     void CreateWindows() override { calls << QStringLiteral("create"); }
     void ShowLogin() override {
         calls << QStringLiteral("login");
+        if (onLogin) {
+            onLogin();
+        }
         CurUserMc = loginAs;
     }
     void FreeWindows() override { calls << QStringLiteral("free"); }
     void ShowMainWindow() override { calls << QStringLiteral("main"); }
     int RunMessageLoop() override {
         calls << QStringLiteral("loop");
+        if (onLoop) {
+            onLoop();
+        }
         return 0;
     }
 
     QStringList calls;
     bool upgradeResult = true;
     QString loginAs = QStringLiteral("主管");
+    std::function<void()> onLogin;
+    std::function<void()> onLoop;
 };
 
 const QString kM1 = QStringLiteral(
@@ -286,6 +297,32 @@ TEST_F(StartUpTest, CancelledLoginFreesBothWindowsAndEnds) {
                                        QStringLiteral("create"), QStringLiteral("login"),
                                        QStringLiteral("free")}));
     EXPECT_EQ(recorder.Count(), 0);
+}
+
+// The data root, here one that cw.ini names, is marked as worked in from before the login until
+// the program ends, so that another copy's backup knows of this one.
+TEST_F(StartUpTest, TheDataRootIsMarkedWhileTheProgramRuns) {
+    const QString root = dir_.MakeDir(QStringLiteral("账务"));
+    WriteIni(kShippedIni + QByteArray("[DATA]\nDataRootDir=") + root.toUtf8() + '\n');
+    WriteSystemDatabases(QStringLiteral("账务/sysdata/"));
+    MessageRecorder recorder;
+    FakeHost host;
+    QStringList marked;
+    host.onLogin = [&] {
+        EXPECT_EQ(DataRootDir, root);
+        if (TestSupport::DataRootMarkedNow(root)) {
+            marked << QStringLiteral("login");
+        }
+        EXPECT_FALSE(TestSupport::DataRootMarkedNow(program_));
+    };
+    host.onLoop = [&] {
+        if (TestSupport::DataRootMarkedNow(root)) {
+            marked << QStringLiteral("loop");
+        }
+    };
+    EXPECT_EQ(RunStartUp(host), 0);
+    EXPECT_EQ(marked, (QStringList{QStringLiteral("login"), QStringLiteral("loop")}));
+    EXPECT_FALSE(TestSupport::DataRootMarkedNow(root));
 }
 
 TEST_F(StartUpTest, NoAccountSetHintAfterLogin) {

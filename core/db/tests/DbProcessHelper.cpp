@@ -23,6 +23,9 @@
 //                               <why>"), then waits until a line arrives on its standard input,
 //                               it closes, or the time is up: <how> "idle" reads it once and
 //                               leaves the layer's idle connection; "tx" keeps a transaction open
+//   root    <folder> <ms>       works in the data root <folder> as a running program does (its
+//                               DataRootMark) and says "H" (or "X" when no mark can be kept), then
+//                               waits as "hold" does
 //   try     <db>                writes the database once (its user_version) without waiting for
 //                               anyone, straight through SQLite: "W" when it wrote, "L" when
 //                               another connection's lock refused it, "X <why>" otherwise
@@ -43,6 +46,7 @@
 #include <QFile>
 #include <QString>
 
+#include "core/db/DataRootMark.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MonthSums.h"
@@ -209,6 +213,13 @@ int Hold(const QString& db, const QByteArray& how, int ms) {
     return 0;
 }
 
+int Root(const QString& folder, int ms) {
+    const DataRootMark mark(folder);
+    Say(mark.IsHeld() ? QStringLiteral("H") : QStringLiteral("X"));
+    WaitForInput(ms);
+    return 0;
+}
+
 // One write without any wait: SQLite's own answer to whether another connection holds a lock.
 int TryWrite(const QString& db) {
     sqlite3* conn = nullptr;
@@ -349,6 +360,9 @@ int main(int argc, char** argv) {
     }
     if (mode == "hold" && argc == 5) {
         return Hold(db, QByteArray(argv[3]), QByteArray(argv[4]).toInt());
+    }
+    if (mode == "root" && argc == 4) {
+        return Root(db, QByteArray(argv[3]).toInt());
     }
     if (mode == "try" && argc == 3) {
         return TryWrite(db);
