@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include <QDir>
@@ -121,6 +122,7 @@ private:
         result_.notDone << item + QStringLiteral("：") + why;
     }
     bool MakeFolders();
+    bool LockFolders();
     bool Extract(const QString& item, const QString& target, bool replace, bool executable,
                  bool required);
     bool TemplateDatabase(const QString& name, bool markIni);
@@ -133,6 +135,7 @@ private:
     const QString f_;
     InstallResult result_;
     EntriesMade entries_;
+    std::vector<std::unique_ptr<SetupFolderLock>> locks_;
 };
 
 bool Run::MakeFolders() {
@@ -151,6 +154,31 @@ bool Run::MakeFolders() {
         }
     }
     return ok;
+}
+
+// The folders whose leftovers the run removes, for this run alone; false when another run has
+// one of them.
+bool Run::LockFolders() {
+    QStringList folders = {f_};
+    if (!r_.applicationsDir.isEmpty() && QDir().mkpath(r_.applicationsDir)) {
+        folders << r_.applicationsDir;
+    }
+    if (!r_.desktopDir.isEmpty() && QFileInfo(r_.desktopDir).isDir()) {
+        folders << r_.desktopDir;
+    }
+    for (const QString& folder : folders) {
+        auto lock = std::make_unique<SetupFolderLock>();
+        switch (lock->Take(folder)) {
+            case SetupFolderLock::Result::Held:
+                locks_.push_back(std::move(lock));
+                break;
+            case SetupFolderLock::Result::Busy:
+                return false;
+            case SetupFolderLock::Result::Unavailable:
+                break;  // nothing is written there either
+        }
+    }
+    return true;
 }
 
 void Run::Stop(const QString& item, const QString& why) {
@@ -306,6 +334,17 @@ InstallResult Run::Go() {
         ShowMessage(message);
         return result_;
     }
+    // One run at a time: a second one would take the first one's temporary files for leftovers.
+    Step(QStringLiteral("lock"));
+    if (!LockFolders()) {
+        result_.busy = true;
+        const QString what =
+            r_.mode == SetupMode::Upgrade ? QStringLiteral("升级") : QStringLiteral("安装");
+        SetupMessage(QStringLiteral("另一个【Vantrel财务安装、升级】程序正在运行，\r\r本次") +
+                     what +
+                     QStringLiteral("没有进行，没有改动任何文件。\r\r请等它结束后再运行一次。"));
+        return result_;
+    }
     // The temporary files a killed run left beside its targets.
     Step(QStringLiteral("leftovers"));
     for (const QString& sub : {QString(), kSysData, kReports, kQuickReports, kOther}) {
@@ -401,6 +440,7 @@ InstallResult Run::Go() {
     Shortcuts();
     // 11.
     Step(QStringLiteral("done"));
+    locks_.clear();
     SetupMessage(ClosingMessage(r_.mode, f_, result_.notDone, entries_));
     return result_;
 }

@@ -8,7 +8,9 @@
 //
 // Every file is written under a temporary name and renamed into place, so a run that is killed
 // or fails leaves each name with its old or its complete new content; the temporary files a
-// killed run left (MySetupUtils.h kSetupTempPrefix) are removed by the next run.  The template
+// killed run left (MySetupUtils.h kSetupTempPrefix) are removed by the next run.  One run at a
+// time: a run started while another has the installation folder or the desktop entries' folders
+// (MySetupUtils.h SetupFolderLock) says so and writes nothing.  The template
 // databases cwFrm.mdb and cwWrk.mdb, which a program copy started meanwhile may have open, are
 // brought to the shipped content in place (tools/ShippedDatabases.h UpdateInstalled).  A failure to
 // write the program or a database stops the run with a message; any other item that cannot be
@@ -46,8 +48,9 @@ struct InstallRequest {
 
 struct InstallResult {
     bool folderFailed = false;  // a folder could not be made or written: nothing was written
-    bool stopped = false;       // the program or a database could not be written
-    QStringList notDone;        // the items not written or not moved, each with its reason
+    bool busy = false;  // another run has the folder or the entries' folders: nothing was written
+    bool stopped = false;  // the program or a database could not be written
+    QStringList notDone;   // the items not written or not moved, each with its reason
 };
 
 // Runs the installation and shows its messages (the folder message, the stop message or the

@@ -1,5 +1,6 @@
 #include "setup/SetupInstall.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -656,6 +657,11 @@ TEST_F(SetupInstallTest, TheNextRunRemovesTheTemporaryFilesAKilledRunLeft) {
         folder_ + QStringLiteral("sysdata/.tavrix-setup-AbCdEf.tmp-journal"),
         folder_ + QStringLiteral("报表/.tavrix-setup-QwErTy.tmp"),
         folder_ + QStringLiteral("其他/.tavrix-setup-a1B2c3.tmp"),
+        folder_ + QStringLiteral("快捷报表/.tavrix-setup-Mn0Pq1.tmp"),
+        folder_ + QStringLiteral("快捷报表/.tavrix-setup-Mn0Pq1.tmp-wal"),
+        folder_ + QStringLiteral("快捷报表/.tavrix-setup-Mn0Pq1.tmp-shm"),
+        folder_ + QStringLiteral("sysdata/.tavrix-setup-GhJkL9.tmp-wal"),
+        folder_ + QStringLiteral("sysdata/.tavrix-setup-GhJkL9.tmp-shm"),
         desktop_ + QStringLiteral("/.tavrix-setup-ZxCvBn.tmp"),
         apps_ + QStringLiteral("/.tavrix-setup-PoIuYt.tmp"),
     };
@@ -691,6 +697,138 @@ TEST_F(SetupInstallTest, TheNextRunRemovesTheTemporaryFilesAKilledRunLeft) {
             EXPECT_FALSE(IsSetupLeftover(name)) << QString(sub + u'/' + name).toStdString();
         }
     }
+}
+
+// A first run held in the middle of writing the program, in a process of its own: it tells the
+// test through a pipe when it is held and goes on when the test says so through another.
+class HeldRun {
+public:
+    explicit HeldRun(InstallRequest request) {
+        if (::pipe(held_) != 0 || ::pipe(goOn_) != 0) {
+            return;
+        }
+        child_ = ::fork();
+        if (child_ != 0) {
+            ::close(held_[1]);
+            ::close(goOn_[0]);
+            return;
+        }
+        ::close(held_[0]);
+        ::close(goOn_[1]);
+        MessageRecorder quiet;
+        bool told = false;
+        request.onStep = [&](const QString& step) {
+            if (step == QStringLiteral("Tavrix …") && !told) {
+                told = true;
+                char c = 'H';
+                (void)::write(held_[1], &c, 1);
+                (void)::read(goOn_[0], &c, 1);  // the test's word, or its end
+            }
+        };
+        const InstallResult result = DoInstall(request);
+        ::_exit(result.stopped || result.busy || !result.notDone.isEmpty() ? 1 : 0);
+    }
+    ~HeldRun() {
+        if (child_ > 0 && !ended_) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+        for (const int fd : {held_[0], goOn_[1]}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    // True once the run is held (within the hang deadline).
+    bool WaitUntilHeld() {
+        pollfd in{held_[0], POLLIN, 0};
+        char c = 0;
+        return child_ > 0 && ::poll(&in, 1, TestSupport::kHangMs) == 1 &&
+               ::read(held_[0], &c, 1) == 1 && c == 'H';
+    }
+    // Lets the run go on to its end; true when it wrote everything.
+    bool Finish() {
+        char c = 'G';
+        if (::write(goOn_[1], &c, 1) != 1) {
+            return false;
+        }
+        int status = 0;
+        const bool ended =
+            TestSupport::WaitUntil([&] { return ::waitpid(child_, &status, WNOHANG) == child_; });
+        ended_ = ended;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    int held_[2] = {-1, -1};
+    int goOn_[2] = {-1, -1};
+    pid_t child_ = -1;
+    bool ended_ = false;
+};
+
+// A second run started while one runs, into the same folder or into another beside the same
+// desktop, says so and writes nothing: it never takes the first run's temporary files for
+// leftovers, and the first run completes.  A run with folders of its own goes ahead.
+TEST_F(SetupInstallTest, ASecondRunWhileOneRunsSaysSoAndLeavesTheFirstAlone) {
+    MakeOldInstallationWithBooks();
+    DbDetail::DropIdle();
+    HeldRun first(Request(SetupMode::Upgrade));
+    ASSERT_TRUE(first.WaitUntilHeld());
+    const auto setupFiles = [](const QString& folder) {
+        return QDir(folder).entryList({kSetupTempPrefix + u'*'}, QDir::Files | QDir::Hidden);
+    };
+    const QStringList writing = setupFiles(folder_);
+    ASSERT_EQ(writing.size(), 1) << writing.join(u' ').toStdString();
+
+    const QString busy = QStringLiteral(
+        "另一个【Vantrel财务安装、升级】程序正在运行，\r\r本次%1没有进行，没有改动任何文件。"
+        "\r\r请等它结束后再运行一次。");
+    const QString other = home_ + QStringLiteral("另一处/");
+    const struct {
+        const char* label;
+        QString folder;
+        SetupMode mode;
+    } cases[] = {
+        {"the same folder", folder_, SetupMode::Upgrade},
+        {"another folder, the same desktop", other, SetupMode::Install},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        MessageRecorder recorder;
+        InstallRequest second = Request(c.mode);
+        second.folder = c.folder;
+        const InstallResult result = DoInstall(second);
+        EXPECT_TRUE(result.busy);
+        EXPECT_EQ(recorder.Texts(),
+                  QStringList{busy.arg(c.mode == SetupMode::Upgrade ? QStringLiteral("升级")
+                                                                    : QStringLiteral("安装"))});
+        EXPECT_EQ(setupFiles(folder_), writing);
+        EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("Tavrix")));
+    }
+    {
+        MessageRecorder recorder;
+        InstallRequest elsewhere = Request(SetupMode::Install);
+        elsewhere.folder = other;
+        elsewhere.desktopDir = dir_.MakeDir(QStringLiteral("home2/桌面"));
+        elsewhere.applicationsDir = dir_.MakeDir(QStringLiteral("home2/applications"));
+        const InstallResult result = DoInstall(elsewhere);
+        EXPECT_FALSE(result.busy);
+        EXPECT_TRUE(result.notDone.isEmpty()) << result.notDone.join(u' ').toStdString();
+        EXPECT_EQ(TestSupport::ReadFile(other + QStringLiteral("Tavrix")), tavrixBytes_);
+    }
+
+    ASSERT_TRUE(first.Finish());
+    EXPECT_EQ(TestSupport::ReadFile(folder_ + QStringLiteral("Tavrix")), tavrixBytes_);
+    EXPECT_TRUE(setupFiles(folder_).isEmpty());
+    for (const QString& folder : {folder_, desktop_, apps_}) {
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(kSetupLockName)))
+            << folder.toStdString();
+    }
+    // Once it has ended, the next run goes ahead.
+    MessageRecorder recorder;
+    const InstallResult again = DoInstall(Request(SetupMode::Upgrade));
+    EXPECT_FALSE(again.busy);
+    EXPECT_TRUE(recorder.LastText().startsWith(QStringLiteral("恭喜您！升级成功！")));
 }
 
 TEST_F(SetupInstallTest, ARunKilledAtAnyStepLeavesNoHalfWrittenFile) {
