@@ -1,11 +1,17 @@
 #pragma once
 // What the fuzz harnesses of the workbook readers share.  The readers read files, so an input is
 // written to a file of this process in /dev/shm first; whatever a reader gives back is then
-// walked, so that every value it stored is read once.
+// walked, so that every value it stored is read once.  A harness removes its files when it ends,
+// and those of harnesses that ended without (a crash, a kill) when it begins.
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -14,9 +20,35 @@
 
 namespace Fuzz {
 
+inline const QString kScratchFolder = QStringLiteral("/dev/shm/");
+inline const QString kScratchPrefix = QStringLiteral("tavrix-fuzz-");
+
+// Removes the scratch files of process `pid`, or with -1 those of every process that has ended.
+inline void RemoveScratchFiles(qint64 pid) {
+    const QDir folder(kScratchFolder);
+    for (const QString& name : folder.entryList({kScratchPrefix + u'*'}, QDir::Files)) {
+        bool isPid = false;
+        const qint64 owner = name.mid(kScratchPrefix.size()).section(u'-', 0, 0).toLongLong(&isPid);
+        if (!isPid) {
+            continue;
+        }
+        const bool ended = ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH;
+        if (pid >= 0 ? owner == pid : ended) {
+            QFile::remove(folder.filePath(name));
+        }
+    }
+}
+
 // A file of this process: `name` is its last part ("in.xlsx").
 inline QString ScratchPath(const char* name) {
-    return QStringLiteral("/dev/shm/tavrix-fuzz-%1-%2").arg(getpid()).arg(QLatin1String(name));
+    static const bool swept = [] {
+        RemoveScratchFiles(-1);
+        std::atexit([] { RemoveScratchFiles(getpid()); });
+        return true;
+    }();
+    (void)swept;
+    return kScratchFolder + kScratchPrefix +
+           QStringLiteral("%1-%2").arg(getpid()).arg(QLatin1String(name));
 }
 
 inline QString WriteInput(const QByteArray& bytes, const char* name) {

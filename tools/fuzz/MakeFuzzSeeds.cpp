@@ -4,6 +4,9 @@
 // BIFF5 records), and, where soffice is installed, the same workbooks as LibreOffice saves them.
 //   make_fuzz_seeds <folder>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include "core/workbook/NewWorkbook.h"
 #include "tests/support/WorkbookFixtures.h"
@@ -22,6 +26,10 @@
 namespace {
 
 using namespace TestSupport;
+
+// How long one LibreOffice conversion of the three workbooks may take (its first start makes its
+// profile, some seconds).
+constexpr int kConvertMs = 180 * 1000;
 
 void Write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -154,7 +162,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_fuzz_seeds <folder>\n");
         return 2;
     }
-    const QString root = QString::fromLocal8Bit(argv[1]);
+    // Absolute: LibreOffice is given the folder as a file:// address, where a relative one
+    // would be read as a host name.
+    const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     for (const char* sub : {"xls_file", "xls_stream", "xlsx_file", "xlsx_parts", "work"}) {
         QDir().mkpath(root + u'/' + QLatin1String(sub));
     }
@@ -190,13 +200,28 @@ int main(int argc, char** argv) {
                 work + (filter == QStringLiteral("xls") ? QStringLiteral("lo-xls")
                                                         : QStringLiteral("lo-xlsx"));
             QDir().mkpath(out);
-            QProcess::execute(
+            QProcess convert;
+            convert.setProcessChannelMode(QProcess::ForwardedChannels);
+            // In a process group of its own, so that giving up ends LibreOffice's own processes
+            // too, not only the script that starts them.
+            convert.setChildProcessModifier([] { ::setpgid(0, 0); });
+            convert.start(
                 soffice,
                 {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                 QStringLiteral("-env:UserInstallation=file://") + work + QStringLiteral("profile"),
+                 QStringLiteral("-env:UserInstallation=") +
+                     QUrl::fromLocalFile(work + QStringLiteral("profile"))
+                         .toString(QUrl::FullyEncoded),
                  QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), out,
                  work + QStringLiteral("features.xlsx"), work + QStringLiteral("foreign.xlsx"),
                  work + QStringLiteral("shared.xlsx")});
+            // A conversion that does not end (LibreOffice waiting for something) is given up:
+            // the seeds then go without LibreOffice's copies.
+            if (!convert.waitForFinished(kConvertMs)) {
+                std::fprintf(stderr, "soffice --convert-to %s did not end within %d s: left out\n",
+                             qPrintable(filter), kConvertMs / 1000);
+                ::kill(-static_cast<pid_t>(convert.processId()), SIGKILL);
+                convert.waitForFinished(10000);
+            }
         }
         for (const QString& name :
              {QStringLiteral("features"), QStringLiteral("foreign"), QStringLiteral("shared")}) {
