@@ -14,10 +14,13 @@ namespace Xlsx {
 // claim, each checked against its compressed data): a sheet of 1,048,576 rows of ten amounts
 // is about 400 MB of XML.  A package file larger than this is refused as well.
 constexpr std::uint64_t kMaxUnpackedTotal = std::uint64_t{512} << 20;
-// The trees XlsxFile builds of one workbook (templates and reports are read and patched as
-// trees), estimated before each part is parsed from the elements and attributes it holds: about
-// four million cells.
-constexpr std::uint64_t kMaxTreeMemory = std::uint64_t{1} << 30;
+// The memory XlsxFile takes for one workbook (templates and reports are read and patched as
+// trees): the package file as read, and the trees of the parts it reads with what indexes them
+// (the sheets' rows and cells, the shared strings as texts).  Each part is counted before
+// anything of it is kept, as an upper bound of what the process takes for it, so that opening
+// and reading a workbook never takes more: about 200,000 cells as a spreadsheet program
+// writes them.
+constexpr std::uint64_t kMaxXlsxFileMemory = std::uint64_t{160} << 20;
 // The trees XlsxReader builds (relationships and the workbook part; it streams the styles, the
 // shared strings and the sheets).
 constexpr std::uint64_t kMaxReaderTreeMemory = std::uint64_t{64} << 20;

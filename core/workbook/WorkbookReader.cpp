@@ -32,4 +32,9 @@ std::unique_ptr<WorkbookReader> OpenWorkbookReader(const QString& path, QString*
     return reader;
 }
 
+QString WithoutFileName(const QString& error, const QString& path) {
+    const QString head = QStringLiteral("“%1”：").arg(path);
+    return error.startsWith(head) ? error.mid(head.size()) : error;
+}
+
 }  // namespace Xlsx

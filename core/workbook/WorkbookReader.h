@@ -29,6 +29,11 @@ public:
 // neither or cannot be read.
 std::unique_ptr<WorkbookReader> OpenWorkbookReader(const QString& path, QString* error);
 
+// A reader's message for a caller whose own message names the file already: a message that
+// begins with the file ("“/a/b.xlsx”：工作表“凭证”已损坏：…") without that beginning, so that the
+// file is named once; any other message as it is.
+QString WithoutFileName(const QString& error, const QString& path);
+
 // A legacy .xls workbook (BIFF8, as written from Excel 97 on, and BIFF5 of Excel 5.0 and 95),
 // read completely when opened; never written.  The compound file around the workbook stream
 // is walked with every sector number, chain and size checked, and every record of the stream

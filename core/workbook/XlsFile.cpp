@@ -13,6 +13,7 @@
 
 #include "core/text/GbkText.h"
 #include "core/workbook/CellNumber.h"
+#include "core/workbook/CellRef.h"
 #include "core/workbook/WorkbookLimits.h"
 #include "core/workbook/WorkbookReader.h"
 
@@ -452,7 +453,8 @@ public:
     bool date1904 = false;
     bool protectedByPassword = false;
     bool notWorkbook = false;
-    QString damage;  // why the stream cannot be read
+    QString damage;         // why the stream cannot be read
+    int damagedSheet = -1;  // the sheet `damage` lies in, when it lies in one
     bool tooLarge = false;
 
     bool Read() {
@@ -557,6 +559,7 @@ public:
         for (size_t s = 0; s < sheetStarts.size(); ++s) {
             // a chart or macro sheet holds no cells: it reads as an empty sheet
             if (sheetStarts[s].second && !ReadSheet(sheetStarts[s].first, &(*sheets_)[s])) {
+                damagedSheet = static_cast<int>(s);
                 return false;
             }
             (*sheets_)[s].Finish();
@@ -778,11 +781,14 @@ private:
             return TooShort();
         }
         const std::uint32_t index = U32(r.data, 6);
-        if (index >= shared_->Count()) {
-            return Damage(QStringLiteral("单元格引用的共享字符串 %1 不存在").arg(index));
-        }
+        // the cell's place first: a cell beyond the sheet has no name to give
         if (!Place(sheet, row, col)) {
             return false;
+        }
+        if (index >= shared_->Count()) {
+            return Damage(QStringLiteral("单元格“%1”引用的共享字符串“%2”不存在")
+                              .arg(CellRefText(row + 1, col + 1))
+                              .arg(index));
         }
         StoredCell cell = CellAt(row, col, StoredKind::Shared);
         cell.text = index;
@@ -926,6 +932,11 @@ bool XlsFile::Open(const QString& path, QString* error) {
         }
         if (workbook.notWorkbook) {
             return fail(notWorkbook);
+        }
+        if (workbook.damagedSheet >= 0 && workbook.damagedSheet < workbook.names.size()) {
+            // named as the .xlsx reader names a damaged sheet
+            return fail(QStringLiteral("“%1”：工作表“%2”已损坏：%3")
+                            .arg(path, workbook.names.at(workbook.damagedSheet), workbook.damage));
         }
         return damaged(workbook.damage);
     }

@@ -239,16 +239,18 @@ bool XlsxFile::Open(const QString& path, QString* error) {
     if (!file.open(QIODevice::ReadOnly)) {
         return fail(QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString()));
     }
-    if (static_cast<std::uint64_t>(file.size()) > kMaxUnpackedTotal) {
+    // the package is kept as read: it takes its share of what the workbook may take
+    if (static_cast<std::uint64_t>(file.size()) > kMaxXlsxFileMemory) {
         return fail(QStringLiteral("“%1”：工作簿过大：文件超过 %2 MB")
                         .arg(path)
-                        .arg(kMaxUnpackedTotal >> 20));
+                        .arg(kMaxXlsxFileMemory >> 20));
     }
     auto pkg = std::make_unique<Package>();
     pkg->bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         return fail(QStringLiteral("无法读取文件“%1”：%2").arg(path, file.errorString()));
     }
+    pkg->treeBudget -= std::min<std::uint64_t>(pkg->treeBudget, pkg->bytes.size());
     pkg->zip.reset(OpenArchiveFromBytes(pkg->bytes));
     const QString notWorkbook = QStringLiteral("文件“%1”不是 Excel 工作簿（.xlsx）").arg(path);
     if (!pkg->zip) {
@@ -325,7 +327,8 @@ bool XlsxFile::Open(const QString& path, QString* error) {
     for (const auto& sheet : pkg->sheets) {
         parts << sheet->part;
     }
-    const QString tooLarge = PartsTooLarge(pkg->zip.get(), parts);
+    const QString tooLarge =
+        PartsTooLarge(pkg->zip.get(), static_cast<std::uint64_t>(pkg->bytes.size()), parts);
     if (!tooLarge.isEmpty()) {
         return fail(QStringLiteral("“%1”：%2").arg(path, tooLarge));
     }

@@ -49,8 +49,11 @@ public:
     XlsxFile(const XlsxFile&) = delete;
     XlsxFile& operator=(const XlsxFile&) = delete;
 
-    // Reads the package.  False, with the reason in `*error`, when the file cannot be read or
-    // is not an .xlsx workbook (no workbook part or no sheet).
+    // Reads the package; its sheets, shared strings and styles are read when first asked for.
+    // False, with the reason in `*error`, when the file cannot be read or is not an .xlsx
+    // workbook (no workbook part or no sheet).  What the workbook takes, the package and every
+    // part read, stays within kMaxXlsxFileMemory: a sheet that would take more is refused
+    // before its tree is built, and LastError says why, naming it.
     [[nodiscard]] bool Open(const QString& path, QString* error);
     const QString& Path() const { return path_; }
 

@@ -32,6 +32,23 @@ constexpr unsigned kParseFlags =
 // less memory for a large sheet, and the same text when it is read or saved.
 constexpr unsigned kSheetParseFlags = kParseFlags | pugi::parse_embed_pcdata;
 
+// What a part takes once read (TreeCost, ZipEntry.h), measured against what a process takes
+// for such parts.  A sheet: its tree, and for each element the index of its row (a map entry
+// and the row's cells, 104 bytes) or of its cell (a place in the row's cells, 32 bytes with the
+// room it grows into), and the number a row or cell without one is given (an attribute and its
+// text in the tree's pages, 72 bytes): 176 bytes more.
+inline constexpr TreeCost kSheetCost{1, kTreeCost.perElement + 176, kTreeCost.perText,
+                                     kTreeCost.perEquals};
+// The shared strings: their tree, and the texts it leaves (as UTF-16, two bytes for each byte
+// of the part, and for each element a share of an item's 96 bytes of string and place).
+inline constexpr TreeCost kStringsCost{1 + 2, kTreeCost.perElement + 96, kTreeCost.perText,
+                                       kTreeCost.perEquals};
+// The styles: their tree, and the number formats (as UTF-16), fonts, borders and cell formats
+// they leave (128 bytes for each element).  The tree SetRowFontColor adds formats to is a
+// tree of its own (kTreeCost).
+inline constexpr TreeCost kStylesCost{1 + 2, kTreeCost.perElement + 128, kTreeCost.perText,
+                                      kTreeCost.perEquals};
+
 inline constexpr char kCalcChainType[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain";
 
@@ -206,6 +223,7 @@ struct XlsxFile::Package {
     bool forceRecalc = false;
 
     bool stringsLoaded = false;
+    QString stringsFailure;  // why they cannot be read, once that is known
     std::vector<QString> sharedStrings;
     QString stringsPart;
     bool stylesLoaded = false;
@@ -224,18 +242,22 @@ struct XlsxFile::Package {
     std::map<std::pair<int, std::uint32_t>, int> recoloured;
 
     mutable QString damage;  // why the last part could not be read, when it is damaged
-    mutable std::uint64_t treeBudget = kMaxTreeMemory;  // what the trees may still take
+    // What the package file and the trees may still take (kMaxXlsxFileMemory): each part read
+    // takes its share, counted as it is unpacked, and one that does not fit is refused then.
+    mutable std::uint64_t treeBudget = kMaxXlsxFileMemory;
 
     bool ParseXml(const QString& part, pugi::xml_document* doc,
-                  unsigned flags = Detail::kParseFlags) const {
+                  unsigned flags = Detail::kParseFlags, const TreeCost& cost = kTreeCost) const {
         damage.clear();
-        return ParseEntry(zip.get(), part, doc, flags, &treeBudget, &damage);
+        return ParseEntry(zip.get(), static_cast<std::uint64_t>(bytes.size()), part, doc, flags,
+                          cost, &treeBudget, &damage);
     }
     // A tree that is dropped again at once: it takes from the budget only while it lives.
     bool ParseScratch(const QString& part, pugi::xml_document* doc, unsigned flags) const {
         damage.clear();
         std::uint64_t budget = treeBudget;
-        return ParseEntry(zip.get(), part, doc, flags, &budget, &damage);
+        return ParseEntry(zip.get(), static_cast<std::uint64_t>(bytes.size()), part, doc, flags,
+                          Detail::kSheetCost, &budget, &damage);
     }
 };
 

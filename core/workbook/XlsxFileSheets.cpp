@@ -137,7 +137,7 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
     if (sheet->loaded) {
         return sheet;
     }
-    if (!pkg_->ParseXml(sheet->part, &sheet->doc, kSheetParseFlags)) {
+    if (!pkg_->ParseXml(sheet->part, &sheet->doc, kSheetParseFlags, kSheetCost)) {
         lastError_ = pkg_->damage.isEmpty()
                          ? QStringLiteral("工作表“%1”无法读取").arg(sheet->name)
                          : QStringLiteral("工作表“%1”无法读取：%2").arg(sheet->name, pkg_->damage);
@@ -229,14 +229,18 @@ bool XlsxFile::LoadSharedStrings() const {
         return false;
     }
     if (pkg_->stringsLoaded) {
-        return true;
+        return pkg_->stringsFailure.isNull();
     }
     pkg_->stringsLoaded = true;
     if (pkg_->stringsPart.isEmpty()) {
         return true;
     }
     pugi::xml_document doc;
-    if (!pkg_->ParseXml(pkg_->stringsPart, &doc)) {
+    if (!pkg_->ParseXml(pkg_->stringsPart, &doc, kParseFlags, kStringsCost)) {
+        // every cell that shows a shared string fails alike, not only the first
+        pkg_->stringsFailure = pkg_->damage.isEmpty()
+                                   ? QStringLiteral("共享字符串无法读取")
+                                   : QStringLiteral("共享字符串无法读取：") + pkg_->damage;
         return false;
     }
     for (pugi::xml_node si = Child(doc, "sst").first_child(); si; si = si.next_sibling()) {
@@ -306,7 +310,7 @@ QString XlsxFile::CellText(int sheetIndex, int row, int col) const {
     const QString value = Text(v);
     if (type == "s") {
         if (!LoadSharedStrings()) {
-            lastError_ = QStringLiteral("共享字符串无法读取");
+            lastError_ = pkg_->stringsFailure;
             return {};
         }
         bool ok = false;

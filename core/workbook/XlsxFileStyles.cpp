@@ -61,7 +61,7 @@ bool XlsxFile::LoadStyles() const {
         return true;
     }
     pugi::xml_document doc;
-    if (!pkg_->ParseXml(pkg_->stylesPart, &doc)) {
+    if (!pkg_->ParseXml(pkg_->stylesPart, &doc, kParseFlags, kStylesCost)) {
         return false;
     }
     const pugi::xml_node ss = Child(doc, "styleSheet");

@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/workbook/CellNumber.h"
 #include "core/workbook/CellRef.h"
@@ -125,6 +126,7 @@ bool SplitRef(std::string_view ref, unsigned long long* row, unsigned long long*
 struct Package {
     QString path;
     zip_t* zip = nullptr;
+    std::uint64_t size = 0;  // of the package file
     std::uint64_t treeBudget = kMaxReaderTreeMemory;
     QString why;  // the reason the last part could not be opened or parsed
 
@@ -140,7 +142,7 @@ struct Package {
     }
     bool Parse(const QString& part, pugi::xml_document* doc) {
         why.clear();
-        return ParseEntry(zip, part, doc, pugi::parse_default, &treeBudget, &why);
+        return ParseEntry(zip, size, part, doc, pugi::parse_default, kTreeCost, &treeBudget, &why);
     }
 };
 
@@ -213,10 +215,11 @@ QString ReadWorkbookPart(Package& package, WorkbookParts* out) {
         return package.NotWorkbook();
     }
     // everything that is going to be unpacked, together
-    const QString tooLarge = PartsTooLarge(
-        package.zip, QStringList{QStringLiteral("_rels/.rels"), out->workbook,
-                                 RelsPartOf(out->workbook), out->styles, out->strings} +
-                         out->sheets);
+    const QString tooLarge =
+        PartsTooLarge(package.zip, package.size,
+                      QStringList{QStringLiteral("_rels/.rels"), out->workbook,
+                                  RelsPartOf(out->workbook), out->styles, out->strings} +
+                          out->sheets);
     if (!tooLarge.isEmpty()) {
         return QStringLiteral("“%1”：%2").arg(package.path, tooLarge);
     }
@@ -226,7 +229,7 @@ QString ReadWorkbookPart(Package& package, WorkbookParts* out) {
 // The styles part: for each cell format, what its number format shows of a number
 // (DateFormatKind), read from the number formats and then the cell formats that use them.
 QString ReadDateStyles(Package& package, const QString& part, std::vector<std::uint8_t>* out) {
-    std::unique_ptr<XmlStream> xml = OpenPart(package.zip, part, &package.why);
+    std::unique_ptr<XmlStream> xml = OpenPart(package.zip, package.size, part, &package.why);
     if (!xml) {
         return package.PartFailure();
     }
@@ -294,7 +297,7 @@ QString ReadDateStyles(Package& package, const QString& part, std::vector<std::u
 
 // The shared strings part: the text of each item, its runs joined, phonetic runs left out.
 QString ReadSharedStrings(Package& package, const QString& part, TextStore* shared) {
-    std::unique_ptr<XmlStream> xml = OpenPart(package.zip, part, &package.why);
+    std::unique_ptr<XmlStream> xml = OpenPart(package.zip, package.size, part, &package.why);
     if (!xml) {
         return package.PartFailure();
     }
@@ -362,7 +365,7 @@ public:
 
     // Reads the part into `*sheet`; the message of the failure, else empty.
     QString Read(const QString& part, StoredSheet* sheet) {
-        std::unique_ptr<XmlStream> xml = OpenPart(package_.zip, part, &package_.why);
+        std::unique_ptr<XmlStream> xml = OpenPart(package_.zip, package_.size, part, &package_.why);
         if (!xml) {
             if (!package_.why.isEmpty() && package_.why.contains(QStringLiteral("声称"))) {
                 return QStringLiteral("“%1”：%2").arg(package_.path, package_.why);
@@ -609,6 +612,7 @@ bool XlsxReader::Open(const QString& path, QString* error) {
                                         : QStringLiteral("文件“%1”不存在").arg(path));
     }
     package.zip = zip.get();
+    package.size = static_cast<std::uint64_t>(QFileInfo(path).size());
 
     WorkbookParts parts;
     QString failure = ReadWorkbookPart(package, &parts);

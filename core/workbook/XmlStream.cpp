@@ -308,10 +308,11 @@ bool XmlStream::Fill() {
     return true;
 }
 
-std::unique_ptr<XmlStream> OpenPart(zip_t* zip, const QString& part, QString* why) {
+std::unique_ptr<XmlStream> OpenPart(zip_t* zip, std::uint64_t packageSize, const QString& part,
+                                    QString* why) {
     const QByteArray name = part.toUtf8();
     zip_uint64_t size = 0;
-    const QString implausible = PlausibleEntrySize(zip, name.constData(), &size);
+    const QString implausible = PlausibleEntrySize(zip, packageSize, name.constData(), &size);
     if (!implausible.isEmpty()) {
         *why = implausible;
         return nullptr;

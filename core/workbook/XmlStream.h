@@ -66,7 +66,9 @@ private:
     std::vector<std::pair<std::string_view, std::string_view>> attrs_;
 };
 
-// Opens a part for scanning after its size was checked; the reason in `*why` when it cannot.
-std::unique_ptr<XmlStream> OpenPart(zip_t* zip, const QString& part, QString* why);
+// Opens a part of a package of `packageSize` bytes for scanning after its size was checked; the
+// reason in `*why` when it cannot.
+std::unique_ptr<XmlStream> OpenPart(zip_t* zip, std::uint64_t packageSize, const QString& part,
+                                    QString* why);
 
 }  // namespace Xlsx

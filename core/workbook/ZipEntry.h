@@ -3,6 +3,7 @@
 // hostile package may claim any size for a part, and unpacking trusts that claim.  The limits
 // are those of WorkbookLimits.h.
 
+#include <cstddef>
 #include <cstdint>
 
 #include <QString>
@@ -15,27 +16,68 @@
 
 namespace Xlsx {
 
-// The unpacked size of the part `name` of an open package into `*size` and an empty text, or
-// why it cannot be trusted: the part is missing, or it claims more than its compressed data
-// can unpack to (deflate gives at most about 1,032 bytes from a byte; a stored part is exactly
-// its data) or more than kMaxUnpackedTotal.
-QString PlausibleEntrySize(zip_t* zip, const char* name, zip_uint64_t* size);
+// The unpacked size of the part `name` of an open package of `packageSize` bytes into `*size`
+// and an empty text, or why it cannot be trusted: the part is missing, its compressed data
+// claims more than the package holds, or it claims more than that data can unpack to (deflate
+// gives at most about 1,032 bytes from a byte; a stored part is exactly its data) or more than
+// kMaxUnpackedTotal.  Nothing is allocated before it is checked.
+QString PlausibleEntrySize(zip_t* zip, std::uint64_t packageSize, const char* name,
+                           zip_uint64_t* size);
 
 // Why the parts a reader is going to unpack cannot all be read: one of them claims an
 // implausible size, or together they claim more than kMaxUnpackedTotal (a part named twice
 // counts twice, so entries sharing their compressed data count each time).  Empty when they
 // can; parts that are missing are left to the reader.
-QString PartsTooLarge(zip_t* zip, const QStringList& parts);
+QString PartsTooLarge(zip_t* zip, std::uint64_t packageSize, const QStringList& parts);
+
+// What XML text holds that a tree of it is built from, counted as the text is read a piece at
+// a time: its bytes, the elements that open ("<" not followed by "/", comments and the
+// declaration included), the texts (a ">" followed by anything but "<": at least as many as
+// the text nodes) and the "=" (at least as many as the attributes).
+class XmlCounter {
+public:
+    void Feed(const char* data, std::size_t size);
+    std::uint64_t Bytes() const { return bytes_; }
+    std::uint64_t Elements() const { return opens_ - closes_; }
+    std::uint64_t Texts() const { return texts_; }
+    std::uint64_t Equals() const { return equals_; }
+
+private:
+    std::uint64_t bytes_ = 0;
+    std::uint64_t opens_ = 0;   // every "<"
+    std::uint64_t closes_ = 0;  // every "</"
+    std::uint64_t texts_ = 0;
+    std::uint64_t equals_ = 0;
+    char last_ = 0;  // the last character of the piece before
+};
+
+// The memory a part takes once read, as an upper bound of what the process really takes for
+// it: so much for each byte of its text (which the tree keeps), each element, each text and
+// each "=".
+struct TreeCost {
+    std::uint64_t perByte = 1;
+    std::uint64_t perElement = 0;
+    std::uint64_t perText = 0;
+    std::uint64_t perEquals = 0;
+    std::uint64_t Of(const XmlCounter& counted) const {
+        return counted.Bytes() * perByte + counted.Elements() * perElement +
+               counted.Texts() * perText + counted.Equals() * perEquals;
+    }
+};
+
+// A tree alone (pugixml): a node of 64 bytes for each element and each text, an attribute of
+// 40 bytes for each "=", the text itself, and a sixteenth more for the pages that hold them.
+inline constexpr TreeCost kTreeCost{1, 68, 68, 44};
 
 // Parses the part `name` of an open package, unpacked straight into memory the document then
-// owns.  The memory the tree will take is estimated from the unpacked text first (each element
-// and attribute it holds, and the text itself) and taken from `*treeBudget`; a part that needs
-// more is refused.  False when it is missing, broken or not to be trusted; the reason, when
+// owns.  What the part takes by `cost` is counted as it is unpacked and taken from
+// `*treeBudget`; a part that needs more is refused as soon as that is known, before the rest
+// of it is unpacked.  False when it is missing, broken or not to be trusted; the reason, when
 // there is one beyond a missing part, in `*why`.
-bool ParseEntry(zip_t* zip, const QString& name, pugi::xml_document* doc, unsigned flags,
-                std::uint64_t* treeBudget, QString* why);
+bool ParseEntry(zip_t* zip, std::uint64_t packageSize, const QString& name, pugi::xml_document* doc,
+                unsigned flags, const TreeCost& cost, std::uint64_t* treeBudget, QString* why);
 
-// The memory a tree of `size` bytes of XML holding these elements and attributes takes.
-std::uint64_t TreeMemoryEstimate(const char* xml, std::uint64_t size);
+// "N MB" rounded up, for the messages of the limits.
+QString Megabytes(std::uint64_t bytes);
 
 }  // namespace Xlsx

@@ -27,7 +27,7 @@ bool TableXlsSheet::Open(const QString& xlsFile, const QString& nothingDone, QSt
     reader_ = Xlsx::OpenWorkbookReader(path, &error);
     if (!reader_) {
         *message = QStringLiteral("无法读取该 Excel 文件：") + path + QStringLiteral("\r\r") +
-                   error + QStringLiteral("\r\r") + nothingDone;
+                   Xlsx::WithoutFileName(error, path) + QStringLiteral("\r\r") + nothingDone;
         return false;
     }
     const Xlsx::CellRange used =

@@ -134,7 +134,8 @@ bool Import::OpenWorkbook() {
     reader_ = Xlsx::OpenWorkbookReader(xlsFile_, &error);
     if (!reader_) {
         return Stop(QStringLiteral("无法读取该 Excel 文件：") + xlsFile_ + QStringLiteral("\r\r") +
-                    error + QStringLiteral("\r\r未导入任何凭证。"));
+                    Xlsx::WithoutFileName(error, xlsFile_) +
+                    QStringLiteral("\r\r未导入任何凭证。"));
     }
     Phase(2);
     const Xlsx::CellRange used =

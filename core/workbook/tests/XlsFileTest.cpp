@@ -128,7 +128,7 @@ TEST_F(XlsFileTest, DamagedAndHostileFilesAreRefusedWithTheirReason) {
                              4),
                   1),
               BiffLabelSst(0, 0, 15, 7)),
-         "共享字符串 7"},
+         "工作表“S”已损坏：单元格“A1”引用的共享字符串“7”不存在"},
         {"column beyond the sheet", book({}, BiffNumber(0, 16384, 15, 1)), "列号 16385"},
         {"record running past the stream",
          book({}, BiffRecord(0x0203, QByteArray(14, '\0')).left(10)), "已损坏"},
@@ -155,6 +155,40 @@ TEST_F(XlsFileTest, DamagedAndHostileFilesAreRefusedWithTheirReason) {
     QString error;
     EXPECT_EQ(Read(offsetBeyond, &error), nullptr);
     EXPECT_TRUE(error.contains(QStringLiteral("起始位置无效"))) << error.toStdString();
+}
+
+// A cell pointing to a shared string the workbook does not hold is refused naming the sheet
+// and the cell, in the words of the .xlsx reader.
+TEST_F(XlsFileTest, AMissingSharedStringIsRefusedWithItsSheetAndCell) {
+    const QByteArray strings = Biff8SharedStrings({QStringLiteral("摘要"), QStringLiteral("现金")});
+    const struct {
+        const char* label;
+        std::uint32_t index;
+        const char* message;  // after "“<path>”：", empty when the sheet reads
+    } cases[] = {
+        {"far beyond the table", 999999,
+         "工作表“凭证”已损坏：单元格“B3”引用的共享字符串“999999”不存在"},
+        {"the item after the last", 2, "工作表“凭证”已损坏：单元格“B3”引用的共享字符串“2”不存在"},
+        {"the last item", 1, ""},
+    };
+    for (const auto& c : cases) {
+        const QByteArray sheet = BiffNumber(0, 0, 15, 1) + BiffLabelSst(2, 1, 15, c.index);
+        const QString path = dir_.WriteFile(
+            QStringLiteral("sst.xls"),
+            CompoundFileWith(Biff8Workbook(Biff8Globals() + strings,
+                                           {{QStringLiteral("第一"), BiffNumber(0, 0, 15, 1)},
+                                            {QStringLiteral("凭证"), sheet}})));
+        QString error;
+        std::unique_ptr<WorkbookReader> book = OpenWorkbookReader(path, &error);
+        if (*c.message == 0) {
+            ASSERT_NE(book, nullptr) << c.label << ' ' << error.toStdString();
+            EXPECT_EQ(book->CellText(1, 3, 2), QStringLiteral("现金"));
+            continue;
+        }
+        EXPECT_EQ(book, nullptr) << c.label;
+        EXPECT_EQ(error, QStringLiteral("“%1”：").arg(path) + QString::fromUtf8(c.message))
+            << c.label;
+    }
 }
 
 TEST_F(XlsFileTest, EveryOneByteChangeAndEveryCutIsReadOrRefused) {

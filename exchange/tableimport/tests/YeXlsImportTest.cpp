@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "core/db/MyDBUtils.h"
 #include "core/text/MyStrUtils.h"
@@ -20,6 +21,7 @@
 #include "tests/support/KillPoint.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
+#include "tests/support/WorkbookFixtures.h"
 
 namespace {
 
@@ -294,6 +296,25 @@ TEST_F(YeXlsImportTest, FileNamesAndBadFiles) {
             << out.message.toStdString();
         EXPECT_TRUE(out.message.endsWith(QStringLiteral("未导入任何余额。")));
     }
+    // a heading pointing to a shared string the workbook lacks: the file named once, at the
+    // head, then the sheet and the cell
+    std::vector<std::pair<QString, QByteArray>> parts;
+    const QRegularExpression a1(QStringLiteral("(<c r=\"A1\"[^>]*t=\"s\"[^>]*><v>)\\d+(</v>)"));
+    for (const QString& name : TestSupport::PackagePartNames(good)) {
+        QByteArray bytes = TestSupport::PackagePart(good, name);
+        if (name == QStringLiteral("xl/worksheets/sheet1.xml")) {
+            ASSERT_TRUE(QString::fromUtf8(bytes).contains(a1));
+            bytes = QString::fromUtf8(bytes).replace(a1, QStringLiteral("\\1999999\\2")).toUtf8();
+        }
+        parts.emplace_back(name, bytes);
+    }
+    const QString missing = dir_.Path(QStringLiteral("missing string.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(missing, parts));
+    out = RunYeXlsImport(missing, db_, context_);
+    EXPECT_FALSE(out.imported);
+    EXPECT_EQ(out.message, QStringLiteral("无法读取该 Excel 文件：") + missing +
+                               QStringLiteral("\r\r工作表“导入”已损坏：单元格“A1”引用的共享字符串"
+                                              "“999999”不存在\r\r未导入任何余额。"));
     EXPECT_EQ(DumpYeGL(db_), ye);
 }
 

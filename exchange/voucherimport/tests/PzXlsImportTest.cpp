@@ -31,6 +31,7 @@
 #include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
 #include "tests/support/WorkbookFixtures.h"
+#include "tests/support/XlsFixtures.h"
 
 namespace {
 
@@ -509,15 +510,34 @@ TEST_F(PzXlsImportTest, ACellPointingToAMissingSharedStringImportsNothing) {
         ASSERT_TRUE(TestSupport::WritePackage(damaged, parts));
         const PzXlsOutcome outcome = RunPzXlsImport(damaged, db_, context_);
         EXPECT_FALSE(outcome.imported) << index.toStdString();
-        EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("无法读取该 Excel 文件：") + damaged +
-                                               QStringLiteral("\r\r")))
+        // the file named once, at the head
+        EXPECT_EQ(outcome.message,
+                  QStringLiteral("无法读取该 Excel 文件：") + damaged +
+                      QStringLiteral("\r\r工作表“凭证”已损坏：单元格“F2”引用的共享字符串“%1”"
+                                     "不存在\r\r未导入任何凭证。")
+                          .arg(index))
             << outcome.message.toStdString();
-        EXPECT_TRUE(outcome.message.contains(
-            QStringLiteral("工作表“凭证”已损坏：单元格“F2”引用的共享字符串“%1”不存在").arg(index)))
-            << outcome.message.toStdString();
-        EXPECT_TRUE(outcome.message.endsWith(QStringLiteral("\r\r未导入任何凭证。")));
         EXPECT_EQ(DumpPzGL(db_), pz) << index.toStdString();
     }
+    // a legacy .xls workbook likewise
+    QByteArray sheet;
+    const QStringList names = PzXlsColumnNames();
+    for (int col = 0; col < names.size(); ++col) {
+        sheet += TestSupport::BiffLabel(0, col, 15, names.at(col));
+    }
+    sheet += TestSupport::BiffNumber(1, 0, 15, 2024) + TestSupport::BiffLabelSst(1, 5, 15, 999999);
+    const QString xls = dir_.WriteFile(
+        QStringLiteral("damaged.xls"),
+        TestSupport::CompoundFileWith(TestSupport::Biff8Workbook(
+            TestSupport::Biff8Globals() + TestSupport::Biff8SharedStrings({QStringLiteral("摘要")}),
+            {{QStringLiteral("凭证"), sheet}})));
+    const PzXlsOutcome outcome = RunPzXlsImport(xls, db_, context_);
+    EXPECT_FALSE(outcome.imported);
+    EXPECT_EQ(outcome.message, QStringLiteral("无法读取该 Excel 文件：") + xls +
+                                   QStringLiteral("\r\r工作表“凭证”已损坏：单元格“F2”引用的共享"
+                                                  "字符串“999999”不存在\r\r未导入任何凭证。"))
+        << outcome.message.toStdString();
+    EXPECT_EQ(DumpPzGL(db_), pz);
     // the workbook as written imports
     EXPECT_TRUE(RunPzXlsImport(path, db_, context_).imported);
     EXPECT_NE(DumpPzGL(db_), pz);

@@ -1,0 +1,289 @@
+// What reading a workbook through XlsxFile (templates and reports) really takes, measured as the
+// peak memory of a process of its own (workbook_peak_helper): a sheet or the shared strings
+// that would take more than kMaxXlsxFileMemory are refused when they are read, naming them,
+// after only a piece was unpacked; a workbook within the limit is read whole in less.
+// The large workbooks are made at test time in a scratch folder: a few hundred kilobytes each.
+// Also the sizes a package's entries claim, checked against the file before anything is
+// allocated.
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "core/workbook/WorkbookLimits.h"
+#include "core/workbook/WorkbookReader.h"
+#include "core/workbook/XlsxFile.h"
+#include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WorkbookFixtures.h"
+
+namespace {
+
+using namespace Xlsx;
+using TestSupport::RepeatedEntry;
+using TestSupport::ScratchDir;
+
+const QString kHelper = QStringLiteral(TAVRIX_WORKBOOK_PEAK_HELPER);
+
+constexpr char kMain[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr char kRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// What the helper said: its outcome line and its peak in kilobytes.
+struct Reading {
+    QString outcome;  // "OK <cells>", "E open <why>" or "E read <why>"
+    long peakKb = -1;
+};
+
+Reading Read(const QString& mode, const QString& path = QString()) {
+    QProcess helper;
+    helper.start(kHelper, path.isEmpty() ? QStringList{mode} : QStringList{mode, path});
+    Reading reading;
+    if (!helper.waitForStarted(TestSupport::kHangMs) ||
+        !helper.waitForFinished(TestSupport::kHangMs)) {
+        helper.kill();
+        helper.waitForFinished(TestSupport::kHangMs);
+        reading.outcome = QStringLiteral("the helper did not finish");
+        return reading;
+    }
+    for (const QString& line : QString::fromUtf8(helper.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("PEAK "))) {
+            reading.peakKb = line.mid(5).toLong();
+        } else if (!line.isEmpty()) {
+            reading.outcome = line;
+        }
+    }
+    return reading;
+}
+
+// A row of 38 amounts, 578 bytes.
+QByteArray AmountsRow() {
+    QByteArray row = "<row>";
+    for (int c = 0; c < 38; ++c) {
+        row += "<c><v>1</v></c>";
+    }
+    return row + "</row>";
+}
+
+class XlsxFileMemoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        idle_ = Read(QStringLiteral("idle"));
+        ASSERT_GT(idle_.peakKb, 0) << idle_.outcome.toStdString();
+    }
+
+    // A package of one sheet "凭证" of `rows` rows `row` (`rows` a multiple of 1,000) and,
+    // when `strings` is given, a shared strings part of `items` items `strings`.
+    QString Package(const QString& name, const QByteArray& row, qint64 rows,
+                    const QByteArray& strings = QByteArray(), qint64 items = 0) const {
+        std::vector<RepeatedEntry> parts;
+        parts.push_back({QStringLiteral("[Content_Types].xml"),
+                         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                         "content-types\"><Default Extension=\"rels\" ContentType=\"application/"
+                         "vnd.openxmlformats-package.relationships+xml\"/><Default "
+                         "Extension=\"xml\" ContentType=\"application/xml\"/></Types>",
+                         {},
+                         0,
+                         {}});
+        parts.push_back({QStringLiteral("_rels/.rels"),
+                         QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/"
+                                    "package/2006/relationships\"><Relationship Id=\"rId1\" "
+                                    "Type=\"") +
+                             kRel +
+                             "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>",
+                         {},
+                         0,
+                         {}});
+        parts.push_back({QStringLiteral("xl/workbook.xml"),
+                         QByteArray("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel +
+                             "\"><sheets><sheet name=\"凭证\" sheetId=\"1\" r:id=\"rId1\"/>"
+                             "</sheets></workbook>",
+                         {},
+                         0,
+                         {}});
+        QByteArray rels = QByteArray(
+                              "<Relationships xmlns=\"http://schemas.openxmlformats.org/"
+                              "package/2006/relationships\"><Relationship Id=\"rId1\" "
+                              "Type=\"") +
+                          kRel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+        if (!strings.isEmpty()) {
+            rels += QByteArray("<Relationship Id=\"rId2\" Type=\"") + kRel +
+                    "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+            parts.push_back({QStringLiteral("xl/sharedStrings.xml"),
+                             QByteArray("<sst xmlns=\"") + kMain + "\">", strings.repeated(1000),
+                             items / 1000, "</sst>"});
+        }
+        parts.push_back(
+            {QStringLiteral("xl/_rels/workbook.xml.rels"), rels + "</Relationships>", {}, 0, {}});
+        parts.push_back({QStringLiteral("xl/worksheets/sheet1.xml"),
+                         QByteArray("<worksheet xmlns=\"") + kMain + "\"><sheetData>",
+                         row.repeated(1000), rows / 1000, "</sheetData></worksheet>"});
+        const QString path = dir_.Path(name);
+        EXPECT_TRUE(TestSupport::WriteRepeatedPackage(path, parts));
+        return path;
+    }
+
+    // What the process took beyond what it takes to start, in kilobytes.
+    long Taken(const Reading& reading) const { return reading.peakKb - idle_.peakKb; }
+
+    static constexpr long kLimitKb = static_cast<long>(kMaxXlsxFileMemory >> 10);
+
+    ScratchDir dir_;
+    Reading idle_;
+};
+
+// A workbook of 200 KB whose sheet unpacks to 100 MB of repeated rows (6.9 million amounts):
+// the import's reader reads it, XlsxFile refuses to read the sheet, naming it, in less memory
+// than the import's reader takes and within its own limit.
+TEST_F(XlsxFileMemoryTest, ASheetOfAHundredMegabytesIsRefusedWithinTheLimit) {
+    const qint64 rows = 181000;
+    const QString path = Package(QStringLiteral("hundred.xlsx"), AmountsRow(), rows);
+    ASSERT_LT(QFileInfo(path).size(), 1 << 20);
+    const Reading file = Read(QStringLiteral("xlsxfile"), path);
+    EXPECT_TRUE(file.outcome.startsWith(
+        QStringLiteral("E read 工作表“凭证”无法读取：工作簿过大：部件“xl/worksheets/sheet1.xml”"
+                       "读入后约占 ")))
+        << file.outcome.toStdString();
+    EXPECT_TRUE(file.outcome.endsWith(
+        QStringLiteral(" MB 以上的内存，超出可用的 %1 MB").arg(kMaxXlsxFileMemory >> 20)))
+        << file.outcome.toStdString();
+    EXPECT_LE(Taken(file), kLimitKb) << file.peakKb << " kB";
+    const Reading import = Read(QStringLiteral("reader"), path);
+    EXPECT_EQ(import.outcome, QStringLiteral("OK %1").arg(rows * 38));
+    EXPECT_LT(file.peakKb, import.peakKb) << file.peakKb << " kB against " << import.peakKb;
+}
+
+// Workbooks that would take more than the limit, really (each more than the limit once read,
+// as a process measures it), refused, and the same kinds of part within the limit read whole
+// in less than it.
+TEST_F(XlsxFileMemoryTest, WhatAWorkbookTakesStaysWithinTheLimit) {
+    // a shared string of 22 characters, 60 bytes
+    const QByteArray item = "<si><t>收到货款，转账支票，开户行工商银行</t></si>";
+    const struct {
+        const char* label;
+        QString path;
+        const char* refusal;  // how "E read <why>" begins, empty when it reads
+        qint64 cells;
+    } cases[] = {
+        {"1.2 million amounts in 18 MB",
+         Package(QStringLiteral("amounts.xlsx"), AmountsRow(), 32000),
+         "工作表“凭证”无法读取：工作簿过大：部件“xl/worksheets/sheet1.xml”", 0},
+        {"a sheet of 500 MB", Package(QStringLiteral("huge.xlsx"), AmountsRow(), 865000),
+         "工作表“凭证”无法读取：工作簿过大：部件“xl/worksheets/sheet1.xml”", 0},
+        // rows of nothing, the most index and the least text a row can have
+        {"900,000 empty rows", Package(QStringLiteral("rows.xlsx"), "<row/>", 900000),
+         "工作表“凭证”无法读取：工作簿过大：部件“xl/worksheets/sheet1.xml”", 0},
+        {"600,000 empty rows", Package(QStringLiteral("rowswithin.xlsx"), "<row/>", 600000), "", 0},
+        {"1.6 million shared strings in 100 MB",
+         Package(QStringLiteral("strings.xlsx"), "<row><c t=\"s\"><v>1</v></c></row>", 1000, item,
+                 1680000),
+         "共享字符串无法读取：工作簿过大：部件“xl/sharedStrings.xml”", 0},
+        {"228,000 amounts", Package(QStringLiteral("within.xlsx"), AmountsRow(), 6000), "",
+         6000 * 38},
+        {"94,000 shared strings and 100,000 cells",
+         Package(QStringLiteral("stringswithin.xlsx"), "<row><c t=\"s\"><v>1</v></c></row>", 100000,
+                 item, 94000),
+         "", 100000},
+    };
+    for (const auto& c : cases) {
+        const Reading reading = Read(QStringLiteral("xlsxfile"), c.path);
+        if (*c.refusal != 0) {
+            EXPECT_TRUE(reading.outcome.startsWith(QStringLiteral("E read ") +
+                                                   QString::fromUtf8(c.refusal)))
+                << c.label << ": " << reading.outcome.toStdString();
+        } else {
+            EXPECT_EQ(reading.outcome, QStringLiteral("OK %1").arg(c.cells)) << c.label;
+        }
+        EXPECT_LE(Taken(reading), kLimitKb) << c.label << ": " << reading.peakKb << " kB";
+    }
+}
+
+// ---- sizes an entry claims
+
+// Sets the sizes the entry `name` claims, in its local header and in the central directory.
+void ClaimSizes(QByteArray* zip, const QByteArray& name, std::uint32_t packed, std::uint32_t size,
+                bool stored) {
+    auto put32 = [zip](qsizetype at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            (*zip)[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+    };
+    auto put16 = [zip](qsizetype at, std::uint16_t v) {
+        (*zip)[at] = static_cast<char>(v & 0xFF);
+        (*zip)[at + 1] = static_cast<char>(v >> 8);
+    };
+    // the local header (its method at 8, sizes at 18, name at 30) and the central directory's
+    // entry (10, 20, 46)
+    for (const auto& [signature, method, nameAt] :
+         {std::tuple<QByteArray, int, int>{QByteArray("PK\x03\x04", 4), 8, 30},
+          std::tuple<QByteArray, int, int>{QByteArray("PK\x01\x02", 4), 10, 46}}) {
+        for (qsizetype at = zip->indexOf(signature); at >= 0;
+             at = zip->indexOf(signature, at + 4)) {
+            if (zip->mid(at + nameAt, name.size()) != name) {
+                continue;
+            }
+            if (stored) {
+                put16(at + method, 0);
+            }
+            put32(at + method + 10, packed);
+            put32(at + method + 14, size);
+        }
+    }
+}
+
+TEST_F(XlsxFileMemoryTest, AnEntryClaimingMoreThanTheFileHoldsIsRefusedBeforeItIsRead) {
+    auto parts = TestSupport::OneSheetPackageParts();
+    parts.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
+                       QByteArray("<worksheet xmlns=\"") + kMain +
+                           "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                           "</sheetData></worksheet>");
+    const QString valid = dir_.Path(QStringLiteral("valid.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(valid, parts));
+    const QByteArray good = TestSupport::ReadFile(valid);
+    ASSERT_LT(good.size(), 2048);
+    const QByteArray sheet = "xl/worksheets/sheet1.xml";
+    const std::uint32_t packed = static_cast<std::uint32_t>(
+        TestSupport::PackagePartRaw(valid, QString::fromUtf8(sheet)).size());
+    const struct {
+        const char* label;
+        std::uint32_t packed;
+        std::uint32_t size;
+        bool stored;
+        QString reason;  // after "“<path>”：工作簿已损坏：部件“xl/worksheets/sheet1.xml”"
+    } cases[] = {
+        {"deflated data of 150 KB unpacking to 150 MB", 150000, 150000000, false,
+         QStringLiteral("声称其压缩数据有 150000 字节，超出整个文件的 %1 字节").arg(good.size())},
+        {"stored data of 150 MB", 150000000, 150000000, true,
+         QStringLiteral("声称其压缩数据有 150000000 字节，超出整个文件的 %1 字节")
+             .arg(good.size())},
+        {"150 MB from the part's own compressed data", packed, 150000000, false,
+         QStringLiteral("声称解压后有 150000000 字节，超出其压缩数据所能容纳的大小")},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes = good;
+        ClaimSizes(&bytes, sheet, c.packed, c.size, c.stored);
+        ASSERT_NE(bytes, good) << c.label;
+        const QString path = dir_.WriteFile(QStringLiteral("claims.xlsx"), bytes);
+        const QString expected =
+            QStringLiteral("“%1”：工作簿已损坏：部件“xl/worksheets/sheet1.xml”").arg(path) +
+            c.reason;
+        XlsxFile book;
+        QString error;
+        EXPECT_FALSE(book.Open(path, &error)) << c.label;
+        EXPECT_EQ(error, expected) << c.label;
+        error.clear();
+        EXPECT_EQ(OpenWorkbookReader(path, &error), nullptr) << c.label;
+        EXPECT_EQ(error, expected) << c.label;
+    }
+    // the package as written opens
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(valid, &error)) << error.toStdString();
+    EXPECT_EQ(book.CellText(0, 1, 1), QStringLiteral("1"));
+}
+
+}  // namespace
