@@ -114,6 +114,25 @@ protected:
         return values;
     }
 
+    // Every row of the set's tables, each value quoted as SQL writes it (a text, a blob and a
+    // number apart), table by table.
+    QStringList Books() {
+        QStringList rows;
+        for (const QString table :
+             {QStringLiteral("pzGL"), QStringLiteral("pzYjGL"), QStringLiteral("yeGL"),
+              QStringLiteral("kjkmGL"), QStringLiteral("fzkmGL")}) {
+            QStringList quoted;
+            for (const QString& column :
+                 Column(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table))) {
+                quoted << QStringLiteral("quote(\"%1\")").arg(column);
+            }
+            rows << table;
+            rows += Column(QStringLiteral("SELECT ") + quoted.join(QStringLiteral(" || '|' || ")) +
+                           QStringLiteral(" FROM ") + table + QStringLiteral(" ORDER BY 1"));
+        }
+        return rows;
+    }
+
     void SetSwitch(const QString& key, const QString& value) {
         ASSERT_TRUE(IniWriteString(GetCwIniName(), QStringLiteral("RunParams"), key, value));
     }

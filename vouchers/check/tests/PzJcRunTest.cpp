@@ -110,6 +110,27 @@ TEST_F(PzJcRunTest, TwoSetsAndAMissingDatabaseInListOrder) {
     EXPECT_EQ(out.setStepsPerSet.at(0), 0);  // no check ran for the missing set
 }
 
+// A quantity line whose price holds a text or a blob is reported as damaged and the run goes on
+// to its end, every check of the set done; nothing of the books changes.
+TEST_F(PzJcRunTest, ADamagedPriceIsReportedAndTheRunGoesOn) {
+    for (const QString& value : {QStringLiteral("'abc'"), QStringLiteral("x'00ff'")}) {
+        SCOPED_TRACE(qPrintable(value));
+        RemakeSet();
+        Exec(QStringLiteral("UPDATE pzGL SET dfDJ = %1 WHERE year = 2024 AND kjdm = '1403001'")
+                 .arg(value));
+        const QStringList before = Books();
+        const RunOutput out = RunYear();
+        EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Finished) << qPrintable(out.result.message);
+        EXPECT_EQ(out.lines,
+                  kHeader + Section() + kLatest +
+                      QStringList{QStringLiteral(
+                          "　▲错误：凭证行已损坏：贷方单价不是数值！  凭证号: 2024.2 #1  第2行")} +
+                      kFooter);
+        EXPECT_EQ(out.setsDone, 1);
+        EXPECT_EQ(Books(), before);
+    }
+}
+
 TEST_F(PzJcRunTest, WithoutTheMasterDataChecksOnlyTheVoucherChecks) {
     Exec(QStringLiteral("UPDATE fzkmGL SET wbMC = NULL WHERE ID = 4"));
     QFile::remove(SysDataDir + QStringLiteral("报表定义_帐套1.xlsx"));
