@@ -148,6 +148,10 @@ protected:
         hooks.checks.write = [&out](const QStringList& lines) { out.lines += lines; };
         hooks.checks.step = [&out] { ++out.setSteps; };
         hooks.checks.beforeCommit = beforeCommit;
+        if (busy) {
+            hooks.checks.busy = busy;
+            hooks.checks.busyEvery = std::chrono::milliseconds(0);
+        }
         hooks.setStarted = [&out] { out.setSteps = 0; };
         hooks.setDone = [&out] {
             ++out.setsDone;
@@ -210,6 +214,9 @@ protected:
     QStringList written;
     int steps = 0;
     std::function<void(const QString&)> beforeCommit;
+    // The window's turn within a check's statements, at every look at the clock (none when
+    // empty).
+    std::function<void()> busy;
     MessageRecorder messages;
 
 private:
