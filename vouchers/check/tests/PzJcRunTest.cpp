@@ -112,22 +112,31 @@ TEST_F(PzJcRunTest, TwoSetsAndAMissingDatabaseInListOrder) {
     EXPECT_EQ(out.setStepsPerSet.at(0), 0);  // no check ran for the missing set
 }
 
-// A quantity line whose price holds a text or a blob is reported as damaged and the run goes on
-// to its end, every check of the set done; nothing of the books changes.
-TEST_F(PzJcRunTest, ADamagedPriceIsReportedAndTheRunGoesOn) {
-    for (const QString& value : {QStringLiteral("'abc'"), QStringLiteral("x'00ff'")}) {
-        SCOPED_TRACE(qPrintable(value));
+// A quantity line whose price, quantity or amount holds a text or a blob is reported as damaged
+// and the run goes on to its end, every check of the set done; nothing of the books changes.
+TEST_F(PzJcRunTest, DamagedValuesAreReportedAndTheRunGoesOn) {
+    const struct {
+        const char* set;
+        QStringList findings;
+    } cases[] = {
+        {"dfDJ = 'abc'",
+         {QStringLiteral("　▲错误：凭证行已损坏：贷方单价不是数值！  凭证号: 2024.2 #1  第2行")}},
+        {"dfDJ = x'00ff'",
+         {QStringLiteral("　▲错误：凭证行已损坏：贷方单价不是数值！  凭证号: 2024.2 #1  第2行")}},
+        {"dfSL = '3.5吨', dfJE = x'31'",
+         {QStringLiteral("　▲错误：借贷不平的凭证号: 2024.2 #1"),
+          QStringLiteral(
+              "　▲错误：凭证行已损坏：贷方数量、贷方金额不是数值！  凭证号: 2024.2 #1  第2行")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
         RemakeSet();
-        Exec(QStringLiteral("UPDATE pzGL SET dfDJ = %1 WHERE year = 2024 AND kjdm = '1403001'")
-                 .arg(value));
+        Exec(QStringLiteral("UPDATE pzGL SET %1 WHERE year = 2024 AND kjdm = '1403001'")
+                 .arg(QString::fromUtf8(c.set)));
         const QStringList before = Books();
         const RunOutput out = RunYear();
         EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Finished) << qPrintable(out.result.message);
-        EXPECT_EQ(out.lines,
-                  kHeader + Section() + kLatest +
-                      QStringList{QStringLiteral(
-                          "　▲错误：凭证行已损坏：贷方单价不是数值！  凭证号: 2024.2 #1  第2行")} +
-                      kFooter);
+        EXPECT_EQ(out.lines, kHeader + Section() + kLatest + c.findings + kFooter);
         EXPECT_EQ(out.setsDone, 1);
         EXPECT_EQ(Books(), before);
     }
