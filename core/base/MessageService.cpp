@@ -1,6 +1,7 @@
 #include "core/base/MessageService.h"
 
 #include <cstdio>
+#include <deque>
 
 #include "core/base/MyPubStatus.h"
 
@@ -32,7 +33,22 @@ MessageAutoAnswerer& AutoAnswerer() {
     return answerer;
 }
 
+// The deferrals alive and the messages they hold back.
+struct Deferred {
+    int depth = 0;
+    std::deque<Message> held;
+};
+
+Deferred& Deferral() {
+    static Deferred deferred;
+    return deferred;
+}
+
 MsgAnswer Dispatch(const Message& message) {
+    if (Deferral().depth > 0 && message.buttons == MsgButtons::Ok) {
+        Deferral().held.push_back(message);
+        return MsgAnswer::Ok;
+    }
     if (AutoAnswerer()) {
         if (const std::optional<MsgAnswer> answer = AutoAnswerer()(message)) {
             return *answer;
@@ -93,6 +109,27 @@ MsgAnswer AskQuestion(const QString& text, MsgButtons buttons, MsgAnswer default
 
 bool AskYesNo(const QString& text, MsgAnswer defaultAnswer) {
     return AskQuestion(text, MsgButtons::YesNo, defaultAnswer) == MsgAnswer::Yes;
+}
+
+MessageDeferral::MessageDeferral() {
+    ++Deferral().depth;
+}
+
+MessageDeferral::~MessageDeferral() {
+    if (--Deferral().depth > 0) {
+        return;
+    }
+    // A box shown here runs an event loop, in which a new deferral may begin and hold back the
+    // rest again; its end shows them.
+    while (Deferral().depth == 0 && !Deferral().held.empty()) {
+        const Message message = std::move(Deferral().held.front());
+        Deferral().held.pop_front();
+        Dispatch(message);
+    }
+}
+
+bool MessagesDeferred() {
+    return Deferral().depth > 0;
 }
 
 QString DisplayText(const QString& text) {

@@ -56,5 +56,23 @@ MsgAnswer AskQuestion(const QString& text, MsgButtons buttons = MsgButtons::YesN
 // Shorthand for a Yes/No question: true when the answer is Yes.
 bool AskYesNo(const QString& text, MsgAnswer defaultAnswer = MsgAnswer::Yes);
 
+// Holds back, while it lives, the messages that ask nothing (those with the OK button alone):
+// each is answered OK at once and shown when the outermost deferral ends, in the order they came.
+// A period end or a data check keeps one over its write transactions, whose busy ticks let the
+// window process events: a late notice (an opener's failure) would otherwise open its box inside
+// a running statement, and every other program copy would wait for the write lock until OK is
+// pressed.  Questions are asked at once, as the work that asks them needs the answer.
+class MessageDeferral {
+public:
+    MessageDeferral();
+    // The outermost deferral shows what was held back; a message shown meanwhile comes after.
+    ~MessageDeferral();
+    MessageDeferral(const MessageDeferral&) = delete;
+    MessageDeferral& operator=(const MessageDeferral&) = delete;
+};
+
+// True while a MessageDeferral lives.
+bool MessagesDeferred();
+
 // Text as a box shows it: "\r\n" and a lone "\r" become "\n".
 QString DisplayText(const QString& text);

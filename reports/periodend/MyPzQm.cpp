@@ -1,5 +1,7 @@
 #include "reports/periodend/MyPzQm.h"
 
+#include <memory>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDate>
@@ -400,6 +402,8 @@ void TfrmPzQm::btnStartClick() {
         w->show();
     }
     SetRunning(true);
+    // Notices that come during the run (the window takes its turns within it) are shown after.
+    auto deferral = std::make_unique<MessageDeferral>();
     WindowView view(*this);
     PeriodEndOptions options;
     options.sortPzh = chkSortPzh->isChecked();
@@ -436,6 +440,7 @@ void TfrmPzQm::btnStartClick() {
     const qint64 seconds = startTime.secsTo(QDateTime::currentDateTime());
     memo.Add({QString(), QString(), QmElapsedLine(seconds)});
     SetRunning(false);
+    deferral.reset();
     ShowInformation(QStringLiteral("期末处理已经完成，请看界面上的说明。"));
     btnClose->setFocus();
 }

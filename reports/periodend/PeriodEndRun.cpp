@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "core/app/ZtChooserCore.h"
+#include "core/base/MessageService.h"
 #include "core/db/BusyTicks.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
@@ -303,6 +304,8 @@ void PrepareQmFormulas(QmRunState& state, DbConnection& conn, ReportFormulaRun& 
 
 QmSetOutcome ProcessQmSet(QmRunState& state, const PeriodEndOptions& options, MemoSink& memo,
                           PeriodEndView& view) {
+    // A notice that comes while the set's transaction holds the write lock waits for the end.
+    const MessageDeferral deferral;
     if (!CheckQmMonth(state, options, memo, view)) {
         return QmSetOutcome::Refused;
     }

@@ -1,5 +1,6 @@
 #include "vouchers/check/PzJcRun.h"
 
+#include "core/base/MessageService.h"
 #include "core/db/DbFailure.h"
 #include "vouchers/check/ChartChecks.h"
 #include "vouchers/check/IncomeExpenseChecks.h"
@@ -66,6 +67,9 @@ qint64 PzJcElapsedSeconds(const QDateTime& start, const QDateTime& end) {
 }
 
 PzJcRunResult RunPzJc(const PzJcRunRequest& request, const PzJcRunHooks& hooks) {
+    // A notice that comes while a check's transaction holds the write lock (the window takes its
+    // turns within the statements) waits for the end of the run.
+    const MessageDeferral deferral;
     const QDateTime start = Now(hooks);
     if (request.sets.empty()) {
         return {PzJcRunOutcome::NoSetTicked, QStringLiteral("请勾选账套，可以多选。")};

@@ -1,6 +1,7 @@
 #include "vouchers/check/VoucherChecks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -1223,43 +1224,87 @@ private:
 
     // 18. Prices (or rates) that disagree with amount ÷ quantity (or ÷ foreign amount) by more
     // than 0.01.  SQLite passes the lines that may disagree; each is decided here in whole
-    // ten-thousandths.
+    // ten-thousandths.  A side whose quantity, price or amount holds a text or a blob (a damaged
+    // line: no number can be read from it) is reported as damaged, naming the voucher and the
+    // line, and the check goes on; it is left as it is.
     bool QuantitiesSecondPass(QString* error) {
+        // The price test is made only on sides whose values are all numbers (or Null): round()
+        // refuses a text.
         const QString side = QStringLiteral(
-            "(coalesce(%1SL, 0) <> 0 AND abs(round(round(coalesce(%1DJ, 0), 4) * 10000) - "
-            "round(round(coalesce(%1JE, 0) * 1.0 / %1SL, 4) * 10000)) > 99)");
+            "(coalesce(%1SL, 0) <> 0 AND CASE WHEN typeof(%1SL) IN ('text', 'blob') OR "
+            "typeof(%1DJ) IN ('text', 'blob') OR typeof(%1JE) IN ('text', 'blob') THEN 1 ELSE "
+            "abs(round(round(coalesce(%1DJ, 0), 4) * 10000) - "
+            "round(round(coalesce(%1JE, 0) * 1.0 / %1SL, 4) * 10000)) > 99 END)");
         if (!ReadPass(error)) {
             return false;
         }
-        std::unique_ptr<DbQuery> q;
-        if (!Open(q,
-                  QStringLiteral("SELECT year, month, pzh, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE "
-                                 "FROM pzGL WHERE ") +
-                      period_ + pass_.prices.LinesAmong() +
-                      QStringLiteral(" AND (kjsx IN (4, 14) OR fzsx = 1) AND (") +
-                      side.arg(QStringLiteral("jf")) + QStringLiteral(" OR ") +
-                      side.arg(QStringLiteral("df")) +
-                      QStringLiteral(") ORDER BY year, month, pzh, ID"),
-                  {}, error)) {
-            return false;
-        }
-        for (q->First(); !q->Eof(); q->Next()) {
-            for (const auto& [prefix, caption] :
-                 {std::pair{QStringLiteral("jf"), QStringLiteral("　　借方 ")},
-                  std::pair{QStringLiteral("df"), QStringLiteral("　　贷方 ")}}) {
-                const double sl = q->AsDouble(prefix + QStringLiteral("SL"));
-                const double dj = q->AsDouble(prefix + QStringLiteral("DJ"));
-                const double je = q->AsDouble(prefix + QStringLiteral("JE"));
-                if (sl == 0.0 || !PriceDisagrees(sl, dj, je)) {
-                    continue;
+        // Columns: 0 year, 1 month, 2 pzh, 3 XhinPzh, 4 ID, 5 kjsx, then SL, DJ, JE of the
+        // debit side (6 to 8) and of the credit side (9 to 11).
+        return ReadRowsInConn(
+            conn_,
+            QStringLiteral("SELECT year, month, pzh, XhinPzh, ID, kjsx, jfSL, jfDJ, jfJE, dfSL, "
+                           "dfDJ, dfJE FROM pzGL WHERE ") +
+                period_ + pass_.prices.LinesAmong() +
+                QStringLiteral(" AND (kjsx IN (4, 14) OR fzsx = 1) AND (") +
+                side.arg(QStringLiteral("jf")) + QStringLiteral(" OR ") +
+                side.arg(QStringLiteral("df")) + QStringLiteral(") ORDER BY year, month, pzh, ID"),
+            {},
+            [&](const DbRow& row) {
+                const QString tag =
+                    row.Text(0) + u'.' + row.Text(1) + QStringLiteral(" #") + row.Text(2);
+                const bool quantities =
+                    row.Type(5) == SQLITE_INTEGER && (row.Int(5) == 4 || row.Int(5) == 14);
+                for (const auto& [first, caption] :
+                     {std::pair{6, QStringLiteral("借方")}, std::pair{9, QStringLiteral("贷方")}}) {
+                    const int sl = first;
+                    const int dj = first + 1;
+                    const int je = first + 2;
+                    const auto damaged = [&row](int c) {
+                        return row.Type(c) == SQLITE_TEXT || row.Type(c) == SQLITE_BLOB;
+                    };
+                    if (damaged(sl) || damaged(dj) || damaged(je)) {
+                        ReportDamagedSide(row, tag, caption, quantities,
+                                          {damaged(sl), damaged(dj), damaged(je)});
+                        continue;
+                    }
+                    const double quantity = row.Double(sl);
+                    const double price = row.Double(dj);
+                    const double amount = row.Double(je);
+                    if (quantity == 0.0 || !PriceDisagrees(quantity, price, amount)) {
+                        continue;
+                    }
+                    env_.Add(
+                        QStringLiteral("　▲错误：( 金额 ÷数量 ≠单价 ) 或 ( 金额 ÷外币 ≠ 汇率 )!"));
+                    env_.Add(QStringLiteral("　　") + caption + u' ' + FloatToText(quantity) +
+                             u' ' + FloatToText(price) + u' ' + FloatToText(amount));
+                    env_.Add(QStringLiteral("　　凭证号: ") + tag);
                 }
-                env_.Add(QStringLiteral("　▲错误：( 金额 ÷数量 ≠单价 ) 或 ( 金额 ÷外币 ≠ 汇率 )!"));
-                env_.Add(caption + FloatToText(sl) + QStringLiteral(" ") + FloatToText(dj) +
-                         QStringLiteral(" ") + FloatToText(je));
-                env_.Add(QStringLiteral("　　凭证号: ") + Tag(*q));
+                return true;
+            },
+            error);
+    }
+
+    // "　▲错误：凭证行已损坏：借方单价不是数值！  凭证号: 2024.3 #5  第2行": the damaged values of
+    // one side (quantity, price, amount; a foreign line's foreign amount and rate), the voucher
+    // and the line (its number in the voucher, else its record number).
+    void ReportDamagedSide(const DbRow& row, const QString& tag, const QString& side,
+                           bool quantities, const std::array<bool, 3>& damaged) {
+        const std::array<QString, 3> names =
+            quantities ? std::array<QString, 3>{QStringLiteral("数量"), QStringLiteral("单价"),
+                                                QStringLiteral("金额")}
+                       : std::array<QString, 3>{QStringLiteral("外币"), QStringLiteral("汇率"),
+                                                QStringLiteral("金额")};
+        QStringList which;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (damaged[i]) {
+                which << side + names[i];
             }
         }
-        return true;
+        const QString line = row.Type(3) == SQLITE_INTEGER && row.Int(3) > 0
+                                 ? QStringLiteral("第%1行").arg(row.Int(3))
+                                 : QStringLiteral("记录号 %1").arg(row.Text(4));
+        env_.Add(QStringLiteral("　▲错误：凭证行已损坏：") + which.join(u'、') +
+                 QStringLiteral("不是数值！  凭证号: ") + tag + QStringLiteral("  ") + line);
     }
 
     PzJcCheckEnv& env_;

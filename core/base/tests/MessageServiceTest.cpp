@@ -105,6 +105,43 @@ TEST(MessageService, AutoAnswererIsAskedFirst) {
     EXPECT_EQ(recorder.Texts(), QStringList{QStringLiteral("shown")});
 }
 
+// While a deferral lives, the notices wait and are shown in the order they came when the
+// outermost one ends; questions are asked at once.
+TEST(MessageService, DeferredNoticesComeInOrderWhenTheOutermostDeferralEnds) {
+    MessageRecorder recorder;
+    recorder.QueueAnswer(MsgAnswer::No);
+    {
+        const MessageDeferral outer;
+        EXPECT_TRUE(MessagesDeferred());
+        ShowError(QStringLiteral("e1"));
+        {
+            const MessageDeferral inner;
+            ShowInformation(QStringLiteral("i2"));
+            Message okOnly;
+            okOnly.kind = MsgKind::Warning;
+            okOnly.text = QStringLiteral("w3");
+            EXPECT_EQ(ShowMessage(okOnly), MsgAnswer::Ok);
+        }
+        EXPECT_TRUE(MessagesDeferred());
+        EXPECT_TRUE(recorder.Texts().isEmpty());
+        EXPECT_FALSE(AskYesNo(QStringLiteral("q")));
+        Message okCancel;
+        okCancel.text = QStringLiteral("oc");
+        okCancel.buttons = MsgButtons::OkCancel;
+        okCancel.defaultAnswer = MsgAnswer::Cancel;
+        EXPECT_EQ(ShowMessage(okCancel), MsgAnswer::Cancel);
+        EXPECT_EQ(recorder.Texts(), (QStringList{QStringLiteral("q"), QStringLiteral("oc")}));
+    }
+    EXPECT_FALSE(MessagesDeferred());
+    EXPECT_EQ(recorder.Texts(),
+              (QStringList{QStringLiteral("q"), QStringLiteral("oc"), QStringLiteral("e1"),
+                           QStringLiteral("i2"), QStringLiteral("w3")}));
+    EXPECT_EQ(recorder.Messages()[2].kind, MsgKind::Error);
+    ShowInformation(QStringLiteral("after"));
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("after"));
+    EXPECT_EQ(recorder.Count(), 6);
+}
+
 TEST(MessageService, DisplayTextTurnsCarriageReturnsIntoLineBreaks) {
     EXPECT_EQ(DisplayText(QStringLiteral("a\rb\r\nc\nd")), QStringLiteral("a\nb\nc\nd"));
 }

@@ -34,4 +34,18 @@ inline void Type(QWidget* window, const QString& text) {
     }
 }
 
+// One key pressed and released on the window as the platform hands it over: the application
+// routes it to the widget that has the focus (after the shortcut test), as a keyboard does.
+inline void WindowKey(QWidget* window, Qt::Key key) {
+    QTest::keyPress(window->windowHandle(), key);
+    QTest::keyRelease(window->windowHandle(), key);
+}
+
+// Latin letters and digits typed on the window, one key after the other.
+inline void WindowType(QWidget* window, const QString& text) {
+    for (const QChar ch : text) {
+        WindowKey(window, static_cast<Qt::Key>(ch.toUpper().unicode()));
+    }
+}
+
 }  // namespace PickerTestKeys

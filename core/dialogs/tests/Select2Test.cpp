@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "core/app/FreePickers.h"
 #include "core/base/MessageRecorder.h"
@@ -22,6 +23,8 @@
 
 using PickerTestKeys::Key;
 using PickerTestKeys::Type;
+using PickerTestKeys::WindowKey;
+using PickerTestKeys::WindowType;
 
 namespace {
 
@@ -211,6 +214,42 @@ private Q_SLOTS:
         QVERIFY(w->isVisible());
         QCOMPARE(Select2State().Ok, 0);
         QVERIFY(Select2State().LastSearch.isEmpty());
+    }
+
+    // After Enter on a search without a match, the search field still takes every key: Backspace
+    // mends the text and the list follows, and Enter then confirms.  Keys through the window,
+    // the picker's own loop running.
+    void searchFieldKeepsTheKeyboardAfterASearchWithoutMatch() {
+        SetSummaryUse();
+        TfrmSelect2* w = Open();
+        w->hide();
+        QStringList seen;  // what the operator sees after each key
+        QTimer::singleShot(0, w, [w, &seen] {
+            const auto look = [w, &seen](const QString& after) {
+                seen << after + QStringLiteral(": ") + w->txtInput->text() + u' ' +
+                            GridNames(*w->StringGrid1).join(u',') +
+                            (w->focusWidget() == w->txtInput ? QStringLiteral(" field")
+                                                             : QStringLiteral(" elsewhere"));
+            };
+            WindowType(w, QStringLiteral("hx"));
+            look(QStringLiteral("hx"));
+            WindowKey(w, Qt::Key_Return);
+            look(QStringLiteral("Enter"));
+            WindowKey(w, Qt::Key_Backspace);
+            WindowKey(w, Qt::Key_Backspace);
+            WindowType(w, QStringLiteral("bj"));
+            look(QStringLiteral("bj"));
+            WindowKey(w, Qt::Key_Return);
+            if (w->isVisible()) {
+                w->reject();
+            }
+        });
+        w->exec();
+        QCOMPARE(seen,
+                 (QStringList{QStringLiteral("hx: hx  field"), QStringLiteral("Enter: hx  field"),
+                              QStringLiteral("bj: bj 北京出差,北京会议 field")}));
+        QCOMPARE(Select2State().Ok, 1);
+        QCOMPARE(Select2State().qry->AsString(QStringLiteral("mc")), QStringLiteral("北京出差"));
     }
 
     void blanksListEveryRecord() {

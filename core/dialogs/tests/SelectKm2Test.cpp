@@ -30,6 +30,8 @@
 
 using PickerTestKeys::Key;
 using PickerTestKeys::Type;
+using PickerTestKeys::WindowKey;
+using PickerTestKeys::WindowType;
 
 namespace {
 
@@ -369,6 +371,48 @@ private Q_SLOTS:
         w->btnConfirm->click();
         QVERIFY(w->isVisible());
         QCOMPARE(SelectKm2State().Ok, 0);
+    }
+
+    // After Enter on a search without a match, the search field still takes every key: Backspace
+    // mends the text and the list follows, and Enter then confirms.  Keys through the window,
+    // the picker's own loop running.
+    void searchFieldKeepsTheKeyboardAfterASearchWithoutMatch() {
+        TfrmSelectKm2* w = Open();
+        w->hide();
+        SelectKm2State().Requery = false;
+        QStringList seen;  // what the operator sees after each key
+        QTimer::singleShot(0, w, [w, &seen] {
+            const auto look = [w, &seen](const QString& after) {
+                const QStringList codes = GridCodes(*w->StringGrid1);
+                seen << after + QStringLiteral(": ") + w->txtInput->text() + u' ' +
+                            (codes.size() > 2 ? QString::number(codes.size()) : codes.join(u',')) +
+                            (w->focusWidget() == w->txtInput ? QStringLiteral(" field")
+                                                             : QStringLiteral(" elsewhere"));
+            };
+            WindowType(w, QStringLiteral("hxq"));
+            look(QStringLiteral("hxq"));
+            WindowKey(w, Qt::Key_Return);
+            look(QStringLiteral("Enter"));
+            WindowKey(w, Qt::Key_Backspace);
+            look(QStringLiteral("Backspace"));
+            WindowKey(w, Qt::Key_Backspace);
+            WindowKey(w, Qt::Key_Backspace);
+            look(QStringLiteral("Backspace"));
+            WindowType(w, QStringLiteral("6601"));
+            look(QStringLiteral("6601"));
+            WindowKey(w, Qt::Key_Return);
+            if (w->isVisible()) {
+                w->reject();
+            }
+        });
+        w->exec();
+        QCOMPARE(seen, (QStringList{QStringLiteral("hxq: hxq  field"),
+                                    QStringLiteral("Enter: hxq  field"),
+                                    QStringLiteral("Backspace: hx 6602001 field"),
+                                    QStringLiteral("Backspace:  27 field"),
+                                    QStringLiteral("6601: 6601 12 field")}));
+        QCOMPARE(SelectKm2State().Ok, 1);
+        QCOMPARE(SelectKm2State().qry->AsString(QStringLiteral("dm")), QStringLiteral("6601001"));
     }
 
     void listThatCannotBeOpenedIsClearedAndReported() {

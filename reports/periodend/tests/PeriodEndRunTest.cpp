@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include <QFile>
@@ -27,6 +28,7 @@
 #include "reports/series/SeriesFormulas.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WriteLockProbe.h"
 
 namespace {
 
@@ -38,7 +40,12 @@ public:
     void Begin(int, const QString&) override {}
     void Step() override {}
     void Repaint() override { calls.push_back('r'); }
-    void Busy() override { calls.push_back('b'); }
+    void Busy() override {
+        calls.push_back('b');
+        if (onBusy) {
+            onBusy();
+        }
+    }
     std::optional<QString> AskPassword() override {
         ++prompts;
         return answer;
@@ -47,6 +54,7 @@ public:
     std::string calls;
     int prompts = 0;
     std::optional<QString> answer = kPassword;
+    std::function<void()> onBusy;  // more of the window's turn within a statement
 };
 
 // Writes one automatic line into the month, on the run's connection; fails as the insert does.
@@ -308,6 +316,38 @@ TEST_F(PeriodEndRunTest, TheWindowGetsTurnsWithinALongStep) {
     view_.calls.clear();
     EXPECT_FALSE(Rows(QStringLiteral("select count(*) from pzGL")).isEmpty());
     EXPECT_EQ(view_.calls, "");
+}
+
+// A notice that comes while the set's transaction holds the write lock (here from the window's
+// turn within a statement, as an opener's late failure comes) is shown when the set's work is
+// done and no other program copy waits for the set any more.
+TEST_F(PeriodEndRunTest, ANoticeDuringTheRunIsShownAfterItsTransactionEnds) {
+    options_.busyEvery = std::chrono::milliseconds(0);
+    ASSERT_TRUE(ExecSql(
+        QStringLiteral("cw1.mdb"),
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000), "
+            "v AS (SELECT year, month, pzh FROM pzGL WHERE year = 2023 ORDER BY month, pzh "
+            "LIMIT 1) INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+            "SELECT p.year, p.month, p.day, 1000 + n.i, p.XhinPzh, p.zy, p.kjdm, p.jfJE, p.dfJE "
+            "FROM pzGL AS p, v, n WHERE p.year = v.year AND p.month = v.month AND p.pzh = v.pzh")));
+    SetJz(2023, 12);
+    const QString db = SysDataDir + QStringLiteral("cw1.mdb");
+    const QString notice = QStringLiteral("无法打开文件：\r\r/tmp/报表.xlsx");
+    int postedInTransaction = 0;
+    view_.onBusy = [&] {
+        if (postedInTransaction == 0 && TestSupport::WriteLockHeld(db)) {
+            ++postedInTransaction;
+            ShowError(notice);
+        }
+    };
+    TestSupport::LockNotingMessages shown(db);
+    ASSERT_EQ(Process(2023, 12, Set(2023, 12)), QmSetOutcome::Done);
+    ASSERT_EQ(postedInTransaction, 1);
+    ASSERT_EQ(shown.shown.size(), 1U);
+    EXPECT_EQ(shown.shown[0].text, notice);
+    EXPECT_FALSE(shown.shown[0].locked);
+    EXPECT_EQ(Jz(), QStringLiteral("2024.1"));
 }
 
 TEST_F(PeriodEndRunTest, GapsInVoucherNumbersClose) {

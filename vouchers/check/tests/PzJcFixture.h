@@ -114,6 +114,25 @@ protected:
         return values;
     }
 
+    // Every row of the set's tables, each value quoted as SQL writes it (a text, a blob and a
+    // number apart), table by table.
+    QStringList Books() {
+        QStringList rows;
+        for (const QString table :
+             {QStringLiteral("pzGL"), QStringLiteral("pzYjGL"), QStringLiteral("yeGL"),
+              QStringLiteral("kjkmGL"), QStringLiteral("fzkmGL")}) {
+            QStringList quoted;
+            for (const QString& column :
+                 Column(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table))) {
+                quoted << QStringLiteral("quote(\"%1\")").arg(column);
+            }
+            rows << table;
+            rows += Column(QStringLiteral("SELECT ") + quoted.join(QStringLiteral(" || '|' || ")) +
+                           QStringLiteral(" FROM ") + table + QStringLiteral(" ORDER BY 1"));
+        }
+        return rows;
+    }
+
     void SetSwitch(const QString& key, const QString& value) {
         ASSERT_TRUE(IniWriteString(GetCwIniName(), QStringLiteral("RunParams"), key, value));
     }
@@ -129,6 +148,10 @@ protected:
         hooks.checks.write = [&out](const QStringList& lines) { out.lines += lines; };
         hooks.checks.step = [&out] { ++out.setSteps; };
         hooks.checks.beforeCommit = beforeCommit;
+        if (busy) {
+            hooks.checks.busy = busy;
+            hooks.checks.busyEvery = std::chrono::milliseconds(0);
+        }
         hooks.setStarted = [&out] { out.setSteps = 0; };
         hooks.setDone = [&out] {
             ++out.setsDone;
@@ -191,6 +214,9 @@ protected:
     QStringList written;
     int steps = 0;
     std::function<void(const QString&)> beforeCommit;
+    // The window's turn within a check's statements, at every look at the clock (none when
+    // empty).
+    std::function<void()> busy;
     MessageRecorder messages;
 
 private:

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include "tests/support/WriteLockProbe.h"
+
 using namespace PzJcTest;
 
 namespace {
@@ -110,6 +112,36 @@ TEST_F(PzJcRunTest, TwoSetsAndAMissingDatabaseInListOrder) {
     EXPECT_EQ(out.setStepsPerSet.at(0), 0);  // no check ran for the missing set
 }
 
+// A quantity line whose price, quantity or amount holds a text or a blob is reported as damaged
+// and the run goes on to its end, every check of the set done; nothing of the books changes.
+TEST_F(PzJcRunTest, DamagedValuesAreReportedAndTheRunGoesOn) {
+    const struct {
+        const char* set;
+        QStringList findings;
+    } cases[] = {
+        {"dfDJ = 'abc'",
+         {QStringLiteral("　▲错误：凭证行已损坏：贷方单价不是数值！  凭证号: 2024.2 #1  第2行")}},
+        {"dfDJ = x'00ff'",
+         {QStringLiteral("　▲错误：凭证行已损坏：贷方单价不是数值！  凭证号: 2024.2 #1  第2行")}},
+        {"dfSL = '3.5吨', dfJE = x'31'",
+         {QStringLiteral("　▲错误：借贷不平的凭证号: 2024.2 #1"),
+          QStringLiteral(
+              "　▲错误：凭证行已损坏：贷方数量、贷方金额不是数值！  凭证号: 2024.2 #1  第2行")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        RemakeSet();
+        Exec(QStringLiteral("UPDATE pzGL SET %1 WHERE year = 2024 AND kjdm = '1403001'")
+                 .arg(QString::fromUtf8(c.set)));
+        const QStringList before = Books();
+        const RunOutput out = RunYear();
+        EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Finished) << qPrintable(out.result.message);
+        EXPECT_EQ(out.lines, kHeader + Section() + kLatest + c.findings + kFooter);
+        EXPECT_EQ(out.setsDone, 1);
+        EXPECT_EQ(Books(), before);
+    }
+}
+
 TEST_F(PzJcRunTest, WithoutTheMasterDataChecksOnlyTheVoucherChecks) {
     Exec(QStringLiteral("UPDATE fzkmGL SET wbMC = NULL WHERE ID = 4"));
     QFile::remove(SysDataDir + QStringLiteral("报表定义_帐套1.xlsx"));
@@ -177,4 +209,38 @@ TEST_F(PzJcRunTest, AFailingGapClosingKeepsTheMonthsClosedBeforeIt) {
     EXPECT_EQ(Column(QStringLiteral("SELECT DISTINCT pzh FROM pzGL WHERE year = 2024 AND month < 3 "
                                     "ORDER BY month")),
               (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+}
+
+// A notice that comes while a check's transaction holds the write lock (here from the window's
+// turn within a statement, as an opener's late failure comes) is shown after the run, when no
+// other program copy waits for the set any more; the report is the same as without it.
+TEST_F(PzJcRunTest, ANoticeDuringTheRunIsShownAfterItsTransactionsEnd) {
+    // Two thousand copies of voucher 2024.3 #1: statements long enough for the window's turns.
+    const QString copies = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 2001) "
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, "
+        "fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, IsAuto) SELECT year, month, day, n.i, "
+        "XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, "
+        "IsAuto FROM pzGL, n WHERE year = 2024 AND month = 3 AND pzh = 1");
+    Exec(copies);
+    const QStringList without = RunYear().lines;
+    RemakeSet();
+    Exec(copies);
+
+    const QString notice = QStringLiteral("无法打开文件：\r\r/tmp/报表.xlsx");
+    int postedInTransaction = 0;
+    busy = [&] {
+        if (postedInTransaction == 0 && TestSupport::WriteLockHeld(Db())) {
+            ++postedInTransaction;
+            ShowError(notice);
+        }
+    };
+    TestSupport::LockNotingMessages shown(Db());
+    const RunOutput out = RunYear();
+    ASSERT_EQ(postedInTransaction, 1);
+    ASSERT_EQ(shown.shown.size(), 1U);
+    EXPECT_EQ(shown.shown[0].text, notice);
+    EXPECT_FALSE(shown.shown[0].locked);
+    EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Finished);
+    EXPECT_EQ(out.lines, without);
 }

@@ -183,6 +183,59 @@ TEST_F(VoucherChecksTest, EachFindingAlone) {
     }
 }
 
+// A quantity or foreign line whose quantity, price or amount holds a text or a blob is reported
+// as damaged, naming its voucher and its line, and the check goes on; nothing of the books
+// changes (the clean set needs no repair).
+TEST_F(VoucherChecksTest, DamagedValuesOfAQuantityLineAreReportedAndLeftAlone) {
+    struct Case {
+        const char* name;
+        QStringList sql;
+        QStringList findings;  // after the latest voucher
+    };
+    const QString where = QStringLiteral(" WHERE year = 2024 AND kjdm = '1403001'");
+    const std::vector<Case> cases{
+        {"a price held as a text",
+         {QStringLiteral("UPDATE pzGL SET dfDJ = 'abc'") + where},
+         {L(u"　▲错误：凭证行已损坏：贷方单价不是数值！  凭证号: 2024.2 #1  第2行")}},
+        {"a price held as a blob",
+         {QStringLiteral("UPDATE pzGL SET dfDJ = x'00ff'") + where},
+         {L(u"　▲错误：凭证行已损坏：贷方单价不是数值！  凭证号: 2024.2 #1  第2行")}},
+        {"a quantity held as a text, the amount as a blob (the voucher's sums cannot be made)",
+         {QStringLiteral("UPDATE pzGL SET dfSL = '3.5吨', dfJE = x'31'") + where},
+         {L(u"　▲错误：借贷不平的凭证号: 2024.2 #1"),
+          L(u"　▲错误：凭证行已损坏：贷方数量、贷方金额不是数值！  凭证号: 2024.2 #1  第2行")}},
+        {"a price held as a text on a line without quantity is no price at all",
+         {QStringLiteral("UPDATE pzGL SET dfSL = 0, dfDJ = 'abc'") + where},
+         {L(u"　▲错误：你设置了数量核算, 但却没有数量数据！  凭证号: 2024.2 #1")}},
+        {"a foreign line's rate held as a text",
+         {QStringLiteral("UPDATE pzGL SET fzdm1 = 4, fzsx = 1, kjdm = '1002002001', kjsx = 1, "
+                         "dfSL = 300, dfDJ = '6.6x' WHERE year = 2024 AND kjdm = '1002001'")},
+         {L(u"　▲错误：凭证行已损坏：贷方汇率不是数值！  凭证号: 2024.1 #1  第2行")}},
+        {"a damaged line whose number in the voucher is lost is named by its record",
+         {QStringLiteral("UPDATE pzGL SET dfDJ = 'abc', XhinPzh = -2") + where},
+         {L(u"　▲错误：凭证行已损坏：贷方单价不是数值！  凭证号: 2024.2 #1  记录号 %1")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemakeSet();
+        for (const QString& sql : c.sql) {
+            Exec(sql);
+        }
+        const QStringList before = Books();
+        QStringList findings = c.findings;
+        for (QString& line : findings) {
+            if (line.contains(QStringLiteral("%1"))) {
+                line = line.arg(Column(QStringLiteral("SELECT ID FROM pzGL") + where +
+                                       QStringLiteral(" AND month = 2"))
+                                    .value(0));
+            }
+        }
+        EXPECT_EQ(Lines(CheckPzGL), QStringList{kLatest} + findings);
+        EXPECT_EQ(steps, 19);
+        EXPECT_EQ(Books(), before);
+    }
+}
+
 TEST_F(VoucherChecksTest, MismatchListingsSayFirstTwentyOnlyForExactlyTwenty) {
     // n balances of 1001 with the wrong attribute, all tied in the listing's order.
     for (const int n : {20, 21}) {
@@ -484,6 +537,13 @@ TEST_F(VoucherChecksTest, NarrowedStepsFindAndRepairWhatStepsReadingEveryLineDo)
                                 "THEN 10.0601 ELSE jfJE END"),
                  QStringLiteral("jfJE <> 0"))},
          u"　▲错误：( 金额 ÷数量 ≠单价 )"},
+        {"prices, quantities and amounts of quantity lines held as texts and blobs",
+         {copies(5,
+                 QStringLiteral("kjsx = 4, jfSL = CASE pzh WHEN 2 THEN 'x' ELSE 4 END, jfDJ = "
+                                "CASE pzh WHEN 3 THEN 'abc' WHEN 4 THEN x'00' ELSE 2.5 END, "
+                                "jfJE = CASE pzh WHEN 5 THEN 'y' ELSE jfJE END"),
+                 QStringLiteral("jfJE <> 0"))},
+         u"　▲错误：凭证行已损坏：借方单价不是数值！  凭证号: 2024.3 #4"},
         {"more lines and vouchers to look at than are named at most",
          {copies(1200, QStringLiteral("zy = '', jfJE = jfJE + 1, kjsx = 0, jfSL = 1, XhinPzh = 0"),
                  QStringLiteral("1"))},
