@@ -14,6 +14,7 @@
 // 13-16 the quantities and prices (shown on request), 17-29 never shown.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -164,16 +165,19 @@ public:
     LineList(const LineList&) = delete;
     LineList& operator=(const LineList&) = delete;
 
-    // Reads the numbers of the lines of `query` in its order, and beside them, on a thread of
-    // its own, their count and totals (ReadTotals); should the two counts differ (a line saved
-    // or deleted in between), the numbers and totals are read again in one pass.  A list
-    // narrowed by a text has its totals summed in the same pass: both statements would test
-    // every line of the months against the text, for a few lines found.  False, with the
-    // reason, when the database cannot be read.
+    // Reads the count and totals of the lines of `query` (ReadTotals), then the numbers of the
+    // lines in its order, both inside one read transaction (DbReadSnapshot.h): a line saved or
+    // deleted by another copy in between is in neither.  A list narrowed by a text has its totals
+    // summed in the same pass: both statements would test every line of the months against the
+    // text, for a few lines found.  Should the two counts still differ (a damaged index), the
+    // numbers and totals are read again in one pass.  False, with the reason, when the database
+    // cannot be read.
     bool Open(const QString& dbFile, const ListQuery& query, QString* error);
 
     int RecordCount() const { return static_cast<int>(listed_.Size()); }
     bool IsEmpty() const { return listed_.Empty(); }
+    // The number (pzGL id) of the shown line `recNo` (1-based), as the list was read.
+    qint64 NumberAt(int recNo) const { return Shown().At(static_cast<size_t>(recNo - 1)); }
     // The memory the numbers take, in bytes.
     size_t NumberBytes() const { return listed_.Bytes() + shown_.Bytes(); }
     const Totals& ListTotals() const { return totals_; }
@@ -208,6 +212,9 @@ private:
     mutable std::optional<QHash<QString, QString>> names_;
 };
 Totals Sum(const LineList& list);
+// Called by LineList::Open between the totals and the lines when set (for tests: a line written
+// by another connection at that very point).
+std::function<void()>& BetweenTotalsAndLines();
 std::shared_ptr<const BookRowSource> RowSource(const LineList& list);
 
 // A value as its field gives it: a whole number plainly, a fraction in the general form (up to 15

@@ -1,0 +1,39 @@
+#pragma once
+// One moment of a database for several reads.  While a DbReadSnapshot lives, every read of its
+// thread on that database through the layer (ReadRows, ReadRowsSparingCache, OpenQuery, a pooled
+// DbConnection) runs on one connection inside one read transaction, so that they all see the
+// database as it was when the snapshot began: what another connection commits meanwhile is seen
+// by none of them (in a rollback journal the writer waits for the snapshot to end, as for any
+// read; in a write-ahead log it commits and is seen afterwards).  Other threads are not affected.
+//
+//     const DbReadSnapshot moment(dbFile);
+//     if (!moment.IsHeld()) { ... moment.ErrorText() ... }
+//     ReadRows(dbFile, totals ...);  ReadRows(dbFile, lines ...);  // one moment
+//
+// Keep it short: a writer of another program copy waits while it lives.
+
+#include <memory>
+
+#include <QString>
+
+namespace DbDetail {
+struct ConnectionState;
+}
+
+class DbReadSnapshot {
+public:
+    explicit DbReadSnapshot(const QString& dbFile);
+    ~DbReadSnapshot();
+    DbReadSnapshot(const DbReadSnapshot&) = delete;
+    DbReadSnapshot& operator=(const DbReadSnapshot&) = delete;
+
+    // False, with ErrorText(), when the database could not be opened or read (another
+    // connection's lock held for longer than the busy timeout), or when this thread holds a
+    // snapshot already.
+    bool IsHeld() const { return state_ != nullptr; }
+    const QString& ErrorText() const { return error_; }
+
+private:
+    std::shared_ptr<DbDetail::ConnectionState> state_;
+    QString error_;
+};
