@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include <QHash>
 
@@ -567,12 +568,33 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
     if (query.byText) {
         read = ReadNumbers(dbFile, query, &listed_, &t, error);
     } else {
-        // The totals by a statement of their own, through the aggregate cents_sum.
-        read = ReadTotals(dbFile, query, &t, error);
-        if (read && BetweenTotalsAndLines()) {
+        // The totals by a statement of their own (the aggregate cents_sum), on a thread and a
+        // connection of their own at the same moment, beside the lines; where that moment cannot
+        // be had at once beside it, after the lines on this connection.
+        std::optional<bool> summed;
+        QString sumError;
+        std::thread summing([&] {
+            const DbReadSnapshot beside(dbFile, moment);
+            if (beside.IsHeld()) {
+                summed = ReadTotals(dbFile, query, &t, &sumError);
+            }
+        });
+        if (BetweenTotalsAndLines()) {
+            summing.join();
             BetweenTotalsAndLines()();
         }
-        read = read && ReadNumbers(dbFile, query, &listed_, nullptr, error);
+        read = ReadNumbers(dbFile, query, &listed_, nullptr, error);
+        if (summing.joinable()) {
+            summing.join();
+        }
+        if (!summed) {
+            read = read && ReadTotals(dbFile, query, &t, error);
+        } else if (read && !*summed) {
+            read = false;
+            if (error != nullptr) {
+                *error = sumError;
+            }
+        }
     }
     if (read && static_cast<size_t>(t.count) != listed_.Size()) {
         // Two statements of one moment that count differently (a line the reading connection

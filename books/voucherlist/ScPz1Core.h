@@ -165,13 +165,15 @@ public:
     LineList(const LineList&) = delete;
     LineList& operator=(const LineList&) = delete;
 
-    // Reads the count and totals of the lines of `query` (ReadTotals), then the numbers of the
-    // lines in its order, both inside one read transaction (DbReadSnapshot.h): a line saved or
-    // deleted by another copy in between is in neither.  A list narrowed by a text has its totals
-    // summed in the same pass: both statements would test every line of the months against the
-    // text, for a few lines found.  Should the two counts still differ (a damaged index), the
-    // numbers and totals are read again in one pass.  False, with the reason, when the database
-    // cannot be read.
+    // Reads the numbers of the lines of `query` in its order, and beside them, on a thread of
+    // its own, their count and totals (ReadTotals), both at one moment of the database
+    // (DbReadSnapshot.h): a line saved or deleted by another copy meanwhile is in neither.  Where
+    // that moment cannot be shared at once (a write-ahead log, a copy about to commit), the
+    // totals are read after the numbers on the same connection.  A list narrowed by a text has
+    // its totals summed in the same pass: both statements would test every line of the months
+    // against the text, for a few lines found.  Should the two counts still differ (a damaged
+    // index), the numbers and totals are read again in one pass.  False, with the reason, when
+    // the database cannot be read.
     bool Open(const QString& dbFile, const ListQuery& query, QString* error);
 
     int RecordCount() const { return static_cast<int>(listed_.Size()); }
@@ -212,8 +214,8 @@ private:
     mutable std::optional<QHash<QString, QString>> names_;
 };
 Totals Sum(const LineList& list);
-// Called by LineList::Open between the totals and the lines when set (for tests: a line written
-// by another connection at that very point).
+// Called by LineList::Open when set, once the totals are read and before the lines are (for
+// tests: a line written by another connection at that very point).
 std::function<void()>& BetweenTotalsAndLines();
 std::shared_ptr<const BookRowSource> RowSource(const LineList& list);
 

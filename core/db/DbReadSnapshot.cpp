@@ -5,6 +5,8 @@
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
 
+#include <QByteArray>
+
 namespace {
 
 thread_local bool tHeld = false;
@@ -27,19 +29,55 @@ DbReadSnapshot::DbReadSnapshot(const QString& dbFile) {
         return;
     }
     DbDetail::StatePtr state = DbDetail::Acquire(GetDbFullName(dbFile), &error_);
-    if (!state) {
+    if (state) {
+        Take(std::move(state), true);
+    }
+}
+
+DbReadSnapshot::DbReadSnapshot(const QString& dbFile, const DbReadSnapshot& first) {
+    if (tHeld || !first.IsHeld() || first.wal_) {
+        error_ = QStringLiteral("不能与另一读取快照同时读取");
         return;
+    }
+    DbDetail::StatePtr state = DbDetail::Acquire(GetDbFullName(dbFile), &error_);
+    if (state) {
+        Take(std::move(state), false);
+    }
+}
+
+void DbReadSnapshot::Take(DbDetail::StatePtr state, bool wait) {
+    if (!wait) {
+        DbDetail::SetBusyWait(state->db, 0);
     }
     // The read transaction begins with its first read, which takes the read lock (or the
     // write-ahead log's moment) and holds it until the end.
-    if (!Run(state->db, "BEGIN", &error_)) {
-        return;
+    bool wal = false;
+    const bool begun = Run(state->db, "BEGIN", &error_);
+    const bool read = begun &&
+                      sqlite3_exec(
+                          state->db, "PRAGMA main.journal_mode",
+                          [](void* wal, int, char** values, char**) {
+                              *static_cast<bool*>(wal) =
+                                  values[0] != nullptr && qstricmp(values[0], "wal") == 0;
+                              return 0;
+                          },
+                          &wal, nullptr) == SQLITE_OK &&
+                      Run(state->db, "SELECT count(*) FROM sqlite_master", &error_);
+    if (!wait) {
+        DbDetail::SetBusyWait(state->db, DbDetail::kBusyTimeoutMs);
     }
-    if (!Run(state->db, "SELECT count(*) FROM sqlite_master", &error_)) {
-        sqlite3_exec(state->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!read) {
+        if (begun) {
+            sqlite3_exec(state->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        if (error_.isEmpty()) {
+            error_ = QString::fromUtf8(sqlite3_errmsg(state->db));
+        }
+        DbDetail::Release(std::move(state));
         return;
     }
     tHeld = true;
+    wal_ = wal;
     DbDetail::Pin(state);
     state_ = std::move(state);
 }

@@ -232,3 +232,55 @@ TEST_F(DbRowReaderTest, ReadsInsideASnapshotSeeOneMoment) {
         EXPECT_EQ(count(), before + 1);
     }
 }
+
+// A snapshot beside another thread's reads at its moment, taken without waiting: in a rollback
+// journal it is held and reads what the first reads; while another connection waits to commit,
+// and in a write-ahead log, it is refused at once and the first thread reads alone.
+TEST_F(DbRowReaderTest, ASnapshotBesideAnotherReadsItsMomentOrIsRefusedAtOnce) {
+    const std::string path = folder_.Path(QStringLiteral("t.mdb")).toStdString();
+    const struct {
+        const char* mode;
+        bool writerWaits;  // another connection waits to commit while the first is held
+        bool held;
+    } cases[] = {{"DELETE", false, true}, {"DELETE", true, false}, {"WAL", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.writerWaits ? " with a writer" : ""));
+        DbDetail::DropIdle();
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, (std::string("PRAGMA journal_mode=") + c.mode).c_str(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        const DbReadSnapshot first(QStringLiteral("t.mdb"));
+        ASSERT_TRUE(first.IsHeld()) << first.ErrorText().toStdString();
+        if (c.writerWaits) {
+            // The writer's changes are made; its commit would wait for the first's lock.
+            sqlite3_busy_timeout(other, 0);
+            EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO t (mc) VALUES ('x')",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_BUSY);
+        }
+        int besideCount = -1;
+        bool held = false;
+        std::thread([&] {
+            const DbReadSnapshot beside(QStringLiteral("t.mdb"), first);
+            held = beside.IsHeld();
+            if (held) {
+                besideCount = Rows(QStringLiteral("SELECT count(*), NULL, NULL, NULL FROM t"))
+                                  .rows.value(0)
+                                  .section(u'|', 0, 0)
+                                  .toInt();
+            }
+        }).join();
+        EXPECT_EQ(held, c.held);
+        if (held) {
+            EXPECT_EQ(besideCount, Rows(QStringLiteral("SELECT count(*), NULL, NULL, NULL FROM t"))
+                                       .rows.value(0)
+                                       .section(u'|', 0, 0)
+                                       .toInt());
+        }
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+}
