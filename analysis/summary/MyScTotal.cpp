@@ -1,14 +1,11 @@
 #include "analysis/summary/MyScTotal.h"
 
-#include <thread>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -33,6 +29,7 @@
 #include "core/app/ZtChooser.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
+#include "core/base/WindowReadUi.h"
 #include "core/db/DbFailure.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/MyHelp.h"
@@ -320,6 +317,12 @@ void TfrmScTotal::WireForm() {
     for (QWidget* widget : movesOn) {
         widget->installEventFilter(this);
     }
+    // While the statement runs, nothing that changes what is read takes action.
+    std::vector<QWidget*> inputs{cmbZT,       edtY,     UpDownY,      edtM1,     UpDownM1,
+                                 edtM2,       UpDownM2, pnl_Interval, rdoGrpNum, chkLastAsCol,
+                                 lstLastItem, btnClear, btnConfirm};
+    inputs.insert(inputs.end(), chkItem.begin(), chkItem.end());
+    reader_ = new WindowRead(this, std::move(inputs));
 }
 
 bool TfrmScTotal::eventFilter(QObject* watched, QEvent* event) {
@@ -407,7 +410,7 @@ ScTotal::Conditions TfrmScTotal::Conditions() const {
 }
 
 void TfrmScTotal::btnConfirmClick() {
-    if (running_) {
+    if (reader_->Running()) {
         return;
     }
     if (cmbZT->currentIndex() < 0) {
@@ -435,42 +438,31 @@ void TfrmScTotal::btnConfirmClick() {
     if (CheckTotalItems(c) == CheckResult::Stop) {
         return;
     }
+    // The set is taken before the run: the result keeps it whatever the chooser shows later.
+    const QString db = TotalDbName;
+    const QString setName = cmbZT->currentText().trimmed();
     TotalResult result;
     QString error;
     bool opened = false;
-    {
-        running_ = true;
-        btnConfirm->setEnabled(false);
-        prgBar1->setRange(0, 0);  // busy
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const QPointer<TfrmScTotal> alive(this);
-        QEventLoop wait;
-        const QString db = TotalDbName;
-        std::thread reader([&] {
+    prgBar1->setRange(0, 0);  // busy
+    if (!reader_->Run([&] {
             // The checks have passed: building the statement shows nothing.
             const LinePlan plan =
                 ChooseLinePlan(db, c.year.trimmed().toInt(), c.month1.trimmed().toInt(),
                                c.month2.trimmed().toInt());
             const std::optional<TotalStatement> statement = BuildTotalSql(c, plan);
             opened = statement && OpenTotal(db, *statement, &result, &error);
-            QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        wait.exec();
-        reader.join();
-        QApplication::restoreOverrideCursor();
-        if (!alive) {
-            return;  // the window went while the statement ran
-        }
-        running_ = false;
-        btnConfirm->setEnabled(true);
-        prgBar1->setRange(0, 10);
-        prgBar1->setValue(0);
+        })) {
+        return;  // the window was closed while the statement ran: its result goes unseen
     }
+    prgBar1->setRange(0, 10);
+    prgBar1->setValue(0);
     if (!opened) {
         // The previous result stays.
         ShowError(DbFailureText(QStringLiteral("汇总统计的查询无法打开！"), error));
         return;
     }
+    TotalSetName = setName;
     FillTotalGrid(c, std::move(result));
 }
 
@@ -625,7 +617,7 @@ void TfrmScTotal::btnToXlsClick() {
         ShowInformation(kTooFewRowsMsg);
         return;
     }
-    ExportStringGrid(ExportData(), ExportName(cmbZT->currentText().trimmed()), QString());
+    ExportStringGrid(ExportData(), ExportName(TotalSetName), QString());
 }
 
 void TfrmScTotal::btnGridColHideClick() {

@@ -30,6 +30,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class TfrmScGridColHide;
+class WindowRead;
 
 class TfrmScTotal : public QDialog {
     Q_OBJECT
@@ -90,6 +91,8 @@ public:
     std::shared_ptr<const ScTotal::PlainTable> TotalPlain;
     std::shared_ptr<const ScTotal::PivotTable> TotalPivot;
     bool TotalGridPivot = false;
+    // The set the table was read from (its name names the workbook).
+    QString TotalSetName;
     bool HasTotalGrid() const { return TotalPivot != nullptr || TotalPlain != nullptr; }
     // The column hide dialog, made on first use and freed with the window.
     std::unique_ptr<TfrmScGridColHide> frmScGridColHide;
@@ -105,8 +108,9 @@ public:
     void SetTotalItemOrder(int kind);  // chkItem1Click .. chkItem7Click
     void rdoGrpNumClick();
     void ResetTotalConditions();  // btnClearClick
-    // The statement is read on a thread of its own while the window paints, its bar moving and
-    // 确定 disabled: a second 确定 while it runs starts nothing.
+    // The statement is read on a thread of its own while the window paints, its bar moving
+    // (WindowReadUi.h): the set, the period, the items and 确定 take no action meanwhile, a
+    // second 确定 starts nothing, and a window closed meanwhile shows nothing of the run.
     void btnConfirmClick();
     // After the statement: the value list of the column-dimension layout, the table, the grid
     // and its display (or the message of an empty result).
@@ -127,5 +131,5 @@ private:
     void WireForm();
     void ShowTotalGrid();  // puts the table into StringGrid1
     BookPeriodUi* period_ = nullptr;
-    bool running_ = false;  // while a run's statement is read
+    WindowRead* reader_ = nullptr;  // runs the statement on a thread while the window paints
 };

@@ -3,11 +3,14 @@
 // account set registered as set 1 (cw1.mdb, "测试账套").
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QListWidget>
@@ -27,6 +30,7 @@
 #include "core/app/CommandRegistry.h"
 
 #include "core/base/MyPubStatus.h"
+#include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
 #include "core/platform/DesktopShell.h"
@@ -160,6 +164,48 @@ inline QString VoucherOfDoubleClick(BookWindowCommon& w, int col, int row) {
     return seen;
 }
 
+// Runs `read` (the click that starts a window's read on its thread) while another connection
+// holds the database `db` (BEGIN EXCLUSIVE), so that the read waits for it; `during` runs in
+// that wait with the window's events served, then the holder runs `lastSql` when given and lets
+// go.  Whether `during` ran inside the read's wait.
+inline bool WhileTheReadWaits(const QString& db, const std::function<void()>& read,
+                              const std::function<void()>& during,
+                              const QString& lastSql = QString()) {
+    DbConnection holder;
+    if (!holder.Open(db) || !holder.Exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
+        return false;
+    }
+    bool ran = false;
+    QTimer wait;
+    wait.setSingleShot(true);
+    QObject::connect(&wait, &QTimer::timeout, [&] {
+        during();
+        if (!lastSql.isEmpty()) {
+            (void)holder.Exec(lastSql);
+        }
+        (void)holder.Exec(QStringLiteral("COMMIT"));
+        ran = true;
+    });
+    wait.start(0);
+    read();
+    wait.stop();
+    return ran;
+}
+
+// Chooses entry `index` of a set chooser by real events: a click that opens its list, then Down
+// and Enter in the list.  A chooser that takes no action opens no list and changes nothing.
+inline void ChooseByClick(QComboBox* chooser, int index) {
+    QTest::mouseClick(chooser, Qt::LeftButton);
+    QAbstractItemView* list = chooser->view();
+    if (!list->isVisible()) {
+        return;
+    }
+    for (int i = chooser->currentIndex(); i < index; ++i) {
+        QTest::keyClick(list, Qt::Key_Down);
+    }
+    QTest::keyClick(list, Qt::Key_Return);
+}
+
 // Takes back what RegisterBookCommands registered.
 inline void UnregisterBookCommands() {
     for (const char* windowClass :
@@ -235,6 +281,26 @@ public:
     }
     bool Ok() const { return ok_; }
     QString Db() const { return SysDataDir + QStringLiteral("cw1.mdb"); }
+    // Adds a second account set "第二账套" (cw2.mdb, begun 2023.1, kept to 2025.6, of "第二公司")
+    // whose database is a copy of the first, with the summary of voucher 2023-04 no. 1 changed to
+    // "第二账套的凭证".  False, with the reason, when it cannot.
+    bool AddSecondSet(QString* error) const {
+        const QString second = SysDataDir + QStringLiteral("cw2.mdb");
+        if (!QFile::copy(Db(), second)) {
+            *error = QStringLiteral("cannot copy to ") + second;
+            return false;
+        }
+        return ExecSql(second,
+                       QStringLiteral("UPDATE pzGL SET zy = '第二账套的凭证' WHERE year = 2023 "
+                                      "AND month = 4 AND pzh = 1"),
+                       {}, error) &&
+               ExecSql(QStringLiteral("cwSys.mdb"),
+                       QStringLiteral("INSERT INTO ztGL (ID, mc, xh, dbname, kjgs, beginYear, "
+                                      "beginMonth, jzYear, jzMonth, dwmc, bbMode) VALUES (2, "
+                                      "'第二账套', '002', 'cw2.mdb', '4333', 2023, 1, 2025, 6, "
+                                      "'第二公司', 84)"),
+                       {}, error);
+    }
     void Exec(const QString& sql) const {
         QString error;
         if (!ExecSql(Db(), sql, {}, &error)) {

@@ -1,7 +1,6 @@
 #include "books/voucherlist/MyScPz1.h"
 
 #include <algorithm>
-#include <thread>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,7 +8,6 @@
 #include <QColor>
 #include <QComboBox>
 #include <QDate>
-#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -33,6 +30,7 @@
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyIniFile.h"
+#include "core/base/WindowReadUi.h"
 #include "core/db/DbFailure.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/CellClipboard.h"
@@ -328,6 +326,8 @@ void TfrmScPz1::WireForm() {
                                                qryPzList->ValueAt(row, pzhField_).toLongLong());
         return QColor(c.r, c.g, c.b);
     };
+    // While the lines are read, nothing that changes what is read takes action.
+    reader_ = new WindowRead(this, {Panel2, btnQuery, btnPrint});
     InitPzListGrid();
 }
 
@@ -440,7 +440,7 @@ ScPz1::Conditions TfrmScPz1::TypedConditions() const {
 }
 
 void TfrmScPz1::btnQueryClick() {
-    if (querying_) {
+    if (reader_->Running()) {
         return;
     }
     if (!SetWithDatabase()) {
@@ -464,35 +464,20 @@ bool TfrmScPz1::OpenPzListQuery() {
         return false;  // a bound that is no number reads no list
     }
     PzListWhere = query->where;
+    // The set is taken before the read: the list keeps it whatever the chooser shows later.
+    const BookSetInfo set = SetInfo;
     auto list = std::make_unique<ScPz1::LineList>();
     QString reason;
     bool read = false;
-    {
-        querying_ = true;
-        btnQuery->setEnabled(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const QPointer<TfrmScPz1> alive(this);
-        QEventLoop wait;
-        const QString db = SetInfo.dbFile;
-        std::thread reader([&] {
-            read = list->Open(db, *query, &reason);
-            QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        wait.exec();
-        reader.join();
-        QApplication::restoreOverrideCursor();
-        if (!alive) {
-            return false;  // the window went while the lines were read
-        }
-        querying_ = false;
-        btnQuery->setEnabled(true);
+    if (!reader_->Run([&] { read = list->Open(set.dbFile, *query, &reason); })) {
+        return false;  // the window was closed while the lines were read: they go unseen
     }
     if (!read) {
         ShowError(DbFailureText(QStringLiteral("凭证一览表没有查询出来！"), reason));
         return false;
     }
     qryPzList = std::move(list);
-    ListSet = SetInfo;
+    ListSet = set;
     ListSort = {};
     isAutoField_ = qryPzList->FieldIndex(QStringLiteral("IsAuto1"));
     pzhField_ = qryPzList->FieldIndex(QStringLiteral("pzh"));

@@ -25,6 +25,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+class WindowRead;
 
 class TfrmScPz1 : public QDialog {
     Q_OBJECT
@@ -96,8 +97,9 @@ public Q_SLOTS:
     void cmbZTSelect();
     void btnKMClick();
     void btnFZClick();
-    // The lines are read on a thread of their own while the window paints, 查询 disabled: a
-    // second 查询 while they are read starts nothing.
+    // The lines are read on a thread of their own while the window paints (WindowReadUi.h): the
+    // set, the conditions and the buttons take no action meanwhile, a second 查询 starts nothing,
+    // and a window closed meanwhile shows nothing of the read.
     void btnQueryClick();
     bool OpenPzListQuery();
     void InitPzListGrid();
@@ -130,7 +132,7 @@ private:
     void MoveAlongPath(QObject* field, int key);
 
     BookPeriodUi* period_ = nullptr;
-    bool querying_ = false;  // while a query's lines are read
+    WindowRead* reader_ = nullptr;  // reads the lines on a thread while the window paints
     int isAutoField_ = -1;
     int pzhField_ = -1;
 };

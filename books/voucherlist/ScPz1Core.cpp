@@ -14,6 +14,7 @@
 #include "books/ledgers/BookSet.h"
 #include "books/toolkit/BookText.h"
 #include "core/base/Codes.h"
+#include "core/db/DbReadSnapshot.h"
 #include "core/db/DbRowReader.h"
 #include "core/db/MyDBUtils.h"
 #include "core/text/Rounding.h"
@@ -540,6 +541,11 @@ int LineList::FieldIndex(const QString& name) const {
     return -1;
 }
 
+std::function<void()>& BetweenTotalsAndLines() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* error) {
     db_ = dbFile;
     query_ = query;
@@ -548,29 +554,51 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
     blocks_.clear();
     names_.reset();
     totals_ = {};
-    Totals t;
-    if (query.byText) {
-        if (!ReadNumbers(dbFile, query, &listed_, &t, error)) {
-            listed_.Clear();
-            return false;
-        }
-        totals_ = t;
-        return true;
-    }
-    // The totals by a statement of their own, on a connection of their own, beside the numbers.
-    QString sumError;
-    bool summed = false;
-    std::thread summing([&] { summed = ReadTotals(dbFile, query, &t, &sumError); });
-    bool read = ReadNumbers(dbFile, query, &listed_, nullptr, error);
-    summing.join();
-    if (read && !summed) {
-        read = false;
+    // The totals and the lines are read at one moment of the database: a voucher that another
+    // copy saves or deletes meanwhile is in neither or (once the moment is over) in both.
+    const DbReadSnapshot moment(dbFile);
+    if (!moment.IsHeld()) {
         if (error != nullptr) {
-            *error = sumError;
+            *error = moment.ErrorText();
+        }
+        return false;
+    }
+    Totals t;
+    bool read = false;
+    if (query.byText) {
+        read = ReadNumbers(dbFile, query, &listed_, &t, error);
+    } else {
+        // The totals by a statement of their own (the aggregate cents_sum), on a thread and a
+        // connection of their own at the same moment, beside the lines; where that moment cannot
+        // be had at once beside it, after the lines on this connection.
+        std::optional<bool> summed;
+        QString sumError;
+        std::thread summing([&] {
+            const DbReadSnapshot beside(dbFile, moment);
+            if (beside.IsHeld()) {
+                summed = ReadTotals(dbFile, query, &t, &sumError);
+            }
+        });
+        if (BetweenTotalsAndLines()) {
+            summing.join();
+            BetweenTotalsAndLines()();
+        }
+        read = ReadNumbers(dbFile, query, &listed_, nullptr, error);
+        if (summing.joinable()) {
+            summing.join();
+        }
+        if (!summed) {
+            read = read && ReadTotals(dbFile, query, &t, error);
+        } else if (read && !*summed) {
+            read = false;
+            if (error != nullptr) {
+                *error = sumError;
+            }
         }
     }
     if (read && static_cast<size_t>(t.count) != listed_.Size()) {
-        // Lines saved or deleted between the two statements: both from one pass.
+        // Two statements of one moment that count differently (a line the reading connection
+        // itself wrote in between, a damaged index): both from one pass.
         listed_.Clear();
         read = ReadNumbers(dbFile, query, &listed_, &t, error);
     }

@@ -14,6 +14,7 @@
 // 13-16 the quantities and prices (shown on request), 17-29 never shown.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -165,15 +166,20 @@ public:
     LineList& operator=(const LineList&) = delete;
 
     // Reads the numbers of the lines of `query` in its order, and beside them, on a thread of
-    // its own, their count and totals (ReadTotals); should the two counts differ (a line saved
-    // or deleted in between), the numbers and totals are read again in one pass.  A list
-    // narrowed by a text has its totals summed in the same pass: both statements would test
-    // every line of the months against the text, for a few lines found.  False, with the
-    // reason, when the database cannot be read.
+    // its own, their count and totals (ReadTotals), both at one moment of the database
+    // (DbReadSnapshot.h): a line saved or deleted by another copy meanwhile is in neither.  Where
+    // that moment cannot be shared at once (a write-ahead log, a copy about to commit), the
+    // totals are read after the numbers on the same connection.  A list narrowed by a text has
+    // its totals summed in the same pass: both statements would test every line of the months
+    // against the text, for a few lines found.  Should the two counts still differ (a damaged
+    // index), the numbers and totals are read again in one pass.  False, with the reason, when
+    // the database cannot be read.
     bool Open(const QString& dbFile, const ListQuery& query, QString* error);
 
     int RecordCount() const { return static_cast<int>(listed_.Size()); }
     bool IsEmpty() const { return listed_.Empty(); }
+    // The number (pzGL id) of the shown line `recNo` (1-based), as the list was read.
+    qint64 NumberAt(int recNo) const { return Shown().At(static_cast<size_t>(recNo - 1)); }
     // The memory the numbers take, in bytes.
     size_t NumberBytes() const { return listed_.Bytes() + shown_.Bytes(); }
     const Totals& ListTotals() const { return totals_; }
@@ -208,6 +214,9 @@ private:
     mutable std::optional<QHash<QString, QString>> names_;
 };
 Totals Sum(const LineList& list);
+// Called by LineList::Open when set, once the totals are read and before the lines are (for
+// tests: a line written by another connection at that very point).
+std::function<void()>& BetweenTotalsAndLines();
 std::shared_ptr<const BookRowSource> RowSource(const LineList& list);
 
 // A value as its field gives it: a whole number plainly, a fraction in the general form (up to 15

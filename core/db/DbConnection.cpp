@@ -57,7 +57,8 @@ void DbConnection::Close() {
     if (!state_) {
         return;
     }
-    if (sqlite3_get_autocommit(state_->db) == 0) {
+    // A pinned connection's transaction is its snapshot's (DbReadSnapshot.h), ended by it.
+    if (sqlite3_get_autocommit(state_->db) == 0 && !DbDetail::IsPinned(*state_)) {
         sqlite3_exec(state_->db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     while (!state_->attached.empty()) {

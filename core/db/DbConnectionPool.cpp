@@ -48,6 +48,9 @@ Pool& ThePool() {
     return pool;
 }
 
+// The connection this thread reads one database on while a DbReadSnapshot of it lives.
+thread_local StatePtr tPinned;
+
 bool StatFile(const QString& path, dev_t* device, ino_t* inode) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
@@ -353,6 +356,9 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTim
 }
 
 StatePtr Acquire(const QString& path, QString* error) {
+    if (tPinned && tPinned->path == path && SameFileOnDisk(*tPinned)) {
+        return tPinned;
+    }
     {
         Pool& pool = ThePool();
         std::lock_guard<std::mutex> lock(pool.mutex);
@@ -373,8 +379,8 @@ StatePtr Acquire(const QString& path, QString* error) {
 }
 
 void Release(StatePtr state) {
-    if (!state || !state->db) {
-        return;
+    if (!state || !state->db || state == tPinned) {
+        return;  // a pinned connection stays with its snapshot
     }
     state->params.Clear();
     bool healthy = sqlite3_get_autocommit(state->db) != 0;
@@ -401,6 +407,14 @@ void Release(StatePtr state) {
     while (static_cast<int>(pool.idle.size()) > kIdleTotal) {
         pool.idle.pop_back();
     }
+}
+
+void Pin(StatePtr state) {
+    tPinned = std::move(state);
+}
+
+bool IsPinned(const ConnectionState& state) {
+    return tPinned.get() == &state;
 }
 
 void DropIdle(const QString& path) {

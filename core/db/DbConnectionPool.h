@@ -123,12 +123,19 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error,
                  int busyTimeoutMs = kBusyTimeoutMs, int* sqliteCode = nullptr,
                  bool takeMark = true);
 
-// An idle connection on the same file when there is one, else a new one (OpenMode::Existing).
+// The connection pinned on this thread for the file (Pin), else an idle connection on the same
+// file when there is one, else a new one (OpenMode::Existing).
 StatePtr Acquire(const QString& path, QString* error);
 
 // Hands a connection back: kept idle when it is healthy (no transaction, no running statement),
 // closed otherwise.
 void Release(StatePtr state);
+
+// Makes `state` the connection Acquire hands out on this thread for its file, until Pin is called
+// again (with null to end it); Release leaves it to the caller meanwhile (DbReadSnapshot.h).
+void Pin(StatePtr state);
+// Whether `state` is the connection pinned on this thread: its transaction is its snapshot's.
+bool IsPinned(const ConnectionState& state);
 
 // Closes the idle connections on `path` (every idle connection when `path` is empty).
 void DropIdle(const QString& path = QString());

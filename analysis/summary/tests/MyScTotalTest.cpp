@@ -279,6 +279,86 @@ private Q_SLOTS:
         w.prgBar1->removeEventFilter(&spy);
     }
 
+    // While the statement waits for another copy's lock, the set chooser, the period, the items
+    // and 确定 take no action (a click on the chooser chooses nothing), 退出 stays; the table
+    // that comes and its workbook are of the set it was read from.
+    void whileTheRunReadsTheSetChooserTakesNoAction() {
+        QString error;
+        QVERIFY2(folder_->AddSecondSet(&error), qPrintable(error));
+        TfrmScTotal w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
+        QCOMPARE(w.cmbZT->count(), 2);
+        w.cmbZT->setCurrentIndex(0);
+        w.cmbZTSelect();
+        w.edtY->setText(QStringLiteral("2023"));
+        w.edtM1->setText(QStringLiteral("1"));
+        w.edtM2->setText(QStringLiteral("12"));
+        Tick(w, {kZy});
+        MessageRecorder messages;
+        bool held = false;
+        QVERIFY(BookUiTest::WhileTheReadWaits(
+            folder_->Db(), [&w] { QTest::mouseClick(w.btnConfirm, Qt::LeftButton); },
+            [&] {
+                held = !w.cmbZT->isEnabled() && !w.edtY->isEnabled() && !w.edtM2->isEnabled() &&
+                       !w.chkItem[0]->isEnabled() && !w.edtDJ[0]->isEnabled() &&
+                       !w.btnConfirm->isEnabled() && !w.btnClear->isEnabled() &&
+                       w.btnClose->isEnabled();
+                BookUiTest::ChooseByClick(w.cmbZT, 1);
+            }));
+        QCOMPARE(messages.Count(), 0);
+        QCOMPARE(w.cmbZT->currentText(), QStringLiteral("测试账套"));
+        QCOMPARE(w.TotalDbName, QStringLiteral("cw1.mdb"));
+        QVERIFY(held);
+        QVERIFY(w.cmbZT->isEnabled() && w.chkItem[0]->isEnabled() && w.btnConfirm->isEnabled());
+        QCOMPARE(w.PageControl1->currentIndex(), 1);
+        const QStringList summaries = BookUiTest::Column(w.StringGrid1, 1);
+        QVERIFY2(summaries.contains(QStringLiteral("提取现金")), qPrintable(summaries.join(u' ')));
+        QVERIFY(!summaries.contains(QStringLiteral("第二账套的凭证")));
+        // The workbook is named after the set read.
+        BookUiTest::WorkbookDesk desk;
+        TestSupport::ScratchDir out;
+        BookUiTest::WorkbookDesk::AnswerFolder(out.Path());
+        QTest::mouseClick(w.btnToXls, Qt::LeftButton);
+        const QStringList written = QDir(out.Path()).entryList(QDir::Files);
+        QCOMPARE(written.size(), 1);
+        QVERIFY2(written[0].startsWith(QStringLiteral("测试账套_凭证万能汇总统计表.xls")),
+                 qPrintable(written.join(u' ')));
+    }
+
+    // A window closed with Escape while its statement runs shows nothing afterwards: no table,
+    // no "…没有数据" and no failure message over the main window.
+    void aWindowClosedWhileItRunsShowsNothing() {
+        const struct {
+            const char* what;
+            const char* year;
+            const char* lastSql;  // of the copy holding the lock, before it lets go
+        } cases[] = {
+            {"a year without data", "2025", ""},
+            {"a year with lines", "2023", ""},
+            {"the statement fails", "2023", "DROP TABLE pzGL"},
+        };
+        for (const auto& c : cases) {
+            TfrmScTotal w;
+            ChooseSet(w);
+            w.edtY->setText(QString::fromUtf8(c.year));
+            Tick(w, {kKjkm, kMonth});
+            MessageRecorder messages;
+            bool waited = false;
+            QTimer::singleShot(0, &w, [&] {
+                waited = BookUiTest::WhileTheReadWaits(
+                    folder_->Db(), [&w] { QTest::mouseClick(w.btnConfirm, Qt::LeftButton); },
+                    [&w] { QTest::keyClick(&w, Qt::Key_Escape); }, QString::fromUtf8(c.lastSql));
+            });
+            w.exec();
+            QVERIFY2(waited, c.what);
+            QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
+            QVERIFY(!w.isVisible());
+            QVERIFY2(!w.HasTotalGrid(), c.what);
+            QCOMPARE(w.PageControl1->currentIndex(), 0);
+        }
+    }
+
     void theYearAndMonthsAreChecked() {
         TfrmScTotal w;
         ChooseSet(w);

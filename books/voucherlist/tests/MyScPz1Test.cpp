@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include "core/print/VoucherPrintRequest.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
 #include "tests/support/Waits.h"
 #include "tests/support/WindowWaits.h"
@@ -110,20 +112,8 @@ private:
     // A second account set "第二账套" whose database is a copy of the first, with the summary of
     // voucher 2023-04 no. 1 changed.
     void AddSecondSet() {
-        QVERIFY(QFile::copy(folder_->Db(), SysDataDir + QStringLiteral("cw2.mdb")));
         QString error;
-        QVERIFY2(ExecSql(SysDataDir + QStringLiteral("cw2.mdb"),
-                         QStringLiteral("UPDATE pzGL SET zy = '第二账套的凭证' WHERE year = 2023 "
-                                        "AND month = 4 AND pzh = 1"),
-                         {}, &error),
-                 qPrintable(error));
-        QVERIFY2(ExecSql(QStringLiteral("cwSys.mdb"),
-                         QStringLiteral("INSERT INTO ztGL (ID, mc, xh, dbname, kjgs, beginYear, "
-                                        "beginMonth, jzYear, jzMonth, dwmc, bbMode) VALUES (2, "
-                                        "'第二账套', '002', 'cw2.mdb', '4333', 2023, 1, 2025, 6, "
-                                        "'第二公司', 84)"),
-                         {}, &error),
-                 qPrintable(error));
+        QVERIFY2(folder_->AddSecondSet(&error), qPrintable(error));
     }
 
 private Q_SLOTS:
@@ -466,6 +456,90 @@ private Q_SLOTS:
         w.btnQueryClick();
         QCOMPARE(w.DBGrid1->Cells(5, 1), QStringLiteral("第二账套的凭证"));
         QCOMPARE(w.ListSet.dbFile, QStringLiteral("cw2.mdb"));
+    }
+
+    // While the lines wait for another copy's lock, the set chooser, the conditions and the
+    // buttons that read take no action (a click on the chooser chooses nothing), 退出 stays; the
+    // list that comes, its double click and its workbook are all of the set it was read from.
+    void whileTheLinesAreReadTheSetChooserTakesNoAction() {
+        AddSecondSet();
+        TfrmScPz1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
+        w.cmbZT->setCurrentIndex(0);
+        w.cmbZTSelect();
+        w.edtY1->setText(QStringLiteral("2023"));
+        MessageRecorder messages;
+        bool held = false;
+        QVERIFY(BookUiTest::WhileTheReadWaits(
+            folder_->Db(), [&w] { QTest::mouseClick(w.btnQuery, Qt::LeftButton); },
+            [&] {
+                held = !w.cmbZT->isEnabled() && !w.edtY1->isEnabled() && !w.edtZY->isEnabled() &&
+                       !w.btnKM->isEnabled() && !w.btnQuery->isEnabled() &&
+                       !w.btnPrint->isEnabled() && w.btnClose->isEnabled();
+                BookUiTest::ChooseByClick(w.cmbZT, 1);
+            }));
+        QCOMPARE(messages.Count(), 0);
+        QCOMPARE(w.cmbZT->currentText(), QStringLiteral("测试账套"));
+        QCOMPARE(w.lblJzYM->text(), QStringLiteral("[启用年月:2023.4;记账年月:2024.3]"));
+        QVERIFY(held);
+        QVERIFY(w.cmbZT->isEnabled() && w.edtY1->isEnabled() && w.btnQuery->isEnabled());
+        QCOMPARE(w.ListSet.dbFile, QStringLiteral("cw1.mdb"));
+        const int row = RowOf(w, 4, 1);
+        QCOMPARE(w.DBGrid1->Cells(5, row), QStringLiteral("提取现金"));
+        // The double click opens the voucher of the list's set.
+        QString seen;
+        UiTest::WhenModal<TfrmDspPz>([&seen](TfrmDspPz* d) {
+            seen = d->lblZtmc->text() + u'|' + d->RequestGiven().dbName + u'|' +
+                   d->StringGrid1->Cells(1, 1);
+            d->reject();
+        });
+        const QRect cell = w.DBGrid1->visualRect(w.DBGrid1->model()->index(row - 1, 5));
+        QTest::mouseClick(w.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(w.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+        QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), TestSupport::kHangMs);
+        QCOMPARE(seen, QStringLiteral("账套名称：测试账套|cw1.mdb|提取现金"));
+        // The workbook is named after it.
+        BookUiTest::WorkbookDesk desk;
+        TestSupport::ScratchDir out;
+        BookUiTest::WorkbookDesk::AnswerFolder(out.Path());
+        QTest::mouseClick(w.btnToXls, Qt::LeftButton);
+        const QStringList written = QDir(out.Path()).entryList(QDir::Files);
+        QCOMPARE(written.size(), 1);
+        QVERIFY2(written[0].startsWith(QStringLiteral("测试账套_凭证一览表.xls")),
+                 qPrintable(written.join(u' ')));
+    }
+
+    // A window closed with Escape while its lines are read shows nothing afterwards: no list, no
+    // totals, no failure message.
+    void aWindowClosedWhileItReadsShowsNothing() {
+        const struct {
+            const char* what;
+            const char* lastSql;  // of the copy holding the lock, before it lets go
+        } cases[] = {
+            {"the lines are read", ""},
+            {"the read fails", "DROP TABLE pzGL"},
+        };
+        for (const auto& c : cases) {
+            TfrmScPz1 w;
+            w.cmbZT->setCurrentIndex(0);
+            w.cmbZTSelect();
+            w.edtY1->setText(QStringLiteral("2023"));
+            MessageRecorder messages;
+            bool waited = false;
+            QTimer::singleShot(0, &w, [&] {
+                waited = BookUiTest::WhileTheReadWaits(
+                    folder_->Db(), [&w] { QTest::mouseClick(w.btnQuery, Qt::LeftButton); },
+                    [&w] { QTest::keyClick(&w, Qt::Key_Escape); }, QString::fromUtf8(c.lastSql));
+            });
+            w.exec();
+            QVERIFY2(waited, c.what);
+            QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
+            QVERIFY(!w.isVisible());
+            QVERIFY2(!w.qryPzList, c.what);
+            QVERIFY(w.lblTotals->text().isEmpty());
+            QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet1);
+        }
     }
 
     void monthsThreeToFivePrintFromMonthThree() {

@@ -1,15 +1,25 @@
 // The voucher list's conditions, order, totals, colours, journal details and hand-overs on the
 // shared test account set.
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <limits>
+#include <string>
+#include <thread>
+
+#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
 #include "books/ledgers/BookSet.h"
 #include "books/tests/BookQueryTestHelpers.h"
 #include "books/voucherlist/ScPz1Core.h"
+#include "core/db/MyDBUtils.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -367,6 +377,150 @@ TEST_F(ScPz1CoreTest, TotalsAreExactToTheCent) {
     // The totals of the lines found, whatever their order.
     list->SortBy(QStringLiteral("pzh"), true);
     EXPECT_EQ(ScPz1::Sum(*list).debitCents, 1000);
+}
+
+namespace {
+
+// Another program copy writing the set's database on a connection of its own: it takes the write
+// lock, makes its changes and commits, waiting (up to a hang's deadline) for the readers' locks.
+class OtherCopy {
+public:
+    OtherCopy(const QString& path, const std::string& sql) {
+        thread_ = std::thread([this, path, sql] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                SQLITE_OK) {
+                sqlite3_busy_handler(db, &OtherCopy::Busy, this);
+                committed_ = sqlite3_exec(db, ("BEGIN IMMEDIATE;" + sql + ";COMMIT;").c_str(),
+                                          nullptr, nullptr, nullptr) == SQLITE_OK;
+            }
+            sqlite3_close(db);
+            ended_ = true;
+        });
+    }
+    ~OtherCopy() { Committed(); }
+    OtherCopy(const OtherCopy&) = delete;
+    OtherCopy& operator=(const OtherCopy&) = delete;
+
+    // Whether the copy has committed or waits for a reader's lock to commit.
+    bool CommittedOrWaiting() const { return ended_ || waiting_; }
+    // Whether it committed, once it has ended.
+    bool Committed() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return committed_;
+    }
+
+private:
+    static int Busy(void* self, int) {
+        auto* copy = static_cast<OtherCopy*>(self);
+        copy->waiting_ = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return copy->deadline_.hasExpired() ? 0 : 1;
+    }
+
+    std::thread thread_;
+    std::atomic<bool> waiting_{false}, ended_{false};
+    bool committed_ = false;
+    const QDeadlineTimer deadline_{TestSupport::kHangMs};
+};
+
+struct ListRead {
+    std::vector<qint64> ids;
+    ScPz1::Totals totals;
+};
+
+// The lines' numbers (id) as the list holds them, with its totals.
+ListRead ReadList(const QString& db, const ScPz1::ListQuery& q) {
+    ScPz1::LineList list;
+    QString error;
+    EXPECT_TRUE(list.Open(db, q, &error)) << error.toStdString();
+    ListRead read;
+    for (int r = 1; r <= list.RecordCount(); ++r) {
+        read.ids.push_back(list.NumberAt(r));
+    }
+    read.totals = ScPz1::Sum(list);
+    return read;
+}
+
+// The count and totals of the lines listed, summed from their fields.
+ScPz1::Totals SumOfFields(const ScPz1::LineList& list) {
+    ScPz1::Totals t;
+    const int jf = list.FieldIndex(QStringLiteral("jfje"));
+    const int df = list.FieldIndex(QStringLiteral("dfje"));
+    for (int r = 1; r <= list.RecordCount(); ++r) {
+        ++t.count;
+        t.debitCents += qRound64(list.ValueAt(r, jf).toDouble() * 100);
+        t.creditCents += qRound64(list.ValueAt(r, df).toDouble() * 100);
+    }
+    return t;
+}
+
+}  // namespace
+
+// The count and totals beside the list are those of the lines listed, whatever another copy writes
+// between the statement of the totals and that of the lines: both are read at one moment.
+TEST_F(ScPz1CoreTest, TheTotalsAreThoseOfTheLinesListedWhateverIsWrittenBetweenTheReads) {
+    const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(Year2023(), "0");
+    ASSERT_TRUE(q.has_value());
+    const QString path = GetDbFullName(set_.Db());
+    const struct {
+        const char* what;
+        const char* sql;
+    } cases[] = {
+        {"a voucher saved again: a line replaced by one of another amount (the count stays)",
+         "DELETE FROM pzGL WHERE year = 2023 AND month = 7 AND pzh = 10 AND XhinPzh = 2;"
+         "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+         "VALUES (2023, 7, 21, 10, 2, '十号', '4001', 0, 77.5)"},
+        {"a voucher added",
+         "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+         "VALUES (2023, 8, 1, 20, 1, '新', '1001', 12.34, 0)"},
+        {"a voucher deleted", "DELETE FROM pzGL WHERE year = 2023 AND month = 7 AND pzh = 9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ListRead before = ReadList(set_.Db(), *q);
+        std::unique_ptr<OtherCopy> copy;
+        ScPz1::BetweenTotalsAndLines() = [&] {
+            copy = std::make_unique<OtherCopy>(path, c.sql);
+            ASSERT_TRUE(TestSupport::WaitUntil([&] { return copy->CommittedOrWaiting(); }));
+        };
+        const ListRead during = ReadList(set_.Db(), *q);
+        ScPz1::BetweenTotalsAndLines() = nullptr;
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(during.ids, before.ids);
+        EXPECT_EQ(during.totals.count, static_cast<int>(during.ids.size()));
+        EXPECT_EQ(during.totals.debitCents, before.totals.debitCents);
+        EXPECT_EQ(during.totals.creditCents, before.totals.creditCents);
+        // The copy's write went in once the read was over, and the next read sees it whole.
+        ASSERT_TRUE(copy->Committed());
+        const ListRead after = ReadList(set_.Db(), *q);
+        EXPECT_NE(after.ids, before.ids);
+        EXPECT_EQ(after.totals.count, static_cast<int>(after.ids.size()));
+    }
+}
+
+// Two statements of one moment that still count differently (here a line the reading connection
+// writes itself in between) give the list and its totals from one pass.
+TEST_F(ScPz1CoreTest, CountsThatDifferAreReadAgainInOnePass) {
+    const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(Year2023(), "0");
+    ASSERT_TRUE(q.has_value());
+    ScPz1::BetweenTotalsAndLines() = [this] {
+        set_.Exec(
+            QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, "
+                           "dfJE) VALUES (2023, 8, 1, 20, 1, '新', '1001', 12.34, 0)"));
+    };
+    ScPz1::LineList list;
+    QString error;
+    const bool opened = list.Open(set_.Db(), *q, &error);
+    ScPz1::BetweenTotalsAndLines() = nullptr;
+    ASSERT_TRUE(opened) << error.toStdString();
+    EXPECT_EQ(list.RecordCount(), 44);
+    const ScPz1::Totals listed = SumOfFields(list), shown = ScPz1::Sum(list);
+    EXPECT_EQ(shown.count, listed.count);
+    EXPECT_EQ(shown.debitCents, listed.debitCents);
+    EXPECT_EQ(shown.creditCents, listed.creditCents);
 }
 
 TEST(ScPz1Text, CentsAsTheShortestDecimalText) {

@@ -1,12 +1,21 @@
 #include "core/db/DbRowReader.h"
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include "core/db/DbReadSnapshot.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/DbTestHelpers.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -164,3 +173,114 @@ TEST_F(DbRowReaderTest, AKeptStatementRunsOnceAfterAnotherWasPrepared) {
 }
 
 }  // namespace
+
+// The reads of a thread inside a snapshot see one moment of the database: a row another
+// connection commits meanwhile (in a rollback journal it waits for the snapshot to end, in a
+// write-ahead log it goes in at once) is seen only by the reads after it.
+TEST_F(DbRowReaderTest, ReadsInsideASnapshotSeeOneMoment) {
+    auto count = [this] {
+        const Read r = Rows(QStringLiteral("SELECT count(*), NULL, NULL, NULL FROM t"));
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        return r.rows.value(0).section(u'|', 0, 0).toInt();
+    };
+    const std::string path = folder_.Path(QStringLiteral("t.mdb")).toStdString();
+    for (const char* mode : {"DELETE", "WAL"}) {
+        SCOPED_TRACE(mode);
+        DbDetail::DropIdle();
+        sqlite3* setup = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &setup), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(setup, (std::string("PRAGMA journal_mode=") + mode).c_str(), nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(setup);
+        const int before = count();
+        std::atomic<bool> waiting{false}, ended{false};
+        bool committed = false;
+        const QDeadlineTimer deadline(TestSupport::kHangMs);
+        std::pair<std::atomic<bool>*, const QDeadlineTimer*> busy{&waiting, &deadline};
+        std::thread writer;
+        {
+            const DbReadSnapshot moment(QStringLiteral("t.mdb"));
+            ASSERT_TRUE(moment.IsHeld()) << moment.ErrorText().toStdString();
+            EXPECT_FALSE(DbReadSnapshot(QStringLiteral("t.mdb")).IsHeld());  // one at a time
+            EXPECT_EQ(count(), before);
+            writer = std::thread([&] {
+                sqlite3* db = nullptr;
+                if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+                    sqlite3_busy_handler(
+                        db,
+                        [](void* w, int) {
+                            auto* write =
+                                static_cast<std::pair<std::atomic<bool>*, const QDeadlineTimer*>*>(
+                                    w);
+                            *write->first = true;
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            return write->second->hasExpired() ? 0 : 1;
+                        },
+                        &busy);
+                    committed = sqlite3_exec(db, "INSERT INTO t (mc) VALUES ('x')", nullptr,
+                                             nullptr, nullptr) == SQLITE_OK;
+                }
+                sqlite3_close(db);
+                ended = true;
+            });
+            EXPECT_TRUE(TestSupport::WaitUntil([&] { return ended || waiting; }));
+            EXPECT_EQ(count(), before);
+        }
+        writer.join();
+        EXPECT_TRUE(committed);
+        EXPECT_EQ(count(), before + 1);
+    }
+}
+
+// A snapshot beside another thread's reads at its moment, taken without waiting: in a rollback
+// journal it is held and reads what the first reads; while another connection waits to commit,
+// and in a write-ahead log, it is refused at once and the first thread reads alone.
+TEST_F(DbRowReaderTest, ASnapshotBesideAnotherReadsItsMomentOrIsRefusedAtOnce) {
+    const std::string path = folder_.Path(QStringLiteral("t.mdb")).toStdString();
+    const struct {
+        const char* mode;
+        bool writerWaits;  // another connection waits to commit while the first is held
+        bool held;
+    } cases[] = {{"DELETE", false, true}, {"DELETE", true, false}, {"WAL", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.writerWaits ? " with a writer" : ""));
+        DbDetail::DropIdle();
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, (std::string("PRAGMA journal_mode=") + c.mode).c_str(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        const DbReadSnapshot first(QStringLiteral("t.mdb"));
+        ASSERT_TRUE(first.IsHeld()) << first.ErrorText().toStdString();
+        if (c.writerWaits) {
+            // The writer's changes are made; its commit would wait for the first's lock.
+            sqlite3_busy_timeout(other, 0);
+            EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO t (mc) VALUES ('x')",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_BUSY);
+        }
+        int besideCount = -1;
+        bool held = false;
+        std::thread([&] {
+            const DbReadSnapshot beside(QStringLiteral("t.mdb"), first);
+            held = beside.IsHeld();
+            if (held) {
+                besideCount = Rows(QStringLiteral("SELECT count(*), NULL, NULL, NULL FROM t"))
+                                  .rows.value(0)
+                                  .section(u'|', 0, 0)
+                                  .toInt();
+            }
+        }).join();
+        EXPECT_EQ(held, c.held);
+        if (held) {
+            EXPECT_EQ(besideCount, Rows(QStringLiteral("SELECT count(*), NULL, NULL, NULL FROM t"))
+                                       .rows.value(0)
+                                       .section(u'|', 0, 0)
+                                       .toInt());
+        }
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+}
