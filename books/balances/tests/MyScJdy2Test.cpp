@@ -50,6 +50,20 @@ void ShowSet(TfrmScJdy2& w, const char* year, const char* month) {
     w.lstZTClick();
 }
 
+// Clicks the set's entry with the mouse: press and release on the list's viewport.
+void ClickSet(TfrmScJdy2& w, Qt::KeyboardModifiers modifiers = {}) {
+    const QPoint at = w.lstZT->visualItemRect(w.lstZT->item(0)).center();
+    QTest::mousePress(w.lstZT->viewport(), Qt::LeftButton, modifiers, at);
+    QTest::mouseRelease(w.lstZT->viewport(), Qt::LeftButton, modifiers, at);
+}
+
+// Types `text` over the field's text after a click into it, as the operator does.
+void TypeInto(QLineEdit* edit, const QString& text) {
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
 // Clicks a cell of the grid, as the operator does.
 QString SumOfColumn(TfrmScJdy2& w, int col) {
     w.StringGrid1->SetCurrentCell(col, 1);
@@ -749,6 +763,123 @@ private Q_SLOTS:
         QCOMPARE(w.StringGrid1->RowCount(), 1 + kItemRows);
         QTest::keyClick(w.edtM1, Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), w.edtY1);
+    }
+
+    // A click on the set, the one already chosen included, shows the period and level typed,
+    // whatever was done before it: the period typed and left by the click itself, a level
+    // clicked, the focus anywhere.
+    void aClickOnTheSetAlwaysShowsThePeriodAndLevelTyped() {
+        TfrmScJdy2 w;
+        w.show();
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
+        const struct {
+            const char* label;
+            std::function<void()> before;
+            int rows;
+        } cases[] = {
+            {"level clicked, then year and month typed",
+             [&w] {
+                 QTest::mouseClick(w.rdoZZ, Qt::LeftButton);
+                 TypeInto(w.edtY1, QStringLiteral("2023"));
+                 QTest::keyClick(w.edtY1, Qt::Key_Return);
+                 w.edtM1->selectAll();
+                 QTest::keyClicks(w.edtM1, QStringLiteral("6"));
+             },
+             13},
+            {"month typed, then level clicked",
+             [&w] {
+                 TypeInto(w.edtM1, QStringLiteral("6"));
+                 QTest::mouseClick(w.rdoMX, Qt::LeftButton);
+             },
+             15},
+            {"level clicked, then the month clicked into",
+             [&w] {
+                 QTest::mouseClick(w.rdoFZ, Qt::LeftButton);
+                 QTest::mouseClick(w.edtM1, Qt::LeftButton);
+             },
+             kItemRows},
+            {"nothing changed", [] {}, kItemRows},
+            {"the month typed, then the set clicked with Ctrl",
+             [&w] {
+                 TypeInto(w.edtM1, QStringLiteral("6"));
+                 const QPoint at = w.lstZT->visualItemRect(w.lstZT->item(0)).center();
+                 QTest::mousePress(w.lstZT->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+                 QTest::mouseRelease(w.lstZT->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+                 QCOMPARE(w.StringGrid1->RowCount(), 1 + kItemRows);
+                 TypeInto(w.edtM1, QStringLiteral("6"));
+             },
+             kItemRows},
+        };
+        TypeInto(w.edtY1, QStringLiteral("2023"));
+        TypeInto(w.edtM1, QStringLiteral("5"));
+        ClickSet(w);
+        QVERIFY(w.StringGrid1->RowCount() > 2);
+        for (const auto& c : cases) {
+            c.before();
+            ClickSet(w);
+            QVERIFY2(w.lstZT->item(0)->isSelected(), c.label);
+            QVERIFY2(w.StringGrid1->RowCount() == 1 + c.rows,
+                     qPrintable(QStringLiteral("%1: %2 rows")
+                                    .arg(QLatin1String(c.label))
+                                    .arg(w.StringGrid1->RowCount() - 1)));
+            QVERIFY2(!w.lblNOData->isVisibleTo(&w), c.label);
+            QCOMPARE(w.ShownPeriod.month, 6);
+        }
+        // Both clicks of a double click on the set act: the second comes as a double click, and
+        // the period typed between them shows.
+        const QPoint at = w.lstZT->visualItemRect(w.lstZT->item(0)).center();
+        QTest::mousePress(w.lstZT->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(w.lstZT->viewport(), Qt::LeftButton, {}, at);
+        w.UpDownM1->Step(-1);  // as the month's arrow (the grid is emptied)
+        QCOMPARE(w.StringGrid1->RowCount(), 2);
+        QTest::mouseDClick(w.lstZT->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(w.lstZT->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(w.ShownPeriod.month, 5);
+        QVERIFY(w.StringGrid1->RowCount() > 2);
+    }
+
+    // A change of level moves nothing the operator clicks next: the month's field and the set
+    // stay where they were shown, so a click aimed at them lands on them (the item level's
+    // switches, hidden at the other levels, keep their room).
+    void aChangeOfLevelMovesNeitherThePeriodNorTheSet() {
+        TfrmScJdy2 w;
+        w.show();
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
+        TypeInto(w.edtY1, QStringLiteral("2023"));
+        TypeInto(w.edtM1, QStringLiteral("6"));
+        ClickSet(w);
+        const auto global = [](QWidget* widget, QPoint at) { return widget->mapToGlobal(at); };
+        const QPoint month = global(w.edtM1, w.edtM1->rect().center());
+        const QRect entry = w.lstZT->visualItemRect(w.lstZT->item(0));
+        // The entry's lowest row of pixels, where a click still chooses it.
+        const QPoint lowest =
+            global(w.lstZT->viewport(), QPoint(entry.center().x(), entry.bottom()));
+        const struct {
+            QRadioButton* level;
+            int rows;
+        } cases[] = {{w.rdoZZ, 13}, {w.rdoMX, 15}, {w.rdoFZ, kItemRows}, {w.rdoMX, 15}};
+        for (const auto& c : cases) {
+            QTest::mouseClick(c.level, Qt::LeftButton);
+            QVERIFY(c.level->isChecked());
+            // The window laid out anew, as before the operator's next click.
+            for (int pass = 0; pass < 3; ++pass) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            }
+            QCOMPARE(global(w.edtM1, w.edtM1->rect().center()), month);
+            // Where the month was shown: the month's field takes the click.
+            QWidget* at = w.childAt(w.mapFromGlobal(month));
+            QVERIFY2(at == w.edtM1, at ? qPrintable(at->objectName()) : "nothing");
+            QTest::mouseClick(w.edtM1, Qt::LeftButton, {}, w.edtM1->mapFromGlobal(month));
+            QCOMPARE(QApplication::focusWidget(), w.edtM1);
+            w.edtM1->selectAll();
+            QTest::keyClicks(w.edtM1, QStringLiteral("6"));
+            // Where the set was shown: the set takes the click and shows the level.
+            const QPoint onList = w.lstZT->viewport()->mapFromGlobal(lowest);
+            QCOMPARE(w.lstZT->indexAt(onList).row(), 0);
+            QTest::mousePress(w.lstZT->viewport(), Qt::LeftButton, {}, onList);
+            QTest::mouseRelease(w.lstZT->viewport(), Qt::LeftButton, {}, onList);
+            QCOMPARE(w.StringGrid1->RowCount(), 1 + c.rows);
+        }
     }
 
     void registeredWithTheLauncher() {
