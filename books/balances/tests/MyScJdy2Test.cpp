@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -26,6 +28,7 @@
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
+#include "core/base/WindowRules.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/workbook/XlsxFile.h"
 #include "tests/support/QtTestRegistry.h"
@@ -879,6 +882,49 @@ private Q_SLOTS:
             QTest::mousePress(w.lstZT->viewport(), Qt::LeftButton, {}, onList);
             QTest::mouseRelease(w.lstZT->viewport(), Qt::LeftButton, {}, onList);
             QCOMPARE(w.StringGrid1->RowCount(), 1 + c.rows);
+        }
+    }
+
+    // On a screen smaller than the window, the window opens fitted to it, its contents in a
+    // scroll area: the click on the set that takes the focus from the month's field shows the
+    // set, the contents staying where they are between the press and the release.
+    void aClickOnTheSetShowsItInAWindowFittedToTheScreen() {
+        InstallWindowRules(*qApp);
+        const auto rules = qScopeGuard([] {
+            delete qApp->findChild<QObject*>(QStringLiteral("WindowRules"),
+                                             Qt::FindDirectChildrenOnly);
+        });
+        TfrmScJdy2 w;
+        w.show();
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
+        auto* area = w.findChild<QScrollArea*>(QStringLiteral("screenFitArea"));
+        QVERIFY2(area != nullptr, "the window fits the screen");
+        // A screen lower than the set list.
+        w.resize(760, 360);
+        QTRY_COMPARE_WITH_TIMEOUT(w.height(), 360, TestSupport::kHangMs);
+        for (const char* month : {"6", "5"}) {
+            TypeInto(w.edtY1, QStringLiteral("2023"));
+            QTest::keyClick(w.edtY1, Qt::Key_Return);
+            w.edtM1->selectAll();
+            QTest::keyClicks(w.edtM1, QString::fromLatin1(month));
+            // The month's field in view, the set's entry below it.
+            area->ensureWidgetVisible(w.edtM1);
+            QTest::mouseClick(w.rdoZZ, Qt::LeftButton);
+            QTest::mouseClick(w.edtM1, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), w.edtM1);
+            // The pointer stays where it was pressed: the release falls where the screen point
+            // lies after the press.
+            const QPoint at = w.lstZT->visualItemRect(w.lstZT->item(0)).center();
+            const QPoint pointer = w.lstZT->viewport()->mapToGlobal(at);
+            const int scrolled = area->verticalScrollBar()->value();
+            QTest::mousePress(w.lstZT->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(w.lstZT->viewport(), Qt::LeftButton, {},
+                                w.lstZT->viewport()->mapFromGlobal(pointer));
+            QCOMPARE(w.ShownPeriod.month, QString::fromLatin1(month).toInt());
+            QVERIFY(w.ShownLevel == Jdy::Level::FirstLevel);
+            QVERIFY(w.StringGrid1->RowCount() > 10);
+            QCOMPARE(area->verticalScrollBar()->value(), scrolled);
+            QVERIFY(!w.lblNOData->isVisibleTo(&w));
         }
     }
 
