@@ -12,8 +12,8 @@ namespace {
 // Watches the list's viewport, which receives its mouse events.
 class ListClickWatcher final : public QObject {
 public:
-    ListClickWatcher(QListWidget* list, std::function<void()> click)
-        : QObject(list), list_(list), click_(std::move(click)) {
+    ListClickWatcher(QListWidget* list, std::function<void()> click, bool chosenOnly)
+        : QObject(list), list_(list), click_(std::move(click)), chosenOnly_(chosenOnly) {
         list->viewport()->installEventFilter(this);
     }
 
@@ -30,6 +30,9 @@ protected:
                 pressed_ = mouse->button() == Qt::LeftButton
                                ? QPersistentModelIndex(list_->indexAt(mouse->position().toPoint()))
                                : QPersistentModelIndex();
+                // (Seen before the list handles the press.)
+                pressedChosen_ = pressed_.isValid() && list_->currentIndex() == pressed_ &&
+                                 list_->selectionModel()->isSelected(pressed_);
                 break;
             }
             case QEvent::MouseButtonRelease: {
@@ -39,7 +42,7 @@ protected:
                 }
                 const QPersistentModelIndex pressed = std::exchange(pressed_, {});
                 if (pressed.isValid() && list_->indexAt(mouse->position().toPoint()) == pressed &&
-                    list_->currentIndex() == pressed) {
+                    list_->currentIndex() == pressed && (!chosenOnly_ || pressedChosen_)) {
                     click_();
                 }
                 break;
@@ -53,11 +56,17 @@ protected:
 private:
     QListWidget* list_;
     std::function<void()> click_;
+    bool chosenOnly_;
     QPersistentModelIndex pressed_;
+    bool pressedChosen_ = false;
 };
 
 }  // namespace
 
 void OnEveryListClick(QListWidget* list, std::function<void()> click) {
-    new ListClickWatcher(list, std::move(click));
+    new ListClickWatcher(list, std::move(click), false);
+}
+
+void OnClickOfTheChosenEntry(QListWidget* list, std::function<void()> click) {
+    new ListClickWatcher(list, std::move(click), true);
 }

@@ -18,3 +18,7 @@ class QObject;
 
 // Calls `click` on every click on an entry of `list`, for as long as `list` lives.
 void OnEveryListClick(QListWidget* list, std::function<void()> click);
+// For a list that acts on a change of its selection (which a click on another entry makes, at
+// its press): calls `click` on a click on the entry that was current and selected already when
+// it was pressed, which changes nothing.
+void OnClickOfTheChosenEntry(QListWidget* list, std::function<void()> click);

@@ -80,6 +80,35 @@ private Q_SLOTS:
                     QStringLiteral("%1: %2").arg(QLatin1String(c.label)).arg(heard.join(u','))));
         }
     }
+
+    // A list that acts on a change of its selection hears, besides, a click on the entry that
+    // was chosen already, and only that.
+    void aClickOnTheChosenEntryOnly() {
+        QListWidget list;
+        list.addItems({QStringLiteral("甲公司"), QStringLiteral("乙公司")});
+        list.resize(200, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        int clicks = 0;
+        OnClickOfTheChosenEntry(&list, [&clicks] { ++clicks; });
+        const auto click = [&list](int row, Qt::KeyboardModifiers modifiers = {}) {
+            const QPoint at = list.visualItemRect(list.item(row)).center();
+            QTest::mousePress(list.viewport(), Qt::LeftButton, modifiers, at);
+            QTest::mouseRelease(list.viewport(), Qt::LeftButton, modifiers, at);
+        };
+        click(0);  // a change of the selection: the list's own signal
+        QCOMPARE(clicks, 0);
+        click(0);
+        QCOMPARE(clicks, 1);
+        click(1);
+        QCOMPARE(clicks, 1);
+        click(1);
+        QCOMPARE(clicks, 2);
+        // Framed by the keys but not selected: a click selects it, which is a change.
+        list.clearSelection();
+        click(1);
+        QCOMPARE(clicks, 2);
+    }
 };
 
 TAVRIX_QTEST(ListClicksTest)
