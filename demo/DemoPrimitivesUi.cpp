@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -210,7 +211,16 @@ void DemoPrimitives::PerformOnClick(const DemoAction& a) {
             }
             if (auto* list = qobject_cast<QListWidget*>(control)) {
                 if (QListWidgetItem* item = list->currentItem()) {
-                    Q_EMIT list->itemClicked(item);
+                    // A press and a release of the left button on the item, which is how the
+                    // window hears a click whatever signal or watcher it listens to.
+                    const QPoint at = list->visualItemRect(item).center();
+                    const QPoint global = list->viewport()->mapToGlobal(at);
+                    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                      Qt::LeftButton, Qt::NoModifier);
+                    QCoreApplication::sendEvent(list->viewport(), &press);
+                    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                        Qt::NoButton, Qt::NoModifier);
+                    QCoreApplication::sendEvent(list->viewport(), &release);
                 }
                 return;
             }

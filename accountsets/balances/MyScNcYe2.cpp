@@ -17,6 +17,7 @@
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/KeyFilter.h"
+#include "core/base/ListClicks.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/StringGrid.h"
 #include "core/db/DbQuery.h"
@@ -166,7 +167,7 @@ void TfrmScNcYe2::BuildForm() {
 void TfrmScNcYe2::WireForm() {
     edtY1->installEventFilter(this);
     StringGrid1->viewport()->installEventFilter(this);
-    connect(lstZT, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { lstZTClick(); });
+    OnEveryListClick(lstZT, [this] { lstZTClick(); });
     for (QRadioButton* r : {rdoZZ, rdoMX, rdoFZ}) {
         connect(r, &QRadioButton::clicked, this, &TfrmScNcYe2::rdoClick);
     }

@@ -23,6 +23,7 @@
 #include "books/toolkit/BookRadioGroup.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/FileDialogs.h"
+#include "core/base/ListClicks.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbFailure.h"
 #include "core/db/MyDBUtils.h"
@@ -206,7 +207,7 @@ void TfrmScCrossTab::BuildForm() {
 }
 
 void TfrmScCrossTab::WireForm() {
-    connect(lstZT, &QListWidget::itemClicked, this, [this] { lstZTClick(); });
+    OnEveryListClick(lstZT, [this] { lstZTClick(); });
     connect(UpDownY1, &BookUpDown::Changing, this, &TfrmScCrossTab::PeriodChanged);
     connect(UpDownM1, &BookUpDown::Changing, this, &TfrmScCrossTab::PeriodChanged);
     connect(rdoGrpSX, &BookRadioGroup::Clicked, this, &TfrmScCrossTab::rdoGrpSXClick);

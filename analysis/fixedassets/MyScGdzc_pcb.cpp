@@ -18,6 +18,7 @@
 #include "books/ledgers/BookSet.h"
 #include "books/toolkit/BookPeriodUi.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/ListClicks.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/StringGrid.h"
@@ -109,7 +110,7 @@ void TfrmScGdzc_pcb::BuildForm() {
 }
 
 void TfrmScGdzc_pcb::WireForm() {
-    connect(lstZT, &QListWidget::itemClicked, this, [this] { lstZTClick(); });
+    OnEveryListClick(lstZT, [this] { lstZTClick(); });
     connect(chkDspZero, &QCheckBox::clicked, this, &TfrmScGdzc_pcb::chkDspZeroClick);
     connect(chkLockToMc, &QCheckBox::clicked, this, &TfrmScGdzc_pcb::chkLockToMcClick);
     connect(btnToXls, &QPushButton::clicked, this, &TfrmScGdzc_pcb::btnToXlsClick);

@@ -276,6 +276,9 @@ void TfrmSc12M::BuildResultPage() {
     StringGrid1->SetHeadShown(false);
     StringGrid1->SetDefaultRowHeight(kRowHeight);
     StringGrid1->cellText = [this](int col, int row, const QString& text) {
+        if (col == 0 && row > 0 && !text.trimmed().isEmpty()) {
+            return QString::number(ShownRowNumber(row, !StringGrid1->IsRowHidden(3)));
+        }
         if (row > 0 && row < kHeadRows && Sc12MTable) {
             return CellText(col, row, HeadSpanText(*Sc12MTable, col, row));
         }

@@ -926,6 +926,10 @@ QString CellText(int col, int row, const QString& text) {
     return trimmed;
 }
 
+int ShownRowNumber(int row, bool kindRowShown) {
+    return row > 3 && !kindRowShown ? row - 1 : row;
+}
+
 std::vector<HeadSpan> HeadSpans() {
     std::vector<HeadSpan> spans;
     for (int c = kNameCol; c <= kUnitCol; ++c) {

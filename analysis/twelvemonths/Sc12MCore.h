@@ -304,6 +304,10 @@ bool KindRowShown(const Filters& f);
 // ---- drawing and export ----
 // The drawn text of a cell: trimmed; a figure of rows from 4 in "%12.2n".
 QString CellText(int col, int row, const QString& text);
+// The number drawn beside a row from 1 (column 0): its place among the rows shown, so that the
+// numbers run 1, 2, 3, ... also while row 3 (the kinds) is hidden.  The cells keep the row index
+// (the workbook holds every row).
+int ShownRowNumber(int row, bool kindRowShown);
 // Heading cells drawn as one: the name, spare and unit columns of row 1 reach down over row 2
 // (so no line parts them from "科目名称"), and each figure-group title of row 2 spans the
 // three columns of its group.

@@ -23,6 +23,7 @@
 #include "books/toolkit/BookPeriodUi.h"
 #include "books/toolkit/BookText.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/ListClicks.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbFailure.h"
 #include "core/dialogs/CellClipboard.h"
@@ -204,10 +205,17 @@ void TfrmScJdy2::BuildLevelPanel() {
     btnFilt = Named(new QPushButton(QStringLiteral("科目过滤"), Panel1), "btnFilt");
     btnFilt->setAutoDefault(false);
 
+    // The switches of the item level keep their room while hidden at the other levels: a change
+    // of level moves neither the period inputs nor the set list, so that a click aimed at them
+    // lands where they were shown.
     auto* switches = new QVBoxLayout;
     switches->setSpacing(0);
-    switches->addWidget(chkDspALL);
-    switches->addWidget(chkSort);
+    for (QCheckBox* box : {chkDspALL, chkSort}) {
+        QSizePolicy policy = box->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        box->setSizePolicy(policy);
+        switches->addWidget(box);
+    }
     auto* period = new QHBoxLayout;
     period->addWidget(new QLabel(QStringLiteral("时间："), Panel1));
     period->addWidget(edtY1);
@@ -245,7 +253,7 @@ void TfrmScJdy2::WireForm() {
     }
     connect(UpDownY1, &BookUpDown::MouseUp, this, [this] { period_->Check(BookPeriodUi::Year); });
     connect(UpDownM1, &BookUpDown::MouseUp, this, [this] { period_->Check(BookPeriodUi::Month1); });
-    connect(lstZT, &QListWidget::itemClicked, this, [this] { lstZTClick(); });
+    OnEveryListClick(lstZT, [this] { lstZTClick(); });
     for (QRadioButton* r : {rdoZZ, rdoMX, rdoFZ}) {
         connect(r, &QRadioButton::clicked, this, [this] { LevelClick(); });
     }

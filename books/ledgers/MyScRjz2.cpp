@@ -18,6 +18,7 @@
 #include "books/toolkit/BookPeriodUi.h"
 #include "books/toolkit/BookText.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/ListClicks.h"
 #include "core/base/MessageService.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
@@ -99,7 +100,7 @@ QWidget* TfrmScRjz2::BuildLists() {
 
 void TfrmScRjz2::WireForm() {
     WireBookWindow();
-    connect(lstKjdm, &QListWidget::itemClicked, this, [this] { lstKjdmClick(); });
+    OnEveryListClick(lstKjdm, [this] { lstKjdmClick(); });
     connect(chkLstFzdm, &QListWidget::itemClicked, this, [this] { chkLstFzdmClick(); });
     connect(chkDspALL, &QCheckBox::clicked, this, [this] { SetRjzColumns(); });
 }

@@ -18,6 +18,7 @@
 #include "books/toolkit/BookGridWidget.h"
 #include "books/toolkit/BookRadioGroup.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/ListClicks.h"
 #include "core/base/MessageService.h"
 #include "core/db/DbFailure.h"
 #include "core/db/MyDBUtils.h"
@@ -192,7 +193,7 @@ void TfrmSc2Kms::BuildForm() {
 }
 
 void TfrmSc2Kms::WireForm() {
-    connect(lstZT, &QListWidget::itemClicked, this, [this] { lstZTClick(); });
+    OnEveryListClick(lstZT, [this] { lstZTClick(); });
     connect(rdoGrpKmMode, &BookRadioGroup::Clicked, this, &TfrmSc2Kms::rdoGrpKmModeClick);
     connect(rdoGrpKmUseFz, &BookRadioGroup::Clicked, this, &TfrmSc2Kms::rdoGrpKmUseFzClick);
     connect(rdoGrpFzLB, &BookRadioGroup::Clicked, this, &TfrmSc2Kms::rdoGrpFzLBClick);

@@ -12,6 +12,7 @@
 #include "books/toolkit/BookGridWidget.h"
 #include "books/toolkit/ListEnterClicks.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/ListClicks.h"
 #include "core/dialogs/CellClipboard.h"
 
 SetListWindow::SetListWindow(const QString& objectName, const QString& title, QWidget* parent)
@@ -76,7 +77,7 @@ void SetListWindow::WireSetListWindow() {
     // A click chooses the set, also the one already chosen (after a period change); the arrow
     // keys choose the set they select.  A press that selects an entry is left to the click that
     // follows it; the list taking the focus selects nothing.
-    connect(lstZT, &QListWidget::itemClicked, this, [this] { lstZTClick(); });
+    OnEveryListClick(lstZT, [this] { lstZTClick(); });
     connect(lstZT, &QListWidget::itemSelectionChanged, this, [this] {
         QListWidgetItem* item = lstZT->currentItem();
         if (item != nullptr && item->isSelected() && QApplication::mouseButtons() == Qt::NoButton) {

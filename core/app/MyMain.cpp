@@ -163,10 +163,31 @@ void FitCaptionFont(QLabel* caption, int designedPixelSize, int room) {
     while (size > kSmallest && !fits(size)) {
         --size;
     }
-    const int height = qRound(needed(size).height());
+    const QRectF box = needed(size);
+    const int height = qRound(box.height());
     font.setPixelSize(size);
     caption->setFont(font);
     caption->resize(caption->width(), std::clamp(height, caption->height(), room));
+    // The lines are made even: wrapped at the full width, a caption one character longer than a
+    // line leaves that character alone on its own line ("万能汇总统" over "计"); wrapped at the
+    // narrowest width that keeps the number of lines, its characters share them ("万能汇" over
+    // "总统计").  The narrower wrap is the label's margins, so the text stays as it is.
+    const QFontMetricsF metrics(font);
+    const auto wrapped = [&](int width) {
+        return metrics.boundingRect(QRectF(0, 0, width, room),
+                                    Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                                    caption->text());
+    };
+    int width = caption->width();
+    while (width > 1) {
+        const QRectF narrower = wrapped(width - 1);
+        if (narrower.height() > box.height() || narrower.width() > width - 1) {
+            break;
+        }
+        --width;
+    }
+    const int spare = caption->width() - width;
+    caption->setContentsMargins(spare / 2, 0, spare - spare / 2, 0);
 }
 
 // The product name's shadow lies this far to the right of it; a gap separates both from the

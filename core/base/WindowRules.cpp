@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -34,6 +35,34 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Resize; }
+};
+
+// Scrolls a part of the window's contents that takes the focus into view, unless a click gave
+// it the focus: what the pointer is pressed on is in view already, and scrolling then would move
+// the contents between the press and the release, which would fall on something else (a click
+// on a list's entry, taking the focus from a field, would choose nothing).
+class FocusIntoView final : public QObject {
+public:
+    explicit FocusIntoView(QScrollArea* area) : QObject(area), area_(area) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn ||
+            static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && area_->widget() != nullptr &&
+            area_->widget()->isAncestorOf(widget)) {
+            area_->ensureWidgetVisible(widget);
+        }
+        return false;
+    }
+
+private:
+    QScrollArea* area_;
 };
 
 // Moves the items of the window's box layout into the same kind of layout on `content`.
@@ -98,11 +127,7 @@ bool WrapContents(QWidget* window) {
     outer->addWidget(area);
     window->setMinimumSize(0, 0);
     window->installEventFilter(new KeepDesignedLayout(window));
-    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
-        if (now != nullptr && area->widget()->isAncestorOf(now)) {
-            area->ensureWidgetVisible(now);
-        }
-    });
+    new FocusIntoView(area);
     window->setProperty(kFittedProperty, true);
     return true;
 }

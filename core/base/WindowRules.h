@@ -8,7 +8,9 @@
 // - A window larger than the screen's available area opens fitted to it: its contents keep
 //   their designed places and size inside a scroll area that fills the smaller window, with
 //   scroll bars where the window is smaller than its design, and a field that takes the focus
-//   is scrolled into view.  A window that fits is left as it is, only moved onto the area.
+//   is scrolled into view, unless a click gave it the focus (the contents stay under the pointer
+//   from the press to the release).  A window that fits is left as it is, only moved onto the
+//   area.
 // - Enter in a field of a dialog never presses a button by being the dialog's default, unless
 //   the window made it its default before it was shown (or it is the accept button of one of
 //   Qt's own dialogs): Qt would otherwise make the first auto-default button the default of a

@@ -5,10 +5,12 @@
 
 namespace {
 
-// The printer's sheet in whole millimetres.
+// The printer's sheet to the nearest millimetre: a sheet measured in the printer's dots is a hair
+// short of its size or over it (A4 at 300 dpi is 209.97 x 296.99 mm), and cutting the fraction
+// off would show A4 as 209 x 296.
 void ReadSheetSize(PrintPaperFields* fields) {
-    fields->height = QString::number(static_cast<int>(GetPhysPageSize(3, true)));
-    fields->width = QString::number(static_cast<int>(GetPhysPageSize(3, false)));
+    fields->height = QString::number(qRound(GetPhysPageSize(3, true)));
+    fields->width = QString::number(qRound(GetPhysPageSize(3, false)));
 }
 
 }  // namespace

@@ -23,11 +23,11 @@ int ZoomPercentOfIndex(int index);
 QString OrientTextOfKey(const QString& key);
 QString OrientKeyOfText(const QString& text);
 
-// The paper as a settings window shows it; the defaults are A4 portrait.
+// The paper as a settings window shows it; the defaults are A4 portrait (297 x 210 mm).
 struct PrintPaperFields {
     QString paper = QStringLiteral("A4");
-    QString height = QStringLiteral("296");  // whole millimetres
-    QString width = QStringLiteral("209");
+    QString height = QStringLiteral("297");  // to the nearest millimetre
+    QString width = QStringLiteral("210");
     QString orient = kPortraitText;  // "横向" or "纵向"
 };
 

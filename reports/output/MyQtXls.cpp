@@ -10,6 +10,7 @@
 
 #include "core/app/CommandRegistry.h"
 #include "core/base/FileDialogs.h"
+#include "core/base/ListClicks.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "reports/output/OutputUi.h"
@@ -62,6 +63,8 @@ TfrmQtXls::TfrmQtXls(QWidget* parent) : QDialog(parent) {
     // A workbook is chosen once its row is selected: a mouse press makes the row current before
     // it selects it, the arrow keys do both at once.
     connect(lstXls, &QListWidget::itemSelectionChanged, this, &TfrmQtXls::lstXlsClick);
+    // A click on the workbook already chosen chooses it again.
+    OnClickOfTheChosenEntry(lstXls, [this] { lstXlsClick(); });
     connect(lstXls, &QListWidget::itemDoubleClicked, this, &TfrmQtXls::lstXlsDblClick);
     // Enter on the entry the list frames (from the keyboard it frames one without choosing it)
     // chooses that entry, as the double click does.

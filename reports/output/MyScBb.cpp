@@ -9,6 +9,7 @@
 #include "books/toolkit/ListEnterClicks.h"
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
+#include "core/base/ListClicks.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbQuery.h"
@@ -69,6 +70,8 @@ TfrmScBb::TfrmScBb(QWidget* parent) : QDialog(parent) {
     // selects it, the arrow keys do both at once, and the list taking the focus makes its first
     // row current without choosing it.
     connect(lstZT, &QListWidget::itemSelectionChanged, this, &TfrmScBb::lstZTClick);
+    // A click on the set already chosen chooses it again (its reports listed anew).
+    OnClickOfTheChosenEntry(lstZT, [this] { lstZTClick(); });
     // Enter chooses the set the list frames and moves on to its reports.
     new ListEnterClicks(lstZT, [this] {
         if (QListWidgetItem* item = lstZT->currentItem()) {

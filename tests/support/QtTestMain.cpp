@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "core/base/ButtonFocusUi.h"
+#include "tests/support/ModalGuard.h"
 #include "tests/support/QtTestRegistry.h"
 
 namespace TestSupport {
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     QApplication::setFont(font);
     // The windows' buttons take Enter as in the program.
     ButtonFocus::Install(app);
+    // A dialog left open by a fault fails its test within the hang deadline.
+    TestSupport::ModalGuard modalGuard;
     QStringList args = QApplication::arguments();
     const QString program = args.isEmpty() ? QString() : args.takeFirst();
     auto& classes = TestSupport::QtTestClasses();

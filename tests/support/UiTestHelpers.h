@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -49,6 +50,19 @@ private:
     bool ok_ = false;
     QString error_;
 };
+
+// Clicks entry `row` of `list` with the mouse: a press and a release on its viewport, or, as the
+// second click of a double click, a double click and a release (Qt gives that click no
+// clicked()).
+inline void ClickEntry(QListWidget* list, int row, bool secondOfDouble = false) {
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    if (secondOfDouble) {
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    } else {
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+}
 
 // The test function (of which class, with which data row) that runs now.
 inline QByteArray CurrentTest() {

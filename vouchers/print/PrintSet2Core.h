@@ -25,8 +25,8 @@ inline const QString kPrintSet2Memo =
 // The settings fields of the dialog (the range is the caller's, apart).
 struct PrintSet2Fields {
     QString paper = QStringLiteral("A4");
-    QString height = QStringLiteral("296");  // whole millimetres
-    QString width = QStringLiteral("209");
+    QString height = QStringLiteral("297");  // to the nearest millimetre
+    QString width = QStringLiteral("210");
     QString orient = kPortraitText;  // "横向" or "纵向"
     QString left = QStringLiteral("15");
     QString top = QStringLiteral("15");

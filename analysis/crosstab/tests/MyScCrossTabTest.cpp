@@ -50,6 +50,18 @@ private Q_SLOTS:
     }
     void cleanup() { folder_.reset(); }
 
+    // Every click on the set chooses it, the second click of a double click included.
+    void everyClickOnTheSetChoosesIt() {
+        TfrmScCrossTab w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
+        for (const bool secondOfDouble : {false, true}) {
+            w.CrossZtName.clear();
+            UiTest::ClickEntry(w.lstZT, 0, secondOfDouble);
+            QCOMPARE(w.CrossZtName, QStringLiteral("测试账套"));
+        }
+    }
+
     void componentsAndDefaults() {
         TfrmScCrossTab w;
         QCOMPARE(w.windowTitle(), QStringLiteral("会计科目与辅助科目交叉查询表"));

@@ -46,6 +46,18 @@ private Q_SLOTS:
     }
     void cleanup() { folder_.reset(); }
 
+    // Every click on the set chooses it, the second click of a double click included.
+    void everyClickOnTheSetChoosesIt() {
+        TfrmScGdzc_pcb w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
+        for (const bool secondOfDouble : {false, true}) {
+            w.GdzcPcbSetName.clear();
+            UiTest::ClickEntry(w.lstZT, 0, secondOfDouble);
+            QCOMPARE(w.GdzcPcbSetName, QStringLiteral("测试账套"));
+        }
+    }
+
     void componentsAndDefaults() {
         TfrmScGdzc_pcb w;
         QCOMPARE(w.windowTitle(), QStringLiteral("固定资产盘存表"));

@@ -229,6 +229,46 @@ private Q_SLOTS:
             qPrintable(row2.join(u'|')));
     }
 
+    // The numbers beside the rows run 1, 2, 3, ... over the rows shown, also while the kinds'
+    // row is hidden.
+    void rowNumbersCountTheRowsShown() {
+        TfrmSc12M w;
+        ChooseSet(w, QStringLiteral("2023"), QStringLiteral("12"));
+        const BookGridWidget* g = w.StringGrid1;
+        const auto numbers = [g] {
+            QStringList shown;
+            for (int r = 1; r < g->RowCount(); ++r) {
+                if (!g->IsRowHidden(r)) {
+                    shown << g->cellText(0, r, g->Cells(0, r));
+                }
+            }
+            return shown;
+        };
+        const auto counting = [](qsizetype n) {
+            QStringList expected;
+            for (qsizetype i = 1; i <= n; ++i) {
+                expected << QString::number(i);
+            }
+            return expected;
+        };
+        // The pair table shows row 3 until quantities and prices are both cleared.
+        RunKind(w, kPairs);
+        QVERIFY(!g->IsRowHidden(3));
+        QCOMPARE(numbers(), counting(g->RowCount() - 1));
+        w.chkSL->click();
+        w.chkDJ->click();
+        QVERIFY(g->IsRowHidden(3));
+        QCOMPARE(numbers(), counting(g->RowCount() - 2));
+        // An account table never shows it.
+        RunKind(w, kAccounts);
+        QVERIFY(g->IsRowHidden(3));
+        const QStringList shown = numbers();
+        QCOMPARE(shown.size(), g->RowCount() - 2);
+        QCOMPARE(shown, counting(shown.size()));
+        // The workbook keeps the rows' own numbers, row 3 included.
+        QCOMPARE(w.ExportData().rows[4][0], QStringLiteral("4"));
+    }
+
     void filtersOfThePairTable() {
         TfrmSc12M w;
         MessageRecorder messages;

@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -26,6 +28,7 @@
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
+#include "core/base/WindowRules.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/workbook/XlsxFile.h"
 #include "tests/support/QtTestRegistry.h"
@@ -48,6 +51,20 @@ void ShowSet(TfrmScJdy2& w, const char* year, const char* month) {
     w.edtM1->setText(QString::fromLatin1(month));
     w.lstZT->setCurrentRow(0);
     w.lstZTClick();
+}
+
+// Clicks the set's entry with the mouse: press and release on the list's viewport.
+void ClickSet(TfrmScJdy2& w, Qt::KeyboardModifiers modifiers = {}) {
+    const QPoint at = w.lstZT->visualItemRect(w.lstZT->item(0)).center();
+    QTest::mousePress(w.lstZT->viewport(), Qt::LeftButton, modifiers, at);
+    QTest::mouseRelease(w.lstZT->viewport(), Qt::LeftButton, modifiers, at);
+}
+
+// Types `text` over the field's text after a click into it, as the operator does.
+void TypeInto(QLineEdit* edit, const QString& text) {
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
 }
 
 // Clicks a cell of the grid, as the operator does.
@@ -749,6 +766,166 @@ private Q_SLOTS:
         QCOMPARE(w.StringGrid1->RowCount(), 1 + kItemRows);
         QTest::keyClick(w.edtM1, Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), w.edtY1);
+    }
+
+    // A click on the set, the one already chosen included, shows the period and level typed,
+    // whatever was done before it: the period typed and left by the click itself, a level
+    // clicked, the focus anywhere.
+    void aClickOnTheSetAlwaysShowsThePeriodAndLevelTyped() {
+        TfrmScJdy2 w;
+        w.show();
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
+        const struct {
+            const char* label;
+            std::function<void()> before;
+            int rows;
+        } cases[] = {
+            {"level clicked, then year and month typed",
+             [&w] {
+                 QTest::mouseClick(w.rdoZZ, Qt::LeftButton);
+                 TypeInto(w.edtY1, QStringLiteral("2023"));
+                 QTest::keyClick(w.edtY1, Qt::Key_Return);
+                 w.edtM1->selectAll();
+                 QTest::keyClicks(w.edtM1, QStringLiteral("6"));
+             },
+             13},
+            {"month typed, then level clicked",
+             [&w] {
+                 TypeInto(w.edtM1, QStringLiteral("6"));
+                 QTest::mouseClick(w.rdoMX, Qt::LeftButton);
+             },
+             15},
+            {"level clicked, then the month clicked into",
+             [&w] {
+                 QTest::mouseClick(w.rdoFZ, Qt::LeftButton);
+                 QTest::mouseClick(w.edtM1, Qt::LeftButton);
+             },
+             kItemRows},
+            {"nothing changed", [] {}, kItemRows},
+            {"the month typed, then the set clicked with Ctrl",
+             [&w] {
+                 TypeInto(w.edtM1, QStringLiteral("6"));
+                 const QPoint at = w.lstZT->visualItemRect(w.lstZT->item(0)).center();
+                 QTest::mousePress(w.lstZT->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+                 QTest::mouseRelease(w.lstZT->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+                 QCOMPARE(w.StringGrid1->RowCount(), 1 + kItemRows);
+                 TypeInto(w.edtM1, QStringLiteral("6"));
+             },
+             kItemRows},
+        };
+        TypeInto(w.edtY1, QStringLiteral("2023"));
+        TypeInto(w.edtM1, QStringLiteral("5"));
+        ClickSet(w);
+        QVERIFY(w.StringGrid1->RowCount() > 2);
+        for (const auto& c : cases) {
+            c.before();
+            ClickSet(w);
+            QVERIFY2(w.lstZT->item(0)->isSelected(), c.label);
+            QVERIFY2(w.StringGrid1->RowCount() == 1 + c.rows,
+                     qPrintable(QStringLiteral("%1: %2 rows")
+                                    .arg(QLatin1String(c.label))
+                                    .arg(w.StringGrid1->RowCount() - 1)));
+            QVERIFY2(!w.lblNOData->isVisibleTo(&w), c.label);
+            QCOMPARE(w.ShownPeriod.month, 6);
+        }
+        // Both clicks of a double click on the set act: the second comes as a double click, and
+        // the period typed between them shows.
+        const QPoint at = w.lstZT->visualItemRect(w.lstZT->item(0)).center();
+        QTest::mousePress(w.lstZT->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(w.lstZT->viewport(), Qt::LeftButton, {}, at);
+        w.UpDownM1->Step(-1);  // as the month's arrow (the grid is emptied)
+        QCOMPARE(w.StringGrid1->RowCount(), 2);
+        QTest::mouseDClick(w.lstZT->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(w.lstZT->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(w.ShownPeriod.month, 5);
+        QVERIFY(w.StringGrid1->RowCount() > 2);
+    }
+
+    // A change of level moves nothing the operator clicks next: the month's field and the set
+    // stay where they were shown, so a click aimed at them lands on them (the item level's
+    // switches, hidden at the other levels, keep their room).
+    void aChangeOfLevelMovesNeitherThePeriodNorTheSet() {
+        TfrmScJdy2 w;
+        w.show();
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
+        TypeInto(w.edtY1, QStringLiteral("2023"));
+        TypeInto(w.edtM1, QStringLiteral("6"));
+        ClickSet(w);
+        const auto global = [](QWidget* widget, QPoint at) { return widget->mapToGlobal(at); };
+        const QPoint month = global(w.edtM1, w.edtM1->rect().center());
+        const QRect entry = w.lstZT->visualItemRect(w.lstZT->item(0));
+        // The entry's lowest row of pixels, where a click still chooses it.
+        const QPoint lowest =
+            global(w.lstZT->viewport(), QPoint(entry.center().x(), entry.bottom()));
+        const struct {
+            QRadioButton* level;
+            int rows;
+        } cases[] = {{w.rdoZZ, 13}, {w.rdoMX, 15}, {w.rdoFZ, kItemRows}, {w.rdoMX, 15}};
+        for (const auto& c : cases) {
+            QTest::mouseClick(c.level, Qt::LeftButton);
+            QVERIFY(c.level->isChecked());
+            // The window laid out anew, as before the operator's next click.
+            for (int pass = 0; pass < 3; ++pass) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            }
+            QCOMPARE(global(w.edtM1, w.edtM1->rect().center()), month);
+            // Where the month was shown: the month's field takes the click.
+            QWidget* at = w.childAt(w.mapFromGlobal(month));
+            QVERIFY2(at == w.edtM1, at ? qPrintable(at->objectName()) : "nothing");
+            QTest::mouseClick(w.edtM1, Qt::LeftButton, {}, w.edtM1->mapFromGlobal(month));
+            QCOMPARE(QApplication::focusWidget(), w.edtM1);
+            w.edtM1->selectAll();
+            QTest::keyClicks(w.edtM1, QStringLiteral("6"));
+            // Where the set was shown: the set takes the click and shows the level.
+            const QPoint onList = w.lstZT->viewport()->mapFromGlobal(lowest);
+            QCOMPARE(w.lstZT->indexAt(onList).row(), 0);
+            QTest::mousePress(w.lstZT->viewport(), Qt::LeftButton, {}, onList);
+            QTest::mouseRelease(w.lstZT->viewport(), Qt::LeftButton, {}, onList);
+            QCOMPARE(w.StringGrid1->RowCount(), 1 + c.rows);
+        }
+    }
+
+    // On a screen smaller than the window, the window opens fitted to it, its contents in a
+    // scroll area: the click on the set that takes the focus from the month's field shows the
+    // set, the contents staying where they are between the press and the release.
+    void aClickOnTheSetShowsItInAWindowFittedToTheScreen() {
+        InstallWindowRules(*qApp);
+        const auto rules = qScopeGuard([] {
+            delete qApp->findChild<QObject*>(QStringLiteral("WindowRules"),
+                                             Qt::FindDirectChildrenOnly);
+        });
+        TfrmScJdy2 w;
+        w.show();
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
+        auto* area = w.findChild<QScrollArea*>(QStringLiteral("screenFitArea"));
+        QVERIFY2(area != nullptr, "the window fits the screen");
+        // A screen lower than the set list.
+        w.resize(760, 360);
+        QTRY_COMPARE_WITH_TIMEOUT(w.height(), 360, TestSupport::kHangMs);
+        for (const char* month : {"6", "5"}) {
+            TypeInto(w.edtY1, QStringLiteral("2023"));
+            QTest::keyClick(w.edtY1, Qt::Key_Return);
+            w.edtM1->selectAll();
+            QTest::keyClicks(w.edtM1, QString::fromLatin1(month));
+            // The month's field in view, the set's entry below it.
+            area->ensureWidgetVisible(w.edtM1);
+            QTest::mouseClick(w.rdoZZ, Qt::LeftButton);
+            QTest::mouseClick(w.edtM1, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), w.edtM1);
+            // The pointer stays where it was pressed: the release falls where the screen point
+            // lies after the press.
+            const QPoint at = w.lstZT->visualItemRect(w.lstZT->item(0)).center();
+            const QPoint pointer = w.lstZT->viewport()->mapToGlobal(at);
+            const int scrolled = area->verticalScrollBar()->value();
+            QTest::mousePress(w.lstZT->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(w.lstZT->viewport(), Qt::LeftButton, {},
+                                w.lstZT->viewport()->mapFromGlobal(pointer));
+            QCOMPARE(w.ShownPeriod.month, QString::fromLatin1(month).toInt());
+            QVERIFY(w.ShownLevel == Jdy::Level::FirstLevel);
+            QVERIFY(w.StringGrid1->RowCount() > 10);
+            QCOMPARE(area->verticalScrollBar()->value(), scrolled);
+            QVERIFY(!w.lblNOData->isVisibleTo(&w));
+        }
     }
 
     void registeredWithTheLauncher() {

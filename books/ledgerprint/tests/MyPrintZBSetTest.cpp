@@ -82,7 +82,7 @@ private Q_SLOTS:
         const struct {
             const char* edit;
             const char* text;
-        } edits[] = {{"edtPaper", "A4"},    {"edtHeight", "296"}, {"edtWidth", "209"},
+        } edits[] = {{"edtPaper", "A4"},    {"edtHeight", "297"}, {"edtWidth", "210"},
                      {"edtOrient", "纵向"}, {"edtLeft", "15"},    {"edtTop", "15"},
                      {"edtLnsPerPg", "25"}, {"edtY", "2023"},     {"edtM1", "1"},
                      {"edtM2", "12"}};
@@ -333,6 +333,43 @@ private Q_SLOTS:
             QVERIFY(!window_->Job().HasRows());
             QVERIFY(window_->isVisible());
         }
+    }
+
+    // A4 is shown as 297 x 210 mm, whatever the printer's resolution makes of its sheet: a
+    // fraction of a millimetre over or short of it is rounded, not cut off.
+    void a4IsShownAs297By210() {
+        const struct {
+            const char* label;
+            int dpi;
+            QSize pixels;  // the sheet in the printer's dots (portrait)
+            const char* orient;
+            const char* height;
+            const char* width;
+        } cases[] = {
+            {"300 dpi: 209.97 x 297.01 mm", 300, {2480, 3508}, "1", "297", "210"},
+            {"360 dpi: 209.97 x 296.97 mm", 360, {2976, 4209}, "1", "297", "210"},
+            {"600 dpi: 209.97 x 297.01 mm", 600, {4960, 7016}, "1", "297", "210"},
+            {"1200 dpi: 209.99 x 296.99 mm", 1200, {9921, 14031}, "1", "297", "210"},
+            {"landscape at 300 dpi", 300, {3508, 2480}, "0", "210", "297"},
+        };
+        for (const auto& c : cases) {
+            FakePrinterLayer printer;
+            printer.dpiX = printer.dpiY = c.dpi;
+            printer.physicalPixels = c.pixels;
+            root_->WriteIni(QByteArray("[PrintZB]\nPaper=A4\nOrient=") + c.orient + "\n");
+            Show();
+            QVERIFY2(window_->edtHeight->text() == QLatin1String(c.height) &&
+                         window_->edtWidth->text() == QLatin1String(c.width),
+                     qPrintable(QStringLiteral("%1: %2 x %3")
+                                    .arg(QLatin1String(c.label), window_->edtHeight->text(),
+                                         window_->edtWidth->text())));
+            window_.reset();
+        }
+        // Without a printer, the fields show A4 too.
+        root_->WriteIni("[DATA]\n");
+        Show();
+        QCOMPARE(window_->edtHeight->text() + u'x' + window_->edtWidth->text(),
+                 QStringLiteral("297x210"));
     }
 
     void printingTheCurrentPageIsOneJobAndTheNextPageStillShows() {

@@ -45,17 +45,17 @@ TEST_F(PrintZBSetCoreTest, AShowingTakesTheDefaultsAndCwIni) {
         const char* ini;  // nullptr: no cw.ini at all
         const char* fields;
     } cases[] = {
-        {"no cw.ini", nullptr, "A4|296|209|纵向|15|15|25|0|11110"},
-        {"a fresh cw.ini", "[DATA]\n", "A4|296|209|纵向|15|15|25|0|11110"},
+        {"no cw.ini", nullptr, "A4|297|210|纵向|15|15|25|0|11110"},
+        {"a fresh cw.ini", "[DATA]\n", "A4|297|210|纵向|15|15|25|0|11110"},
         {"every key",
          "[PrintZB]\nPaper=B5\nOrient=0\nLeft=20\nTop=30\nLnsPerPg=40\nZoom=8\n"
          "AddTo12LJ=0\nZZHz=0\nPause=0\nCenter_W=0\nCenter_H=1\n",
-         "B5|296|209|横向|20|30|40|8|00001"},
+         "B5|297|210|横向|20|30|40|8|00001"},
         {"boxes tick on anything but 0", "[PrintZB]\nAddTo12LJ=yes\nCenter_W=\nCenter_H=2\n",
-         "A4|296|209|纵向|15|15|25|0|11111"},
+         "A4|297|210|纵向|15|15|25|0|11111"},
         {"values that are no whole number or list index",
-         "[PrintZB]\nLeft=abc\nTop=1.5\nLnsPerPg=\nZoom=9\n", "A4|296|209|纵向|15|15|25|0|11110"},
-        {"a negative zoom", "[PrintZB]\nZoom=-1\n", "A4|296|209|纵向|15|15|25|0|11110"},
+         "[PrintZB]\nLeft=abc\nTop=1.5\nLnsPerPg=\nZoom=9\n", "A4|297|210|纵向|15|15|25|0|11110"},
+        {"a negative zoom", "[PrintZB]\nZoom=-1\n", "A4|297|210|纵向|15|15|25|0|11110"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,7 +77,7 @@ TEST_F(PrintZBSetCoreTest, WithAPrinterTheIniPaperIsAppliedAndTheSheetReadBack) 
     const PrintZBSetFields reset = PrintZBSetReset();
     EXPECT_EQ(printer.devMode.paperSize, kDmPaperA4);
     EXPECT_EQ(printer.devMode.orientation, kDmOrientPortrait);
-    EXPECT_EQ(Fields(reset), QStringLiteral("A4|296|209|纵向|15|15|25|0|11110"));
+    EXPECT_EQ(Fields(reset), QStringLiteral("A4|297|210|纵向|15|15|25|0|11110"));
     EXPECT_EQ(IniReadString(ini, kPrintZbSection, QStringLiteral("Paper"), {}),
               QStringLiteral("B5"));
 }

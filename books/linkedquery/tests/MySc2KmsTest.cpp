@@ -16,6 +16,7 @@
 #include "core/db/MyCommFrms.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/UiTestHelpers.h"
 #include "tests/support/Waits.h"
 #include "tests/support/WindowWaits.h"
 
@@ -48,6 +49,18 @@ private Q_SLOTS:
         QVERIFY(folder_->Ok());
     }
     void cleanup() { folder_.reset(); }
+
+    // Every click on the set chooses it, the second click of a double click included.
+    void everyClickOnTheSetChoosesIt() {
+        TfrmSc2Kms w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
+        for (const bool secondOfDouble : {false, true}) {
+            w.Sc2ZtName.clear();
+            UiTest::ClickEntry(w.lstZT, 0, secondOfDouble);
+            QCOMPARE(w.Sc2ZtName.trimmed(), QStringLiteral("测试账套"));
+        }
+    }
 
     void choosingTheSetListsTheChartAndTheItemsOfTheKind() {
         TfrmSc2Kms w;

@@ -29,6 +29,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/UiTestHelpers.h"
 #include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 using BookUiTest::Column;
 using SetListTest::ClickSet;
@@ -209,6 +210,32 @@ private Q_SLOTS:
         ClickSet(w);
         const QStringList months = Column(g, 2);
         QCOMPARE(QSet<QString>(months.begin(), months.end()), QSet<QString>{QStringLiteral("6")});
+    }
+
+    // Every click on the set shows the period typed, the chosen set included, also the second
+    // click of a double click (which Qt gives as a double click, not a click).
+    void everyClickOnTheSetShowsThePeriodTyped() {
+        TfrmScJd2 w;
+        w.show();
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
+        w.edtY1->setFocus();
+        w.edtY1->selectAll();
+        QTest::keyClicks(w.edtY1, QStringLiteral("2023"));
+        SetListTest::PressSet(w);
+        BookGridWidget* g = w.StringGrid1;
+        QVERIFY(g->RowCount() > 10);
+        for (const bool secondOfDouble : {false, true}) {
+            for (QLineEdit* month : {w.edtM1, w.edtM2}) {
+                QTest::mouseClick(month, Qt::LeftButton);
+                month->selectAll();
+                QTest::keyClicks(month, secondOfDouble ? QStringLiteral("7") : QStringLiteral("6"));
+            }
+            QCOMPARE(g->RowCount(), 2);
+            SetListTest::PressSet(w, secondOfDouble);
+            const QStringList months = Column(g, 2);
+            QCOMPARE(QSet<QString>(months.begin(), months.end()),
+                     QSet<QString>{secondOfDouble ? QStringLiteral("7") : QStringLiteral("6")});
+        }
     }
 
     void badPeriodInputIsRefusedAndEmptiesTheGrid() {

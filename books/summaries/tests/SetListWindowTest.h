@@ -22,6 +22,18 @@ inline void ClickSet(SetListWindow& w) {
     w.lstZTClick();
 }
 
+// Clicks the test set with the mouse: a press and a release on the list's viewport, or, as the
+// second click of a double click, a double click and a release.
+inline void PressSet(SetListWindow& w, bool secondOfDouble = false) {
+    const QPoint at = w.lstZT->visualItemRect(w.lstZT->item(0)).center();
+    if (secondOfDouble) {
+        QTest::mouseDClick(w.lstZT->viewport(), Qt::LeftButton, {}, at);
+    } else {
+        QTest::mousePress(w.lstZT->viewport(), Qt::LeftButton, {}, at);
+    }
+    QTest::mouseRelease(w.lstZT->viewport(), Qt::LeftButton, {}, at);
+}
+
 // The focus leaves `edit` for the next field.
 inline void Leave(QWidget* edit) {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "core/app/CommandRegistry.h"
@@ -333,6 +334,59 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // A caption that takes more than one line shares its characters out over its lines: none
+    // leaves a character alone on a line ("万能汇总统" over "计"), and none takes a line more
+    // than at the full width of its box.
+    void noCaptionLeavesACharacterAlone() {
+        TfrmMain main;
+        const char* const letters = "ABCDEF";
+        QStringList faults;
+        QStringList seen;
+        for (int c = 0; c < 6; ++c) {
+            const QByteArray category = QByteArray("Label") + letters[c] + "MouseEnter";
+            QVERIFY(QMetaObject::invokeMethod(&main, category.constData()));
+            const int count = LauncherCategories()[static_cast<size_t>(c)].count;
+            for (int i = 1; i <= count; ++i) {
+                auto* caption = main.findChild<QLabel*>(QStringLiteral("Label%1").arg(i));
+                // The lines as the label wraps them (the word wrap of a label's plain text).
+                const auto lines = [&caption](qreal width) {
+                    QTextLayout layout(caption->text(), caption->font());
+                    QTextOption option(Qt::AlignHCenter);
+                    option.setWrapMode(QTextOption::WordWrap);
+                    layout.setTextOption(option);
+                    QStringList texts;
+                    layout.beginLayout();
+                    for (QTextLine line = layout.createLine(); line.isValid();
+                         line = layout.createLine()) {
+                        line.setLineWidth(width);
+                        texts << caption->text().mid(line.textStart(), line.textLength());
+                    }
+                    layout.endLayout();
+                    return texts;
+                };
+                const QStringList shown = lines(caption->contentsRect().width());
+                const QStringList full = lines(caption->width());
+                for (const QString& line : shown) {
+                    if (shown.size() > 1 && line.trimmed().size() < 2) {
+                        faults << shown.join(u'/');
+                    }
+                }
+                if (shown.size() > full.size()) {
+                    faults << QStringLiteral("%1 in %2 lines, not %3")
+                                  .arg(shown.join(u'/'))
+                                  .arg(shown.size())
+                                  .arg(full.size());
+                }
+                seen << shown.join(u'/');
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        for (const char* caption :
+             {"万能汇/总统计", "快捷会/计报表", "实用财务/小助手", "凭证相/关信息"}) {
+            QVERIFY2(seen.contains(QString::fromUtf8(caption)), qPrintable(seen.join(u' ')));
+        }
     }
 
     void refusedRightOpensNothing() {

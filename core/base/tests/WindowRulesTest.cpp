@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -128,6 +129,52 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(window.resizes, resizes);
         QCOMPARE(window.btnSave->geometry(), QRect(1060, 740, 100, 30));
+    }
+
+    // In a window fitted to a low screen, a click on a list's entry that takes the focus from a
+    // field lands where it was pressed: the contents stay under the pointer from the press to the
+    // release, and the list hears the click.  The keyboard's moves still bring what takes the
+    // focus into view.
+    void aClickTakingTheFocusLeavesTheContentsUnderThePointer() {
+        QDialog window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* edit = new QLineEdit;
+        auto* list = new QListWidget;
+        list->addItems({QStringLiteral("测试账套"), QStringLiteral("第二账套")});
+        list->setMinimumHeight(500);
+        auto* below = new QLineEdit;
+        layout->addWidget(edit);
+        layout->addWidget(list, 1);
+        layout->addWidget(below);
+        window.setMinimumSize(980, 700);
+        window.resize(980, 700);
+        QVERIFY(FitWindowToArea(&window, QRect(0, 0, 1024, 400), kFrame));
+        window.show();
+        window.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
+        auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("screenFitArea"));
+        QVERIFY(scroll != nullptr);
+        edit->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(edit),
+                                  TestSupport::kHangMs);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        int clicks = 0;
+        connect(list, &QListWidget::itemClicked, &window, [&clicks] { ++clicks; });
+        const QPoint at = list->visualItemRect(list->item(0)).center();
+        QVERIFY(
+            scroll->viewport()->rect().contains(list->viewport()->mapTo(scroll->viewport(), at)));
+        const QPoint pointer = list->viewport()->mapToGlobal(at);
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {},
+                            list->viewport()->mapFromGlobal(pointer));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        QCOMPARE(clicks, 1);
+        QCOMPARE(list->currentRow(), 0);
+        // Tab from the list brings the field below it into view.
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(below));
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
     }
 
     // A window laid out by a box layout keeps that layout inside the scroll area, with the

@@ -173,6 +173,28 @@ private Q_SLOTS:
         QVERIFY(recorder_->Texts().isEmpty());
     }
 
+    // A click on the set already chosen chooses it again: the reports written since are listed.
+    void aClickOnTheChosenSetListsItsReportsAnew() {
+        TfrmScBb& w = *w_;
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
+        const auto click = [&w](int row) {
+            const QPoint at = w.lstZT->visualItemRect(w.lstZT->item(row)).center();
+            QTest::mousePress(w.lstZT->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(w.lstZT->viewport(), Qt::LeftButton, {}, at);
+        };
+        click(1);
+        QCOMPARE(Texts(w.ListBox1), QStringList{QStringLiteral("报表_帐套12_201212.xlsx")});
+        Xlsx::NewWorkbook nb;
+        nb.AddSheet(QStringLiteral("Sheet1")).SetText(1, 1, QStringLiteral("一月"));
+        QString error;
+        QVERIFY2(nb.Save(ReportDir + QStringLiteral("报表_帐套12_201301.xlsx"), &error),
+                 qPrintable(error));
+        click(1);
+        // (Newest first, as 倒序排序 is ticked.)
+        QCOMPARE(Texts(w.ListBox1), (QStringList{QStringLiteral("报表_帐套12_201301.xlsx"),
+                                                 QStringLiteral("报表_帐套12_201212.xlsx")}));
+    }
+
     // The desktop's opener starts and then reports that no program shows the workbook: 确定
     // tells where the file is.
     void aReportTheDesktopCannotShowIsNamedWithItsPath() {

@@ -110,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(Child<QLineEdit>(*dialog_, "edtPzh2")->text(), QStringLiteral("3"));
         QCOMPARE(Child<QLineEdit>(*dialog_, "edtOrient")->text(), QStringLiteral("横向"));
         QCOMPARE(Child<QLineEdit>(*dialog_, "edtPaper")->text(), QStringLiteral("A4"));
-        QCOMPARE(Child<QLineEdit>(*dialog_, "edtHeight")->text(), QStringLiteral("296"));
+        QCOMPARE(Child<QLineEdit>(*dialog_, "edtHeight")->text(), QStringLiteral("297"));
         QCOMPARE(Child<QLineEdit>(*dialog_, "edtLeft")->text(), QStringLiteral("25"));
         QCOMPARE(Child<QComboBox>(*dialog_, "cmbZoom")->currentText(), QStringLiteral("130"));
         QCOMPARE(Child<QComboBox>(*dialog_, "cmbZoom")->count(), 9);

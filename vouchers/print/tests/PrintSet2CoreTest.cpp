@@ -36,8 +36,8 @@ TEST_F(PrintSet2CoreTest, AShowingStartsFromTheDefaultsButKeepsCentringAndMergin
     EXPECT_TRUE(f.pause && f.kjdm);
     EXPECT_EQ(f.left, QStringLiteral("15"));
     EXPECT_EQ(f.zoomIndex, 0);
-    EXPECT_EQ(f.height, QStringLiteral("296"));
-    EXPECT_EQ(f.width, QStringLiteral("209"));
+    EXPECT_EQ(f.height, QStringLiteral("297"));
+    EXPECT_EQ(f.width, QStringLiteral("210"));
     EXPECT_EQ(f.orient, QStringLiteral("纵向"));
 }
 
@@ -100,7 +100,7 @@ TEST_F(PrintSet2CoreTest, WithAPrinterThePaperIsAppliedAndItsSheetShown) {
     const PrintSet2Fields f = PrintSet2OnShow(PrintSet2Fields(), ini);
     EXPECT_EQ(printer.devMode.paperSize, kDmPaperA3);
     EXPECT_EQ(printer.devMode.orientation, kDmOrientLandscape);
-    EXPECT_EQ(f.height, QStringLiteral("419"));
+    EXPECT_EQ(f.height, QStringLiteral("420"));
     EXPECT_EQ(f.width, QStringLiteral("296"));
     // 恢复默认设置 puts A4 portrait on the printer.
     const PrintSet2Fields reset = PrintSet2Reset();
