@@ -23,6 +23,11 @@ inline bool IsEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// The keys whose release moves the focus between the header fields.
+inline bool IsHeaderMoveKey(int key) {
+    return IsEnter(key) || key == Qt::Key_Down || key == Qt::Key_Up;
+}
+
 // A header field's number (0 for text that is none).
 inline int HeaderInt(const QString& text) {
     return text.trimmed().toInt();
