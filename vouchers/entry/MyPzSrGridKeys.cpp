@@ -298,19 +298,29 @@ void TfrmPzSr::StringGrid1SetEditText(int col, int row, const QString& text) {
 
 // ---- the grid's keyboard ----
 
-bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
+bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     // The release of an Enter acts only after its press came here, whatever keys a fast hand
     // pressed in between: the release of an Enter whose press a picker, a dialog or a box took
     // is not the grid's.
     if (IsEnter(key)) {
         gridEnterDown_ = true;
     }
+    // A key with Alt or Ctrl, and the modifier key pressed first, go to the window's shortcuts
+    // (新增一笔 is Alt+A): they bring no message about the grid, whose box would take them.
+    const bool shortcutKey =
+        (modifiers & (Qt::AltModifier | Qt::ControlModifier)) || IsModifierKey(key);
     if (!SetOpen()) {
+        if (shortcutKey) {
+            return false;
+        }
         ShowInformation(kNoSet);
         return true;
     }
     const VoucherMode mode = doc_.Mode();
     if (mode == VoucherMode::Browse && doc_.LineCount() <= 1) {
+        if (shortcutKey) {
+            return false;
+        }
         ShowInformation(kBrowseHint);
         return true;
     }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -1523,6 +1524,90 @@ private Q_SLOTS:
         QCOMPARE(grid()->Row(), 1);
         QVERIFY(!doc().Cell(col, 1).isEmpty());  // the row picked
         QCOMPARE(answerer.Texts(), QStringList());
+    }
+
+    // A key with Alt or Ctrl goes from the grid to the window's shortcuts, also while browsing a
+    // voucher of no lines, where the grid answers every other key with its hint: Alt+A starts a
+    // voucher, an access key of a button disabled while browsing does nothing, and none brings
+    // the hint.
+    void shortcutKeysFromTheGridBringNoHint_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("button");  // the button whose access key it is
+        QTest::addColumn<bool>("clicked");
+        const int alt = Qt::AltModifier;
+        QTest::newRow("新增一笔 Alt+A")
+            << int(Qt::Key_A) << alt << QStringLiteral("btnAdd1") << true;
+        QTest::newRow("修改本笔 Alt+M")
+            << int(Qt::Key_M) << alt << QStringLiteral("btnModi") << true;
+        QTest::newRow("其他快捷 Alt+K")
+            << int(Qt::Key_K) << alt << QStringLiteral("btnOther") << true;
+        QTest::newRow("退出 Alt+Z") << int(Qt::Key_Z) << alt << QStringLiteral("btnClose") << true;
+        QTest::newRow("新增一行 Alt+1")
+            << int(Qt::Key_1) << alt << QStringLiteral("btnAdd2") << false;
+        QTest::newRow("删当前行 Alt+X")
+            << int(Qt::Key_X) << alt << QStringLiteral("btnDel2") << false;
+        QTest::newRow("保存 Alt+S") << int(Qt::Key_S) << alt << QStringLiteral("btnSave") << false;
+        QTest::newRow("放弃 Alt+Q")
+            << int(Qt::Key_Q) << alt << QStringLiteral("btnCancel") << false;
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier) << QString() << false;
+    }
+    void shortcutKeysFromTheGridBringNoHint() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, button);
+        QFETCH(bool, clicked);
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        TestSupport::BoxAnswerer answerer;
+        Open();
+        // Whatever a failing check leaves typed is not offered for saving when the window goes.
+        auto unmodified = qScopeGuard([this] { doc().SetModified(false); });
+        // Voucher 9 of March 2024 holds no line.
+        auto* number = Child<QLineEdit>(*window_, "edtPzh");
+        number->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(number),
+                                  TestSupport::kHangMs);
+        number->setText(QStringLiteral("9"));
+        grid()->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(grid()),
+                                  TestSupport::kHangMs);
+        QCOMPARE(grid()->RowCount(), 2);
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Browse);
+        // The grid's hint, as any other key brings it.
+        QTest::keyClick(grid(), Qt::Key_A);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.Texts().size(), 1, TestSupport::kHangMs);
+        QVERIFY(answerer.Texts().front().startsWith(QStringLiteral("若要输入新的　凭证")));
+        window_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
+        grid()->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(grid()),
+                                  TestSupport::kHangMs);
+
+        std::unique_ptr<QSignalSpy> clicks;
+        if (!button.isEmpty()) {
+            clicks = std::make_unique<QSignalSpy>(
+                Child<QPushButton>(*window_, button.toLatin1().constData()),
+                &QAbstractButton::clicked);
+        }
+        QTest::keyClick(grid(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+        // A box would have come and gone in the key's handling.
+        for (const QString& text : answerer.Texts().mid(1)) {
+            QVERIFY2(!text.startsWith(QStringLiteral("若要输入新的　凭证")), qPrintable(text));
+        }
+        if (clicks) {
+            // Access keys click animated.
+            QTRY_COMPARE_WITH_TIMEOUT(clicks->count(), clicked ? 1 : 0, TestSupport::kHangMs);
+        }
+        if (button == QStringLiteral("btnAdd1")) {
+            QCOMPARE(window_->PzSrMode(), VoucherMode::Add);
+        } else if (button == QStringLiteral("btnClose")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!window_->isVisible(), TestSupport::kHangMs);
+        } else if (QMenu* menu = window_->OtherPopupMenu()) {
+            QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), TestSupport::kHangMs);
+            menu->close();
+        }
     }
 
 private:
