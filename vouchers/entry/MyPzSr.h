@@ -187,6 +187,9 @@ private:
     void HeaderKeyUp(QLineEdit* edit, int key);
     // What the release of Enter does in the grid (the grid's StringGrid1KeyUp).
     void EnterKeyUp();
+    // A picker, dialog or tip this window opens takes the keyboard: the releases of the keys
+    // pressed before it do nothing here (they go to it, or come from keys pressed in it).
+    void ForgetPressedKeys();
     void FocusGridCell(int col, int row);
     // The cursor back to the cell before the current one (the last cell of the line above from
     // the first column); false in the first cell of the voucher.
@@ -242,9 +245,11 @@ private:
     bool syncing_ = false;
     bool closing_ = false;
     bool movingFocus_ = false;
-    // An Enter pressed in the grid whose release has not come yet.
+    // An Enter pressed in the grid whose release has not come yet; other keys pressed before
+    // its release leave it, a picker, dialog or tip opened since forgets it.
     bool gridEnterDown_ = false;
-    // The key last pressed in a header field, whose release that field waits for.
+    // The moving key (Enter, Up, Down) last pressed in a header field, whose release that field
+    // waits for.
     struct HeaderKeyDown {
         QLineEdit* edit = nullptr;
         int key = 0;

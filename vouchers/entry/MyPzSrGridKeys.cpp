@@ -298,16 +298,29 @@ void TfrmPzSr::StringGrid1SetEditText(int col, int row, const QString& text) {
 
 // ---- the grid's keyboard ----
 
-bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
-    // The release of an Enter acts only after its press came here: the release of a key whose
-    // press a picker, a dialog or a box took is not the grid's.
-    gridEnterDown_ = IsEnter(key);
+bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    // The release of an Enter acts only after its press came here, whatever keys a fast hand
+    // pressed in between: the release of an Enter whose press a picker, a dialog or a box took
+    // is not the grid's.
+    if (IsEnter(key)) {
+        gridEnterDown_ = true;
+    }
+    // A key with Alt or Ctrl, and the modifier key pressed first, go to the window's shortcuts
+    // (新增一笔 is Alt+A): they bring no message about the grid, whose box would take them.
+    const bool shortcutKey =
+        (modifiers & (Qt::AltModifier | Qt::ControlModifier)) || IsModifierKey(key);
     if (!SetOpen()) {
+        if (shortcutKey) {
+            return false;
+        }
         ShowInformation(kNoSet);
         return true;
     }
     const VoucherMode mode = doc_.Mode();
     if (mode == VoucherMode::Browse && doc_.LineCount() <= 1) {
+        if (shortcutKey) {
+            return false;
+        }
         ShowInformation(kBrowseHint);
         return true;
     }
@@ -316,6 +329,7 @@ bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
     const int col = GridCol();
     if (key == Qt::Key_F6 && !doc_.Cell(kColKjdm, row).isEmpty()) {
         if (const PzSrBalanceLink& link = CurrentPzSrBalanceLink(); link.show) {
+            ForgetPressedKeys();
             link.show({this, edtY->text(), edtM->text(), HeaderInt(edtPzh->text())}, doc_, row);
         }
     }
@@ -344,7 +358,10 @@ bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
     if (!enter && !f5 && key != Qt::Key_F6) {
         return false;
     }
-    bool opened = false;  // a picker or the line dialog took the keyboard
+    // A picker or the line dialog that opens takes the keyboard, and its opener forgets the Enter
+    // pressed before: that Enter's release is no longer the grid's (the Enter that opens one
+    // moves on once it closes, below).
+    bool opened = false;
     switch (col) {
         case kColZy:
             if (f5) {
@@ -387,6 +404,7 @@ bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
             if ((f5 && doc_.LineNeedsAuxData(row)) || (enter && !doc_.CheckLineAuxData(col, row))) {
                 // The line dialog (quantities, foreign amounts, journal data) completes the
                 // line's numbers itself and always writes the line back.
+                ForgetPressedKeys();
                 if (const PzSrLineDialogLink& link = CurrentPzSrLineDialogLink(); link.open) {
                     link.open({this, edtY->text(), edtM->text(), HeaderInt(edtPzh->text())}, doc_,
                               col, row);
@@ -401,11 +419,12 @@ bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers) {
         default:
             break;
     }
-    if (enter && opened && gridEnterDown_) {
+    if (enter && opened) {
         // The Enter that opened a picker or the dialog ends with it: its release, and that of
         // the key that closed it, went to the window in front or come later, whichever the
         // window system chose.  It moves on now, once, as its release does after a complete
-        // cell; the release that may still come here does nothing.
+        // cell; the release that may still come here does nothing (its press was forgotten
+        // above).
         EnterKeyUp();
     }
     return true;
@@ -517,8 +536,7 @@ void TfrmPzSr::ShowPendingTips() {
     pendingTips_.erase(pendingTips_.begin());
     QPointer<QWidget> focus = focusWidget();
     // The box takes the keyboard: a key pressed before it is not released here.
-    gridEnterDown_ = false;
-    headerKeyDown_ = {};
+    ForgetPressedKeys();
     ShowInformation(FirstUseTipText(tip));
     // A failed write only brings the tip back next time.
     (void)IniWriteString(iniName_, FirstUseTipSection(tip), FirstUseTipKey(tip),
@@ -572,6 +590,7 @@ void TfrmPzSr::StringGrid1RowMoved(int fromRow, int toRow) {
 // ---- pickers and linked windows ----
 
 void TfrmPzSr::OpenSummaryPicker(int row) {
+    ForgetPressedKeys();
     FreeSelect2();
     Select2ReleaseList();
     Select2Request request;
@@ -591,6 +610,7 @@ void TfrmPzSr::OpenSummaryPicker(int row) {
 }
 
 void TfrmPzSr::OpenAccountPicker(int row) {
+    ForgetPressedKeys();
     const SelectKm2Result chosen = RunSelectKm2({PzSrDbFile(), cmbZT->currentText()});
     if (chosen.confirmed) {
         VoucherAccountRow account;
@@ -609,6 +629,7 @@ void TfrmPzSr::OpenAccountPicker(int row) {
 }
 
 void TfrmPzSr::OpenItemPicker(int row) {
+    ForgetPressedKeys();
     FreeSelect2();
     Select2ReleaseList();
     Select2Request request;
@@ -636,6 +657,7 @@ void TfrmPzSr::OpenCalculator(int row) {
     if (!link.open) {
         return;
     }
+    ForgetPressedKeys();  // the calculator takes the keyboard
     const int col = GridCol();
     QPointer<TfrmPzSr> self(this);
     link.open(this, HeaderInt(edtPzh->text()), row, [self, col, row](const QString& text) {
@@ -681,11 +703,10 @@ void TfrmPzSr::AfterHeaderEdit(QLineEdit* edit) {
 }
 
 void TfrmPzSr::HeaderKeyUp(QLineEdit* edit, int key) {
-    const bool forward = IsEnter(key) || key == Qt::Key_Down;
-    const bool back = key == Qt::Key_Up;
-    if (!forward && !back) {
+    if (!IsHeaderMoveKey(key)) {
         return;
     }
+    const bool forward = key != Qt::Key_Up;
     QWidget* target = nullptr;
     bool toGrid = false;
     if (edit == edtY) {
@@ -715,6 +736,11 @@ void TfrmPzSr::HeaderKeyUp(QLineEdit* edit, int key) {
 }
 
 // ---- the window's keys ----
+
+void TfrmPzSr::ForgetPressedKeys() {
+    gridEnterDown_ = false;
+    headerKeyDown_ = {};
+}
 
 void TfrmPzSr::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
@@ -749,9 +775,15 @@ bool TfrmPzSr::eventFilter(QObject* watched, QEvent* event) {
                 }
                 break;
             }
-            case QEvent::KeyPress:
-                headerKeyDown_ = {edit, static_cast<QKeyEvent*>(event)->key()};
+            case QEvent::KeyPress: {
+                // The moving key pressed last: the keys a fast hand types before its release
+                // (the next field's digits) do not take its place.
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                if (IsHeaderMoveKey(key)) {
+                    headerKeyDown_ = {edit, key};
+                }
                 break;
+            }
             case QEvent::KeyRelease: {
                 // Only the release of a key this field saw pressed: not that of the Enter which
                 // closed a message about the field's value.

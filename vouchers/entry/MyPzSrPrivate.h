@@ -23,6 +23,17 @@ inline bool IsEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// A modifier key pressed alone (the first key of a shortcut such as Alt+A).
+inline bool IsModifierKey(int key) {
+    return key == Qt::Key_Alt || key == Qt::Key_Control || key == Qt::Key_Shift ||
+           key == Qt::Key_Meta || key == Qt::Key_AltGr;
+}
+
+// The keys whose release moves the focus between the header fields.
+inline bool IsHeaderMoveKey(int key) {
+    return IsEnter(key) || key == Qt::Key_Down || key == Qt::Key_Up;
+}
+
 // A header field's number (0 for text that is none).
 inline int HeaderInt(const QString& text) {
     return text.trimmed().toInt();

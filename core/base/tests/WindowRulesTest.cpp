@@ -76,7 +76,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             ++enters;
         }
         QDialog::keyPressEvent(event);
@@ -252,18 +252,22 @@ private Q_SLOTS:
 
     // Enter in a field presses no button that Qt alone made the dialog's default, while the
     // dialog's own handling of the key, a focused button and a default the window named keep
-    // theirs.
+    // theirs; the Enter of the number pad as the main one.
     void enterInAFieldPressesOnlyANamedDefault() {
         InstallWindowRules(*qApp);
         struct Case {
             const char* label;
+            bool keypad;         // the number pad's Enter (Qt::KeypadModifier)
             bool namedDefault;   // 确定 made the default before the showing
             bool focusOnButton;  // Enter on 取消 itself
             int okClicks, cancelClicks;
         } cases[] = {
-            {"field, no default named", false, false, 0, 0},
-            {"field, 确定 named", true, false, 1, 0},
-            {"focused button", false, true, 0, 1},
+            {"field, no default named", false, false, false, 0, 0},
+            {"field, 确定 named", false, true, false, 1, 0},
+            {"focused button", false, false, true, 0, 1},
+            {"number pad, field, no default named", true, false, false, 0, 0},
+            {"number pad, field, 确定 named", true, true, false, 1, 0},
+            {"number pad, focused button", true, false, true, 0, 1},
         };
         for (const Case& c : cases) {
             EnterDialog dialog;
@@ -277,7 +281,11 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), target, TestSupport::kHangMs);
             // Twice: the first Enter leaves no default behind for the second.
             for (int i = 0; i < 2; ++i) {
-                QTest::keyClick(target, Qt::Key_Return);
+                if (c.keypad) {
+                    QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+                } else {
+                    QTest::keyClick(target, Qt::Key_Return);
+                }
             }
             QVERIFY2(dialog.isVisible(), c.label);
             QVERIFY2(dialog.okClicks == 2 * c.okClicks, c.label);
@@ -285,15 +293,21 @@ private Q_SLOTS:
             QVERIFY2(dialog.enters == (c.focusOnButton ? 0 : 2), c.label);
         }
         delete qApp->findChild<QObject*>(QStringLiteral("WindowRules"), Qt::FindDirectChildrenOnly);
-        // Without the rules Qt's own default takes the Enter of the field.
-        EnterDialog plain;
-        plain.show();
-        QVERIFY(QTest::qWaitForWindowActive(&plain, TestSupport::kHangMs));
-        plain.edit->setFocus();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(plain.edit),
-                                  TestSupport::kHangMs);
-        QTest::keyClick(plain.edit, Qt::Key_Return);
-        QCOMPARE(plain.okClicks + plain.cancelClicks, 1);
+        // Without the rules Qt's own default takes the Enter of the field, either Enter.
+        for (const bool keypad : {false, true}) {
+            EnterDialog plain;
+            plain.show();
+            QVERIFY(QTest::qWaitForWindowActive(&plain, TestSupport::kHangMs));
+            plain.edit->setFocus();
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                      static_cast<QWidget*>(plain.edit), TestSupport::kHangMs);
+            if (keypad) {
+                QTest::keyClick(plain.edit, Qt::Key_Enter, Qt::KeypadModifier);
+            } else {
+                QTest::keyClick(plain.edit, Qt::Key_Return);
+            }
+            QCOMPARE(plain.okClicks + plain.cancelClicks, 1);
+        }
     }
 };
 

@@ -325,6 +325,80 @@ TEST_F(VoucherSaveTest, LineOrderFollowsPzOrder) {
     }
 }
 
+// The voucher shown after a save is the one saved, line for line, also where another month of
+// the year or the same month of another year holds a voucher of the same number.
+TEST_F(VoucherSaveTest, TheVoucherShownAfterASaveHoldsOnlyItsOwnLines) {
+    const struct {
+        const char* label;
+        int year, month, pzh;
+    } others[] = {
+        {"another month of the year", 2024, 2, 5},
+        {"a later month of the year", 2024, 4, 6},
+        {"the same month of another year", 2023, 3, 7},
+    };
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.label);
+        VoucherTest::InsertVoucherRows(db_, other.year, other.month, other.pzh, 3);
+        EnterMarchVoucher(QStringLiteral("本月的凭证"), QString::number(other.pzh));
+        ASSERT_TRUE(doc_.Save()) << messages_.Texts().join(u'|').toStdString();
+        EXPECT_EQ(doc_.Header().year, QStringLiteral("2024"));
+        EXPECT_EQ(doc_.Header().month, QStringLiteral("3"));
+        EXPECT_EQ(doc_.Header().pzh, QString::number(other.pzh));
+        ASSERT_EQ(doc_.LineCount(), 2);
+        const auto rows = Rows(2024, 3, other.pzh);
+        ASSERT_EQ(rows.size(), 2u);
+        for (int r = 1; r <= 2; ++r) {
+            EXPECT_EQ(doc_.Cell(kColRowId, r),
+                      rows[static_cast<size_t>(r - 1)].Text(QStringLiteral("ID")));
+            EXPECT_EQ(doc_.Cell(kColZy, r), QStringLiteral("本月的凭证"));
+        }
+        // Browsed again, the other voucher keeps its own three lines.
+        ASSERT_TRUE(doc_.LoadVoucher(QString::number(other.year), QString::number(other.month),
+                                     QString::number(other.pzh)));
+        EXPECT_EQ(doc_.LineCount(), 3);
+    }
+}
+
+// The voucher shown right after a save lists its lines in the order it is browsed later: with
+// PZOrder "0" as entered, with "1" the debit lines first, each side by ascending amount.
+TEST_F(VoucherSaveTest, TheVoucherShownAfterASaveListsItsLinesAsBrowsedLater) {
+    const struct {
+        const char* order;
+        const char* pzh;
+        QStringList lines;  // "code amount" in the order shown
+    } cases[] = {
+        {"0", "5", {"1001 100", "6602001 60", "6602001 40"}},
+        {"1", "6", {"6602001 40", "6602001 60", "1001 100"}},
+    };
+    const auto shown = [this] {
+        QStringList lines;
+        for (int r = 1; r <= doc_.LineCount(); ++r) {
+            const QString debit = doc_.Cell(kColJfJE, r);
+            lines << doc_.Cell(kColKjdm, r) + u' ' +
+                         (debit.toDouble() != 0 ? debit : doc_.Cell(kColDfJE, r));
+        }
+        return lines;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        VoucherSettings settings;
+        settings.pzOrder = QString::fromLatin1(c.order);
+        doc_.SetSettings(settings);
+        // Entered credit first, then the larger debit before the smaller.
+        StartVoucher(QStringLiteral("2024"), QStringLiteral("3"), QStringLiteral("15"),
+                     QString::fromLatin1(c.pzh));
+        SetLine(1, QStringLiteral("1001"), QString(), QStringLiteral("100"));
+        SetLine(2, QStringLiteral("6602001"), QStringLiteral("60"), QString());
+        SetLine(3, QStringLiteral("6602001"), QStringLiteral("40"), QString());
+        ASSERT_TRUE(doc_.Save()) << messages_.Texts().join(u'|').toStdString();
+        const QStringList afterSave = shown();
+        EXPECT_EQ(afterSave, c.lines);
+        ASSERT_TRUE(doc_.LoadVoucher(QStringLiteral("2024"), QStringLiteral("3"),
+                                     QString::fromLatin1(c.pzh)));
+        EXPECT_EQ(shown(), afterSave);
+    }
+}
+
 TEST_F(VoucherSaveTest, RightsGuardAddDeleteAndModify) {
     Withhold(52);
     doc_.BeginAdd();

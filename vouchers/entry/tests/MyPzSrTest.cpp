@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -1398,6 +1399,214 @@ private Q_SLOTS:
             const auto tip = static_cast<FirstUseTip>(i);
             QCOMPARE(IniValueExists(GetCwIniName(), FirstUseTipSection(tip), FirstUseTipKey(tip)),
                      tips.contains(i));
+        }
+    }
+
+    // An Enter acts on its release whatever keys a fast hand pressed before it: press Enter,
+    // press 1, release Enter, release 1, each key going to the field that has the keyboard at
+    // its turn, as the window system delivers them.  The digit stays where it was typed; the
+    // Enter moves on from the account, the amount and the header fields of a new voucher.
+    void aFastHandsEnterStillMovesOn_data() {
+        QTest::addColumn<QString>("field");  // the account cell, an amount cell or a header field
+        QTest::addColumn<QString>("next");   // where the Enter moves: a cell "col" or a field
+        QTest::newRow("会计科目") << QStringLiteral("2") << QStringLiteral("3");
+        QTest::newRow("借方金额") << QStringLiteral("4") << QStringLiteral("5");
+        QTest::newRow("贷方金额, last line") << QStringLiteral("5") << QStringLiteral("1");
+        QTest::newRow("日") << QStringLiteral("edtD") << QStringLiteral("edtPzh");
+        QTest::newRow("凭证号") << QStringLiteral("edtPzh") << QStringLiteral("edtFjs");
+        QTest::newRow("附件数") << QStringLiteral("edtFjs") << QStringLiteral("1");
+    }
+    void aFastHandsEnterStillMovesOn() {
+        QFETCH(QString, field);
+        QFETCH(QString, next);
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        TestSupport::BoxAnswerer answerer;
+        Open();
+        // Whatever a failing check leaves typed is not offered for saving when the window goes.
+        auto unmodified = qScopeGuard([this] { doc().SetModified(false); });
+        StartAdding();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(editor()),
+                                  TestSupport::kHangMs);
+        const int cell = field.toInt();
+        QWidget* from = nullptr;
+        if (cell > 0) {
+            Type(editor(), QStringLiteral("收款"));
+            QTest::keyClick(editor(), Qt::Key_Return);  // -> account
+            if (cell > 2) {
+                QTest::keyClicks(editor(), QStringLiteral("1001"));
+                QTest::keyClick(editor(), Qt::Key_Return);  // picks, -> item
+                QTest::keyClick(editor(), Qt::Key_Return);  // no item needed: -> debit
+                if (cell == 5) {
+                    QTest::keyClick(editor(), Qt::Key_Return);  // -> credit
+                }
+            }
+            QCOMPARE(grid()->Col(), cell);
+            QTest::keyClicks(editor(), cell == 2 ? QStringLiteral("1001") : QStringLiteral("100"));
+            from = editor();
+        } else {
+            auto* edit = Child<QLineEdit>(*window_, field.toLatin1().constData());
+            edit->setFocus();
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(edit),
+                                      TestSupport::kHangMs);
+            edit->clear();
+            from = edit;
+        }
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyPress(QApplication::focusWidget(), '1');
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyRelease(QApplication::focusWidget(), '1');
+        if (next.toInt() > 0) {
+            QVERIFY(window_->CurrentEditor() &&
+                    QApplication::focusWidget() == window_->CurrentEditor());
+            QCOMPARE(grid()->Col(), next.toInt());
+            // The credit cell of the (unbalanced) last line adds a line.
+            QCOMPARE(grid()->Row(), cell == 5 ? 2 : 1);
+        } else {
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Child<QLineEdit>(
+                                                      *window_, next.toLatin1().constData())));
+        }
+        QCOMPARE(answerer.Texts(), QStringList());
+        // The digit went where the keyboard was at its press.
+        if (cell == 2) {
+            QCOMPARE(doc().Cell(kColKjdm, 1), QStringLiteral("1001"));
+        } else if (cell > 2) {
+            QCOMPARE(doc().Cell(cell, 1), QStringLiteral("1001"));
+        } else {
+            QCOMPARE(static_cast<QLineEdit*>(from)->text(), QStringLiteral("1"));
+        }
+    }
+
+    // The Enter a fast hand pressed before F5 opened a picker is released in the picker, and the
+    // Enter that closes the picker is pressed there: neither moves on when the release of the
+    // latter reaches the grid.  Press Enter, press F5 (the picker opens), release Enter and F5
+    // in the picker, Enter there picks the first row, its release in the grid.
+    void anEnterReleasedInAPickerThatF5OpenedNeverActs_data() {
+        QTest::addColumn<int>("col");
+        QTest::newRow("摘要, the summary picker") << 1;
+        QTest::newRow("会计科目 with its code typed, the account picker") << 2;
+    }
+    void anEnterReleasedInAPickerThatF5OpenedNeverActs() {
+        QFETCH(int, col);
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        TestSupport::BoxAnswerer answerer;
+        Open();
+        // Whatever a failing check leaves typed is not offered for saving when the window goes.
+        auto unmodified = qScopeGuard([this] { doc().SetModified(false); });
+        StartAdding();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(editor()),
+                                  TestSupport::kHangMs);
+        if (col == 2) {
+            QTest::keyClick(editor(), Qt::Key_Return);  // -> account
+            QTest::keyClicks(editor(), QStringLiteral("1001"));
+        }
+        QCOMPARE(grid()->Col(), col);
+        QStringList closed;
+        WhenModal<PickerWindow>([&closed](PickerWindow* picker) {
+            QWidget* target = picker->focusWidget() ? picker->focusWidget() : picker;
+            QTest::keyRelease(target, Qt::Key_Return);
+            QTest::keyRelease(target, Qt::Key_F5);
+            closed << QStringLiteral("picker");
+            QTest::keyPress(target, Qt::Key_Return);  // picks the first row
+        });
+        QTest::keyPress(editor(), Qt::Key_Return);
+        QTest::keyPress(editor(), Qt::Key_F5);  // returns once the picker has closed
+        QCOMPARE(closed, QStringList{QStringLiteral("picker")});
+        window_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(editor()),
+                                  TestSupport::kHangMs);
+        QTest::keyRelease(editor(), Qt::Key_Return);
+        QCOMPARE(grid()->Col(), col);
+        QCOMPARE(grid()->Row(), 1);
+        QVERIFY(!doc().Cell(col, 1).isEmpty());  // the row picked
+        QCOMPARE(answerer.Texts(), QStringList());
+    }
+
+    // A key with Alt or Ctrl goes from the grid to the window's shortcuts, also while browsing a
+    // voucher of no lines, where the grid answers every other key with its hint: Alt+A starts a
+    // voucher, an access key of a button disabled while browsing does nothing, and none brings
+    // the hint.
+    void shortcutKeysFromTheGridBringNoHint_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("button");  // the button whose access key it is
+        QTest::addColumn<bool>("clicked");
+        const int alt = Qt::AltModifier;
+        QTest::newRow("新增一笔 Alt+A")
+            << int(Qt::Key_A) << alt << QStringLiteral("btnAdd1") << true;
+        QTest::newRow("修改本笔 Alt+M")
+            << int(Qt::Key_M) << alt << QStringLiteral("btnModi") << true;
+        QTest::newRow("其他快捷 Alt+K")
+            << int(Qt::Key_K) << alt << QStringLiteral("btnOther") << true;
+        QTest::newRow("退出 Alt+Z") << int(Qt::Key_Z) << alt << QStringLiteral("btnClose") << true;
+        QTest::newRow("新增一行 Alt+1")
+            << int(Qt::Key_1) << alt << QStringLiteral("btnAdd2") << false;
+        QTest::newRow("删当前行 Alt+X")
+            << int(Qt::Key_X) << alt << QStringLiteral("btnDel2") << false;
+        QTest::newRow("保存 Alt+S") << int(Qt::Key_S) << alt << QStringLiteral("btnSave") << false;
+        QTest::newRow("放弃 Alt+Q")
+            << int(Qt::Key_Q) << alt << QStringLiteral("btnCancel") << false;
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier) << QString() << false;
+    }
+    void shortcutKeysFromTheGridBringNoHint() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, button);
+        QFETCH(bool, clicked);
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        TestSupport::BoxAnswerer answerer;
+        Open();
+        // Whatever a failing check leaves typed is not offered for saving when the window goes.
+        auto unmodified = qScopeGuard([this] { doc().SetModified(false); });
+        // Voucher 9 of March 2024 holds no line.
+        auto* number = Child<QLineEdit>(*window_, "edtPzh");
+        number->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(number),
+                                  TestSupport::kHangMs);
+        number->setText(QStringLiteral("9"));
+        grid()->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(grid()),
+                                  TestSupport::kHangMs);
+        QCOMPARE(grid()->RowCount(), 2);
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Browse);
+        // The grid's hint, as any other key brings it.
+        QTest::keyClick(grid(), Qt::Key_A);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.Texts().size(), 1, TestSupport::kHangMs);
+        QVERIFY(answerer.Texts().front().startsWith(QStringLiteral("若要输入新的　凭证")));
+        window_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
+        grid()->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(grid()),
+                                  TestSupport::kHangMs);
+
+        std::unique_ptr<QSignalSpy> clicks;
+        if (!button.isEmpty()) {
+            clicks = std::make_unique<QSignalSpy>(
+                Child<QPushButton>(*window_, button.toLatin1().constData()),
+                &QAbstractButton::clicked);
+        }
+        QTest::keyClick(grid(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+        // A box would have come and gone in the key's handling.
+        for (const QString& text : answerer.Texts().mid(1)) {
+            QVERIFY2(!text.startsWith(QStringLiteral("若要输入新的　凭证")), qPrintable(text));
+        }
+        if (clicks) {
+            // Access keys click animated.
+            QTRY_COMPARE_WITH_TIMEOUT(clicks->count(), clicked ? 1 : 0, TestSupport::kHangMs);
+        }
+        if (button == QStringLiteral("btnAdd1")) {
+            QCOMPARE(window_->PzSrMode(), VoucherMode::Add);
+        } else if (button == QStringLiteral("btnClose")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!window_->isVisible(), TestSupport::kHangMs);
+        } else if (QMenu* menu = window_->OtherPopupMenu()) {
+            QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), TestSupport::kHangMs);
+            menu->close();
         }
     }
 
