@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <thread>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include <QHash>
 
@@ -275,13 +279,183 @@ std::optional<double> PlainNumber(const DbRow& row, int col, bool fractions) {
                                              : std::nullopt;
 }
 
+// ---- The lines read in the order they are stored ----
+//
+// Through the months' index the lines come in the list's order, each fetched from the table by
+// its number: the table's pages are read in turn while the lines lie in the table as they do in
+// the list (entered month after month), but read again and again once the months are interleaved
+// along the row ids (lines entered late, imported or moved between months), the page cache being
+// kept small.  So when the lines of the year and months make up a good part of the table, the
+// table is read once in its own order and the lines found are put in the list's order in memory.
+
+// The table is read in its order when the lines of the months make up at least a part in this
+// many of its rows: a row passed over costs about half of a line fetched in order through the
+// index, and a small part of one fetched from pages read again.
+constexpr qint64 kScanRowsPerLine = 3;
+
+// Whether the lines of the year and months of `query` (the conditions on them alone) make up that
+// part of the table (nothing when the table cannot be read).  Counted from the months' index,
+// which holds the year and month of every line, up to the part only.
+std::optional<bool> ScanInStorageOrder(const QString& db, const ListQuery& query, QString* error) {
+    std::optional<bool> scan;
+    const bool read = ReadRowsSparingCache(
+        db, kListCacheKb,
+        QStringLiteral("select (select count(*) from pzGL), (select count(*) from (select 1 from "
+                       "pzGL q where q.year = ? and q.month >= ? and q.month <= ? limit (select "
+                       "count(*) from pzGL) / %1 + 1))")
+            .arg(kScanRowsPerLine),
+        query.params.mid(2, 3), nullptr,
+        [&scan](const DbRow& row) {
+            scan = row.Int(1) > 0 && row.Int(1) * kScanRowsPerLine >= row.Int(0);
+        },
+        error);
+    return read ? scan : std::nullopt;
+}
+
+// The statement of the lines of `query` reading the table in its order, and its values: the
+// year, typed as a whole number, is bound as one (as the column's numbers compare with it alike),
+// which spares turning the text into a number for every row.
+QString ScanSql(const QString& columns, const ListQuery& query) {
+    return QStringLiteral("select ") + columns + QStringLiteral(" from pzGL p not indexed") +
+           LineFrom(query).mid(QStringLiteral(" from pzGL p").size()) + query.lineWhere;
+}
+
+QVariantList ScanParams(const ListQuery& query) {
+    QVariantList params = query.params;
+    const QString year = params.value(2).toString();
+    bool whole = !year.isEmpty() && year.size() <= 9;
+    for (const QChar c : year) {
+        whole = whole && c >= u'0' && c <= u'9';
+    }
+    if (whole) {
+        params[2] = year.toLongLong();
+    }
+    return params;
+}
+
+// A line found by the scan with what orders it among the lines of its month: its voucher number,
+// its order in the voucher (`Key`) and its row id as the distance from the first line found.
+template <typename Key>
+struct ScannedLine {
+    Key key{};
+    qint32 pzh = 0;
+    quint32 offset = 0;
+};
+
+// The line's number in its voucher, or its credit and debit amounts.
+using EntryKey = qint32;
+using AmountKey = std::pair<double, double>;
+
+std::optional<qint32> SmallWhole(const DbRow& row, int col) {
+    if (row.Type(col) != SQLITE_INTEGER) {
+        return std::nullopt;
+    }
+    const qint64 value = row.Int(col);
+    return value >= std::numeric_limits<qint32>::min() &&
+                   value <= std::numeric_limits<qint32>::max()
+               ? std::optional<qint32>(static_cast<qint32>(value))
+               : std::nullopt;
+}
+
+enum class Scan { Read, Failed, NotPlain };
+
+// Reads the lines of `query` in the table's order and appends their numbers to `numbers` in the
+// list's order, with `totals` their count and totals.  NotPlain, nothing appended, when a value
+// that orders the lines is no whole number of 32 bits (an amount no number), or the lines found
+// lie 2^32 row ids apart or more: the index then reads them.
+template <typename Key>
+Scan ScanNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers, Totals* totals,
+                 QString* error) {
+    constexpr bool byEntry = std::is_same_v<Key, EntryKey>;
+    // The lines of each month apart, so that none but a month's list grows by copying itself.
+    using Month = std::vector<ScannedLine<Key>>;
+    std::map<qint32, Month> months;
+    auto month = months.end();
+    Totals t;
+    bool plain = true, found = false;
+    qint64 base = 0;
+    const int jf = byEntry ? 4 : 5;
+    const bool read = ReadRowsSparingCache(
+        db, kListCacheKb,
+        ScanSql(QStringLiteral("p.id, p.month, p.pzh, ") +
+                    (byEntry ? QStringLiteral("p.XhInPzh") : QStringLiteral("p.dfje, p.jfje")) +
+                    (totals != nullptr ? QStringLiteral(", p.jfje, p.dfje") : QString()),
+                query) +
+            QStringLiteral(" order by p.id"),
+        ScanParams(query), nullptr,
+        [&](const DbRow& row) {
+            if (!plain) {
+                return;
+            }
+            const qint64 id = row.Int(0);
+            if (!found) {
+                base = id;
+                found = true;
+            }
+            const std::optional<qint32> m = SmallWhole(row, 1), pzh = SmallWhole(row, 2);
+            ScannedLine<Key> line;
+            if constexpr (byEntry) {
+                const std::optional<qint32> entry = SmallWhole(row, 3);
+                plain = entry.has_value();
+                line.key = entry.value_or(0);
+            } else {
+                const std::optional<double> df = PlainNumber(row, 3, true),
+                                            jf = PlainNumber(row, 4, true);
+                plain = df && jf;
+                line.key = {df.value_or(0), jf.value_or(0)};
+            }
+            // The rows come in the order of their ids (the table's, so without a sort), from the
+            // first found on.
+            plain =
+                plain && m && pzh && id >= base && id - base <= std::numeric_limits<quint32>::max();
+            if (!plain) {
+                return;
+            }
+            line.pzh = *pzh;
+            line.offset = static_cast<quint32>(id - base);
+            if (month == months.end() || month->first != *m) {
+                month = months.try_emplace(*m).first;
+            }
+            month->second.push_back(line);
+            if (totals != nullptr) {
+                ++t.count;
+                t.debitCents += ToCents(row.Double(jf));
+                t.creditCents += ToCents(row.Double(jf + 1));
+            }
+        },
+        error);
+    if (!read) {
+        return Scan::Failed;
+    }
+    if (!plain) {
+        return Scan::NotPlain;
+    }
+    const auto before = [](const ScannedLine<Key>& a, const ScannedLine<Key>& b) {
+        return std::tie(a.pzh, a.key, a.offset) < std::tie(b.pzh, b.key, b.offset);
+    };
+    for (auto& [m, lines] : months) {
+        // Lines stored in the list's order are so already.
+        if (!std::is_sorted(lines.begin(), lines.end(), before)) {
+            std::sort(lines.begin(), lines.end(), before);
+        }
+        for (const ScannedLine<Key>& line : lines) {
+            numbers->Append(base + line.offset);
+        }
+        Month().swap(lines);
+    }
+    if (totals != nullptr) {
+        *totals = t;
+    }
+    return Scan::Read;
+}
+
 // Appends the numbers of the lines of `query` to `numbers` in the list's order; with `totals`
 // also sums their count and totals in the same pass.  The lines come through the months' index by
 // year, month, voucher number and line number (id), and the lines of each voucher are put in
 // their order here, which spares SQLite a sort of every voucher; should a value of that order be
 // no plain number (Null, a text), the lines are read again in the order of the statement itself.
-bool ReadNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers, Totals* totals,
-                 QString* error) {
+bool ReadNumbersInListOrder(const QString& db, const ListQuery& query, LineNumbers* numbers,
+                            Totals* totals, QString* error) {
     const QString from = LineFrom(query);
     const QString sums = totals != nullptr ? QStringLiteral(", p.jfje, p.dfje") : QString();
     const int keys = query.byEntry ? 1 : 2;
@@ -378,15 +552,39 @@ bool ReadNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers
     return true;
 }
 
+// The numbers of the lines of `query` in the list's order (with `totals` their count and
+// totals), read in the table's order where the lines lie close together in it, else through the
+// months' index.
+bool ReadNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers, Totals* totals,
+                 QString* error) {
+    const std::optional<bool> scan = ScanInStorageOrder(db, query, error);
+    if (!scan) {
+        return false;
+    }
+    if (*scan) {
+        const Scan read = query.byEntry ? ScanNumbers<EntryKey>(db, query, numbers, totals, error)
+                                        : ScanNumbers<AmountKey>(db, query, numbers, totals, error);
+        if (read != Scan::NotPlain) {
+            return read == Scan::Read;
+        }
+    }
+    return ReadNumbersInListOrder(db, query, numbers, totals, error);
+}
+
 }  // namespace
 
 bool ReadTotals(const QString& dbFile, const ListQuery& query, Totals* totals, QString* error) {
+    const std::optional<bool> scan = ScanInStorageOrder(dbFile, query, error);
+    if (!scan) {
+        return false;
+    }
     Totals t;
+    const QString sums = QStringLiteral("count(*), cents_sum(p.jfje), cents_sum(p.dfje)");
     const bool read = ReadRowsSparingCache(
         dbFile, kListCacheKb,
-        QStringLiteral("select count(*), cents_sum(p.jfje), cents_sum(p.dfje)") + LineFrom(query) +
-            query.lineWhere,
-        query.params, nullptr,
+        *scan ? ScanSql(sums, query)
+              : QStringLiteral("select ") + sums + LineFrom(query) + query.lineWhere,
+        *scan ? ScanParams(query) : query.params, nullptr,
         [&t](const DbRow& row) {
             t.count = static_cast<int>(row.Int(0));
             t.debitCents = row.Int(1);

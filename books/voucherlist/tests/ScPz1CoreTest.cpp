@@ -3,6 +3,9 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +249,82 @@ TEST_F(ScPz1CoreTest, TheLinesOfAVoucherFollowTheirOrderHoweverEntered) {
                 ExpectLineListAsA4(conditions, order);
             }
         }
+    }
+}
+
+// Lines stored out of the list's order: the months of two years interleaved along the row ids,
+// the lines of a voucher apart from one another and out of their order, equal numbers in a
+// voucher and equal amounts, listed as A4 lists them with A4's totals, by every condition; read
+// in the table's order while the year's lines lie close together, and through the index once
+// they lie scattered among many lines of another year.
+TEST_F(ScPz1CoreTest, LinesStoredOutOfMonthOrderAreListedInTheListsOrder) {
+    const QString lines = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600), "
+        "codes(k, dm) AS (SELECT row_number() OVER (ORDER BY dm) - 1, dm FROM kjkmGL "
+        "WHERE mj = 1), items(k, id) AS (SELECT row_number() OVER (ORDER BY id) - 1, id "
+        "FROM fzkmGL) "
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, "
+        "fzsx, jfJE, dfJE, IsAuto, zdRen) "
+        "SELECT iif(i % 10 = 0, 2031, 2032), 1 + (i / 4 * 5) % 12, 1 + i % 28, 1 + i / 48, "
+        "iif(i % 8 = 0, 2, 4 - i % 4), 0, '摘要' || (i % 7), c.dm, 0, f.id, 0, 0, "
+        "iif(i % 17 = 0, -1.5, iif(i % 2 = 0, (i % 13) * 10.01, 0)), "
+        "iif(i % 2 = 1, (i % 11) * 7.03, 0), 0, '张三' FROM n "
+        "LEFT JOIN codes c ON c.k = i % 9 LEFT JOIN items f ON f.k = i % 4 "
+        "ORDER BY (i * 7919) % 601");
+    set_.Exec(lines);
+    using C = ScPz1::Conditions;
+    const struct {
+        const char* label;
+        std::vector<std::pair<QString C::*, const char*>> typed;
+    } cases[] = {
+        {"the whole year", {}},
+        {"some months", {{&C::month1, "3"}, {&C::month2, "5"}}},
+        {"one month", {{&C::month1, "7"}, {&C::month2, "7"}}},
+        {"voucher numbers", {{&C::pzh1, "2"}, {&C::pzh2, "9"}}},
+        {"the summary", {{&C::zy, "摘要3"}}},
+        {"the account's name", {{&C::km, "现金"}}},
+        {"the item's name", {{&C::fz, "华东"}}},
+        {"amounts", {{&C::jf1, "50"}, {&C::df2, "40"}}},
+    };
+    auto expectEveryCase = [&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.label);
+            C conditions = Year2023();
+            conditions.year = QStringLiteral("2032");
+            for (const auto& [field, text] : c.typed) {
+                conditions.*field = QString::fromUtf8(text);
+            }
+            for (const QString& order : {QStringLiteral("0"), QStringLiteral("1")}) {
+                ExpectLineListAsA4(conditions, order);
+                // The totals read alone are those of the lines listed.
+                const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(conditions, order);
+                ASSERT_TRUE(q);
+                ScPz1::Totals alone;
+                QString error;
+                ASSERT_TRUE(ScPz1::ReadTotals(set_.Db(), *q, &alone, &error))
+                    << error.toStdString();
+                const ScPz1::Totals want = ScPz1::Sum(*Open(conditions, order));
+                EXPECT_EQ(alone.count, want.count);
+                EXPECT_EQ(alone.debitCents, want.debitCents);
+                EXPECT_EQ(alone.creditCents, want.creditCents);
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("close together");
+        expectEveryCase();
+    }
+    // Many lines of another year, then one more of 2032: its lines now lie far apart.
+    set_.Exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+        "SELECT 2033, 1 + i % 12, 1, i, 1, 'x', '1001', 1, 0 FROM n"));
+    set_.Exec(
+        QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+                       "VALUES (2032, 3, 1, 2, 0, '摘要3', '1001', 60, 0)"));
+    {
+        SCOPED_TRACE("far apart");
+        expectEveryCase();
     }
 }
 
