@@ -294,15 +294,18 @@ std::optional<double> PlainNumber(const DbRow& row, int col, bool fractions) {
 constexpr qint64 kScanRowsPerLine = 3;
 
 // Whether the lines of the year and months of `query` (the conditions on them alone) make up that
-// part of the table (nothing when the table cannot be read).  Counted from the months' index,
-// which holds the year and month of every line, up to the part only.
+// part of the table's rows, taken as the span of its row ids (nothing when the table cannot be
+// read).  Counted from the months' index, which holds the year and month of every line, up to
+// that part only.
 std::optional<bool> ScanInStorageOrder(const QString& db, const ListQuery& query, QString* error) {
+    const QString span =
+        QStringLiteral("((select max(id) from pzGL) - (select min(id) from pzGL) + 1)");
     std::optional<bool> scan;
     const bool read = ReadRowsSparingCache(
         db, kListCacheKb,
-        QStringLiteral("select (select count(*) from pzGL), (select count(*) from (select 1 from "
-                       "pzGL q where q.year = ? and q.month >= ? and q.month <= ? limit (select "
-                       "count(*) from pzGL) / %1 + 1))")
+        QStringLiteral("select %1, (select count(*) from (select 1 from pzGL q where q.year = ? "
+                       "and q.month >= ? and q.month <= ? limit %1 / %2 + 1))")
+            .arg(span)
             .arg(kScanRowsPerLine),
         query.params.mid(2, 3), nullptr,
         [&scan](const DbRow& row) {
