@@ -1,14 +1,20 @@
 // The voucher list's conditions, order, totals, colours, journal details and hand-overs on the
 // shared test account set.
 
+#include <sqlite3.h>
+
 #include <functional>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
+#include "bench/SkewedBooks.h"
 #include "books/ledgers/BookSet.h"
 #include "books/tests/BookQueryTestHelpers.h"
 #include "books/voucherlist/ScPz1Core.h"
@@ -325,6 +331,71 @@ TEST_F(ScPz1CoreTest, LinesStoredOutOfMonthOrderAreListedInTheListsOrder) {
     {
         SCOPED_TRACE("far apart");
         expectEveryCase();
+    }
+}
+
+// The skewed books of the benchmarks, small, once stored month after month and once with their
+// months interleaved along the row ids: the same lines listed in the same order with the same
+// totals (each field alike but the line's number), and on the interleaved books as A4 lists them.
+TEST_F(ScPz1CoreTest, TheSameBooksInEitherStorageOrderListAlike) {
+    for (const char* table : {"pzGL", "yeGL", "kjkmGL", "fzkmGL"}) {
+        set_.Exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    }
+    DbDetail::DropIdle();
+    const QString inOrder = SysDataDir + QStringLiteral("cw2.mdb");
+    ASSERT_TRUE(QFile::copy(set_.Db(), inOrder));
+    for (const QString& db : {set_.Db(), inOrder}) {
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(db).constData(), &handle, SQLITE_OPEN_READWRITE,
+                                  nullptr),
+                  SQLITE_OK);
+        SkewedBooks::Options options;
+        options.lines = 3000;
+        options.interleaved = db == set_.Db();
+        std::string why;
+        const bool filled = SkewedBooks::Fill(handle, options, nullptr, &why);
+        sqlite3_close(handle);
+        ASSERT_TRUE(filled) << why;
+    }
+    // The months of the interleaved books change along the row ids voucher after voucher.
+    const QStringList changes = set_.Rows(
+        QStringLiteral("SELECT count(*) AS n FROM (SELECT month, lag(month) OVER (ORDER BY id) AS "
+                       "before FROM pzGL WHERE year = 2024) WHERE month <> before"));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_GT(changes[0].toInt(), 500);
+
+    using C = ScPz1::Conditions;
+    const std::vector<std::pair<QString C::*, const char*>> cases[] = {
+        {}, {{&C::month1, "4"}, {&C::month2, "9"}}, {{&C::zy, "现金"}}, {{&C::km, "银行"}}};
+    for (const auto& typed : cases) {
+        C conditions = Year2023();
+        conditions.year = QStringLiteral("2024");
+        for (const auto& [field, text] : typed) {
+            conditions.*field = QString::fromUtf8(text);
+        }
+        SCOPED_TRACE(
+            QString(conditions.month1 + u' ' + conditions.zy + u' ' + conditions.km).toStdString());
+        for (const QString& order : {QStringLiteral("0"), QStringLiteral("1")}) {
+            ExpectLineListAsA4(conditions, order);
+            const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(conditions, order);
+            ASSERT_TRUE(q);
+            ScPz1::LineList interleaved, monthAfterMonth;
+            QString error;
+            ASSERT_TRUE(interleaved.Open(set_.Db(), *q, &error)) << error.toStdString();
+            ASSERT_TRUE(monthAfterMonth.Open(inOrder, *q, &error)) << error.toStdString();
+            ASSERT_GT(interleaved.RecordCount(), 0);
+            ASSERT_EQ(interleaved.RecordCount(), monthAfterMonth.RecordCount());
+            EXPECT_EQ(ScPz1::TotalsText(interleaved.ListTotals()),
+                      ScPz1::TotalsText(monthAfterMonth.ListTotals()));
+            const int fields = static_cast<int>(ScPz1::LineList::FieldNames().size());
+            for (int r = 1; r <= interleaved.RecordCount(); ++r) {
+                for (int f = 1; f < fields; ++f) {  // field 0 is the line's number
+                    ASSERT_EQ(ScPz1::FieldText(interleaved.ValueAt(r, f)),
+                              ScPz1::FieldText(monthAfterMonth.ValueAt(r, f)))
+                        << r << " " << ScPz1::LineList::FieldNames()[f].toStdString();
+                }
+            }
+        }
     }
 }
 
