@@ -1,13 +1,14 @@
 #include "books/voucherlist/ScPz1Core.h"
 
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <map>
+#include <new>
 #include <thread>
 #include <tuple>
 #include <type_traits>
@@ -293,26 +294,23 @@ std::optional<double> PlainNumber(const DbRow& row, int col, bool fractions) {
 // index, and a small part of one fetched from pages read again.
 constexpr qint64 kScanRowsPerLine = 3;
 
-// Whether the lines of the year and months of `query` (the conditions on them alone) make up that
-// part of the table's rows, taken as the span of its row ids (nothing when the table cannot be
-// read).  Counted from the months' index, which holds the year and month of every line, up to
-// that part only.
-std::optional<bool> ScanInStorageOrder(const QString& db, const ListQuery& query, QString* error) {
-    const QString span =
-        QStringLiteral("((select max(id) from pzGL) - (select min(id) from pzGL) + 1)");
-    std::optional<bool> scan;
+// The lines of the year and months of `query` (the conditions on them alone) when they make up
+// that part of the table's rows, taken as the span of its row ids: their count, counted from the
+// months' index, which holds the year and month of every line; 0 when they make up less; nothing
+// when the table cannot be read.
+std::optional<qint64> LinesToScan(const QString& db, const ListQuery& query, QString* error) {
+    std::optional<qint64> lines;
     const bool read = ReadRowsSparingCache(
         db, kListCacheKb,
-        QStringLiteral("select %1, (select count(*) from (select 1 from pzGL q where q.year = ? "
-                       "and q.month >= ? and q.month <= ? limit %1 / %2 + 1))")
-            .arg(span)
-            .arg(kScanRowsPerLine),
+        QStringLiteral("select (select max(id) from pzGL) - (select min(id) from pzGL) + 1, "
+                       "(select count(*) from pzGL q where q.year = ? and q.month >= ? and "
+                       "q.month <= ?)"),
         query.params.mid(2, 3), nullptr,
-        [&scan](const DbRow& row) {
-            scan = row.Int(1) > 0 && row.Int(1) * kScanRowsPerLine >= row.Int(0);
+        [&lines](const DbRow& row) {
+            lines = row.Int(1) * kScanRowsPerLine >= row.Int(0) ? row.Int(1) : 0;
         },
         error);
-    return read ? scan : std::nullopt;
+    return read ? lines : std::nullopt;
 }
 
 // The statement of the lines of `query` reading the table in its order, and its values: the
@@ -336,12 +334,12 @@ QVariantList ScanParams(const ListQuery& query) {
     return params;
 }
 
-// A line found by the scan with what orders it among the lines of its month: its voucher number,
-// its order in the voucher (`Key`) and its row id as the distance from the first line found.
+// A line found by the scan with what orders it in the list: its month, voucher number, its
+// order in the voucher (`Key`) and its row id as the distance from the first line found.
 template <typename Key>
 struct ScannedLine {
     Key key{};
-    qint32 pzh = 0;
+    qint32 month = 0, pzh = 0;
     quint32 offset = 0;
 };
 
@@ -360,22 +358,43 @@ std::optional<qint32> SmallWhole(const DbRow& row, int col) {
                : std::nullopt;
 }
 
+// The memory of the lines a scan finds, taken from the system and given back whole when freed:
+// the C library keeps blocks of a size it has seen freed within its own heap, where a list read
+// again would find the last one's still held.
+template <typename T>
+struct MappedAllocator {
+    using value_type = T;
+    MappedAllocator() = default;
+    template <typename U>
+    explicit MappedAllocator(const MappedAllocator<U>&) {}
+    T* allocate(size_t n) {
+        void* at = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                        -1, 0);
+        if (at == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(at);
+    }
+    void deallocate(T* at, size_t n) { munmap(at, n * sizeof(T)); }
+    bool operator==(const MappedAllocator&) const { return true; }
+};
+
 enum class Scan { Read, Failed, NotPlain };
 
 // Reads the lines of `query` in the table's order and appends their numbers to `numbers` in the
-// list's order, with `totals` their count and totals.  NotPlain, nothing appended, when a value
-// that orders the lines is no whole number of 32 bits (an amount no number), or the lines found
-// lie 2^32 row ids apart or more: the index then reads them.
+// list's order, with `totals` their count and totals; room is made for `expected` lines at once
+// (the lines of the months: no more are found unless some are saved meanwhile), the memory only
+// taken as they are found.  NotPlain, nothing appended, when a value that orders the lines is no
+// whole number of 32 bits (an amount no number), or the lines found lie 2^32 row ids apart or
+// more: the index then reads them.
 template <typename Key>
-Scan ScanNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers, Totals* totals,
-                 QString* error) {
+Scan ScanNumbers(const QString& db, const ListQuery& query, qint64 expected, LineNumbers* numbers,
+                 Totals* totals, QString* error) {
     constexpr bool byEntry = std::is_same_v<Key, EntryKey>;
-    // The lines of each month apart, so that none but a month's list grows by copying itself.
-    using Month = std::vector<ScannedLine<Key>>;
-    std::map<qint32, Month> months;
-    auto month = months.end();
+    std::vector<ScannedLine<Key>, MappedAllocator<ScannedLine<Key>>> lines;
+    lines.reserve(static_cast<size_t>(std::max<qint64>(expected, 0)));
     Totals t;
-    bool plain = true, found = false;
+    bool plain = true;
     qint64 base = 0;
     const int jf = byEntry ? 4 : 5;
     const bool read = ReadRowsSparingCache(
@@ -391,11 +410,10 @@ Scan ScanNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers
                 return;
             }
             const qint64 id = row.Int(0);
-            if (!found) {
+            if (lines.empty()) {
                 base = id;
-                found = true;
             }
-            const std::optional<qint32> m = SmallWhole(row, 1), pzh = SmallWhole(row, 2);
+            const std::optional<qint32> month = SmallWhole(row, 1), pzh = SmallWhole(row, 2);
             ScannedLine<Key> line;
             if constexpr (byEntry) {
                 const std::optional<qint32> entry = SmallWhole(row, 3);
@@ -409,17 +427,15 @@ Scan ScanNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers
             }
             // The rows come in the order of their ids (the table's, so without a sort), from the
             // first found on.
-            plain =
-                plain && m && pzh && id >= base && id - base <= std::numeric_limits<quint32>::max();
+            plain = plain && month && pzh && id >= base &&
+                    id - base <= std::numeric_limits<quint32>::max();
             if (!plain) {
                 return;
             }
+            line.month = *month;
             line.pzh = *pzh;
             line.offset = static_cast<quint32>(id - base);
-            if (month == months.end() || month->first != *m) {
-                month = months.try_emplace(*m).first;
-            }
-            month->second.push_back(line);
+            lines.push_back(line);
             if (totals != nullptr) {
                 ++t.count;
                 t.debitCents += ToCents(row.Double(jf));
@@ -434,17 +450,15 @@ Scan ScanNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers
         return Scan::NotPlain;
     }
     const auto before = [](const ScannedLine<Key>& a, const ScannedLine<Key>& b) {
-        return std::tie(a.pzh, a.key, a.offset) < std::tie(b.pzh, b.key, b.offset);
+        return std::tie(a.month, a.pzh, a.key, a.offset) <
+               std::tie(b.month, b.pzh, b.key, b.offset);
     };
-    for (auto& [m, lines] : months) {
-        // Lines stored in the list's order are so already.
-        if (!std::is_sorted(lines.begin(), lines.end(), before)) {
-            std::sort(lines.begin(), lines.end(), before);
-        }
-        for (const ScannedLine<Key>& line : lines) {
-            numbers->Append(base + line.offset);
-        }
-        Month().swap(lines);
+    // Lines stored in the list's order are so already.
+    if (!std::is_sorted(lines.begin(), lines.end(), before)) {
+        std::sort(lines.begin(), lines.end(), before);
+    }
+    for (const ScannedLine<Key>& line : lines) {
+        numbers->Append(base + line.offset);
     }
     if (totals != nullptr) {
         *totals = t;
@@ -560,13 +574,14 @@ bool ReadNumbersInListOrder(const QString& db, const ListQuery& query, LineNumbe
 // months' index.
 bool ReadNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers, Totals* totals,
                  QString* error) {
-    const std::optional<bool> scan = ScanInStorageOrder(db, query, error);
+    const std::optional<qint64> scan = LinesToScan(db, query, error);
     if (!scan) {
         return false;
     }
-    if (*scan) {
-        const Scan read = query.byEntry ? ScanNumbers<EntryKey>(db, query, numbers, totals, error)
-                                        : ScanNumbers<AmountKey>(db, query, numbers, totals, error);
+    if (*scan > 0) {
+        const Scan read = query.byEntry
+                              ? ScanNumbers<EntryKey>(db, query, *scan, numbers, totals, error)
+                              : ScanNumbers<AmountKey>(db, query, *scan, numbers, totals, error);
         if (read != Scan::NotPlain) {
             return read == Scan::Read;
         }
@@ -577,17 +592,18 @@ bool ReadNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers
 }  // namespace
 
 bool ReadTotals(const QString& dbFile, const ListQuery& query, Totals* totals, QString* error) {
-    const std::optional<bool> scan = ScanInStorageOrder(dbFile, query, error);
-    if (!scan) {
+    const std::optional<qint64> lines = LinesToScan(dbFile, query, error);
+    if (!lines) {
         return false;
     }
+    const bool scan = *lines > 0;
     Totals t;
     const QString sums = QStringLiteral("count(*), cents_sum(p.jfje), cents_sum(p.dfje)");
     const bool read = ReadRowsSparingCache(
         dbFile, kListCacheKb,
-        *scan ? ScanSql(sums, query)
-              : QStringLiteral("select ") + sums + LineFrom(query) + query.lineWhere,
-        *scan ? ScanParams(query) : query.params, nullptr,
+        scan ? ScanSql(sums, query)
+             : QStringLiteral("select ") + sums + LineFrom(query) + query.lineWhere,
+        scan ? ScanParams(query) : query.params, nullptr,
         [&t](const DbRow& row) {
             t.count = static_cast<int>(row.Int(0));
             t.debitCents = row.Int(1);
