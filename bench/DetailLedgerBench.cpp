@@ -7,6 +7,9 @@
 // naming what the window benchmarks read: the busiest leaf (mxleaf), the busiest first-level
 // account (first), the busiest journal leaf (bank) and its busiest item (bankitem).
 //
+// "setup-interleaved" writes the same books with the months of the year interleaved in storage
+// (SkewedBooks.h, `interleaved`): the same lines, their row ids in another order.
+//
 // "setup-even" writes the simpler books this benchmark used first (kept so that figures taken on
 // them still compare): two lines a voucher; the cash account 1001 carries 5 % of the lines, the
 // bank leaf 1002001 8 %, ten customer leaves 1122001..010 a further 20 % between them, and the
@@ -15,6 +18,8 @@
 //
 // Usage:
 //   bench_detail_ledger setup <folder> <blank cwWrk.mdb> [lines]        writes <folder>/cw1.mdb
+//   bench_detail_ledger setup-interleaved <folder> <blank cwWrk.mdb> [lines]   the same lines,
+//                                   their months interleaved in storage
 //   bench_detail_ledger setup-even <folder> <blank cwWrk.mdb> [lines]   the older books
 //   bench_detail_ledger run <folder> [runs] [code]                      prints the medians
 //                                   (default 5 runs, the leaf mxleaf of books.ini, else 1002001)
@@ -234,7 +239,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool even = args.size() >= 4 && args[1] == QLatin1String("setup-even");
-    if (args.size() >= 4 && (args[1] == QLatin1String("setup") || even)) {
+    const bool interleaved = args.size() >= 4 && args[1] == QLatin1String("setup-interleaved");
+    if (args.size() >= 4 && (args[1] == QLatin1String("setup") || even || interleaved)) {
         const QString folder = args[2];
         QDir().mkpath(folder);
         const QString path = QDir(folder).filePath(QStringLiteral("cw1.mdb"));
@@ -256,6 +262,7 @@ int main(int argc, char** argv) {
             SkewedBooks::Options options;
             options.lines = lines;
             options.year = kYear;
+            options.interleaved = interleaved;
             SkewedBooks::Summary summary;
             std::string error;
             if (!SkewedBooks::Fill(db, options, &summary, &error)) {
@@ -269,8 +276,8 @@ int main(int argc, char** argv) {
     }
     if (args.size() < 3 || args[1] != QLatin1String("run")) {
         std::fprintf(stderr,
-                     "usage: bench_detail_ledger setup|setup-even <folder> <blank cwWrk.mdb> "
-                     "[lines]\n"
+                     "usage: bench_detail_ledger setup|setup-even|setup-interleaved <folder> "
+                     "<blank cwWrk.mdb> [lines]\n"
                      "       bench_detail_ledger run <folder> [runs] [code]\n");
         return 2;
     }

@@ -33,6 +33,12 @@
 // monetary; the opening rows hold no income or expense balance, no account and item twice, and
 // balance on both sides (4001 takes the difference).  Numbers run 1, 2, 3, ... in each month.
 //
+// With `interleaved`, the same vouchers with the same lines are stored in another order: within
+// each year the vouchers follow one another in a fixed shuffled order (each voucher's lines
+// together, in their entry order) instead of month after month, as books hold lines entered late,
+// imported, or moved between months.  The lines then get their row ids in that order, so that a
+// reader in month order jumps about the table.
+//
 // The books are the same for the same arguments (a fixed random generator), so figures of two
 // runs compare.  Written with plain prepared statements of SQLite in one transaction, into an
 // account-set database that holds the tables (a copy of the blank cwWrk.mdb).
@@ -58,6 +64,8 @@ struct Options {
     int year = 2024;
     unsigned seed = 20240101;
     bool clean = false;  // books the data check finds nothing in (see above)
+    // The same lines stored with the months of each year interleaved (see below).
+    bool interleaved = false;
 };
 
 // What the books hold, for a benchmark to name what it reads.
@@ -230,6 +238,41 @@ inline const char* const* Summaries(int* count) {
         "销项税额", "进项税额", "借款",       "还款",       "ABC",      "调整"};
     *count = static_cast<int>(sizeof summaries / sizeof summaries[0]);
     return summaries;
+}
+
+// The columns of a line but its number.
+inline const char* LineColumns() {
+    return "year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, fzsx, qtxx1, qtxx2, "
+           "jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, IsAuto, IsCheck, IsJZ, zdRen, shRen, jzRen, zgRen, "
+           "bz";
+}
+
+// A temporary table temp.pzGL made as the set's pzGL is (its defaults and checks alike).
+inline bool ShadowLines(sqlite3* db, std::string* error) {
+    sqlite3_stmt* stmt = nullptr;
+    std::string create;
+    if (sqlite3_prepare_v2(db, "SELECT sql FROM main.sqlite_master WHERE name = 'pzGL'", -1, &stmt,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        create = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+    const std::string prefix = "CREATE TABLE ";
+    if (create.rfind(prefix, 0) != 0) {
+        *error = "the set has no table pzGL to copy";
+        return false;
+    }
+    return Run(db, ("CREATE TEMP TABLE " + create.substr(prefix.size())).c_str(), error);
+}
+
+// The lines of temp.pzGL stored into the set's pzGL voucher by voucher in a shuffled order within
+// each year, fixed by `seed`; temp.pzGL is dropped.
+inline bool StoreInterleaved(sqlite3* db, unsigned seed, std::string* error) {
+    const std::string shuffled =
+        std::string("INSERT INTO main.pzGL (") + LineColumns() + ") SELECT " + LineColumns() +
+        " FROM temp.pzGL ORDER BY year, ((month * 100003 + pzh) * 2654435761 + " +
+        std::to_string(seed) + ") % 4294967291, month, pzh, ID";
+    return Run(db, shuffled.c_str(), error) && Run(db, "DROP TABLE temp.pzGL", error);
 }
 
 // The vouchers of the clean books (see the header), written with `line` (the insert of Fill):
@@ -672,6 +715,12 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
     int summaryCount = 0;
     const char* const* summaries = Summaries(&summaryCount);
 
+    // The interleaved books are written into a temporary table of the same shape first, which
+    // the unqualified name pzGL then means (SQLite looks in temp before main), and copied into
+    // the set's table in the shuffled order at the end.
+    if (options.interleaved && !ShadowLines(db, error)) {
+        return fail();
+    }
     Statement line(db,
                    "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, "
                    "fzdm2, fzsx, qtxx1, qtxx2, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, zdRen) "
@@ -748,6 +797,9 @@ inline bool Fill(sqlite3* db, const Options& options, Summary* summary, std::str
             }
             ++written;
         }
+    }
+    if (options.interleaved && !StoreInterleaved(db, options.seed, error)) {
+        return fail();
     }
     if (!Run(db, "COMMIT", error)) {
         return fail();

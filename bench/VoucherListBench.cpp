@@ -14,8 +14,17 @@
 //          the year's lines
 //   scroll the year's list paged through from the top, 200 pages of rows read and painted
 //
+// "orders" takes the year click on books that hold the same lines in different storage orders,
+// one folder after another: the books of "bench_detail_ledger setup" (month after month) and of
+// "bench_detail_ledger setup-interleaved" (the months interleaved along the row ids).  For each:
+// how many times the month changes along the row ids of the year, the click to the first page
+// painted with the totals beside the hand-written read of the same rows and names, the list's
+// numbers and its totals each alone, the memory at the peak of the first click above what the
+// process held before it, and a month's click beside the hand-written read of its rows.
+//
 // Usage:
 //   bench_voucher_list <folder> [runs] [month]   prints the medians (default 5 runs, month 6)
+//   bench_voucher_list orders <runs> <folder> [<folder> ...]   the storage orders side by side
 
 #include <sqlite3.h>
 
@@ -24,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <QApplication>
@@ -177,13 +187,140 @@ double Query(TfrmScPz1& w, int m1, int m2, const QString& zy = QString()) {
     return Ms(start);
 }
 
+// How many times the month changes along the row ids of the year's lines.
+int MonthChanges(const QString& path) {
+    int rows = 0;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        Fail(QStringLiteral("cannot open %1").arg(path));
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT count(*) FROM (SELECT month, lag(month) OVER (ORDER BY id) AS "
+                           "before FROM pzGL WHERE year = ?1) WHERE month <> before",
+                           -1, &stmt, nullptr) != SQLITE_OK) {
+        Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    sqlite3_bind_int(stmt, 1, kYear);
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        rows = sqlite3_column_int(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+// The year click and a month's on each folder's books in turn (see the header).
+int StorageOrders(const QStringList& folders, int runs, int month) {
+    struct Figures {
+        QString folder;
+        int changes = 0, lines = 0, monthLines = 0;
+        double first = 0, peak = 0, click = 0, hand = 0, numbers = 0, totals = 0, monthClick = 0,
+               monthHand = 0;
+        QString totalsText;
+    };
+    std::vector<Figures> all;
+    const QString db = QStringLiteral("cw1.mdb");
+    for (const QString& folder : folders) {
+        SysDataDir = QDir(folder).absolutePath() + u'/';
+        const QString path = SysDataDir + db;
+        if (!QFile::exists(path)) {
+            Fail(QStringLiteral("%1 is missing: run bench_detail_ledger setup first").arg(path));
+        }
+        Figures f;
+        f.folder = folder;
+        f.changes = MonthChanges(path);
+        {
+            MessageRecorder messages;
+            TfrmScPz1 w;
+            Prepare(w, db);
+            const double before = MemoryMiB("VmRSS:");
+            ResetPeak();
+            f.first = Query(w, 0, 12);
+            f.peak = MemoryMiB("VmHWM:") - before;
+            f.lines = w.qryPzList->RecordCount();
+            f.totalsText = w.lblTotals->text();
+            std::vector<double> click, hand, numbers, totals, monthClick, monthHand;
+            int handRows = 0;
+            for (int i = 0; i < runs; ++i) {
+                click.push_back(Query(w, 0, 12));
+                if (w.qryPzList->RecordCount() != f.lines || w.lblTotals->text() != f.totalsText) {
+                    Fail(QStringLiteral("the year's list changed between clicks"));
+                }
+                hand.push_back(HandRead(path, 0, 12, &handRows));
+                if (handRows != f.lines) {
+                    Fail(QStringLiteral("the hand-written read found %1 lines, the list %2")
+                             .arg(handRows)
+                             .arg(f.lines));
+                }
+                const std::optional<ScPz1::ListQuery> q =
+                    ScPz1::BuildListQuery(w.TypedConditions(), QStringLiteral("0"));
+                ScPz1::LineList list;
+                ScPz1::Totals sums;
+                QString error;
+                auto start = std::chrono::steady_clock::now();
+                if (!q || !list.Open(db, *q, &error)) {
+                    Fail(error);
+                }
+                numbers.push_back(Ms(start));
+                start = std::chrono::steady_clock::now();
+                if (!ScPz1::ReadTotals(db, *q, &sums, &error)) {
+                    Fail(error);
+                }
+                totals.push_back(Ms(start));
+                monthClick.push_back(Query(w, month, month));
+                f.monthLines = w.qryPzList->RecordCount();
+                monthHand.push_back(HandRead(path, month, month, &handRows));
+            }
+            f.click = Median(click);
+            f.hand = Median(hand);
+            f.numbers = Median(numbers);
+            f.totals = Median(totals);
+            f.monthClick = Median(monthClick);
+            f.monthHand = Median(monthHand);
+            w.close();
+        }
+        DbDetail::DropIdle();
+        all.push_back(f);
+    }
+    std::printf("year %d, months 0 to 12, on each storage order: medians of %d runs (load %.1f)\n",
+                kYear, runs, LoadAverage());
+    for (const Figures& f : all) {
+        std::printf("%s: %d lines, %d month changes along the row ids of the year\n",
+                    qPrintable(f.folder), f.lines, f.changes);
+        std::printf(
+            "  click to the first page painted, totals shown  %8.1f ms (first in the process %.1f "
+            "ms)\n",
+            f.click, f.first);
+        std::printf(
+            "  hand-written read, same rows and names         %8.1f ms  (click / it %.2f)\n",
+            f.hand, f.click / f.hand);
+        std::printf("  the list's numbers, the totals beside them     %8.1f ms\n", f.numbers);
+        std::printf("  the list's totals alone (their own statement)  %8.1f ms\n", f.totals);
+        std::printf("  memory at the peak of the first click          %8.1f MiB above the start\n",
+                    f.peak);
+        std::printf(
+            "  month %d (%d lines): click %.1f ms, hand-written read %.1f ms (click / it %.2f)\n",
+            month, f.monthLines, f.monthClick, f.monthHand, f.monthClick / f.monthHand);
+        std::printf("  totals %s\n", qPrintable(f.totalsText));
+    }
+    std::printf("(load %.1f)\n", LoadAverage());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() >= 4 && args[1] == QLatin1String("orders")) {
+        return StorageOrders(args.mid(3), std::max(1, args[2].toInt()), 6);
+    }
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: bench_voucher_list <folder> [runs] [month]\n");
+        std::fprintf(stderr,
+                     "usage: bench_voucher_list <folder> [runs] [month]\n"
+                     "       bench_voucher_list orders <runs> <folder> [<folder> ...]\n");
         return 2;
     }
     SysDataDir = QDir(args[1]).absolutePath() + u'/';
@@ -236,8 +373,10 @@ int main(int argc, char** argv) {
                            "month >= 0 AND month <= 12",
                            {kYear}, &sumRows));
     }
-    std::printf("year %d, months 0 to 12: %d lines, medians of %d runs (load %.1f)\n", kYear,
-                yearLines, runs, LoadAverage());
+    std::printf(
+        "year %d, months 0 to 12: %d lines (%d month changes along the row ids), medians of %d "
+        "runs (load %.1f)\n",
+        kYear, yearLines, MonthChanges(path), runs, LoadAverage());
     std::printf(
         "  click to the first page painted, totals shown  %8.1f ms (first in the process %.1f ms)\n",
         Median(yearClick), firstClick);

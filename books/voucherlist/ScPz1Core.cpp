@@ -1,13 +1,18 @@
 #include "books/voucherlist/ScPz1Core.h"
 
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <thread>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include <QHash>
 
@@ -276,13 +281,199 @@ std::optional<double> PlainNumber(const DbRow& row, int col, bool fractions) {
                                              : std::nullopt;
 }
 
+// ---- The lines read in the order they are stored ----
+//
+// Through the months' index the lines come in the list's order, each fetched from the table by
+// its number: the table's pages are read in turn while the lines lie in the table as they do in
+// the list (entered month after month), but read again and again once the months are interleaved
+// along the row ids (lines entered late, imported or moved between months), the page cache being
+// kept small.  So when the lines of the year and months make up a good part of the table, the
+// table is read once in its own order and the lines found are put in the list's order in memory.
+
+// The table is read in its order when the lines of the months make up at least a part in this
+// many of its rows: a row passed over costs about half of a line fetched in order through the
+// index, and a small part of one fetched from pages read again.
+constexpr qint64 kScanRowsPerLine = 3;
+
+// The lines of the year and months of `query` (the conditions on them alone) when they make up
+// that part of the table's rows, taken as the span of its row ids: their count, counted from the
+// months' index, which holds the year and month of every line; 0 when they make up less; nothing
+// when the table cannot be read.
+std::optional<qint64> LinesToScan(const QString& db, const ListQuery& query, QString* error) {
+    std::optional<qint64> lines;
+    const bool read = ReadRowsSparingCache(
+        db, kListCacheKb,
+        QStringLiteral("select (select max(id) from pzGL) - (select min(id) from pzGL) + 1, "
+                       "(select count(*) from pzGL q where q.year = ? and q.month >= ? and "
+                       "q.month <= ?)"),
+        query.params.mid(2, 3), nullptr,
+        [&lines](const DbRow& row) {
+            lines = row.Int(1) * kScanRowsPerLine >= row.Int(0) ? row.Int(1) : 0;
+        },
+        error);
+    return read ? lines : std::nullopt;
+}
+
+// The statement of the lines of `query` reading the table in its order, and its values: the
+// year, typed as a whole number, is bound as one (as the column's numbers compare with it alike),
+// which spares turning the text into a number for every row.
+QString ScanSql(const QString& columns, const ListQuery& query) {
+    return QStringLiteral("select ") + columns + QStringLiteral(" from pzGL p not indexed") +
+           LineFrom(query).mid(QStringLiteral(" from pzGL p").size()) + query.lineWhere;
+}
+
+QVariantList ScanParams(const ListQuery& query) {
+    QVariantList params = query.params;
+    const QString year = params.value(2).toString();
+    bool whole = !year.isEmpty() && year.size() <= 9;
+    for (const QChar c : year) {
+        whole = whole && c >= u'0' && c <= u'9';
+    }
+    if (whole) {
+        params[2] = year.toLongLong();
+    }
+    return params;
+}
+
+// A line found by the scan with what orders it in the list: its month, voucher number, its
+// order in the voucher (`Key`) and its row id as the distance from the first line found.
+template <typename Key>
+struct ScannedLine {
+    Key key{};
+    qint32 month = 0, pzh = 0;
+    quint32 offset = 0;
+};
+
+// The line's number in its voucher, or its credit and debit amounts.
+using EntryKey = qint32;
+using AmountKey = std::pair<double, double>;
+
+std::optional<qint32> SmallWhole(const DbRow& row, int col) {
+    if (row.Type(col) != SQLITE_INTEGER) {
+        return std::nullopt;
+    }
+    const qint64 value = row.Int(col);
+    return value >= std::numeric_limits<qint32>::min() &&
+                   value <= std::numeric_limits<qint32>::max()
+               ? std::optional<qint32>(static_cast<qint32>(value))
+               : std::nullopt;
+}
+
+// The memory of the lines a scan finds, taken from the system and given back whole when freed:
+// the C library keeps blocks of a size it has seen freed within its own heap, where a list read
+// again would find the last one's still held.
+template <typename T>
+struct MappedAllocator {
+    using value_type = T;
+    MappedAllocator() = default;
+    template <typename U>
+    explicit MappedAllocator(const MappedAllocator<U>&) {}
+    T* allocate(size_t n) {
+        void* at = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                        -1, 0);
+        if (at == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(at);
+    }
+    void deallocate(T* at, size_t n) { munmap(at, n * sizeof(T)); }
+    bool operator==(const MappedAllocator&) const { return true; }
+};
+
+enum class Scan { Read, Failed, NotPlain };
+
+// Reads the lines of `query` in the table's order and appends their numbers to `numbers` in the
+// list's order, with `totals` their count and totals; room is made for `expected` lines at once
+// (the lines of the months: no more are found unless some are saved meanwhile), the memory only
+// taken as they are found.  NotPlain, nothing appended, when a value that orders the lines is no
+// whole number of 32 bits (an amount no number), or the lines found lie 2^32 row ids apart or
+// more: the index then reads them.
+template <typename Key>
+Scan ScanNumbers(const QString& db, const ListQuery& query, qint64 expected, LineNumbers* numbers,
+                 Totals* totals, QString* error) {
+    constexpr bool byEntry = std::is_same_v<Key, EntryKey>;
+    std::vector<ScannedLine<Key>, MappedAllocator<ScannedLine<Key>>> lines;
+    lines.reserve(static_cast<size_t>(std::max<qint64>(expected, 0)));
+    Totals t;
+    bool plain = true;
+    qint64 base = 0;
+    const int jf = byEntry ? 4 : 5;
+    const bool read = ReadRowsSparingCache(
+        db, kListCacheKb,
+        ScanSql(QStringLiteral("p.id, p.month, p.pzh, ") +
+                    (byEntry ? QStringLiteral("p.XhInPzh") : QStringLiteral("p.dfje, p.jfje")) +
+                    (totals != nullptr ? QStringLiteral(", p.jfje, p.dfje") : QString()),
+                query) +
+            QStringLiteral(" order by p.id"),
+        ScanParams(query), nullptr,
+        [&](const DbRow& row) {
+            if (!plain) {
+                return;
+            }
+            const qint64 id = row.Int(0);
+            if (lines.empty()) {
+                base = id;
+            }
+            const std::optional<qint32> month = SmallWhole(row, 1), pzh = SmallWhole(row, 2);
+            ScannedLine<Key> line;
+            if constexpr (byEntry) {
+                const std::optional<qint32> entry = SmallWhole(row, 3);
+                plain = entry.has_value();
+                line.key = entry.value_or(0);
+            } else {
+                const std::optional<double> df = PlainNumber(row, 3, true),
+                                            jf = PlainNumber(row, 4, true);
+                plain = df && jf;
+                line.key = {df.value_or(0), jf.value_or(0)};
+            }
+            // The rows come in the order of their ids (the table's, so without a sort), from the
+            // first found on.
+            plain = plain && month && pzh && id >= base &&
+                    id - base <= std::numeric_limits<quint32>::max();
+            if (!plain) {
+                return;
+            }
+            line.month = *month;
+            line.pzh = *pzh;
+            line.offset = static_cast<quint32>(id - base);
+            lines.push_back(line);
+            if (totals != nullptr) {
+                ++t.count;
+                t.debitCents += ToCents(row.Double(jf));
+                t.creditCents += ToCents(row.Double(jf + 1));
+            }
+        },
+        error);
+    if (!read) {
+        return Scan::Failed;
+    }
+    if (!plain) {
+        return Scan::NotPlain;
+    }
+    const auto before = [](const ScannedLine<Key>& a, const ScannedLine<Key>& b) {
+        return std::tie(a.month, a.pzh, a.key, a.offset) <
+               std::tie(b.month, b.pzh, b.key, b.offset);
+    };
+    // Lines stored in the list's order are so already.
+    if (!std::is_sorted(lines.begin(), lines.end(), before)) {
+        std::sort(lines.begin(), lines.end(), before);
+    }
+    for (const ScannedLine<Key>& line : lines) {
+        numbers->Append(base + line.offset);
+    }
+    if (totals != nullptr) {
+        *totals = t;
+    }
+    return Scan::Read;
+}
+
 // Appends the numbers of the lines of `query` to `numbers` in the list's order; with `totals`
 // also sums their count and totals in the same pass.  The lines come through the months' index by
 // year, month, voucher number and line number (id), and the lines of each voucher are put in
 // their order here, which spares SQLite a sort of every voucher; should a value of that order be
 // no plain number (Null, a text), the lines are read again in the order of the statement itself.
-bool ReadNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers, Totals* totals,
-                 QString* error) {
+bool ReadNumbersInListOrder(const QString& db, const ListQuery& query, LineNumbers* numbers,
+                            Totals* totals, QString* error) {
     const QString from = LineFrom(query);
     const QString sums = totals != nullptr ? QStringLiteral(", p.jfje, p.dfje") : QString();
     const int keys = query.byEntry ? 1 : 2;
@@ -379,15 +570,41 @@ bool ReadNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers
     return true;
 }
 
+// The numbers of the lines of `query` in the list's order (with `totals` their count and
+// totals), read in the table's order where the lines lie close together in it, else through the
+// months' index.
+bool ReadNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers, Totals* totals,
+                 QString* error) {
+    const std::optional<qint64> scan = LinesToScan(db, query, error);
+    if (!scan) {
+        return false;
+    }
+    if (*scan > 0) {
+        const Scan read = query.byEntry
+                              ? ScanNumbers<EntryKey>(db, query, *scan, numbers, totals, error)
+                              : ScanNumbers<AmountKey>(db, query, *scan, numbers, totals, error);
+        if (read != Scan::NotPlain) {
+            return read == Scan::Read;
+        }
+    }
+    return ReadNumbersInListOrder(db, query, numbers, totals, error);
+}
+
 }  // namespace
 
 bool ReadTotals(const QString& dbFile, const ListQuery& query, Totals* totals, QString* error) {
+    const std::optional<qint64> lines = LinesToScan(dbFile, query, error);
+    if (!lines) {
+        return false;
+    }
+    const bool scan = *lines > 0;
     Totals t;
+    const QString sums = QStringLiteral("count(*), cents_sum(p.jfje), cents_sum(p.dfje)");
     const bool read = ReadRowsSparingCache(
         dbFile, kListCacheKb,
-        QStringLiteral("select count(*), cents_sum(p.jfje), cents_sum(p.dfje)") + LineFrom(query) +
-            query.lineWhere,
-        query.params, nullptr,
+        scan ? ScanSql(sums, query)
+             : QStringLiteral("select ") + sums + LineFrom(query) + query.lineWhere,
+        scan ? ScanParams(query) : query.params, nullptr,
         [&t](const DbRow& row) {
             t.count = static_cast<int>(row.Int(0));
             t.debitCents = row.Int(1);

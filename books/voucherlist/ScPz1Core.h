@@ -107,8 +107,9 @@ struct Totals {
 };
 Totals Sum(const DbQuery& list);
 // The count and totals of the lines of `query`, summed by one statement (cents_sum of
-// DbFunctions.h) through the same index as the list.  False, with the reason, when the database
-// cannot be read.
+// DbFunctions.h) that reads the lines as the list does: the table in its own order when they make
+// up a good part of it, else through the months' index.  False, with the reason, when the
+// database cannot be read.
 bool ReadTotals(const QString& dbFile, const ListQuery& query, Totals* totals, QString* error);
 // A sum of cents as the shortest decimal text: "1234.5", "-0.06", "0".
 QString CentsText(qint64 cents);

@@ -7,13 +7,18 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <QDeadlineTimer>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
+#include "bench/SkewedBooks.h"
 #include "books/ledgers/BookSet.h"
 #include "books/tests/BookQueryTestHelpers.h"
 #include "books/voucherlist/ScPz1Core.h"
@@ -254,6 +259,147 @@ TEST_F(ScPz1CoreTest, TheLinesOfAVoucherFollowTheirOrderHoweverEntered) {
         for (const ScPz1::Conditions& conditions : {all, named, items}) {
             for (const QString& order : {QStringLiteral("0"), QStringLiteral("1")}) {
                 ExpectLineListAsA4(conditions, order);
+            }
+        }
+    }
+}
+
+// Lines stored out of the list's order: the months of two years interleaved along the row ids,
+// the lines of a voucher apart from one another and out of their order, equal numbers in a
+// voucher and equal amounts, listed as A4 lists them with A4's totals, by every condition; read
+// in the table's order while the year's lines lie close together, and through the index once
+// they lie scattered among many lines of another year.
+TEST_F(ScPz1CoreTest, LinesStoredOutOfMonthOrderAreListedInTheListsOrder) {
+    const QString lines = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600), "
+        "codes(k, dm) AS (SELECT row_number() OVER (ORDER BY dm) - 1, dm FROM kjkmGL "
+        "WHERE mj = 1), items(k, id) AS (SELECT row_number() OVER (ORDER BY id) - 1, id "
+        "FROM fzkmGL) "
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, "
+        "fzsx, jfJE, dfJE, IsAuto, zdRen) "
+        "SELECT iif(i % 10 = 0, 2031, 2032), 1 + (i / 4 * 5) % 12, 1 + i % 28, 1 + i / 48, "
+        "iif(i % 8 = 0, 2, 4 - i % 4), 0, '摘要' || (i % 7), c.dm, 0, f.id, 0, 0, "
+        "iif(i % 17 = 0, -1.5, iif(i % 2 = 0, (i % 13) * 10.01, 0)), "
+        "iif(i % 2 = 1, (i % 11) * 7.03, 0), 0, '张三' FROM n "
+        "LEFT JOIN codes c ON c.k = i % 9 LEFT JOIN items f ON f.k = i % 4 "
+        "ORDER BY (i * 7919) % 601");
+    set_.Exec(lines);
+    using C = ScPz1::Conditions;
+    const struct {
+        const char* label;
+        std::vector<std::pair<QString C::*, const char*>> typed;
+    } cases[] = {
+        {"the whole year", {}},
+        {"some months", {{&C::month1, "3"}, {&C::month2, "5"}}},
+        {"one month", {{&C::month1, "7"}, {&C::month2, "7"}}},
+        {"voucher numbers", {{&C::pzh1, "2"}, {&C::pzh2, "9"}}},
+        {"the summary", {{&C::zy, "摘要3"}}},
+        {"the account's name", {{&C::km, "现金"}}},
+        {"the item's name", {{&C::fz, "华东"}}},
+        {"amounts", {{&C::jf1, "50"}, {&C::df2, "40"}}},
+    };
+    auto expectEveryCase = [&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.label);
+            C conditions = Year2023();
+            conditions.year = QStringLiteral("2032");
+            for (const auto& [field, text] : c.typed) {
+                conditions.*field = QString::fromUtf8(text);
+            }
+            for (const QString& order : {QStringLiteral("0"), QStringLiteral("1")}) {
+                ExpectLineListAsA4(conditions, order);
+                // The totals read alone are those of the lines listed.
+                const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(conditions, order);
+                ASSERT_TRUE(q);
+                ScPz1::Totals alone;
+                QString error;
+                ASSERT_TRUE(ScPz1::ReadTotals(set_.Db(), *q, &alone, &error))
+                    << error.toStdString();
+                const ScPz1::Totals want = ScPz1::Sum(*Open(conditions, order));
+                EXPECT_EQ(alone.count, want.count);
+                EXPECT_EQ(alone.debitCents, want.debitCents);
+                EXPECT_EQ(alone.creditCents, want.creditCents);
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("close together");
+        expectEveryCase();
+    }
+    // Many lines of another year, then one more of 2032: its lines now lie far apart.
+    set_.Exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+        "SELECT 2033, 1 + i % 12, 1, i, 1, 'x', '1001', 1, 0 FROM n"));
+    set_.Exec(
+        QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+                       "VALUES (2032, 3, 1, 2, 0, '摘要3', '1001', 60, 0)"));
+    {
+        SCOPED_TRACE("far apart");
+        expectEveryCase();
+    }
+}
+
+// The skewed books of the benchmarks, small, once stored month after month and once with their
+// months interleaved along the row ids: the same lines listed in the same order with the same
+// totals (each field alike but the line's number), and on the interleaved books as A4 lists them.
+TEST_F(ScPz1CoreTest, TheSameBooksInEitherStorageOrderListAlike) {
+    for (const char* table : {"pzGL", "yeGL", "kjkmGL", "fzkmGL"}) {
+        set_.Exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    }
+    DbDetail::DropIdle();
+    const QString inOrder = SysDataDir + QStringLiteral("cw2.mdb");
+    ASSERT_TRUE(QFile::copy(set_.Db(), inOrder));
+    for (const QString& db : {set_.Db(), inOrder}) {
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(db).constData(), &handle, SQLITE_OPEN_READWRITE,
+                                  nullptr),
+                  SQLITE_OK);
+        SkewedBooks::Options options;
+        options.lines = 3000;
+        options.interleaved = db == set_.Db();
+        std::string why;
+        const bool filled = SkewedBooks::Fill(handle, options, nullptr, &why);
+        sqlite3_close(handle);
+        ASSERT_TRUE(filled) << why;
+    }
+    // The months of the interleaved books change along the row ids voucher after voucher.
+    const QStringList changes = set_.Rows(
+        QStringLiteral("SELECT count(*) AS n FROM (SELECT month, lag(month) OVER (ORDER BY id) AS "
+                       "before FROM pzGL WHERE year = 2024) WHERE month <> before"));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_GT(changes[0].toInt(), 500);
+
+    using C = ScPz1::Conditions;
+    const std::vector<std::pair<QString C::*, const char*>> cases[] = {
+        {}, {{&C::month1, "4"}, {&C::month2, "9"}}, {{&C::zy, "现金"}}, {{&C::km, "银行"}}};
+    for (const auto& typed : cases) {
+        C conditions = Year2023();
+        conditions.year = QStringLiteral("2024");
+        for (const auto& [field, text] : typed) {
+            conditions.*field = QString::fromUtf8(text);
+        }
+        SCOPED_TRACE(
+            QString(conditions.month1 + u' ' + conditions.zy + u' ' + conditions.km).toStdString());
+        for (const QString& order : {QStringLiteral("0"), QStringLiteral("1")}) {
+            ExpectLineListAsA4(conditions, order);
+            const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(conditions, order);
+            ASSERT_TRUE(q);
+            ScPz1::LineList interleaved, monthAfterMonth;
+            QString error;
+            ASSERT_TRUE(interleaved.Open(set_.Db(), *q, &error)) << error.toStdString();
+            ASSERT_TRUE(monthAfterMonth.Open(inOrder, *q, &error)) << error.toStdString();
+            ASSERT_GT(interleaved.RecordCount(), 0);
+            ASSERT_EQ(interleaved.RecordCount(), monthAfterMonth.RecordCount());
+            EXPECT_EQ(ScPz1::TotalsText(interleaved.ListTotals()),
+                      ScPz1::TotalsText(monthAfterMonth.ListTotals()));
+            const int fields = static_cast<int>(ScPz1::LineList::FieldNames().size());
+            for (int r = 1; r <= interleaved.RecordCount(); ++r) {
+                for (int f = 1; f < fields; ++f) {  // field 0 is the line's number
+                    ASSERT_EQ(ScPz1::FieldText(interleaved.ValueAt(r, f)),
+                              ScPz1::FieldText(monthAfterMonth.ValueAt(r, f)))
+                        << r << " " << ScPz1::LineList::FieldNames()[f].toStdString();
+                }
             }
         }
     }
