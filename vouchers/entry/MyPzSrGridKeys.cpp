@@ -189,8 +189,8 @@ bool PzHeldKeys::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool passes = IsModifierKey(key->key()) ||
-                        (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+    const bool passes =
+        IsModifierKey(key->key()) || (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
     if (enter_ == 0) {
         if (type == QEvent::KeyPress && IsEnter(key->key()) && !passes && fields_(widget)) {
             enter_ = key->key();

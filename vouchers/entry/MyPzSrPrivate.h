@@ -97,8 +97,8 @@ private:
 
     QWidget* window_;
     std::function<bool(QWidget*)> fields_;
-    int enter_ = 0;         // the Enter whose release is awaited, 0 when none
+    int enter_ = 0;  // the Enter whose release is awaited, 0 when none
     bool releasing_ = false;
-    int drops_ = 0;         // Drop calls, which end a hand-on under way
+    int drops_ = 0;  // Drop calls, which end a hand-on under way
     std::deque<std::unique_ptr<QKeyEvent>> held_;
 };

@@ -1413,16 +1413,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("next");   // where the Enter moves: a cell "col" or a field
         QTest::addColumn<QString>("lands");  // the keys as the next field takes them
         // The item cell of 1001 (no auxiliary accounting) takes no key.
-        QTest::newRow("会计科目, a digit") << "2" << "5" << "3" << "";
-        QTest::newRow("会计科目, a letter") << "2" << "a" << "3" << "";
-        QTest::newRow("借方金额, a digit") << "4" << "5" << "5" << "5";
-        QTest::newRow("借方金额, two digits") << "4" << "57" << "5" << "57";
-        QTest::newRow("贷方金额, last line") << "5" << "5" << "1" << "5";
-        QTest::newRow("日, a digit") << "edtD" << "5" << "edtPzh" << "5";
-        QTest::newRow("日, two digits") << "edtD" << "57" << "edtPzh" << "57";
-        QTest::newRow("凭证号, a digit") << "edtPzh" << "5" << "edtFjs" << "5";
-        QTest::newRow("附件数, a digit") << "edtFjs" << "5" << "1" << "5";
-        QTest::newRow("附件数, a letter") << "edtFjs" << "x" << "1" << "x";
+        QTest::newRow("会计科目, a digit") << "2"
+                                           << "5"
+                                           << "3"
+                                           << "";
+        QTest::newRow("会计科目, a letter") << "2"
+                                            << "a"
+                                            << "3"
+                                            << "";
+        QTest::newRow("借方金额, a digit") << "4"
+                                           << "5"
+                                           << "5"
+                                           << "5";
+        QTest::newRow("借方金额, two digits") << "4"
+                                              << "57"
+                                              << "5"
+                                              << "57";
+        QTest::newRow("贷方金额, last line") << "5"
+                                             << "5"
+                                             << "1"
+                                             << "5";
+        QTest::newRow("日, a digit") << "edtD"
+                                     << "5"
+                                     << "edtPzh"
+                                     << "5";
+        QTest::newRow("日, two digits") << "edtD"
+                                        << "57"
+                                        << "edtPzh"
+                                        << "57";
+        QTest::newRow("凭证号, a digit") << "edtPzh"
+                                         << "5"
+                                         << "edtFjs"
+                                         << "5";
+        QTest::newRow("附件数, a digit") << "edtFjs"
+                                         << "5"
+                                         << "1"
+                                         << "5";
+        QTest::newRow("附件数, a letter") << "edtFjs"
+                                          << "x"
+                                          << "1"
+                                          << "x";
     }
     void aFastHandsKeysGoWhereEnterMoves() {
         QFETCH(QString, field);
@@ -1500,9 +1530,13 @@ private Q_SLOTS:
                     send(QTest::Release, ch);
                 }
             }
-            Outcome outcome{
-                cell > 0 ? doc().Cell(fromCol, 1) : from->text(), QApplication::focusWidget(),
-                QString(), grid()->Col(), grid()->Row(), QString(), answerer.Texts()};
+            Outcome outcome{cell > 0 ? doc().Cell(fromCol, 1) : from->text(),
+                            QApplication::focusWidget(),
+                            QString(),
+                            grid()->Col(),
+                            grid()->Row(),
+                            QString(),
+                            answerer.Texts()};
             if (outcome.focus) {
                 outcome.focusName = outcome.focus->objectName();
             }
