@@ -1574,6 +1574,37 @@ private Q_SLOTS:
         QCOMPARE(slow.boxes, QStringList());
     }
 
+    // The keys a fast hand presses before the release of an Enter whose move a check refuses with
+    // a box are dropped: the box took the keyboard, and the field keeps the text it has to mend.
+    // Press Enter in 月 holding 13, press 5, release Enter (the box says why and goes), release 5.
+    void keysTypedAheadOfAnEnterAreDroppedWhenABoxRefusesTheMove() {
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        TestSupport::BoxAnswerer answerer;
+        Open();
+        auto* month = Child<QLineEdit>(*window_, "edtM");
+        month->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
+                                  TestSupport::kHangMs);
+        month->setText(QStringLiteral("13"));
+        const QString day = Child<QLineEdit>(*window_, "edtD")->text();
+        const QString number = Child<QLineEdit>(*window_, "edtPzh")->text();
+        QTest::keyPress(month, Qt::Key_Return);
+        QTest::keyPress(QApplication::focusWidget(), '5');
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(answerer.Texts().size(), 1);
+        window_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
+                                  TestSupport::kHangMs);
+        QTest::keyRelease(month, '5');
+        QCOMPARE(month->text(), QStringLiteral("13"));
+        QCOMPARE(Child<QLineEdit>(*window_, "edtD")->text(), day);
+        QCOMPARE(Child<QLineEdit>(*window_, "edtPzh")->text(), number);
+        QCOMPARE(answerer.Texts().size(), 1);
+    }
+
     // F5 pressed before the release of an Enter opens the picker of the cell the Enter moves
     // to, once it has moved: press Enter in 摘要, press F5, release Enter (the cursor moves to
     // 会计科目 and the account picker opens), release F5 and press Enter in the picker, which
