@@ -1574,6 +1574,62 @@ private Q_SLOTS:
         QCOMPARE(slow.boxes, QStringList());
     }
 
+    // An Enter held down repeats: each of its repeated releases moves on, and a key typed while
+    // it is held goes to the cell it moved to.  In 借方金额 holding 100: press Enter, press 5,
+    // then the repeats, then the release.  Window systems repeat a held key as release and press
+    // pairs, or as presses alone (one move, at the release).
+    void anEnterHeldDownRepeatsAndKeysTypedMeanwhileGoWhereItMoves_data() {
+        QTest::addColumn<bool>("pairs");  // repeats as release and press pairs
+        QTest::newRow("release and press pairs") << true;
+        QTest::newRow("presses alone") << false;
+    }
+    void anEnterHeldDownRepeatsAndKeysTypedMeanwhileGoWhereItMoves() {
+        QFETCH(bool, pairs);
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        TestSupport::BoxAnswerer answerer;
+        Open();
+        // Whatever a failing check leaves typed is not offered for saving when the window goes.
+        auto unmodified = qScopeGuard([this] { doc().SetModified(false); });
+        StartAdding();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(editor()),
+                                  TestSupport::kHangMs);
+        Type(editor(), QStringLiteral("收款"));
+        QTest::keyClick(editor(), Qt::Key_Return);  // -> account
+        QTest::keyClicks(editor(), QStringLiteral("1001"));
+        QTest::keyClick(editor(), Qt::Key_Return);  // picks, -> item
+        QTest::keyClick(editor(), Qt::Key_Return);  // no item needed: -> debit
+        QTest::keyClicks(editor(), QStringLiteral("100"));
+        QCOMPARE(grid()->Col(), kColJfJE);
+        const auto enter = [](bool press, bool repeat) {
+            QTest::simulateEvent(QApplication::focusWidget(), press, Qt::Key_Return, Qt::NoModifier,
+                                 QStringLiteral("\r"), repeat);
+        };
+        enter(true, false);
+        QTest::keyPress(QApplication::focusWidget(), '5');
+        if (pairs) {
+            enter(false, true);  // -> credit, which takes the 5
+            enter(true, true);
+        } else {
+            enter(true, true);
+            enter(true, true);
+        }
+        enter(false, false);
+        QTest::keyRelease(QApplication::focusWidget(), '5');
+        QCOMPARE(doc().Cell(kColJfJE, 1), QStringLiteral("100"));
+        QCOMPARE(doc().Cell(kColDfJE, 1), QStringLiteral("5"));
+        if (pairs) {
+            // The second move: the last line does not balance, a line is added.
+            QCOMPARE(grid()->Row(), 2);
+            QCOMPARE(grid()->Col(), 1);
+        } else {
+            QCOMPARE(grid()->Row(), 1);
+            QCOMPARE(grid()->Col(), kColDfJE);
+        }
+        QCOMPARE(answerer.Texts(), QStringList());
+    }
+
     // The keys a fast hand presses before the release of an Enter whose move a check refuses with
     // a box are dropped: the box took the keyboard, and the field keeps the text it has to mend.
     // Press Enter in 月 holding 13, press 5, release Enter (the box says why and goes), release 5.
