@@ -142,6 +142,10 @@ void TfrmPzSr::WireForm() {
     lblModiZD->installEventFilter(this);
     StringGrid1->installEventFilter(this);
     StringGrid1->viewport()->installEventFilter(this);
+    heldKeys_ = new PzHeldKeys(this, [this](QWidget* widget) {
+        return widget == StringGrid1 || StringGrid1->isAncestorOf(widget) || widget == edtY ||
+               widget == edtM || widget == edtD || widget == edtPzh || widget == edtFjs;
+    });
 }
 
 int TfrmPzSr::ZtListCount() const {

@@ -33,6 +33,7 @@ class QSpinBox;
 class QWidget;
 class StringGrid;
 class PzGridDelegate;
+class PzHeldKeys;
 
 class TfrmPzSr : public QDialog {
     Q_OBJECT
@@ -255,6 +256,8 @@ private:
         int key = 0;
     };
     HeaderKeyDown headerKeyDown_;
+    // The keys a fast hand typed before the release of an Enter that moves on.
+    PzHeldKeys* heldKeys_ = nullptr;
     int dragFrom_ = -1;
     bool forwardingPress_ = false;  // the grid takes a mouse press the window handed on
     int ztIndex_ = -1;              // the chooser entry of the set being worked on

@@ -158,6 +158,85 @@ bool PzGridDelegate::eventFilter(QObject* watched, QEvent* event) {
     return QStyledItemDelegate::eventFilter(watched, event);
 }
 
+// ---- keys typed ahead of an Enter's release ----
+
+PzHeldKeys::PzHeldKeys(QWidget* window, std::function<bool(QWidget*)> fields)
+    : QObject(window), window_(window), fields_(std::move(fields)) {
+    qApp->installEventFilter(this);
+}
+
+void PzHeldKeys::Drop() {
+    enter_ = 0;
+    held_.clear();
+    ++drops_;
+}
+
+bool PzHeldKeys::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::Show) {
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget) {
+        return false;
+    }
+    if (type == QEvent::Show) {
+        // A picker, dialog or box in front takes the keyboard.
+        if ((enter_ != 0 || releasing_) && widget->isWindow() && widget != window_ &&
+            widget->isModal()) {
+            Drop();
+        }
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool passes =
+        IsModifierKey(key->key()) || (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+    if (enter_ == 0) {
+        if (type == QEvent::KeyPress && IsEnter(key->key()) && !passes && fields_(widget)) {
+            enter_ = key->key();
+        }
+        return false;
+    }
+    if (widget->window() != window_ || passes) {
+        return false;
+    }
+    if (type == QEvent::KeyRelease && key->key() == enter_) {
+        Release(widget, key);
+        return true;
+    }
+    if (type == QEvent::KeyPress && IsEnter(key->key())) {
+        return false;  // the Enter held down repeating: one move, at its release
+    }
+    held_.push_back(std::unique_ptr<QKeyEvent>(key->clone()));
+    return true;
+}
+
+void PzHeldKeys::Release(QWidget* receiver, QKeyEvent* release) {
+    enter_ = 0;
+    QPointer<PzHeldKeys> self(this);
+    const int drops = drops_;
+    releasing_ = true;
+    QCoreApplication::sendEvent(receiver, release);
+    if (!self) {
+        return;
+    }
+    std::deque<std::unique_ptr<QKeyEvent>> keys = std::exchange(held_, {});
+    while (!keys.empty() && drops == drops_) {
+        // Each to the widget that has the keyboard at its turn: a key may open the cell's editor.
+        QWidget* target = QApplication::focusWidget();
+        if (!target || target->window() != window_) {
+            break;  // the keyboard went elsewhere: the keys are for no field here
+        }
+        const std::unique_ptr<QKeyEvent> key = std::move(keys.front());
+        keys.pop_front();
+        QCoreApplication::sendEvent(target, key.get());
+        if (!self) {
+            return;
+        }
+    }
+    releasing_ = false;
+}
+
 // ---- the grid's editor ----
 
 QLineEdit* TfrmPzSr::CurrentEditor() const {
@@ -740,6 +819,9 @@ void TfrmPzSr::HeaderKeyUp(QLineEdit* edit, int key) {
 void TfrmPzSr::ForgetPressedKeys() {
     gridEnterDown_ = false;
     headerKeyDown_ = {};
+    if (heldKeys_) {
+        heldKeys_->Drop();
+    }
 }
 
 void TfrmPzSr::keyPressEvent(QKeyEvent* event) {

@@ -1402,93 +1402,189 @@ private Q_SLOTS:
         }
     }
 
-    // An Enter acts on its release whatever keys a fast hand pressed before it: press Enter,
-    // press 1, release Enter, release 1, each key going to the field that has the keyboard at
-    // its turn, as the window system delivers them.  The digit stays where it was typed; the
-    // Enter moves on from the account, the amount and the header fields of a new voucher.
-    void aFastHandsEnterStillMovesOn_data() {
+    // An Enter acts on its release, and the keys a fast hand presses before that release belong
+    // to the field the Enter moves to: press Enter, press the keys, release Enter, release the
+    // keys, each event going to the field that has the keyboard at its turn, as the window
+    // system delivers them.  The field left keeps its text, the next field (the next cell's
+    // editor, the next header field) receives the keys, and the whole is what a slow hand gets.
+    void aFastHandsKeysGoWhereEnterMoves_data() {
         QTest::addColumn<QString>("field");  // the account cell, an amount cell or a header field
+        QTest::addColumn<QString>("keys");   // pressed between the Enter's press and release
         QTest::addColumn<QString>("next");   // where the Enter moves: a cell "col" or a field
-        QTest::newRow("会计科目") << QStringLiteral("2") << QStringLiteral("3");
-        QTest::newRow("借方金额") << QStringLiteral("4") << QStringLiteral("5");
-        QTest::newRow("贷方金额, last line") << QStringLiteral("5") << QStringLiteral("1");
-        QTest::newRow("日") << QStringLiteral("edtD") << QStringLiteral("edtPzh");
-        QTest::newRow("凭证号") << QStringLiteral("edtPzh") << QStringLiteral("edtFjs");
-        QTest::newRow("附件数") << QStringLiteral("edtFjs") << QStringLiteral("1");
+        QTest::addColumn<QString>("lands");  // the keys as the next field takes them
+        // The item cell of 1001 (no auxiliary accounting) takes no key.
+        QTest::newRow("会计科目, a digit") << "2"
+                                           << "5"
+                                           << "3"
+                                           << "";
+        QTest::newRow("会计科目, a letter") << "2"
+                                            << "a"
+                                            << "3"
+                                            << "";
+        QTest::newRow("借方金额, a digit") << "4"
+                                           << "5"
+                                           << "5"
+                                           << "5";
+        QTest::newRow("借方金额, two digits") << "4"
+                                              << "57"
+                                              << "5"
+                                              << "57";
+        QTest::newRow("贷方金额, last line") << "5"
+                                             << "5"
+                                             << "1"
+                                             << "5";
+        QTest::newRow("日, a digit") << "edtD"
+                                     << "5"
+                                     << "edtPzh"
+                                     << "5";
+        QTest::newRow("日, two digits") << "edtD"
+                                        << "57"
+                                        << "edtPzh"
+                                        << "57";
+        QTest::newRow("凭证号, a digit") << "edtPzh"
+                                         << "5"
+                                         << "edtFjs"
+                                         << "5";
+        QTest::newRow("附件数, a digit") << "edtFjs"
+                                         << "5"
+                                         << "1"
+                                         << "5";
+        QTest::newRow("附件数, a letter") << "edtFjs"
+                                          << "x"
+                                          << "1"
+                                          << "x";
     }
-    void aFastHandsEnterStillMovesOn() {
+    void aFastHandsKeysGoWhereEnterMoves() {
         QFETCH(QString, field);
+        QFETCH(QString, keys);
         QFETCH(QString, next);
+        QFETCH(QString, lands);
         MessageBoxHandler boxes;
         MessageHandler* previous = SetMessageHandler(&boxes);
         auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
-        TestSupport::BoxAnswerer answerer;
-        Open();
-        // Whatever a failing check leaves typed is not offered for saving when the window goes.
-        auto unmodified = qScopeGuard([this] { doc().SetModified(false); });
-        StartAdding();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(editor()),
-                                  TestSupport::kHangMs);
         const int cell = field.toInt();
-        QWidget* from = nullptr;
-        if (cell > 0) {
-            Type(editor(), QStringLiteral("收款"));
-            QTest::keyClick(editor(), Qt::Key_Return);  // -> account
-            if (cell > 2) {
-                QTest::keyClicks(editor(), QStringLiteral("1001"));
-                QTest::keyClick(editor(), Qt::Key_Return);  // picks, -> item
-                QTest::keyClick(editor(), Qt::Key_Return);  // no item needed: -> debit
-                if (cell == 5) {
-                    QTest::keyClick(editor(), Qt::Key_Return);  // -> credit
+        struct Outcome {
+            QString left;       // the text of the field left
+            QWidget* focus;     // the widget with the keyboard (the last run's only)
+            QString focusName;  // its name
+            int col, row;       // the grid's cell
+            QString nextText;   // the text of the field moved to
+            QStringList boxes;  // the boxes shown
+        };
+        const auto run = [&](bool fast) {
+            TestSupport::BoxAnswerer answerer;
+            Open();
+            StartAdding();
+            [&] {
+                QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                          static_cast<QWidget*>(editor()), TestSupport::kHangMs);
+            }();
+            QLineEdit* from = nullptr;
+            if (cell > 0) {
+                Type(editor(), QStringLiteral("收款"));
+                QTest::keyClick(editor(), Qt::Key_Return);  // -> account
+                if (cell > 2) {
+                    QTest::keyClicks(editor(), QStringLiteral("1001"));
+                    QTest::keyClick(editor(), Qt::Key_Return);  // picks, -> item
+                    QTest::keyClick(editor(), Qt::Key_Return);  // no item needed: -> debit
+                    if (cell == 5) {
+                        QTest::keyClick(editor(), Qt::Key_Return);  // -> credit
+                    }
+                }
+                QTest::keyClicks(editor(),
+                                 cell == 2 ? QStringLiteral("1001") : QStringLiteral("100"));
+                from = editor();
+            } else {
+                from = Child<QLineEdit>(*window_, field.toLatin1().constData());
+                from->setFocus();
+                [&] {
+                    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                              static_cast<QWidget*>(from), TestSupport::kHangMs);
+                }();
+                from->setText(QStringLiteral("3"));
+            }
+            const int fromCol = grid()->Col();
+            // Each key to the widget that has the keyboard at its turn.
+            const auto send = [](QTest::KeyAction action, QChar ch) {
+                QWidget* focus = QApplication::focusWidget();
+                QVERIFY(focus);
+                if (action == QTest::Press) {
+                    QTest::keyPress(focus, ch.toLatin1());
+                } else {
+                    QTest::keyRelease(focus, ch.toLatin1());
+                }
+            };
+            QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
+            if (fast) {
+                for (const QChar ch : keys) {
+                    send(QTest::Press, ch);
+                }
+                QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+                for (const QChar ch : keys) {
+                    send(QTest::Release, ch);
+                }
+            } else {
+                QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+                for (const QChar ch : keys) {
+                    send(QTest::Press, ch);
+                    send(QTest::Release, ch);
                 }
             }
-            QCOMPARE(grid()->Col(), cell);
-            QTest::keyClicks(editor(), cell == 2 ? QStringLiteral("1001") : QStringLiteral("100"));
-            from = editor();
-        } else {
-            auto* edit = Child<QLineEdit>(*window_, field.toLatin1().constData());
-            edit->setFocus();
-            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(edit),
-                                      TestSupport::kHangMs);
-            edit->clear();
-            from = edit;
-        }
-        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
-        QTest::keyPress(QApplication::focusWidget(), '1');
-        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
-        QTest::keyRelease(QApplication::focusWidget(), '1');
+            Outcome outcome{cell > 0 ? doc().Cell(fromCol, 1) : from->text(),
+                            QApplication::focusWidget(),
+                            QString(),
+                            grid()->Col(),
+                            grid()->Row(),
+                            QString(),
+                            answerer.Texts()};
+            if (outcome.focus) {
+                outcome.focusName = outcome.focus->objectName();
+            }
+            if (auto* edit = qobject_cast<QLineEdit*>(outcome.focus)) {
+                outcome.nextText = edit->text();
+            }
+            doc().SetModified(false);  // nothing offered for saving when the window goes
+            return outcome;
+        };
+        const Outcome slow = run(false);
+        const Outcome fast = run(true);
+        QCOMPARE(fast.boxes, QStringList());
+        // The field left keeps its text.
+        QCOMPARE(fast.left, cell == 2 ? QStringLiteral("库存现金")
+                                      : (cell > 0 ? QStringLiteral("100") : QStringLiteral("3")));
+        // The keys are in the field the Enter moved to.
         if (next.toInt() > 0) {
-            QVERIFY(window_->CurrentEditor() &&
-                    QApplication::focusWidget() == window_->CurrentEditor());
-            QCOMPARE(grid()->Col(), next.toInt());
+            QVERIFY(window_->CurrentEditor() && fast.focus == window_->CurrentEditor());
+            QCOMPARE(fast.col, next.toInt());
             // The credit cell of the (unbalanced) last line adds a line.
-            QCOMPARE(grid()->Row(), cell == 5 ? 2 : 1);
+            QCOMPARE(fast.row, cell == 5 ? 2 : 1);
         } else {
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Child<QLineEdit>(
-                                                      *window_, next.toLatin1().constData())));
+            QCOMPARE(fast.focusName, next);
         }
-        QCOMPARE(answerer.Texts(), QStringList());
-        // The digit went where the keyboard was at its press.
-        if (cell == 2) {
-            QCOMPARE(doc().Cell(kColKjdm, 1), QStringLiteral("1001"));
-        } else if (cell > 2) {
-            QCOMPARE(doc().Cell(cell, 1), QStringLiteral("1001"));
-        } else {
-            QCOMPARE(static_cast<QLineEdit*>(from)->text(), QStringLiteral("1"));
+        QVERIFY2(fast.nextText.endsWith(lands), qPrintable(fast.nextText));
+        if (lands.isEmpty()) {
+            QCOMPARE(fast.nextText, QString());
         }
+        // As a slow hand has it.
+        QCOMPARE(fast.left, slow.left);
+        QCOMPARE(fast.focusName, slow.focusName);
+        QCOMPARE(fast.col, slow.col);
+        QCOMPARE(fast.row, slow.row);
+        QCOMPARE(fast.nextText, slow.nextText);
+        QCOMPARE(slow.boxes, QStringList());
     }
 
-    // The Enter a fast hand pressed before F5 opened a picker is released in the picker, and the
-    // Enter that closes the picker is pressed there: neither moves on when the release of the
-    // latter reaches the grid.  Press Enter, press F5 (the picker opens), release Enter and F5
-    // in the picker, Enter there picks the first row, its release in the grid.
-    void anEnterReleasedInAPickerThatF5OpenedNeverActs_data() {
-        QTest::addColumn<int>("col");
-        QTest::newRow("摘要, the summary picker") << 1;
-        QTest::newRow("会计科目 with its code typed, the account picker") << 2;
+    // An Enter held down repeats: each of its repeated releases moves on, and a key typed while
+    // it is held goes to the cell it moved to.  In 借方金额 holding 100: press Enter, press 5,
+    // then the repeats, then the release.  Window systems repeat a held key as release and press
+    // pairs, or as presses alone (one move, at the release).
+    void anEnterHeldDownRepeatsAndKeysTypedMeanwhileGoWhereItMoves_data() {
+        QTest::addColumn<bool>("pairs");  // repeats as release and press pairs
+        QTest::newRow("release and press pairs") << true;
+        QTest::newRow("presses alone") << false;
     }
-    void anEnterReleasedInAPickerThatF5OpenedNeverActs() {
-        QFETCH(int, col);
+    void anEnterHeldDownRepeatsAndKeysTypedMeanwhileGoWhereItMoves() {
+        QFETCH(bool, pairs);
         MessageBoxHandler boxes;
         MessageHandler* previous = SetMessageHandler(&boxes);
         auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
@@ -1499,30 +1595,111 @@ private Q_SLOTS:
         StartAdding();
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(editor()),
                                   TestSupport::kHangMs);
-        if (col == 2) {
-            QTest::keyClick(editor(), Qt::Key_Return);  // -> account
-            QTest::keyClicks(editor(), QStringLiteral("1001"));
+        Type(editor(), QStringLiteral("收款"));
+        QTest::keyClick(editor(), Qt::Key_Return);  // -> account
+        QTest::keyClicks(editor(), QStringLiteral("1001"));
+        QTest::keyClick(editor(), Qt::Key_Return);  // picks, -> item
+        QTest::keyClick(editor(), Qt::Key_Return);  // no item needed: -> debit
+        QTest::keyClicks(editor(), QStringLiteral("100"));
+        QCOMPARE(grid()->Col(), kColJfJE);
+        const auto enter = [](bool press, bool repeat) {
+            QTest::simulateEvent(QApplication::focusWidget(), press, Qt::Key_Return, Qt::NoModifier,
+                                 QStringLiteral("\r"), repeat);
+        };
+        enter(true, false);
+        QTest::keyPress(QApplication::focusWidget(), '5');
+        if (pairs) {
+            enter(false, true);  // -> credit, which takes the 5
+            enter(true, true);
+        } else {
+            enter(true, true);
+            enter(true, true);
         }
-        QCOMPARE(grid()->Col(), col);
+        enter(false, false);
+        QTest::keyRelease(QApplication::focusWidget(), '5');
+        QCOMPARE(doc().Cell(kColJfJE, 1), QStringLiteral("100"));
+        QCOMPARE(doc().Cell(kColDfJE, 1), QStringLiteral("5"));
+        if (pairs) {
+            // The second move: the last line does not balance, a line is added.
+            QCOMPARE(grid()->Row(), 2);
+            QCOMPARE(grid()->Col(), 1);
+        } else {
+            QCOMPARE(grid()->Row(), 1);
+            QCOMPARE(grid()->Col(), kColDfJE);
+        }
+        QCOMPARE(answerer.Texts(), QStringList());
+    }
+
+    // The keys a fast hand presses before the release of an Enter whose move a check refuses with
+    // a box are dropped: the box took the keyboard, and the field keeps the text it has to mend.
+    // Press Enter in 月 holding 13, press 5, release Enter (the box says why and goes), release 5.
+    void keysTypedAheadOfAnEnterAreDroppedWhenABoxRefusesTheMove() {
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        TestSupport::BoxAnswerer answerer;
+        Open();
+        auto* month = Child<QLineEdit>(*window_, "edtM");
+        month->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
+                                  TestSupport::kHangMs);
+        month->setText(QStringLiteral("13"));
+        const QString day = Child<QLineEdit>(*window_, "edtD")->text();
+        const QString number = Child<QLineEdit>(*window_, "edtPzh")->text();
+        QTest::keyPress(month, Qt::Key_Return);
+        QTest::keyPress(QApplication::focusWidget(), '5');
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(answerer.Texts().size(), 1);
+        window_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
+                                  TestSupport::kHangMs);
+        QTest::keyRelease(month, '5');
+        QCOMPARE(month->text(), QStringLiteral("13"));
+        QCOMPARE(Child<QLineEdit>(*window_, "edtD")->text(), day);
+        QCOMPARE(Child<QLineEdit>(*window_, "edtPzh")->text(), number);
+        QCOMPARE(answerer.Texts().size(), 1);
+    }
+
+    // F5 pressed before the release of an Enter opens the picker of the cell the Enter moves
+    // to, once it has moved: press Enter in 摘要, press F5, release Enter (the cursor moves to
+    // 会计科目 and the account picker opens), release F5 and press Enter in the picker, which
+    // picks its first row; the release of that Enter in the grid does not move on.
+    void anF5TypedAheadOfAnEnterOpensThePickerOfTheNextCell() {
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        TestSupport::BoxAnswerer answerer;
+        Open();
+        // Whatever a failing check leaves typed is not offered for saving when the window goes.
+        auto unmodified = qScopeGuard([this] { doc().SetModified(false); });
+        StartAdding();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(editor()),
+                                  TestSupport::kHangMs);
+        Type(editor(), QStringLiteral("收款"));
+        QCOMPARE(grid()->Col(), 1);
         QStringList closed;
         WhenModal<PickerWindow>([&closed](PickerWindow* picker) {
             QWidget* target = picker->focusWidget() ? picker->focusWidget() : picker;
-            QTest::keyRelease(target, Qt::Key_Return);
             QTest::keyRelease(target, Qt::Key_F5);
-            closed << QStringLiteral("picker");
+            closed << QString::fromLatin1(picker->metaObject()->className());
             QTest::keyPress(target, Qt::Key_Return);  // picks the first row
         });
         QTest::keyPress(editor(), Qt::Key_Return);
-        QTest::keyPress(editor(), Qt::Key_F5);  // returns once the picker has closed
-        QCOMPARE(closed, QStringList{QStringLiteral("picker")});
+        QTest::keyPress(editor(), Qt::Key_F5);
+        QCOMPARE(grid()->Col(), 1);  // nothing before the Enter's release
+        QVERIFY(closed.isEmpty());
+        QTest::keyRelease(editor(), Qt::Key_Return);  // returns once the picker has closed
+        QCOMPARE(closed, QStringList{QStringLiteral("TfrmSelectKm2")});
         window_->activateWindow();
         QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(editor()),
                                   TestSupport::kHangMs);
         QTest::keyRelease(editor(), Qt::Key_Return);
-        QCOMPARE(grid()->Col(), col);
+        QCOMPARE(grid()->Col(), 2);
         QCOMPARE(grid()->Row(), 1);
-        QVERIFY(!doc().Cell(col, 1).isEmpty());  // the row picked
+        QCOMPARE(doc().Cell(1, 1), QStringLiteral("收款"));
+        QVERIFY(!doc().Cell(kColKjdm, 1).isEmpty());  // the account picked
         QCOMPARE(answerer.Texts(), QStringList());
     }
 
