@@ -114,6 +114,15 @@ void TfrmSelectKm2::ReturningToSearch() {
     SelectKm2State().KeyUpArmed = false;
 }
 
+void TfrmSelectKm2::EnterInSearch() {
+    // The list follows the text on a key's release: a fast hand presses Enter before the last
+    // letter is released, and the list must show what the field says before a row is taken
+    // from it (else "1002" typed so would confirm the first account of "100").
+    if (SelectKm2Filter(txtInput->text())) {
+        RebuildGrid();
+    }
+}
+
 void TfrmSelectKm2::btnConfirmClick() {
     const int row = StringGrid1->Row();
     if (SelectKm2Confirm(row, TopRow(), StringGrid1->Cells(1, row))) {

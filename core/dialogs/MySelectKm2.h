@@ -33,6 +33,7 @@ protected:
     int EntryColumn() const override { return 1; }
     int LeftReturnColumn() const override { return 1; }
     void ReturningToSearch() override;
+    void EnterInSearch() override;
     bool WrapCells() const override;
 
 private:

@@ -243,6 +243,7 @@ void PickerWindow::txtInputEnter() {
 
 bool PickerWindow::txtInputKeyDown(int key) {
     if (IsEnter(key)) {
+        EnterInSearch();
         btnConfirmClick();
         return true;
     }

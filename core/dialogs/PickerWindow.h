@@ -118,6 +118,8 @@ protected:
     virtual int LeftReturnColumn() const = 0;
     // The focus is going back from the grid to the search field by a key.
     virtual void ReturningToSearch() {}
+    // Enter was pressed in the search field; the confirmation follows.
+    virtual void EnterInSearch() {}
     // Whether data cells wrap from the top (tall rows).
     virtual bool WrapCells() const { return false; }
 

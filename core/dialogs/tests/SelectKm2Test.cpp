@@ -415,6 +415,40 @@ private Q_SLOTS:
         QCOMPARE(SelectKm2State().qry->AsString(QStringLiteral("dm")), QStringLiteral("6601001"));
     }
 
+    // A fast hand presses Enter before the last letter is released: the account confirmed is
+    // the first of the text in the field, not of the list the text had before that letter
+    // ("660" lists 6601001 first).  Keys through the window, the picker's own loop running.
+    void enterBeforeTheLastLetterIsReleasedConfirmsTheTextTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("6602") << QStringLiteral("660") << int(Qt::Key_2)
+                              << QStringLiteral("6602001");
+        QTest::newRow("660101") << QStringLiteral("66010") << int(Qt::Key_1)
+                                << QStringLiteral("6601010");
+    }
+    void enterBeforeTheLastLetterIsReleasedConfirmsTheTextTyped() {
+        QFETCH(QString, typed);
+        QFETCH(int, last);
+        QFETCH(QString, chosen);
+        TfrmSelectKm2* w = Open();
+        w->hide();
+        SelectKm2State().Requery = false;
+        QTimer::singleShot(0, w, [w, typed, last] {
+            WindowType(w, typed);
+            QTest::keyPress(w->windowHandle(), static_cast<Qt::Key>(last));
+            QTest::keyPress(w->windowHandle(), Qt::Key_Return);
+            QTest::keyRelease(w->windowHandle(), static_cast<Qt::Key>(last));
+            QTest::keyRelease(w->windowHandle(), Qt::Key_Return);
+            if (w->isVisible()) {
+                w->reject();
+            }
+        });
+        w->exec();
+        QCOMPARE(SelectKm2State().Ok, 1);
+        QCOMPARE(SelectKm2State().qry->AsString(QStringLiteral("dm")), chosen);
+    }
+
     void listThatCannotBeOpenedIsClearedAndReported() {
         TfrmSelectKm2* w = Open();
         QCOMPARE(w->StringGrid1->RowCount(), 1 + kAll);
