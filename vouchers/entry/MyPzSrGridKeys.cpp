@@ -173,11 +173,19 @@ void PzHeldKeys::Drop() {
 
 bool PzHeldKeys::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::Show) {
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::Show &&
+        type != QEvent::WindowDeactivate) {
         return false;
     }
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget) {
+        return false;
+    }
+    if (type == QEvent::WindowDeactivate) {
+        // Another window took the keyboard: the awaited release may never come here.
+        if (enter_ != 0 && widget == window_) {
+            Drop();
+        }
         return false;
     }
     if (type == QEvent::Show) {
@@ -197,7 +205,13 @@ bool PzHeldKeys::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (widget->window() != window_ || passes) {
+    if (widget->window() != window_) {
+        if (type == QEvent::KeyRelease && key->key() == enter_) {
+            Drop();  // the Enter was released in another window: nothing is awaited here
+        }
+        return false;
+    }
+    if (passes) {
         return false;
     }
     if (type == QEvent::KeyRelease && key->key() == enter_) {

@@ -1661,6 +1661,39 @@ private Q_SLOTS:
         QCOMPARE(answerer.Texts().size(), 1);
     }
 
+    // An Enter pressed here and released in another window (which took the keyboard meanwhile)
+    // holds nothing back afterwards: the keys typed once the window is back reach their field.
+    void anEnterReleasedInAnotherWindowHoldsNoKeysHere() {
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        TestSupport::BoxAnswerer answerer;
+        Open();
+        auto* month = Child<QLineEdit>(*window_, "edtM");
+        month->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
+                                  TestSupport::kHangMs);
+        QTest::keyPress(month, Qt::Key_Return);
+        QWidget other(window_.get(), Qt::Window);  // a window the modal one lets take the keyboard
+        other.setWindowTitle(QStringLiteral("其他窗口"));
+        other.show();
+        other.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&other, TestSupport::kHangMs));
+        QTest::keyRelease(&other, Qt::Key_Return);
+        other.hide();
+        window_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
+        month->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
+                                  TestSupport::kHangMs);
+        month->setText(QStringLiteral("1"));
+        month->end(false);
+        QTest::keyPress(month, '2');
+        QTest::keyRelease(month, '2');
+        QCOMPARE(month->text(), QStringLiteral("12"));
+        QVERIFY(answerer.Texts().isEmpty());
+    }
+
     // F5 pressed before the release of an Enter opens the picker of the cell the Enter moves
     // to, once it has moved: press Enter in 摘要, press F5, release Enter (the cursor moves to
     // 会计科目 and the account picker opens), release F5 and press Enter in the picker, which
