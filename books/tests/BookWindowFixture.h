@@ -10,10 +10,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -235,6 +237,15 @@ public:
             d->setDirectory(folder);
             static_cast<QDialog*>(d)->accept();  // QFileDialog's own accept, on the folder shown
         });
+    }
+
+    // Clicks `button` (an export to a workbook), answers its folder browser with a scratch folder
+    // and gives the names of the files written there.
+    static QStringList ExportByClick(QPushButton* button) {
+        TestSupport::ScratchDir out;
+        AnswerFolder(out.Path());
+        QTest::mouseClick(button, Qt::LeftButton);
+        return QDir(out.Path()).entryList(QDir::Files);
     }
 
     FakePrinterLayer printers;

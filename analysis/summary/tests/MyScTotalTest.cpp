@@ -317,10 +317,7 @@ private Q_SLOTS:
         QVERIFY(!summaries.contains(QStringLiteral("第二账套的凭证")));
         // The workbook is named after the set read.
         BookUiTest::WorkbookDesk desk;
-        TestSupport::ScratchDir out;
-        BookUiTest::WorkbookDesk::AnswerFolder(out.Path());
-        QTest::mouseClick(w.btnToXls, Qt::LeftButton);
-        const QStringList written = QDir(out.Path()).entryList(QDir::Files);
+        const QStringList written = BookUiTest::WorkbookDesk::ExportByClick(w.btnToXls);
         QCOMPARE(written.size(), 1);
         QVERIFY2(written[0].startsWith(QStringLiteral("测试账套_凭证万能汇总统计表.xls")),
                  qPrintable(written.join(u' ')));

@@ -501,10 +501,7 @@ private Q_SLOTS:
         QCOMPARE(seen, QStringLiteral("账套名称：测试账套|cw1.mdb|提取现金"));
         // The workbook is named after it.
         BookUiTest::WorkbookDesk desk;
-        TestSupport::ScratchDir out;
-        BookUiTest::WorkbookDesk::AnswerFolder(out.Path());
-        QTest::mouseClick(w.btnToXls, Qt::LeftButton);
-        const QStringList written = QDir(out.Path()).entryList(QDir::Files);
+        const QStringList written = BookUiTest::WorkbookDesk::ExportByClick(w.btnToXls);
         QCOMPARE(written.size(), 1);
         QVERIFY2(written[0].startsWith(QStringLiteral("测试账套_凭证一览表.xls")),
                  qPrintable(written.join(u' ')));
