@@ -108,6 +108,19 @@ protected:
         set.jzMonth = jzMonth;
         return set;
     }
+    // Two thousand copies of the first voucher of 2023: statements of many thousand steps.
+    static bool AddCopiesOfTheFirstVoucherOf2023() {
+        return ExecSql(
+            QStringLiteral("cw1.mdb"),
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000), "
+                "v AS (SELECT year, month, pzh FROM pzGL WHERE year = 2023 ORDER BY month, pzh "
+                "LIMIT 1) INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+                "SELECT p.year, p.month, p.day, 1000 + n.i, p.XhinPzh, p.zy, p.kjdm, p.jfJE, "
+                "p.dfJE FROM pzGL AS p, v, n WHERE p.year = v.year AND p.month = v.month AND "
+                "p.pzh = v.pzh"));
+    }
+
     static void SetJz(int year, int month) {
         ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
                             QStringLiteral("UPDATE ztGL SET jzYear = ?, jzMonth = ? WHERE ID = 1"),
@@ -296,15 +309,7 @@ TEST_F(PeriodEndRunTest, DecemberCarriesTheYearIntoNextYearsOpening) {
 // window turns of its own (here at every look at the clock), again and again.
 TEST_F(PeriodEndRunTest, TheWindowGetsTurnsWithinALongStep) {
     options_.busyEvery = std::chrono::milliseconds(0);
-    // Two thousand copies of the first voucher of 2023: statements of many thousand steps.
-    ASSERT_TRUE(ExecSql(
-        QStringLiteral("cw1.mdb"),
-        QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000), "
-            "v AS (SELECT year, month, pzh FROM pzGL WHERE year = 2023 ORDER BY month, pzh "
-            "LIMIT 1) INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
-            "SELECT p.year, p.month, p.day, 1000 + n.i, p.XhinPzh, p.zy, p.kjdm, p.jfJE, p.dfJE "
-            "FROM pzGL AS p, v, n WHERE p.year = v.year AND p.month = v.month AND p.pzh = v.pzh")));
+    ASSERT_TRUE(AddCopiesOfTheFirstVoucherOf2023());
     SetJz(2023, 12);
     ASSERT_EQ(Process(2023, 12, Set(2023, 12)), QmSetOutcome::Done);
     size_t most = 0;
@@ -323,14 +328,7 @@ TEST_F(PeriodEndRunTest, TheWindowGetsTurnsWithinALongStep) {
 // done and no other program copy waits for the set any more.
 TEST_F(PeriodEndRunTest, ANoticeDuringTheRunIsShownAfterItsTransactionEnds) {
     options_.busyEvery = std::chrono::milliseconds(0);
-    ASSERT_TRUE(ExecSql(
-        QStringLiteral("cw1.mdb"),
-        QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000), "
-            "v AS (SELECT year, month, pzh FROM pzGL WHERE year = 2023 ORDER BY month, pzh "
-            "LIMIT 1) INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
-            "SELECT p.year, p.month, p.day, 1000 + n.i, p.XhinPzh, p.zy, p.kjdm, p.jfJE, p.dfJE "
-            "FROM pzGL AS p, v, n WHERE p.year = v.year AND p.month = v.month AND p.pzh = v.pzh")));
+    ASSERT_TRUE(AddCopiesOfTheFirstVoucherOf2023());
     SetJz(2023, 12);
     const QString db = SysDataDir + QStringLiteral("cw1.mdb");
     const QString notice = QStringLiteral("无法打开文件：\r\r/tmp/报表.xlsx");
