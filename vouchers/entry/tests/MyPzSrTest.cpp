@@ -25,6 +25,7 @@
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
+#include "core/dialogs/MySelect2.h"
 #include "core/dialogs/MySelectKm2.h"
 #include "core/dialogs/PickerWindow.h"
 #include "core/dialogs/Select2Core.h"
@@ -1733,6 +1734,65 @@ private Q_SLOTS:
         QCOMPARE(grid()->Row(), 1);
         QCOMPARE(doc().Cell(1, 1), QStringLiteral("收款"));
         QVERIFY(!doc().Cell(kColKjdm, 1).isEmpty());  // the account picked
+        QCOMPARE(answerer.Texts(), QStringList());
+    }
+
+    // The item picker that an Enter in 辅助科目 opens keeps the keyboard in its search field after
+    // a search without a match, with the voucher window's own key handling around it: "hx"
+    // matches none of 1122's customers, Enter leaves the picker open on the empty list, and
+    // Backspace, "n" and Enter then choose 华南公司.  Every key goes to whatever has the keyboard
+    // at its turn, as the window system delivers it.
+    void anItemSearchWithoutMatchKeepsTheKeyboardInThePicker() {
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        TestSupport::BoxAnswerer answerer;
+        Open();
+        auto unmodified = qScopeGuard([this] { doc().SetModified(false); });
+        StartAdding();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(editor()),
+                                  TestSupport::kHangMs);
+        Type(editor(), QStringLiteral("收款"));
+        QTest::keyClick(editor(), Qt::Key_Return);  // -> account
+        QTest::keyClicks(editor(), QStringLiteral("1122"));
+        QTest::keyClick(editor(), Qt::Key_Return);  // picks the account, -> item
+        QCOMPARE(grid()->Col(), 3);
+
+        QString afterNoMatch;  // search text, focus and shown state after "hx" and Enter
+        QString beforeConfirm;
+        WhenModal<TfrmSelect2>([&](TfrmSelect2* picker) {
+            // Keys gone astray leave it open: it goes, and the comparisons below tell how.
+            auto close = qScopeGuard([picker] {
+                if (picker->isVisible()) {
+                    picker->reject();
+                }
+            });
+            if (!TestSupport::WaitActive(picker, TestSupport::kHangMs)) {
+                return;
+            }
+            const auto typeKey = [](Qt::Key key) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+            };
+            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);  // the opening Enter
+            typeKey(Qt::Key_H);
+            typeKey(Qt::Key_X);
+            typeKey(Qt::Key_Return);
+            const bool inSearch = QApplication::focusWidget() == picker->txtInput;
+            afterNoMatch = QStringList{picker->txtInput->text(), picker->StringGrid1->Cells(4, 1),
+                                       QLatin1String(inSearch ? "search field" : "elsewhere"),
+                                       QLatin1String(picker->isVisible() ? "open" : "closed")}
+                               .join(u'|');
+            typeKey(Qt::Key_Backspace);
+            typeKey(Qt::Key_N);
+            beforeConfirm = picker->txtInput->text() + u'|' + picker->StringGrid1->Cells(4, 1);
+            typeKey(Qt::Key_Return);
+        });
+        QTest::keyPress(editor(), Qt::Key_Return);  // returns once the picker has closed
+        QCOMPARE(afterNoMatch, QStringLiteral("hx||search field|open"));
+        QCOMPARE(beforeConfirm, QStringLiteral("hn|华南公司"));
+        QCOMPARE(doc().Cell(kColFzName, 1), QStringLiteral("华南公司"));
+        QCOMPARE(doc().Cell(kColFzdm1, 1), QStringLiteral("2"));
+        QCOMPARE(grid()->Col(), 4);
         QCOMPARE(answerer.Texts(), QStringList());
     }
 
