@@ -1,8 +1,10 @@
 #include "core/base/MessageBoxHandler.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "core/base/MyPubStatus.h"
 
@@ -20,6 +22,19 @@ QMessageBox::Icon IconOf(MsgKind kind) {
             return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
+}
+
+// Keeps a box of a short text as wide as its title needs in the title bar, which the desktop
+// would otherwise cut ("Vantr…3.85"): the title in a bold face of the box's font, and the room
+// of the title bar's icon and buttons.
+void FitTitle(QMessageBox& box) {
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int needed = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
 }
 
 }  // namespace
@@ -73,6 +88,7 @@ MsgAnswer MessageBoxHandler::Show(const Message& message) {
             box.setEscapeButton(button);
         }
     }
+    FitTitle(box);
     box.exec();
     for (const auto& [button, answer] : buttons) {
         if (box.clickedButton() == button) {

@@ -5,6 +5,10 @@
 
 #include "core/base/MessageService.h"
 
+// What a title bar takes besides its title: the window's icon, three buttons and the space
+// between them.
+constexpr int kTitleBarRoom = 100;
+
 class MessageBoxHandler final : public MessageHandler {
 public:
     MsgAnswer Show(const Message& message) override;

@@ -58,6 +58,39 @@ private Q_SLOTS:
         QCOMPARE(caption_, QStringLiteral("信息"));
     }
 
+    // A box of a short text is as wide as its title needs in the title bar, whose icon and
+    // buttons take room besides it.
+    void theTitleFitsAlsoOverAShortText_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("program title, short text")
+            << QString() << QStringLiteral("请先选择一个账套！");
+        QTest::newRow("one character") << QString() << QStringLiteral("好");
+        QTest::newRow("own caption") << QStringLiteral("信息") << QStringLiteral("好");
+        QTest::newRow("long text") << QString() << QString(60, u'账');
+    }
+    void theTitleFitsAlsoOverAShortText() {
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        MessageBoxHandler handler;
+        int width = 0;
+        int titleWidth = 0;
+        WhenBoxOpens([&](QMessageBox* box) {
+            QFont bold = box->font();
+            bold.setBold(true);
+            width = box->width();
+            titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+            Click(box, QStringLiteral("确定"));
+        });
+        Message m;
+        m.caption = caption;
+        m.text = text;
+        QCOMPARE(handler.Show(m), MsgAnswer::Ok);
+        QVERIFY2(width >= titleWidth + kTitleBarRoom,
+                 qPrintable(
+                     QStringLiteral("%1 < %2 + %3").arg(width).arg(titleWidth).arg(kTitleBarRoom)));
+    }
+
     void answersWithTheClickedButton() {
         MessageBoxHandler handler;
         WhenBoxOpens([](QMessageBox* box) { Click(box, QStringLiteral("否(&N)")); });
