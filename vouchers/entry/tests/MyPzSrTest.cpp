@@ -120,6 +120,20 @@ private:
     };
 };
 
+// The program's own message boxes for a test's span, in place of whatever handler was there:
+// each is a real modal box, which a BoxAnswerer or the test itself answers.
+class RealBoxes {
+public:
+    RealBoxes() : previous_(SetMessageHandler(&boxes_)) {}
+    ~RealBoxes() { SetMessageHandler(previous_); }
+    RealBoxes(const RealBoxes&) = delete;
+    RealBoxes& operator=(const RealBoxes&) = delete;
+
+private:
+    MessageBoxHandler boxes_;
+    MessageHandler* previous_;
+};
+
 // The operator and the window system around the boxes of a test: each picker or message box
 // that comes in front is closed with Enter, the key's press going to the box and its release to
 // the box as well (`releaseToBox`: a quick key, released before the box was gone) or else to
@@ -1222,9 +1236,7 @@ private Q_SLOTS:
         QFETCH(bool, typing);
         const auto tip = FirstUseTip::ModiZy;
         QVERIFY(IniDeleteKey(GetCwIniName(), FirstUseTipSection(tip), FirstUseTipKey(tip)));
-        MessageBoxHandler boxes;
-        MessageHandler* previous = SetMessageHandler(&boxes);
-        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        RealBoxes boxes;
         TestSupport::BoxAnswerer answerer({QString()});
         Open();
         Child<QPushButton>(*window_, "btnModi")->click();
@@ -1310,9 +1322,7 @@ private Q_SLOTS:
     void anEnterAPickerOrATipTookNeverActsAgainInTheGrid() {
         QFETCH(bool, tips);
         QFETCH(bool, releaseToBox);
-        MessageBoxHandler boxes;
-        MessageHandler* previous = SetMessageHandler(&boxes);
-        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        RealBoxes boxes;
         const QStringList expected =
             tips ? QStringList{QStringLiteral("picker"), FirstUseTipText(FirstUseTip::AddZy),
                                FirstUseTipText(FirstUseTip::AddKj),
@@ -1329,10 +1339,7 @@ private Q_SLOTS:
             }
             Open();
             EnterCloser closer(window_.get(), releaseToBox);
-            StartAdding();
-            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(editor()),
-                                      TestSupport::kHangMs);
-            Type(editor(), QStringLiteral("收款"));
+            QVERIFY(StartWithSummary());
             QTest::keyClick(editor(), Qt::Key_Return);  // -> account
             QTest::keyClicks(editor(), QStringLiteral("1122"));
             QTest::keyClick(editor(), Qt::Key_Return);  // picks the account, -> item
@@ -1377,9 +1384,7 @@ private Q_SLOTS:
             const auto tip = static_cast<FirstUseTip>(i);
             QVERIFY(IniDeleteKey(GetCwIniName(), FirstUseTipSection(tip), FirstUseTipKey(tip)));
         }
-        MessageBoxHandler boxes;
-        MessageHandler* previous = SetMessageHandler(&boxes);
-        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        RealBoxes boxes;
         TestSupport::BoxAnswerer answerer;
         Open();
         StartAdding();
@@ -1460,9 +1465,7 @@ private Q_SLOTS:
         QFETCH(QString, keys);
         QFETCH(QString, next);
         QFETCH(QString, lands);
-        MessageBoxHandler boxes;
-        MessageHandler* previous = SetMessageHandler(&boxes);
-        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        RealBoxes boxes;
         const int cell = field.toInt();
         struct Outcome {
             QString left;       // the text of the field left
@@ -1586,17 +1589,12 @@ private Q_SLOTS:
     }
     void anEnterHeldDownRepeatsAndKeysTypedMeanwhileGoWhereItMoves() {
         QFETCH(bool, pairs);
-        MessageBoxHandler boxes;
-        MessageHandler* previous = SetMessageHandler(&boxes);
-        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        RealBoxes boxes;
         TestSupport::BoxAnswerer answerer;
         Open();
         // Whatever a failing check leaves typed is not offered for saving when the window goes.
         auto unmodified = qScopeGuard([this] { doc().SetModified(false); });
-        StartAdding();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(editor()),
-                                  TestSupport::kHangMs);
-        Type(editor(), QStringLiteral("收款"));
+        QVERIFY(StartWithSummary());
         QTest::keyClick(editor(), Qt::Key_Return);  // -> account
         QTest::keyClicks(editor(), QStringLiteral("1001"));
         QTest::keyClick(editor(), Qt::Key_Return);  // picks, -> item
@@ -1635,9 +1633,7 @@ private Q_SLOTS:
     // a box are dropped: the box took the keyboard, and the field keeps the text it has to mend.
     // Press Enter in 月 holding 13, press 5, release Enter (the box says why and goes), release 5.
     void keysTypedAheadOfAnEnterAreDroppedWhenABoxRefusesTheMove() {
-        MessageBoxHandler boxes;
-        MessageHandler* previous = SetMessageHandler(&boxes);
-        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        RealBoxes boxes;
         TestSupport::BoxAnswerer answerer;
         Open();
         auto* month = Child<QLineEdit>(*window_, "edtM");
@@ -1665,9 +1661,7 @@ private Q_SLOTS:
     // An Enter pressed here and released in another window (which took the keyboard meanwhile)
     // holds nothing back afterwards: the keys typed once the window is back reach their field.
     void anEnterReleasedInAnotherWindowHoldsNoKeysHere() {
-        MessageBoxHandler boxes;
-        MessageHandler* previous = SetMessageHandler(&boxes);
-        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        RealBoxes boxes;
         TestSupport::BoxAnswerer answerer;
         Open();
         auto* month = Child<QLineEdit>(*window_, "edtM");
@@ -1700,17 +1694,12 @@ private Q_SLOTS:
     // 会计科目 and the account picker opens), release F5 and press Enter in the picker, which
     // picks its first row; the release of that Enter in the grid does not move on.
     void anF5TypedAheadOfAnEnterOpensThePickerOfTheNextCell() {
-        MessageBoxHandler boxes;
-        MessageHandler* previous = SetMessageHandler(&boxes);
-        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        RealBoxes boxes;
         TestSupport::BoxAnswerer answerer;
         Open();
         // Whatever a failing check leaves typed is not offered for saving when the window goes.
         auto unmodified = qScopeGuard([this] { doc().SetModified(false); });
-        StartAdding();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(editor()),
-                                  TestSupport::kHangMs);
-        Type(editor(), QStringLiteral("收款"));
+        QVERIFY(StartWithSummary());
         QCOMPARE(grid()->Col(), 1);
         QStringList closed;
         WhenModal<PickerWindow>([&closed](PickerWindow* picker) {
@@ -1743,16 +1732,11 @@ private Q_SLOTS:
     // Backspace, "n" and Enter then choose 华南公司.  Every key goes to whatever has the keyboard
     // at its turn, as the window system delivers it.
     void anItemSearchWithoutMatchKeepsTheKeyboardInThePicker() {
-        MessageBoxHandler boxes;
-        MessageHandler* previous = SetMessageHandler(&boxes);
-        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        RealBoxes boxes;
         TestSupport::BoxAnswerer answerer;
         Open();
         auto unmodified = qScopeGuard([this] { doc().SetModified(false); });
-        StartAdding();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(editor()),
-                                  TestSupport::kHangMs);
-        Type(editor(), QStringLiteral("收款"));
+        QVERIFY(StartWithSummary());
         QTest::keyClick(editor(), Qt::Key_Return);  // -> account
         QTest::keyClicks(editor(), QStringLiteral("1122"));
         QTest::keyClick(editor(), Qt::Key_Return);  // picks the account, -> item
@@ -1827,9 +1811,7 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         QFETCH(QString, button);
         QFETCH(bool, clicked);
-        MessageBoxHandler boxes;
-        MessageHandler* previous = SetMessageHandler(&boxes);
-        auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        RealBoxes boxes;
         TestSupport::BoxAnswerer answerer;
         Open();
         // Whatever a failing check leaves typed is not offered for saving when the window goes.
@@ -1897,6 +1879,22 @@ private:
         QCOMPARE(window_->PzSrMode(), VoucherMode::Add);
         Child<QLineEdit>(*window_, "edtD")->setText(QStringLiteral("15"));
         grid()->setFocus();
+    }
+
+    // Starts a voucher from the keyboard: 新增一笔, then 收款 typed into 摘要 of line 1 once the
+    // keyboard is there; false when it never comes.
+    [[nodiscard]] bool StartWithSummary() {
+        StartAdding();
+        const bool ready = QTest::qWaitFor(
+            [this] {
+                QWidget* focus = QApplication::focusWidget();
+                return focus != nullptr && focus == window_->CurrentEditor();
+            },
+            TestSupport::kHangMs);
+        if (ready) {
+            Type(editor(), QStringLiteral("收款"));
+        }
+        return ready;
     }
 
     // Fills line `row` with an account as the Enter key on its typed code does.
