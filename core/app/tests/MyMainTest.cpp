@@ -91,6 +91,16 @@ private:
         return window.findChild<QWidget*>(QString::fromLatin1(name));
     }
 
+    // Points at category `c` (0 to 5, 账套管理 to 其他功能) as the mouse does, which lays out
+    // its commands; the number of its commands, or 0 when its handler could not be called.
+    static int PointAtCategory(TfrmMain& main, int c) {
+        const QByteArray handler = QByteArray("Label") + "ABCDEF"[c] + "MouseEnter";
+        if (!QMetaObject::invokeMethod(&main, handler.constData())) {
+            return 0;
+        }
+        return LauncherCategories()[static_cast<size_t>(c)].count;
+    }
+
 private Q_SLOTS:
     void init() {
         ResetProcessState();
@@ -217,13 +227,11 @@ private Q_SLOTS:
             }
             ++checked;
         };
-        const char* const letters = "ABCDEF";
         int commands = 0;
         for (int c = 0; c < 6; ++c) {
-            const QByteArray category = QByteArray("Label") + letters[c] + "MouseEnter";
-            QVERIFY(QMetaObject::invokeMethod(&main, category.constData()));
-            check(QString::fromLatin1(category));
-            const int count = LauncherCategories()[static_cast<size_t>(c)].count;
+            const int count = PointAtCategory(main, c);
+            QVERIFY(count > 0);
+            check(QStringLiteral("category %1").arg(c + 1));
             for (int i = 1; i <= count; ++i) {
                 const QByteArray handler = "Label" + QByteArray::number(i) + "MouseEnter";
                 QVERIFY(QMetaObject::invokeMethod(&main, handler.constData()));
@@ -246,13 +254,11 @@ private Q_SLOTS:
     // line), in the designed 12 pixels.
     void everyCommandCaptionFitsItsBox() {
         TfrmMain main;
-        const char* const letters = "ABCDEF";
         int captions = 0;
         QStringList faults;
         for (int c = 0; c < 6; ++c) {
-            const QByteArray category = QByteArray("Label") + letters[c] + "MouseEnter";
-            QVERIFY(QMetaObject::invokeMethod(&main, category.constData()));
-            const int count = LauncherCategories()[static_cast<size_t>(c)].count;
+            const int count = PointAtCategory(main, c);
+            QVERIFY(count > 0);
             for (int i = 1; i <= count; ++i) {
                 auto* caption = main.findChild<QLabel*>(QStringLiteral("Label%1").arg(i));
                 QCOMPARE(caption->width(), 65);
@@ -341,13 +347,11 @@ private Q_SLOTS:
     // than at the full width of its box.
     void noCaptionLeavesACharacterAlone() {
         TfrmMain main;
-        const char* const letters = "ABCDEF";
         QStringList faults;
         QStringList seen;
         for (int c = 0; c < 6; ++c) {
-            const QByteArray category = QByteArray("Label") + letters[c] + "MouseEnter";
-            QVERIFY(QMetaObject::invokeMethod(&main, category.constData()));
-            const int count = LauncherCategories()[static_cast<size_t>(c)].count;
+            const int count = PointAtCategory(main, c);
+            QVERIFY(count > 0);
             for (int i = 1; i <= count; ++i) {
                 auto* caption = main.findChild<QLabel*>(QStringLiteral("Label%1").arg(i));
                 // The lines as the label wraps them (the word wrap of a label's plain text).
