@@ -1,11 +1,6 @@
 #include "setup/MySetupUtils.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include <QDir>
 #include <QFile>
@@ -193,41 +188,6 @@ bool ExtractResource(const SetupPayload& payload, const QString& name, const QSt
         return false;
     }
     return true;
-}
-
-SetupFolderLock::~SetupFolderLock() {
-    if (fd_ >= 0) {
-        // Removed while held: a run that opened the file meanwhile finds on locking that the
-        // name no longer stands for its file and makes a new one.
-        ::unlink(path_.constData());
-        ::close(fd_);
-    }
-}
-
-SetupFolderLock::Result SetupFolderLock::Take(const QString& folder) {
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(kSetupLockName));
-    // Another try only follows a file removed by the run that held it, between our open and lock.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0) {
-            return Result::Unavailable;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const bool busy = errno == EWOULDBLOCK;
-            ::close(fd);
-            return busy ? Result::Busy : Result::Unavailable;
-        }
-        struct stat byFd {};
-        struct stat byPath {};
-        if (::fstat(fd, &byFd) == 0 && ::stat(path.constData(), &byPath) == 0 &&
-            byFd.st_dev == byPath.st_dev && byFd.st_ino == byPath.st_ino) {
-            fd_ = fd;
-            path_ = path;
-            return Result::Held;
-        }
-        ::close(fd);
-    }
-    return Result::Unavailable;
 }
 
 bool IsSetupLeftover(const QString& name) {

@@ -52,33 +52,13 @@ bool IsSetupLeftover(const QString& name);
 // only files named as IsSetupLeftover says, never another file.  The names removed.
 QStringList RemoveSetupLeftovers(const QString& folder);
 
-// One setup run at a time in a folder: a run holds an exclusive lock (flock) on the hidden file
-// kSetupLockName in each folder whose leftovers it removes (the installation folder, which stands
-// for its sub-folders, and the folders of the desktop entries), so that a second run never takes
-// the first one's temporary files for leftovers.  The lock goes with the process when it ends or
-// is killed; the file goes with the run that lets it go (the file a killed run left is taken and
-// removed by the next).
+// One setup run at a time in a folder: a run holds the exclusive lock (core/base/LockFile.h) of
+// the hidden file kSetupLockName in each folder whose leftovers it removes (the installation
+// folder, which stands for its sub-folders, and the folders of the desktop entries), so that a
+// second run never takes the first one's temporary files for leftovers.  The lock goes with the
+// process when it ends or is killed; the file goes with the run that lets it go (the file a
+// killed run left is taken and removed by the next).
 inline const QString kSetupLockName = QStringLiteral(".tavrix-setup.lock");
-
-class SetupFolderLock {
-public:
-    enum class Result {
-        Held,         // this run has the folder
-        Busy,         // another run has it
-        Unavailable,  // no lock can be kept there (a folder that cannot be written)
-    };
-    SetupFolderLock() = default;
-    ~SetupFolderLock();
-    SetupFolderLock(const SetupFolderLock&) = delete;
-    SetupFolderLock& operator=(const SetupFolderLock&) = delete;
-
-    // Takes the lock of `folder` without waiting.
-    Result Take(const QString& folder);
-
-private:
-    int fd_ = -1;
-    QByteArray path_;
-};
 
 // Writes the payload item `name` to `fileName` through a temporary file in its folder: the file
 // gets the item's complete bytes or keeps what it held.  With `replace` false an existing file is

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <vector>
 
 #include <QDir>
@@ -13,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include "core/base/LockFile.h"
 #include "core/db/DbFileCopy.h"
 #include "core/workbook/TempFileInFolder.h"
 #include "setup/MySetupUtils.h"
@@ -135,7 +135,7 @@ private:
     const QString f_;
     InstallResult result_;
     EntriesMade entries_;
-    std::vector<std::unique_ptr<SetupFolderLock>> locks_;
+    std::vector<LockFile> locks_;
 };
 
 bool Run::MakeFolders() {
@@ -167,14 +167,14 @@ bool Run::LockFolders() {
         folders << r_.desktopDir;
     }
     for (const QString& folder : folders) {
-        auto lock = std::make_unique<SetupFolderLock>();
-        switch (lock->Take(folder)) {
-            case SetupFolderLock::Result::Held:
+        LockFile lock;
+        switch (lock.Take(QDir(folder).filePath(kSetupLockName), LockFile::Kind::Exclusive)) {
+            case LockFile::Result::Held:
                 locks_.push_back(std::move(lock));
                 break;
-            case SetupFolderLock::Result::Busy:
+            case LockFile::Result::Busy:
                 return false;
-            case SetupFolderLock::Result::Unavailable:
+            case LockFile::Result::Unavailable:
                 break;  // nothing is written there either
         }
     }

@@ -10,7 +10,7 @@
 // or fails leaves each name with its old or its complete new content; the temporary files a
 // killed run left (MySetupUtils.h kSetupTempPrefix) are removed by the next run.  One run at a
 // time: a run started while another has the installation folder or the desktop entries' folders
-// (MySetupUtils.h SetupFolderLock) says so and writes nothing.  The template
+// (MySetupUtils.h kSetupLockName) says so and writes nothing.  The template
 // databases cwFrm.mdb and cwWrk.mdb, which a program copy started meanwhile may have open, are
 // brought to the shipped content in place (tools/ShippedDatabases.h UpdateInstalled).  A failure to
 // write the program or a database stops the run with a message; any other item that cannot be

@@ -6,8 +6,9 @@
 // for the next call, DbConnectionPool.h) holds no lock, yet it goes on working on the file it
 // opened: a database deleted or renamed under it leaves that program copy on a vanished file.
 // So every connection of the layer marks its database while it is open: it holds a shared lock
-// (flock) on the database's mark file, never a lock on the database file itself, whose POSIX
-// locks belong to SQLite.  A connection that attaches a second database marks that one too.
+// on the database's mark file (core/base/LockFile.h), never a lock on the database file itself,
+// whose POSIX locks belong to SQLite.  A connection that attaches a second database marks that one
+// too.
 //
 // A routine that must know that nobody has the file open (deleting an account set) takes the mark
 // exclusively.  It gets it only while no connection of any program copy has the file open; while
@@ -26,6 +27,8 @@
 
 #include <QString>
 
+#include "core/base/LockFile.h"
+
 namespace DbDetail {
 
 // The name of the hidden folder of the marks.
@@ -43,23 +46,15 @@ public:
         Unavailable,  // no mark can be kept for this file (see above); `*error` says why
     };
 
-    OpenMark() = default;
-    ~OpenMark();
-    OpenMark(OpenMark&& other) noexcept;
-    OpenMark& operator=(OpenMark&& other) noexcept;
-    OpenMark(const OpenMark&) = delete;
-    OpenMark& operator=(const OpenMark&) = delete;
-
     // Takes the mark of the database file `dbPath`, letting go of what the object held before.
     // A shared mark waits at most `waitMs` for an exclusive holder; an exclusive one never waits.
     Result Take(const QString& dbPath, Kind kind, int waitMs, QString* error = nullptr);
     // Lets the mark go; the last holder removes the mark file.
     void Release();
-    bool IsHeld() const { return fd_ >= 0; }
+    bool IsHeld() const { return lock_.IsHeld(); }
 
 private:
-    int fd_ = -1;
-    QString markPath_;
+    LockFile lock_;
 };
 
 }  // namespace DbDetail
