@@ -22,6 +22,11 @@ QString MarkedName(const QString& root) {
     return folder + QStringLiteral("/data-root");
 }
 
+// The probe lock beside the mark file (DataRootMark.h).
+const QString kProbeSuffix = QStringLiteral(".probe");
+// A check holds the probe lock for a moment: one held longer stands in for a copy's mark.
+constexpr int kProbeWaitMs = 2000;
+
 }  // namespace
 
 QString DataRootMarkPath(const QString& root) {
@@ -41,21 +46,59 @@ DataRootMark::~DataRootMark() {
 OtherCopies OtherCopiesInDataRoot(const QString& root) {
     using DbDetail::OpenMark;
     const QString path = DataRootMarkPath(root);
-    // This copy's own shared lock would stand in the way of the exclusive one that tells whether
-    // anyone else holds the mark: it is let go for the test and taken again.
+    const QString name = MarkedName(root);
     std::vector<DataRootMark*> own;
+    bool standingIn = false;  // this copy holds the probe lock already
     for (DataRootMark* mark : OwnMarks()) {
-        if (mark->path_ == path && mark->mark_.IsHeld()) {
-            mark->mark_.Release();
+        if (mark->path_ == path) {
             own.push_back(mark);
+            standingIn = standingIn || mark->standIn_.IsHeld();
+        }
+    }
+    LockFile probeLock;
+    if (!standingIn) {
+        switch (probeLock.Take(path + kProbeSuffix, LockFile::Kind::Exclusive, kProbeWaitMs,
+                               LockFile::Folder::Make)) {
+            case LockFile::Result::Held:
+                break;
+            case LockFile::Result::Busy:
+                // A copy keeps it in place of its mark, or checks for longer than any check takes.
+                return OtherCopies::Some;
+            case LockFile::Result::Unavailable:
+                return OtherCopies::Unknown;
+        }
+    }
+    // This copy's own shared lock would stand in the way of the exclusive one that tells whether
+    // anyone else holds the mark: it is let go for the test and taken again.  Nobody else tests
+    // meanwhile, so nobody else finds it missing.
+    std::vector<DataRootMark*> released;
+    for (DataRootMark* mark : own) {
+        if (mark->mark_.IsHeld()) {
+            mark->mark_.Release();
+            released.push_back(mark);
         }
     }
     OpenMark probe;
-    const OpenMark::Result result = probe.Take(MarkedName(root), OpenMark::Kind::Exclusive, 0);
+    const OpenMark::Result result = probe.Take(name, OpenMark::Kind::Exclusive, 0);
     probe.Release();
+    bool allHeld = true;
     for (DataRootMark* mark : own) {
-        // Waits only for another copy's test like this one.
-        mark->mark_.Take(MarkedName(root), OpenMark::Kind::Shared, DbDetail::kBusyTimeoutMs);
+        // A mark let go for the test waits only for an exclusive holder of a moment (a program
+        // copy removing the marks that killed copies left); one that was missing before is tried
+        // once.
+        const bool wasHeld = std::find(released.begin(), released.end(), mark) != released.end();
+        mark->mark_.Take(name, OpenMark::Kind::Shared, wasHeld ? DbDetail::kBusyTimeoutMs : 0);
+        allHeld = allHeld && mark->mark_.IsHeld();
+    }
+    for (DataRootMark* mark : own) {
+        if (allHeld) {
+            mark->standIn_.Release();
+        } else if (!mark->mark_.IsHeld() && probeLock.IsHeld() &&
+                   result != OpenMark::Result::Unavailable) {
+            // Where the data root carries marks, the other copies' checks count this copy by the
+            // probe lock until a check of its own takes the mark again.
+            mark->standIn_ = std::move(probeLock);
+        }
     }
     switch (result) {
         case OpenMark::Result::Held:

@@ -8,11 +8,22 @@
 // read.  A copy that works in another data root holds another mark and does not count; a copy
 // that was killed let its lock go with its process.
 //
+// Whether another copy holds the mark is told by taking it exclusively, which this copy's own
+// shared lock would stand in the way of: a check lets go of its own mark, tries the exclusive lock
+// without waiting and takes its mark again.  The three are one step for every other copy: a check
+// holds the data root's probe lock (a lock file beside the mark, "<mark>.probe") throughout, so
+// that two copies checking at once never both let go of their marks and find none.  A copy whose
+// mark is missing after a check of its own (it could not be taken again, nor at start-up) keeps
+// the probe lock in its place: another copy's check, which waits for the probe lock a moment
+// only, counts it all the same.  The copy's next check takes the mark again and lets the probe
+// lock go.
+//
 // Where the data root cannot carry a mark (read-only media, a mark folder the operator may not
 // write) nothing can be told from it: OtherCopiesInDataRoot says Unknown then.
 
 #include <QString>
 
+#include "core/base/LockFile.h"
 #include "core/db/DbOpenMark.h"
 
 // The mark file of the data root `root` (a folder, with or without its closing "/").
@@ -34,14 +45,16 @@ public:
     DataRootMark(const DataRootMark&) = delete;
     DataRootMark& operator=(const DataRootMark&) = delete;
 
+    // The mark is held (not the probe lock standing in for it).
     bool IsHeld() const { return mark_.IsHeld(); }
 
 private:
     friend OtherCopies OtherCopiesInDataRoot(const QString& root);
     QString path_;
     DbDetail::OpenMark mark_;
+    LockFile standIn_;  // the probe lock, held while the mark could not be taken again
 };
 
 // Whether another program copy works in the data root `root`, not counting this copy's own
-// DataRootMark, which it holds again afterwards.
+// DataRootMark, which it holds again afterwards (see above).
 OtherCopies OtherCopiesInDataRoot(const QString& root);

@@ -26,6 +26,11 @@
 //   root    <folder> <ms>       works in the data root <folder> as a running program does (its
 //                               DataRootMark) and says "H" (or "X" when no mark can be kept), then
 //                               waits as "hold" does
+//   checks  <folder> <n> <ms>   works in the data root <folder> as "root" does and says "H" (or
+//                               "X"), then on a line on its standard input asks n times in a row
+//                               whether other copies work there (OtherCopiesInDataRoot) and says
+//                               "C <none> <some> <unknown> <held>", the answers counted and 1
+//                               when it still holds its mark; then waits as "hold" does
 //   try     <db>                writes the database once (its user_version) without waiting for
 //                               anyone, straight through SQLite: "W" when it wrote, "L" when
 //                               another connection's lock refused it, "X <why>" otherwise
@@ -220,6 +225,27 @@ int Root(const QString& folder, int ms) {
     return 0;
 }
 
+int Checks(const QString& folder, int count, int ms) {
+    const DataRootMark mark(folder);
+    Say(mark.IsHeld() ? QStringLiteral("H") : QStringLiteral("X"));
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    char c = 0;
+    if (poll(&in, 1, ms) != 1 || read(STDIN_FILENO, &c, 1) != 1) {
+        return 1;
+    }
+    int answers[3] = {0, 0, 0};
+    for (int i = 0; i < count; ++i) {
+        ++answers[static_cast<int>(OtherCopiesInDataRoot(folder))];
+    }
+    Say(QStringLiteral("C %1 %2 %3 %4")
+            .arg(answers[static_cast<int>(OtherCopies::None)])
+            .arg(answers[static_cast<int>(OtherCopies::Some)])
+            .arg(answers[static_cast<int>(OtherCopies::Unknown)])
+            .arg(mark.IsHeld() ? 1 : 0));
+    WaitForInput(ms);
+    return 0;
+}
+
 // One write without any wait: SQLite's own answer to whether another connection holds a lock.
 int TryWrite(const QString& db) {
     sqlite3* conn = nullptr;
@@ -363,6 +389,9 @@ int main(int argc, char** argv) {
     }
     if (mode == "root" && argc == 4) {
         return Root(db, QByteArray(argv[3]).toInt());
+    }
+    if (mode == "checks" && argc == 5) {
+        return Checks(db, QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt());
     }
     if (mode == "try" && argc == 3) {
         return TryWrite(db);
