@@ -767,8 +767,9 @@ private:
 };
 
 // A second run started while one runs, into the same folder or into another beside the same
-// desktop, says so and writes nothing: it never takes the first run's temporary files for
-// leftovers, and the first run completes.  A run with folders of its own goes ahead.
+// desktop or the same application menu, says so and writes nothing: it never takes the first
+// run's temporary files for leftovers, and the first run completes.  A run with folders of its
+// own goes ahead.
 TEST_F(SetupInstallTest, ASecondRunWhileOneRunsSaysSoAndLeavesTheFirstAlone) {
     MakeOldInstallationWithBooks();
     DbDetail::DropIdle();
@@ -784,19 +785,30 @@ TEST_F(SetupInstallTest, ASecondRunWhileOneRunsSaysSoAndLeavesTheFirstAlone) {
         "另一个【Vantrel财务安装、升级】程序正在运行，\r\r本次%1没有进行，没有改动任何文件。"
         "\r\r请等它结束后再运行一次。");
     const QString other = home_ + QStringLiteral("另一处/");
+    // A desktop and an application menu of another home, which the first run does not write.
+    const QString otherDesktop = dir_.MakeDir(QStringLiteral("home3/桌面"));
+    const QString otherApps = dir_.MakeDir(QStringLiteral("home3/applications"));
     const struct {
         const char* label;
         QString folder;
+        QString desktopDir;
+        QString applicationsDir;
         SetupMode mode;
     } cases[] = {
-        {"the same folder", folder_, SetupMode::Upgrade},
-        {"another folder, the same desktop", other, SetupMode::Install},
+        {"the same folder", folder_, desktop_, apps_, SetupMode::Upgrade},
+        {"another folder, the same desktop and menu", other, desktop_, apps_, SetupMode::Install},
+        {"another folder and menu, the same desktop", other, desktop_, otherApps,
+         SetupMode::Install},
+        {"another folder and desktop, the same menu", other, otherDesktop, apps_,
+         SetupMode::Install},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         MessageRecorder recorder;
         InstallRequest second = Request(c.mode);
         second.folder = c.folder;
+        second.desktopDir = c.desktopDir;
+        second.applicationsDir = c.applicationsDir;
         const InstallResult result = DoInstall(second);
         EXPECT_TRUE(result.busy);
         EXPECT_EQ(recorder.Texts(),
@@ -804,6 +816,11 @@ TEST_F(SetupInstallTest, ASecondRunWhileOneRunsSaysSoAndLeavesTheFirstAlone) {
                                                                     : QStringLiteral("安装"))});
         EXPECT_EQ(setupFiles(folder_), writing);
         EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("Tavrix")));
+        for (const QString& entries : {otherDesktop, otherApps}) {
+            EXPECT_TRUE(
+                QDir(entries).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                << entries.toStdString();
+        }
     }
     {
         MessageRecorder recorder;
