@@ -355,7 +355,7 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTim
     return state;
 }
 
-StatePtr Acquire(const QString& path, QString* error) {
+StatePtr Acquire(const QString& path, QString* error, int openWaitMs) {
     if (tPinned && tPinned->path == path && SameFileOnDisk(*tPinned)) {
         return tPinned;
     }
@@ -375,7 +375,11 @@ StatePtr Acquire(const QString& path, QString* error) {
             // The file was replaced or removed: the old connection goes (its destructor closes it).
         }
     }
-    return OpenNew(path, OpenMode::Existing, error);
+    StatePtr state = OpenNew(path, OpenMode::Existing, error, openWaitMs);
+    if (state && openWaitMs != kBusyTimeoutMs) {
+        SetBusyWait(state->db, kBusyTimeoutMs);
+    }
+    return state;
 }
 
 void Release(StatePtr state) {

@@ -124,8 +124,11 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error,
                  bool takeMark = true);
 
 // The connection pinned on this thread for the file (Pin), else an idle connection on the same
-// file when there is one, else a new one (OpenMode::Existing).
-StatePtr Acquire(const QString& path, QString* error);
+// file when there is one, else a new one (OpenMode::Existing).  A new connection waits at most
+// `openWaitMs` while it opens (for a holder of the mark for sole use, and for another
+// connection's lock at its first read of the schema; 0: not at all), and kBusyTimeoutMs
+// afterwards, as every connection of the layer.
+StatePtr Acquire(const QString& path, QString* error, int openWaitMs = kBusyTimeoutMs);
 
 // Hands a connection back: kept idle when it is healthy (no transaction, no running statement),
 // closed otherwise.
