@@ -1,6 +1,7 @@
 #include "core/db/DbConnectionPool.h"
 
 #include "core/db/DbStatement.h"
+#include "core/db/SharedReadMoment.h"
 #include "core/db/SqliteHeap.h"
 
 #include <sqlite3.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <QFile>
@@ -463,7 +465,22 @@ bool PrepareToWrite(ConnectionState& state, QString* error) {
         }
         return false;
     };
-    if (JournalMode(state) != QLatin1String("wal")) {
+    // The mode of the file, not the one the connection saw at its last read (SharedReadMoment.h):
+    // a connection that sat idle while another program switched the file to a write-ahead log
+    // would write into the log.  Inside a transaction that has read, the connection's mode is the
+    // file's (nobody switches it while a read lock is held); otherwise a read finds it.
+    bool wal = false;
+    if (sqlite3_txn_state(state.db, "main") == SQLITE_TXN_NONE) {
+        SharedReadMoment read;
+        std::string why;
+        if (!read.Hold(state.db, SharedReadMoment::Wait::Busy, &why)) {
+            return fail(QString::fromStdString(why));
+        }
+        wal = read.Wal();
+    } else {
+        wal = JournalMode(state) == QLatin1String("wal");
+    }
+    if (!wal) {
         return true;
     }
     if (sqlite3_get_autocommit(state.db) == 0) {
