@@ -366,6 +366,58 @@ TEST_F(MonthBalancesTest, AReadThatSparesMemoryMakesItsBalancesAlone) {
     LedgerTables::InPartsSettings() = {};
 }
 
+// A read of a file that keeps a write-ahead log makes its balances and totals alone: helpers
+// beginning their reads after it would see what another copy committed meanwhile.  So also when
+// another program switched the file to one while the reading connection sat idle on it (a
+// connection tells the mode it saw at its last read until it reads again).
+TEST_F(MonthBalancesTest, AReadOfAWriteAheadLogMakesItsRowsAlone) {
+    sqlite3_close(FillSkewed());
+    const QVariantList chart{QStringLiteral("0"), QStringLiteral("z"), 2024, 12};
+    const BookTest::BalanceWay way = BookTest::BalanceWays(5)[1];
+    const std::string path = QFile::encodeName(set_.Db()).toStdString();
+    for (const char* sql : {"select * from JDY_YM_Kmfz5", "select * from JD_YM_Kmzz"}) {
+        SCOPED_TRACE(sql);
+        auto read = [&] {
+            QStringList rows;
+            QString why;
+            EXPECT_TRUE(ReadRows(
+                set_.Db(), QString::fromLatin1(sql), chart, {},
+                [&](const DbRow& r) {
+                    QString cells;
+                    for (int c = 0; c < r.ColumnCount(); ++c) {
+                        cells += r.Text(c) + u'|';
+                    }
+                    rows << cells;
+                },
+                &why))
+                << why.toStdString();
+            return rows;
+        };
+        LedgerTables::InPartsSettings() = way.settings;
+        int helped = LedgerTables::InPartsCount().byHelpers;
+        const QStringList rows = read();  // the connection stays idle, in a rollback journal
+        EXPECT_GT(rows.size(), 10);
+        if (way.Helped()) {
+            EXPECT_GT(LedgerTables::InPartsCount().byHelpers, helped) << "helpers in a journal";
+        }
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        for (const char* when : {"switched while idle", "seen before"}) {
+            SCOPED_TRACE(when);
+            helped = LedgerTables::InPartsCount().byHelpers;
+            EXPECT_EQ(read(), rows);
+            EXPECT_EQ(LedgerTables::InPartsCount().byHelpers, helped);
+        }
+        LedgerTables::InPartsSettings() = {};
+        DbDetail::DropIdle();
+        EXPECT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
+    }
+}
+
 // A connection that has written lines it has not committed reads its balances alone: helpers on
 // connections of their own would not see those lines.
 TEST_F(MonthBalancesTest, UncommittedLinesCountInTheBalancesOfTheirConnection) {

@@ -1,6 +1,7 @@
 #include "core/db/DbConnectionPool.h"
 
 #include "core/db/DbStatement.h"
+#include "core/db/SharedReadMoment.h"
 #include "core/db/SqliteHeap.h"
 
 #include <sqlite3.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <QFile>
@@ -355,7 +357,7 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTim
     return state;
 }
 
-StatePtr Acquire(const QString& path, QString* error) {
+StatePtr Acquire(const QString& path, QString* error, int openWaitMs) {
     if (tPinned && tPinned->path == path && SameFileOnDisk(*tPinned)) {
         return tPinned;
     }
@@ -375,7 +377,11 @@ StatePtr Acquire(const QString& path, QString* error) {
             // The file was replaced or removed: the old connection goes (its destructor closes it).
         }
     }
-    return OpenNew(path, OpenMode::Existing, error);
+    StatePtr state = OpenNew(path, OpenMode::Existing, error, openWaitMs);
+    if (state && openWaitMs != kBusyTimeoutMs) {
+        SetBusyWait(state->db, kBusyTimeoutMs);
+    }
+    return state;
 }
 
 void Release(StatePtr state) {
@@ -459,7 +465,22 @@ bool PrepareToWrite(ConnectionState& state, QString* error) {
         }
         return false;
     };
-    if (JournalMode(state) != QLatin1String("wal")) {
+    // The mode of the file, not the one the connection saw at its last read (SharedReadMoment.h):
+    // a connection that sat idle while another program switched the file to a write-ahead log
+    // would write into the log.  Inside a transaction that has read, the connection's mode is the
+    // file's (nobody switches it while a read lock is held); otherwise a read finds it.
+    bool wal = false;
+    if (sqlite3_txn_state(state.db, "main") == SQLITE_TXN_NONE) {
+        SharedReadMoment read;
+        std::string why;
+        if (!read.Hold(state.db, SharedReadMoment::Wait::Busy, &why)) {
+            return fail(QString::fromStdString(why));
+        }
+        wal = read.Wal();
+    } else {
+        wal = JournalMode(state) == QLatin1String("wal");
+    }
+    if (!wal) {
         return true;
     }
     if (sqlite3_get_autocommit(state.db) == 0) {

@@ -124,8 +124,11 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error,
                  bool takeMark = true);
 
 // The connection pinned on this thread for the file (Pin), else an idle connection on the same
-// file when there is one, else a new one (OpenMode::Existing).
-StatePtr Acquire(const QString& path, QString* error);
+// file when there is one, else a new one (OpenMode::Existing).  A new connection waits at most
+// `openWaitMs` while it opens (for a holder of the mark for sole use, and for another
+// connection's lock at its first read of the schema; 0: not at all), and kBusyTimeoutMs
+// afterwards, as every connection of the layer.
+StatePtr Acquire(const QString& path, QString* error, int openWaitMs = kBusyTimeoutMs);
 
 // Hands a connection back: kept idle when it is healthy (no transaction, no running statement),
 // closed otherwise.
@@ -141,12 +144,14 @@ bool IsPinned(const ConnectionState& state);
 void DropIdle(const QString& path = QString());
 
 // Called before the connection writes (a statement that changes the database, a transaction that
-// is begun to write): a database in WAL mode is turned to journal_mode=DELETE first, so that
-// every database the program writes stays one self-contained file (no -wal file holding
-// committed rows beside it).  Idle connections of this program copy on the file are closed for
-// the change.  True when the database is (now) in rollback-journal mode; false, with the reason,
-// when it is in WAL mode and cannot be turned (a transaction is already open on the connection,
-// or another connection has the database open); nothing is written then.
+// is begun to write): a database in WAL mode (the file's mode, found by a read: one switched by
+// another program while the connection sat idle included) is turned to journal_mode=DELETE
+// first, so that every database the program writes stays one self-contained file (no -wal file
+// holding committed rows beside it).  Idle connections of this program copy on the file are
+// closed for the change.  True when the database is (now) in rollback-journal mode; false, with
+// the reason, when it is in WAL mode and cannot be turned (a transaction is already open on the
+// connection, or another connection has the database open) or cannot be read; nothing is
+// written then.
 [[nodiscard]] bool PrepareToWrite(ConnectionState& state, QString* error);
 
 // True when the file at the connection's path is still the file it opened.

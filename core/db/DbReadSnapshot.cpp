@@ -4,8 +4,9 @@
 
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
+#include "core/db/SharedReadMoment.h"
 
-#include <QByteArray>
+#include <string>
 
 namespace {
 
@@ -35,40 +36,29 @@ DbReadSnapshot::DbReadSnapshot(const QString& dbFile) {
 }
 
 DbReadSnapshot::DbReadSnapshot(const QString& dbFile, const DbReadSnapshot& first) {
-    if (tHeld || !first.IsHeld() || first.wal_) {
+    if (tHeld || !first.IsHeld() || !first.shared_) {
         error_ = QStringLiteral("不能与另一读取快照同时读取");
         return;
     }
-    DbDetail::StatePtr state = DbDetail::Acquire(GetDbFullName(dbFile), &error_);
+    DbDetail::StatePtr state = DbDetail::Acquire(GetDbFullName(dbFile), &error_, 0);
     if (state) {
         Take(std::move(state), false);
     }
 }
 
 void DbReadSnapshot::Take(DbDetail::StatePtr state, bool wait) {
-    if (!wait) {
-        DbDetail::SetBusyWait(state->db, 0);
-    }
     // The read transaction begins with its first read, which takes the read lock (or the
     // write-ahead log's moment) and holds it until the end.
-    bool wal = false;
+    DbDetail::SharedReadMoment moment;
+    std::string why;
     const bool begun = Run(state->db, "BEGIN", &error_);
-    const bool read = begun &&
-                      sqlite3_exec(
-                          state->db, "PRAGMA main.journal_mode",
-                          [](void* wal, int, char** values, char**) {
-                              *static_cast<bool*>(wal) =
-                                  values[0] != nullptr && qstricmp(values[0], "wal") == 0;
-                              return 0;
-                          },
-                          &wal, nullptr) == SQLITE_OK &&
-                      Run(state->db, "SELECT count(*) FROM sqlite_master", &error_);
-    if (!wait) {
-        DbDetail::SetBusyWait(state->db, DbDetail::kBusyTimeoutMs);
-    }
-    if (!read) {
+    if (!begun || !moment.Hold(state->db,
+                               wait ? DbDetail::SharedReadMoment::Wait::Busy
+                                    : DbDetail::SharedReadMoment::Wait::No,
+                               &why)) {
         if (begun) {
             sqlite3_exec(state->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            error_ = QString::fromStdString(why);
         }
         if (error_.isEmpty()) {
             error_ = QString::fromUtf8(sqlite3_errmsg(state->db));
@@ -76,8 +66,9 @@ void DbReadSnapshot::Take(DbDetail::StatePtr state, bool wait) {
         DbDetail::Release(std::move(state));
         return;
     }
+    shared_ = moment.Shared();
+    moment.Release();  // the transaction goes on holding the read lock
     tHeld = true;
-    wal_ = wal;
     DbDetail::Pin(state);
     state_ = std::move(state);
 }

@@ -26,12 +26,13 @@ class DbReadSnapshot {
 public:
     explicit DbReadSnapshot(const QString& dbFile);
     // A snapshot of the same moment as `first`, which another thread holds (and goes on holding
-    // while this one lives), for this thread's reads beside it; taken without waiting.  Not held
-    // when `first` is not, when the database keeps a write-ahead log (whose readers each see the
-    // moment they begin), or when another connection is about to commit (the read lock is not
-    // given at once): the thread holding `first` then reads at its moment itself.  In a rollback
-    // journal no copy commits while `first` holds its read lock, so a lock taken beside it reads
-    // what it reads.
+    // while this one lives), for this thread's reads beside it; taken without waiting at any
+    // step (a new connection's opening, its open mark and the first read).  Not held when `first`
+    // is not, when the database keeps a write-ahead log (whose readers each see the moment they
+    // begin; the mode as `first` found it by its own read, SharedReadMoment.h), or when another
+    // connection is about to commit (the read lock is not given at once): the thread holding
+    // `first` then reads at its moment itself.  In a rollback journal no copy commits while
+    // `first` holds its read lock, so a lock taken beside it reads what it reads.
     DbReadSnapshot(const QString& dbFile, const DbReadSnapshot& first);
     ~DbReadSnapshot();
     DbReadSnapshot(const DbReadSnapshot&) = delete;
@@ -49,5 +50,5 @@ private:
 
     std::shared_ptr<DbDetail::ConnectionState> state_;
     QString error_;
-    bool wal_ = false;  // the database keeps a write-ahead log
+    bool shared_ = false;  // a snapshot beside this one reads its moment
 };

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/db/LedgerPieces.h"
+#include "core/db/SharedReadMoment.h"
 
 namespace LedgerTables {
 
@@ -50,13 +51,12 @@ namespace Pieces {
 // a connection with uncommitted writes.  Cheap; asked first.
 int HelpersFor(sqlite3* db);
 
-// Whether helpers may read beside `db`: not when it reads a write-ahead log or spares memory.
-// Asked once the work is known to be wide.
-bool HelpersMayRead(sqlite3* db);
-
-// Takes the caller's read lock on `db` with `lock`, held until `lock` goes; false, with the
-// reason in `*error`, when the file cannot be read.
-bool HoldReadLock(sqlite3* db, Statement* lock, std::string* error);
+// Takes the caller's read moment on `db` into `moment`, held until it goes, and tells whether
+// helpers may read beside it: not when the moment cannot be shared (a write-ahead log, writes
+// not yet committed; the file's journal mode as the holding read found it, SharedReadMoment.h)
+// or when the read spares memory.  Asked once the work is known to be wide.  False, with the
+// reason in `*error`, also when the file cannot be read (`*error` stays empty otherwise).
+bool HelpersMayRead(sqlite3* db, DbDetail::SharedReadMoment* moment, std::string* error);
 
 // The file the helpers of `db` open.
 std::string HelperFile(sqlite3* db);

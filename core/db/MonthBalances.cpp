@@ -760,7 +760,7 @@ private:
     bool withChart_;
     sqlite3_value* year_ = nullptr;
     sqlite3_value* month_ = nullptr;
-    Statement lock_;  // the reader's read lock
+    DbDetail::SharedReadMoment moment_;  // the reader's read moment
     std::vector<Part> parts_;
 };
 
@@ -809,8 +809,8 @@ bool BalancesInParts::Start(sqlite3_value** args, std::string* error) {
             return freeCuts();
         }
     }
-    if (sampled < static_cast<size_t>(settings.minRows) || cuts.empty() || !HelpersMayRead(db_) ||
-        !HoldReadLock(db_, &lock_, error)) {
+    if (sampled < static_cast<size_t>(settings.minRows) || cuts.empty() ||
+        !HelpersMayRead(db_, &moment_, error)) {
         return freeCuts();
     }
     // Parts [low, cut), the first from the range's lower end, the last to its upper end.

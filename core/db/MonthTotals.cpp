@@ -335,7 +335,7 @@ private:
     sqlite3* db_;
     std::vector<sqlite3_value*> range_;   // the code range and the year
     std::vector<sqlite3_value*> months_;  // the months with sums, in order
-    Statement lock_;                      // the reader's read lock
+    DbDetail::SharedReadMoment moment_;   // the reader's read moment
 };
 
 bool TotalsInParts::Start(sqlite3_value** args, std::string* error) {
@@ -377,7 +377,7 @@ bool TotalsInParts::Start(sqlite3_value** args, std::string* error) {
             return false;
         }
     }
-    if (!HelpersMayRead(db_) || !HoldReadLock(db_, &lock_, error)) {
+    if (!HelpersMayRead(db_, &moment_, error)) {
         return false;
     }
     StartParts(db_, months_.size(), helpers,

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include <QDeadlineTimer>
@@ -233,54 +235,192 @@ TEST_F(DbRowReaderTest, ReadsInsideASnapshotSeeOneMoment) {
     }
 }
 
+namespace {
+
+// Another program copy saving a row on a connection of its own, whose commit waits for the
+// readers' locks at most `waitMs` (here shorter than the layer's busy wait) and then fails.
+class ACopySaving {
+public:
+    ACopySaving(const std::string& path, int waitMs) : deadline_(waitMs) {
+        thread_ = std::thread([this, path] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+                sqlite3_busy_handler(db, &ACopySaving::Busy, this);
+                committed_ = sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO t (mc) VALUES ('x')",
+                                          nullptr, nullptr, nullptr) == SQLITE_OK &&
+                             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            sqlite3_close(db);
+            ended_ = true;
+        });
+    }
+    ~ACopySaving() { Committed(); }
+    ACopySaving(const ACopySaving&) = delete;
+    ACopySaving& operator=(const ACopySaving&) = delete;
+
+    // Whether its commit waits for a reader's lock, holding the lock that lets no new reader in
+    // (SQLite's pending lock) meanwhile.
+    bool Waiting() const { return waiting_ && !ended_; }
+    bool Ended() const { return ended_; }
+    // Whether it committed, once it has ended.
+    bool Committed() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return committed_;
+    }
+
+private:
+    static int Busy(void* self, int) {
+        auto* copy = static_cast<ACopySaving*>(self);
+        copy->waiting_ = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return copy->deadline_.hasExpired() ? 0 : 1;
+    }
+
+    const QDeadlineTimer deadline_;
+    std::thread thread_;
+    std::atomic<bool> waiting_{false}, ended_{false};
+    bool committed_ = false;
+};
+
+// Switches the journal mode of `path` on a connection of its own, left open (in WAL mode it
+// keeps the file in that mode for as long as it is open).
+sqlite3* SwitchJournalMode(const std::string& path, const char* mode) {
+    sqlite3* other = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, (std::string("PRAGMA journal_mode=") + mode).c_str(), nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    return other;
+}
+
+}  // namespace
+
 // A snapshot beside another thread's reads at its moment, taken without waiting: in a rollback
-// journal it is held and reads what the first reads; while another connection waits to commit,
-// and in a write-ahead log, it is refused at once and the first thread reads alone.
+// journal it is held and reads what the first reads.  While another copy waits to commit, it is
+// refused at once, whether its connection is new (opened without waiting) or an idle one: the
+// first thread then reads alone and lets go, and the copy's save, whose commit waits at most
+// half the layer's busy wait, goes in.  Were the snapshot to wait for the copy, which waits for
+// the first's lock, the copy would give up first.  In a write-ahead log it is refused too, also
+// when the file was switched to one while the first's connection sat idle on it (a connection
+// tells the mode it saw at its last read until it reads again).
 TEST_F(DbRowReaderTest, ASnapshotBesideAnotherReadsItsMomentOrIsRefusedAtOnce) {
     const std::string path = folder_.Path(QStringLiteral("t.mdb")).toStdString();
+    const QString full = GetDbFullName(QStringLiteral("t.mdb"));
+    constexpr int kCopyWaitMs = DbDetail::kBusyTimeoutMs / 2;
+    enum class Other { None, CopySaving, WalBefore, WalSwitchedWhileIdle };
     const struct {
-        const char* mode;
-        bool writerWaits;  // another connection waits to commit while the first is held
+        const char* label;
+        Other other;
+        bool idleConnections;  // this copy keeps idle connections on the file beforehand
         bool held;
-    } cases[] = {{"DELETE", false, true}, {"DELETE", true, false}, {"WAL", false, false}};
+    } cases[] = {
+        {"rollback journal", Other::None, false, true},
+        {"a copy saving, a new connection", Other::CopySaving, false, false},
+        {"a copy saving, an idle connection", Other::CopySaving, true, false},
+        {"write-ahead log", Other::WalBefore, true, false},
+        {"switched to a write-ahead log while idle", Other::WalSwitchedWhileIdle, true, false},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.mode) + (c.writerWaits ? " with a writer" : ""));
+        SCOPED_TRACE(c.label);
         DbDetail::DropIdle();
-        sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(other, (std::string("PRAGMA journal_mode=") + c.mode).c_str(),
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        const DbReadSnapshot first(QStringLiteral("t.mdb"));
-        ASSERT_TRUE(first.IsHeld()) << first.ErrorText().toStdString();
-        if (c.writerWaits) {
-            // The writer's changes are made; its commit would wait for the first's lock.
-            sqlite3_busy_timeout(other, 0);
-            EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO t (mc) VALUES ('x')",
-                                   nullptr, nullptr, nullptr),
-                      SQLITE_OK);
-            EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_BUSY);
+        sqlite3* other = SwitchJournalMode(path, c.other == Other::WalBefore ? "WAL" : "DELETE");
+        const int before = Rows(QStringLiteral("SELECT count(*), NULL, NULL, NULL FROM t"))
+                               .rows.value(0)
+                               .section(u'|', 0, 0)
+                               .toInt();
+        if (!c.idleConnections) {
+            DbDetail::DropIdle();
+        } else {
+            // Two, for the first snapshot and the one beside it; both read the file once.
+            QString error;
+            DbDetail::StatePtr a = DbDetail::Acquire(full, &error);
+            DbDetail::StatePtr b = DbDetail::Acquire(full, &error);
+            ASSERT_TRUE(a && b) << error.toStdString();
+            DbDetail::Release(std::move(a));
+            DbDetail::Release(std::move(b));
         }
+        if (c.other == Other::WalSwitchedWhileIdle) {
+            sqlite3_close(other);
+            other = SwitchJournalMode(path, "WAL");
+        }
+        std::unique_ptr<ACopySaving> copy;
         int besideCount = -1;
         bool held = false;
-        std::thread([&] {
-            const DbReadSnapshot beside(QStringLiteral("t.mdb"), first);
-            held = beside.IsHeld();
-            if (held) {
-                besideCount = Rows(QStringLiteral("SELECT count(*), NULL, NULL, NULL FROM t"))
-                                  .rows.value(0)
-                                  .section(u'|', 0, 0)
-                                  .toInt();
+        bool copyWaitedThroughout = false;
+        {
+            const DbReadSnapshot first(QStringLiteral("t.mdb"));
+            ASSERT_TRUE(first.IsHeld()) << first.ErrorText().toStdString();
+            if (c.other == Other::CopySaving) {
+                copy = std::make_unique<ACopySaving>(path, kCopyWaitMs);
+                ASSERT_TRUE(
+                    TestSupport::WaitUntil([&] { return copy->Waiting() || copy->Ended(); }));
             }
-        }).join();
-        EXPECT_EQ(held, c.held);
-        if (held) {
-            EXPECT_EQ(besideCount, Rows(QStringLiteral("SELECT count(*), NULL, NULL, NULL FROM t"))
-                                       .rows.value(0)
-                                       .section(u'|', 0, 0)
-                                       .toInt());
+            std::thread([&] {
+                const DbReadSnapshot beside(QStringLiteral("t.mdb"), first);
+                held = beside.IsHeld();
+                copyWaitedThroughout = copy && copy->Waiting();
+                if (held) {
+                    besideCount = Rows(QStringLiteral("SELECT count(*), NULL, NULL, NULL FROM t"))
+                                      .rows.value(0)
+                                      .section(u'|', 0, 0)
+                                      .toInt();
+                }
+            }).join();
+            EXPECT_EQ(held, c.held);
+            if (held) {
+                EXPECT_EQ(besideCount, before);
+            }
         }
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (copy) {
+            EXPECT_TRUE(copyWaitedThroughout) << "refused while the copy waited to commit";
+            EXPECT_TRUE(copy->Committed()) << "the copy's save went in once the first let go";
+        }
         sqlite3_close(other);
     }
+}
+
+// A new connection opened without waiting is refused at once while a holder of the database's
+// mark for sole use keeps it; here the holder lets go after half the layer's busy wait, so an
+// opener that waited would get the connection.
+TEST_F(DbRowReaderTest, AConnectionOpenedWithoutWaitingIsRefusedAtOnceByTheHolderOfTheMark) {
+    const QString full = GetDbFullName(QStringLiteral("t.mdb"));
+    DbDetail::DropIdle();
+    std::atomic<bool> marked{false}, opened{false};
+    std::thread holder([&] {
+        DbDetail::OpenMark mark;
+        marked = mark.Take(full, DbDetail::OpenMark::Kind::Exclusive, 0) ==
+                 DbDetail::OpenMark::Result::Held;
+        const QDeadlineTimer letGo(DbDetail::kBusyTimeoutMs / 2);
+        TestSupport::WaitUntil([&] { return opened || letGo.hasExpired(); });
+    });
+    ASSERT_TRUE(TestSupport::WaitUntil([&] { return marked.load(); }));
+    QString error;
+    DbDetail::StatePtr state = DbDetail::Acquire(full, &error, 0);
+    opened = true;
+    holder.join();
+    EXPECT_FALSE(state);
+    EXPECT_TRUE(error.contains(QStringLiteral("正在被使用"))) << error.toStdString();
+    // Opened afterwards, it waits for another connection's lock as every connection does: its
+    // read ends once the other lets go (a second after the read began, far within the wait).
+    state = DbDetail::Acquire(full, &error, 0);
+    ASSERT_TRUE(state) << error.toStdString();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(folder_.Path(QStringLiteral("t.mdb")).toUtf8().constData(), &other),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::atomic<bool> read{false};
+    int rc = SQLITE_ERROR;
+    std::thread reader([&] {
+        rc = sqlite3_exec(state->db, "SELECT count(*) FROM t", nullptr, nullptr, nullptr);
+        read = true;
+    });
+    TestSupport::WaitUntil([&] { return read.load(); }, 1000);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    reader.join();
+    EXPECT_EQ(rc, SQLITE_OK);
+    sqlite3_close(other);
+    DbDetail::Release(std::move(state));
 }

@@ -471,6 +471,16 @@ QByteArray MakeWalDatabase(const QString& path) {
     return bytes;
 }
 
+// The same database in rollback-journal mode.
+void MakeRollbackDatabase(const QString& path) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE t (a TEXT); INSERT INTO t VALUES ('x'), ('y');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
 TEST_F(MyDBUtilsTest, ReadingADatabaseInWalModeLeavesItsFileAsItWas) {
     const QString path = folder_.Path(QStringLiteral("other.mdb"));
     const QByteArray before = MakeWalDatabase(path);
@@ -526,21 +536,40 @@ TEST_F(MyDBUtilsTest, WritingADatabaseInWalModeTurnsItToOneFileFirst) {
              return q->Post();
          }},
     };
-    for (const auto& w : writes) {
-        SCOPED_TRACE(w.label);
-        const QString path = folder_.Path(QStringLiteral("other.mdb"));
-        QFile::remove(path);
-        MakeWalDatabase(path);
-        // A connection of this copy left idle on the file does not stand in the way.
-        EXPECT_EQ(GetSqlRecordCount(QStringLiteral("other.mdb"), QStringLiteral("select * from t")),
-                  2);
-        ASSERT_TRUE(w.write(QStringLiteral("other.mdb")));
-        EXPECT_EQ(TestSupport::ReadFile(path).at(18), 1) << "rollback journal";
-        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
-        EXPECT_EQ(GetSqlRecordCount(QStringLiteral("other.mdb"),
-                                    QStringLiteral("select * from t where a = 'z'")),
-                  1);
-        DbDetail::DropIdle();
+    // The file in WAL mode before this copy read it, or turned to WAL mode by another program
+    // while this copy's connection sat idle on it (a connection tells the mode it saw at its
+    // last read until it reads again).
+    for (const bool switchedWhileIdle : {false, true}) {
+        for (const auto& w : writes) {
+            SCOPED_TRACE(std::string(w.label) +
+                         (switchedWhileIdle ? ", switched while idle" : ", in WAL mode before"));
+            const QString path = folder_.Path(QStringLiteral("other.mdb"));
+            QFile::remove(path);
+            if (switchedWhileIdle) {
+                MakeRollbackDatabase(path);
+            } else {
+                MakeWalDatabase(path);
+            }
+            // A connection of this copy left idle on the file does not stand in the way.
+            EXPECT_EQ(
+                GetSqlRecordCount(QStringLiteral("other.mdb"), QStringLiteral("select * from t")),
+                2);
+            if (switchedWhileIdle) {
+                sqlite3* other = nullptr;
+                ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+                EXPECT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr),
+                          SQLITE_OK);
+                sqlite3_close(other);
+                ASSERT_EQ(TestSupport::ReadFile(path).at(18), 2) << "in WAL mode";
+            }
+            ASSERT_TRUE(w.write(QStringLiteral("other.mdb")));
+            EXPECT_EQ(TestSupport::ReadFile(path).at(18), 1) << "rollback journal";
+            EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+            EXPECT_EQ(GetSqlRecordCount(QStringLiteral("other.mdb"),
+                                        QStringLiteral("select * from t where a = 'z'")),
+                      1);
+            DbDetail::DropIdle();
+        }
     }
 }
 

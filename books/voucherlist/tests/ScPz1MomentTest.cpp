@@ -1,0 +1,207 @@
+// The voucher list's count and totals, read on a thread of their own beside its lines, are those
+// of the lines listed while another program copy saves a voucher again and again, in a rollback
+// journal and in a write-ahead log: the list as it ships, its two threads running at once.
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "books/tests/BookQueryTestHelpers.h"
+#include "books/voucherlist/ScPz1Core.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/Waits.h"
+
+namespace {
+
+// The number of the line a save writes is kFirstSaved + its number (0 before the first save).
+constexpr qint64 kFirstSaved = 1000000;
+
+// Another copy saving one voucher of 2023 again and again on a connection of its own: save n
+// replaces the voucher's line (kFirstSaved + n - 1) by one of the number kFirstSaved + n and a
+// debit of n yuan, so that both the line listed and the totals name the save they saw.  Its
+// commit waits for the readers' locks (up to a hang's deadline).
+class CopySavingAgainAndAgain {
+public:
+    // Its first save is save `after` + 1.
+    CopySavingAgainAndAgain(const std::string& path, const char* journalMode, int after)
+        : saved_(after) {
+        thread_ = std::thread([this, path, journalMode] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+                sqlite3_exec(
+                    db,
+                    (std::string("PRAGMA journal_mode=") + journalMode + "; PRAGMA synchronous=OFF")
+                        .c_str(),
+                    nullptr, nullptr, nullptr) != SQLITE_OK) {
+                failed_ = sqlite3_errmsg(db);
+            }
+            sqlite3_busy_handler(db, &CopySavingAgainAndAgain::Busy, this);
+            while (failed_.empty() && !stop_) {
+                const int n = saved_ + 1;
+                const std::string save =
+                    "BEGIN IMMEDIATE; DELETE FROM pzGL WHERE id = " +
+                    std::to_string(kFirstSaved + n - 1) +
+                    "; INSERT INTO pzGL (id, year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, "
+                    "dfJE) VALUES (" +
+                    std::to_string(kFirstSaved + n) + ", 2023, 8, 1, 20, 1, '存', '1001', " +
+                    std::to_string(n) + ", 0); COMMIT;";
+                if (sqlite3_exec(db, save.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                    failed_ = sqlite3_errmsg(db);
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                    break;
+                }
+                saved_ = n;
+            }
+            sqlite3_close(db);
+        });
+    }
+    ~CopySavingAgainAndAgain() { Stop(); }
+    CopySavingAgainAndAgain(const CopySavingAgainAndAgain&) = delete;
+    CopySavingAgainAndAgain& operator=(const CopySavingAgainAndAgain&) = delete;
+
+    int Saved() const { return saved_; }
+    // Stops it; what failed, if anything.
+    std::string Stop() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return failed_;
+    }
+
+private:
+    static int Busy(void* self, int) {
+        auto* copy = static_cast<CopySavingAgainAndAgain*>(self);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return copy->deadline_.hasExpired() ? 0 : 1;
+    }
+
+    const QDeadlineTimer deadline_{TestSupport::kHangMs};
+    std::atomic<int> saved_;
+    std::atomic<bool> stop_{false};
+    std::string failed_;
+    std::thread thread_;
+};
+
+class ScPz1MomentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(set_.Ok());
+        set_.Exec(QStringLiteral("INSERT INTO pzGL (id, year, month, day, pzh, XhinPzh, zy, kjdm, "
+                                 "jfJE, dfJE) VALUES (?, 2023, 8, 1, 20, 1, '存', '1001', 0, 0)"),
+                  {kFirstSaved});
+        const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(Year2023(), "0");
+        ASSERT_TRUE(q.has_value());
+        query_ = *q;
+        ScPz1::LineList list;
+        QString error;
+        ASSERT_TRUE(list.Open(set_.Db(), query_, &error)) << error.toStdString();
+        baseDebitCents_ = list.ListTotals().debitCents;
+    }
+
+    static ScPz1::Conditions Year2023() {
+        ScPz1::Conditions c;
+        c.year = QStringLiteral("2023");
+        c.month1 = QStringLiteral("0");
+        c.month2 = QStringLiteral("12");
+        return c;
+    }
+
+    // Turns the set to `mode` (while nothing has it open).
+    void JournalMode(const char* mode) {
+        DbDetail::DropIdle();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(set_.Db()).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, (std::string("PRAGMA journal_mode=") + mode).c_str(), nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+    // Reads the list; "" when the line listed and the totals are of one save, else what differs.
+    // `*save` receives the save the line listed is of.
+    QString ReadOnce(int* save) {
+        ScPz1::LineList list;
+        QString error;
+        if (!list.Open(set_.Db(), query_, &error)) {
+            return QStringLiteral("not read: ") + error;
+        }
+        QStringList saved;
+        for (int r = 1; r <= list.RecordCount(); ++r) {
+            if (list.NumberAt(r) >= kFirstSaved) {
+                saved << QString::number(list.NumberAt(r) - kFirstSaved);
+            }
+        }
+        const ScPz1::Totals& t = list.ListTotals();
+        const qint64 totalsSave = (t.debitCents - baseDebitCents_) / 100;
+        *save = saved.value(0).toInt();
+        if (saved.size() != 1 || saved[0].toLongLong() != totalsSave ||
+            t.count != list.RecordCount()) {
+            return QStringLiteral("lines of save %1 (%2 lines), totals of save %3 (count %4)")
+                .arg(saved.join(u','))
+                .arg(list.RecordCount())
+                .arg(totalsSave)
+                .arg(t.count);
+        }
+        return QString();
+    }
+
+    BookTest::AccountSetFolder set_;
+    ScPz1::ListQuery query_;
+    qint64 baseDebitCents_ = 0;
+};
+
+}  // namespace
+
+// Each round begins with the list read once while nobody writes (its connections then sit idle,
+// having seen a rollback journal); then the other copy, having turned the file to the round's
+// journal mode, saves continuously while the list is read a few times.  In a write-ahead log the
+// totals cannot share the lines' moment beside them, also on the round's first read, whose
+// connection still tells the journal it saw when it last read: they are read after the lines on
+// the lines' connection.  No read may show totals of another save than its line.
+TEST_F(ScPz1MomentTest, TheTotalsAreOfTheLinesListedWhileAnotherCopySavesContinuously) {
+    constexpr int kRounds = 20;
+    constexpr int kReadsPerRound = 3;
+    const std::string path = QFile::encodeName(set_.Db()).toStdString();
+    for (const char* mode : {"DELETE", "WAL"}) {
+        SCOPED_TRACE(mode);
+        QStringList mismatches;
+        int readsDuringSaves = 0;  // reads that saw another save than the read before
+        for (int round = 0; round < kRounds; ++round) {
+            JournalMode("DELETE");
+            int save = 0;
+            const QString idle = ReadOnce(&save);
+            ASSERT_EQ(idle, QString()) << "with nobody writing";
+            CopySavingAgainAndAgain copy(path, mode, save);
+            const int before = save;
+            ASSERT_TRUE(TestSupport::WaitUntil([&] { return copy.Saved() > before; }));
+            int last = save;
+            for (int i = 0; i < kReadsPerRound; ++i) {
+                const QString differs = ReadOnce(&save);
+                if (!differs.isEmpty()) {
+                    mismatches
+                        << QStringLiteral("round %1 read %2: %3").arg(round).arg(i).arg(differs);
+                }
+                readsDuringSaves += save != last ? 1 : 0;
+                last = save;
+            }
+            EXPECT_EQ(copy.Stop(), std::string());
+        }
+        EXPECT_EQ(mismatches, QStringList());
+        // The copy saved while the list was read (else the rounds proved nothing).
+        EXPECT_GE(readsDuringSaves, kRounds);
+        DbDetail::DropIdle();
+    }
+}
