@@ -339,21 +339,25 @@ bool CompactDb(const QString& dbFile, bool showMsg, QString* error) {
     // open stays on the same file and simply waits for the lock.  VACUUM holds the write lock
     // from its start and the exclusive lock while it writes the compacted pages back through
     // the rollback journal, so a kill or crash at any moment leaves the old content whole.
+    // Another connection's lock, met by the open's first read, the read that finds the journal
+    // mode or VACUUM.
+    const auto inUse = [](int code) {
+        return (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED;
+    };
+    const QString inUseText = QStringLiteral("数据库 %1 正在被使用，无法压缩").arg(full);
     QString why;
+    int openCode = SQLITE_OK;
     DbDetail::StatePtr conn =
-        DbDetail::OpenNew(full, DbDetail::OpenMode::Existing, &why, kCompactLockWaitMs);
+        DbDetail::OpenNew(full, DbDetail::OpenMode::Existing, &why, kCompactLockWaitMs, &openCode);
     if (!conn) {
-        return finish(false, why);
+        return finish(false, inUse(openCode) ? inUseText : why);
     }
     if (!DbDetail::PrepareToWrite(*conn, &why)) {
-        return finish(false, why);
+        return finish(false, inUse(sqlite3_extended_errcode(conn->db)) ? inUseText : why);
     }
     if (sqlite3_exec(conn->db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const int code = sqlite3_extended_errcode(conn->db);
-        why = (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED
-                  ? QStringLiteral("数据库 %1 正在被使用，无法压缩").arg(full)
-                  : DbDetail::LastError(conn->db);
-        return finish(false, why);
+        return finish(false, inUse(code) ? inUseText : DbDetail::LastError(conn->db));
     }
     return finish(true, QString());
 }

@@ -347,19 +347,28 @@ TEST_F(MyDBUtilsTest, CompactionShrinksTheFileAndKeepsItsRows) {
 }
 
 TEST_F(MyDBUtilsTest, CompactionIsRefusedWhileAnotherConnectionHoldsTheDatabase) {
-    // A reader in the middle of a read, and a writer with its transaction open.
-    for (const char* holder : {"select * from zyGL", "insert into zyGL (mc) values ('pending')"}) {
+    // A reader in the middle of a read, a writer with its transaction open, and one holding the
+    // exclusive lock, which keeps even the compaction's first read out.
+    const struct {
+        const char* begin;
+        const char* holder;
+    } holders[] = {
+        {"BEGIN", "select * from zyGL"},
+        {"BEGIN", "insert into zyGL (mc) values ('pending')"},
+        {"BEGIN EXCLUSIVE", "insert into zyGL (mc) values ('exclusive')"},
+    };
+    for (const auto& [begin, holder] : holders) {
         SCOPED_TRACE(holder);
         messages_.Clear();
         DbConnection other;
         ASSERT_TRUE(other.Open(sys_));
-        ASSERT_TRUE(other.Exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(other.Exec(QString::fromLatin1(begin)));
         ASSERT_TRUE(other.Exec(QString::fromLatin1(holder)));
         const QByteArray before = TestSupport::ReadFile(sys_);
         EXPECT_TRUE(IsDbInUse(QStringLiteral("cwSys.mdb")));
         QString error;
         EXPECT_FALSE(CompactDb(QStringLiteral("cwSys.mdb"), true, &error));
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(error, QStringLiteral("数据库 %1 正在被使用，无法压缩").arg(sys_));
         EXPECT_EQ(messages_.Texts(), (QStringList{QStringLiteral("数据库<") + sys_ +
                                                   QStringLiteral(">压缩修复失败！")}));
         EXPECT_EQ(TestSupport::ReadFile(sys_), before);
@@ -369,7 +378,7 @@ TEST_F(MyDBUtilsTest, CompactionIsRefusedWhileAnotherConnectionHoldsTheDatabase)
                   (QStringList{QStringLiteral("cwSys.mdb")}));
         EXPECT_FALSE(IsDbInUse(QStringLiteral("cwSys.mdb")));
     }
-    EXPECT_EQ(Count(QStringLiteral("select * from zyGL")), 3);
+    EXPECT_EQ(Count(QStringLiteral("select * from zyGL")), 4);
     EXPECT_TRUE(CompactDb(QStringLiteral("cwSys.mdb"), false));
 }
 
