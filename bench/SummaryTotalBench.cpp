@@ -51,6 +51,7 @@
 #include "analysis/summary/MyScTotal.h"
 #include "analysis/summary/ScTotalCore.h"
 #include "bench/BenchTiming.h"
+#include "bench/BenchWindows.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
@@ -287,6 +288,7 @@ int main(int argc, char** argv) {
     { std::ofstream("/proc/self/clear_refs") << "5"; }
     const long rssBefore = StatusKb("VmRSS:");
     w.btnConfirmClick();
+    AwaitRead(w);
     w.StringGrid1->repaint();
     const long peak = StatusKb("VmHWM:");
     const long rssAfter = StatusKb("VmRSS:");
@@ -307,6 +309,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
         w.btnConfirmClick();
+        AwaitRead(w);
         w.StringGrid1->repaint();
         run.push_back(Ms(start));
         rows = w.StringGrid1->RowCount() - 1;

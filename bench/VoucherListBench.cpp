@@ -45,6 +45,7 @@
 #include <QScrollBar>
 
 #include "bench/BenchTiming.h"
+#include "bench/BenchWindows.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/voucherlist/MyScPz1.h"
 #include "books/voucherlist/ScPz1Core.h"
@@ -183,6 +184,7 @@ double Query(TfrmScPz1& w, int m1, int m2, const QString& zy = QString()) {
     w.edtZY->setText(zy);
     const auto start = std::chrono::steady_clock::now();
     w.btnQueryClick();
+    AwaitRead(w);
     w.repaint();
     return Ms(start);
 }

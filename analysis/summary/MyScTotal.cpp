@@ -438,32 +438,39 @@ void TfrmScTotal::btnConfirmClick() {
     if (CheckTotalItems(c) == CheckResult::Stop) {
         return;
     }
-    // The set is taken before the run: the result keeps it whatever the chooser shows later.
+    // The set is taken before the run: the result keeps it whatever the chooser shows later.  The
+    // run and the window share what is read: a window destroyed meanwhile leaves it to the run.
+    struct TotalRead {
+        TotalResult result;
+        QString error;
+        bool opened = false;
+    };
+    auto read = std::make_shared<TotalRead>();
     const QString db = TotalDbName;
     const QString setName = cmbZT->currentText().trimmed();
-    TotalResult result;
-    QString error;
-    bool opened = false;
     prgBar1->setRange(0, 0);  // busy
-    if (!reader_->Run([&] {
+    (void)reader_->Start(
+        [read, db, c] {
             // The checks have passed: building the statement shows nothing.
             const LinePlan plan =
                 ChooseLinePlan(db, c.year.trimmed().toInt(), c.month1.trimmed().toInt(),
                                c.month2.trimmed().toInt());
             const std::optional<TotalStatement> statement = BuildTotalSql(c, plan);
-            opened = statement && OpenTotal(db, *statement, &result, &error);
-        })) {
-        return;  // the window was closed while the statement ran: its result goes unseen
-    }
-    prgBar1->setRange(0, 10);
-    prgBar1->setValue(0);
-    if (!opened) {
-        // The previous result stays.
-        ShowError(DbFailureText(QStringLiteral("汇总统计的查询无法打开！"), error));
-        return;
-    }
-    TotalSetName = setName;
-    FillTotalGrid(c, std::move(result));
+            read->opened = statement && OpenTotal(db, *statement, &read->result, &read->error);
+        },
+        [this, read, setName, c](const QString& failure) {
+            // Only a window still open gets here: one closed meanwhile shows nothing of the run.
+            prgBar1->setRange(0, 10);
+            prgBar1->setValue(0);
+            if (!failure.isEmpty() || !read->opened) {
+                // The previous result stays.
+                ShowError(DbFailureText(QStringLiteral("汇总统计的查询无法打开！"),
+                                        failure.isEmpty() ? read->error : failure));
+                return;
+            }
+            TotalSetName = setName;
+            FillTotalGrid(c, std::move(read->result));
+        });
 }
 
 void TfrmScTotal::FillTotalGrid(const ScTotal::Conditions& c, ScTotal::TotalResult result) {

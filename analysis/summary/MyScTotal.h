@@ -110,7 +110,9 @@ public:
     void ResetTotalConditions();  // btnClearClick
     // The statement is read on a thread of its own while the window paints, its bar moving
     // (WindowReadUi.h): the set, the period, the items and 确定 take no action meanwhile, a
-    // second 确定 starts nothing, and a window closed meanwhile shows nothing of the run.
+    // second 确定 starts nothing, and a window closed meanwhile shows nothing of the run.  The
+    // click returns once the run has started; the table, or the failure's message, comes when it
+    // ends.
     void btnConfirmClick();
     // After the statement: the value list of the column-dimension layout, the table, the grid
     // and its display (or the message of an empty result).

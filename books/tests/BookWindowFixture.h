@@ -40,6 +40,8 @@
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace BookUiTest {
 
@@ -168,8 +170,8 @@ inline QString VoucherOfDoubleClick(BookWindowCommon& w, int col, int row) {
 
 // Runs `read` (the click that starts a window's read on its thread) while another connection
 // holds the database `db` (BEGIN EXCLUSIVE), so that the read waits for it; `during` runs in
-// that wait with the window's events served, then the holder runs `lastSql` when given and lets
-// go.  Whether `during` ran inside the read's wait.
+// that wait from the event loop, then the holder runs `lastSql` when given and lets go, and the
+// read ends.  Whether `during` ran inside the read's wait and the read ended.
 inline bool WhileTheReadWaits(const QString& db, const std::function<void()>& read,
                               const std::function<void()>& during,
                               const QString& lastSql = QString()) {
@@ -190,8 +192,42 @@ inline bool WhileTheReadWaits(const QString& db, const std::function<void()>& re
     });
     wait.start(0);
     read();
+    const bool ended = QTest::qWaitFor([&ran] { return ran; }, TestSupport::kHangMs) &&
+                       TestSupport::WaitReadsEnded();
     wait.stop();
-    return ran;
+    return ran && ended;
+}
+
+// Shows `window` modally, starts its read by a click on `start` while another connection holds
+// the database `db` (BEGIN EXCLUSIVE, so that the read waits for it) and closes the window with
+// Escape; the holder lets go at the next turn of whatever event loop runs then.  Whether the
+// window's loop had returned by that turn, its read still waiting (so that a launcher that showed
+// the window takes its next click at once), and the read then ended.
+inline bool EscapeReturnsBeforeTheReadEnds(QDialog& window, QAbstractButton* start,
+                                           const QString& db) {
+    DbConnection holder;
+    if (!holder.Open(db) || !holder.Exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
+        return false;
+    }
+    bool returned = false, returnedFirst = false, looked = false;
+    QTimer::singleShot(0, &window, [&] {
+        QTimer::singleShot(0, &window, [&] {
+            QTest::keyClick(&window, Qt::Key_Escape);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [&] {
+                    looked = true;
+                    returnedFirst = returned;
+                    (void)holder.Exec(QStringLiteral("COMMIT"));
+                },
+                Qt::QueuedConnection);
+        });
+        QTest::mouseClick(start, Qt::LeftButton);
+    });
+    window.exec();
+    returned = true;
+    return QTest::qWaitFor([&looked] { return looked; }, TestSupport::kHangMs) && returnedFirst &&
+           TestSupport::WaitReadsEnded();
 }
 
 // Chooses entry `index` of a set chooser by real events: a click that opens its list, then Down

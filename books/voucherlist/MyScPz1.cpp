@@ -448,11 +448,7 @@ void TfrmScPz1::btnQueryClick() {
         return;
     }
     DBGrid1->show();
-    if (!OpenPzListQuery()) {
-        return;  // no lines; the totals line and the page stay as they were
-    }
-    lblTotals->setText(ScPz1::TotalsText(ScPz1::Sum(*qryPzList)));
-    PageControl1->setCurrentWidget(TabSheet2);
+    (void)OpenPzListQuery();
 }
 
 bool TfrmScPz1::OpenPzListQuery() {
@@ -464,18 +460,31 @@ bool TfrmScPz1::OpenPzListQuery() {
         return false;  // a bound that is no number reads no list
     }
     PzListWhere = query->where;
-    // The set is taken before the read: the list keeps it whatever the chooser shows later.
+    // The set is taken before the read: the list keeps it whatever the chooser shows later.  The
+    // read and the window share what is read: a window destroyed meanwhile leaves it to the read.
+    struct ListRead {
+        std::unique_ptr<ScPz1::LineList> list = std::make_unique<ScPz1::LineList>();
+        QString reason;
+        bool read = false;
+    };
+    auto read = std::make_shared<ListRead>();
     const BookSetInfo set = SetInfo;
-    auto list = std::make_unique<ScPz1::LineList>();
-    QString reason;
-    bool read = false;
-    if (!reader_->Run([&] { read = list->Open(set.dbFile, *query, &reason); })) {
-        return false;  // the window was closed while the lines were read: they go unseen
-    }
-    if (!read) {
-        ShowError(DbFailureText(QStringLiteral("凭证一览表没有查询出来！"), reason));
-        return false;
-    }
+    return reader_->Start(
+        [read, dbFile = set.dbFile, query = *query] {
+            read->read = read->list->Open(dbFile, query, &read->reason);
+        },
+        [this, read, set](const QString& failure) {
+            // Only a window still open gets here: one closed meanwhile shows nothing of it.
+            if (!failure.isEmpty() || !read->read) {
+                ShowError(DbFailureText(QStringLiteral("凭证一览表没有查询出来！"),
+                                        failure.isEmpty() ? read->reason : failure));
+                return;  // no lines; the totals line and the page stay as they were
+            }
+            ShowPzList(set, std::move(read->list));
+        });
+}
+
+void TfrmScPz1::ShowPzList(const BookSetInfo& set, std::unique_ptr<ScPz1::LineList> list) {
     qryPzList = std::move(list);
     ListSet = set;
     ListSort = {};
@@ -485,7 +494,8 @@ bool TfrmScPz1::OpenPzListQuery() {
     DBGrid1->SetDataSource(ScPz1::RowSource(*qryPzList));
     lblQT1->clear();
     SetRowHeights();
-    return true;
+    lblTotals->setText(ScPz1::TotalsText(ScPz1::Sum(*qryPzList)));
+    PageControl1->setCurrentWidget(TabSheet2);
 }
 
 void TfrmScPz1::CloseList() {

@@ -99,8 +99,12 @@ public Q_SLOTS:
     void btnFZClick();
     // The lines are read on a thread of their own while the window paints (WindowReadUi.h): the
     // set, the conditions and the buttons take no action meanwhile, a second 查询 starts nothing,
-    // and a window closed meanwhile shows nothing of the read.
+    // and a window closed meanwhile shows nothing of the read.  The click returns once the read
+    // has started; the list, its totals and its page, or the failure's message, come when it
+    // ends.
     void btnQueryClick();
+    // Starts the read of the list of the conditions typed; false when none starts (a bound that
+    // is no number, or a read already running).
     bool OpenPzListQuery();
     void InitPzListGrid();
     void DBGrid1TitleClick(int col);
@@ -122,6 +126,8 @@ private:
     bool SetWithDatabase() const;
     // Shows no lines: the grid's rows are let go before the list is closed.
     void CloseList();
+    // Shows the list read from `set`, with its totals, on the result page.
+    void ShowPzList(const BookSetInfo& set, std::unique_ptr<ScPz1::LineList> list);
     // The journal details and the titles of columns 13 to 16 for the grid's line `row`.
     void ShowLineDetails(int row);
     // The designed width of a column, widened to its title where the title needs more.

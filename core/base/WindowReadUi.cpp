@@ -1,18 +1,117 @@
 #include "core/base/WindowReadUi.h"
 
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 #include <QApplication>
 #include <QEvent>
-#include <QEventLoop>
 #include <QWidget>
+
+namespace {
+
+// Why a read did not run to its end.
+enum class ReadFailure { None, Memory, Thread, Other };
+
+// Posted to the piece when its thread has ended.
+const QEvent::Type kReadEnded = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// The read threads that run, of every window.  Never destroyed: a thread ends after the last
+// window, and the program's end waits for it here.
+struct ThreadCount {
+    std::mutex mutex;
+    std::condition_variable none;
+    int running = 0;
+};
+
+ThreadCount& Threads() {
+    static ThreadCount* const threads = new ThreadCount;
+    return *threads;
+}
+
+void ThreadStarts() {
+    ThreadCount& threads = Threads();
+    const std::lock_guard<std::mutex> lock(threads.mutex);
+    ++threads.running;
+}
+
+void ThreadEnds() {
+    ThreadCount& threads = Threads();
+    const std::lock_guard<std::mutex> lock(threads.mutex);
+    if (--threads.running == 0) {
+        threads.none.notify_all();
+    }
+}
+
+// The operator's reason for a read that did not run to its end; empty for one that did.
+QString FailureText(ReadFailure failure, const std::string& what) {
+    switch (failure) {
+        case ReadFailure::None:
+            break;
+        case ReadFailure::Memory:
+            return QStringLiteral("内存不足，读取没有完成。请关闭其他窗口或程序后再试。");
+        case ReadFailure::Thread:
+            return QStringLiteral(
+                "系统无法再启动一个线程来读取（线程或内存已到系统的限度）。"
+                "请关闭其他窗口或程序后再试。");
+        case ReadFailure::Other:
+            return what.empty() ? QStringLiteral("读取中途出错。")
+                                : QStringLiteral("读取中途出错：") + QString::fromStdString(what);
+    }
+    return QString();
+}
+
+// A thread that cannot start is told by std::system_error (pthread_create's EAGAIN, for want of
+// threads or of memory for the thread's stack); the same error from a helper thread the work
+// starts is the same want.
+ReadFailure FailureOf(const std::system_error& error) {
+    return error.code() == std::errc::resource_unavailable_try_again ? ReadFailure::Thread
+                                                                     : ReadFailure::Other;
+}
+
+// The text of an exception, where it can be kept.
+std::string WhatOf(const std::exception& error) noexcept {
+    try {
+        return error.what();
+    } catch (...) {
+        return std::string();
+    }
+}
+
+}  // namespace
+
+struct WindowReadShared {
+    std::function<void()> work;     // let go of on the thread once it has run
+    std::unique_ptr<QEvent> ended;  // made before the thread, so that the end needs no memory
+    std::mutex mutex;               // guards what follows
+    QObject* receiver = nullptr;    // the piece while it waits for the end
+    ReadFailure failure = ReadFailure::None;
+    std::string what;  // the text of an exception of the work
+};
 
 WindowRead::WindowRead(QWidget* window, std::vector<QWidget*> inputs)
     : QObject(window), window_(window) {
     for (QWidget* input : inputs) {
         inputs_.emplace_back(input);
     }
+}
+
+WindowRead::~WindowRead() {
+    if (!shared_) {
+        return;
+    }
+    // The thread reads on to its end and tells nobody; the piece's own event, if already
+    // posted, goes with it.  The inputs go with the window.
+    {
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->receiver = nullptr;
+    }
+    QApplication::restoreOverrideCursor();
 }
 
 bool WindowRead::eventFilter(QObject* watched, QEvent* event) {
@@ -23,42 +122,136 @@ bool WindowRead::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-bool WindowRead::Run(const std::function<void()>& work) {
-    if (running_) {
+void WindowRead::customEvent(QEvent* event) {
+    if (event->type() == kReadEnded) {
+        Finish();
+        return;
+    }
+    QObject::customEvent(event);
+}
+
+int WindowRead::ThreadsRunning() {
+    ThreadCount& threads = Threads();
+    const std::lock_guard<std::mutex> lock(threads.mutex);
+    return threads.running;
+}
+
+void WindowRead::WaitForThreads() {
+    ThreadCount& threads = Threads();
+    std::unique_lock<std::mutex> lock(threads.mutex);
+    threads.none.wait(lock, [&threads] { return threads.running == 0; });
+}
+
+namespace {
+
+// Tells the piece that the read has ended, if it is still there to hear it.
+void TellEnded(WindowReadShared& shared, ReadFailure failure, std::string what) {
+    const std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.failure = failure;
+    shared.what = std::move(what);
+    if (shared.receiver && shared.ended) {
+        try {
+            // The queue takes the event, or deletes it when it cannot.
+            QCoreApplication::postEvent(shared.receiver, shared.ended.release());
+        } catch (...) {
+        }
+    }
+}
+
+// The thread: the work, whatever it throws caught, then the end told.
+void RunRead(std::shared_ptr<WindowReadShared> shared) noexcept {
+    ReadFailure failure = ReadFailure::None;
+    std::string what;
+    try {
+        shared->work();
+    } catch (const std::bad_alloc&) {
+        failure = ReadFailure::Memory;
+    } catch (const std::system_error& error) {
+        failure = FailureOf(error);
+        what = WhatOf(error);
+    } catch (const std::exception& error) {
+        failure = ReadFailure::Other;
+        what = WhatOf(error);
+    } catch (...) {
+        failure = ReadFailure::Other;
+    }
+    shared->work = nullptr;  // what the work holds is let go of here, before the end is told
+    TellEnded(*shared, failure, std::move(what));
+    shared.reset();
+    ThreadEnds();
+}
+
+}  // namespace
+
+bool WindowRead::Start(std::function<void()> work,
+                       std::function<void(const QString& failure)> done) {
+    if (shared_) {
         return false;
     }
-    running_ = true;
+    static const bool waitedForAtTheEnd = [] {
+        qAddPostRoutine(&WindowRead::WaitForThreads);
+        return true;
+    }();
+    (void)waitedForAtTheEnd;
+    auto shared = std::make_shared<WindowReadShared>();
+    shared->work = std::move(work);
+    shared->ended = std::make_unique<QEvent>(kReadEnded);
+    shared->receiver = this;
+    shared_ = shared;
+    done_ = std::move(done);
     closed_ = false;
-    const QPointer<WindowRead> alive(this);
     // The inputs held, each given back as it was.
-    std::vector<std::pair<QPointer<QWidget>, bool>> held;
+    held_.clear();
     for (const QPointer<QWidget>& input : inputs_) {
         if (input) {
-            held.emplace_back(input, !input->testAttribute(Qt::WA_ForceDisabled));
+            held_.emplace_back(input, !input->testAttribute(Qt::WA_ForceDisabled));
             input->setEnabled(false);
         }
     }
     window_->installEventFilter(this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    {
-        QEventLoop wait;
-        std::thread reader([&work, &wait] {
-            work();
-            QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        wait.exec();
-        reader.join();
+    ThreadStarts();
+    try {
+        std::thread([shared]() mutable { RunRead(std::move(shared)); }).detach();
+    } catch (const std::system_error& error) {
+        ThreadEnds();
+        shared->work = nullptr;
+        TellEnded(*shared, ReadFailure::Thread, WhatOf(error));
+    } catch (const std::bad_alloc&) {
+        ThreadEnds();
+        shared->work = nullptr;
+        TellEnded(*shared, ReadFailure::Thread, std::string());
     }
-    QApplication::restoreOverrideCursor();
-    if (!alive) {
-        return false;  // the window went while it read, and the piece with it
+    return true;
+}
+
+void WindowRead::Finish() {
+    const std::shared_ptr<WindowReadShared> shared = std::move(shared_);
+    shared_ = nullptr;
+    if (!shared) {
+        return;
+    }
+    ReadFailure failure = ReadFailure::None;
+    std::string what;
+    {
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->receiver = nullptr;
+        failure = shared->failure;
+        what = std::move(shared->what);
     }
     window_->removeEventFilter(this);
-    for (const auto& [input, enabled] : held) {
+    for (const auto& [input, enabled] : held_) {
         if (input) {
             input->setEnabled(enabled);
         }
     }
-    running_ = false;
-    return !closed_;
+    held_.clear();
+    QApplication::restoreOverrideCursor();
+    std::function<void(const QString&)> done = std::move(done_);
+    done_ = nullptr;
+    if (closed_ || !done) {
+        return;  // the window was closed while it read: what was read goes unseen
+    }
+    // Last: the continuation may show a box, start another read or close the window.
+    done(FailureText(failure, what));
 }

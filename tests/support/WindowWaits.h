@@ -1,10 +1,12 @@
 #pragma once
-// Waiting for a window to be the active one, on a machine of any speed.
+// Waiting for a window to be the active one, or for the windows' reads to end, on a machine of any
+// speed.
 
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
 
+#include "core/base/WindowReadUi.h"
 #include "tests/support/Waits.h"
 
 namespace TestSupport {
@@ -17,6 +19,25 @@ inline bool WaitActive(QWidget* widget, int ms = kHangMs) {
     return QTest::qWaitFor(
         [widget] {
             return QApplication::activeWindow() == widget->window() && widget->isActiveWindow();
+        },
+        ms);
+}
+
+// Waits, with the event loop running, until no window's read runs (core/base/WindowReadUi.h):
+// each read has ended through its continuation, and no thread of a window destroyed during its
+// read reads on.  Whether that came within `ms`.
+inline bool WaitReadsEnded(int ms = kHangMs) {
+    return QTest::qWaitFor(
+        [] {
+            for (QWidget* widget : QApplication::allWidgets()) {
+                for (const WindowRead* read :
+                     widget->findChildren<WindowRead*>(Qt::FindDirectChildrenOnly)) {
+                    if (read->Running()) {
+                        return false;
+                    }
+                }
+            }
+            return WindowRead::ThreadsRunning() == 0;
         },
         ms);
 }

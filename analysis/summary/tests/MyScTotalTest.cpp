@@ -29,6 +29,7 @@
 #include "core/dialogs/MyHelp.h"
 #include "core/workbook/MyToXls.h"
 #include "core/workbook/XlsxFile.h"
+#include "tests/support/ChildTest.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
@@ -48,6 +49,12 @@ void ChooseSet(TfrmScTotal& w) {
     w.edtY->setText(QStringLiteral("2023"));
     w.edtM1->setText(QStringLiteral("1"));
     w.edtM2->setText(QStringLiteral("12"));
+}
+
+// Runs the summary as a click of 确定 does, to the end of its read.
+void Confirm(TfrmScTotal& w) {
+    w.btnConfirm->click();
+    QVERIFY(TestSupport::WaitReadsEnded());
 }
 
 // Ticks the item boxes in this order, as clicks do.
@@ -212,7 +219,7 @@ private Q_SLOTS:
     void aRunNeedsASetAndItsDatabase() {
         TfrmScTotal w;
         MessageRecorder messages;
-        w.btnConfirm->click();
+        Confirm(w);
         QCOMPARE(messages.LastText(), QStringLiteral("请选择一个账套！"));
         ChooseSet(w);
         QCOMPARE(w.lblJzYM->text(), QStringLiteral("[启用年月:2023.4;记账年月:2024.3]"));
@@ -224,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(messages.LastText(), QStringLiteral("账套所对应的数据库不存在!"));
         QVERIFY(w.TotalDbName.isEmpty());
         messages.Clear();
-        w.btnConfirm->click();
+        Confirm(w);
         QCOMPARE(messages.Count(), 0);
         QCOMPARE(w.PageControl1->currentIndex(), 0);
     }
@@ -239,7 +246,7 @@ private Q_SLOTS:
         ChooseSet(w);
         Tick(w, {kKjkm, kMonth});
         MessageRecorder messages;
-        w.btnConfirm->click();
+        Confirm(w);
         const QStringList unhindered = w.StringGrid1->Rows(1);
         const int rows = w.StringGrid1->RowCount();
         QVERIFY(rows > 3);
@@ -268,6 +275,7 @@ private Q_SLOTS:
             QVERIFY(writer.Exec(QStringLiteral("COMMIT")));
         });
         QTest::mouseClick(w.btnConfirm, Qt::LeftButton);
+        QVERIFY(TestSupport::WaitReadsEnded());
         QVERIFY(clickedAgain);
         QVERIFY(busy);
         QVERIFY(painted);
@@ -356,16 +364,66 @@ private Q_SLOTS:
         }
     }
 
+    // A window shown modally (as the launcher shows it) and closed with Escape while its
+    // statement runs: its loop returns at once, before the run ends, and nothing of the run
+    // shows afterwards.
+    void escapeDuringTheRunReturnsTheWindowsLoopAtOnce() {
+        TfrmScTotal w;
+        ChooseSet(w);
+        Tick(w, {kKjkm, kMonth});
+        MessageRecorder messages;
+        QVERIFY(BookUiTest::EscapeReturnsBeforeTheReadEnds(w, w.btnConfirm, folder_->Db()));
+        QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
+        QVERIFY(!w.HasTotalGrid());
+        QVERIFY(w.btnConfirm->isEnabled() && w.cmbZT->isEnabled());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // A run that finds no thread to run on (the system's limit reached) is a failed run with its
+    // reason, shown as any; the window goes on and runs the next time.  In a child process,
+    // where no thread's stack fits under the address-space limit.
+    void aRunWithoutAThreadIsAFailedRun() {
+        if (!TestSupport::InChildTest()) {
+            QByteArray said;
+            QVERIFY2(TestSupport::RunInChild(this, &said), said.constData());
+            return;
+        }
+        TfrmScTotal w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
+        ChooseSet(w);
+        Tick(w, {kKjkm, kMonth});
+        MessageRecorder messages;
+        {
+            const TestSupport::NoRoomForAThread limit;
+            QVERIFY(limit.Ok());
+            QTest::mouseClick(w.btnConfirm, Qt::LeftButton);
+            QVERIFY(TestSupport::WaitReadsEnded());
+        }
+        QCOMPARE(messages.Texts(),
+                 QStringList{QStringLiteral(
+                     "汇总统计的查询无法打开！\n\n系统无法再启动一个线程来读取（线程或内存已到系统"
+                     "的限度）。请关闭其他窗口或程序后再试。")});
+        QVERIFY(!w.HasTotalGrid());
+        QCOMPARE(w.PageControl1->currentIndex(), 0);
+        QVERIFY(w.btnConfirm->isEnabled() && w.cmbZT->isEnabled());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QTest::mouseClick(w.btnConfirm, Qt::LeftButton);
+        QVERIFY(TestSupport::WaitReadsEnded());
+        QVERIFY(w.HasTotalGrid());
+        QCOMPARE(w.PageControl1->currentIndex(), 1);
+    }
+
     void theYearAndMonthsAreChecked() {
         TfrmScTotal w;
         ChooseSet(w);
         MessageRecorder messages;
         w.edtY->setText(QStringLiteral("202"));
-        w.btnConfirm->click();
+        Confirm(w);
         QCOMPARE(messages.LastText(), QStringLiteral("年太短,请检查!"));
         w.edtY->setText(QStringLiteral("2023"));
         w.edtM2->setText(QStringLiteral("13"));
-        w.btnConfirm->click();
+        Confirm(w);
         QCOMPARE(messages.LastText(), QStringLiteral("[终止月]越界，应在：[1]与[12]之间！"));
         QCOMPARE(w.PageControl1->currentIndex(), 0);
     }
@@ -374,7 +432,7 @@ private Q_SLOTS:
         TfrmScTotal w;
         ChooseSet(w);
         MessageRecorder messages;
-        w.btnConfirm->click();
+        Confirm(w);
         QCOMPARE(messages.Count(), 0);
         QCOMPARE(w.PageControl1->currentIndex(), 1);
         const BookGridWidget* g = w.StringGrid1;
@@ -394,7 +452,7 @@ private Q_SLOTS:
         TfrmScTotal w;
         ChooseSet(w);
         Tick(w, {kKjkm, kMonth});
-        w.btnConfirm->click();
+        Confirm(w);
         BookGridWidget* g = w.StringGrid1;
         QCOMPARE(Heads(g),
                  QStringList({"行号", "科目代码", "会计科目", "月", "记录条数", "借方数量",
@@ -432,14 +490,14 @@ private Q_SLOTS:
         TfrmScTotal w;
         ChooseSet(w);
         Tick(w, {kMonth});
-        w.btnConfirm->click();
+        Confirm(w);
         const int rows = w.StringGrid1->RowCount();
         QVERIFY(rows > 3);
         MessageRecorder messages;
         // Refused: the grid stays.
         Tick(w, {kInterval});
         w.edtDJ[0]->setText(QStringLiteral("5000;"));
-        w.btnConfirm->click();
+        Confirm(w);
         QCOMPARE(messages.LastText(), QStringLiteral("数值区间为非法数值,请检查!"));
         QCOMPARE(w.StringGrid1->RowCount(), rows);
         // A query that cannot open gives its reason and keeps the grid.
@@ -451,7 +509,7 @@ private Q_SLOTS:
             db.write(QByteArray(8192, 'x'));
         }
         messages.Clear();
-        w.btnConfirm->click();
+        Confirm(w);
         QCOMPARE(messages.Count(), 1);
         QVERIFY(messages.LastText().startsWith(QStringLiteral("汇总统计的查询无法打开！")));
         QCOMPARE(w.StringGrid1->RowCount(), rows);
@@ -461,11 +519,11 @@ private Q_SLOTS:
         TfrmScTotal w;
         ChooseSet(w);
         Tick(w, {kMonth});
-        w.btnConfirm->click();
+        Confirm(w);
         MessageRecorder messages;
         w.edtY->setText(QStringLiteral("2008"));
         w.edtM2->setText(QStringLiteral("3"));
-        w.btnConfirm->click();
+        Confirm(w);
         QCOMPARE(messages.LastText(), QStringLiteral("2008年1月～3月没有数据"));
         QCOMPARE(w.StringGrid1->RowCount(), 2);
     }
@@ -475,7 +533,7 @@ private Q_SLOTS:
         ChooseSet(w);
         Tick(w, {kFzkm, kMonth});
         w.chkLastAsCol->setChecked(true);
-        w.btnConfirm->click();
+        Confirm(w);
         QVERIFY(w.TotalGridPivot);
         QCOMPARE(w.TotalFirstDataCol, 2);
         QVERIFY(w.lstLastItem->count() > 1);
@@ -545,13 +603,13 @@ private Q_SLOTS:
         Tick(w, {kKjkm, kMonth, kInterval});
         QTest::qWait(50);  // the set's months laid out
         TestSupport::SaveScreenshot(&w, QStringLiteral("summary-total-conditions"));
-        w.btnConfirm->click();
+        Confirm(w);
         TestSupport::SaveScreenshot(&w, QStringLiteral("summary-total-plain"));
         w.PageControl1->setCurrentIndex(0);
         w.btnClear->click();
         Tick(w, {kFzkm, kMonth});
         w.chkLastAsCol->setChecked(true);
-        w.btnConfirm->click();
+        Confirm(w);
         TestSupport::SaveScreenshot(&w, QStringLiteral("summary-total-pivot"));
         w.StringGrid1->verticalScrollBar()->setValue(4);
         TestSupport::SaveScreenshot(&w, QStringLiteral("summary-total-pivot-scrolled"));
@@ -584,7 +642,7 @@ private Q_SLOTS:
         TfrmScTotal w;
         ChooseSet(w);
         Tick(w, {kMonth});
-        w.btnConfirm->click();
+        Confirm(w);
         BookGridWidget* g = w.StringGrid1;
         QCOMPARE(g->Cells(3, 0), QStringLiteral("借方数量"));
         // Tick 第3列 and confirm.

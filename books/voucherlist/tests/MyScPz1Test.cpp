@@ -27,6 +27,7 @@
 #include "core/dialogs/MySelect2.h"
 #include "core/dialogs/MySelectKm2.h"
 #include "core/print/VoucherPrintRequest.h"
+#include "tests/support/ChildTest.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
@@ -83,7 +84,7 @@ class MyScPz1Test : public QObject {
 private:
     std::unique_ptr<BookUiTest::Folder> folder_;
 
-    // Chooses the test set and queries the year 2023 with `months`.
+    // Chooses the test set and queries the year 2023 with `months`, to the read's end.
     static void Query(TfrmScPz1& w, const QString& m1 = QStringLiteral("0"),
                       const QString& m2 = QStringLiteral("12")) {
         if (w.cmbZT->currentIndex() < 0) {
@@ -94,6 +95,7 @@ private:
         w.edtM1->setText(m1);
         w.edtM2->setText(m2);
         w.btnQueryClick();
+        QVERIFY(TestSupport::WaitReadsEnded());
     }
 
     // The grid row of voucher `pzh` line `xh` of `month`.
@@ -269,6 +271,7 @@ private Q_SLOTS:
         g->horizontalHeader()->sectionClicked(9);  // 借方金额, ascending first
         QCOMPARE(g->Cells(9, g->RowCount() - 1), QStringLiteral("40000"));
         w.btnQueryClick();
+        QVERIFY(TestSupport::WaitReadsEnded());
         QCOMPARE(Column(g, 5), queried);
         QVERIFY(w.ListSort.field.isEmpty());
     }
@@ -329,6 +332,7 @@ private Q_SLOTS:
             QVERIFY(writer.Exec(QStringLiteral("COMMIT")));
         });
         QTest::mouseClick(w.btnQuery, Qt::LeftButton);
+        QVERIFY(TestSupport::WaitReadsEnded());
         w.Panel4->removeEventFilter(&spy);
         QVERIFY(clickedAgain);
         QVERIFY(waiting);
@@ -454,6 +458,7 @@ private Q_SLOTS:
         // The next query reads the set chosen.
         w.edtY1->setText(QStringLiteral("2023"));
         w.btnQueryClick();
+        QVERIFY(TestSupport::WaitReadsEnded());
         QCOMPARE(w.DBGrid1->Cells(5, 1), QStringLiteral("第二账套的凭证"));
         QCOMPARE(w.ListSet.dbFile, QStringLiteral("cw2.mdb"));
     }
@@ -537,6 +542,57 @@ private Q_SLOTS:
             QVERIFY(w.lblTotals->text().isEmpty());
             QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet1);
         }
+    }
+
+    // A window shown modally (as the launcher shows it) and closed with Escape during its read:
+    // its loop returns at once, before the read ends, and nothing of the read shows afterwards.
+    void escapeDuringTheReadReturnsTheWindowsLoopAtOnce() {
+        TfrmScPz1 w;
+        w.cmbZT->setCurrentIndex(0);
+        w.cmbZTSelect();
+        w.edtY1->setText(QStringLiteral("2023"));
+        MessageRecorder messages;
+        QVERIFY(BookUiTest::EscapeReturnsBeforeTheReadEnds(w, w.btnQuery, folder_->Db()));
+        QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
+        QVERIFY(!w.qryPzList);
+        QVERIFY(w.btnQuery->isEnabled() && w.cmbZT->isEnabled());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // A read that finds no thread to run on (the system's limit reached) is a failed read with
+    // its reason, shown as any; the window goes on and reads the next time.  In a child process,
+    // where no thread's stack fits under the address-space limit.
+    void aReadWithoutAThreadIsAFailedRead() {
+        if (!TestSupport::InChildTest()) {
+            QByteArray said;
+            QVERIFY2(TestSupport::RunInChild(this, &said), said.constData());
+            return;
+        }
+        TfrmScPz1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
+        w.cmbZT->setCurrentIndex(0);
+        w.cmbZTSelect();
+        w.edtY1->setText(QStringLiteral("2023"));
+        MessageRecorder messages;
+        {
+            const TestSupport::NoRoomForAThread limit;
+            QVERIFY(limit.Ok());
+            QTest::mouseClick(w.btnQuery, Qt::LeftButton);
+            QVERIFY(TestSupport::WaitReadsEnded());
+        }
+        QCOMPARE(
+            messages.Texts(),
+            QStringList{QStringLiteral(
+                "凭证一览表没有查询出来！\n\n系统无法再启动一个线程来读取（线程或内存已到系统的"
+                "限度）。请关闭其他窗口或程序后再试。")});
+        QVERIFY(!w.qryPzList);
+        QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet1);
+        QVERIFY(w.btnQuery->isEnabled() && w.cmbZT->isEnabled());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QTest::mouseClick(w.btnQuery, Qt::LeftButton);
+        QVERIFY(TestSupport::WaitReadsEnded());
+        QCOMPARE(w.DBGrid1->RowCount(), 38);
     }
 
     void monthsThreeToFivePrintFromMonthThree() {
@@ -667,6 +723,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         TestSupport::SaveScreenshot(&w, QStringLiteral("voucher-list-conditions"));
         w.btnQueryClick();
+        QVERIFY(TestSupport::WaitReadsEnded());
         w.DBGrid1->SetCurrentCell(5, RowOf(w, 4, 4, 1));
         w.DBGrid1MouseUp(Qt::LeftButton);
         QTest::qWait(50);
