@@ -340,6 +340,63 @@ TEST_F(ScPz1CoreTest, LinesStoredOutOfMonthOrderAreListedInTheListsOrder) {
     }
 }
 
+// Voucher 1 of January and voucher 1 of February, next to each other in the list: each keeps its
+// own lines, in either order of a voucher's lines, whether their lines lie close together in the
+// table (read in its order) or far apart (through the months' index, where a voucher ends where
+// its month or its number changes).
+TEST_F(ScPz1CoreTest, VouchersOfOneNumberInNeighbouringMonthsKeepTheirLinesApart) {
+    const QString insert = QStringLiteral(
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) VALUES ");
+    set_.Exec(insert + QStringLiteral("(2031, 1, 5, 1, 2, '一月', '6001', 0, 8), "
+                                      "(2031, 1, 5, 1, 1, '一月', '1001', 8, 0)"));
+    const QString february = QStringLiteral(
+        "(2031, 2, 5, 1, 1, '二月', '1001', 3, 0), "
+        "(2031, 2, 5, 1, 2, '二月', '6001', 0, 3)");
+    ScPz1::Conditions c = Year2023();
+    c.year = QStringLiteral("2031");
+    // "month/XhinPzh" of the lines listed.
+    auto listed = [&](const QString& pzOrder) {
+        const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(c, pzOrder);
+        QStringList lines;
+        ScPz1::LineList list;
+        QString error;
+        if (!q || !list.Open(set_.Db(), *q, &error)) {
+            ADD_FAILURE() << error.toStdString();
+            return lines;
+        }
+        for (int r = 1; r <= list.RecordCount(); ++r) {
+            lines << QStringLiteral("%1/%2")
+                         .arg(list.ValueAt(r, list.FieldIndex(QStringLiteral("month"))).toInt())
+                         .arg(list.ValueAt(r, list.FieldIndex(QStringLiteral("XhinPzh"))).toInt());
+        }
+        return lines;
+    };
+    const struct {
+        const char* label;
+        const char* between;  // lines of another year stored between the two vouchers
+    } cases[] = {
+        {"close together", nullptr},
+        {"far apart",
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+         "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+         "SELECT 2033, 1 + i % 12, 1, i, 1, 'x', '1001', 1, 0 FROM n"},
+    };
+    for (const auto& layout : cases) {
+        SCOPED_TRACE(layout.label);
+        set_.Exec(QStringLiteral("DELETE FROM pzGL WHERE year = 2031 AND month = 2"));
+        if (layout.between != nullptr) {
+            set_.Exec(QString::fromUtf8(layout.between));
+        }
+        set_.Exec(insert + february);
+        // By entry, then debit lines first (credit 0), each voucher's alone.
+        EXPECT_EQ(listed(QStringLiteral("0")), (QStringList{"1/1", "1/2", "2/1", "2/2"}));
+        EXPECT_EQ(listed(QStringLiteral("1")), (QStringList{"1/1", "1/2", "2/1", "2/2"}));
+        for (const QString& order : {QStringLiteral("0"), QStringLiteral("1")}) {
+            ExpectLineListAsA4(c, order);
+        }
+    }
+}
+
 // The skewed books of the benchmarks, small, once stored month after month and once with their
 // months interleaved along the row ids: the same lines listed in the same order with the same
 // totals (each field alike but the line's number), and on the interleaved books as A4 lists them.
