@@ -3,11 +3,21 @@
 // offscreen platform, each figure the median of the runs beside its baseline timed in the same
 // run, with the load of the machine over the last minute:
 //
+//   memory the first year click in a fresh process and a title click on each of 摘要, 借方金额 and
+//          凭证号 after it: the peaks above what the process held before the list, what it holds
+//          with the list sorted, and once the window is closed (退出; the launcher's windows go
+//          when closed), then with the database layer's idle connections closed too
 //   year   查询 for months 0 to 12 (every line of the year): the click to the first page painted
-//          with the totals, first in a fresh process with the memory it takes at its peak above
-//          what the process held before; the list's totals read alone (their own statement) and
-//          the list's line numbers with the totals beside them; next to a hand-written read of
+//          with the totals, broken down into the parts of that same click (the run of the median
+//          click): the list's read (its numbers, with the totals on their own thread beside them,
+//          then the wait for that thread) and the window's part; beside it, each alone and
+//          outside the click, the list's totals by their own statement, a hand-written read of
 //          the same rows and names and a hand-written SUM of the range
+//   titles a click on a title of the year's list (凭证号 twice, 摘要, 借方金额, 会计科目名称) to
+//   the
+//          first page painted, broken down likewise into the sort's parts (the field of every
+//          line read, the lines put in order, the numbers of the new order packed) and the
+//          window's part, beside a hand-written read of the year's line numbers in that order
 //   month  查询 for one month: the click, beside the hand-written read of its rows and names
 //   sort   a click on a title of the month's list (凭证号 twice, 摘要, 借方金额), painted
 //   zy     查询 for 现金 in the summary over the whole year, beside a bare LIKE '%现金%' scan of
@@ -18,9 +28,10 @@
 // one folder after another: the books of "bench_detail_ledger setup" (month after month) and of
 // "bench_detail_ledger setup-interleaved" (the months interleaved along the row ids).  For each:
 // how many times the month changes along the row ids of the year, the click to the first page
-// painted with the totals beside the hand-written read of the same rows and names, the list's
-// numbers and its totals each alone, the memory at the peak of the first click above what the
-// process held before it, and a month's click beside the hand-written read of its rows.
+// painted with the totals and its parts (as "year" above) beside the hand-written read of the
+// same rows and names, the memory at the peak of the first click above what the process held
+// before it, a title click on 摘要 and its parts, and a month's click beside the hand-written read
+// of its rows.
 //
 // Usage:
 //   bench_voucher_list <folder> [runs] [month]   prints the medians (default 5 runs, month 6)
@@ -33,7 +44,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QApplication>
@@ -189,6 +202,71 @@ double Query(TfrmScPz1& w, int m1, int m2, const QString& zy = QString()) {
     return Ms(start);
 }
 
+// A click on the title of column `col`: the time to the first page painted in the new order.
+double TitleClick(TfrmScPz1& w, int col) {
+    const auto start = std::chrono::steady_clock::now();
+    w.DBGrid1TitleClick(col);
+    w.DBGrid1->repaint();
+    return Ms(start);
+}
+
+// A title click of the year's list and the hand-written statement's order of the same lines.
+struct TitleCase {
+    const char* what;
+    int col;
+    bool again;         // clicked twice: descending
+    const char* order;  // the hand-written read's first key
+};
+
+// The year's line numbers read in the order of a title click by a hand-written statement (`order`,
+// then the list's own order), the GBK collation and the accounts' full names at hand: the time.
+double SortedRead(const QString& path, const char* order, int* rows) {
+    static DbFunctions::ParamValues values;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        Fail(QStringLiteral("cannot open %1").arg(path));
+    }
+    QString why;
+    if (!DbFunctions::Register(db, &values, &why)) {
+        Fail(why);
+    }
+    const std::string sql =
+        std::string(kHandSql).substr(0, std::string(kHandSql).find("SELECT p.id")) +
+        "SELECT p.id FROM pzGL p LEFT JOIN names n ON n.dm = p.kjdm "
+        "WHERE p.year = ?1 AND p.month >= 0 AND p.month <= 12 ORDER BY " +
+        order + ", p.month, p.pzh, p.XhinPzh, p.id";
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    sqlite3_bind_int(stmt, 1, kYear);
+    *rows = 0;
+    qint64 sum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++*rows;
+        sum += sqlite3_column_int64(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    const double spent = Ms(start);
+    sqlite3_close(db);
+    if (sum == -1) {
+        std::printf("-");  // keeps the reads
+    }
+    return spent;
+}
+
+// The run whose time is the median of `times`.
+size_t MedianRun(const std::vector<double>& times) {
+    std::vector<size_t> order(times.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return times[a] < times[b]; });
+    return order[order.size() / 2];
+}
+
 // How many times the month changes along the row ids of the year's lines.
 int MonthChanges(const QString& path) {
     int rows = 0;
@@ -218,8 +296,8 @@ int StorageOrders(const QStringList& folders, int runs, int month) {
     struct Figures {
         QString folder;
         int changes = 0, lines = 0, monthLines = 0;
-        double first = 0, peak = 0, click = 0, hand = 0, numbers = 0, totals = 0, monthClick = 0,
-               monthHand = 0;
+        double first = 0, peak = 0, click = 0, hand = 0, title = 0, monthClick = 0, monthHand = 0;
+        ScPz1::LineList::Spans read, sort;
         QString totalsText;
     };
     std::vector<Figures> all;
@@ -243,42 +321,33 @@ int StorageOrders(const QStringList& folders, int runs, int month) {
             f.peak = MemoryMiB("VmHWM:") - before;
             f.lines = w.qryPzList->RecordCount();
             f.totalsText = w.lblTotals->text();
-            std::vector<double> click, hand, numbers, totals, monthClick, monthHand;
+            std::vector<double> click, hand, title, monthClick, monthHand;
+            std::vector<ScPz1::LineList::Spans> read, sort;
             int handRows = 0;
             for (int i = 0; i < runs; ++i) {
                 click.push_back(Query(w, 0, 12));
+                read.push_back(w.qryPzList->LastSpans());
                 if (w.qryPzList->RecordCount() != f.lines || w.lblTotals->text() != f.totalsText) {
                     Fail(QStringLiteral("the year's list changed between clicks"));
                 }
+                title.push_back(TitleClick(w, 5));
+                sort.push_back(w.qryPzList->LastSpans());
                 hand.push_back(HandRead(path, 0, 12, &handRows));
                 if (handRows != f.lines) {
                     Fail(QStringLiteral("the hand-written read found %1 lines, the list %2")
                              .arg(handRows)
                              .arg(f.lines));
                 }
-                const std::optional<ScPz1::ListQuery> q =
-                    ScPz1::BuildListQuery(w.TypedConditions(), QStringLiteral("0"));
-                ScPz1::LineList list;
-                ScPz1::Totals sums;
-                QString error;
-                auto start = std::chrono::steady_clock::now();
-                if (!q || !list.Open(db, *q, &error)) {
-                    Fail(error);
-                }
-                numbers.push_back(Ms(start));
-                start = std::chrono::steady_clock::now();
-                if (!ScPz1::ReadTotals(db, *q, &sums, &error)) {
-                    Fail(error);
-                }
-                totals.push_back(Ms(start));
                 monthClick.push_back(Query(w, month, month));
                 f.monthLines = w.qryPzList->RecordCount();
                 monthHand.push_back(HandRead(path, month, month, &handRows));
             }
-            f.click = Median(click);
+            const size_t m = MedianRun(click), t = MedianRun(title);
+            f.click = click[m];
+            f.read = read[m];
+            f.title = title[t];
+            f.sort = sort[t];
             f.hand = Median(hand);
-            f.numbers = Median(numbers);
-            f.totals = Median(totals);
             f.monthClick = Median(monthClick);
             f.monthHand = Median(monthHand);
             w.close();
@@ -296,12 +365,20 @@ int StorageOrders(const QStringList& folders, int runs, int month) {
             "ms)\n",
             f.click, f.first);
         std::printf(
+            "    the list's read %.1f ms: its numbers %.1f (the totals beside them %.1f), the wait "
+            "for the totals %.1f, the rest %.1f; the window %.1f ms\n",
+            f.read.whole, f.read.numbers, f.read.beside, f.read.waited,
+            f.read.whole - f.read.numbers - f.read.waited, f.click - f.read.whole);
+        std::printf(
             "  hand-written read, same rows and names         %8.1f ms  (click / it %.2f)\n",
             f.hand, f.click / f.hand);
-        std::printf("  the list's numbers, the totals beside them     %8.1f ms\n", f.numbers);
-        std::printf("  the list's totals alone (their own statement)  %8.1f ms\n", f.totals);
         std::printf("  memory at the peak of the first click          %8.1f MiB above the start\n",
                     f.peak);
+        std::printf(
+            "  title click 摘要 to the first page painted        %8.1f ms: the sort %.1f (the field "
+            "read %.1f, put in order %.1f, numbers packed %.1f, the rest %.1f), the window %.1f\n",
+            f.title, f.sort.whole, f.sort.keys, f.sort.sorted, f.sort.numbers,
+            f.sort.whole - f.sort.keys - f.sort.sorted - f.sort.numbers, f.title - f.sort.whole);
         std::printf(
             "  month %d (%d lines): click %.1f ms, hand-written read %.1f ms (click / it %.2f)\n",
             month, f.monthLines, f.monthClick, f.monthHand, f.monthClick / f.monthHand);
@@ -332,41 +409,73 @@ int main(int argc, char** argv) {
     }
     const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
     const int month = args.size() > 3 ? args[3].toInt() : 6;
+    const QString path = SysDataDir + db;
 
     MessageRecorder messages;  // the bench's data folder has no cwSys.mdb for the chooser
+
+    // ---- memory: the first year click in the process, title clicks, the list closed ----
+    double firstClick = 0;
+    {
+        auto first = std::make_unique<TfrmScPz1>();
+        Prepare(*first, db);
+        const double before = MemoryMiB("VmRSS:");
+        ResetPeak();
+        firstClick = Query(*first, 0, 12);
+        const double yearPeak = MemoryMiB("VmHWM:") - before;
+        const double open = MemoryMiB("VmRSS:") - before;
+        ResetPeak();
+        for (const int col : {5, ScPz1::kColJfje, ScPz1::kColPzh}) {
+            TitleClick(*first, col);
+        }
+        const double sortPeak = MemoryMiB("VmHWM:") - before;
+        const double sorted = MemoryMiB("VmRSS:") - before;
+        const size_t numberBytes = first->qryPzList->NumberBytes();
+        first->close();  // 退出: the list is let go, and the window with it
+        first.reset();
+        QApplication::processEvents();
+        const double closed = MemoryMiB("VmRSS:") - before;
+        DbDetail::DropIdle();
+        const double idle = MemoryMiB("VmRSS:") - before;
+        std::printf(
+            "memory of the year's list in a fresh process (load %.1f), MiB above the process "
+            "before the list:\n",
+            LoadAverage());
+        std::printf(
+            "  at the peak of the first year click            %8.1f  (held after it %.1f)\n",
+            yearPeak, open);
+        std::printf(
+            "  at the peak of title clicks 摘要, 借方金额, 凭证号 %8.1f  (held after them %.1f, "
+            "the numbers %.1f)\n",
+            sortPeak, sorted, static_cast<double>(numberBytes) / 1024.0 / 1024.0);
+        std::printf(
+            "  held once the window is closed (退出)           %8.1f  (the database layer's idle "
+            "connections closed too %.1f)\n",
+            closed, idle);
+    }
+
     TfrmScPz1 w;
     Prepare(w, db);
-
-    // ---- the whole year, first: its memory above what the process holds now ----
-    const double before = MemoryMiB("VmRSS:");
-    ResetPeak();
-    const double firstClick = Query(w, 0, 12);
-    const double peak = MemoryMiB("VmHWM:") - before;
+    Query(w, 0, 12);
     const int yearLines = w.qryPzList->RecordCount();
-    const QString path = SysDataDir + db;
-    std::vector<double> yearClick, listAlone, totalsAlone, hand, sum;
+
+    // ---- the whole year: the click and its parts, in the run of the median click ----
+    std::vector<double> yearClick, totalsAlone, hand, sum;
+    std::vector<ScPz1::LineList::Spans> yearSpans;
     int handRows = 0, sumRows = 0;
-    size_t numberBytes = 0;
     for (int i = 0; i < runs; ++i) {
         yearClick.push_back(Query(w, 0, 12));
+        yearSpans.push_back(w.qryPzList->LastSpans());
         const std::optional<ScPz1::ListQuery> q =
             ScPz1::BuildListQuery(w.TypedConditions(), QStringLiteral("0"));
-        ScPz1::LineList list;
         QString error;
-        auto start = std::chrono::steady_clock::now();
-        if (!q || !list.Open(db, *q, &error)) {
-            Fail(error);
-        }
-        listAlone.push_back(Ms(start));
-        numberBytes = list.NumberBytes();
         ScPz1::Totals totals;
-        start = std::chrono::steady_clock::now();
-        if (!ScPz1::ReadTotals(db, *q, &totals, &error)) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!q || !ScPz1::ReadTotals(db, *q, &totals, &error)) {
             Fail(error);
         }
         totalsAlone.push_back(Ms(start));
-        if (totals.count != list.RecordCount() ||
-            totals.debitCents != list.ListTotals().debitCents) {
+        if (totals.count != w.qryPzList->RecordCount() ||
+            totals.debitCents != w.qryPzList->ListTotals().debitCents) {
             Fail(QStringLiteral("the totals alone differ from the list's"));
         }
         hand.push_back(HandRead(path, 0, 12, &handRows));
@@ -375,29 +484,82 @@ int main(int argc, char** argv) {
                            "month >= 0 AND month <= 12",
                            {kYear}, &sumRows));
     }
-    std::printf(
-        "year %d, months 0 to 12: %d lines (%d month changes along the row ids), medians of %d "
-        "runs (load %.1f)\n",
-        kYear, yearLines, MonthChanges(path), runs, LoadAverage());
-    std::printf(
-        "  click to the first page painted, totals shown  %8.1f ms (first in the process %.1f ms)\n",
-        Median(yearClick), firstClick);
-    std::printf(
-        "  memory at the peak above the start             %8.1f MiB (the numbers %.1f KiB)\n", peak,
-        static_cast<double>(numberBytes) / 1024.0);
-    std::printf("  the list's totals alone (their own statement)  %8.1f ms\n", Median(totalsAlone));
-    std::printf("  the list's numbers, the totals beside them     %8.1f ms\n", Median(listAlone));
-    std::printf("  hand-written read, same rows and names         %8.1f ms  (click / it %.2f)\n",
-                Median(hand), Median(yearClick) / Median(hand));
-    std::printf(
-        "  hand-written SUM of the range                  %8.1f ms  (totals / it %.2f, numbers and "
-        "totals / it %.2f)\n",
-        Median(sum), Median(totalsAlone) / Median(sum), Median(listAlone) / Median(sum));
-    std::printf("  totals %s\n", qPrintable(w.lblTotals->text()));
+    {
+        const size_t m = MedianRun(yearClick);
+        const ScPz1::LineList::Spans& s = yearSpans[m];
+        std::printf(
+            "year %d, months 0 to 12: %d lines (%d month changes along the row ids), medians of %d "
+            "runs (load %.1f)\n",
+            kYear, yearLines, MonthChanges(path), runs, LoadAverage());
+        std::printf(
+            "  click to the first page painted, totals shown  %8.1f ms (first in the process %.1f "
+            "ms)\n",
+            yearClick[m], firstClick);
+        std::printf("    the list's read on its thread                %8.1f ms\n", s.whole);
+        std::printf(
+            "      its numbers (the totals beside them)       %8.1f ms  (the totals on their "
+            "thread %.1f ms)\n",
+            s.numbers, s.beside);
+        std::printf("      the wait for the totals' thread            %8.1f ms\n", s.waited);
+        std::printf("      the rest: its moment taken, counts checked %8.1f ms\n",
+                    s.whole - s.numbers - s.waited);
+        std::printf("    the window: the read's start and end, grid, first page painted %.1f ms\n",
+                    yearClick[m] - s.whole);
+        std::printf("  beside it, each alone:\n");
+        std::printf("    the list's totals (their own statement)      %8.1f ms\n",
+                    Median(totalsAlone));
+        std::printf(
+            "    hand-written read, same rows and names       %8.1f ms  (click / it %.2f)\n",
+            Median(hand), Median(yearClick) / Median(hand));
+        std::printf(
+            "    hand-written SUM of the range                %8.1f ms  (totals / it %.2f)\n",
+            Median(sum), Median(totalsAlone) / Median(sum));
+        std::printf("  totals %s\n", qPrintable(w.lblTotals->text()));
+    }
     TestSupport::SaveScreenshot(&w, QStringLiteral("bench-voucher-list-year"));
+
+    // ---- title clicks on the year ----
+    const TitleCase yearTitles[] = {
+        {"凭证号 (ascending)", ScPz1::kColPzh, false, "p.pzh"},
+        {"凭证号 again (descending)", ScPz1::kColPzh, true, "p.pzh DESC"},
+        {"摘要 (texts)", 5, false, "p.zy COLLATE GBK"},
+        {"借方金额", ScPz1::kColJfje, false, "p.jfJE"},
+        {"会计科目名称 (names)", 7, false, "n.mc COLLATE GBK"},
+    };
+    std::printf("title clicks on the year's %d lines, medians of %d runs (load %.1f):\n", yearLines,
+                runs, LoadAverage());
+    for (const TitleCase& t : yearTitles) {
+        std::vector<double> spent, handSorted;
+        std::vector<ScPz1::LineList::Spans> spans;
+        int sortedRows = 0;
+        for (int i = 0; i < runs; ++i) {
+            Query(w, 0, 12);
+            if (t.again) {
+                TitleClick(w, t.col);
+            }
+            spent.push_back(TitleClick(w, t.col));
+            spans.push_back(w.qryPzList->LastSpans());
+            handSorted.push_back(SortedRead(path, t.order, &sortedRows));
+        }
+        if (sortedRows != yearLines) {
+            Fail(QStringLiteral("the hand-written sorted read found %1 lines").arg(sortedRows));
+        }
+        const size_t m = MedianRun(spent);
+        const ScPz1::LineList::Spans& s = spans[m];
+        std::printf(
+            "  %-26s click to the first page painted %8.1f ms (hand-written sorted read "
+            "%.1f ms, click / it %.2f)\n",
+            t.what, spent[m], Median(handSorted), Median(spent) / Median(handSorted));
+        std::printf(
+            "      the sort %.1f ms: the field of every line read %.1f, put in order %.1f, the "
+            "numbers packed %.1f, the rest %.1f; the window: grid, first page painted %.1f ms\n",
+            s.whole, s.keys, s.sorted, s.numbers, s.whole - s.keys - s.sorted - s.numbers,
+            spent[m] - s.whole);
+    }
 
     // ---- paging through the year ----
     {
+        Query(w, 0, 12);
         const auto start = std::chrono::steady_clock::now();
         QScrollBar* bar = w.DBGrid1->verticalScrollBar();
         for (int page = 0; page < 200; ++page) {
@@ -440,10 +602,7 @@ int main(int argc, char** argv) {
             if (t.col == 3 && std::strstr(t.what, "again") != nullptr) {
                 w.DBGrid1TitleClick(t.col);
             }
-            const auto start = std::chrono::steady_clock::now();
-            w.DBGrid1TitleClick(t.col);
-            w.DBGrid1->repaint();
-            spent.push_back(Ms(start));
+            spent.push_back(TitleClick(w, t.col));
         }
         std::printf("  %-26s %8.1f ms\n", t.what, Median(spent));
     }
@@ -459,7 +618,8 @@ int main(int argc, char** argv) {
                             {kYear, QStringLiteral("%现金%")}, &bareRows));
     }
     std::printf(
-        "summary containing 现金 over the year: %d lines (bare scan %d), medians of %d runs (load %.1f)\n",
+        "summary containing 现金 over the year: %d lines (bare scan %d), medians of %d runs (load "
+        "%.1f)\n",
         w.qryPzList->RecordCount(), bareRows, runs, LoadAverage());
     std::printf("  click to the first page painted, totals shown  %8.1f ms\n", Median(zy));
     std::printf("  bare LIKE '%%现金%%' scan of the year          %8.1f ms  (click / it %.2f)\n",

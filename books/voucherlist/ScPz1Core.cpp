@@ -4,14 +4,19 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <numeric>
+#include <string_view>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include <QHash>
@@ -19,6 +24,7 @@
 #include "books/ledgers/BookSet.h"
 #include "books/toolkit/BookText.h"
 #include "core/base/Codes.h"
+#include "core/db/DbFunctions.h"
 #include "core/db/DbReadSnapshot.h"
 #include "core/db/DbRowReader.h"
 #include "core/db/MyDBUtils.h"
@@ -27,6 +33,20 @@
 namespace ScPz1 {
 
 namespace {
+
+// Room for one more element, growing by a page at first and then by doubling (each growth maps
+// memory anew), so that a push that follows cannot fail.
+template <typename T>
+void RoomForOneMore(MappedVector<T>& v) {
+    if (v.size() == v.capacity()) {
+        v.reserve(std::max(v.capacity() * 2, size_t{4096} / sizeof(T)));
+    }
+}
+
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
 
 Column Col(const char* field, const QString& title, int width, Shown shown = Shown::Always) {
     return Column{QString::fromLatin1(field), title, width, shown};
@@ -359,27 +379,6 @@ std::optional<qint32> SmallWhole(const DbRow& row, int col) {
                : std::nullopt;
 }
 
-// The memory of the lines a scan finds, taken from the system and given back whole when freed:
-// the C library keeps blocks of a size it has seen freed within its own heap, where a list read
-// again would find the last one's still held.
-template <typename T>
-struct MappedAllocator {
-    using value_type = T;
-    MappedAllocator() = default;
-    template <typename U>
-    explicit MappedAllocator(const MappedAllocator<U>&) {}
-    T* allocate(size_t n) {
-        void* at = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                        -1, 0);
-        if (at == MAP_FAILED) {
-            throw std::bad_alloc();
-        }
-        return static_cast<T*>(at);
-    }
-    void deallocate(T* at, size_t n) { munmap(at, n * sizeof(T)); }
-    bool operator==(const MappedAllocator&) const { return true; }
-};
-
 enum class Scan { Read, Failed, NotPlain };
 
 // Reads the lines of `query` in the table's order and appends their numbers to `numbers` in the
@@ -392,7 +391,7 @@ template <typename Key>
 Scan ScanNumbers(const QString& db, const ListQuery& query, qint64 expected, LineNumbers* numbers,
                  Totals* totals, QString* error) {
     constexpr bool byEntry = std::is_same_v<Key, EntryKey>;
-    std::vector<ScannedLine<Key>, MappedAllocator<ScannedLine<Key>>> lines;
+    MappedVector<ScannedLine<Key>> lines;
     lines.reserve(static_cast<size_t>(std::max<qint64>(expected, 0)));
     Totals t;
     bool plain = true;
@@ -574,10 +573,13 @@ bool ReadNumbersInListOrder(const QString& db, const ListQuery& query, LineNumbe
 // totals), read in the table's order where the lines lie close together in it, else through the
 // months' index.
 bool ReadNumbers(const QString& db, const ListQuery& query, LineNumbers* numbers, Totals* totals,
-                 QString* error) {
+                 QString* error, bool* scanned = nullptr) {
     const std::optional<qint64> scan = LinesToScan(db, query, error);
     if (!scan) {
         return false;
+    }
+    if (scanned != nullptr) {
+        *scanned = *scan > 0;
     }
     if (*scan > 0) {
         const Scan read = query.byEntry
@@ -630,28 +632,68 @@ bool FitsIn(qint64 value) {
 
 }  // namespace
 
+void* MapListMemory(size_t bytes) {
+    void* at = InjectedShortages().memory ? MAP_FAILED
+                                          : mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (at == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    return at;
+}
+
+void UnmapListMemory(void* at, size_t bytes) {
+    munmap(at, bytes);
+}
+
+Shortages& InjectedShortages() {
+    static Shortages shortages;
+    return shortages;
+}
+
 LineNumbers::LineNumbers() = default;
-LineNumbers::~LineNumbers() = default;
-LineNumbers::LineNumbers(LineNumbers&&) noexcept = default;
-LineNumbers& LineNumbers::operator=(LineNumbers&&) noexcept = default;
+
+LineNumbers::~LineNumbers() {
+    Clear();
+}
+
+LineNumbers::LineNumbers(LineNumbers&& other) noexcept {
+    *this = std::move(other);
+}
+
+LineNumbers& LineNumbers::operator=(LineNumbers&& other) noexcept {
+    if (this != &other) {
+        Clear();
+        pieces_.swap(other.pieces_);
+        chunks_.swap(other.chunks_);
+        chunkUsed_ = std::exchange(other.chunkUsed_, 0);
+        waiting_ = other.waiting_;
+        pending_ = std::exchange(other.pending_, 0);
+    }
+    return *this;
+}
 
 void LineNumbers::Clear() {
-    pieces_.clear();
-    pieces_.shrink_to_fit();
-    chunks_.clear();
-    chunks_.shrink_to_fit();
+    MappedVector<Piece>().swap(pieces_);
+    for (unsigned char* chunk : chunks_) {
+        UnmapListMemory(chunk, kChunkBytes);
+    }
+    MappedVector<unsigned char*>().swap(chunks_);
     chunkUsed_ = 0;
     pending_ = 0;
 }
 
 void LineNumbers::Append(qint64 number) {
-    waiting_[static_cast<size_t>(pending_++)] = number;
+    // A full piece is packed when the next number comes: a packing that finds no memory leaves
+    // the numbers as they were.
     if (pending_ == kPiece) {
         Pack();
     }
+    waiting_[static_cast<size_t>(pending_++)] = number;
 }
 
 void LineNumbers::Pack() {
+    RoomForOneMore(pieces_);
     Piece piece;
     piece.first = waiting_[0];
     std::array<qint64, kPiece> differences{};
@@ -671,12 +713,13 @@ void LineNumbers::Pack() {
     const size_t bytes = size_t{piece.width} * kPiece;
     if (bytes > 0) {
         if (chunks_.empty() || chunkUsed_ + bytes > kChunkBytes) {
-            chunks_.push_back(std::make_unique<unsigned char[]>(kChunkBytes));
+            RoomForOneMore(chunks_);  // the chunk mapped below is never lost
+            chunks_.push_back(static_cast<unsigned char*>(MapListMemory(kChunkBytes)));
             chunkUsed_ = 0;
         }
         piece.chunk = static_cast<quint32>(chunks_.size() - 1);
         piece.offset = static_cast<quint16>(chunkUsed_);
-        unsigned char* at = chunks_.back().get() + chunkUsed_;
+        unsigned char* at = chunks_.back() + chunkUsed_;
         for (size_t i = 0; i < static_cast<size_t>(kPiece); ++i) {
             if (piece.width == 2) {
                 const auto d = static_cast<qint16>(differences[i]);
@@ -701,7 +744,7 @@ qint64 LineNumbers::At(size_t index) const {
     }
     const Piece& piece = pieces_[p];
     const unsigned char* at =
-        piece.width == 0 ? nullptr : chunks_[piece.chunk].get() + piece.offset + i * piece.width;
+        piece.width == 0 ? nullptr : chunks_[piece.chunk] + piece.offset + i * piece.width;
     switch (piece.width) {
         case 0:
             return piece.first + static_cast<qint64>(i);
@@ -764,6 +807,7 @@ std::function<void()>& BetweenTotalsAndLines() {
 }
 
 bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* error) {
+    const auto start = std::chrono::steady_clock::now();
     db_ = dbFile;
     query_ = query;
     listed_.Clear();
@@ -771,6 +815,25 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
     blocks_.clear();
     names_.reset();
     totals_ = {};
+    spans_ = {};
+    bool read = false;
+    try {
+        read = OpenAtOneMoment(dbFile, query, error);
+    } catch (const std::bad_alloc&) {
+        read = false;
+        if (error != nullptr) {
+            *error = kNoMemoryText;
+        }
+    }
+    if (!read) {
+        listed_.Clear();
+        totals_ = {};
+    }
+    spans_.whole = MsSince(start);
+    return read;
+}
+
+bool LineList::OpenAtOneMoment(const QString& dbFile, const ListQuery& query, QString* error) {
     // The totals and the lines are read at one moment of the database: a voucher that another
     // copy saves or deletes meanwhile is in neither or (once the moment is over) in both.
     const DbReadSnapshot moment(dbFile);
@@ -783,27 +846,56 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
     Totals t;
     bool read = false;
     if (query.byText) {
-        read = ReadNumbers(dbFile, query, &listed_, &t, error);
+        const auto start = std::chrono::steady_clock::now();
+        read = ReadNumbers(dbFile, query, &listed_, &t, error, &scanned_);
+        spans_.numbers = MsSince(start);
     } else {
         // The totals by a statement of their own (the aggregate cents_sum), on a thread and a
         // connection of their own at the same moment, beside the lines; where that moment cannot
-        // be had at once beside it, after the lines on this connection.
+        // be had at once beside it, or the thread cannot start, after the lines on this
+        // connection.  The thread is joined before this call ends, however it ends.
         std::optional<bool> summed;
         QString sumError;
-        std::thread summing([&] {
-            const DbReadSnapshot beside(dbFile, moment);
-            if (beside.IsHeld()) {
-                summed = ReadTotals(dbFile, query, &t, &sumError);
+        double beside = 0;
+        std::optional<std::jthread> summing;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            if (InjectedShortages().thread) {
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
             }
-        });
+            summing.emplace([&] {
+                const auto began = std::chrono::steady_clock::now();
+                try {
+                    if (InjectedShortages().memoryBeside) {
+                        throw std::bad_alloc();
+                    }
+                    const DbReadSnapshot beside(dbFile, moment);
+                    if (beside.IsHeld()) {
+                        summed = ReadTotals(dbFile, query, &t, &sumError);
+                    }
+                } catch (const std::bad_alloc&) {
+                    summed = false;
+                    sumError = kNoMemoryText;
+                } catch (...) {
+                    summed = false;
+                    sumError = QStringLiteral("凭证的合计没有读出来。");
+                }
+                beside = MsSince(began);
+            });
+        } catch (const std::system_error&) {
+            summing.reset();  // no thread to be had: the totals after the lines
+        }
         if (BetweenTotalsAndLines()) {
-            summing.join();
+            summing.reset();
             BetweenTotalsAndLines()();
         }
-        read = ReadNumbers(dbFile, query, &listed_, nullptr, error);
-        if (summing.joinable()) {
-            summing.join();
-        }
+        read = ReadNumbers(dbFile, query, &listed_, nullptr, error, &scanned_);
+        spans_.numbers = MsSince(start);
+        const auto waitFrom = std::chrono::steady_clock::now();
+        summing.reset();
+        spans_.waited = MsSince(waitFrom);
+        spans_.beside = beside;
         if (!summed) {
             read = read && ReadTotals(dbFile, query, &t, error);
         } else if (read && !*summed) {
@@ -819,12 +911,10 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
         listed_.Clear();
         read = ReadNumbers(dbFile, query, &listed_, &t, error);
     }
-    if (!read) {
-        listed_.Clear();
-        return false;
+    if (read) {
+        totals_ = t;
     }
-    totals_ = t;
-    return true;
+    return read;
 }
 
 const LineList::Block* LineList::BlockOf(int recNo, int* row) const {
@@ -924,15 +1014,494 @@ DbRecord LineList::RecordAt(int recNo) const {
     return block != nullptr && row > 0 ? block->lines->RecordAt(row) : DbRecord();
 }
 
+// ---- The order of a title click ----
+//
+// A title click reads only the field of each line (in the table's own order where the list makes
+// up a good part of the table, as the list itself is read), with the line's number, finds the
+// line's place in the list by its number, and sorts the lines by field and place in memory of
+// their own, given back once the new order is packed.  Texts are met once each and sorted apart
+// by their GBK keys: each line then sorts by its text's rank.
+
+namespace {
+
+// The texts a pass meets, each kept once.
+class TextSet {
+public:
+    // The index of `text`, kept when new.
+    quint32 Add(std::string_view text) {
+        if ((spans_.size() + 1) * 2 > slots_.size()) {
+            Rehash();
+        }
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = std::hash<std::string_view>()(text) & mask;; at = (at + 1) & mask) {
+            const quint32 slot = slots_[at];
+            if (slot == 0) {
+                RoomForOneMore(spans_);
+                const size_t offset = bytes_.size();
+                if (bytes_.capacity() < offset + text.size()) {
+                    bytes_.reserve(
+                        std::max({bytes_.capacity() * 2, offset + text.size(), size_t{65536}}));
+                }
+                bytes_.insert(bytes_.end(), text.begin(), text.end());
+                spans_.push_back({offset, text.size()});
+                slots_[at] = static_cast<quint32>(spans_.size());
+                return slots_[at] - 1;
+            }
+            if (At(slot - 1) == text) {
+                return slot - 1;
+            }
+        }
+    }
+    size_t Size() const { return spans_.size(); }
+    std::string_view At(quint32 index) const {
+        const auto& [offset, length] = spans_[index];
+        return {bytes_.data() + offset, length};
+    }
+    // Each text's rank in GBK order (DbFunctions::CompareGbk), texts that compare equal (letters
+    // A to Z as a to z) alike.
+    MappedVector<quint32> Ranks() const {
+        MappedVector<char> keyBytes;
+        MappedVector<std::pair<size_t, size_t>> keys;
+        keys.reserve(spans_.size());
+        for (quint32 i = 0; i < spans_.size(); ++i) {
+            const std::string_view text = At(i);
+            const std::string key =
+                DbFunctions::GbkSortKey(text.data(), static_cast<int>(text.size()));
+            keys.push_back({keyBytes.size(), key.size()});
+            keyBytes.insert(keyBytes.end(), key.begin(), key.end());
+        }
+        const auto keyOf = [&](quint32 i) {
+            return std::string_view(keyBytes.data() + keys[i].first, keys[i].second);
+        };
+        MappedVector<quint32> order(spans_.size());
+        std::iota(order.begin(), order.end(), quint32{0});
+        std::sort(order.begin(), order.end(),
+                  [&](quint32 a, quint32 b) { return keyOf(a) < keyOf(b); });
+        MappedVector<quint32> ranks(spans_.size());
+        quint32 rank = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && keyOf(order[i]) != keyOf(order[i - 1])) {
+                ++rank;
+            }
+            ranks[order[i]] = rank;
+        }
+        return ranks;
+    }
+
+private:
+    void Rehash() {
+        MappedVector<quint32> table(std::max<size_t>(slots_.size() * 2, 1024), 0);
+        const size_t mask = table.size() - 1;
+        for (quint32 i = 0; i < spans_.size(); ++i) {
+            size_t at = std::hash<std::string_view>()(At(i)) & mask;
+            while (table[at] != 0) {
+                at = (at + 1) & mask;
+            }
+            table[at] = i + 1;
+        }
+        slots_.swap(table);
+    }
+
+    MappedVector<char> bytes_;
+    MappedVector<std::pair<size_t, size_t>> spans_;  // each text's offset and length in bytes_
+    MappedVector<quint32> slots_;                    // 1 + the index of a text, or 0
+};
+
+// A line's field as a key of 64 bits that orders as a title click sorts: null first (0), then
+// numbers by value, then texts by their rank.  A number's bits read as an unsigned number with
+// the sign bit flipped, or every bit for a negative number, order as the numbers do and lie
+// between 0 and the key of +inf; the texts lie above, where only NaNs (never stored) would.
+constexpr quint64 kNullKey = 0;
+constexpr quint64 kFirstTextKey = 0xFFF0000000000001ULL;
+
+quint64 NumberKey(double value) {
+    value += 0.0;  // -0 as 0
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    constexpr quint64 kSign = quint64{1} << 63;
+    return (bits & kSign) != 0 ? ~bits : bits | kSign;
+}
+
+// A line in a title click's order: its key, and its number as the distance from the smallest
+// number of the list.
+struct SortLine {
+    quint64 key = 0;
+    quint32 offset = 0;
+};
+
+// An array of `size` plain values in memory of its own, as the system gives it: zeros.
+template <typename T>
+class MappedArray {
+public:
+    explicit MappedArray(size_t size)
+        : size_(size), at_(size > 0 ? static_cast<T*>(MapListMemory(size * sizeof(T))) : nullptr) {}
+    ~MappedArray() {
+        if (at_ != nullptr) {
+            UnmapListMemory(at_, size_ * sizeof(T));
+        }
+    }
+    MappedArray(const MappedArray&) = delete;
+    MappedArray& operator=(const MappedArray&) = delete;
+    void swap(MappedArray& other) noexcept {
+        std::swap(size_, other.size_);
+        std::swap(at_, other.at_);
+    }
+    size_t size() const { return size_; }
+    T& operator[](size_t i) { return at_[i]; }
+    const T& operator[](size_t i) const { return at_[i]; }
+    T* begin() { return at_; }
+    T* end() { return at_ + size_; }
+    const T* begin() const { return at_; }
+    const T* end() const { return at_ + size_; }
+
+private:
+    static_assert(std::is_trivially_copyable_v<T>);
+    size_t size_ = 0;
+    T* at_ = nullptr;
+};
+
+// A line's number as the distance from the smallest number of the list, with its place.
+struct NumberPlace {
+    quint32 offset = 0;
+    quint32 place = 0;
+};
+
+// Sorts `lines` by key, stably (a byte of the key at a time, from the lowest; a byte that all
+// keys share is passed over), through `spare` of as many lines.
+void SortByKey(MappedArray<SortLine>& lines, MappedArray<SortLine>& spare) {
+    std::array<std::array<size_t, 256>, 8> counts{};
+    for (const SortLine& line : lines) {
+        for (size_t b = 0; b < 8; ++b) {
+            ++counts[b][(line.key >> (8 * b)) & 0xFF];
+        }
+    }
+    for (size_t b = 0; b < 8; ++b) {
+        std::array<size_t, 256>& at = counts[b];
+        if (std::find(at.begin(), at.end(), lines.size()) != at.end()) {
+            continue;  // every key has the same byte here
+        }
+        size_t sum = 0;
+        for (size_t& c : at) {
+            sum += std::exchange(c, sum);
+        }
+        for (const SortLine& line : lines) {
+            spare[at[(line.key >> (8 * b)) & 0xFF]++] = line;
+        }
+        lines.swap(spare);
+    }
+}
+
+// Where the field a title click sorts on comes from: the line itself, or a name looked up by the
+// line's account code or item.
+enum class Source { Line, AccountName, Item };
+
+// The places of a list's lines by their numbers, each number as its distance from the smallest:
+// in an array over the span of the numbers where they lie close together, else sorted by number.
+class PlaceFinder {
+public:
+    static constexpr quint32 kNone = std::numeric_limits<quint32>::max();
+
+    explicit PlaceFinder(const LineNumbers& listed) : count_(listed.Size()) {
+        qint64 most = std::numeric_limits<qint64>::min();
+        for (size_t i = 0; i < count_; ++i) {
+            least_ = std::min(least_, listed.At(i));
+            most = std::max(most, listed.At(i));
+        }
+        qint64 span = 0;
+        plain_ = count_ < kNone && (count_ == 0 || (!__builtin_sub_overflow(most, least_, &span) &&
+                                                    span < static_cast<qint64>(kNone)));
+        if (!plain_ || count_ == 0) {
+            return;
+        }
+        dense_ = static_cast<quint64>(span) < 4 * count_ + 65536;
+        if (dense_) {
+            MappedArray<quint32>(static_cast<size_t>(span) + 1).swap(placeAt_);
+            for (size_t i = 0; i < count_; ++i) {
+                placeAt_[static_cast<size_t>(listed.At(i) - least_)] = static_cast<quint32>(i) + 1;
+            }
+        } else {
+            MappedArray<NumberPlace>(count_).swap(byNumber_);
+            for (size_t i = 0; i < count_; ++i) {
+                byNumber_[i] = {static_cast<quint32>(listed.At(i) - least_),
+                                static_cast<quint32>(i)};
+            }
+            std::sort(
+                byNumber_.begin(), byNumber_.end(),
+                [](const NumberPlace& a, const NumberPlace& b) { return a.offset < b.offset; });
+        }
+    }
+
+    // Whether the numbers lie within 2^32 of one another (and are fewer).
+    bool Plain() const { return plain_; }
+    qint64 Least() const { return least_; }
+    // The place of the line `number` in the list, with its distance from the smallest number;
+    // kNone for a number not listed.  Numbers asked for in their order are found at once.
+    quint32 Find(qint64 number, quint32* offset) {
+        qint64 d = 0;
+        if (count_ == 0 || __builtin_sub_overflow(number, least_, &d) || d < 0 ||
+            d >= static_cast<qint64>(kNone)) {
+            return kNone;
+        }
+        *offset = static_cast<quint32>(d);
+        if (dense_) {
+            return *offset < placeAt_.size() ? placeAt_[*offset] - 1 : kNone;  // 0 - 1: kNone
+        }
+        if (next_ >= count_ || byNumber_[next_].offset != *offset) {
+            const auto found = std::lower_bound(
+                byNumber_.begin(), byNumber_.end(), *offset,
+                [](const NumberPlace& a, quint32 sought) { return a.offset < sought; });
+            if (found == byNumber_.end() || found->offset != *offset) {
+                return kNone;
+            }
+            next_ = static_cast<size_t>(found - byNumber_.begin());
+        }
+        return byNumber_[next_++].place;
+    }
+
+private:
+    size_t count_ = 0;
+    qint64 least_ = std::numeric_limits<qint64>::max();
+    bool plain_ = false, dense_ = false;
+    MappedArray<quint32> placeAt_{0};       // dense: 1 + the place of each number, 0 for none
+    MappedArray<NumberPlace> byNumber_{0};  // else: the places in the order of their numbers
+    size_t next_ = 0;                       // where the next number is sought first
+};
+
+// The field of a list's lines a title click sorts on, as the keys of the lines: read from the
+// line itself, or a name looked up by the line's account code (letters A to Z as a to z, as the
+// codes compare) or item.
+class FieldKeys {
+public:
+    explicit FieldKeys(int field) {
+        const QString expr = QString::fromUtf8(kLineFields[field].second);
+        column_ = expr;
+        if (expr.startsWith(QLatin1String("b."))) {
+            source_ = Source::AccountName;
+            column_ = QStringLiteral("p.kjdm");
+        } else if (expr.startsWith(QLatin1String("f1.")) || expr.startsWith(QLatin1String("f2."))) {
+            source_ = Source::Item;
+            column_ = expr.startsWith(QLatin1String("f1.")) ? QStringLiteral("p.fzdm1")
+                                                            : QStringLiteral("p.fzdm2");
+            itemField_ = expr.mid(3);
+        }
+    }
+
+    // What a line's statement reads for the field (from the line, p).
+    const QString& Column() const { return column_; }
+
+    // Reads the names the field looks up.  False, with the reason, when they cannot be read.
+    bool ReadNames(const QString& db, QString* error) {
+        if (source_ == Source::AccountName) {
+            return ReadRows(
+                db, QStringLiteral("select dm, mc from kjkmEndALL"), {}, nullptr,
+                [this](const DbRow& row) {
+                    if (row.Type(0) == SQLITE_TEXT) {
+                        const quint64 key = NameKey(row, 1);
+                        accountNames_.insert_or_assign(Lowered(row.Utf8(0)), key);
+                    }
+                },
+                error);
+        }
+        if (source_ == Source::Item) {
+            return ReadRows(
+                db, QStringLiteral("select id, ") + itemField_ + QStringLiteral(" from fzkmGL"), {},
+                nullptr,
+                [this](const DbRow& row) {
+                    if (row.Type(0) == SQLITE_INTEGER) {
+                        itemNames_.insert_or_assign(row.Int(0), NameKey(row, 1));
+                    }
+                },
+                error);
+        }
+        return true;
+    }
+
+    // The key of the field read in column `col`; nothing for a value the keys do not order
+    // (a blob, a whole number beyond 2^53 in size): the list's own statement sorts those.
+    std::optional<quint64> KeyOf(const DbRow& row, int col) {
+        switch (source_) {
+            case Source::Line:
+                switch (row.Type(col)) {
+                    case SQLITE_NULL:
+                        return kNullKey;
+                    case SQLITE_INTEGER: {
+                        // A whole number orders exactly as a double below 2^53 in size.
+                        const qint64 value = row.Int(col);
+                        return value < (qint64{1} << 53) && value > -(qint64{1} << 53)
+                                   ? std::optional<quint64>(NumberKey(static_cast<double>(value)))
+                                   : std::nullopt;
+                    }
+                    case SQLITE_FLOAT:
+                        return NumberKey(row.Double(col));
+                    case SQLITE_TEXT:
+                        return TextKey(row.Utf8(col));
+                    default:
+                        return std::nullopt;
+                }
+            case Source::AccountName: {
+                const auto name = row.Type(col) == SQLITE_TEXT
+                                      ? accountNames_.find(Lowered(row.Utf8(col)))
+                                      : accountNames_.end();
+                return name != accountNames_.end() ? name->second : kNullKey;
+            }
+            case Source::Item: {
+                const auto name = row.Type(col) == SQLITE_INTEGER ? itemNames_.find(row.Int(col))
+                                                                  : itemNames_.end();
+                return name != itemNames_.end() ? name->second : kNullKey;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The keys of texts made their ranks in GBK order.
+    void RankTexts(MappedArray<SortLine>& lines) const {
+        if (texts_.Size() == 0) {
+            return;
+        }
+        const MappedVector<quint32> ranks = texts_.Ranks();
+        for (SortLine& line : lines) {
+            if (line.key >= kFirstTextKey) {
+                line.key = kFirstTextKey + ranks[static_cast<size_t>(line.key - kFirstTextKey)];
+            }
+        }
+    }
+
+private:
+    quint64 TextKey(std::string_view text) { return kFirstTextKey + texts_.Add(text); }
+    quint64 NameKey(const DbRow& row, int col) {
+        return row.Type(col) == SQLITE_NULL ? kNullKey : TextKey(row.Utf8(col));
+    }
+    const std::string& Lowered(std::string_view text) {
+        code_.assign(text);
+        for (char& c : code_) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return code_;
+    }
+
+    Source source_ = Source::Line;
+    QString column_, itemField_;
+    TextSet texts_;  // the texts met; a key of a text is its index until ranked
+    std::unordered_map<std::string, quint64> accountNames_;
+    std::unordered_map<qint64, quint64> itemNames_;
+    std::string code_;  // a code as it is looked up
+};
+
+}  // namespace
+
+enum class LineList::Sorted { Done, Failed, Changed, NotPlain };
+
 bool LineList::SortBy(const QString& field, bool descending, QString* error) {
+    const auto start = std::chrono::steady_clock::now();
     const int f = FieldIndex(field);
     if (f < 0) {
         return false;
     }
-    // The field of every line in the list's order, sorted as the list's query sorts it.
+    spans_ = {};
+    bool sorted = false;
+    try {
+        const Sorted inMemory = SortInMemory(f, descending, error);
+        sorted = inMemory == Sorted::Done ||
+                 (inMemory == Sorted::NotPlain && SortThroughQuery(f, descending, error));
+    } catch (const std::bad_alloc&) {
+        sorted = false;
+        if (error != nullptr) {
+            *error = kNoMemoryText;
+        }
+    }
+    spans_.whole = MsSince(start);
+    return sorted;
+}
+
+LineList::Sorted LineList::SortInMemory(int field, bool descending, QString* error) {
+    auto start = std::chrono::steady_clock::now();
+    std::optional<PlaceFinder> places(std::in_place, listed_);
+    if (!places->Plain()) {
+        return Sorted::NotPlain;
+    }
+    FieldKeys keys(field);
+    if (!keys.ReadNames(db_, error)) {
+        return Sorted::Failed;
+    }
+    // The field of every line, each put at its place in the list: read in the table's order
+    // where the list was (it makes up a good part of the table), else through the months' index.
+    const size_t count = listed_.Size();
+    MappedArray<SortLine> lines(count);
+    size_t found = 0;
+    bool plain = true, same = true;
+    const QString columns = QStringLiteral("p.id, ") + keys.Column();
+    const bool read = ReadRowsSparingCache(
+        db_, kListCacheKb,
+        scanned_
+            ? QString(ScanSql(columns, query_) + QStringLiteral(" order by p.id"))
+            : QString(QStringLiteral("select ") + columns + LineFrom(query_) + query_.lineWhere),
+        scanned_ ? ScanParams(query_) : query_.params, nullptr,
+        [&](const DbRow& row) {
+            if (!plain || !same) {
+                return;
+            }
+            // A line not listed (or listed no more): the lines changed since the list was read.
+            quint32 offset = 0;
+            const quint32 place =
+                found < count ? places->Find(row.Int(0), &offset) : PlaceFinder::kNone;
+            if (place == PlaceFinder::kNone) {
+                same = false;
+                return;
+            }
+            ++found;
+            const std::optional<quint64> key = keys.KeyOf(row, 1);
+            plain = key.has_value();
+            lines[place] = {key.value_or(0), offset};
+        },
+        error);
+    if (!read) {
+        return Sorted::Failed;
+    }
+    if (!plain) {
+        return Sorted::NotPlain;
+    }
+    if (!same || found != count) {
+        return Sorted::Changed;  // the lines changed since the list was read: the order stays
+    }
+    const qint64 least = places->Least();
+    places.reset();
+    spans_.keys = MsSince(start);
+
+    // Sorted stably from the list's order, the keys reversed for a descending order: equal
+    // fields keep the list's order either way.
+    start = std::chrono::steady_clock::now();
+    keys.RankTexts(lines);
+    if (descending) {
+        for (SortLine& line : lines) {
+            line.key = ~line.key;
+        }
+    }
+    {
+        MappedArray<SortLine> spare(count);
+        SortByKey(lines, spare);
+    }
+    spans_.sorted = MsSince(start);
+
+    start = std::chrono::steady_clock::now();
+    LineNumbers shown;
+    for (const SortLine& line : lines) {
+        shown.Append(least + line.offset);
+    }
+    shown_ = std::move(shown);
+    blocks_.clear();
+    spans_.numbers = MsSince(start);
+    return Sorted::Done;
+}
+
+// The field of every line in the list's order read whole through the list's statement and
+// sorted as a query sorts it: for values the sort in memory does not order (a blob, a whole
+// number beyond 2^53).
+bool LineList::SortThroughQuery(int field, bool descending, QString* error) {
     std::unique_ptr<DbQuery> keys;
     if (!OpenQuery(keys, db_,
-                   QStringLiteral("select p.id as id, ") + FieldExpr(f) + kAllJoins +
+                   QStringLiteral("select p.id as id, ") + FieldExpr(field) + kAllJoins +
                        query_.lineWhere + query_.lineOrder,
                    query_.params)) {
         if (error != nullptr) {
@@ -940,7 +1509,7 @@ bool LineList::SortBy(const QString& field, bool descending, QString* error) {
         }
         return false;
     }
-    keys->SortBy(QString::fromLatin1(kLineFields[f].first), descending);
+    keys->SortBy(QString::fromLatin1(kLineFields[field].first), descending);
     LineNumbers shown;
     for (int r = 1; r <= keys->RecordCount(); ++r) {
         shown.Append(keys->ValueAt(r, 0).toLongLong());

@@ -117,10 +117,29 @@ QString CentsText(qint64 cents);
 // "●贷方合计：" + credit.
 QString TotalsText(const Totals& totals);
 
+// Memory taken from the system and given back to it whole when freed, for what a list's read
+// holds or sorts: the C library keeps blocks of a size it has seen freed within its own heap,
+// where a list read or sorted again would find the last one's still held by the process.
+// MapListMemory throws std::bad_alloc when the system gives none.
+void* MapListMemory(size_t bytes);
+void UnmapListMemory(void* at, size_t bytes);
+template <typename T>
+struct MappedAllocator {
+    using value_type = T;
+    MappedAllocator() = default;
+    template <typename U>
+    explicit MappedAllocator(const MappedAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(MapListMemory(n * sizeof(T))); }
+    void deallocate(T* at, size_t n) { UnmapListMemory(at, n * sizeof(T)); }
+    bool operator==(const MappedAllocator&) const { return true; }
+};
+template <typename T>
+using MappedVector = std::vector<T, MappedAllocator<T>>;
+
 // The numbers of a list's lines in their order, packed 128 at a time: a piece of consecutive
 // numbers as its first number alone, any other as its first and the differences from it in 2 or 4
 // bytes where they fit, else whole.  Stored in chunks of 64 KiB, so that it never copies itself
-// as it grows.
+// as it grows, in memory given back to the system when cleared.
 class LineNumbers {
 public:
     static constexpr int kPiece = 128;
@@ -147,8 +166,8 @@ private:
     };
     void Pack();
 
-    std::vector<Piece> pieces_;
-    std::vector<std::unique_ptr<unsigned char[]>> chunks_;
+    MappedVector<Piece> pieces_;
+    MappedVector<unsigned char*> chunks_;
     size_t chunkUsed_ = 0;                  // bytes used of the last chunk
     std::array<qint64, kPiece> waiting_{};  // the numbers of the piece not yet packed
     int pending_ = 0;
@@ -174,7 +193,8 @@ public:
     // its totals summed in the same pass: both statements would test every line of the months
     // against the text, for a few lines found.  Should the two counts still differ (a damaged
     // index), the numbers and totals are read again in one pass.  False, with the reason, when
-    // the database cannot be read.
+    // the database cannot be read or the system gives too little memory for the list (then with
+    // kNoMemoryText); a totals' thread that cannot start leaves the totals to this thread.
     bool Open(const QString& dbFile, const ListQuery& query, QString* error);
 
     int RecordCount() const { return static_cast<int>(listed_.Size()); }
@@ -194,15 +214,35 @@ public:
     DbRecord RecordAt(int recNo) const;
 
     // Shows the lines ordered by `field` (a stable sort of the list's order, as a query of the
-    // whole list would sort them).  False, with the reason, when the database cannot be read.
+    // whole list would sort them: nulls first, numbers by value, then texts in GBK order).  Only
+    // the field of each line is read, in the table's own order where the list makes up a good
+    // part of it, and sorted with the line's place in the list in memory given back at once.
+    // False, the order shown unchanged, when the lines are no longer those listed (another copy
+    // saved meanwhile: no reason), or with the reason when the database cannot be read or the
+    // system gives too little memory (kNoMemoryText).
     bool SortBy(const QString& field, bool descending, QString* error);
     // The whole list as A4 gives it, in the order shown (the export).
     bool ReadAll(std::unique_ptr<DbQuery>& all, const QString& sortField, bool descending,
                  QString* error) const;
 
+    // What the parts of the last Open or SortBy took, in milliseconds (for the benchmark).
+    struct Spans {
+        double whole = 0;    // the call
+        double numbers = 0;  // Open: the numbers read; SortBy: the numbers in their new order
+        double waited = 0;   // Open: the wait for the totals' thread once the numbers were read
+        double beside = 0;   // Open: the totals on their own thread, beside the numbers
+        double keys = 0;     // SortBy: the field of every line read
+        double sorted = 0;   // SortBy: the lines put in order
+    };
+    const Spans& LastSpans() const { return spans_; }
+
 private:
     struct Block;
     const Block* BlockOf(int recNo, int* row) const;
+    bool OpenAtOneMoment(const QString& dbFile, const ListQuery& query, QString* error);
+    enum class Sorted;
+    Sorted SortInMemory(int field, bool descending, QString* error);
+    bool SortThroughQuery(int field, bool descending, QString* error);
 
     QString db_;
     ListQuery query_;
@@ -213,7 +253,21 @@ private:
     mutable std::vector<std::unique_ptr<Block>> blocks_;  // the most recently read last
     // The accounts' full names by code (letters A to Z as a to z), read with the first block.
     mutable std::optional<QHash<QString, QString>> names_;
+    bool scanned_ = false;  // the list was read in the table's order (it makes up much of it)
+    Spans spans_;
 };
+// The reason a list's read or sort gives when the system has too little memory for it.
+inline const QString kNoMemoryText =
+    QStringLiteral("内存不足。请关闭其他窗口或程序，或缩小查询范围后再试。");
+// For tests: shortages a list's read or sort meets as if the system had them.  `memory`: no
+// memory of the list's own is given (MapListMemory); `thread`: the totals' thread cannot start;
+// `memoryBeside`: the totals' thread finds no memory.  Set them before the read.
+struct Shortages {
+    bool memory = false;
+    bool thread = false;
+    bool memoryBeside = false;
+};
+Shortages& InjectedShortages();
 Totals Sum(const LineList& list);
 // Called by LineList::Open when set, once the totals are read and before the lines are (for
 // tests: a line written by another connection at that very point).

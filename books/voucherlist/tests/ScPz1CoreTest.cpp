@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -217,6 +219,112 @@ TEST_F(ScPz1CoreTest, TheLinesReadABlockAtATimeAreThoseOfA4) {
     ExpectLineListAsA4(c, QStringLiteral("0"), QStringLiteral("jfje"), true);
 }
 
+// A title click orders the lines as the whole list's query sorted by that field would, equal
+// fields keeping the list's order in either direction: nulls first, numbers by value (an
+// integer and a fraction alike, -0 as 0), texts after the numbers in GBK order (letters A to Z
+// as a to z), the names of accounts (their codes compared in either letter case), items and
+// counter-parties, ticked flags; whether the lines lie close together in the table or far apart,
+// their numbers close together or not.
+// A blob or a whole number beyond 2^53 is ordered likewise.
+TEST_F(ScPz1CoreTest, ATitleClickSortsAsTheWholeListsQueryWould) {
+    set_.Exec(
+        QStringLiteral("INSERT INTO kjkmGL (dm, mc, py, wb, jc, mj, lb, fx, sx, hb, dj) VALUES "
+                       "('AB01', '字母科目', 'zmkm', 'pxtu', 1, 1, 0, 0, 0, 0, 0)"));
+    const QString lines = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 240) "
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, fzdm1, fzdm2, jfJE, "
+        "dfJE, IsAuto, zdRen) "
+        "SELECT 2034, 1 + (i * 7) % 12, 1 + i % 28, 1 + i % 5, i % 3, i % 2, "
+        "CASE i % 9 WHEN 0 THEN NULL WHEN 1 THEN 'abc' WHEN 2 THEN 'ABC' WHEN 3 THEN '' "
+        "WHEN 4 THEN '摘要' WHEN 5 THEN '张三' WHEN 6 THEN 'Zeta' WHEN 7 THEN '123' "
+        "ELSE 'abc ' END, "
+        "CASE i % 6 WHEN 0 THEN '1001' WHEN 1 THEN 'AB01' WHEN 2 THEN 'ab01' WHEN 3 THEN "
+        "'1002001' WHEN 4 THEN '9999' ELSE '1122' END, "
+        "CASE i % 5 WHEN 0 THEN 0 WHEN 1 THEN 2 WHEN 2 THEN 5 WHEN 3 THEN NULL ELSE 99 END, "
+        "CASE i % 4 WHEN 0 THEN 0 WHEN 1 THEN 1 WHEN 2 THEN 11 ELSE 4 END, "
+        "CASE i % 8 WHEN 0 THEN 5 WHEN 1 THEN -0.0 WHEN 2 THEN 0 WHEN 3 THEN NULL WHEN 4 THEN "
+        "'x' WHEN 5 THEN 1e300 WHEN 6 THEN -2.5 ELSE 9007199254740991 END, "
+        "iif(i % 3 = 0, 5.0, 0), i % 2, iif(i % 4 = 0, NULL, '张三') FROM n "
+        "ORDER BY (i * 7919) % 241");
+    set_.Exec(lines);
+    ScPz1::Conditions c = Year2023();
+    c.year = QStringLiteral("2034");
+    const char* const fields[] = {"pzh",    "zy",      "jfje",     "dfje",    "kjdm",
+                                  "kjkmmc", "fzkmmc1", "fzkmFLMC", "fzkmmc2", "IsAuto1",
+                                  "zdRen",  "month",   "day"};
+    auto expectEveryField = [&] {
+        for (const char* field : fields) {
+            for (const QString& order : {QStringLiteral("0"), QStringLiteral("1")}) {
+                ExpectLineListAsA4(c, order, QString::fromLatin1(field));
+                ExpectLineListAsA4(c, order, QString::fromLatin1(field), true);
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("close together");
+        expectEveryField();
+    }
+    set_.Exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+        "SELECT 2033, 1 + i % 12, 1, i, 1, 'x', '1001', 1, 0 FROM n"));
+    set_.Exec(lines);
+    {
+        SCOPED_TRACE("far apart");
+        expectEveryField();
+    }
+    // Numbers of the lines far apart: the places of the lines found by their numbers sorted.
+    set_.Exec(QStringLiteral("UPDATE pzGL SET id = id + 200000 WHERE year = 2034 AND id % 3 = 0"));
+    {
+        SCOPED_TRACE("numbers far apart");
+        expectEveryField();
+    }
+    // Values only the list's own query orders: a blob, a whole number beyond 2^53.
+    set_.Exec(
+        QStringLiteral("UPDATE pzGL SET zy = x'41e4b8ad', fjs = 9007199254740993 "
+                       "WHERE year = 2034 AND pzh = 3"));
+    for (const char* field : {"zy", "fjs"}) {
+        ExpectLineListAsA4(c, QStringLiteral("0"), QString::fromLatin1(field));
+        ExpectLineListAsA4(c, QStringLiteral("0"), QString::fromLatin1(field), true);
+    }
+}
+
+// A title click once another copy has replaced a line of the list (the count the same) leaves
+// the order shown as it was and says nothing: the lines are no longer those listed.  A changed
+// field of a line listed is sorted as it is now.
+TEST_F(ScPz1CoreTest, ATitleClickAfterTheLinesChangedKeepsTheOrderShown) {
+    const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(Year2023(), "0");
+    ASSERT_TRUE(q.has_value());
+    ScPz1::LineList list;
+    QString error;
+    ASSERT_TRUE(list.Open(set_.Db(), *q, &error)) << error.toStdString();
+    std::vector<qint64> shown;
+    for (int r = 1; r <= list.RecordCount(); ++r) {
+        shown.push_back(list.NumberAt(r));
+    }
+    // A character without a GBK code sorts after every other.
+    set_.Exec(QStringLiteral("UPDATE pzGL SET zy = '😀' WHERE id = ?"), {shown.back()});
+    ASSERT_TRUE(list.SortBy(QStringLiteral("zy"), true, &error)) << error.toStdString();
+    EXPECT_EQ(list.NumberAt(1), shown.back());
+    ASSERT_TRUE(list.SortBy(QStringLiteral("pzh"), false, &error)) << error.toStdString();
+    shown.clear();
+    for (int r = 1; r <= list.RecordCount(); ++r) {
+        shown.push_back(list.NumberAt(r));
+    }
+    set_.Exec(QStringLiteral("DELETE FROM pzGL WHERE id = ?"), {shown.front()});
+    set_.Exec(
+        QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+                       "VALUES (2023, 8, 1, 20, 1, '新', '1001', 12.34, 0)"));
+    error.clear();
+    EXPECT_FALSE(list.SortBy(QStringLiteral("zy"), true, &error));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    std::vector<qint64> after;
+    for (int r = 1; r <= list.RecordCount(); ++r) {
+        after.push_back(list.NumberAt(r));
+    }
+    EXPECT_EQ(after, shown);
+}
+
 // The lines of a voucher in their order however they were entered, with the totals of the
 // lines found: numbers in a voucher out of their entry order, equal and negative ones, amounts
 // that order the lines, and values of that order that are no plain number (Null, a text), under
@@ -337,6 +445,63 @@ TEST_F(ScPz1CoreTest, LinesStoredOutOfMonthOrderAreListedInTheListsOrder) {
     {
         SCOPED_TRACE("far apart");
         expectEveryCase();
+    }
+}
+
+// Voucher 1 of January and voucher 1 of February, next to each other in the list: each keeps its
+// own lines, in either order of a voucher's lines, whether their lines lie close together in the
+// table (read in its order) or far apart (through the months' index, where a voucher ends where
+// its month or its number changes).
+TEST_F(ScPz1CoreTest, VouchersOfOneNumberInNeighbouringMonthsKeepTheirLinesApart) {
+    const QString insert = QStringLiteral(
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) VALUES ");
+    set_.Exec(insert + QStringLiteral("(2031, 1, 5, 1, 2, '一月', '6001', 0, 8), "
+                                      "(2031, 1, 5, 1, 1, '一月', '1001', 8, 0)"));
+    const QString february = QStringLiteral(
+        "(2031, 2, 5, 1, 1, '二月', '1001', 3, 0), "
+        "(2031, 2, 5, 1, 2, '二月', '6001', 0, 3)");
+    ScPz1::Conditions c = Year2023();
+    c.year = QStringLiteral("2031");
+    // "month/XhinPzh" of the lines listed.
+    auto listed = [&](const QString& pzOrder) {
+        const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(c, pzOrder);
+        QStringList lines;
+        ScPz1::LineList list;
+        QString error;
+        if (!q || !list.Open(set_.Db(), *q, &error)) {
+            ADD_FAILURE() << error.toStdString();
+            return lines;
+        }
+        for (int r = 1; r <= list.RecordCount(); ++r) {
+            lines << QStringLiteral("%1/%2")
+                         .arg(list.ValueAt(r, list.FieldIndex(QStringLiteral("month"))).toInt())
+                         .arg(list.ValueAt(r, list.FieldIndex(QStringLiteral("XhinPzh"))).toInt());
+        }
+        return lines;
+    };
+    const struct {
+        const char* label;
+        const char* between;  // lines of another year stored between the two vouchers
+    } cases[] = {
+        {"close together", nullptr},
+        {"far apart",
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+         "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+         "SELECT 2033, 1 + i % 12, 1, i, 1, 'x', '1001', 1, 0 FROM n"},
+    };
+    for (const auto& layout : cases) {
+        SCOPED_TRACE(layout.label);
+        set_.Exec(QStringLiteral("DELETE FROM pzGL WHERE year = 2031 AND month = 2"));
+        if (layout.between != nullptr) {
+            set_.Exec(QString::fromUtf8(layout.between));
+        }
+        set_.Exec(insert + february);
+        // By entry, then debit lines first (credit 0), each voucher's alone.
+        EXPECT_EQ(listed(QStringLiteral("0")), (QStringList{"1/1", "1/2", "2/1", "2/2"}));
+        EXPECT_EQ(listed(QStringLiteral("1")), (QStringList{"1/1", "1/2", "2/1", "2/2"}));
+        for (const QString& order : {QStringLiteral("0"), QStringLiteral("1")}) {
+            ExpectLineListAsA4(c, order);
+        }
     }
 }
 
@@ -667,6 +832,93 @@ TEST_F(ScPz1CoreTest, CountsThatDifferAreReadAgainInOnePass) {
     EXPECT_EQ(shown.count, listed.count);
     EXPECT_EQ(shown.debitCents, listed.debitCents);
     EXPECT_EQ(shown.creditCents, listed.creditCents);
+}
+
+namespace {
+
+enum class ShortStep { Open, OpenByText, Sort };
+
+// The step of a shortage case on the shared set of a folder of its own (2023's 37 lines): whether
+// it ends as it should, a read or sort refused with the message of too little memory (the list as
+// it was), or with `done` the list read whole with the totals of its lines.
+bool ShortageEndsAsItShould(ShortStep step, ScPz1::Shortages shortages, bool whole) {
+    BookTest::AccountSetFolder set;
+    ScPz1::Conditions conditions;
+    conditions.year = QStringLiteral("2023");
+    conditions.month1 = QStringLiteral("0");
+    conditions.month2 = QStringLiteral("12");
+    if (step == ShortStep::OpenByText) {
+        conditions.zy = QStringLiteral("现金");
+    }
+    const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(conditions, "0");
+    ScPz1::LineList list;
+    QString error;
+    if (step != ShortStep::Sort) {
+        ScPz1::InjectedShortages() = shortages;
+    }
+    bool done = list.Open(set.Db(), *q, &error);
+    std::vector<qint64> shown;
+    for (int r = 1; r <= list.RecordCount(); ++r) {
+        shown.push_back(list.NumberAt(r));
+    }
+    if (step == ShortStep::Sort) {
+        ScPz1::InjectedShortages() = shortages;
+        done = done && list.SortBy(QStringLiteral("zy"), true, &error);
+    }
+    ScPz1::InjectedShortages() = {};
+    std::vector<qint64> after;
+    for (int r = 1; r <= list.RecordCount(); ++r) {
+        after.push_back(list.NumberAt(r));
+    }
+    const ScPz1::Totals listed = SumOfFields(list);
+    const ScPz1::Totals totals = ScPz1::Sum(list);
+    std::fprintf(stderr, "%s: %d lines, %s\n", done ? "done" : "refused", list.RecordCount(),
+                 qPrintable(error));
+    if (whole) {
+        return done && list.RecordCount() == 37 && totals.count == listed.count &&
+               totals.debitCents == listed.debitCents && totals.creditCents == listed.creditCents;
+    }
+    if (step == ShortStep::Sort) {
+        return !done && error == ScPz1::kNoMemoryText && after == shown &&
+               list.RecordCount() == 37 && list.SortBy(QStringLiteral("zy"), true, &error);
+    }
+    return !done && error == ScPz1::kNoMemoryText && list.RecordCount() == 0 && totals.count == 0;
+}
+
+}  // namespace
+
+// A read or a title click that meets a shortage of memory or of threads, each in a child process
+// of its own: the list's memory refused while the totals are read on their thread beside (an
+// exception passing that thread), a list narrowed by a text, no thread to be had for the totals
+// (read after the lines instead), no memory on the totals' thread, and a title click without
+// memory.  Each ends as a failed read with its message, or reads the list whole, and the program
+// goes on: the child ends with code 0 where an exception leaving a thread, or passing one not
+// joined, would end it through std::terminate.
+TEST(ScPz1Shortage, AShortageOfMemoryOrThreadsIsAFailedReadAndTheProgramGoesOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* label;
+        ShortStep step;
+        ScPz1::Shortages shortages;
+        bool whole;  // read whole rather than refused
+    } cases[] = {
+        {"the list's memory refused, the totals read beside",
+         ShortStep::Open,
+         {true, false, false},
+         false},
+        {"the memory of a list narrowed by a text refused",
+         ShortStep::OpenByText,
+         {true, false, false},
+         false},
+        {"no thread for the totals", ShortStep::Open, {false, true, false}, true},
+        {"no memory on the totals' thread", ShortStep::Open, {false, false, true}, false},
+        {"a title click's memory refused", ShortStep::Sort, {true, false, false}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EXIT(std::exit(ShortageEndsAsItShould(c.step, c.shortages, c.whole) ? 0 : 1),
+                    ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(ScPz1Text, CentsAsTheShortestDecimalText) {
