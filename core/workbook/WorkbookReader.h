@@ -16,6 +16,30 @@
 
 namespace Xlsx {
 
+// Why a workbook cannot be read, as a value: the file, the sheet and the cell it concerns when
+// it concerns one, and the reason.  Formatted here and only here, so that every message names
+// the file once:
+//   reason alone            “/a/b.xlsx”：工作簿过大：单元格超过 10000000 个
+//   with the sheet          “/a/b.xlsx”：工作表“凭证”已损坏：行号 … 超出…  (reason "已损坏：…")
+//   with the sheet and cell “/a/b.xlsx”：工作表“凭证”已损坏：单元格“F2”引用的共享字符串“9”不存在
+//                           (a cell is named for damage only; reason "引用的共享字符串“9”不存在")
+struct WorkbookError {
+    QString file;
+    QString sheet;
+    QString cell;
+    QString reason;
+
+    bool IsEmpty() const { return reason.isEmpty(); }
+    // The whole message, naming the file.
+    QString Text() const;
+    // The message without the file, for a caller whose own message names it already.
+    QString Detail() const;
+
+    // A file that is not an Excel workbook: of the kind its name gives (.xls or .xlsx), else of
+    // the kind of what it holds (`package`: a zip package).
+    static WorkbookError NotWorkbook(const QString& file, bool package);
+};
+
 class WorkbookReader {
 public:
     virtual ~WorkbookReader() = default;
@@ -27,12 +51,9 @@ public:
 
 // Opens `path` as .xlsx or .xls by its content.  Null, with the reason in `*error`, when it is
 // neither or cannot be read.
+std::unique_ptr<WorkbookReader> OpenWorkbookReader(const QString& path, WorkbookError* error);
+// The same with the reason as its whole message (WorkbookError::Text).
 std::unique_ptr<WorkbookReader> OpenWorkbookReader(const QString& path, QString* error);
-
-// A reader's message for a caller whose own message names the file already: a message that
-// begins with the file ("“/a/b.xlsx”：工作表“凭证”已损坏：…") without that beginning, so that the
-// file is named once; any other message as it is.
-QString WithoutFileName(const QString& error, const QString& path);
 
 // A legacy .xls workbook (BIFF8, as written from Excel 97 on, and BIFF5 of Excel 5.0 and 95),
 // read completely when opened; never written.  The compound file around the workbook stream
@@ -46,7 +67,7 @@ public:
     // workbook, is protected by a password, is damaged (a record, string or sector chain that
     // runs past its data, a cell beyond the sheet) or is larger than the limits of
     // WorkbookLimits.h.
-    [[nodiscard]] bool Open(const QString& path, QString* error);
+    [[nodiscard]] bool Open(const QString& path, WorkbookError* error);
     QStringList SheetNames() const override { return names_; }
     CellRange UsedRange(int sheet) const override;
     QString CellText(int sheet, int row, int col) const override;

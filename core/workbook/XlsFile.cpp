@@ -455,6 +455,7 @@ public:
     bool notWorkbook = false;
     QString damage;         // why the stream cannot be read
     int damagedSheet = -1;  // the sheet `damage` lies in, when it lies in one
+    QString damagedCell;    // the cell of that sheet `damage` concerns, when it concerns one
     bool tooLarge = false;
 
     bool Read() {
@@ -786,9 +787,8 @@ private:
             return false;
         }
         if (index >= shared_->Count()) {
-            return Damage(QStringLiteral("单元格“%1”引用的共享字符串“%2”不存在")
-                              .arg(CellRefText(row + 1, col + 1))
-                              .arg(index));
+            damagedCell = CellRefText(row + 1, col + 1);
+            return Damage(QStringLiteral("引用的共享字符串“%1”不存在").arg(index));
         }
         StoredCell cell = CellAt(row, col, StoredKind::Shared);
         cell.text = index;
@@ -874,12 +874,12 @@ private:
 
 }  // namespace
 
-bool XlsFile::Open(const QString& path, QString* error) {
+bool XlsFile::Open(const QString& path, WorkbookError* error) {
     names_.clear();
     sheets_.clear();
     shared_ = {};
     date1904_ = false;
-    auto fail = [&](const QString& why) {
+    auto fail = [&](const WorkbookError& why) {
         if (error) {
             *error = why;
         }
@@ -888,26 +888,24 @@ bool XlsFile::Open(const QString& path, QString* error) {
         shared_ = {};
         return false;
     };
-    const QString notWorkbook = QStringLiteral("文件“%1”不是 Excel 工作簿（.xls）").arg(path);
+    auto failWith = [&](const QString& reason) { return fail({path, {}, {}, reason}); };
+    const WorkbookError notWorkbook = WorkbookError::NotWorkbook(path, false);
     auto damaged = [&](const QString& why) {
-        return fail(QStringLiteral("文件“%1”已损坏，无法读取：%2").arg(path, why));
+        return failWith(QStringLiteral("工作簿已损坏：") + why);
     };
-    const QString tooLarge =
-        QStringLiteral("“%1”：工作簿过大：单元格超过 %2 个").arg(path).arg(kMaxCells);
     QFile file(path);
     if (!file.exists()) {
-        return fail(QStringLiteral("文件“%1”不存在").arg(path));
+        return failWith(QStringLiteral("文件不存在"));
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        return fail(QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString()));
+        return failWith(QStringLiteral("无法打开文件：%1").arg(file.errorString()));
     }
     if (static_cast<std::uint64_t>(file.size()) > kMaxXlsFile) {
-        return fail(
-            QStringLiteral("“%1”：工作簿过大：文件超过 %2 MB").arg(path).arg(kMaxXlsFile >> 20));
+        return failWith(QStringLiteral("工作簿过大：文件超过 %1 MB").arg(kMaxXlsFile >> 20));
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        return fail(QStringLiteral("无法读取文件“%1”：%2").arg(path, file.errorString()));
+        return failWith(QStringLiteral("无法读取文件：%1").arg(file.errorString()));
     }
     CompoundFile compound;
     QString why;
@@ -925,18 +923,20 @@ bool XlsFile::Open(const QString& path, QString* error) {
     WorkbookStream workbook(stream, &sheets_, &shared_);
     if (!workbook.Read()) {
         if (workbook.protectedByPassword) {
-            return fail(QStringLiteral("工作簿“%1”设有密码，无法读取").arg(path));
+            return failWith(QStringLiteral("工作簿设有密码，无法读取"));
         }
         if (workbook.tooLarge) {
-            return fail(tooLarge);
+            return failWith(QStringLiteral("工作簿过大：单元格超过 %1 个").arg(kMaxCells));
         }
         if (workbook.notWorkbook) {
             return fail(notWorkbook);
         }
         if (workbook.damagedSheet >= 0 && workbook.damagedSheet < workbook.names.size()) {
-            // named as the .xlsx reader names a damaged sheet
-            return fail(QStringLiteral("“%1”：工作表“%2”已损坏：%3")
-                            .arg(path, workbook.names.at(workbook.damagedSheet), workbook.damage));
+            const QString& sheet = workbook.names.at(workbook.damagedSheet);
+            return fail(
+                workbook.damagedCell.isEmpty()
+                    ? WorkbookError{path, sheet, {}, QStringLiteral("已损坏：") + workbook.damage}
+                    : WorkbookError{path, sheet, workbook.damagedCell, workbook.damage});
         }
         return damaged(workbook.damage);
     }

@@ -6,9 +6,11 @@
 #include <zip.h>
 #include <pugixml.hpp>
 
+#include <QBuffer>
 #include <QFile>
 
 #include "core/workbook/TempFileInFolder.h"
+#include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFileParts.h"
 #include "core/workbook/ZipEntry.h"
 
@@ -228,39 +230,43 @@ XlsxFile::~XlsxFile() = default;
 bool XlsxFile::Open(const QString& path, QString* error) {
     pkg_.reset();
     path_ = path;
-    auto fail = [&](const QString& why) {
+    auto fail = [&](const QString& reason) {
         if (error) {
-            *error = why;
+            *error = WorkbookError{path, {}, {}, reason}.Text();
         }
         pkg_.reset();
         return false;
     };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return fail(QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString()));
+        return fail(QStringLiteral("无法打开文件：%1").arg(file.errorString()));
     }
     // the package is kept as read: it takes its share of what the workbook may take
     if (static_cast<std::uint64_t>(file.size()) > kMaxXlsxFileMemory) {
-        return fail(QStringLiteral("“%1”：工作簿过大：文件超过 %2 MB")
-                        .arg(path)
-                        .arg(kMaxXlsxFileMemory >> 20));
+        return fail(QStringLiteral("工作簿过大：文件超过 %1 MB").arg(kMaxXlsxFileMemory >> 20));
     }
     auto pkg = std::make_unique<Package>();
     pkg->bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        return fail(QStringLiteral("无法读取文件“%1”：%2").arg(path, file.errorString()));
+        return fail(QStringLiteral("无法读取文件：%1").arg(file.errorString()));
     }
     pkg->treeBudget -= std::min<std::uint64_t>(pkg->treeBudget, pkg->bytes.size());
+    {
+        // the entries the package lists, before the zip library indexes them
+        QBuffer package(&pkg->bytes);
+        package.open(QIODevice::ReadOnly);
+        const QString tooMany = TooManyEntries(package);
+        if (!tooMany.isEmpty()) {
+            return fail(tooMany);
+        }
+    }
     pkg->zip.reset(OpenArchiveFromBytes(pkg->bytes));
-    const QString notWorkbook = QStringLiteral("文件“%1”不是 Excel 工作簿（.xlsx）").arg(path);
+    const QString notWorkbook = WorkbookError::NotWorkbook(path, true).reason;
     if (!pkg->zip) {
         return fail(notWorkbook);
     }
     pugi::xml_document rootRels;
-    auto failRead = [&]() {
-        return fail(pkg->damage.isEmpty() ? notWorkbook
-                                          : QStringLiteral("“%1”：%2").arg(path, pkg->damage));
-    };
+    auto failRead = [&]() { return fail(pkg->damage.isEmpty() ? notWorkbook : pkg->damage); };
     if (!pkg->ParseXml(QStringLiteral("_rels/.rels"), &rootRels)) {
         return failRead();
     }
@@ -330,7 +336,7 @@ bool XlsxFile::Open(const QString& path, QString* error) {
     const QString tooLarge =
         PartsTooLarge(pkg->zip.get(), static_cast<std::uint64_t>(pkg->bytes.size()), parts);
     if (!tooLarge.isEmpty()) {
-        return fail(QStringLiteral("“%1”：%2").arg(path, tooLarge));
+        return fail(tooLarge);
     }
     pkg_ = std::move(pkg);
     return true;

@@ -13,7 +13,6 @@
 #include <pugixml.hpp>
 
 #include <QFile>
-#include <QFileInfo>
 
 #include "core/workbook/CellNumber.h"
 #include "core/workbook/CellRef.h"
@@ -120,9 +119,8 @@ bool SplitRef(std::string_view ref, unsigned long long* row, unsigned long long*
     return true;
 }
 
-// The package being read: its file, the budget of the trees built of its small parts, and the
-// texts of its failures.  A reader of a part returns the message of its failure, empty when the
-// part was read.
+// The package being read: its file, the budget of the trees built of its small parts, and its
+// failures.  A reader of a part returns its failure, empty when the part was read.
 struct Package {
     QString path;
     zip_t* zip = nullptr;
@@ -130,15 +128,17 @@ struct Package {
     std::uint64_t treeBudget = kMaxReaderTreeMemory;
     QString why;  // the reason the last part could not be opened or parsed
 
-    QString NotWorkbook() const {
-        return QStringLiteral("文件“%1”不是 Excel 工作簿（.xlsx）").arg(path);
-    }
+    WorkbookError Failure(const QString& reason) const { return {path, {}, {}, reason}; }
+    WorkbookError NotWorkbook() const { return WorkbookError::NotWorkbook(path, true); }
     // The failure of a part that could not be opened or parsed.
-    QString PartFailure() const {
-        return why.isEmpty() ? NotWorkbook() : QStringLiteral("“%1”：%2").arg(path, why);
+    WorkbookError PartFailure() const { return why.isEmpty() ? NotWorkbook() : Failure(why); }
+    // The failure of a part that broke while it was scanned: `broken` when it is not XML, the
+    // reason naming the part when it is not what its entry claims.
+    WorkbookError Broken(const XmlStream& xml, const QString& broken) const {
+        return Failure(xml.Damage().isEmpty() ? broken : xml.Damage());
     }
-    QString TooManyCells() const {
-        return QStringLiteral("“%1”：工作簿过大：单元格超过 %2 个").arg(path).arg(kMaxCells);
+    WorkbookError TooManyCells() const {
+        return Failure(QStringLiteral("工作簿过大：单元格超过 %1 个").arg(kMaxCells));
     }
     bool Parse(const QString& part, pugi::xml_document* doc) {
         why.clear();
@@ -159,7 +159,7 @@ struct WorkbookParts {
 // The package's relationships and the workbook part: which parts hold the workbook, its strings,
 // its styles and its sheets.  Fails when there is no sheet, or when what is to be unpacked would
 // be beyond the limits.
-QString ReadWorkbookPart(Package& package, WorkbookParts* out) {
+WorkbookError ReadWorkbookPart(Package& package, WorkbookParts* out) {
     pugi::xml_document rootRels;
     if (!package.Parse(QStringLiteral("_rels/.rels"), &rootRels)) {
         return package.PartFailure();
@@ -221,14 +221,15 @@ QString ReadWorkbookPart(Package& package, WorkbookParts* out) {
                                   RelsPartOf(out->workbook), out->styles, out->strings} +
                           out->sheets);
     if (!tooLarge.isEmpty()) {
-        return QStringLiteral("“%1”：%2").arg(package.path, tooLarge);
+        return package.Failure(tooLarge);
     }
     return {};
 }
 
 // The styles part: for each cell format, what its number format shows of a number
 // (DateFormatKind), read from the number formats and then the cell formats that use them.
-QString ReadDateStyles(Package& package, const QString& part, std::vector<std::uint8_t>* out) {
+WorkbookError ReadDateStyles(Package& package, const QString& part,
+                             std::vector<std::uint8_t>* out) {
     std::unique_ptr<XmlStream> xml = OpenPart(package.zip, package.size, part, &package.why);
     if (!xml) {
         return package.PartFailure();
@@ -243,7 +244,7 @@ QString ReadDateStyles(Package& package, const QString& part, std::vector<std::u
             return {};
         }
         if (t == XmlStream::Token::Broken) {
-            return QStringLiteral("“%1”：样式已损坏").arg(package.path);
+            return package.Broken(*xml, QStringLiteral("样式已损坏"));
         }
         const std::string_view name = LocalName(xml->Name());
         if (t == XmlStream::Token::End) {
@@ -296,7 +297,7 @@ QString ReadDateStyles(Package& package, const QString& part, std::vector<std::u
 }
 
 // The shared strings part: the text of each item, its runs joined, phonetic runs left out.
-QString ReadSharedStrings(Package& package, const QString& part, TextStore* shared) {
+WorkbookError ReadSharedStrings(Package& package, const QString& part, TextStore* shared) {
     std::unique_ptr<XmlStream> xml = OpenPart(package.zip, package.size, part, &package.why);
     if (!xml) {
         return package.PartFailure();
@@ -311,7 +312,7 @@ QString ReadSharedStrings(Package& package, const QString& part, TextStore* shar
             break;
         }
         if (t == XmlStream::Token::Broken || t == XmlStream::Token::Done) {
-            return QStringLiteral("“%1”：共享字符串已损坏").arg(package.path);
+            return package.Broken(*xml, QStringLiteral("共享字符串已损坏"));
         }
         const std::string_view name = LocalName(xml->Name());
         if (t == XmlStream::Token::Start || t == XmlStream::Token::Empty) {
@@ -363,14 +364,14 @@ public:
           dateStyles_(dateStyles),
           cellCount_(cellCount) {}
 
-    // Reads the part into `*sheet`; the message of the failure, else empty.
-    QString Read(const QString& part, StoredSheet* sheet) {
+    // Reads the part into `*sheet`; its failure, else empty.
+    WorkbookError Read(const QString& part, StoredSheet* sheet) {
         std::unique_ptr<XmlStream> xml = OpenPart(package_.zip, package_.size, part, &package_.why);
         if (!xml) {
             if (!package_.why.isEmpty() && package_.why.contains(QStringLiteral("声称"))) {
-                return QStringLiteral("“%1”：%2").arg(package_.path, package_.why);
+                return package_.Failure(package_.why);
             }
-            return QStringLiteral("“%1”：工作表“%2”无法读取").arg(package_.path, sheetName_);
+            return {package_.path, sheetName_, {}, QStringLiteral("无法读取")};
         }
         sheet_ = sheet;
         bool inData = false;
@@ -383,7 +384,7 @@ public:
                 break;
             }
             if (t == XmlStream::Token::Broken) {
-                return Damaged(QStringLiteral("内容不完整或不是 XML"));
+                return Broken(*xml);
             }
             if (t == XmlStream::Token::Text) {
                 if (inValue_ && !skip_) {
@@ -402,10 +403,14 @@ public:
                 continue;
             }
             if (t == XmlStream::Token::End && name == "sheetData") {
-                break;  // the rest of the sheet holds no values
+                // the rest of the sheet holds no values, but the part is checked to its end
+                if (!xml->SkipToEnd()) {
+                    return Broken(*xml);
+                }
+                break;
             }
-            const QString failure = Tag(*xml, t, name);
-            if (!failure.isEmpty()) {
+            WorkbookError failure = Tag(*xml, t, name);
+            if (!failure.IsEmpty()) {
                 return failure;
             }
         }
@@ -414,18 +419,24 @@ public:
     }
 
 private:
-    QString Damaged(const QString& what) const {
-        return QStringLiteral("“%1”：工作表“%2”已损坏：%3").arg(package_.path, sheetName_, what);
+    WorkbookError Damaged(const QString& what) const {
+        return {package_.path, sheetName_, {}, QStringLiteral("已损坏：") + what};
     }
-    QString OutOfRange(const QString& ref) const {
-        return Damaged(QStringLiteral("单元格“%1”超出工作表范围（最多 %2 行、%3 列）")
-                           .arg(ref)
-                           .arg(kMaxRows)
-                           .arg(kMaxCols));
+    // A part that broke while it was scanned: cut or no XML, or not what its entry claims.
+    WorkbookError Broken(const XmlStream& xml) const {
+        return xml.Damage().isEmpty() ? Damaged(QStringLiteral("内容不完整或不是 XML"))
+                                      : WorkbookError{package_.path,
+                                                      sheetName_,
+                                                      {},
+                                                      QStringLiteral("无法读取：") + xml.Damage()};
+    }
+    WorkbookError OutOfRange(const QString& ref) const {
+        return {package_.path, sheetName_, ref,
+                QStringLiteral("超出工作表范围（最多 %1 行、%2 列）").arg(kMaxRows).arg(kMaxCols)};
     }
 
     // A tag inside the sheet data.
-    QString Tag(const XmlStream& xml, XmlStream::Token t, std::string_view name) {
+    WorkbookError Tag(const XmlStream& xml, XmlStream::Token t, std::string_view name) {
         const bool start = t == XmlStream::Token::Start || t == XmlStream::Token::Empty;
         if (start && name == "row") {
             return Row(xml);
@@ -460,7 +471,7 @@ private:
     }
 
     // A row: its number as written, else the one after the last.
-    QString Row(const XmlStream& xml) {
+    WorkbookError Row(const XmlStream& xml) {
         std::string_view r;
         unsigned long long written = 0;
         if (!xml.Attr("r", &r) || !ParseUInt(r, &written)) {
@@ -479,7 +490,7 @@ private:
 
     // The start of a cell: its place (as written, else the column after the last), its type
     // and its style.  `open` when its value follows (not an empty tag).
-    QString CellStart(const XmlStream& xml, bool open) {
+    WorkbookError CellStart(const XmlStream& xml, bool open) {
         std::string_view r;
         unsigned long long rr = 0;
         unsigned long long cc = 0;
@@ -518,7 +529,7 @@ private:
     // The end of a cell with a value: stored by its type (an error value and a number that is
     // none are left out).  A shared string that is not in the table is damage: read as an
     // empty text it would let an import take the sheet without its texts.
-    QString StoreCell() {
+    WorkbookError StoreCell() {
         StoredCell cell{};
         cell.row = static_cast<std::uint32_t>(rowNumber_);
         cell.col = static_cast<std::uint16_t>(cellCol_);
@@ -533,10 +544,9 @@ private:
                 if (written.size() > 20) {
                     written = written.left(20) + QStringLiteral("…");
                 }
-                return Damaged(
-                    QStringLiteral("单元格“%1”引用的共享字符串“%2”不存在")
-                        .arg(CellRefText(static_cast<int>(rowNumber_), static_cast<int>(cellCol_)),
-                             written));
+                return {package_.path, sheetName_,
+                        CellRefText(static_cast<int>(rowNumber_), static_cast<int>(cellCol_)),
+                        QStringLiteral("引用的共享字符串“%1”不存在").arg(written)};
             }
             cell.kind = StoredKind::Shared;
             cell.text = static_cast<std::uint32_t>(index);
@@ -588,12 +598,12 @@ private:
 
 }  // namespace
 
-bool XlsxReader::Open(const QString& path, QString* error) {
+bool XlsxReader::Open(const QString& path, WorkbookError* error) {
     names_.clear();
     sheets_.clear();
     shared_ = {};
     date1904_ = false;
-    auto fail = [&](const QString& why) {
+    auto fail = [&](const WorkbookError& why) {
         if (error) {
             *error = why;
         }
@@ -604,19 +614,31 @@ bool XlsxReader::Open(const QString& path, QString* error) {
     };
     Package package;
     package.path = path;
+    {
+        // the entries the package lists, before the zip library indexes them
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return fail(package.Failure(
+                file.exists() ? QStringLiteral("无法打开文件：%1").arg(file.errorString())
+                              : QStringLiteral("文件不存在")));
+        }
+        const QString tooMany = TooManyEntries(file);
+        if (!tooMany.isEmpty()) {
+            return fail(package.Failure(tooMany));
+        }
+        package.size = static_cast<std::uint64_t>(file.size());
+    }
     int zerr = 0;
     std::unique_ptr<zip_t, ZipCloser> zip(
         zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &zerr));
     if (!zip) {
-        return fail(QFile::exists(path) ? package.NotWorkbook()
-                                        : QStringLiteral("文件“%1”不存在").arg(path));
+        return fail(package.NotWorkbook());
     }
     package.zip = zip.get();
-    package.size = static_cast<std::uint64_t>(QFileInfo(path).size());
 
     WorkbookParts parts;
-    QString failure = ReadWorkbookPart(package, &parts);
-    if (!failure.isEmpty()) {
+    WorkbookError failure = ReadWorkbookPart(package, &parts);
+    if (!failure.IsEmpty()) {
         return fail(failure);
     }
     names_ = parts.sheetNames;
@@ -625,19 +647,19 @@ bool XlsxReader::Open(const QString& path, QString* error) {
     if (!parts.styles.isEmpty()) {
         failure = ReadDateStyles(package, parts.styles, &dateStyles);
     }
-    if (failure.isEmpty() && !parts.strings.isEmpty()) {
+    if (failure.IsEmpty() && !parts.strings.isEmpty()) {
         failure = ReadSharedStrings(package, parts.strings, &shared_);
     }
     std::uint64_t cellCount = 0;
-    for (qsizetype index = 0; failure.isEmpty() && index < parts.sheets.size(); ++index) {
+    for (qsizetype index = 0; failure.IsEmpty() && index < parts.sheets.size(); ++index) {
         StoredSheet sheet;
         SheetScanner scanner(package, names_.at(index), shared_, dateStyles, &cellCount);
         failure = scanner.Read(parts.sheets.at(index), &sheet);
-        if (failure.isEmpty()) {
+        if (failure.IsEmpty()) {
             sheets_.push_back(std::move(sheet));
         }
     }
-    if (!failure.isEmpty()) {
+    if (!failure.IsEmpty()) {
         return fail(failure);
     }
     return true;

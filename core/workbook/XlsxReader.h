@@ -25,10 +25,10 @@ namespace Xlsx {
 class XlsxReader final : public WorkbookReader {
 public:
     // Reads every sheet.  False, with the reason in `*error`, when the file is not an .xlsx
-    // workbook, is damaged (a part that claims more than its data can hold, a row beyond row
-    // 1,048,576 or a column beyond column 16,384) or is larger than the limits of
-    // WorkbookLimits.h.
-    [[nodiscard]] bool Open(const QString& path, QString* error);
+    // workbook, is damaged (a part that claims more than its data can hold or is not what its
+    // entry claims, a row beyond row 1,048,576 or a column beyond column 16,384) or is larger
+    // than the limits of WorkbookLimits.h.
+    [[nodiscard]] bool Open(const QString& path, WorkbookError* error);
     QStringList SheetNames() const override { return names_; }
     CellRange UsedRange(int sheet) const override;
     QString CellText(int sheet, int row, int col) const override;

@@ -118,10 +118,22 @@ QString DecodeEscapes(const QString& text) {
     return out;
 }
 
-XmlStream::~XmlStream() {
-    if (file_) {
-        zip_fclose(file_);
+XmlStream::XmlStream(std::unique_ptr<PartReader> part) : part_(std::move(part)) {}
+
+XmlStream::~XmlStream() = default;
+
+const QString& XmlStream::Damage() const {
+    return part_->Why();
+}
+
+bool XmlStream::SkipToEnd() {
+    while (!eof_) {
+        pos_ = buf_.size();
+        if (!Fill() && !eof_) {
+            return false;
+        }
     }
+    return !broken_;
 }
 
 XmlStream::Token XmlStream::Next() {
@@ -289,18 +301,14 @@ bool XmlStream::Fill() {
     }
     const size_t old = buf_.size();
     buf_.resize(old + kChunk);
-    const zip_int64_t got = zip_fread(file_, buf_.data() + old, kChunk);
+    // a part that is not what its entry claims fails here, at the latest at its end
+    const std::int64_t got = part_->Read(buf_.data() + old, kChunk);
     if (got < 0) {
         broken_ = true;
         buf_.resize(old);
         return false;
     }
     buf_.resize(old + static_cast<size_t>(got));
-    read_ += static_cast<std::uint64_t>(got);
-    if (read_ > size_) {
-        broken_ = true;
-        return false;
-    }
     if (got == 0) {
         eof_ = true;
         return false;
@@ -317,12 +325,12 @@ std::unique_ptr<XmlStream> OpenPart(zip_t* zip, std::uint64_t packageSize, const
         *why = implausible;
         return nullptr;
     }
-    zip_file_t* file = zip_fopen(zip, name.constData(), 0);
-    if (!file) {
+    auto reader = std::make_unique<PartReader>(zip, part, size);
+    if (!reader->IsOpen()) {
         *why = QStringLiteral("部件“%1”无法读取").arg(part);
         return nullptr;
     }
-    return std::make_unique<XmlStream>(file, size);
+    return std::make_unique<XmlStream>(std::move(reader));
 }
 
 }  // namespace Xlsx

@@ -16,6 +16,8 @@
 
 namespace Xlsx {
 
+class PartReader;
+
 // The local part of an XML name ("x:row" gives "row").
 std::string_view LocalName(std::string_view name);
 
@@ -30,8 +32,7 @@ class XmlStream {
 public:
     enum class Token { Start, End, Empty, Text, Done, Broken };
 
-    // `size` is what the part claims to unpack to: reading more is a broken part.
-    XmlStream(zip_file_t* file, std::uint64_t size) : file_(file), size_(size) {}
+    explicit XmlStream(std::unique_ptr<PartReader> part);
     ~XmlStream();
     XmlStream(const XmlStream&) = delete;
     XmlStream& operator=(const XmlStream&) = delete;
@@ -44,6 +45,12 @@ public:
     bool TextIsCdata() const { return cdata_; }
     // The raw value of an attribute of the last tag (by its local name), or an empty view.
     bool Attr(std::string_view local, std::string_view* value) const;
+    // Reads the rest of the part unscanned, to its end, where it is checked; false when it is
+    // broken.
+    bool SkipToEnd();
+    // Why the part is broken when it is not what its entry claims (PartReader): naming it;
+    // empty for broken XML.
+    const QString& Damage() const;
 
 private:
     Token Tag();
@@ -53,9 +60,7 @@ private:
     // views into the buffer end here.
     bool Fill();
 
-    zip_file_t* file_;
-    std::uint64_t size_;
-    std::uint64_t read_ = 0;
+    std::unique_ptr<PartReader> part_;
     std::string buf_;
     size_t pos_ = 0;
     bool eof_ = false;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include <QByteArray>
+#include <QIODevice>
 
 namespace Xlsx {
 
@@ -21,13 +21,22 @@ zip_uint64_t MostUnpacked(zip_uint64_t packed) {
     return packed > (zip_uint64_t{1} << 53) ? packed : packed * 1100 + 1024;
 }
 
-struct FileCloser {
-    void operator()(zip_file_t* f) const {
-        if (f) {
-            zip_fclose(f);
-        }
+// The end record of a package's central directory and the zip64 locator before it: their sizes
+// and where their counts of entries lie.  The zip library looks for the end record in the last
+// 65,535 bytes (the longest comment) and the records' own lengths.
+constexpr qint64 kEndRecord = 22;
+constexpr qint64 kLocator = 20;
+constexpr qint64 kZip64EndRecord = 56;
+constexpr qint64 kSearched = 65535 + kEndRecord + kLocator;
+
+// A little-endian number of `bytes` bytes.
+std::uint64_t LittleEndian(const char* at, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(at[i]);
     }
-};
+    return value;
+}
 
 QString Exceeds(const QString& name, std::uint64_t measured, std::uint64_t budget) {
     return QStringLiteral("工作簿过大：部件“%1”读入后约占 %2 MB 以上的内存，超出可用的 %3 MB")
@@ -92,6 +101,82 @@ QString PartsTooLarge(zip_t* zip, std::uint64_t packageSize, const QStringList& 
     return {};
 }
 
+QString TooManyEntries(QIODevice& file) {
+    const qint64 size = file.size();
+    const qint64 from = std::max<qint64>(0, size - kSearched);
+    if (!file.seek(from)) {
+        return {};  // unreadable: the zip library refuses it
+    }
+    const QByteArray tail = file.read(size - from);
+    const QByteArray endSignature("PK\x05\x06", 4);
+    std::uint64_t most = 0;
+    for (qsizetype at = tail.indexOf(endSignature); at >= 0 && at + kEndRecord <= tail.size();
+         at = tail.indexOf(endSignature, at + 1)) {
+        const char* end = tail.constData() + at;
+        // the entries on this disk and in all
+        most = std::max({most, LittleEndian(end + 8, 2), LittleEndian(end + 10, 2)});
+        if (at < kLocator || tail.mid(at - kLocator, 4) != QByteArray("PK\x06\x07", 4)) {
+            continue;
+        }
+        // a zip64 locator stands before it: the zip64 end record it points to counts
+        const std::uint64_t record = LittleEndian(end - kLocator + 8, 8);
+        char zip64[kZip64EndRecord];
+        if (record <= static_cast<std::uint64_t>(size - kZip64EndRecord) &&
+            file.seek(static_cast<qint64>(record)) &&
+            file.read(zip64, kZip64EndRecord) == kZip64EndRecord &&
+            QByteArray(zip64, 4) == QByteArray("PK\x06\x06", 4)) {
+            most = std::max({most, LittleEndian(zip64 + 24, 8), LittleEndian(zip64 + 32, 8)});
+        }
+    }
+    if (most > kMaxPackageEntries) {
+        return QStringLiteral("工作簿过大：文件列出 %1 个部件，超过 %2 个")
+            .arg(most)
+            .arg(kMaxPackageEntries);
+    }
+    return {};
+}
+
+PartReader::PartReader(zip_t* zip, const QString& name, zip_uint64_t size)
+    : name_(name), size_(size) {
+    file_ = zip_fopen(zip, name.toUtf8().constData(), 0);
+}
+
+PartReader::~PartReader() {
+    if (file_) {
+        zip_fclose(file_);
+    }
+}
+
+std::int64_t PartReader::Fail(const QString& what) {
+    why_ = QStringLiteral("工作簿已损坏：部件“%1”%2").arg(name_, what);
+    return -1;
+}
+
+std::int64_t PartReader::Read(char* out, std::uint64_t n) {
+    if (!why_.isEmpty()) {
+        return -1;
+    }
+    if (!file_) {
+        return Fail(QStringLiteral("无法解压"));
+    }
+    const zip_int64_t got = zip_fread(file_, out, n);
+    const QString wrongSize = QStringLiteral("解压后的大小与其声称的 %1 字节不符").arg(size_);
+    if (got < 0) {
+        // the zip library sums a part as it unpacks it, and compares the sum and the size with
+        // what the entry claims when the end is read
+        const int code = zip_error_code_zip(zip_file_get_error(file_));
+        return Fail(code == ZIP_ER_CRC ? QStringLiteral("的数据与其校验值（CRC-32）不符")
+                    : code == ZIP_ER_INCONS ? wrongSize
+                                            : QStringLiteral("无法解压"));
+    }
+    read_ += static_cast<std::uint64_t>(got);
+    // more than it claims is not unpacked further; fewer is known at its end
+    if (read_ > size_ || (got == 0 && n > 0 && read_ < size_)) {
+        return Fail(wrongSize);
+    }
+    return got;
+}
+
 void XmlCounter::Feed(const char* data, std::size_t size) {
     char before = last_;
     for (std::size_t i = 0; i < size; ++i) {
@@ -123,8 +208,11 @@ bool ParseEntry(zip_t* zip, std::uint64_t packageSize, const QString& name, pugi
         }
         return false;
     }
-    const std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen(zip, n.constData(), 0));
-    if (!file) {
+    PartReader part(zip, name, size);
+    if (!part.IsOpen()) {
+        if (why) {
+            *why = QStringLiteral("部件“%1”无法读取").arg(name);
+        }
         return false;
     }
     // the size was checked against the compressed data: the memory is taken a piece at a time
@@ -148,12 +236,24 @@ bool ParseEntry(zip_t* zip, std::uint64_t packageSize, const QString& name, pugi
             return false;
         }
         const zip_uint64_t want = std::min(kPiece, size - counted.Bytes());
-        const zip_int64_t got = zip_fread(file.get(), text + counted.Bytes(), want);
+        const std::int64_t got = part.Read(text + counted.Bytes(), want);
         if (got <= 0) {
             pugi::get_memory_deallocation_function()(buffer);
+            if (why) {
+                *why = part.Why();
+            }
             return false;
         }
         counted.Feed(text + counted.Bytes(), static_cast<std::size_t>(got));
+    }
+    // the end of the part, where its size and sum are checked
+    char beyond = 0;
+    if (part.Read(&beyond, 1) != 0) {
+        pugi::get_memory_deallocation_function()(buffer);
+        if (why) {
+            *why = part.Why();
+        }
+        return false;
     }
     const std::uint64_t needed = cost.Of(counted);
     if (needed > *treeBudget) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 #include <zip.h>
 #include <pugixml.hpp>
 
@@ -23,6 +25,42 @@ namespace Xlsx {
 // kMaxUnpackedTotal.  Nothing is allocated before it is checked.
 QString PlausibleEntrySize(zip_t* zip, std::uint64_t packageSize, const char* name,
                            zip_uint64_t* size);
+
+// Why the package in `file` (open, and able to seek) is not opened: the central directory that
+// an end record of its last 64 KiB describes (the zip64 end record it points to included) lists
+// more than kMaxPackageEntries entries.  Every such record counts, as the zip library tries each;
+// checked before the package is opened, so that no index of its entries is built first.  Empty
+// when it lists no more.
+QString TooManyEntries(QIODevice& file);
+
+// A part of a package unpacked a piece at a time and checked against what its entry claims: the
+// bytes it unpacks to, no more and no fewer, and their CRC-32, which the zip library compares
+// when the end of the part is read.  Damage that still unpacks (a changed byte of a stored part,
+// of deflated data that still inflates) shows only so: a part is read to its end, also when
+// what follows its cells is not wanted.
+class PartReader {
+public:
+    // Opens the part `name`, which PlausibleEntrySize accepted with `size`.
+    PartReader(zip_t* zip, const QString& name, zip_uint64_t size);
+    ~PartReader();
+    PartReader(const PartReader&) = delete;
+    PartReader& operator=(const PartReader&) = delete;
+
+    bool IsOpen() const { return file_ != nullptr; }
+    // Reads up to `n` bytes: how many, 0 at the end of a sound part, -1 when the part cannot be
+    // unpacked or is not what its entry claims (the reason, naming the part, in Why()).
+    std::int64_t Read(char* out, std::uint64_t n);
+    const QString& Why() const { return why_; }
+
+private:
+    std::int64_t Fail(const QString& what);
+
+    QString name_;
+    zip_file_t* file_ = nullptr;
+    std::uint64_t size_ = 0;  // what the entry claims
+    std::uint64_t read_ = 0;
+    QString why_;
+};
 
 // Why the parts a reader is going to unpack cannot all be read: one of them claims an
 // implausible size, or together they claim more than kMaxUnpackedTotal (a part named twice
@@ -72,8 +110,9 @@ inline constexpr TreeCost kTreeCost{1, 68, 68, 44};
 // Parses the part `name` of an open package, unpacked straight into memory the document then
 // owns.  What the part takes by `cost` is counted as it is unpacked and taken from
 // `*treeBudget`; a part that needs more is refused as soon as that is known, before the rest
-// of it is unpacked.  False when it is missing, broken or not to be trusted; the reason, when
-// there is one beyond a missing part, in `*why`.
+// of it is unpacked; so is one that is not what its entry claims (PartReader).  False when it
+// is missing, broken or not to be trusted; the reason, when there is one beyond a missing part,
+// in `*why`.
 bool ParseEntry(zip_t* zip, std::uint64_t packageSize, const QString& name, pugi::xml_document* doc,
                 unsigned flags, const TreeCost& cost, std::uint64_t* treeBudget, QString* why);
 

@@ -2,8 +2,6 @@
 
 #include <limits>
 
-#include <QFileInfo>
-
 #include "core/workbook/CellRef.h"
 #include "core/workbook/WorkbookReader.h"
 #include "exchange/voucherimport/XlsImportChecks.h"
@@ -13,21 +11,8 @@ TableXlsSheet::TableXlsSheet() = default;
 TableXlsSheet::~TableXlsSheet() = default;
 
 bool TableXlsSheet::Open(const QString& xlsFile, const QString& nothingDone, QString* message) {
-    const QString path = xlsFile.trimmed();
-    const QString lower = path.toLower();
-    if (!lower.endsWith(QStringLiteral(".xls")) && !lower.endsWith(QStringLiteral(".xlsx"))) {
-        *message = path + QStringLiteral("不是 Excel 文件，无法接收！");
-        return false;
-    }
-    if (!QFileInfo(path).isFile()) {
-        *message = QStringLiteral("该 Excel 文件：") + path + QStringLiteral("不存在，无法接收！");
-        return false;
-    }
-    QString error;
-    reader_ = Xlsx::OpenWorkbookReader(path, &error);
+    reader_ = OpenImportWorkbook(xlsFile.trimmed(), nothingDone, message);
     if (!reader_) {
-        *message = QStringLiteral("无法读取该 Excel 文件：") + path + QStringLiteral("\r\r") +
-                   Xlsx::WithoutFileName(error, path) + QStringLiteral("\r\r") + nothingDone;
         return false;
     }
     const Xlsx::CellRange used =

@@ -5,7 +5,6 @@
 #include <limits>
 #include <vector>
 
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -122,20 +121,10 @@ private:
 };
 
 bool Import::OpenWorkbook() {
-    const QString lower = xlsFile_.toLower();
-    if (!lower.endsWith(QStringLiteral(".xls")) && !lower.endsWith(QStringLiteral(".xlsx"))) {
-        return Stop(xlsFile_ + QStringLiteral("不是 Excel 文件，无法接收！"));
-    }
-    if (!QFileInfo(xlsFile_).isFile()) {
-        return Stop(QStringLiteral("该 Excel 文件：") + xlsFile_ +
-                    QStringLiteral("不存在，无法接收！"));
-    }
-    QString error;
-    reader_ = Xlsx::OpenWorkbookReader(xlsFile_, &error);
+    QString refusal;
+    reader_ = OpenImportWorkbook(xlsFile_, QStringLiteral("未导入任何凭证。"), &refusal);
     if (!reader_) {
-        return Stop(QStringLiteral("无法读取该 Excel 文件：") + xlsFile_ + QStringLiteral("\r\r") +
-                    Xlsx::WithoutFileName(error, xlsFile_) +
-                    QStringLiteral("\r\r未导入任何凭证。"));
+        return Stop(refusal);
     }
     Phase(2);
     const Xlsx::CellRange used =

@@ -3,11 +3,33 @@
 #include <cmath>
 #include <limits>
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include "core/text/Rounding.h"
 #include "core/workbook/WorkbookReader.h"
+
+std::unique_ptr<Xlsx::WorkbookReader> OpenImportWorkbook(const QString& path,
+                                                         const QString& nothingDone,
+                                                         QString* message) {
+    const QString lower = path.toLower();
+    if (!lower.endsWith(QStringLiteral(".xls")) && !lower.endsWith(QStringLiteral(".xlsx"))) {
+        *message = path + QStringLiteral("不是 Excel 文件，无法接收！");
+        return nullptr;
+    }
+    if (!QFileInfo(path).isFile()) {
+        *message = QStringLiteral("该 Excel 文件：") + path + QStringLiteral("不存在，无法接收！");
+        return nullptr;
+    }
+    Xlsx::WorkbookError error;
+    std::unique_ptr<Xlsx::WorkbookReader> reader = Xlsx::OpenWorkbookReader(path, &error);
+    if (!reader) {
+        *message = QStringLiteral("无法读取该 Excel 文件：") + path + QStringLiteral("\r\r") +
+                   error.Detail() + QStringLiteral("\r\r") + nothingDone;
+    }
+    return reader;
+}
 
 std::array<int, 8> KjdmLenOfRule(const QString& kjgs) {
     std::array<int, 8> lengths{};

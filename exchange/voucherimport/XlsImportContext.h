@@ -8,6 +8,7 @@
 // numbers from the whole text.
 
 #include <array>
+#include <memory>
 #include <optional>
 
 #include <QHash>
@@ -26,6 +27,14 @@ struct XlsImportContext {
     int month2 = 0;
     bool imported = false;  // XlsImported: the last import ran to its end
 };
+
+// Opens the workbook `path` an import reads (kept as given).  Null, with the message to show in
+// `*message`, when its name does not end in .xls or .xlsx (case ignored: "不是 Excel 文件"),
+// it does not exist ("不存在"), or the reader refuses it: "无法读取该 Excel 文件：<path>", the
+// reader's reason without the file (WorkbookError::Detail), then `nothingDone`.
+std::unique_ptr<Xlsx::WorkbookReader> OpenImportWorkbook(const QString& path,
+                                                         const QString& nothingDone,
+                                                         QString* message);
 
 // The cumulative level lengths of the code rule `kjgs` ("4333" gives 4, 7, 10, 13, then 0); a
 // character that is not a digit counts 0, and only the first eight count.

@@ -82,7 +82,8 @@ QByteArray PackagePartRaw(const QString& path, const QString& part) {
     return ReadPart(path, part, true);
 }
 
-bool WritePackage(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts) {
+bool WritePackage(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts,
+                  bool stored) {
     int err = 0;
     zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     if (!zip) {
@@ -91,7 +92,13 @@ bool WritePackage(const QString& path, const std::vector<std::pair<QString, QByt
     for (const auto& [name, content] : parts) {
         zip_source_t* src = zip_source_buffer(zip, content.constData(),
                                               static_cast<zip_uint64_t>(content.size()), 0);
-        if (!src || zip_file_add(zip, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index =
+            src ? zip_file_add(zip, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0 || (stored && zip_set_file_compression(zip, static_cast<zip_uint64_t>(index),
+                                                             ZIP_CM_STORE, 0) != 0)) {
+            if (src && index < 0) {
+                zip_source_free(src);
+            }
             zip_discard(zip);
             return false;
         }

@@ -18,8 +18,10 @@ QStringList PackagePartNames(const QString& path);
 QByteArray PackagePart(const QString& path, const QString& part);
 QByteArray PackagePartRaw(const QString& path, const QString& part);
 
-// Writes a zip package of the given parts (name -> content), deflated, in this order.
-bool WritePackage(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts);
+// Writes a zip package of the given parts (name -> content), deflated (or `stored`), in this
+// order.
+bool WritePackage(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts,
+                  bool stored = false);
 
 // A part of a package made of `head`, `body` repeated `repeat` times, and `tail`.
 struct RepeatedEntry {

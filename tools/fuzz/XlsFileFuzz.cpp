@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     Xlsx::XlsFile book;
-    QString error;
+    Xlsx::WorkbookError error;
     if (book.Open(Fuzz::WriteInput(bytes, "in.xls"), &error)) {
         Fuzz::Walk(book);
     }

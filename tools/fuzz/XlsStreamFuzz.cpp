@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray stream(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     Xlsx::XlsFile book;
-    QString error;
+    Xlsx::WorkbookError error;
     if (book.Open(Fuzz::WriteInput(TestSupport::CompoundFileWith(stream), "in.xls"), &error)) {
         Fuzz::Walk(book);
     }

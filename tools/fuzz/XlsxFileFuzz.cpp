@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QString path = Fuzz::WriteInput(bytes, "in.xlsx");
     Xlsx::XlsxReader reader;
-    QString error;
+    Xlsx::WorkbookError error;
     if (reader.Open(path, &error)) {
         Fuzz::Walk(reader);
     }

@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Xlsx::XlsxReader reader;
-    QString error;
+    Xlsx::WorkbookError error;
     if (reader.Open(path, &error)) {
         Fuzz::Walk(reader);
     }

@@ -6,6 +6,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <cmath>
+#include <tuple>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -1370,6 +1371,163 @@ TEST_F(DamagedWorkbookTest, ATruncatedSheetIsRefusedByTheImportReader) {
         QString error;
         EXPECT_EQ(OpenWorkbookReader(full, &error), nullptr) << cut.constData();
         EXPECT_TRUE(error.contains(QStringLiteral("已损坏"))) << error.toStdString();
+    }
+}
+
+// Puts `value` into the field at `offset` of the local header and of the central directory's
+// entry of the part `name` (offsets of the local header; the directory's lie 2 further on).
+void SetEntryField(QByteArray* zip, const QByteArray& name, int offset, std::uint32_t value) {
+    for (const auto& [signature, shift, nameAt] :
+         {std::tuple<QByteArray, int, int>{QByteArray("PK\x03\x04", 4), 0, 30},
+          std::tuple<QByteArray, int, int>{QByteArray("PK\x01\x02", 4), 2, 46}}) {
+        for (qsizetype at = zip->indexOf(signature); at >= 0;
+             at = zip->indexOf(signature, at + 4)) {
+            if (zip->mid(at + nameAt, name.size()) == name) {
+                for (int i = 0; i < 4; ++i) {
+                    (*zip)[at + offset + shift + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+                }
+            }
+        }
+    }
+}
+
+// What the central directory says of the part `name`: its CRC-32 and its unpacked size.
+std::pair<std::uint32_t, std::uint64_t> EntryClaims(const QString& path, const QByteArray& name) {
+    int err = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    EXPECT_TRUE(zip && zip_stat(zip, name.constData(), 0, &st) == 0) << name.constData();
+    if (zip) {
+        zip_discard(zip);
+    }
+    return {st.crc, st.size};
+}
+
+// A part whose data no longer is what its entry claims: a byte changed (A1's 5 made a 6, a
+// shared string or the sheet's name changed), the CRC-32 left as it was, or a size claimed
+// that is not the part's.  Both readers refuse it, naming the part; read as it is, the sheet
+// would give 6 for the 5 its entry was written with.
+TEST_F(DamagedWorkbookTest, APartThatIsNotWhatItsEntryClaimsIsRefusedNamingIt) {
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray sheetPart = "xl/worksheets/sheet1.xml";
+    const QByteArray stringsPart = "xl/sharedStrings.xml";
+    const QByteArray workbookPart = "xl/workbook.xml";
+    // the package with its damage written into the part `part`
+    const auto write = [&](const QString& name, const QByteArray& part, const QByteArray& from,
+                           const QByteArray& to, bool stored) {
+        std::vector<std::pair<QString, QByteArray>> parts;
+        for (auto [partName, bytes] : TestSupport::OneSheetPackageParts()) {
+            if (partName == QStringLiteral("xl/workbook.xml")) {
+                bytes.replace("name=\"S\"", "name=\"凭证\"");
+            } else if (partName == QStringLiteral("xl/_rels/workbook.xml.rels")) {
+                const QByteArray strings = "<Relationship Id=\"rId2\" Type=\"" + rel +
+                                           "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+                                           "</Relationships>";
+                bytes.replace(QByteArray("</Relationships>"), strings);
+            }
+            parts.emplace_back(partName, bytes);
+        }
+        parts.emplace_back(QString::fromUtf8(sheetPart),
+                           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+                           "2006/main\"><sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c>"
+                           "<c r=\"B1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>");
+        parts.emplace_back(QString::fromUtf8(stringsPart),
+                           "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                           "main\" count=\"1\" uniqueCount=\"1\"><si><t>收入</t></si></sst>");
+        for (auto& [partName, bytes] : parts) {
+            if (partName.toUtf8() == part && !from.isEmpty()) {
+                EXPECT_EQ(bytes.count(from), 1) << from.constData();
+                bytes.replace(from, to);
+            }
+        }
+        const QString path = dir_.Path(name);
+        QFile::remove(path);
+        EXPECT_TRUE(TestSupport::WritePackage(path, parts, stored));
+        return path;
+    };
+    enum class Damage { ChangedByte, LongerThanClaimed, ShorterThanClaimed };
+    const QString wrongSum = QStringLiteral("的数据与其校验值（CRC-32）不符");
+    const struct {
+        const char* label;
+        QByteArray part;
+        QByteArray from;
+        QByteArray to;
+        bool stored;
+        Damage damage;
+        QString reason;  // after "工作簿已损坏：部件“<part>”"
+    } cases[] = {
+        {"a stored sheet's 5 made a 6", sheetPart, "<v>5</v>", "<v>6</v>", true,
+         Damage::ChangedByte, wrongSum},
+        {"a deflated sheet's 5 made a 6", sheetPart, "<v>5</v>", "<v>6</v>", false,
+         Damage::ChangedByte, wrongSum},
+        {"a stored shared string changed", stringsPart, "收入", "支出", true, Damage::ChangedByte,
+         wrongSum},
+        {"a deflated shared string changed", stringsPart, "收入", "支出", false,
+         Damage::ChangedByte, wrongSum},
+        {"a deflated workbook part's sheet renamed", workbookPart, "凭证", "凭据", false,
+         Damage::ChangedByte, wrongSum},
+        {"a sheet longer than it claims", sheetPart, "", "", false, Damage::LongerThanClaimed,
+         QStringLiteral("解压后的大小与其声称的 %1 字节不符")},
+        {"a sheet shorter than it claims", sheetPart, "", "", false, Damage::ShorterThanClaimed,
+         QStringLiteral("解压后的大小与其声称的 %1 字节不符")},
+    };
+    for (const auto& c : cases) {
+        const QString sound = write(QStringLiteral("sound.xlsx"), c.part, {}, {}, c.stored);
+        const auto [crc, size] = EntryClaims(sound, c.part);
+        QByteArray bytes = TestSupport::ReadFile(sound);
+        QString reason = c.reason;
+        if (c.damage == Damage::ChangedByte && c.stored) {
+            // the part's own bytes changed in the file
+            ASSERT_EQ(bytes.count(c.from), 1) << c.label;
+            bytes.replace(c.from, c.to);
+        } else if (c.damage == Damage::ChangedByte) {
+            // the part written changed, with the sum of the part as it was
+            bytes = TestSupport::ReadFile(
+                write(QStringLiteral("changed.xlsx"), c.part, c.from, c.to, false));
+            SetEntryField(&bytes, c.part, 14, crc);
+        } else {
+            const std::uint64_t claimed =
+                c.damage == Damage::LongerThanClaimed ? size - 7 : size + 7;
+            SetEntryField(&bytes, c.part, 22, static_cast<std::uint32_t>(claimed));
+            reason = reason.arg(claimed);
+        }
+        const QString path = dir_.WriteFile(QStringLiteral("damaged.xlsx"), bytes);
+        const QString damage =
+            QStringLiteral("工作簿已损坏：部件“%1”").arg(QString::fromUtf8(c.part)) + reason;
+
+        QString error;
+        EXPECT_EQ(OpenWorkbookReader(path, &error), nullptr) << c.label;
+        XlsxFile book;
+        QString fileError;
+        const bool opened = book.Open(path, &fileError);
+        if (c.part == workbookPart) {
+            EXPECT_EQ(error, QStringLiteral("“%1”：").arg(path) + damage) << c.label;
+            EXPECT_FALSE(opened) << c.label;
+            EXPECT_EQ(fileError, QStringLiteral("“%1”：").arg(path) + damage) << c.label;
+        } else if (c.part == stringsPart) {
+            EXPECT_EQ(error, QStringLiteral("“%1”：").arg(path) + damage) << c.label;
+            ASSERT_TRUE(opened) << c.label << ' ' << fileError.toStdString();
+            EXPECT_EQ(book.CellText(0, 1, 1), QStringLiteral("5")) << c.label;
+            EXPECT_EQ(book.CellText(0, 1, 2), QString()) << c.label;
+            EXPECT_EQ(book.LastError(), QStringLiteral("共享字符串无法读取：") + damage) << c.label;
+        } else {
+            EXPECT_EQ(error, QStringLiteral("“%1”：工作表“凭证”无法读取：").arg(path) + damage)
+                << c.label;
+            ASSERT_TRUE(opened) << c.label << ' ' << fileError.toStdString();
+            EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
+            EXPECT_EQ(book.LastError(), QStringLiteral("工作表“凭证”无法读取：") + damage)
+                << c.label;
+        }
+        // the package as it was written reads
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(sound, &error);
+        ASSERT_NE(reader, nullptr) << c.label << ' ' << error.toStdString();
+        EXPECT_EQ(reader->CellText(0, 1, 1), QStringLiteral("5")) << c.label;
+        EXPECT_EQ(reader->CellText(0, 1, 2), QStringLiteral("收入")) << c.label;
+        XlsxFile soundBook;
+        ASSERT_TRUE(soundBook.Open(sound, &error)) << c.label;
+        EXPECT_EQ(soundBook.CellText(0, 1, 1), QStringLiteral("5")) << c.label;
+        EXPECT_EQ(soundBook.CellText(0, 1, 2), QStringLiteral("收入")) << c.label;
     }
 }
 

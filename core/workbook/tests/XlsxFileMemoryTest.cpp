@@ -18,6 +18,7 @@
 #include "core/workbook/WorkbookLimits.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
+#include "core/workbook/ZipWriter.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
 #include "tests/support/WorkbookFixtures.h"
@@ -199,6 +200,87 @@ TEST_F(XlsxFileMemoryTest, WhatAWorkbookTakesStaysWithinTheLimit) {
             EXPECT_EQ(reading.outcome, QStringLiteral("OK %1").arg(c.cells)) << c.label;
         }
         EXPECT_LE(Taken(reading), kLimitKb) << c.label << ": " << reading.peakKb << " kB";
+    }
+}
+
+// ---- entries a package lists
+
+// A sound workbook of one sheet (A1 = 1) whose package lists `extra` entries more, each an
+// empty part, written as the program's own zip writer writes a package (more than 65,534
+// entries counted by its zip64 end record).
+QString ManyEntries(const ScratchDir& dir, const QString& name, int extra) {
+    const QString path = dir.Path(name);
+    QString error;
+    ZipWriter zip;
+    bool ok = zip.Open(path, &error);
+    auto parts = TestSupport::OneSheetPackageParts();
+    parts.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
+                       QByteArray("<worksheet xmlns=\"") + kMain +
+                           "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                           "</sheetData></worksheet>");
+    for (const auto& [part, content] : parts) {
+        ok = ok && zip.BeginEntry(part.toUtf8()) &&
+             zip.Write(std::string_view(content.constData(), content.size())) && zip.EndEntry();
+    }
+    for (int i = 0; i < extra && ok; ++i) {
+        ok = zip.BeginEntry("x/" + QByteArray::number(i)) && zip.EndEntry();
+    }
+    EXPECT_TRUE(ok && zip.Close(&error)) << error.toStdString();
+    return path;
+}
+
+// A workbook has a few dozen parts: a package listing more entries than any workbook needs is
+// refused by both readers before the zip library indexes them (each entry indexed takes a few
+// hundred bytes, whatever it holds), so that reading it takes about nothing beyond the file
+// XlsxFile reads whole; a package at the limit reads.
+TEST_F(XlsxFileMemoryTest, APackageListingMoreEntriesThanAWorkbookHasIsRefusedBeforeItsIndex) {
+    const int parts = static_cast<int>(TestSupport::OneSheetPackageParts().size()) + 1;
+    const QString many = ManyEntries(dir_, QStringLiteral("many.xlsx"), 200000);
+    const qint64 fileKb = QFileInfo(many).size() >> 10;
+    const QString refusal =
+        QStringLiteral("E open “%1”：工作簿过大：文件列出 %2 个部件，超过 %3 个")
+            .arg(many)
+            .arg(200000 + parts)
+            .arg(kMaxPackageEntries);
+    const Reading file = Read(QStringLiteral("xlsxfile"), many);
+    EXPECT_EQ(file.outcome, refusal);
+    // the package as read and a scratch piece or two, no index
+    EXPECT_LE(Taken(file), fileKb + 8 * 1024) << file.peakKb << " kB, the file " << fileKb;
+    const Reading import = Read(QStringLiteral("reader"), many);
+    EXPECT_EQ(import.outcome, refusal);
+    EXPECT_LE(Taken(import), 8 * 1024) << import.peakKb << " kB";
+    // the classic end record claiming only the workbook's parts: the zip64 end record counts
+    QByteArray bytes = TestSupport::ReadFile(many);
+    const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    ASSERT_GT(end, 0);
+    for (const int at : {8, 10}) {
+        bytes[end + at] = static_cast<char>(parts);
+        bytes[end + at + 1] = 0;
+    }
+    const QString classic = dir_.WriteFile(QStringLiteral("classic.xlsx"), bytes);
+    for (const QString& mode : {QStringLiteral("xlsxfile"), QStringLiteral("reader")}) {
+        const Reading reading = Read(mode, classic);
+        EXPECT_EQ(reading.outcome,
+                  QStringLiteral("E open “%1”：工作簿过大：文件列出 %2 个部件，超过 %3 个")
+                      .arg(classic)
+                      .arg(200000 + parts)
+                      .arg(kMaxPackageEntries))
+            << mode.toStdString();
+        EXPECT_LE(Taken(reading), fileKb + 8 * 1024) << mode.toStdString();
+    }
+
+    // at the limit and one entry beyond it, in the classic end record
+    const int extra = static_cast<int>(kMaxPackageEntries) - parts;
+    const QString atLimit = ManyEntries(dir_, QStringLiteral("limit.xlsx"), extra);
+    const QString beyond = ManyEntries(dir_, QStringLiteral("beyond.xlsx"), extra + 1);
+    for (const QString& mode : {QStringLiteral("xlsxfile"), QStringLiteral("reader")}) {
+        EXPECT_EQ(Read(mode, atLimit).outcome, QStringLiteral("OK 1")) << mode.toStdString();
+        EXPECT_EQ(Read(mode, beyond).outcome,
+                  QStringLiteral("E open “%1”：工作簿过大：文件列出 %2 个部件，超过 %3 个")
+                      .arg(beyond)
+                      .arg(kMaxPackageEntries + 1)
+                      .arg(kMaxPackageEntries))
+            << mode.toStdString();
     }
 }
 

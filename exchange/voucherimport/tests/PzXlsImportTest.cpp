@@ -22,6 +22,7 @@
 #include "core/db/MyDBUtils.h"
 #include "core/workbook/MyToXls.h"
 #include "core/workbook/NewWorkbook.h"
+#include "core/workbook/WorkbookReader.h"
 #include "exchange/voucherimport/PzXlsImport.h"
 #include "exchange/voucherimport/XlsImportContext.h"
 #include "tests/support/AccountSetFixture.h"
@@ -436,6 +437,85 @@ TEST_F(PzXlsImportTest, FilesThatAreNoWorkbookOrMissing) {
         EXPECT_EQ(DumpPzGL(db_), after) << c.name;
     }
     EXPECT_NE(pz, after);
+}
+
+// Every kind of workbook the readers refuse, as the import shows it: the file named once, on
+// the first line, then the reader's reason (a file that is no workbook told so for the kind of
+// workbook its name gives), and nothing written.
+TEST_F(PzXlsImportTest, ARefusedWorkbookIsNamedOnceWithTheReadersReason) {
+    const QString good =
+        WriteBook(dir_.Path(QStringLiteral("good.xlsx")), PzXlsColumnNames(),
+                  {Line(2024, 4, 1, "1001", "100", ""), Line(2024, 4, 1, "4001", "", "100")});
+    std::vector<std::pair<QString, QByteArray>> parts;
+    for (const QString& name : TestSupport::PackagePartNames(good)) {
+        parts.emplace_back(name, TestSupport::PackagePart(good, name));
+    }
+    // the package with its parts stored, and the first year of its sheet made another in the
+    // file (its sum left as it was)
+    const QString storedPath = dir_.Path(QStringLiteral("stored.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(storedPath, parts, true));
+    QByteArray changedYear = TestSupport::ReadFile(storedPath);
+    const qsizetype year = changedYear.indexOf("<v>2024</v>");
+    ASSERT_GT(year, 0);
+    changedYear.replace(year, 11, "<v>2025</v>");
+    // the package without its workbook part
+    auto withoutWorkbook = parts;
+    std::erase_if(withoutWorkbook,
+                  [](const auto& part) { return part.first == QStringLiteral("xl/workbook.xml"); });
+    const QString noWorkbookPath = dir_.Path(QStringLiteral("noworkbook.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(noWorkbookPath, withoutWorkbook));
+    const QByteArray docx = TestSupport::ReadFile(good).replace("xl/", "wd/");
+    // a legacy workbook cut short, and with its stream's sector chain sent back to its start
+    const QByteArray xls = TestSupport::SmallXlsWorkbook(300);
+    const auto fatSector =
+        static_cast<unsigned char>(xls.at(0x4C)) | (static_cast<unsigned char>(xls.at(0x4D)) << 8);
+    QByteArray loop = xls;
+    for (int i = 0; i < 4; ++i) {
+        loop[(fatSector + 1) * 512 + 4 * 3 + i] = 0;
+    }
+    const QByteArray text("年,月,日\n2024,4,5\n");
+    const QByteArray sheet = TestSupport::BiffNumber(0, 0, 15, 1);
+    const QByteArray password = TestSupport::CompoundFileWith(TestSupport::Biff8Workbook(
+        TestSupport::Biff8Globals() + TestSupport::BiffRecord(0x002F, QByteArray(6, '\0')),
+        {{QStringLiteral("凭证"), sheet}}));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString reason;  // between the line naming the file and the line of what was not done
+    } cases[] = {
+        {"junk.xls", text, QStringLiteral("不是 Excel 工作簿（.xls）")},
+        {"junk.xlsx", text, QStringLiteral("不是 Excel 工作簿（.xlsx）")},
+        {"空.xlsx", QByteArray(), QStringLiteral("不是 Excel 工作簿（.xlsx）")},
+        {"文档.xls", docx, QStringLiteral("不是 Excel 工作簿（.xls）")},
+        {"文档.xlsx", docx, QStringLiteral("不是 Excel 工作簿（.xlsx）")},
+        {"无工作簿部件.xlsx", TestSupport::ReadFile(noWorkbookPath),
+         QStringLiteral("不是 Excel 工作簿（.xlsx）")},
+        {"年份改动.xlsx", changedYear,
+         QStringLiteral("工作表“凭证”无法读取：工作簿已损坏：部件“xl/worksheets/sheet1.xml”的"
+                        "数据与其校验值（CRC-32）不符")},
+        {"截断.xls", xls.left(xls.size() - 700),
+         QStringLiteral("工作簿已损坏：复合文件的分配表扇区超出文件")},
+        {"分配表.xls", loop, QStringLiteral("工作簿已损坏：复合文件的扇区链无效")},
+        {"密码.xls", password, QStringLiteral("工作簿设有密码，无法读取")},
+    };
+    const QStringList before = DumpPzGL(db_);
+    for (const auto& c : cases) {
+        const QString path = dir_.WriteFile(QString::fromUtf8(c.name), c.bytes);
+        const PzXlsOutcome outcome = RunPzXlsImport(path, db_, context_);
+        EXPECT_FALSE(outcome.imported) << c.name;
+        EXPECT_EQ(outcome.message, QStringLiteral("无法读取该 Excel 文件：") + path +
+                                       QStringLiteral("\r\r") + c.reason +
+                                       QStringLiteral("\r\r未导入任何凭证。"))
+            << c.name << ": " << outcome.message.toStdString();
+        EXPECT_EQ(outcome.message.count(QFileInfo(path).fileName()), 1) << c.name;
+        EXPECT_EQ(DumpPzGL(db_), before) << c.name;
+    }
+    // the workbooks as they were written import
+    const QString xlsPath = dir_.WriteFile(QStringLiteral("good.xls"), xls);
+    EXPECT_NE(Xlsx::OpenWorkbookReader(xlsPath, static_cast<QString*>(nullptr)), nullptr);
+    const PzXlsOutcome stored = RunPzXlsImport(storedPath, db_, context_);
+    EXPECT_TRUE(stored.imported) << stored.message.toStdString();
+    EXPECT_NE(DumpPzGL(db_), before);
 }
 
 // A sheet whose dimension claims 900,000 rows holds three: the rows present count.  A row
