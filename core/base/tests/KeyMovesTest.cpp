@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
+#include "tests/support/BoxAnswerer.h"
 #include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Waits.h"
@@ -184,6 +186,33 @@ private Q_SLOTS:
         QTest::keyClick(w.edits[0], '2');
         QCOMPARE(w.edits[0]->text(), QStringLiteral("12"));
         QVERIFY(w.edits[1]->text().isEmpty());
+    }
+
+    // A box the move opens takes the keyboard: the keys typed before the release went to no
+    // field, as a slow hand's would have gone to the box, also where the window comes back to
+    // the front and puts the keyboard in the next field before the move ends.
+    void aBoxTheMoveOpensDropsTheKeysTypedBeforeIt() {
+        Fields w;
+        QVERIFY(w.active);
+        QWidget* window = w.window.get();
+        QLineEdit* b = w.edits[1];
+        QLineEdit* a = w.edits[0];
+        KeyMoves::OnRelease(a, KeyMoves::Keys::Enter, [window, b](int) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("提示"),
+                            QStringLiteral("年太短,请检查!"), QMessageBox::Ok, window);
+            box.exec();
+            window->activateWindow();
+            if (TestSupport::WaitActive(window, TestSupport::kHangMs)) {
+                b->setFocus();
+            }
+        });
+        TestSupport::BoxAnswerer answerer;
+        QVERIFY(Fields::Focus(a));
+        QVERIFY(TestSupport::TypeAndEnter(QStringLiteral("202"), QStringLiteral("5")));
+        QCOMPARE(answerer.Texts(), QStringList{QStringLiteral("年太短,请检查!")});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(b));
+        QCOMPARE(a->text(), QStringLiteral("202"));
+        QCOMPARE(b->text(), QString());
     }
 
     // A window closed while an Enter pressed in it awaits its release leaves nothing awaited: the
