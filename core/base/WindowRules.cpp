@@ -190,11 +190,11 @@ void KeepEnterFromQtDefaults(QDialog* dialog) {
 }
 
 // A text field entered from the keyboard or by the program holds its whole text selected, so that
-// what is typed replaces it; a click places the caret where it falls, and a field that gets the
-// keyboard back with its window or from a closed menu keeps its caret and selection.
+// what is typed replaces it (a click then places the caret where it falls, as the field's own
+// handling of the press does after the focus came); a field that gets the keyboard back with its
+// window or from a closed menu keeps its caret and selection.
 void SelectEnteredText(QObject* watched, Qt::FocusReason reason) {
-    if (reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason ||
-        reason == Qt::PopupFocusReason) {
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
         return;
     }
     if (auto* edit = qobject_cast<QLineEdit*>(watched)) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -320,7 +321,7 @@ private Q_SLOTS:
             delete qApp->findChild<QObject*>(QStringLiteral("WindowRules"),
                                              Qt::FindDirectChildrenOnly);
         });
-        enum class Way { Tab, Backtab, Program, Click, Reactivated };
+        enum class Way { Tab, Backtab, Program, Click, Reactivated, AfterMenu };
         const struct {
             const char* label;
             Way way;
@@ -331,6 +332,7 @@ private Q_SLOTS:
             {"by the program", Way::Program, "1"},
             {"a click behind the text", Way::Click, "121"},
             {"its window activated again", Way::Reactivated, "121"},
+            {"a menu closed", Way::AfterMenu, "121"},
         };
         for (const auto& c : cases) {
             QWidget window;
@@ -361,6 +363,17 @@ private Q_SLOTS:
                     QTest::mouseClick(month, Qt::LeftButton, {},
                                       QPoint(month->width() - 4, month->height() / 2));
                     break;
+                case Way::AfterMenu: {
+                    QTest::mouseClick(month, Qt::LeftButton, {},
+                                      QPoint(month->width() - 4, month->height() / 2));
+                    QMenu menu(&window);
+                    menu.addAction(QStringLiteral("复制"));
+                    menu.popup(month->mapToGlobal(QPoint(0, month->height())));
+                    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == &menu,
+                                             TestSupport::kHangMs);
+                    menu.close();
+                    break;
+                }
                 case Way::Reactivated: {
                     QTest::mouseClick(month, Qt::LeftButton, {},
                                       QPoint(month->width() - 4, month->height() / 2));
