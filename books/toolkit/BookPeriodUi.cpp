@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -56,7 +57,11 @@ BookPeriodUi::BookPeriodUi(QLineEdit* year, QLineEdit* month1, QLineEdit* month2
         }
         edit->installEventFilter(this);
         KeyMoves::OnRelease(edit, KeyMoves::Keys::EnterUpDown,
-                            [this, edit](int key) { Move(edit, key); });
+                            [self = QPointer<BookPeriodUi>(this), edit](int key) {
+                                if (self) {
+                                    self->Move(edit, key);
+                                }
+                            });
     }
 }
 
