@@ -20,6 +20,7 @@
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/KeyFilter.h"
+#include "core/base/KeyMovesUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/MyPubStatus.h"
@@ -182,6 +183,8 @@ void TfrmJcYe2::BuildForm() {
 void TfrmJcYe2::WireForm() {
     for (QLineEdit* e : Edits()) {
         e->installEventFilter(this);
+        // At Enter's release, the keys a fast hand types before it going to the next field.
+        KeyMoves::OnRelease(e, KeyMoves::Keys::Enter, [this, e](int) { EnterReleased(e); });
     }
     connect(cmbZT, &QComboBox::activated, this, [this](int) { cmbZTSelect(); });
     connect(TreeView1, &QTreeWidget::currentItemChanged, this,
@@ -218,41 +221,39 @@ void TfrmJcYe2::showEvent(QShowEvent* event) {
 }
 
 bool TfrmJcYe2::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // Enter moves on and never saves by itself.
-            QWidget* next = nullptr;
-            const bool months = edtJF1->isVisible();
-            if (watched == edtNC1) {
-                next = months ? static_cast<QWidget*>(edtJF1) : edtNC2;
-            } else if (watched == edtJF1) {
-                next = edtDF1;
-            } else if (watched == edtDF1) {
-                next = edtYC1;
-            } else if (watched == edtYC1) {
-                next = edtNC2;
-            } else if (watched == edtNC2) {
-                next = edtJF2->isVisible() ? static_cast<QWidget*>(edtJF2) : btnSave;
-            } else if (watched == edtJF2) {
-                next = edtDF2;
-            } else if (watched == edtDF2) {
-                next = edtYC2;
-            } else if (watched == edtYC2) {
-                next = btnSave;
-            }
-            if (next) {
-                next->setFocus();
-                return true;
-            }
-        }
-    } else if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Edits().contains(watched)) {
             return true;  // the dialog's default button is never pressed from an edit
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TfrmJcYe2::EnterReleased(QLineEdit* edit) {
+    // Enter moves on and never saves by itself.
+    QWidget* next = nullptr;
+    const bool months = edtJF1->isVisible();
+    if (edit == edtNC1) {
+        next = months ? static_cast<QWidget*>(edtJF1) : edtNC2;
+    } else if (edit == edtJF1) {
+        next = edtDF1;
+    } else if (edit == edtDF1) {
+        next = edtYC1;
+    } else if (edit == edtYC1) {
+        next = edtNC2;
+    } else if (edit == edtNC2) {
+        next = edtJF2->isVisible() ? static_cast<QWidget*>(edtJF2) : btnSave;
+    } else if (edit == edtJF2) {
+        next = edtDF2;
+    } else if (edit == edtDF2) {
+        next = edtYC2;
+    } else if (edit == edtYC2) {
+        next = btnSave;
+    }
+    if (next) {
+        next->setFocus();
+    }
 }
 
 QList<QLineEdit*> TfrmJcYe2::Edits() const {

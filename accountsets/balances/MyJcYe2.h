@@ -115,6 +115,8 @@ private:
     void WireForm();
     QStringList EditTexts() const;
     QList<QLineEdit*> Edits() const;
+    // The move of an Enter released in `edit` (pressed there: core/base/KeyMovesUi).
+    void EnterReleased(QLineEdit* edit);
     bool HaveZt();
     bool OpenYeQueries();
     Fx SelectedSide() const;

@@ -15,6 +15,7 @@
 #include "core/app/ZtChooser.h"
 #include "core/app/ZtChooserCore.h"
 #include "core/base/KeyFilter.h"
+#include "core/base/KeyMovesUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/StringGrid.h"
 #include "core/db/DbFailure.h"
@@ -154,6 +155,9 @@ void TfrmJcFz2S_set_zj::BuildForm() {
     StringGrid1->setToolTip(QStringLiteral("按 F6 可以显示当前行固定资产数量等信息"));
     StringGrid1->setItemDelegate(new ZjDelegate(this, StringGrid1));
     StringGrid1->installEventFilter(this);
+    // Enter moves on at its release in the grid or a cell's editor, the keys a fast hand types
+    // before the release going to the cell moved to.
+    KeyMoves::OnRelease(StringGrid1, KeyMoves::Keys::Enter, [this](int) { GridEnterReleased(); });
 
     pnl_memo = new QWidget(this);
     pnl_memo->setObjectName(QStringLiteral("pnl_memo"));
@@ -504,11 +508,6 @@ bool TfrmJcFz2S_set_zj::eventFilter(QObject* watched, QEvent* event) {
             if (GridKey(k)) {
                 return true;
             }
-        }
-    } else if (event->type() == QEvent::KeyRelease) {
-        const int k = static_cast<QKeyEvent*>(event)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            GridEnterReleased();
         }
     }
     return QDialog::eventFilter(watched, event);

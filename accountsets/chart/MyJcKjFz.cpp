@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +20,7 @@
 #include "core/app/CommandRegistry.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/FileDialogs.h"
+#include "core/base/KeyMovesUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/base/StringGrid.h"
@@ -244,6 +244,12 @@ void TfrmJcKjFz::WireForm() {
                        static_cast<QObject*>(StrGrd_fz)}) {
         o->installEventFilter(this);
     }
+    // Enter released in a filter text filters by what was typed before its press: the keys a fast
+    // hand types before the release come after the filtering.
+    KeyMoves::OnRelease(edtFilter_kj, KeyMoves::Keys::Enter,
+                        [this](int) { btnFilter_kj->click(); });
+    KeyMoves::OnRelease(edtFilter_fz, KeyMoves::Keys::Enter,
+                        [this](int) { btnFilter_fz->click(); });
     connect(cmbZT, &QComboBox::activated, this, [this](int) { cmbZTSelect(); });
     connect(rdoGrpFzLb, &RadioGroupWidget::clicked, this, &TfrmJcKjFz::rdoGrpFzLbClick);
     connect(StrGrd_kj, &QTableWidget::cellClicked, this, [this](int, int) { StrGrd_kjClick(); });
@@ -292,15 +298,7 @@ void TfrmJcKjFz::showEvent(QShowEvent* event) {
 }
 
 bool TfrmJcKjFz::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease &&
-        (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
-         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter)) {
-        if (watched == edtFilter_kj) {
-            btnFilter_kj->click();
-        } else if (watched == edtFilter_fz) {
-            btnFilter_fz->click();
-        }
-    } else if (event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == sTxtMemo) {
             sTxtMemoClick();
         } else if (watched == sTxtMemo2 || watched == sTxtMemo3) {

@@ -9,7 +9,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +21,7 @@
 #include "books/toolkit/BookText.h"
 #include "books/voucherdisplay/MyDspPz.h"
 #include "core/app/ZtChooserCore.h"
+#include "core/base/KeyMovesUi.h"
 #include "core/base/MessageService.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/CellClipboard.h"
@@ -61,28 +61,6 @@ protected:
 private:
     QListWidget* list_;
     int height_;
-};
-
-// Enter released in a filter text moves the focus to its button.
-class EnterMovesToButton final : public QObject {
-public:
-    EnterMovesToButton(QLineEdit* edit, QPushButton* button) : QObject(edit), button_(button) {
-        edit->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyRelease) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                button_->setFocus();
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPushButton* button_;
 };
 
 // The grey status panel "Panel4": lblLoading and lblNOData (in red) at the left; with lblFzkmNum
@@ -532,7 +510,9 @@ FilterPanel MakeFilterPanel(QWidget* parent, const QString& caption,
     grid->addWidget(f.use, 0, 0, 1, 2);
     grid->addWidget(f.text, 1, 0);
     grid->addWidget(f.button, 1, 1);
-    new EnterMovesToButton(f.text, f.button);
+    // Enter released in the filter text moves the focus to its button.
+    QPushButton* button = f.button;
+    KeyMoves::OnRelease(f.text, KeyMoves::Keys::Enter, [button](int) { button->setFocus(); });
     return f;
 }
 

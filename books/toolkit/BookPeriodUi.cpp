@@ -2,11 +2,13 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/base/KeyFilter.h"
+#include "core/base/KeyMovesUi.h"
 #include "core/base/MyCheckInput.h"
 
 BookUpDown::BookUpDown(QLineEdit* edit, int min, int max, QWidget* parent)
@@ -54,6 +56,22 @@ BookPeriodUi::BookPeriodUi(QLineEdit* year, QLineEdit* month1, QLineEdit* month2
             KeyFilter::InstallNumber(edit, 1, 0);
         }
         edit->installEventFilter(this);
+        KeyMoves::OnRelease(edit, KeyMoves::Keys::EnterUpDown,
+                            [self = QPointer<BookPeriodUi>(this), edit](int key) {
+                                if (self) {
+                                    self->Move(edit, key);
+                                }
+                            });
+    }
+}
+
+void BookPeriodUi::Move(QLineEdit* from, int key) {
+    const int field = from == edits_[Year] ? Year : from == edits_[Month1] ? Month1 : Month2;
+    const bool forward = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down;
+    if (forward && field < Month2 && edits_[field + 1] != nullptr) {
+        edits_[field + 1]->setFocus();
+    } else if (key == Qt::Key_Up && field > Year) {
+        edits_[field - 1]->setFocus();
     }
 }
 
@@ -95,15 +113,7 @@ bool BookPeriodUi::eventFilter(QObject* watched, QEvent* event) {
     if (field < 0) {
         return QObject::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if ((enter || key == Qt::Key_Down) && field < Month2 && edits_[field + 1] != nullptr) {
-            edits_[field + 1]->setFocus();
-        } else if (key == Qt::Key_Up && field > Year) {
-            edits_[field - 1]->setFocus();
-        }
-    } else if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut) {
         // Another window coming to the front is no leaving of the field.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {

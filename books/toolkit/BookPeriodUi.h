@@ -2,10 +2,12 @@
 // The period input group of the book windows: a 4-digit year and a month range typed into line
 // edits, each with its up-down arrows.  Digits only; Enter or Down in the year moves to the
 // first month, Up in the first month back to the year, Enter or Down to the last month, Up in
-// the last month back to the first.  Leaving a field checks it with the messages of the input
-// checks ("年" exactly 4 characters, "起始月" leastMonth (1) to 12, "终止月" from the first month
-// to 12) and returns the focus on a failure (to the field itself, or to the one SetRefocus
-// names); a field that passes tells the window through `left`, one that fails through `failed`.
+// the last month back to the first, each at the key's release, the keys a fast hand types before
+// that release going to the field moved to (core/base/KeyMovesUi).  Leaving a field checks it with
+// the messages of the input checks ("年" exactly 4 characters, "起始月" leastMonth (1) to 12,
+// "终止月" from the first month to 12) and returns the focus on a failure (to the field itself, or
+// to the one SetRefocus names); a field that passes tells the window through `left`, one that fails
+// through `failed`.
 //
 // A window of one month (the balance table) has no last month: its month is checked under the
 // caption it names ("月"), and Enter or Down in it moves nowhere.
@@ -63,6 +65,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The move of Enter, Down or Up released in `from` (pressed there: core/base/KeyMovesUi).
+    void Move(QLineEdit* from, int key);
+
     QLineEdit* edits_[3];  // the last month nullptr in a window of one month
     QString month1Caption_ = QStringLiteral("起始月");
     Field refocus_[3] = {Year, Month1, Month2};

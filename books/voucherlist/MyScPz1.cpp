@@ -28,6 +28,7 @@
 #include "core/app/FreePickers.h"
 #include "core/app/ZtChooser.h"
 #include "core/base/KeyFilter.h"
+#include "core/base/KeyMovesUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/WindowReadUi.h"
@@ -284,8 +285,13 @@ void TfrmScPz1::WireForm() {
     for (QLineEdit* e : {edtJF1, edtJF2, edtDF1, edtDF2}) {
         KeyFilter::InstallNumber(e, 3, 2);
     }
+    // Enter or Down moves along the path, Up back, at the key's release, the keys a fast hand
+    // types before it going to the field moved to (in place of the period's own moves, which
+    // take the same steps).
     for (const char* name : kPath) {
-        findChild<QLineEdit*>(QLatin1String(name))->installEventFilter(this);
+        QLineEdit* field = findChild<QLineEdit*>(QLatin1String(name));
+        KeyMoves::OnRelease(field, KeyMoves::Keys::EnterUpDown,
+                            [this, field](int key) { MoveAlongPath(field, key); });
     }
     connect(UpDownM2, &BookUpDown::MouseUp, this, [this] {
         if (!period_->Check(BookPeriodUi::Month2)) {
@@ -334,8 +340,6 @@ void TfrmScPz1::WireForm() {
 bool TfrmScPz1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DBGrid1->viewport() && event->type() == QEvent::MouseButtonRelease) {
         DBGrid1MouseUp(static_cast<QMouseEvent*>(event)->button());
-    } else if (event->type() == QEvent::KeyRelease) {
-        MoveAlongPath(watched, static_cast<QKeyEvent*>(event)->key());
     }
     return QDialog::eventFilter(watched, event);
 }

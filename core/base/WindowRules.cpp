@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -188,6 +189,19 @@ void KeepEnterFromQtDefaults(QDialog* dialog) {
     }
 }
 
+// A text field entered from the keyboard or by the program holds its whole text selected, so that
+// what is typed replaces it (a click then places the caret where it falls, as the field's own
+// handling of the press does after the focus came); a field that gets the keyboard back with its
+// window or from a closed menu keeps its caret and selection.
+void SelectEnteredText(QObject* watched, Qt::FocusReason reason) {
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+        edit->selectAll();
+    }
+}
+
 // The program's window rules (see the header).
 class WindowRules final : public QObject {
 public:
@@ -196,6 +210,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (type == QEvent::FocusIn) {
+            SelectEnteredText(watched, static_cast<QFocusEvent*>(event)->reason());
+            return false;
+        }
         if (IsEnterPress(event)) {
             if (auto* dialog = qobject_cast<QDialog*>(watched)) {
                 KeepEnterFromQtDefaults(dialog);

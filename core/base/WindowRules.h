@@ -16,6 +16,10 @@
 //   Qt's own dialogs): Qt would otherwise make the first auto-default button the default of a
 //   dialog that names none.  A focused button still takes Enter itself; a field's own handling
 //   of Enter and the dialog's keep theirs.
+// - A text field entered from the keyboard (Tab, Enter moving on) or by the program holds its
+//   whole text selected, so that the first key typed replaces it: the month "12" that Enter
+//   moves into becomes "1" with a 1, not "121".  A click into a field places the caret where it
+//   falls; a field getting the keyboard back with its window, or after a menu, keeps its caret.
 
 #include <QMargins>
 #include <QRect>

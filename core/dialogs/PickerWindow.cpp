@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QtMath>
 
+#include "core/base/KeyMovesUi.h"
 #include "core/base/StringGrid.h"
 #include "core/platform/MyIme.h"
 
@@ -163,6 +164,13 @@ PickerWindow::PickerWindow(const Design& design, QWidget* parent)
     connect(btnHelp, &QPushButton::clicked, this, &PickerWindow::btnHelpClick);
     txtInput->installEventFilter(this);
     StringGrid1->installEventFilter(this);
+    // Enter confirms at its release in the list: the row it was pressed on, whatever a fast hand
+    // presses before the release (a digit would move the list to a code it begins).
+    KeyMoves::OnRelease(StringGrid1, KeyMoves::Keys::Enter, [this](int key) {
+        if (isVisible()) {
+            StringGrid1KeyUp(key);
+        }
+    });
 
     // The explanation is cut off until it is asked for.
     if (design.resizable) {
@@ -387,8 +395,9 @@ bool PickerWindow::eventFilter(QObject* watched, QEvent* event) {
             return StringGrid1KeyDown(static_cast<QKeyEvent*>(event)->key());
         }
         if (event->type() == QEvent::KeyRelease) {
+            // Enter's release is the list's key move (above); Esc cancels at its release.
             auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat() && isVisible()) {
+            if (!key->isAutoRepeat() && isVisible() && key->key() == Qt::Key_Escape) {
                 StringGrid1KeyUp(key->key());
             }
         }

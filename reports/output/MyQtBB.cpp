@@ -19,6 +19,7 @@
 #include "core/app/ZtChooser.h"
 #include "core/base/DemoSwitch.h"
 #include "core/base/FileDialogs.h"
+#include "core/base/KeyMovesUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbQuery.h"
@@ -93,12 +94,14 @@ private:
 };
 
 // Enter in a field moves the keyboard on to `next`.  It moves when the key is released, as the
-// year field does (BookPeriodUi): moving at the press would hand the release to the next field,
-// which would move on once more.
+// year field does (BookPeriodUi), the keys a fast hand types before the release going to `next`
+// (core/base/KeyMovesUi); the press itself goes no further (no button of the window takes it).
 class EnterMovesTo final : public QObject {
 public:
-    EnterMovesTo(QWidget* field, QWidget* next) : QObject(field), next_(next) {
+    EnterMovesTo(QWidget* field, QWidget* next) : QObject(field) {
         field->installEventFilter(this);
+        KeyMoves::OnRelease(field, KeyMoves::Keys::Enter,
+                            [next](int) { next->setFocus(Qt::TabFocusReason); });
     }
 
 protected:
@@ -108,17 +111,11 @@ protected:
             const auto* key = static_cast<QKeyEvent*>(event);
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
                 (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-                if (type == QEvent::KeyRelease && !key->isAutoRepeat()) {
-                    next_->setFocus(Qt::TabFocusReason);
-                }
                 return true;
             }
         }
         return QObject::eventFilter(watched, event);
     }
-
-private:
-    QWidget* next_;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/app/ZtChooser.h"
 #include "core/base/Codes.h"
 #include "core/base/KeyFilter.h"
+#include "core/base/KeyMovesUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/MyIniFile.h"
@@ -142,10 +143,14 @@ void TfrmPzSr::WireForm() {
     lblModiZD->installEventFilter(this);
     StringGrid1->installEventFilter(this);
     StringGrid1->viewport()->installEventFilter(this);
-    heldKeys_ = new PzHeldKeys(this, [this](QWidget* widget) {
-        return widget == StringGrid1 || StringGrid1->isAncestorOf(widget) || widget == edtY ||
-               widget == edtM || widget == edtD || widget == edtPzh || widget == edtFjs;
-    });
+    // Enter moves on at its release in the grid (and its editor); Enter, Down and Up in the
+    // header fields.  The keys a fast hand types before that release go where it moves.
+    KeyMoves::OnRelease(StringGrid1, KeyMoves::Keys::Enter,
+                        [this](int key) { StringGrid1KeyUp(key); });
+    for (QLineEdit* edit : {edtY, edtM, edtD, edtPzh, edtFjs}) {
+        KeyMoves::OnRelease(edit, KeyMoves::Keys::EnterUpDown,
+                            [this, edit](int key) { HeaderKeyUp(edit, key); });
+    }
 }
 
 int TfrmPzSr::ZtListCount() const {

@@ -33,7 +33,6 @@ class QSpinBox;
 class QWidget;
 class StringGrid;
 class PzGridDelegate;
-class PzHeldKeys;
 
 class TfrmPzSr : public QDialog {
     Q_OBJECT
@@ -140,7 +139,9 @@ public Q_SLOTS:
     void StringGrid1RowMoved(int fromRow, int toRow);
     void StringGrid1Click();
 
-    // The grid's key handlers; KeyDown and KeyPress return true when the key is used up.
+    // The grid's key handlers; KeyDown and KeyPress return true when the key is used up.  KeyUp
+    // is the move of an Enter released in the grid whose press came there (core/base/KeyMovesUi:
+    // a picker, dialog or tip that the window opens forgets that press, KeyMoves::Forget).
     bool StringGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers);
     bool StringGrid1KeyPress(QChar& key);
     void StringGrid1KeyUp(int key);
@@ -188,9 +189,6 @@ private:
     void HeaderKeyUp(QLineEdit* edit, int key);
     // What the release of Enter does in the grid (the grid's StringGrid1KeyUp).
     void EnterKeyUp();
-    // A picker, dialog or tip this window opens takes the keyboard: the releases of the keys
-    // pressed before it do nothing here (they go to it, or come from keys pressed in it).
-    void ForgetPressedKeys();
     void FocusGridCell(int col, int row);
     // The cursor back to the cell before the current one (the last cell of the line above from
     // the first column); false in the first cell of the voucher.
@@ -246,18 +244,6 @@ private:
     bool syncing_ = false;
     bool closing_ = false;
     bool movingFocus_ = false;
-    // An Enter pressed in the grid whose release has not come yet; other keys pressed before
-    // its release leave it, a picker, dialog or tip opened since forgets it.
-    bool gridEnterDown_ = false;
-    // The moving key (Enter, Up, Down) last pressed in a header field, whose release that field
-    // waits for.
-    struct HeaderKeyDown {
-        QLineEdit* edit = nullptr;
-        int key = 0;
-    };
-    HeaderKeyDown headerKeyDown_;
-    // The keys a fast hand typed before the release of an Enter that moves on.
-    PzHeldKeys* heldKeys_ = nullptr;
     int dragFrom_ = -1;
     bool forwardingPress_ = false;  // the grid takes a mouse press the window handed on
     int ztIndex_ = -1;              // the chooser entry of the set being worked on

@@ -11,6 +11,7 @@
 #include <QTableView>
 
 #include "core/base/Codes.h"
+#include "core/base/KeyMovesUi.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
 #include "core/base/MyIniFile.h"
@@ -146,109 +147,13 @@ bool PzGridDelegate::eventFilter(QObject* watched, QEvent* event) {
         return EditorKeyPress(editor, static_cast<QKeyEvent*>(event));
     }
     if (event->type() == QEvent::KeyRelease) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat() || IsEnter(key->key())) {
-            window_->StringGrid1KeyUp(key->key());
-        }
-        return IsEnter(key->key());
+        // An Enter moves on at its release through the window's key moves (StringGrid1KeyUp).
+        return IsEnter(static_cast<QKeyEvent*>(event)->key());
     }
     if (event->type() == QEvent::FocusOut) {
         return false;  // the editor stays open: it is the current cell's
     }
     return QStyledItemDelegate::eventFilter(watched, event);
-}
-
-// ---- keys typed ahead of an Enter's release ----
-
-PzHeldKeys::PzHeldKeys(QWidget* window, std::function<bool(QWidget*)> fields)
-    : QObject(window), window_(window), fields_(std::move(fields)) {
-    qApp->installEventFilter(this);
-}
-
-void PzHeldKeys::Drop() {
-    enter_ = 0;
-    held_.clear();
-    ++drops_;
-}
-
-bool PzHeldKeys::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::Show &&
-        type != QEvent::WindowDeactivate) {
-        return false;
-    }
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget) {
-        return false;
-    }
-    if (type == QEvent::WindowDeactivate) {
-        // Another window took the keyboard: the awaited release may never come here.
-        if (enter_ != 0 && widget == window_) {
-            Drop();
-        }
-        return false;
-    }
-    if (type == QEvent::Show) {
-        // A picker, dialog or box in front takes the keyboard.
-        if ((enter_ != 0 || releasing_) && widget->isWindow() && widget != window_ &&
-            widget->isModal()) {
-            Drop();
-        }
-        return false;
-    }
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool passes =
-        IsModifierKey(key->key()) || (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
-    if (enter_ == 0) {
-        if (type == QEvent::KeyPress && IsEnter(key->key()) && !passes && fields_(widget)) {
-            enter_ = key->key();
-        }
-        return false;
-    }
-    if (widget->window() != window_) {
-        if (type == QEvent::KeyRelease && key->key() == enter_) {
-            Drop();  // the Enter was released in another window: nothing is awaited here
-        }
-        return false;
-    }
-    if (passes) {
-        return false;
-    }
-    if (type == QEvent::KeyRelease && key->key() == enter_) {
-        Release(widget, key);
-        return true;
-    }
-    if (type == QEvent::KeyPress && IsEnter(key->key())) {
-        return false;  // the Enter held down repeating: one move, at its release
-    }
-    held_.push_back(std::unique_ptr<QKeyEvent>(key->clone()));
-    return true;
-}
-
-void PzHeldKeys::Release(QWidget* receiver, QKeyEvent* release) {
-    enter_ = 0;
-    QPointer<PzHeldKeys> self(this);
-    const int drops = drops_;
-    releasing_ = true;
-    QCoreApplication::sendEvent(receiver, release);
-    if (!self) {
-        return;
-    }
-    std::deque<std::unique_ptr<QKeyEvent>> keys = std::exchange(held_, {});
-    while (!keys.empty() && drops == drops_) {
-        // Each to the widget that has the keyboard at its turn: a key may open the cell's editor.
-        QWidget* target = QApplication::focusWidget();
-        if (!target || target->window() != window_) {
-            break;  // the keyboard went elsewhere: the keys are for no field here
-        }
-        const std::unique_ptr<QKeyEvent> key = std::move(keys.front());
-        keys.pop_front();
-        QCoreApplication::sendEvent(target, key.get());
-        if (!self) {
-            return;
-        }
-    }
-    releasing_ = false;
 }
 
 // ---- the grid's editor ----
@@ -392,12 +297,6 @@ void TfrmPzSr::StringGrid1SetEditText(int col, int row, const QString& text) {
 // ---- the grid's keyboard ----
 
 bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    // The release of an Enter acts only after its press came here, whatever keys a fast hand
-    // pressed in between: the release of an Enter whose press a picker, a dialog or a box took
-    // is not the grid's.
-    if (IsEnter(key)) {
-        gridEnterDown_ = true;
-    }
     // A key with Alt or Ctrl, and the modifier key pressed first, go to the window's shortcuts
     // (新增一笔 is Alt+A): they bring no message about the grid, whose box would take them.
     const bool shortcutKey =
@@ -422,7 +321,7 @@ bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     const int col = GridCol();
     if (key == Qt::Key_F6 && !doc_.Cell(kColKjdm, row).isEmpty()) {
         if (const PzSrBalanceLink& link = CurrentPzSrBalanceLink(); link.show) {
-            ForgetPressedKeys();
+            KeyMoves::Forget();
             link.show({this, edtY->text(), edtM->text(), HeaderInt(edtPzh->text())}, doc_, row);
         }
     }
@@ -497,7 +396,7 @@ bool TfrmPzSr::StringGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
             if ((f5 && doc_.LineNeedsAuxData(row)) || (enter && !doc_.CheckLineAuxData(col, row))) {
                 // The line dialog (quantities, foreign amounts, journal data) completes the
                 // line's numbers itself and always writes the line back.
-                ForgetPressedKeys();
+                KeyMoves::Forget();
                 if (const PzSrLineDialogLink& link = CurrentPzSrLineDialogLink(); link.open) {
                     link.open({this, edtY->text(), edtM->text(), HeaderInt(edtPzh->text())}, doc_,
                               col, row);
@@ -561,14 +460,12 @@ bool TfrmPzSr::StringGrid1KeyPress(QChar& key) {
 }
 
 void TfrmPzSr::StringGrid1KeyUp(int key) {
-    if (!IsEnter(key) || !gridEnterDown_) {
-        return;
+    if (IsEnter(key)) {
+        EnterKeyUp();
     }
-    EnterKeyUp();
 }
 
 void TfrmPzSr::EnterKeyUp() {
-    gridEnterDown_ = false;
     if (!SetOpen()) {
         return;
     }
@@ -629,7 +526,7 @@ void TfrmPzSr::ShowPendingTips() {
     pendingTips_.erase(pendingTips_.begin());
     QPointer<QWidget> focus = focusWidget();
     // The box takes the keyboard: a key pressed before it is not released here.
-    ForgetPressedKeys();
+    KeyMoves::Forget();
     ShowInformation(FirstUseTipText(tip));
     // A failed write only brings the tip back next time.
     (void)IniWriteString(iniName_, FirstUseTipSection(tip), FirstUseTipKey(tip),
@@ -683,7 +580,7 @@ void TfrmPzSr::StringGrid1RowMoved(int fromRow, int toRow) {
 // ---- pickers and linked windows ----
 
 void TfrmPzSr::OpenSummaryPicker(int row) {
-    ForgetPressedKeys();
+    KeyMoves::Forget();
     FreeSelect2();
     Select2ReleaseList();
     Select2Request request;
@@ -703,7 +600,7 @@ void TfrmPzSr::OpenSummaryPicker(int row) {
 }
 
 void TfrmPzSr::OpenAccountPicker(int row) {
-    ForgetPressedKeys();
+    KeyMoves::Forget();
     const SelectKm2Result chosen = RunSelectKm2({PzSrDbFile(), cmbZT->currentText()});
     if (chosen.confirmed) {
         VoucherAccountRow account;
@@ -722,7 +619,7 @@ void TfrmPzSr::OpenAccountPicker(int row) {
 }
 
 void TfrmPzSr::OpenItemPicker(int row) {
-    ForgetPressedKeys();
+    KeyMoves::Forget();
     FreeSelect2();
     Select2ReleaseList();
     Select2Request request;
@@ -750,7 +647,7 @@ void TfrmPzSr::OpenCalculator(int row) {
     if (!link.open) {
         return;
     }
-    ForgetPressedKeys();  // the calculator takes the keyboard
+    KeyMoves::Forget();  // the calculator takes the keyboard
     const int col = GridCol();
     QPointer<TfrmPzSr> self(this);
     link.open(this, HeaderInt(edtPzh->text()), row, [self, col, row](const QString& text) {
@@ -830,14 +727,6 @@ void TfrmPzSr::HeaderKeyUp(QLineEdit* edit, int key) {
 
 // ---- the window's keys ----
 
-void TfrmPzSr::ForgetPressedKeys() {
-    gridEnterDown_ = false;
-    headerKeyDown_ = {};
-    if (heldKeys_) {
-        heldKeys_->Drop();
-    }
-}
-
 void TfrmPzSr::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         event->accept();  // the window closes only through 退出 (or its frame)
@@ -871,25 +760,6 @@ bool TfrmPzSr::eventFilter(QObject* watched, QEvent* event) {
                 }
                 break;
             }
-            case QEvent::KeyPress: {
-                // The moving key pressed last: the keys a fast hand types before its release
-                // (the next field's digits) do not take its place.
-                const int key = static_cast<QKeyEvent*>(event)->key();
-                if (IsHeaderMoveKey(key)) {
-                    headerKeyDown_ = {edit, key};
-                }
-                break;
-            }
-            case QEvent::KeyRelease: {
-                // Only the release of a key this field saw pressed: not that of the Enter which
-                // closed a message about the field's value.
-                const int key = static_cast<QKeyEvent*>(event)->key();
-                if (headerKeyDown_.edit == edit && headerKeyDown_.key == key) {
-                    headerKeyDown_ = {};
-                    HeaderKeyUp(edit, key);
-                }
-                break;
-            }
             default:
                 break;
         }
@@ -905,8 +775,6 @@ bool TfrmPzSr::eventFilter(QObject* watched, QEvent* event) {
             if (StringGrid1KeyDown(key->key(), key->modifiers())) {
                 return true;
             }
-        } else if (event->type() == QEvent::KeyRelease) {
-            StringGrid1KeyUp(static_cast<QKeyEvent*>(event)->key());
         } else if (event->type() == QEvent::FocusIn) {
             if (editor_ && !movingFocus_) {
                 editor_->setFocus();

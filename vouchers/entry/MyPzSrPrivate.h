@@ -71,34 +71,3 @@ private:
 
     TfrmPzSr* window_;
 };
-
-// The keys a fast hand presses in the window between an Enter's press in the grid or a header
-// field and that Enter's release, which moves on: held, and handed in their order after the
-// release to the field that then has the keyboard (the next cell's editor, the next header
-// field), so that "100⏎5" leaves 100 in the amount and 5 in the next field.  Keys with Alt or
-// Ctrl and the modifier keys pass at once (shortcuts act at once).  A picker, dialog or box that
-// takes the keyboard meanwhile (its opener calls Drop, or a modal window shows) drops the held
-// keys: they were typed before it and belong to no field.
-class PzHeldKeys final : public QObject {
-public:
-    // fields: the widgets whose Enter acts on its release (the grid and its editor, the header
-    // fields).  Watches the application's key events while the window lives.
-    PzHeldKeys(QWidget* window, std::function<bool(QWidget*)> fields);
-
-    // A picker, dialog or box takes the keyboard: no key is held or handed on any more.
-    void Drop();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    // The awaited Enter's release: its own handling (the move), then the held keys.
-    void Release(QWidget* receiver, QKeyEvent* release);
-
-    QWidget* window_;
-    std::function<bool(QWidget*)> fields_;
-    int enter_ = 0;  // the Enter whose release is awaited, 0 when none
-    bool releasing_ = false;
-    int drops_ = 0;  // Drop calls, which end a hand-on under way
-    std::deque<std::unique_ptr<QKeyEvent>> held_;
-};

@@ -32,6 +32,7 @@
 #include "core/workbook/WorkbookReader.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/GridChecks.h"
+#include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/QueryRows.h"
 #include "tests/support/Screenshots.h"
@@ -289,6 +290,59 @@ private Q_SLOTS:
                       "select ncJE, jfjeLJ, dfjeLJ, JE from yeGL where year = 2023 "
                       "and kjdm = '1001'"),
                  QStringList{"5100|3000|2000|6100"});
+    }
+
+    // A hand typing the eight figures of 1403001 螺纹钢 (stored 40000, 0, 8000, 32000 and 10, 0, 2,
+    // 8), from 年初余额 on, each field entered by Enter from the one before: the figures replace
+    // the stored ones, and one Enter of each case rolls over into the next field's first digit
+    // (Enter pressed, the digit pressed, Enter released, the digit released).  Each field holds
+    // its own figure, and 保存 (Enter on it) stores them.
+    void aFastHandsFiguresStayInTheirFields_data() {
+        QTest::addColumn<int>("rolled");  // the field whose Enter rolls over, -1 for none
+        const char* names[] = {"年初余额", "月初借方",     "月初贷方",    "期初余额",
+                               "年初数量", "月初借方数量", "月初贷方数量"};
+        QTest::newRow("a slow hand") << -1;
+        for (int i = 0; i < 7; ++i) {
+            QTest::addRow("%s", names[i]) << i;
+        }
+    }
+    void aFastHandsFiguresStayInTheirFields() {
+        QFETCH(int, rolled);
+        TestSupport::ProgramWindowRules rules;
+        MessageRecorder recorder;
+        TfrmJcYe2 window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
+        Choose(window, QStringLiteral("测试账套"));
+        QVERIFY(Select(window, "TreeView1", QStringLiteral("1403001_原材料  钢材")));
+        QVERIFY(Select(window, "TreeView2", QStringLiteral("螺纹钢")));
+        QCOMPARE(window.edtNC1->text(), QStringLiteral("40000"));
+        const QStringList figures{"100", "50", "30", "120", "10", "5", "3", "12"};
+        const QList<QLineEdit*> fields{window.edtNC1, window.edtJF1, window.edtDF1, window.edtYC1,
+                                       window.edtNC2, window.edtJF2, window.edtDF2, window.edtYC2};
+        window.edtNC1->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(window.edtNC1),
+                                  TestSupport::kHangMs);
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fields[i]));
+            const QString typed = rolled >= 0 && i == rolled + 1 ? figures[i].mid(1) : figures[i];
+            const QString next = i == rolled ? figures[i + 1].left(1) : QString();
+            QVERIFY(TestSupport::TypeAndEnter(typed, next, i == rolled));
+        }
+        QStringList shown;
+        for (QLineEdit* field : fields) {
+            shown << field->text();
+        }
+        QCOMPARE(shown, figures);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window.btnSave));
+        QVERIFY2(recorder.Texts().isEmpty(), qPrintable(recorder.Texts().join(u'|')));
+        QTest::keyClick(window.btnSave, Qt::Key_Return);
+        QCOMPARE(recorder.Texts(), QStringList{kSaved});
+        QCOMPARE(Rows("cw1.mdb",
+                      "select ncJE, jfjeLJ, dfjeLJ, JE, ncSL, jfslLJ, dfslLJ, SL from yeGL "
+                      "where year = 2023 and kjdm = '1403001' and fzdm1 = 5"),
+                 QStringList{figures.join(u'|')});
     }
 
     void entersASetFromTemplate51AndPassesTheCheck() {

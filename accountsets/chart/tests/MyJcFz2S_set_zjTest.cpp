@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -24,9 +25,12 @@
 #include "core/db/MyDBUtils.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/GridChecks.h"
+#include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -149,6 +153,69 @@ private Q_SLOTS:
         QTest::keyClick(grid, Qt::Key_F6);
         QVERIFY(shown);
         TestSupport::SaveScreenshot(window, QStringLiteral("JcFz2S_set_zj"));
+    }
+
+    // A fast hand in the card of 货车: a figure typed into a cell and Enter rolled over into the
+    // first digit of the next cell's figure (Enter pressed, the digit pressed, Enter released, the
+    // digit released), the rest of that figure typed after.  Each cell holds its own figure, and
+    // 保存 stores both.
+    void aFastHandsFiguresStayInTheirCells_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("stored");  // the two fields of the card as saved
+        QTest::newRow("开始折旧年 → 月") << int(kZjY1) << "2026"
+                                         << "5"
+                                         << "f_y1, f_m1|2026|5";
+        QTest::newRow("月 → 最后折旧年") << int(kZjM1) << "6"
+                                         << "2030"
+                                         << "f_m1, f_y2|6|2030";
+        QTest::newRow("最后折旧年 → 月") << int(kZjY2) << "2030"
+                                         << "8"
+                                         << "f_y2, f_m2|2030|8";
+        QTest::newRow("月 → 每月折旧额") << int(kZjM2) << "9"
+                                         << "1500"
+                                         << "f_m2, f_per_per|9|1500";
+        QTest::newRow("购买年 → 月") << int(kZjBuyY) << "2022"
+                                     << "7"
+                                     << "f_buy_y, f_buy_m|2022|7";
+    }
+    void aFastHandsFiguresStayInTheirCells() {
+        QFETCH(int, from);
+        QFETCH(QString, typed);
+        QFETCH(QString, next);
+        QFETCH(QString, stored);
+        TestSupport::ProgramWindowRules rules;
+        MessageRecorder recorder;
+        TfrmJcFz2S_set_zj window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
+        window.cmbZT->setCurrentIndex(window.cmbZT->findText(QStringLiteral("测试账套")));
+        window.cmbZTSelect();
+        StringGrid* grid = window.StringGrid1;
+        const int truck = RowOf(grid, QStringLiteral("9"));
+        grid->setFocus();
+        grid->setCurrentCell(truck, from);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(grid),
+                                  TestSupport::kHangMs);
+        QVERIFY(TestSupport::TypeAndEnter(typed, next.left(1)));
+        for (const QChar ch : next.mid(1)) {
+            QVERIFY(TestSupport::CharToFocus(QTest::Press, ch));
+            QVERIFY(TestSupport::CharToFocus(QTest::Release, ch));
+        }
+        // A click on 保存 leaves the cell, which takes the figure.
+        QTest::mouseClick(window.btnSave, Qt::LeftButton);
+        QCOMPARE(grid->Cells(from, truck), typed);
+        QCOMPARE(grid->Cells(from + 1, truck), next);
+        QCOMPARE(recorder.Texts(), QStringList{QStringLiteral("保存完毕！")});
+        const QStringList parts = stored.split(u'|');
+        DbQuery q;
+        QVERIFY(q.Open(GetDbFullName(QStringLiteral("cw1.mdb")),
+                       QStringLiteral("select %1 from fzkmGL where ID = 9").arg(parts[0])));
+        QCOMPARE(
+            (QStringList{q.Value(q.FieldName(0)).toString(), q.Value(q.FieldName(1)).toString()}),
+            parts.mid(1));
     }
 
     // 锁定名称列不滚动 keeps 行号 and 资产名称 (the first 8 columns, 1 to 6 hidden) in place

@@ -39,12 +39,14 @@
 #include "core/dialogs/ChartWindowLink.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/GridChecks.h"
+#include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TemplateAccountSet.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
 #include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -192,6 +194,31 @@ private Q_SLOTS:
         window.btnFilter_fzClick();
         QCOMPARE(Column(window.StrGrd_fz, 1),
                  (QStringList{QStringLiteral("华东公司"), QStringLiteral("华南公司")}));
+    }
+
+    // Enter in the account filter filters by the text typed before it, whether Enter was
+    // released before the next letter was pressed or after (a fast hand): "yh", Enter, "x" lists
+    // the three 银行 accounts and leaves "yhx" to filter by next.
+    void enterInTheFilterFiltersByTheTextTypedBeforeIt() {
+        TestSupport::ProgramWindowRules rules;
+        for (const bool rolled : {false, true}) {
+            MessageRecorder recorder;
+            TfrmJcKjFz window;
+            window.show();
+            window.activateWindow();
+            QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
+            Choose(window, QStringLiteral("测试账套"));
+            window.edtFilter_kj->setFocus();
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                      static_cast<QWidget*>(window.edtFilter_kj),
+                                      TestSupport::kHangMs);
+            QVERIFY(TestSupport::TypeAndEnter(QStringLiteral("yh"), QStringLiteral("x"), rolled));
+            QCOMPARE(Column(window.StrGrd_kj, 1),
+                     (QStringList{QStringLiteral("1002"), QStringLiteral("1002001"),
+                                  QStringLiteral("1002002001")}));
+            QCOMPARE(window.edtFilter_kj->text(), QStringLiteral("yhx"));
+            QVERIFY(recorder.Texts().isEmpty());
+        }
     }
 
     void theExportItemNeedsTwoAccounts() {

@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -307,6 +309,90 @@ private Q_SLOTS:
                 QTest::keyClick(plain.edit, Qt::Key_Return);
             }
             QCOMPARE(plain.okClicks + plain.cancelClicks, 1);
+        }
+    }
+
+    // A field entered from the keyboard or by the program holds its whole text selected, so that
+    // a key typed replaces it; a click places the caret, and a field getting the keyboard back
+    // with its window keeps the caret where it was.
+    void aFieldEnteredFromTheKeyboardOrByTheProgramHoldsItsTextSelected() {
+        InstallWindowRules(*qApp);
+        const auto rules = qScopeGuard([] {
+            delete qApp->findChild<QObject*>(QStringLiteral("WindowRules"),
+                                             Qt::FindDirectChildrenOnly);
+        });
+        enum class Way { Tab, Backtab, Program, Click, Reactivated, AfterMenu };
+        const struct {
+            const char* label;
+            Way way;
+            const char* after;  // the month after a 1 typed
+        } cases[] = {
+            {"Tab", Way::Tab, "1"},
+            {"Shift+Tab", Way::Backtab, "1"},
+            {"by the program", Way::Program, "1"},
+            {"a click behind the text", Way::Click, "121"},
+            {"its window activated again", Way::Reactivated, "121"},
+            {"a menu closed", Way::AfterMenu, "121"},
+        };
+        for (const auto& c : cases) {
+            QWidget window;
+            auto* layout = new QVBoxLayout(&window);
+            auto* year = new QLineEdit(QStringLiteral("2026"), &window);
+            auto* month = new QLineEdit(QStringLiteral("12"), &window);
+            auto* after = new QLineEdit(&window);
+            layout->addWidget(year);
+            layout->addWidget(month);
+            layout->addWidget(after);
+            window.show();
+            window.activateWindow();
+            QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
+            QWidget* before = c.way == Way::Backtab ? after : year;
+            before->setFocus();
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), before, TestSupport::kHangMs);
+            switch (c.way) {
+                case Way::Tab:
+                    QTest::keyClick(year, Qt::Key_Tab);
+                    break;
+                case Way::Backtab:
+                    QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+                    break;
+                case Way::Program:
+                    month->setFocus();
+                    break;
+                case Way::Click:
+                    QTest::mouseClick(month, Qt::LeftButton, {},
+                                      QPoint(month->width() - 4, month->height() / 2));
+                    break;
+                case Way::AfterMenu: {
+                    QTest::mouseClick(month, Qt::LeftButton, {},
+                                      QPoint(month->width() - 4, month->height() / 2));
+                    QMenu menu(&window);
+                    menu.addAction(QStringLiteral("复制"));
+                    menu.popup(month->mapToGlobal(QPoint(0, month->height())));
+                    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == &menu,
+                                             TestSupport::kHangMs);
+                    menu.close();
+                    break;
+                }
+                case Way::Reactivated: {
+                    QTest::mouseClick(month, Qt::LeftButton, {},
+                                      QPoint(month->width() - 4, month->height() / 2));
+                    QWidget other;
+                    other.show();
+                    other.activateWindow();
+                    QVERIFY(TestSupport::WaitActive(&other, TestSupport::kHangMs));
+                    other.hide();
+                    window.activateWindow();
+                    QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
+                    break;
+                }
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
+                                      TestSupport::kHangMs);
+            QTest::keyClick(month, '1');
+            QVERIFY2(
+                month->text() == QLatin1String(c.after),
+                qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.label), month->text())));
         }
     }
 };

@@ -449,6 +449,33 @@ private Q_SLOTS:
         QCOMPARE(SelectKm2State().qry->AsString(QStringLiteral("dm")), chosen);
     }
 
+    // An Enter released in the list confirms the row it was pressed on, whatever a fast hand
+    // pressed before its release (the first digit of the amount the voucher cell takes next):
+    // the digit does not move the list to a code it begins.
+    void enterInTheListConfirmsItsRowWhateverIsPressedBeforeItsRelease() {
+        TfrmSelectKm2* w = Open();
+        w->hide();
+        SelectKm2State().Requery = false;
+        QString pressedOn;
+        QTimer::singleShot(0, w, [w, &pressedOn] {
+            WindowKey(w, Qt::Key_Down);  // to the list
+            for (int i = 0; i < 13; ++i) {
+                WindowKey(w, Qt::Key_Down);
+            }
+            pressedOn = w->StringGrid1->Cells(1, w->StringGrid1->Row());
+            QTest::keyPress(w->windowHandle(), Qt::Key_Return);
+            QTest::keyPress(w->windowHandle(), Qt::Key_1);
+            QTest::keyRelease(w->windowHandle(), Qt::Key_Return);
+            QTest::keyRelease(w->windowHandle(), Qt::Key_1);
+            if (w->isVisible()) {
+                w->reject();
+            }
+        });
+        w->exec();
+        QCOMPARE(SelectKm2State().Ok, 1);
+        QCOMPARE(SelectKm2State().qry->AsString(QStringLiteral("dm")), pressedOn);
+    }
+
     void listThatCannotBeOpenedIsClearedAndReported() {
         TfrmSelectKm2* w = Open();
         QCOMPARE(w->StringGrid1->RowCount(), 1 + kAll);

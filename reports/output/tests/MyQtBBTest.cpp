@@ -29,10 +29,13 @@
 #include "reports/output/OutputUi.h"
 #include "reports/periodend/MonthReport.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
 
 namespace {
 
@@ -349,6 +352,38 @@ private Q_SLOTS:
         QVERIFY2(recorder_->Texts().isEmpty(), qPrintable(recorder_->Texts().join(u'|')));
         QCOMPARE(shell_->opened.size(), 1);
         QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.btnRun));
+    }
+
+    // The year typed and Enter into the month, which holds 12: the figure typed there takes the
+    // place of the 12, whether Enter was released first (a slow hand) or after the month's first
+    // digit was pressed (a fast hand), and Enter on to 生成并查看 passes the month's check; the
+    // year keeps its own figure.
+    void theMonthEnterMovesIntoTakesTheFigureTyped_data() {
+        QTest::addColumn<bool>("rolled");
+        QTest::addColumn<QString>("month");
+        QTest::newRow("a slow hand, 1") << false << "1";
+        QTest::newRow("a fast hand, 1") << true << "1";
+        QTest::newRow("a fast hand, 11") << true << "11";
+    }
+    void theMonthEnterMovesIntoTakesTheFigureTyped() {
+        QFETCH(bool, rolled);
+        QFETCH(QString, month);
+        TestSupport::ProgramWindowRules rules;
+        TfrmQtBB& w = *w_;
+        w.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
+        w.edtY->setText(QStringLiteral("2025"));
+        w.edtM->setText(QStringLiteral("12"));
+        w.edtY->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w.edtY),
+                                  TestSupport::kHangMs);
+        QVERIFY(TestSupport::TypeAndEnter(QStringLiteral("2026"), month.left(1), rolled));
+        QVERIFY(TestSupport::TypeAndEnter(month.mid(1), QString(), false));
+        QCOMPARE(w.edtY->text(), QStringLiteral("2026"));
+        QCOMPARE(w.edtM->text(), month);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.btnRun));
+        QVERIFY2(recorder_->Texts().isEmpty(), qPrintable(recorder_->Texts().join(u'|')));
+        QVERIFY(shell_->opened.isEmpty());
     }
 
     void refusalsBeforeARun() {

@@ -1689,6 +1689,121 @@ private Q_SLOTS:
         QVERIFY(answerer.Texts().isEmpty());
     }
 
+    // An Enter pressed here whose window then lost the keyboard, its release going to another
+    // program (never to this one), holds nothing back once the window is back: the keys typed
+    // then reach their field.
+    void anEnterWhoseWindowLostTheKeyboardHoldsNoKeysHere() {
+        RealBoxes boxes;
+        TestSupport::BoxAnswerer answerer;
+        Open();
+        auto* month = Child<QLineEdit>(*window_, "edtM");
+        month->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
+                                  TestSupport::kHangMs);
+        QTest::keyPress(month, Qt::Key_Return);
+        {
+            QWidget other(window_.get(), Qt::Window);  // a window the modal one lets take it
+            other.setWindowTitle(QStringLiteral("其他窗口"));
+            other.show();
+            other.activateWindow();
+            QVERIFY(TestSupport::WaitActive(&other, TestSupport::kHangMs));
+        }
+        window_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
+                                  TestSupport::kHangMs);
+        month->setText(QStringLiteral("1"));
+        month->end(false);
+        QTest::keyPress(month, '2');
+        QTest::keyRelease(month, '2');
+        QCOMPARE(month->text(), QStringLiteral("12"));
+        QVERIFY(answerer.Texts().isEmpty());
+    }
+
+    // An Enter pressed here and released in a list or menu that opened meanwhile (a popup, which
+    // takes the keys but leaves the window active) holds nothing back once the popup has gone.
+    void anEnterReleasedInAPopupHoldsNoKeysHere_data() {
+        QTest::addColumn<bool>("menu");
+        QTest::newRow("the set chooser's list") << false;
+        QTest::newRow("the 其他快捷 menu") << true;
+    }
+    void anEnterReleasedInAPopupHoldsNoKeysHere() {
+        QFETCH(bool, menu);
+        RealBoxes boxes;
+        TestSupport::BoxAnswerer answerer;
+        Open();
+        auto* month = Child<QLineEdit>(*window_, "edtM");
+        auto* chooser = Child<QComboBox>(*window_, "cmbZT");
+        month->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
+                                  TestSupport::kHangMs);
+        QTest::keyPress(month, Qt::Key_Return);
+        QWidget* popup = nullptr;
+        if (menu) {
+            window_->btnOtherClick();
+            QMenu* other = window_->OtherPopupMenu();
+            QVERIFY(other != nullptr);
+            popup = other;
+        } else {
+            chooser->showPopup();
+            popup = chooser->view();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() != nullptr,
+                                 TestSupport::kHangMs);
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window_.get()));
+        QTest::keyRelease(popup, Qt::Key_Return);
+        if (menu) {
+            window_->OtherPopupMenu()->close();
+        } else {
+            chooser->hidePopup();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == nullptr,
+                                 TestSupport::kHangMs);
+        month->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
+                                  TestSupport::kHangMs);
+        month->setText(QStringLiteral("1"));
+        month->end(false);
+        QTest::keyPress(month, '2');
+        QTest::keyRelease(month, '2');
+        QCOMPARE(month->text(), QStringLiteral("12"));
+        QVERIFY(answerer.Texts().isEmpty());
+    }
+
+    // Shift, Alt or Ctrl pressed and released between an Enter's press and its release in a cell
+    // leave the Enter's move alone: 摘要 holding 收款 moves on to 会计科目.
+    void aModifierPressedBeforeAnEnterIsReleasedLeavesItsMove_data() {
+        QTest::addColumn<int>("modifier");
+        QTest::newRow("Shift") << int(Qt::Key_Shift);
+        QTest::newRow("Alt") << int(Qt::Key_Alt);
+        QTest::newRow("Ctrl") << int(Qt::Key_Control);
+    }
+    void aModifierPressedBeforeAnEnterIsReleasedLeavesItsMove() {
+        QFETCH(int, modifier);
+        RealBoxes boxes;
+        TestSupport::BoxAnswerer answerer;
+        Open();
+        auto unmodified = qScopeGuard([this] { doc().SetModified(false); });
+        QVERIFY(StartWithSummary());
+        QCOMPARE(grid()->Col(), 1);
+        const auto key = [](QTest::KeyAction action, int code) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QTest::sendKeyEvent(action, focus, static_cast<Qt::Key>(code),
+                                code == Qt::Key_Return ? QStringLiteral("\r") : QString(),
+                                Qt::NoModifier);
+        };
+        key(QTest::Press, Qt::Key_Return);
+        key(QTest::Press, modifier);
+        key(QTest::Release, modifier);
+        key(QTest::Release, Qt::Key_Return);
+        QCOMPARE(doc().Cell(1, 1), QStringLiteral("收款"));
+        QCOMPARE(grid()->Col(), 2);
+        QCOMPARE(grid()->Row(), 1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->CurrentEditor()));
+        QCOMPARE(answerer.Texts(), QStringList());
+    }
+
     // F5 pressed before the release of an Enter opens the picker of the cell the Enter moves
     // to, once it has moved: press Enter in 摘要, press F5, release Enter (the cursor moves to
     // 会计科目 and the account picker opens), release F5 and press Enter in the picker, which
