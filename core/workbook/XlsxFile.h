@@ -58,6 +58,12 @@ public:
     const QString& Path() const { return path_; }
 
     QStringList SheetNames() const;
+    // Reads the sheet when it has not been read yet.  False, with the reason in LastError, when
+    // it cannot be read: the workbook has no such sheet, its part is damaged, or it would take
+    // more than the workbook may (kMaxXlsxFileMemory).  A sheet refused once is not read again:
+    // every later call on it fails at once with the same reason, and the calls below read it
+    // as a sheet without cells.
+    [[nodiscard]] bool ReadSheet(int sheet) const;
     // Index of the sheet of that name (case ignored), or -1.
     int SheetIndex(const QString& name) const;
 

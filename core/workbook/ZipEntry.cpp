@@ -139,7 +139,9 @@ bool ParseEntry(zip_t* zip, std::uint64_t packageSize, const QString& name, pugi
     auto* text = static_cast<char*>(buffer);
     XmlCounter counted;
     while (counted.Bytes() < size) {
-        const std::uint64_t needed = cost.Of(counted);
+        // a piece is in memory once it is read: it has to fit before it is read
+        const zip_uint64_t want = std::min(kPiece, size - counted.Bytes());
+        const std::uint64_t needed = cost.Of(counted) + want * cost.perByte;
         if (needed > *treeBudget) {
             pugi::get_memory_deallocation_function()(buffer);
             if (why) {
@@ -147,7 +149,6 @@ bool ParseEntry(zip_t* zip, std::uint64_t packageSize, const QString& name, pugi
             }
             return false;
         }
-        const zip_uint64_t want = std::min(kPiece, size - counted.Bytes());
         const zip_int64_t got = zip_fread(file.get(), text + counted.Bytes(), want);
         if (got <= 0) {
             pugi::get_memory_deallocation_function()(buffer);
