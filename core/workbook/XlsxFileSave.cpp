@@ -607,16 +607,21 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
         if (const auto sheet = recalculated.find(name); sheet != recalculated.end()) {
             // read once to see whether it holds a cached result (up to the first), then
             // copied without them, or as it is stored
+            // a cell held while it passes takes from what the workbook may take, twice over
+            // (its text grows by doubling, and the cell without its result is a copy); one as
+            // a spreadsheet program writes it (at most 32,767 characters) always fits the room
+            // kept for reading
+            const std::uint64_t mostCell = std::max(pkg_->treeBudget / 2, kReadingReserve / 4);
             const auto drop = [&](const CachedResultFilter::Sink& sink, bool untilDropped,
                                   bool* dropped) {
-                CachedResultFilter filter(sink, pkg_->treeBudget);
+                CachedResultFilter filter(sink, mostCell);
                 const QString unread = StreamPart(in, index, st, &piece, [&](std::string_view d) {
                     return filter.Feed(d.data(), d.size()) && !(untilDropped && filter.Dropped());
                 });
                 if (filter.CellTooLarge()) {
                     why =
                         QStringLiteral("工作表“%1”无法读取：工作簿过大：一个单元格超出可用的 %2 MB")
-                            .arg(sheet->second->name, Megabytes(pkg_->treeBudget));
+                            .arg(sheet->second->name, Megabytes(mostCell));
                 } else if (!unread.isEmpty()) {
                     why = QStringLiteral("工作表“%1”无法读取：%2").arg(sheet->second->name, unread);
                 } else if (!filter.Finish()) {

@@ -301,6 +301,21 @@ TEST_F(XlsxFileMemoryTest, SavingWithRecalculationTakesASheetAtATimeWithinTheLim
                   TestSupport::PackagePartRaw(c.path, QStringLiteral("xl/media/image1.png")))
             << c.label;
     }
+    // A cell is held whole while it passes: one of 400 MB is refused within the limit, naming
+    // its sheet, and nothing is written.
+    const QString text =
+        Book(QStringLiteral("text.xlsx"), {{"<row><c t=\"inlineStr\"><is><t>",
+                                            QByteArray(1 << 20, 'x'), 400, "</t></is></c></row>"}});
+    const QString out = dir_.Path(QStringLiteral("saved.xlsx"));
+    QFile::remove(out);
+    const Reading refused = Read(QStringLiteral("recalc"), text, out);
+    EXPECT_TRUE(refused.outcome.startsWith(
+        QStringLiteral("E save 无法写入工作簿“%1”：工作表“凭证”无法读取：工作簿过大：一个单元格"
+                       "超出可用的 ")
+            .arg(out)))
+        << refused.outcome.toStdString();
+    EXPECT_LE(Taken(refused), kLimitKb) << refused.peakKb << " kB";
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 // ---- sizes an entry claims
