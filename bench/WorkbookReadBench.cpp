@@ -8,8 +8,10 @@
 //   patch <file> <out>       one cell written, recalculation forced, saved as <out>
 //   hostile <folder>         writes workbooks that claim far more than their size: a valid sheet
 //                            of 600 MB unpacked (a million rows of 38 amounts) in a file of a
-//                            megabyte, six sheets of 94 MB, 17.5 million cells, and 9.9 million
-//                            amounts (within the limits), for the modes above to read or refuse
+//                            megabyte, six sheets of 94 MB, 17.5 million cells, 9.9 million
+//                            amounts (within the limits), and 300 sheets of 38,000 formulas with
+//                            their results (300 MB, for patch: every result dropped as it is
+//                            saved), for the modes above to read or refuse
 // Run each mode in a process of its own: the peak is the process's.  A refusal is timed too.
 
 #include <sys/resource.h>
@@ -96,6 +98,11 @@ bool Hostile(const QString& folder) {
         amounts += "<c><v>1234.5</v></c>";
     }
     amounts += "</row>";
+    QByteArray formulas = "<row>";
+    for (int c = 0; c < 38; ++c) {
+        formulas += "<c><f>A1*2</f><v>2</v></c>";
+    }
+    formulas += "</row>";
     QByteArray styleOnly = "<row>";
     for (int c = 0; c < 16384; ++c) {
         styleOnly += "<c/>";
@@ -107,10 +114,9 @@ bool Hostile(const QString& folder) {
         QByteArray row;
         qint64 rows;
     } files[] = {
-        {"sheet600m.xlsx", 1, amounts, 1040000},
-        {"six94m.xlsx", 6, amounts, 163000},
-        {"cells17m.xlsx", 1, styleOnly, 1070},
-        {"amounts9m.xlsx", 1, amounts, 260000},
+        {"sheet600m.xlsx", 1, amounts, 1040000},   {"six94m.xlsx", 6, amounts, 163000},
+        {"cells17m.xlsx", 1, styleOnly, 1070},     {"amounts9m.xlsx", 1, amounts, 260000},
+        {"formulas300.xlsx", 300, formulas, 1000},
     };
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";

@@ -58,6 +58,12 @@ public:
     const QString& Path() const { return path_; }
 
     QStringList SheetNames() const;
+    // Reads the sheet when it has not been read yet.  False, with the reason in LastError, when
+    // it cannot be read: the workbook has no such sheet, its part is damaged, or it would take
+    // more than the workbook may (kMaxXlsxFileMemory).  A sheet refused once is not read again:
+    // every later call on it fails at once with the same reason, and the calls below read it
+    // as a sheet without cells.
+    [[nodiscard]] bool ReadSheet(int sheet) const;
     // Index of the sheet of that name (case ignored), or -1.
     int SheetIndex(const QString& name) const;
 
@@ -112,9 +118,12 @@ public:
     bool IsModified() const;
 
     // Writes the workbook over the file it was opened from, or to `path`, through a temporary
-    // file in the target's folder; a workbook without changes is written as it was read.  False,
-    // with the reason in `*error`, when a part cannot be written or the file cannot be replaced;
-    // the target is then unchanged and no temporary file is left.
+    // file in the target's folder; a workbook without changes is written as it was read.  The
+    // new package is written a part at a time, the sheets not read streamed through a cell at
+    // a time (within kMaxXlsxFileMemory).  False, with the reason in `*error`, when a part
+    // cannot be written, a sheet whose cached results are dropped cannot be read (naming it and
+    // why) or the file cannot be replaced; the target is then unchanged and no temporary file is
+    // left.
     [[nodiscard]] bool Save(QString* error);
     [[nodiscard]] bool SaveAs(const QString& path, QString* error);
 

@@ -1,6 +1,7 @@
 #pragma once
 // What XlsxFile (XlsxFile.h) keeps of an opened workbook, shared by the units that handle its
-// parts: XlsxFile.cpp the package (opening, saving through a patched copy), XlsxFileSheets.cpp the
+// parts: XlsxFile.cpp the package (opening), XlsxFileSave.cpp saving it (a new package written a
+// part at a time, the untouched parts copied as stored), XlsxFileSheets.cpp the
 // sheets and the shared strings (loading and reading cells, merges, sizes, page setup),
 // XlsxFileStyles.cpp the styles part (cell looks and what a number shows), XlsxFileEdit.cpp the
 // patching (cells, columns, rows, the workbook part's flags).  Internal to the workbook layer.
@@ -48,6 +49,11 @@ inline constexpr TreeCost kStringsCost{1 + 2, kTreeCost.perElement + 96, kTreeCo
 // tree of its own (kTreeCost).
 inline constexpr TreeCost kStylesCost{1 + 2, kTreeCost.perElement + 128, kTreeCost.perText,
                                       kTreeCost.perEquals};
+
+// What reading takes beyond what it counts, whatever the workbook: the state of unpacking, the
+// pieces read and written, the code that runs (a process measures it all, about 150 KB).  What
+// the workbook may take keeps this room.
+inline constexpr std::uint64_t kReadingReserve = std::uint64_t{1} << 20;
 
 inline constexpr char kCalcChainType[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain";
@@ -182,6 +188,8 @@ struct XlsxFile::Sheet {
     QString rId;
     bool loaded = false;
     bool modified = false;
+    // Why it cannot be read, once it was refused: it is not read again.
+    QString refusal;
     pugi::xml_document doc;
     pugi::xml_node root;
     pugi::xml_node sheetData;
@@ -251,13 +259,6 @@ struct XlsxFile::Package {
         damage.clear();
         return ParseEntry(zip.get(), static_cast<std::uint64_t>(bytes.size()), part, doc, flags,
                           cost, &treeBudget, &damage);
-    }
-    // A tree that is dropped again at once: it takes from the budget only while it lives.
-    bool ParseScratch(const QString& part, pugi::xml_document* doc, unsigned flags) const {
-        damage.clear();
-        std::uint64_t budget = treeBudget;
-        return ParseEntry(zip.get(), static_cast<std::uint64_t>(bytes.size()), part, doc, flags,
-                          Detail::kSheetCost, &budget, &damage);
     }
 };
 

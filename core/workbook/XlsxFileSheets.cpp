@@ -137,18 +137,31 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
     if (sheet->loaded) {
         return sheet;
     }
-    if (!pkg_->ParseXml(sheet->part, &sheet->doc, kSheetParseFlags, kSheetCost)) {
-        lastError_ = pkg_->damage.isEmpty()
-                         ? QStringLiteral("工作表“%1”无法读取").arg(sheet->name)
-                         : QStringLiteral("工作表“%1”无法读取：%2").arg(sheet->name, pkg_->damage);
-        sheet->doc.reset();
+    if (!sheet->refusal.isNull()) {
+        lastError_ = sheet->refusal;
         return nullptr;
+    }
+    // a sheet that cannot be read is refused for good: reading it again gives the same
+    // refusal, after as long a read
+    const auto refuse = [this, sheet](const QString& why) -> Sheet* {
+        lastError_ = why;
+        sheet->refusal = why;
+        sheet->rows.clear();
+        sheet->doc.reset();
+        sheet->root = {};
+        sheet->sheetData = {};
+        return nullptr;
+    };
+    if (!pkg_->ParseXml(sheet->part, &sheet->doc, kSheetParseFlags, kSheetCost)) {
+        return refuse(
+            pkg_->damage.isEmpty()
+                ? QStringLiteral("工作表“%1”无法读取").arg(sheet->name)
+                : QStringLiteral("工作表“%1”无法读取：%2").arg(sheet->name, pkg_->damage));
     }
     sheet->root = Child(sheet->doc, "worksheet");
     sheet->sheetData = Child(sheet->root, "sheetData");
     if (!sheet->root) {
-        lastError_ = QStringLiteral("工作表“%1”无法读取").arg(sheet->name);
-        return nullptr;
+        return refuse(QStringLiteral("工作表“%1”无法读取").arg(sheet->name));
     }
     if (!sheet->sheetData) {
         // a sheet without cells may leave out <sheetData>; it goes after <cols> and before
@@ -177,13 +190,10 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
         const unsigned long long written = r.attribute("r").as_ullong(0);
         if (written > static_cast<unsigned long long>(kMaxRows) ||
             (written == 0 && lastRow >= kMaxRows)) {
-            lastError_ = QStringLiteral("工作表“%1”已损坏：行号 %2 超出工作表的最大行数 %3")
-                             .arg(sheet->name)
-                             .arg(written == 0 ? lastRow + 1ULL : written)
-                             .arg(kMaxRows);
-            sheet->rows.clear();
-            sheet->doc.reset();
-            return nullptr;
+            return refuse(QStringLiteral("工作表“%1”已损坏：行号 %2 超出工作表的最大行数 %3")
+                              .arg(sheet->name)
+                              .arg(written == 0 ? lastRow + 1ULL : written)
+                              .arg(kMaxRows));
         }
         int rowNumber = static_cast<int>(written);
         if (rowNumber <= lastRow) {
@@ -202,15 +212,12 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
             const QString ref = QString::fromUtf8(c.attribute("r").value());
             const bool parsed = ParseCellRef(ref, &rr, &cc);
             if (!parsed && (LooksLikeCellRef(ref) || lastCol >= kMaxCols)) {
-                lastError_ =
+                return refuse(
                     QStringLiteral(
                         "工作表“%1”已损坏：单元格“%2”超出工作表范围（最多 %3 行、%4 列）")
                         .arg(sheet->name, ref.isEmpty() ? CellRefText(rowNumber, lastCol + 1) : ref)
                         .arg(kMaxRows)
-                        .arg(kMaxCols);
-                sheet->rows.clear();
-                sheet->doc.reset();
-                return nullptr;
+                        .arg(kMaxCols));
             }
             if (!parsed || cc <= lastCol) {
                 cc = lastCol + 1;
@@ -222,6 +229,10 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
     }
     sheet->loaded = true;
     return sheet;
+}
+
+bool XlsxFile::ReadSheet(int sheet) const {
+    return LoadSheet(sheet) != nullptr;
 }
 
 bool XlsxFile::LoadSharedStrings() const {

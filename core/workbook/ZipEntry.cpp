@@ -141,6 +141,11 @@ PartReader::PartReader(zip_t* zip, const QString& name, zip_uint64_t size)
     file_ = zip_fopen(zip, name.toUtf8().constData(), 0);
 }
 
+PartReader::PartReader(zip_t* zip, zip_uint64_t index, const QString& name, zip_uint64_t size)
+    : name_(name), size_(size) {
+    file_ = zip_fopen_index(zip, index, 0);
+}
+
 PartReader::~PartReader() {
     if (file_) {
         zip_fclose(file_);
@@ -227,7 +232,9 @@ bool ParseEntry(zip_t* zip, std::uint64_t packageSize, const QString& name, pugi
     auto* text = static_cast<char*>(buffer);
     XmlCounter counted;
     while (counted.Bytes() < size) {
-        const std::uint64_t needed = cost.Of(counted);
+        // a piece is in memory once it is read: it has to fit before it is read
+        const zip_uint64_t want = std::min(kPiece, size - counted.Bytes());
+        const std::uint64_t needed = cost.Of(counted) + want * cost.perByte;
         if (needed > *treeBudget) {
             pugi::get_memory_deallocation_function()(buffer);
             if (why) {
@@ -235,7 +242,6 @@ bool ParseEntry(zip_t* zip, std::uint64_t packageSize, const QString& name, pugi
             }
             return false;
         }
-        const zip_uint64_t want = std::min(kPiece, size - counted.Bytes());
         const std::int64_t got = part.Read(text + counted.Bytes(), want);
         if (got <= 0) {
             pugi::get_memory_deallocation_function()(buffer);

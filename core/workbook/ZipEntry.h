@@ -42,6 +42,8 @@ class PartReader {
 public:
     // Opens the part `name`, which PlausibleEntrySize accepted with `size`.
     PartReader(zip_t* zip, const QString& name, zip_uint64_t size);
+    // Opens the entry at `index`, named `name`, as the package lists it with `size`.
+    PartReader(zip_t* zip, zip_uint64_t index, const QString& name, zip_uint64_t size);
     ~PartReader();
     PartReader(const PartReader&) = delete;
     PartReader& operator=(const PartReader&) = delete;

@@ -199,13 +199,35 @@ bool ZipWriter::Open(const QString& path, QString* error) {
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
     const QTime t = now.time();
-    dosDate_ = static_cast<std::uint16_t>(((std::max(d.year(), 1980) - 1980) << 9) |
-                                          (d.month() << 5) | d.day());
-    dosTime_ = static_cast<std::uint16_t>((t.hour() << 11) | (t.minute() << 5) | (t.second() / 2));
+    now_.date = static_cast<std::uint16_t>(((std::max(d.year(), 1980) - 1980) << 9) |
+                                           (d.month() << 5) | d.day());
+    now_.time = static_cast<std::uint16_t>((t.hour() << 11) | (t.minute() << 5) | (t.second() / 2));
     return true;
 }
 
+bool ZipWriter::WriteLocalHeader() {
+    const Entry& e = entry_;
+    QByteArray h;
+    Put32(h, 0x04034b50);
+    Put16(h, 20);
+    Put16(h, 0x0800);  // names in UTF-8
+    Put16(h, e.method);
+    Put16(h, e.stamp.time);
+    Put16(h, e.stamp.date);
+    Put32(h, e.crc);
+    Put32(h, static_cast<std::uint32_t>(e.packed));
+    Put32(h, static_cast<std::uint32_t>(e.size));
+    Put16(h, static_cast<std::uint32_t>(e.name.size()));
+    Put16(h, 0);
+    h += e.name;
+    return WriteBytes(h.constData(), static_cast<size_t>(h.size()));
+}
+
 bool ZipWriter::BeginEntry(const QByteArray& name) {
+    return BeginEntry(name, now_);
+}
+
+bool ZipWriter::BeginEntry(const QByteArray& name, ZipStamp stamp) {
     if (!file_ || inEntry_ || !Ok()) {
         Failed(QStringLiteral("压缩包条目次序错误"));
         return false;
@@ -215,27 +237,58 @@ bool ZipWriter::BeginEntry(const QByteArray& name) {
         Failed(QStringLiteral("工作簿过大：超过4GB"));
         return false;
     }
-    entry_ = {name, static_cast<std::uint64_t>(offset), 0, 0, 0};
     // the local header, its CRC and sizes filled in by EndEntry
-    QByteArray h;
-    Put32(h, 0x04034b50);
-    Put16(h, 20);
-    Put16(h, 0x0800);  // names in UTF-8
-    Put16(h, 8);       // deflate
-    Put16(h, dosTime_);
-    Put16(h, dosDate_);
-    Put32(h, 0);
-    Put32(h, 0);
-    Put32(h, 0);
-    Put16(h, static_cast<std::uint32_t>(name.size()));
-    Put16(h, 0);
-    h += name;
-    if (!WriteBytes(h.constData(), static_cast<size_t>(h.size())) || !deflater_.Start(file_)) {
+    entry_ = {name, static_cast<std::uint64_t>(offset), 0, 0, 0, 8, stamp};
+    if (!WriteLocalHeader() || !deflater_.Start(file_)) {
         Failed(QStringLiteral("无法压缩“%1”").arg(QString::fromUtf8(name)));
         return false;
     }
     inEntry_ = true;
     return true;
+}
+
+bool ZipWriter::CopyEntry(const QByteArray& name, const StoredPart& part) {
+    if (!file_ || inEntry_ || !Ok()) {
+        Failed(QStringLiteral("压缩包条目次序错误"));
+        return false;
+    }
+    const long offset = std::ftell(file_);
+    if (offset < 0 || static_cast<std::uint64_t>(offset) > kZip32Limit) {
+        Failed(QStringLiteral("工作簿过大：超过4GB"));
+        return false;
+    }
+    if (part.packed > kZip32Limit || part.size > kZip32Limit) {
+        Failed(QStringLiteral("工作簿过大：“%1”超过4GB").arg(QString::fromUtf8(name)));
+        return false;
+    }
+    entry_ = {name,      static_cast<std::uint64_t>(offset),
+              part.crc,  part.packed,
+              part.size, part.method,
+              part.stamp};
+    if (!WriteLocalHeader()) {
+        return false;
+    }
+    copyBuf_.resize(kOutChunk);
+    std::uint64_t copied = 0;
+    for (;;) {
+        const std::int64_t got = part.read(copyBuf_.data(), copyBuf_.size());
+        if (got < 0 || copied + static_cast<std::uint64_t>(got) > part.packed) {
+            Failed(QStringLiteral("无法读取部件“%1”").arg(QString::fromUtf8(name)));
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (!WriteBytes(copyBuf_.data(), static_cast<size_t>(got))) {
+            return false;
+        }
+        copied += static_cast<std::uint64_t>(got);
+    }
+    if (copied != part.packed) {
+        Failed(QStringLiteral("无法读取部件“%1”").arg(QString::fromUtf8(name)));
+        return false;
+    }
+    return AddDirectoryRecord();
 }
 
 bool ZipWriter::Write(std::string_view data) {
@@ -310,14 +363,19 @@ bool ZipWriter::EndEntry() {
         Failed(QStringLiteral("写入失败（磁盘已满？）"));
         return false;
     }
+    return AddDirectoryRecord();
+}
+
+bool ZipWriter::AddDirectoryRecord() {
+    const Entry& e = entry_;
     QByteArray dir;
     Put32(dir, 0x02014b50);
     Put16(dir, 20);
     Put16(dir, 20);
     Put16(dir, 0x0800);
-    Put16(dir, 8);
-    Put16(dir, dosTime_);
-    Put16(dir, dosDate_);
+    Put16(dir, e.method);
+    Put16(dir, e.stamp.time);
+    Put16(dir, e.stamp.date);
     Put32(dir, e.crc);
     Put32(dir, static_cast<std::uint32_t>(e.packed));
     Put32(dir, static_cast<std::uint32_t>(e.size));

@@ -1,7 +1,9 @@
 #pragma once
 // Writing a zip package entry by entry, each part deflated as it is given, so that a part of
 // any size passes through a few hundred kilobytes of memory: the streaming path of the workbook
-// writer (NewWorkbook::StreamTo) writes its sheets through it.
+// writer (NewWorkbook::StreamTo) writes its sheets through it, and a patched workbook
+// (XlsxFile::SaveAs) its changed parts, beside the others copied as the original stores them
+// (CopyEntry).
 //
 //   ZipWriter zip;
 //   zip.Open(path, &error);
@@ -21,6 +23,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -92,6 +95,24 @@ private:
     bool ok_ = false;
 };
 
+// The time stamp of a part as a zip package stores it (MS-DOS time and date).
+struct ZipStamp {
+    std::uint16_t time = 0;
+    std::uint16_t date = 0;
+};
+
+// A part as another package stores it: its compression method, the CRC and the sizes of its
+// content, and its stored (compressed) bytes, given a piece at a time by `read` (what it wrote
+// into the buffer, 0 at the end, -1 when they cannot be read).
+struct StoredPart {
+    std::uint16_t method = 8;
+    std::uint32_t crc = 0;
+    std::uint64_t packed = 0;
+    std::uint64_t size = 0;
+    ZipStamp stamp;
+    std::function<std::int64_t(char* buffer, std::size_t capacity)> read;
+};
+
 class ZipWriter {
 public:
     ZipWriter() = default;
@@ -102,16 +123,22 @@ public:
     // Creates (truncates) the file.
     [[nodiscard]] bool Open(const QString& path, QString* error);
     bool BeginEntry(const QByteArray& name);
+    // An entry stamped `stamp` rather than with the time the package was opened.
+    bool BeginEntry(const QByteArray& name, ZipStamp stamp);
     bool Write(std::string_view data);
     // Appends the bytes of an ended segment to the open entry.
     bool AppendSegment(DeflateSegment& segment);
     bool EndEntry();
+    // A part copied as another package stores it, its bytes untouched.
+    bool CopyEntry(const QByteArray& name, const StoredPart& part);
     // Writes the central directory and closes the file; false, with the first failure, when
     // anything went wrong.
     [[nodiscard]] bool Close(QString* error);
     // Closes the file without a directory (the caller removes it).
     void Abandon();
     bool Ok() const { return failure_.isEmpty(); }
+    // The first failure, empty while there is none.
+    const QString& Failure() const { return failure_; }
 
 private:
     struct Entry {
@@ -120,9 +147,14 @@ private:
         std::uint32_t crc;
         std::uint64_t packed;
         std::uint64_t size;
+        std::uint16_t method = 8;
+        ZipStamp stamp;
     };
     void Failed(const QString& why);
     bool WriteBytes(const void* data, size_t n);
+    bool WriteLocalHeader();
+    // The entry's record in the central directory.
+    bool AddDirectoryRecord();
 
     std::FILE* file_ = nullptr;
     // the central directory, a record per part as it ends, in a scratch file
@@ -133,8 +165,7 @@ private:
     bool inEntry_ = false;
     Deflater deflater_;
     std::vector<char> copyBuf_;  // AppendSegment's, kept from part to part
-    std::uint16_t dosTime_ = 0;
-    std::uint16_t dosDate_ = 0;
+    ZipStamp now_;
     QString failure_;
 };
 

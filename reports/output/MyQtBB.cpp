@@ -455,7 +455,7 @@ void TfrmQtBB::btnRunClick() {
     QString why;
     if (!CreateExcelApp(QtBBExcelApp, true, true) ||
         QtBBExcelApp.OpenWorkbook(QtBBReportFile, &why) == nullptr) {
-        ShowError(kKjbRunFailedMsg);
+        ShowError(KjbRunFailedText(why));
         return;
     }
     if (!DemoSwitchRaised()) {

@@ -17,6 +17,7 @@
 #include "core/workbook/XlsxFile.h"
 #include "reports/ReportFormulaRun.h"
 #include "reports/output/WorkbookFolder.h"
+#include "reports/periodend/MonthReport.h"
 #include "reports/periodend/ReportCellWalk.h"
 #include "reports/series/SeriesFormulas.h"
 
@@ -244,6 +245,10 @@ bool QtBBRenameFiles(const QString& quickDir, const QString& reportDir, const QS
     return true;
 }
 
+QString KjbRunFailedText(const QString& why) {
+    return why.isEmpty() ? kKjbRunFailedMsg : kKjbRunFailedMsg + QStringLiteral("\r\r") + why;
+}
+
 QString QtBBRunRefusal(int listed, bool chosen, bool setChosen) {
     if (listed <= 0) {
         return kKjbEmptyListMsg;
@@ -281,7 +286,7 @@ QtBBRunOutcome RunQuickReport(const QtBBRunInput& input, QtBBRunView* view, QStr
         return QtBBRunOutcome::Locked;
     }
     const auto failed = [error](const QString& why) {
-        ShowError(kKjbRunFailedMsg);
+        ShowError(KjbRunFailedText(why));
         SetError(error, why);
         return QtBBRunOutcome::Failed;
     };
@@ -318,13 +323,15 @@ QtBBRunOutcome RunQuickReport(const QtBBRunInput& input, QtBBRunView* view, QStr
         return failed(why);
     }
     run.Free();
-    book.SetFirstSheetActive();
-    book.ForceRecalculation();
-    // Opened elsewhere during the walk: left as it is.
-    if (WorkbookHeldOpen(input.reportFile) || !book.SaveAs(input.reportFile, &why)) {
-        ShowWarning(kKjbLockedMsg);
-        SetError(error, why.isEmpty() ? QStringLiteral("locked: ") + input.reportFile : why);
-        return QtBBRunOutcome::Locked;
+    switch (SaveReportWorkbook(book, input.reportFile, &why)) {
+        case ReportSaveOutcome::Locked:
+            ShowWarning(kKjbLockedMsg);
+            SetError(error, why);
+            return QtBBRunOutcome::Locked;
+        case ReportSaveOutcome::Failed:
+            return failed(why);
+        case ReportSaveOutcome::Written:
+            break;
     }
     return QtBBRunOutcome::Written;
 }

@@ -17,7 +17,9 @@
 //   lower-cased; the copy never replaces a file, also one that appeared meanwhile;
 // - a copy held open by a spreadsheet program (its lock file) is not replaced, and a quick report
 //   or copy held open is neither deleted nor renamed;
-// - a name with "/", a control character or more than 255 bytes is refused.
+// - a name with "/", a control character or more than 255 bytes is refused;
+// - "▲错误：生成报表时产生错。" says why the run failed (a sheet that cannot be read, a copy
+//   that cannot be written...); the locked-copy message is only for a copy held open.
 //
 // Pinyin glosses: kjb 快捷表 quick report, zt 账套 account set, hb 货币 monetary (cash and bank),
 // dw 单位 the company, zg 主管 head, kj 会计 accountant.
@@ -106,6 +108,9 @@ bool QtBBDeleteFiles(const QString& quickDir, const QString& reportDir, const QS
 bool QtBBRenameFiles(const QString& quickDir, const QString& reportDir, const QString& oldName,
                      const QString& newName);
 
+// "▲错误：生成报表时产生错。" and why the run failed, when that is known.
+QString KjbRunFailedText(const QString& why);
+
 // The refusal before a run (its message), or empty: no quick report, none chosen, no set chosen.
 QString QtBBRunRefusal(int listed, bool chosen, bool setChosen);
 
@@ -140,8 +145,9 @@ public:
 enum class QtBBRunOutcome {
     Written,     // the copy is made
     NoDatabase,  // the set's database is missing: nothing written
-    Locked,      // the copy is held open or cannot be replaced: nothing written
-    Failed,      // the quick report cannot be read or a cell cannot be written: nothing written
+    Locked,      // the copy is held open: nothing written
+    Failed,      // the quick report cannot be read, a cell or the copy cannot be written:
+                 // nothing written, and the message says why
 };
 
 // 生成并查看 without the showing: the first sheet of the quick report evaluated for the set and

@@ -76,10 +76,33 @@ QStringList ReportLockedLines(const QString& reportPath) {
             QStringLiteral("　　请先手工关闭所有的 Excel 文件再运行这里。")};
 }
 
-QStringList ReportFailedLines() {
-    return {QStringLiteral("　▲错误：生成报表时产生错。"), QString(),
-            QStringLiteral("　　处理方法："),
-            QStringLiteral("　　请在[基础设置]－[报表设计]中检查报表定义是否正确。")};
+QStringList ReportFailedLines(const QString& why) {
+    QStringList lines{QStringLiteral("　▲错误：生成报表时产生错。")};
+    if (!why.isEmpty()) {
+        lines << QStringLiteral("　　") + why;
+    }
+    return lines +
+           QStringList{QString(), QStringLiteral("　　处理方法："),
+                       QStringLiteral("　　请在[基础设置]－[报表设计]中检查报表定义是否正确。")};
+}
+
+QStringList ReportWriteFailedLines(const QString& reportPath, const QString& why) {
+    return {QStringLiteral("　▲错误：报表文件[") + reportPath + QStringLiteral("]无法写入："),
+            QStringLiteral("　　") + why};
+}
+
+ReportSaveOutcome SaveReportWorkbook(Xlsx::XlsxFile& book, const QString& reportPath,
+                                     QString* error) {
+    book.SetFirstSheetActive();
+    book.ForceRecalculation();
+    // Opened elsewhere during the walk: left as it is.
+    if (QFileInfo::exists(SpreadsheetLockFile(reportPath))) {
+        if (error) {
+            *error = QStringLiteral("locked: ") + SpreadsheetLockFile(reportPath);
+        }
+        return ReportSaveOutcome::Locked;
+    }
+    return book.SaveAs(reportPath, error) ? ReportSaveOutcome::Written : ReportSaveOutcome::Failed;
 }
 
 MonthReportOutcome MakeMonthReport(const QString& bbdyPath, const QString& reportPath,
@@ -99,14 +122,15 @@ MonthReportOutcome MakeMonthReport(const QString& bbdyPath, const QString& repor
     Xlsx::XlsxFile book;
     QString why;
     if (!book.Open(bbdyPath, &why)) {
-        memo.Add(ReportFailedLines());
+        memo.Add(ReportFailedLines(why));
         setError(why);
         return MonthReportOutcome::Failed;
     }
     const int sheets = static_cast<int>(book.SheetNames().size());
     bool anyCell = false;
     for (int i = 0; i < sheets; ++i) {
-        anyCell = anyCell || !book.UsedRange(i).IsEmpty();
+        // a sheet that cannot be read is not an empty one: the walk fails on it with the reason
+        anyCell = anyCell || !book.ReadSheet(i) || !book.UsedRange(i).IsEmpty();
     }
     if (!anyCell) {
         memo.Add(BbdyFileLines(1, sysDataDir, bbdyFile));
@@ -114,23 +138,22 @@ MonthReportOutcome MakeMonthReport(const QString& bbdyPath, const QString& repor
     for (int i = 0; i < sheets; ++i) {
         SheetProgress progress(sheetProgress, QStringLiteral("报表%1：").arg(i + 1));
         if (!WalkReportSheet(book, i, formulas, &progress, nullptr, &why)) {
-            memo.Add(ReportFailedLines());
+            memo.Add(ReportFailedLines(why));
             setError(why);
             return MonthReportOutcome::Failed;
         }
     }
-    book.SetFirstSheetActive();
-    book.ForceRecalculation();
-    // Opened elsewhere during the walk: left as it is.
-    if (QFileInfo::exists(SpreadsheetLockFile(reportPath))) {
-        memo.Add(ReportLockedLines(reportPath));
-        setError(QStringLiteral("locked: ") + SpreadsheetLockFile(reportPath));
-        return MonthReportOutcome::Locked;
-    }
-    if (!book.SaveAs(reportPath, &why)) {
-        memo.Add(ReportLockedLines(reportPath));
-        setError(why);
-        return MonthReportOutcome::Locked;
+    switch (SaveReportWorkbook(book, reportPath, &why)) {
+        case ReportSaveOutcome::Locked:
+            memo.Add(ReportLockedLines(reportPath));
+            setError(why);
+            return MonthReportOutcome::Locked;
+        case ReportSaveOutcome::Failed:
+            memo.Add(ReportWriteFailedLines(reportPath, why));
+            setError(why);
+            return MonthReportOutcome::Failed;
+        case ReportSaveOutcome::Written:
+            break;
     }
     return MonthReportOutcome::Written;
 }

@@ -15,6 +15,9 @@
 class MemoSink;
 class ReportCellFormulas;
 class SeriesProgress;
+namespace Xlsx {
+class XlsxFile;
+}
 
 // "报表定义_帐套<id>.xlsx".
 QString BbdyFileName(int ztId);
@@ -27,13 +30,29 @@ QString SpreadsheetLockFile(const QString& path);
 QStringList BbdyFileLines(int kind, const QString& sysDataDir, const QString& bbdyFile);
 // The lines of a report that cannot be replaced.
 QStringList ReportLockedLines(const QString& reportPath);
-// The lines of a report that could not be made.
-QStringList ReportFailedLines();
+// The lines of a report that could not be made, with why when it is known.
+QStringList ReportFailedLines(const QString& why = QString());
+// The lines of a report that was made but could not be written, and why.
+QStringList ReportWriteFailedLines(const QString& reportPath, const QString& why);
+
+enum class ReportSaveOutcome {
+    Written,
+    Locked,  // a spreadsheet program holds the report open: nothing written
+    Failed,  // the report cannot be written: nothing replaced
+};
+
+// Saves a filled report workbook as `reportPath` (the month report, a quick report's copy), the
+// first sheet shown and its formulas computed when it is opened.  Locked only when a
+// spreadsheet program holds `reportPath` open (its lock file, also one that appeared during the
+// walk); any other failure is Failed, with the reason in `*error`.
+ReportSaveOutcome SaveReportWorkbook(Xlsx::XlsxFile& book, const QString& reportPath,
+                                     QString* error);
 
 enum class MonthReportOutcome {
     Written,
-    Locked,  // the report is open elsewhere or cannot be replaced; nothing changed
-    Failed,  // the definition cannot be read or a cell cannot be written; nothing changed
+    Locked,  // the report is open elsewhere; nothing changed
+    Failed,  // the definition cannot be read, a cell cannot be written or the report cannot be
+             // written; nothing changed
 };
 
 // Makes the report `reportPath` from the definition `bbdyPath`, writing its lines into `memo`

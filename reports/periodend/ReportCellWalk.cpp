@@ -80,6 +80,16 @@ QString SingleFormulaCellText(const FormulaResult& result) {
 bool WalkReportSheet(Xlsx::XlsxFile& book, int sheet, ReportCellFormulas& formulas,
                      SeriesProgress* progress, CellWalkStats* stats, QString* error) {
     CellWalkStats counts;
+    // a sheet that cannot be read is no sheet without cells: the report fails, saying why
+    if (!book.ReadSheet(sheet)) {
+        if (stats) {
+            *stats = counts;
+        }
+        if (error) {
+            *error = book.LastError();
+        }
+        return false;
+    }
     const Xlsx::CellRange used = book.UsedRange(sheet);
     if (used.IsEmpty()) {
         if (stats) {

@@ -78,6 +78,7 @@ struct CellWalkStats {
 
 // Walks sheet `sheet` (from 0) of `book`.  `progress`, when given, goes from 0 to the number of
 // cells present at the start, one step per cell visited.  False, with the reason in `*error`,
-// when a cell cannot be written (the walk stops there).
+// when the sheet cannot be read (nothing is walked) or a cell cannot be written (the walk stops
+// there).
 [[nodiscard]] bool WalkReportSheet(Xlsx::XlsxFile& book, int sheet, ReportCellFormulas& formulas,
                                    SeriesProgress* progress, CellWalkStats* stats, QString* error);

@@ -6,9 +6,13 @@
 //   xlsxfile <file>   XlsxFile, as templates and reports are read: opens the workbook and reads
 //                     every cell present in every sheet
 //   reader <file>     OpenWorkbookReader, as an import reads: every cell of every sheet
+//   recalc <file> <out>
+//                     XlsxFile, as a report is saved: opens the workbook, forces recalculation
+//                     and saves it as <out> (no sheet read before)
 //
-// Prints "OK <cells>" when it read them, "E open <why>" or "E read <why>" when the workbook was
-// refused on opening or on reading a sheet, then "PEAK <kB>" (VmHWM of /proc/self/status).
+// Prints "OK <cells>" when it read them ("OK <sheets>" when it saved), "E open <why>",
+// "E read <why>" or "E save <why>" when the workbook was refused on opening, on reading a sheet
+// or on saving, then "PEAK <kB>" (VmHWM of /proc/self/status).
 
 #include <cstdio>
 #include <memory>
@@ -64,6 +68,21 @@ void ReadXlsxFile(const QString& path) {
     Say(QStringLiteral("OK %1").arg(cells));
 }
 
+void SaveRecalculated(const QString& path, const QString& out) {
+    Xlsx::XlsxFile book;
+    QString error;
+    if (!book.Open(path, &error)) {
+        Say(QStringLiteral("E open ") + error);
+        return;
+    }
+    book.ForceRecalculation();
+    if (!book.SaveAs(out, &error)) {
+        Say(QStringLiteral("E save ") + error);
+        return;
+    }
+    Say(QStringLiteral("OK %1").arg(book.SheetNames().size()));
+}
+
 void ReadForImport(const QString& path) {
     QString error;
     const std::unique_ptr<Xlsx::WorkbookReader> reader = Xlsx::OpenWorkbookReader(path, &error);
@@ -92,8 +111,12 @@ int main(int argc, char** argv) {
         ReadXlsxFile(path);
     } else if (mode == QStringLiteral("reader") && !path.isEmpty()) {
         ReadForImport(path);
+    } else if (mode == QStringLiteral("recalc") && !path.isEmpty() && argc > 3) {
+        SaveRecalculated(path, QString::fromLocal8Bit(argv[3]));
     } else if (mode != QStringLiteral("idle")) {
-        std::fprintf(stderr, "usage: %s idle | xlsxfile <file> | reader <file>\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s idle | xlsxfile <file> | reader <file> | recalc <file> <out>\n",
+                     argv[0]);
         return 2;
     }
     Say(QStringLiteral("PEAK %1").arg(PeakKb()));

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include "core/workbook/WorkbookLimits.h"
@@ -40,9 +41,15 @@ struct Reading {
     long peakKb = -1;
 };
 
-Reading Read(const QString& mode, const QString& path = QString()) {
+Reading Read(const QString& mode, const QString& path = QString(), const QString& out = QString()) {
+    QStringList arguments{mode};
+    for (const QString& file : {path, out}) {
+        if (!file.isEmpty()) {
+            arguments << file;
+        }
+    }
     QProcess helper;
-    helper.start(kHelper, path.isEmpty() ? QStringList{mode} : QStringList{mode, path});
+    helper.start(kHelper, arguments);
     Reading reading;
     if (!helper.waitForStarted(TestSupport::kHangMs) ||
         !helper.waitForFinished(TestSupport::kHangMs)) {
@@ -59,6 +66,23 @@ Reading Read(const QString& mode, const QString& path = QString()) {
         }
     }
     return reading;
+}
+
+// What a sheet's <sheetData> holds: `head`, `body` `repeat` times, `tail`.
+struct SheetData {
+    QByteArray head;
+    QByteArray body;
+    qint64 repeat = 0;
+    QByteArray tail;
+};
+
+// A part of `mebibytes` MiB that deflate cannot make smaller, as pictures are: a MiB of noise
+// over and again, each time farther back than deflate looks.
+RepeatedEntry Pictures(int mebibytes) {
+    QByteArray noise(1 << 20, '\0');
+    QRandomGenerator random(82);
+    random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    return {QStringLiteral("xl/media/image1.png"), {}, noise, mebibytes, {}};
 }
 
 // A row of 38 amounts, 578 bytes.
@@ -81,6 +105,14 @@ protected:
     // when `strings` is given, a shared strings part of `items` items `strings`.
     QString Package(const QString& name, const QByteArray& row, qint64 rows,
                     const QByteArray& strings = QByteArray(), qint64 items = 0) const {
+        return Book(name, {{{}, row.repeated(1000), rows / 1000, {}}}, {}, strings, items);
+    }
+
+    // A package of the sheets "凭证", "S2", "S3"... holding `sheets`, the parts `extra` beside
+    // them and, when `strings` is given, a shared strings part of `items` items `strings`.
+    QString Book(const QString& name, const std::vector<SheetData>& sheets,
+                 const std::vector<RepeatedEntry>& extra = {},
+                 const QByteArray& strings = QByteArray(), qint64 items = 0) const {
         std::vector<RepeatedEntry> parts;
         parts.push_back({QStringLiteral("[Content_Types].xml"),
                          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
@@ -99,20 +131,25 @@ protected:
                          {},
                          0,
                          {}});
+        QByteArray list;
+        QByteArray rels =
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+            "relationships\">";
+        for (size_t i = 1; i <= sheets.size(); ++i) {
+            const QByteArray n = QByteArray::number(static_cast<qint64>(i));
+            list += "<sheet name=\"" + (i == 1 ? QByteArray("凭证") : "S" + n) + "\" sheetId=\"" +
+                    n + "\" r:id=\"rId" + n + "\"/>";
+            rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + kRel +
+                    "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        }
         parts.push_back({QStringLiteral("xl/workbook.xml"),
                          QByteArray("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel +
-                             "\"><sheets><sheet name=\"凭证\" sheetId=\"1\" r:id=\"rId1\"/>"
-                             "</sheets></workbook>",
+                             "\"><sheets>" + list + "</sheets></workbook>",
                          {},
                          0,
                          {}});
-        QByteArray rels = QByteArray(
-                              "<Relationships xmlns=\"http://schemas.openxmlformats.org/"
-                              "package/2006/relationships\"><Relationship Id=\"rId1\" "
-                              "Type=\"") +
-                          kRel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
         if (!strings.isEmpty()) {
-            rels += QByteArray("<Relationship Id=\"rId2\" Type=\"") + kRel +
+            rels += QByteArray("<Relationship Id=\"rId0\" Type=\"") + kRel +
                     "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
             parts.push_back({QStringLiteral("xl/sharedStrings.xml"),
                              QByteArray("<sst xmlns=\"") + kMain + "\">", strings.repeated(1000),
@@ -120,9 +157,14 @@ protected:
         }
         parts.push_back(
             {QStringLiteral("xl/_rels/workbook.xml.rels"), rels + "</Relationships>", {}, 0, {}});
-        parts.push_back({QStringLiteral("xl/worksheets/sheet1.xml"),
-                         QByteArray("<worksheet xmlns=\"") + kMain + "\"><sheetData>",
-                         row.repeated(1000), rows / 1000, "</sheetData></worksheet>"});
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            const SheetData& data = sheets[i];
+            parts.push_back(
+                {QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
+                 QByteArray("<worksheet xmlns=\"") + kMain + "\"><sheetData>" + data.head,
+                 data.body, data.repeat, data.tail + "</sheetData></worksheet>"});
+        }
+        parts.insert(parts.end(), extra.begin(), extra.end());
         const QString path = dir_.Path(name);
         EXPECT_TRUE(TestSupport::WriteRepeatedPackage(path, parts));
         return path;
@@ -149,8 +191,9 @@ TEST_F(XlsxFileMemoryTest, ASheetOfAHundredMegabytesIsRefusedWithinTheLimit) {
         QStringLiteral("E read 工作表“凭证”无法读取：工作簿过大：部件“xl/worksheets/sheet1.xml”"
                        "读入后约占 ")))
         << file.outcome.toStdString();
+    // what is left of the limit: the package and the room reading itself takes come off
     EXPECT_TRUE(file.outcome.endsWith(
-        QStringLiteral(" MB 以上的内存，超出可用的 %1 MB").arg(kMaxXlsxFileMemory >> 20)))
+        QStringLiteral(" MB 以上的内存，超出可用的 %1 MB").arg((kMaxXlsxFileMemory >> 20) - 1)))
         << file.outcome.toStdString();
     EXPECT_LE(Taken(file), kLimitKb) << file.peakKb << " kB";
     const Reading import = Read(QStringLiteral("reader"), path);
@@ -189,6 +232,18 @@ TEST_F(XlsxFileMemoryTest, WhatAWorkbookTakesStaysWithinTheLimit) {
          Package(QStringLiteral("stringswithin.xlsx"), "<row><c t=\"s\"><v>1</v></c></row>", 100000,
                  item, 94000),
          "", 100000},
+        // the package itself takes its share: beside 42 MB of pictures the sheet above does not
+        // fit what is left
+        {"228,000 amounts beside 42 MB of pictures",
+         Book(QStringLiteral("pictures.xlsx"), {{{}, AmountsRow().repeated(1000), 6, {}}},
+              {Pictures(40)}),
+         "工作表“凭证”无法读取：工作簿过大：部件“xl/worksheets/sheet1.xml”", 0},
+        // one text of 400 MB: refused before what is read of it passes the limit
+        {"a text of 400 MB in one cell",
+         Book(QStringLiteral("text.xlsx"),
+              {{"<row><c t=\"inlineStr\"><is><t>", QByteArray(1 << 20, 'x'), 400,
+                "</t></is></c></row>"}}),
+         "工作表“凭证”无法读取：工作簿过大：部件“xl/worksheets/sheet1.xml”", 0},
     };
     for (const auto& c : cases) {
         const Reading reading = Read(QStringLiteral("xlsxfile"), c.path);
@@ -282,6 +337,67 @@ TEST_F(XlsxFileMemoryTest, APackageListingMoreEntriesThanAWorkbookHasIsRefusedBe
                       .arg(kMaxPackageEntries))
             << mode.toStdString();
     }
+}
+
+// A sheet of `rows` rows of 38 formulas, each with its cached result.
+std::vector<SheetData> FormulaSheets(int sheets, qint64 rows) {
+    QByteArray row = "<row>";
+    for (int c = 0; c < 38; ++c) {
+        row += "<c><f>A1*2</f><v>2</v></c>";
+    }
+    row += "</row>";
+    return std::vector<SheetData>(static_cast<size_t>(sheets),
+                                  {{}, row.repeated(1000), rows / 1000, {}});
+}
+
+// Saving with recalculation forced, as a report is saved, drops the cached results of every
+// sheet a sheet at a time, never holding what it writes: within the limit, also when the texts
+// of the sheets together are larger than it, and also when the package leaves too little of it
+// for any sheet's tree.
+TEST_F(XlsxFileMemoryTest, SavingWithRecalculationTakesASheetAtATimeWithinTheLimit) {
+    const struct {
+        const char* label;
+        QString path;
+        int sheets;
+        qint64 formulasInLast;
+    } cases[] = {
+        // 300 MB of formulas, 200 MB once their results are dropped
+        {"300 sheets of 38,000 formulas",
+         Book(QStringLiteral("three-hundred.xlsx"), FormulaSheets(300, 1000)), 300, 38000},
+        // each sheet's tree would take about 110 MB, and the pictures leave 59 MB
+        {"five sheets of 114,000 formulas beside 100 MB of pictures",
+         Book(QStringLiteral("pictures.xlsx"), FormulaSheets(5, 3000), {Pictures(100)}), 5, 114000},
+    };
+    for (const auto& c : cases) {
+        const QString out = dir_.Path(QStringLiteral("saved.xlsx"));
+        QFile::remove(out);
+        const Reading saving = Read(QStringLiteral("recalc"), c.path, out);
+        EXPECT_EQ(saving.outcome, QStringLiteral("OK %1").arg(c.sheets)) << c.label;
+        EXPECT_LE(Taken(saving), kLimitKb) << c.label << ": " << saving.peakKb << " kB";
+        // the last sheet keeps its formulas without their results
+        const QByteArray last = TestSupport::PackagePart(
+            out, QStringLiteral("xl/worksheets/sheet%1.xml").arg(c.sheets));
+        EXPECT_EQ(last.count("<f>A1*2</f>"), c.formulasInLast) << c.label;
+        EXPECT_EQ(last.count("<v>"), 0) << c.label;
+        EXPECT_EQ(TestSupport::PackagePartRaw(out, QStringLiteral("xl/media/image1.png")),
+                  TestSupport::PackagePartRaw(c.path, QStringLiteral("xl/media/image1.png")))
+            << c.label;
+    }
+    // A cell is held whole while it passes: one of 400 MB is refused within the limit, naming
+    // its sheet, and nothing is written.
+    const QString text =
+        Book(QStringLiteral("text.xlsx"), {{"<row><c t=\"inlineStr\"><is><t>",
+                                            QByteArray(1 << 20, 'x'), 400, "</t></is></c></row>"}});
+    const QString out = dir_.Path(QStringLiteral("saved.xlsx"));
+    QFile::remove(out);
+    const Reading refused = Read(QStringLiteral("recalc"), text, out);
+    EXPECT_TRUE(refused.outcome.startsWith(
+        QStringLiteral("E save 无法写入工作簿“%1”：工作表“凭证”无法读取：工作簿过大：一个单元格"
+                       "超出可用的 ")
+            .arg(out)))
+        << refused.outcome.toStdString();
+    EXPECT_LE(Taken(refused), kLimitKb) << refused.peakKb << " kB";
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 // ---- sizes an entry claims

@@ -14,11 +14,14 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "core/app/CommandRegistry.h"
 #include "core/base/DemoSwitch.h"
+#include "core/base/MessageBoxHandler.h"
 #include "core/base/MessageRecorder.h"
+#include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/MyDBUtils.h"
@@ -29,6 +32,7 @@
 #include "reports/output/OutputUi.h"
 #include "reports/periodend/MonthReport.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/BoxAnswerer.h"
 #include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
@@ -211,7 +215,11 @@ private Q_SLOTS:
         Choose(0);
         w.ListBox1->setCurrentRow(1);
         w.btnRun->click();
-        QCOMPARE(recorder_->Texts(), QStringList{kKjbRunFailedMsg});
+        QCOMPARE(recorder_->Count(), 1);
+        const QString shown = recorder_->Texts().value(0);
+        QVERIFY2(shown.startsWith(kKjbRunFailedMsg + QStringLiteral("\r\r")) &&
+                     shown.contains(QuickReportDir + QStringLiteral("快捷表_z.xlsx")),
+                 qPrintable(shown));
         QVERIFY(!QFileInfo::exists(ReportDir + QStringLiteral("快捷表_z.xlsx")));
         QVERIFY(shell_->opened.isEmpty());
         recorder_->Clear();
@@ -286,6 +294,37 @@ private Q_SLOTS:
         QCOMPARE(recorder_->Texts(), (QStringList{kKjbDelAskMsg, kDelFailedMsg}));
         QVERIFY(QFileInfo::exists(copy));
         QCOMPARE(w.ListBox1->count(), 1);
+    }
+
+    void aRunThatFailsSaysWhyInItsBox() {
+        // The program's real boxes, their loops running, answered as they show; the run by a
+        // click.
+        recorder_.reset();
+        MessageBoxHandler realBoxes;
+        MessageHandler* const previous = SetMessageHandler(&realBoxes);
+        const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        TestSupport::BoxAnswerer boxes;
+        TfrmQtBB& w = *w_;
+        const QString copy = ReportDir + QStringLiteral("快捷表_a.xlsx");
+        QVERIFY(QDir().mkpath(copy));  // a folder where the copy goes: it cannot be written
+        UiTest::ClickEntry(w.ListBox1, 0);
+        w.cmbZT->setFocus();
+        QTest::keyClick(w.cmbZT, Qt::Key_Down);
+        QCOMPARE(w.QtBBSetValues.dbFile, QStringLiteral("cw1.mdb"));
+        QTest::mouseClick(w.btnRun, Qt::LeftButton);
+        QCOMPARE(boxes.Texts().size(), 1);
+        const QString failed = DisplayText(kKjbRunFailedMsg + QStringLiteral("\r\r无法保存文件“") +
+                                           copy + QStringLiteral("”："));
+        QVERIFY2(boxes.Texts().value(0).startsWith(failed), qPrintable(boxes.Texts().value(0)));
+        QVERIFY(shell_->opened.isEmpty());
+        QVERIFY(QFileInfo(copy).isDir());
+        // The copy held open is told as such.
+        QVERIFY(QDir(copy).removeRecursively());
+        QVERIFY(QFile(SpreadsheetLockFile(copy)).open(QIODevice::WriteOnly));
+        QTest::mouseClick(w.btnRun, Qt::LeftButton);
+        QCOMPARE(boxes.Texts(), (QStringList{boxes.Texts().value(0), DisplayText(kKjbLockedMsg)}));
+        QVERIFY(shell_->opened.isEmpty());
+        QVERIFY(!QFileInfo::exists(copy));
     }
 
     void duringTheDemonstrationNothingIsShown() {

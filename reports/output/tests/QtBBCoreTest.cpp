@@ -21,6 +21,7 @@
 #include "reports/periodend/MonthReport.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WorkbookFixtures.h"
 
 namespace {
 
@@ -315,10 +316,49 @@ TEST_F(QtBBCoreTest, RunWritesNothingOnFailure) {
     bad.write("not a workbook");
     bad.close();
     recorder_.Clear();
-    EXPECT_EQ(RunQuickReport(Input(name), nullptr), QtBBRunOutcome::Failed);
-    EXPECT_EQ(recorder_.Texts(), QStringList{kKjbRunFailedMsg});
+    QString error;
+    EXPECT_EQ(RunQuickReport(Input(name), nullptr, &error), QtBBRunOutcome::Failed);
+    EXPECT_TRUE(error.contains(quick_ + name)) << error.toStdString();
+    EXPECT_EQ(recorder_.Texts(), QStringList{KjbRunFailedText(error)});
     EXPECT_EQ(TestSupport::ReadFile(copy), earlier);
     EXPECT_EQ(QDir(reports_).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+// A run that fails says why: a quick report whose sheet cannot be read, a copy that cannot be
+// written.  Only a copy held open gets the locked-copy message.
+TEST_F(QtBBCoreTest, ARunThatFailsSaysWhy) {
+    MakeSet();
+    const QString name = QStringLiteral("快捷表_a.xlsx");
+    const QString copy = reports_ + name;
+    {
+        // a row beyond the last a sheet may have
+        auto parts = TestSupport::OneSheetPackageParts();
+        parts.emplace_back(
+            QStringLiteral("xl/worksheets/sheet1.xml"),
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>?DWMC()</t></is></c>"
+            "</row><row r=\"2000000\"/></sheetData></worksheet>");
+        ASSERT_TRUE(TestSupport::WritePackage(quick_ + name, parts));
+        QString error;
+        EXPECT_EQ(RunQuickReport(Input(name), nullptr, &error), QtBBRunOutcome::Failed);
+        EXPECT_EQ(error,
+                  QStringLiteral("工作表“S”已损坏：行号 2000000 超出工作表的最大行数 1048576"));
+        EXPECT_EQ(recorder_.Texts(), QStringList{KjbRunFailedText(error)});
+        EXPECT_FALSE(QFileInfo::exists(copy));
+    }
+    {
+        // a folder where the copy goes
+        MakeQuickReport(name, QStringLiteral("?CW(1002,6)"));
+        ASSERT_TRUE(QDir().mkpath(copy));
+        recorder_.Clear();
+        QString error;
+        EXPECT_EQ(RunQuickReport(Input(name), nullptr, &error), QtBBRunOutcome::Failed);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("无法保存文件“%1”：").arg(copy)))
+            << error.toStdString();
+        EXPECT_EQ(recorder_.Texts(), QStringList{KjbRunFailedText(error)});
+        EXPECT_TRUE(QFileInfo(copy).isDir());
+        EXPECT_EQ(QDir(reports_).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
 }
 
 TEST_F(QtBBCoreTest, RunWithoutMonetaryAccountsWarnsAndGoesOn) {

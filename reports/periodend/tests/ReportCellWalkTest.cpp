@@ -17,6 +17,7 @@
 #include "reports/periodend/MemoSink.h"
 #include "reports/periodend/MonthReport.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WorkbookFixtures.h"
 
 namespace {
 
@@ -57,6 +58,23 @@ public:
     QStringList series;
     QMap<int, QString> special;
 };
+
+// Writes at `path` a workbook whose sheet "S" holds a formula and, after it, a row beyond the
+// last a sheet may have: the sheet cannot be read.
+QString UnreadableWorkbook(const QString& path) {
+    auto parts = TestSupport::OneSheetPackageParts();
+    parts.emplace_back(
+        QStringLiteral("xl/worksheets/sheet1.xml"),
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetData><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>?v:1</t></is></c></row>"
+        "<row r=\"2000000\"/></sheetData></worksheet>");
+    QFile::remove(path);
+    EXPECT_TRUE(TestSupport::WritePackage(path, parts));
+    return path;
+}
+
+const QString kUnreadable =
+    QStringLiteral("工作表“S”已损坏：行号 2000000 超出工作表的最大行数 1048576");
 
 class ReportCellWalkTest : public ::testing::Test {
 protected:
@@ -227,6 +245,17 @@ TEST_F(ReportCellWalkTest, ColumnByColumnTopToBottom) {
                                        QStringLiteral("v:b1"), QStringLiteral("v:b3")}));
 }
 
+TEST_F(ReportCellWalkTest, ASheetThatCannotBeReadFailsWithTheReason) {
+    // not a sheet without cells: the report from it would be empty
+    path_ = UnreadableWorkbook(dir_.Path(QStringLiteral("def.xlsx")));
+    QString error;
+    ASSERT_TRUE(book_.Open(path_, &error)) << error.toStdString();
+    EXPECT_FALSE(WalkReportSheet(book_, 0, f_, nullptr, &stats_, &error));
+    EXPECT_EQ(error, kUnreadable);
+    EXPECT_TRUE(f_.singles.isEmpty());
+    EXPECT_EQ(stats_.cellsVisited, 0);
+}
+
 class MonthReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -246,7 +275,8 @@ protected:
     }
     MonthReportOutcome Make() {
         memo_.lines.clear();
-        return MakeMonthReport(bbdy_, report_, sys_, BbdyFileName(3), f_, memo_, nullptr);
+        error_.clear();
+        return MakeMonthReport(bbdy_, report_, sys_, BbdyFileName(3), f_, memo_, nullptr, &error_);
     }
     QString ReportCell(int row, int col) {
         Xlsx::XlsxFile book;
@@ -258,6 +288,7 @@ protected:
     QString sys_, reports_, bbdy_, report_;
     StandIn f_;
     MemoLines memo_;
+    QString error_;  // of the last Make
 };
 
 TEST_F(MonthReportTest, NamesOfTheFiles) {
@@ -303,7 +334,9 @@ TEST_F(MonthReportTest, DefinitionThatIsNoWorkbookLeavesTheEarlierReport) {
     QFile::remove(bbdy_);
     ASSERT_TRUE(QFile::copy(TestSupport::ShippedDatabase(QStringLiteral("cwWrk.mdb")), bbdy_));
     EXPECT_EQ(Make(), MonthReportOutcome::Failed);
-    EXPECT_EQ(memo_.lines, ReportFailedLines());
+    EXPECT_FALSE(error_.isEmpty());
+    EXPECT_EQ(memo_.lines, ReportFailedLines(error_));
+    EXPECT_EQ(memo_.lines.value(1), QStringLiteral("　　") + error_);
     EXPECT_EQ(ReportCell(2, 1), QStringLiteral("100"));
     QFile::remove(report_);
     EXPECT_EQ(Make(), MonthReportOutcome::Failed);
@@ -320,6 +353,32 @@ TEST_F(MonthReportTest, EmptyDefinitionIsExplained) {
     EXPECT_EQ(memo_.lines, BbdyFileLines(1, sys_, BbdyFileName(3)));
     EXPECT_EQ(memo_.lines.value(2),
               QStringLiteral("　　内容空白！所以本月生成的报表也将是空白的。"));
+}
+
+TEST_F(MonthReportTest, ADefinitionSheetThatCannotBeReadFailsWithTheReason) {
+    WriteDefinition(QStringLiteral("?v:100"));
+    ASSERT_EQ(Make(), MonthReportOutcome::Written);
+    UnreadableWorkbook(bbdy_);
+    f_.singles.clear();
+    EXPECT_EQ(Make(), MonthReportOutcome::Failed);
+    EXPECT_EQ(error_, kUnreadable);
+    // neither taken for an empty definition nor failing without saying why
+    EXPECT_EQ(memo_.lines, ReportFailedLines(kUnreadable));
+    EXPECT_TRUE(f_.singles.isEmpty());
+    EXPECT_EQ(ReportCell(2, 1), QStringLiteral("100"));
+}
+
+TEST_F(MonthReportTest, AReportThatCannotBeWrittenSaysWhyAndIsNotTakenForLocked) {
+    WriteDefinition(QStringLiteral("?v:100"));
+    ASSERT_TRUE(QDir().mkpath(report_));  // a folder where the report goes
+    EXPECT_EQ(Make(), MonthReportOutcome::Failed);
+    EXPECT_TRUE(error_.startsWith(QStringLiteral("无法保存文件“%1”：").arg(report_)))
+        << error_.toStdString();
+    EXPECT_EQ(memo_.lines, ReportWriteFailedLines(report_, error_));
+    EXPECT_EQ(memo_.lines.value(0),
+              QStringLiteral("　▲错误：报表文件[") + report_ + QStringLiteral("]无法写入："));
+    EXPECT_TRUE(QFileInfo(report_).isDir());
+    EXPECT_EQ(QDir(reports_).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
 
 }  // namespace

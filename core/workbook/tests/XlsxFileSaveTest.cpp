@@ -1,0 +1,269 @@
+// Saving a patched workbook with recalculation forced, as the reports are saved: the cached
+// results of the formulas of the sheets not read are dropped as each sheet streams through,
+// the rest of each sheet kept byte for byte; a sheet refused when read is still saved; a
+// damaged one makes the save fail saying why.  And a refused sheet is refused once, not read
+// again at every call.  (What saving takes in memory is measured in XlsxFileMemoryTest.)
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+
+#include <zip.h>
+#include <pugixml.hpp>
+
+#include "core/workbook/XlsxFile.h"
+#include "tests/support/TestFolders.h"
+#include "tests/support/WorkbookFixtures.h"
+
+namespace {
+
+using namespace Xlsx;
+using TestSupport::PackagePart;
+using TestSupport::PackagePartRaw;
+using TestSupport::ScratchDir;
+
+constexpr char kSheetPart[] = "xl/worksheets/sheet1.xml";
+const QByteArray kHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "
+    "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+// what follows <sheetData> is no cell, also where it looks like one
+const QByteArray kTail =
+    "</sheetData><extLst><row><c><f>1</f><v>1</v></c></row></extLst></worksheet>";
+
+QStringList FilesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class XlsxFileSaveTest : public ::testing::Test {
+protected:
+    // A one-sheet package ("S") whose sheet is `sheet`, its part stored (not deflated) when
+    // `stored`.
+    QString Book(const QString& name, const QByteArray& sheet, bool stored = false) {
+        auto parts = TestSupport::OneSheetPackageParts();
+        parts.emplace_back(QString::fromLatin1(kSheetPart), sheet);
+        const QString path = dir_.Path(name);
+        EXPECT_TRUE(TestSupport::WritePackage(path, parts));
+        if (stored) {
+            int err = 0;
+            zip_t* zip = zip_open(QFile::encodeName(path).constData(), 0, &err);
+            EXPECT_NE(zip, nullptr);
+            if (zip) {
+                EXPECT_EQ(zip_set_file_compression(zip, zip_name_locate(zip, kSheetPart, 0),
+                                                   ZIP_CM_STORE, 0),
+                          0);
+                EXPECT_EQ(zip_close(zip), 0);
+            }
+        }
+        return path;
+    }
+
+    // Opens `path`, forces recalculation and saves it as "out.xlsx" without reading the sheet.
+    bool SaveRecalculated(const QString& path, QString* out, QString* error) {
+        XlsxFile book;
+        if (!book.Open(path, error)) {
+            return false;
+        }
+        book.ForceRecalculation();
+        *out = dir_.Path(QStringLiteral("out.xlsx"));
+        return book.SaveAs(*out, error);
+    }
+
+    ScratchDir dir_;
+};
+
+TEST_F(XlsxFileSaveTest, TheResultsOfASheetNotReadAreDroppedAndTheRestKeptAsItIs) {
+    const struct {
+        const char* label;
+        QByteArray cells;     // a row's cells
+        QByteArray expected;  // saved
+    } cases[] = {
+        {"a number", "<c r=\"A1\"><f>1+1</f><v>2</v></c>", "<c r=\"A1\"><f>1+1</f></c>"},
+        {"a text and its type", "<c r=\"A1\" t=\"str\"><f>\"a\"</f><v>a</v></c>",
+         "<c r=\"A1\"><f>\"a\"</f></c>"},
+        {"a prefix", "<x:c r=\"A1\" t=\"b\" s=\"2\"><x:f>TRUE()</x:f><x:v>1</x:v></x:c>",
+         "<x:c r=\"A1\" s=\"2\"><x:f>TRUE()</x:f></x:c>"},
+        {"the value first, blanks, single quotes",
+         "<c  t = 'e'  r=\"A1\" >\n<v>#DIV/0!</v>\n<f>1/0</f>\n</c>",
+         "<c  r=\"A1\" >\n\n<f>1/0</f>\n</c>"},
+        {"a \">\" in an attribute, one named like the type",
+         "<c r=\"A1\" tt=\"x>t\" t=\"e\"><f>A2&gt;0</f><v>#N/A</v></c>",
+         "<c r=\"A1\" tt=\"x>t\"><f>A2&gt;0</f></c>"},
+        {"a shared formula's own type", "<c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>4</v></c>",
+         "<c r=\"A2\"><f t=\"shared\" si=\"0\"/></c>"},
+        {"an empty value and two values", "<c r=\"A1\"><f>A2</f><v/><v>3</v></c>",
+         "<c r=\"A1\"><f>A2</f></c>"},
+        {"a comment and character data",
+         "<c r=\"A1\"><!-- <v>1</v> --><f><![CDATA[IF(A2<1,\"</v>\",1)]]></f><v>1</v></c>",
+         "<c r=\"A1\"><!-- <v>1</v> --><f><![CDATA[IF(A2<1,\"</v>\",1)]]></f></c>"},
+        {"cells without a formula",
+         "<c r=\"A1\" t=\"s\"><v>0</v></c><!-- <c><f>1</f><v>1</v></c> --><c r=\"B1\" "
+         "t=\"inlineStr\"><is><t>&lt;v&gt;</t></is></c><c r=\"C1\" s=\"1\"/><?pi <v>?>",
+         "<c r=\"A1\" t=\"s\"><v>0</v></c><!-- <c><f>1</f><v>1</v></c> --><c r=\"B1\" "
+         "t=\"inlineStr\"><is><t>&lt;v&gt;</t></is></c><c r=\"C1\" s=\"1\"/><?pi <v>?>"},
+    };
+    QByteArray allCells;
+    QByteArray allExpected;
+    for (const auto& c : cases) {
+        const QByteArray sheet = kHead + "<row r=\"1\">" + c.cells + "</row>" + kTail;
+        const QString path = Book(QStringLiteral("book.xlsx"), sheet);
+        QString out;
+        QString error;
+        ASSERT_TRUE(SaveRecalculated(path, &out, &error)) << c.label << ": " << error.toStdString();
+        EXPECT_EQ(PackagePart(out, kSheetPart),
+                  kHead + "<row r=\"1\">" + c.expected + "</row>" + kTail)
+            << c.label;
+        if (c.cells == c.expected) {
+            // nothing dropped: the part is copied as it is stored
+            EXPECT_EQ(PackagePartRaw(out, kSheetPart), PackagePartRaw(path, kSheetPart)) << c.label;
+        }
+        allCells += "<row>" + c.cells + "</row>";
+        allExpected += "<row>" + c.expected + "</row>";
+    }
+    // every case over and again in a sheet of megabytes, read in pieces that end anywhere
+    const QString path =
+        Book(QStringLiteral("large.xlsx"), kHead + allCells.repeated(3001) + kTail);
+    QString out;
+    QString error;
+    ASSERT_TRUE(SaveRecalculated(path, &out, &error)) << error.toStdString();
+    const QByteArray saved = PackagePart(out, kSheetPart);
+    ASSERT_GT(saved.size(), 1 << 20);
+    EXPECT_TRUE(saved == kHead + allExpected.repeated(3001) + kTail);
+    // and it reads
+    XlsxFile in;
+    ASSERT_TRUE(in.Open(out, &error)) << error.toStdString();
+    EXPECT_EQ(in.CellFormula(0, 3000 * 9 + 7, 1), QStringLiteral("A2"));
+    EXPECT_EQ(in.CellText(0, 3000 * 9 + 7, 1), QString());
+    EXPECT_EQ(in.CellText(0, 1, 1), QString());
+    EXPECT_EQ(in.CellFormula(0, 1, 1), QStringLiteral("1+1"));
+}
+
+// A sheet of 228,000 formulas whose tree would take more than a workbook may: reading it is
+// refused, saying why; saving with recalculation, which needs no tree, drops its results.
+TEST_F(XlsxFileSaveTest, ASheetRefusedForItsSizeIsSavedWithItsResultsDropped) {
+    QByteArray row = "<row>";
+    for (int c = 0; c < 38; ++c) {
+        row += "<c><f>A1*2</f><v>2</v></c>";
+    }
+    row += "</row>";
+    const QString path = Book(QStringLiteral("large.xlsx"), kHead + row.repeated(6000) + kTail);
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    EXPECT_FALSE(book.ReadSheet(0));
+    EXPECT_TRUE(book.LastError().startsWith(
+        QStringLiteral("工作表“S”无法读取：工作簿过大：部件“xl/worksheets/sheet1.xml”")))
+        << book.LastError().toStdString();
+    book.ForceRecalculation();
+    const QString out = dir_.Path(QStringLiteral("out.xlsx"));
+    ASSERT_TRUE(book.SaveAs(out, &error)) << error.toStdString();
+    const QByteArray saved = PackagePart(out, kSheetPart);
+    EXPECT_EQ(saved.count("<f>A1*2</f>"), 6000 * 38);
+    EXPECT_EQ(saved.count("<v>"), 1);  // the one outside <sheetData>
+}
+
+// A sheet whose data no longer matches its CRC: the save that has to read it fails, naming the
+// sheet and the damage, and leaves nothing behind.
+TEST_F(XlsxFileSaveTest, ADamagedSheetMakesTheSaveFailSayingWhy) {
+    const QString path =
+        Book(QStringLiteral("damaged.xlsx"),
+             kHead + "<row r=\"1\"><c r=\"A1\"><f>2+3</f><v>5</v></c></row>" + kTail, true);
+    QByteArray bytes = TestSupport::ReadFile(path);
+    ASSERT_EQ(bytes.count("<v>5</v>"), 1);
+    bytes.replace("<v>5</v>", "<v>6</v>");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    QString out;
+    QString error;
+    EXPECT_FALSE(SaveRecalculated(path, &out, &error));
+    EXPECT_EQ(error, QStringLiteral("无法写入工作簿“%1”：工作表“S”无法读取：工作簿已损坏：部件“%2”"
+                                    "的数据与其校验值（CRC-32）不符")
+                         .arg(out, QString::fromLatin1(kSheetPart)));
+    EXPECT_EQ(FilesIn(dir_.Path()), QStringList{QStringLiteral("damaged.xlsx")});
+}
+
+// ---- a refused sheet is refused once
+
+// Counts what pugixml's allocations of one size ask for while it lives: reading a part takes
+// one buffer of the part's size.
+class AllocationsOfSize {
+public:
+    explicit AllocationsOfSize(size_t size) {
+        size_ = size;
+        count_ = 0;
+        allocate_ = pugi::get_memory_allocation_function();
+        deallocate_ = pugi::get_memory_deallocation_function();
+        pugi::set_memory_management_functions(&Allocate, deallocate_);
+    }
+    ~AllocationsOfSize() { pugi::set_memory_management_functions(allocate_, deallocate_); }
+    AllocationsOfSize(const AllocationsOfSize&) = delete;
+    AllocationsOfSize& operator=(const AllocationsOfSize&) = delete;
+    int Count() const { return count_; }
+
+private:
+    static void* Allocate(size_t size) {
+        count_ += size == size_ ? 1 : 0;
+        return allocate_(size);
+    }
+    static inline size_t size_ = 0;
+    static inline int count_ = 0;
+    static inline pugi::allocation_function allocate_ = nullptr;
+    pugi::deallocation_function deallocate_ = nullptr;
+};
+
+TEST_F(XlsxFileSaveTest, ARefusedSheetIsNotReadAgain) {
+    const struct {
+        const char* label;
+        QByteArray sheetData;
+        const char* reason;  // how LastError begins
+    } cases[] = {
+        // rows of nothing: more index than the workbook may take
+        {"900,000 empty rows", QByteArray("<row/>").repeated(900000),
+         "工作表“S”无法读取：工作簿过大：部件“xl/worksheets/sheet1.xml”读入后约占 "},
+        {"a row beyond the sheet",
+         QByteArray("<row><c><v>1</v></c></row>").repeated(20000) +
+             "<row r=\"2000000\"><c><v>1</v></c></row>",
+         "工作表“S”已损坏：行号 2000000 超出工作表的最大行数 1048576"},
+    };
+    for (const auto& c : cases) {
+        const QString path =
+            Book(QStringLiteral("refused.xlsx"), kHead + c.sheetData + "</sheetData></worksheet>");
+        const auto partSize = static_cast<size_t>(PackagePart(path, kSheetPart).size());
+        XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+        AllocationsOfSize reads(partSize);
+        EXPECT_FALSE(book.ReadSheet(0)) << c.label;
+        const QString reason = book.LastError();
+        EXPECT_TRUE(reason.startsWith(QString::fromUtf8(c.reason)))
+            << c.label << ": " << reason.toStdString();
+        EXPECT_EQ(reads.Count(), 1) << c.label;
+        // every call on the sheet after that fails at once with the same reason
+        const std::vector<std::pair<const char*, std::function<bool()>>> calls = {
+            {"ReadSheet", [&] { return book.ReadSheet(0); }},
+            {"UsedRange", [&] { return !book.UsedRange(0).IsEmpty(); }},
+            {"CellsPresent", [&] { return !book.CellsPresent(0).empty(); }},
+            {"CellText", [&] { return !book.CellText(0, 1, 1).isEmpty(); }},
+            {"CellFormula", [&] { return !book.CellFormula(0, 1, 1).isEmpty(); }},
+            {"CellIsNumber", [&] { return book.CellIsNumber(0, 1, 1); }},
+            {"Merges", [&] { return !book.Merges(0).empty(); }},
+            {"ColumnWidth", [&] { return book.ColumnWidth(0, 1) != -1; }},
+            {"SetCellText", [&] { return book.SetCellText(0, 1, 1, QStringLiteral("1")); }},
+            {"SetRowHeight", [&] { return book.SetRowHeight(0, 1, 20); }},
+        };
+        for (const auto& [name, call] : calls) {
+            EXPECT_FALSE(call()) << c.label << ", " << name;
+            EXPECT_EQ(book.LastError(), reason) << c.label << ", " << name;
+        }
+        EXPECT_EQ(reads.Count(), 1) << c.label;
+    }
+}
+
+}  // namespace
