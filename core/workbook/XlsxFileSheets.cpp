@@ -161,7 +161,8 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
     sheet->root = Child(sheet->doc, "worksheet");
     sheet->sheetData = Child(sheet->root, "sheetData");
     if (!sheet->root) {
-        return refuse(QStringLiteral("工作表“%1”无法读取").arg(sheet->name));
+        return refuse(QStringLiteral("工作表“%1”无法读取：工作簿已损坏：部件“%2”不是工作表")
+                          .arg(sheet->name, sheet->part));
     }
     if (!sheet->sheetData) {
         // a sheet without cells may leave out <sheetData>; it goes after <cols> and before

@@ -271,7 +271,14 @@ bool ParseEntry(zip_t* zip, std::uint64_t packageSize, const QString& name, pugi
     }
     *treeBudget -= needed;
     // the document takes the buffer over, also when parsing fails
-    return doc->load_buffer_inplace_own(buffer, size, flags, pugi::encoding_auto);
+    const pugi::xml_parse_result parsed =
+        doc->load_buffer_inplace_own(buffer, size, flags, pugi::encoding_auto);
+    if (!parsed && why) {
+        *why = QStringLiteral("工作簿已损坏：部件“%1”在第 %2 字节处不是完好的 XML")
+                   .arg(name)
+                   .arg(static_cast<qint64>(parsed.offset));
+    }
+    return static_cast<bool>(parsed);
 }
 
 }  // namespace Xlsx

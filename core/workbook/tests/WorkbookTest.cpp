@@ -1531,6 +1531,51 @@ TEST_F(DamagedWorkbookTest, APartThatIsNotWhatItsEntryClaimsIsRefusedNamingIt) {
     }
 }
 
+// A sheet that is no sound XML, or no worksheet, is refused by XlsxFile with the reason, naming
+// the sheet and the part, and once only (the refusal is kept).
+TEST_F(DamagedWorkbookTest, ASheetThatIsNoWorksheetIsRefusedSayingWhy) {
+    const QByteArray head =
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    const struct {
+        const char* label;
+        QByteArray sheet;
+        QString reason;  // after "工作表“S”无法读取："
+    } cases[] = {
+        {"an element closed by another's tag",
+         head + "<sheetData><row r=\"1\"><c r=\"A1\"><v>5</w></c></row></sheetData></worksheet>",
+         QStringLiteral(
+             "工作簿已损坏：部件“xl/worksheets/sheet1.xml”在第 %1 字节处不是完好的 XML")},
+        {"a text that is no XML", "sheet",
+         QStringLiteral("工作簿已损坏：部件“xl/worksheets/"
+                        "sheet1.xml”在第 %1 字节处不是完好的 XML")},
+        {"another part's content", "<sst/>",
+         QStringLiteral("工作簿已损坏：部件“xl/worksheets/sheet1.xml”不是工作表")},
+    };
+    for (const auto& c : cases) {
+        auto parts = TestSupport::OneSheetPackageParts();
+        parts.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"), c.sheet);
+        const QString path = dir_.Path(QStringLiteral("broken.xlsx"));
+        QFile::remove(path);
+        ASSERT_TRUE(TestSupport::WritePackage(path, parts));
+        XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(path, &error)) << c.label << ' ' << error.toStdString();
+        EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
+        const QString refusal = book.LastError();
+        // the offset where the XML breaks is the parser's to tell
+        const QStringList around = c.reason.split(QStringLiteral("%1"));
+        QStringList escaped;
+        for (const QString& piece : around) {
+            escaped << QRegularExpression::escape(piece);
+        }
+        const QRegularExpression expected(QStringLiteral("^工作表“S”无法读取：") +
+                                          escaped.join(QStringLiteral("\\d+")) + QLatin1Char('$'));
+        EXPECT_TRUE(expected.match(refusal).hasMatch()) << c.label << ": " << refusal.toStdString();
+        EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
+        EXPECT_EQ(book.LastError(), refusal) << c.label;
+    }
+}
+
 // A cell that points to a shared string the table does not hold is damage, refused with the
 // sheet and the cell; read as an empty text, an import would take the sheet without its texts.
 TEST_F(DamagedWorkbookTest, ACellPointingToAMissingSharedStringIsRefused) {
