@@ -189,15 +189,26 @@ void KeepEnterFromQtDefaults(QDialog* dialog) {
     }
 }
 
+// A window's property telling that it has had the keyboard since it was last shown.
+constexpr char kActivatedSinceShown[] = "tavrixActivatedSinceShown";
+
 // A text field entered from the keyboard or by the program holds its whole text selected, so that
 // what is typed replaces it (a click then places the caret where it falls, as the field's own
-// handling of the press does after the focus came); a field that gets the keyboard back with its
-// window or from a closed menu keeps its caret and selection.
-void SelectEnteredText(QObject* watched, Qt::FocusReason reason) {
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+// handling of the press does after the focus came).  A window just shown enters its field by the
+// program; a field that gets the keyboard back with its window activated again, or from a closed
+// menu, keeps its caret and selection.
+void SelectEnteredText(QWidget* widget, Qt::FocusReason reason) {
+    if (reason == Qt::PopupFocusReason) {
         return;
     }
-    if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+    if (reason == Qt::ActiveWindowFocusReason) {
+        QWidget* window = widget->window();
+        if (window->property(kActivatedSinceShown).toBool()) {
+            return;
+        }
+        window->setProperty(kActivatedSinceShown, true);
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->selectAll();
     }
 }
@@ -211,7 +222,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         if (type == QEvent::FocusIn) {
-            SelectEnteredText(watched, static_cast<QFocusEvent*>(event)->reason());
+            if (auto* widget = qobject_cast<QWidget*>(watched)) {
+                SelectEnteredText(widget, static_cast<QFocusEvent*>(event)->reason());
+            }
+            return false;
+        }
+        if (type == QEvent::Hide) {
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) {
+                widget->setProperty(kActivatedSinceShown, QVariant());
+            }
             return false;
         }
         if (IsEnterPress(event)) {

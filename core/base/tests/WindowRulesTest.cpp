@@ -321,7 +321,7 @@ private Q_SLOTS:
             delete qApp->findChild<QObject*>(QStringLiteral("WindowRules"),
                                              Qt::FindDirectChildrenOnly);
         });
-        enum class Way { Tab, Backtab, Program, Click, Reactivated, AfterMenu };
+        enum class Way { Tab, Backtab, Program, Shown, ShownAgain, Click, Reactivated, AfterMenu };
         const struct {
             const char* label;
             Way way;
@@ -330,6 +330,8 @@ private Q_SLOTS:
             {"Tab", Way::Tab, "1"},
             {"Shift+Tab", Way::Backtab, "1"},
             {"by the program", Way::Program, "1"},
+            {"its window shown with it focused", Way::Shown, "1"},
+            {"its window shown again (a dialog opened again)", Way::ShownAgain, "1"},
             {"a click behind the text", Way::Click, "121"},
             {"its window activated again", Way::Reactivated, "121"},
             {"a menu closed", Way::AfterMenu, "121"},
@@ -343,13 +345,31 @@ private Q_SLOTS:
             layout->addWidget(year);
             layout->addWidget(month);
             layout->addWidget(after);
+            if (c.way == Way::Shown) {
+                month->setFocus();
+            }
             window.show();
             window.activateWindow();
             QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
-            QWidget* before = c.way == Way::Backtab ? after : year;
+            QWidget* before = c.way == Way::Backtab ? after : c.way == Way::Shown ? month : year;
             before->setFocus();
             QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), before, TestSupport::kHangMs);
             switch (c.way) {
+                case Way::Shown:
+                    break;
+                case Way::ShownAgain: {
+                    QTest::mouseClick(month, Qt::LeftButton, {},
+                                      QPoint(month->width() - 4, month->height() / 2));
+                    window.hide();
+                    QWidget other;
+                    other.show();
+                    other.activateWindow();
+                    QVERIFY(TestSupport::WaitActive(&other, TestSupport::kHangMs));
+                    window.show();
+                    window.activateWindow();
+                    QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
+                    break;
+                }
                 case Way::Tab:
                     QTest::keyClick(year, Qt::Key_Tab);
                     break;
