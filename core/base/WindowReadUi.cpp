@@ -1,11 +1,7 @@
 #include "core/base/WindowReadUi.h"
 
 #include <condition_variable>
-#include <exception>
 #include <mutex>
-#include <new>
-#include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -13,10 +9,9 @@
 #include <QEvent>
 #include <QWidget>
 
-namespace {
+#include "core/base/WorkThread.h"
 
-// Why a read did not run to its end.
-enum class ReadFailure { None, Memory, Thread, Other };
+namespace {
 
 // Posted to the piece when its thread has ended.
 const QEvent::Type kReadEnded = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -48,41 +43,6 @@ void ThreadEnds() {
     }
 }
 
-// The operator's reason for a read that did not run to its end; empty for one that did.
-QString FailureText(ReadFailure failure, const std::string& what) {
-    switch (failure) {
-        case ReadFailure::None:
-            break;
-        case ReadFailure::Memory:
-            return QStringLiteral("内存不足，读取没有完成。请关闭其他窗口或程序后再试。");
-        case ReadFailure::Thread:
-            return QStringLiteral(
-                "系统无法再启动一个线程来读取（线程或内存已到系统的限度）。"
-                "请关闭其他窗口或程序后再试。");
-        case ReadFailure::Other:
-            return what.empty() ? QStringLiteral("读取中途出错。")
-                                : QStringLiteral("读取中途出错：") + QString::fromStdString(what);
-    }
-    return QString();
-}
-
-// A thread that cannot start is told by std::system_error (pthread_create's EAGAIN, for want of
-// threads or of memory for the thread's stack); the same error from a helper thread the work
-// starts is the same want.
-ReadFailure FailureOf(const std::system_error& error) {
-    return error.code() == std::errc::resource_unavailable_try_again ? ReadFailure::Thread
-                                                                     : ReadFailure::Other;
-}
-
-// The text of an exception, where it can be kept.
-std::string WhatOf(const std::exception& error) noexcept {
-    try {
-        return error.what();
-    } catch (...) {
-        return std::string();
-    }
-}
-
 }  // namespace
 
 struct WindowReadShared {
@@ -90,8 +50,7 @@ struct WindowReadShared {
     std::unique_ptr<QEvent> ended;  // made before the thread, so that the end needs no memory
     std::mutex mutex;               // guards what follows
     QObject* receiver = nullptr;    // the piece while it waits for the end
-    ReadFailure failure = ReadFailure::None;
-    std::string what;  // the text of an exception of the work
+    WorkFailure failure;            // why the work did not run to its end
 };
 
 WindowRead::WindowRead(QWidget* window, std::vector<QWidget*> inputs)
@@ -145,10 +104,9 @@ void WindowRead::WaitForThreads() {
 namespace {
 
 // Tells the piece that the read has ended, if it is still there to hear it.
-void TellEnded(WindowReadShared& shared, ReadFailure failure, std::string what) {
+void TellEnded(WindowReadShared& shared, WorkFailure failure) {
     const std::lock_guard<std::mutex> lock(shared.mutex);
-    shared.failure = failure;
-    shared.what = std::move(what);
+    shared.failure = std::move(failure);
     if (shared.receiver && shared.ended) {
         try {
             // The queue takes the event, or deletes it when it cannot.
@@ -160,23 +118,9 @@ void TellEnded(WindowReadShared& shared, ReadFailure failure, std::string what) 
 
 // The thread: the work, whatever it throws caught, then the end told.
 void RunRead(std::shared_ptr<WindowReadShared> shared) noexcept {
-    ReadFailure failure = ReadFailure::None;
-    std::string what;
-    try {
-        shared->work();
-    } catch (const std::bad_alloc&) {
-        failure = ReadFailure::Memory;
-    } catch (const std::system_error& error) {
-        failure = FailureOf(error);
-        what = WhatOf(error);
-    } catch (const std::exception& error) {
-        failure = ReadFailure::Other;
-        what = WhatOf(error);
-    } catch (...) {
-        failure = ReadFailure::Other;
-    }
+    WorkFailure failure = RunCaught(shared->work);
     shared->work = nullptr;  // what the work holds is let go of here, before the end is told
-    TellEnded(*shared, failure, std::move(what));
+    TellEnded(*shared, std::move(failure));
     shared.reset();
     ThreadEnds();
 }
@@ -211,16 +155,15 @@ bool WindowRead::Start(std::function<void()> work,
     window_->installEventFilter(this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ThreadStarts();
-    try {
-        std::thread([shared]() mutable { RunRead(std::move(shared)); }).detach();
-    } catch (const std::system_error& error) {
+    std::thread thread;
+    WorkFailure notStarted =
+        StartThread(&thread, [shared]() mutable { RunRead(std::move(shared)); });
+    if (notStarted.Failed()) {
         ThreadEnds();
         shared->work = nullptr;
-        TellEnded(*shared, ReadFailure::Thread, WhatOf(error));
-    } catch (const std::bad_alloc&) {
-        ThreadEnds();
-        shared->work = nullptr;
-        TellEnded(*shared, ReadFailure::Thread, std::string());
+        TellEnded(*shared, std::move(notStarted));
+    } else {
+        thread.detach();
     }
     return true;
 }
@@ -231,13 +174,11 @@ void WindowRead::Finish() {
     if (!shared) {
         return;
     }
-    ReadFailure failure = ReadFailure::None;
-    std::string what;
+    WorkFailure failure;
     {
         const std::lock_guard<std::mutex> lock(shared->mutex);
         shared->receiver = nullptr;
-        failure = shared->failure;
-        what = std::move(shared->what);
+        failure = std::move(shared->failure);
     }
     window_->removeEventFilter(this);
     for (const auto& [input, enabled] : held_) {
@@ -253,5 +194,5 @@ void WindowRead::Finish() {
         return;  // the window was closed while it read: what was read goes unseen
     }
     // Last: the continuation may show a box, start another read or close the window.
-    done(FailureText(failure, what));
+    done(failure.Text(QStringLiteral("读取")));
 }

@@ -15,7 +15,7 @@
 //     called, and what was read is let go;
 //   - a read that fails for want of memory or of a thread to run on (the system's limits), or on
 //     any exception of its work, is a failed read: the continuation gets the reason in Chinese
-//     and shows it as any failed read; the program goes on.
+//     (WorkFailure's, WorkThread.h) and shows it as any failed read; the program goes on.
 //
 // What the read works with (the set, the conditions) is taken by the caller before Start and kept
 // with the result, never read again from the window afterwards.  The work touches no Qt object;

@@ -1,0 +1,91 @@
+#include "core/base/WorkThread.h"
+
+#include <chrono>
+#include <exception>
+
+namespace {
+
+// The text of an exception, where it can be kept.
+std::string WhatOf(const std::exception& error) noexcept {
+    try {
+        return error.what();
+    } catch (...) {
+        return std::string();
+    }
+}
+
+}  // namespace
+
+QString WorkFailure::Text(const QString& action) const {
+    switch (kind_) {
+        case Kind::None:
+            break;
+        case Kind::Memory:
+            return QStringLiteral("内存不足，") + action +
+                   QStringLiteral("没有完成。请关闭其他窗口或程序后再试。");
+        case Kind::Thread:
+            return QStringLiteral("系统无法再启动一个线程来") + action +
+                   QStringLiteral("（线程或内存已到系统的限度）。请关闭其他窗口或程序后再试。");
+        case Kind::Other:
+            if (what_.empty()) {
+                return action + QStringLiteral("中途出错。");
+            }
+            return action + QStringLiteral("中途出错：") + QString::fromStdString(what_);
+    }
+    return QString();
+}
+
+WorkFailure RunCaught(const std::function<void()>& work) noexcept {
+    try {
+        work();
+        return WorkFailure();
+    } catch (const std::bad_alloc&) {
+        return WorkFailure(WorkFailure::Kind::Memory);
+    } catch (const std::system_error& error) {
+        return WorkFailure(error.code() == std::errc::resource_unavailable_try_again
+                               ? WorkFailure::Kind::Thread
+                               : WorkFailure::Kind::Other,
+                           WhatOf(error));
+    } catch (const std::exception& error) {
+        return WorkFailure(WorkFailure::Kind::Other, WhatOf(error));
+    } catch (...) {
+        return WorkFailure(WorkFailure::Kind::Other);
+    }
+}
+
+WorkThread::WorkThread(std::function<void()> work) : work_(std::move(work)) {
+    WorkFailure notStarted = StartThread(&thread_, [this] {
+        WorkFailure failure = RunCaught(work_);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        failure_ = std::move(failure);
+        done_ = true;
+        ended_.notify_all();
+    });
+    started_ = !notStarted.Failed();
+    if (!started_) {
+        failure_ = std::move(notStarted);  // no thread writes it
+        done_ = true;
+    }
+}
+
+WorkThread::~WorkThread() {
+    (void)Wait();
+}
+
+const WorkFailure& WorkThread::Wait(const std::function<void()>& busy) {
+    if (thread_.joinable()) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto done = [this] { return done_; };
+        if (!busy) {
+            ended_.wait(lock, done);
+        }
+        while (!ended_.wait_for(lock, std::chrono::milliseconds(100), done)) {
+            lock.unlock();
+            busy();
+            lock.lock();
+        }
+        lock.unlock();
+        thread_.join();
+    }
+    return failure_;
+}
