@@ -2,12 +2,10 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
-#include <future>
-
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/base/WorkThread.h"
 #include "core/db/DbConnectionPool.h"
 
 namespace {
@@ -123,36 +121,28 @@ bool CheckSetDatabaseFile(const QString& path, const QString& shownName, QString
 }
 
 struct SetDatabaseCheckRun::State {
-    QString path;
-    QString shownName;
+    State(const QString& path, const QString& shownName)
+        : path(path),
+          shownName(shownName),
+          worker([this] { passed = CheckSetDatabaseFile(this->path, this->shownName, &why); }) {}
+
+    const QString path;
+    const QString shownName;
     bool passed = false;
     QString why;
-    std::future<void> worker;
+    WorkThread worker;  // last: started once the rest is made
 };
 
 SetDatabaseCheckRun::SetDatabaseCheckRun(const QString& path, const QString& shownName)
-    : state_(std::make_unique<State>()) {
-    state_->path = path;
-    state_->shownName = shownName;
-    State* s = state_.get();
-    s->worker = std::async(std::launch::async, [s] {
-        s->passed = CheckSetDatabaseFile(s->path, s->shownName, &s->why);
-    });
-}
+    : state_(std::make_unique<State>(path, shownName)) {}
 
-SetDatabaseCheckRun::~SetDatabaseCheckRun() {
-    if (state_->worker.valid()) {
-        state_->worker.wait();
-    }
-}
+SetDatabaseCheckRun::~SetDatabaseCheckRun() = default;
 
 bool SetDatabaseCheckRun::Wait(QString* why, const std::function<void()>& busy) {
-    if (state_->worker.valid()) {
-        while (busy && state_->worker.wait_for(std::chrono::milliseconds(100)) !=
-                           std::future_status::ready) {
-            busy();
-        }
-        state_->worker.get();
+    const WorkFailure& failure = state_->worker.Wait(busy);
+    if (failure.Failed()) {
+        *why = failure.Text(QStringLiteral("检查数据库"));
+        return false;
     }
     if (!state_->passed) {
         *why = state_->why;

@@ -25,7 +25,8 @@
                                         int waitMs = 10000);
 
 // CheckSetDatabaseFile run on a thread of its own from construction; Wait gives its answer (the
-// destructor waits for it too).
+// destructor waits for it too).  A test that cannot run for want of a thread or of memory, or
+// whose work throws, fails with that reason (WorkThread.h: "系统无法再启动一个线程来检查数据库…").
 class SetDatabaseCheckRun {
 public:
     SetDatabaseCheckRun(const QString& path, const QString& shownName);
@@ -34,7 +35,8 @@ public:
     SetDatabaseCheckRun& operator=(const SetDatabaseCheckRun&) = delete;
 
     // Waits for the test, calling `busy` (when given) about ten times a second meanwhile; false,
-    // with the reason, when the file failed it.
+    // with the reason, when the file failed it or the test could not run to its end.  May be
+    // called again: the same answer.
     [[nodiscard]] bool Wait(QString* why, const std::function<void()>& busy = {});
 
 private:

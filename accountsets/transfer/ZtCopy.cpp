@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
-#include <future>
 #include <vector>
 
 #include <QDir>
@@ -16,6 +14,7 @@
 #include "accountsets/transfer/SetDatabaseCheck.h"
 #include "accountsets/transfer/ZTCopyCore.h"
 #include "core/base/MyPubStatus.h"
+#include "core/base/WorkThread.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbFailure.h"
@@ -67,16 +66,24 @@ private:
 
 // Runs `work` on a thread of its own while this one calls `busy` about ten times a second (the
 // window paints meanwhile); without `busy`, here.  `work` must touch nothing the caller uses
-// meanwhile.
-bool RunWhileBusy(const std::function<bool()>& work, const std::function<void()>& busy) {
-    if (!busy) {
-        return work();
+// meanwhile.  What it answers; false, with the reason in `why`, also when no thread could start
+// or the work threw (no memory): the copy fails as any other failed copy.
+bool RunWhileBusy(const std::function<bool()>& work, const std::function<void()>& busy,
+                  QString* why) {
+    bool done = false;
+    const auto run = [&] { done = work(); };
+    WorkFailure failure;
+    if (busy) {
+        WorkThread copying(run);
+        failure = copying.Wait(busy);
+    } else {
+        failure = RunCaught(run);
     }
-    std::future<bool> running = std::async(std::launch::async, work);
-    while (running.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-        busy();
+    if (failure.Failed()) {
+        *why = failure.Text(QStringLiteral("复制"));
+        return false;
     }
-    return running.get();
+    return done;
 }
 
 // The hooks of one copy: the progress bar and the tests' failure points.
@@ -473,7 +480,7 @@ bool CopyZt(const ZtCopyRequest& request, const ZtCopyOptions& options, ZtCopyRe
             return request.complete ? set.MakeDatabase(sourcePath, NewSetSource::OwnData, &why)
                                     : set.MakeScratch(sourcePath, NewSetSource::OwnData, &why);
         },
-        options.busy);
+        options.busy, &why);
     if (!made) {
         return failedBecause();
     }

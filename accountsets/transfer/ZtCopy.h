@@ -82,5 +82,6 @@ bool ReadAllZtNames(QStringList* names, QString* why);
 // source was removed meanwhile; "已存在同名账套!\r\r请另起一个账套名称。" when another program copy
 // took the name meanwhile; "系统要产生的文件：<name>已存在同名文件，无法创建！" when a file of the
 // new set's name appeared meanwhile (it is left untouched); else "复制失败！" with the reason
-// (DbFailureText), a damaged or foreign source database included.
+// (DbFailureText), a damaged or foreign source database included, and a copy or test of the
+// source that the system cannot serve (no thread to run on, no memory; WorkThread.h).
 bool CopyZt(const ZtCopyRequest& request, const ZtCopyOptions& options, ZtCopyResult* result);

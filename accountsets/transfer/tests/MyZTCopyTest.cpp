@@ -22,6 +22,7 @@
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyIniFile.h"
+#include "tests/support/ChildTest.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/Waits.h"
@@ -372,6 +373,73 @@ private Q_SLOTS:
         QCOMPARE(Count(db, QStringLiteral("SELECT * FROM yeGL WHERE NOT (year = 2008 AND "
                                           "month = 6)")),
                  0);
+    }
+
+    // A copy that finds no thread to run on (the system's limit reached) is a failed copy: its
+    // reason shown as any, nothing left of it, the window open with its inputs given back; the
+    // next click copies.  Both kinds of copy, typed and clicked.  In a child process, where no
+    // thread's stack fits under the address-space limit.
+    void aCopyWithoutAThreadFailsAndTheWindowGoesOn() {
+        if (!TestSupport::InChildTest()) {
+            QByteArray said;
+            QVERIFY2(TestSupport::RunInChild(this, &said), said.constData());
+            return;
+        }
+        const QString failed = QStringLiteral(
+            "复制失败！\n\n系统无法再启动一个线程来复制（线程或内存已到系统的限度）。"
+            "请关闭其他窗口或程序后再试。");
+        const struct {
+            const char* kind;  // the radio button of the kind of copy
+            QString name;
+            bool partial;  // asks for the start month
+        } cases[] = {
+            {"rdoCopy1", QStringLiteral("完整副本"), false},
+            {"rdoCopy2", QStringLiteral("部分副本"), true},
+        };
+        for (const auto& c : cases) {
+            const QStringList rows = Rows(kSys, QStringLiteral("ztGL"));
+            const QStringList files = Files(SysDataDir);
+            MessageRecorder recorder;
+            TfrmZTCopy window;
+            window.show();
+            QVERIFY(TestSupport::WaitActive(&window, TestSupport::kHangMs));
+            QTest::mouseClick(Child<QRadioButton>(window, c.kind), Qt::LeftButton);
+            auto* name = Child<QLineEdit>(window, "edtZtmc0");
+            QTest::mouseClick(name, Qt::LeftButton);
+            // Chinese comes in through the input method, as one committed text.
+            QTest::sendKeyEvent(QTest::Press, name, Qt::Key_unknown, c.name, Qt::NoModifier);
+            QTest::keyClick(name, Qt::Key_Return);  // on to the source
+            auto* sources = Child<QComboBox>(window, "cmbZT");
+            QCOMPARE(QApplication::focusWidget(), sources);
+            QTest::keyClick(sources, Qt::Key_Down);
+            QCOMPARE(window.SourceId(), qint64(3));
+            if (c.partial) {
+                auto* year = Child<QLineEdit>(window, "edtBeginY0");
+                QTest::mouseClick(year, Qt::LeftButton);
+                QTest::keyClicks(year, QStringLiteral("2008"));
+                auto* month = Child<QLineEdit>(window, "edtBeginM0");
+                QTest::mouseClick(month, Qt::LeftButton);
+                QTest::keyClicks(month, QStringLiteral("6"));
+            }
+            auto* copy = Child<QPushButton>(window, "btnCopy");
+            {
+                const TestSupport::NoRoomForAThread limit;
+                QVERIFY(limit.Ok());
+                QTest::mouseClick(copy, Qt::LeftButton);
+            }
+            QCOMPARE(recorder.Texts(), QStringList{failed});
+            QVERIFY2(window.isVisible(), c.kind);
+            QVERIFY(!Child<QProgressBar>(window, "prgBar1")->isVisible());
+            QVERIFY(Child<QWidget>(window, "TabSheet1")->isEnabled());
+            QVERIFY(copy->isEnabled());
+            QCOMPARE(Rows(kSys, QStringLiteral("ztGL")), rows);
+            QCOMPARE(Files(SysDataDir), files);
+
+            QTest::mouseClick(copy, Qt::LeftButton);
+            QCOMPARE(recorder.Texts(), (QStringList{failed, QStringLiteral("复制完毕！")}));
+            QCOMPARE(window.result(), int(QDialog::Accepted));
+            QCOMPARE(Count(kSys, QStringLiteral("SELECT * FROM ztGL WHERE mc = ?"), {c.name}), 1);
+        }
     }
 
     void completeCopyPressed() {

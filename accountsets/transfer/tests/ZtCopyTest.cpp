@@ -13,6 +13,7 @@
 #include "accountsets/transfer/SetDatabaseCheck.h"
 
 #include "accountsets/transfer/tests/TransferFixture.h"
+#include "tests/support/ChildGTest.h"
 #include "tests/support/MonthSumsCheck.h"
 
 namespace {
@@ -351,6 +352,55 @@ TEST_F(ZtCopyTest, FailureAtAnyStepLeavesNothing) {
     // And the next copy takes the ID and names as if nothing had been tried.
     ZtCopyResult result;
     ASSERT_TRUE(CopyZt(PartialRequest(2008, 6), {}, &result)) << result.message.toStdString();
+    EXPECT_EQ(result.id, 12);
+}
+
+// A copy that finds no thread to run on (the system's limit reached) fails as any failed copy,
+// with that reason, and leaves nothing; the next copy goes ahead.  Painting, the copy itself
+// cannot start; without painting it runs here and the test of the source cannot.  In a child
+// process, where no thread's stack fits under the address-space limit.
+TEST_F(ZtCopyTest, ACopyWithoutAThreadFailsAndLeavesNothing) {
+    if (!TestSupport::InChildTest()) {
+        QByteArray said;
+        EXPECT_TRUE(TestSupport::RunInChild(&said)) << said.constData();
+        return;
+    }
+    const QString limit =
+        QStringLiteral("（线程或内存已到系统的限度）。请关闭其他窗口或程序后再试。");
+    const QString copying = QStringLiteral("复制失败！\n\n系统无法再启动一个线程来复制") + limit;
+    const QString checking =
+        QStringLiteral("复制失败！\n\n系统无法再启动一个线程来检查数据库") + limit;
+    const struct {
+        const char* label;
+        bool complete;
+        bool painting;
+        QString told;
+    } cases[] = {
+        {"complete, painting", true, true, copying},
+        {"partial, painting", false, true, copying},
+        {"complete, nothing to paint", true, false, checking},
+        {"partial, nothing to paint", false, false, checking},
+    };
+    int painted = 0;
+    ZtCopyOptions painting;
+    painting.busy = [&painted] { ++painted; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ZtCopyRequest request = PartialRequest(2008, 6);
+        request.complete = c.complete;
+        request.csye = true;
+        request.bbsj = true;
+        ZtCopyResult result;
+        {
+            const TestSupport::NoRoomForAThread noThread;
+            ASSERT_TRUE(noThread.Ok());
+            EXPECT_FALSE(CopyZt(request, c.painting ? painting : ZtCopyOptions(), &result));
+        }
+        EXPECT_EQ(result.message.toStdString(), c.told.toStdString());
+        ExpectNothingLeft();
+    }
+    ZtCopyResult result;
+    ASSERT_TRUE(CopyZt(PartialRequest(2008, 6), painting, &result)) << result.message.toStdString();
     EXPECT_EQ(result.id, 12);
 }
 
