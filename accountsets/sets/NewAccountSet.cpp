@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
+#include <deque>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,6 +15,7 @@
 
 #include "accountsets/sets/ZtAddCore.h"
 #include "core/base/MyPubStatus.h"
+#include "core/base/WorkThread.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbFileCopy.h"
@@ -164,23 +165,28 @@ bool CopyPlainFile(const QString& from, const QString& to, QString* why) {
 }
 
 // Flushes the files to the disk, several at once (the file system then writes them in one go
-// instead of one after another); the index of the first that could not be flushed, or -1.
+// instead of one after another); the index of the first that could not be flushed, or -1.  The
+// helper threads are a help only: this thread flushes whatever they leave, all of it when no
+// helper can start (the system's limit of threads reached); a file whose helper failed midway (no
+// memory) counts as not flushed.
 int SyncFilesToDisk(const QStringList& paths) {
     constexpr int kAtOnce = 8;
-    std::vector<char> failed(static_cast<size_t>(paths.size()), 0);
+    std::vector<char> failed(static_cast<size_t>(paths.size()), 1);
     std::atomic<int> next{0};
     const auto work = [&] {
         for (int i = next++; i < paths.size(); i = next++) {
             failed[static_cast<size_t>(i)] = SyncFileToDisk(paths[i]) ? 0 : 1;
         }
     };
-    std::vector<std::thread> helpers;
+    std::deque<WorkThread> helpers;  // each waited for before the rest goes
     for (int i = 1; i < std::min<int>(kAtOnce, static_cast<int>(paths.size())); ++i) {
-        helpers.emplace_back(work);
+        if (!helpers.emplace_back(work).Started()) {
+            break;
+        }
     }
     work();
-    for (std::thread& helper : helpers) {
-        helper.join();
+    for (WorkThread& helper : helpers) {
+        (void)helper.Wait();
     }
     const auto first = std::find(failed.begin(), failed.end(), 1);
     return first == failed.end() ? -1 : static_cast<int>(first - failed.begin());

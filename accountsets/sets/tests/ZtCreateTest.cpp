@@ -12,6 +12,7 @@
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
+#include "tests/support/ChildGTest.h"
 #include "tests/support/TestFolders.h"
 
 namespace {
@@ -144,6 +145,39 @@ TEST_F(ZtCreateTest, SystemGivesTheRowTheDatabaseTheChartAndTheDefinitions) {
     EXPECT_TRUE(bank->AsBool(QStringLiteral("mj")));
     EXPECT_EQ(Count(db, QStringLiteral("select * from kjkmGL where mj = 0")),
               Count(frm, QStringLiteral("select * from kjkmGL0 where zdbh = 51 and mj = 0")));
+}
+
+// The files of a new set are flushed beside one another by helper threads; where none can
+// start (the system's limit of threads reached), this thread flushes them all and the set is
+// made.  In a child process, where no thread's stack fits under the address-space limit.
+TEST_F(ZtCreateTest, ASetIsMadeWhenNoThreadCanHelpFlushItsFiles) {
+    if (!TestSupport::InChildTest()) {
+        QByteArray said;
+        EXPECT_TRUE(TestSupport::RunInChild(&said)) << said.constData();
+        return;
+    }
+    const ZdTemplate zd = System(51);
+    QFile::copy(SysDataDir + QStringLiteral("cwWrk.mdb"), SysDataDir + zd.bbXls);  // a workbook
+    ZtCreateResult result;
+    {
+        const TestSupport::NoRoomForAThread noThread;
+        ASSERT_TRUE(noThread.Ok());
+        ASSERT_TRUE(CreateZt(Input(QStringLiteral("甲公司"), Entry(zd)), &zd, {}, &result))
+            << result.message.toStdString();
+    }
+    const QString id = QString::number(result.id);
+    EXPECT_EQ(Count(QStringLiteral("cwSys.mdb"), QStringLiteral("select * from ztGL")), 1);
+    // The database and the workbook, each whole and under its own name; nothing temporary.
+    const QString db = QStringLiteral("cw") + id + QStringLiteral(".mdb");
+    EXPECT_GT(Count(db, QStringLiteral("select * from kjkmGL")), 150);
+    EXPECT_EQ(TestSupport::ReadFile(SysDataDir + QStringLiteral("报表定义_帐套") + id +
+                                    QStringLiteral(".xlsx")),
+              TestSupport::ReadFile(SysDataDir + zd.bbXls));
+    for (const QString& file : Files()) {
+        EXPECT_FALSE(file.endsWith(QStringLiteral(".creating")) ||
+                     file.endsWith(QStringLiteral(".placed")))
+            << file.toStdString();
+    }
 }
 
 TEST_F(ZtCreateTest, NoSystemGivesAnEmptyChartAndNoWorkbook) {
