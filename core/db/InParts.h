@@ -15,14 +15,16 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "core/base/WorkThread.h"
 #include "core/db/LedgerPieces.h"
 #include "core/db/SharedReadMoment.h"
 
@@ -77,8 +79,8 @@ public:
             stop_ = true;
         }
         changed_.notify_all();
-        for (std::thread& t : helpers_) {
-            t.join();
+        for (WorkThread& t : helpers_) {
+            (void)t.Wait();
         }
     }
     PartsMaker(const PartsMaker&) = delete;
@@ -89,9 +91,15 @@ public:
         ahead_ = ahead;
         helping_ = helpers;
         for (int i = 0; i < helpers; ++i) {
+            bool started = false;
             try {
-                helpers_.emplace_back([this, file] { Help(file); });
-            } catch (const std::system_error&) {
+                started = helpers_.emplace_back([this, file] { Help(file); }).Started();
+                if (!started) {
+                    helpers_.pop_back();
+                }
+            } catch (const std::bad_alloc&) {  // no memory to keep another helper
+            }
+            if (!started) {
                 // No more threads to be had (a limit of the system): fewer helpers, or the
                 // caller alone.
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -153,7 +161,11 @@ private:
                 states_[next] = kMaking;
                 lock.unlock();
                 std::string why;
-                std::unique_ptr<Made> made = make_(db, next, &cache, &why);
+                std::unique_ptr<Made> made;
+                // A part the helper cannot make (no memory for it) is made by the caller.
+                if (RunCaught([&] { made = make_(db, next, &cache, &why); }).Failed()) {
+                    made.reset();
+                }
                 lock.lock();
                 states_[next] = made ? kMade : kFailed;
                 made_[next] = std::move(made);
@@ -173,7 +185,7 @@ private:
     std::vector<State> states_;
     std::vector<std::unique_ptr<Made>> made_;
     Make make_;
-    std::vector<std::thread> helpers_;
+    std::deque<WorkThread> helpers_;
     size_t ahead_ = 0;
 
     std::mutex mutex_;  // guards the states, the parts made, current_, stop_ and helping_
