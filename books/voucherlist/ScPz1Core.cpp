@@ -12,8 +12,6 @@
 #include <new>
 #include <numeric>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
@@ -24,6 +22,7 @@
 #include "books/ledgers/BookSet.h"
 #include "books/toolkit/BookText.h"
 #include "core/base/Codes.h"
+#include "core/base/WorkThread.h"
 #include "core/db/DbFunctions.h"
 #include "core/db/DbReadSnapshot.h"
 #include "core/db/DbRowReader.h"
@@ -857,43 +856,44 @@ bool LineList::OpenAtOneMoment(const QString& dbFile, const ListQuery& query, QS
         std::optional<bool> summed;
         QString sumError;
         double beside = 0;
-        std::optional<std::jthread> summing;
+        std::optional<WorkThread> summing;
         const auto start = std::chrono::steady_clock::now();
-        try {
-            if (InjectedShortages().thread) {
-                throw std::system_error(
-                    std::make_error_code(std::errc::resource_unavailable_try_again));
-            }
+        if (!InjectedShortages().thread) {
             summing.emplace([&] {
                 const auto began = std::chrono::steady_clock::now();
-                try {
-                    if (InjectedShortages().memoryBeside) {
-                        throw std::bad_alloc();
-                    }
-                    const DbReadSnapshot beside(dbFile, moment);
-                    if (beside.IsHeld()) {
+                if (InjectedShortages().memoryBeside) {
+                    throw std::bad_alloc();
+                }
+                {
+                    const DbReadSnapshot snapshot(dbFile, moment);
+                    if (snapshot.IsHeld()) {
                         summed = ReadTotals(dbFile, query, &t, &sumError);
                     }
-                } catch (const std::bad_alloc&) {
-                    summed = false;
-                    sumError = kNoMemoryText;
-                } catch (...) {
-                    summed = false;
-                    sumError = QStringLiteral("凭证的合计没有读出来。");
                 }
                 beside = MsSince(began);
             });
-        } catch (const std::system_error&) {
-            summing.reset();  // no thread to be had: the totals after the lines
+            if (!summing->Started()) {
+                summing.reset();  // no thread to be had: the totals after the lines
+            }
         }
-        if (BetweenTotalsAndLines()) {
+        // Waits for the totals' thread, if any; what ended it short of its end fails the totals.
+        const auto joinSumming = [&] {
+            if (summing && summing->Wait().Failed()) {
+                summed = false;
+                sumError = summing->Wait().GetKind() == WorkFailure::Kind::Memory
+                               ? kNoMemoryText
+                               : QStringLiteral("凭证的合计没有读出来。");
+            }
             summing.reset();
+        };
+        if (BetweenTotalsAndLines()) {
+            joinSumming();
             BetweenTotalsAndLines()();
         }
         read = ReadNumbers(dbFile, query, &listed_, nullptr, error, &scanned_);
         spans_.numbers = MsSince(start);
         const auto waitFrom = std::chrono::steady_clock::now();
-        summing.reset();
+        joinSumming();
         spans_.waited = MsSince(waitFrom);
         spans_.beside = beside;
         if (!summed) {
