@@ -821,7 +821,7 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
     } catch (const std::bad_alloc&) {
         read = false;
         if (error != nullptr) {
-            *error = kNoMemoryText;
+            *error = NoMemoryText(false);
         }
     }
     if (!read) {
@@ -880,9 +880,7 @@ bool LineList::OpenAtOneMoment(const QString& dbFile, const ListQuery& query, QS
         const auto joinSumming = [&] {
             if (summing && summing->Wait().Failed()) {
                 summed = false;
-                sumError = summing->Wait().GetKind() == WorkFailure::Kind::Memory
-                               ? kNoMemoryText
-                               : QStringLiteral("凭证的合计没有读出来。");
+                sumError = summing->Wait().Text(QStringLiteral("读取"));
             }
             summing.reset();
         };
@@ -1408,7 +1406,7 @@ bool LineList::SortBy(const QString& field, bool descending, QString* error) {
     } catch (const std::bad_alloc&) {
         sorted = false;
         if (error != nullptr) {
-            *error = kNoMemoryText;
+            *error = NoMemoryText(true);
         }
     }
     spans_.whole = MsSince(start);
@@ -1550,6 +1548,11 @@ Totals Sum(const DbQuery& list) {
         t.creditCents += ToCents(list.ValueAt(r, df).toDouble());
     }
     return t;
+}
+
+QString NoMemoryText(bool sorting) {
+    return WorkFailure(WorkFailure::Kind::Memory)
+        .Text(sorting ? QStringLiteral("排序") : QStringLiteral("读取"));
 }
 
 QString CentsText(qint64 cents) {

@@ -194,7 +194,7 @@ public:
     // against the text, for a few lines found.  Should the two counts still differ (a damaged
     // index), the numbers and totals are read again in one pass.  False, with the reason, when
     // the database cannot be read or the system gives too little memory for the list (then with
-    // kNoMemoryText); a totals' thread that cannot start leaves the totals to this thread.
+    // NoMemoryText); a totals' thread that cannot start leaves the totals to this thread.
     bool Open(const QString& dbFile, const ListQuery& query, QString* error);
 
     int RecordCount() const { return static_cast<int>(listed_.Size()); }
@@ -219,7 +219,7 @@ public:
     // part of it, and sorted with the line's place in the list in memory given back at once.
     // False, the order shown unchanged, when the lines are no longer those listed (another copy
     // saved meanwhile: no reason), or with the reason when the database cannot be read or the
-    // system gives too little memory (kNoMemoryText).
+    // system gives too little memory (NoMemoryText).
     bool SortBy(const QString& field, bool descending, QString* error);
     // The whole list as A4 gives it, in the order shown (the export).
     bool ReadAll(std::unique_ptr<DbQuery>& all, const QString& sortField, bool descending,
@@ -256,9 +256,9 @@ private:
     bool scanned_ = false;  // the list was read in the table's order (it makes up much of it)
     Spans spans_;
 };
-// The reason a list's read or sort gives when the system has too little memory for it.
-inline const QString kNoMemoryText =
-    QStringLiteral("内存不足。请关闭其他窗口或程序，或缩小查询范围后再试。");
+// The reason a list's read (`sorting` false) or sort gives when the system has too little memory
+// for it, in the words of every work the system cannot give memory (core/base/WorkThread.h).
+QString NoMemoryText(bool sorting);
 // For tests: shortages a list's read or sort meets as if the system had them.  `memory`: no
 // memory of the list's own is given (MapListMemory); `thread`: the totals' thread cannot start;
 // `memoryBeside`: the totals' thread finds no memory.  Set them before the read.

@@ -879,10 +879,11 @@ bool ShortageEndsAsItShould(ShortStep step, ScPz1::Shortages shortages, bool who
                totals.debitCents == listed.debitCents && totals.creditCents == listed.creditCents;
     }
     if (step == ShortStep::Sort) {
-        return !done && error == ScPz1::kNoMemoryText && after == shown &&
+        return !done && error == ScPz1::NoMemoryText(true) && after == shown &&
                list.RecordCount() == 37 && list.SortBy(QStringLiteral("zy"), true, &error);
     }
-    return !done && error == ScPz1::kNoMemoryText && list.RecordCount() == 0 && totals.count == 0;
+    return !done && error == ScPz1::NoMemoryText(false) && list.RecordCount() == 0 &&
+           totals.count == 0;
 }
 
 }  // namespace
