@@ -434,9 +434,13 @@ bool LinePass::Read(DbConnection& conn, const QString& period, int year, QString
             if (!isInt(2, 4, 14) && !isInt(3, 1, 1) && (!noFigure(7) || !noFigure(8))) {
                 strayQuantities.AddLine(id);
             }
-            // 18: a price that may disagree with its amount.
+            // 18: a price that may disagree with its amount, and a damaged line of any kind (a
+            // text or a blob among its quantities, prices and amounts).
+            bool may = false;
+            for (const int c : {7, 8, 14, 15, 16, 17}) {
+                may = may || t[c] == SQLITE_TEXT || t[c] == SQLITE_BLOB;
+            }
             if (quantityAccount || foreignItem) {
-                bool may = false;
                 for (const auto& [sl, dj, je] : {std::tuple{7, 14, 15}, std::tuple{8, 16, 17}}) {
                     if (noFigure(sl)) {
                         continue;
@@ -444,9 +448,9 @@ bool LinePass::Read(DbConnection& conn, const QString& period, int year, QString
                     may = may || !numberOrNull(sl) || !numberOrNull(dj) || !numberOrNull(je) ||
                           PriceMayDisagree(row.Double(sl), row.Double(dj), row.Double(je));
                 }
-                if (may) {
-                    prices.AddLine(id);
-                }
+            }
+            if (may) {
+                prices.AddLine(id);
             }
             // 5, 7, 14 to 17.
             if (suspects.all) {
@@ -1208,7 +1212,8 @@ private:
     }
 
     // 17. Quantity and foreign lines without their quantity or foreign amount (found by
-    // ScanLines); quantities and prices on lines that keep none are cleared.
+    // ScanLines); quantities and prices on lines that keep none are cleared, but for a damaged
+    // line, which step 18 reports and leaves as it is.
     bool QuantitiesFirstPass(QString* error) {
         if (!AddScanned(scan_.quantities, error)) {
             return false;
@@ -1218,44 +1223,59 @@ private:
                               period_ + pass_.strayQuantities.LinesAmong() +
                               QStringLiteral(" AND coalesce(kjsx, 0) NOT IN (4, 14) AND "
                                              "coalesce(fzsx, 0) <> 1 AND (coalesce(jfSL, 0) <> 0 "
-                                             "OR coalesce(dfSL, 0) <> 0)"),
+                                             "OR coalesce(dfSL, 0) <> 0) AND NOT ") +
+                              DamagedLineSql(),
                           {}, error);
+    }
+
+    // A line one of whose quantities, prices or amounts holds a text or a blob: a damaged line,
+    // from which no number can be read (SQL would take the value as 0).
+    static QString DamagedLineSql() {
+        QStringList any;
+        for (const char* column : {"jfSL", "jfDJ", "jfJE", "dfSL", "dfDJ", "dfJE"}) {
+            any << QStringLiteral("typeof(%1) IN ('text', 'blob')").arg(QLatin1String(column));
+        }
+        return QStringLiteral("(") + any.join(QStringLiteral(" OR ")) + u')';
     }
 
     // 18. Prices (or rates) that disagree with amount ÷ quantity (or ÷ foreign amount) by more
     // than 0.01.  SQLite passes the lines that may disagree; each is decided here in whole
-    // ten-thousandths.  A side whose quantity, price or amount holds a text or a blob (a damaged
-    // line: no number can be read from it) is reported as damaged, naming the voucher and the
-    // line, and the check goes on; it is left as it is.
+    // ten-thousandths.  A side of any line whose quantity, price or amount holds a text or a blob
+    // (a damaged line) is reported as damaged, naming the voucher and the line, whether or not
+    // the side carries a quantity, and the check goes on; the line is left as it is.
     bool QuantitiesSecondPass(QString* error) {
         // The price test is made only on sides whose values are all numbers (or Null): round()
         // refuses a text.
         const QString side = QStringLiteral(
             "(coalesce(%1SL, 0) <> 0 AND CASE WHEN typeof(%1SL) IN ('text', 'blob') OR "
-            "typeof(%1DJ) IN ('text', 'blob') OR typeof(%1JE) IN ('text', 'blob') THEN 1 ELSE "
+            "typeof(%1DJ) IN ('text', 'blob') OR typeof(%1JE) IN ('text', 'blob') THEN 0 ELSE "
             "abs(round(round(coalesce(%1DJ, 0), 4) * 10000) - "
             "round(round(coalesce(%1JE, 0) * 1.0 / %1SL, 4) * 10000)) > 99 END)");
         if (!ReadPass(error)) {
             return false;
         }
-        // Columns: 0 year, 1 month, 2 pzh, 3 XhinPzh, 4 ID, 5 kjsx, then SL, DJ, JE of the
-        // debit side (6 to 8) and of the credit side (9 to 11).
+        // Columns: 0 year, 1 month, 2 pzh, 3 XhinPzh, 4 ID, 5 kjsx, 6 fzsx, then SL, DJ, JE of
+        // the debit side (7 to 9) and of the credit side (10 to 12).
         return ReadRowsInConn(
             conn_,
-            QStringLiteral("SELECT year, month, pzh, XhinPzh, ID, kjsx, jfSL, jfDJ, jfJE, dfSL, "
-                           "dfDJ, dfJE FROM pzGL WHERE ") +
-                period_ + pass_.prices.LinesAmong() +
-                QStringLiteral(" AND (kjsx IN (4, 14) OR fzsx = 1) AND (") +
+            QStringLiteral("SELECT year, month, pzh, XhinPzh, ID, kjsx, fzsx, jfSL, jfDJ, jfJE, "
+                           "dfSL, dfDJ, dfJE FROM pzGL WHERE ") +
+                period_ + pass_.prices.LinesAmong() + QStringLiteral(" AND (") + DamagedLineSql() +
+                QStringLiteral(" OR ((kjsx IN (4, 14) OR fzsx = 1) AND (") +
                 side.arg(QStringLiteral("jf")) + QStringLiteral(" OR ") +
-                side.arg(QStringLiteral("df")) + QStringLiteral(") ORDER BY year, month, pzh, ID"),
+                side.arg(QStringLiteral("df")) +
+                QStringLiteral("))) ORDER BY year, month, pzh, ID"),
             {},
             [&](const DbRow& row) {
                 const QString tag =
                     row.Text(0) + u'.' + row.Text(1) + QStringLiteral(" #") + row.Text(2);
-                const bool quantities =
-                    row.Type(5) == SQLITE_INTEGER && (row.Int(5) == 4 || row.Int(5) == 14);
-                for (const auto& [first, caption] :
-                     {std::pair{6, QStringLiteral("借方")}, std::pair{9, QStringLiteral("贷方")}}) {
+                const auto isInt = [&row](int c, qint64 a, qint64 b) {
+                    return row.Type(c) == SQLITE_INTEGER && (row.Int(c) == a || row.Int(c) == b);
+                };
+                const bool quantities = isInt(5, 4, 14);
+                const bool foreign = !quantities && isInt(6, 1, 1);
+                for (const auto& [first, caption] : {std::pair{7, QStringLiteral("借方")},
+                                                     std::pair{10, QStringLiteral("贷方")}}) {
                     const int sl = first;
                     const int dj = first + 1;
                     const int je = first + 2;
@@ -1263,8 +1283,11 @@ private:
                         return row.Type(c) == SQLITE_TEXT || row.Type(c) == SQLITE_BLOB;
                     };
                     if (damaged(sl) || damaged(dj) || damaged(je)) {
-                        ReportDamagedSide(row, tag, caption, quantities,
+                        ReportDamagedSide(row, tag, caption, foreign,
                                           {damaged(sl), damaged(dj), damaged(je)});
+                        continue;
+                    }
+                    if (!quantities && !foreign) {
                         continue;
                     }
                     const double quantity = row.Double(sl);
@@ -1287,13 +1310,13 @@ private:
     // "　▲错误：凭证行已损坏：借方单价不是数值！  凭证号: 2024.3 #5  第2行": the damaged values of
     // one side (quantity, price, amount; a foreign line's foreign amount and rate), the voucher
     // and the line (its number in the voucher, else its record number).
-    void ReportDamagedSide(const DbRow& row, const QString& tag, const QString& side,
-                           bool quantities, const std::array<bool, 3>& damaged) {
+    void ReportDamagedSide(const DbRow& row, const QString& tag, const QString& side, bool foreign,
+                           const std::array<bool, 3>& damaged) {
         const std::array<QString, 3> names =
-            quantities ? std::array<QString, 3>{QStringLiteral("数量"), QStringLiteral("单价"),
-                                                QStringLiteral("金额")}
-                       : std::array<QString, 3>{QStringLiteral("外币"), QStringLiteral("汇率"),
-                                                QStringLiteral("金额")};
+            foreign ? std::array<QString, 3>{QStringLiteral("外币"), QStringLiteral("汇率"),
+                                             QStringLiteral("金额")}
+                    : std::array<QString, 3>{QStringLiteral("数量"), QStringLiteral("单价"),
+                                             QStringLiteral("金额")};
         QStringList which;
         for (size_t i = 0; i < names.size(); ++i) {
             if (damaged[i]) {

@@ -127,6 +127,10 @@ TEST_F(PzJcRunTest, DamagedValuesAreReportedAndTheRunGoesOn) {
          {QStringLiteral("　▲错误：借贷不平的凭证号: 2024.2 #1"),
           QStringLiteral(
               "　▲错误：凭证行已损坏：贷方数量、贷方金额不是数值！  凭证号: 2024.2 #1  第2行")}},
+        // The side without quantity: taken as 0, the voucher balances, and only this finding
+        // tells the books from clean ones.
+        {"jfJE = 'x'",
+         {QStringLiteral("　▲错误：凭证行已损坏：借方金额不是数值！  凭证号: 2024.2 #1  第2行")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);

@@ -204,9 +204,10 @@ TEST_F(VoucherChecksTest, DamagedValuesOfAQuantityLineAreReportedAndLeftAlone) {
          {QStringLiteral("UPDATE pzGL SET dfSL = '3.5吨', dfJE = x'31'") + where},
          {L(u"　▲错误：借贷不平的凭证号: 2024.2 #1"),
           L(u"　▲错误：凭证行已损坏：贷方数量、贷方金额不是数值！  凭证号: 2024.2 #1  第2行")}},
-        {"a price held as a text on a line without quantity is no price at all",
+        {"a price held as a text on a side without quantity is damaged all the same",
          {QStringLiteral("UPDATE pzGL SET dfSL = 0, dfDJ = 'abc'") + where},
-         {L(u"　▲错误：你设置了数量核算, 但却没有数量数据！  凭证号: 2024.2 #1")}},
+         {L(u"　▲错误：你设置了数量核算, 但却没有数量数据！  凭证号: 2024.2 #1"),
+          L(u"　▲错误：凭证行已损坏：贷方单价不是数值！  凭证号: 2024.2 #1  第2行")}},
         {"a foreign line's rate held as a text",
          {QStringLiteral("UPDATE pzGL SET fzdm1 = 4, fzsx = 1, kjdm = '1002002001', kjsx = 1, "
                          "dfSL = 300, dfDJ = '6.6x' WHERE year = 2024 AND kjdm = '1002001'")},
@@ -233,6 +234,87 @@ TEST_F(VoucherChecksTest, DamagedValuesOfAQuantityLineAreReportedAndLeftAlone) {
         EXPECT_EQ(Lines(CheckPzGL), QStringList{kLatest} + findings);
         EXPECT_EQ(steps, 19);
         EXPECT_EQ(Books(), before);
+    }
+}
+
+// A text or a blob in any quantity, price or amount of any line is reported as damaged, once,
+// naming the voucher, the line and the value, whether or not its side carries a quantity (an
+// amount of the side without quantity of a quantity line taken as 0 made the voucher look
+// balanced and the report that of clean books); the books stay as they were (the quantity of a
+// line that keeps none is not cleared when it is a text).
+TEST_F(VoucherChecksTest, ATextOrBlobInAnyFigureOfAnyLineIsReportedAsDamaged) {
+    struct Kind {
+        const char* name;
+        QString where;  // the line
+        QStringList make;
+        QString tag;
+        int line;
+        bool foreign;
+    };
+    const std::vector<Kind> kinds{
+        {"a line that keeps no quantity",
+         QStringLiteral("year = 2024 AND month = 1 AND kjdm = '1001'"),
+         {},
+         QStringLiteral("2024.1 #1"),
+         1,
+         false},
+        {"a quantity line (its credit side carries the quantity)",
+         QStringLiteral("year = 2024 AND month = 2 AND kjdm = '1403001'"),
+         {},
+         QStringLiteral("2024.2 #1"),
+         2,
+         false},
+        {"a foreign line (its credit side carries the foreign amount)",
+         QStringLiteral("year = 2024 AND month = 1 AND kjdm = '1002002001'"),
+         {QStringLiteral("UPDATE pzGL SET fzdm1 = 4, fzsx = 1, kjdm = '1002002001', kjsx = 1, "
+                         "dfSL = 250, dfDJ = 8 WHERE year = 2024 AND month = 1 AND "
+                         "kjdm = '1002001'")},
+         QStringLiteral("2024.1 #1"),
+         2,
+         true},
+    };
+    const char* const columns[] = {"jfSL", "jfDJ", "jfJE", "dfSL", "dfDJ", "dfJE"};
+    const char* const values[] = {"'abc'", "x'00ff'"};
+    const QString figures = QStringLiteral(
+        "SELECT ID || ' ' || quote(jfSL) || ' ' || quote(jfDJ) || ' ' || quote(jfJE) || ' ' || "
+        "quote(dfSL) || ' ' || quote(dfDJ) || ' ' || quote(dfJE) FROM pzGL ORDER BY ID");
+    const QString head = L(u"　▲错误：凭证行已损坏：");
+    for (const Kind& kind : kinds) {
+        for (const char* column : columns) {
+            for (const char* value : values) {
+                SCOPED_TRACE(
+                    QStringLiteral("%1, %2 = %3")
+                        .arg(QLatin1String(kind.name), QLatin1String(column), QLatin1String(value))
+                        .toStdString());
+                RemakeSet();
+                written.clear();
+                for (const QString& sql : kind.make) {
+                    Exec(sql);
+                }
+                Exec(QStringLiteral("UPDATE pzGL SET %1 = %2 WHERE ")
+                         .arg(QLatin1String(column), QLatin1String(value)) +
+                     kind.where);
+                const QStringList before = Column(figures);
+                const QString c = QLatin1String(column);
+                const QString side = c.startsWith(u'j') ? L(u"借方") : L(u"贷方");
+                const QString figure = c.endsWith(QStringLiteral("JE")) ? L(u"金额")
+                                       : c.endsWith(QStringLiteral("DJ"))
+                                           ? kind.foreign ? L(u"汇率") : L(u"单价")
+                                       : kind.foreign ? L(u"外币")
+                                                      : L(u"数量");
+                QStringList damaged;
+                for (const QString& line : Lines(CheckPzGL)) {
+                    if (line.startsWith(head)) {
+                        damaged << line;
+                    }
+                }
+                EXPECT_EQ(damaged,
+                          QStringList{head + side + figure + L(u"不是数值！  凭证号: ") + kind.tag +
+                                      QStringLiteral("  第%1行").arg(kind.line)});
+                EXPECT_EQ(steps, 19);
+                EXPECT_EQ(Column(figures), before);
+            }
+        }
     }
 }
 
