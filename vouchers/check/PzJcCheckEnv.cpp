@@ -55,6 +55,18 @@ void PzJcCheckEnv::BeforeCommit(const QString& check) const {
     }
 }
 
+void PzJcCheckEnv::BeforeWrite(const QString& check) const {
+    if (hooks_.beforeWrite) {
+        hooks_.beforeWrite(check);
+    }
+}
+
+void PzJcCheckEnv::WriteHeld(const QString& check, std::chrono::milliseconds held) const {
+    if (hooks_.writeHeld) {
+        hooks_.writeHeld(check, held);
+    }
+}
+
 std::unique_ptr<BusyTicks> PzJcCheckEnv::WatchBusy(DbConnection& conn) const {
     if (!hooks_.busy) {
         return nullptr;
@@ -81,29 +93,48 @@ bool PzJcCheckEnv::OpenQuery(std::unique_ptr<DbQuery>& q, const QString& sql,
     return OpenQueryInConn(q, conn, sql, params);
 }
 
-PzJcTransaction::PzJcTransaction(const PzJcCheckEnv& env) : env_(env) {}
+PzJcTransaction::PzJcTransaction(const PzJcCheckEnv& env, QString check)
+    : env_(env), check_(std::move(check)), conn_(ownConn_) {}
+
+PzJcTransaction::PzJcTransaction(const PzJcCheckEnv& env, DbConnection& conn, QString check)
+    : env_(env), check_(std::move(check)), conn_(conn) {}
 
 PzJcTransaction::~PzJcTransaction() {
     // The watch goes before the transaction ends and the connection closes.
     busy_.reset();
+    tx_.reset();  // rolls back unless committed
+    Ended();
+}
+
+void PzJcTransaction::Ended() {
+    if (held_.isValid()) {
+        env_.WriteHeld(check_, std::chrono::milliseconds(held_.elapsed()));
+        held_.invalidate();
+    }
 }
 
 bool PzJcTransaction::Begin(QString* error) {
-    if (!conn_.Open(env_.DbFile())) {
-        return PzJcFail(error, conn_.ErrorText());
+    if (&conn_ == &ownConn_) {
+        if (!conn_.Open(env_.DbFile())) {
+            return PzJcFail(error, conn_.ErrorText());
+        }
     }
-    busy_ = env_.WatchBusy(conn_);
+    env_.BeforeWrite(check_);
+    if (&conn_ == &ownConn_) {
+        busy_ = env_.WatchBusy(conn_);
+    }
     tx_ = std::make_unique<DbTransaction>(conn_);
     if (!tx_->IsActive()) {
         return PzJcFail(error, tx_->ErrorText());
     }
+    held_.start();
     return true;
 }
 
-bool PzJcTransaction::Commit(const QString& check, QString* error) {
-    env_.BeforeCommit(check);
-    if (!tx_ || !tx_->Commit()) {
-        return PzJcFail(error, tx_ ? tx_->ErrorText() : QStringLiteral("transaction not begun"));
-    }
-    return true;
+bool PzJcTransaction::Commit(QString* error) {
+    env_.BeforeCommit(check_);
+    const bool committed = tx_ && tx_->Commit();
+    const QString why = tx_ ? tx_->ErrorText() : QStringLiteral("transaction not begun");
+    Ended();
+    return committed || PzJcFail(error, why);
 }

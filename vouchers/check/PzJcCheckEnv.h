@@ -33,8 +33,16 @@ struct PzJcHooks {
     std::function<void(const QStringList& lines)> write;  // lines for the report, in order
     std::function<void()> step;                           // one step of the set's bar
     std::function<void()> yield;  // lets the window repaint; nothing during a demonstration
-    // Called inside each check's transaction just before it commits, with the check's name.
+    // Called inside each write transaction of a check just before it commits, with the check's
+    // name.
     std::function<void(const QString& check)> beforeCommit;
+    // Called just before each write transaction of a check begins, with the check's name: the
+    // check has read what it is about to repair and holds no lock of the set's database, so that
+    // another program copy may write meanwhile.
+    std::function<void(const QString& check)> beforeWrite;
+    // Called when each write transaction of a check has ended (committed or rolled back), with
+    // the check's name and how long it held the set's write lock.
+    std::function<void(const QString& check, std::chrono::milliseconds held)> writeHeld;
     // Called while a statement of a check's transaction runs, at most once each `busyEvery`
     // (BusyTicks.h): the window repaints and moves the set's bar within a long check.  It must
     // not touch the set's database.
@@ -67,6 +75,8 @@ public:
     const QStringList& Pending() const { return pending_; }
 
     void BeforeCommit(const QString& check) const;
+    void BeforeWrite(const QString& check) const;
+    void WriteHeld(const QString& check, std::chrono::milliseconds held) const;
     // The watch that calls the busy hook while statements of `conn` run (none without the hook);
     // its first call is due `busyEvery` after the window's last turn (a step of the bar or a
     // call of the hook), however many watches came and went since.
@@ -89,7 +99,10 @@ private:
 // through Conn(), and nothing of it stays unless Commit succeeds.
 class PzJcTransaction {
 public:
-    explicit PzJcTransaction(const PzJcCheckEnv& env);
+    // On a connection of its own, watched by the busy hook.
+    PzJcTransaction(const PzJcCheckEnv& env, QString check);
+    // On the check's open connection `conn` (outside a transaction; the check watches it).
+    PzJcTransaction(const PzJcCheckEnv& env, DbConnection& conn, QString check);
     ~PzJcTransaction();
     PzJcTransaction(const PzJcTransaction&) = delete;
     PzJcTransaction& operator=(const PzJcTransaction&) = delete;
@@ -99,14 +112,20 @@ public:
     [[nodiscard]] bool Begin(QString* error);
     DbConnection& Conn() { return conn_; }
     // Tells the hook, then commits.  False, with the reason, when the commit fails: nothing of
-    // the check stays.
-    [[nodiscard]] bool Commit(const QString& check, QString* error);
+    // the transaction stays.
+    [[nodiscard]] bool Commit(QString* error);
 
 private:
+    // Tells the hook how long the write lock was held (once).
+    void Ended();
+
     const PzJcCheckEnv& env_;
-    DbConnection conn_;
+    QString check_;
+    DbConnection ownConn_;
+    DbConnection& conn_;
     std::unique_ptr<DbTransaction> tx_;
     std::unique_ptr<BusyTicks> busy_;  // goes before the connection closes
+    QElapsedTimer held_;               // since the write lock was taken
 };
 
 // Sets `*error` to `why` and returns false.

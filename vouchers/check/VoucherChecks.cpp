@@ -1348,12 +1348,12 @@ private:
 namespace {
 
 bool RunVoucherCheck(PzJcCheckEnv& env, bool narrow, QString* error) {
-    PzJcTransaction tx(env);
+    PzJcTransaction tx(env, QStringLiteral("CheckPzGL"));
     if (!tx.Begin(error)) {
         return false;
     }
     VoucherCheck check(env, tx.Conn(), narrow);
-    return check.Run(error) && tx.Commit(QStringLiteral("CheckPzGL"), error);
+    return check.Run(error) && tx.Commit(error);
 }
 
 }  // namespace
@@ -1367,7 +1367,7 @@ bool CheckPzGLReadingEveryLine(PzJcCheckEnv& env, QString* error) {
 }
 
 bool CheckMonthSums(PzJcCheckEnv& env, QString* error) {
-    PzJcTransaction tx(env);
+    PzJcTransaction tx(env, QStringLiteral("CheckMonthSums"));
     if (!tx.Begin(error)) {
         return false;
     }
@@ -1382,5 +1382,5 @@ bool CheckMonthSums(PzJcCheckEnv& env, QString* error) {
         env.Add(QStringLiteral("　☆凭证按月汇总的数据与凭证不符（共 %1 处），已根据凭证重新汇总。")
                     .arg(differing));
     }
-    return tx.Commit(QStringLiteral("CheckMonthSums"), error);
+    return tx.Commit(error);
 }
