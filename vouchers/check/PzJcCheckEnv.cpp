@@ -1,6 +1,7 @@
 #include "vouchers/check/PzJcCheckEnv.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "core/base/MyIniFile.h"
 #include "core/db/BusyTicks.h"
@@ -93,6 +94,37 @@ bool PzJcCheckEnv::OpenQuery(std::unique_ptr<DbQuery>& q, const QString& sql,
     return OpenQueryInConn(q, conn, sql, params);
 }
 
+bool PzJcCheckEnv::ForEachPiece(bool byMonth, const std::function<bool(const Piece&)>& read) const {
+    const int year = ctx_.PzJcYear;
+    const int m1 = ctx_.PzJcMonth1;
+    const int m2 = ctx_.PzJcMonth2;
+    if (!byMonth || m1 >= m2) {
+        return read({ctx_.PzJcWhereYM,
+                     QStringLiteral("((b.year = %1) AND (b.month >= %2) AND (b.month <= %3))")
+                         .arg(year)
+                         .arg(m1)
+                         .arg(m2),
+                     QStringLiteral("(( month >= %1) and ( month <= %2))").arg(m1).arg(m2)});
+    }
+    for (int m = m1; m <= m2; ++m) {
+        if (m > m1) {
+            Yield();
+        }
+        const QString upper =
+            m < m2 ? QStringLiteral("< %1").arg(m + 1) : QStringLiteral("<= %1").arg(m2);
+        const QString months = QStringLiteral("(month >= %1) AND (month %2)").arg(m).arg(upper);
+        if (!read({QStringLiteral("((year = %1) AND %2)").arg(year).arg(months),
+                   QStringLiteral("((b.year = %1) AND (b.month >= %2) AND (b.month %3))")
+                       .arg(year)
+                       .arg(m)
+                       .arg(upper),
+                   QStringLiteral("(") + months + u')'})) {
+            return false;
+        }
+    }
+    return true;
+}
+
 PzJcTransaction::PzJcTransaction(const PzJcCheckEnv& env, QString check)
     : env_(env), check_(std::move(check)), conn_(ownConn_) {}
 
@@ -137,4 +169,34 @@ bool PzJcTransaction::Commit(QString* error) {
     const QString why = tx_ ? tx_->ErrorText() : QStringLiteral("transaction not begun");
     Ended();
     return committed || PzJcFail(error, why);
+}
+
+bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& check, size_t count,
+                       const std::function<bool(size_t i, QString* error)>& repair,
+                       QString* error) {
+    for (size_t i = 0; i < count;) {
+        if (i > 0) {
+            // A copy that waits for the lock polls for it every 100 ms at most (SQLite's busy
+            // wait): the next block begins after it has had a chance to take it.
+            env.Yield();
+            std::this_thread::sleep_for(std::min(env.PieceTime(), std::chrono::milliseconds(100)));
+        }
+        PzJcTransaction tx(env, conn, check);
+        if (!tx.Begin(error)) {
+            return false;
+        }
+        QElapsedTimer block;
+        block.start();
+        do {
+            if (!repair(i, error)) {
+                return false;
+            }
+            ++i;
+        } while (i < count && block.elapsed() < env.PieceTime().count());
+        if (!tx.Commit(error)) {
+            return false;
+        }
+        env.Flush();
+    }
+    return true;
 }

@@ -215,9 +215,10 @@ TEST_F(PzJcRunTest, AFailingGapClosingKeepsTheMonthsClosedBeforeIt) {
               (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
 }
 
-// A notice that comes while a check's transaction holds the write lock (here from the window's
-// turn within a statement, as an opener's late failure comes) is shown after the run, when no
-// other program copy waits for the set any more; the report is the same as without it.
+// A notice that comes while a check holds a lock of the set that another copy's save waits for
+// (here from the window's turn within a statement, as an opener's late failure comes) is shown
+// after the run, when no other program copy waits for the set any more; the report is the same as
+// without it.
 TEST_F(PzJcRunTest, ANoticeDuringTheRunIsShownAfterItsTransactionsEnd) {
     // Two thousand copies of voucher 2024.3 #1: statements long enough for the window's turns.
     const QString copies = QStringLiteral(
@@ -234,7 +235,7 @@ TEST_F(PzJcRunTest, ANoticeDuringTheRunIsShownAfterItsTransactionsEnd) {
     const QString notice = QStringLiteral("无法打开文件：\r\r/tmp/报表.xlsx");
     int postedInTransaction = 0;
     busy = [&] {
-        if (postedInTransaction == 0 && TestSupport::WriteLockHeld(Db())) {
+        if (postedInTransaction == 0 && TestSupport::SaveWouldWait(Db())) {
             ++postedInTransaction;
             ShowError(notice);
         }

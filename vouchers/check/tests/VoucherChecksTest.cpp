@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "tests/support/MonthSumsCheck.h"
 #include "vouchers/check/tests/PzJcFixture.h"
 
 using namespace PzJcTest;
@@ -418,15 +419,135 @@ TEST_F(VoucherChecksTest, Repairs) {
     }
 }
 
-TEST_F(VoucherChecksTest, AFailureUndoesTheChecksRepairs) {
-    Exec(QStringLiteral("UPDATE pzGL SET month = 13 WHERE year = 2023 AND month = 12 AND pzh = 1"));
-    Exec(QStringLiteral("DROP VIEW JD_YM_Pzh_Not"));
-    PzJcCheckEnv env = Env();
-    QString error;
-    EXPECT_FALSE(CheckPzGL(env, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("JD_YM_Pzh_Not"))) << qPrintable(error);
-    EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE month = 13")),
-              QStringList{QStringLiteral("3")});
+// The repairs are written in blocks, each a write transaction of its own: a failure undoes the
+// block it comes in and keeps the blocks written before it, whose report lines stand.
+TEST_F(VoucherChecksTest, AFailureUndoesItsBlockAndKeepsTheBlocksBeforeIt) {
+    struct Case {
+        const char* name;
+        QString fault;
+        const char* reason;  // in the error
+        QString numbers;     // of the two vouchers to number again, line by line
+    };
+    const std::vector<Case> cases{
+        // Two vouchers to number again in one block, the second refused: the block undone whole.
+        {"a repair refused",
+         QStringLiteral("CREATE TRIGGER keep_march BEFORE UPDATE OF XhinPzh ON pzGL WHEN "
+                        "new.month = 3 BEGIN SELECT RAISE(ABORT, 'kept'); END"),
+         "kept", QStringLiteral("0,0,0,0,0")},
+        // A later step fails: the numbering written before it stays.
+        {"a saved query missing", QStringLiteral("DROP VIEW JD_YM_Pzh_Not"), "JD_YM_Pzh_Not",
+         QStringLiteral("1,2,1,2,3")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemakeSet();
+        Exec(QStringLiteral(
+            "UPDATE pzGL SET month = 13 WHERE year = 2023 AND month = 12 AND pzh = 1"));
+        Exec(
+            QStringLiteral("UPDATE pzGL SET XhinPzh = 0 WHERE year = 2024 AND month IN (2, 3) "
+                           "AND pzh = 1"));
+        Exec(c.fault);
+        PzJcCheckEnv env = Env();
+        QString error;
+        EXPECT_FALSE(CheckPzGL(env, &error));
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << qPrintable(error);
+        // The voucher of month 13 moved in a block of its own, told in the report.
+        EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE month = 13")),
+                  QStringList{QStringLiteral("0")});
+        EXPECT_EQ(written, (QStringList{kLatest, L(u"　☆凭证 2023.13 #1 的年月非法，已移到 "
+                                                   u"2024.3 #2。")}));
+        EXPECT_EQ(Column(QStringLiteral("SELECT group_concat(XhinPzh) FROM (SELECT XhinPzh FROM "
+                                        "pzGL WHERE year = 2024 AND month IN (2, 3) AND pzh = 1 "
+                                        "ORDER BY ID)")),
+                  QStringList{c.numbers});
+    }
+}
+
+// Another program copy's change between the check's read and its write lock is neither written
+// over nor merged with: what the check read only names the rows to look at, and under the write
+// lock each repair is decided from the rows as they are then.
+TEST_F(VoucherChecksTest, AChangeAnotherCopyMakesBeforeTheWriteLockIsKept) {
+    struct Case {
+        const char* name;
+        QStringList fault;
+        QStringList other;  // what another copy writes when the check is about to write
+        const char* check;
+        QString readBack;
+        QStringList expected;
+    };
+    const QString march = QStringLiteral(" WHERE year = 2024 AND month = 3 AND pzh = 1");
+    const std::vector<Case> cases{
+        {"a voucher of month 13 goes after the number another copy has just taken",
+         {QStringLiteral("UPDATE pzGL SET month = 13 WHERE year = 2023 AND month = 12 AND "
+                         "pzh = 1")},
+         {QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, "
+                         "fzdm1, jfJE, dfJE) VALUES (2024, 3, 31, 2, 1, 0, '另一副本', '1001', 0, "
+                         "0, 5, 0), (2024, 3, 31, 2, 2, 0, '另一副本', '4001', 0, 0, 0, 5)")},
+         "CheckPzGL",
+         QStringLiteral("SELECT pzh || ' ' || count(*) || ' ' || min(zy) FROM pzGL WHERE year = "
+                        "2024 AND month = 3 GROUP BY pzh ORDER BY pzh"),
+         {QStringLiteral("1 3 计提折旧"), QStringLiteral("2 2 另一副本"),
+          QStringLiteral("3 3 计提折旧")}},
+        {"lines another copy has numbered 1, 3, 5 keep their numbers",
+         {QStringLiteral("UPDATE pzGL SET XhinPzh = 0") + march},
+         {QStringLiteral("UPDATE pzGL SET XhinPzh = 2 * (SELECT count(*) FROM pzGL AS o WHERE "
+                         "o.year = 2024 AND o.month = 3 AND o.pzh = 1 AND o.ID < pzGL.ID) + 1") +
+          march},
+         "CheckPzGL",
+         QStringLiteral("SELECT XhinPzh FROM pzGL") + march + QStringLiteral(" ORDER BY ID"),
+         {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("5")}},
+        {"attachment counts another copy has made alike stay",
+         {QStringLiteral("UPDATE pzGL SET fjs = CASE XhinPzh WHEN 1 THEN 3 WHEN 2 THEN 0 ELSE 2 "
+                         "END") +
+          march},
+         {QStringLiteral("UPDATE pzGL SET fjs = 7") + march},
+         "CheckPzGL",
+         QStringLiteral("SELECT fjs FROM pzGL") + march + QStringLiteral(" ORDER BY ID"),
+         {QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")}},
+        {"the quantity of a line another copy has moved to a quantity account stays",
+         {QStringLiteral("UPDATE pzGL SET jfSL = 3, jfDJ = 5 WHERE year = 2024 AND month = 1 AND "
+                         "kjdm = '1001'")},
+         {QStringLiteral("UPDATE pzGL SET kjdm = '1403001', kjsx = 4 WHERE year = 2024 AND "
+                         "month = 1 AND kjdm = '1001'")},
+         "CheckPzGL",
+         QStringLiteral("SELECT jfSL || ' ' || jfDJ FROM pzGL WHERE year = 2024 AND month = 1 AND "
+                        "kjdm = '1403001'"),
+         {QStringLiteral("3.0 5.0")}},
+        {"month sums another copy has made right are neither built again nor reported",
+         {QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 10000 WHERE keyYear = 2024 AND "
+                         "keyMonth = 1 AND keyKjdm = '1001'")},
+         {QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 - 10000 WHERE keyYear = 2024 AND "
+                         "keyMonth = 1 AND keyKjdm = '1001'")},
+         "CheckMonthSums",
+         QStringLiteral("SELECT count(*) FROM pzYjGL WHERE keyYear = 2024 AND keyMonth = 1"),
+         {QStringLiteral("2")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemakeSet();
+        for (const QString& sql : c.fault) {
+            Exec(sql);
+        }
+        bool written = false;
+        beforeWrite = [&](const QString& check) {
+            if (!written && check == QLatin1String(c.check)) {
+                written = true;
+                for (const QString& sql : c.other) {
+                    Exec(sql);
+                }
+            }
+        };
+        const QStringList lines = QLatin1String(c.check) == QLatin1String("CheckMonthSums")
+                                      ? Lines(CheckMonthSums)
+                                      : Lines(CheckPzGL);
+        beforeWrite = nullptr;
+        EXPECT_TRUE(written);
+        EXPECT_EQ(Column(c.readBack), c.expected);
+        EXPECT_FALSE(std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+            return line.startsWith(L(u"　☆凭证按月汇总"));
+        })) << qPrintable(lines.join(u'\n'));
+        EXPECT_EQ(TestSupport::MonthSumsDifferences(Db()), QStringList());
+    }
 }
 
 TEST_F(VoucherChecksTest, MonthSumsThatDisagreeAreBuiltAfresh) {
