@@ -195,6 +195,24 @@ TEST_F(PzJcRunTest, AFailingCheckIsUndoneAndEndsTheRunWithTheSetNamed) {
               QStringList{QStringLiteral("1")});
 }
 
+// The voucher check writes its repairs in blocks: failing after the block that moved a voucher
+// of month 13, it keeps that block, whose line the report holds, and says so.
+TEST_F(PzJcRunTest, AFailingVoucherCheckKeepsTheBlocksWrittenBeforeIt) {
+    Exec(QStringLiteral("UPDATE pzGL SET month = 13 WHERE year = 2023 AND month = 12 AND pzh = 1"));
+    Exec(QStringLiteral("DROP VIEW JD_YM_Pzh_Not"));
+    const RunOutput out = RunYear();
+    EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Failed);
+    EXPECT_TRUE(out.result.message.startsWith(
+        QStringLiteral("数据检查未能完成：账套“测试账套”在检查中出错，这一项检查出错之前已完成的"
+                       "修复保留，出错时正在做的修复已撤销。")))
+        << qPrintable(out.result.message);
+    EXPECT_EQ(out.lines,
+              kHeader + Section() + kLatest +
+                  QStringList{QStringLiteral("　☆凭证 2023.13 #1 的年月非法，已移到 2024.3 #2。")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE month = 13")),
+              QStringList{QStringLiteral("0")});
+}
+
 TEST_F(PzJcRunTest, AFailingGapClosingKeepsTheMonthsClosedBeforeIt) {
     // January numbered 2, February 3; February's numbers cannot be written.
     Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));

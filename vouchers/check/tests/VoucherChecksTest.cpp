@@ -643,7 +643,8 @@ TEST_F(VoucherChecksTest, TheBusyHookIsCalledWithinOneStep) {
 
 // One read of the period's lines narrows what each later step reads.  On values of every kind
 // the narrowed check writes the same report and leaves the same lines as the check whose steps
-// read every line through their own statements (and each case does give findings).
+// read every line through their own statements, and as the narrowed check in its smallest pieces
+// (and each case does give findings).
 TEST_F(VoucherChecksTest, NarrowedStepsFindAndRepairWhatStepsReadingEveryLineDo) {
     struct Case {
         const char* name;
@@ -760,25 +761,41 @@ TEST_F(VoucherChecksTest, NarrowedStepsFindAndRepairWhatStepsReadingEveryLineDo)
         "SELECT ID || ' ' || quote(year) || ' ' || quote(month) || ' ' || quote(pzh) || ' ' || "
         "quote(XhinPzh) || ' ' || quote(fjs) || ' ' || quote(jfSL) || ' ' || quote(jfDJ) || ' ' "
         "|| quote(dfSL) || ' ' || quote(dfDJ) FROM pzGL ORDER BY ID");
+    // The narrowed check, the check reading every line (a month at a time), and the narrowed
+    // check whose one read of the lines goes a voucher a piece (through the index of year, month
+    // and number on most cases here, in the order the lines are kept where the copies are most
+    // of the lines) and whose repairs go a repair a block.
+    struct Way {
+        bool narrowed;
+        std::chrono::milliseconds piece;
+    };
+    const Way ways[] = {{true, std::chrono::milliseconds(200)},
+                        {false, std::chrono::milliseconds(200)},
+                        {true, std::chrono::milliseconds(0)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QStringList reports[2];
-        QStringList kept[2];
-        for (const bool narrowed : {true, false}) {
+        QStringList reports[3];
+        QStringList kept[3];
+        for (int w = 0; w < 3; ++w) {
             RemakeSet();
             for (const QString& sql : c.sql) {
                 for (const QString& one : sql.split(QStringLiteral("; "))) {
                     Exec(one);
                 }
             }
-            reports[narrowed] = Lines(narrowed ? CheckPzGL : CheckPzGLReadingEveryLine);
+            pieceTime = ways[w].piece;
+            reports[w] = Lines(ways[w].narrowed ? CheckPzGL : CheckPzGLReadingEveryLine);
             EXPECT_EQ(steps, 19);
-            kept[narrowed] = Column(lines);
+            kept[w] = Column(lines);
         }
-        EXPECT_EQ(reports[true], reports[false]);
-        EXPECT_EQ(kept[true], kept[false]);
-        EXPECT_TRUE(std::any_of(reports[true].cbegin(), reports[true].cend(),
-                                [&](const QString& line) { return line.startsWith(L(c.finding)); }))
-            << qPrintable(reports[true].join(u'\n'));
+        pieceTime = std::chrono::milliseconds(200);
+        for (int w = 1; w < 3; ++w) {
+            SCOPED_TRACE(w);
+            EXPECT_EQ(reports[w], reports[0]);
+            EXPECT_EQ(kept[w], kept[0]);
+        }
+        EXPECT_TRUE(std::any_of(reports[0].cbegin(), reports[0].cend(), [&](const QString& line) {
+            return line.startsWith(L(c.finding));
+        })) << qPrintable(reports[0].join(u'\n'));
     }
 }
