@@ -5,11 +5,16 @@
 //           signers, the chart, the items, the fixed-asset set-up, the opening balances, the
 //           period-end definitions, the report definition), called one after another as the run
 //           calls them
-//   run     the whole run over months 1 to 12 with the master-data checks, as 开始 runs it, with
-//           the time of each check (the set's bar moves between them), and the longest time the
-//           set's bar stands still
-//   run+busy  the same with the window's busy hook, which moves the bar within a long check too
-//           (the baseline of the bar's pauses is "run")
+//   run     the whole run over months 1 to 12 with the master-data checks, as 开始 runs it, and
+//           the longest time one write transaction of a check held the set's write lock (with
+//           the check's name)
+//   window  the same run through the window itself (TfrmPzJc on the offscreen platform, its set
+//           ticked, 开始 clicked), with the longest pause between two of the window's own event
+//           turns (a timer of 1 ms the window's event loop runs whenever it takes a turn)
+//   beside another copy  the run while a second connection to the set saves a voucher of two
+//           lines into 2023 (outside the checked year) every 50 ms, as another program copy
+//           would: the saves made, those that failed (the busy timeout of 10 s passed), and the
+//           longest a save took from its begin to its commit
 // then the voucher-level checks one by one, CheckPzGL beside its baseline: the same check with
 // every step reading all the period's lines through its own statement.
 //
@@ -26,21 +31,30 @@
 //
 // Usage:
 //   bench_data_check setup <folder> <blank cwWrk.mdb> [lines] [clean]   writes <folder>/books.mdb
+//                    (and copies the system database cwSys.mdb lying beside the blank)
 //   bench_data_check run <folder> [runs]                        prints the medians (default 3)
 
 #include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMap>
+#include <QPushButton>
+#include <QTimer>
 
 #include "bench/BenchTiming.h"
 #include "bench/SkewedBooks.h"
@@ -51,6 +65,7 @@
 #include "vouchers/check/ChartChecks.h"
 #include "vouchers/check/IncomeExpenseChecks.h"
 #include "vouchers/check/ItemBalanceChecks.h"
+#include "vouchers/check/MyPzJc.h"
 #include "vouchers/check/PzAutoChecks.h"
 #include "vouchers/check/PzJcCheckEnv.h"
 #include "vouchers/check/PzJcRun.h"
@@ -61,34 +76,9 @@ namespace {
 constexpr int kYear = 2024;
 
 using namespace BenchTiming;
-
-// The load of the machine over the last minute (/proc/loadavg), printed beside the medians.
-double LoadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : 0;
-}
-
-// Resident memory now ("VmRSS:") or at its peak ("VmHWM:"), in MiB.
-double MemoryMiB(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            return line.mid(static_cast<int>(std::strlen(key))).trimmed().split(' ')[0].toDouble() /
-                   1024.0;
-        }
-    }
-    return 0;
-}
-
-void ResetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) {
-        clear.write("5");
-    }
-}
+using BenchProcess::LoadAverage;
+using BenchProcess::MemoryMiB;
+using BenchProcess::ResetPeak;
 
 bool clean = false;  // the books are the clean ones (books.ini)
 
@@ -106,15 +96,46 @@ PzJcSetRow SetRow() {
     return set;
 }
 
+QString SetDb() {
+    return SysDataDir + QStringLiteral("cw1.mdb");
+}
+
 // A fresh copy of the books as the set's database.
 void FreshCopy(const QString& folder) {
     DbDetail::DropIdle();
-    const QString target = SysDataDir + QStringLiteral("cw1.mdb");
+    const QString target = SetDb();
     QFile::remove(target);
     if (!QFile::copy(QDir(folder).filePath(QStringLiteral("books.mdb")), target)) {
         Fail(QStringLiteral("cannot copy the books"));
     }
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// The system database with the set registered (ztGL), for the window.
+void RegisterSet(const QString& folder) {
+    QString sysDb = QDir(folder).filePath(QStringLiteral("cwSys.mdb"));
+    if (!QFile::exists(sysDb)) {
+        sysDb = QCoreApplication::applicationDirPath() + QStringLiteral("/../shipped/cwSys.mdb");
+    }
+    const QString target = SysDataDir + QStringLiteral("cwSys.mdb");
+    QFile::remove(target);
+    if (!QFile::copy(sysDb, target)) {
+        Fail(QStringLiteral("cannot copy %1").arg(sysDb));
+    }
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    const PzJcSetRow set = SetRow();
+    QString error;
+    if (!ExecSql(target, QStringLiteral("DELETE FROM ztGL"), {}, &error) ||
+        !ExecSql(
+            target,
+            QStringLiteral("INSERT INTO ztGL (ID, mc, xh, dbname, kjgs, beginYear, beginMonth, "
+                           "jzYear, jzMonth, dwmc, dwzg, dwkj, dwsh, dwjz, pause) VALUES (?, "
+                           "?, '001', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+            {set.id, set.mc, set.dbName, set.kjgs, set.beginYear, set.beginMonth, set.jzYear,
+             set.jzMonth, set.dwmc, set.dwzg, set.dwkj, set.dwsh, set.dwjz},
+            &error)) {
+        Fail(error);
+    }
 }
 
 struct Measured {
@@ -123,7 +144,14 @@ struct Measured {
     QStringList lines;
     double cpuMs = 0;    // the process's CPU time: the figure of an idle machine when the bench
                          // shares a loaded one (SQLite works on this one thread)
-    double pauseMs = 0;  // the longest time the set's bar stood still (no step, no busy tick)
+    double pauseMs = 0;  // the longest pause between two of the window's event turns
+    double heldMs = 0;   // the longest a write transaction held the set's write lock
+    QString heldBy;      // the check it was
+    // Another program copy's saves meanwhile.
+    int saves = 0;
+    int failed = 0;
+    double longestSaveMs = 0;
+    QString failure;  // the first failure's reason
 };
 
 // The CPU time the process has taken so far, user and system, in milliseconds.
@@ -157,22 +185,75 @@ Measured Basics() {
     return m;
 }
 
-// The whole run; with `busy`, the window's hook of a long check (BusyTicks) as the window sets
-// it, marking the bar's move as the window's does (without the window's repaint).
-Measured WholeRun(bool busy) {
+// Another program copy saving a voucher of two lines into 2023 (outside the checked year) every
+// 50 ms on a connection of its own, with the program's busy timeout, until it is stopped.
+class OtherCopy {
+public:
+    OtherCopy() : thread_([this] { Save(); }) {}
+    ~OtherCopy() { Stop(); }
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    int saves = 0;
+    int failed = 0;
+    double longestMs = 0;
+    QString failure;
+
+private:
+    void Save() {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(SetDb()).constData(), &db, SQLITE_OPEN_READWRITE,
+                            nullptr) != SQLITE_OK) {
+            Fail(QStringLiteral("the other copy cannot open the books"));
+        }
+        sqlite3_busy_timeout(db, 10000);
+        for (int pzh = 100001; !stop_; ++pzh) {
+            const auto start = Clock::now();
+            const QByteArray sql =
+                QStringLiteral(
+                    "BEGIN IMMEDIATE; INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, "
+                    "kjdm, kjsx, fzdm1, jfJE, dfJE, IsAuto) VALUES (2023, 6, 30, %1, 1, 0, '另一副本', "
+                    "'1001', 0, 0, 12.5, 0, 0), (2023, 6, 30, %1, 2, 0, '另一副本', '1001', 0, 0, 0, "
+                    "12.5, 0); COMMIT;")
+                    .arg(pzh)
+                    .toUtf8();
+            char* message = nullptr;
+            if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message) == SQLITE_OK) {
+                ++saves;
+            } else {
+                ++failed;
+                if (failure.isEmpty()) {
+                    failure = QString::fromUtf8(message);
+                }
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            sqlite3_free(message);
+            longestMs = std::max(longestMs, Ms(start));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        sqlite3_close(db);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The whole run, with the longest write-lock hold; beside another copy's saves with `other`.
+Measured WholeRun(bool other) {
     QStringList lines;
     PzJcRunHooks hooks;
     hooks.checks.write = [&lines](const QStringList& more) { lines += more; };
-    auto last = Clock::now();
-    double pause = 0;
-    auto mark = [&] {
-        pause = std::max(pause, Ms(last));
-        last = Clock::now();
+    double held = 0;
+    QString heldBy;
+    hooks.checks.writeHeld = [&](const QString& check, std::chrono::milliseconds ms) {
+        if (ms.count() > held) {
+            held = static_cast<double>(ms.count());
+            heldBy = check;
+        }
     };
-    hooks.checks.step = mark;
-    if (busy) {
-        hooks.checks.busy = mark;
-    }
     hooks.sysDataDir = SysDataDir;
     PzJcRunRequest request;
     request.sets = {SetRow()};
@@ -181,15 +262,63 @@ Measured WholeRun(bool busy) {
     request.month2Text = QStringLiteral("12");
     const double before = MemoryMiB("VmRSS:");
     ResetPeak();
+    std::unique_ptr<OtherCopy> copy;
+    if (other) {
+        copy = std::make_unique<OtherCopy>();
+    }
     const auto start = Clock::now();
     const double cpu = CpuMs();
-    last = start;
     const PzJcRunResult result = RunPzJc(request, hooks);
-    mark();
-    Measured m{Ms(start), MemoryMiB("VmHWM:") - before, lines, CpuMs() - cpu, pause};
+    Measured m{Ms(start), MemoryMiB("VmHWM:") - before, lines, CpuMs() - cpu};
+    m.heldMs = held;
+    m.heldBy = heldBy;
+    if (copy) {
+        copy->Stop();
+        m.saves = copy->saves;
+        m.failed = copy->failed;
+        m.longestSaveMs = copy->longestMs;
+        m.failure = copy->failure;
+    }
     if (result.outcome != PzJcRunOutcome::Finished) {
         Fail(result.message);
     }
+    return m;
+}
+
+// The run through the window: the set ticked, the period typed, 开始 clicked; a timer of 1 ms
+// marks each of the window's event turns.
+Measured WindowRun() {
+    TfrmPzJc window;
+    window.show();
+    QCoreApplication::processEvents();
+    if (window.chkLst->count() != 1) {
+        Fail(QStringLiteral("the window lists %1 sets").arg(window.chkLst->count()));
+    }
+    window.chkLst->item(0)->setCheckState(Qt::Checked);
+    window.edtY->setText(QString::number(kYear));
+    window.edtM1->setText(QStringLiteral("1"));
+    window.edtM2->setText(QStringLiteral("12"));
+    QCoreApplication::processEvents();
+    double pause = 0;
+    auto last = Clock::now();
+    QTimer turns;
+    turns.setTimerType(Qt::PreciseTimer);
+    turns.setInterval(1);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        pause = std::max(pause, Ms(last));
+        last = Clock::now();
+    });
+    const double before = MemoryMiB("VmRSS:");
+    ResetPeak();
+    const double cpu = CpuMs();
+    turns.start();
+    const auto start = Clock::now();
+    last = start;
+    window.btnStart->click();  // the run, with the window's turns within it
+    const double ms = Ms(start);
+    pause = std::max(pause, Ms(last));
+    turns.stop();
+    Measured m{ms, MemoryMiB("VmHWM:") - before, window.ReportLines(), CpuMs() - cpu, pause};
     return m;
 }
 
@@ -206,6 +335,10 @@ void VoucherChecksByStep() {
         marks.push_back(Ms(last));
         last = Clock::now();
     };
+    double held = 0;
+    hooks.writeHeld = [&held](const QString&, std::chrono::milliseconds ms) {
+        held = std::max(held, static_cast<double>(ms.count()));
+    };
     PzJcCheckEnv env(LoadPzJcContext(SetRow(), {kYear, 1, 12}), hooks, QString(), SysDataDir);
     QString error;
     const std::pair<const char*, bool (*)(PzJcCheckEnv&, QString*)> checks[] = {
@@ -219,12 +352,13 @@ void VoucherChecksByStep() {
     };
     for (const auto& [name, check] : checks) {
         marks.clear();
+        held = 0;
         const auto start = Clock::now();
         last = start;
         if (!check(env, &error)) {
             Fail(error);
         }
-        std::printf("  %-20s %7.0f ms  steps:", name, Ms(start));
+        std::printf("  %-20s %7.0f ms  write lock at most %5.0f ms  steps:", name, Ms(start), held);
         for (double m : marks) {
             std::printf(" %.0f", m);
         }
@@ -243,17 +377,39 @@ void Print(const char* what, const std::vector<Measured>& runs) {
     std::vector<double> peak;
     std::vector<double> cpu;
     std::vector<double> pause;
+    std::vector<double> held;
+    std::vector<double> save;
     for (const Measured& m : runs) {
         ms.push_back(m.ms);
         peak.push_back(m.peakMiB);
         cpu.push_back(m.cpuMs);
         pause.push_back(m.pauseMs);
+        held.push_back(m.heldMs);
+        save.push_back(m.longestSaveMs);
     }
-    std::printf(
-        "%-8s %8.0f ms (cpu %6.0f ms)   bar still at most %6.0f ms   peak +%6.1f MiB   report "
-        "%lld lines   load %.1f\n",
-        what, Median(ms), Median(cpu), Median(pause), Median(peak),
-        static_cast<long long>(runs.front().lines.size()), LoadAverage());
+    std::printf("%-8s %8.0f ms (cpu %6.0f ms)   peak +%6.1f MiB   report %lld lines   load %.1f\n",
+                what, Median(ms), Median(cpu), Median(peak),
+                static_cast<long long>(runs.front().lines.size()), LoadAverage());
+    const Measured& first = runs.front();
+    if (!first.heldBy.isEmpty()) {
+        std::printf("           write lock held at most %6.0f ms (first run: %s)\n", Median(held),
+                    qPrintable(first.heldBy));
+    }
+    if (Median(pause) > 0) {
+        std::printf("           longest pause between the window's event turns %6.0f ms\n",
+                    Median(pause));
+    }
+    if (first.saves + first.failed > 0) {
+        int saves = 0;
+        int failed = 0;
+        for (const Measured& m : runs) {
+            saves += m.saves;
+            failed += m.failed;
+        }
+        std::printf("           another copy: %d saves, %d failed, the longest took %6.0f ms%s%s\n",
+                    saves, failed, Median(save), failed > 0 ? " (" : "",
+                    failed > 0 ? qPrintable(first.failure + u')') : "");
+    }
     // The findings by the first words of each, and how often each kind came.
     QMap<QString, int> findings;
     const QStringList& lines = runs.front().lines;
@@ -277,7 +433,10 @@ void Print(const char* what, const std::vector<Measured>& runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 4 && args[1] == QLatin1String("setup")) {
         const QString folder = args[2];
@@ -288,6 +447,11 @@ int main(int argc, char** argv) {
             Fail(QStringLiteral("cannot copy %1").arg(args[3]));
         }
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QString sysDb = QFileInfo(args[3]).dir().filePath(QStringLiteral("cwSys.mdb"));
+        QFile::remove(QDir(folder).filePath(QStringLiteral("cwSys.mdb")));
+        if (QFile::exists(sysDb)) {
+            QFile::copy(sysDb, QDir(folder).filePath(QStringLiteral("cwSys.mdb")));
+        }
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
                             nullptr) != SQLITE_OK) {
@@ -344,28 +508,35 @@ int main(int argc, char** argv) {
     const int runs = args.size() > 3 ? std::max(1, args[3].toInt()) : 3;
     SysDataDir = QDir(folder).filePath(QStringLiteral("sysdata")) + u'/';
     QDir().mkpath(SysDataDir);
+    // cw.ini (the window's switches, all on) in the bench's own folder.
+    SetProgramFilePath(QDir(folder).filePath(QStringLiteral("Tavrix")));
     clean = QFile::exists(QDir(folder).filePath(QStringLiteral("clean")));
     {
         // The report definition the check looks for.
         QFile book(SysDataDir + QStringLiteral("报表定义_帐套1.xlsx"));
         book.open(QIODevice::WriteOnly);
     }
+    RegisterSet(folder);
     MessageRecorder messages;
     std::printf("idle: %.1f MiB resident\n", MemoryMiB("VmRSS:"));
     std::vector<Measured> basics;
     std::vector<Measured> whole;
-    std::vector<Measured> busy;
+    std::vector<Measured> window;
+    std::vector<Measured> beside;
     for (int i = 0; i < runs; ++i) {
         FreshCopy(folder);
         basics.push_back(Basics());
         FreshCopy(folder);
         whole.push_back(WholeRun(false));
         FreshCopy(folder);
-        busy.push_back(WholeRun(true));
+        window.push_back(WindowRun());
+        FreshCopy(folder);
+        beside.push_back(WholeRun(true));
     }
     Print("basics", basics);
     Print("run", whole);
-    Print("run+busy", busy);
+    Print("window", window);
+    Print("beside another copy", beside);
     FreshCopy(folder);
     if (clean) {
         // Month sums that disagree with the lines (a sum off by 1.00): the check rebuilds them.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
+#include "core/db/DbRowReader.h"
 #include "core/db/DbSchema.h"
 #include "core/db/DbStatement.h"
 #include "core/db/DbTransaction.h"
@@ -140,30 +142,9 @@ bool RebuildMonthSums(DbConnection& conn, QString* error) {
 
 namespace {
 
-// The count by one statement: each side read once (the sums of the lines take one pass over
-// pzGL with a sort), then compared both ways with SQL's own idea of equal values.  Used where
-// the count in one pass cannot be exact (SumsAgreement).
-bool CountDifferingBySql(DbConnection& conn, int* differing, QString* error) {
-    QStringList stored = SumsColumns();
-    for (QString& c : stored) {
-        if (c == QLatin1String("keyKjdm") || c == QLatin1String("kjdm")) {
-            c += QStringLiteral(" COLLATE BINARY");
-        }
-    }
-    const QString sums =
-        QStringLiteral("SELECT %1 FROM pzYjGL").arg(stored.join(QStringLiteral(", ")));
-    const QString lines = SumsOfLinesSql(true);
-    DbQuery q;
-    if (!q.Open(conn, QStringLiteral("WITH s AS MATERIALIZED (%1), l AS MATERIALIZED (%2) "
-                                     "SELECT count(*) AS n FROM (SELECT * FROM (SELECT * FROM s "
-                                     "EXCEPT SELECT * FROM l) UNION ALL SELECT * FROM (SELECT * "
-                                     "FROM l EXCEPT SELECT * FROM s))")
-                          .arg(sums, lines))) {
-        return SetError(error, q.ErrorText());
-    }
-    *differing = q.AsInt(QStringLiteral("n"));
-    return true;
-}
+struct MonthPiece;
+bool CountDifferingBySql(DbConnection& conn, int* differing, QString* error,
+                         const MonthPiece* piece = nullptr);
 
 // A column value in a form where two values SQL holds equal (as EXCEPT compares them, codes
 // byte for byte) are the same bytes: its kind, then a number as a whole number where it is
@@ -226,22 +207,59 @@ struct LineSums {
 // The outcome of comparing in one pass.
 enum class SumsAgreement { Counted, Inexact, Failed };
 
+// One month of the sums (its keyYear and keyMonth) and of the lines that belong there: the
+// conditions on each side, with the month's two values bound as ?1 and ?2.
+struct MonthPiece {
+    QString sumsWhere;
+    QString linesWhere;
+    QVariantList params;
+};
+
+bool IsNullNumber(const QVariant& v) {
+    return v.typeId() == QMetaType::Double && std::isinf(v.toDouble()) && v.toDouble() < 0;
+}
+
+MonthPiece PieceOf(const MonthSumsMonth& month) {
+    MonthPiece piece;
+    piece.sumsWhere = QStringLiteral("keyYear IS ?1 AND keyMonth IS ?2");
+    // The exact key of each line, with the plain column before it where the key is no Null, so
+    // that the month is found through the index of year and month.
+    QStringList lines;
+    if (!IsNullNumber(month.year)) {
+        lines << QStringLiteral("year IS ?1");
+    }
+    if (!IsNullNumber(month.month)) {
+        lines << QStringLiteral("month IS ?2");
+    }
+    lines << DbSchema::MonthSumKeySql(QStringLiteral("year")) + QStringLiteral(" IS ?1")
+          << DbSchema::MonthSumKeySql(QStringLiteral("month")) + QStringLiteral(" IS ?2");
+    piece.linesWhere = lines.join(QStringLiteral(" AND "));
+    piece.params = {month.year, month.month};
+    return piece;
+}
+
 // Counts in one pass over each side: the lines added up per key in a hash, then each stored sum
 // looked up there.  Inexact when a sum leaves what whole numbers of 53 bits hold (SQL's total()
 // is then a rounded real, which only the statement itself reproduces).  Both statements read
 // one snapshot: the sums' statement is under way while the lines are read.
-SumsAgreement CountDifferingInOnePass(DbConnection& conn, int* differing, QString* error) {
+SumsAgreement CountDifferingInOnePass(DbConnection& conn, int* differing, QString* error,
+                                      const MonthPiece* piece = nullptr) {
     DbDetail::ConnectionState& state = *conn.State();
     DbDetail::Statement sums;
     DbDetail::Statement lines;
-    if (!sums.Prepare(
-            state,
-            QStringLiteral("SELECT %1 FROM pzYjGL").arg(SumsColumns().join(QStringLiteral(", "))),
-            {}, error) ||
+    const auto where = [piece](const QString& condition) {
+        return piece == nullptr ? QString() : QStringLiteral(" WHERE ") + condition;
+    };
+    const QVariantList params = piece == nullptr ? QVariantList() : piece->params;
+    if (!sums.Prepare(state,
+                      QStringLiteral("SELECT %1 FROM pzYjGL").arg(SumsColumns().join(u", ")) +
+                          where(piece ? piece->sumsWhere : QString()),
+                      params, error) ||
         !lines.Prepare(state,
                        QStringLiteral("SELECT year, kjdm, fzdm1, month, jfSL, jfJE, dfSL, dfJE "
-                                      "FROM pzGL"),
-                       {}, error)) {
+                                      "FROM pzGL") +
+                           where(piece ? piece->linesWhere : QString()),
+                       params, error)) {
         return SumsAgreement::Failed;
     }
     int sumsRc = sums.Step();  // the snapshot begins
@@ -323,14 +341,42 @@ SumsAgreement CountDifferingInOnePass(DbConnection& conn, int* differing, QStrin
     return SumsAgreement::Counted;
 }
 
-}  // namespace
+// The count by one statement: each side read once (the sums of the lines take one pass over
+// pzGL with a sort), then compared both ways with SQL's own idea of equal values.  Used where
+// the count in one pass cannot be exact (SumsAgreement).  `piece`, when given, limits both
+// sides to one month.
+bool CountDifferingBySql(DbConnection& conn, int* differing, QString* error,
+                         const MonthPiece* piece) {
+    QStringList stored = SumsColumns();
+    for (QString& c : stored) {
+        if (c == QLatin1String("keyKjdm") || c == QLatin1String("kjdm")) {
+            c += QStringLiteral(" COLLATE BINARY");
+        }
+    }
+    const QString sums = QStringLiteral("SELECT %1 FROM pzYjGL").arg(stored.join(u", ")) +
+                         (piece ? QStringLiteral(" WHERE ") + piece->sumsWhere : QString());
+    const QString lines = SumsOfLinesSql(true, piece ? piece->linesWhere : QString());
+    DbQuery q;
+    if (!q.Open(conn,
+                QStringLiteral("WITH s AS MATERIALIZED (%1), l AS MATERIALIZED (%2) "
+                               "SELECT count(*) AS n FROM (SELECT * FROM (SELECT * FROM s "
+                               "EXCEPT SELECT * FROM l) UNION ALL SELECT * FROM (SELECT * "
+                               "FROM l EXCEPT SELECT * FROM s))")
+                    .arg(sums, lines),
+                piece ? piece->params : QVariantList())) {
+        return SetError(error, q.ErrorText());
+    }
+    *differing = q.AsInt(QStringLiteral("n"));
+    return true;
+}
 
-bool CountMonthSumsDifferingFromLines(DbConnection& conn, int* differing, QString* error) {
+// The count in one pass, or by SQL where that cannot be exact.
+bool CountDiffering(DbConnection& conn, int* differing, QString* error, const MonthPiece* piece) {
     *differing = 0;
     if (!conn.State()) {
         return SetError(error, QStringLiteral("数据库未打开"));
     }
-    switch (CountDifferingInOnePass(conn, differing, error)) {
+    switch (CountDifferingInOnePass(conn, differing, error, piece)) {
         case SumsAgreement::Counted:
             return true;
         case SumsAgreement::Failed:
@@ -340,7 +386,92 @@ bool CountMonthSumsDifferingFromLines(DbConnection& conn, int* differing, QStrin
             break;
     }
     *differing = 0;
-    return CountDifferingBySql(conn, differing, error);
+    return CountDifferingBySql(conn, differing, error, piece);
+}
+
+// A key value as bytes that tell two values apart as the key compares them.
+std::string KeyText(const QVariant& v) {
+    std::string out;
+    switch (v.typeId()) {
+        case QMetaType::LongLong:
+            AppendCanonical(&out, SQLITE_INTEGER, v.toLongLong(), 0, nullptr, 0);
+            break;
+        case QMetaType::Double:
+            AppendCanonical(&out, SQLITE_FLOAT, 0, v.toDouble(), nullptr, 0);
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            AppendCanonical(&out, SQLITE_BLOB, 0, 0, bytes.constData(),
+                            static_cast<int>(bytes.size()));
+            break;
+        }
+        default: {
+            const QByteArray text = v.toString().toUtf8();
+            AppendCanonical(&out, SQLITE_TEXT, 0, 0, text.constData(),
+                            static_cast<int>(text.size()));
+            break;
+        }
+    }
+    return out;
+}
+
+// A column's value as the key holds it: its kind kept, minus infinity for Null.
+QVariant KeyValue(const DbRow& row, int column) {
+    switch (row.Type(column)) {
+        case SQLITE_INTEGER:
+            return row.Int(column);
+        case SQLITE_FLOAT:
+            return row.Double(column);
+        case SQLITE_TEXT:
+            return row.Text(column);
+        case SQLITE_BLOB: {
+            const std::string_view bytes = row.Utf8(column);
+            return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        }
+        default:
+            return -std::numeric_limits<double>::infinity();
+    }
+}
+
+}  // namespace
+
+bool CountMonthSumsDifferingFromLines(DbConnection& conn, int* differing, QString* error) {
+    return CountDiffering(conn, differing, error, nullptr);
+}
+
+bool MonthSumsMonths(DbConnection& conn, std::vector<MonthSumsMonth>* months, QString* error) {
+    months->clear();
+    std::unordered_set<std::string> seen;
+    const auto add = [&](const DbRow& row) {
+        MonthSumsMonth month{KeyValue(row, 0), KeyValue(row, 1)};
+        if (seen.insert(KeyText(month.year) + KeyText(month.month)).second) {
+            months->push_back(std::move(month));
+        }
+        return true;
+    };
+    // The sums' months in the order of their key, then those of lines without a sum.
+    return ReadRowsInConn(conn, QStringLiteral("SELECT DISTINCT keyYear, keyMonth FROM pzYjGL"), {},
+                          add, error) &&
+           ReadRowsInConn(conn, QStringLiteral("SELECT year, month FROM pzGL GROUP BY year, month"),
+                          {}, add, error);
+}
+
+bool CountMonthSumsDifferingInMonth(DbConnection& conn, const MonthSumsMonth& month, int* differing,
+                                    QString* error) {
+    const MonthPiece piece = PieceOf(month);
+    return CountDiffering(conn, differing, error, &piece);
+}
+
+bool RebuildMonthSumsOfMonth(DbConnection& conn, const MonthSumsMonth& month, QString* error) {
+    if (!conn.InTransaction()) {
+        return SetError(error, QStringLiteral("重建一个月的凭证汇总须在事务中进行"));
+    }
+    const MonthPiece piece = PieceOf(month);
+    return conn.Exec(QStringLiteral("DELETE FROM pzYjGL WHERE ") + piece.sumsWhere, piece.params,
+                     error) &&
+           conn.Exec(QStringLiteral("INSERT INTO pzYjGL (%1) ").arg(SumsColumns().join(u", ")) +
+                         SumsOfLinesSql(false, piece.linesWhere),
+                     piece.params, error);
 }
 
 namespace {

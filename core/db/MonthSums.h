@@ -5,7 +5,10 @@
 // the sums existed (the data upgrade) and for sums that no longer agree with the lines (the data
 // check), and tells whether they agree.
 
+#include <vector>
+
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 
 class DbConnection;
@@ -21,6 +24,29 @@ class DbConnection;
 // reason in `*error`, when the tables cannot be read; `*differing` is then 0.
 [[nodiscard]] bool CountMonthSumsDifferingFromLines(DbConnection& conn, int* differing,
                                                     QString* error = nullptr);
+
+// The month sums compared with the lines and built afresh a month at a time, for a caller that
+// lets other program copies write between the months: each month's sums and lines are read at
+// one moment, and the counts of all the months add up to CountMonthSumsDifferingFromLines.
+// A month is the key's year and month (keyYear, keyMonth) of pzYjGL: the lines' year and month as
+// they hold them, minus infinity for Null (MonthSumKeySql).
+struct MonthSumsMonth {
+    QVariant year;
+    QVariant month;
+};
+// The months of the sums (in the order of their key), then those of lines without a sum.  False,
+// with the reason, when the tables cannot be read.
+[[nodiscard]] bool MonthSumsMonths(DbConnection& conn, std::vector<MonthSumsMonth>* months,
+                                   QString* error = nullptr);
+// The number of the month's sums that differ from the sums of its lines (as
+// CountMonthSumsDifferingFromLines counts them), both read at one moment.
+[[nodiscard]] bool CountMonthSumsDifferingInMonth(DbConnection& conn, const MonthSumsMonth& month,
+                                                  int* differing, QString* error = nullptr);
+// Replaces the month's sums by the sums of its lines, inside the caller's open transaction (a
+// connection without one is refused).  False, with the reason, when SQLite refuses a step; what
+// was done then goes with the caller's rollback.
+[[nodiscard]] bool RebuildMonthSumsOfMonth(DbConnection& conn, const MonthSumsMonth& month,
+                                           QString* error = nullptr);
 
 // Deletes the voucher lines of pzGL that `where` selects (a condition on pzGL's columns, text of
 // the program's own with "?" for the values `params`), keeping the month sums in step without a

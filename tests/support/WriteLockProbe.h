@@ -1,7 +1,8 @@
 #pragma once
-// For the tests of work that holds a database's write lock while the window takes its turns (the
-// data check, the period end): whether some connection holds the write lock of a file at this
-// moment, and a message handler that notes it for every message shown.
+// For the tests of work that holds a database's lock while the window takes its turns (the data
+// check, the period end): whether some connection holds the write lock of a file at this moment,
+// or any lock another copy's save waits for, and a message handler that notes the write lock for
+// every message shown.
 
 #include <vector>
 
@@ -24,6 +25,25 @@ inline bool WriteLockHeld(const QString& path) {
     }
     sqlite3_busy_timeout(db, 0);
     const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+}
+
+// True when another connection holds any lock of `path` that a program copy saving a voucher must
+// wait for: in a rollback journal a reader's lock as well as a writer's (a write transaction of our
+// own could not commit without waiting).  Never waits.
+inline bool SaveWouldWait(const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, 0);
+    const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }

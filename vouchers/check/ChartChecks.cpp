@@ -292,7 +292,7 @@ void ReportChartFindings(PzJcCheckEnv& env, const ChartFindings& found) {
 }  // namespace
 
 bool CheckKjkm(PzJcCheckEnv& env, QString* error) {
-    PzJcTransaction tx(env);
+    PzJcTransaction tx(env, QStringLiteral("CheckKjkm"));
     if (!tx.Begin(error)) {
         return false;
     }
@@ -304,7 +304,7 @@ bool CheckKjkm(PzJcCheckEnv& env, QString* error) {
     if (accounts.empty()) {
         env.Add(QStringLiteral("　▲错误　　：会计科目表为空！"));
         env.Add(QStringLiteral("　　处理方法：请在[基础设置－会计科目与辅助科目设置]中设置。"));
-        return tx.Commit(QStringLiteral("CheckKjkm"), error);
+        return tx.Commit(error);
     }
     const ChartCodes chart(accounts);
     ChartFindings found;
@@ -315,5 +315,5 @@ bool CheckKjkm(PzJcCheckEnv& env, QString* error) {
     }
     ReportChartFindings(env, found);
     env.Step();
-    return tx.Commit(QStringLiteral("CheckKjkm"), error);
+    return tx.Commit(error);
 }

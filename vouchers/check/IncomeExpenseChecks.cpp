@@ -57,23 +57,46 @@ QString SzkmAmountColumn(double amount) {
 
 bool CheckSzkmDirection(PzJcCheckEnv& env, QString* error) {
     if (env.SwitchOn(QStringLiteral("CheckSzkm_fx"))) {
-        std::unique_ptr<DbQuery> q;
-        if (!env.OpenQuery(
-                q,
-                // The income and expense accounts first: their lines are then found
-                // through the index of year and code, which holds the amounts.
-                QStringLiteral("SELECT a.year, a.month, a.pzh, a.zy, a.kjdm, b.lb, b.mc, "
-                               "a.jfJE, a.dfJE FROM kjkmGL AS b CROSS JOIN pzGL AS a WHERE "
-                               "(a.kjdm=b.dm) and ((b.lb=3) or (b.lb=5)) and "
-                               "(a.isAuto=0) and ") +
-                    env.Ctx().PzJcWhereYM +
-                    QStringLiteral(" AND ((b.lb = 3 AND round(coalesce(a.jfJE, 0), 2) <> 0) "
-                                   "OR (b.lb = 5 AND round(coalesce(a.dfJE, 0), 2) <> 0)) "
-                                   "ORDER BY a.year, a.month, a.kjdm, a.pzh, a.ID LIMIT %1")
-                        .arg(kListed))) {
-            return PzJcFail(error, q->ErrorText());
+        // The first ten wrong lines, a month at a time (the lines of a year are many).
+        QStringList found;
+        if (!env.ForEachPiece(true, [&](const PzJcCheckEnv::Piece& piece) {
+                if (found.size() >= kListed) {
+                    return true;
+                }
+                std::unique_ptr<DbQuery> q;
+                if (!env.OpenQuery(
+                        q,
+                        // The income and expense accounts first: their lines are then found
+                        // through the index of year and code, which holds the amounts.
+                        QStringLiteral("SELECT a.year, a.month, a.pzh, a.zy, a.kjdm, b.lb, b.mc, "
+                                       "a.jfJE, a.dfJE FROM kjkmGL AS b CROSS JOIN pzGL AS a "
+                                       "WHERE (a.kjdm=b.dm) and ((b.lb=3) or (b.lb=5)) and "
+                                       "(a.isAuto=0) and ") +
+                            piece.period +
+                            QStringLiteral(
+                                " AND ((b.lb = 3 AND round(coalesce(a.jfJE, 0), 2) <> 0) "
+                                "OR (b.lb = 5 AND round(coalesce(a.dfJE, 0), 2) <> 0)) "
+                                "ORDER BY a.year, a.month, a.kjdm, a.pzh, a.ID LIMIT %1")
+                                .arg(kListed - found.size()))) {
+                    return PzJcFail(error, q->ErrorText());
+                }
+                for (q->First(); !q->Eof(); q->Next()) {
+                    found << QStringLiteral("　　") + q->AsString(QStringLiteral("year")) +
+                                 QStringLiteral(".") + q->AsString(QStringLiteral("month")) +
+                                 QStringLiteral("#") + q->AsString(QStringLiteral("pzh")) +
+                                 QStringLiteral(" ") + q->AsString(QStringLiteral("zy")) +
+                                 QStringLiteral("  ") + q->AsString(QStringLiteral("kjdm")) +
+                                 QStringLiteral(" ") + q->AsString(QStringLiteral("mc")) +
+                                 QStringLiteral("(借=") +
+                                 Cents(q->AsDouble(QStringLiteral("jfJE"))) +
+                                 QStringLiteral(")(贷=") +
+                                 Cents(q->AsDouble(QStringLiteral("dfJE"))) + QStringLiteral(")");
+                }
+                return true;
+            })) {
+            return false;
         }
-        if (!q->IsEmpty()) {
+        if (!found.isEmpty()) {
             AddLines(env, {u"", u"　△提示：凭证中收支科目记入的方向不对", u"",
                            u"　　原因：对于不是期末结转的凭证，要求：",
                            u"　　　　　对于收入科目，平时只能记入贷方，",
@@ -84,15 +107,8 @@ bool CheckSzkmDirection(PzJcCheckEnv& env, QString* error) {
                            u"　　　　　　　　应改为　　：财务费用  -100(借方)", u"",
                            u"　　凭证中收支科目记入的方向不对的如下：", u""});
         }
-        for (q->First(); !q->Eof(); q->Next()) {
-            env.Add(QStringLiteral("　　") + q->AsString(QStringLiteral("year")) +
-                    QStringLiteral(".") + q->AsString(QStringLiteral("month")) +
-                    QStringLiteral("#") + q->AsString(QStringLiteral("pzh")) + QStringLiteral(" ") +
-                    q->AsString(QStringLiteral("zy")) + QStringLiteral("  ") +
-                    q->AsString(QStringLiteral("kjdm")) + QStringLiteral(" ") +
-                    q->AsString(QStringLiteral("mc")) + QStringLiteral("(借=") +
-                    Cents(q->AsDouble(QStringLiteral("jfJE"))) + QStringLiteral(")(贷=") +
-                    Cents(q->AsDouble(QStringLiteral("dfJE"))) + QStringLiteral(")"));
+        for (const QString& line : found) {
+            env.Add(line);
         }
     }
     env.Step();

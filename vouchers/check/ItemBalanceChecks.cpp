@@ -53,7 +53,7 @@ bool DeleteBalanceRows(PzJcCheckEnv& env, DbConnection& conn, DbQuery& rows,
 }  // namespace
 
 bool CheckFzkm(PzJcCheckEnv& env, QString* error) {
-    PzJcTransaction tx(env);
+    PzJcTransaction tx(env, QStringLiteral("CheckFzkm"));
     if (!tx.Begin(error)) {
         return false;
     }
@@ -65,7 +65,7 @@ bool CheckFzkm(PzJcCheckEnv& env, QString* error) {
         return false;
     }
     if (items->IsEmpty()) {
-        return tx.Commit(QStringLiteral("CheckFzkm"), error);
+        return tx.Commit(error);
     }
     for (items->First(); !items->Eof(); items->Next()) {
         const int storedKind = items->AsInt(QStringLiteral("bh"));
@@ -111,7 +111,7 @@ bool CheckFzkm(PzJcCheckEnv& env, QString* error) {
         }
     }
     env.Step();
-    return tx.Commit(QStringLiteral("CheckFzkm"), error);
+    return tx.Commit(error);
 }
 
 namespace {
@@ -304,7 +304,7 @@ bool CheckGdzcSettings(PzJcCheckEnv& env, QString* error) {
 
 bool CheckYe(PzJcCheckEnv& env, QString* error) {
     const PzJcContext& ctx = env.Ctx();
-    PzJcTransaction tx(env);
+    PzJcTransaction tx(env, QStringLiteral("CheckYe"));
     if (!tx.Begin(error)) {
         return false;
     }
@@ -417,5 +417,5 @@ bool CheckYe(PzJcCheckEnv& env, QString* error) {
         !DeleteBalanceRows(env, conn, *q, {}, error)) {
         return false;
     }
-    return tx.Commit(QStringLiteral("CheckYe"), error);
+    return tx.Commit(error);
 }

@@ -626,12 +626,12 @@ bool PzAutoCheck::Run(QString* error) {
 }  // namespace
 
 bool CheckPzAutoDefs(PzJcCheckEnv& env, QString* error) {
-    PzJcTransaction tx(env);
+    PzJcTransaction tx(env, QStringLiteral("CheckPzAutoDefs"));
     if (!tx.Begin(error)) {
         return false;
     }
     PzAutoCheck check(env, tx.Conn());
-    return check.Run(error) && tx.Commit(QStringLiteral("CheckPzAutoDefs"), error);
+    return check.Run(error) && tx.Commit(error);
 }
 
 void CheckBbdyDefined(PzJcCheckEnv& env) {

@@ -1,6 +1,7 @@
 #include "vouchers/check/PzJcCheckEnv.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "core/base/MyIniFile.h"
 #include "core/db/BusyTicks.h"
@@ -55,6 +56,18 @@ void PzJcCheckEnv::BeforeCommit(const QString& check) const {
     }
 }
 
+void PzJcCheckEnv::BeforeWrite(const QString& check) const {
+    if (hooks_.beforeWrite) {
+        hooks_.beforeWrite(check);
+    }
+}
+
+void PzJcCheckEnv::WriteHeld(const QString& check, std::chrono::milliseconds held) const {
+    if (hooks_.writeHeld) {
+        hooks_.writeHeld(check, held);
+    }
+}
+
 std::unique_ptr<BusyTicks> PzJcCheckEnv::WatchBusy(DbConnection& conn) const {
     if (!hooks_.busy) {
         return nullptr;
@@ -81,29 +94,109 @@ bool PzJcCheckEnv::OpenQuery(std::unique_ptr<DbQuery>& q, const QString& sql,
     return OpenQueryInConn(q, conn, sql, params);
 }
 
-PzJcTransaction::PzJcTransaction(const PzJcCheckEnv& env) : env_(env) {}
-
-PzJcTransaction::~PzJcTransaction() {
-    // The watch goes before the transaction ends and the connection closes.
-    busy_.reset();
-}
-
-bool PzJcTransaction::Begin(QString* error) {
-    if (!conn_.Open(env_.DbFile())) {
-        return PzJcFail(error, conn_.ErrorText());
+bool PzJcCheckEnv::ForEachPiece(bool byMonth, const std::function<bool(const Piece&)>& read) const {
+    const int year = ctx_.PzJcYear;
+    const int m1 = ctx_.PzJcMonth1;
+    const int m2 = ctx_.PzJcMonth2;
+    if (!byMonth || m1 >= m2) {
+        return read({ctx_.PzJcWhereYM,
+                     QStringLiteral("((b.year = %1) AND (b.month >= %2) AND (b.month <= %3))")
+                         .arg(year)
+                         .arg(m1)
+                         .arg(m2),
+                     QStringLiteral("(( month >= %1) and ( month <= %2))").arg(m1).arg(m2)});
     }
-    busy_ = env_.WatchBusy(conn_);
-    tx_ = std::make_unique<DbTransaction>(conn_);
-    if (!tx_->IsActive()) {
-        return PzJcFail(error, tx_->ErrorText());
+    for (int m = m1; m <= m2; ++m) {
+        if (m > m1) {
+            Yield();
+        }
+        const QString upper =
+            m < m2 ? QStringLiteral("< %1").arg(m + 1) : QStringLiteral("<= %1").arg(m2);
+        const QString months = QStringLiteral("(month >= %1) AND (month %2)").arg(m).arg(upper);
+        if (!read({QStringLiteral("((year = %1) AND %2)").arg(year).arg(months),
+                   QStringLiteral("((b.year = %1) AND (b.month >= %2) AND (b.month %3))")
+                       .arg(year)
+                       .arg(m)
+                       .arg(upper),
+                   QStringLiteral("(") + months + u')'})) {
+            return false;
+        }
     }
     return true;
 }
 
-bool PzJcTransaction::Commit(const QString& check, QString* error) {
-    env_.BeforeCommit(check);
-    if (!tx_ || !tx_->Commit()) {
-        return PzJcFail(error, tx_ ? tx_->ErrorText() : QStringLiteral("transaction not begun"));
+PzJcTransaction::PzJcTransaction(const PzJcCheckEnv& env, QString check)
+    : env_(env), check_(std::move(check)), conn_(ownConn_) {}
+
+PzJcTransaction::PzJcTransaction(const PzJcCheckEnv& env, DbConnection& conn, QString check)
+    : env_(env), check_(std::move(check)), conn_(conn) {}
+
+PzJcTransaction::~PzJcTransaction() {
+    // The watch goes before the transaction ends and the connection closes.
+    busy_.reset();
+    tx_.reset();  // rolls back unless committed
+    Ended();
+}
+
+void PzJcTransaction::Ended() {
+    if (held_.isValid()) {
+        env_.WriteHeld(check_, std::chrono::milliseconds(held_.elapsed()));
+        held_.invalidate();
+    }
+}
+
+bool PzJcTransaction::Begin(QString* error) {
+    if (&conn_ == &ownConn_) {
+        if (!conn_.Open(env_.DbFile())) {
+            return PzJcFail(error, conn_.ErrorText());
+        }
+    }
+    env_.BeforeWrite(check_);
+    if (&conn_ == &ownConn_) {
+        busy_ = env_.WatchBusy(conn_);
+    }
+    tx_ = std::make_unique<DbTransaction>(conn_);
+    if (!tx_->IsActive()) {
+        return PzJcFail(error, tx_->ErrorText());
+    }
+    held_.start();
+    return true;
+}
+
+bool PzJcTransaction::Commit(QString* error) {
+    env_.BeforeCommit(check_);
+    const bool committed = tx_ && tx_->Commit();
+    const QString why = tx_ ? tx_->ErrorText() : QStringLiteral("transaction not begun");
+    Ended();
+    return committed || PzJcFail(error, why);
+}
+
+bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& check, size_t count,
+                       const std::function<bool(size_t i, QString* error)>& repair,
+                       QString* error) {
+    for (size_t i = 0; i < count;) {
+        if (i > 0) {
+            // A copy that waits for the lock polls for it every 100 ms at most (SQLite's busy
+            // wait): the next block begins after it has had a chance to take it.
+            env.Yield();
+            std::this_thread::sleep_for(std::min(env.PieceTime(), std::chrono::milliseconds(100)));
+        }
+        PzJcTransaction tx(env, conn, check);
+        if (!tx.Begin(error)) {
+            return false;
+        }
+        QElapsedTimer block;
+        block.start();
+        do {
+            if (!repair(i, error)) {
+                return false;
+            }
+            ++i;
+        } while (i < count && block.elapsed() < env.PieceTime().count());
+        if (!tx.Commit(error)) {
+            return false;
+        }
+        env.Flush();
     }
     return true;
 }

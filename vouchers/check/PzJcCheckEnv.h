@@ -7,11 +7,19 @@
 // error to correct, "△" a hint, "☆" a repair the check made), explanation lines with two
 // full-width spaces, and a text holding CR LF stands as two lines.
 //
-// A check writes its repairs in one transaction of the set's database (PzJcTransaction) and its
-// lines are held until that work is done: when a check fails, its transaction is rolled back and
-// its lines since the last Flush are dropped, so the report never tells of a repair that was
-// undone.  A check that commits several transactions (closing the gaps of several months)
-// flushes after each.
+// A check never keeps other program copies waiting for long: in the set's database, which keeps
+// a rollback journal, a copy saving a voucher waits for every lock another holds, a read's as
+// well as a write's.  So a check that reads many lines reads them in pieces, each a statement of
+// its own of about `pieceTime` (the window takes a turn between them, no lock held), and writes
+// its repairs in write transactions of about that length (PzJcTransaction, PzJcWriteInBlocks),
+// each deciding its repairs from the rows as they are under the write lock: what was read before
+// only names the rows to look at, so that a change another copy made in between is never written
+// over or merged with.
+//
+// A check's report lines are held until the work they tell of is done: when a check fails, its
+// transaction is rolled back and its lines since the last Flush are dropped, so the report never
+// tells of a repair that was undone.  A check that commits several transactions flushes after
+// each.
 
 #include <chrono>
 #include <functional>
@@ -32,14 +40,28 @@ class DbTransaction;
 struct PzJcHooks {
     std::function<void(const QStringList& lines)> write;  // lines for the report, in order
     std::function<void()> step;                           // one step of the set's bar
-    std::function<void()> yield;  // lets the window repaint; nothing during a demonstration
-    // Called inside each check's transaction just before it commits, with the check's name.
+    // Lets the window repaint; nothing during a demonstration.  The check holds no lock of the
+    // set's database meanwhile.
+    std::function<void()> yield;
+    // Called inside each write transaction of a check just before it commits, with the check's
+    // name.
     std::function<void(const QString& check)> beforeCommit;
+    // Called just before each write transaction of a check begins, with the check's name: the
+    // check has read what it is about to repair and holds no lock of the set's database, so that
+    // another program copy may write meanwhile.
+    std::function<void(const QString& check)> beforeWrite;
+    // Called when each write transaction of a check has ended (committed or rolled back), with
+    // the check's name and how long it held the set's write lock.
+    std::function<void(const QString& check, std::chrono::milliseconds held)> writeHeld;
     // Called while a statement of a check's transaction runs, at most once each `busyEvery`
     // (BusyTicks.h): the window repaints and moves the set's bar within a long check.  It must
     // not touch the set's database.
     std::function<void()> busy;
     std::chrono::milliseconds busyEvery{150};
+    // How long a check works on the set's database at a stretch (a piece of a long read, a block
+    // of repairs) before it lets go of it for other program copies; 0 for the smallest pieces (a
+    // voucher, a repair).
+    std::chrono::milliseconds pieceTime{200};
 };
 
 class PzJcCheckEnv {
@@ -56,7 +78,9 @@ public:
     void Add(const QString& text);
     void Blank() { Add(QString()); }
     void Step() const;
+    // The window's turn, where the check holds no lock of the set's database.
     void Yield() const;
+    std::chrono::milliseconds PieceTime() const { return hooks_.pieceTime; }
     // A switch of cw.ini [RunParams], read now: on when it reads "0" or is missing.
     bool SwitchOn(const QString& key) const;
 
@@ -67,6 +91,8 @@ public:
     const QStringList& Pending() const { return pending_; }
 
     void BeforeCommit(const QString& check) const;
+    void BeforeWrite(const QString& check) const;
+    void WriteHeld(const QString& check, std::chrono::milliseconds held) const;
     // The watch that calls the busy hook while statements of `conn` run (none without the hook);
     // its first call is due `busyEvery` after the window's last turn (a step of the bar or a
     // call of the hook), however many watches came and went since.
@@ -75,6 +101,20 @@ public:
     // hook, on a connection of its own that the hook watches while the statement runs.
     [[nodiscard]] bool OpenQuery(std::unique_ptr<DbQuery>& q, const QString& sql,
                                  const QVariantList& params = {}) const;
+
+    // A piece of the checked period that a statement reads at once: its condition on the lines
+    // (as PzJcWhereYM), on the lines as "b", and on the month alone.
+    struct Piece {
+        QString period;
+        QString linePeriod;
+        QString months;
+    };
+    // Runs `read` on each piece of the period, stopping at its first false: a month at a time
+    // when the statement reads many lines (`byMonth`), so that other program copies may write
+    // between the months (the window takes its turn there, no lock held); else the whole period
+    // at once.  A month is [m, m + 1), the last one [m, m], so that the pieces hold what the
+    // period holds, in its order.
+    bool ForEachPiece(bool byMonth, const std::function<bool(const Piece&)>& read) const;
 
 private:
     PzJcContext ctx_;
@@ -85,11 +125,17 @@ private:
     mutable QElapsedTimer lastTurn_;  // since the window's last turn
 };
 
-// The one transaction of a check on the set's database: every read and write of the check goes
-// through Conn(), and nothing of it stays unless Commit succeeds.
+// A write transaction of a check on the set's database: what it writes goes through Conn(), and
+// nothing of it stays unless Commit succeeds.  A check whose tables are small (the chart, the
+// items, the balances, the definitions) makes all its reads and writes in one; the checks of the
+// voucher lines and the month sums write each block of repairs in one (PzJcWriteInBlocks).  The
+// hooks hear of it before it begins and when it ends, with how long it held the write lock.
 class PzJcTransaction {
 public:
-    explicit PzJcTransaction(const PzJcCheckEnv& env);
+    // On a connection of its own, watched by the busy hook.
+    PzJcTransaction(const PzJcCheckEnv& env, QString check);
+    // On the check's open connection `conn` (outside a transaction; the check watches it).
+    PzJcTransaction(const PzJcCheckEnv& env, DbConnection& conn, QString check);
     ~PzJcTransaction();
     PzJcTransaction(const PzJcTransaction&) = delete;
     PzJcTransaction& operator=(const PzJcTransaction&) = delete;
@@ -99,15 +145,34 @@ public:
     [[nodiscard]] bool Begin(QString* error);
     DbConnection& Conn() { return conn_; }
     // Tells the hook, then commits.  False, with the reason, when the commit fails: nothing of
-    // the check stays.
-    [[nodiscard]] bool Commit(const QString& check, QString* error);
+    // the transaction stays.
+    [[nodiscard]] bool Commit(QString* error);
 
 private:
+    // Tells the hook how long the write lock was held (once).
+    void Ended();
+
     const PzJcCheckEnv& env_;
-    DbConnection conn_;
+    QString check_;
+    DbConnection ownConn_;
+    DbConnection& conn_;
     std::unique_ptr<DbTransaction> tx_;
     std::unique_ptr<BusyTicks> busy_;  // goes before the connection closes
+    QElapsedTimer held_;               // since the write lock was taken
 };
+
+// Repairs written a block at a time on the check's connection `conn` (open, outside a
+// transaction): each block one write transaction (PzJcTransaction) that takes repairs until
+// `PieceTime()` has passed, so that another program copy's save waits about that long at most.
+// `repair(i, error)` makes the i-th of `count` repairs inside the open transaction, deciding it
+// from the rows as they are under the write lock.  After each block has committed, the report
+// lines written so far are handed on (Flush); between two blocks the window takes a turn and the
+// check lets a copy that waits for the lock have it.  False, with the reason, when a block cannot
+// begin, write or commit: that block is undone, the blocks before it stay.
+[[nodiscard]] bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& check,
+                                     size_t count,
+                                     const std::function<bool(size_t i, QString* error)>& repair,
+                                     QString* error);
 
 // Sets `*error` to `why` and returns false.
 inline bool PzJcFail(QString* error, const QString& why) {

@@ -28,13 +28,30 @@ QDateTime Now(const PzJcRunHooks& hooks) {
 
 // One check of the order: when it runs, whether the set's bar steps after it, and the check.
 enum class Gate { Always, Basics, Gaps };
+// What a failure leaves of a check's repairs: nothing (one transaction), the blocks written before
+// it (repairs written in blocks), the months renumbered before it (the gap closing).
+enum class Undo { Whole, Blocks, Months };
 struct CheckStep {
     Gate gate;
     bool stepAfter;
     std::function<bool(PzJcCheckEnv&, QString*)> run;
-    // Whether a failure undoes all the check did; the gap closing keeps the months it closed.
-    bool wholeOrNothing = true;
+    Undo undo = Undo::Whole;
 };
+
+QString FailureSentence(Undo undo) {
+    switch (undo) {
+        case Undo::Blocks:
+            return QStringLiteral(
+                "数据检查未能完成：账套“%1”在检查中出错，这一项检查出错之前已完成的修复保留，出错时正在做的修复已撤销。");
+        case Undo::Months:
+            return QStringLiteral(
+                "数据检查未能完成：账套“%1”在重排凭证号时出错，出错的月份仍是原来的凭证号，已重排的月份见说明。");
+        case Undo::Whole:
+            break;
+    }
+    return QStringLiteral(
+        "数据检查未能完成：账套“%1”在检查中出错，这一项检查所做的修改已全部撤销。");
+}
 
 std::vector<CheckStep> CheckOrder() {
     const auto reportOnly = [](void (*check)(PzJcCheckEnv&)) {
@@ -51,11 +68,11 @@ std::vector<CheckStep> CheckOrder() {
         {Gate::Basics, true, CheckYe},
         {Gate::Basics, true, CheckPzAutoDefs},
         {Gate::Basics, true, reportOnly(CheckBbdyDefined)},
-        {Gate::Always, false, CheckMonthSums},
+        {Gate::Always, false, CheckMonthSums, Undo::Blocks},
         {Gate::Always, true, CheckSzkmDirection},
         {Gate::Always, true, CheckSzkmClosed},
-        {Gate::Always, true, CheckPzGL},
-        {Gate::Gaps, false, ClosePzhGaps, false},
+        {Gate::Always, true, CheckPzGL, Undo::Blocks},
+        {Gate::Gaps, false, ClosePzhGaps, Undo::Months},
     };
 }
 
@@ -106,14 +123,8 @@ PzJcRunResult RunPzJc(const PzJcRunRequest& request, const PzJcRunHooks& hooks) 
                 QString error;
                 if (!step.run(env, &error)) {
                     env.DropPending();
-                    const QString sentence =
-                        (step.wholeOrNothing
-                             ? QStringLiteral(
-                                   "数据检查未能完成：账套“%1”在检查中出错，这一项检查所做的修改已全部撤销。")
-                             : QStringLiteral(
-                                   "数据检查未能完成：账套“%1”在重排凭证号时出错，出错的月份仍是原来的凭证号，已重排的月份见说明。"))
-                            .arg(set.mc);
-                    return {PzJcRunOutcome::Failed, DbFailureText(sentence, error)};
+                    return {PzJcRunOutcome::Failed,
+                            DbFailureText(FailureSentence(step.undo).arg(set.mc), error)};
                 }
                 env.Flush();
                 if (step.stepAfter) {

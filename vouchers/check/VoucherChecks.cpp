@@ -183,10 +183,134 @@ struct LinePass {
     Narrowing strayQuantities;  // 17: lines that keep quantities they should not
     Narrowing prices;           // 18
 
-    bool Read(DbConnection& conn, const QString& period, int year, QString* error);
+    // `period` the condition on pzGL AS b; `between` is called between two pieces of the read,
+    // each of about `piece`.
+    bool Read(DbConnection& conn, const PzJcContext& ctx, const QString& period,
+              std::chrono::milliseconds piece, const std::function<void()>& between,
+              QString* error);
 };
 
-bool LinePass::Read(DbConnection& conn, const QString& period, int year, QString* error) {
+// The period's lines (`period`, a condition on pzGL AS b) handed to `line` in pieces, each its own
+// statement and so its own read of the database, so that other program copies may write between
+// them: a piece ends, once `piece` has passed, where a voucher ends (the next begins after it),
+// and `between` is called before the next.  In the order the lines are kept (`tableOrder`, by ID)
+// or through the index of year, month and number (by voucher).  Only the lines stored when the
+// read began are read (IDs up to `lastId`): lines another copy saves meanwhile, which come after
+// them, would keep the read going as long as it saves.  Without another copy writing in between,
+// `line` gets the rows of one statement over the whole period, in that order.
+bool ReadLinesInPieces(DbConnection& conn, const PzJcContext& ctx, const QString& period,
+                       qint64 lastId, bool tableOrder, std::chrono::milliseconds piece,
+                       const std::function<void()>& between,
+                       const std::function<bool(const DbRow&)>& line, QString* error) {
+    const QString columns = QStringLiteral(
+        "SELECT b.ID, b.kjdm, b.kjsx, b.fzsx, b.fzdm1, b.fzdm2, b.bz, b.jfSL, b.dfSL, b.month, "
+        "b.pzh, b.XhinPzh, b.fjs, b.zy, b.jfDJ, b.jfJE, b.dfDJ, b.dfJE FROM pzGL AS b");
+    // A voucher's month and number as read (columns 9 and 10), each with its kind; a text stays a
+    // text as it is read, a whole number and a real are read as such.
+    struct VoucherKey {
+        int type[2] = {SQLITE_NULL, SQLITE_NULL};
+        qint64 whole[2] = {};
+        double real[2] = {};
+        std::string text[2];
+        bool Same(const DbRow& row) const {
+            for (int k = 0; k < 2; ++k) {
+                const int c = 9 + k;
+                const int t = row.Type(c);
+                if (t != type[k] || (t == SQLITE_INTEGER && row.Int(c) != whole[k]) ||
+                    (t == SQLITE_FLOAT && row.Double(c) != real[k]) ||
+                    (t == SQLITE_TEXT && row.Utf8(c) != text[k])) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        void Take(const DbRow& row) {
+            for (int k = 0; k < 2; ++k) {
+                const int c = 9 + k;
+                type[k] = row.Type(c);
+                if (type[k] == SQLITE_INTEGER) {
+                    whole[k] = row.Int(c);
+                } else if (type[k] == SQLITE_FLOAT) {
+                    real[k] = row.Double(c);
+                } else if (type[k] == SQLITE_TEXT) {
+                    text[k] = std::string(row.Utf8(c));
+                }
+            }
+        }
+        QVariant Value(int k) const {
+            switch (type[k]) {
+                case SQLITE_INTEGER:
+                    return whole[k];
+                case SQLITE_FLOAT:
+                    return real[k];
+                case SQLITE_TEXT:
+                    return QString::fromStdString(text[k]);
+                default:
+                    return QVariant();
+            }
+        }
+        // The next piece can go on after this voucher (its number neither Null nor a blob).
+        bool Resumable() const { return type[1] != SQLITE_NULL && type[1] != SQLITE_BLOB; }
+    };
+    QVariantList after;  // where the next piece begins: the last ID, or month and number
+    VoucherKey voucher;
+    qint64 lastRead = 0;
+    for (bool first = true, more = true; more; first = false) {
+        QString sql;
+        const QString stored = QStringLiteral(" AND b.ID <= %1").arg(lastId);
+        if (tableOrder) {
+            sql = columns + QStringLiteral(" NOT INDEXED WHERE ") +
+                  (first ? QString() : QStringLiteral("b.ID > ?1 AND ")) + period + stored +
+                  QStringLiteral(" ORDER BY b.ID");
+        } else {
+            // After the first piece the vouchers after the last one read, found in the index.
+            sql = columns + QStringLiteral(" WHERE ") +
+                  (first ? period
+                         : QStringLiteral("b.year = %1 AND b.month <= %2 AND (b.month, b.pzh) > "
+                                          "(?1, ?2)")
+                               .arg(ctx.PzJcYear)
+                               .arg(ctx.PzJcMonth2)) +
+                  stored + QStringLiteral(" ORDER BY b.month, b.pzh, b.ID");
+        }
+        QElapsedTimer clock;
+        clock.start();
+        bool any = false;
+        more = false;
+        const bool ok = ReadRowsInConn(
+            conn, sql, after,
+            [&](const DbRow& row) {
+                if (any && !voucher.Same(row)) {
+                    // A piece ends where a voucher ends once its time is up, but after a voucher
+                    // whose number is Null or a blob (the next piece could not go on after it).
+                    if (voucher.Resumable() && clock.elapsed() >= piece.count()) {
+                        more = true;
+                        return false;
+                    }
+                    voucher.Take(row);
+                } else if (!any) {
+                    voucher.Take(row);
+                }
+                any = true;
+                lastRead = row.Int(0);
+                return line(row);
+            },
+            error);
+        if (!ok) {
+            return false;
+        }
+        if (more) {
+            after = tableOrder ? QVariantList{lastRead}
+                               : QVariantList{voucher.Value(0), voucher.Value(1)};
+            between();
+        }
+    }
+    return true;
+}
+
+bool LinePass::Read(DbConnection& conn, const PzJcContext& ctx, const QString& period,
+                    std::chrono::milliseconds piece, const std::function<void()>& between,
+                    QString* error) {
+    const int year = ctx.PzJcYear;
     // The attributes of the chart's codes (letter case aside, as the code columns compare), each
     // code with the attribute of every row it has; Null attributes never differ.
     std::unordered_map<std::string, std::vector<std::optional<qint64>>> chart;
@@ -320,182 +444,176 @@ bool LinePass::Read(DbConnection& conn, const QString& period, int year, QString
             error)) {
         return false;
     }
-    const QString order = inPeriod * 3 >= lastId * 2 ? QStringLiteral(" NOT INDEXED") : QString();
+    const bool tableOrder = inPeriod * 3 >= lastId * 2;
     vouchers.reserve(static_cast<size_t>(std::min<qint64>(inPeriod / 2, 1 << 22)));
     // Columns: 0 ID, 1 kjdm, 2 kjsx, 3 fzsx, 4 fzdm1, 5 fzdm2, 6 bz, 7 jfSL, 8 dfSL, 9 month,
     // 10 pzh, 11 XhinPzh, 12 fjs, 13 zy, 14 jfDJ, 15 jfJE, 16 dfDJ, 17 dfJE.  The year is the
     // checked one: its column holds whole numbers only.
     constexpr int kColumns = 18;
     int t[kColumns];
-    const bool ok = ReadRowsInConn(
-        conn,
-        QStringLiteral("SELECT b.ID, b.kjdm, b.kjsx, b.fzsx, b.fzdm1, b.fzdm2, b.bz, b.jfSL, "
-                       "b.dfSL, b.month, b.pzh, b.XhinPzh, b.fjs, b.zy, b.jfDJ, b.jfJE, b.dfDJ, "
-                       "b.dfJE FROM pzGL AS b") +
-            order + QStringLiteral(" WHERE ") + period,
-        {},
-        [&](const DbRow& row) {
-            for (int c = 0; c < kColumns; ++c) {
-                t[c] = row.Type(c);
+    const auto line = [&](const DbRow& row) {
+        for (int c = 0; c < kColumns; ++c) {
+            t[c] = row.Type(c);
+        }
+        const auto isNumber = [&](int c) { return t[c] == SQLITE_INTEGER || t[c] == SQLITE_FLOAT; };
+        // Null or a number, as coalesce(value, 0) takes it; other values compare otherwise.
+        const auto numberOrNull = [&](int c) { return isNumber(c) || t[c] == SQLITE_NULL; };
+        // Null or a number equal to 0 (coalesce(value, 0) = 0).
+        const auto noFigure = [&](int c) {
+            return t[c] == SQLITE_NULL || (isNumber(c) && row.Double(c) == 0.0);
+        };
+        // An attribute that may be one of the two values (a value of another kind may
+        // compare equal).
+        const auto mayBe = [&](int c, qint64 a, qint64 b) {
+            if (t[c] == SQLITE_NULL) {
+                return false;
             }
-            const auto isNumber = [&](int c) {
-                return t[c] == SQLITE_INTEGER || t[c] == SQLITE_FLOAT;
-            };
-            // Null or a number, as coalesce(value, 0) takes it; other values compare otherwise.
-            const auto numberOrNull = [&](int c) { return isNumber(c) || t[c] == SQLITE_NULL; };
-            // Null or a number equal to 0 (coalesce(value, 0) = 0).
-            const auto noFigure = [&](int c) {
-                return t[c] == SQLITE_NULL || (isNumber(c) && row.Double(c) == 0.0);
-            };
-            // An attribute that may be one of the two values (a value of another kind may
-            // compare equal).
-            const auto mayBe = [&](int c, qint64 a, qint64 b) {
-                if (t[c] == SQLITE_NULL) {
-                    return false;
-                }
-                if (t[c] != SQLITE_INTEGER) {
-                    return true;
-                }
-                const qint64 value = row.Int(c);
-                return value == a || value == b;
-            };
-            const auto isInt = [&](int c, qint64 a, qint64 b) {
-                if (t[c] != SQLITE_INTEGER) {
-                    return false;
-                }
-                const qint64 value = row.Int(c);
-                return value == a || value == b;
-            };
-            const qint64 id = row.Int(0);
-            const CodeFacts* facts = t[1] == SQLITE_TEXT ? &factsOf(row.Utf8(1)) : nullptr;
-            const bool debitFigure = !noFigure(15);
-            const bool creditFigure = !noFigure(17);
-            // The voucher.
-            if (keysPlain && (t[9] != SQLITE_INTEGER || t[10] != SQLITE_INTEGER)) {
-                keysPlain = false;
-                vouchers.clear();
-                v = nullptr;
-            }
-            if (keysPlain) {
-                const std::pair<qint64, qint64> at{row.Int(9), row.Int(10)};
-                if (v == nullptr || at != key) {
-                    key = at;
-                    v = &vouchers[at];
-                }
-                if (at.second <= 0) {
-                    illegal.AddLine(id);
-                }
-                // 9 and 10.
-                v->renumber = v->renumber || noFigure(11);
-                if (t[12] == SQLITE_INTEGER || t[12] == SQLITE_NULL) {
-                    const qint64 fjs = t[12] == SQLITE_NULL ? 0 : row.Int(12);
-                    v->attachments = v->attachments || (v->hasFjs && v->fjs != fjs);
-                    v->fjs = fjs;
-                    v->hasFjs = true;
-                } else {
-                    v->attachments = true;
-                }
-                if (facts != nullptr) {
-                    // 12: the lines of the codes the sums take.
-                    if (facts->sumsOdd) {
-                        v->sumsOdd = true;
-                    } else if (facts->sums) {
-                        if (!numberOrNull(15) || !numberOrNull(17)) {
-                            v->sumsOdd = true;
-                        } else {
-                            const double jf = debitFigure ? row.Double(15) : 0.0;
-                            const double df = creditFigure ? row.Double(17) : 0.0;
-                            v->debit += jf;
-                            v->credit += df;
-                            v->magnitude += std::fabs(jf) + std::fabs(df);
-                        }
-                    }
-                    // 13: the accounts with an amount on each side.
-                    if (debitFigure) {
-                        account(facts->id, v->debitCode, v->severalDebits);
-                    }
-                    if (creditFigure) {
-                        account(facts->id, v->creditCode, v->severalCredits);
-                    }
-                } else if (t[1] != SQLITE_NULL) {
-                    v->sumsOdd = true;
-                    v->codesOdd = true;
-                }
-            }
-            // 11: an empty summary (Trim takes blanks away).
-            if (t[13] == SQLITE_NULL || t[13] == SQLITE_BLOB ||
-                (t[13] == SQLITE_TEXT &&
-                 row.Utf8(13).find_first_not_of(' ') == std::string_view::npos)) {
-                emptySummaries.AddLine(id);
-            }
-            // 17: quantities on a line that keeps none.
-            const bool quantityAccount = mayBe(2, 4, 14);
-            const bool foreignItem = mayBe(3, 1, 1);
-            if (!isInt(2, 4, 14) && !isInt(3, 1, 1) && (!noFigure(7) || !noFigure(8))) {
-                strayQuantities.AddLine(id);
-            }
-            // 18: a price that may disagree with its amount.
-            if (quantityAccount || foreignItem) {
-                bool may = false;
-                for (const auto& [sl, dj, je] : {std::tuple{7, 14, 15}, std::tuple{8, 16, 17}}) {
-                    if (noFigure(sl)) {
-                        continue;
-                    }
-                    may = may || !numberOrNull(sl) || !numberOrNull(dj) || !numberOrNull(je) ||
-                          PriceMayDisagree(row.Double(sl), row.Double(dj), row.Double(je));
-                }
-                if (may) {
-                    prices.AddLine(id);
-                }
-            }
-            // 5, 7, 14 to 17.
-            if (suspects.all) {
+            if (t[c] != SQLITE_INTEGER) {
                 return true;
             }
-            const auto whole = [&](int c) { return t[c] == SQLITE_INTEGER || t[c] == SQLITE_NULL; };
-            bool suspect = facts == nullptr || !whole(2) || !whole(3) || !whole(4) || !whole(5) ||
-                           (t[6] != SQLITE_TEXT && t[6] != SQLITE_NULL) ||
-                           (t[7] == SQLITE_TEXT || t[7] == SQLITE_BLOB) ||
-                           (t[8] == SQLITE_TEXT || t[8] == SQLITE_BLOB);
-            if (!suspect) {
-                const bool kjsxNull = t[2] == SQLITE_NULL;
-                const qint64 kjsx = kjsxNull ? 0 : row.Int(2);
-                const bool fzsxNull = t[3] == SQLITE_NULL;
-                const qint64 fzsx = fzsxNull ? 0 : row.Int(3);
-                // The account: unknown, or of another attribute.
-                if (facts->accounts == nullptr) {
-                    suspect = true;
-                } else if (!kjsxNull) {
-                    for (const std::optional<qint64>& sx : *facts->accounts) {
-                        suspect = suspect || (sx && *sx != kjsx);
+            const qint64 value = row.Int(c);
+            return value == a || value == b;
+        };
+        const auto isInt = [&](int c, qint64 a, qint64 b) {
+            if (t[c] != SQLITE_INTEGER) {
+                return false;
+            }
+            const qint64 value = row.Int(c);
+            return value == a || value == b;
+        };
+        const qint64 id = row.Int(0);
+        const CodeFacts* facts = t[1] == SQLITE_TEXT ? &factsOf(row.Utf8(1)) : nullptr;
+        const bool debitFigure = !noFigure(15);
+        const bool creditFigure = !noFigure(17);
+        // The voucher.
+        if (keysPlain && (t[9] != SQLITE_INTEGER || t[10] != SQLITE_INTEGER)) {
+            keysPlain = false;
+            vouchers.clear();
+            v = nullptr;
+        }
+        if (keysPlain) {
+            const std::pair<qint64, qint64> at{row.Int(9), row.Int(10)};
+            if (v == nullptr || at != key) {
+                key = at;
+                v = &vouchers[at];
+            }
+            if (at.second <= 0) {
+                illegal.AddLine(id);
+            }
+            // 9 and 10.
+            v->renumber = v->renumber || noFigure(11);
+            if (t[12] == SQLITE_INTEGER || t[12] == SQLITE_NULL) {
+                const qint64 fjs = t[12] == SQLITE_NULL ? 0 : row.Int(12);
+                v->attachments = v->attachments || (v->hasFjs && v->fjs != fjs);
+                v->fjs = fjs;
+                v->hasFjs = true;
+            } else {
+                v->attachments = true;
+            }
+            if (facts != nullptr) {
+                // 12: the lines of the codes the sums take.
+                if (facts->sumsOdd) {
+                    v->sumsOdd = true;
+                } else if (facts->sums) {
+                    if (!numberOrNull(15) || !numberOrNull(17)) {
+                        v->sumsOdd = true;
+                    } else {
+                        const double jf = debitFigure ? row.Double(15) : 0.0;
+                        const double df = creditFigure ? row.Double(17) : 0.0;
+                        v->debit += jf;
+                        v->credit += df;
+                        v->magnitude += std::fabs(jf) + std::fabs(df);
                     }
                 }
-                // The item: unknown, or of another currency flag; the counter-party unknown.
-                const qint64 fzdm1 = t[4] == SQLITE_NULL ? 0 : row.Int(4);
-                if (t[4] != SQLITE_NULL) {
-                    const auto item = items.find(fzdm1);
-                    if (item == items.end()) {
-                        suspect = suspect || fzdm1 != 0;
-                    } else if (item->second && !fzsxNull) {
-                        suspect = suspect || *item->second != fzsx;
-                    }
+                // 13: the accounts with an amount on each side.
+                if (debitFigure) {
+                    account(facts->id, v->debitCode, v->severalDebits);
                 }
-                const qint64 fzdm2 = t[5] == SQLITE_NULL ? 0 : row.Int(5);
-                if (fzdm2 != 0 && items.count(fzdm2) == 0) {
-                    suspect = true;
+                if (creditFigure) {
+                    account(facts->id, v->creditCode, v->severalCredits);
                 }
-                // No quantity where the account or the item asks for one.
-                if ((!kjsxNull && (kjsx == 4 || kjsx == 14)) || (!fzsxNull && fzsx == 1)) {
-                    suspect = suspect || (row.Utf8(6) != "1" && noFigure(7) && noFigure(8));
-                }
+            } else if (t[1] != SQLITE_NULL) {
+                v->sumsOdd = true;
+                v->codesOdd = true;
             }
-            if (suspect) {
-                suspects.AddLine(id);
+        }
+        // 11: an empty summary (Trim takes blanks away).
+        if (t[13] == SQLITE_NULL || t[13] == SQLITE_BLOB ||
+            (t[13] == SQLITE_TEXT &&
+             row.Utf8(13).find_first_not_of(' ') == std::string_view::npos)) {
+            emptySummaries.AddLine(id);
+        }
+        // 17: quantities on a line that keeps none.
+        const bool quantityAccount = mayBe(2, 4, 14);
+        const bool foreignItem = mayBe(3, 1, 1);
+        if (!isInt(2, 4, 14) && !isInt(3, 1, 1) && (!noFigure(7) || !noFigure(8))) {
+            strayQuantities.AddLine(id);
+        }
+        // 18: a price that may disagree with its amount, and a damaged line of any kind (a
+        // text or a blob among its quantities, prices and amounts).
+        bool may = false;
+        for (const int c : {7, 8, 14, 15, 16, 17}) {
+            may = may || t[c] == SQLITE_TEXT || t[c] == SQLITE_BLOB;
+        }
+        if (quantityAccount || foreignItem) {
+            for (const auto& [sl, dj, je] : {std::tuple{7, 14, 15}, std::tuple{8, 16, 17}}) {
+                if (noFigure(sl)) {
+                    continue;
+                }
+                may = may || !numberOrNull(sl) || !numberOrNull(dj) || !numberOrNull(je) ||
+                      PriceMayDisagree(row.Double(sl), row.Double(dj), row.Double(je));
             }
+        }
+        if (may) {
+            prices.AddLine(id);
+        }
+        // 5, 7, 14 to 17.
+        if (suspects.all) {
             return true;
-        },
-        error);
-    if (!ok) {
+        }
+        const auto whole = [&](int c) { return t[c] == SQLITE_INTEGER || t[c] == SQLITE_NULL; };
+        bool suspect = facts == nullptr || !whole(2) || !whole(3) || !whole(4) || !whole(5) ||
+                       (t[6] != SQLITE_TEXT && t[6] != SQLITE_NULL) ||
+                       (t[7] == SQLITE_TEXT || t[7] == SQLITE_BLOB) ||
+                       (t[8] == SQLITE_TEXT || t[8] == SQLITE_BLOB);
+        if (!suspect) {
+            const bool kjsxNull = t[2] == SQLITE_NULL;
+            const qint64 kjsx = kjsxNull ? 0 : row.Int(2);
+            const bool fzsxNull = t[3] == SQLITE_NULL;
+            const qint64 fzsx = fzsxNull ? 0 : row.Int(3);
+            // The account: unknown, or of another attribute.
+            if (facts->accounts == nullptr) {
+                suspect = true;
+            } else if (!kjsxNull) {
+                for (const std::optional<qint64>& sx : *facts->accounts) {
+                    suspect = suspect || (sx && *sx != kjsx);
+                }
+            }
+            // The item: unknown, or of another currency flag; the counter-party unknown.
+            const qint64 fzdm1 = t[4] == SQLITE_NULL ? 0 : row.Int(4);
+            if (t[4] != SQLITE_NULL) {
+                const auto item = items.find(fzdm1);
+                if (item == items.end()) {
+                    suspect = suspect || fzdm1 != 0;
+                } else if (item->second && !fzsxNull) {
+                    suspect = suspect || *item->second != fzsx;
+                }
+            }
+            const qint64 fzdm2 = t[5] == SQLITE_NULL ? 0 : row.Int(5);
+            if (fzdm2 != 0 && items.count(fzdm2) == 0) {
+                suspect = true;
+            }
+            // No quantity where the account or the item asks for one.
+            if ((!kjsxNull && (kjsx == 4 || kjsx == 14)) || (!fzsxNull && fzsx == 1)) {
+                suspect = suspect || (row.Utf8(6) != "1" && noFigure(7) && noFigure(8));
+            }
+        }
+        if (suspect) {
+            suspects.AddLine(id);
+        }
+        return true;
+    };
+    if (!ReadLinesInPieces(conn, ctx, period, lastId, tableOrder, piece, between, line, error)) {
         return false;
     }
     gapsKnown = keysPlain;
@@ -588,6 +706,11 @@ private:
         return OpenQueryInConn(q, conn_, sql, params) || PzJcFail(error, q->ErrorText());
     }
 
+    using Piece = PzJcCheckEnv::Piece;
+    bool ForEachPiece(bool all, const std::function<bool(const Piece&)>& read) {
+        return env_.ForEachPiece(all, read);
+    }
+
     // The one read of the period's lines, made when a step first needs it (after the impossible
     // periods have been moved).
     bool ReadPass(QString* error) {
@@ -595,7 +718,8 @@ private:
             return true;
         }
         if (narrow_) {
-            if (!pass_.Read(conn_, linePeriod_, ctx_.PzJcYear, error)) {
+            if (!pass_.Read(
+                    conn_, ctx_, linePeriod_, env_.PieceTime(), [this] { env_.Yield(); }, error)) {
                 return false;
             }
         } else {
@@ -639,7 +763,10 @@ private:
     }
 
     // 2. A voucher of an impossible year or month moves whole to the next free number of the
-    // bookkeeping month: under its old number it could merge with a voucher there.
+    // bookkeeping month: under its old number it could merge with a voucher there.  The vouchers
+    // are found first; under the write lock each moves as it is then, after the highest number
+    // the month has then (another copy may have saved there meanwhile), or not at all when it is
+    // gone.
     bool ImpossiblePeriods(QString* error) {
         std::unique_ptr<DbQuery> q;
         if (!Open(q,
@@ -649,33 +776,49 @@ private:
                   {}, error)) {
             return false;
         }
-        if (q->IsEmpty()) {
-            return true;
-        }
-        std::unique_ptr<DbQuery> last;
-        if (!Open(last,
-                  QStringLiteral("SELECT max(pzh) AS pzh FROM pzGL WHERE year = ? AND month = ?"),
-                  {ctx_.PzJcJzYear, ctx_.PzJcJzMonth}, error)) {
-            return false;
-        }
-        last->First();
-        int next = std::max(0, last->AsInt(QStringLiteral("pzh")));
+        std::vector<QVariantList> keys;
+        std::vector<QString> tags;
         for (q->First(); !q->Eof(); q->Next()) {
-            ++next;
-            if (!conn_.Exec(
-                    QStringLiteral("UPDATE pzGL SET year = ?, month = ?, pzh = ? "
-                                   "WHERE year IS ? AND month IS ? AND pzh IS ?"),
-                    {ctx_.PzJcJzYear, ctx_.PzJcJzMonth, next, q->Value(QStringLiteral("year")),
-                     q->Value(QStringLiteral("month")), q->Value(QStringLiteral("pzh"))},
-                    error)) {
-                return false;
-            }
-            env_.Add(
-                QStringLiteral("　☆凭证 ") + Tag(*q) + QStringLiteral(" 的年月非法，已移到 ") +
-                QStringLiteral("%1.%2 #%3").arg(ctx_.PzJcJzYear).arg(ctx_.PzJcJzMonth).arg(next) +
-                QStringLiteral("。"));
+            keys.push_back(VoucherKey(*q));
+            tags.push_back(Tag(*q));
         }
-        return true;
+        return PzJcWriteInBlocks(
+            env_, conn_, QStringLiteral("CheckPzGL"), keys.size(),
+            [&](size_t i, QString* why) {
+                std::unique_ptr<DbQuery> there;
+                if (!Open(there,
+                          QStringLiteral("SELECT count(*) AS n FROM pzGL WHERE year IS ? AND "
+                                         "month IS ? AND pzh IS ?"),
+                          keys[i], why)) {
+                    return false;
+                }
+                if (there->AsInt(QStringLiteral("n")) == 0) {
+                    return true;
+                }
+                std::unique_ptr<DbQuery> last;
+                if (!Open(last,
+                          QStringLiteral(
+                              "SELECT max(pzh) AS pzh FROM pzGL WHERE year = ? AND month = ?"),
+                          {ctx_.PzJcJzYear, ctx_.PzJcJzMonth}, why)) {
+                    return false;
+                }
+                const int next = std::max(0, last->AsInt(QStringLiteral("pzh"))) + 1;
+                if (!conn_.Exec(QStringLiteral("UPDATE pzGL SET year = ?, month = ?, pzh = ? "
+                                               "WHERE year IS ? AND month IS ? AND pzh IS ?"),
+                                QVariantList{ctx_.PzJcJzYear, ctx_.PzJcJzMonth, next} + keys[i],
+                                why)) {
+                    return false;
+                }
+                env_.Add(QStringLiteral("　☆凭证 ") + tags[i] +
+                         QStringLiteral(" 的年月非法，已移到 ") +
+                         QStringLiteral("%1.%2 #%3")
+                             .arg(ctx_.PzJcJzYear)
+                             .arg(ctx_.PzJcJzMonth)
+                             .arg(next) +
+                         QStringLiteral("。"));
+                return true;
+            },
+            error);
     }
 
     // 3. Voucher numbers of 0 and below, once per line.
@@ -683,17 +826,19 @@ private:
         if (!ReadPass(error)) {
             return false;
         }
-        std::unique_ptr<DbQuery> q;
-        if (!Open(q,
-                  QStringLiteral("select * from Pzh_YMPzhIllegal where ") + period_ +
-                      pass_.illegal.AllOrNone(),
-                  {}, error)) {
-            return false;
-        }
-        for (q->First(); !q->Eof(); q->Next()) {
-            env_.Add(QStringLiteral("　▲错误：非法凭证号: ") + Tag(*q));
-        }
-        return true;
+        return ForEachPiece(pass_.illegal.all, [&](const Piece& piece) {
+            std::unique_ptr<DbQuery> q;
+            if (!Open(q,
+                      QStringLiteral("select * from Pzh_YMPzhIllegal where ") + piece.period +
+                          pass_.illegal.AllOrNone(),
+                      {}, error)) {
+                return false;
+            }
+            for (q->First(); !q->Eof(); q->Next()) {
+                env_.Add(QStringLiteral("　▲错误：非法凭证号: ") + Tag(*q));
+            }
+            return true;
+        });
     }
 
     // The heading of a mismatch listing: "前20个" only when exactly 20 rows came back (rows tied
@@ -806,84 +951,83 @@ private:
             scan_.done = true;
             return true;
         }
-        const QString among = linePeriod_ + pass_.suspects.LinesAmong(QStringLiteral("b."));
-        const QString sql =
-            QStringLiteral(
-                "SELECT * FROM (SELECT b.ID AS id, b.year, b.month, b.pzh, b.kjdm, b.kjsx, "
-                "b.fzsx, k.mc AS kmc, k.sx AS ksx, f.mc AS fmc, f.sx AS fsx, "
-                "(k.sx <> b.kjsx) AS attributeBad, (f.sx <> b.fzsx) AS currencyBad, "
-                "(k.dm IS NULL) AS codeBad, (b.fzdm1 <> 0 AND f.ID IS NULL) AS itemBad, "
-                "(b.fzdm2 <> 0 AND NOT EXISTS (SELECT 1 FROM fzkmGL AS g WHERE g.ID = b.fzdm2)) "
-                "AS partyBad, (coalesce(b.bz, '') <> '1' AND coalesce(b.jfSL, 0) = 0 AND "
-                "coalesce(b.dfSL, 0) = 0) AS noQuantity FROM pzGL AS b LEFT JOIN kjkmGL AS k ON "
-                "k.dm = b.kjdm LEFT JOIN fzkmGL AS f ON f.ID = b.fzdm1 WHERE %1) WHERE "
-                "attributeBad OR currencyBad OR codeBad OR itemBad OR partyBad OR (noQuantity "
-                "AND (kjsx IN (4, 14) OR fzsx = 1)) ORDER BY year, month, pzh, id")
-                .arg(among);
+        const QString sqlOf = QStringLiteral(
+            "SELECT * FROM (SELECT b.ID AS id, b.year, b.month, b.pzh, b.kjdm, b.kjsx, "
+            "b.fzsx, k.mc AS kmc, k.sx AS ksx, f.mc AS fmc, f.sx AS fsx, "
+            "(k.sx <> b.kjsx) AS attributeBad, (f.sx <> b.fzsx) AS currencyBad, "
+            "(k.dm IS NULL) AS codeBad, (b.fzdm1 <> 0 AND f.ID IS NULL) AS itemBad, "
+            "(b.fzdm2 <> 0 AND NOT EXISTS (SELECT 1 FROM fzkmGL AS g WHERE g.ID = b.fzdm2)) "
+            "AS partyBad, (coalesce(b.bz, '') <> '1' AND coalesce(b.jfSL, 0) = 0 AND "
+            "coalesce(b.dfSL, 0) = 0) AS noQuantity FROM pzGL AS b LEFT JOIN kjkmGL AS k ON "
+            "k.dm = b.kjdm LEFT JOIN fzkmGL AS f ON f.ID = b.fzdm1 WHERE %1) WHERE "
+            "attributeBad OR currencyBad OR codeBad OR itemBad OR partyBad OR (noQuantity "
+            "AND (kjsx IN (4, 14) OR fzsx = 1)) ORDER BY year, month, pzh, id");
         qint64 lastId = 0;
         bool first = true;
-        const bool ok = ReadRowsInConn(
-            conn_, sql, {},
-            [&](const DbRow& row) {
-                const QString year = row.Text(1);
-                const QString month = row.Text(2);
-                const QString pzh = row.Text(3);
-                const QString key = year + u'.' + month + u'.' + pzh;
-                const QString tag = year + u'.' + month + QStringLiteral(" #") + pzh;
-                const QString kjdm = row.Text(4);
-                // One line may meet two accounts of one code: each such row for 5, the line once
-                // for the others.
-                if (row.Int(11) != 0) {
-                    scan_.attributes.Add(key, QStringLiteral("　") + year + u'.' + month + u'#' +
-                                                  pzh + QStringLiteral("__") + kjdm + u'_' +
-                                                  row.Text(7) + QStringLiteral("__") +
-                                                  GetKjsxName(static_cast<int>(row.Int(8)), false) +
-                                                  QStringLiteral("________") +
-                                                  GetKjsxName(static_cast<int>(row.Int(5)), false));
-                }
-                const qint64 id = row.Int(0);
-                if (!first && id == lastId) {
-                    return true;
-                }
-                first = false;
-                lastId = id;
-                if (row.Int(12) != 0) {
-                    scan_.currencies.Add(key, QStringLiteral("　") + year + u'.' + month + u'#' +
-                                                  pzh + QStringLiteral("__") + kjdm + u'_' +
-                                                  row.Text(9) + QStringLiteral("__") +
-                                                  Currency(static_cast<int>(row.Int(10))) +
-                                                  QStringLiteral("________") +
-                                                  Currency(static_cast<int>(row.Int(6))));
-                }
-                if (row.Int(13) != 0) {
-                    scan_.codes << QStringLiteral("　▲错误：代码非法的凭证号: ") + tag +
-                                       QStringLiteral("  代码: ") + kjdm;
-                }
-                if (row.Int(14) != 0) {
-                    scan_.items << QStringLiteral("　▲错误：辅助科目非法的凭证号: ") + tag;
-                }
-                if (row.Int(15) != 0) {
-                    scan_.counterParties
-                        << QStringLiteral("　▲错误：日记账对方单位非法的凭证号: ") + tag;
-                }
-                if (row.Int(16) != 0) {
-                    const qint64 kjsx = row.Int(5);
-                    if (kjsx == 4 || kjsx == 14) {
-                        scan_.quantities
-                            << QStringLiteral(
-                                   "　▲错误：你设置了数量核算, 但却没有数量数据！  凭证号: ") +
-                                   tag;
-                    }
-                    if (row.Int(6) == 1) {
-                        scan_.quantities
-                            << QStringLiteral(
-                                   "　▲错误：你设置了外币核算, 但却没有外币数据!  凭证号: ") +
-                                   tag;
-                    }
-                }
+        const auto found = [&](const DbRow& row) {
+            const QString year = row.Text(1);
+            const QString month = row.Text(2);
+            const QString pzh = row.Text(3);
+            const QString key = year + u'.' + month + u'.' + pzh;
+            const QString tag = year + u'.' + month + QStringLiteral(" #") + pzh;
+            const QString kjdm = row.Text(4);
+            // One line may meet two accounts of one code: each such row for 5, the line once
+            // for the others.
+            if (row.Int(11) != 0) {
+                scan_.attributes.Add(key, QStringLiteral("　") + year + u'.' + month + u'#' + pzh +
+                                              QStringLiteral("__") + kjdm + u'_' + row.Text(7) +
+                                              QStringLiteral("__") +
+                                              GetKjsxName(static_cast<int>(row.Int(8)), false) +
+                                              QStringLiteral("________") +
+                                              GetKjsxName(static_cast<int>(row.Int(5)), false));
+            }
+            const qint64 id = row.Int(0);
+            if (!first && id == lastId) {
                 return true;
-            },
-            error);
+            }
+            first = false;
+            lastId = id;
+            if (row.Int(12) != 0) {
+                scan_.currencies.Add(
+                    key, QStringLiteral("　") + year + u'.' + month + u'#' + pzh +
+                             QStringLiteral("__") + kjdm + u'_' + row.Text(9) +
+                             QStringLiteral("__") + Currency(static_cast<int>(row.Int(10))) +
+                             QStringLiteral("________") + Currency(static_cast<int>(row.Int(6))));
+            }
+            if (row.Int(13) != 0) {
+                scan_.codes << QStringLiteral("　▲错误：代码非法的凭证号: ") + tag +
+                                   QStringLiteral("  代码: ") + kjdm;
+            }
+            if (row.Int(14) != 0) {
+                scan_.items << QStringLiteral("　▲错误：辅助科目非法的凭证号: ") + tag;
+            }
+            if (row.Int(15) != 0) {
+                scan_.counterParties
+                    << QStringLiteral("　▲错误：日记账对方单位非法的凭证号: ") + tag;
+            }
+            if (row.Int(16) != 0) {
+                const qint64 kjsx = row.Int(5);
+                if (kjsx == 4 || kjsx == 14) {
+                    scan_.quantities
+                        << QStringLiteral(
+                               "　▲错误：你设置了数量核算, 但却没有数量数据！  凭证号: ") +
+                               tag;
+                }
+                if (row.Int(6) == 1) {
+                    scan_.quantities
+                        << QStringLiteral(
+                               "　▲错误：你设置了外币核算, 但却没有外币数据!  凭证号: ") +
+                               tag;
+                }
+            }
+            return true;
+        };
+        const bool ok = ForEachPiece(pass_.suspects.all, [&](const Piece& piece) {
+            return ReadRowsInConn(
+                conn_,
+                sqlOf.arg(piece.linePeriod + pass_.suspects.LinesAmong(QStringLiteral("b."))), {},
+                found, error);
+        });
         scan_.done = ok;
         return ok;
     }
@@ -968,39 +1112,53 @@ private:
         int month = 0;
         qint64 previous = 0;
         bool first = true;
-        if (!ReadRowsInConn(
+        const auto gap = [&](const DbRow& row) {
+            const int y = static_cast<int>(row.Int(0));
+            const int m = static_cast<int>(row.Int(1));
+            if (first || y != year || m != month) {
+                previous = 0;
+                year = y;
+                month = m;
+                first = false;
+            }
+            const qint64 pzh = row.Int(2);
+            if (pzh != previous + 1) {
+                gaps[m] << QStringLiteral("　△提示：中间断号的凭证号: ") + row.Text(0) +
+                               QStringLiteral(".") + row.Text(1) + QStringLiteral(" 凭证号: ") +
+                               QString::number(previous) + QStringLiteral(" 跳到 ") + row.Text(2);
+            }
+            previous = pzh;
+            return true;
+        };
+        return ForEachPiece(true, [&](const Piece& piece) {
+            return ReadRowsInConn(
                 conn_,
-                QStringLiteral("SELECT DISTINCT year, month, pzh FROM pzGL WHERE ") + period_ +
+                QStringLiteral("SELECT DISTINCT year, month, pzh FROM pzGL WHERE ") + piece.period +
                     QStringLiteral(" ORDER BY year, month, pzh"),
-                {},
-                [&](const DbRow& row) {
-                    const int y = static_cast<int>(row.Int(0));
-                    const int m = static_cast<int>(row.Int(1));
-                    if (first || y != year || m != month) {
-                        previous = 0;
-                        year = y;
-                        month = m;
-                        first = false;
-                    }
-                    const qint64 pzh = row.Int(2);
-                    if (pzh != previous + 1) {
-                        gaps[m] << QStringLiteral("　△提示：中间断号的凭证号: ") + row.Text(0) +
-                                       QStringLiteral(".") + row.Text(1) +
-                                       QStringLiteral(" 凭证号: ") + QString::number(previous) +
-                                       QStringLiteral(" 跳到 ") + row.Text(2);
-                    }
-                    previous = pzh;
-                    return true;
-                },
-                error)) {
-            return false;
-        }
-        return true;
+                {}, gap, error);
+        });
     }
 
-    // The vouchers of the period one of the two repairs below must touch: a line after the
-    // first of its voucher (in the order of XhInPzh, then id; a null first) numbered 0 or null,
-    // or lines whose attachment counts differ.  Found once for both.
+    // Whether a voucher's lines need numbering again (a line after the first of its voucher, in
+    // the order of XhInPzh, then id, a null first, numbered 0 or null) or their attachment counts
+    // differ, per voucher (year, month, pzh) of pzGL where `where` holds.
+    static QString RepairsSql(const QString& where) {
+        return QStringLiteral(
+                   "SELECT year, month, pzh, "
+                   "(sum(coalesce(XhinPzh, 0) = 0) >= 2 OR (sum(XhinPzh = 0) = 1 "
+                   "AND sum(coalesce(XhinPzh, 0) = 0) = 1 AND min(XhinPzh) < 0)) "
+                   "AS renumber, "
+                   "(min(coalesce(fjs, 0)) <> max(coalesce(fjs, 0))) AS attachments "
+                   "FROM pzGL WHERE ") +
+               where + QStringLiteral(" GROUP BY year, month, pzh");
+    }
+
+    // The vouchers of the period one of the two repairs below must touch, found once for both.
+    struct Repair {
+        QVariantList key;  // year, month, pzh
+        bool renumber = false;
+        bool attachments = false;
+    };
     bool FindRepairs(QString* error) {
         if (repairsFound_) {
             return true;
@@ -1009,74 +1167,111 @@ private:
             return false;
         }
         repairsFound_ = true;
-        return Open(
-            repairs_,
-            QStringLiteral("SELECT year, month, pzh, "
-                           "(sum(coalesce(XhinPzh, 0) = 0) >= 2 OR (sum(XhinPzh = 0) = 1 "
-                           "AND sum(coalesce(XhinPzh, 0) = 0) = 1 AND min(XhinPzh) < 0)) "
-                           "AS renumber, "
-                           "(min(coalesce(fjs, 0)) <> max(coalesce(fjs, 0))) AS attachments "
-                           "FROM pzGL WHERE ") +
-                period_ + pass_.repairs.VouchersAmong() +
-                QStringLiteral(" GROUP BY year, month, pzh HAVING renumber OR attachments "
-                               "ORDER BY year, month, pzh"),
-            {}, error);
+        return ForEachPiece(pass_.repairs.all, [&](const Piece& piece) {
+            std::unique_ptr<DbQuery> q;
+            if (!Open(q,
+                      RepairsSql(piece.period + pass_.repairs.VouchersAmong()) +
+                          QStringLiteral(" HAVING renumber OR attachments "
+                                         "ORDER BY year, month, pzh"),
+                      {}, error)) {
+                return false;
+            }
+            for (q->First(); !q->Eof(); q->Next()) {
+                repairs_.push_back({VoucherKey(*q), q->AsBool(QStringLiteral("renumber")),
+                                    q->AsBool(QStringLiteral("attachments"))});
+            }
+            return true;
+        });
+    }
+
+    // Whether voucher `key` needs the repair `column` of RepairsSql as it is now.
+    bool StillNeeds(const QVariantList& key, const QString& column, bool* needed, QString* error) {
+        std::unique_ptr<DbQuery> q;
+        if (!Open(q, RepairsSql(QStringLiteral("year IS ? AND month IS ? AND pzh IS ?")), key,
+                  error)) {
+            return false;
+        }
+        *needed = !q->IsEmpty() && q->AsBool(column);
+        return true;
     }
 
     // 9. A voucher with a line after its first numbered 0 is numbered again 1, 2, ... in the
-    // order of its lines.
+    // order of its lines, as they are under the write lock (another copy may have saved the
+    // voucher since it was found, its lines numbered).
     bool LineOrder(QString* error) {
         if (!FindRepairs(error)) {
             return false;
         }
-        for (repairs_->First(); !repairs_->Eof(); repairs_->Next()) {
-            if (!repairs_->AsBool(QStringLiteral("renumber"))) {
-                continue;
-            }
-            std::unique_ptr<DbQuery> lines;
-            if (!Open(lines,
-                      QStringLiteral("SELECT ID FROM pzGL WHERE year IS ? AND month IS ? AND "
-                                     "pzh IS ? ORDER BY XhinPzh, ID"),
-                      VoucherKey(*repairs_), error)) {
-                return false;
-            }
-            int n = 0;
-            for (lines->First(); !lines->Eof(); lines->Next()) {
-                if (!conn_.Exec(QStringLiteral("UPDATE pzGL SET XhinPzh = ? WHERE ID = ?"),
-                                {++n, lines->AsInt64(QStringLiteral("ID"))}, error)) {
-                    return false;
-                }
+        std::vector<const Repair*> renumber;
+        for (const Repair& r : repairs_) {
+            if (r.renumber) {
+                renumber.push_back(&r);
             }
         }
-        return true;
+        return PzJcWriteInBlocks(
+            env_, conn_, QStringLiteral("CheckPzGL"), renumber.size(),
+            [&](size_t i, QString* why) {
+                const QVariantList& key = renumber[i]->key;
+                bool needed = false;
+                if (!StillNeeds(key, QStringLiteral("renumber"), &needed, why)) {
+                    return false;
+                }
+                if (!needed) {
+                    return true;
+                }
+                std::unique_ptr<DbQuery> lines;
+                if (!Open(lines,
+                          QStringLiteral("SELECT ID FROM pzGL WHERE year IS ? AND month IS ? AND "
+                                         "pzh IS ? ORDER BY XhinPzh, ID"),
+                          key, why)) {
+                    return false;
+                }
+                int n = 0;
+                for (lines->First(); !lines->Eof(); lines->Next()) {
+                    if (!conn_.Exec(QStringLiteral("UPDATE pzGL SET XhinPzh = ? WHERE ID = ?"),
+                                    {++n, lines->AsInt64(QStringLiteral("ID"))}, why)) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            error);
     }
 
-    // 10. Every line of a voucher takes the attachment count of its first line (the lowest id).
+    // 10. Every line of a voucher takes the attachment count of its first line (the lowest id),
+    // as the lines are under the write lock.
     bool Attachments(QString* error) {
         if (!FindRepairs(error)) {
             return false;
         }
-        for (repairs_->First(); !repairs_->Eof(); repairs_->Next()) {
-            if (!repairs_->AsBool(QStringLiteral("attachments"))) {
-                continue;
-            }
-            const QVariantList key = VoucherKey(*repairs_);
-            std::unique_ptr<DbQuery> first;
-            if (!Open(first,
-                      QStringLiteral("SELECT coalesce(fjs, 0) AS fjs FROM pzGL WHERE year IS ? AND "
-                                     "month IS ? AND pzh IS ? ORDER BY ID LIMIT 1"),
-                      key, error)) {
-                return false;
-            }
-            first->First();
-            const int fjs = first->AsInt(QStringLiteral("fjs"));
-            if (!conn_.Exec(QStringLiteral("UPDATE pzGL SET fjs = ? WHERE year IS ? AND month IS ? "
-                                           "AND pzh IS ? AND coalesce(fjs, 0) <> ?"),
-                            QVariantList{fjs} + key + QVariantList{fjs}, error)) {
-                return false;
+        std::vector<const Repair*> attachments;
+        for (const Repair& r : repairs_) {
+            if (r.attachments) {
+                attachments.push_back(&r);
             }
         }
-        return true;
+        return PzJcWriteInBlocks(
+            env_, conn_, QStringLiteral("CheckPzGL"), attachments.size(),
+            [&](size_t i, QString* why) {
+                const QVariantList& key = attachments[i]->key;
+                std::unique_ptr<DbQuery> first;
+                if (!Open(first,
+                          QStringLiteral("SELECT coalesce(fjs, 0) AS fjs FROM pzGL WHERE year IS ? "
+                                         "AND month IS ? AND pzh IS ? ORDER BY ID LIMIT 1"),
+                          key, why)) {
+                    return false;
+                }
+                if (first->IsEmpty()) {
+                    return true;
+                }
+                first->First();
+                const int fjs = first->AsInt(QStringLiteral("fjs"));
+                return conn_.Exec(
+                    QStringLiteral("UPDATE pzGL SET fjs = ? WHERE year IS ? AND "
+                                   "month IS ? AND pzh IS ? AND coalesce(fjs, 0) <> ?"),
+                    QVariantList{fjs} + key + QVariantList{fjs}, why);
+            },
+            error);
     }
 
     static QVariantList VoucherKey(const DbQuery& q) {
@@ -1092,19 +1287,32 @@ private:
         if (!ReadPass(error)) {
             return false;
         }
-        std::unique_ptr<DbQuery> q;
-        if (!Open(q,
-                  QStringLiteral("select year,month,pzh from pzGL where ") + period_ +
-                      pass_.emptySummaries.LinesAmong() +
-                      QStringLiteral(" and ( (Trim(zy) = '') or (zy is NULL )) "
-                                     "order by year,month,pzh,ID LIMIT 10"),
-                  {}, error)) {
+        QStringList tags;  // the first ten, piece after piece
+        if (!ForEachPiece(pass_.emptySummaries.all, [&](const Piece& piece) {
+                if (tags.size() >= 10) {
+                    return true;
+                }
+                std::unique_ptr<DbQuery> q;
+                if (!Open(q,
+                          QStringLiteral("select year,month,pzh from pzGL where ") + piece.period +
+                              pass_.emptySummaries.LinesAmong() +
+                              QStringLiteral(" and ( (Trim(zy) = '') or (zy is NULL )) "
+                                             "order by year,month,pzh,ID LIMIT %1")
+                                  .arg(10 - tags.size()),
+                          {}, error)) {
+                    return false;
+                }
+                for (q->First(); !q->Eof(); q->Next()) {
+                    tags << Tag(*q);
+                }
+                return true;
+            })) {
             return false;
         }
-        for (q->First(); !q->Eof(); q->Next()) {
-            env_.Add(QStringLiteral("　△提示：摘要为空的凭证号: ") + Tag(*q));
+        for (const QString& tag : tags) {
+            env_.Add(QStringLiteral("　△提示：摘要为空的凭证号: ") + tag);
         }
-        if (!q->IsEmpty()) {
+        if (!tags.isEmpty()) {
             env_.Blank();
             env_.Add(QStringLiteral("　　↑【上述最多显示前10条】"));
         }
@@ -1116,11 +1324,7 @@ private:
         if (!ReadPass(error)) {
             return false;
         }
-        const QString sql = QStringLiteral(
-                                "select * from JD_YM_Pzh_Not where (( month >= %1) and "
-                                "( month <= %2))")
-                                .arg(ctx_.PzJcMonth1)
-                                .arg(ctx_.PzJcMonth2);
+        const QString sql = QStringLiteral("select * from JD_YM_Pzh_Not where ");
         const QVariantList params{QString::fromLatin1(kFirstSumCode),
                                   QString::fromLatin1(kLastSumCode),
                                   QString::number(ctx_.PzJcYear)};
@@ -1132,17 +1336,22 @@ private:
         };
         std::unique_ptr<DbQuery> q;
         if (pass_.unbalanced.all || pass_.unbalanced.None()) {
-            if (!Open(q, sql + pass_.unbalanced.AllOrNone(), params, error)) {
-                return false;
-            }
-            for (q->First(); !q->Eof(); q->Next()) {
-                report(*q);
-            }
-            return true;
+            return ForEachPiece(pass_.unbalanced.all, [&](const Piece& piece) {
+                if (!Open(q, sql + piece.months + pass_.unbalanced.AllOrNone(), params, error)) {
+                    return false;
+                }
+                for (q->First(); !q->Eof(); q->Next()) {
+                    report(*q);
+                }
+                return true;
+            });
         }
         // The vouchers named one by one, in their order: the search goes straight to each.
+        const QString months = QStringLiteral("(( month >= %1) and ( month <= %2))")
+                                   .arg(ctx_.PzJcMonth1)
+                                   .arg(ctx_.PzJcMonth2);
         for (const auto& [month, pzh] : pass_.unbalanced.vouchers) {
-            if (!Open(q, sql + QStringLiteral(" AND (month = ?) AND (pzh = ?)"),
+            if (!Open(q, sql + months + QStringLiteral(" AND (month = ?) AND (pzh = ?)"),
                       params + QVariantList{month, pzh}, error)) {
                 return false;
             }
@@ -1159,24 +1368,37 @@ private:
             return false;
         }
         if (env_.SwitchOn(QStringLiteral("CheckMultiJD"))) {
-            std::unique_ptr<DbQuery> q;
-            if (!Open(q,
-                      QStringLiteral("SELECT year, month, pzh FROM pzGL WHERE ") + period_ +
-                          pass_.several.VouchersAmong() +
-                          QStringLiteral(
-                              " GROUP BY year, month, pzh HAVING count(DISTINCT CASE WHEN jfJE "
-                              "<> 0 THEN kjdm END COLLATE NOCASE) > 1 AND count(DISTINCT CASE "
-                              "WHEN dfJE <> 0 THEN kjdm END COLLATE NOCASE) > 1 "
-                              "ORDER BY year, month, pzh LIMIT 10"),
-                      {}, error)) {
+            QStringList tags;  // the first ten, piece after piece
+            if (!ForEachPiece(pass_.several.all, [&](const Piece& piece) {
+                    if (tags.size() >= 10) {
+                        return true;
+                    }
+                    std::unique_ptr<DbQuery> q;
+                    if (!Open(q,
+                              QStringLiteral("SELECT year, month, pzh FROM pzGL WHERE ") +
+                                  piece.period + pass_.several.VouchersAmong() +
+                                  QStringLiteral(
+                                      " GROUP BY year, month, pzh HAVING count(DISTINCT CASE "
+                                      "WHEN jfJE <> 0 THEN kjdm END COLLATE NOCASE) > 1 AND "
+                                      "count(DISTINCT CASE WHEN dfJE <> 0 THEN kjdm END COLLATE "
+                                      "NOCASE) > 1 ORDER BY year, month, pzh LIMIT %1")
+                                      .arg(10 - tags.size()),
+                              {}, error)) {
+                        return false;
+                    }
+                    for (q->First(); !q->Eof(); q->Next()) {
+                        tags << Tag(*q);
+                    }
+                    return true;
+                })) {
                 return false;
             }
-            if (!q->IsEmpty()) {
+            if (!tags.isEmpty()) {
                 env_.Blank();
                 env_.Add(QStringLiteral("　△提示：多借多贷的凭证号（只显示前10个！）："));
                 env_.Blank();
-                for (q->First(); !q->Eof(); q->Next()) {
-                    env_.Add(QStringLiteral("　　") + Tag(*q));
+                for (const QString& tag : tags) {
+                    env_.Add(QStringLiteral("　　") + tag);
                 }
                 env_.Blank();
                 env_.Add(QStringLiteral("　　注：如果需要由软件自动产生现金流量表,"));
@@ -1208,92 +1430,140 @@ private:
     }
 
     // 17. Quantity and foreign lines without their quantity or foreign amount (found by
-    // ScanLines); quantities and prices on lines that keep none are cleared.
+    // ScanLines); quantities and prices on lines that keep none are cleared, but for a damaged
+    // line, which step 18 reports and leaves as it is.  The lines are found first; each is
+    // cleared when it still keeps such quantities under the write lock.
     bool QuantitiesFirstPass(QString* error) {
         if (!AddScanned(scan_.quantities, error)) {
             return false;
         }
-        return conn_.Exec(QStringLiteral("UPDATE pzGL SET jfSL = 0, jfDJ = 0, dfSL = 0, dfDJ = 0 "
-                                         "WHERE ") +
-                              period_ + pass_.strayQuantities.LinesAmong() +
-                              QStringLiteral(" AND coalesce(kjsx, 0) NOT IN (4, 14) AND "
-                                             "coalesce(fzsx, 0) <> 1 AND (coalesce(jfSL, 0) <> 0 "
-                                             "OR coalesce(dfSL, 0) <> 0)"),
-                          {}, error);
+        const QString stray = QStringLiteral(
+                                  " AND coalesce(kjsx, 0) NOT IN (4, 14) AND coalesce(fzsx, 0) <> "
+                                  "1 AND (coalesce(jfSL, 0) <> 0 OR coalesce(dfSL, 0) <> 0) AND "
+                                  "NOT ") +
+                              DamagedLineSql();
+        std::vector<qint64> ids;
+        if (!ForEachPiece(pass_.strayQuantities.all, [&](const Piece& piece) {
+                return ReadRowsInConn(
+                    conn_,
+                    QStringLiteral("SELECT ID FROM pzGL WHERE ") + piece.period +
+                        pass_.strayQuantities.LinesAmong() + stray + QStringLiteral(" ORDER BY ID"),
+                    {},
+                    [&ids](const DbRow& row) {
+                        ids.push_back(row.Int(0));
+                        return true;
+                    },
+                    error);
+            })) {
+            return false;
+        }
+        constexpr size_t kPerStatement = 200;
+        return PzJcWriteInBlocks(
+            env_, conn_, QStringLiteral("CheckPzGL"),
+            (ids.size() + kPerStatement - 1) / kPerStatement,
+            [&](size_t i, QString* why) {
+                QStringList named;
+                for (size_t k = i * kPerStatement;
+                     k < std::min(ids.size(), (i + 1) * kPerStatement); ++k) {
+                    named << QString::number(ids[k]);
+                }
+                return conn_.Exec(
+                    QStringLiteral(
+                        "UPDATE pzGL SET jfSL = 0, jfDJ = 0, dfSL = 0, dfDJ = 0 WHERE ") +
+                        period_ + QStringLiteral(" AND ID IN (%1)").arg(named.join(u',')) + stray,
+                    {}, why);
+            },
+            error);
+    }
+
+    // A line one of whose quantities, prices or amounts holds a text or a blob: a damaged line,
+    // from which no number can be read (SQL would take the value as 0).
+    static QString DamagedLineSql() {
+        QStringList any;
+        for (const char* column : {"jfSL", "jfDJ", "jfJE", "dfSL", "dfDJ", "dfJE"}) {
+            any << QStringLiteral("typeof(%1) IN ('text', 'blob')").arg(QLatin1String(column));
+        }
+        return QStringLiteral("(") + any.join(QStringLiteral(" OR ")) + u')';
     }
 
     // 18. Prices (or rates) that disagree with amount ÷ quantity (or ÷ foreign amount) by more
     // than 0.01.  SQLite passes the lines that may disagree; each is decided here in whole
-    // ten-thousandths.  A side whose quantity, price or amount holds a text or a blob (a damaged
-    // line: no number can be read from it) is reported as damaged, naming the voucher and the
-    // line, and the check goes on; it is left as it is.
+    // ten-thousandths.  A side of any line whose quantity, price or amount holds a text or a blob
+    // (a damaged line) is reported as damaged, naming the voucher and the line, whether or not
+    // the side carries a quantity, and the check goes on; the line is left as it is.
     bool QuantitiesSecondPass(QString* error) {
         // The price test is made only on sides whose values are all numbers (or Null): round()
         // refuses a text.
         const QString side = QStringLiteral(
             "(coalesce(%1SL, 0) <> 0 AND CASE WHEN typeof(%1SL) IN ('text', 'blob') OR "
-            "typeof(%1DJ) IN ('text', 'blob') OR typeof(%1JE) IN ('text', 'blob') THEN 1 ELSE "
+            "typeof(%1DJ) IN ('text', 'blob') OR typeof(%1JE) IN ('text', 'blob') THEN 0 ELSE "
             "abs(round(round(coalesce(%1DJ, 0), 4) * 10000) - "
             "round(round(coalesce(%1JE, 0) * 1.0 / %1SL, 4) * 10000)) > 99 END)");
         if (!ReadPass(error)) {
             return false;
         }
-        // Columns: 0 year, 1 month, 2 pzh, 3 XhinPzh, 4 ID, 5 kjsx, then SL, DJ, JE of the
-        // debit side (6 to 8) and of the credit side (9 to 11).
-        return ReadRowsInConn(
-            conn_,
-            QStringLiteral("SELECT year, month, pzh, XhinPzh, ID, kjsx, jfSL, jfDJ, jfJE, dfSL, "
-                           "dfDJ, dfJE FROM pzGL WHERE ") +
-                period_ + pass_.prices.LinesAmong() +
-                QStringLiteral(" AND (kjsx IN (4, 14) OR fzsx = 1) AND (") +
-                side.arg(QStringLiteral("jf")) + QStringLiteral(" OR ") +
-                side.arg(QStringLiteral("df")) + QStringLiteral(") ORDER BY year, month, pzh, ID"),
-            {},
-            [&](const DbRow& row) {
-                const QString tag =
-                    row.Text(0) + u'.' + row.Text(1) + QStringLiteral(" #") + row.Text(2);
-                const bool quantities =
-                    row.Type(5) == SQLITE_INTEGER && (row.Int(5) == 4 || row.Int(5) == 14);
-                for (const auto& [first, caption] :
-                     {std::pair{6, QStringLiteral("借方")}, std::pair{9, QStringLiteral("贷方")}}) {
-                    const int sl = first;
-                    const int dj = first + 1;
-                    const int je = first + 2;
-                    const auto damaged = [&row](int c) {
-                        return row.Type(c) == SQLITE_TEXT || row.Type(c) == SQLITE_BLOB;
-                    };
-                    if (damaged(sl) || damaged(dj) || damaged(je)) {
-                        ReportDamagedSide(row, tag, caption, quantities,
-                                          {damaged(sl), damaged(dj), damaged(je)});
-                        continue;
-                    }
-                    const double quantity = row.Double(sl);
-                    const double price = row.Double(dj);
-                    const double amount = row.Double(je);
-                    if (quantity == 0.0 || !PriceDisagrees(quantity, price, amount)) {
-                        continue;
-                    }
-                    env_.Add(
-                        QStringLiteral("　▲错误：( 金额 ÷数量 ≠单价 ) 或 ( 金额 ÷外币 ≠ 汇率 )!"));
-                    env_.Add(QStringLiteral("　　") + caption + u' ' + FloatToText(quantity) +
-                             u' ' + FloatToText(price) + u' ' + FloatToText(amount));
-                    env_.Add(QStringLiteral("　　凭证号: ") + tag);
+        // Columns: 0 year, 1 month, 2 pzh, 3 XhinPzh, 4 ID, 5 kjsx, 6 fzsx, then SL, DJ, JE of
+        // the debit side (7 to 9) and of the credit side (10 to 12).
+        const QString sql =
+            QStringLiteral(
+                "SELECT year, month, pzh, XhinPzh, ID, kjsx, fzsx, jfSL, jfDJ, "
+                "jfJE, dfSL, dfDJ, dfJE FROM pzGL WHERE %1") +
+            pass_.prices.LinesAmong() + QStringLiteral(" AND (") + DamagedLineSql() +
+            QStringLiteral(" OR ((kjsx IN (4, 14) OR fzsx = 1) AND (") +
+            side.arg(QStringLiteral("jf")) + QStringLiteral(" OR ") +
+            side.arg(QStringLiteral("df")) + QStringLiteral("))) ORDER BY year, month, pzh, ID");
+        const auto found = [&](const DbRow& row) {
+            const QString tag =
+                row.Text(0) + u'.' + row.Text(1) + QStringLiteral(" #") + row.Text(2);
+            const auto isInt = [&row](int c, qint64 a, qint64 b) {
+                return row.Type(c) == SQLITE_INTEGER && (row.Int(c) == a || row.Int(c) == b);
+            };
+            const bool quantities = isInt(5, 4, 14);
+            const bool foreign = !quantities && isInt(6, 1, 1);
+            for (const auto& [first, caption] :
+                 {std::pair{7, QStringLiteral("借方")}, std::pair{10, QStringLiteral("贷方")}}) {
+                const int sl = first;
+                const int dj = first + 1;
+                const int je = first + 2;
+                const auto damaged = [&row](int c) {
+                    return row.Type(c) == SQLITE_TEXT || row.Type(c) == SQLITE_BLOB;
+                };
+                if (damaged(sl) || damaged(dj) || damaged(je)) {
+                    ReportDamagedSide(row, tag, caption, foreign,
+                                      {damaged(sl), damaged(dj), damaged(je)});
+                    continue;
                 }
-                return true;
-            },
-            error);
+                if (!quantities && !foreign) {
+                    continue;
+                }
+                const double quantity = row.Double(sl);
+                const double price = row.Double(dj);
+                const double amount = row.Double(je);
+                if (quantity == 0.0 || !PriceDisagrees(quantity, price, amount)) {
+                    continue;
+                }
+                env_.Add(QStringLiteral("　▲错误：( 金额 ÷数量 ≠单价 ) 或 ( 金额 ÷外币 ≠ 汇率 )!"));
+                env_.Add(QStringLiteral("　　") + caption + u' ' + FloatToText(quantity) + u' ' +
+                         FloatToText(price) + u' ' + FloatToText(amount));
+                env_.Add(QStringLiteral("　　凭证号: ") + tag);
+            }
+            return true;
+        };
+        return ForEachPiece(pass_.prices.all, [&](const Piece& piece) {
+            return ReadRowsInConn(conn_, sql.arg(piece.period), {}, found, error);
+        });
     }
 
     // "　▲错误：凭证行已损坏：借方单价不是数值！  凭证号: 2024.3 #5  第2行": the damaged values of
     // one side (quantity, price, amount; a foreign line's foreign amount and rate), the voucher
     // and the line (its number in the voucher, else its record number).
-    void ReportDamagedSide(const DbRow& row, const QString& tag, const QString& side,
-                           bool quantities, const std::array<bool, 3>& damaged) {
+    void ReportDamagedSide(const DbRow& row, const QString& tag, const QString& side, bool foreign,
+                           const std::array<bool, 3>& damaged) {
         const std::array<QString, 3> names =
-            quantities ? std::array<QString, 3>{QStringLiteral("数量"), QStringLiteral("单价"),
-                                                QStringLiteral("金额")}
-                       : std::array<QString, 3>{QStringLiteral("外币"), QStringLiteral("汇率"),
-                                                QStringLiteral("金额")};
+            foreign ? std::array<QString, 3>{QStringLiteral("外币"), QStringLiteral("汇率"),
+                                             QStringLiteral("金额")}
+                    : std::array<QString, 3>{QStringLiteral("数量"), QStringLiteral("单价"),
+                                             QStringLiteral("金额")};
         QStringList which;
         for (size_t i = 0; i < names.size(); ++i) {
             if (damaged[i]) {
@@ -1315,7 +1585,7 @@ private:
     const bool narrow_;
     LinePass pass_;
     bool passRead_ = false;
-    std::unique_ptr<DbQuery> repairs_;
+    std::vector<Repair> repairs_;
     bool repairsFound_ = false;
     LineScan scan_;
 };
@@ -1325,12 +1595,13 @@ private:
 namespace {
 
 bool RunVoucherCheck(PzJcCheckEnv& env, bool narrow, QString* error) {
-    PzJcTransaction tx(env);
-    if (!tx.Begin(error)) {
-        return false;
+    DbConnection conn;
+    if (!conn.Open(env.DbFile())) {
+        return PzJcFail(error, conn.ErrorText());
     }
-    VoucherCheck check(env, tx.Conn(), narrow);
-    return check.Run(error) && tx.Commit(QStringLiteral("CheckPzGL"), error);
+    const std::unique_ptr<BusyTicks> busy = env.WatchBusy(conn);  // goes before the connection
+    VoucherCheck check(env, conn, narrow);
+    return check.Run(error);
 }
 
 }  // namespace
@@ -1344,20 +1615,50 @@ bool CheckPzGLReadingEveryLine(PzJcCheckEnv& env, QString* error) {
 }
 
 bool CheckMonthSums(PzJcCheckEnv& env, QString* error) {
-    PzJcTransaction tx(env);
-    if (!tx.Begin(error)) {
+    DbConnection conn;
+    if (!conn.Open(env.DbFile())) {
+        return PzJcFail(error, conn.ErrorText());
+    }
+    const std::unique_ptr<BusyTicks> busy = env.WatchBusy(conn);  // goes before the connection
+    // Month by month, each month's sums and lines at one moment; the months that differ are
+    // built afresh each in a write transaction in which the month is compared again.
+    std::vector<MonthSumsMonth> months;
+    if (!MonthSumsMonths(conn, &months, error)) {
         return false;
     }
-    int differing = 0;
-    if (!CountMonthSumsDifferingFromLines(tx.Conn(), &differing, error)) {
-        return false;
-    }
-    if (differing > 0) {
-        if (!RebuildMonthSums(tx.Conn(), error)) {
+    std::vector<size_t> differ;
+    for (size_t i = 0; i < months.size(); ++i) {
+        if (i > 0) {
+            env.Yield();
+        }
+        int differing = 0;
+        if (!CountMonthSumsDifferingInMonth(conn, months[i], &differing, error)) {
             return false;
         }
-        env.Add(QStringLiteral("　☆凭证按月汇总的数据与凭证不符（共 %1 处），已根据凭证重新汇总。")
-                    .arg(differing));
+        if (differing > 0) {
+            differ.push_back(i);
+        }
     }
-    return tx.Commit(QStringLiteral("CheckMonthSums"), error);
+    int mended = 0;
+    if (!PzJcWriteInBlocks(
+            env, conn, QStringLiteral("CheckMonthSums"), differ.size(),
+            [&](size_t k, QString* why) {
+                int differing = 0;
+                if (!CountMonthSumsDifferingInMonth(conn, months[differ[k]], &differing, why)) {
+                    return false;
+                }
+                if (differing > 0 && !RebuildMonthSumsOfMonth(conn, months[differ[k]], why)) {
+                    return false;
+                }
+                mended += differing;
+                return true;
+            },
+            error)) {
+        return false;
+    }
+    if (mended > 0) {
+        env.Add(QStringLiteral("　☆凭证按月汇总的数据与凭证不符（共 %1 处），已根据凭证重新汇总。")
+                    .arg(mended));
+    }
+    return true;
 }

@@ -401,68 +401,127 @@ int DifferingBySql(const QString& db) {
     return q->RecordCount() == 1 ? q->ValueAt(1, 0).toInt() : -1;
 }
 
+// Lines of odd shape (Null keys, a code in two letter cases, items that are a text or a real,
+// odd figures).
+const char kOddLines[] =
+    "(2024, 1, 1, '1001', 0, 0, 1.5, 0, 0), "
+    "(2024, 1, 2, '1001', 0, 2, 2.25, 0, NULL), "
+    "(2024, 2, 1, '1122', NULL, NULL, 2.5, 0, NULL), "
+    "(2024, NULL, 1, '1122', 3, 0, 7, 0, 0), "
+    "(NULL, 3, 1, '1122', 3, 0, 7, 0, 0), "
+    "(2024, 3, 1, NULL, 3, 0, 9, 0, 0), "
+    "(2024, 3, 2, '1122x', 0, 0.3333, 1.01, 0, 0), "
+    "(2024, 3, 2, '1122X', 0, 0.6667, 2.02, 0, 0), "
+    "(2024, 3, 3, '1403', 'abc', 1, 0, 0, -0.00005), "
+    "(2024, 3, 3, '1403', 2.5, 1, '12abc', 0, x'3132'), "
+    "(2024, 4, 5, 'ab01', 0, 0, 3, 0, 0), "
+    "(2023, 12, 4, '1001', 0, 0, 0, 0, 4.04)";
+
+// Sums damaged one way each, and whether SQL then finds a difference.
+struct SumsDamage {
+    const char* damage;
+    bool differs;
+};
+const SumsDamage kDamages[] = {
+    {"UPDATE pzYjGL SET jfJE4 = jfJE4 + 1 WHERE kjdm = '1001' AND month = 1", true},
+    {"UPDATE pzYjGL SET jfSLn = jfSLn + 1 WHERE kjdm = '1122' AND month = 2", true},
+    {"UPDATE pzYjGL SET lines = lines + 1 WHERE fzdm1 = 'abc'", true},
+    {"UPDATE pzYjGL SET keyFzdm1 = 1000 WHERE kjdm = '1001' AND month = 1", true},
+    {"UPDATE pzYjGL SET fzdm1 = 77 WHERE kjdm = '1001' AND month = 1", true},
+    {"UPDATE pzYjGL SET month = 4 WHERE month IS NULL", true},
+    {"UPDATE pzYjGL SET kjdm = 'AB01', keyKjdm = 'AB01' WHERE kjdm = 'ab01'", true},
+    {"UPDATE pzYjGL SET jfJE4 = jfJE4 + 0.5 WHERE kjdm IS NULL", true},
+    {"UPDATE pzYjGL SET dfJE4 = NULL WHERE fzdm1 = 2.5", true},
+    {"UPDATE pzYjGL SET year = NULL WHERE year = 2023", true},
+    {"DELETE FROM pzYjGL WHERE fzdm1 IS NULL", true},
+    {"INSERT INTO pzYjGL (keyYear, keyMonth, keyKjdm, keyFzdm1, year, month, kjdm, fzdm1, "
+     "lines) VALUES (2024, 3, '9999', 0, 2024, 3, '9999', 0, 1)",
+     true},
+    {"UPDATE pzGL SET jfJE = jfJE + 1 WHERE pzh = 4", true},
+    // Alike to SQL: a whole figure held as a real, a sum of Nulls held as 0.
+    {"UPDATE pzYjGL SET jfJE4 = CAST(jfJE4 AS REAL) WHERE kjdm = '1001'", false},
+    {"UPDATE pzYjGL SET dfSL4 = 0.0 WHERE year = 2023", false},
+};
+
+// Damages the copy `db` of `pristine` straight in the file, past the triggers the layer would run
+// on a write to pzGL.
+void Damage(const QString& pristine, const QString& db, const char* damage) {
+    DbDetail::DropIdle();
+    QFile::remove(db);
+    ASSERT_TRUE(QFile::copy(pristine, db));
+    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "DROP TRIGGER IF EXISTS pzGL_yj_update", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, damage, nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+}
+
 TEST_F(MonthSumsTest, TheCountInOnePassIsTheCountOfTheStatement) {
-    // Lines of odd shape (Null keys, a code in two letter cases, items that are a text or a
-    // real, odd figures), then sums damaged one way each on a fresh copy.
-    Exec(QString::fromLatin1(kInsert) +
-         "(2024, 1, 1, '1001', 0, 0, 1.5, 0, 0), "
-         "(2024, 1, 2, '1001', 0, 2, 2.25, 0, NULL), "
-         "(2024, 2, 1, '1122', NULL, NULL, 2.5, 0, NULL), "
-         "(2024, NULL, 1, '1122', 3, 0, 7, 0, 0), "
-         "(NULL, 3, 1, '1122', 3, 0, 7, 0, 0), "
-         "(2024, 3, 1, NULL, 3, 0, 9, 0, 0), "
-         "(2024, 3, 2, '1122x', 0, 0.3333, 1.01, 0, 0), "
-         "(2024, 3, 2, '1122X', 0, 0.6667, 2.02, 0, 0), "
-         "(2024, 3, 3, '1403', 'abc', 1, 0, 0, -0.00005), "
-         "(2024, 3, 3, '1403', 2.5, 1, '12abc', 0, x'3132'), "
-         "(2024, 4, 5, 'ab01', 0, 0, 3, 0, 0), "
-         "(2023, 12, 4, '1001', 0, 0, 0, 0, 4.04)");
+    Exec(QString::fromLatin1(kInsert) + QString::fromLatin1(kOddLines));
     ASSERT_EQ(Differing(), 0);
     ASSERT_EQ(DifferingBySql(db_), 0);
     const QString pristine = folder_.Path(QStringLiteral("pristine.mdb"));
     ASSERT_TRUE(QFile::copy(db_, pristine));
-    const struct {
-        const char* damage;
-        bool differs;
-    } cases[] = {
-        {"UPDATE pzYjGL SET jfJE4 = jfJE4 + 1 WHERE kjdm = '1001' AND month = 1", true},
-        {"UPDATE pzYjGL SET jfSLn = jfSLn + 1 WHERE kjdm = '1122' AND month = 2", true},
-        {"UPDATE pzYjGL SET lines = lines + 1 WHERE fzdm1 = 'abc'", true},
-        {"UPDATE pzYjGL SET keyFzdm1 = 1000 WHERE kjdm = '1001' AND month = 1", true},
-        {"UPDATE pzYjGL SET fzdm1 = 77 WHERE kjdm = '1001' AND month = 1", true},
-        {"UPDATE pzYjGL SET month = 4 WHERE month IS NULL", true},
-        {"UPDATE pzYjGL SET kjdm = 'AB01', keyKjdm = 'AB01' WHERE kjdm = 'ab01'", true},
-        {"UPDATE pzYjGL SET jfJE4 = jfJE4 + 0.5 WHERE kjdm IS NULL", true},
-        {"UPDATE pzYjGL SET dfJE4 = NULL WHERE fzdm1 = 2.5", true},
-        {"UPDATE pzYjGL SET year = NULL WHERE year = 2023", true},
-        {"DELETE FROM pzYjGL WHERE fzdm1 IS NULL", true},
-        {"INSERT INTO pzYjGL (keyYear, keyMonth, keyKjdm, keyFzdm1, year, month, kjdm, fzdm1, "
-         "lines) VALUES (2024, 3, '9999', 0, 2024, 3, '9999', 0, 1)",
-         true},
-        {"UPDATE pzGL SET jfJE = jfJE + 1 WHERE pzh = 4", true},
-        // Alike to SQL: a whole figure held as a real, a sum of Nulls held as 0.
-        {"UPDATE pzYjGL SET jfJE4 = CAST(jfJE4 AS REAL) WHERE kjdm = '1001'", false},
-        {"UPDATE pzYjGL SET dfSL4 = 0.0 WHERE year = 2023", false},
-    };
-    for (const auto& c : cases) {
+    for (const SumsDamage& c : kDamages) {
         SCOPED_TRACE(c.damage);
-        DbDetail::DropIdle();
-        QFile::remove(db_);
-        ASSERT_TRUE(QFile::copy(pristine, db_));
-        QFile::setPermissions(db_, QFile::ReadOwner | QFile::WriteOwner);
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(db_).constData(), &raw), SQLITE_OK);
-        // Straight to the file, past the triggers the layer would run on a write to pzGL.
-        EXPECT_EQ(
-            sqlite3_exec(raw, "DROP TRIGGER IF EXISTS pzGL_yj_update", nullptr, nullptr, nullptr),
-            SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(raw, c.damage, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(raw);
-        sqlite3_close(raw);
+        Damage(pristine, db_, c.damage);
         const int bySql = DifferingBySql(db_);
         EXPECT_EQ(bySql > 0, c.differs) << bySql;
         EXPECT_EQ(Differing(), bySql);
     }
+}
+
+// Month by month (each month's sums and lines at one moment, the lock let go between them): the
+// counts of the months add up to the count of the whole set, every month of the sums and of the
+// lines is one of the months, and building afresh the months that differ, each in a transaction of
+// its own, leaves no difference; also beyond what whole ten-thousandths hold exactly.
+TEST_F(MonthSumsTest, MonthByMonthTheCountsAddUpAndTheMonthsThatDifferAreMended) {
+    // Besides, a year held as a text and a month between two.
+    Exec(QString::fromLatin1(kInsert) + QString::fromLatin1(kOddLines) +
+         ", ('2024x', 7, 1, '1001', 0, 0, 1, 0, 0), (2024, 7.5, 1, '1001', 0, 0, 1, 0, 0)");
+    const QString pristine = folder_.Path(QStringLiteral("pristine.mdb"));
+    ASSERT_TRUE(QFile::copy(db_, pristine));
+    std::vector<SumsDamage> damages(std::begin(kDamages), std::end(kDamages));
+    damages.push_back({"UPDATE pzGL SET jfJE = 1e300 WHERE pzh = 5", true});
+    for (const SumsDamage& c : damages) {
+        SCOPED_TRACE(c.damage);
+        Damage(pristine, db_, c.damage);
+        const int whole = Differing();
+        DbConnection conn;
+        ASSERT_TRUE(conn.Open(db_));
+        QString error;
+        std::vector<MonthSumsMonth> months;
+        ASSERT_TRUE(MonthSumsMonths(conn, &months, &error)) << error.toStdString();
+        // Each once: 2023.12, 2024.1 to 4, a Null year, a Null month, a year held as a text and
+        // a month between two.
+        EXPECT_EQ(months.size(), 9U);
+        int sum = 0;
+        for (const MonthSumsMonth& month : months) {
+            int differing = -1;
+            ASSERT_TRUE(CountMonthSumsDifferingInMonth(conn, month, &differing, &error))
+                << error.toStdString();
+            sum += differing;
+            if (differing > 0) {
+                DbTransaction tx(conn);
+                ASSERT_TRUE(tx.IsActive());
+                ASSERT_TRUE(RebuildMonthSumsOfMonth(conn, month, &error)) << error.toStdString();
+                ASSERT_TRUE(tx.Commit());
+            }
+        }
+        EXPECT_EQ(sum, whole);
+        EXPECT_EQ(sum > 0, c.differs);
+        conn.Close();
+        EXPECT_EQ(Differing(), 0);
+        EXPECT_EQ(DifferingBySql(db_), 0);
+    }
+    // Outside a transaction the month is not built.
+    DbConnection conn;
+    ASSERT_TRUE(conn.Open(db_));
+    QString error;
+    EXPECT_FALSE(RebuildMonthSumsOfMonth(conn, {2024, 1}, &error));
 }
 
 }  // namespace

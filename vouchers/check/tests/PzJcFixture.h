@@ -148,6 +148,9 @@ protected:
         hooks.checks.write = [&out](const QStringList& lines) { out.lines += lines; };
         hooks.checks.step = [&out] { ++out.setSteps; };
         hooks.checks.beforeCommit = beforeCommit;
+        hooks.checks.beforeWrite = beforeWrite;
+        hooks.checks.yield = yield;
+        hooks.checks.pieceTime = pieceTime;
         if (busy) {
             hooks.checks.busy = busy;
             hooks.checks.busyEvery = std::chrono::milliseconds(0);
@@ -197,6 +200,9 @@ protected:
         hooks.write = [this](const QStringList& lines) { written += lines; };
         hooks.step = [this] { ++steps; };
         hooks.beforeCommit = beforeCommit;
+        hooks.beforeWrite = beforeWrite;
+        hooks.yield = yield;
+        hooks.pieceTime = pieceTime;
         return PzJcCheckEnv(LoadPzJcContext(row, period), hooks, GetCwIniName(), SysDataDir);
     }
     PzJcCheckEnv Env(PzJcPeriod period = {2024, 1, 3}) { return Env(FixtureSetRow(), period); }
@@ -214,6 +220,11 @@ protected:
     QStringList written;
     int steps = 0;
     std::function<void(const QString&)> beforeCommit;
+    // Before each write transaction of a check (another copy may write then), and at each of the
+    // window's turns (no lock held).
+    std::function<void(const QString&)> beforeWrite;
+    std::function<void()> yield;
+    std::chrono::milliseconds pieceTime{200};
     // The window's turn within a check's statements, at every look at the clock (none when
     // empty).
     std::function<void()> busy;

@@ -1,17 +1,23 @@
 // A second program copy for the tests of the data check against other processes
 // (PzJcProcessTest.cpp).  It reports on its standard output, one line per event, flushed at once.
 //
-//   pzjc_process_helper run <sysdata/> <dbname> <year> <m1> <m2> [--kill <check>] [--gaps]
+//   pzjc_process_helper run <sysdata/> <dbname> <year> <m1> <m2> [--kill <check>[:<n>]] [--gaps]
 //       runs the data check over the set with the master-data checks: "OK" when the run finished,
 //       "FAIL <message>" when a check failed.  --kill: says "S" and kills itself (SIGKILL, as a
-//       crash or the operator's kill would end it) inside the transaction of the check named,
-//       just before it commits.  --gaps: also closes the gaps in the voucher numbers.
+//       crash or the operator's kill would end it) inside the n-th write transaction (the first
+//       when not given) of the check named, just before it commits.  --gaps: also closes the gaps
+//       in the voucher numbers.  --one-repair-a-block: the checks work in the smallest pieces,
+//       each block of repairs one repair.
 //       --kill-sql: every connection of this copy knows the SQL function pzjc_kill(), which says
 //       "S" and kills the copy, so that a trigger of the set can end it inside any statement.
 //   pzjc_process_helper write <db> <ms>
 //       saves vouchers of two balanced lines into March 2024 of the set, one transaction each, for
 //       <ms>: "D k" when voucher k (numbered from 1001) is saved, "F k <why>" when it was not
 //       (it is tried again).
+//   pzjc_process_helper serve <db>
+//       saves one such voucher for each line read from its standard input, as another copy would
+//       save one whenever the test asks: "D k" when voucher k is saved, "F k <why>" when it was
+//       not (after the busy timeout of a save); ends when its input closes.
 
 #include <signal.h>
 #include <sqlite3.h>
@@ -69,13 +75,17 @@ int Run(const QStringList& args) {
     PzJcRunHooks hooks;
     for (int i = 5; i < args.size(); ++i) {
         if (args[i] == u"--kill" && i + 1 < args.size()) {
-            const QString check = args[++i];
-            hooks.checks.beforeCommit = [check](const QString& name) {
-                if (name == check) {
+            const QStringList at = args[++i].split(u':');
+            const QString check = at.value(0);
+            const int nth = at.size() > 1 ? at[1].toInt() : 1;
+            hooks.checks.beforeCommit = [check, nth, commits = 0](const QString& name) mutable {
+                if (name == check && ++commits == nth) {
                     Say(QStringLiteral("S"));
                     ::raise(SIGKILL);
                 }
             };
+        } else if (args[i] == u"--one-repair-a-block") {
+            hooks.checks.pieceTime = std::chrono::milliseconds(0);
         } else if (args[i] == u"--gaps") {
             request.closeGaps = true;
         } else if (args[i] == u"--kill-sql") {
@@ -93,35 +103,56 @@ int Run(const QStringList& args) {
     return 1;
 }
 
+// Saves voucher k: two balanced lines in March 2024, one transaction.  False, with the reason,
+// when it was not saved.
+bool SaveVoucher(const QString& db, int k, QString* failure) {
+    const double amount = k * 1.25;
+    QString why;
+    DbConnection conn;
+    bool done = conn.Open(db);
+    if (done) {
+        DbTransaction tx(conn);
+        done = tx.IsActive();
+        for (int line = 1; done && line <= 2; ++line) {
+            done = conn.Exec(QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, "
+                                            "fjs, zy, kjdm, kjsx, fzdm1, jfJE, dfJE, IsAuto) "
+                                            "VALUES (2024, 3, 31, ?, ?, 0, '写入', ?, 0, 0, "
+                                            "?, ?, 0)"),
+                             {k, line, line == 1 ? QStringLiteral("1001") : QStringLiteral("4001"),
+                              line == 1 ? amount : 0.0, line == 1 ? 0.0 : amount},
+                             &why);
+        }
+        done = done && tx.Commit();
+        if (!done && why.isEmpty()) {
+            why = tx.ErrorText();
+        }
+    } else {
+        why = conn.ErrorText();
+    }
+    *failure = why;
+    return done;
+}
+
 int Write(const QString& db, int ms) {
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + std::chrono::milliseconds(ms);
     for (int k = 1001; Clock::now() < until;) {
-        const double amount = k * 1.25;
         QString why;
-        DbConnection conn;
-        bool done = conn.Open(db);
-        if (done) {
-            DbTransaction tx(conn);
-            done = tx.IsActive();
-            for (int line = 1; done && line <= 2; ++line) {
-                done =
-                    conn.Exec(QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, "
-                                             "fjs, zy, kjdm, kjsx, fzdm1, jfJE, dfJE, IsAuto) "
-                                             "VALUES (2024, 3, 31, ?, ?, 0, '写入', ?, 0, 0, "
-                                             "?, ?, 0)"),
-                              {k, line, line == 1 ? QStringLiteral("1001") : QStringLiteral("4001"),
-                               line == 1 ? amount : 0.0, line == 1 ? 0.0 : amount},
-                              &why);
-            }
-            done = done && tx.Commit();
-            if (!done && why.isEmpty()) {
-                why = tx.ErrorText();
-            }
+        if (SaveVoucher(db, k, &why)) {
+            Say(QStringLiteral("D %1").arg(k));
+            ++k;
         } else {
-            why = conn.ErrorText();
+            Say(QStringLiteral("F %1 %2").arg(k).arg(why));
         }
-        if (done) {
+    }
+    return 0;
+}
+
+int Serve(const QString& db) {
+    char line[256];
+    for (int k = 1001; std::fgets(line, sizeof line, stdin) != nullptr;) {
+        QString why;
+        if (SaveVoucher(db, k, &why)) {
             Say(QStringLiteral("D %1").arg(k));
             ++k;
         } else {
@@ -145,6 +176,9 @@ int main(int argc, char** argv) {
     }
     if (command == u"write" && args.size() == 2) {
         return Write(args[0], args[1].toInt());
+    }
+    if (command == u"serve" && args.size() == 1) {
+        return Serve(args[0]);
     }
     return 2;
 }

@@ -1,10 +1,14 @@
 // The data check against other processes (PzJcProcessHelper.cpp): a run killed inside a check's
-// transaction leaves the set as it was before that check, and a copy saving vouchers while the
-// check runs loses none of them and keeps each check's repairs whole.
+// transaction leaves the set as it was before that check (as the last block of repairs committed
+// left it, where a check writes its repairs in blocks), a copy saving vouchers while the check
+// runs loses none of them and keeps each check's repairs whole, and a copy's save at any of the
+// window's turns during a check, between the pieces of its reads, or before its writes gets
+// through without waiting out its busy timeout.
 
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include "tests/support/MonthSumsCheck.h"
 #include "tests/support/Waits.h"
 #include "vouchers/check/tests/PzJcFixture.h"
 
@@ -192,4 +196,129 @@ TEST_F(PzJcProcessTest, VouchersSavedDuringARunAreAllKept) {
               saved);
     EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE zy = '写入'")),
               QStringList{QString::number(saved.size() * 2)});
+}
+
+// A kill between the blocks of repairs of a check leaves the set as the blocks committed before
+// it left it: the voucher check moves a voucher of month 13, numbers a voucher's lines again and
+// clears a stray quantity, each in a block of its own; the month sums are built afresh a month at
+// a time (here a repair a block).
+TEST_F(PzJcProcessTest, AKillAmongTheBlocksOfACheckLeavesTheBlocksCommittedBeforeIt) {
+    const auto plant = [this] {
+        Exec(QStringLiteral(
+            "UPDATE pzGL SET month = 13 WHERE year = 2023 AND month = 12 AND pzh = 1"));
+        Exec(QStringLiteral("UPDATE pzGL SET XhinPzh = 0 WHERE year = 2024 AND month = 2"));
+        Exec(
+            QStringLiteral("UPDATE pzGL SET jfSL = 3, jfDJ = 5 WHERE year = 2024 AND month = 1 "
+                           "AND kjdm = '1001'"));
+        Exec(
+            QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 10000 WHERE keyYear = 2024 AND "
+                           "keyMonth IN (1, 2) AND keyKjdm IN ('1001', '5001001')"));
+    };
+    // Month 13 left, the numbers of February's voucher, the stray quantity, the month sums of
+    // January and February that differ from their lines.
+    const auto state = [this] {
+        return Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE month = 13")) +
+               Column(QStringLiteral("SELECT group_concat(XhinPzh) FROM (SELECT XhinPzh FROM "
+                                     "pzGL WHERE year = 2024 AND month = 2 ORDER BY ID)")) +
+               Column(QStringLiteral("SELECT jfSL FROM pzGL WHERE year = 2024 AND month = 1 AND "
+                                     "kjdm = '1001'")) +
+               QStringList{QString::number(TestSupport::MonthSumsDifferences(Db()).size())};
+    };
+    struct Case {
+        const char* kill;
+        QStringList state;
+    };
+    const QString one = QStringLiteral("3");  // its three lines
+    const QString none = QStringLiteral("0");
+    const QString old = QStringLiteral("0,0");
+    const QString renumbered = QStringLiteral("1,2");
+    const QString stray = QStringLiteral("3");
+    const QString cleared = QStringLiteral("0");
+    for (const Case& c :
+         {Case{"CheckMonthSums", {one, old, stray, QStringLiteral("2")}},
+          Case{"CheckMonthSums:2", {one, old, stray, QStringLiteral("1")}},
+          Case{"CheckPzGL", {one, old, stray, none}}, Case{"CheckPzGL:2", {none, old, stray, none}},
+          Case{"CheckPzGL:3", {none, renumbered, stray, none}}}) {
+        SCOPED_TRACE(c.kill);
+        RemakeSet();
+        plant();
+        DbDetail::DropIdle();
+        const HelperRun killed = RunHelper(
+            {QStringLiteral("run"), SysDataDir, QStringLiteral("cw1.mdb"), QStringLiteral("2024"),
+             QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("--kill"),
+             QString::fromLatin1(c.kill), QStringLiteral("--one-repair-a-block")});
+        EXPECT_TRUE(killed.crashed);
+        EXPECT_EQ(killed.out, QStringList{QStringLiteral("S")});
+        EXPECT_EQ(state(), c.state);
+    }
+    const HelperRun whole =
+        RunHelper({QStringLiteral("run"), SysDataDir, QStringLiteral("cw1.mdb"),
+                   QStringLiteral("2024"), QStringLiteral("1"), QStringLiteral("3")});
+    EXPECT_EQ(whole.out, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(state(), (QStringList{none, renumbered, cleared, none}));
+}
+
+// Another program copy saves a voucher at each of the window's turns during a run (between the
+// pieces of the checks' reads, here a voucher a piece, and between the months of the month sums)
+// and just before each write transaction of a check: every save gets through, none waits out its
+// busy timeout as it did while a check's one transaction held the set.
+TEST_F(PzJcProcessTest, AnotherCopysSaveGetsThroughAtEveryTurnOfTheRun) {
+    // Two hundred copies of voucher 2024.3 #1, a month sum to build afresh, a voucher of month 13
+    // to move and a voucher's lines to number again.
+    Exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 201) "
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, "
+        "fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, IsAuto) SELECT year, month, day, n.i, "
+        "XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, "
+        "IsAuto FROM pzGL, n WHERE year = 2024 AND month = 3 AND pzh = 1"));
+    Exec(
+        QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 10000 WHERE keyYear = 2024 AND "
+                       "keyMonth = 1 AND keyKjdm = '1001'"));
+    Exec(QStringLiteral("UPDATE pzGL SET month = 13 WHERE year = 2023 AND month = 12 AND pzh = 1"));
+    Exec(QStringLiteral("UPDATE pzGL SET XhinPzh = 0 WHERE year = 2024 AND month = 2"));
+    DbDetail::DropIdle();
+    QProcess copy;
+    copy.start(kHelper, {QStringLiteral("serve"), Db()});
+    ASSERT_TRUE(copy.waitForStarted(TestSupport::kHangMs));
+    QStringList answers;
+    // One save, its answer awaited (a save that waits out its busy timeout still answers well
+    // within the deadline); none once one has failed.
+    const auto save = [&] {
+        if (!answers.isEmpty() && !answers.last().startsWith(u'D')) {
+            return;
+        }
+        copy.write("save\n");
+        QElapsedTimer waited;
+        waited.start();
+        while (!copy.canReadLine() && waited.elapsed() < TestSupport::kHangMs &&
+               copy.state() == QProcess::Running) {
+            copy.waitForReadyRead(100);
+        }
+        answers << (copy.canReadLine() ? QString::fromUtf8(copy.readLine()).trimmed()
+                                       : QStringLiteral("no answer"));
+    };
+    yield = save;
+    beforeWrite = [&](const QString&) { save(); };
+    pieceTime = std::chrono::milliseconds(0);
+    const RunOutput out = RunYear();
+    yield = nullptr;
+    beforeWrite = nullptr;
+    copy.closeWriteChannel();
+    ASSERT_TRUE(copy.waitForFinished(TestSupport::kHangMs));
+    EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Finished) << qPrintable(out.result.message);
+    QStringList failed;
+    for (const QString& answer : answers) {
+        if (!answer.startsWith(QStringLiteral("D "))) {
+            failed << answer;
+        }
+    }
+    EXPECT_EQ(failed, QStringList());
+    // A save between each two of the vouchers read (and more).
+    EXPECT_GT(answers.size(), 200);
+    EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE zy = '写入'")),
+              QStringList{QString::number(answers.size() * 2)});
+    // The repairs made all the same.
+    EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE month = 13")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(TestSupport::MonthSumsDifferences(Db()), QStringList());
 }

@@ -127,6 +127,10 @@ TEST_F(PzJcRunTest, DamagedValuesAreReportedAndTheRunGoesOn) {
          {QStringLiteral("　▲错误：借贷不平的凭证号: 2024.2 #1"),
           QStringLiteral(
               "　▲错误：凭证行已损坏：贷方数量、贷方金额不是数值！  凭证号: 2024.2 #1  第2行")}},
+        // The side without quantity: taken as 0, the voucher balances, and only this finding
+        // tells the books from clean ones.
+        {"jfJE = 'x'",
+         {QStringLiteral("　▲错误：凭证行已损坏：借方金额不是数值！  凭证号: 2024.2 #1  第2行")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
@@ -191,6 +195,24 @@ TEST_F(PzJcRunTest, AFailingCheckIsUndoneAndEndsTheRunWithTheSetNamed) {
               QStringList{QStringLiteral("1")});
 }
 
+// The voucher check writes its repairs in blocks: failing after the block that moved a voucher
+// of month 13, it keeps that block, whose line the report holds, and says so.
+TEST_F(PzJcRunTest, AFailingVoucherCheckKeepsTheBlocksWrittenBeforeIt) {
+    Exec(QStringLiteral("UPDATE pzGL SET month = 13 WHERE year = 2023 AND month = 12 AND pzh = 1"));
+    Exec(QStringLiteral("DROP VIEW JD_YM_Pzh_Not"));
+    const RunOutput out = RunYear();
+    EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Failed);
+    EXPECT_TRUE(out.result.message.startsWith(
+        QStringLiteral("数据检查未能完成：账套“测试账套”在检查中出错，这一项检查出错之前已完成的"
+                       "修复保留，出错时正在做的修复已撤销。")))
+        << qPrintable(out.result.message);
+    EXPECT_EQ(out.lines,
+              kHeader + Section() + kLatest +
+                  QStringList{QStringLiteral("　☆凭证 2023.13 #1 的年月非法，已移到 2024.3 #2。")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE month = 13")),
+              QStringList{QStringLiteral("0")});
+}
+
 TEST_F(PzJcRunTest, AFailingGapClosingKeepsTheMonthsClosedBeforeIt) {
     // January numbered 2, February 3; February's numbers cannot be written.
     Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
@@ -211,9 +233,10 @@ TEST_F(PzJcRunTest, AFailingGapClosingKeepsTheMonthsClosedBeforeIt) {
               (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
 }
 
-// A notice that comes while a check's transaction holds the write lock (here from the window's
-// turn within a statement, as an opener's late failure comes) is shown after the run, when no
-// other program copy waits for the set any more; the report is the same as without it.
+// A notice that comes while a check holds a lock of the set that another copy's save waits for
+// (here from the window's turn within a statement, as an opener's late failure comes) is shown
+// after the run, when no other program copy waits for the set any more; the report is the same as
+// without it.
 TEST_F(PzJcRunTest, ANoticeDuringTheRunIsShownAfterItsTransactionsEnd) {
     // Two thousand copies of voucher 2024.3 #1: statements long enough for the window's turns.
     const QString copies = QStringLiteral(
@@ -230,7 +253,7 @@ TEST_F(PzJcRunTest, ANoticeDuringTheRunIsShownAfterItsTransactionsEnd) {
     const QString notice = QStringLiteral("无法打开文件：\r\r/tmp/报表.xlsx");
     int postedInTransaction = 0;
     busy = [&] {
-        if (postedInTransaction == 0 && TestSupport::WriteLockHeld(Db())) {
+        if (postedInTransaction == 0 && TestSupport::SaveWouldWait(Db())) {
             ++postedInTransaction;
             ShowError(notice);
         }

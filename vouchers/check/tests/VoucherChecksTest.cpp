@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "tests/support/MonthSumsCheck.h"
 #include "vouchers/check/tests/PzJcFixture.h"
 
 using namespace PzJcTest;
@@ -204,9 +205,10 @@ TEST_F(VoucherChecksTest, DamagedValuesOfAQuantityLineAreReportedAndLeftAlone) {
          {QStringLiteral("UPDATE pzGL SET dfSL = '3.5吨', dfJE = x'31'") + where},
          {L(u"　▲错误：借贷不平的凭证号: 2024.2 #1"),
           L(u"　▲错误：凭证行已损坏：贷方数量、贷方金额不是数值！  凭证号: 2024.2 #1  第2行")}},
-        {"a price held as a text on a line without quantity is no price at all",
+        {"a price held as a text on a side without quantity is damaged all the same",
          {QStringLiteral("UPDATE pzGL SET dfSL = 0, dfDJ = 'abc'") + where},
-         {L(u"　▲错误：你设置了数量核算, 但却没有数量数据！  凭证号: 2024.2 #1")}},
+         {L(u"　▲错误：你设置了数量核算, 但却没有数量数据！  凭证号: 2024.2 #1"),
+          L(u"　▲错误：凭证行已损坏：贷方单价不是数值！  凭证号: 2024.2 #1  第2行")}},
         {"a foreign line's rate held as a text",
          {QStringLiteral("UPDATE pzGL SET fzdm1 = 4, fzsx = 1, kjdm = '1002002001', kjsx = 1, "
                          "dfSL = 300, dfDJ = '6.6x' WHERE year = 2024 AND kjdm = '1002001'")},
@@ -233,6 +235,87 @@ TEST_F(VoucherChecksTest, DamagedValuesOfAQuantityLineAreReportedAndLeftAlone) {
         EXPECT_EQ(Lines(CheckPzGL), QStringList{kLatest} + findings);
         EXPECT_EQ(steps, 19);
         EXPECT_EQ(Books(), before);
+    }
+}
+
+// A text or a blob in any quantity, price or amount of any line is reported as damaged, once,
+// naming the voucher, the line and the value, whether or not its side carries a quantity (an
+// amount of the side without quantity of a quantity line taken as 0 made the voucher look
+// balanced and the report that of clean books); the books stay as they were (the quantity of a
+// line that keeps none is not cleared when it is a text).
+TEST_F(VoucherChecksTest, ATextOrBlobInAnyFigureOfAnyLineIsReportedAsDamaged) {
+    struct Kind {
+        const char* name;
+        QString where;  // the line
+        QStringList make;
+        QString tag;
+        int line;
+        bool foreign;
+    };
+    const std::vector<Kind> kinds{
+        {"a line that keeps no quantity",
+         QStringLiteral("year = 2024 AND month = 1 AND kjdm = '1001'"),
+         {},
+         QStringLiteral("2024.1 #1"),
+         1,
+         false},
+        {"a quantity line (its credit side carries the quantity)",
+         QStringLiteral("year = 2024 AND month = 2 AND kjdm = '1403001'"),
+         {},
+         QStringLiteral("2024.2 #1"),
+         2,
+         false},
+        {"a foreign line (its credit side carries the foreign amount)",
+         QStringLiteral("year = 2024 AND month = 1 AND kjdm = '1002002001'"),
+         {QStringLiteral("UPDATE pzGL SET fzdm1 = 4, fzsx = 1, kjdm = '1002002001', kjsx = 1, "
+                         "dfSL = 250, dfDJ = 8 WHERE year = 2024 AND month = 1 AND "
+                         "kjdm = '1002001'")},
+         QStringLiteral("2024.1 #1"),
+         2,
+         true},
+    };
+    const char* const columns[] = {"jfSL", "jfDJ", "jfJE", "dfSL", "dfDJ", "dfJE"};
+    const char* const values[] = {"'abc'", "x'00ff'"};
+    const QString figures = QStringLiteral(
+        "SELECT ID || ' ' || quote(jfSL) || ' ' || quote(jfDJ) || ' ' || quote(jfJE) || ' ' || "
+        "quote(dfSL) || ' ' || quote(dfDJ) || ' ' || quote(dfJE) FROM pzGL ORDER BY ID");
+    const QString head = L(u"　▲错误：凭证行已损坏：");
+    for (const Kind& kind : kinds) {
+        for (const char* column : columns) {
+            for (const char* value : values) {
+                SCOPED_TRACE(
+                    QStringLiteral("%1, %2 = %3")
+                        .arg(QLatin1String(kind.name), QLatin1String(column), QLatin1String(value))
+                        .toStdString());
+                RemakeSet();
+                written.clear();
+                for (const QString& sql : kind.make) {
+                    Exec(sql);
+                }
+                Exec(QStringLiteral("UPDATE pzGL SET %1 = %2 WHERE ")
+                         .arg(QLatin1String(column), QLatin1String(value)) +
+                     kind.where);
+                const QStringList before = Column(figures);
+                const QString c = QLatin1String(column);
+                const QString side = c.startsWith(u'j') ? L(u"借方") : L(u"贷方");
+                const QString figure = c.endsWith(QStringLiteral("JE")) ? L(u"金额")
+                                       : c.endsWith(QStringLiteral("DJ"))
+                                           ? kind.foreign ? L(u"汇率") : L(u"单价")
+                                       : kind.foreign ? L(u"外币")
+                                                      : L(u"数量");
+                QStringList damaged;
+                for (const QString& line : Lines(CheckPzGL)) {
+                    if (line.startsWith(head)) {
+                        damaged << line;
+                    }
+                }
+                EXPECT_EQ(damaged,
+                          QStringList{head + side + figure + L(u"不是数值！  凭证号: ") + kind.tag +
+                                      QStringLiteral("  第%1行").arg(kind.line)});
+                EXPECT_EQ(steps, 19);
+                EXPECT_EQ(Column(figures), before);
+            }
+        }
     }
 }
 
@@ -336,15 +419,135 @@ TEST_F(VoucherChecksTest, Repairs) {
     }
 }
 
-TEST_F(VoucherChecksTest, AFailureUndoesTheChecksRepairs) {
-    Exec(QStringLiteral("UPDATE pzGL SET month = 13 WHERE year = 2023 AND month = 12 AND pzh = 1"));
-    Exec(QStringLiteral("DROP VIEW JD_YM_Pzh_Not"));
-    PzJcCheckEnv env = Env();
-    QString error;
-    EXPECT_FALSE(CheckPzGL(env, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("JD_YM_Pzh_Not"))) << qPrintable(error);
-    EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE month = 13")),
-              QStringList{QStringLiteral("3")});
+// The repairs are written in blocks, each a write transaction of its own: a failure undoes the
+// block it comes in and keeps the blocks written before it, whose report lines stand.
+TEST_F(VoucherChecksTest, AFailureUndoesItsBlockAndKeepsTheBlocksBeforeIt) {
+    struct Case {
+        const char* name;
+        QString fault;
+        const char* reason;  // in the error
+        QString numbers;     // of the two vouchers to number again, line by line
+    };
+    const std::vector<Case> cases{
+        // Two vouchers to number again in one block, the second refused: the block undone whole.
+        {"a repair refused",
+         QStringLiteral("CREATE TRIGGER keep_march BEFORE UPDATE OF XhinPzh ON pzGL WHEN "
+                        "new.month = 3 BEGIN SELECT RAISE(ABORT, 'kept'); END"),
+         "kept", QStringLiteral("0,0,0,0,0")},
+        // A later step fails: the numbering written before it stays.
+        {"a saved query missing", QStringLiteral("DROP VIEW JD_YM_Pzh_Not"), "JD_YM_Pzh_Not",
+         QStringLiteral("1,2,1,2,3")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemakeSet();
+        Exec(QStringLiteral(
+            "UPDATE pzGL SET month = 13 WHERE year = 2023 AND month = 12 AND pzh = 1"));
+        Exec(
+            QStringLiteral("UPDATE pzGL SET XhinPzh = 0 WHERE year = 2024 AND month IN (2, 3) "
+                           "AND pzh = 1"));
+        Exec(c.fault);
+        PzJcCheckEnv env = Env();
+        QString error;
+        EXPECT_FALSE(CheckPzGL(env, &error));
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << qPrintable(error);
+        // The voucher of month 13 moved in a block of its own, told in the report.
+        EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE month = 13")),
+                  QStringList{QStringLiteral("0")});
+        EXPECT_EQ(written, (QStringList{kLatest, L(u"　☆凭证 2023.13 #1 的年月非法，已移到 "
+                                                   u"2024.3 #2。")}));
+        EXPECT_EQ(Column(QStringLiteral("SELECT group_concat(XhinPzh) FROM (SELECT XhinPzh FROM "
+                                        "pzGL WHERE year = 2024 AND month IN (2, 3) AND pzh = 1 "
+                                        "ORDER BY ID)")),
+                  QStringList{c.numbers});
+    }
+}
+
+// Another program copy's change between the check's read and its write lock is neither written
+// over nor merged with: what the check read only names the rows to look at, and under the write
+// lock each repair is decided from the rows as they are then.
+TEST_F(VoucherChecksTest, AChangeAnotherCopyMakesBeforeTheWriteLockIsKept) {
+    struct Case {
+        const char* name;
+        QStringList fault;
+        QStringList other;  // what another copy writes when the check is about to write
+        const char* check;
+        QString readBack;
+        QStringList expected;
+    };
+    const QString march = QStringLiteral(" WHERE year = 2024 AND month = 3 AND pzh = 1");
+    const std::vector<Case> cases{
+        {"a voucher of month 13 goes after the number another copy has just taken",
+         {QStringLiteral("UPDATE pzGL SET month = 13 WHERE year = 2023 AND month = 12 AND "
+                         "pzh = 1")},
+         {QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, "
+                         "fzdm1, jfJE, dfJE) VALUES (2024, 3, 31, 2, 1, 0, '另一副本', '1001', 0, "
+                         "0, 5, 0), (2024, 3, 31, 2, 2, 0, '另一副本', '4001', 0, 0, 0, 5)")},
+         "CheckPzGL",
+         QStringLiteral("SELECT pzh || ' ' || count(*) || ' ' || min(zy) FROM pzGL WHERE year = "
+                        "2024 AND month = 3 GROUP BY pzh ORDER BY pzh"),
+         {QStringLiteral("1 3 计提折旧"), QStringLiteral("2 2 另一副本"),
+          QStringLiteral("3 3 计提折旧")}},
+        {"lines another copy has numbered 1, 3, 5 keep their numbers",
+         {QStringLiteral("UPDATE pzGL SET XhinPzh = 0") + march},
+         {QStringLiteral("UPDATE pzGL SET XhinPzh = 2 * (SELECT count(*) FROM pzGL AS o WHERE "
+                         "o.year = 2024 AND o.month = 3 AND o.pzh = 1 AND o.ID < pzGL.ID) + 1") +
+          march},
+         "CheckPzGL",
+         QStringLiteral("SELECT XhinPzh FROM pzGL") + march + QStringLiteral(" ORDER BY ID"),
+         {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("5")}},
+        {"attachment counts another copy has made alike stay",
+         {QStringLiteral("UPDATE pzGL SET fjs = CASE XhinPzh WHEN 1 THEN 3 WHEN 2 THEN 0 ELSE 2 "
+                         "END") +
+          march},
+         {QStringLiteral("UPDATE pzGL SET fjs = 7") + march},
+         "CheckPzGL",
+         QStringLiteral("SELECT fjs FROM pzGL") + march + QStringLiteral(" ORDER BY ID"),
+         {QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7")}},
+        {"the quantity of a line another copy has moved to a quantity account stays",
+         {QStringLiteral("UPDATE pzGL SET jfSL = 3, jfDJ = 5 WHERE year = 2024 AND month = 1 AND "
+                         "kjdm = '1001'")},
+         {QStringLiteral("UPDATE pzGL SET kjdm = '1403001', kjsx = 4 WHERE year = 2024 AND "
+                         "month = 1 AND kjdm = '1001'")},
+         "CheckPzGL",
+         QStringLiteral("SELECT jfSL || ' ' || jfDJ FROM pzGL WHERE year = 2024 AND month = 1 AND "
+                        "kjdm = '1403001'"),
+         {QStringLiteral("3.0 5.0")}},
+        {"month sums another copy has made right are neither built again nor reported",
+         {QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 10000 WHERE keyYear = 2024 AND "
+                         "keyMonth = 1 AND keyKjdm = '1001'")},
+         {QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 - 10000 WHERE keyYear = 2024 AND "
+                         "keyMonth = 1 AND keyKjdm = '1001'")},
+         "CheckMonthSums",
+         QStringLiteral("SELECT count(*) FROM pzYjGL WHERE keyYear = 2024 AND keyMonth = 1"),
+         {QStringLiteral("2")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemakeSet();
+        for (const QString& sql : c.fault) {
+            Exec(sql);
+        }
+        bool written = false;
+        beforeWrite = [&](const QString& check) {
+            if (!written && check == QLatin1String(c.check)) {
+                written = true;
+                for (const QString& sql : c.other) {
+                    Exec(sql);
+                }
+            }
+        };
+        const QStringList lines = QLatin1String(c.check) == QLatin1String("CheckMonthSums")
+                                      ? Lines(CheckMonthSums)
+                                      : Lines(CheckPzGL);
+        beforeWrite = nullptr;
+        EXPECT_TRUE(written);
+        EXPECT_EQ(Column(c.readBack), c.expected);
+        EXPECT_FALSE(std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+            return line.startsWith(L(u"　☆凭证按月汇总"));
+        })) << qPrintable(lines.join(u'\n'));
+        EXPECT_EQ(TestSupport::MonthSumsDifferences(Db()), QStringList());
+    }
 }
 
 TEST_F(VoucherChecksTest, MonthSumsThatDisagreeAreBuiltAfresh) {
@@ -440,7 +643,8 @@ TEST_F(VoucherChecksTest, TheBusyHookIsCalledWithinOneStep) {
 
 // One read of the period's lines narrows what each later step reads.  On values of every kind
 // the narrowed check writes the same report and leaves the same lines as the check whose steps
-// read every line through their own statements (and each case does give findings).
+// read every line through their own statements, and as the narrowed check in its smallest pieces
+// (and each case does give findings).
 TEST_F(VoucherChecksTest, NarrowedStepsFindAndRepairWhatStepsReadingEveryLineDo) {
     struct Case {
         const char* name;
@@ -557,25 +761,41 @@ TEST_F(VoucherChecksTest, NarrowedStepsFindAndRepairWhatStepsReadingEveryLineDo)
         "SELECT ID || ' ' || quote(year) || ' ' || quote(month) || ' ' || quote(pzh) || ' ' || "
         "quote(XhinPzh) || ' ' || quote(fjs) || ' ' || quote(jfSL) || ' ' || quote(jfDJ) || ' ' "
         "|| quote(dfSL) || ' ' || quote(dfDJ) FROM pzGL ORDER BY ID");
+    // The narrowed check, the check reading every line (a month at a time), and the narrowed
+    // check whose one read of the lines goes a voucher a piece (through the index of year, month
+    // and number on most cases here, in the order the lines are kept where the copies are most
+    // of the lines) and whose repairs go a repair a block.
+    struct Way {
+        bool narrowed;
+        std::chrono::milliseconds piece;
+    };
+    const Way ways[] = {{true, std::chrono::milliseconds(200)},
+                        {false, std::chrono::milliseconds(200)},
+                        {true, std::chrono::milliseconds(0)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QStringList reports[2];
-        QStringList kept[2];
-        for (const bool narrowed : {true, false}) {
+        QStringList reports[3];
+        QStringList kept[3];
+        for (int w = 0; w < 3; ++w) {
             RemakeSet();
             for (const QString& sql : c.sql) {
                 for (const QString& one : sql.split(QStringLiteral("; "))) {
                     Exec(one);
                 }
             }
-            reports[narrowed] = Lines(narrowed ? CheckPzGL : CheckPzGLReadingEveryLine);
+            pieceTime = ways[w].piece;
+            reports[w] = Lines(ways[w].narrowed ? CheckPzGL : CheckPzGLReadingEveryLine);
             EXPECT_EQ(steps, 19);
-            kept[narrowed] = Column(lines);
+            kept[w] = Column(lines);
         }
-        EXPECT_EQ(reports[true], reports[false]);
-        EXPECT_EQ(kept[true], kept[false]);
-        EXPECT_TRUE(std::any_of(reports[true].cbegin(), reports[true].cend(),
-                                [&](const QString& line) { return line.startsWith(L(c.finding)); }))
-            << qPrintable(reports[true].join(u'\n'));
+        pieceTime = std::chrono::milliseconds(200);
+        for (int w = 1; w < 3; ++w) {
+            SCOPED_TRACE(w);
+            EXPECT_EQ(reports[w], reports[0]);
+            EXPECT_EQ(kept[w], kept[0]);
+        }
+        EXPECT_TRUE(std::any_of(reports[0].cbegin(), reports[0].cend(), [&](const QString& line) {
+            return line.startsWith(L(c.finding));
+        })) << qPrintable(reports[0].join(u'\n'));
     }
 }
