@@ -1195,23 +1195,33 @@ private:
         return true;
     }
 
+    // The repair `flag` of RepairsSql written in blocks (PzJcWriteInBlocks) on every voucher of
+    // the period found needing it: `write(key, why)` makes it on voucher `key` inside the block's
+    // transaction, deciding it again from the voucher's lines as they are under the write lock.
+    bool WriteRepairs(bool Repair::*flag,
+                      const std::function<bool(const QVariantList& key, QString* why)>& write,
+                      QString* error) {
+        if (!FindRepairs(error)) {
+            return false;
+        }
+        std::vector<const QVariantList*> keys;
+        for (const Repair& r : repairs_) {
+            if (r.*flag) {
+                keys.push_back(&r.key);
+            }
+        }
+        return PzJcWriteInBlocks(
+            env_, conn_, QStringLiteral("CheckPzGL"), keys.size(),
+            [&](size_t i, QString* why) { return write(*keys[i], why); }, error);
+    }
+
     // 9. A voucher with a line after its first numbered 0 is numbered again 1, 2, ... in the
     // order of its lines, as they are under the write lock (another copy may have saved the
     // voucher since it was found, its lines numbered).
     bool LineOrder(QString* error) {
-        if (!FindRepairs(error)) {
-            return false;
-        }
-        std::vector<const Repair*> renumber;
-        for (const Repair& r : repairs_) {
-            if (r.renumber) {
-                renumber.push_back(&r);
-            }
-        }
-        return PzJcWriteInBlocks(
-            env_, conn_, QStringLiteral("CheckPzGL"), renumber.size(),
-            [&](size_t i, QString* why) {
-                const QVariantList& key = renumber[i]->key;
+        return WriteRepairs(
+            &Repair::renumber,
+            [&](const QVariantList& key, QString* why) {
                 bool needed = false;
                 if (!StillNeeds(key, QStringLiteral("renumber"), &needed, why)) {
                     return false;
@@ -1241,19 +1251,9 @@ private:
     // 10. Every line of a voucher takes the attachment count of its first line (the lowest id),
     // as the lines are under the write lock.
     bool Attachments(QString* error) {
-        if (!FindRepairs(error)) {
-            return false;
-        }
-        std::vector<const Repair*> attachments;
-        for (const Repair& r : repairs_) {
-            if (r.attachments) {
-                attachments.push_back(&r);
-            }
-        }
-        return PzJcWriteInBlocks(
-            env_, conn_, QStringLiteral("CheckPzGL"), attachments.size(),
-            [&](size_t i, QString* why) {
-                const QVariantList& key = attachments[i]->key;
+        return WriteRepairs(
+            &Repair::attachments,
+            [&](const QVariantList& key, QString* why) {
                 std::unique_ptr<DbQuery> first;
                 if (!Open(first,
                           QStringLiteral("SELECT coalesce(fjs, 0) AS fjs FROM pzGL WHERE year IS ? "
