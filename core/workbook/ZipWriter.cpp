@@ -22,6 +22,14 @@ void Put32(QByteArray& b, std::uint32_t v) {
     Put16(b, v >> 16);
 }
 
+// An entry's CRC and sizes (each below kZip32Limit), as its local header and its directory record
+// hold them.
+void PutSums(QByteArray& b, std::uint32_t crc, std::uint64_t packed, std::uint64_t size) {
+    Put32(b, crc);
+    Put32(b, static_cast<std::uint32_t>(packed));
+    Put32(b, static_cast<std::uint32_t>(size));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -205,22 +213,39 @@ bool ZipWriter::Open(const QString& path, QString* error) {
     return true;
 }
 
+void ZipWriter::PutSharedFields(QByteArray& b) const {
+    const Entry& e = entry_;
+    Put16(b, 0x0800);  // names in UTF-8
+    Put16(b, e.method);
+    Put16(b, e.stamp.time);
+    Put16(b, e.stamp.date);
+    PutSums(b, e.crc, e.packed, e.size);
+    Put16(b, static_cast<std::uint32_t>(e.name.size()));
+}
+
 bool ZipWriter::WriteLocalHeader() {
     const Entry& e = entry_;
     QByteArray h;
     Put32(h, 0x04034b50);
     Put16(h, 20);
-    Put16(h, 0x0800);  // names in UTF-8
-    Put16(h, e.method);
-    Put16(h, e.stamp.time);
-    Put16(h, e.stamp.date);
-    Put32(h, e.crc);
-    Put32(h, static_cast<std::uint32_t>(e.packed));
-    Put32(h, static_cast<std::uint32_t>(e.size));
-    Put16(h, static_cast<std::uint32_t>(e.name.size()));
+    PutSharedFields(h);
     Put16(h, 0);
     h += e.name;
     return WriteBytes(h.constData(), static_cast<size_t>(h.size()));
+}
+
+bool ZipWriter::NextEntryOffset(std::uint64_t* offset) {
+    if (!file_ || inEntry_ || !Ok()) {
+        Failed(QStringLiteral("压缩包条目次序错误"));
+        return false;
+    }
+    const long at = std::ftell(file_);
+    if (at < 0 || static_cast<std::uint64_t>(at) > kZip32Limit) {
+        Failed(QStringLiteral("工作簿过大：超过4GB"));
+        return false;
+    }
+    *offset = static_cast<std::uint64_t>(at);
+    return true;
 }
 
 bool ZipWriter::BeginEntry(const QByteArray& name) {
@@ -228,17 +253,12 @@ bool ZipWriter::BeginEntry(const QByteArray& name) {
 }
 
 bool ZipWriter::BeginEntry(const QByteArray& name, ZipStamp stamp) {
-    if (!file_ || inEntry_ || !Ok()) {
-        Failed(QStringLiteral("压缩包条目次序错误"));
-        return false;
-    }
-    const long offset = std::ftell(file_);
-    if (offset < 0 || static_cast<std::uint64_t>(offset) > kZip32Limit) {
-        Failed(QStringLiteral("工作簿过大：超过4GB"));
+    std::uint64_t offset = 0;
+    if (!NextEntryOffset(&offset)) {
         return false;
     }
     // the local header, its CRC and sizes filled in by EndEntry
-    entry_ = {name, static_cast<std::uint64_t>(offset), 0, 0, 0, 8, stamp};
+    entry_ = {name, offset, 0, 0, 0, 8, stamp};
     if (!WriteLocalHeader() || !deflater_.Start(file_)) {
         Failed(QStringLiteral("无法压缩“%1”").arg(QString::fromUtf8(name)));
         return false;
@@ -248,23 +268,15 @@ bool ZipWriter::BeginEntry(const QByteArray& name, ZipStamp stamp) {
 }
 
 bool ZipWriter::CopyEntry(const QByteArray& name, const StoredPart& part) {
-    if (!file_ || inEntry_ || !Ok()) {
-        Failed(QStringLiteral("压缩包条目次序错误"));
-        return false;
-    }
-    const long offset = std::ftell(file_);
-    if (offset < 0 || static_cast<std::uint64_t>(offset) > kZip32Limit) {
-        Failed(QStringLiteral("工作簿过大：超过4GB"));
+    std::uint64_t offset = 0;
+    if (!NextEntryOffset(&offset)) {
         return false;
     }
     if (part.packed > kZip32Limit || part.size > kZip32Limit) {
         Failed(QStringLiteral("工作簿过大：“%1”超过4GB").arg(QString::fromUtf8(name)));
         return false;
     }
-    entry_ = {name,      static_cast<std::uint64_t>(offset),
-              part.crc,  part.packed,
-              part.size, part.method,
-              part.stamp};
+    entry_ = {name, offset, part.crc, part.packed, part.size, part.method, part.stamp};
     if (!WriteLocalHeader()) {
         return false;
     }
@@ -355,9 +367,7 @@ bool ZipWriter::EndEntry() {
     }
     const long end = std::ftell(file_);
     QByteArray fields;
-    Put32(fields, e.crc);
-    Put32(fields, static_cast<std::uint32_t>(e.packed));
-    Put32(fields, static_cast<std::uint32_t>(e.size));
+    PutSums(fields, e.crc, e.packed, e.size);
     if (end < 0 || std::fseek(file_, static_cast<long>(e.offset + 14), SEEK_SET) != 0 ||
         !WriteBytes(fields.constData(), 12) || std::fseek(file_, end, SEEK_SET) != 0) {
         Failed(QStringLiteral("写入失败（磁盘已满？）"));
@@ -372,14 +382,7 @@ bool ZipWriter::AddDirectoryRecord() {
     Put32(dir, 0x02014b50);
     Put16(dir, 20);
     Put16(dir, 20);
-    Put16(dir, 0x0800);
-    Put16(dir, e.method);
-    Put16(dir, e.stamp.time);
-    Put16(dir, e.stamp.date);
-    Put32(dir, e.crc);
-    Put32(dir, static_cast<std::uint32_t>(e.packed));
-    Put32(dir, static_cast<std::uint32_t>(e.size));
-    Put16(dir, static_cast<std::uint32_t>(e.name.size()));
+    PutSharedFields(dir);
     Put16(dir, 0);
     Put16(dir, 0);
     Put16(dir, 0);

@@ -152,6 +152,12 @@ private:
     };
     void Failed(const QString& why);
     bool WriteBytes(const void* data, size_t n);
+    // Where the next entry begins: false, failed, when an entry is open, the package has failed
+    // or the entry would begin past what a zip package without its 64-bit records can point to.
+    bool NextEntryOffset(std::uint64_t* offset);
+    // The fields the entry's local header and its directory record share, from its flags to the
+    // length of its name.
+    void PutSharedFields(QByteArray& b) const;
     bool WriteLocalHeader();
     // The entry's record in the central directory.
     bool AddDirectoryRecord();
