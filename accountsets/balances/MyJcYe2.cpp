@@ -231,29 +231,17 @@ bool TfrmJcYe2::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmJcYe2::EnterReleased(QLineEdit* edit) {
-    // Enter moves on and never saves by itself.
-    QWidget* next = nullptr;
-    const bool months = edtJF1->isVisible();
-    if (edit == edtNC1) {
-        next = months ? static_cast<QWidget*>(edtJF1) : edtNC2;
-    } else if (edit == edtJF1) {
-        next = edtDF1;
-    } else if (edit == edtDF1) {
-        next = edtYC1;
-    } else if (edit == edtYC1) {
-        next = edtNC2;
-    } else if (edit == edtNC2) {
-        next = edtJF2->isVisible() ? static_cast<QWidget*>(edtJF2) : btnSave;
-    } else if (edit == edtJF2) {
-        next = edtDF2;
-    } else if (edit == edtDF2) {
-        next = edtYC2;
-    } else if (edit == edtYC2) {
-        next = btnSave;
+    // Enter moves on to the next figure shown (a set that starts in January shows no month-start
+    // figures), after the last to 保存, and never saves by itself.
+    const QList<QLineEdit*> edits = Edits();
+    const qsizetype at = edits.indexOf(edit);
+    if (at < 0) {
+        return;
     }
-    if (next) {
-        next->setFocus();
-    }
+    const auto shown = std::find_if(edits.begin() + at + 1, edits.end(),
+                                    [](const QLineEdit* e) { return e->isVisible(); });
+    QWidget* next = shown != edits.end() ? static_cast<QWidget*>(*shown) : btnSave;
+    next->setFocus();
 }
 
 QList<QLineEdit*> TfrmJcYe2::Edits() const {
