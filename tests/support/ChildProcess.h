@@ -9,7 +9,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <memory>
+#include <new>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -80,6 +82,15 @@ private:
     rlimit old_{};
     bool ok_ = false;
 };
+
+// Allocates 1 GiB, writes its last byte and frees it: under an AddressSpaceLimit of some hundred
+// MiB, std::bad_alloc.
+inline void AllocateAGibibyte() {
+    constexpr std::size_t kSize = std::size_t{1} << 30;
+    void* block = ::operator new(kSize);
+    static_cast<volatile char*>(block)[kSize - 1] = 1;
+    ::operator delete(block);
+}
 
 // While it lives, no thread can start in this process (std::thread throws std::system_error), yet
 // the process's own thread may still take some tens of MiB: each new thread's stack is made far

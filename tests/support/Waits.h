@@ -4,7 +4,10 @@
 // backstop; these deadlines let a hang fail with its own message first.  Nothing here sleeps as
 // synchronisation: each wait ends as soon as its condition holds.
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -46,5 +49,25 @@ inline bool WaitForOutput(QProcess& child, const QByteArray& marker, QByteArray*
     }
     return true;
 }
+
+// Where a work on another thread waits until the test lets it go on; past the hang deadline it
+// goes on by itself, so that a fault that never lets it go fails the test instead of hanging it.
+class Gate {
+public:
+    void Wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(kHangMs), [this] { return open_; });
+    }
+    void Open() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+};
 
 }  // namespace TestSupport

@@ -6,13 +6,8 @@
 
 #include "core/base/WindowReadUi.h"
 
-#include <chrono>
-#include <condition_variable>
+#include <functional>
 #include <memory>
-#include <mutex>
-#include <new>
-#include <stdexcept>
-#include <system_error>
 
 #include <QApplication>
 #include <QCursor>
@@ -27,6 +22,7 @@
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Waits.h"
 #include "tests/support/WindowWaits.h"
+#include "tests/support/WorkThrows.h"
 
 namespace {
 
@@ -35,27 +31,6 @@ const QString kNoMemory = QStringLiteral("内存不足，读取没有完成。�
 const QString kNoThread = QStringLiteral(
     "系统无法再启动一个线程来读取（线程或内存已到系统的限度）。"
     "请关闭其他窗口或程序后再试。");
-
-// Where a work waits until the test lets it go on; past the hang deadline it goes on by itself,
-// so that a fault that never lets it go fails the test instead of hanging it.
-class Gate {
-public:
-    void Wait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait_for(lock, std::chrono::milliseconds(TestSupport::kHangMs),
-                          [this] { return open_; });
-    }
-    void Open() {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 // A window that reads on a click of 读取: an input, the button itself and a button disabled
 // before are held; each end of a read that reached the window is told in `ends` ("done" or the
@@ -135,7 +110,7 @@ private Q_SLOTS:
     void theReadEndsThroughItsContinuation() {
         ReadWindow w;
         QVERIFY(Show(w));
-        const auto gate = std::make_shared<Gate>();
+        const auto gate = std::make_shared<TestSupport::Gate>();
         w.work = [gate] { gate->Wait(); };
         QTest::mouseClick(w.readButton, Qt::LeftButton);
         QVERIFY(w.read->Running());
@@ -169,7 +144,7 @@ private Q_SLOTS:
         for (const auto& c : cases) {
             ReadWindow w;
             QVERIFY2(Show(w), c.how);
-            const auto gate = std::make_shared<Gate>();
+            const auto gate = std::make_shared<TestSupport::Gate>();
             w.work = [gate] { gate->Wait(); };
             QTest::mouseClick(w.readButton, Qt::LeftButton);
             c.close(w);
@@ -190,7 +165,7 @@ private Q_SLOTS:
     void aWindowDestroyedDuringItsReadLeavesNothingBehind() {
         auto* w = new ReadWindow;
         QVERIFY(Show(*w));
-        const auto gate = std::make_shared<Gate>();
+        const auto gate = std::make_shared<TestSupport::Gate>();
         auto held = std::make_shared<int>(0);
         const std::weak_ptr<int> heldByTheWork = held;
         w->work = [gate, held] { gate->Wait(); };
@@ -217,33 +192,15 @@ private Q_SLOTS:
             QVERIFY2(TestSupport::RunInChild(this, &said), said.constData());
             return;
         }
-        const struct {
-            const char* what;
-            std::function<void()> work;
-            QString told;
-        } cases[] = {
-            {"no memory", [] { throw std::bad_alloc(); }, kNoMemory},
-            {"a helper thread that cannot start",
-             [] {
-                 throw std::system_error(
-                     std::make_error_code(std::errc::resource_unavailable_try_again));
-             },
-             kNoThread},
-            {"another error of the system",
-             [] { throw std::system_error(std::make_error_code(std::errc::io_error), "read"); },
-             QStringLiteral("读取中途出错：read: Input/output error")},
-            {"an exception of the library", [] { throw std::runtime_error("disk on fire"); },
-             QStringLiteral("读取中途出错：disk on fire")},
-            {"no std::exception", [] { throw 42; }, QStringLiteral("读取中途出错。")},
-        };
         ReadWindow w;
         QVERIFY(Show(w));
-        for (const auto& c : cases) {
+        for (const TestSupport::WorkThrow& c :
+             TestSupport::WorkThrows(QStringLiteral("读取"), kNoMemory, kNoThread)) {
             w.ends->clear();
             w.work = c.work;
-            QVERIFY2(ReadToTheEnd(w), c.what);
+            QVERIFY2(ReadToTheEnd(w), c.label);
             QCOMPARE(*w.ends, QStringList{c.told});
-            QVERIFY2(w.GivenBack(), c.what);
+            QVERIFY2(w.GivenBack(), c.label);
             QCOMPARE(QApplication::overrideCursor(), nullptr);
         }
         w.ends->clear();
@@ -262,12 +219,7 @@ private Q_SLOTS:
         }
         ReadWindow w;
         QVERIFY(Show(w));
-        const auto size = std::make_shared<std::size_t>(std::size_t{1} << 30);
-        w.work = [size] {
-            void* block = ::operator new(*size);
-            static_cast<volatile char*>(block)[*size - 1] = 1;
-            ::operator delete(block);
-        };
+        w.work = TestSupport::AllocateAGibibyte;
         {
             const TestSupport::AddressSpaceLimit limit(256 << 20);
             QVERIFY(limit.Ok());
@@ -321,7 +273,7 @@ private Q_SLOTS:
         row->addWidget(other);
         int otherClicks = 0;
         connect(other, &QPushButton::clicked, &launcher, [&otherClicks] { ++otherClicks; });
-        const auto gate = std::make_shared<Gate>();
+        const auto gate = std::make_shared<TestSupport::Gate>();
         std::shared_ptr<QStringList> ends;
         bool returned = false, returnedFirst = false, looked = false;
         connect(open, &QPushButton::clicked, &launcher, [&] {
@@ -377,7 +329,7 @@ private Q_SLOTS:
             QVERIFY2(Show(w), c.what);
             QDialog other;
             other.setWindowTitle(QStringLiteral("另一个窗口"));
-            const auto gate = std::make_shared<Gate>();
+            const auto gate = std::make_shared<TestSupport::Gate>();
             w.work = [gate] { gate->Wait(); };
             bool busy = false, held = false, cursorBack = false, inputsBack = false,
                  otherOpen = false, closed = false;

@@ -6,19 +6,14 @@
 #include "core/base/WorkThread.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstddef>
-#include <functional>
-#include <mutex>
-#include <new>
-#include <stdexcept>
-#include <system_error>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/ChildGTest.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WorkThrows.h"
 
 namespace {
 
@@ -29,31 +24,6 @@ const QString kNoThread = QStringLiteral(
 std::string Std(const QString& text) {
     return text.toStdString();
 }
-
-// Where a work waits until the test lets it go on; past the hang deadline it goes on by itself,
-// so that a fault that never lets it go fails the test instead of hanging it.
-class Gate {
-public:
-    void Wait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait_for(lock, std::chrono::milliseconds(TestSupport::kHangMs),
-                          [this] { return open_; });
-    }
-    void Open() {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    bool IsOpen() {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return open_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 // Runs the test in a child process when not in one; true when the caller is that child.
 #define IN_CHILD_PROCESS()                                              \
@@ -70,26 +40,9 @@ private:
 // Each exception, on the thread and here, is the failure it names, in the operator's words.
 TEST(WorkThreadTest, WhatTheWorkThrowsIsItsFailure) {
     IN_CHILD_PROCESS();
-    const struct {
-        const char* label;
-        std::function<void()> work;
-        QString told;
-    } cases[] = {
-        {"ran to its end", [] {}, QString()},
-        {"no memory", [] { throw std::bad_alloc(); }, kNoMemory},
-        {"a thread the work starts that cannot start",
-         [] {
-             throw std::system_error(
-                 std::make_error_code(std::errc::resource_unavailable_try_again));
-         },
-         kNoThread},
-        {"another error of the system",
-         [] { throw std::system_error(std::make_error_code(std::errc::io_error), "read"); },
-         QStringLiteral("复制中途出错：read: Input/output error")},
-        {"an exception of a library", [] { throw std::runtime_error("disk on fire"); },
-         QStringLiteral("复制中途出错：disk on fire")},
-        {"no std::exception", [] { throw 42; }, QStringLiteral("复制中途出错。")},
-    };
+    std::vector<TestSupport::WorkThrow> cases =
+        TestSupport::WorkThrows(QStringLiteral("复制"), kNoMemory, kNoThread);
+    cases.insert(cases.begin(), {"ran to its end", [] {}, QString()});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         WorkThread thread(c.work);
@@ -108,12 +61,7 @@ TEST(WorkThreadTest, WhatTheWorkThrowsIsItsFailure) {
 // the next work runs.
 TEST(WorkThreadTest, AnAllocationPastTheMemoryLimitIsFailedWork) {
     IN_CHILD_PROCESS();
-    const auto allocate = [] {
-        constexpr std::size_t kSize = std::size_t{1} << 30;
-        void* block = ::operator new(kSize);
-        static_cast<volatile char*>(block)[kSize - 1] = 1;
-        ::operator delete(block);
-    };
+    const auto allocate = TestSupport::AllocateAGibibyte;
     {
         const TestSupport::AddressSpaceLimit limit(256 << 20);
         ASSERT_TRUE(limit.Ok());
@@ -151,7 +99,7 @@ TEST(WorkThreadTest, AThreadThatCannotStartIsFailedWork) {
 // The caller paints while the work runs: the work ends only after `busy` has been called three
 // times, on the caller's thread; a second Wait answers the same without painting.
 TEST(WorkThreadTest, WaitCallsBusyUntilTheWorkEnds) {
-    Gate painted;
+    TestSupport::Gate painted;
     std::thread::id workedOn;
     WorkThread thread([&] {
         workedOn = std::this_thread::get_id();
@@ -178,7 +126,7 @@ TEST(WorkThreadTest, WaitCallsBusyUntilTheWorkEnds) {
 // the destructor: the work runs to its end, and the program goes on.
 TEST(WorkThreadTest, TheThreadIsWaitedForWhenTheCallerLeaves) {
     IN_CHILD_PROCESS();
-    Gate started, goOn;
+    TestSupport::Gate started, goOn;
     std::atomic<bool> ended{false};
     {
         WorkThread thread([&] {
