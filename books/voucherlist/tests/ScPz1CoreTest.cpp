@@ -3,19 +3,15 @@
 
 #include <sqlite3.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include <QDeadlineTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -25,6 +21,7 @@
 #include "books/tests/BookQueryTestHelpers.h"
 #include "books/voucherlist/ScPz1Core.h"
 #include "core/db/MyDBUtils.h"
+#include "tests/support/AnotherCopy.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Waits.h"
 
@@ -692,49 +689,27 @@ TEST_F(ScPz1CoreTest, TotalsAreExactToTheCent) {
 
 namespace {
 
-// Another program copy writing the set's database on a connection of its own: it takes the write
-// lock, makes its changes and commits, waiting (up to a hang's deadline) for the readers' locks.
+// Another program copy writing the set's database: it takes the write lock, makes its changes and
+// commits, waiting (up to a hang's deadline) for the readers' locks.
 class OtherCopy {
 public:
-    OtherCopy(const QString& path, const std::string& sql) {
-        thread_ = std::thread([this, path, sql] {
-            sqlite3* db = nullptr;
-            if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-                SQLITE_OK) {
-                sqlite3_busy_handler(db, &OtherCopy::Busy, this);
-                committed_ = sqlite3_exec(db, ("BEGIN IMMEDIATE;" + sql + ";COMMIT;").c_str(),
-                                          nullptr, nullptr, nullptr) == SQLITE_OK;
-            }
-            sqlite3_close(db);
-            ended_ = true;
-        });
-    }
-    ~OtherCopy() { Committed(); }
-    OtherCopy(const OtherCopy&) = delete;
-    OtherCopy& operator=(const OtherCopy&) = delete;
+    OtherCopy(const QString& path, const std::string& sql)
+        : copy_(path.toStdString(), TestSupport::kHangMs, [this, sql](sqlite3* db) {
+              committed_ = sqlite3_exec(db, ("BEGIN IMMEDIATE;" + sql + ";COMMIT;").c_str(),
+                                        nullptr, nullptr, nullptr) == SQLITE_OK;
+          }) {}
 
     // Whether the copy has committed or waits for a reader's lock to commit.
-    bool CommittedOrWaiting() const { return ended_ || waiting_; }
+    bool CommittedOrWaiting() const { return copy_.Ended() || copy_.Waited(); }
     // Whether it committed, once it has ended.
     bool Committed() {
-        if (thread_.joinable()) {
-            thread_.join();
-        }
+        copy_.Join();
         return committed_;
     }
 
 private:
-    static int Busy(void* self, int) {
-        auto* copy = static_cast<OtherCopy*>(self);
-        copy->waiting_ = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return copy->deadline_.hasExpired() ? 0 : 1;
-    }
-
-    std::thread thread_;
-    std::atomic<bool> waiting_{false}, ended_{false};
-    bool committed_ = false;
-    const QDeadlineTimer deadline_{TestSupport::kHangMs};
+    bool committed_ = false;  // before the copy, whose work sets it
+    TestSupport::AnotherCopy copy_;
 };
 
 struct ListRead {

@@ -5,14 +5,11 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QStringList>
 
@@ -20,6 +17,7 @@
 
 #include "books/tests/BookQueryTestHelpers.h"
 #include "books/voucherlist/ScPz1Core.h"
+#include "tests/support/AnotherCopy.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Waits.h"
 
@@ -28,45 +26,39 @@ namespace {
 // The number of the line a save writes is kFirstSaved + its number (0 before the first save).
 constexpr qint64 kFirstSaved = 1000000;
 
-// Another copy saving one voucher of 2023 again and again on a connection of its own: save n
-// replaces the voucher's line (kFirstSaved + n - 1) by one of the number kFirstSaved + n and a
-// debit of n yuan, so that both the line listed and the totals name the save they saw.  Its
-// commit waits for the readers' locks (up to a hang's deadline).
+// Another copy saving one voucher of 2023 again and again: save n replaces the voucher's line
+// (kFirstSaved + n - 1) by one of the number kFirstSaved + n and a debit of n yuan, so that both
+// the line listed and the totals name the save they saw.  Its commit waits for the readers' locks
+// (up to a hang's deadline).
 class CopySavingAgainAndAgain {
 public:
     // Its first save is save `after` + 1.
     CopySavingAgainAndAgain(const std::string& path, const char* journalMode, int after)
-        : saved_(after) {
-        thread_ = std::thread([this, path, journalMode] {
-            sqlite3* db = nullptr;
-            if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-                sqlite3_exec(
-                    db,
-                    (std::string("PRAGMA journal_mode=") + journalMode + "; PRAGMA synchronous=OFF")
-                        .c_str(),
-                    nullptr, nullptr, nullptr) != SQLITE_OK) {
-                failed_ = sqlite3_errmsg(db);
-            }
-            sqlite3_busy_handler(db, &CopySavingAgainAndAgain::Busy, this);
-            while (failed_.empty() && !stop_) {
-                const int n = saved_ + 1;
-                const std::string save =
-                    "BEGIN IMMEDIATE; DELETE FROM pzGL WHERE id = " +
-                    std::to_string(kFirstSaved + n - 1) +
-                    "; INSERT INTO pzGL (id, year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, "
-                    "dfJE) VALUES (" +
-                    std::to_string(kFirstSaved + n) + ", 2023, 8, 1, 20, 1, '存', '1001', " +
-                    std::to_string(n) + ", 0); COMMIT;";
-                if (sqlite3_exec(db, save.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-                    failed_ = sqlite3_errmsg(db);
-                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-                    break;
-                }
-                saved_ = n;
-            }
-            sqlite3_close(db);
-        });
-    }
+        : saved_(after), copy_(path, TestSupport::kHangMs, [this, journalMode](sqlite3* db) {
+              if (sqlite3_exec(db,
+                               (std::string("PRAGMA journal_mode=") + journalMode +
+                                "; PRAGMA synchronous=OFF")
+                                   .c_str(),
+                               nullptr, nullptr, nullptr) != SQLITE_OK) {
+                  failed_ = sqlite3_errmsg(db);
+              }
+              while (failed_.empty() && !stop_) {
+                  const int n = saved_ + 1;
+                  const std::string save =
+                      "BEGIN IMMEDIATE; DELETE FROM pzGL WHERE id = " +
+                      std::to_string(kFirstSaved + n - 1) +
+                      "; INSERT INTO pzGL (id, year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, "
+                      "dfJE) VALUES (" +
+                      std::to_string(kFirstSaved + n) + ", 2023, 8, 1, 20, 1, '存', '1001', " +
+                      std::to_string(n) + ", 0); COMMIT;";
+                  if (sqlite3_exec(db, save.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                      failed_ = sqlite3_errmsg(db);
+                      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                      break;
+                  }
+                  saved_ = n;
+              }
+          }) {}
     ~CopySavingAgainAndAgain() { Stop(); }
     CopySavingAgainAndAgain(const CopySavingAgainAndAgain&) = delete;
     CopySavingAgainAndAgain& operator=(const CopySavingAgainAndAgain&) = delete;
@@ -75,24 +67,16 @@ public:
     // Stops it; what failed, if anything.
     std::string Stop() {
         stop_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-        return failed_;
+        copy_.Join();
+        return copy_.NotOpened().empty() ? failed_ : copy_.NotOpened();
     }
 
 private:
-    static int Busy(void* self, int) {
-        auto* copy = static_cast<CopySavingAgainAndAgain*>(self);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return copy->deadline_.hasExpired() ? 0 : 1;
-    }
-
-    const QDeadlineTimer deadline_{TestSupport::kHangMs};
+    // Before the copy, whose work uses them.
     std::atomic<int> saved_;
     std::atomic<bool> stop_{false};
     std::string failed_;
-    std::thread thread_;
+    TestSupport::AnotherCopy copy_;
 };
 
 class ScPz1MomentTest : public ::testing::Test {

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +14,7 @@
 
 #include "core/db/DbReadSnapshot.h"
 #include "core/db/MyDBUtils.h"
+#include "tests/support/AnotherCopy.h"
 #include "tests/support/DbTestHelpers.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Waits.h"
@@ -196,40 +196,23 @@ TEST_F(DbRowReaderTest, ReadsInsideASnapshotSeeOneMoment) {
                   SQLITE_OK);
         sqlite3_close(setup);
         const int before = count();
-        std::atomic<bool> waiting{false}, ended{false};
         bool committed = false;
-        const QDeadlineTimer deadline(TestSupport::kHangMs);
-        std::pair<std::atomic<bool>*, const QDeadlineTimer*> busy{&waiting, &deadline};
-        std::thread writer;
+        std::unique_ptr<TestSupport::AnotherCopy> writer;
         {
             const DbReadSnapshot moment(QStringLiteral("t.mdb"));
             ASSERT_TRUE(moment.IsHeld()) << moment.ErrorText().toStdString();
             EXPECT_FALSE(DbReadSnapshot(QStringLiteral("t.mdb")).IsHeld());  // one at a time
             EXPECT_EQ(count(), before);
-            writer = std::thread([&] {
-                sqlite3* db = nullptr;
-                if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
-                    sqlite3_busy_handler(
-                        db,
-                        [](void* w, int) {
-                            auto* write =
-                                static_cast<std::pair<std::atomic<bool>*, const QDeadlineTimer*>*>(
-                                    w);
-                            *write->first = true;
-                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                            return write->second->hasExpired() ? 0 : 1;
-                        },
-                        &busy);
+            writer = std::make_unique<TestSupport::AnotherCopy>(
+                path, TestSupport::kHangMs, [&committed](sqlite3* db) {
                     committed = sqlite3_exec(db, "INSERT INTO t (mc) VALUES ('x')", nullptr,
                                              nullptr, nullptr) == SQLITE_OK;
-                }
-                sqlite3_close(db);
-                ended = true;
-            });
-            EXPECT_TRUE(TestSupport::WaitUntil([&] { return ended || waiting; }));
+                });
+            EXPECT_TRUE(
+                TestSupport::WaitUntil([&] { return writer->Ended() || writer->Waited(); }));
             EXPECT_EQ(count(), before);
         }
-        writer.join();
+        writer->Join();
         EXPECT_TRUE(committed);
         EXPECT_EQ(count(), before + 1);
     }
@@ -237,52 +220,31 @@ TEST_F(DbRowReaderTest, ReadsInsideASnapshotSeeOneMoment) {
 
 namespace {
 
-// Another program copy saving a row on a connection of its own, whose commit waits for the
-// readers' locks at most `waitMs` (here shorter than the layer's busy wait) and then fails.
+// Another program copy saving a row, whose commit waits for the readers' locks at most `waitMs`
+// (here shorter than the layer's busy wait) and then fails.
 class ACopySaving {
 public:
-    ACopySaving(const std::string& path, int waitMs) : deadline_(waitMs) {
-        thread_ = std::thread([this, path] {
-            sqlite3* db = nullptr;
-            if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
-                sqlite3_busy_handler(db, &ACopySaving::Busy, this);
-                committed_ = sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO t (mc) VALUES ('x')",
-                                          nullptr, nullptr, nullptr) == SQLITE_OK &&
-                             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            }
-            sqlite3_close(db);
-            ended_ = true;
-        });
-    }
-    ~ACopySaving() { Committed(); }
-    ACopySaving(const ACopySaving&) = delete;
-    ACopySaving& operator=(const ACopySaving&) = delete;
+    ACopySaving(const std::string& path, int waitMs)
+        : copy_(path, waitMs, [this](sqlite3* db) {
+              committed_ = sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO t (mc) VALUES ('x')",
+                                        nullptr, nullptr, nullptr) == SQLITE_OK &&
+                           sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+              sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+          }) {}
 
     // Whether its commit waits for a reader's lock, holding the lock that lets no new reader in
     // (SQLite's pending lock) meanwhile.
-    bool Waiting() const { return waiting_ && !ended_; }
-    bool Ended() const { return ended_; }
+    bool Waiting() const { return copy_.Waited() && !copy_.Ended(); }
+    bool Ended() const { return copy_.Ended(); }
     // Whether it committed, once it has ended.
     bool Committed() {
-        if (thread_.joinable()) {
-            thread_.join();
-        }
+        copy_.Join();
         return committed_;
     }
 
 private:
-    static int Busy(void* self, int) {
-        auto* copy = static_cast<ACopySaving*>(self);
-        copy->waiting_ = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return copy->deadline_.hasExpired() ? 0 : 1;
-    }
-
-    const QDeadlineTimer deadline_;
-    std::thread thread_;
-    std::atomic<bool> waiting_{false}, ended_{false};
-    bool committed_ = false;
+    bool committed_ = false;  // before the copy, whose work sets it
+    TestSupport::AnotherCopy copy_;
 };
 
 // Switches the journal mode of `path` on a connection of its own, left open (in WAL mode it
