@@ -711,6 +711,26 @@ private:
         return env_.ForEachPiece(all, read);
     }
 
+    // The numbers of the first ten vouchers a statement finds, asked piece after piece:
+    // `select(piece)` reads year, month and pzh of those in the piece, in their order.
+    bool FirstTenTags(bool all, const std::function<QString(const Piece&)>& select,
+                      QStringList* tags, QString* error) {
+        return ForEachPiece(all, [&](const Piece& piece) {
+            if (tags->size() >= 10) {
+                return true;
+            }
+            std::unique_ptr<DbQuery> q;
+            if (!Open(q, select(piece) + QStringLiteral(" LIMIT %1").arg(10 - tags->size()), {},
+                      error)) {
+                return false;
+            }
+            for (q->First(); !q->Eof(); q->Next()) {
+                *tags << Tag(*q);
+            }
+            return true;
+        });
+    }
+
     // The one read of the period's lines, made when a step first needs it (after the impossible
     // periods have been moved).
     bool ReadPass(QString* error) {
@@ -1287,26 +1307,17 @@ private:
         if (!ReadPass(error)) {
             return false;
         }
-        QStringList tags;  // the first ten, piece after piece
-        if (!ForEachPiece(pass_.emptySummaries.all, [&](const Piece& piece) {
-                if (tags.size() >= 10) {
-                    return true;
-                }
-                std::unique_ptr<DbQuery> q;
-                if (!Open(q,
-                          QStringLiteral("select year,month,pzh from pzGL where ") + piece.period +
-                              pass_.emptySummaries.LinesAmong() +
-                              QStringLiteral(" and ( (Trim(zy) = '') or (zy is NULL )) "
-                                             "order by year,month,pzh,ID LIMIT %1")
-                                  .arg(10 - tags.size()),
-                          {}, error)) {
-                    return false;
-                }
-                for (q->First(); !q->Eof(); q->Next()) {
-                    tags << Tag(*q);
-                }
-                return true;
-            })) {
+        QStringList tags;
+        if (!FirstTenTags(
+                pass_.emptySummaries.all,
+                [&](const Piece& piece) -> QString {
+                    return QStringLiteral("select year,month,pzh from pzGL where ") + piece.period +
+                           pass_.emptySummaries.LinesAmong() +
+                           QStringLiteral(
+                               " and ( (Trim(zy) = '') or (zy is NULL )) "
+                               "order by year,month,pzh,ID");
+                },
+                &tags, error)) {
             return false;
         }
         for (const QString& tag : tags) {
@@ -1368,29 +1379,19 @@ private:
             return false;
         }
         if (env_.SwitchOn(QStringLiteral("CheckMultiJD"))) {
-            QStringList tags;  // the first ten, piece after piece
-            if (!ForEachPiece(pass_.several.all, [&](const Piece& piece) {
-                    if (tags.size() >= 10) {
-                        return true;
-                    }
-                    std::unique_ptr<DbQuery> q;
-                    if (!Open(q,
-                              QStringLiteral("SELECT year, month, pzh FROM pzGL WHERE ") +
-                                  piece.period + pass_.several.VouchersAmong() +
-                                  QStringLiteral(
-                                      " GROUP BY year, month, pzh HAVING count(DISTINCT CASE "
-                                      "WHEN jfJE <> 0 THEN kjdm END COLLATE NOCASE) > 1 AND "
-                                      "count(DISTINCT CASE WHEN dfJE <> 0 THEN kjdm END COLLATE "
-                                      "NOCASE) > 1 ORDER BY year, month, pzh LIMIT %1")
-                                      .arg(10 - tags.size()),
-                              {}, error)) {
-                        return false;
-                    }
-                    for (q->First(); !q->Eof(); q->Next()) {
-                        tags << Tag(*q);
-                    }
-                    return true;
-                })) {
+            QStringList tags;
+            if (!FirstTenTags(
+                    pass_.several.all,
+                    [&](const Piece& piece) -> QString {
+                        return QStringLiteral("SELECT year, month, pzh FROM pzGL WHERE ") +
+                               piece.period + pass_.several.VouchersAmong() +
+                               QStringLiteral(
+                                   " GROUP BY year, month, pzh HAVING count(DISTINCT CASE "
+                                   "WHEN jfJE <> 0 THEN kjdm END COLLATE NOCASE) > 1 AND "
+                                   "count(DISTINCT CASE WHEN dfJE <> 0 THEN kjdm END COLLATE "
+                                   "NOCASE) > 1 ORDER BY year, month, pzh");
+                    },
+                    &tags, error)) {
                 return false;
             }
             if (!tags.isEmpty()) {
