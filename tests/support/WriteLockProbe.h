@@ -14,9 +14,9 @@
 
 namespace TestSupport {
 
-// True when another connection holds the write lock of `path` (a write transaction is under
-// way): a write transaction of our own cannot begin without waiting.  Never waits.
-inline bool WriteLockHeld(const QString& path) {
+// True when `begin` (a transaction's BEGIN) cannot run on a connection of our own to `path`
+// without waiting for another connection's lock.  Never waits.
+inline bool BeginWouldWait(const QString& path, const char* begin) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
         SQLITE_OK) {
@@ -24,7 +24,7 @@ inline bool WriteLockHeld(const QString& path) {
         return false;
     }
     sqlite3_busy_timeout(db, 0);
-    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(db, begin, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -32,23 +32,17 @@ inline bool WriteLockHeld(const QString& path) {
     return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
 }
 
+// True when another connection holds the write lock of `path` (a write transaction is under
+// way): a write transaction of our own cannot begin without waiting.  Never waits.
+inline bool WriteLockHeld(const QString& path) {
+    return BeginWouldWait(path, "BEGIN IMMEDIATE");
+}
+
 // True when another connection holds any lock of `path` that a program copy saving a voucher must
 // wait for: in a rollback journal a reader's lock as well as a writer's (a write transaction of our
 // own could not commit without waiting).  Never waits.
 inline bool SaveWouldWait(const QString& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    sqlite3_busy_timeout(db, 0);
-    const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close(db);
-    return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+    return BeginWouldWait(path, "BEGIN EXCLUSIVE");
 }
 
 // Records every message shown, with whether the write lock of `path` was held when it was
