@@ -1663,12 +1663,8 @@ private Q_SLOTS:
     void anEnterReleasedInAnotherWindowHoldsNoKeysHere() {
         RealBoxes boxes;
         TestSupport::BoxAnswerer answerer;
-        Open();
-        auto* month = Child<QLineEdit>(*window_, "edtM");
-        month->setFocus();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
-                                  TestSupport::kHangMs);
-        QTest::keyPress(month, Qt::Key_Return);
+        QLineEdit* month = OpenWithAnEnterDownInTheMonth();
+        QVERIFY(month != nullptr);
         QWidget other(window_.get(), Qt::Window);  // a window the modal one lets take the keyboard
         other.setWindowTitle(QStringLiteral("其他窗口"));
         other.show();
@@ -1679,14 +1675,7 @@ private Q_SLOTS:
         window_->activateWindow();
         QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
         month->setFocus();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
-                                  TestSupport::kHangMs);
-        month->setText(QStringLiteral("1"));
-        month->end(false);
-        QTest::keyPress(month, '2');
-        QTest::keyRelease(month, '2');
-        QCOMPARE(month->text(), QStringLiteral("12"));
-        QVERIFY(answerer.Texts().isEmpty());
+        KeysTypedReachTheMonth(month, answerer);
     }
 
     // An Enter pressed here whose window then lost the keyboard, its release going to another
@@ -1695,12 +1684,8 @@ private Q_SLOTS:
     void anEnterWhoseWindowLostTheKeyboardHoldsNoKeysHere() {
         RealBoxes boxes;
         TestSupport::BoxAnswerer answerer;
-        Open();
-        auto* month = Child<QLineEdit>(*window_, "edtM");
-        month->setFocus();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
-                                  TestSupport::kHangMs);
-        QTest::keyPress(month, Qt::Key_Return);
+        QLineEdit* month = OpenWithAnEnterDownInTheMonth();
+        QVERIFY(month != nullptr);
         {
             QWidget other(window_.get(), Qt::Window);  // a window the modal one lets take it
             other.setWindowTitle(QStringLiteral("其他窗口"));
@@ -1710,14 +1695,7 @@ private Q_SLOTS:
         }
         window_->activateWindow();
         QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
-                                  TestSupport::kHangMs);
-        month->setText(QStringLiteral("1"));
-        month->end(false);
-        QTest::keyPress(month, '2');
-        QTest::keyRelease(month, '2');
-        QCOMPARE(month->text(), QStringLiteral("12"));
-        QVERIFY(answerer.Texts().isEmpty());
+        KeysTypedReachTheMonth(month, answerer);
     }
 
     // An Enter pressed here and released in a list or menu that opened meanwhile (a popup, which
@@ -1731,13 +1709,9 @@ private Q_SLOTS:
         QFETCH(bool, menu);
         RealBoxes boxes;
         TestSupport::BoxAnswerer answerer;
-        Open();
-        auto* month = Child<QLineEdit>(*window_, "edtM");
+        QLineEdit* month = OpenWithAnEnterDownInTheMonth();
+        QVERIFY(month != nullptr);
         auto* chooser = Child<QComboBox>(*window_, "cmbZT");
-        month->setFocus();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
-                                  TestSupport::kHangMs);
-        QTest::keyPress(month, Qt::Key_Return);
         QWidget* popup = nullptr;
         if (menu) {
             window_->btnOtherClick();
@@ -1760,14 +1734,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == nullptr,
                                  TestSupport::kHangMs);
         month->setFocus();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
-                                  TestSupport::kHangMs);
-        month->setText(QStringLiteral("1"));
-        month->end(false);
-        QTest::keyPress(month, '2');
-        QTest::keyRelease(month, '2');
-        QCOMPARE(month->text(), QStringLiteral("12"));
-        QVERIFY(answerer.Texts().isEmpty());
+        KeysTypedReachTheMonth(month, answerer);
     }
 
     // Shift, Alt or Ctrl pressed and released between an Enter's press and its release in a cell
@@ -1978,6 +1945,33 @@ private Q_SLOTS:
     }
 
 private:
+    // Opens the window and presses Enter, not yet released, in its 月 field; the field, or null
+    // (a failure noted) when it cannot take the keyboard.
+    QLineEdit* OpenWithAnEnterDownInTheMonth() {
+        Open();
+        auto* month = Child<QLineEdit>(*window_, "edtM");
+        month->setFocus();
+        if (!QTest::qWaitFor([month] { return QApplication::focusWidget() == month; },
+                             TestSupport::kHangMs)) {
+            QTest::qFail("月 never took the keyboard", __FILE__, __LINE__);
+            return nullptr;
+        }
+        QTest::keyPress(month, Qt::Key_Return);
+        return month;
+    }
+    // Once 月 has (or is given) the keyboard, a 2 typed after its "1" reaches it: nothing held
+    // back, no box shown.
+    void KeysTypedReachTheMonth(QLineEdit* month, const TestSupport::BoxAnswerer& answerer) {
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(month),
+                                  TestSupport::kHangMs);
+        month->setText(QStringLiteral("1"));
+        month->end(false);
+        QTest::keyPress(month, '2');
+        QTest::keyRelease(month, '2');
+        QCOMPARE(month->text(), QStringLiteral("12"));
+        QVERIFY(answerer.Texts().isEmpty());
+    }
+
     void Open() {
         window_ = std::make_unique<TfrmPzSr>();
         window_->show();
