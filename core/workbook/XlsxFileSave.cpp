@@ -1,6 +1,7 @@
 #include "core/workbook/XlsxFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -108,20 +109,19 @@ bool IsXmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Drops the cached result of a formula cell held whole as text, from "<c" to its end, as
-// DropCachedResults does on a tree: its value elements ("v", whatever their prefix) and its
-// type attribute ("t") go when it holds a formula ("f"); everything else stays byte for byte.
-// True when something was dropped.  A cell that is no well-formed element is left as it is.
-// `spans` and `kept` are room the call reuses from cell to cell.
-bool DropCachedResultOfCell(std::string* cell, std::vector<std::pair<size_t, size_t>>* spans,
-                            std::string* kept) {
-    const std::string& text = *cell;
+// Reads a cell held whole as text, from "<c" to its end: whether it holds a formula ("f") in
+// `*formula`, and each span of what a formula's cached result is made of, its type attribute
+// ("t", with the blanks before it) and its value elements ("v", whatever their prefix), to
+// `span(start, end)`, in the order they stand.  False for a cell that is no well-formed element.
+// `span` may change the text before the end of the span it is given: the reading goes on after
+// it.
+template <typename Span>
+bool ReadCell(const std::string& text, bool* formula, Span&& span) {
     const size_t n = text.size();
     size_t i = 1;
     while (i < n && !IsXmlSpace(text[i]) && text[i] != '/' && text[i] != '>') {
         ++i;
     }
-    std::pair<size_t, size_t> type{0, 0};  // the type attribute with the blanks before it
     for (;;) {
         const size_t blanks = i;
         while (i < n && IsXmlSpace(text[i])) {
@@ -158,7 +158,7 @@ bool DropCachedResultOfCell(std::string* cell, std::vector<std::pair<size_t, siz
         }
         i = close + 1;
         if (name == "t") {
-            type = {blanks, i};
+            span(blanks, i);
         }
     }
     if (text[i] == '/') {
@@ -166,9 +166,7 @@ bool DropCachedResultOfCell(std::string* cell, std::vector<std::pair<size_t, siz
     }
     ++i;
     // the elements of its content: comments, character data and instructions are passed over
-    bool formula = false;
-    std::vector<std::pair<size_t, size_t>>& values = *spans;
-    values.clear();
+    *formula = false;
     size_t valueStart = std::string::npos;
     int depth = 0;
     for (;;) {
@@ -208,7 +206,7 @@ bool DropCachedResultOfCell(std::string* cell, std::vector<std::pair<size_t, siz
                 break;  // the cell's own end
             }
             if (depth == 0 && valueStart != std::string::npos) {
-                values.emplace_back(valueStart, i);
+                span(valueStart, i);
                 valueStart = std::string::npos;
             }
         } else {
@@ -233,10 +231,10 @@ bool DropCachedResultOfCell(std::string* cell, std::vector<std::pair<size_t, siz
             }
             const bool empty = text[j - 1] == '/';
             if (depth == 0 && name == "f") {
-                formula = true;
+                *formula = true;
             } else if (depth == 0 && name == "v") {
                 if (empty) {
-                    values.emplace_back(lt, j + 1);
+                    span(lt, j + 1);
                 } else {
                     valueStart = lt;
                 }
@@ -245,21 +243,32 @@ bool DropCachedResultOfCell(std::string* cell, std::vector<std::pair<size_t, siz
             i = j + 1;
         }
     }
-    if (!formula || (values.empty() && type.second == 0)) {
+    return true;
+}
+
+// Drops the cached result of a formula cell held whole as text, from "<c" to its end, as
+// DropCachedResults does on a tree: its value elements ("v", whatever their prefix) and its
+// type attribute ("t") go when it holds a formula ("f"); everything else stays byte for byte.
+// True when something was dropped.  A cell that is no well-formed element is left as it is.
+// The cell is read twice and made shorter in place, so that it takes no memory beside its own
+// whatever it holds (a formula among millions of empty values).
+bool DropCachedResultOfCell(std::string* cell) {
+    bool formula = false;
+    bool cached = false;
+    if (!ReadCell(*cell, &formula, [&cached](size_t, size_t) { cached = true; }) || !formula ||
+        !cached) {
         return false;
     }
-    if (type.second != 0) {
-        values.push_back(type);
-    }
-    std::sort(values.begin(), values.end());
-    kept->clear();
-    size_t from = 0;
-    for (const auto& [start, end] : values) {
-        kept->append(text, from, start - from);
+    std::string& text = *cell;
+    size_t to = 0;    // the end of what is kept so far
+    size_t from = 0;  // where what is kept goes on
+    (void)ReadCell(text, &formula, [&](size_t start, size_t end) {
+        std::memmove(text.data() + to, text.data() + from, start - from);
+        to += start - from;
         from = end;
-    }
-    kept->append(text, from, std::string::npos);
-    cell->swap(*kept);
+    });
+    std::memmove(text.data() + to, text.data() + from, text.size() - from);
+    text.resize(to + text.size() - from);
     return true;
 }
 
@@ -460,7 +469,7 @@ private:
 
     bool EndCell() {
         holding_ = false;
-        dropped_ = DropCachedResultOfCell(&cell_, &spans_, &kept_) || dropped_;
+        dropped_ = DropCachedResultOfCell(&cell_) || dropped_;
         return Hand(cell_.data(), cell_.size());
     }
 
@@ -483,8 +492,6 @@ private:
     bool holding_ = false;
     bool maybeCell_ = false;
     std::string cell_;
-    std::vector<std::pair<size_t, size_t>> spans_;
-    std::string kept_;
     bool dropped_ = false;
     bool tooLarge_ = false;
 };

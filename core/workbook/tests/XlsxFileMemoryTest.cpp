@@ -398,6 +398,32 @@ TEST_F(XlsxFileMemoryTest, SavingWithRecalculationTakesASheetAtATimeWithinTheLim
         << refused.outcome.toStdString();
     EXPECT_LE(Taken(refused), kLimitKb) << refused.peakKb << " kB";
     EXPECT_FALSE(QFile::exists(out));
+    // A cell that passes within its room takes none beside it while its result is dropped,
+    // whatever it holds: a long formula with its result, a formula among millions of values.
+    const struct {
+        const char* label;
+        QString path;
+    } held[] = {
+        {"a formula of 75 MB with its result",
+         Book(QStringLiteral("long-formula.xlsx"),
+              {{"<row><c r=\"A1\" t=\"n\"><f>", QByteArray(1 << 20, '1'), 75,
+                "</f><v>1</v></c></row>"}})},
+        {"a formula among 15 million empty values",
+         Book(QStringLiteral("empty-values.xlsx"),
+              {{"<row><c r=\"A1\"><f>1</f>", QByteArray("<v/>").repeated(1000), 15000,
+                "</c></row>"}})},
+    };
+    for (const auto& c : held) {
+        QFile::remove(out);
+        const Reading saving = Read(QStringLiteral("recalc"), c.path, out);
+        EXPECT_EQ(saving.outcome, QStringLiteral("OK 1")) << c.label;
+        EXPECT_LE(Taken(saving), kLimitKb) << c.label << ": " << saving.peakKb << " kB";
+        const QByteArray sheet =
+            TestSupport::PackagePart(out, QStringLiteral("xl/worksheets/sheet1.xml"));
+        EXPECT_EQ(sheet.count("<f>"), 1) << c.label;
+        EXPECT_EQ(sheet.count("<v"), 0) << c.label;
+        EXPECT_FALSE(sheet.contains(" t=")) << c.label;
+    }
 }
 
 // ---- sizes an entry claims
