@@ -113,19 +113,27 @@ QString TooManyEntries(QIODevice& file) {
     for (qsizetype at = tail.indexOf(endSignature); at >= 0 && at + kEndRecord <= tail.size();
          at = tail.indexOf(endSignature, at + 1)) {
         const char* end = tail.constData() + at;
-        // the entries on this disk and in all
-        most = std::max({most, LittleEndian(end + 8, 2), LittleEndian(end + 10, 2)});
-        if (at < kLocator || tail.mid(at - kLocator, 4) != QByteArray("PK\x06\x07", 4)) {
-            continue;
+        // the entries on this disk and in all; 0xFFFF in either says "see the zip64 end record"
+        // where one stands before it
+        const std::uint64_t counts[] = {LittleEndian(end + 8, 2), LittleEndian(end + 10, 2)};
+        bool zip64 = false;
+        if (at >= kLocator && tail.mid(at - kLocator, 4) == QByteArray("PK\x06\x07", 4)) {
+            // a zip64 locator stands before it: the zip64 end record it points to counts
+            const std::uint64_t record = LittleEndian(end - kLocator + 8, 8);
+            char zip64End[kZip64EndRecord];
+            if (record <= static_cast<std::uint64_t>(size - kZip64EndRecord) &&
+                file.seek(static_cast<qint64>(record)) &&
+                file.read(zip64End, kZip64EndRecord) == kZip64EndRecord &&
+                QByteArray(zip64End, 4) == QByteArray("PK\x06\x06", 4)) {
+                zip64 = true;
+                most = std::max(
+                    {most, LittleEndian(zip64End + 24, 8), LittleEndian(zip64End + 32, 8)});
+            }
         }
-        // a zip64 locator stands before it: the zip64 end record it points to counts
-        const std::uint64_t record = LittleEndian(end - kLocator + 8, 8);
-        char zip64[kZip64EndRecord];
-        if (record <= static_cast<std::uint64_t>(size - kZip64EndRecord) &&
-            file.seek(static_cast<qint64>(record)) &&
-            file.read(zip64, kZip64EndRecord) == kZip64EndRecord &&
-            QByteArray(zip64, 4) == QByteArray("PK\x06\x06", 4)) {
-            most = std::max({most, LittleEndian(zip64 + 24, 8), LittleEndian(zip64 + 32, 8)});
+        for (const std::uint64_t count : counts) {
+            if (!zip64 || count != 0xFFFF) {
+                most = std::max(most, count);
+            }
         }
     }
     if (most > kMaxPackageEntries) {

@@ -337,6 +337,52 @@ TEST_F(XlsxFileMemoryTest, APackageListingMoreEntriesThanAWorkbookHasIsRefusedBe
                       .arg(kMaxPackageEntries))
             << mode.toStdString();
     }
+
+    // a sound workbook whose end record leaves both counts to a zip64 end record (0xFFFF, as a
+    // zip64 writer may put them whatever the count): the zip64 end record's count of its parts
+    QByteArray zip = TestSupport::ReadFile(ManyEntries(dir_, QStringLiteral("few.xlsx"), 0));
+    const qsizetype endAt = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    ASSERT_GT(endAt, 0);
+    QByteArray classicEnd = zip.mid(endAt);
+    const auto read32 = [&classicEnd](int at) {
+        std::uint64_t v = 0;
+        for (int i = 3; i >= 0; --i) {
+            v = (v << 8) | static_cast<unsigned char>(classicEnd[at + i]);
+        }
+        return v;
+    };
+    const auto put = [](QByteArray* b, std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            b->append(static_cast<char>((v >> (8 * i)) & 0xFF));
+        }
+    };
+    QByteArray zip64End;
+    for (const auto& [value, bytes] :
+         std::initializer_list<std::pair<std::uint64_t, int>>{{0x06064b50, 4},
+                                                              {44, 8},
+                                                              {45, 2},
+                                                              {45, 2},
+                                                              {0, 4},
+                                                              {0, 4},
+                                                              {parts, 8},
+                                                              {parts, 8},
+                                                              {read32(12), 8},
+                                                              {read32(16), 8}}) {
+        put(&zip64End, value, bytes);
+    }
+    QByteArray locator;
+    put(&locator, 0x07064b50, 4);
+    put(&locator, 0, 4);
+    put(&locator, static_cast<std::uint64_t>(endAt), 8);
+    put(&locator, 1, 4);
+    for (const int at : {8, 9, 10, 11}) {
+        classicEnd[at] = static_cast<char>(0xFF);
+    }
+    const QString zip64 = dir_.WriteFile(QStringLiteral("zip64.xlsx"),
+                                         zip.left(endAt) + zip64End + locator + classicEnd);
+    for (const QString& mode : {QStringLiteral("xlsxfile"), QStringLiteral("reader")}) {
+        EXPECT_EQ(Read(mode, zip64).outcome, QStringLiteral("OK 1")) << mode.toStdString();
+    }
 }
 
 // A sheet of `rows` rows of 38 formulas, each with its cached result.
