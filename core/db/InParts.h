@@ -162,8 +162,12 @@ private:
                 lock.unlock();
                 std::string why;
                 std::unique_ptr<Made> made;
-                // A part the helper cannot make (no memory for it) is made by the caller.
-                if (RunCaught([&] { made = make_(db, next, &cache, &why); }).Failed()) {
+                // A part the helper cannot make (no memory for it) is made by the caller.  Caught
+                // here, without wrapping the call in anything that may itself need memory: a
+                // throw past this point would leave the part taken and the caller waiting for it.
+                try {
+                    made = make_(db, next, &cache, &why);
+                } catch (...) {
                     made.reset();
                 }
                 lock.lock();
