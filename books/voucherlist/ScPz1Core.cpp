@@ -634,7 +634,7 @@ bool FitsIn(qint64 value) {
 void* MapListMemory(size_t bytes) {
     void* at = InjectedShortages().memory ? MAP_FAILED
                                           : mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+                                                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at == MAP_FAILED) {
         throw std::bad_alloc();
     }
