@@ -379,7 +379,8 @@ TEST_F(DbRowReaderTest, AConnectionOpenedWithoutWaitingIsRefusedAtOnceByTheHolde
         rc = sqlite3_exec(state->db, "SELECT count(*) FROM t", nullptr, nullptr, nullptr);
         read = true;
     });
-    TestSupport::WaitUntil([&] { return read.load(); }, 1000);
+    // a read that did not wait would have ended meanwhile (a slow machine only lets it start later)
+    EXPECT_FALSE(TestSupport::WaitUntil([&] { return read.load(); }, 1000));
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     reader.join();
     EXPECT_EQ(rc, SQLITE_OK);
