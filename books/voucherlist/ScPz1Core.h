@@ -233,6 +233,8 @@ public:
         double beside = 0;   // Open: the totals on their own thread, beside the numbers
         double keys = 0;     // SortBy: the field of every line read
         double sorted = 0;   // SortBy: the lines put in order
+        bool totalsBeside = false;  // Open: the totals were read on their own thread, at the
+                                    // lines' moment (not after the lines on their connection)
     };
     const Spans& LastSpans() const { return spans_; }
 

@@ -115,8 +115,9 @@ protected:
     }
 
     // Reads the list; "" when the line listed and the totals are of one save, else what differs.
-    // `*save` receives the save the line listed is of.
-    QString ReadOnce(int* save) {
+    // `*save` receives the save the line listed is of, `*beside` whether the totals were read on
+    // their own thread beside the lines.
+    QString ReadOnce(int* save, bool* beside) {
         ScPz1::LineList list;
         QString error;
         if (!list.Open(set_.Db(), query_, &error)) {
@@ -128,6 +129,7 @@ protected:
                 saved << QString::number(list.NumberAt(r) - kFirstSaved);
             }
         }
+        *beside = list.LastSpans().totalsBeside;
         const ScPz1::Totals& t = list.ListTotals();
         const qint64 totalsSave = (t.debitCents - baseDebitCents_) / 100;
         *save = saved.value(0).toInt();
@@ -166,14 +168,21 @@ TEST_F(ScPz1MomentTest, TheTotalsAreOfTheLinesListedWhileAnotherCopySavesContinu
         for (int round = 0; round < kRounds; ++round) {
             JournalMode("DELETE");
             int save = 0;
-            const QString idle = ReadOnce(&save);
+            bool beside = false;
+            const QString idle = ReadOnce(&save, &beside);
             ASSERT_EQ(idle, QString()) << "with nobody writing";
+            // with nobody writing a rollback journal, the totals are read beside the lines
+            EXPECT_TRUE(beside) << "round " << round;
             CopySavingAgainAndAgain copy(path, mode, save);
             const int before = save;
             ASSERT_TRUE(TestSupport::WaitUntil([&] { return copy.Saved() > before; }));
             int last = save;
             for (int i = 0; i < kReadsPerRound; ++i) {
-                const QString differs = ReadOnce(&save);
+                const QString differs = ReadOnce(&save, &beside);
+                // a write-ahead log never lets them share the lines' moment beside them
+                if (std::string(mode) == "WAL") {
+                    EXPECT_FALSE(beside) << "round " << round << " read " << i;
+                }
                 if (!differs.isEmpty()) {
                     mismatches
                         << QStringLiteral("round %1 read %2: %3").arg(round).arg(i).arg(differs);
