@@ -368,10 +368,12 @@ public:
     WorkbookError Read(const QString& part, StoredSheet* sheet) {
         std::unique_ptr<XmlStream> xml = OpenPart(package_.zip, package_.size, part, &package_.why);
         if (!xml) {
-            if (!package_.why.isEmpty() && package_.why.contains(QStringLiteral("声称"))) {
-                return package_.Failure(package_.why);
-            }
-            return {package_.path, sheetName_, {}, QStringLiteral("无法读取")};
+            // as XlsxFile says it of a sheet it cannot read
+            return {package_.path,
+                    sheetName_,
+                    {},
+                    package_.why.isEmpty() ? QStringLiteral("无法读取")
+                                           : QStringLiteral("无法读取：") + package_.why};
         }
         sheet_ = sheet;
         bool inData = false;

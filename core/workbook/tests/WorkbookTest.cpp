@@ -1529,6 +1529,22 @@ TEST_F(DamagedWorkbookTest, APartThatIsNotWhatItsEntryClaimsIsRefusedNamingIt) {
         EXPECT_EQ(soundBook.CellText(0, 1, 1), QStringLiteral("5")) << c.label;
         EXPECT_EQ(soundBook.CellText(0, 1, 2), QStringLiteral("收入")) << c.label;
     }
+    // A sheet packed by a method the zip library does not know: both readers refuse it naming
+    // the sheet and the part, in the same words.
+    QByteArray unknown =
+        TestSupport::ReadFile(write(QStringLiteral("sound.xlsx"), sheetPart, {}, {}, false));
+    SetEntryField(&unknown, sheetPart, 8, 97);  // the method, and the time of day 0
+    const QString path = dir_.WriteFile(QStringLiteral("method.xlsx"), unknown);
+    QString error;
+    EXPECT_EQ(OpenWorkbookReader(path, &error), nullptr);
+    XlsxFile book;
+    QString fileError;
+    ASSERT_TRUE(book.Open(path, &fileError)) << fileError.toStdString();
+    EXPECT_EQ(book.CellText(0, 1, 1), QString());
+    EXPECT_TRUE(book.LastError().startsWith(
+        QStringLiteral("工作表“凭证”无法读取：部件“%1”").arg(QString::fromUtf8(sheetPart))))
+        << book.LastError().toStdString();
+    EXPECT_EQ(error, QStringLiteral("“%1”：").arg(path) + book.LastError());
 }
 
 // A sheet that is no sound XML, or no worksheet, is refused by XlsxFile with the reason, naming
