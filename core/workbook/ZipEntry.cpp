@@ -173,19 +173,21 @@ std::int64_t PartReader::Read(char* out, std::uint64_t n) {
         return Fail(QStringLiteral("无法解压"));
     }
     const zip_int64_t got = zip_fread(file_, out, n);
-    const QString wrongSize = QStringLiteral("解压后的大小与其声称的 %1 字节不符").arg(size_);
+    const auto wrongSize = [this] {
+        return QStringLiteral("解压后的大小与其声称的 %1 字节不符").arg(size_);
+    };
     if (got < 0) {
         // the zip library sums a part as it unpacks it, and compares the sum and the size with
         // what the entry claims when the end is read
         const int code = zip_error_code_zip(zip_file_get_error(file_));
         return Fail(code == ZIP_ER_CRC ? QStringLiteral("的数据与其校验值（CRC-32）不符")
-                    : code == ZIP_ER_INCONS ? wrongSize
+                    : code == ZIP_ER_INCONS ? wrongSize()
                                             : QStringLiteral("无法解压"));
     }
     read_ += static_cast<std::uint64_t>(got);
     // more than it claims is not unpacked further; fewer is known at its end
     if (read_ > size_ || (got == 0 && n > 0 && read_ < size_)) {
-        return Fail(wrongSize);
+        return Fail(wrongSize());
     }
     return got;
 }
