@@ -894,6 +894,7 @@ bool LineList::OpenAtOneMoment(const QString& dbFile, const ListQuery& query, QS
         joinSumming();
         spans_.waited = MsSince(waitFrom);
         spans_.beside = beside;
+        spans_.totalsBeside = summed.has_value();
         if (!summed) {
             read = read && ReadTotals(dbFile, query, &t, error);
         } else if (read && !*summed) {
