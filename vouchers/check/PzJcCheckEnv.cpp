@@ -172,12 +172,13 @@ bool PzJcTransaction::Commit(QString* error) {
 }
 
 bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& check, size_t count,
-                       const std::function<bool(size_t i, QString* error)>& repair,
-                       QString* error) {
+                       const std::function<bool(size_t i, QString* error)>& repair, QString* error,
+                       const std::function<void()>& committed) {
     for (size_t i = 0; i < count;) {
         if (i > 0) {
-            // A copy that waits for the lock polls for it every 100 ms at most (SQLite's busy
-            // wait): the next block begins after it has had a chance to take it.
+            // A copy of this program that waits for the lock polls for it every millisecond,
+            // another program through SQLite's own busy wait every 100 ms at most: the next block
+            // begins after either has had a chance to take it.
             env.Yield();
             std::this_thread::sleep_for(std::min(env.PieceTime(), std::chrono::milliseconds(100)));
         }
@@ -195,6 +196,9 @@ bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& che
         } while (i < count && block.elapsed() < env.PieceTime().count());
         if (!tx.Commit(error)) {
             return false;
+        }
+        if (committed) {
+            committed();
         }
         env.Flush();
     }

@@ -168,11 +168,12 @@ private:
 // from the rows as they are under the write lock.  After each block has committed, the report
 // lines written so far are handed on (Flush); between two blocks the window takes a turn and the
 // check lets a copy that waits for the lock have it.  False, with the reason, when a block cannot
-// begin, write or commit: that block is undone, the blocks before it stay.
+// begin, write or commit: that block is undone, the blocks before it stay.  `committed`, when
+// given, is called after each block has committed, before its lines are handed on.
 [[nodiscard]] bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& check,
                                      size_t count,
                                      const std::function<bool(size_t i, QString* error)>& repair,
-                                     QString* error);
+                                     QString* error, const std::function<void()>& committed = {});
 
 // Sets `*error` to `why` and returns false.
 inline bool PzJcFail(QString* error, const QString& why) {

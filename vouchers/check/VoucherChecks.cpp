@@ -1640,26 +1640,33 @@ bool CheckMonthSums(PzJcCheckEnv& env, QString* error) {
             differ.push_back(i);
         }
     }
-    int mended = 0;
-    if (!PzJcWriteInBlocks(
-            env, conn, QStringLiteral("CheckMonthSums"), differ.size(),
-            [&](size_t k, QString* why) {
-                int differing = 0;
-                if (!CountMonthSumsDifferingInMonth(conn, months[differ[k]], &differing, why)) {
-                    return false;
-                }
-                if (differing > 0 && !RebuildMonthSumsOfMonth(conn, months[differ[k]], why)) {
-                    return false;
-                }
-                mended += differing;
-                return true;
-            },
-            error)) {
-        return false;
-    }
+    int mended = 0;   // in the blocks committed
+    int pending = 0;  // in the block under way
+    const bool written = PzJcWriteInBlocks(
+        env, conn, QStringLiteral("CheckMonthSums"), differ.size(),
+        [&](size_t k, QString* why) {
+            int differing = 0;
+            if (!CountMonthSumsDifferingInMonth(conn, months[differ[k]], &differing, why)) {
+                return false;
+            }
+            if (differing > 0 && !RebuildMonthSumsOfMonth(conn, months[differ[k]], why)) {
+                return false;
+            }
+            pending += differing;
+            return true;
+        },
+        error,
+        [&] {
+            mended += pending;
+            pending = 0;
+        });
+    // What the blocks committed is told, also when a later block failed (and was undone).
     if (mended > 0) {
         env.Add(QStringLiteral("　☆凭证按月汇总的数据与凭证不符（共 %1 处），已根据凭证重新汇总。")
                     .arg(mended));
+        if (!written) {
+            env.Flush();
+        }
     }
-    return true;
+    return written;
 }

@@ -563,6 +563,40 @@ TEST_F(VoucherChecksTest, MonthSumsThatDisagreeAreBuiltAfresh) {
     EXPECT_EQ(Lines(CheckMonthSums), QStringList());
 }
 
+// A month a block: the months built afresh in the blocks committed before one that fails are
+// told in the report (they stay built), the failed block's month stays as it was.
+TEST_F(VoucherChecksTest, MonthSumsBuiltBeforeAFailedBlockAreTold) {
+    for (const int month : {1, 2}) {
+        Exec(QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 10000 WHERE keyYear = 2024 AND "
+                            "keyMonth = %1")
+                 .arg(month));
+    }
+    const QStringList planted = TestSupport::MonthSumsDifferences(Db());
+    for (const char* month : {"2024|1|", "2024|2|"}) {
+        ASSERT_TRUE(
+            std::any_of(planted.cbegin(), planted.cend(),
+                        [month](const QString& d) { return d.contains(QLatin1String(month)); }))
+            << month << ' ' << qPrintable(planted.join(u'\n'));
+    }
+    Exec(
+        QStringLiteral("CREATE TRIGGER keep_february BEFORE INSERT ON pzYjGL WHEN "
+                       "new.keyMonth = 2 BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    pieceTime = std::chrono::milliseconds(0);
+    PzJcCheckEnv env = Env();
+    QString error;
+    EXPECT_FALSE(CheckMonthSums(env, &error));
+    pieceTime = std::chrono::milliseconds(200);
+    EXPECT_TRUE(error.contains(QLatin1String("kept"))) << qPrintable(error);
+    ASSERT_EQ(written.size(), 1) << qPrintable(written.join(u'\n'));
+    EXPECT_TRUE(written[0].startsWith(L(u"　☆凭证按月汇总的数据与凭证不符（共 ")))
+        << qPrintable(written[0]);
+    const QStringList left = TestSupport::MonthSumsDifferences(Db());
+    ASSERT_FALSE(left.isEmpty());
+    for (const QString& difference : left) {
+        EXPECT_TRUE(difference.startsWith(QLatin1String("2024|2|"))) << qPrintable(difference);
+    }
+}
+
 TEST_F(VoucherChecksTest, TheLineScanFindsTheSameWhetherItNarrowsTheLinesFirstOrNot) {
     // Lines and master data of odd shape: a code found in other letter case, a code the chart
     // holds twice with two attributes, a chart attribute and an item currency flag that are Null,
