@@ -142,10 +142,6 @@ bool RebuildMonthSums(DbConnection& conn, QString* error) {
 
 namespace {
 
-struct MonthPiece;
-bool CountDifferingBySql(DbConnection& conn, int* differing, QString* error,
-                         const MonthPiece* piece = nullptr);
-
 // A column value in a form where two values SQL holds equal (as EXCEPT compares them, codes
 // byte for byte) are the same bytes: its kind, then a number as a whole number where it is
 // one, else as a real; a text or blob with its length.
