@@ -286,8 +286,9 @@ Measured WholeRun(bool other) {
 }
 
 // The run through the window: the set ticked, the period typed, 开始 clicked; a timer of 1 ms
-// marks each of the window's event turns.
-Measured WindowRun() {
+// marks each of the window's event turns.  The run must end with the window's notice that it
+// finished (a failed run's figures are no measure): `messages` records what it shows.
+Measured WindowRun(MessageRecorder& messages) {
     TfrmPzJc window;
     window.show();
     QCoreApplication::processEvents();
@@ -314,10 +315,15 @@ Measured WindowRun() {
     turns.start();
     const auto start = Clock::now();
     last = start;
+    messages.Clear();
     window.btnStart->click();  // the run, with the window's turns within it
     const double ms = Ms(start);
     pause = std::max(pause, Ms(last));
     turns.stop();
+    if (messages.Count() != 1 || messages.Messages().back().kind != MsgKind::Information) {
+        Fail(QStringLiteral("the window's run did not finish: ") +
+             messages.Texts().join(QStringLiteral(" / ")));
+    }
     Measured m{ms, MemoryMiB("VmHWM:") - before, window.ReportLines(), CpuMs() - cpu, pause};
     return m;
 }
@@ -529,7 +535,7 @@ int main(int argc, char** argv) {
         FreshCopy(folder);
         whole.push_back(WholeRun(false));
         FreshCopy(folder);
-        window.push_back(WindowRun());
+        window.push_back(WindowRun(messages));
         FreshCopy(folder);
         beside.push_back(WholeRun(true));
     }
