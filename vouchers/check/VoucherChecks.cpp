@@ -846,7 +846,9 @@ private:
         if (!ReadPass(error)) {
             return false;
         }
-        return ForEachPiece(pass_.illegal.all, [&](const Piece& piece) {
+        // The view reads every line of a piece: a month at a time when any line is named, so
+        // that no one statement holds the read lock over the whole period.
+        return ForEachPiece(!pass_.illegal.None(), [&](const Piece& piece) {
             std::unique_ptr<DbQuery> q;
             if (!Open(q,
                       QStringLiteral("select * from Pzh_YMPzhIllegal where ") + piece.period +
