@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "core/workbook/CellStore.h"
+#include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFileParts.h"
 
 namespace Xlsx {
@@ -54,7 +55,7 @@ bool XlsxFile::LoadStyles() const {
         return false;
     }
     if (pkg_->stylesLoaded) {
-        return true;
+        return pkg_->stylesFailure.isNull();
     }
     pkg_->stylesLoaded = true;
     if (pkg_->stylesPart.isEmpty()) {
@@ -62,6 +63,9 @@ bool XlsxFile::LoadStyles() const {
     }
     pugi::xml_document doc;
     if (!pkg_->ParseXml(pkg_->stylesPart, &doc, kParseFlags, kStylesCost)) {
+        // what every number shows and every cell looks like is not known: all fail alike
+        pkg_->stylesFailure =
+            WorkbookError::PartUnreadable({}, QStringLiteral("样式"), pkg_->damage).Detail();
         return false;
     }
     const pugi::xml_node ss = Child(doc, "styleSheet");
@@ -163,7 +167,11 @@ int CountChildren(const pugi::xml_node& parent, const char* local) {
 }  // namespace
 
 int XlsxFile::RecolouredStyle(int xfIndex, std::uint32_t rgb) {
-    if (!LoadStyles() || pkg_->stylesPart.isEmpty()) {
+    if (!LoadStyles()) {
+        lastError_ = pkg_ ? pkg_->stylesFailure : QString();
+        return -1;
+    }
+    if (pkg_->stylesPart.isEmpty()) {
         lastError_ = QStringLiteral("工作簿没有样式部件");
         return -1;
     }
@@ -173,7 +181,8 @@ int XlsxFile::RecolouredStyle(int xfIndex, std::uint32_t rgb) {
     }
     if (!pkg_->stylesDocLoaded) {
         if (!pkg_->ParseXml(pkg_->stylesPart, &pkg_->stylesDoc)) {
-            lastError_ = QStringLiteral("工作簿的样式部件无法读取");
+            lastError_ =
+                WorkbookError::PartUnreadable({}, QStringLiteral("样式"), pkg_->damage).Detail();
             return -1;
         }
         pkg_->stylesDocLoaded = true;
@@ -254,7 +263,11 @@ int XlsxFile::DateKindOfStyle(int xfIndex) const {
 CellStyle XlsxFile::CellStyleAt(int sheetIndex, int row, int col) const {
     CellStyle style;
     const Sheet* sheet = LoadSheet(sheetIndex);
-    if (!sheet || !LoadStyles()) {
+    if (!sheet) {
+        return style;
+    }
+    if (!LoadStyles()) {
+        lastError_ = pkg_->stylesFailure;
         return style;
     }
     int xfIndex = 0;
