@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/QtPrinters.h"
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -374,6 +376,7 @@ TEST_F(XlsxFileSaveTest, ADamagedPartOfAnyKindIsRefusedWhenReadAndFailsEverySave
                 << c.label << ", " << how;
             EXPECT_EQ(FilesIn(dir_.Path()), QStringList{QStringLiteral("in.xlsx")})
                 << c.label << ", " << how;
+            QFile::remove(out);
         }
     }
 
