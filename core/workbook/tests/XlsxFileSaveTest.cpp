@@ -201,21 +201,27 @@ constexpr char kStringsPart[] = "xl/sharedStrings.xml";
 constexpr char kStylesPart[] = "xl/styles.xml";
 constexpr char kUnreadPart[] = "docProps/app.xml";
 
-// A one-sheet workbook ("凭证") whose every kind of part may be damaged: the workbook part; the
-// sheet, A1 the date 2024-01-09 by its style (45300), B1 a shared string "收入"; the shared
-// strings; the styles; and a part no reader reads.
+// A workbook whose every kind of part may be damaged: the workbook part, the second sheet shown
+// when it opens; the sheet "凭证", A1 the date 2024-01-09 by its style (45300), B1 a shared string
+// "收入"; the shared strings; the styles; and a part no reader reads.  Its second sheet "其他" is
+// empty.
 std::vector<std::pair<QString, QByteArray>> CheckedParts() {
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     std::vector<std::pair<QString, QByteArray>> parts;
     for (auto [name, bytes] : TestSupport::OneSheetPackageParts()) {
         if (name == QStringLiteral("xl/workbook.xml")) {
-            bytes.replace("name=\"S\"", "name=\"凭证\"");
+            bytes.replace(QByteArray("<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"),
+                          "<bookViews><workbookView activeTab=\"1\"/></bookViews><sheets><sheet "
+                          "name=\"凭证\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"其他\" "
+                          "sheetId=\"2\" r:id=\"rId4\"/>");
         } else if (name == QStringLiteral("xl/_rels/workbook.xml.rels")) {
-            const QByteArray added = "<Relationship Id=\"rId2\" Type=\"" + rel +
-                                     "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
-                                     "<Relationship Id=\"rId3\" Type=\"" +
-                                     rel + "/styles\" Target=\"styles.xml\"/></Relationships>";
+            const QByteArray added =
+                "<Relationship Id=\"rId2\" Type=\"" + rel +
+                "/sharedStrings\" Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" "
+                "Type=\"" +
+                rel + "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId4\" Type=\"" + rel +
+                "/worksheet\" Target=\"worksheets/sheet2.xml\"/></Relationships>";
             bytes.replace(QByteArray("</Relationships>"), added);
         }
         parts.emplace_back(name, bytes);
@@ -224,6 +230,8 @@ std::vector<std::pair<QString, QByteArray>> CheckedParts() {
                        "<worksheet xmlns=\"" + main +
                            "\"><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>45300</v></c>"
                            "<c r=\"B1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>");
+    parts.emplace_back(QStringLiteral("xl/worksheets/sheet2.xml"),
+                       "<worksheet xmlns=\"" + main + "\"><sheetData/></worksheet>");
     parts.emplace_back(
         QString::fromLatin1(kStringsPart),
         "<sst xmlns=\"" + main + "\" count=\"1\" uniqueCount=\"1\"><si><t>收入</t></si></sst>");
@@ -358,7 +366,7 @@ TEST_F(XlsxFileSaveTest, ADamagedPartOfAnyKindIsRefusedWhenReadAndFailsEverySave
             {"changed",
              [&](XlsxFile&) {
                  book.SetFirstSheetActive();
-                 return book.SaveAs(out, &error);
+                 return book.IsModified() && book.SaveAs(out, &error);
              }},
             {"recalculated",
              [&](XlsxFile& fresh) {
@@ -390,6 +398,7 @@ TEST_F(XlsxFileSaveTest, ADamagedPartOfAnyKindIsRefusedWhenReadAndFailsEverySave
             ASSERT_TRUE(book.Open(input, &error)) << error.toStdString();
             if (how == 0) {
                 book.SetFirstSheetActive();
+                EXPECT_TRUE(book.IsModified());
             } else if (how == 1) {
                 book.ForceRecalculation();
             }
