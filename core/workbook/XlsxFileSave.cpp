@@ -4,7 +4,9 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,12 +54,11 @@ QString StatEntry(zip_t* zip, zip_uint64_t index, zip_stat_t* st) {
     return {};
 }
 
-// Hands the content of the part at `index` to `each` a piece at a time, until the end or until
-// `each` says no more; the part's size and CRC are checked when it is read to its end.  Empty, or
-// why it cannot be read.
-QString StreamPart(zip_t* zip, zip_uint64_t index, const zip_stat_t& st, std::vector<char>* piece,
+// Hands the content of `part` to `each` a piece at a time, until the end or until `each` says no
+// more; the part's size and CRC are checked when it is read to its end.  Empty, or why it cannot
+// be read.
+QString StreamPart(PartReader& part, std::vector<char>* piece,
                    const std::function<bool(std::string_view)>& each) {
-    PartReader part(zip, index, QString::fromUtf8(st.name), st.size);
     for (;;) {
         const std::int64_t got = part.Read(piece->data(), piece->size());
         if (got < 0) {
@@ -520,7 +521,7 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
     // would show its old result, so the result goes and the program has to compute it.  A sheet
     // without cached formula results stays as it is, byte for byte.
     std::map<QString, const pugi::xml_document*> trees;
-    std::map<QString, const Sheet*> recalculated;
+    std::set<QString> recalculated;
     for (const auto& sheet : pkg_->sheets) {
         if (pkg_->forceRecalc && sheet->loaded && DropCachedResults(sheet->sheetData)) {
             sheet->modified = true;  // a later save writes it again
@@ -528,7 +529,7 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
         if (sheet->modified) {
             trees[sheet->part] = &sheet->doc;
         } else if (pkg_->forceRecalc && !sheet->loaded) {
-            recalculated[sheet->part] = sheet.get();
+            recalculated.insert(sheet->part);
         }
     }
     if (pkg_->workbookModified) {
@@ -566,7 +567,8 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
             const auto index = static_cast<zip_uint64_t>(i);
             QString unread = StatEntry(in, index, &st);
             if (unread.isEmpty()) {
-                unread = StreamPart(in, index, st, &piece, [](std::string_view) { return true; });
+                PartReader part(in, index, QString::fromUtf8(st.name), st.size);
+                unread = StreamPart(part, &piece, [](std::string_view) { return true; });
             }
             if (!unread.isEmpty()) {
                 return fail(QStringLiteral("无法写入工作簿“%1”：%2")
@@ -612,18 +614,21 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
             }
             continue;
         }
-        if (const auto sheet = recalculated.find(name); sheet != recalculated.end()) {
-            // read once to see whether it holds a cached result (up to the first), then
-            // copied without them, or as it is stored
+        // copied as stored, and unpacked beside to be checked
+        PartReader stored(in, index, name, st.size, PartReader::As::Stored);
+        if (recalculated.count(name)) {
+            // read once, through the reader that copies it, to see whether it holds a cached
+            // result (up to the first), then copied without them, or as it is stored (its
+            // content, read to its end, then checked once)
             // a cell held while it passes takes from what the workbook may take, twice over
             // (its text grows by doubling, and the cell without its result is a copy); one as
             // a spreadsheet program writes it (at most 32,767 characters) always fits the room
             // kept for reading
             const std::uint64_t mostCell = std::max(pkg_->treeBudget / 2, kReadingReserve / 4);
-            const auto drop = [&](const CachedResultFilter::Sink& sink, bool untilDropped,
-                                  bool* dropped) {
+            const auto drop = [&](PartReader& part, const CachedResultFilter::Sink& sink,
+                                  bool untilDropped, bool* dropped) {
                 CachedResultFilter filter(sink, mostCell);
-                const QString unread = StreamPart(in, index, st, &piece, [&](std::string_view d) {
+                const QString unread = StreamPart(part, &piece, [&](std::string_view d) {
                     return filter.Feed(d.data(), d.size()) && !(untilDropped && filter.Dropped());
                 });
                 if (filter.CellTooLarge()) {
@@ -638,19 +643,21 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
                 return why.isEmpty();
             };
             bool dropped = false;
-            if (!drop([](std::string_view) { return true; }, true, &dropped)) {
+            if (!drop(
+                    stored, [](std::string_view) { return true; }, true, &dropped)) {
                 break;
             }
             if (dropped) {
+                PartReader again(in, index, name, st.size);
                 if (zip.BeginEntry(entry, stamp) &&
-                    drop([&zip](std::string_view d) { return zip.Write(d); }, false, &dropped)) {
+                    drop(
+                        again, [&zip](std::string_view d) { return zip.Write(d); }, false,
+                        &dropped)) {
                     zip.EndEntry();
                 }
                 continue;
             }
         }
-        // copied as stored, and unpacked beside to be checked
-        PartReader stored(in, index, name, st.size, PartReader::As::Stored);
         if (!stored.IsOpen()) {
             why = named(name, stored.Why());
             break;
