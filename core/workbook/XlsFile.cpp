@@ -933,7 +933,7 @@ bool XlsFile::Open(const QString& path, WorkbookError* error) {
             const QString& sheet = workbook.names.at(workbook.damagedSheet);
             return fail(
                 workbook.damagedCell.isEmpty()
-                    ? WorkbookError{path, sheet, {}, QStringLiteral("已损坏：") + workbook.damage}
+                    ? WorkbookError::SheetDamaged(path, sheet, workbook.damage)
                     : WorkbookError{path, sheet, workbook.damagedCell, workbook.damage});
         }
         return damaged(workbook.damage);
