@@ -931,10 +931,9 @@ bool XlsFile::Open(const QString& path, WorkbookError* error) {
         }
         if (workbook.damagedSheet >= 0 && workbook.damagedSheet < workbook.names.size()) {
             const QString& sheet = workbook.names.at(workbook.damagedSheet);
-            return fail(
-                workbook.damagedCell.isEmpty()
-                    ? WorkbookError::SheetDamaged(path, sheet, workbook.damage)
-                    : WorkbookError{path, sheet, workbook.damagedCell, workbook.damage});
+            return fail(workbook.damagedCell.isEmpty()
+                            ? WorkbookError::SheetDamaged(path, sheet, workbook.damage)
+                            : WorkbookError{path, sheet, workbook.damagedCell, workbook.damage});
         }
         return damaged(workbook.damage);
     }

@@ -48,6 +48,11 @@ QString BuiltInNumberFormat(int id) {
     return it == formats.end() ? QString() : QString::fromLatin1(it->second);
 }
 
+// Why the styles cannot be read (`damage` names the part when it is damaged).
+QString StylesUnreadable(const QString& damage) {
+    return WorkbookError::PartUnreadable({}, QStringLiteral("样式"), damage).Detail();
+}
+
 }  // namespace
 
 bool XlsxFile::LoadStyles() const {
@@ -64,8 +69,7 @@ bool XlsxFile::LoadStyles() const {
     pugi::xml_document doc;
     if (!pkg_->ParseXml(pkg_->stylesPart, &doc, kParseFlags, kStylesCost)) {
         // what every number shows and every cell looks like is not known: all fail alike
-        pkg_->stylesFailure =
-            WorkbookError::PartUnreadable({}, QStringLiteral("样式"), pkg_->damage).Detail();
+        pkg_->stylesFailure = StylesUnreadable(pkg_->damage);
         return false;
     }
     const pugi::xml_node ss = Child(doc, "styleSheet");
@@ -181,8 +185,7 @@ int XlsxFile::RecolouredStyle(int xfIndex, std::uint32_t rgb) {
     }
     if (!pkg_->stylesDocLoaded) {
         if (!pkg_->ParseXml(pkg_->stylesPart, &pkg_->stylesDoc)) {
-            lastError_ =
-                WorkbookError::PartUnreadable({}, QStringLiteral("样式"), pkg_->damage).Detail();
+            lastError_ = StylesUnreadable(pkg_->damage);
             return -1;
         }
         pkg_->stylesDocLoaded = true;
