@@ -173,7 +173,7 @@ bool PzJcTransaction::Commit(QString* error) {
 
 bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& check, size_t count,
                        const std::function<bool(size_t i, QString* error)>& repair, QString* error,
-                       const std::function<void()>& committed) {
+                       const std::function<void()>& committed, size_t mostPerBlock) {
     for (size_t i = 0; i < count;) {
         if (i > 0) {
             // A copy of this program that waits for the lock polls for it every millisecond,
@@ -188,12 +188,14 @@ bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& che
         }
         QElapsedTimer block;
         block.start();
+        const size_t first = i;
         do {
             if (!repair(i, error)) {
                 return false;
             }
             ++i;
-        } while (i < count && block.elapsed() < env.PieceTime().count());
+        } while (i < count && i - first < mostPerBlock &&
+                 block.elapsed() < env.PieceTime().count());
         if (!tx.Commit(error)) {
             return false;
         }

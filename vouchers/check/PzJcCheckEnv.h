@@ -22,6 +22,7 @@
 // each.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -163,17 +164,19 @@ private:
 
 // Repairs written a block at a time on the check's connection `conn` (open, outside a
 // transaction): each block one write transaction (PzJcTransaction) that takes repairs until
-// `PieceTime()` has passed, so that another program copy's save waits about that long at most.
-// `repair(i, error)` makes the i-th of `count` repairs inside the open transaction, deciding it
-// from the rows as they are under the write lock.  After each block has committed, the report
-// lines written so far are handed on (Flush); between two blocks the window takes a turn and the
-// check lets a copy that waits for the lock have it.  False, with the reason, when a block cannot
-// begin, write or commit: that block is undone, the blocks before it stay.  `committed`, when
-// given, is called after each block has committed, before its lines are handed on.
+// `PieceTime()` has passed, or `mostPerBlock` repairs, so that another program copy's save waits
+// about that long at most.  `repair(i, error)` makes the i-th of `count` repairs inside the open
+// transaction, deciding it from the rows as they are under the write lock.  After each block has
+// committed, the report lines written so far are handed on (Flush); between two blocks the window
+// takes a turn and the check lets a copy that waits for the lock have it.  False, with the reason,
+// when a block cannot begin, write or commit: that block is undone, the blocks before it stay.
+// `committed`, when given, is called after each block has committed, before its lines are handed
+// on.
 [[nodiscard]] bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& check,
                                      size_t count,
                                      const std::function<bool(size_t i, QString* error)>& repair,
-                                     QString* error, const std::function<void()>& committed = {});
+                                     QString* error, const std::function<void()>& committed = {},
+                                     size_t mostPerBlock = SIZE_MAX);
 
 // Sets `*error` to `why` and returns false.
 inline bool PzJcFail(QString* error, const QString& why) {

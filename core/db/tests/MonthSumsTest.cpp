@@ -143,7 +143,7 @@ TEST_F(MonthSumsTest, RebuildMendsSumsThatDifferFromTheLines) {
     Exec(
         QStringLiteral("INSERT INTO pzYjGL (keyYear, keyMonth, keyKjdm, keyFzdm1, year, month, "
                        "kjdm, fzdm1, lines) VALUES (2024, 3, '9999', 0, 2024, 3, '9999', 0, 1)"));
-    EXPECT_EQ(Differing(), 4);  // the damaged one counts once on each side
+    EXPECT_EQ(Differing(), 3);  // each damaged sum once
     DbConnection conn;
     ASSERT_TRUE(conn.Open(db_));
     QString error;
@@ -368,7 +368,8 @@ TEST_F(MonthSumsTest, AStatementKeptPreparedRunsTheTriggersMadeAfterIt) {
 }
 
 // The count the data check and the upgrade go by, as one statement states it: the sums of the
-// lines grouped by their key, each side compared with the other by EXCEPT (the count as it was
+// lines grouped by their key, each side compared with the other by EXCEPT, a stored sum that
+// differs from the lines of its year, code, item and month counted once (the count as it was
 // before it was taken in one pass over each side).
 int DifferingBySql(const QString& db) {
     const QStringList keys{QStringLiteral("year"), QStringLiteral("kjdm"), QStringLiteral("fzdm1"),
@@ -378,7 +379,7 @@ int DifferingBySql(const QString& db) {
         lines << DbSchema::MonthSumKeySql(k) +
                      (k == QLatin1String("kjdm") ? QStringLiteral(" COLLATE BINARY") : QString());
     }
-    lines << QStringLiteral("year") << QStringLiteral("kjdm COLLATE BINARY")
+    lines << QStringLiteral("year") << QStringLiteral("kjdm COLLATE BINARY AS kjdm")
           << QStringLiteral("fzdm1") << QStringLiteral("month") << QStringLiteral("count(*)");
     const QStringList summed{QStringLiteral("jfSL"), QStringLiteral("jfJE"), QStringLiteral("dfSL"),
                              QStringLiteral("dfJE")};
@@ -391,14 +392,15 @@ int DifferingBySql(const QString& db) {
     const QString sql =
         QStringLiteral(
             "WITH s AS (SELECT keyYear, keyKjdm COLLATE BINARY, keyFzdm1, keyMonth, year, kjdm COLLATE "
-            "BINARY, fzdm1, month, lines, jfSL4, jfJE4, dfSL4, dfJE4, jfSLn, jfJEn, dfSLn, dfJEn FROM "
-            "pzYjGL), l AS (SELECT %1 FROM pzGL GROUP BY year, kjdm COLLATE BINARY, fzdm1, month) "
-            "SELECT count(*) FROM (SELECT * FROM (SELECT * FROM s EXCEPT SELECT * FROM l) UNION ALL "
-            "SELECT * FROM (SELECT * FROM l EXCEPT SELECT * FROM s))")
+            "BINARY AS kjdm, fzdm1, month, lines, jfSL4, jfJE4, dfSL4, dfJE4, jfSLn, jfJEn, dfSLn, "
+            "dfJEn FROM pzYjGL), l AS (SELECT %1 FROM pzGL GROUP BY year, kjdm COLLATE BINARY, "
+            "fzdm1, month) SELECT count(*) FROM (SELECT * FROM s EXCEPT SELECT * FROM l) UNION ALL "
+            "SELECT count(*) FROM (SELECT year, kjdm, fzdm1, month FROM (SELECT * FROM l EXCEPT "
+            "SELECT * FROM s) EXCEPT SELECT year, kjdm, fzdm1, month FROM s)")
             .arg(lines.join(QStringLiteral(", ")));
     std::unique_ptr<DbQuery> q;
     EXPECT_TRUE(OpenQuery(q, db, sql)) << q->ErrorText().toStdString();
-    return q->RecordCount() == 1 ? q->ValueAt(1, 0).toInt() : -1;
+    return q->RecordCount() == 2 ? q->ValueAt(1, 0).toInt() + q->ValueAt(2, 0).toInt() : -1;
 }
 
 // Lines of odd shape (Null keys, a code in two letter cases, items that are a text or a real,
