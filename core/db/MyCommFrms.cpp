@@ -1,5 +1,6 @@
 #include "core/db/MyCommFrms.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -280,16 +281,52 @@ bool DataVersion(DbConnection& conn, qint64* version, QString* error) {
         error);
 }
 
+// The connection's page cache while a month's new numbers are written: a busy month's lines and
+// their index entries (some 20 MiB for a hundred thousand lines) are then read once, and written
+// at the commit rather than spilled to the file and read again while the write lock is held.
+class WriteCache {
+public:
+    explicit WriteCache(sqlite3* db) : db_(db) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA cache_size", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            kept_ = sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+        // A size below zero is in KiB (the connections keep SQLite's own, 2,000 KiB).
+        raised_ =
+            kept_ < 0 && kept_ > kWriteKiB &&
+            sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~WriteCache() {
+        if (raised_) {
+            const QByteArray back =
+                QByteArrayLiteral("PRAGMA cache_size = ") + QByteArray::number(kept_);
+            sqlite3_exec(db_, back.constData(), nullptr, nullptr, nullptr);
+        }
+    }
+    WriteCache(const WriteCache&) = delete;
+    WriteCache& operator=(const WriteCache&) = delete;
+
+private:
+    static constexpr int kWriteKiB = -65536;
+    sqlite3* db_;
+    int kept_ = 0;
+    bool raised_ = false;
+};
+
 // Writes the new numbers inside the caller's open transaction: one statement, prepared once,
 // run for each line (a run of the layer's statement per line would cost many times the write
-// itself).  A line that is gone fails the whole; the caller's transaction rolls back what was
-// written.
-RenumberResult WritePzhChanges(DbConnection& conn, const std::vector<PzhChange>& changes,
-                               QString* error) {
+// itself), the lines in the order they are kept.  A line that is gone fails the whole; the
+// caller's transaction rolls back what was written.
+RenumberResult WritePzhChanges(DbConnection& conn, std::vector<PzhChange> changes, QString* error) {
     sqlite3* db = conn.State() ? conn.State()->db : nullptr;
     if (db == nullptr) {
         return RenumberFailed(error, QStringLiteral("数据库未打开"));
     }
+    std::sort(changes.begin(), changes.end(),
+              [](const PzhChange& a, const PzhChange& b) { return a.id < b.id; });
+    const WriteCache cache(db);
     sqlite3_stmt* update = nullptr;
     if (sqlite3_prepare_v2(db, "update pzGL set pzh = ?1 where ID = ?2", -1, &update, nullptr) !=
         SQLITE_OK) {
@@ -324,11 +361,11 @@ RenumberResult RenumberPzhLines(DbConnection& conn, int year, int month, bool by
     if (!ReadPzhLines(conn, year, month, &lines, &reason)) {
         return RenumberFailed(error, reason);
     }
-    const std::vector<PzhChange> changes = PlanRenumberPzh(std::move(lines), byDay);
+    std::vector<PzhChange> changes = PlanRenumberPzh(std::move(lines), byDay);
     if (!byDay && changes.empty()) {
         return RenumberResult::Unchanged;
     }
-    return WritePzhChanges(conn, changes, error);
+    return WritePzhChanges(conn, std::move(changes), error);
 }
 
 }  // namespace
