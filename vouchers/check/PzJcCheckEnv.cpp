@@ -26,14 +26,18 @@ void PzJcCheckEnv::Add(const QString& text) {
 }
 
 void PzJcCheckEnv::Step() const {
-    lastTurn_.restart();
     if (hooks_.step) {
         hooks_.step();
+    }
+    if (hooks_.busy && lastTurn_.elapsed() >= hooks_.busyEvery.count()) {
+        lastTurn_.restart();
+        hooks_.busy();
     }
 }
 
 void PzJcCheckEnv::Yield() const {
     if (hooks_.yield) {
+        lastTurn_.restart();
         hooks_.yield();
     }
 }

@@ -78,6 +78,9 @@ public:
     // Appends a report line (a text with CR LF as two lines).
     void Add(const QString& text);
     void Blank() { Add(QString()); }
+    // One step of the set's bar.  A step is no turn of the window: when `busyEvery` has passed
+    // since its last turn, the busy hook is called here too, so that a check stepping through
+    // many rows between its statements never keeps the window still for long.
     void Step() const;
     // The window's turn, where the check holds no lock of the set's database.
     void Yield() const;
@@ -95,8 +98,8 @@ public:
     void BeforeWrite(const QString& check) const;
     void WriteHeld(const QString& check, std::chrono::milliseconds held) const;
     // The watch that calls the busy hook while statements of `conn` run (none without the hook);
-    // its first call is due `busyEvery` after the window's last turn (a step of the bar or a
-    // call of the hook), however many watches came and went since.
+    // its first call is due `busyEvery` after the window's last turn (a call of the busy or the
+    // yield hook), however many watches came and went since.
     std::unique_ptr<BusyTicks> WatchBusy(DbConnection& conn) const;
     // Reads `sql` into `q` as OpenQuery (MyDBUtils.h) does on the set's database; with the busy
     // hook, on a connection of its own that the hook watches while the statement runs.
