@@ -133,24 +133,39 @@ TEST_F(MonthSumsTest, SumsStayExactHoweverOftenALineIsRewritten) {
     EXPECT_EQ(Count(QStringLiteral("SELECT * FROM pzYjGL WHERE jfJE4 = 5000 AND jfSL4 = 5333")), 1);
 }
 
+// Each sum that differs from its lines counts once, whether the count is taken in one pass or,
+// beside a figure beyond what whole ten-thousandths hold exactly, by the statement.
 TEST_F(MonthSumsTest, RebuildMendsSumsThatDifferFromTheLines) {
-    Exec(QString::fromLatin1(kInsert) +
-         "(2024, 1, 1, '1001', 0, 0, 1.5, 0, 0), "
-         "(2024, 2, 1, '1122', NULL, NULL, 2.5, 0, NULL)");
-    // Sums damaged three ways: a figure, a sum missing, a sum without lines.
-    Exec(QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 1 WHERE kjdm = '1001'"));
-    Exec(QStringLiteral("DELETE FROM pzYjGL WHERE kjdm = '1122'"));
-    Exec(
-        QStringLiteral("INSERT INTO pzYjGL (keyYear, keyMonth, keyKjdm, keyFzdm1, year, month, "
-                       "kjdm, fzdm1, lines) VALUES (2024, 3, '9999', 0, 2024, 3, '9999', 0, 1)"));
-    EXPECT_EQ(Differing(), 3);  // each damaged sum once
-    DbConnection conn;
-    ASSERT_TRUE(conn.Open(db_));
-    QString error;
-    ASSERT_TRUE(RebuildMonthSums(conn, &error)) << error.toStdString();
-    conn.Close();
-    EXPECT_EQ(Differing(), 0);
-    EXPECT_EQ(TestSupport::MonthSumsDifferences(db_), QStringList());
+    for (const char* absurd : {"", ", (2024, 4, 1, '1001', 0, 0, 1e300, 0, 0)"}) {
+        SCOPED_TRACE(absurd);
+        Exec(QStringLiteral("DELETE FROM pzGL"));
+        Exec(QString::fromLatin1(kInsert) +
+             "(2024, 1, 1, '1001', 0, 0, 1.5, 0, 0), "
+             "(2024, 2, 1, '1122', NULL, NULL, 2.5, 0, NULL)" +
+             QString::fromLatin1(absurd));
+        DbConnection conn;
+        ASSERT_TRUE(conn.Open(db_));
+        QString error;
+        ASSERT_TRUE(RebuildMonthSums(conn, &error)) << error.toStdString();
+        conn.Close();
+        ASSERT_EQ(Differing(), 0);
+        // Sums damaged three ways: a figure, a sum missing, a sum without lines.
+        Exec(
+            QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 1 WHERE kjdm = '1001' AND "
+                           "month = 1"));
+        Exec(QStringLiteral("DELETE FROM pzYjGL WHERE kjdm = '1122'"));
+        Exec(QStringLiteral(
+            "INSERT INTO pzYjGL (keyYear, keyMonth, keyKjdm, keyFzdm1, year, month, kjdm, fzdm1, "
+            "lines) VALUES (2024, 3, '9999', 0, 2024, 3, '9999', 0, 1)"));
+        EXPECT_EQ(Differing(), 3);  // each damaged sum once
+        ASSERT_TRUE(conn.Open(db_));
+        ASSERT_TRUE(RebuildMonthSums(conn, &error)) << error.toStdString();
+        conn.Close();
+        EXPECT_EQ(Differing(), 0);
+        if (*absurd == '\0') {
+            EXPECT_EQ(TestSupport::MonthSumsDifferences(db_), QStringList());
+        }
+    }
 }
 
 TEST_F(MonthSumsTest, RebuildRunsInsideTheCallersTransaction) {

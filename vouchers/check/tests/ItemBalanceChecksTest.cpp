@@ -25,6 +25,17 @@ protected:
                             "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 0, 0, 0, 0)"),
              {year, month, kjdm, fzdm1, kjsx, ncJE, jfLJ, dfLJ, je});
     }
+    // What CheckYe writes over 2026, months 1 to 3, of set 1 begun in 2026 (`startYear`) or the
+    // year before.
+    QStringList CheckYeOf2026(bool startYear) {
+        PzJcSetRow row = FixtureSetRow();
+        row.beginYear = startYear ? 2026 : 2025;
+        PzJcCheckEnv env = Env(row, {2026, 1, 3});
+        QString error;
+        EXPECT_TRUE(CheckYe(env, &error)) << qPrintable(error);
+        env.Flush();
+        return written;
+    }
     QString ItemField(int id, const QString& field) {
         return Column(QStringLiteral("SELECT %1 FROM fzkmGL WHERE ID = ?").arg(field), {id})
             .value(0);
@@ -292,13 +303,7 @@ TEST_F(ItemBalanceChecksTest, SidesOfTheOpenings) {
                    0);
         AddBalance(2026, c.month, QStringLiteral("4001"), 0, c.creditOpening, c.creditJE, 0,
                    c.creditLJ);
-        PzJcSetRow row = FixtureSetRow();
-        row.beginYear = c.startYear ? 2026 : 2025;
-        PzJcCheckEnv env = Env(row, {2026, 1, 3});
-        QString error;
-        ASSERT_TRUE(CheckYe(env, &error)) << qPrintable(error);
-        env.Flush();
-        EXPECT_EQ(written, c.expected);
+        EXPECT_EQ(CheckYeOf2026(c.startYear), c.expected);
     }
 }
 
@@ -332,15 +337,10 @@ TEST_F(ItemBalanceChecksTest, SidesAreComparedToTheCentWhateverTheQueryGives) {
         AddBalance(2026, 4, QStringLiteral("2221001001"), 0, c.debits[1], c.debits[1], c.debits[1],
                    0);
         AddBalance(2026, 4, QStringLiteral("4001"), 0, c.credit, c.credit, 0, c.credit);
-        PzJcSetRow row = FixtureSetRow();
-        row.beginYear = c.startYear ? 2026 : 2025;
-        PzJcCheckEnv env = Env(row, {2026, 1, 3});
-        QString error;
-        ASSERT_TRUE(CheckYe(env, &error)) << qPrintable(error);
-        env.Flush();
-        EXPECT_EQ(written.contains(QStringLiteral("　▲错误：年初余额借贷方不相等！")), c.differ)
-            << qPrintable(written.join(u'\n'));
-        EXPECT_EQ(written.isEmpty(), !c.differ) << qPrintable(written.join(u'\n'));
+        const QStringList lines = CheckYeOf2026(c.startYear);
+        EXPECT_EQ(lines.contains(QStringLiteral("　▲错误：年初余额借贷方不相等！")), c.differ)
+            << qPrintable(lines.join(u'\n'));
+        EXPECT_EQ(lines.isEmpty(), !c.differ) << qPrintable(lines.join(u'\n'));
     }
 }
 
