@@ -284,6 +284,7 @@ bool DataVersion(DbConnection& conn, qint64* version, QString* error) {
 // The connection's page cache while a month's new numbers are written: a busy month's lines and
 // their index entries (some 20 MiB for a hundred thousand lines) are then read once, and written
 // at the commit rather than spilled to the file and read again while the write lock is held.
+// The cache is given back when the write is done.
 class WriteCache {
 public:
     explicit WriteCache(sqlite3* db) : db_(db) {
@@ -294,22 +295,23 @@ public:
         }
         sqlite3_finalize(st);
         // A size below zero is in KiB (the connections keep SQLite's own, 2,000 KiB).
-        raised_ =
-            kept_ < 0 && kept_ > kWriteKiB &&
-            sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr) == SQLITE_OK;
+        raised_ = kept_ < 0 && kept_ > kWriteKiB && Set(kWriteKiB);
     }
     ~WriteCache() {
         if (raised_) {
-            const QByteArray back =
-                QByteArrayLiteral("PRAGMA cache_size = ") + QByteArray::number(kept_);
-            sqlite3_exec(db_, back.constData(), nullptr, nullptr, nullptr);
+            Set(kept_);
         }
     }
     WriteCache(const WriteCache&) = delete;
     WriteCache& operator=(const WriteCache&) = delete;
 
 private:
-    static constexpr int kWriteKiB = -65536;
+    static constexpr int kWriteKiB = -32768;
+    bool Set(int size) {
+        const QByteArray pragma =
+            QByteArrayLiteral("PRAGMA cache_size = ") + QByteArray::number(size);
+        return sqlite3_exec(db_, pragma.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     sqlite3* db_;
     int kept_ = 0;
     bool raised_ = false;

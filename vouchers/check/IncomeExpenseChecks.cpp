@@ -250,6 +250,7 @@ bool ClosePzhGaps(PzJcCheckEnv& env, QString* error) {
                 case RenumberResult::Renumbered:
                     env.Add(QStringLiteral("　☆") + QString::number(months[i].month) +
                             QStringLiteral("月份的凭证号已经重排。"));
+                    std::vector<PzhChange>().swap(months[i].changes);  // written: let it go
                     return true;
                 case RenumberResult::Unchanged:
                     return true;
