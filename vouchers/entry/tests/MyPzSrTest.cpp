@@ -593,8 +593,7 @@ private Q_SLOTS:
         MessageRecorder messages;
         Open();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
-        QTRY_COMPARE_WITH_TIMEOUT(window_->PzSrMode(), VoucherMode::Add,
-                                  TestSupport::kHangMs);  // the access key clicks animated
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Add);  // the access key clicks at once
         QCOMPARE(Child<QLineEdit>(*window_, "edtPzh")->text(), QStringLiteral("8"));
         QLineEdit* day = Child<QLineEdit>(*window_, "edtD");
         QTRY_VERIFY_WITH_TIMEOUT(day->hasFocus(), TestSupport::kHangMs);
@@ -1931,8 +1930,8 @@ private Q_SLOTS:
             QVERIFY2(!text.startsWith(QStringLiteral("若要输入新的　凭证")), qPrintable(text));
         }
         if (clicks) {
-            // Access keys click animated.
-            QTRY_COMPARE_WITH_TIMEOUT(clicks->count(), clicked ? 1 : 0, TestSupport::kHangMs);
+            // Access keys click at once.
+            QCOMPARE(clicks->count(), clicked ? 1 : 0);
         }
         if (button == QStringLiteral("btnAdd1")) {
             QCOMPARE(window_->PzSrMode(), VoucherMode::Add);

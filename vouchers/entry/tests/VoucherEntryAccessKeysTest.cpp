@@ -1,0 +1,316 @@
+// The access keys of voucher entry under a fast hand: the keys typed right after 新增一笔's Alt+A
+// or 保存's Alt+S, queued behind the access key as the window system delivers them, go where
+// its click leaves the keyboard, as a slow hand's do; the stored voucher is the one typed.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/base/MessageRecorder.h"
+#include "core/base/MyIniFile.h"
+#include "core/base/MyPubStatus.h"
+#include "core/base/StringGrid.h"
+#include "core/db/DbConnectionPool.h"
+#include "core/db/DbQuery.h"
+#include "core/db/MyDBUtils.h"
+#include "core/dialogs/MySelect2.h"
+#include "core/dialogs/MySelectKm2.h"
+#include "tests/support/AccountSetFixture.h"
+#include "tests/support/KeyRollover.h"
+#include "tests/support/QtTestRegistry.h"
+#include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
+#include "vouchers/entry/MyPzSr.h"
+#include "vouchers/entry/VoucherEntryCore.h"
+
+namespace {
+
+const QString kDb = QStringLiteral("cw1.mdb");
+
+template <typename T>
+T* Child(QWidget& window, const char* name) {
+    T* child = window.findChild<T*>(QString::fromLatin1(name));
+    if (child == nullptr) {
+        qFatal("no component %s", name);
+    }
+    return child;
+}
+
+// Types `text` key by key into the widget that has the keyboard; Chinese characters come as an
+// input method delivers them, as the text of a key event.
+void Type(const QString& text) {
+    for (const QChar ch : text) {
+        QWidget* focus = QApplication::focusWidget();
+        if (ch.unicode() < 128) {
+            QTest::keyClick(focus, ch.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Press, focus, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, focus, Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
+        }
+    }
+}
+
+// Enter pressed and released in the widget that has the keyboard.
+void Enter() {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+// The stored lines of voucher `pzh` of March 2024: "day|zy|kjdm|jfJE|dfJE" in line order.
+QStringList StoredLines(int pzh) {
+    DbQuery q;
+    QStringList rows;
+    if (!q.Open(GetDbFullName(kDb),
+                QStringLiteral("SELECT day, zy, kjdm, jfJE, dfJE FROM pzGL WHERE year = 2024 AND "
+                               "month = 3 AND pzh = ? ORDER BY XhinPzh"),
+                {pzh})) {
+        return {q.ErrorText()};
+    }
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList cells;
+        for (const char* field : {"day", "zy", "kjdm", "jfJE", "dfJE"}) {
+            cells << q.AsString(QString::fromLatin1(field));
+        }
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+QString FocusName() {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QString();
+}
+
+}  // namespace
+
+class VoucherEntryAccessKeysTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        dir_ = std::make_unique<TestSupport::ScratchDir>();
+        ResetProcessState();
+        SetProgramFilePath(dir_->Path(QStringLiteral("Tavrix")));
+        SysDataDir = dir_->MakeDir(QStringLiteral("sysdata"));
+        QVERIFY(TestSupport::CopyShippedSystemDatabases(SysDataDir));
+        QString error;
+        QVERIFY2(TestSupport::MakeRegisteredFixtureAccountSet(&error), qPrintable(error));
+        InitQxTable();
+        CurUserMc = QStringLiteral("张三");
+        CurUserQx = QString(QxCount, u'1');
+        for (int i = 0; i < kFirstUseTipCount; ++i) {
+            const auto tip = static_cast<FirstUseTip>(i);
+            QVERIFY(IniWriteString(GetCwIniName(), FirstUseTipSection(tip), FirstUseTipKey(tip),
+                                   FirstUseTipValue(tip)));
+        }
+        PzSrIsDemo = false;
+        rules_ = std::make_unique<TestSupport::ProgramWindowRules>();
+    }
+    void cleanup() {
+        window_.reset();
+        rules_.reset();
+        ResetSelectKm2();
+        ResetSelect2();
+        DbDetail::DropIdle();
+        SetProgramFilePath(QString());
+        ResetProcessState();
+        dir_.reset();
+    }
+
+    // After a save, Alt+A and the day's digits at once: 新增一笔 proposes a day in 日 with the
+    // keyboard there, and the digits typed after it replace it, as after a pause.
+    void theDayTypedRightAfterTheAddKeyIsStored_data() {
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("at once") << true;
+        QTest::newRow("after the click") << false;
+    }
+    void theDayTypedRightAfterTheAddKeyIsStored() {
+        QFETCH(bool, atOnce);
+        MessageRecorder messages;
+        Open();
+        QVERIFY(AddVoucher(QStringLiteral("15")));
+        const int first = Number();
+        QVERIFY(TypeVoucher(QStringLiteral("12"), QStringLiteral("12")));
+        QVERIFY(TypeKeys("btnSave", 'S', QString(), true));
+        QCOMPARE(messages.Texts(), QStringList{QStringLiteral("保存成功！")});
+        QCOMPARE(StoredLines(first).size(), 2);
+
+        QVERIFY(TypeKeys("btnAdd1", 'A', QStringLiteral("16"), atOnce));
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Add);
+        QCOMPARE(FocusName(), QStringLiteral("edtD"));
+        QCOMPARE(Child<QLineEdit>(*window_, "edtD")->text(), QStringLiteral("16"));
+        QCOMPARE(Number(), first + 1);
+        QVERIFY(FromDayToGrid());
+        QVERIFY(TypeVoucher(QStringLiteral("30"), QStringLiteral("30")));
+        Child<QPushButton>(*window_, "btnSave")->click();
+        QCOMPARE(messages.Texts(),
+                 (QStringList{QStringLiteral("保存成功！"), QStringLiteral("保存成功！")}));
+        QCOMPARE(StoredLines(first + 1), (QStringList{QStringLiteral("16|收到投资|1001|30|0"),
+                                                      QStringLiteral("16|收到投资|4001|0|30")}));
+    }
+
+    // Alt+S and a digit at once: 保存 saves the voucher as typed before its access key, and the
+    // digit goes where the save leaves the keyboard (the grid, browsing the saved voucher), as
+    // after a pause: never into the cell being saved (an amount of 129 refused as unbalanced, a
+    // summary saved with the digit).
+    void aKeyTypedRightAfterTheSaveKeyStaysOutOfTheVoucher_data() {
+        QTest::addColumn<bool>("inSummary");  // the last key before Alt+S went to 摘要
+        QTest::addColumn<bool>("atOnce");
+        QTest::addColumn<QStringList>("stored");
+        const QStringList amount{QStringLiteral("15|收到投资|1001|12|0"),
+                                 QStringLiteral("15|收到投资|4001|0|12")};
+        const QStringList summary{QStringLiteral("15|收到投资|1001|12|0"),
+                                  QStringLiteral("15|付款|4001|0|12")};
+        QTest::newRow("an amount, at once") << false << true << amount;
+        QTest::newRow("an amount, after the save") << false << false << amount;
+        QTest::newRow("摘要, at once") << true << true << summary;
+        QTest::newRow("摘要, after the save") << true << false << summary;
+    }
+    void aKeyTypedRightAfterTheSaveKeyStaysOutOfTheVoucher() {
+        QFETCH(bool, inSummary);
+        QFETCH(bool, atOnce);
+        QFETCH(QStringList, stored);
+        MessageRecorder messages;
+        Open();
+        QVERIFY(AddVoucher(QStringLiteral("15")));
+        const int pzh = Number();
+        if (inSummary) {
+            QVERIFY(TypeVoucher(QStringLiteral("12"), QStringLiteral("12"), true));
+            // The mouse on line 2's 摘要, its copied text replaced.
+            QVERIFY(ClickCell(kColZy, 2));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            Type(QStringLiteral("付款"));
+            QCOMPARE(window_->Document().Cell(kColZy, 2), QStringLiteral("付款"));
+        } else {
+            // The credit of line 2 typed, still in its cell.
+            QVERIFY(TypeVoucher(QStringLiteral("12"), QStringLiteral("12"), false));
+            QCOMPARE(window_->Document().Cell(kColDfJE, 2), QStringLiteral("12"));
+        }
+        QVERIFY(TypeKeys("btnSave", 'S', QStringLiteral("9"), atOnce));
+        QCOMPARE(messages.Texts(), QStringList{QStringLiteral("保存成功！")});
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Browse);
+        QCOMPARE(StoredLines(pzh), stored);
+        QCOMPARE(FocusName(), QStringLiteral("StringGrid1"));
+        QVERIFY(!window_->Document().Modified());
+    }
+
+private:
+    void Open() {
+        window_ = std::make_unique<TfrmPzSr>();
+        window_->show();
+        window_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
+        auto* combo = Child<QComboBox>(*window_, "cmbZT");
+        QVERIFY(combo->count() >= 1);
+        combo->setCurrentIndex(0);
+        window_->cmbZTSelect();
+    }
+
+    // The access key of `button`, Alt+`letter`, then the keys of `typed`: all at once, or the
+    // latter only once the button's click has come (a slow hand).  False when the click never
+    // comes.
+    [[nodiscard]] bool TypeKeys(const char* button, char letter, const QString& typed,
+                                bool atOnce) {
+        QSignalSpy clicks(Child<QPushButton>(*window_, button), &QAbstractButton::clicked);
+        const QList<TestSupport::Stroke> access = TestSupport::AccessKey(letter);
+        if (atOnce && !TestSupport::TypeAtOnce(access + TestSupport::Chars(typed))) {
+            return false;
+        }
+        if (!atOnce && !TestSupport::TypeAtOnce(access)) {
+            return false;
+        }
+        if (!QTest::qWaitFor([&clicks] { return clicks.count() == 1; }, TestSupport::kHangMs)) {
+            return false;
+        }
+        return atOnce || TestSupport::TypeAtOnce(TestSupport::Chars(typed));
+    }
+
+    // The number of the voucher shown.
+    int Number() { return Child<QLineEdit>(*window_, "edtPzh")->text().toInt(); }
+
+    [[nodiscard]] static bool WaitFocus(const QString& name) {
+        return QTest::qWaitFor([name] { return FocusName() == name; }, TestSupport::kHangMs);
+    }
+
+    // 新增一笔 from the keyboard (Alt+A with the grid holding the keyboard), `day` typed over the
+    // proposed day, then Enter through 凭证号 and 附件 into line 1.
+    [[nodiscard]] bool AddVoucher(const QString& day) {
+        Child<StringGrid>(*window_, "StringGrid1")->setFocus();
+        if (!WaitFocus(QStringLiteral("StringGrid1"))) {
+            return false;
+        }
+        if (!TypeKeys("btnAdd1", 'A', QString(), false) ||
+            window_->PzSrMode() != VoucherMode::Add || !WaitFocus(QStringLiteral("edtD"))) {
+            return false;
+        }
+        Type(day);
+        return FromDayToGrid();
+    }
+
+    // Enter from 日 through 凭证号 and 附件 into line 1's 摘要.
+    [[nodiscard]] bool FromDayToGrid() {
+        Enter();
+        Enter();
+        Enter();
+        return QTest::qWaitFor(
+            [this] {
+                QWidget* focus = QApplication::focusWidget();
+                return focus != nullptr && focus == window_->CurrentEditor();
+            },
+            TestSupport::kHangMs);
+    }
+
+    // Two lines typed from line 1's 摘要: 收到投资, 1001 with `debit`; 4001 with `credit`, left in
+    // its cell unless `enterLast`.
+    [[nodiscard]] bool TypeVoucher(const QString& debit, const QString& credit,
+                                   bool enterLast = true) {
+        const VoucherDocument& doc = window_->Document();
+        Type(QStringLiteral("收到投资"));
+        Enter();  // -> account
+        Type(QStringLiteral("1001"));
+        Enter();  // picks, -> item
+        Enter();  // -> debit
+        Type(debit);
+        Enter();  // -> credit
+        Enter();  // unbalanced: line 2
+        if (doc.LineCount() != 2 ||
+            window_->Document().Cell(kColKjdm, 1) != QStringLiteral("1001")) {
+            return false;
+        }
+        Enter();  // -> account
+        Type(QStringLiteral("4001"));
+        Enter();  // picks, -> item
+        Enter();  // -> debit
+        Enter();  // -> credit
+        Type(credit);
+        if (enterLast) {
+            Enter();  // balanced: no third line
+        }
+        return doc.LineCount() == 2 && doc.Cell(kColKjdm, 2) == QStringLiteral("4001");
+    }
+
+    // A click of the mouse on the cell at `col` of line `row`, which then has the keyboard.
+    [[nodiscard]] bool ClickCell(int col, int row) {
+        auto* grid = Child<StringGrid>(*window_, "StringGrid1");
+        const QPoint at = grid->visualRect(grid->model()->index(row, col)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        return grid->Row() == row && grid->Col() == col &&
+               QTest::qWaitFor(
+                   [this] {
+                       QWidget* focus = QApplication::focusWidget();
+                       return focus != nullptr && focus == window_->CurrentEditor();
+                   },
+                   TestSupport::kHangMs);
+    }
+
+    std::unique_ptr<TestSupport::ScratchDir> dir_;
+    std::unique_ptr<TestSupport::ProgramWindowRules> rules_;
+    std::unique_ptr<TfrmPzSr> window_;
+};
+
+TAVRIX_QTEST(VoucherEntryAccessKeysTest)
+#include "VoucherEntryAccessKeysTest.moc"
