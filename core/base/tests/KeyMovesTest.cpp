@@ -319,7 +319,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(b),
                                   TestSupport::kHangMs);
-        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents();  // whatever waited for the keyboard has come
         QCOMPARE(b->text(), second);
         QCOMPARE(a->text(), QStringLiteral("100"));
         QCOMPARE(answerer.Texts().size(), then == QStringLiteral("box") ? 1 : 0);

@@ -1,6 +1,8 @@
-// The access keys of voucher entry under a fast hand: the keys typed right after 新增一笔's Alt+A
-// or 保存's Alt+S, queued behind the access key as the window system delivers them, go where
-// its click leaves the keyboard, as a slow hand's do; the stored voucher is the one typed.
+// Voucher entry under a fast hand, whose keys come queued one behind the other as the window
+// system delivers them: the keys typed right after 新增一笔's Alt+A or 保存's Alt+S go where the
+// button's click leaves the keyboard, and a key pressed before the release of the Enter that
+// confirms a picker's row goes to the cell the entry moves to, each as a slow hand's does; the
+// stored voucher is the one typed.
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,10 +20,12 @@
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/MySelect2.h"
 #include "core/dialogs/MySelectKm2.h"
+#include "core/dialogs/PickerWindow.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/UiTestHelpers.h"
 #include "tests/support/Waits.h"
 #include "tests/support/WindowWaits.h"
 #include "vouchers/entry/MyPzSr.h"
@@ -87,7 +91,7 @@ QString FocusName() {
 
 }  // namespace
 
-class VoucherEntryAccessKeysTest : public QObject {
+class VoucherEntryFastHandTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -196,6 +200,71 @@ private Q_SLOTS:
         QCOMPARE(StoredLines(pzh), stored);
         QCOMPARE(FocusName(), QStringLiteral("StringGrid1"));
         QVERIFY(!window_->Document().Modified());
+    }
+
+    // The item picker that Enter opens in 辅助科目 of a line of 1122, its list's Enter rolled over
+    // into the first digit of the amount: the item is that of the row Enter was pressed on, and
+    // the digit goes to 借方金额, where the entry moves once the picker has closed.
+    void aDigitBeforeThePickersEnterIsReleasedGoesToTheAmount_data() {
+        QTest::addColumn<bool>("rolled");
+        QTest::newRow("rolled over") << true;
+        QTest::newRow("a slow hand") << false;
+    }
+    void aDigitBeforeThePickersEnterIsReleasedGoesToTheAmount() {
+        QFETCH(bool, rolled);
+        MessageRecorder messages;
+        Open();
+        QVERIFY(AddVoucher(QStringLiteral("15")));
+        Type(QStringLiteral("收款"));
+        Enter();  // -> account
+        Type(QStringLiteral("1122"));
+        Enter();  // picks, -> item
+        auto* grid = Child<StringGrid>(*window_, "StringGrid1");
+        QCOMPARE(grid->Col(), kColFzName);
+        bool driven = false;
+        UiTest::WhenModal<PickerWindow>([&driven, rolled](PickerWindow* picker) {
+            if (!TestSupport::WaitActive(picker, TestSupport::kHangMs)) {
+                picker->reject();
+                return;
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // to the list
+            QWidget* list = QApplication::focusWidget();
+            if (list != picker->StringGrid1) {
+                picker->reject();
+                return;
+            }
+            driven = true;
+            // The keys after the release still go to the list, the window the keyboard had.
+            QTest::keyPress(list, Qt::Key_Return);
+            if (rolled) {
+                QTest::keyPress(list, Qt::Key_5);
+            }
+            QTest::keyRelease(list, Qt::Key_Return);
+            if (rolled) {
+                QTest::keyRelease(list, Qt::Key_5);
+            }
+        });
+        Enter();  // opens the item picker; returns once it has closed
+        QVERIFY(driven);
+        QCOMPARE(window_->Document().Cell(kColFzName, 1), QStringLiteral("华东公司"));
+        // The window gets the keyboard back, as a window manager gives it.
+        window_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                QWidget* focus = QApplication::focusWidget();
+                return focus != nullptr && focus == window_->CurrentEditor();
+            },
+            TestSupport::kHangMs));
+        QCOMPARE(grid->Col(), kColJfJE);
+        QCoreApplication::sendPostedEvents();  // whatever waited for the keyboard has come
+        if (!rolled) {
+            Type(QStringLiteral("5"));
+        }
+        QCOMPARE(window_->Document().Cell(kColJfJE, 1), QStringLiteral("5"));
+        QCOMPARE(window_->CurrentEditor()->text(), QStringLiteral("5"));
+        QCOMPARE(messages.Texts(), QStringList());
+        window_->Document().SetModified(false);
     }
 
 private:
@@ -312,5 +381,5 @@ private:
     std::unique_ptr<TfrmPzSr> window_;
 };
 
-TAVRIX_QTEST(VoucherEntryAccessKeysTest)
-#include "VoucherEntryAccessKeysTest.moc"
+TAVRIX_QTEST(VoucherEntryFastHandTest)
+#include "VoucherEntryFastHandTest.moc"
