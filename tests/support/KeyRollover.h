@@ -125,6 +125,20 @@ inline bool TypeAndEnter(const QString& typed, const QString& next, bool rolled 
     return true;
 }
 
+// Enter rolled over into the keys of `next` with every key to `target`, as the window system sends
+// them to the window that had the keyboard (also once it has closed at the Enter's release): Enter
+// pressed, the keys of `next` pressed, Enter released, the keys released.
+inline void EnterInto(QWidget* target, const QString& next) {
+    QTest::keyPress(target, Qt::Key_Return);
+    for (const QChar ch : next) {
+        QTest::keyPress(target, ch.toLatin1());
+    }
+    QTest::keyRelease(target, Qt::Key_Return);
+    for (const QChar ch : next) {
+        QTest::keyRelease(target, ch.toLatin1());
+    }
+}
+
 // The rules every window keeps (core/base/WindowRules.h), installed as the start-up installs
 // them, for the object's life (unless they were there before).
 class ProgramWindowRules {

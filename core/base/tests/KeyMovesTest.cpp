@@ -275,14 +275,7 @@ private Q_SLOTS:
                         return;
                     }
                     driven = true;
-                    QTest::keyPress(list, Qt::Key_Return);
-                    if (rolled) {
-                        QTest::keyPress(list, Qt::Key_5);
-                    }
-                    QTest::keyRelease(list, Qt::Key_Return);
-                    if (rolled) {
-                        QTest::keyRelease(list, Qt::Key_5);
-                    }
+                    TestSupport::EnterInto(list, rolled ? QStringLiteral("5") : QString());
                     for (const QChar ch : after) {
                         QTest::keyClick(afterToOpener ? static_cast<QWidget*>(a) : list,
                                         ch.toLatin1());

@@ -5,58 +5,31 @@
 // stored voucher is the one typed.
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "core/base/MessageRecorder.h"
-#include "core/base/MyIniFile.h"
-#include "core/base/MyPubStatus.h"
 #include "core/base/StringGrid.h"
-#include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
-#include "core/dialogs/MySelect2.h"
-#include "core/dialogs/MySelectKm2.h"
 #include "core/dialogs/PickerWindow.h"
-#include "tests/support/AccountSetFixture.h"
 #include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
-#include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
 #include "tests/support/Waits.h"
 #include "tests/support/WindowWaits.h"
 #include "vouchers/entry/MyPzSr.h"
-#include "vouchers/entry/VoucherEntryCore.h"
+#include "vouchers/entry/tests/EntryWindowTesting.h"
 
 namespace {
 
-const QString kDb = QStringLiteral("cw1.mdb");
+using EntryWindowTesting::Child;
 
-template <typename T>
-T* Child(QWidget& window, const char* name) {
-    T* child = window.findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr) {
-        qFatal("no component %s", name);
-    }
-    return child;
-}
-
-// Types `text` key by key into the widget that has the keyboard; Chinese characters come as an
-// input method delivers them, as the text of a key event.
+// Types `text` into the widget that has the keyboard.
 void Type(const QString& text) {
-    for (const QChar ch : text) {
-        QWidget* focus = QApplication::focusWidget();
-        if (ch.unicode() < 128) {
-            QTest::keyClick(focus, ch.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Press, focus, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, focus, Qt::Key_unknown, QString(ch),
-                                Qt::NoModifier);
-        }
-    }
+    EntryWindowTesting::Type(QApplication::focusWidget(), text);
 }
 
 // Enter pressed and released in the widget that has the keyboard.
@@ -68,7 +41,7 @@ void Enter() {
 QStringList StoredLines(int pzh) {
     DbQuery q;
     QStringList rows;
-    if (!q.Open(GetDbFullName(kDb),
+    if (!q.Open(GetDbFullName(QStringLiteral("cw1.mdb")),
                 QStringLiteral("SELECT day, zy, kjdm, jfJE, dfJE FROM pzGL WHERE year = 2024 AND "
                                "month = 3 AND pzh = ? ORDER BY XhinPzh"),
                 {pzh})) {
@@ -96,33 +69,14 @@ class VoucherEntryFastHandTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        dir_ = std::make_unique<TestSupport::ScratchDir>();
-        ResetProcessState();
-        SetProgramFilePath(dir_->Path(QStringLiteral("Tavrix")));
-        SysDataDir = dir_->MakeDir(QStringLiteral("sysdata"));
-        QVERIFY(TestSupport::CopyShippedSystemDatabases(SysDataDir));
-        QString error;
-        QVERIFY2(TestSupport::MakeRegisteredFixtureAccountSet(&error), qPrintable(error));
-        InitQxTable();
-        CurUserMc = QStringLiteral("张三");
-        CurUserQx = QString(QxCount, u'1');
-        for (int i = 0; i < kFirstUseTipCount; ++i) {
-            const auto tip = static_cast<FirstUseTip>(i);
-            QVERIFY(IniWriteString(GetCwIniName(), FirstUseTipSection(tip), FirstUseTipKey(tip),
-                                   FirstUseTipValue(tip)));
-        }
-        PzSrIsDemo = false;
+        root_ = std::make_unique<EntryWindowTesting::DataRoot>();
+        QVERIFY2(root_->Ok(), qPrintable(root_->Error()));
         rules_ = std::make_unique<TestSupport::ProgramWindowRules>();
     }
     void cleanup() {
         window_.reset();
         rules_.reset();
-        ResetSelectKm2();
-        ResetSelect2();
-        DbDetail::DropIdle();
-        SetProgramFilePath(QString());
-        ResetProcessState();
-        dir_.reset();
+        root_.reset();
     }
 
     // After a save, Alt+A and the day's digits at once: 新增一笔 proposes a day in 日 with the
@@ -234,15 +188,7 @@ private Q_SLOTS:
                 return;
             }
             driven = true;
-            // The keys after the release still go to the list, the window the keyboard had.
-            QTest::keyPress(list, Qt::Key_Return);
-            if (rolled) {
-                QTest::keyPress(list, Qt::Key_5);
-            }
-            QTest::keyRelease(list, Qt::Key_Return);
-            if (rolled) {
-                QTest::keyRelease(list, Qt::Key_5);
-            }
+            TestSupport::EnterInto(list, rolled ? QStringLiteral("5") : QString());
         });
         Enter();  // opens the item picker; returns once it has closed
         QVERIFY(driven);
@@ -250,12 +196,7 @@ private Q_SLOTS:
         // The window gets the keyboard back, as a window manager gives it.
         window_->activateWindow();
         QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
-        QVERIFY(QTest::qWaitFor(
-            [this] {
-                QWidget* focus = QApplication::focusWidget();
-                return focus != nullptr && focus == window_->CurrentEditor();
-            },
-            TestSupport::kHangMs));
+        QVERIFY(WaitEditorFocus());
         QCOMPARE(grid->Col(), kColJfJE);
         QCoreApplication::sendPostedEvents();  // whatever waited for the keyboard has come
         if (!rolled) {
@@ -269,14 +210,8 @@ private Q_SLOTS:
 
 private:
     void Open() {
-        window_ = std::make_unique<TfrmPzSr>();
-        window_->show();
-        window_->activateWindow();
-        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
-        auto* combo = Child<QComboBox>(*window_, "cmbZT");
-        QVERIFY(combo->count() >= 1);
-        combo->setCurrentIndex(0);
-        window_->cmbZTSelect();
+        window_ = EntryWindowTesting::OpenEntryWindow();
+        QVERIFY(window_);
     }
 
     // The access key of `button`, Alt+`letter`, then the keys of `typed`: all at once, or the
@@ -296,6 +231,16 @@ private:
             return false;
         }
         return atOnce || TestSupport::TypeAtOnce(TestSupport::Chars(typed));
+    }
+
+    // Whether the grid's cell editor gets the keyboard.
+    [[nodiscard]] bool WaitEditorFocus() {
+        return QTest::qWaitFor(
+            [this] {
+                QWidget* focus = QApplication::focusWidget();
+                return focus != nullptr && focus == window_->CurrentEditor();
+            },
+            TestSupport::kHangMs);
     }
 
     // The number of the voucher shown.
@@ -325,12 +270,7 @@ private:
         Enter();
         Enter();
         Enter();
-        return QTest::qWaitFor(
-            [this] {
-                QWidget* focus = QApplication::focusWidget();
-                return focus != nullptr && focus == window_->CurrentEditor();
-            },
-            TestSupport::kHangMs);
+        return WaitEditorFocus();
     }
 
     // Two lines typed from line 1's 摘要: 收到投资, 1001 with `debit`; 4001 with `credit`, left in
@@ -367,16 +307,10 @@ private:
         auto* grid = Child<StringGrid>(*window_, "StringGrid1");
         const QPoint at = grid->visualRect(grid->model()->index(row, col)).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-        return grid->Row() == row && grid->Col() == col &&
-               QTest::qWaitFor(
-                   [this] {
-                       QWidget* focus = QApplication::focusWidget();
-                       return focus != nullptr && focus == window_->CurrentEditor();
-                   },
-                   TestSupport::kHangMs);
+        return grid->Row() == row && grid->Col() == col && WaitEditorFocus();
     }
 
-    std::unique_ptr<TestSupport::ScratchDir> dir_;
+    std::unique_ptr<EntryWindowTesting::DataRoot> root_;
     std::unique_ptr<TestSupport::ProgramWindowRules> rules_;
     std::unique_ptr<TfrmPzSr> window_;
 };
