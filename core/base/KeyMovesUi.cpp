@@ -177,11 +177,11 @@ private:
     // window, inside a field that `key` moves on: it goes no further (no parent of that widget
     // takes it, be it the field around its editor, a scroll area or the dialog's default button).
     bool GoesNoFurther(QWidget* widget, int key) const {
-        const QWidget* focus = widget->window()->focusWidget();
+        QWidget* focus = widget->window()->focusWidget();
         if (focus == nullptr || focus == widget || !widget->isAncestorOf(focus)) {
             return false;
         }
-        const QWidget* field = FieldOf(const_cast<QWidget*>(focus));
+        const QWidget* field = FieldOf(focus);
         return field != nullptr && Moves(fields_.value(field).keys, key);
     }
 
