@@ -104,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(Number(), first + 1);
         QVERIFY(FromDayToGrid());
         QVERIFY(TypeVoucher(QStringLiteral("30"), QStringLiteral("30")));
-        Child<QPushButton>(*window_, "btnSave")->click();
+        QTest::mouseClick(Child<QPushButton>(*window_, "btnSave"), Qt::LeftButton);
         QCOMPARE(messages.Texts(),
                  (QStringList{QStringLiteral("保存成功！"), QStringLiteral("保存成功！")}));
         QCOMPARE(StoredLines(first + 1), (QStringList{QStringLiteral("16|收到投资|1001|30|0"),
