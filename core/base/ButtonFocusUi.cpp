@@ -42,15 +42,18 @@ QAbstractButton* BoxButtonOf(const QMessageBox* box, const QKeyEvent* key) {
 }
 
 // An access key reaching its button (`event` a shortcut event), or a letter reaching a message
-// box: the button clicked at once.  False when the event is no such key.
-bool AccessKey(QObject* watched, QEvent* event) {
+// box: the button clicked at once, unless the key is held (`held`: the press repeats), which
+// clicks nothing more.  False when the event is no such key.
+bool AccessKey(QObject* watched, QEvent* event, bool held) {
     if (event->type() == QEvent::Shortcut) {
         auto* button = qobject_cast<QAbstractButton*>(watched);
         const auto* shortcut = static_cast<QShortcutEvent*>(event);
         if (button == nullptr || shortcut->isAmbiguous() || shortcut->key() != button->shortcut()) {
             return false;
         }
-        ClickNow(button);
+        if (!held) {
+            ClickNow(button);
+        }
         return true;
     }
     auto* box = qobject_cast<QMessageBox*>(watched);
@@ -63,7 +66,9 @@ bool AccessKey(QObject* watched, QEvent* event) {
         return false;
     }
     key->accept();
-    ClickNow(button);
+    if (!key->isAutoRepeat()) {
+        ClickNow(button);
+    }
     return true;
 }
 
@@ -81,7 +86,14 @@ void ButtonFocus::Install(QCoreApplication& app) {
 
 bool ButtonFocus::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::Shortcut || type == QEvent::KeyPress) && AccessKey(watched, event)) {
+    if (type == QEvent::ShortcutOverride) {
+        // The key a shortcut event that follows comes from: the event itself does not say
+        // whether its key is held.
+        heldKey_ = static_cast<QKeyEvent*>(event)->isAutoRepeat();
+        return false;
+    }
+    if ((type == QEvent::Shortcut || type == QEvent::KeyPress) &&
+        AccessKey(watched, event, heldKey_)) {
         return true;
     }
     if (type != QEvent::KeyPress && type != QEvent::FocusIn) {

@@ -16,7 +16,9 @@
 // on their way, then go where the click leaves the keyboard (新增一笔's day, the grid after
 // 保存), never to the field that had the keyboard before (the amount being saved, "12" becoming
 // "129").  A checkable button takes the focus first, as Qt's click by the access key gives it; an
-// access key two buttons of the window share is left to Qt (it moves the focus between them).
+// access key two buttons of the window share is left to Qt (it moves the focus between them).  A
+// held access key clicks once, as Qt's animation did (it began again at each repeat of the key),
+// never once a repeat: holding Alt+S saves one voucher.
 
 #include <QObject>
 
@@ -33,4 +35,6 @@ protected:
 
 private:
     explicit ButtonFocus(QObject* parent) : QObject(parent) {}
+
+    bool heldKey_ = false;  // whether the last key to reach the shortcuts is a held key's repeat
 };

@@ -231,6 +231,34 @@ private Q_SLOTS:
         }
     }
 
+    // A held access key clicks once, as Qt's animated click did (it began again at each repeat):
+    // holding Alt+S saves one voucher, holding Alt+A proposes one new voucher.
+    void aHeldAccessKeyClicksOnce_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("button");
+        QTest::newRow("Alt+A") << int(Qt::Key_A) << 0;
+        QTest::newRow("Alt+S") << int(Qt::Key_S) << 1;
+    }
+    void aHeldAccessKeyClicksOnce() {
+        QFETCH(int, key);
+        QFETCH(int, button);
+        AccessKeys w;
+        QVERIFY(w.active);
+        QSignalSpy clicks(w.buttons[button], &QAbstractButton::clicked);
+        const QString text = QString(QChar(key)).toLower();
+        // The key's first press, then the window system's repeats while it is held.
+        for (const bool repeat : {false, true, true, true}) {
+            QTest::simulateEvent(QApplication::focusWidget(), true, key, Qt::AltModifier, text,
+                                 repeat);
+        }
+        QTest::simulateEvent(QApplication::focusWidget(), false, key, Qt::AltModifier, text, false);
+        QTest::qWait(0);
+        QCOMPARE(clicks.count(), 1);
+        // The next press of the key clicks again.
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), Qt::AltModifier);
+        QCOMPARE(clicks.count(), 2);
+    }
+
     // The keys typed right after an access key, already queued behind it, go where its click
     // leaves the keyboard, as a slow hand's do: the digits replace the text proposed in 乙, the
     // digit after 保存 never joins the text saved.
