@@ -18,6 +18,7 @@
 
 #include "core/db/DbFunctions.h"
 #include "core/db/LedgerPieces.h"
+#include "core/db/SqliteCallback.h"
 
 namespace GeneralLedgerBefore {
 
@@ -694,7 +695,7 @@ int Next(sqlite3_vtab_cursor* cur) {
     return SQLITE_OK;
 }
 
-int Eof(sqlite3_vtab_cursor* cur) {
+int Eof(sqlite3_vtab_cursor* cur) noexcept {
     const auto* cursor = reinterpret_cast<const Cursor*>(cur);
     return !cursor->rows || cursor->at >= cursor->rows->Count();
 }
@@ -716,20 +717,21 @@ int RowId(sqlite3_vtab_cursor* cur, sqlite3_int64* id) {
 }
 
 sqlite3_module MakeModule() {
+    using DbDetail::Caught;
     sqlite3_module m{};
     m.iVersion = 0;
     m.xCreate = nullptr;  // eponymous only: called as a function, never created as a table
-    m.xConnect = Connect;
-    m.xBestIndex = BestIndex;
-    m.xDisconnect = Disconnect;
-    m.xDestroy = Disconnect;
-    m.xOpen = Open;
-    m.xClose = Close;
-    m.xFilter = Filter;
-    m.xNext = Next;
-    m.xEof = Eof;
-    m.xColumn = ColumnValue;
-    m.xRowid = RowId;
+    m.xConnect = Caught<Connect>;
+    m.xBestIndex = Caught<BestIndex>;
+    m.xDisconnect = Caught<Disconnect>;
+    m.xDestroy = Caught<Disconnect>;
+    m.xOpen = Caught<Open>;
+    m.xClose = Caught<Close>;
+    m.xFilter = Caught<Filter>;
+    m.xNext = Caught<Next>;
+    m.xEof = DbDetail::NeverThrows<Eof>;
+    m.xColumn = Caught<ColumnValue>;
+    m.xRowid = Caught<RowId>;
     return m;
 }
 

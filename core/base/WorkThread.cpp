@@ -1,7 +1,11 @@
 #include "core/base/WorkThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <memory>
+
+#include <QThreadPool>
 
 namespace {
 
@@ -88,4 +92,41 @@ const WorkFailure& WorkThread::Wait(const std::function<void()>& busy) {
         thread_.join();
     }
     return failure_;
+}
+
+void KeepQtPoolThreads() noexcept {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool == nullptr) {
+        return;
+    }
+    pool->setExpiryTimeout(-1);
+    // Each start finds every thread started before still at the gate, so it starts a thread of
+    // its own; the gate opens once all are asked for, without waiting for any to run.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    const int wanted = pool->maxThreadCount();
+    int asked = 0;
+    try {
+        const auto gate = std::make_shared<Gate>();
+        try {
+            for (; asked < wanted; ++asked) {
+                pool->start([gate] {
+                    std::unique_lock<std::mutex> lock(gate->mutex);
+                    gate->opened.wait(lock, [&gate] { return gate->open; });
+                });
+            }
+        } catch (...) {  // no memory for the next start: the pool keeps those it has
+        }
+        {
+            const std::lock_guard<std::mutex> lock(gate->mutex);
+            gate->open = true;
+        }
+        gate->opened.notify_all();
+    } catch (...) {  // no memory for the gate: no thread was asked for
+    }
+    // Never more than those asked for: a paint then waits for one of them, never for a new one.
+    pool->setMaxThreadCount(std::max(asked, 1));
 }
