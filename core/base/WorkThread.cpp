@@ -101,10 +101,13 @@ void KeepQtPoolThreads() noexcept {
     }
     pool->setExpiryTimeout(-1);
     // Each start finds every thread started before still at the gate, so it starts a thread of
-    // its own; the gate opens once all are asked for, without waiting for any to run.
+    // its own.  The gate opens once each thread has begun (its own memory of the system taken),
+    // or after a minute: only a thread that the system could not give (Qt then counts it as
+    // working for ever) keeps one from beginning so long.
     struct Gate {
         std::mutex mutex;
-        std::condition_variable opened;
+        std::condition_variable changed;
+        int begun = 0;
         bool open = false;
     };
     const int wanted = pool->maxThreadCount();
@@ -115,16 +118,17 @@ void KeepQtPoolThreads() noexcept {
             for (; asked < wanted; ++asked) {
                 pool->start([gate] {
                     std::unique_lock<std::mutex> lock(gate->mutex);
-                    gate->opened.wait(lock, [&gate] { return gate->open; });
+                    ++gate->begun;
+                    gate->changed.notify_all();
+                    gate->changed.wait(lock, [&gate] { return gate->open; });
                 });
             }
         } catch (...) {  // no memory for the next start: the pool keeps those it has
         }
-        {
-            const std::lock_guard<std::mutex> lock(gate->mutex);
-            gate->open = true;
-        }
-        gate->opened.notify_all();
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->changed.wait_for(lock, std::chrono::minutes(1), [&] { return gate->begun == asked; });
+        gate->open = true;
+        gate->changed.notify_all();
     } catch (...) {  // no memory for the gate: no thread was asked for
     }
     // Never more than those asked for: a paint then waits for one of them, never for a new one.

@@ -92,7 +92,8 @@ WorkFailure StartThread(std::thread* thread, Body&& body) noexcept {
 // own that expired (after 30 s of idling, by Qt's default) would have to start again, and when
 // the system has no thread left to give, the paint would wait for it for ever (Qt starts it, the
 // start fails, and the part never runs).  Called once by every program and test program right
-// after its application object is made, before anything paints; never waits.
+// after its application object is made, before anything paints; returns once the threads have
+// begun.
 void KeepQtPoolThreads() noexcept;
 
 // `work` on a thread of its own from construction; Wait gives how it ended, and the destructor
