@@ -159,19 +159,105 @@ TEST(SqliteCallbackTest, NoMemoryInAFunctionOfOursFailsTheReadAndLetsItsLockGo) 
 
 namespace {
 
-// Throws what its text argument names.
-void Throwing(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const std::string what = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    if (what == "memory") {
+// Throws what `what` names: no memory, a library's exception, something else; nothing for any
+// other text.
+void Throw(const char* what) {
+    const std::string kind = what != nullptr ? what : "";
+    if (kind == "memory") {
         throw std::bad_alloc();
     }
-    if (what == "error") {
+    if (kind == "error") {
         throw std::runtime_error("disk on fire");
     }
-    if (what == "other") {
+    if (kind == "other") {
         throw 42;
     }
+}
+
+// throwing(what): 1, or what Throw throws.
+void Throwing(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Throw(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
     sqlite3_result_int(ctx, 1);
+}
+
+// throwing_rows(what): the one row (1), or what Throw throws as the rows are looked for.
+struct RowsCursor {
+    sqlite3_vtab_cursor base{};
+    bool done = false;
+};
+
+int RowsConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** out, char**) {
+    const int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(value, what HIDDEN)");
+    *out = new sqlite3_vtab{};
+    return rc;
+}
+
+int RowsDisconnect(sqlite3_vtab* table) noexcept {
+    delete table;
+    return SQLITE_OK;
+}
+
+int RowsBestIndex(sqlite3_vtab*, sqlite3_index_info* info) noexcept {
+    for (int i = 0; i < info->nConstraint; ++i) {
+        if (info->aConstraint[i].usable && info->aConstraint[i].iColumn == 1 &&
+            info->aConstraint[i].op == SQLITE_INDEX_CONSTRAINT_EQ) {
+            info->aConstraintUsage[i].argvIndex = 1;
+            info->aConstraintUsage[i].omit = 1;
+        }
+    }
+    return SQLITE_OK;
+}
+
+int RowsOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+    *out = &(new RowsCursor)->base;
+    return SQLITE_OK;
+}
+
+int RowsClose(sqlite3_vtab_cursor* cursor) noexcept {
+    delete reinterpret_cast<RowsCursor*>(cursor);
+    return SQLITE_OK;
+}
+
+int RowsFilter(sqlite3_vtab_cursor* cursor, int, const char*, int argc, sqlite3_value** argv) {
+    Throw(argc > 0 ? reinterpret_cast<const char*>(sqlite3_value_text(argv[0])) : nullptr);
+    reinterpret_cast<RowsCursor*>(cursor)->done = false;
+    return SQLITE_OK;
+}
+
+int RowsNext(sqlite3_vtab_cursor* cursor) noexcept {
+    reinterpret_cast<RowsCursor*>(cursor)->done = true;
+    return SQLITE_OK;
+}
+
+int RowsEof(sqlite3_vtab_cursor* cursor) noexcept {
+    return reinterpret_cast<RowsCursor*>(cursor)->done ? 1 : 0;
+}
+
+int RowsColumn(sqlite3_vtab_cursor*, sqlite3_context* ctx, int) noexcept {
+    sqlite3_result_int(ctx, 1);
+    return SQLITE_OK;
+}
+
+int RowsRowid(sqlite3_vtab_cursor*, sqlite3_int64* id) noexcept {
+    *id = 1;
+    return SQLITE_OK;
+}
+
+sqlite3_module RowsModule() {
+    using DbDetail::Caught;
+    sqlite3_module m{};
+    m.xConnect = Caught<RowsConnect>;
+    m.xBestIndex = Caught<RowsBestIndex>;
+    m.xDisconnect = Caught<RowsDisconnect>;
+    m.xDestroy = Caught<RowsDisconnect>;
+    m.xOpen = Caught<RowsOpen>;
+    m.xClose = Caught<RowsClose>;
+    m.xFilter = Caught<RowsFilter>;
+    m.xNext = Caught<RowsNext>;
+    m.xEof = DbDetail::NeverThrows<RowsEof>;
+    m.xColumn = Caught<RowsColumn>;
+    m.xRowid = Caught<RowsRowid>;
+    return m;
 }
 
 // A progress handler that throws.
@@ -181,36 +267,40 @@ int ThrowingTick(void*) {
 
 }  // namespace
 
-// Each kind of exception an SQL function throws fails its statement with its own reason (no
-// memory as SQLite words it), and the connection reads on.
+// Each kind of exception that an SQL function or a table function throws fails its statement with
+// its own reason (no memory as SQLite words it), and the connection reads on; a progress handler
+// that throws interrupts its statement.
 TEST(SqliteCallbackTest, WhatAFunctionThrowsIsItsStatementsReason) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_create_function(db, "throwing", 1, SQLITE_UTF8, nullptr,
                                       DbDetail::Caught<Throwing>, nullptr, nullptr),
               SQLITE_OK);
+    static const sqlite3_module rows = RowsModule();
+    ASSERT_EQ(sqlite3_create_module(db, "throwing_rows", &rows, nullptr), SQLITE_OK);
     const struct {
-        const char* argument;
+        const char* what;
         int code;
-        const char* message;
+        const char* message;  // nullptr: a row
     } cases[] = {
         {"memory", SQLITE_NOMEM, "out of memory"},
         {"error", SQLITE_ERROR, "disk on fire"},
         {"other", SQLITE_ERROR, "an exception without a text"},
         {"none", SQLITE_ROW, nullptr},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.argument);
-        sqlite3_stmt* stmt = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT throwing(?)", -1, &stmt, nullptr), SQLITE_OK);
-        sqlite3_bind_text(stmt, 1, c.argument, -1, SQLITE_STATIC);
-        EXPECT_EQ(sqlite3_step(stmt), c.code);
-        if (c.message != nullptr) {
-            EXPECT_STREQ(sqlite3_errmsg(db), c.message);
+    for (const char* sql : {"SELECT throwing(?)", "SELECT value FROM throwing_rows(?)"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(sql) + ": " + c.what);
+            sqlite3_stmt* stmt = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK);
+            sqlite3_bind_text(stmt, 1, c.what, -1, SQLITE_STATIC);
+            EXPECT_EQ(sqlite3_step(stmt), c.code);
+            if (c.message != nullptr) {
+                EXPECT_STREQ(sqlite3_errmsg(db), c.message);
+            }
+            sqlite3_finalize(stmt);
         }
-        sqlite3_finalize(stmt);
     }
-    // A progress handler that throws interrupts its statement.
     sqlite3_progress_handler(db, 1, DbDetail::CaughtOr<ThrowingTick, 1>, nullptr);
     EXPECT_EQ(sqlite3_exec(db, "SELECT throwing('none')", nullptr, nullptr, nullptr),
               SQLITE_INTERRUPT);
