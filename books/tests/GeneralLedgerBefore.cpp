@@ -716,26 +716,9 @@ int RowId(sqlite3_vtab_cursor* cur, sqlite3_int64* id) {
     return SQLITE_OK;
 }
 
-sqlite3_module MakeModule() {
-    using DbDetail::Caught;
-    sqlite3_module m{};
-    m.iVersion = 0;
-    m.xCreate = nullptr;  // eponymous only: called as a function, never created as a table
-    m.xConnect = Caught<Connect>;
-    m.xBestIndex = Caught<BestIndex>;
-    m.xDisconnect = Caught<Disconnect>;
-    m.xDestroy = Caught<Disconnect>;
-    m.xOpen = Caught<Open>;
-    m.xClose = Caught<Close>;
-    m.xFilter = Caught<Filter>;
-    m.xNext = Caught<Next>;
-    m.xEof = DbDetail::NeverThrows<Eof>;
-    m.xColumn = Caught<ColumnValue>;
-    m.xRowid = Caught<RowId>;
-    return m;
-}
-
-const sqlite3_module kModule = MakeModule();
+const sqlite3_module kModule =
+    DbDetail::CaughtTableFunction<Connect, BestIndex, Disconnect, Open, Close, Filter, Next, Eof,
+                                  ColumnValue, RowId>();
 
 }  // namespace
 

@@ -101,9 +101,10 @@ void KeepQtPoolThreads() noexcept {
     }
     pool->setExpiryTimeout(-1);
     // Each start finds every thread started before still at the gate, so it starts a thread of
-    // its own.  The gate opens once each thread has begun (its own memory of the system taken),
-    // or after a minute: only a thread that the system could not give (Qt then counts it as
-    // working for ever) keeps one from beginning so long.
+    // its own.  The gate opens once each thread has begun, so that what a thread takes as it
+    // begins (its stack, its own part of the heap) is all taken here; or after a minute: only a
+    // thread that the system could not give (which Qt then counts as working for ever) keeps one
+    // from beginning so long.
     struct Gate {
         std::mutex mutex;
         std::condition_variable changed;

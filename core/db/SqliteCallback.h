@@ -31,8 +31,7 @@
 // compare itself allocates nothing.
 //
 //     sqlite3_create_function_v2(db, "len", 1, flags, nullptr, DbDetail::Caught<LenFunc>, ...);
-//     module.xFilter = DbDetail::Caught<Filter>;
-//     module.xEof = DbDetail::NeverThrows<Eof>;
+//     const sqlite3_module kModule = DbDetail::CaughtTableFunction<Connect, ..., Rowid>();
 //     sqlite3_progress_handler(db, n, DbDetail::CaughtOr<&Tick, 1>, this);
 
 #include <sqlite3.h>
@@ -134,5 +133,27 @@ inline constexpr auto CaughtOr = &CallbackDetail::Call<Body, onThrow>::Run;
 // `Body`, which has no way to fail (a table's xEof), as SQLite is to call it.
 template <auto Body>
 inline constexpr auto NeverThrows = CallbackDetail::Checked<Body>();
+
+// The methods of a table-valued function called as a function only (eponymous, never created as
+// a table: no xCreate), each as SQLite is to call it; xDestroy is xDisconnect.
+template <auto Connect, auto BestIndex, auto Disconnect, auto Open, auto Close, auto Filter,
+          auto Next, auto Eof, auto Column, auto Rowid>
+constexpr sqlite3_module CaughtTableFunction() {
+    sqlite3_module m{};
+    m.iVersion = 0;
+    m.xCreate = nullptr;
+    m.xConnect = Caught<Connect>;
+    m.xBestIndex = Caught<BestIndex>;
+    m.xDisconnect = Caught<Disconnect>;
+    m.xDestroy = Caught<Disconnect>;
+    m.xOpen = Caught<Open>;
+    m.xClose = Caught<Close>;
+    m.xFilter = Caught<Filter>;
+    m.xNext = Caught<Next>;
+    m.xEof = NeverThrows<Eof>;
+    m.xColumn = Caught<Column>;
+    m.xRowid = Caught<Rowid>;
+    return m;
+}
 
 }  // namespace DbDetail

@@ -243,23 +243,6 @@ int RowsRowid(sqlite3_vtab_cursor*, sqlite3_int64* id) noexcept {
     return SQLITE_OK;
 }
 
-sqlite3_module RowsModule() {
-    using DbDetail::Caught;
-    sqlite3_module m{};
-    m.xConnect = Caught<RowsConnect>;
-    m.xBestIndex = Caught<RowsBestIndex>;
-    m.xDisconnect = Caught<RowsDisconnect>;
-    m.xDestroy = Caught<RowsDisconnect>;
-    m.xOpen = Caught<RowsOpen>;
-    m.xClose = Caught<RowsClose>;
-    m.xFilter = Caught<RowsFilter>;
-    m.xNext = Caught<RowsNext>;
-    m.xEof = DbDetail::NeverThrows<RowsEof>;
-    m.xColumn = Caught<RowsColumn>;
-    m.xRowid = Caught<RowsRowid>;
-    return m;
-}
-
 // A progress handler that throws.
 int ThrowingTick(void*) {
     throw std::bad_alloc();
@@ -276,7 +259,10 @@ TEST(SqliteCallbackTest, WhatAFunctionThrowsIsItsStatementsReason) {
     ASSERT_EQ(sqlite3_create_function(db, "throwing", 1, SQLITE_UTF8, nullptr,
                                       DbDetail::Caught<Throwing>, nullptr, nullptr),
               SQLITE_OK);
-    static const sqlite3_module rows = RowsModule();
+    static const sqlite3_module rows =
+        DbDetail::CaughtTableFunction<RowsConnect, RowsBestIndex, RowsDisconnect, RowsOpen,
+                                      RowsClose, RowsFilter, RowsNext, RowsEof, RowsColumn,
+                                      RowsRowid>();
     ASSERT_EQ(sqlite3_create_module(db, "throwing_rows", &rows, nullptr), SQLITE_OK);
     const struct {
         const char* what;
