@@ -11,10 +11,13 @@
 //   window  the same run through the window itself (TfrmPzJc on the offscreen platform, its set
 //           ticked, 开始 clicked), with the longest pause between two of the window's own event
 //           turns (a timer of 1 ms the window's event loop runs whenever it takes a turn)
-//   beside another copy  the run while a second connection to the set saves a voucher of two
-//           lines into 2023 (outside the checked year) every 50 ms, as another program copy
-//           would: the saves made, those that failed (the busy timeout of 10 s passed), and the
-//           longest a save took from its begin to its commit
+//   beside another copy  the run with every option of the window ticked (the master-data
+//           checks and 若有空号凭证，则后续的凭证自动前移), on the books with gaps in every month
+//           (the vouchers numbered 7, 108, 209, ... of each month of the year deleted first, not
+//           timed), while another process saves a voucher of two lines into 2023 (outside the
+//           checked year) every 50 ms, as another program copy would: the saves it made, those that
+//           failed (SQLite's busy timeout of 10 s passed), and the longest a save took from its
+//           begin to its commit, as that process measured them
 // then the voucher-level checks one by one, CheckPzGL beside its baseline: the same check with
 // every step reading all the period's lines through its own statement.
 //
@@ -33,6 +36,8 @@
 //   bench_data_check setup <folder> <blank cwWrk.mdb> [lines] [clean]   writes <folder>/books.mdb
 //                    (and copies the system database cwSys.mdb lying beside the blank)
 //   bench_data_check run <folder> [runs]                        prints the medians (default 3)
+//   bench_data_check save <database>   the other copy: saves until its standard input closes,
+//                    then prints "saves failed longest-ms first-failure"
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -53,6 +58,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -185,17 +191,88 @@ Measured Basics() {
     return m;
 }
 
-// Another program copy saving a voucher of two lines into 2023 (outside the checked year) every
-// 50 ms on a connection of its own, with the program's busy timeout, until it is stopped.
+// The other program copy (the "save" command): a voucher of two lines saved into 2023 (outside
+// the checked year) every 50 ms on a connection of its own with SQLite's busy timeout of 10 s,
+// each save timed from its begin to its commit, until its standard input closes; then one line
+// of what it saw.
+int SaveAsAnotherCopy(const QString& db) {
+    std::atomic<bool> stop{false};
+    std::thread input([&stop] {
+        while (std::getchar() != EOF) {
+        }
+        stop = true;
+    });
+    sqlite3* conn = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(db).constData(), &conn, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        Fail(QStringLiteral("the other copy cannot open the books"));
+    }
+    sqlite3_busy_timeout(conn, 10000);
+    int saves = 0;
+    int failed = 0;
+    double longest = 0;
+    QString failure;
+    for (int pzh = 100001; !stop; ++pzh) {
+        const auto start = Clock::now();
+        const QByteArray sql =
+            QStringLiteral(
+                "BEGIN IMMEDIATE; INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, "
+                "kjdm, kjsx, fzdm1, jfJE, dfJE, IsAuto) VALUES (2023, 6, 30, %1, 1, 0, '另一副本', "
+                "'1001', 0, 0, 12.5, 0, 0), (2023, 6, 30, %1, 2, 0, '另一副本', '1001', 0, 0, 0, "
+                "12.5, 0); COMMIT;")
+                .arg(pzh)
+                .toUtf8();
+        char* message = nullptr;
+        if (sqlite3_exec(conn, sql.constData(), nullptr, nullptr, &message) == SQLITE_OK) {
+            ++saves;
+        } else {
+            ++failed;
+            if (failure.isEmpty()) {
+                failure = QString::fromUtf8(message);
+            }
+            sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sqlite3_free(message);
+        longest = std::max(longest, Ms(start));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    sqlite3_close(conn);
+    input.join();
+    std::printf("%d %d %.0f %s\n", saves, failed, longest,
+                qPrintable(failure.isEmpty() ? QStringLiteral("-") : failure));
+    return 0;
+}
+
+// Another program copy saving as SaveAsAnotherCopy does, in a process of its own, from its start
+// until Stop.
 class OtherCopy {
 public:
-    OtherCopy() : thread_([this] { Save(); }) {}
-    ~OtherCopy() { Stop(); }
-    void Stop() {
-        stop_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
+    OtherCopy() {
+        process_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("save"), SetDb()});
+        if (!process_.waitForStarted(30000)) {
+            Fail(QStringLiteral("the other copy did not start"));
         }
+    }
+    ~OtherCopy() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(30000);
+        }
+    }
+    void Stop() {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(60000)) {
+            Fail(QStringLiteral("the other copy did not end"));
+        }
+        const QStringList seen =
+            QString::fromUtf8(process_.readAllStandardOutput()).trimmed().split(u' ');
+        if (seen.size() < 4) {
+            Fail(QStringLiteral("the other copy said: ") + seen.join(u' '));
+        }
+        saves = seen[0].toInt();
+        failed = seen[1].toInt();
+        longestMs = seen[2].toDouble();
+        failure = failed > 0 ? seen.mid(3).join(u' ') : QString();
     }
     int saves = 0;
     int failed = 0;
@@ -203,43 +280,18 @@ public:
     QString failure;
 
 private:
-    void Save() {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(SetDb()).constData(), &db, SQLITE_OPEN_READWRITE,
-                            nullptr) != SQLITE_OK) {
-            Fail(QStringLiteral("the other copy cannot open the books"));
-        }
-        sqlite3_busy_timeout(db, 10000);
-        for (int pzh = 100001; !stop_; ++pzh) {
-            const auto start = Clock::now();
-            const QByteArray sql =
-                QStringLiteral(
-                    "BEGIN IMMEDIATE; INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, "
-                    "kjdm, kjsx, fzdm1, jfJE, dfJE, IsAuto) VALUES (2023, 6, 30, %1, 1, 0, '另一副本', "
-                    "'1001', 0, 0, 12.5, 0, 0), (2023, 6, 30, %1, 2, 0, '另一副本', '1001', 0, 0, 0, "
-                    "12.5, 0); COMMIT;")
-                    .arg(pzh)
-                    .toUtf8();
-            char* message = nullptr;
-            if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message) == SQLITE_OK) {
-                ++saves;
-            } else {
-                ++failed;
-                if (failure.isEmpty()) {
-                    failure = QString::fromUtf8(message);
-                }
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            }
-            sqlite3_free(message);
-            longestMs = std::max(longestMs, Ms(start));
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        sqlite3_close(db);
-    }
-
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    QProcess process_;
 };
+
+// The vouchers numbered 7, 108, 209, ... of each month of the checked year deleted: a gap in
+// every month, which 若有空号凭证… closes.
+void GapsInEveryMonth() {
+    QString error;
+    if (!ExecSql(SetDb(), QStringLiteral("DELETE FROM pzGL WHERE year = 2024 AND pzh % 101 = 7"),
+                 {}, &error)) {
+        Fail(error);
+    }
+}
 
 // The whole run, with the longest write-lock hold; beside another copy's saves with `other`.
 Measured WholeRun(bool other) {
@@ -260,6 +312,9 @@ Measured WholeRun(bool other) {
     request.yearText = QString::number(kYear);
     request.month1Text = QStringLiteral("1");
     request.month2Text = QStringLiteral("12");
+    // Beside another copy, every option of the window: the master-data checks and the gap closing.
+    request.checkBasics = true;
+    request.closeGaps = other;
     const double before = MemoryMiB("VmRSS:");
     ResetPeak();
     std::unique_ptr<OtherCopy> copy;
@@ -412,9 +467,11 @@ void Print(const char* what, const std::vector<Measured>& runs) {
             saves += m.saves;
             failed += m.failed;
         }
-        std::printf("           another copy: %d saves, %d failed, the longest took %6.0f ms%s%s\n",
-                    saves, failed, Median(save), failed > 0 ? " (" : "",
-                    failed > 0 ? qPrintable(first.failure + u')') : "");
+        std::printf(
+            "           another copy: %d saves, %d failed, the longest took %6.0f ms (at most "
+            "%.0f ms)%s%s\n",
+            saves, failed, Median(save), *std::max_element(save.begin(), save.end()),
+            failed > 0 ? " (" : "", failed > 0 ? qPrintable(first.failure + u')') : "");
     }
     // The findings by the first words of each, and how often each kind came.
     QMap<QString, int> findings;
@@ -441,6 +498,10 @@ void Print(const char* what, const std::vector<Measured>& runs) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (argc == 3 && std::strcmp(argv[1], "save") == 0) {
+        QCoreApplication app(argc, argv);
+        return SaveAsAnotherCopy(QString::fromLocal8Bit(argv[2]));
     }
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -507,7 +568,8 @@ int main(int argc, char** argv) {
     if (args.size() < 3 || args[1] != QLatin1String("run")) {
         std::fprintf(stderr,
                      "usage: bench_data_check setup <folder> <blank cwWrk.mdb> [lines]\n"
-                     "       bench_data_check run <folder> [runs]\n");
+                     "       bench_data_check run <folder> [runs]\n"
+                     "       bench_data_check save <database>\n");
         return 2;
     }
     const QString folder = QDir(args[2]).absolutePath();
@@ -537,6 +599,7 @@ int main(int argc, char** argv) {
         FreshCopy(folder);
         window.push_back(WindowRun(messages));
         FreshCopy(folder);
+        GapsInEveryMonth();
         beside.push_back(WholeRun(true));
     }
     Print("basics", basics);

@@ -6,6 +6,10 @@
 //   read <file>              an import's reading: OpenWorkbookReader and every cell's text
 //   xlsxfile <file>          the same cells through XlsxFile (templates and reports)
 //   patch <file> <out>       one cell written, recalculation forced, saved as <out>
+//   recalc <file> <out>      recalculation forced and saved as <out>, no sheet read: each sheet
+//                            streamed through (its cached results dropped), one without results
+//                            copied as stored, every part checked as it is copied
+//   keep <file> <out>        saved as <out> unchanged: every part checked, then the file written
 //   hostile <folder>         writes workbooks that claim far more than their size: a valid sheet
 //                            of 600 MB unpacked (a million rows of 38 amounts) in a file of a
 //                            megabyte, six sheets of 94 MB, 17.5 million cells, 9.9 million
@@ -164,10 +168,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString mode = args.value(1);
-    if (args.size() < 3 || (mode == QStringLiteral("patch") && args.size() < 4)) {
+    const bool saves = mode == QStringLiteral("patch") || mode == QStringLiteral("recalc") ||
+                       mode == QStringLiteral("keep");
+    if (args.size() < 3 || (saves && args.size() < 4)) {
         std::fprintf(stderr,
                      "usage: bench_workbook_read make <folder> | read <file> | xlsxfile <file> | "
-                     "patch <file> <out> | hostile <folder>\n");
+                     "patch|recalc|keep <file> <out> | hostile <folder>\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -202,17 +208,20 @@ int main(int argc, char** argv) {
                 }
             }
         }
-    } else if (mode == QStringLiteral("xlsxfile") || mode == QStringLiteral("patch")) {
+    } else if (mode == QStringLiteral("xlsxfile") || saves) {
         Xlsx::XlsxFile book;
         if (!book.Open(args.at(2), &error)) {
             return refused(error);
         }
-        if (mode == QStringLiteral("patch")) {
-            if (!book.SetCellText(0, 2, 5, QStringLiteral("1234.5"))) {
+        if (saves) {
+            if (mode == QStringLiteral("patch") &&
+                !book.SetCellText(0, 2, 5, QStringLiteral("1234.5"))) {
                 std::fprintf(stderr, "%s\n", book.LastError().toLocal8Bit().constData());
                 return 1;
             }
-            book.ForceRecalculation();
+            if (mode != QStringLiteral("keep")) {
+                book.ForceRecalculation();
+            }
             if (!book.SaveAs(args.at(3), &error)) {
                 std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
                 return 1;

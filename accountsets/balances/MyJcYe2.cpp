@@ -4,10 +4,8 @@
 #include <optional>
 
 #include <QComboBox>
-#include <QEvent>
 #include <QHash>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -182,7 +180,6 @@ void TfrmJcYe2::BuildForm() {
 // Wiring: Enter in the figures and the handlers.
 void TfrmJcYe2::WireForm() {
     for (QLineEdit* e : Edits()) {
-        e->installEventFilter(this);
         // At Enter's release, the keys a fast hand types before it going to the next field.
         KeyMoves::OnRelease(e, KeyMoves::Keys::Enter, [this, e](int) { EnterReleased(e); });
     }
@@ -218,16 +215,6 @@ void TfrmJcYe2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // SwitchImeState(0): figures are typed directly, without an input method.
     ActivateEngLayout(this);
-}
-
-bool TfrmJcYe2::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Edits().contains(watched)) {
-            return true;  // the dialog's default button is never pressed from an edit
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmJcYe2::EnterReleased(QLineEdit* edit) {

@@ -1,8 +1,11 @@
 #include "core/base/ButtonFocusUi.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace {
@@ -12,6 +15,56 @@ const char* const kName = "ButtonFocus";
 bool IsPlainEnter(const QKeyEvent* key) {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+}
+
+// The click an access key gives `button`, at once: what Qt's animated click does when it ends (a
+// disabled button takes neither the focus nor the click).
+void ClickNow(QAbstractButton* button) {
+    if (button->isCheckable() && (button->focusPolicy() & Qt::ClickFocus)) {
+        button->setFocus(Qt::ShortcutFocusReason);
+    }
+    button->click();
+}
+
+// The button of `box` whose access key is the letter `key` typed alone, as the box takes it
+// (a key with Alt, Ctrl or Meta is no such letter); null when none.
+QAbstractButton* BoxButtonOf(const QMessageBox* box, const QKeyEvent* key) {
+    if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) {
+        return nullptr;
+    }
+    for (QAbstractButton* button : box->buttons()) {
+        const QKeySequence shortcut = button->shortcut();
+        if (!shortcut.isEmpty() && shortcut[0].key() == key->key()) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// An access key reaching its button (`event` a shortcut event), or a letter reaching a message
+// box: the button clicked at once.  False when the event is no such key.
+bool AccessKey(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Shortcut) {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        const auto* shortcut = static_cast<QShortcutEvent*>(event);
+        if (button == nullptr || shortcut->isAmbiguous() || shortcut->key() != button->shortcut()) {
+            return false;
+        }
+        ClickNow(button);
+        return true;
+    }
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (event->type() != QEvent::KeyPress || box == nullptr) {
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    QAbstractButton* button = BoxButtonOf(box, key);
+    if (button == nullptr) {
+        return false;
+    }
+    key->accept();
+    ClickNow(button);
+    return true;
 }
 
 }  // namespace
@@ -28,6 +81,9 @@ void ButtonFocus::Install(QCoreApplication& app) {
 
 bool ButtonFocus::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if ((type == QEvent::Shortcut || type == QEvent::KeyPress) && AccessKey(watched, event)) {
+        return true;
+    }
     if (type != QEvent::KeyPress && type != QEvent::FocusIn) {
         return false;
     }

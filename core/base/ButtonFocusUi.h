@@ -9,6 +9,14 @@
 //
 // A held key does not repeat the press; Enter with Ctrl, Alt or Shift is left alone; buttons that
 // Qt already lets Enter press (default and auto-default ones) are left to Qt.
+//
+// A button's access key (Alt and the letter after "&" in its text, as 保存&S has Alt+S; in a
+// message box also the letter alone, as 是(&Y) has Y) clicks the button at once, where Qt would
+// click it after an animation of about 100 ms: the keys a fast hand types right after it, already
+// on their way, then go where the click leaves the keyboard (新增一笔's day, the grid after
+// 保存), never to the field that had the keyboard before (the amount being saved, "12" becoming
+// "129").  A checkable button takes the focus first, as Qt's click by the access key gives it; an
+// access key two buttons of the window share is left to Qt (it moves the focus between them).
 
 #include <QObject>
 

@@ -12,10 +12,18 @@
 // released meanwhile leave the awaited key alone.
 //
 // The moving key awaiting its release is one for the whole program, owned here:
+// - its press goes to the widget that has the keyboard in the field (its own handling, and the
+//   window's filters on it, as the voucher grid's that opens a picker) and no further: no parent
+//   takes it, neither the field around a cell's editor, nor a scroll area around the field, nor
+//   the dialog, whose default button it never presses;
 // - a field moves only on the release of a press it saw, so the release of an Enter whose press
 //   closed a message box or a picker moves nothing;
 // - a moving key held down repeats: each repeated release moves on, and where the window system
 //   repeats presses alone the field moves once, at the release;
+// - a move that closes the field's window (a picker's list confirming its row) leaves the
+//   keyboard to the window that takes over: the held keys, and the keys typed after them, wait
+//   until it has the keyboard and its opener has moved on, and then go to the field moved to
+//   there (the amount after the account picked);
 // - a picker, dialog or box that takes the keyboard meanwhile ends it (the window that opens one
 //   calls Forget, and a modal window shown does so by itself), as do the field's window losing
 //   the keyboard and the key's release in another window (a menu or a combo box's list that

@@ -197,7 +197,7 @@ void AppendKeyOf(std::string* out, sqlite3_stmt* st, int column, bool code) {
 // What the lines of one month sum's key hold, as the triggers count it.
 struct LineSums {
     sqlite3_int64 values[9] = {};  // lines, the sums of jfSL .. dfJE, their counts
-    bool matched = false;          // a stored month sum agrees
+    bool stored = false;           // a stored month sum stands for them (agreeing or not)
 };
 
 // The outcome of comparing in one pass.
@@ -314,9 +314,12 @@ SumsAgreement CountDifferingInOnePass(DbConnection& conn, int* differing, QStrin
             AppendCanonical(&wanted, SQLITE_INTEGER, found->second.values[v], 0, nullptr, 0);
             same = value == wanted;
         }
-        if (same) {
-            found->second.matched = true;
-        } else {
+        // A sum that differs from its lines is one place, counted here: its lines are not
+        // counted again below.
+        if (found != byKey.end()) {
+            found->second.stored = true;
+        }
+        if (!same) {
             ++count;
         }
     }
@@ -324,11 +327,11 @@ SumsAgreement CountDifferingInOnePass(DbConnection& conn, int* differing, QStrin
         SetError(error, sums.StepError());
         return SumsAgreement::Failed;
     }
-    // The sums of lines no stored sum matched; each is let go as it is counted, with the window's
-    // turns (BusyTicks.h) through the work on many keys.
+    // The sums of lines no stored sum stands for; each is let go as it is counted, with the
+    // window's turns (BusyTicks.h) through the work on many keys.
     int counted = 0;
     for (auto it = byKey.begin(); it != byKey.end(); it = byKey.erase(it)) {
-        count += it->second.matched ? 0 : 1;
+        count += it->second.stored ? 0 : 1;
         if ((++counted & 0x3fff) == 0) {
             BusyTicks::Poll(conn);
         }
@@ -338,15 +341,17 @@ SumsAgreement CountDifferingInOnePass(DbConnection& conn, int* differing, QStrin
 }
 
 // The count by one statement: each side read once (the sums of the lines take one pass over
-// pzGL with a sort), then compared both ways with SQL's own idea of equal values.  Used where
-// the count in one pass cannot be exact (SumsAgreement).  `piece`, when given, limits both
-// sides to one month.
+// pzGL with a sort), then compared with SQL's own idea of equal values: the stored sums that
+// differ from every sum of the lines, and the sums of the lines no stored sum of their year,
+// code, item and month stands for (a stored sum that differs from its lines is counted once,
+// among the first).  Used where the count in one pass cannot be exact (SumsAgreement).  `piece`,
+// when given, limits both sides to one month.
 bool CountDifferingBySql(DbConnection& conn, int* differing, QString* error,
                          const MonthPiece* piece) {
     QStringList stored = SumsColumns();
     for (QString& c : stored) {
         if (c == QLatin1String("keyKjdm") || c == QLatin1String("kjdm")) {
-            c += QStringLiteral(" COLLATE BINARY");
+            c += QStringLiteral(" COLLATE BINARY AS ") + c;
         }
     }
     const QString sums = QStringLiteral("SELECT %1 FROM pzYjGL").arg(stored.join(u", ")) +
@@ -354,10 +359,12 @@ bool CountDifferingBySql(DbConnection& conn, int* differing, QString* error,
     const QString lines = SumsOfLinesSql(true, piece ? piece->linesWhere : QString());
     DbQuery q;
     if (!q.Open(conn,
-                QStringLiteral("WITH s AS MATERIALIZED (%1), l AS MATERIALIZED (%2) "
-                               "SELECT count(*) AS n FROM (SELECT * FROM (SELECT * FROM s "
-                               "EXCEPT SELECT * FROM l) UNION ALL SELECT * FROM (SELECT * "
-                               "FROM l EXCEPT SELECT * FROM s))")
+                QStringLiteral("WITH s AS MATERIALIZED (%1), l AS MATERIALIZED (%2), "
+                               "d AS (SELECT * FROM l EXCEPT SELECT * FROM s) "
+                               "SELECT (SELECT count(*) FROM (SELECT * FROM s EXCEPT SELECT * "
+                               "FROM l)) + (SELECT count(*) FROM (SELECT year, kjdm COLLATE "
+                               "BINARY, fzdm1, month FROM d EXCEPT SELECT year, kjdm COLLATE "
+                               "BINARY, fzdm1, month FROM s)) AS n")
                     .arg(sums, lines),
                 piece ? piece->params : QVariantList())) {
         return SetError(error, q.ErrorText());

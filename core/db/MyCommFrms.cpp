@@ -1,10 +1,14 @@
 #include "core/db/MyCommFrms.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "core/base/Codes.h"
 #include "core/db/DbConnection.h"
+#include "core/db/DbConnectionPool.h"
 #include "core/db/DbQuery.h"
 #include "core/db/DbRowReader.h"
 #include "core/db/DbTransaction.h"
@@ -244,69 +248,145 @@ int GetMaxKjdmLen(const QString& dbFile, int defaultLen, QString* error) {
 
 namespace {
 
+RenumberResult RenumberFailed(QString* error, const QString& reason) {
+    if (error) {
+        *error = reason;
+    }
+    return RenumberResult::Failed;
+}
+
+// The month's lines, read one at a time (a busy month holds a hundred thousand).
+bool ReadPzhLines(DbConnection& conn, int year, int month, std::vector<PzhLine>* lines,
+                  QString* error) {
+    lines->clear();
+    return ReadRowsInConn(
+        conn, QStringLiteral("select ID, day, pzh from pzGL where year = ? and month = ?"),
+        {year, month},
+        [lines](const DbRow& row) {
+            lines->push_back(
+                {row.Int(0), static_cast<int>(row.Int(1)), static_cast<int>(row.Int(2))});
+            return true;
+        },
+        error);
+}
+
+// The connection's data version: it changes whenever another connection commits a write.
+bool DataVersion(DbConnection& conn, qint64* version, QString* error) {
+    return ReadRowsInConn(
+        conn, QStringLiteral("PRAGMA data_version"), {},
+        [version](const DbRow& row) {
+            *version = row.Int(0);
+            return true;
+        },
+        error);
+}
+
+// The connection's page cache while a month's new numbers are written: a busy month's lines and
+// their index entries (some 20 MiB for a hundred thousand lines) are then read once, and written
+// at the commit rather than spilled to the file and read again while the write lock is held.
+// The cache is given back when the write is done.
+class WriteCache {
+public:
+    explicit WriteCache(sqlite3* db) : db_(db) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA cache_size", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            kept_ = sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+        // A size below zero is in KiB (the connections keep SQLite's own, 2,000 KiB).
+        raised_ = kept_ < 0 && kept_ > kWriteKiB && Set(kWriteKiB);
+    }
+    ~WriteCache() {
+        if (raised_) {
+            Set(kept_);
+        }
+    }
+    WriteCache(const WriteCache&) = delete;
+    WriteCache& operator=(const WriteCache&) = delete;
+
+private:
+    static constexpr int kWriteKiB = -32768;
+    bool Set(int size) {
+        const QByteArray pragma =
+            QByteArrayLiteral("PRAGMA cache_size = ") + QByteArray::number(size);
+        return sqlite3_exec(db_, pragma.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3* db_;
+    int kept_ = 0;
+    bool raised_ = false;
+};
+
+// Writes the new numbers inside the caller's open transaction: one statement, prepared once,
+// run for each line (a run of the layer's statement per line would cost many times the write
+// itself), the lines in the order they are kept.  A line that is gone fails the whole; the
+// caller's transaction rolls back what was written.
+RenumberResult WritePzhChanges(DbConnection& conn, std::vector<PzhChange> changes, QString* error) {
+    sqlite3* db = conn.State() ? conn.State()->db : nullptr;
+    if (db == nullptr) {
+        return RenumberFailed(error, QStringLiteral("数据库未打开"));
+    }
+    std::sort(changes.begin(), changes.end(),
+              [](const PzhChange& a, const PzhChange& b) { return a.id < b.id; });
+    const WriteCache cache(db);
+    sqlite3_stmt* update = nullptr;
+    if (sqlite3_prepare_v2(db, "update pzGL set pzh = ?1 where ID = ?2", -1, &update, nullptr) !=
+        SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(update);
+        return RenumberFailed(error, why);
+    }
+    QString why;
+    for (const PzhChange& change : changes) {
+        sqlite3_bind_int(update, 1, change.pzh);
+        sqlite3_bind_int64(update, 2, change.id);
+        const int rc = sqlite3_step(update);
+        sqlite3_reset(update);
+        if (rc != SQLITE_DONE) {
+            why = QString::fromUtf8(sqlite3_errmsg(db));
+            break;
+        }
+        if (sqlite3_changes(db) != 1) {
+            why = QStringLiteral("pzGL row %1 not found").arg(change.id);
+            break;
+        }
+    }
+    sqlite3_finalize(update);
+    return why.isEmpty() ? RenumberResult::Renumbered : RenumberFailed(error, why);
+}
+
 // The renumbering itself, on a connection inside an open transaction.
 RenumberResult RenumberPzhLines(DbConnection& conn, int year, int month, bool byDay,
                                 QString* error) {
-    const auto fail = [error](const QString& reason) {
-        if (error) {
-            *error = reason;
-        }
-        return RenumberResult::Failed;
-    };
-    // The month's lines read one at a time (a busy month holds a hundred thousand).
     std::vector<PzhLine> lines;
     QString reason;
-    if (!ReadRowsInConn(
-            conn, QStringLiteral("select ID, day, pzh from pzGL where year = ? and month = ?"),
-            {year, month},
-            [&lines](const DbRow& row) {
-                lines.push_back(
-                    {row.Int(0), static_cast<int>(row.Int(1)), static_cast<int>(row.Int(2))});
-                return true;
-            },
-            &reason)) {
-        return fail(reason);
+    if (!ReadPzhLines(conn, year, month, &lines, &reason)) {
+        return RenumberFailed(error, reason);
     }
-    const std::vector<PzhChange> changes = PlanRenumberPzh(std::move(lines), byDay);
+    std::vector<PzhChange> changes = PlanRenumberPzh(std::move(lines), byDay);
     if (!byDay && changes.empty()) {
         return RenumberResult::Unchanged;
     }
-    for (const PzhChange& change : changes) {
-        QString reason;
-        if (!conn.Exec(QStringLiteral("update pzGL set pzh = ? where ID = ?"),
-                       {change.pzh, change.id}, &reason)) {
-            return fail(reason);  // the caller's transaction rolls back what was written
-        }
-        if (conn.ChangedRows() != 1) {
-            return fail(QStringLiteral("pzGL row %1 not found").arg(change.id));
-        }
-    }
-    return RenumberResult::Renumbered;
+    return WritePzhChanges(conn, std::move(changes), error);
 }
 
 }  // namespace
 
 RenumberResult RenumberPzh(const QString& dbFile, int year, int month, bool byDay, QString* error) {
-    const auto fail = [error](const QString& reason) {
-        if (error) {
-            *error = reason;
-        }
-        return RenumberResult::Failed;
-    };
     DbConnection conn;
     if (!conn.Open(GetDbFullName(dbFile))) {
-        return fail(conn.ErrorText());
+        return RenumberFailed(error, conn.ErrorText());
     }
     DbTransaction transaction(conn);
     if (!transaction.IsActive()) {
-        return fail(transaction.ErrorText());
+        return RenumberFailed(error, transaction.ErrorText());
     }
     const RenumberResult result = RenumberPzhLines(conn, year, month, byDay, error);
     if (result != RenumberResult::Renumbered) {
         return result;  // the guard ends the transaction, nothing written
     }
     if (!transaction.Commit()) {
-        return fail(transaction.ErrorText());
+        return RenumberFailed(error, transaction.ErrorText());
     }
     return RenumberResult::Renumbered;
 }
@@ -314,12 +394,46 @@ RenumberResult RenumberPzh(const QString& dbFile, int year, int month, bool byDa
 RenumberResult RenumberPzhInConn(DbConnection& conn, int year, int month, bool byDay,
                                  QString* error) {
     if (!conn.InTransaction()) {
-        if (error) {
-            *error = QStringLiteral("RenumberPzhInConn: no open transaction");
-        }
-        return RenumberResult::Failed;
+        return RenumberFailed(error, QStringLiteral("RenumberPzhInConn: no open transaction"));
     }
     return RenumberPzhLines(conn, year, month, byDay, error);
+}
+
+bool PlanPzhRenumbering(DbConnection& conn, int year, int month, bool byDay, PzhRenumbering* plan,
+                        QString* error) {
+    *plan = PzhRenumbering{year, month, byDay, 0, {}};
+    if (conn.InTransaction()) {
+        if (error) {
+            *error = QStringLiteral("PlanPzhRenumbering: a transaction is open");
+        }
+        return false;
+    }
+    std::vector<PzhLine> lines;
+    if (!DataVersion(conn, &plan->readAt, error) ||
+        !ReadPzhLines(conn, year, month, &lines, error)) {
+        return false;
+    }
+    plan->changes = PlanRenumberPzh(std::move(lines), byDay);
+    return true;
+}
+
+RenumberResult WritePzhRenumbering(DbConnection& conn, const PzhRenumbering& plan, QString* error) {
+    if (!conn.InTransaction()) {
+        return RenumberFailed(error, QStringLiteral("WritePzhRenumbering: no open transaction"));
+    }
+    qint64 now = 0;
+    QString reason;
+    if (!DataVersion(conn, &now, &reason)) {
+        return RenumberFailed(error, reason);
+    }
+    if (now != plan.readAt) {
+        // Another connection has written since the lines were read: the month as it is now.
+        return RenumberPzhLines(conn, plan.year, plan.month, plan.byDay, error);
+    }
+    if (plan.Unchanged()) {
+        return RenumberResult::Unchanged;
+    }
+    return WritePzhChanges(conn, plan.changes, error);
 }
 
 QString CopyCellMessage(const QString& trimmedText) {

@@ -8,10 +8,13 @@
 // Abbreviations: see ARCHITECTURE.md, Glossary.
 
 #include <functional>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include "core/db/VoucherRenumber.h"
 
 class DbConnection;
 
@@ -114,6 +117,29 @@ enum class RenumberResult {
 // the caller's earlier writes of the month's lines are seen.
 [[nodiscard]] RenumberResult RenumberPzhInConn(DbConnection& conn, int year, int month, bool byDay,
                                                QString* error = nullptr);
+
+// The same in two steps, for a caller that holds the write lock only to write: the month's lines
+// read and their new numbers planned with no transaction open (PlanPzhRenumbering), then written
+// inside the caller's transaction on the same connection (WritePzhRenumbering), as planned when no
+// other connection has written to the database since the plan's lines were read, else planned
+// again from the lines as they are then, under the write lock.  So the month is renumbered whole
+// from its lines at one moment, whatever another program copy saved, moved or deleted between the
+// two steps.  The connection itself writes nothing to the month in between.
+struct PzhRenumbering {
+    int year = 0;
+    int month = 0;
+    bool byDay = false;
+    qint64 readAt = 0;  // the connection's data version (PRAGMA data_version) before the read
+    std::vector<PzhChange> changes;  // the planned new numbers (PlanRenumberPzh)
+    // Without `byDay`: the month's numbers already run 1, 2, 3, ... as read.
+    bool Unchanged() const { return !byDay && changes.empty(); }
+};
+// False, with the reason, when the lines cannot be read (or a transaction is open).
+[[nodiscard]] bool PlanPzhRenumbering(DbConnection& conn, int year, int month, bool byDay,
+                                      PzhRenumbering* plan, QString* error = nullptr);
+// As RenumberPzhInConn (Failed, with the reason, without an open transaction).
+[[nodiscard]] RenumberResult WritePzhRenumbering(DbConnection& conn, const PzhRenumbering& plan,
+                                                 QString* error = nullptr);
 
 // The message that CopyCellToClipboard shows after copying `trimmedText`.
 QString CopyCellMessage(const QString& trimmedText);

@@ -276,8 +276,9 @@ bool PickerWindow::StringGrid1KeyDown(int key) {
         txtInput->setFocus(Qt::OtherFocusReason);
         return true;
     }
-    // Enter and Esc act on their release; pressed, they must not reach the dialog.
-    return IsEnter(key) || key == Qt::Key_Escape;
+    // Esc acts on its release; pressed, it must not reach the dialog (Enter's press goes no
+    // further than the list by itself: it is the list's key move).
+    return key == Qt::Key_Escape;
 }
 
 void PickerWindow::StringGrid1KeyUp(int key) {
@@ -338,7 +339,6 @@ void PickerWindow::PlaceCursor(int col, int topRow, int row) {
 void PickerWindow::FocusSearch() {
     txtInput->setFocus(Qt::OtherFocusReason);
     txtInput->selectAll();
-    selectOnActivation_ = !isActiveWindow();
 }
 
 void PickerWindow::SetClientHeight(int height) {
@@ -367,16 +367,9 @@ bool PickerWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtInput) {
         switch (event->type()) {
             case QEvent::FocusIn:
-                // Activating the window drops the selection made while it was being shown.
-                if (selectOnActivation_ &&
-                    static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
-                    selectOnActivation_ = false;
-                    txtInput->selectAll();
-                }
                 txtInputEnter();
                 break;
             case QEvent::KeyPress:
-                selectOnActivation_ = false;
                 return txtInputKeyDown(static_cast<QKeyEvent*>(event)->key());
             case QEvent::KeyRelease: {
                 // A release reaching the window after it closed (Enter confirmed) must not

@@ -143,6 +143,5 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     const Design design_;
-    int dataRows_ = 1;                 // data rows the grid holds
-    bool selectOnActivation_ = false;  // select the search text again when the window activates
+    int dataRows_ = 1;  // data rows the grid holds
 };

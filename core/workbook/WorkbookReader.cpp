@@ -1,6 +1,7 @@
 #include "core/workbook/WorkbookReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/workbook/XlsxReader.h"
 
@@ -32,15 +33,51 @@ WorkbookError WorkbookError::NotWorkbook(const QString& file, bool package) {
                  : QStringLiteral("不是 Excel 工作簿（.xls）")};
 }
 
+WorkbookError WorkbookError::SheetUnreadable(const QString& file, const QString& sheet,
+                                             const QString& why) {
+    return {file,
+            sheet,
+            {},
+            why.isEmpty() ? QStringLiteral("无法读取") : QStringLiteral("无法读取：") + why};
+}
+
+WorkbookError WorkbookError::SheetDamaged(const QString& file, const QString& sheet,
+                                          const QString& what) {
+    return {file, sheet, {}, QStringLiteral("已损坏：") + what};
+}
+
+WorkbookError WorkbookError::PartUnreadable(const QString& file, const QString& what,
+                                            const QString& why) {
+    return {
+        file,
+        {},
+        {},
+        what + (why.isEmpty() ? QStringLiteral("无法读取") : QStringLiteral("无法读取：") + why)};
+}
+
+QString OpenWorkbookFile(QFile& file) {
+    const QFileInfo info(file.fileName());
+    if (!info.exists()) {
+        return QStringLiteral("文件不存在");
+    }
+    if (info.isDir()) {
+        return QStringLiteral("是文件夹，不是文件");
+    }
+    if (!info.isFile()) {
+        return QStringLiteral("不是文件");
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("无法打开文件：%1").arg(file.errorString());
+    }
+    return {};
+}
+
 std::unique_ptr<WorkbookReader> OpenWorkbookReader(const QString& path, WorkbookError* error) {
     WorkbookError failure{path, {}, {}, {}};
     std::unique_ptr<WorkbookReader> opened;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure.reason = QFile::exists(path)
-                             ? QStringLiteral("无法打开文件：%1").arg(file.errorString())
-                             : QStringLiteral("文件不存在");
-    } else {
+    failure.reason = OpenWorkbookFile(file);
+    if (failure.IsEmpty()) {
         const QByteArray magic = file.read(8);
         file.close();
         if (magic.startsWith("PK")) {

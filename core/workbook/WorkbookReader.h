@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFile;
+
 #include "core/workbook/CellStore.h"
 #include "core/workbook/CellStyle.h"
 
@@ -38,7 +40,23 @@ struct WorkbookError {
     // A file that is not an Excel workbook: of the kind its name gives (.xls or .xlsx), else of
     // the kind of what it holds (`package`: a zip package).
     static WorkbookError NotWorkbook(const QString& file, bool package);
+    // A sheet that cannot be read, and why when there is more to say (the damage or the limit,
+    // naming the part):  工作表“凭证”无法读取：工作簿已损坏：部件“…”的数据与其校验值…
+    static WorkbookError SheetUnreadable(const QString& file, const QString& sheet,
+                                         const QString& why);
+    // A sheet whose content is damaged, and how:  工作表“凭证”已损坏：行号 … 超出…
+    static WorkbookError SheetDamaged(const QString& file, const QString& sheet,
+                                      const QString& what);
+    // A part every sheet draws on that cannot be read (`what`: "共享字符串", "样式"), and why
+    // when there is more to say:  共享字符串无法读取：工作簿已损坏：部件“…”…
+    static WorkbookError PartUnreadable(const QString& file, const QString& what,
+                                        const QString& why);
 };
+
+// Opens `file` (its name set) to read a workbook: empty, or why it cannot be: it does not
+// exist, it is no file (a folder, a pipe: nothing but a regular file is opened, so that
+// reading never waits on one) or it cannot be opened.
+QString OpenWorkbookFile(QFile& file);
 
 class WorkbookReader {
 public:

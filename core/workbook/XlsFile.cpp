@@ -894,11 +894,9 @@ bool XlsFile::Open(const QString& path, WorkbookError* error) {
         return failWith(QStringLiteral("工作簿已损坏：") + why);
     };
     QFile file(path);
-    if (!file.exists()) {
-        return failWith(QStringLiteral("文件不存在"));
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return failWith(QStringLiteral("无法打开文件：%1").arg(file.errorString()));
+    const QString unopened = OpenWorkbookFile(file);
+    if (!unopened.isEmpty()) {
+        return failWith(unopened);
     }
     if (static_cast<std::uint64_t>(file.size()) > kMaxXlsFile) {
         return failWith(QStringLiteral("工作簿过大：文件超过 %1 MB").arg(kMaxXlsFile >> 20));
@@ -933,10 +931,9 @@ bool XlsFile::Open(const QString& path, WorkbookError* error) {
         }
         if (workbook.damagedSheet >= 0 && workbook.damagedSheet < workbook.names.size()) {
             const QString& sheet = workbook.names.at(workbook.damagedSheet);
-            return fail(
-                workbook.damagedCell.isEmpty()
-                    ? WorkbookError{path, sheet, {}, QStringLiteral("已损坏：") + workbook.damage}
-                    : WorkbookError{path, sheet, workbook.damagedCell, workbook.damage});
+            return fail(workbook.damagedCell.isEmpty()
+                            ? WorkbookError::SheetDamaged(path, sheet, workbook.damage)
+                            : WorkbookError{path, sheet, workbook.damagedCell, workbook.damage});
         }
         return damaged(workbook.damage);
     }

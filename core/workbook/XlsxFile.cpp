@@ -6,7 +6,6 @@
 #include <zip.h>
 #include <pugixml.hpp>
 
-#include <QBuffer>
 #include <QFile>
 
 #include "core/workbook/WorkbookReader.h"
@@ -83,9 +82,12 @@ bool XlsxFile::Open(const QString& path, QString* error) {
         pkg_.reset();
         return false;
     };
+    // the entries the package lists are counted before it is read, and before the zip library
+    // indexes them
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return fail(QStringLiteral("无法打开文件：%1").arg(file.errorString()));
+    const QString unopened = OpenPackageFile(file);
+    if (!unopened.isEmpty()) {
+        return fail(unopened);
     }
     // the package is kept as read: it takes its share of what the workbook may take
     if (static_cast<std::uint64_t>(file.size()) > kMaxXlsxFileMemory) {
@@ -99,15 +101,6 @@ bool XlsxFile::Open(const QString& path, QString* error) {
     // the package as read takes its share of what the workbook may take, and so does reading
     pkg->treeBudget -=
         std::min<std::uint64_t>(pkg->treeBudget, pkg->bytes.size() + kReadingReserve);
-    {
-        // the entries the package lists, before the zip library indexes them
-        QBuffer package(&pkg->bytes);
-        package.open(QIODevice::ReadOnly);
-        const QString tooMany = TooManyEntries(package);
-        if (!tooMany.isEmpty()) {
-            return fail(tooMany);
-        }
-    }
     pkg->zip.reset(OpenArchiveFromBytes(pkg->bytes));
     const QString notWorkbook = WorkbookError::NotWorkbook(path, true).reason;
     if (!pkg->zip) {

@@ -22,8 +22,9 @@
 // row entries changed, and for ForceRecalculation and SetFirstSheetActive the workbook part
 // (and the calculation chain, which is removed).  Every other part of the package (styles,
 // shared strings, other sheets, drawings, defined names...) is copied byte for byte, in its
-// compressed form, and so are the untouched elements of a changed sheet: merges, widths,
-// page setup and the styles of cells all stay.
+// compressed form, unpacked beside to be checked against its entry as it is copied, and so are
+// the untouched elements of a changed sheet: merges, widths, page setup and the styles of cells
+// all stay.
 //
 // Sheets are numbered from 0 in the workbook's order; rows and columns from 1.  A sheet number
 // outside the workbook reads as empty and makes a write return false.
@@ -50,9 +51,13 @@ public:
     XlsxFile& operator=(const XlsxFile&) = delete;
 
     // Reads the package; its sheets, shared strings and styles are read when first asked for.
-    // False, with the reason in `*error`, when the file cannot be read or is not an .xlsx
-    // workbook (no workbook part or no sheet).  What the workbook takes, the package and every
-    // part read, stays within kMaxXlsxFileMemory: a sheet that would take more is refused
+    // False, with the reason in `*error`, when the file cannot be read (it is no file, or lists
+    // more entries than kMaxPackageEntries, counted before the file is read) or is not an .xlsx
+    // workbook (no workbook part or no sheet).  Shared strings or styles that cannot be read
+    // (damaged, or beyond what the workbook may take) are refused when first needed, with the
+    // reason in LastError, and so is every cell that needs them after: a text of the shared
+    // strings, or a number, whose look the styles tell.  What the workbook takes, the package and
+    // every part read, stays within kMaxXlsxFileMemory: a sheet that would take more is refused
     // before its tree is built, and LastError says why, naming it.
     [[nodiscard]] bool Open(const QString& path, QString* error);
     const QString& Path() const { return path_; }
@@ -120,10 +125,11 @@ public:
     // Writes the workbook over the file it was opened from, or to `path`, through a temporary
     // file in the target's folder; a workbook without changes is written as it was read.  The
     // new package is written a part at a time, the sheets not read streamed through a cell at
-    // a time (within kMaxXlsxFileMemory).  False, with the reason in `*error`, when a part
-    // cannot be written, a sheet whose cached results are dropped cannot be read (naming it and
-    // why) or the file cannot be replaced; the target is then unchanged and no temporary file is
-    // left.
+    // a time (within kMaxXlsxFileMemory).  Every part copied or read is checked against its entry
+    // (its size and CRC-32), also when the workbook is written as it was read.  False, with the
+    // reason in `*error`, when a part cannot be written, a part is damaged (naming it, and its
+    // sheet, and why), a sheet whose cached results are dropped cannot be read or the file cannot
+    // be replaced; the target is then unchanged and no temporary file is left.
     [[nodiscard]] bool Save(QString* error);
     [[nodiscard]] bool SaveAs(const QString& path, QString* error);
 

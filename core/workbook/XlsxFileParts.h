@@ -235,6 +235,7 @@ struct XlsxFile::Package {
     std::vector<QString> sharedStrings;
     QString stringsPart;
     bool stylesLoaded = false;
+    QString stylesFailure;  // why they cannot be read, once that is known
     QString stylesPart;
     std::vector<CellXf> xfs;
     std::vector<FontInfo> fonts;

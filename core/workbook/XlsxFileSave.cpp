@@ -4,7 +4,9 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +18,7 @@
 #include <QFile>
 
 #include "core/workbook/TempFileInFolder.h"
+#include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFileParts.h"
 #include "core/workbook/ZipEntry.h"
 #include "core/workbook/ZipWriter.h"
@@ -28,14 +31,6 @@ namespace {
 
 // The pieces in which a part is read when it is saved.
 constexpr size_t kSavePiece = size_t{256} << 10;
-
-struct FileCloser {
-    void operator()(zip_file_t* f) const {
-        if (f) {
-            zip_fclose(f);
-        }
-    }
-};
 
 // The time stamp of a part as the package stores it (zip_stat gives it as local time).
 ZipStamp StampOf(const zip_stat_t& st) {
@@ -50,12 +45,20 @@ ZipStamp StampOf(const zip_stat_t& st) {
     return stamp;
 }
 
-// Hands the content of the part at `index` to `each` a piece at a time, until the end or until
-// `each` says no more; the part's size and CRC are checked when it is read to its end.  Empty, or
-// why it cannot be read.
-QString StreamPart(zip_t* zip, zip_uint64_t index, const zip_stat_t& st, std::vector<char>* piece,
+// What the package lists of the entry at `index` into `*st`; empty, or why it cannot be told.
+QString StatEntry(zip_t* zip, zip_uint64_t index, zip_stat_t* st) {
+    zip_stat_init(st);
+    if (zip_stat_index(zip, index, 0, st) != 0 || !(st->valid & ZIP_STAT_NAME)) {
+        return QStringLiteral("无法读取第%1个部件").arg(index + 1);
+    }
+    return {};
+}
+
+// Hands the content of `part` to `each` a piece at a time, until the end or until `each` says no
+// more; the part's size and CRC are checked when it is read to its end.  Empty, or why it cannot
+// be read.
+QString StreamPart(PartReader& part, std::vector<char>* piece,
                    const std::function<bool(std::string_view)>& each) {
-    PartReader part(zip, index, QString::fromUtf8(st.name), st.size);
     for (;;) {
         const std::int64_t got = part.Read(piece->data(), piece->size());
         if (got < 0) {
@@ -518,7 +521,7 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
     // would show its old result, so the result goes and the program has to compute it.  A sheet
     // without cached formula results stays as it is, byte for byte.
     std::map<QString, const pugi::xml_document*> trees;
-    std::map<QString, const Sheet*> recalculated;
+    std::set<QString> recalculated;
     for (const auto& sheet : pkg_->sheets) {
         if (pkg_->forceRecalc && sheet->loaded && DropCachedResults(sheet->sheetData)) {
             sheet->modified = true;  // a later save writes it again
@@ -526,7 +529,7 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
         if (sheet->modified) {
             trees[sheet->part] = &sheet->doc;
         } else if (pkg_->forceRecalc && !sheet->loaded) {
-            recalculated[sheet->part] = sheet.get();
+            recalculated.insert(sheet->part);
         }
     }
     if (pkg_->workbookModified) {
@@ -541,8 +544,37 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
     if (pkg_->stylesModified) {
         trees[pkg_->stylesPart] = &pkg_->stylesDoc;
     }
+    // A part copied is checked as it is copied, and a save with a damaged part fails, naming it
+    // (and its sheet) and why.
+    std::map<QString, QString> sheetOfPart;
+    for (const auto& sheet : pkg_->sheets) {
+        sheetOfPart[sheet->part] = sheet->name;
+    }
+    const auto named = [&sheetOfPart](const QString& part, const QString& reason) {
+        const auto sheet = sheetOfPart.find(part);
+        return sheet == sheetOfPart.end()
+                   ? reason
+                   : WorkbookError::SheetUnreadable({}, sheet->second, reason).Detail();
+    };
+    zip_t* in = pkg_->zip.get();
+    std::vector<char> piece(kSavePiece);
     if (trees.empty() && recalculated.empty() && pkg_->removedParts.empty()) {
-        // nothing changed: the file is written as it was read
+        // nothing changed: the file is written as it was read, once each of its parts is known
+        // to be sound
+        const zip_int64_t count = zip_get_num_entries(in, 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            zip_stat_t st;
+            const auto index = static_cast<zip_uint64_t>(i);
+            QString unread = StatEntry(in, index, &st);
+            if (unread.isEmpty()) {
+                PartReader part(in, index, QString::fromUtf8(st.name), st.size);
+                unread = StreamPart(part, &piece, [](std::string_view) { return true; });
+            }
+            if (!unread.isEmpty()) {
+                return fail(QStringLiteral("无法写入工作簿“%1”：%2")
+                                .arg(path, named(QString::fromUtf8(st.name), unread)));
+            }
+        }
         return WriteFile(path, pkg_->bytes, error);
     }
 
@@ -557,16 +589,13 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
     if (!zip.Open(temp.Path(), error)) {
         return false;
     }
-    zip_t* in = pkg_->zip.get();
-    std::vector<char> piece(kSavePiece);
     QString why;
     const zip_int64_t count = zip_get_num_entries(in, 0);
     for (zip_int64_t i = 0; i < count && why.isEmpty() && zip.Ok(); ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(in, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
-            why = QStringLiteral("无法读取第%1个部件").arg(i + 1);
+        why = StatEntry(in, index, &st);
+        if (!why.isEmpty()) {
             break;
         }
         const QString name = QString::fromUtf8(st.name);
@@ -585,26 +614,28 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
             }
             continue;
         }
-        if (const auto sheet = recalculated.find(name); sheet != recalculated.end()) {
-            // read once to see whether it holds a cached result (up to the first), then
-            // copied without them, or as it is stored
+        // copied as stored, and unpacked beside to be checked
+        PartReader stored(in, index, name, st.size, PartReader::As::Stored);
+        if (recalculated.count(name)) {
+            // read once, through the reader that copies it, to see whether it holds a cached
+            // result (up to the first), then copied without them, or as it is stored (its
+            // content, read to its end, then checked once)
             // a cell held while it passes takes from what the workbook may take, twice over
             // (its text grows by doubling, and the cell without its result is a copy); one as
             // a spreadsheet program writes it (at most 32,767 characters) always fits the room
             // kept for reading
             const std::uint64_t mostCell = std::max(pkg_->treeBudget / 2, kReadingReserve / 4);
-            const auto drop = [&](const CachedResultFilter::Sink& sink, bool untilDropped,
-                                  bool* dropped) {
+            const auto drop = [&](PartReader& part, const CachedResultFilter::Sink& sink,
+                                  bool untilDropped, bool* dropped) {
                 CachedResultFilter filter(sink, mostCell);
-                const QString unread = StreamPart(in, index, st, &piece, [&](std::string_view d) {
+                const QString unread = StreamPart(part, &piece, [&](std::string_view d) {
                     return filter.Feed(d.data(), d.size()) && !(untilDropped && filter.Dropped());
                 });
                 if (filter.CellTooLarge()) {
-                    why =
-                        QStringLiteral("工作表“%1”无法读取：工作簿过大：一个单元格超出可用的 %2 MB")
-                            .arg(sheet->second->name, Megabytes(mostCell));
+                    why = named(name, QStringLiteral("工作簿过大：一个单元格超出可用的 %1 MB")
+                                          .arg(Megabytes(mostCell)));
                 } else if (!unread.isEmpty()) {
-                    why = QStringLiteral("工作表“%1”无法读取：%2").arg(sheet->second->name, unread);
+                    why = named(name, unread);
                 } else if (!filter.Finish()) {
                     why = zip.Failure();
                 }
@@ -612,26 +643,23 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
                 return why.isEmpty();
             };
             bool dropped = false;
-            if (!drop([](std::string_view) { return true; }, true, &dropped)) {
+            if (!drop(
+                    stored, [](std::string_view) { return true; }, true, &dropped)) {
                 break;
             }
             if (dropped) {
+                PartReader again(in, index, name, st.size);
                 if (zip.BeginEntry(entry, stamp) &&
-                    drop([&zip](std::string_view d) { return zip.Write(d); }, false, &dropped)) {
+                    drop(
+                        again, [&zip](std::string_view d) { return zip.Write(d); }, false,
+                        &dropped)) {
                     zip.EndEntry();
                 }
                 continue;
             }
         }
-        if (st.encryption_method != ZIP_EM_NONE) {
-            why = QStringLiteral("部件“%1”已加密").arg(name);
-            break;
-        }
-        std::unique_ptr<zip_file_t, FileCloser> stored(
-            zip_fopen_index(in, index, ZIP_FL_COMPRESSED));
-        if (!stored) {
-            why = QStringLiteral("无法读取部件“%1”：%2")
-                      .arg(name, QString::fromUtf8(zip_strerror(in)));
+        if (!stored.IsOpen()) {
+            why = named(name, stored.Why());
             break;
         }
         StoredPart part;
@@ -641,8 +669,9 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
         part.size = st.size;
         part.stamp = stamp;
         part.read = [&stored](char* buffer, size_t capacity) {
-            return zip_fread(stored.get(), buffer, capacity);
+            return stored.ReadStored(buffer, capacity);
         };
+        part.why = [&] { return named(name, stored.Why()); };
         zip.CopyEntry(entry, part);
     }
     if (why.isEmpty()) {

@@ -11,6 +11,7 @@
 #include "core/workbook/CellNumber.h"
 #include "core/workbook/CellRef.h"
 #include "core/workbook/CellStore.h"
+#include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFileParts.h"
 
 namespace Xlsx {
@@ -153,16 +154,15 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
         return nullptr;
     };
     if (!pkg_->ParseXml(sheet->part, &sheet->doc, kSheetParseFlags, kSheetCost)) {
-        return refuse(
-            pkg_->damage.isEmpty()
-                ? QStringLiteral("工作表“%1”无法读取").arg(sheet->name)
-                : QStringLiteral("工作表“%1”无法读取：%2").arg(sheet->name, pkg_->damage));
+        return refuse(WorkbookError::SheetUnreadable({}, sheet->name, pkg_->damage).Detail());
     }
     sheet->root = Child(sheet->doc, "worksheet");
     sheet->sheetData = Child(sheet->root, "sheetData");
     if (!sheet->root) {
-        return refuse(QStringLiteral("工作表“%1”无法读取：工作簿已损坏：部件“%2”不是工作表")
-                          .arg(sheet->name, sheet->part));
+        return refuse(WorkbookError::SheetUnreadable(
+                          {}, sheet->name,
+                          QStringLiteral("工作簿已损坏：部件“%1”不是工作表").arg(sheet->part))
+                          .Detail());
     }
     if (!sheet->sheetData) {
         // a sheet without cells may leave out <sheetData>; it goes after <cols> and before
@@ -191,10 +191,12 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
         const unsigned long long written = r.attribute("r").as_ullong(0);
         if (written > static_cast<unsigned long long>(kMaxRows) ||
             (written == 0 && lastRow >= kMaxRows)) {
-            return refuse(QStringLiteral("工作表“%1”已损坏：行号 %2 超出工作表的最大行数 %3")
-                              .arg(sheet->name)
-                              .arg(written == 0 ? lastRow + 1ULL : written)
-                              .arg(kMaxRows));
+            return refuse(
+                WorkbookError::SheetDamaged({}, sheet->name,
+                                            QStringLiteral("行号 %1 超出工作表的最大行数 %2")
+                                                .arg(written == 0 ? lastRow + 1ULL : written)
+                                                .arg(kMaxRows))
+                    .Detail());
         }
         int rowNumber = static_cast<int>(written);
         if (rowNumber <= lastRow) {
@@ -214,11 +216,13 @@ XlsxFile::Sheet* XlsxFile::LoadSheet(int index) const {
             const bool parsed = ParseCellRef(ref, &rr, &cc);
             if (!parsed && (LooksLikeCellRef(ref) || lastCol >= kMaxCols)) {
                 return refuse(
-                    QStringLiteral(
-                        "工作表“%1”已损坏：单元格“%2”超出工作表范围（最多 %3 行、%4 列）")
-                        .arg(sheet->name, ref.isEmpty() ? CellRefText(rowNumber, lastCol + 1) : ref)
-                        .arg(kMaxRows)
-                        .arg(kMaxCols));
+                    WorkbookError{{},
+                                  sheet->name,
+                                  ref.isEmpty() ? CellRefText(rowNumber, lastCol + 1) : ref,
+                                  QStringLiteral("超出工作表范围（最多 %1 行、%2 列）")
+                                      .arg(kMaxRows)
+                                      .arg(kMaxCols)}
+                        .Detail());
             }
             if (!parsed || cc <= lastCol) {
                 cc = lastCol + 1;
@@ -250,9 +254,8 @@ bool XlsxFile::LoadSharedStrings() const {
     pugi::xml_document doc;
     if (!pkg_->ParseXml(pkg_->stringsPart, &doc, kParseFlags, kStringsCost)) {
         // every cell that shows a shared string fails alike, not only the first
-        pkg_->stringsFailure = pkg_->damage.isEmpty()
-                                   ? QStringLiteral("共享字符串无法读取")
-                                   : QStringLiteral("共享字符串无法读取：") + pkg_->damage;
+        pkg_->stringsFailure =
+            WorkbookError::PartUnreadable({}, QStringLiteral("共享字符串"), pkg_->damage).Detail();
         return false;
     }
     for (pugi::xml_node si = Child(doc, "sst").first_child(); si; si = si.next_sibling()) {
@@ -328,8 +331,12 @@ QString XlsxFile::CellText(int sheetIndex, int row, int col) const {
         bool ok = false;
         const int index = value.trimmed().toInt(&ok);
         if (!ok || index < 0 || index >= static_cast<int>(pkg_->sharedStrings.size())) {
-            lastError_ = QStringLiteral("工作表“%1”已损坏：单元格“%2”引用的共享字符串“%3”不存在")
-                             .arg(sheet->name, CellRefText(row, col), value.left(20));
+            lastError_ =
+                WorkbookError{{},
+                              sheet->name,
+                              CellRefText(row, col),
+                              QStringLiteral("引用的共享字符串“%1”不存在").arg(value.left(20))}
+                    .Detail();
             return {};
         }
         return pkg_->sharedStrings[static_cast<size_t>(index)];
@@ -349,7 +356,12 @@ QString XlsxFile::CellText(int sheetIndex, int row, int col) const {
     if (!ok) {
         return {};
     }
-    // a number shown as a date reads as the date, as XlsxReader gives it
+    // a number shown as a date reads as the date, as XlsxReader gives it: what it shows is not
+    // known when the styles cannot be read, and every number fails alike
+    if (!LoadStyles()) {
+        lastError_ = pkg_->stylesFailure;
+        return {};
+    }
     const int kind = DateKindOfStyle(cell.attribute("s").as_int(0));
     return kind != 0 ? DateSerialText(number, kind, Date1904()) : FormatGeneralNumber(number);
 }

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "core/workbook/CellStore.h"
+#include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFileParts.h"
 
 namespace Xlsx {
@@ -47,6 +48,11 @@ QString BuiltInNumberFormat(int id) {
     return it == formats.end() ? QString() : QString::fromLatin1(it->second);
 }
 
+// Why the styles cannot be read (`damage` names the part when it is damaged).
+QString StylesUnreadable(const QString& damage) {
+    return WorkbookError::PartUnreadable({}, QStringLiteral("样式"), damage).Detail();
+}
+
 }  // namespace
 
 bool XlsxFile::LoadStyles() const {
@@ -54,7 +60,7 @@ bool XlsxFile::LoadStyles() const {
         return false;
     }
     if (pkg_->stylesLoaded) {
-        return true;
+        return pkg_->stylesFailure.isNull();
     }
     pkg_->stylesLoaded = true;
     if (pkg_->stylesPart.isEmpty()) {
@@ -62,6 +68,8 @@ bool XlsxFile::LoadStyles() const {
     }
     pugi::xml_document doc;
     if (!pkg_->ParseXml(pkg_->stylesPart, &doc, kParseFlags, kStylesCost)) {
+        // what every number shows and every cell looks like is not known: all fail alike
+        pkg_->stylesFailure = StylesUnreadable(pkg_->damage);
         return false;
     }
     const pugi::xml_node ss = Child(doc, "styleSheet");
@@ -163,7 +171,11 @@ int CountChildren(const pugi::xml_node& parent, const char* local) {
 }  // namespace
 
 int XlsxFile::RecolouredStyle(int xfIndex, std::uint32_t rgb) {
-    if (!LoadStyles() || pkg_->stylesPart.isEmpty()) {
+    if (!LoadStyles()) {
+        lastError_ = pkg_ ? pkg_->stylesFailure : QString();
+        return -1;
+    }
+    if (pkg_->stylesPart.isEmpty()) {
         lastError_ = QStringLiteral("工作簿没有样式部件");
         return -1;
     }
@@ -173,7 +185,7 @@ int XlsxFile::RecolouredStyle(int xfIndex, std::uint32_t rgb) {
     }
     if (!pkg_->stylesDocLoaded) {
         if (!pkg_->ParseXml(pkg_->stylesPart, &pkg_->stylesDoc)) {
-            lastError_ = QStringLiteral("工作簿的样式部件无法读取");
+            lastError_ = StylesUnreadable(pkg_->damage);
             return -1;
         }
         pkg_->stylesDocLoaded = true;
@@ -254,7 +266,11 @@ int XlsxFile::DateKindOfStyle(int xfIndex) const {
 CellStyle XlsxFile::CellStyleAt(int sheetIndex, int row, int col) const {
     CellStyle style;
     const Sheet* sheet = LoadSheet(sheetIndex);
-    if (!sheet || !LoadStyles()) {
+    if (!sheet) {
+        return style;
+    }
+    if (!LoadStyles()) {
+        lastError_ = pkg_->stylesFailure;
         return style;
     }
     int xfIndex = 0;

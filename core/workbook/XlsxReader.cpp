@@ -368,12 +368,7 @@ public:
     WorkbookError Read(const QString& part, StoredSheet* sheet) {
         std::unique_ptr<XmlStream> xml = OpenPart(package_.zip, package_.size, part, &package_.why);
         if (!xml) {
-            // as XlsxFile says it of a sheet it cannot read
-            return {package_.path,
-                    sheetName_,
-                    {},
-                    package_.why.isEmpty() ? QStringLiteral("无法读取")
-                                           : QStringLiteral("无法读取：") + package_.why};
+            return WorkbookError::SheetUnreadable(package_.path, sheetName_, package_.why);
         }
         sheet_ = sheet;
         bool inData = false;
@@ -422,15 +417,13 @@ public:
 
 private:
     WorkbookError Damaged(const QString& what) const {
-        return {package_.path, sheetName_, {}, QStringLiteral("已损坏：") + what};
+        return WorkbookError::SheetDamaged(package_.path, sheetName_, what);
     }
     // A part that broke while it was scanned: cut or no XML, or not what its entry claims.
     WorkbookError Broken(const XmlStream& xml) const {
-        return xml.Damage().isEmpty() ? Damaged(QStringLiteral("内容不完整或不是 XML"))
-                                      : WorkbookError{package_.path,
-                                                      sheetName_,
-                                                      {},
-                                                      QStringLiteral("无法读取：") + xml.Damage()};
+        return xml.Damage().isEmpty()
+                   ? Damaged(QStringLiteral("内容不完整或不是 XML"))
+                   : WorkbookError::SheetUnreadable(package_.path, sheetName_, xml.Damage());
     }
     WorkbookError OutOfRange(const QString& ref) const {
         return {package_.path, sheetName_, ref,
@@ -619,14 +612,9 @@ bool XlsxReader::Open(const QString& path, WorkbookError* error) {
     {
         // the entries the package lists, before the zip library indexes them
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return fail(package.Failure(
-                file.exists() ? QStringLiteral("无法打开文件：%1").arg(file.errorString())
-                              : QStringLiteral("文件不存在")));
-        }
-        const QString tooMany = TooManyEntries(file);
-        if (!tooMany.isEmpty()) {
-            return fail(package.Failure(tooMany));
+        const QString unopened = OpenPackageFile(file);
+        if (!unopened.isEmpty()) {
+            return fail(package.Failure(unopened));
         }
         package.size = static_cast<std::uint64_t>(file.size());
     }

@@ -327,7 +327,7 @@ std::unique_ptr<XmlStream> OpenPart(zip_t* zip, std::uint64_t packageSize, const
     }
     auto reader = std::make_unique<PartReader>(zip, part, size);
     if (!reader->IsOpen()) {
-        *why = QStringLiteral("部件“%1”无法读取").arg(part);
+        *why = reader->Why();
         return nullptr;
     }
     return std::make_unique<XmlStream>(std::move(reader));

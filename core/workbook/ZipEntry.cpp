@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
+
+#include "core/workbook/WorkbookReader.h"
 
 namespace Xlsx {
 
@@ -12,6 +15,8 @@ namespace {
 
 // Pieces in which a part is unpacked and counted.
 constexpr zip_uint64_t kPiece = zip_uint64_t{1} << 20;
+// Pieces in which a part copied as stored is unpacked beside it to be checked.
+constexpr std::size_t kCheckPiece = std::size_t{64} << 10;
 
 // The most deflate unpacks to from `packed` bytes (it never gives more than 1,032 bytes from
 // one), with room for the few bytes of a tiny part.
@@ -41,6 +46,51 @@ std::uint64_t LittleEndian(const char* at, int bytes) {
 QString Exceeds(const QString& name, std::uint64_t measured, std::uint64_t budget) {
     return QStringLiteral("工作簿过大：部件“%1”读入后约占 %2 MB 以上的内存，超出可用的 %3 MB")
         .arg(name, Megabytes(measured), Megabytes(budget));
+}
+
+// Why the package in `file` (open, and able to seek) is not opened: it lists more entries than
+// kMaxPackageEntries (OpenPackageFile).  Empty when it lists no more.
+QString TooManyEntries(QIODevice& file) {
+    const qint64 size = file.size();
+    const qint64 from = std::max<qint64>(0, size - kSearched);
+    if (!file.seek(from)) {
+        return {};  // unreadable: the zip library refuses it
+    }
+    const QByteArray tail = file.read(size - from);
+    const QByteArray endSignature("PK\x05\x06", 4);
+    std::uint64_t most = 0;
+    for (qsizetype at = tail.indexOf(endSignature); at >= 0 && at + kEndRecord <= tail.size();
+         at = tail.indexOf(endSignature, at + 1)) {
+        const char* end = tail.constData() + at;
+        // the entries on this disk and in all; 0xFFFF in either says "see the zip64 end record"
+        // where one stands before it
+        const std::uint64_t counts[] = {LittleEndian(end + 8, 2), LittleEndian(end + 10, 2)};
+        bool zip64 = false;
+        if (at >= kLocator && tail.mid(at - kLocator, 4) == QByteArray("PK\x06\x07", 4)) {
+            // a zip64 locator stands before it: the zip64 end record it points to counts
+            const std::uint64_t record = LittleEndian(end - kLocator + 8, 8);
+            char zip64End[kZip64EndRecord];
+            if (record <= static_cast<std::uint64_t>(size - kZip64EndRecord) &&
+                file.seek(static_cast<qint64>(record)) &&
+                file.read(zip64End, kZip64EndRecord) == kZip64EndRecord &&
+                QByteArray(zip64End, 4) == QByteArray("PK\x06\x06", 4)) {
+                zip64 = true;
+                most = std::max(
+                    {most, LittleEndian(zip64End + 24, 8), LittleEndian(zip64End + 32, 8)});
+            }
+        }
+        for (const std::uint64_t count : counts) {
+            if (!zip64 || count != 0xFFFF) {
+                most = std::max(most, count);
+            }
+        }
+    }
+    if (most > kMaxPackageEntries) {
+        return QStringLiteral("工作簿过大：文件列出 %1 个部件，超过 %2 个")
+            .arg(most)
+            .arg(kMaxPackageEntries);
+    }
+    return {};
 }
 
 }  // namespace
@@ -101,62 +151,51 @@ QString PartsTooLarge(zip_t* zip, std::uint64_t packageSize, const QStringList& 
     return {};
 }
 
-QString TooManyEntries(QIODevice& file) {
-    const qint64 size = file.size();
-    const qint64 from = std::max<qint64>(0, size - kSearched);
-    if (!file.seek(from)) {
-        return {};  // unreadable: the zip library refuses it
+QString OpenPackageFile(QFile& file) {
+    const QString unopened = OpenWorkbookFile(file);
+    if (!unopened.isEmpty()) {
+        return unopened;
     }
-    const QByteArray tail = file.read(size - from);
-    const QByteArray endSignature("PK\x05\x06", 4);
-    std::uint64_t most = 0;
-    for (qsizetype at = tail.indexOf(endSignature); at >= 0 && at + kEndRecord <= tail.size();
-         at = tail.indexOf(endSignature, at + 1)) {
-        const char* end = tail.constData() + at;
-        // the entries on this disk and in all; 0xFFFF in either says "see the zip64 end record"
-        // where one stands before it
-        const std::uint64_t counts[] = {LittleEndian(end + 8, 2), LittleEndian(end + 10, 2)};
-        bool zip64 = false;
-        if (at >= kLocator && tail.mid(at - kLocator, 4) == QByteArray("PK\x06\x07", 4)) {
-            // a zip64 locator stands before it: the zip64 end record it points to counts
-            const std::uint64_t record = LittleEndian(end - kLocator + 8, 8);
-            char zip64End[kZip64EndRecord];
-            if (record <= static_cast<std::uint64_t>(size - kZip64EndRecord) &&
-                file.seek(static_cast<qint64>(record)) &&
-                file.read(zip64End, kZip64EndRecord) == kZip64EndRecord &&
-                QByteArray(zip64End, 4) == QByteArray("PK\x06\x06", 4)) {
-                zip64 = true;
-                most = std::max(
-                    {most, LittleEndian(zip64End + 24, 8), LittleEndian(zip64End + 32, 8)});
-            }
-        }
-        for (const std::uint64_t count : counts) {
-            if (!zip64 || count != 0xFFFF) {
-                most = std::max(most, count);
-            }
-        }
+    const QString tooMany = TooManyEntries(file);
+    if (!tooMany.isEmpty()) {
+        return tooMany;
     }
-    if (most > kMaxPackageEntries) {
-        return QStringLiteral("工作簿过大：文件列出 %1 个部件，超过 %2 个")
-            .arg(most)
-            .arg(kMaxPackageEntries);
-    }
+    (void)file.seek(0);  // the rest is read from the start
     return {};
 }
 
 PartReader::PartReader(zip_t* zip, const QString& name, zip_uint64_t size)
-    : name_(name), size_(size) {
-    file_ = zip_fopen(zip, name.toUtf8().constData(), 0);
-}
+    : PartReader(zip, static_cast<zip_uint64_t>(zip_name_locate(zip, name.toUtf8().constData(), 0)),
+                 name, size) {}
 
-PartReader::PartReader(zip_t* zip, zip_uint64_t index, const QString& name, zip_uint64_t size)
+PartReader::PartReader(zip_t* zip, zip_uint64_t index, const QString& name, zip_uint64_t size,
+                       As as)
     : name_(name), size_(size) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, index, 0, &st) == 0 && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+        st.encryption_method != ZIP_EM_NONE) {
+        why_ = QStringLiteral("部件“%1”已加密").arg(name_);
+        return;
+    }
     file_ = zip_fopen_index(zip, index, 0);
+    if (file_ && as == As::Stored) {
+        packed_ = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+        storedFile_ = zip_fopen_index(zip, index, ZIP_FL_COMPRESSED);
+        scratch_.resize(kCheckPiece);
+    }
+    opened_ = file_ && (as == As::Content || storedFile_);
+    if (!opened_) {
+        why_ = QStringLiteral("部件“%1”无法读取").arg(name_);
+    }
 }
 
 PartReader::~PartReader() {
     if (file_) {
         zip_fclose(file_);
+    }
+    if (storedFile_) {
+        zip_fclose(storedFile_);
     }
 }
 
@@ -165,29 +204,71 @@ std::int64_t PartReader::Fail(const QString& what) {
     return -1;
 }
 
+QString PartReader::WrongSize() const {
+    return QStringLiteral("解压后的大小与其声称的 %1 字节不符").arg(size_);
+}
+
+std::int64_t PartReader::FailAsFound(zip_file_t* file) {
+    // the zip library sums a part as it unpacks it (a stored one also as it is copied), and
+    // compares the sum and the size with what the entry claims when the end is read
+    const int code = zip_error_code_zip(zip_file_get_error(file));
+    return Fail(code == ZIP_ER_CRC ? QStringLiteral("的数据与其校验值（CRC-32）不符")
+                : code == ZIP_ER_INCONS ? WrongSize()
+                                        : QStringLiteral("无法解压"));
+}
+
 std::int64_t PartReader::Read(char* out, std::uint64_t n) {
-    if (!why_.isEmpty()) {
+    if (!opened_ || !why_.isEmpty()) {
         return -1;
     }
-    if (!file_) {
-        return Fail(QStringLiteral("无法解压"));
-    }
     const zip_int64_t got = zip_fread(file_, out, n);
-    const auto wrongSize = [this] {
-        return QStringLiteral("解压后的大小与其声称的 %1 字节不符").arg(size_);
-    };
     if (got < 0) {
-        // the zip library sums a part as it unpacks it, and compares the sum and the size with
-        // what the entry claims when the end is read
-        const int code = zip_error_code_zip(zip_file_get_error(file_));
-        return Fail(code == ZIP_ER_CRC ? QStringLiteral("的数据与其校验值（CRC-32）不符")
-                    : code == ZIP_ER_INCONS ? wrongSize()
-                                            : QStringLiteral("无法解压"));
+        return FailAsFound(file_);
     }
     read_ += static_cast<std::uint64_t>(got);
     // more than it claims is not unpacked further; fewer is known at its end
     if (read_ > size_ || (got == 0 && n > 0 && read_ < size_)) {
-        return Fail(wrongSize());
+        return Fail(WrongSize());
+    }
+    return got;
+}
+
+bool PartReader::ReadToEnd() {
+    for (;;) {
+        const std::int64_t got = Read(scratch_.data(), scratch_.size());
+        if (got <= 0) {
+            return got == 0;
+        }
+    }
+}
+
+std::int64_t PartReader::ReadStored(char* out, std::uint64_t n) {
+    if (!storedFile_ || !opened_ || !why_.isEmpty()) {
+        return -1;
+    }
+    const zip_int64_t got = zip_fread(storedFile_, out, n);
+    if (got < 0) {
+        // a stored part's sum is compared as it is copied: unpacking it tells the damage alike
+        return ReadToEnd() ? FailAsFound(storedFile_) : -1;
+    }
+    if (got == 0) {
+        return ReadToEnd() ? 0 : -1;
+    }
+    stored_ += static_cast<std::uint64_t>(got);
+    // the content unpacked as far as the stored bytes reach, by the share of them copied
+    const std::uint64_t reached =
+        stored_ >= packed_
+            ? size_
+            : static_cast<std::uint64_t>(static_cast<unsigned __int128>(size_) * stored_ / packed_);
+    while (read_ < reached) {
+        const std::int64_t unpacked =
+            Read(scratch_.data(), std::min<std::uint64_t>(scratch_.size(), reached - read_));
+        if (unpacked < 0) {
+            return -1;
+        }
+        if (unpacked == 0) {
+            break;
+        }
     }
     return got;
 }
@@ -226,7 +307,7 @@ bool ParseEntry(zip_t* zip, std::uint64_t packageSize, const QString& name, pugi
     PartReader part(zip, name, size);
     if (!part.IsOpen()) {
         if (why) {
-            *why = QStringLiteral("部件“%1”无法读取").arg(name);
+            *why = part.Why();
         }
         return false;
     }

@@ -5,11 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
 
-class QIODevice;
+class QFile;
 
 #include <zip.h>
 #include <pugixml.hpp>
@@ -26,41 +27,66 @@ namespace Xlsx {
 QString PlausibleEntrySize(zip_t* zip, std::uint64_t packageSize, const char* name,
                            zip_uint64_t* size);
 
-// Why the package in `file` (open, and able to seek) is not opened: the central directory that
-// an end record of its last 64 KiB describes (the zip64 end record it points to included) lists
-// more than kMaxPackageEntries entries.  Every such record counts, as the zip library tries each;
-// checked before the package is opened, so that no index of its entries is built first.  Empty
-// when it lists no more.
-QString TooManyEntries(QIODevice& file);
+// Opens the package file `file` (its name set) to read it: empty, or why it is not read: it
+// cannot be (OpenWorkbookFile), or the central directory that an end record of its last 64 KiB
+// describes (the zip64 end record it points to included) lists more than kMaxPackageEntries
+// entries.  Every such record counts, as the zip library tries each; they are read before
+// anything else of the file, so that neither the file nor an index of its entries is taken in
+// first.  Both readers of a package open it here.
+QString OpenPackageFile(QFile& file);
 
-// A part of a package unpacked a piece at a time and checked against what its entry claims: the
+// A part of a package read a piece at a time and checked against what its entry claims: the
 // bytes it unpacks to, no more and no fewer, and their CRC-32, which the zip library compares
 // when the end of the part is read.  Damage that still unpacks (a changed byte of a stored part,
 // of deflated data that still inflates) shows only so: a part is read to its end, also when
-// what follows its cells is not wanted.
+// what follows its cells is not wanted.  Every part a reader unpacks and every part a save
+// copies is read through it.
 class PartReader {
 public:
+    // What is read of the part: its content (Read), or its bytes as the package stores them
+    // (ReadStored), to copy them into another package.
+    enum class As { Content, Stored };
+
     // Opens the part `name`, which PlausibleEntrySize accepted with `size`.
     PartReader(zip_t* zip, const QString& name, zip_uint64_t size);
     // Opens the entry at `index`, named `name`, as the package lists it with `size`.
-    PartReader(zip_t* zip, zip_uint64_t index, const QString& name, zip_uint64_t size);
+    PartReader(zip_t* zip, zip_uint64_t index, const QString& name, zip_uint64_t size,
+               As as = As::Content);
     ~PartReader();
     PartReader(const PartReader&) = delete;
     PartReader& operator=(const PartReader&) = delete;
 
-    bool IsOpen() const { return file_ != nullptr; }
-    // Reads up to `n` bytes: how many, 0 at the end of a sound part, -1 when the part cannot be
-    // unpacked or is not what its entry claims (the reason, naming the part, in Why()).
+    // False when the part cannot be read at all: it is encrypted, or packed in a way the zip
+    // library cannot unpack (the reason, naming the part, in Why()).
+    bool IsOpen() const { return opened_; }
+    // Reads up to `n` bytes of the content: how many, 0 at the end of a sound part, -1 when the
+    // part cannot be unpacked or is not what its entry claims (the reason, naming the part, in
+    // Why()).
     std::int64_t Read(char* out, std::uint64_t n);
+    // Reads up to `n` bytes of the part as stored (opened As::Stored), as they are.  The content
+    // is unpacked and checked beside them, a scratch piece at a time, as far as they reach, and
+    // to its end when they end: the end (0) comes only for a sound part, -1 (with Why()) for a
+    // damaged one, also after its last bytes were handed over.
+    std::int64_t ReadStored(char* out, std::uint64_t n);
     const QString& Why() const { return why_; }
 
 private:
     std::int64_t Fail(const QString& what);
+    QString WrongSize() const;
+    // Fails with what the zip library found wrong with `file`.
+    std::int64_t FailAsFound(zip_file_t* file);
+    // Reads the content to its end; false when it is not sound.
+    bool ReadToEnd();
 
     QString name_;
     zip_file_t* file_ = nullptr;
-    std::uint64_t size_ = 0;  // what the entry claims
+    zip_file_t* storedFile_ = nullptr;  // As::Stored: the bytes as stored
+    std::uint64_t size_ = 0;            // what the entry claims of its content
+    std::uint64_t packed_ = 0;          // and of its stored bytes
     std::uint64_t read_ = 0;
+    std::uint64_t stored_ = 0;  // of the stored bytes
+    std::vector<char> scratch_;
+    bool opened_ = false;
     QString why_;
 };
 

@@ -285,7 +285,9 @@ bool ZipWriter::CopyEntry(const QByteArray& name, const StoredPart& part) {
     for (;;) {
         const std::int64_t got = part.read(copyBuf_.data(), copyBuf_.size());
         if (got < 0 || copied + static_cast<std::uint64_t>(got) > part.packed) {
-            Failed(QStringLiteral("无法读取部件“%1”").arg(QString::fromUtf8(name)));
+            const QString why = got < 0 && part.why ? part.why() : QString();
+            Failed(why.isEmpty() ? QStringLiteral("无法读取部件“%1”").arg(QString::fromUtf8(name))
+                                 : why);
             return false;
         }
         if (got == 0) {

@@ -103,7 +103,8 @@ struct ZipStamp {
 
 // A part as another package stores it: its compression method, the CRC and the sizes of its
 // content, and its stored (compressed) bytes, given a piece at a time by `read` (what it wrote
-// into the buffer, 0 at the end, -1 when they cannot be read).
+// into the buffer, 0 at the end, -1 when they cannot be read, and then `why`, when given, says
+// why).
 struct StoredPart {
     std::uint16_t method = 8;
     std::uint32_t crc = 0;
@@ -111,6 +112,7 @@ struct StoredPart {
     std::uint64_t size = 0;
     ZipStamp stamp;
     std::function<std::int64_t(char* buffer, std::size_t capacity)> read;
+    std::function<QString()> why;
 };
 
 class ZipWriter {

@@ -18,7 +18,8 @@ std::unique_ptr<Xlsx::WorkbookReader> OpenImportWorkbook(const QString& path,
         *message = path + QStringLiteral("不是 Excel 文件，无法接收！");
         return nullptr;
     }
-    if (!QFileInfo(path).isFile()) {
+    // what is there but is no file (a folder...) is told so by the reader
+    if (!QFileInfo::exists(path)) {
         *message = QStringLiteral("该 Excel 文件：") + path + QStringLiteral("不存在，无法接收！");
         return nullptr;
     }

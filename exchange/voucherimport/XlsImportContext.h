@@ -31,7 +31,8 @@ struct XlsImportContext {
 // Opens the workbook `path` an import reads (kept as given).  Null, with the message to show in
 // `*message`, when its name does not end in .xls or .xlsx (case ignored: "不是 Excel 文件"),
 // it does not exist ("不存在"), or the reader refuses it: "无法读取该 Excel 文件：<path>", the
-// reader's reason without the file (WorkbookError::Detail), then `nothingDone`.
+// reader's reason without the file (WorkbookError::Detail: a folder of that name "是文件夹，不是
+// 文件"), then `nothingDone`.
 std::unique_ptr<Xlsx::WorkbookReader> OpenImportWorkbook(const QString& path,
                                                          const QString& nothingDone,
                                                          QString* message);

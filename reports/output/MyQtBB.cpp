@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFrame>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -95,28 +94,11 @@ private:
 
 // Enter in a field moves the keyboard on to `next`.  It moves when the key is released, as the
 // year field does (BookPeriodUi), the keys a fast hand types before the release going to `next`
-// (core/base/KeyMovesUi); the press itself goes no further (no button of the window takes it).
-class EnterMovesTo final : public QObject {
-public:
-    EnterMovesTo(QWidget* field, QWidget* next) : QObject(field) {
-        field->installEventFilter(this);
-        KeyMoves::OnRelease(field, KeyMoves::Keys::Enter,
-                            [next](int) { next->setFocus(Qt::TabFocusReason); });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
+// (core/base/KeyMovesUi, which keeps the press from any button of the window).
+void EnterMovesTo(QWidget* field, QWidget* next) {
+    KeyMoves::OnRelease(field, KeyMoves::Keys::Enter,
+                        [next](int) { next->setFocus(Qt::TabFocusReason); });
+}
 
 }  // namespace
 
@@ -201,8 +183,8 @@ TfrmQtBB::TfrmQtBB(QWidget* parent) : QDialog(parent) {
     edtM->setText(QString::number(today.month()));
     period_ = new BookPeriodUi(edtY, edtM, QStringLiteral("月"), this);
     // The year moves on to the month itself (BookPeriodUi); the set and the month move on here.
-    new EnterMovesTo(cmbZT, edtY);
-    new EnterMovesTo(edtM, btnRun);
+    EnterMovesTo(cmbZT, edtY);
+    EnterMovesTo(edtM, btnRun);
     connect(UpDownY, &BookUpDown::MouseUp, this, [this] { period_->Check(BookPeriodUi::Year); });
     connect(UpDownM, &BookUpDown::MouseUp, this, [this] { period_->Check(BookPeriodUi::Month1); });
     FillZtComboBox(qryZtList, cmbZT, false);

@@ -3,12 +3,17 @@
 // at its moment, as the window system delivers it, and the rules every window of the program
 // keeps (installed as the start-up does) for a test's span.
 
+#include <memory>
+
 #include <QApplication>
+#include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QTest>
 #include <QWidget>
 
 #include "core/base/WindowRules.h"
+#include "tests/support/Waits.h"
 
 namespace TestSupport {
 
@@ -37,6 +42,53 @@ inline bool CharToFocus(QTest::KeyAction action, QChar ch) {
         QTest::keyRelease(focus, ch.toLatin1());
     }
     return true;
+}
+
+// One key event of a fast hand: the key pressed or released, with its text and the modifiers held
+// (a press with Alt is preceded by the Alt key's press, a release followed by its release).
+struct Stroke {
+    QTest::KeyAction action = QTest::Press;
+    Qt::Key key = Qt::Key_unknown;
+    QString text;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+// An access key: Alt and `letter` (a capital letter or a digit) pressed and released.
+inline QList<Stroke> AccessKey(char letter) {
+    const auto key = static_cast<Qt::Key>(letter);
+    const QString text = QString(QChar::fromLatin1(letter)).toLower();
+    return {{QTest::Press, key, text, Qt::AltModifier},
+            {QTest::Release, key, text, Qt::AltModifier}};
+}
+
+// The keys of the digits or Latin letters of `typed`, each pressed and released.
+inline QList<Stroke> Chars(const QString& typed) {
+    QList<Stroke> strokes;
+    for (const QChar ch : typed) {
+        const auto key = static_cast<Qt::Key>(ch.toUpper().unicode());
+        strokes << Stroke{QTest::Press, key, QString(ch)}
+                << Stroke{QTest::Release, key, QString(ch)};
+    }
+    return strokes;
+}
+
+// Types `strokes` at once, as a fast hand's keys come from the window system: every one is queued
+// before the first is handled, and each goes at its turn to the widget that has the keyboard then,
+// through the shortcuts first as a key from the keyboard does, whatever the earlier ones started
+// (a button's click, a window that opens).  Whether all had their turn within the hang deadline.
+[[nodiscard]] inline bool TypeAtOnce(const QList<Stroke>& strokes) {
+    auto done = std::make_shared<int>(0);
+    for (const Stroke& stroke : strokes) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [stroke, done] {
+                KeyToFocus(stroke.action, stroke.key, stroke.text, stroke.modifiers);
+                ++*done;
+            },
+            Qt::QueuedConnection);
+    }
+    const auto all = static_cast<int>(strokes.size());
+    return QTest::qWaitFor([done, all] { return *done == all; }, kHangMs);
 }
 
 // Types `typed` key by key into the widget that has the keyboard, then rolls the moving key
@@ -71,6 +123,20 @@ inline bool TypeAndEnter(const QString& typed, const QString& next, bool rolled 
         }
     }
     return true;
+}
+
+// Enter rolled over into the keys of `next` with every key to `target`, as the window system sends
+// them to the window that had the keyboard (also once it has closed at the Enter's release): Enter
+// pressed, the keys of `next` pressed, Enter released, the keys released.
+inline void EnterInto(QWidget* target, const QString& next) {
+    QTest::keyPress(target, Qt::Key_Return);
+    for (const QChar ch : next) {
+        QTest::keyPress(target, ch.toLatin1());
+    }
+    QTest::keyRelease(target, Qt::Key_Return);
+    for (const QChar ch : next) {
+        QTest::keyRelease(target, ch.toLatin1());
+    }
 }
 
 // The rules every window keeps (core/base/WindowRules.h), installed as the start-up installs

@@ -1,6 +1,7 @@
 #include "tests/support/WorkbookFixtures.h"
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include <linux/capability.h>
@@ -104,6 +105,21 @@ bool WritePackage(const QString& path, const std::vector<std::pair<QString, QByt
         }
     }
     return zip_close(zip) == 0;
+}
+
+void SetEntryField(QByteArray* zip, const QByteArray& name, int offset, std::uint32_t value) {
+    for (const auto& [signature, shift, nameAt] :
+         {std::tuple<QByteArray, int, int>{QByteArray("PK\x03\x04", 4), 0, 30},
+          std::tuple<QByteArray, int, int>{QByteArray("PK\x01\x02", 4), 2, 46}}) {
+        for (qsizetype at = zip->indexOf(signature); at >= 0;
+             at = zip->indexOf(signature, at + 4)) {
+            if (zip->mid(at + nameAt, name.size()) == name) {
+                for (int i = 0; i < 4; ++i) {
+                    (*zip)[at + offset + shift + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+                }
+            }
+        }
+    }
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // foreign program's file holds), the parts of a saved package to compare, and a folder made
 // read-only for the duration of a scope, even for a test run by root.
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -17,6 +18,11 @@ QStringList PackagePartNames(const QString& path);
 // The uncompressed bytes of one part, and its compressed bytes as stored (empty when missing).
 QByteArray PackagePart(const QString& path, const QString& part);
 QByteArray PackagePartRaw(const QString& path, const QString& part);
+
+// Puts `value` into the field at `offset` of the local header and of the central directory's
+// entry of the part `name` in the package `zip` (offsets of the local header; the directory's
+// lie 2 further on): 14 the CRC-32, 22 the unpacked size.
+void SetEntryField(QByteArray* zip, const QByteArray& name, int offset, std::uint32_t value);
 
 // Writes a zip package of the given parts (name -> content), deflated (or `stored`), in this
 // order.

@@ -1,7 +1,10 @@
 #include "vouchers/check/IncomeExpenseChecks.h"
 
 #include <memory>
+#include <vector>
 
+#include "core/db/BusyTicks.h"
+#include "core/db/DbConnection.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 #include "core/text/GbkText.h"
@@ -218,19 +221,43 @@ bool CheckSzkmClosed(PzJcCheckEnv& env, QString* error) {
 
 bool ClosePzhGaps(PzJcCheckEnv& env, QString* error) {
     const PzJcContext& ctx = env.Ctx();
+    DbConnection conn;
+    if (!conn.Open(env.DbFile())) {
+        return PzJcFail(error, conn.ErrorText());
+    }
+    const std::unique_ptr<BusyTicks> busy = env.WatchBusy(conn);  // goes before the connection
+    // Each month's lines read and their new numbers planned with no lock held between the
+    // months (the window takes its turn there).
+    std::vector<PzhRenumbering> months;
     for (int m = ctx.PzJcMonth1; m <= ctx.PzJcMonth2; ++m) {
-        switch (RenumberPzh(ctx.PzJcDbName, ctx.PzJcYear, m, false, error)) {
-            case RenumberResult::Renumbered:
-                env.Add(QStringLiteral("　☆") + QString::number(m) +
-                        QStringLiteral("月份的凭证号已经重排。"));
-                // The month's numbers are written: its note stays whatever comes next.
-                env.Flush();
-                break;
-            case RenumberResult::Unchanged:
-                break;
-            case RenumberResult::Failed:
-                return false;
+        if (m > ctx.PzJcMonth1) {
+            env.Yield();
+        }
+        PzhRenumbering plan;
+        if (!PlanPzhRenumbering(conn, ctx.PzJcYear, m, false, &plan, error)) {
+            return false;
+        }
+        if (!plan.Unchanged()) {
+            months.push_back(std::move(plan));
         }
     }
-    return true;
+    // Written a month a block: as planned, or as the month is under the write lock when another
+    // copy wrote since it was read.
+    return PzJcWriteInBlocks(
+        env, conn, QStringLiteral("ClosePzhGaps"), months.size(),
+        [&](size_t i, QString* why) {
+            switch (WritePzhRenumbering(conn, months[i], why)) {
+                case RenumberResult::Renumbered:
+                    env.Add(QStringLiteral("　☆") + QString::number(months[i].month) +
+                            QStringLiteral("月份的凭证号已经重排。"));
+                    std::vector<PzhChange>().swap(months[i].changes);  // written: let it go
+                    return true;
+                case RenumberResult::Unchanged:
+                    return true;
+                case RenumberResult::Failed:
+                    break;
+            }
+            return false;
+        },
+        error, {}, 1);
 }

@@ -11,7 +11,10 @@
 //   accounts that still hold a balance at the end of the last closed month (switch
 //   CheckSzkm_ye0, read through the saved query JDY_YM_Kmmx1), at most ten each.
 // - ClosePzhGaps numbers the vouchers of each checked month 1, 2, 3, ... in the order of their
-//   numbers, one transaction per month (RenumberPzh), and notes each month it renumbered.
+//   numbers, and notes each month it renumbered.  The months' lines are read and their new
+//   numbers planned with no lock held (PlanPzhRenumbering); the months whose numbers change are
+//   then written a month a block (PzJcWriteInBlocks), as planned, or planned again under the
+//   write lock when another copy wrote since (WritePzhRenumbering).
 //
 // Amounts are rounded to cents and written in the general number format.  False, with the
 // reason, when the set's database cannot be read or written; a month renumbered before stays

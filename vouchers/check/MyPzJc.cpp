@@ -1,5 +1,7 @@
 #include "vouchers/check/MyPzJc.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -126,6 +128,8 @@ void TfrmPzJc::BuildForm() {
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(12, 396, 776, 260);
     Memo1->setReadOnly(true);
+    // The report is only written by the program: no edit of it to undo (nor its memory).
+    Memo1->setUndoRedoEnabled(false);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     // The report lines up its columns in full-width and ASCII blanks.
@@ -393,20 +397,28 @@ bool TfrmPzJc::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmPzJc::AppendLines(const QStringList& lines) {
-    // One block per line; the first line, a blank one too, is the first block.
-    QTextCursor cursor(Memo1->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.beginEditBlock();
-    for (const QString& line : lines) {
-        if (!reportEmpty_) {
-            cursor.insertBlock();
+    // One block per line; the first line, a blank one too, is the first block.  A long report
+    // (a check may list hundreds of thousands of vouchers at once) goes in slices, and during a
+    // run the window takes a turn after each, so that it never stands still for long.
+    constexpr qsizetype kSlice = 4096;
+    for (qsizetype from = 0; from < lines.size(); from += kSlice) {
+        if (from > 0 && running_ && !PzJcIsDemo) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
-        cursor.insertText(line);
-        reportEmpty_ = false;
+        QTextCursor cursor(Memo1->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.beginEditBlock();
+        for (qsizetype i = from; i < std::min(lines.size(), from + kSlice); ++i) {
+            if (!reportEmpty_) {
+                cursor.insertBlock();
+            }
+            cursor.insertText(lines[i]);
+            reportEmpty_ = false;
+        }
+        cursor.endEditBlock();
+        Memo1->moveCursor(QTextCursor::End);
+        Memo1->ensureCursorVisible();
     }
-    cursor.endEditBlock();
-    Memo1->moveCursor(QTextCursor::End);
-    Memo1->ensureCursorVisible();
 }
 
 void TfrmPzJc::ClearReport() {

@@ -26,14 +26,18 @@ void PzJcCheckEnv::Add(const QString& text) {
 }
 
 void PzJcCheckEnv::Step() const {
-    lastTurn_.restart();
     if (hooks_.step) {
         hooks_.step();
+    }
+    if (hooks_.busy && lastTurn_.elapsed() >= hooks_.busyEvery.count()) {
+        lastTurn_.restart();
+        hooks_.busy();
     }
 }
 
 void PzJcCheckEnv::Yield() const {
     if (hooks_.yield) {
+        lastTurn_.restart();
         hooks_.yield();
     }
 }
@@ -173,7 +177,7 @@ bool PzJcTransaction::Commit(QString* error) {
 
 bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& check, size_t count,
                        const std::function<bool(size_t i, QString* error)>& repair, QString* error,
-                       const std::function<void()>& committed) {
+                       const std::function<void()>& committed, size_t mostPerBlock) {
     for (size_t i = 0; i < count;) {
         if (i > 0) {
             // A copy of this program that waits for the lock polls for it every millisecond,
@@ -188,12 +192,14 @@ bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& che
         }
         QElapsedTimer block;
         block.start();
+        const size_t first = i;
         do {
             if (!repair(i, error)) {
                 return false;
             }
             ++i;
-        } while (i < count && block.elapsed() < env.PieceTime().count());
+        } while (i < count && i - first < mostPerBlock &&
+                 block.elapsed() < env.PieceTime().count());
         if (!tx.Commit(error)) {
             return false;
         }

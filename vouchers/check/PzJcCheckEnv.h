@@ -22,6 +22,7 @@
 // each.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -77,6 +78,9 @@ public:
     // Appends a report line (a text with CR LF as two lines).
     void Add(const QString& text);
     void Blank() { Add(QString()); }
+    // One step of the set's bar.  A step is no turn of the window: when `busyEvery` has passed
+    // since its last turn, the busy hook is called here too, so that a check stepping through
+    // many rows between its statements never keeps the window still for long.
     void Step() const;
     // The window's turn, where the check holds no lock of the set's database.
     void Yield() const;
@@ -94,8 +98,8 @@ public:
     void BeforeWrite(const QString& check) const;
     void WriteHeld(const QString& check, std::chrono::milliseconds held) const;
     // The watch that calls the busy hook while statements of `conn` run (none without the hook);
-    // its first call is due `busyEvery` after the window's last turn (a step of the bar or a
-    // call of the hook), however many watches came and went since.
+    // its first call is due `busyEvery` after the window's last turn (a call of the busy or the
+    // yield hook), however many watches came and went since.
     std::unique_ptr<BusyTicks> WatchBusy(DbConnection& conn) const;
     // Reads `sql` into `q` as OpenQuery (MyDBUtils.h) does on the set's database; with the busy
     // hook, on a connection of its own that the hook watches while the statement runs.
@@ -163,17 +167,19 @@ private:
 
 // Repairs written a block at a time on the check's connection `conn` (open, outside a
 // transaction): each block one write transaction (PzJcTransaction) that takes repairs until
-// `PieceTime()` has passed, so that another program copy's save waits about that long at most.
-// `repair(i, error)` makes the i-th of `count` repairs inside the open transaction, deciding it
-// from the rows as they are under the write lock.  After each block has committed, the report
-// lines written so far are handed on (Flush); between two blocks the window takes a turn and the
-// check lets a copy that waits for the lock have it.  False, with the reason, when a block cannot
-// begin, write or commit: that block is undone, the blocks before it stay.  `committed`, when
-// given, is called after each block has committed, before its lines are handed on.
+// `PieceTime()` has passed, or `mostPerBlock` repairs, so that another program copy's save waits
+// about that long at most.  `repair(i, error)` makes the i-th of `count` repairs inside the open
+// transaction, deciding it from the rows as they are under the write lock.  After each block has
+// committed, the report lines written so far are handed on (Flush); between two blocks the window
+// takes a turn and the check lets a copy that waits for the lock have it.  False, with the reason,
+// when a block cannot begin, write or commit: that block is undone, the blocks before it stay.
+// `committed`, when given, is called after each block has committed, before its lines are handed
+// on.
 [[nodiscard]] bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& check,
                                      size_t count,
                                      const std::function<bool(size_t i, QString* error)>& repair,
-                                     QString* error, const std::function<void()>& committed = {});
+                                     QString* error, const std::function<void()>& committed = {},
+                                     size_t mostPerBlock = SIZE_MAX);
 
 // Sets `*error` to `why` and returns false.
 inline bool PzJcFail(QString* error, const QString& why) {

@@ -27,6 +27,13 @@
 // as they are under the write lock, so that a voucher another copy saved, numbered or moved
 // meanwhile is repaired as it is then, or left alone, and never merged with another.
 //
+// The check works in stages, each a unit of its own over what they share (VoucherCheckState: the
+// check's connection, its period and the one read of the lines, LinePass, with what it names for
+// each step, LineNarrowing): the numbers (VoucherNumberCheck: steps 1 to 3 and 8), the listings of
+// single lines and balances (LineScanCheck: 4 to 7, 14 to 17), the repairs of vouchers
+// (VoucherRepairs: 9 and 10), whole vouchers (WholeVoucherCheck: 11 to 13) and the quantities and
+// prices (QuantityCheck: the repair of 17, and 18); CheckPzGL runs their steps in that order.
+//
 // CheckMonthSums compares the month sums (pzYjGL) with the lines a month at a time and builds
 // afresh, each in a write transaction of its own, the months whose sums differ (compared again
 // under the write lock), with one report line for the sums that differed.

@@ -124,7 +124,7 @@ bool PzGridDelegate::EditorKeyPress(QLineEdit* editor, QKeyEvent* key) {
         (void)window_->MoveToPreviousCell();
         return true;
     }
-    if (!alive || IsEnter(key->key()) || key->key() == Qt::Key_Escape) {
+    if (!alive || key->key() == Qt::Key_Escape) {
         return true;
     }
     const QString text = key->text();
@@ -145,10 +145,6 @@ bool PzGridDelegate::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress) {
         return EditorKeyPress(editor, static_cast<QKeyEvent*>(event));
-    }
-    if (event->type() == QEvent::KeyRelease) {
-        // An Enter moves on at its release through the window's key moves (StringGrid1KeyUp).
-        return IsEnter(static_cast<QKeyEvent*>(event)->key());
     }
     if (event->type() == QEvent::FocusOut) {
         return false;  // the editor stays open: it is the current cell's

@@ -1,17 +1,21 @@
-// A focused button takes Enter and shows its focus, whichever window it is in: the test main
-// installs the filter as the program's start does.
+// A focused button takes Enter and shows its focus, whichever window it is in, and a button's
+// access key clicks it at once: the test main installs the filter as the program's start does.
 
 #include "core/base/ButtonFocusUi.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/UiTestHelpers.h"
 #include "tests/support/Waits.h"
 #include "tests/support/WindowWaits.h"
 
@@ -39,6 +43,62 @@ struct Window {
     QLineEdit* field;
     QPushButton* save;
     QPushButton* cancel;
+};
+
+// A window of two fields and buttons with access keys, as voucher entry has them: 甲 holds the
+// keyboard; 新增&A proposes 15 in 乙 and gives it the keyboard with the text selected; 保存&S
+// keeps 甲's text; 打开&O opens a dialog with a field of its own; 锁定&K is a check box; 删除&D is
+// disabled; 上&U and 下&U share their access key.
+struct AccessKeys {
+    AccessKeys() {
+        window = std::make_unique<QWidget>();
+        window->resize(420, 160);
+        first = Field("甲", 10);
+        second = Field("乙", 40);
+        const char* texts[] = {"新增&A", "保存&S", "打开&O", "删除&D", "上&U", "下&U"};
+        for (int i = 0; i < 6; ++i) {
+            buttons[i] = new QPushButton(QString::fromUtf8(texts[i]), window.get());
+            buttons[i]->setAutoDefault(false);
+            buttons[i]->setGeometry(140 + 90 * (i % 3), 10 + 40 * (i / 3), 80, 30);
+        }
+        buttons[3]->setEnabled(false);
+        check = new QCheckBox(QStringLiteral("锁定&K"), window.get());
+        check->setGeometry(10, 100, 100, 30);
+        QObject::connect(buttons[0], &QPushButton::clicked, [this] {
+            second->setText(QStringLiteral("15"));
+            second->setFocus();
+            second->selectAll();
+        });
+        QObject::connect(buttons[1], &QPushButton::clicked, [this] { saved << first->text(); });
+        QObject::connect(buttons[2], &QPushButton::clicked, [this] {
+            QDialog dialog(window.get());
+            dialog.resize(200, 80);
+            auto* field = new QLineEdit(&dialog);
+            field->setObjectName(QStringLiteral("丙"));
+            opened =
+                dialog.exec() == QDialog::Accepted ? field->text() : QStringLiteral("rejected");
+        });
+        window->show();
+        window->activateWindow();
+        active = TestSupport::WaitActive(window.get(), TestSupport::kHangMs);
+        first->setFocus();
+        active =
+            active && QTest::qWaitFor([this] { return first->hasFocus(); }, TestSupport::kHangMs);
+    }
+    QLineEdit* Field(const char* name, int y) {
+        auto* field = new QLineEdit(window.get());
+        field->setObjectName(QString::fromUtf8(name));
+        field->setGeometry(10, y, 120, 24);
+        return field;
+    }
+    std::unique_ptr<QWidget> window;
+    QLineEdit* first = nullptr;
+    QLineEdit* second = nullptr;
+    QPushButton* buttons[6] = {};
+    QCheckBox* check = nullptr;
+    QStringList saved;  // 甲's text at each click of 保存
+    QString opened;     // 丙's text when the dialog was accepted
+    bool active = false;
 };
 
 }  // namespace
@@ -123,6 +183,168 @@ private Q_SLOTS:
         QTest::mouseClick(w.save, Qt::LeftButton);
         QVERIFY(w.save->hasFocus());
         QVERIFY(!w.widget->testAttribute(Qt::WA_KeyboardFocusChange));
+    }
+
+    // An access key clicks its button within the key's own handling: nothing else runs between
+    // the key and the click.
+    void anAccessKeyClicksAtOnce_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("button");  // the one clicked, -1 none, 6 the check box
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("Alt+A") << int(Qt::Key_A) << 0 << QStringLiteral("乙");
+        QTest::newRow("Alt+S") << int(Qt::Key_S) << 1 << QStringLiteral("甲");
+        QTest::newRow("a check box, which takes the focus as Qt gives it")
+            << int(Qt::Key_K) << 6 << QString();
+        QTest::newRow("a disabled button") << int(Qt::Key_D) << -1 << QStringLiteral("甲");
+        QTest::newRow("a shortcut of the button that is not its access key")
+            << int(Qt::Key_J) << -1 << QStringLiteral("甲");
+        QTest::newRow("two buttons of one key: Qt moves the focus, clicks none")
+            << int(Qt::Key_U) << -1 << QStringLiteral("上");
+    }
+    void anAccessKeyClicksAtOnce() {
+        QFETCH(int, key);
+        QFETCH(int, button);
+        QFETCH(QString, focus);
+        AccessKeys w;
+        QVERIFY(w.active);
+        w.buttons[4]->setObjectName(QStringLiteral("上"));
+        w.check->setObjectName(QStringLiteral("锁定"));
+        w.buttons[1]->grabShortcut(QKeySequence(Qt::AltModifier | Qt::Key_J));
+        std::vector<std::unique_ptr<QSignalSpy>> clicks;
+        for (QAbstractButton* b : w.buttons) {
+            clicks.push_back(std::make_unique<QSignalSpy>(b, &QAbstractButton::clicked));
+        }
+        clicks.push_back(std::make_unique<QSignalSpy>(w.check, &QAbstractButton::clicked));
+        QTest::keyPress(w.first, static_cast<Qt::Key>(key), Qt::AltModifier);
+        for (int i = 0; i < 7; ++i) {
+            QVERIFY2(clicks[static_cast<size_t>(i)]->count() == (i == button ? 1 : 0),
+                     qPrintable(QString::number(i)));
+        }
+        QCOMPARE(QApplication::focusWidget()->objectName(),
+                 focus.isEmpty() ? QStringLiteral("锁定") : focus);
+        QCOMPARE(w.check->isChecked(), button == 6);
+        QTest::keyRelease(QApplication::focusWidget(), static_cast<Qt::Key>(key), Qt::AltModifier);
+        // Nothing more comes once the events run (Qt's own animated click would come now).
+        QTest::qWait(0);
+        for (int i = 0; i < 7; ++i) {
+            QVERIFY(clicks[static_cast<size_t>(i)]->count() == (i == button ? 1 : 0));
+        }
+    }
+
+    // The keys typed right after an access key, already queued behind it, go where its click
+    // leaves the keyboard, as a slow hand's do: the digits replace the text proposed in 乙, the
+    // digit after 保存 never joins the text saved.
+    void keysTypedRightAfterAnAccessKeyGoWhereItsClickLeavesTheKeyboard_data() {
+        QTest::addColumn<char>("letter");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("atOnce");
+        QTest::addColumn<QString>("first");  // 甲's text afterwards
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QStringList>("saved");
+        QTest::newRow("新增, at once") << 'A' << "16" << true << "12"
+                                       << "16" << QStringList();
+        QTest::newRow("新增, after the click") << 'A' << "16" << false << "12"
+                                               << "16" << QStringList();
+        QTest::newRow("保存, at once") << 'S' << "9" << true << "129"
+                                       << "" << QStringList{QStringLiteral("12")};
+        QTest::newRow("保存, after the click") << 'S' << "9" << false << "129"
+                                               << "" << QStringList{QStringLiteral("12")};
+    }
+    void keysTypedRightAfterAnAccessKeyGoWhereItsClickLeavesTheKeyboard() {
+        QFETCH(char, letter);
+        QFETCH(QString, typed);
+        QFETCH(bool, atOnce);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QStringList, saved);
+        AccessKeys w;
+        QVERIFY(w.active);
+        QTest::keyClicks(w.first, QStringLiteral("12"));
+        QSignalSpy clicks(w.buttons[letter == 'A' ? 0 : 1], &QAbstractButton::clicked);
+        if (atOnce) {
+            QVERIFY(TestSupport::TypeAtOnce(TestSupport::AccessKey(letter) +
+                                            TestSupport::Chars(typed)));
+        } else {
+            QVERIFY(TestSupport::TypeAtOnce(TestSupport::AccessKey(letter)));
+            QTRY_COMPARE_WITH_TIMEOUT(clicks.count(), 1, TestSupport::kHangMs);
+            QVERIFY(TestSupport::TypeAtOnce(TestSupport::Chars(typed)));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(clicks.count(), 1, TestSupport::kHangMs);
+        QCOMPARE(w.first->text(), first);
+        QCOMPARE(w.second->text(), second);
+        QCOMPARE(w.saved, saved);
+    }
+
+    // An access key whose click opens a dialog opens it: the dialog runs and takes the keys typed
+    // in it, and the window has the keyboard back once it closes.
+    void anAccessKeyOpensADialog() {
+        AccessKeys w;
+        QVERIFY(w.active);
+        UiTest::WhenModal<QDialog>([](QDialog* dialog) {
+            if (TestSupport::WaitActive(dialog, TestSupport::kHangMs)) {
+                QTest::keyClicks(dialog->focusWidget(), QStringLiteral("7"));
+                dialog->accept();
+            }
+        });
+        QSignalSpy clicks(w.buttons[2], &QAbstractButton::clicked);
+        QVERIFY(TestSupport::TypeAtOnce(TestSupport::AccessKey('O')));
+        QTRY_COMPARE_WITH_TIMEOUT(w.opened, QStringLiteral("7"), TestSupport::kHangMs);
+        QCOMPARE(clicks.count(), 1);
+        w.window->activateWindow();
+        QVERIFY(TestSupport::WaitActive(w.window.get(), TestSupport::kHangMs));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.first));
+        QVERIFY(w.first->text().isEmpty());
+    }
+
+    // A message box's letters (是(&Y), 否(&N)) answer it at once, typed alone or with Alt; another
+    // letter answers nothing.
+    void aMessageBoxLetterAnswersAtOnce_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("answer");  // "none": the box stays
+        QTest::newRow("Y") << int(Qt::Key_Y) << int(Qt::NoModifier) << QStringLiteral("是(&Y)");
+        QTest::newRow("N") << int(Qt::Key_N) << int(Qt::NoModifier) << QStringLiteral("否(&N)");
+        QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier)
+                               << QStringLiteral("否(&N)");
+        QTest::newRow("another letter")
+            << int(Qt::Key_X) << int(Qt::NoModifier) << QStringLiteral("none");
+        QTest::newRow("Ctrl+Y") << int(Qt::Key_Y) << int(Qt::ControlModifier)
+                                << QStringLiteral("none");
+    }
+    void aMessageBoxLetterAnswersAtOnce() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, answer);
+        QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("要保存吗?"),
+                        QMessageBox::NoButton);
+        box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        box.setEscapeButton(no);
+        QString answered = QStringLiteral("none");
+        bool atOnce = false;
+        QMetaObject::invokeMethod(
+            &box,
+            [&] {
+                if (!TestSupport::WaitActive(&box, TestSupport::kHangMs)) {
+                    box.reject();
+                    return;
+                }
+                QTest::keyPress(box.focusWidget(), static_cast<Qt::Key>(key),
+                                Qt::KeyboardModifiers(modifiers));
+                // Answered within the key's handling, or not at all (Qt's own animated click
+                // would come later).
+                atOnce = !box.isVisible();
+                if (box.isVisible()) {
+                    box.reject();
+                }
+            },
+            Qt::QueuedConnection);
+        box.exec();
+        if (QAbstractButton* clicked = box.clickedButton()) {
+            answered = atOnce ? clicked->text() : QStringLiteral("late");
+        }
+        QCOMPARE(answered, answer);
+        QCOMPARE(atOnce, answer != QStringLiteral("none"));
     }
 
     void installingTwiceFiltersOnce() {

@@ -7,9 +7,14 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 
 #include "tests/support/BoxAnswerer.h"
@@ -213,6 +218,238 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(b));
         QCOMPARE(a->text(), QStringLiteral("202"));
         QCOMPARE(b->text(), QString());
+    }
+
+    // A picker that 甲's Enter opens, whose list confirms at the release of its own Enter and
+    // closes, and the opener then moving on to 乙: the keys pressed in the list before that
+    // release, and those typed after it while the picker's end and the opener's move are under
+    // way, go to 乙 once the window has the keyboard back, as a slow hand's keys typed after
+    // the picker would.  A box or a window the opener shows afterwards takes the keyboard: they
+    // go nowhere.
+    void keysBeforeTheReleaseThatClosesAPickerGoWhereTheOpenerMoves_data() {
+        QTest::addColumn<bool>("rolled");         // 5 pressed before the list's Enter is released
+        QTest::addColumn<QString>("after");       // keys typed after that release, before the end
+        QTest::addColumn<bool>("afterToOpener");  // those go to 甲 rather than to the list
+        QTest::addColumn<QString>("then");        // what the opener shows after the picker
+        QTest::addColumn<QString>("second");      // 乙's text once the window has the keyboard
+        QTest::newRow("rolled over") << true << "" << false << ""
+                                     << "5";
+        QTest::newRow("and a key after the release") << true << "6" << false << ""
+                                                     << "56";
+        QTest::newRow("and a key to the opener before it has moved on") << true << "6" << true << ""
+                                                                        << "56";
+        QTest::newRow("a box after the picker") << true << "6" << false << "box"
+                                                << "";
+        QTest::newRow("a window after the picker") << true << "6" << false << "window"
+                                                   << "";
+        QTest::newRow("a slow hand") << false << "" << false << ""
+                                     << "5";
+    }
+    void keysBeforeTheReleaseThatClosesAPickerGoWhereTheOpenerMoves() {
+        QFETCH(bool, rolled);
+        QFETCH(QString, after);
+        QFETCH(bool, afterToOpener);
+        QFETCH(QString, then);
+        QFETCH(QString, second);
+        Fields w;
+        QVERIFY(w.active);
+        QWidget* window = w.window.get();
+        QLineEdit* a = w.edits[0];
+        QLineEdit* b = w.edits[1];
+        QString listText = QStringLiteral("unseen");
+        bool driven = false;
+        TestSupport::BoxAnswerer answerer;
+        QWidget other;
+        other.resize(100, 60);
+        KeyMoves::OnRelease(a, KeyMoves::Keys::Enter, [&](int) {
+            KeyMoves::Forget();  // as the openers of pickers do
+            QDialog picker(window);
+            picker.resize(200, 80);
+            auto* list = new QLineEdit(&picker);
+            KeyMoves::OnRelease(list, KeyMoves::Keys::Enter, [&picker](int) { picker.accept(); });
+            QMetaObject::invokeMethod(
+                &picker,
+                [&] {
+                    if (!TestSupport::WaitActive(&picker, TestSupport::kHangMs)) {
+                        picker.reject();
+                        return;
+                    }
+                    driven = true;
+                    TestSupport::EnterInto(list, rolled ? QStringLiteral("5") : QString());
+                    for (const QChar ch : after) {
+                        QTest::keyClick(afterToOpener ? static_cast<QWidget*>(a) : list,
+                                        ch.toLatin1());
+                    }
+                    listText = list->text();
+                    if (picker.isVisible()) {
+                        picker.reject();
+                    }
+                },
+                Qt::QueuedConnection);
+            picker.exec();
+            if (then == QStringLiteral("box")) {
+                QMessageBox message(QMessageBox::Warning, QStringLiteral("提示"),
+                                    QStringLiteral("请检查!"), QMessageBox::Ok, window);
+                message.exec();
+            } else if (then == QStringLiteral("window")) {
+                other.show();
+            }
+            b->setFocus();
+        });
+        QVERIFY(Fields::Focus(a));
+        QTest::keyClicks(a, QStringLiteral("100"));
+        QVERIFY(TestSupport::TypeAndEnter(QString(), QString()));
+        QVERIFY(driven);
+        QCOMPARE(listText, QString());
+        // The window gets the keyboard back, as a window manager gives it.
+        window->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window, TestSupport::kHangMs));
+        if (!rolled) {
+            QVERIFY(TestSupport::TypeAndEnter(QStringLiteral("5"), QString()));
+            QCOMPARE(b->text(), QStringLiteral("5"));  // the Enter moves 乙 to 丙
+            QCOMPARE(a->text(), QStringLiteral("100"));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(b),
+                                  TestSupport::kHangMs);
+        QCoreApplication::sendPostedEvents();  // whatever waited for the keyboard has come
+        QCOMPARE(b->text(), second);
+        QCOMPARE(a->text(), QStringLiteral("100"));
+        QCOMPARE(answerer.Texts().size(), then == QStringLiteral("box") ? 1 : 0);
+        // Whatever waited has gone: a key typed now goes straight to 乙.
+        QTest::keyClick(b, '7');
+        QCOMPARE(b->text(), second + u'7');
+    }
+
+    // The press of a moving key goes to the widget that has the keyboard in the field and no
+    // further: not to the dialog's default button, nor to a scroll area around the field (Down
+    // would scroll it), nor from a cell's editor to its grid; a field that does not move on
+    // leaves the keys to the dialog and the scroll area.
+    void aMovingKeysPressGoesNoFurtherThanTheWidgetWithTheKeyboard_data() {
+        QTest::addColumn<QString>("field");  // 字段, 普通, 单元格
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("defaultClicks");
+        QTest::addColumn<int>("gridPresses");  // presses reaching the grid around the editor
+        QTest::addColumn<bool>("scrolled");
+        const int enter = Qt::Key_Return;
+        QTest::newRow("Enter in a field") << "字段" << enter << 0 << 0 << false;
+        QTest::newRow("Down in a field") << "字段" << int(Qt::Key_Down) << 0 << 0 << false;
+        QTest::newRow("Enter in a cell's editor") << "单元格" << enter << 0 << 0 << false;
+        QTest::newRow("Enter in a field that does not move on")
+            << "普通" << enter << 1 << 0 << false;
+        QTest::newRow("Down in a field that does not move on")
+            << "普通" << int(Qt::Key_Down) << 0 << 0 << true;
+    }
+    void aMovingKeysPressGoesNoFurtherThanTheWidgetWithTheKeyboard() {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(int, defaultClicks);
+        QFETCH(int, gridPresses);
+        QFETCH(bool, scrolled);
+        QDialog dialog;
+        dialog.resize(300, 200);
+        auto* area = new QScrollArea(&dialog);
+        area->setGeometry(0, 0, 300, 150);
+        auto* content = new QWidget;
+        content->resize(280, 600);
+        area->setWidget(content);
+        auto* moving = new QLineEdit(content);
+        moving->setObjectName(QStringLiteral("字段"));
+        moving->setGeometry(10, 10, 120, 24);
+        auto* plain = new QLineEdit(content);
+        plain->setObjectName(QStringLiteral("普通"));
+        plain->setGeometry(10, 40, 120, 24);
+        auto* grid = new QTableWidget(3, 2, content);
+        grid->setGeometry(10, 70, 200, 70);
+        auto* ok = new QPushButton(QStringLiteral("确定"), &dialog);
+        ok->setGeometry(10, 160, 90, 30);
+        ok->setDefault(true);
+        int moves = 0;
+        KeyMoves::OnRelease(moving, KeyMoves::Keys::EnterUpDown, [&moves](int) { ++moves; });
+        KeyMoves::OnRelease(grid, KeyMoves::Keys::Enter, [&moves](int) { ++moves; });
+        // Counts the presses of `key` that reach the grid itself.
+        struct Counter : QObject {
+            int key = 0;
+            int presses = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::KeyPress &&
+                    static_cast<QKeyEvent*>(event)->key() == key) {
+                    ++presses;
+                }
+                return false;
+            }
+        } counter;
+        counter.key = key;
+        grid->installEventFilter(&counter);
+        QSignalSpy clicks(ok, &QPushButton::clicked);
+        int result = -1;
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&] {
+                if (!TestSupport::WaitActive(&dialog, TestSupport::kHangMs)) {
+                    dialog.reject();
+                    return;
+                }
+                // The field clicked, or the cell clicked and its editor opened with F2.
+                QWidget* target = dialog.findChild<QLineEdit*>(field);
+                if (target != nullptr) {
+                    QTest::mouseClick(target, Qt::LeftButton);
+                } else {
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                      grid->visualRect(grid->model()->index(1, 1)).center());
+                    QTest::keyClick(grid, Qt::Key_F2);
+                    target = QApplication::focusWidget();
+                }
+                if (target == nullptr || target == grid ||
+                    !QTest::qWaitFor([target] { return target->hasFocus(); },
+                                     TestSupport::kHangMs)) {
+                    dialog.reject();
+                    return;
+                }
+                QTest::keyPress(target, static_cast<Qt::Key>(key));
+                if (dialog.isVisible()) {
+                    QTest::keyRelease(target, static_cast<Qt::Key>(key));
+                    result = area->verticalScrollBar()->value();
+                    dialog.reject();
+                }
+            },
+            Qt::QueuedConnection);
+        dialog.exec();
+        QCOMPARE(clicks.count(), defaultClicks);
+        if (defaultClicks == 0) {
+            QVERIFY(result >= 0);
+            QCOMPARE(result != 0, scrolled);
+            QCOMPARE(moves, field == QStringLiteral("普通") ? 0 : 1);
+        }
+        QCOMPARE(counter.presses, gridPresses);
+    }
+
+    // The field's window losing the keyboard between an Enter's press and its release forgets the
+    // Enter, also when the window has the keyboard back for the release: the release moves
+    // nothing, and the key held meanwhile goes nowhere.
+    void aWindowLosingTheKeyboardForgetsTheAwaitedKey() {
+        Fields w;
+        QVERIFY(w.active);
+        QWidget other;
+        other.resize(100, 60);
+        other.show();
+        QVERIFY(Fields::Focus(w.edits[0]));
+        QTest::keyClicks(w.edits[0], QStringLiteral("100"));
+        QVERIFY(TestSupport::KeyToFocus(QTest::Press, Qt::Key_Return, QStringLiteral("\r")));
+        QVERIFY(TestSupport::CharToFocus(QTest::Press, u'5'));
+        other.activateWindow();
+        QVERIFY(TestSupport::WaitActive(&other, TestSupport::kHangMs));
+        w.window->activateWindow();
+        QVERIFY(TestSupport::WaitActive(w.window.get(), TestSupport::kHangMs));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w.edits[0]),
+                                  TestSupport::kHangMs);
+        QVERIFY(TestSupport::KeyToFocus(QTest::Release, Qt::Key_Return, QStringLiteral("\r")));
+        QVERIFY(TestSupport::CharToFocus(QTest::Release, u'5'));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.edits[0]));
+        QCOMPARE(w.edits[0]->text(), QStringLiteral("100"));
+        QVERIFY(w.edits[1]->text().isEmpty());
+        QTest::keyClick(w.edits[0], '7');
+        QCOMPARE(w.edits[0]->text(), QStringLiteral("1007"));
     }
 
     // A window closed while an Enter pressed in it awaits its release leaves nothing awaited: the

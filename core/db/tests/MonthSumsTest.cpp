@@ -133,24 +133,39 @@ TEST_F(MonthSumsTest, SumsStayExactHoweverOftenALineIsRewritten) {
     EXPECT_EQ(Count(QStringLiteral("SELECT * FROM pzYjGL WHERE jfJE4 = 5000 AND jfSL4 = 5333")), 1);
 }
 
+// Each sum that differs from its lines counts once, whether the count is taken in one pass or,
+// beside a figure beyond what whole ten-thousandths hold exactly, by the statement.
 TEST_F(MonthSumsTest, RebuildMendsSumsThatDifferFromTheLines) {
-    Exec(QString::fromLatin1(kInsert) +
-         "(2024, 1, 1, '1001', 0, 0, 1.5, 0, 0), "
-         "(2024, 2, 1, '1122', NULL, NULL, 2.5, 0, NULL)");
-    // Sums damaged three ways: a figure, a sum missing, a sum without lines.
-    Exec(QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 1 WHERE kjdm = '1001'"));
-    Exec(QStringLiteral("DELETE FROM pzYjGL WHERE kjdm = '1122'"));
-    Exec(
-        QStringLiteral("INSERT INTO pzYjGL (keyYear, keyMonth, keyKjdm, keyFzdm1, year, month, "
-                       "kjdm, fzdm1, lines) VALUES (2024, 3, '9999', 0, 2024, 3, '9999', 0, 1)"));
-    EXPECT_EQ(Differing(), 4);  // the damaged one counts once on each side
-    DbConnection conn;
-    ASSERT_TRUE(conn.Open(db_));
-    QString error;
-    ASSERT_TRUE(RebuildMonthSums(conn, &error)) << error.toStdString();
-    conn.Close();
-    EXPECT_EQ(Differing(), 0);
-    EXPECT_EQ(TestSupport::MonthSumsDifferences(db_), QStringList());
+    for (const char* absurd : {"", ", (2024, 4, 1, '1001', 0, 0, 1e300, 0, 0)"}) {
+        SCOPED_TRACE(absurd);
+        Exec(QStringLiteral("DELETE FROM pzGL"));
+        Exec(QString::fromLatin1(kInsert) +
+             "(2024, 1, 1, '1001', 0, 0, 1.5, 0, 0), "
+             "(2024, 2, 1, '1122', NULL, NULL, 2.5, 0, NULL)" +
+             QString::fromLatin1(absurd));
+        DbConnection conn;
+        ASSERT_TRUE(conn.Open(db_));
+        QString error;
+        ASSERT_TRUE(RebuildMonthSums(conn, &error)) << error.toStdString();
+        conn.Close();
+        ASSERT_EQ(Differing(), 0);
+        // Sums damaged three ways: a figure, a sum missing, a sum without lines.
+        Exec(
+            QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 1 WHERE kjdm = '1001' AND "
+                           "month = 1"));
+        Exec(QStringLiteral("DELETE FROM pzYjGL WHERE kjdm = '1122'"));
+        Exec(QStringLiteral(
+            "INSERT INTO pzYjGL (keyYear, keyMonth, keyKjdm, keyFzdm1, year, month, kjdm, fzdm1, "
+            "lines) VALUES (2024, 3, '9999', 0, 2024, 3, '9999', 0, 1)"));
+        EXPECT_EQ(Differing(), 3);  // each damaged sum once
+        ASSERT_TRUE(conn.Open(db_));
+        ASSERT_TRUE(RebuildMonthSums(conn, &error)) << error.toStdString();
+        conn.Close();
+        EXPECT_EQ(Differing(), 0);
+        if (*absurd == '\0') {
+            EXPECT_EQ(TestSupport::MonthSumsDifferences(db_), QStringList());
+        }
+    }
 }
 
 TEST_F(MonthSumsTest, RebuildRunsInsideTheCallersTransaction) {
@@ -368,7 +383,8 @@ TEST_F(MonthSumsTest, AStatementKeptPreparedRunsTheTriggersMadeAfterIt) {
 }
 
 // The count the data check and the upgrade go by, as one statement states it: the sums of the
-// lines grouped by their key, each side compared with the other by EXCEPT (the count as it was
+// lines grouped by their key, each side compared with the other by EXCEPT, a stored sum that
+// differs from the lines of its year, code, item and month counted once (the count as it was
 // before it was taken in one pass over each side).
 int DifferingBySql(const QString& db) {
     const QStringList keys{QStringLiteral("year"), QStringLiteral("kjdm"), QStringLiteral("fzdm1"),
@@ -378,7 +394,7 @@ int DifferingBySql(const QString& db) {
         lines << DbSchema::MonthSumKeySql(k) +
                      (k == QLatin1String("kjdm") ? QStringLiteral(" COLLATE BINARY") : QString());
     }
-    lines << QStringLiteral("year") << QStringLiteral("kjdm COLLATE BINARY")
+    lines << QStringLiteral("year") << QStringLiteral("kjdm COLLATE BINARY AS kjdm")
           << QStringLiteral("fzdm1") << QStringLiteral("month") << QStringLiteral("count(*)");
     const QStringList summed{QStringLiteral("jfSL"), QStringLiteral("jfJE"), QStringLiteral("dfSL"),
                              QStringLiteral("dfJE")};
@@ -391,14 +407,15 @@ int DifferingBySql(const QString& db) {
     const QString sql =
         QStringLiteral(
             "WITH s AS (SELECT keyYear, keyKjdm COLLATE BINARY, keyFzdm1, keyMonth, year, kjdm COLLATE "
-            "BINARY, fzdm1, month, lines, jfSL4, jfJE4, dfSL4, dfJE4, jfSLn, jfJEn, dfSLn, dfJEn FROM "
-            "pzYjGL), l AS (SELECT %1 FROM pzGL GROUP BY year, kjdm COLLATE BINARY, fzdm1, month) "
-            "SELECT count(*) FROM (SELECT * FROM (SELECT * FROM s EXCEPT SELECT * FROM l) UNION ALL "
-            "SELECT * FROM (SELECT * FROM l EXCEPT SELECT * FROM s))")
+            "BINARY AS kjdm, fzdm1, month, lines, jfSL4, jfJE4, dfSL4, dfJE4, jfSLn, jfJEn, dfSLn, "
+            "dfJEn FROM pzYjGL), l AS (SELECT %1 FROM pzGL GROUP BY year, kjdm COLLATE BINARY, "
+            "fzdm1, month) SELECT count(*) FROM (SELECT * FROM s EXCEPT SELECT * FROM l) UNION ALL "
+            "SELECT count(*) FROM (SELECT year, kjdm, fzdm1, month FROM (SELECT * FROM l EXCEPT "
+            "SELECT * FROM s) EXCEPT SELECT year, kjdm, fzdm1, month FROM s)")
             .arg(lines.join(QStringLiteral(", ")));
     std::unique_ptr<DbQuery> q;
     EXPECT_TRUE(OpenQuery(q, db, sql)) << q->ErrorText().toStdString();
-    return q->RecordCount() == 1 ? q->ValueAt(1, 0).toInt() : -1;
+    return q->RecordCount() == 2 ? q->ValueAt(1, 0).toInt() + q->ValueAt(2, 0).toInt() : -1;
 }
 
 // Lines of odd shape (Null keys, a code in two letter cases, items that are a text or a real,

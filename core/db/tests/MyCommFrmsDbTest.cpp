@@ -1,11 +1,13 @@
-// RenumberPzh and GetMaxKjdmLen on small account-set databases.
+// RenumberPzh, its two steps and GetMaxKjdmLen on small account-set databases.
 
 #include <map>
 #include <memory>
 
 #include <gtest/gtest.h>
 
+#include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
+#include "core/db/DbTransaction.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/DbTestHelpers.h"
@@ -115,6 +117,70 @@ TEST_F(RenumberPzhTest, AFailureMidwayLeavesTheMonthUnchanged) {
               RenumberResult::Failed);
     EXPECT_TRUE(error.contains(QStringLiteral("refused"))) << error.toStdString();
     EXPECT_EQ(Numbers(db, 2024, 3), (std::map<qint64, int>{{1, 2}, {2, 3}, {3, 5}, {4, 6}}));
+}
+
+// Planned with no transaction open, written inside one: as planned, or, when another connection
+// wrote in between, as the month is then.
+TEST(RenumberPzh, TheTwoStepsRenumberTheMonthAsItIsWhenWritten) {
+    const struct {
+        const char* label;
+        const char* between;  // what another connection writes between the two steps
+        RenumberResult result;
+        std::map<qint64, int> numbers;
+    } cases[] = {
+        {"nothing", nullptr, RenumberResult::Renumbered, {{1, 1}, {2, 2}, {3, 3}}},
+        {"a voucher saved into the month",
+         "INSERT INTO pzGL (ID, year, month, day, pzh) VALUES (10, 2024, 3, 9, 9)",
+         RenumberResult::Renumbered,
+         {{1, 1}, {2, 2}, {3, 3}, {10, 4}}},
+        {"a voucher deleted",
+         "DELETE FROM pzGL WHERE ID = 2",
+         RenumberResult::Renumbered,
+         {{1, 1}, {3, 2}}},
+        {"the gaps closed",
+         "UPDATE pzGL SET pzh = ID WHERE month = 3",
+         RenumberResult::Unchanged,
+         {{1, 1}, {2, 2}, {3, 3}}},
+        {"a voucher saved into another month",
+         "INSERT INTO pzGL (ID, year, month, day, pzh) VALUES (10, 2024, 5, 9, 9)",
+         RenumberResult::Renumbered,
+         {{1, 1}, {2, 2}, {3, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DbTest::DataFolder folder;
+        const QString db = folder.MakeDb(QStringLiteral("cw1.mdb"), DbSchema::DbKind::AccountSet,
+                                         Lines({{1, 5, 2}, {2, 6, 3}, {3, 7, 5}}));
+        DbConnection conn;
+        ASSERT_TRUE(conn.Open(db));
+        PzhRenumbering plan;
+        QString error;
+        ASSERT_TRUE(PlanPzhRenumbering(conn, 2024, 3, false, &plan, &error)) << error.toStdString();
+        EXPECT_EQ(plan.changes.size(), 3U);
+        if (c.between != nullptr) {
+            ASSERT_TRUE(ExecSql(db, QString::fromLatin1(c.between), {}, &error))
+                << error.toStdString();
+        }
+        DbTransaction tx(conn);
+        ASSERT_TRUE(tx.IsActive());
+        EXPECT_EQ(WritePzhRenumbering(conn, plan, &error), c.result) << error.toStdString();
+        ASSERT_TRUE(tx.Commit());
+        EXPECT_EQ(Numbers(db, 2024, 3), c.numbers);
+        EXPECT_EQ(Numbers(db, 2024, 4), (std::map<qint64, int>{{99, 7}}));
+    }
+    // The plan is read with no transaction open, and written inside one.
+    DbTest::DataFolder folder;
+    const QString db =
+        folder.MakeDb(QStringLiteral("cw1.mdb"), DbSchema::DbKind::AccountSet, Lines({{1, 5, 2}}));
+    DbConnection conn;
+    ASSERT_TRUE(conn.Open(db));
+    PzhRenumbering plan;
+    QString error;
+    ASSERT_TRUE(PlanPzhRenumbering(conn, 2024, 3, false, &plan, &error)) << error.toStdString();
+    EXPECT_EQ(WritePzhRenumbering(conn, plan, &error), RenumberResult::Failed);
+    DbTransaction tx(conn);
+    ASSERT_TRUE(tx.IsActive());
+    EXPECT_FALSE(PlanPzhRenumbering(conn, 2024, 3, false, &plan, &error));
 }
 
 TEST_F(RenumberPzhTest, AMissingDatabaseFails) {

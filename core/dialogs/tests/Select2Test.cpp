@@ -18,6 +18,7 @@
 #include "core/base/StringGrid.h"
 #include "core/dialogs/tests/PickerFixture.h"
 #include "core/dialogs/tests/PickerTestKeys.h"
+#include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Waits.h"
 
@@ -125,7 +126,10 @@ private Q_SLOTS:
                               QStringLiteral("华南公司"), QStringLiteral("零星客户")}));
     }
 
+    // The search comes back selected (the program's window rules select a field the window enters
+    // when it first gets the keyboard), so that typing replaces it.
     void confirmedSearchAndRowComeBackForTheSameUse() {
+        TestSupport::ProgramWindowRules rules;
         SetSummaryUse();
         TfrmSelect2* w = Open();
         Type(w, QStringLiteral("bj"));  // every change filters, the first one too

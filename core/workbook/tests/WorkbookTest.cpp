@@ -5,7 +5,14 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <tuple>
 
 #include <QCryptographicHash>
@@ -26,6 +33,7 @@
 #include "core/workbook/XlsxReader.h"
 #include "core/workbook/ZipWriter.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
 #include "tests/support/WorkbookFixtures.h"
 
 namespace Xlsx {
@@ -1160,6 +1168,67 @@ TEST_F(PatchTest, NotAWorkbookIsRefused) {
     EXPECT_FALSE(book.SetCellText(0, 1, 1, QStringLiteral("x")));
 }
 
+// What is no file is refused by every reader saying so, before anything is opened: a folder
+// named like a workbook, a pipe (opened, it would wait for a writer for ever) and a name that
+// does not exist.
+TEST_F(PatchTest, WhatIsNoFileIsRefusedByEveryReaderSayingSo) {
+    const QString pipe = dir_.Path(QStringLiteral("pipe.xlsx"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& folder : {QStringLiteral("folder.xlsx"), QStringLiteral("folder.xls")}) {
+        dir_.MakeDir(folder);
+    }
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {dir_.Path(QStringLiteral("folder.xlsx")), QStringLiteral("是文件夹，不是文件")},
+        {dir_.Path(QStringLiteral("folder.xls")), QStringLiteral("是文件夹，不是文件")},
+        {pipe, QStringLiteral("不是文件")},
+        {dir_.Path(QStringLiteral("missing.xlsx")), QStringLiteral("文件不存在")},
+    };
+    const std::vector<std::pair<const char*, std::function<QString(const QString&)>>> readers = {
+        {"XlsxFile",
+         [](const QString& path) {
+             XlsxFile book;
+             QString error;
+             return book.Open(path, &error) ? QString() : error;
+         }},
+        {"XlsxReader",
+         [](const QString& path) {
+             XlsxReader reader;
+             WorkbookError error;
+             return reader.Open(path, &error) ? QString() : error.Text();
+         }},
+        {"XlsFile",
+         [](const QString& path) {
+             XlsFile reader;
+             WorkbookError error;
+             return reader.Open(path, &error) ? QString() : error.Text();
+         }},
+        {"OpenWorkbookReader",
+         [](const QString& path) {
+             QString error;
+             return OpenWorkbookReader(path, &error) ? QString() : error;
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [name, read] : readers) {
+            auto refusal = std::async(std::launch::async, read, c.path);
+            if (refusal.wait_for(std::chrono::milliseconds(TestSupport::kHangMs)) !=
+                std::future_status::ready) {
+                // a writer lets the reader that waits on the pipe go on
+                const int writer = open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) {
+                    close(writer);
+                }
+                ADD_FAILURE() << name << " waits on " << c.path.toStdString();
+            }
+            EXPECT_EQ(refusal.get(), QStringLiteral("“%1”：").arg(c.path) + c.reason)
+                << name << ", " << c.path.toStdString();
+        }
+    }
+}
+
 TEST_F(PatchTest, ForcedRecalculationDropsEveryCachedResultAndKeepsEveryOtherPart) {
     // the month report's other sheets read the patched one: their cached results would be old
     NewWorkbook tpl;
@@ -1374,23 +1443,6 @@ TEST_F(DamagedWorkbookTest, ATruncatedSheetIsRefusedByTheImportReader) {
     }
 }
 
-// Puts `value` into the field at `offset` of the local header and of the central directory's
-// entry of the part `name` (offsets of the local header; the directory's lie 2 further on).
-void SetEntryField(QByteArray* zip, const QByteArray& name, int offset, std::uint32_t value) {
-    for (const auto& [signature, shift, nameAt] :
-         {std::tuple<QByteArray, int, int>{QByteArray("PK\x03\x04", 4), 0, 30},
-          std::tuple<QByteArray, int, int>{QByteArray("PK\x01\x02", 4), 2, 46}}) {
-        for (qsizetype at = zip->indexOf(signature); at >= 0;
-             at = zip->indexOf(signature, at + 4)) {
-            if (zip->mid(at + nameAt, name.size()) == name) {
-                for (int i = 0; i < 4; ++i) {
-                    (*zip)[at + offset + shift + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-                }
-            }
-        }
-    }
-}
-
 // What the central directory says of the part `name`: its CRC-32 and its unpacked size.
 std::pair<std::uint32_t, std::uint64_t> EntryClaims(const QString& path, const QByteArray& name) {
     int err = 0;
@@ -1485,11 +1537,11 @@ TEST_F(DamagedWorkbookTest, APartThatIsNotWhatItsEntryClaimsIsRefusedNamingIt) {
             // the part written changed, with the sum of the part as it was
             bytes = TestSupport::ReadFile(
                 write(QStringLiteral("changed.xlsx"), c.part, c.from, c.to, false));
-            SetEntryField(&bytes, c.part, 14, crc);
+            TestSupport::SetEntryField(&bytes, c.part, 14, crc);
         } else {
             const std::uint64_t claimed =
                 c.damage == Damage::LongerThanClaimed ? size - 7 : size + 7;
-            SetEntryField(&bytes, c.part, 22, static_cast<std::uint32_t>(claimed));
+            TestSupport::SetEntryField(&bytes, c.part, 22, static_cast<std::uint32_t>(claimed));
             reason = reason.arg(claimed);
         }
         const QString path = dir_.WriteFile(QStringLiteral("damaged.xlsx"), bytes);
@@ -1533,7 +1585,7 @@ TEST_F(DamagedWorkbookTest, APartThatIsNotWhatItsEntryClaimsIsRefusedNamingIt) {
     // the sheet and the part, in the same words.
     QByteArray unknown =
         TestSupport::ReadFile(write(QStringLiteral("sound.xlsx"), sheetPart, {}, {}, false));
-    SetEntryField(&unknown, sheetPart, 8, 97);  // the method, and the time of day 0
+    TestSupport::SetEntryField(&unknown, sheetPart, 8, 97);  // the method, and the time of day 0
     const QString path = dir_.WriteFile(QStringLiteral("method.xlsx"), unknown);
     QString error;
     EXPECT_EQ(OpenWorkbookReader(path, &error), nullptr);

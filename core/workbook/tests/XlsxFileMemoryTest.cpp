@@ -286,8 +286,8 @@ QString ManyEntries(const ScratchDir& dir, const QString& name, int extra) {
 
 // A workbook has a few dozen parts: a package listing more entries than any workbook needs is
 // refused by both readers before the zip library indexes them (each entry indexed takes a few
-// hundred bytes, whatever it holds), so that reading it takes about nothing beyond the file
-// XlsxFile reads whole; a package at the limit reads.
+// hundred bytes, whatever it holds) and before XlsxFile reads the file whole, so that reading it
+// takes about nothing; a package at the limit reads.
 TEST_F(XlsxFileMemoryTest, APackageListingMoreEntriesThanAWorkbookHasIsRefusedBeforeItsIndex) {
     const int parts = static_cast<int>(TestSupport::OneSheetPackageParts().size()) + 1;
     const QString many = ManyEntries(dir_, QStringLiteral("many.xlsx"), 200000);
@@ -299,8 +299,9 @@ TEST_F(XlsxFileMemoryTest, APackageListingMoreEntriesThanAWorkbookHasIsRefusedBe
             .arg(kMaxPackageEntries);
     const Reading file = Read(QStringLiteral("xlsxfile"), many);
     EXPECT_EQ(file.outcome, refusal);
-    // the package as read and a scratch piece or two, no index
-    EXPECT_LE(Taken(file), fileKb + 8 * 1024) << file.peakKb << " kB, the file " << fileKb;
+    // a scratch piece or two: neither the package as read nor an index
+    ASSERT_GT(fileKb, 8 * 1024);
+    EXPECT_LE(Taken(file), 8 * 1024) << file.peakKb << " kB, the file " << fileKb;
     const Reading import = Read(QStringLiteral("reader"), many);
     EXPECT_EQ(import.outcome, refusal);
     EXPECT_LE(Taken(import), 8 * 1024) << import.peakKb << " kB";
@@ -321,7 +322,7 @@ TEST_F(XlsxFileMemoryTest, APackageListingMoreEntriesThanAWorkbookHasIsRefusedBe
                       .arg(200000 + parts)
                       .arg(kMaxPackageEntries))
             << mode.toStdString();
-        EXPECT_LE(Taken(reading), fileKb + 8 * 1024) << mode.toStdString();
+        EXPECT_LE(Taken(reading), 8 * 1024) << mode.toStdString();
     }
 
     // at the limit and one entry beyond it, in the classic end record

@@ -1,10 +1,14 @@
 // Saving a patched workbook with recalculation forced, as the reports are saved: the cached
 // results of the formulas of the sheets not read are dropped as each sheet streams through,
 // the rest of each sheet kept byte for byte; a sheet refused when read is still saved; a
-// damaged one makes the save fail saying why.  And a refused sheet is refused once, not read
-// again at every call.  (What saving takes in memory is measured in XlsxFileMemoryTest.)
+// damaged one makes the save fail saying why.  Every part read or copied is checked: a damaged
+// part of any kind is refused when read and makes every save fail, naming it.  And a refused
+// sheet is refused once, not read again at every call.  (What saving takes in memory is
+// measured in XlsxFileMemoryTest.)
 
 #include <gtest/gtest.h>
+
+#include "tests/support/QtPrinters.h"
 
 #include <functional>
 #include <utility>
@@ -14,8 +18,10 @@
 #include <QFile>
 
 #include <zip.h>
+#include <zlib.h>
 #include <pugixml.hpp>
 
+#include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/WorkbookFixtures.h"
@@ -187,6 +193,227 @@ TEST_F(XlsxFileSaveTest, ADamagedSheetMakesTheSaveFailSayingWhy) {
                                     "的数据与其校验值（CRC-32）不符")
                          .arg(out, QString::fromLatin1(kSheetPart)));
     EXPECT_EQ(FilesIn(dir_.Path()), QStringList{QStringLiteral("damaged.xlsx")});
+}
+
+// ---- every part read or copied is checked
+
+constexpr char kStringsPart[] = "xl/sharedStrings.xml";
+constexpr char kStylesPart[] = "xl/styles.xml";
+constexpr char kUnreadPart[] = "docProps/app.xml";
+
+// A workbook whose every kind of part may be damaged: the workbook part, the second sheet shown
+// when it opens; the sheet "凭证", A1 the date 2024-01-09 by its style (45300), B1 a shared string
+// "收入"; the shared strings; the styles; and a part no reader reads.  Its second sheet "其他" is
+// empty.
+std::vector<std::pair<QString, QByteArray>> CheckedParts() {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    std::vector<std::pair<QString, QByteArray>> parts;
+    for (auto [name, bytes] : TestSupport::OneSheetPackageParts()) {
+        if (name == QStringLiteral("xl/workbook.xml")) {
+            bytes.replace(QByteArray("<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"),
+                          "<bookViews><workbookView activeTab=\"1\"/></bookViews><sheets><sheet "
+                          "name=\"凭证\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"其他\" "
+                          "sheetId=\"2\" r:id=\"rId4\"/>");
+        } else if (name == QStringLiteral("xl/_rels/workbook.xml.rels")) {
+            const QByteArray added =
+                "<Relationship Id=\"rId2\" Type=\"" + rel +
+                "/sharedStrings\" Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" "
+                "Type=\"" +
+                rel + "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId4\" Type=\"" + rel +
+                "/worksheet\" Target=\"worksheets/sheet2.xml\"/></Relationships>";
+            bytes.replace(QByteArray("</Relationships>"), added);
+        }
+        parts.emplace_back(name, bytes);
+    }
+    parts.emplace_back(QString::fromLatin1(kSheetPart),
+                       "<worksheet xmlns=\"" + main +
+                           "\"><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>45300</v></c>"
+                           "<c r=\"B1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>");
+    parts.emplace_back(QStringLiteral("xl/worksheets/sheet2.xml"),
+                       "<worksheet xmlns=\"" + main + "\"><sheetData/></worksheet>");
+    parts.emplace_back(
+        QString::fromLatin1(kStringsPart),
+        "<sst xmlns=\"" + main + "\" count=\"1\" uniqueCount=\"1\"><si><t>收入</t></si></sst>");
+    parts.emplace_back(
+        QString::fromLatin1(kStylesPart),
+        "<styleSheet xmlns=\"" + main +
+            "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"宋体\"/></font></fonts>"
+            "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+            "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" "
+            "fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs><cellXfs count=\"2\"><xf "
+            "numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/><xf "
+            "numFmtId=\"14\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+            "applyNumberFormat=\"1\"/></cellXfs></styleSheet>");
+    parts.emplace_back(QString::fromLatin1(kUnreadPart),
+                       "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                       "extended-properties\"><Application>账簿</Application></Properties>");
+    return parts;
+}
+
+// A damaged part of every kind, stored or deflated (its content changed and its CRC-32 left as
+// it was, or the size it claims not its own): read, it is refused naming it, by XlsxFile when
+// it is read and by the import reader; and every save of the workbook fails naming it and why,
+// whether the part is copied (a workbook part changed, the sheet refused before), streamed
+// (recalculation forced) or the workbook written as it was read, and leaves nothing behind.  The
+// same workbook undamaged reads and saves.
+TEST_F(XlsxFileSaveTest, ADamagedPartOfAnyKindIsRefusedWhenReadAndFailsEverySave) {
+    enum class Kind { Workbook, Sheet, Strings, Styles, Unread };
+    const QString wrongSum = QStringLiteral("的数据与其校验值（CRC-32）不符");
+    const struct {
+        const char* label;
+        const char* part;
+        QByteArray from;  // empty: the size it claims made 7 bytes more
+        QByteArray to;
+        bool stored;
+        Kind kind;
+    } cases[] = {
+        {"the workbook part", "xl/workbook.xml", "凭证", "凭据", false, Kind::Workbook},
+        {"a stored sheet", kSheetPart, "45300", "45301", true, Kind::Sheet},
+        {"a deflated sheet", kSheetPart, "45300", "45301", false, Kind::Sheet},
+        {"the stored shared strings", kStringsPart, "收入", "支出", true, Kind::Strings},
+        {"the deflated shared strings", kStringsPart, "收入", "支出", false, Kind::Strings},
+        {"the stored styles", kStylesPart, "\"14\"", "\"15\"", true, Kind::Styles},
+        {"the deflated styles", kStylesPart, "\"14\"", "\"15\"", false, Kind::Styles},
+        {"a deflated part no reader reads", kUnreadPart, "账簿", "账本", false, Kind::Unread},
+        {"a stored part no reader reads, claiming more than it holds",
+         kUnreadPart,
+         {},
+         {},
+         true,
+         Kind::Unread},
+    };
+    const QString input = dir_.Path(QStringLiteral("in.xlsx"));
+    const QString out = dir_.Path(QStringLiteral("out.xlsx"));
+    for (const auto& c : cases) {
+        // the package as it is written, then damaged
+        auto parts = CheckedParts();
+        std::uint32_t crc = 0;
+        std::uint32_t size = 0;
+        for (auto& [name, bytes] : parts) {
+            if (name == QString::fromLatin1(c.part)) {
+                crc = static_cast<std::uint32_t>(
+                    crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()),
+                          static_cast<uInt>(bytes.size())));
+                size = static_cast<std::uint32_t>(bytes.size());
+                if (!c.from.isEmpty()) {
+                    ASSERT_EQ(bytes.count(c.from), 1) << c.label;
+                    bytes.replace(c.from, c.to);
+                }
+            }
+        }
+        QFile::remove(input);
+        ASSERT_TRUE(TestSupport::WritePackage(input, parts, c.stored)) << c.label;
+        QByteArray file = TestSupport::ReadFile(input);
+        QString damage = QStringLiteral("工作簿已损坏：部件“%1”").arg(QString::fromLatin1(c.part));
+        if (c.from.isEmpty()) {
+            TestSupport::SetEntryField(&file, c.part, 22, size + 7);
+            damage += QStringLiteral("解压后的大小与其声称的 %1 字节不符").arg(size + 7);
+        } else {
+            TestSupport::SetEntryField(&file, c.part, 14, crc);
+            damage += wrongSum;
+        }
+        ASSERT_TRUE(dir_.WriteFile(QStringLiteral("in.xlsx"), file) == input);
+        // how it is told when it concerns the sheet
+        const QString told =
+            c.kind == Kind::Sheet ? QStringLiteral("工作表“凭证”无法读取：") + damage : damage;
+
+        XlsxFile book;
+        QString error;
+        const bool opened = book.Open(input, &error);
+        QString importError;
+        const bool imported = OpenWorkbookReader(input, &importError) != nullptr;
+        if (c.kind == Kind::Workbook) {
+            EXPECT_FALSE(opened) << c.label;
+            EXPECT_EQ(error, QStringLiteral("“%1”：").arg(input) + damage) << c.label;
+            EXPECT_EQ(importError, error) << c.label;
+            continue;
+        }
+        ASSERT_TRUE(opened) << c.label << ": " << error.toStdString();
+        // read
+        switch (c.kind) {
+            case Kind::Sheet:
+                EXPECT_FALSE(book.ReadSheet(0)) << c.label;
+                EXPECT_EQ(book.LastError(), told) << c.label;
+                break;
+            case Kind::Strings:
+                EXPECT_EQ(book.CellText(0, 1, 2), QString()) << c.label;
+                EXPECT_EQ(book.LastError(), QStringLiteral("共享字符串无法读取：") + damage)
+                    << c.label;
+                break;
+            case Kind::Styles:
+                // what a number shows is not known: no number reads, not even as a number
+                EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
+                EXPECT_EQ(book.LastError(), QStringLiteral("样式无法读取：") + damage) << c.label;
+                EXPECT_EQ(book.CellText(0, 1, 2), QStringLiteral("收入")) << c.label;
+                (void)book.CellStyleAt(0, 1, 2);
+                EXPECT_EQ(book.LastError(), QStringLiteral("样式无法读取：") + damage) << c.label;
+                break;
+            default:
+                EXPECT_EQ(book.CellText(0, 1, 1), QStringLiteral("2024-01-09")) << c.label;
+                EXPECT_EQ(book.CellText(0, 1, 2), QStringLiteral("收入")) << c.label;
+                break;
+        }
+        if (c.kind == Kind::Unread) {
+            EXPECT_TRUE(imported) << c.label << ": " << importError.toStdString();
+        } else {
+            EXPECT_FALSE(imported) << c.label;
+            EXPECT_EQ(importError, QStringLiteral("“%1”：").arg(input) + told) << c.label;
+        }
+        // saved: after that read with a workbook part changed, with recalculation forced, and
+        // as it was read
+        const std::vector<std::pair<const char*, std::function<bool(XlsxFile&)>>> saves = {
+            {"changed",
+             [&](XlsxFile&) {
+                 book.SetFirstSheetActive();
+                 return book.IsModified() && book.SaveAs(out, &error);
+             }},
+            {"recalculated",
+             [&](XlsxFile& fresh) {
+                 fresh.ForceRecalculation();
+                 return fresh.SaveAs(out, &error);
+             }},
+            {"as read", [&](XlsxFile& fresh) { return fresh.SaveAs(out, &error); }},
+        };
+        for (const auto& [how, save] : saves) {
+            XlsxFile fresh;
+            ASSERT_TRUE(fresh.Open(input, &error)) << c.label << ", " << how;
+            error.clear();
+            EXPECT_FALSE(save(fresh)) << c.label << ", " << how;
+            EXPECT_EQ(error, QStringLiteral("无法写入工作簿“%1”：").arg(out) + told)
+                << c.label << ", " << how;
+            EXPECT_EQ(FilesIn(dir_.Path()), QStringList{QStringLiteral("in.xlsx")})
+                << c.label << ", " << how;
+            QFile::remove(out);
+        }
+    }
+
+    // undamaged, stored and deflated: it reads, and every save gives a package that reads alike
+    for (const bool stored : {true, false}) {
+        QFile::remove(input);
+        ASSERT_TRUE(TestSupport::WritePackage(input, CheckedParts(), stored));
+        for (int how = 0; how < 3; ++how) {
+            XlsxFile book;
+            QString error;
+            ASSERT_TRUE(book.Open(input, &error)) << error.toStdString();
+            if (how == 0) {
+                book.SetFirstSheetActive();
+                EXPECT_TRUE(book.IsModified());
+            } else if (how == 1) {
+                book.ForceRecalculation();
+            }
+            ASSERT_TRUE(book.SaveAs(out, &error)) << how << ": " << error.toStdString();
+            XlsxFile saved;
+            ASSERT_TRUE(saved.Open(out, &error)) << how << ": " << error.toStdString();
+            EXPECT_EQ(saved.CellText(0, 1, 1), QStringLiteral("2024-01-09")) << how;
+            EXPECT_EQ(saved.CellText(0, 1, 2), QStringLiteral("收入")) << how;
+            EXPECT_EQ(PackagePart(out, kUnreadPart), PackagePart(input, kUnreadPart)) << how;
+            std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(out, &error);
+            ASSERT_NE(reader, nullptr) << how << ": " << error.toStdString();
+            EXPECT_EQ(reader->CellText(0, 1, 1), QStringLiteral("2024-01-09")) << how;
+            QFile::remove(out);
+        }
+    }
 }
 
 // ---- a refused sheet is refused once

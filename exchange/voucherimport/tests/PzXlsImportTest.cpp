@@ -403,6 +403,12 @@ TEST_F(PzXlsImportTest, FilesThatAreNoWorkbookOrMissing) {
     const QString missing = dir_.Path(QStringLiteral("无此文件.XLSX"));
     EXPECT_EQ(RunPzXlsImport(missing, db_, context_).message,
               QStringLiteral("该 Excel 文件：") + missing + QStringLiteral("不存在，无法接收！"));
+    // a folder named like a workbook is there, but is no file
+    dir_.MakeDir(QStringLiteral("凭证.xlsx"));
+    const QString folder = dir_.Path(QStringLiteral("凭证.xlsx"));
+    EXPECT_EQ(RunPzXlsImport(folder, db_, context_).message,
+              QStringLiteral("无法读取该 Excel 文件：") + folder +
+                  QStringLiteral("\r\r是文件夹，不是文件\r\r未导入任何凭证。"));
     const QString text = dir_.WriteFile(QStringLiteral("凭证.txt"), "x");
     EXPECT_EQ(RunPzXlsImport(text, db_, context_).message,
               text + QStringLiteral("不是 Excel 文件，无法接收！"));

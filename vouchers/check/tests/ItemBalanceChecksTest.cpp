@@ -25,6 +25,17 @@ protected:
                             "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 0, 0, 0, 0)"),
              {year, month, kjdm, fzdm1, kjsx, ncJE, jfLJ, dfLJ, je});
     }
+    // What CheckYe writes over 2026, months 1 to 3, of set 1 begun in 2026 (`startYear`) or the
+    // year before.
+    QStringList CheckYeOf2026(bool startYear) {
+        PzJcSetRow row = FixtureSetRow();
+        row.beginYear = startYear ? 2026 : 2025;
+        PzJcCheckEnv env = Env(row, {2026, 1, 3});
+        QString error;
+        EXPECT_TRUE(CheckYe(env, &error)) << qPrintable(error);
+        env.Flush();
+        return written;
+    }
     QString ItemField(int id, const QString& field) {
         return Column(QStringLiteral("SELECT %1 FROM fzkmGL WHERE ID = ?").arg(field), {id})
             .value(0);
@@ -292,13 +303,44 @@ TEST_F(ItemBalanceChecksTest, SidesOfTheOpenings) {
                    0);
         AddBalance(2026, c.month, QStringLiteral("4001"), 0, c.creditOpening, c.creditJE, 0,
                    c.creditLJ);
-        PzJcSetRow row = FixtureSetRow();
-        row.beginYear = c.startYear ? 2026 : 2025;
-        PzJcCheckEnv env = Env(row, {2026, 1, 3});
-        QString error;
-        ASSERT_TRUE(CheckYe(env, &error)) << qPrintable(error);
-        env.Flush();
-        EXPECT_EQ(written, c.expected);
+        EXPECT_EQ(CheckYeOf2026(c.startYear), c.expected);
+    }
+}
+
+// The sides are compared to the cent whatever the set's saved query gives: here one that adds the
+// openings up without rounding its sums, so that two sides alike to the cent may lie apart by
+// what adding binary fractions leaves (0.1 + 0.2 against 0.3).
+TEST_F(ItemBalanceChecksTest, SidesAreComparedToTheCentWhateverTheQueryGives) {
+    struct Case {
+        const char* label;
+        bool startYear;
+        std::vector<double> debits;  // 1001, 2221001001: the openings, movements and balances
+        double credit;               // 4001
+        bool differ;
+    };
+    const std::vector<Case> cases{
+        {"0.1 + 0.2 against 0.3", false, {0.1, 0.2}, 0.3, false},
+        {"0.1 + 0.2 against 0.3 in the start year", true, {0.1, 0.2}, 0.3, false},
+        {"100.004 against 100.00", false, {100.004, 0}, 100, false},
+        {"0.1 + 0.2 against 0.31", false, {0.1, 0.2}, 0.31, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RemakeSet();
+        Exec(QStringLiteral("DROP VIEW YE_NC_YM"));
+        Exec(QStringLiteral(
+            "CREATE VIEW YE_NC_YM AS SELECT year, month, sum(ncjfje) AS ncjfYE, sum(ncdfje) AS "
+            "ncdfYE, sum(jfjeLJ1) AS jfLJ, sum(dfjeLJ1) AS dfLJ, sum(jfje) AS jfYE, sum(dfje) AS "
+            "dfYE FROM yeGL3s GROUP BY year, month ORDER BY year, month"));
+        Exec(QStringLiteral("DELETE FROM yeGL WHERE year = 2026"));
+        AddBalance(2026, 4, QStringLiteral("1001"), 0, c.debits[0], c.debits[0], c.debits[0], 0);
+        AddBalance(2026, 4, QStringLiteral("2221001001"), 0, c.debits[1], c.debits[1], c.debits[1],
+                   0);
+        AddBalance(2026, 4, QStringLiteral("4001"), 0, c.credit, c.credit, 0, c.credit);
+        const QStringList lines = CheckYeOf2026(c.startYear);
+        EXPECT_EQ(lines.contains(QStringLiteral("　▲错误：年初余额借贷方不相等！")), c.differ)
+            << qPrintable(lines.join(u'\n'));
+        EXPECT_EQ(lines.isEmpty(), !c.differ) << qPrintable(lines.join(u'\n'));
     }
 }
 

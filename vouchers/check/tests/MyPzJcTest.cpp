@@ -3,6 +3,9 @@
 
 #include "vouchers/check/MyPzJc.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -331,6 +334,44 @@ private Q_SLOTS:
         QVERIFY(memo->find(QStringLiteral("本账套中年、月、凭证号最大的凭证是"),
                            QTextDocument::FindBackward));
         TestSupport::SaveScreenshot(window_.get(), QStringLiteral("pzjc-findings"));
+    }
+
+    // A check that lists ten thousand vouchers hands them to the report at once: the window
+    // takes its turns while it writes them (a turn sees part of the listing), and the report
+    // holds them all in order.
+    void aLongListingIsWrittenWithTheWindowsTurns() {
+        MessageRecorder messages;
+        QVERIFY(ExecSql(
+            QStringLiteral("cw1.mdb"),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE "
+                           "i < 10001) INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, "
+                           "kjdm, kjsx, fzdm1, jfJE, dfJE) SELECT 2024, 3, 31, i, 1, 0, '不平', "
+                           "'1001', 0, 0, 1, 0 FROM n")));
+        Open();
+        Child<QListWidget>(*window_, "chkLst")->item(0)->setCheckState(Qt::Checked);
+        Child<QLineEdit>(*window_, "edtY")->setText(QStringLiteral("2024"));
+        Child<QLineEdit>(*window_, "edtM2")->setText(QStringLiteral("3"));
+        auto* memo = Child<QPlainTextEdit>(*window_, "Memo1");
+        std::vector<int> seen;  // the report's lines at each of the window's turns
+        QTimer turns;
+        turns.setInterval(0);
+        QObject::connect(&turns, &QTimer::timeout, [&] { seen.push_back(memo->blockCount()); });
+        turns.start();
+        QTest::mouseClick(Child<QPushButton>(*window_, "btnStart"), Qt::LeftButton);
+        turns.stop();
+        QCOMPARE(messages.LastText(), QStringLiteral("数据已检查完毕，请看界面上的说明。"));
+        const QStringList lines = window_->ReportLines();
+        const QString unbalanced = QStringLiteral("　▲错误：借贷不平的凭证号: 2024.3 #");
+        const qsizetype first = lines.indexOf(unbalanced + QStringLiteral("2"));
+        const qsizetype last = lines.indexOf(unbalanced + QStringLiteral("10001"));
+        QVERIFY(first > 0);
+        QCOMPARE(last - first, 9999);
+        for (qsizetype i = first; i <= last; ++i) {
+            QVERIFY(lines[i].startsWith(unbalanced));
+        }
+        QVERIFY(std::any_of(seen.cbegin(), seen.cend(),
+                            [&](int blocks) { return blocks > first && blocks <= last; }));
+        QVERIFY(lines.last().startsWith(QStringLiteral("---------- 本次检查共耗时：")));
     }
 
     void registeredWithTheLauncher() {

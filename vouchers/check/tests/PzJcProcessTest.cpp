@@ -5,6 +5,8 @@
 // window's turns during a check, between the pieces of its reads, or before its writes gets
 // through without waiting out its busy timeout.
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QProcess>
 
@@ -133,33 +135,54 @@ TEST_F(PzJcProcessTest, AKillInsideTheDefinitionOrVoucherCheckLeavesItsWritesOld
     EXPECT_EQ(state(), (QStringList{QStringLiteral("0"), QStringLiteral("1,2,3")}));
 }
 
+// Each month is renumbered whole or not at all: a copy killed inside a month's statement or just
+// before the block that holds a month commits leaves that month's numbers as they were, the months
+// committed before it renumbered.
 TEST_F(PzJcProcessTest, AKillInsideAMonthsGapClosingLeavesThatMonthsNumbersOld) {
-    // January numbered 2, February 3: both have a gap.  The copy is killed at February's first
-    // new number, inside its transaction.
-    Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
-    Exec(QStringLiteral("UPDATE pzGL SET pzh = 3 WHERE year = 2024 AND month = 2"));
-    Exec(
-        QStringLiteral("CREATE TRIGGER kill_in_february AFTER UPDATE OF pzh ON pzGL WHEN "
-                       "new.year = 2024 AND new.month = 2 BEGIN SELECT pzjc_kill(); END"));
-    DbDetail::DropIdle();
     const QString numbers = QStringLiteral(
         "SELECT month || ':' || group_concat(pzh) FROM (SELECT DISTINCT month, pzh FROM pzGL "
         "WHERE year = 2024 AND month <= 2 ORDER BY month, pzh) GROUP BY month ORDER BY month");
-    const HelperRun killed =
-        RunHelper({QStringLiteral("run"), SysDataDir, QStringLiteral("cw1.mdb"),
-                   QStringLiteral("2024"), QStringLiteral("1"), QStringLiteral("3"),
-                   QStringLiteral("--gaps"), QStringLiteral("--kill-sql")});
-    EXPECT_TRUE(killed.crashed);
-    EXPECT_EQ(killed.out, QStringList{QStringLiteral("S")});
-    EXPECT_EQ(Column(numbers), (QStringList{QStringLiteral("1:1"), QStringLiteral("2:3")}));
-    EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE year = 2024 AND month = 2")),
-              QStringList{QStringLiteral("2")});
-    Exec(QStringLiteral("DROP TRIGGER kill_in_february"));
-    const HelperRun whole = RunHelper({QStringLiteral("run"), SysDataDir, QStringLiteral("cw1.mdb"),
-                                       QStringLiteral("2024"), QStringLiteral("1"),
-                                       QStringLiteral("3"), QStringLiteral("--gaps")});
-    EXPECT_EQ(whole.out, QStringList{QStringLiteral("OK")});
-    EXPECT_EQ(Column(numbers), (QStringList{QStringLiteral("1:1"), QStringLiteral("2:1")}));
+    struct Case {
+        const char* name;
+        QStringList kill;  // the helper's arguments that kill it
+        bool trigger;      // a trigger of the set kills it at February's first new number
+    };
+    for (const Case& c : {Case{"inside February's statement", {QStringLiteral("--kill-sql")}, true},
+                          Case{"before February's block commits",
+                               {QStringLiteral("--kill"), QStringLiteral("ClosePzhGaps:2"),
+                                QStringLiteral("--one-repair-a-block")},
+                               false}}) {
+        SCOPED_TRACE(c.name);
+        RemakeSet();
+        // January numbered 2, February 3: both have a gap.
+        Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
+        Exec(QStringLiteral("UPDATE pzGL SET pzh = 3 WHERE year = 2024 AND month = 2"));
+        if (c.trigger) {
+            Exec(QStringLiteral(
+                "CREATE TRIGGER kill_in_february AFTER UPDATE OF pzh ON pzGL WHEN new.year = "
+                "2024 AND new.month = 2 BEGIN SELECT pzjc_kill(); END"));
+        }
+        DbDetail::DropIdle();
+        const HelperRun killed =
+            RunHelper(QStringList{QStringLiteral("run"), SysDataDir, QStringLiteral("cw1.mdb"),
+                                  QStringLiteral("2024"), QStringLiteral("1"), QStringLiteral("3"),
+                                  QStringLiteral("--gaps")} +
+                      c.kill);
+        EXPECT_TRUE(killed.crashed);
+        EXPECT_EQ(killed.out, QStringList{QStringLiteral("S")});
+        EXPECT_EQ(Column(numbers), (QStringList{QStringLiteral("1:1"), QStringLiteral("2:3")}));
+        EXPECT_EQ(
+            Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE year = 2024 AND month = 2")),
+            QStringList{QStringLiteral("2")});
+        if (c.trigger) {
+            Exec(QStringLiteral("DROP TRIGGER kill_in_february"));
+        }
+        const HelperRun whole = RunHelper(
+            {QStringLiteral("run"), SysDataDir, QStringLiteral("cw1.mdb"), QStringLiteral("2024"),
+             QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("--gaps")});
+        EXPECT_EQ(whole.out, QStringList{QStringLiteral("OK")});
+        EXPECT_EQ(Column(numbers), (QStringList{QStringLiteral("1:1"), QStringLiteral("2:1")}));
+    }
 }
 
 TEST_F(PzJcProcessTest, VouchersSavedDuringARunAreAllKept) {
@@ -263,10 +286,11 @@ TEST_F(PzJcProcessTest, AKillAmongTheBlocksOfACheckLeavesTheBlocksCommittedBefor
 // and just before each write transaction of a check: every save gets through, none waits out its
 // busy timeout as it did while a check's one transaction held the set.
 TEST_F(PzJcProcessTest, AnotherCopysSaveGetsThroughAtEveryTurnOfTheRun) {
-    // Two hundred copies of voucher 2024.3 #1, a month sum to build afresh, a voucher of month 13
-    // to move and a voucher's lines to number again.
+    // Two hundred copies of voucher 2024.3 #1 after a gap, a month sum to build afresh, a voucher
+    // of month 13 to move, a voucher's lines to number again, and gaps in January and February
+    // (the run closes the gaps too).
     Exec(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 201) "
+        "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 202) "
         "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, "
         "fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, IsAuto) SELECT year, month, day, n.i, "
         "XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, "
@@ -276,6 +300,8 @@ TEST_F(PzJcProcessTest, AnotherCopysSaveGetsThroughAtEveryTurnOfTheRun) {
                        "keyMonth = 1 AND keyKjdm = '1001'"));
     Exec(QStringLiteral("UPDATE pzGL SET month = 13 WHERE year = 2023 AND month = 12 AND pzh = 1"));
     Exec(QStringLiteral("UPDATE pzGL SET XhinPzh = 0 WHERE year = 2024 AND month = 2"));
+    Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
+    Exec(QStringLiteral("UPDATE pzGL SET pzh = 3 WHERE year = 2024 AND month = 2"));
     DbDetail::DropIdle();
     QProcess copy;
     copy.start(kHelper, {QStringLiteral("serve"), Db()});
@@ -298,9 +324,13 @@ TEST_F(PzJcProcessTest, AnotherCopysSaveGetsThroughAtEveryTurnOfTheRun) {
                                        : QStringLiteral("no answer"));
     };
     yield = save;
-    beforeWrite = [&](const QString&) { save(); };
+    int gapBlocks = 0;  // the saves just before a block of the gap closing
+    beforeWrite = [&](const QString& check) {
+        gapBlocks += check == QLatin1String("ClosePzhGaps") ? 1 : 0;
+        save();
+    };
     pieceTime = std::chrono::milliseconds(0);
-    const RunOutput out = RunYear();
+    const RunOutput out = RunYear(2024, 1, 3, true, true);
     yield = nullptr;
     beforeWrite = nullptr;
     copy.closeWriteChannel();
@@ -321,4 +351,21 @@ TEST_F(PzJcProcessTest, AnotherCopysSaveGetsThroughAtEveryTurnOfTheRun) {
     EXPECT_EQ(Column(QStringLiteral("SELECT count(*) FROM pzGL WHERE month = 13")),
               QStringList{QStringLiteral("0")});
     EXPECT_EQ(TestSupport::MonthSumsDifferences(Db()), QStringList());
+    // A month a block, a save before each (into March, after the gap closing had read it): each
+    // month numbered 1, 2, 3, ... as it was under the write lock, the vouchers saved meanwhile
+    // among them.
+    EXPECT_EQ(gapBlocks, 3);
+    EXPECT_EQ(
+        Column(QStringLiteral(
+            "SELECT month || ':' || min(pzh) || ':' || (count(*) = max(pzh)) FROM (SELECT "
+            "DISTINCT month, pzh FROM pzGL WHERE year = 2024 AND month <= 3) GROUP BY "
+            "month ORDER BY month")),
+        (QStringList{QStringLiteral("1:1:1"), QStringLiteral("2:1:1"), QStringLiteral("3:1:1")}));
+    EXPECT_GT(Column(QStringLiteral("SELECT max(pzh) FROM pzGL WHERE year = 2024 AND month = 3"))
+                  .value(0)
+                  .toInt(),
+              answers.size() + 200);
+    EXPECT_TRUE(std::any_of(out.lines.cbegin(), out.lines.cend(), [](const QString& line) {
+        return line == QStringLiteral("　☆3月份的凭证号已经重排。");
+    }));
 }

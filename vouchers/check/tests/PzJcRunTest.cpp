@@ -267,3 +267,31 @@ TEST_F(PzJcRunTest, ANoticeDuringTheRunIsShownAfterItsTransactionsEnd) {
     EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Finished);
     EXPECT_EQ(out.lines, without);
 }
+
+// A step of the set's bar is no turn of the window: once `busyEvery` has passed since the window's
+// last turn, a step calls the busy hook (the window's turn), so that a check stepping through
+// many rows between its statements never keeps the window still; before, it does not.
+TEST_F(PzJcRunTest, AStepTakesTheWindowsTurnWhenItIsDue) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds every;
+        int turns;  // of three steps
+    };
+    for (const Case& c : {Case{"due at every step", std::chrono::milliseconds(0), 3},
+                          Case{"not due", std::chrono::hours(1), 0}}) {
+        SCOPED_TRACE(c.name);
+        PzJcHooks hooks;
+        int steps = 0;
+        int turns = 0;
+        hooks.step = [&steps] { ++steps; };
+        hooks.busy = [&turns] { ++turns; };
+        hooks.busyEvery = c.every;
+        PzJcCheckEnv env(LoadPzJcContext(FixtureSetRow(), {2024, 1, 3}), hooks, GetCwIniName(),
+                         SysDataDir);
+        for (int i = 0; i < 3; ++i) {
+            env.Step();
+        }
+        EXPECT_EQ(steps, 3);
+        EXPECT_EQ(turns, c.turns);
+    }
+}

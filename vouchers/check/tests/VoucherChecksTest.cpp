@@ -4,7 +4,10 @@
 
 #include "vouchers/check/VoucherChecks.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "tests/support/MonthSumsCheck.h"
@@ -63,6 +66,35 @@ QString SeveralAccounts(int pzh, int debits, int credits) {
 }
 
 class VoucherChecksTest : public Fixture {};
+
+// While it lives, every connection of SQLite opened since refuses its next commit once told to
+// (its commit hook turns the commit into a rollback, as a failed commit ends).
+class CommitRefusal {
+public:
+    CommitRefusal() {
+        DbDetail::DropIdle();
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(HookCommits));
+    }
+    ~CommitRefusal() {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(HookCommits));
+        DbDetail::DropIdle();
+        Refuse() = false;
+    }
+    CommitRefusal(const CommitRefusal&) = delete;
+    CommitRefusal& operator=(const CommitRefusal&) = delete;
+    void RefuseTheNextCommit() const { Refuse() = true; }
+
+private:
+    static std::atomic<bool>& Refuse() {
+        static std::atomic<bool> refuse{false};
+        return refuse;
+    }
+    static int RefuseCommit(void*) { return Refuse().exchange(false) ? 1 : 0; }
+    static int HookCommits(sqlite3* db, char**, const sqlite3_api_routines*) {
+        sqlite3_commit_hook(db, RefuseCommit, nullptr);
+        return SQLITE_OK;
+    }
+};
 
 }  // namespace
 
@@ -554,46 +586,69 @@ TEST_F(VoucherChecksTest, MonthSumsThatDisagreeAreBuiltAfresh) {
     Exec(
         QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 10000 WHERE keyYear = 2024 AND "
                        "keyMonth = 1 AND keyKjdm = '1001'"));
-    const QStringList lines = Lines(CheckMonthSums);
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].startsWith(L(u"　☆凭证按月汇总的数据与凭证不符（共 ")))
-        << qPrintable(lines[0]);
-    EXPECT_TRUE(lines[0].endsWith(L(u" 处），已根据凭证重新汇总。"))) << qPrintable(lines[0]);
+    // One sum off is one place.
+    EXPECT_EQ(Lines(CheckMonthSums),
+              QStringList{L(u"　☆凭证按月汇总的数据与凭证不符（共 1 处），已根据凭证重新汇总。")});
+    EXPECT_EQ(TestSupport::MonthSumsDifferences(Db()), QStringList());
     written.clear();
     EXPECT_EQ(Lines(CheckMonthSums), QStringList());
 }
 
-// A month a block: the months built afresh in the blocks committed before one that fails are
-// told in the report (they stay built), the failed block's month stays as it was.
+// A month a block: the months built afresh in the blocks committed before one that fails (a
+// repair refused, or the block's commit) are told in the report, counted as they were in the
+// sums (they stay built); the failed block's month stays as it was and is not counted.
 TEST_F(VoucherChecksTest, MonthSumsBuiltBeforeAFailedBlockAreTold) {
-    for (const int month : {1, 2}) {
-        Exec(QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 10000 WHERE keyYear = 2024 AND "
-                            "keyMonth = %1")
-                 .arg(month));
-    }
-    const QStringList planted = TestSupport::MonthSumsDifferences(Db());
-    for (const char* month : {"2024|1|", "2024|2|"}) {
-        ASSERT_TRUE(
-            std::any_of(planted.cbegin(), planted.cend(),
-                        [month](const QString& d) { return d.contains(QLatin1String(month)); }))
-            << month << ' ' << qPrintable(planted.join(u'\n'));
-    }
-    Exec(
-        QStringLiteral("CREATE TRIGGER keep_february BEFORE INSERT ON pzYjGL WHEN "
-                       "new.keyMonth = 2 BEGIN SELECT RAISE(ABORT, 'kept'); END"));
-    pieceTime = std::chrono::milliseconds(0);
-    PzJcCheckEnv env = Env();
-    QString error;
-    EXPECT_FALSE(CheckMonthSums(env, &error));
-    pieceTime = std::chrono::milliseconds(200);
-    EXPECT_TRUE(error.contains(QLatin1String("kept"))) << qPrintable(error);
-    ASSERT_EQ(written.size(), 1) << qPrintable(written.join(u'\n'));
-    EXPECT_TRUE(written[0].startsWith(L(u"　☆凭证按月汇总的数据与凭证不符（共 ")))
-        << qPrintable(written[0]);
-    const QStringList left = TestSupport::MonthSumsDifferences(Db());
-    ASSERT_FALSE(left.isEmpty());
-    for (const QString& difference : left) {
-        EXPECT_TRUE(difference.startsWith(QLatin1String("2024|2|"))) << qPrintable(difference);
+    struct Case {
+        const char* name;
+        bool commitRefused;  // else February's rebuild is refused
+    };
+    for (const Case& c : {Case{"a repair refused", false}, Case{"a commit refused", true}}) {
+        SCOPED_TRACE(c.name);
+        RemakeSet();
+        for (const int month : {1, 2}) {
+            Exec(QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 10000 WHERE keyYear = 2024 "
+                                "AND keyMonth = %1")
+                     .arg(month));
+        }
+        const QStringList planted = TestSupport::MonthSumsDifferences(Db());
+        for (const char* month : {"2024|1|", "2024|2|"}) {
+            ASSERT_TRUE(
+                std::any_of(planted.cbegin(), planted.cend(),
+                            [month](const QString& d) { return d.contains(QLatin1String(month)); }))
+                << month << ' ' << qPrintable(planted.join(u'\n'));
+        }
+        const QString january =
+            Column(
+                QStringLiteral("SELECT count(*) FROM pzYjGL WHERE keyYear = 2024 AND keyMonth = 1"))
+                .value(0);
+        if (!c.commitRefused) {
+            Exec(
+                QStringLiteral("CREATE TRIGGER keep_february BEFORE INSERT ON pzYjGL WHEN "
+                               "new.keyMonth = 2 BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+        }
+        const CommitRefusal refusal;
+        int blocks = 0;
+        beforeCommit = [&](const QString& check) {
+            if (check == QLatin1String("CheckMonthSums") && ++blocks == 2 && c.commitRefused) {
+                refusal.RefuseTheNextCommit();
+            }
+        };
+        pieceTime = std::chrono::milliseconds(0);
+        PzJcCheckEnv env = Env();
+        QString error;
+        EXPECT_FALSE(CheckMonthSums(env, &error));
+        beforeCommit = nullptr;
+        pieceTime = std::chrono::milliseconds(200);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(c.commitRefused || error.contains(QLatin1String("kept"))) << qPrintable(error);
+        EXPECT_EQ(written, QStringList{L(u"　☆凭证按月汇总的数据与凭证不符（共 %1 处），已根据凭证"
+                                         u"重新汇总。")
+                                           .arg(january)});
+        const QStringList left = TestSupport::MonthSumsDifferences(Db());
+        ASSERT_FALSE(left.isEmpty());
+        for (const QString& difference : left) {
+            EXPECT_TRUE(difference.startsWith(QLatin1String("2024|2|"))) << qPrintable(difference);
+        }
     }
 }
 

@@ -42,17 +42,12 @@
 #include "vouchers/entry/PzSrLinks.h"
 #include "vouchers/entry/VoucherCommands.h"
 #include "vouchers/entry/VoucherEntryRequests.h"
+#include "vouchers/entry/tests/EntryWindowTesting.h"
 
 namespace {
 
-template <typename T>
-T* Child(QWidget& window, const char* name) {
-    T* child = window.findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr) {
-        qFatal("no component %s", name);
-    }
-    return child;
-}
+using EntryWindowTesting::Child;
+using EntryWindowTesting::Type;
 
 // Runs `action` on the next modal window of class T as soon as it shows.
 template <typename T>
@@ -70,20 +65,6 @@ void WhenModal(std::function<void(T*)> action) {
 }
 
 const QString kDb = QStringLiteral("cw1.mdb");
-
-// Types `text` into `widget` key by key; characters without a key of their own (Chinese) come
-// as an input method delivers them, as the text of a key event.
-void Type(QWidget* widget, const QString& text) {
-    for (const QChar ch : text) {
-        if (ch.unicode() < 128) {
-            QTest::keyClick(widget, ch.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(ch),
-                                Qt::NoModifier);
-        }
-    }
-}
 
 // Keys as the window system delivers them: queued at once (typed ahead), each taken by the widget
 // that has the focus when its turn comes, so a box that opens in between receives the rest.
@@ -197,23 +178,9 @@ class MyPzSrTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        dir_ = std::make_unique<TestSupport::ScratchDir>();
-        ResetProcessState();
-        SetProgramFilePath(dir_->Path(QStringLiteral("Tavrix")));
-        SysDataDir = dir_->MakeDir(QStringLiteral("sysdata"));
-        QVERIFY(TestSupport::CopyShippedSystemDatabases(SysDataDir));
-        QString error;
-        QVERIFY2(TestSupport::MakeRegisteredFixtureAccountSet(&error), qPrintable(error));
-        InitQxTable();
-        CurUserMc = QStringLiteral("张三");
-        CurUserQx = QString(QxCount, u'1');
         // Every first-use tip seen, unless a case removes one.
-        for (int i = 0; i < kFirstUseTipCount; ++i) {
-            const auto tip = static_cast<FirstUseTip>(i);
-            QVERIFY(IniWriteString(GetCwIniName(), FirstUseTipSection(tip), FirstUseTipKey(tip),
-                                   FirstUseTipValue(tip)));
-        }
-        PzSrIsDemo = false;
+        root_ = std::make_unique<EntryWindowTesting::DataRoot>();
+        QVERIFY2(root_->Ok(), qPrintable(root_->Error()));
         // The bookkeeping month March 2024 holds voucher 1; vouchers 2..7 are added.
         for (int pzh = 2; pzh <= 7; ++pzh) {
             InsertVoucher(2024, 3, pzh, pzh == 7 ? 3 : 2);
@@ -221,12 +188,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         window_.reset();
-        ResetSelectKm2();
-        ResetSelect2();
-        DbDetail::DropIdle();
-        SetProgramFilePath(QString());
-        ResetProcessState();
-        dir_.reset();
+        root_.reset();
     }
 
     void choosingASetShowsTheLastVoucherOfTheBookkeepingMonth() {
@@ -593,8 +555,7 @@ private Q_SLOTS:
         MessageRecorder messages;
         Open();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
-        QTRY_COMPARE_WITH_TIMEOUT(window_->PzSrMode(), VoucherMode::Add,
-                                  TestSupport::kHangMs);  // the access key clicks animated
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Add);  // the access key clicks at once
         QCOMPARE(Child<QLineEdit>(*window_, "edtPzh")->text(), QStringLiteral("8"));
         QLineEdit* day = Child<QLineEdit>(*window_, "edtD");
         QTRY_VERIFY_WITH_TIMEOUT(day->hasFocus(), TestSupport::kHangMs);
@@ -1931,8 +1892,8 @@ private Q_SLOTS:
             QVERIFY2(!text.startsWith(QStringLiteral("若要输入新的　凭证")), qPrintable(text));
         }
         if (clicks) {
-            // Access keys click animated.
-            QTRY_COMPARE_WITH_TIMEOUT(clicks->count(), clicked ? 1 : 0, TestSupport::kHangMs);
+            // Access keys click at once.
+            QCOMPARE(clicks->count(), clicked ? 1 : 0);
         }
         if (button == QStringLiteral("btnAdd1")) {
             QCOMPARE(window_->PzSrMode(), VoucherMode::Add);
@@ -1973,14 +1934,8 @@ private:
     }
 
     void Open() {
-        window_ = std::make_unique<TfrmPzSr>();
-        window_->show();
-        window_->activateWindow();
-        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
-        auto* combo = Child<QComboBox>(*window_, "cmbZT");
-        QVERIFY(combo->count() >= 1);
-        combo->setCurrentIndex(0);
-        window_->cmbZTSelect();
+        window_ = EntryWindowTesting::OpenEntryWindow();
+        QVERIFY(window_);
     }
 
     void StartAdding() {
@@ -2059,7 +2014,7 @@ private:
     }
     VoucherDocument& doc() { return window_->Document(); }
 
-    std::unique_ptr<TestSupport::ScratchDir> dir_;
+    std::unique_ptr<EntryWindowTesting::DataRoot> root_;
     std::unique_ptr<TfrmPzSr> window_;
 };
 

@@ -26,20 +26,14 @@
 #include "vouchers/entry/MyPzSr.h"
 #include "vouchers/entry/MyPzSr_DelSome.h"
 #include "vouchers/entry/VoucherEntryCore.h"
+#include "vouchers/entry/tests/EntryWindowTesting.h"
 
 namespace {
 
 const QString kDb = QStringLiteral("cw1.mdb");
 const QString kConfirm = QStringLiteral("删除后不可恢复！\n\n确实要删除吗？");
 
-template <typename T>
-T* Child(QWidget& window, const char* name) {
-    T* child = window.findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr) {
-        qFatal("no component %s", name);
-    }
-    return child;
-}
+using EntryWindowTesting::Child;
 
 // Runs `action` on the next modal window of class T as soon as it shows.
 template <typename T>
@@ -63,21 +57,8 @@ class VoucherBatchDeleteTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        dir_ = std::make_unique<TestSupport::ScratchDir>();
-        ResetProcessState();
-        SetProgramFilePath(dir_->Path(QStringLiteral("Tavrix")));
-        SysDataDir = dir_->MakeDir(QStringLiteral("sysdata"));
-        QVERIFY(TestSupport::CopyShippedSystemDatabases(SysDataDir));
-        QString error;
-        QVERIFY2(TestSupport::MakeRegisteredFixtureAccountSet(&error), qPrintable(error));
-        InitQxTable();
-        CurUserMc = QStringLiteral("张三");
-        CurUserQx = QString(QxCount, u'1');
-        for (int i = 0; i < kFirstUseTipCount; ++i) {
-            const auto tip = static_cast<FirstUseTip>(i);
-            QVERIFY(IniWriteString(GetCwIniName(), FirstUseTipSection(tip), FirstUseTipKey(tip),
-                                   FirstUseTipValue(tip)));
-        }
+        root_ = std::make_unique<EntryWindowTesting::DataRoot>();
+        QVERIFY2(root_->Ok(), qPrintable(root_->Error()));
         // March 2024, the bookkeeping month, holds voucher 1; vouchers 2..7 are added.
         for (int pzh = 2; pzh <= 7; ++pzh) {
             for (int line = 1; line <= 2; ++line) {
@@ -94,12 +75,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         window_.reset();
-        ResetSelectKm2();
-        ResetSelect2();
-        DbDetail::DropIdle();
-        SetProgramFilePath(QString());
-        ResetProcessState();
-        dir_.reset();
+        root_.reset();
     }
 
     void theRangeFieldsTakeMonthAndNumberZero_data() {
@@ -182,14 +158,8 @@ private Q_SLOTS:
 
     void theShownVoucherIsReadAgainAfterTheRangeIsDeleted() {
         MessageRecorder messages;
-        window_ = std::make_unique<TfrmPzSr>();
-        window_->show();
-        window_->activateWindow();
-        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
-        auto* combo = Child<QComboBox>(*window_, "cmbZT");
-        QVERIFY(combo->count() >= 1);
-        combo->setCurrentIndex(0);
-        window_->cmbZTSelect();
+        window_ = EntryWindowTesting::OpenEntryWindow();
+        QVERIFY(window_);
         // Voucher 4 is shown.
         auto* number = Child<QLineEdit>(*window_, "edtPzh");
         number->setText(QStringLiteral("4"));
@@ -219,7 +189,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TestSupport::ScratchDir> dir_;
+    std::unique_ptr<EntryWindowTesting::DataRoot> root_;
     std::unique_ptr<TfrmPzSr> window_;
 };
 

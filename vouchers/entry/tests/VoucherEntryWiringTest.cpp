@@ -41,32 +41,14 @@
 #include "vouchers/entry/VoucherEntryCore.h"
 #include "vouchers/entry/VoucherEntryRequests.h"
 #include "vouchers/entry/VoucherToolCommands.h"
+#include "vouchers/entry/tests/EntryWindowTesting.h"
 
 namespace {
 
 const QString kDb = QStringLiteral("cw1.mdb");
 
-template <typename T>
-T* Child(QWidget& window, const char* name) {
-    T* child = window.findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr) {
-        qFatal("no component %s", name);
-    }
-    return child;
-}
-
-// Types `text` key by key; Chinese characters come as an input method delivers them.
-void Type(QWidget* widget, const QString& text) {
-    for (const QChar ch : text) {
-        if (ch.unicode() < 128) {
-            QTest::keyClick(widget, ch.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(ch),
-                                Qt::NoModifier);
-        }
-    }
-}
+using EntryWindowTesting::Child;
+using EntryWindowTesting::Type;
 
 // The stored lines of one voucher, "kjdm|jfJE|dfJE|…" per line in line order.
 QStringList StoredLines(int year, int month, int pzh, const QStringList& fields) {
@@ -430,14 +412,8 @@ private Q_SLOTS:
 
 private:
     void Open() {
-        window_ = std::make_unique<TfrmPzSr>();
-        window_->show();
-        window_->activateWindow();
-        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
-        auto* combo = Child<QComboBox>(*window_, "cmbZT");
-        QVERIFY(combo->count() >= 1);
-        combo->setCurrentIndex(0);
-        window_->cmbZTSelect();
+        window_ = EntryWindowTesting::OpenEntryWindow();
+        QVERIFY(window_);
     }
 
     // The window is active again once a dialog has gone (the test platform does not hand the

@@ -1,0 +1,319 @@
+// Voucher entry under a fast hand, whose keys come queued one behind the other as the window
+// system delivers them: the keys typed right after 新增一笔's Alt+A or 保存's Alt+S go where the
+// button's click leaves the keyboard, and a key pressed before the release of the Enter that
+// confirms a picker's row goes to the cell the entry moves to, each as a slow hand's does; the
+// stored voucher is the one typed.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/base/MessageRecorder.h"
+#include "core/base/StringGrid.h"
+#include "core/db/DbQuery.h"
+#include "core/db/MyDBUtils.h"
+#include "core/dialogs/PickerWindow.h"
+#include "tests/support/KeyRollover.h"
+#include "tests/support/QtTestRegistry.h"
+#include "tests/support/UiTestHelpers.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
+#include "vouchers/entry/MyPzSr.h"
+#include "vouchers/entry/tests/EntryWindowTesting.h"
+
+namespace {
+
+using EntryWindowTesting::Child;
+
+// Types `text` into the widget that has the keyboard.
+void Type(const QString& text) {
+    EntryWindowTesting::Type(QApplication::focusWidget(), text);
+}
+
+// Enter pressed and released in the widget that has the keyboard.
+void Enter() {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+// The stored lines of voucher `pzh` of March 2024: "day|zy|kjdm|jfJE|dfJE" in line order.
+QStringList StoredLines(int pzh) {
+    DbQuery q;
+    QStringList rows;
+    if (!q.Open(GetDbFullName(QStringLiteral("cw1.mdb")),
+                QStringLiteral("SELECT day, zy, kjdm, jfJE, dfJE FROM pzGL WHERE year = 2024 AND "
+                               "month = 3 AND pzh = ? ORDER BY XhinPzh"),
+                {pzh})) {
+        return {q.ErrorText()};
+    }
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList cells;
+        for (const char* field : {"day", "zy", "kjdm", "jfJE", "dfJE"}) {
+            cells << q.AsString(QString::fromLatin1(field));
+        }
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+QString FocusName() {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QString();
+}
+
+}  // namespace
+
+class VoucherEntryFastHandTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        root_ = std::make_unique<EntryWindowTesting::DataRoot>();
+        QVERIFY2(root_->Ok(), qPrintable(root_->Error()));
+        rules_ = std::make_unique<TestSupport::ProgramWindowRules>();
+    }
+    void cleanup() {
+        window_.reset();
+        rules_.reset();
+        root_.reset();
+    }
+
+    // After a save, Alt+A and the day's digits at once: 新增一笔 proposes a day in 日 with the
+    // keyboard there, and the digits typed after it replace it, as after a pause.
+    void theDayTypedRightAfterTheAddKeyIsStored_data() {
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("at once") << true;
+        QTest::newRow("after the click") << false;
+    }
+    void theDayTypedRightAfterTheAddKeyIsStored() {
+        QFETCH(bool, atOnce);
+        MessageRecorder messages;
+        Open();
+        QVERIFY(AddVoucher(QStringLiteral("15")));
+        const int first = Number();
+        QVERIFY(TypeVoucher(QStringLiteral("12"), QStringLiteral("12")));
+        QVERIFY(TypeKeys("btnSave", 'S', QString(), true));
+        QCOMPARE(messages.Texts(), QStringList{QStringLiteral("保存成功！")});
+        QCOMPARE(StoredLines(first).size(), 2);
+
+        QVERIFY(TypeKeys("btnAdd1", 'A', QStringLiteral("16"), atOnce));
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Add);
+        QCOMPARE(FocusName(), QStringLiteral("edtD"));
+        QCOMPARE(Child<QLineEdit>(*window_, "edtD")->text(), QStringLiteral("16"));
+        QCOMPARE(Number(), first + 1);
+        QVERIFY(FromDayToGrid());
+        QVERIFY(TypeVoucher(QStringLiteral("30"), QStringLiteral("30")));
+        QTest::mouseClick(Child<QPushButton>(*window_, "btnSave"), Qt::LeftButton);
+        QCOMPARE(messages.Texts(),
+                 (QStringList{QStringLiteral("保存成功！"), QStringLiteral("保存成功！")}));
+        QCOMPARE(StoredLines(first + 1), (QStringList{QStringLiteral("16|收到投资|1001|30|0"),
+                                                      QStringLiteral("16|收到投资|4001|0|30")}));
+    }
+
+    // Alt+S and a digit at once: 保存 saves the voucher as typed before its access key, and the
+    // digit goes where the save leaves the keyboard (the grid, browsing the saved voucher), as
+    // after a pause: never into the cell being saved (an amount of 129 refused as unbalanced, a
+    // summary saved with the digit).
+    void aKeyTypedRightAfterTheSaveKeyStaysOutOfTheVoucher_data() {
+        QTest::addColumn<bool>("inSummary");  // the last key before Alt+S went to 摘要
+        QTest::addColumn<bool>("atOnce");
+        QTest::addColumn<QStringList>("stored");
+        const QStringList amount{QStringLiteral("15|收到投资|1001|12|0"),
+                                 QStringLiteral("15|收到投资|4001|0|12")};
+        const QStringList summary{QStringLiteral("15|收到投资|1001|12|0"),
+                                  QStringLiteral("15|付款|4001|0|12")};
+        QTest::newRow("an amount, at once") << false << true << amount;
+        QTest::newRow("an amount, after the save") << false << false << amount;
+        QTest::newRow("摘要, at once") << true << true << summary;
+        QTest::newRow("摘要, after the save") << true << false << summary;
+    }
+    void aKeyTypedRightAfterTheSaveKeyStaysOutOfTheVoucher() {
+        QFETCH(bool, inSummary);
+        QFETCH(bool, atOnce);
+        QFETCH(QStringList, stored);
+        MessageRecorder messages;
+        Open();
+        QVERIFY(AddVoucher(QStringLiteral("15")));
+        const int pzh = Number();
+        if (inSummary) {
+            QVERIFY(TypeVoucher(QStringLiteral("12"), QStringLiteral("12"), true));
+            // The mouse on line 2's 摘要, its copied text replaced.
+            QVERIFY(ClickCell(kColZy, 2));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            Type(QStringLiteral("付款"));
+            QCOMPARE(window_->Document().Cell(kColZy, 2), QStringLiteral("付款"));
+        } else {
+            // The credit of line 2 typed, still in its cell.
+            QVERIFY(TypeVoucher(QStringLiteral("12"), QStringLiteral("12"), false));
+            QCOMPARE(window_->Document().Cell(kColDfJE, 2), QStringLiteral("12"));
+        }
+        QVERIFY(TypeKeys("btnSave", 'S', QStringLiteral("9"), atOnce));
+        QCOMPARE(messages.Texts(), QStringList{QStringLiteral("保存成功！")});
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Browse);
+        QCOMPARE(StoredLines(pzh), stored);
+        QCOMPARE(FocusName(), QStringLiteral("StringGrid1"));
+        QVERIFY(!window_->Document().Modified());
+    }
+
+    // The item picker that Enter opens in 辅助科目 of a line of 1122, its list's Enter rolled over
+    // into the first digit of the amount: the item is that of the row Enter was pressed on, and
+    // the digit goes to 借方金额, where the entry moves once the picker has closed.
+    void aDigitBeforeThePickersEnterIsReleasedGoesToTheAmount_data() {
+        QTest::addColumn<bool>("rolled");
+        QTest::newRow("rolled over") << true;
+        QTest::newRow("a slow hand") << false;
+    }
+    void aDigitBeforeThePickersEnterIsReleasedGoesToTheAmount() {
+        QFETCH(bool, rolled);
+        MessageRecorder messages;
+        Open();
+        QVERIFY(AddVoucher(QStringLiteral("15")));
+        Type(QStringLiteral("收款"));
+        Enter();  // -> account
+        Type(QStringLiteral("1122"));
+        Enter();  // picks, -> item
+        auto* grid = Child<StringGrid>(*window_, "StringGrid1");
+        QCOMPARE(grid->Col(), kColFzName);
+        bool driven = false;
+        UiTest::WhenModal<PickerWindow>([&driven, rolled](PickerWindow* picker) {
+            if (!TestSupport::WaitActive(picker, TestSupport::kHangMs)) {
+                picker->reject();
+                return;
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // to the list
+            QWidget* list = QApplication::focusWidget();
+            if (list != picker->StringGrid1) {
+                picker->reject();
+                return;
+            }
+            driven = true;
+            TestSupport::EnterInto(list, rolled ? QStringLiteral("5") : QString());
+        });
+        Enter();  // opens the item picker; returns once it has closed
+        QVERIFY(driven);
+        QCOMPARE(window_->Document().Cell(kColFzName, 1), QStringLiteral("华东公司"));
+        // The window gets the keyboard back, as a window manager gives it.
+        window_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
+        QVERIFY(WaitEditorFocus());
+        QCOMPARE(grid->Col(), kColJfJE);
+        QCoreApplication::sendPostedEvents();  // whatever waited for the keyboard has come
+        if (!rolled) {
+            Type(QStringLiteral("5"));
+        }
+        QCOMPARE(window_->Document().Cell(kColJfJE, 1), QStringLiteral("5"));
+        QCOMPARE(window_->CurrentEditor()->text(), QStringLiteral("5"));
+        QCOMPARE(messages.Texts(), QStringList());
+        window_->Document().SetModified(false);
+    }
+
+private:
+    void Open() {
+        window_ = EntryWindowTesting::OpenEntryWindow();
+        QVERIFY(window_);
+    }
+
+    // The access key of `button`, Alt+`letter`, then the keys of `typed`: all at once, or the
+    // latter only once the button's click has come (a slow hand).  False when the click never
+    // comes.
+    [[nodiscard]] bool TypeKeys(const char* button, char letter, const QString& typed,
+                                bool atOnce) {
+        QSignalSpy clicks(Child<QPushButton>(*window_, button), &QAbstractButton::clicked);
+        const QList<TestSupport::Stroke> access = TestSupport::AccessKey(letter);
+        if (atOnce && !TestSupport::TypeAtOnce(access + TestSupport::Chars(typed))) {
+            return false;
+        }
+        if (!atOnce && !TestSupport::TypeAtOnce(access)) {
+            return false;
+        }
+        if (!QTest::qWaitFor([&clicks] { return clicks.count() == 1; }, TestSupport::kHangMs)) {
+            return false;
+        }
+        return atOnce || TestSupport::TypeAtOnce(TestSupport::Chars(typed));
+    }
+
+    // Whether the grid's cell editor gets the keyboard.
+    [[nodiscard]] bool WaitEditorFocus() {
+        return QTest::qWaitFor(
+            [this] {
+                QWidget* focus = QApplication::focusWidget();
+                return focus != nullptr && focus == window_->CurrentEditor();
+            },
+            TestSupport::kHangMs);
+    }
+
+    // The number of the voucher shown.
+    int Number() { return Child<QLineEdit>(*window_, "edtPzh")->text().toInt(); }
+
+    [[nodiscard]] static bool WaitFocus(const QString& name) {
+        return QTest::qWaitFor([name] { return FocusName() == name; }, TestSupport::kHangMs);
+    }
+
+    // 新增一笔 from the keyboard (Alt+A with the grid holding the keyboard), `day` typed over the
+    // proposed day, then Enter through 凭证号 and 附件 into line 1.
+    [[nodiscard]] bool AddVoucher(const QString& day) {
+        Child<StringGrid>(*window_, "StringGrid1")->setFocus();
+        if (!WaitFocus(QStringLiteral("StringGrid1"))) {
+            return false;
+        }
+        if (!TypeKeys("btnAdd1", 'A', QString(), false) ||
+            window_->PzSrMode() != VoucherMode::Add || !WaitFocus(QStringLiteral("edtD"))) {
+            return false;
+        }
+        Type(day);
+        return FromDayToGrid();
+    }
+
+    // Enter from 日 through 凭证号 and 附件 into line 1's 摘要.
+    [[nodiscard]] bool FromDayToGrid() {
+        Enter();
+        Enter();
+        Enter();
+        return WaitEditorFocus();
+    }
+
+    // Two lines typed from line 1's 摘要: 收到投资, 1001 with `debit`; 4001 with `credit`, left in
+    // its cell unless `enterLast`.
+    [[nodiscard]] bool TypeVoucher(const QString& debit, const QString& credit,
+                                   bool enterLast = true) {
+        const VoucherDocument& doc = window_->Document();
+        Type(QStringLiteral("收到投资"));
+        Enter();  // -> account
+        Type(QStringLiteral("1001"));
+        Enter();  // picks, -> item
+        Enter();  // -> debit
+        Type(debit);
+        Enter();  // -> credit
+        Enter();  // unbalanced: line 2
+        if (doc.LineCount() != 2 ||
+            window_->Document().Cell(kColKjdm, 1) != QStringLiteral("1001")) {
+            return false;
+        }
+        Enter();  // -> account
+        Type(QStringLiteral("4001"));
+        Enter();  // picks, -> item
+        Enter();  // -> debit
+        Enter();  // -> credit
+        Type(credit);
+        if (enterLast) {
+            Enter();  // balanced: no third line
+        }
+        return doc.LineCount() == 2 && doc.Cell(kColKjdm, 2) == QStringLiteral("4001");
+    }
+
+    // A click of the mouse on the cell at `col` of line `row`, which then has the keyboard.
+    [[nodiscard]] bool ClickCell(int col, int row) {
+        auto* grid = Child<StringGrid>(*window_, "StringGrid1");
+        const QPoint at = grid->visualRect(grid->model()->index(row, col)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        return grid->Row() == row && grid->Col() == col && WaitEditorFocus();
+    }
+
+    std::unique_ptr<EntryWindowTesting::DataRoot> root_;
+    std::unique_ptr<TestSupport::ProgramWindowRules> rules_;
+    std::unique_ptr<TfrmPzSr> window_;
+};
+
+TAVRIX_QTEST(VoucherEntryFastHandTest)
+#include "VoucherEntryFastHandTest.moc"
