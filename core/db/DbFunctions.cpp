@@ -398,8 +398,8 @@ void CentsSumFinal(sqlite3_context* ctx) {
 
 struct FunctionDef {
     const char* name;
-    int args;  // -1: any number
-    void (*func)(sqlite3_context*, int, sqlite3_value**);
+    int args;                                                // -1: any number
+    void (*caught)(sqlite3_context*, int, sqlite3_value**);  // through the wrapper, Caught
     bool usesParams;
 };
 
@@ -456,7 +456,7 @@ bool Register(sqlite3* db, ParamValues* params, QString* error) {
     for (const FunctionDef& f : kFunctions) {
         const int rc =
             sqlite3_create_function_v2(db, f.name, f.args, flags, f.usesParams ? params : nullptr,
-                                       f.func, nullptr, nullptr, nullptr);
+                                       f.caught, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             if (error) {
                 *error =
