@@ -11,13 +11,16 @@
 // skipped.  Exits 1 when it finds one.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "SourceWalk.h"
+
 namespace fs = std::filesystem;
+using SourceWalk::ForEachSource;
+using SourceWalk::IsIdentChar;
+using SourceWalk::LineOf;
 
 namespace {
 
@@ -55,10 +58,6 @@ const Registration kRegistrations[] = {
     {"sqlite3_result_text", {-1}},
     {"sqlite3_result_blob", {-1}},
 };
-
-bool IsIdentChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 // The source with its comments and the contents of its string and character literals blanked,
 // line breaks kept.
@@ -144,10 +143,6 @@ bool Wrapped(const std::string& arg) {
            t.find("NeverThrows") != std::string::npos || t.find(".caught") != std::string::npos;
 }
 
-int LineOf(const std::string& s, std::size_t pos) {
-    return 1 + static_cast<int>(std::count(s.begin(), s.begin() + static_cast<long>(pos), '\n'));
-}
-
 // The places of `name(` in `code`, the whole name only.
 std::vector<std::size_t> Calls(const std::string& code, const std::string& name) {
     std::vector<std::size_t> at;
@@ -165,11 +160,6 @@ std::vector<std::size_t> Calls(const std::string& code, const std::string& name)
     return at;
 }
 
-bool Skipped(const fs::path& dir) {
-    const std::string name = dir.filename().string();
-    return name.starts_with(".") || fs::exists(dir / "CMakeCache.txt");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,30 +167,17 @@ int main(int argc, char** argv) {
         std::cerr << "usage: check_sqlite_callbacks <source root>\n";
         return 2;
     }
-    const fs::path root = argv[1];
     int found = 0;
     const auto fault = [&found](const fs::path& file, int line, const std::string& what) {
         std::cout << file.string() << ":" << line << ": " << what << "\n";
         ++found;
     };
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-         ++it) {
-        if (it->is_directory()) {
-            if (Skipped(it->path())) {
-                it.disable_recursion_pending();
-            }
-            continue;
+    const auto none = [](const std::string&) { return false; };
+    ForEachSource(argv[1], none, [&fault](const fs::path& rel, const std::string& text) {
+        if (rel == "core/db/SqliteCallback.h" || rel == "tools/CheckSqliteCallbacks.cpp") {
+            return;
         }
-        const std::string ext = it->path().extension().string();
-        const fs::path rel = fs::relative(it->path(), root);
-        if ((ext != ".cpp" && ext != ".h") || rel == "core/db/SqliteCallback.h" ||
-            rel == "tools/CheckSqliteCallbacks.cpp") {
-            continue;
-        }
-        std::ifstream in(it->path(), std::ios::binary);
-        std::stringstream buf;
-        buf << in.rdbuf();
-        const std::string code = CodeOnly(buf.str());
+        const std::string code = CodeOnly(text);
         for (const Registration& r : kRegistrations) {
             for (const std::size_t open : Calls(code, r.name)) {
                 const std::vector<std::string> args = Arguments(code, open);
@@ -234,7 +211,7 @@ int main(int argc, char** argv) {
                 fault(rel, LineOf(code, open), "an allocator given to SQLite outside the wrapper");
             }
         }
-    }
+    });
     if (found > 0) {
         std::cout << found
                   << " function(s) of ours handed to SQLite outside core/db/SqliteCallback.h\n";
