@@ -9,6 +9,7 @@
 #include "core/base/ButtonFocusUi.h"
 #include "core/base/MessageBoxHandler.h"
 #include "core/base/WindowRules.h"
+#include "core/base/WorkThread.h"
 #include "setup/MySetupUtils.h"
 #include "setup/SetupPayload.h"
 #include "setup/Unit1.h"
@@ -19,6 +20,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    KeepQtPoolThreads();
     QApplication::setApplicationName(QStringLiteral("setup"));
     ApplyProgramFonts(app);
     LoadQtChineseTexts(app);

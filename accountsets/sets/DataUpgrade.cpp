@@ -16,6 +16,7 @@
 #include "core/db/DbTransaction.h"
 #include "core/db/MonthSums.h"
 #include "core/db/MyDBUtils.h"
+#include "core/db/SqliteCallback.h"
 #include "core/dialogs/ProgressDisplay.h"
 
 namespace {
@@ -75,7 +76,8 @@ class RepaintWhileBusy {
 public:
     explicit RepaintWhileBusy(DbConnection& conn) : db_(conn.State()->db) {
         timer_.start();
-        sqlite3_progress_handler(db_, 50000, &RepaintWhileBusy::Tick, this);
+        // A repaint that throws interrupts the statement, which then fails.
+        sqlite3_progress_handler(db_, 50000, DbDetail::CaughtOr<&RepaintWhileBusy::Tick, 1>, this);
     }
     ~RepaintWhileBusy() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
     RepaintWhileBusy(const RepaintWhileBusy&) = delete;

@@ -24,6 +24,7 @@
 #include "core/db/DbTransaction.h"
 #include "core/db/MonthSums.h"
 #include "core/db/MyDBUtils.h"
+#include "core/db/SqliteCallback.h"
 
 namespace {
 
@@ -38,7 +39,9 @@ public:
         : db_(conn.State() ? conn.State()->db : nullptr), busy_(busy) {
         if (db_ != nullptr && busy_) {
             timer_.start();
-            sqlite3_progress_handler(db_, 20000, &BusyWhileRunning::Tick, this);
+            // A `busy` that throws interrupts the statement, which then fails.
+            sqlite3_progress_handler(db_, 20000, DbDetail::CaughtOr<&BusyWhileRunning::Tick, 1>,
+                                     this);
         }
     }
     ~BusyWhileRunning() {

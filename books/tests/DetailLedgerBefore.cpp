@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/db/LedgerPieces.h"
+#include "core/db/SqliteCallback.h"
 
 namespace DetailLedgerBefore {
 
@@ -982,7 +983,7 @@ int Next(sqlite3_vtab_cursor* cur) {
     return SQLITE_OK;
 }
 
-int Eof(sqlite3_vtab_cursor* cur) {
+int Eof(sqlite3_vtab_cursor* cur) noexcept {
     const auto* cursor = reinterpret_cast<const Cursor*>(cur);
     return !cursor->rows || cursor->at >= cursor->rows->Count();
 }
@@ -1003,25 +1004,9 @@ int RowId(sqlite3_vtab_cursor* cur, sqlite3_int64* id) {
     return SQLITE_OK;
 }
 
-sqlite3_module MakeModule() {
-    sqlite3_module m{};
-    m.iVersion = 0;
-    m.xCreate = nullptr;  // eponymous only: called as a function, never created as a table
-    m.xConnect = Connect;
-    m.xBestIndex = BestIndex;
-    m.xDisconnect = Disconnect;
-    m.xDestroy = Disconnect;
-    m.xOpen = Open;
-    m.xClose = Close;
-    m.xFilter = Filter;
-    m.xNext = Next;
-    m.xEof = Eof;
-    m.xColumn = ColumnValue;
-    m.xRowid = RowId;
-    return m;
-}
-
-const sqlite3_module kModule = MakeModule();
+const sqlite3_module kModule =
+    DbDetail::CaughtTableFunction<Connect, BestIndex, Disconnect, Open, Close, Filter, Next, Eof,
+                                  ColumnValue, RowId>();
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "core/base/MessageBoxHandler.h"
 #include "core/base/MyPubStatus.h"
 #include "core/base/WindowRules.h"
+#include "core/base/WorkThread.h"
 #include "core/dialogs/ProgressWindowDisplay.h"
 #include "core/platform/MyIme.h"
 #include "core/platform/QtDesktopShell.h"
@@ -47,6 +48,7 @@ bool LoadQtChineseTexts(QApplication& app) {
 }
 
 int RunProgram(QApplication& app, const ProgramServices& services) {
+    KeepQtPoolThreads();
     QApplication::setApplicationName(QStringLiteral("Tavrix"));
     ApplyProgramFonts(app);
     LoadQtChineseTexts(app);

@@ -1,7 +1,11 @@
 #include "core/base/WorkThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <memory>
+
+#include <QThreadPool>
 
 namespace {
 
@@ -88,4 +92,46 @@ const WorkFailure& WorkThread::Wait(const std::function<void()>& busy) {
         thread_.join();
     }
     return failure_;
+}
+
+void KeepQtPoolThreads() noexcept {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool == nullptr) {
+        return;
+    }
+    pool->setExpiryTimeout(-1);
+    // Each start finds every thread started before still at the gate, so it starts a thread of
+    // its own.  The gate opens once each thread has begun, so that what a thread takes as it
+    // begins (its stack, its own part of the heap) is all taken here; or after a minute: only a
+    // thread that the system could not give (which Qt then counts as working for ever) keeps one
+    // from beginning so long.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int begun = 0;
+        bool open = false;
+    };
+    const int wanted = pool->maxThreadCount();
+    int asked = 0;
+    try {
+        const auto gate = std::make_shared<Gate>();
+        try {
+            for (; asked < wanted; ++asked) {
+                pool->start([gate] {
+                    std::unique_lock<std::mutex> lock(gate->mutex);
+                    ++gate->begun;
+                    gate->changed.notify_all();
+                    gate->changed.wait(lock, [&gate] { return gate->open; });
+                });
+            }
+        } catch (...) {  // no memory for the next start: the pool keeps those it has
+        }
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->changed.wait_for(lock, std::chrono::minutes(1), [&] { return gate->begun == asked; });
+        gate->open = true;
+        gate->changed.notify_all();
+    } catch (...) {  // no memory for the gate: no thread was asked for
+    }
+    // Never more than those asked for: a paint then waits for one of them, never for a new one.
+    pool->setMaxThreadCount(std::max(asked, 1));
 }

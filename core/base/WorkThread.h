@@ -15,6 +15,11 @@
 //
 // A caller that can do the work itself (a helper among several) asks Started() and does the work
 // that a thread which could not start would have done.
+//
+// Qt's own threads beside the caller's are those of its global pool, to which its painting hands
+// the parts of a large fill and then waits for them: the program makes the pool keep them
+// (KeepQtPoolThreads, once at its start), so that a paint never waits for a thread the system
+// cannot give.
 
 #include <condition_variable>
 #include <functional>
@@ -80,6 +85,16 @@ WorkFailure StartThread(std::thread* thread, Body&& body) noexcept {
         return WorkFailure(WorkFailure::Kind::Thread);
     }
 }
+
+// Makes Qt's global thread pool (QThreadPool::globalInstance) start its threads now, as many as it
+// may run at once, and keep them for the program's life: none expires, none more is ever needed.
+// Qt's painting hands the parts of a large fill to that pool and waits for them; a thread of its
+// own that expired (after 30 s of idling, by Qt's default) would have to start again, and when
+// the system has no thread left to give, the paint would wait for it for ever (Qt starts it, the
+// start fails, and the part never runs).  Called once by every program and test program right
+// after its application object is made, before anything paints; returns once the threads have
+// begun.
+void KeepQtPoolThreads() noexcept;
 
 // `work` on a thread of its own from construction; Wait gives how it ended, and the destructor
 // waits for it too.  `work` must touch nothing the caller uses until Wait has returned.

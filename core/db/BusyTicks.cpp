@@ -4,6 +4,7 @@
 
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
+#include "core/db/SqliteCallback.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ BusyTicks::BusyTicks(DbConnection& conn, std::function<void()> tick,
     }
     state_ = conn.State();
     clock_.start();
-    sqlite3_progress_handler(state_->db, kStepsBetweenLooks, &BusyTicks::Handler, this);
+    // A tick that throws (no memory to paint) interrupts the statement, which then fails.
+    sqlite3_progress_handler(state_->db, kStepsBetweenLooks,
+                             DbDetail::CaughtOr<&BusyTicks::Handler, 1>, this);
     state_->busyWatch = this;
 }
 
@@ -47,10 +50,13 @@ int BusyTicks::Handler(void* self) {
         return 0;
     }
     me->inTick_ = true;
+    struct TickEnds {  // also when the tick throws: the next statement's ticks still come
+        BusyTicks* me;
+        ~TickEnds() { me->inTick_ = false; }
+    } ends{me};
     ++me->ticks_;
     me->tick_();
     me->clock_.restart();
     me->dueMs_ = me->everyMs_;
-    me->inTick_ = false;
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/db/DbStatement.h"
 #include "core/db/SharedReadMoment.h"
+#include "core/db/SqliteCallback.h"
 #include "core/db/SqliteHeap.h"
 
 #include <sqlite3.h>
@@ -163,7 +164,7 @@ void TakeDownEmptyWal(const QString& path) {
 // The wait of SetBusyWait; `arg` is the most it waits, in milliseconds.  SQLite calls it with
 // `count` 0 when a statement first finds the lock taken, and again (count 1, 2, ...) while it stays
 // taken, all on the thread that runs the statement.
-int BusyWait(void* arg, int count) {
+int BusyWait(void* arg, int count) noexcept {
     using Clock = std::chrono::steady_clock;
     thread_local Clock::time_point since;
     const Clock::time_point now = Clock::now();
@@ -186,7 +187,8 @@ void SetBusyWait(sqlite3* db, int ms) {
         sqlite3_busy_handler(db, nullptr, nullptr);
         return;
     }
-    sqlite3_busy_handler(db, &BusyWait, reinterpret_cast<void*>(static_cast<std::intptr_t>(ms)));
+    sqlite3_busy_handler(db, Caught<BusyWait>,
+                         reinterpret_cast<void*>(static_cast<std::intptr_t>(ms)));
 }
 
 ConnectionState::~ConnectionState() {
@@ -347,8 +349,9 @@ StatePtr OpenNew(const QString& path, OpenMode mode, QString* error, int busyTim
     if (!DbFunctions::Register(state->db, &state->params, &what)) {
         return fail(what);
     }
-    // Installed once: installing an authorizer expires every prepared statement.
-    sqlite3_set_authorizer(state->db, ReadsAuthorizer, state.get());
+    // Installed once: installing an authorizer expires every prepared statement.  One that cannot
+    // note what the statement reads (no memory) refuses it: the statement fails to prepare.
+    sqlite3_set_authorizer(state->db, CaughtOr<ReadsAuthorizer, SQLITE_DENY>, state.get());
     // Reads and checks the schema now, so that a damaged file fails here and later statements
     // find it parsed.
     if (!RunPlain(state->db, "SELECT count(*) FROM sqlite_master", &what)) {

@@ -40,6 +40,7 @@ const std::vector<CauseTexts>& Causes() {
          {SqliteText(SQLITE_BUSY), SqliteText(SQLITE_LOCKED), QStringLiteral("正被其他连接使用"),
           QStringLiteral("正在被使用")}},
         {DbFailureCause::Missing, {QStringLiteral("已被替换或删除")}},
+        {DbFailureCause::Memory, {SqliteText(SQLITE_NOMEM)}},
     };
     return causes;
 }
@@ -74,6 +75,8 @@ QString DbFailureCauseText(DbFailureCause cause) {
             return QStringLiteral("数据库文件已损坏。请用备份恢复该文件。");
         case DbFailureCause::Missing:
             return QStringLiteral("数据库文件不存在，或已被替换、删除。");
+        case DbFailureCause::Memory:
+            return QStringLiteral("内存不足。请关闭其他窗口或程序后再试。");
         case DbFailureCause::Other:
             break;
     }

@@ -6,8 +6,8 @@
 // failed.  The operator never reads them.  A message shows the program's own sentence ("保存失败！
 // …"), a short Chinese reason for the common causes (a full disk, the set held by another
 // program copy for longer than the wait, a file or folder that cannot be written, a damaged
-// file, a missing file) and the name of the failure log beside cw.ini, to which the full reason
-// is appended with the time, the operator and the sentence.
+// file, a missing file, no memory) and the name of the failure log beside cw.ini, to which the full
+// reason is appended with the time, the operator and the sentence.
 //
 //     if (!WriteSomething(&error)) {
 //         ShowError(DbFailureText(QStringLiteral("保存失败！"), error));
@@ -25,6 +25,7 @@ enum class DbFailureCause {
     ReadOnly,  // the database file or its folder cannot be written
     Damaged,   // the file is damaged or is not a database
     Missing,   // the database file is missing, or was replaced or deleted while open
+    Memory,    // no memory for the work: SQLite's own, or what a function of ours it ran needed
 };
 
 // The cause a reason of the database layer names.

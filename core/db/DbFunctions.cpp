@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "core/db/LedgerTables.h"
+#include "core/db/SqliteCallback.h"
 #include "core/text/GbkText.h"
 #include "core/text/Rounding.h"
 
@@ -370,7 +372,9 @@ int KeyBytes(char32_t cp, unsigned char* out) {
     return 4;
 }
 
-int GbkCollation(void*, int aLength, const void* a, int bLength, const void* b) {
+// Made noexcept: a collation has no way to fail (SqliteCallback.h); the GBK table it reads is made
+// before it is registered.
+int GbkCollation(void*, int aLength, const void* a, int bLength, const void* b) noexcept {
     return CompareGbkUtf8(static_cast<const char*>(a), aLength, static_cast<const char*>(b),
                           bLength);
 }
@@ -394,19 +398,21 @@ void CentsSumFinal(sqlite3_context* ctx) {
 
 struct FunctionDef {
     const char* name;
-    int args;  // -1: any number
-    void (*func)(sqlite3_context*, int, sqlite3_value**);
+    int args;                                                // -1: any number
+    void (*caught)(sqlite3_context*, int, sqlite3_value**);  // through the wrapper, Caught
     bool usesParams;
 };
 
+using DbDetail::Caught;
+
 const FunctionDef kFunctions[] = {
-    {"len", 1, LenFunc, false},        {"left", 2, LeftFunc, false},
-    {"right", 2, RightFunc, false},    {"mid", 2, MidFunc, false},
-    {"mid", 3, MidFunc, false},        {"instr", 2, InstrFunc, false},
-    {"instr", 3, InstrFunc, false},    {"val", 1, ValFunc, false},
-    {"nz", 1, NzFunc, false},          {"nz", 2, NzFunc, false},
-    {"concat", -1, ConcatFunc, false}, {"round", 1, RoundFunc, false},
-    {"round", 2, RoundFunc, false},    {"qp", 1, QpFunc, true},
+    {"len", 1, Caught<LenFunc>, false},        {"left", 2, Caught<LeftFunc>, false},
+    {"right", 2, Caught<RightFunc>, false},    {"mid", 2, Caught<MidFunc>, false},
+    {"mid", 3, Caught<MidFunc>, false},        {"instr", 2, Caught<InstrFunc>, false},
+    {"instr", 3, Caught<InstrFunc>, false},    {"val", 1, Caught<ValFunc>, false},
+    {"nz", 1, Caught<NzFunc>, false},          {"nz", 2, Caught<NzFunc>, false},
+    {"concat", -1, Caught<ConcatFunc>, false}, {"round", 1, Caught<RoundFunc>, false},
+    {"round", 2, Caught<RoundFunc>, false},    {"qp", 1, Caught<QpFunc>, true},
 };
 
 }  // namespace
@@ -450,7 +456,7 @@ bool Register(sqlite3* db, ParamValues* params, QString* error) {
     for (const FunctionDef& f : kFunctions) {
         const int rc =
             sqlite3_create_function_v2(db, f.name, f.args, flags, f.usesParams ? params : nullptr,
-                                       f.func, nullptr, nullptr, nullptr);
+                                       f.caught, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             if (error) {
                 *error =
@@ -460,20 +466,30 @@ bool Register(sqlite3* db, ParamValues* params, QString* error) {
             return false;
         }
     }
-    if (sqlite3_create_function_v2(db, "cents_sum", 1, flags, nullptr, nullptr, CentsSumStep,
-                                   CentsSumFinal, nullptr) != SQLITE_OK) {
+    if (sqlite3_create_function_v2(db, "cents_sum", 1, flags, nullptr, nullptr,
+                                   Caught<CentsSumStep>, Caught<CentsSumFinal>,
+                                   nullptr) != SQLITE_OK) {
         if (error) {
             *error =
                 QStringLiteral("无法登记函数 cents_sum：") + QString::fromUtf8(sqlite3_errmsg(db));
         }
         return false;
     }
-    const int rc =
-        sqlite3_create_collation_v2(db, "GBK", SQLITE_UTF8, nullptr, GbkCollation, nullptr);
+    // The collation cannot tell SQLite of a failure, so it must not fail: the table of GBK codes
+    // it reads is made here, before SQLite can call it, where no memory for it fails the open.
+    QString notMade;
+    try {
+        (void)Gbk::Code(0x4E00);
+    } catch (const std::bad_alloc&) {
+        notMade = QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM));
+    }
+    const int rc = notMade.isEmpty() ? sqlite3_create_collation_v2(db, "GBK", SQLITE_UTF8, nullptr,
+                                                                   Caught<GbkCollation>, nullptr)
+                                     : SQLITE_NOMEM;
     if (rc != SQLITE_OK) {
         if (error) {
-            *error =
-                QStringLiteral("无法登记排序规则 GBK：") + QString::fromUtf8(sqlite3_errmsg(db));
+            *error = QStringLiteral("无法登记排序规则 GBK：") +
+                     (notMade.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db)) : notMade);
         }
         return false;
     }

@@ -17,6 +17,7 @@
 #include "core/db/LedgerPieces.h"
 #include "core/db/MonthBalances.h"
 #include "core/db/MonthTotals.h"
+#include "core/db/SqliteCallback.h"
 
 namespace LedgerTables {
 
@@ -157,12 +158,12 @@ int Connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out,
     return SQLITE_OK;
 }
 
-int Disconnect(sqlite3_vtab* vtab) {
+int Disconnect(sqlite3_vtab* vtab) noexcept {
     delete reinterpret_cast<Table*>(vtab);
     return SQLITE_OK;
 }
 
-int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
+int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) noexcept {
     const Function& f = *reinterpret_cast<const Table*>(vtab)->function;
     // The arguments, then the item.
     int argument[5] = {-1, -1, -1, -1, -1};
@@ -210,7 +211,7 @@ int Open(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
     return SQLITE_OK;
 }
 
-int Close(sqlite3_vtab_cursor* cur) {
+int Close(sqlite3_vtab_cursor* cur) noexcept {
     delete reinterpret_cast<Cursor*>(cur);
     return SQLITE_OK;
 }
@@ -249,7 +250,7 @@ int Next(sqlite3_vtab_cursor* cur) {
     return SQLITE_OK;
 }
 
-int Eof(sqlite3_vtab_cursor* cur) {
+int Eof(sqlite3_vtab_cursor* cur) noexcept {
     const auto* cursor = reinterpret_cast<const Cursor*>(cur);
     return !cursor->rows || cursor->at >= cursor->rows->Count();
 }
@@ -265,30 +266,16 @@ int ColumnValue(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int c) {
     return SQLITE_OK;
 }
 
-int RowId(sqlite3_vtab_cursor* cur, sqlite3_int64* id) {
+int RowId(sqlite3_vtab_cursor* cur, sqlite3_int64* id) noexcept {
     *id = static_cast<sqlite3_int64>(reinterpret_cast<const Cursor*>(cur)->at);
     return SQLITE_OK;
 }
 
-sqlite3_module MakeModule() {
-    sqlite3_module m{};
-    m.iVersion = 0;
-    m.xCreate = nullptr;  // eponymous only: called as a function, never created as a table
-    m.xConnect = Connect;
-    m.xBestIndex = BestIndex;
-    m.xDisconnect = Disconnect;
-    m.xDestroy = Disconnect;
-    m.xOpen = Open;
-    m.xClose = Close;
-    m.xFilter = Filter;
-    m.xNext = Next;
-    m.xEof = Eof;
-    m.xColumn = ColumnValue;
-    m.xRowid = RowId;
-    return m;
-}
-
-const sqlite3_module kModule = MakeModule();
+// Each method through SqliteCallback.h: what a computation throws (no memory for its rows) fails
+// the statement with its reason instead of unwinding through SQLite.
+const sqlite3_module kModule =
+    DbDetail::CaughtTableFunction<Connect, BestIndex, Disconnect, Open, Close, Filter, Next, Eof,
+                                  ColumnValue, RowId>();
 
 }  // namespace
 

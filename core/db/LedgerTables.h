@@ -55,7 +55,8 @@
 // statement that orders the rows by these columns in this order, or by the first few of them, gets
 // them without a sort.
 //
-// A failure to read the tables makes the statement fail with SQLite's reason.
+// A failure to read the tables, or no memory for the rows (SqliteCallback.h), makes the statement
+// fail with SQLite's reason.
 
 #include <QString>
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/db/SqliteCallback.h"
+
 namespace DbDetail {
 
 namespace {
@@ -19,20 +21,20 @@ std::atomic<std::int64_t> held{0};
 std::atomic<std::int64_t> peak{0};
 std::atomic<bool> installed{false};
 
-void Count(std::int64_t change) {
+void Count(std::int64_t change) noexcept {
     const std::int64_t now = held.fetch_add(change, std::memory_order_relaxed) + change;
     std::int64_t high = peak.load(std::memory_order_relaxed);
     while (now > high && !peak.compare_exchange_weak(high, now, std::memory_order_relaxed)) {
     }
 }
 
-std::int64_t SizeOf(void* p) {
+std::int64_t SizeOf(void* p) noexcept {
     std::int64_t size;
     std::memcpy(&size, static_cast<char*>(p) - kHead, sizeof size);
     return size;
 }
 
-void* Allocate(int n) {
+void* Allocate(int n) noexcept {
     if (n <= 0) {
         return nullptr;
     }
@@ -46,7 +48,7 @@ void* Allocate(int n) {
     return block + kHead;
 }
 
-void Free(void* p) {
+void Free(void* p) noexcept {
     if (p == nullptr) {
         return;
     }
@@ -54,7 +56,7 @@ void Free(void* p) {
     std::free(static_cast<char*>(p) - kHead);
 }
 
-void* Reallocate(void* p, int n) {
+void* Reallocate(void* p, int n) noexcept {
     if (n <= 0) {
         return nullptr;  // SQLite frees with Free, never by a size of 0
     }
@@ -70,25 +72,27 @@ void* Reallocate(void* p, int n) {
     return block + kHead;
 }
 
-int Size(void* p) {
+int Size(void* p) noexcept {
     return p == nullptr ? 0 : static_cast<int>(SizeOf(p));
 }
 
-int Roundup(int n) {
+int Roundup(int n) noexcept {
     return (n + 7) & ~7;
 }
 
-int Init(void*) {
+int Init(void*) noexcept {
     return SQLITE_OK;
 }
 
-void Shutdown(void*) {}
+void Shutdown(void*) noexcept {}
 
 }  // namespace
 
 bool InstallSqliteHeap() {
-    static const sqlite3_mem_methods methods = {Allocate, Free, Reallocate, Size,
-                                                Roundup,  Init, Shutdown,   nullptr};
+    using DbDetail::Caught;
+    static const sqlite3_mem_methods methods = {
+        Caught<Allocate>, Caught<Free>, Caught<Reallocate>, Caught<Size>,
+        Caught<Roundup>,  Caught<Init>, Caught<Shutdown>,   nullptr};
     if (sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) != SQLITE_OK) {
         return false;
     }

@@ -14,6 +14,8 @@
 
 #include <QDeadlineTimer>
 
+#include "core/db/SqliteCallback.h"
+
 namespace TestSupport {
 
 // Runs `work(db)` on a thread of its own, on a connection of its own to the database `path`
@@ -27,7 +29,7 @@ public:
         thread_ = std::thread([this, path] {
             sqlite3* db = nullptr;
             if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-                sqlite3_busy_handler(db, &AnotherCopy::Busy, this);
+                sqlite3_busy_handler(db, DbDetail::Caught<&AnotherCopy::Busy>, this);
                 work_(db);
             } else {
                 notOpened_ = sqlite3_errmsg(db);
@@ -53,7 +55,7 @@ public:
     const std::string& NotOpened() const { return notOpened_; }
 
 private:
-    static int Busy(void* self, int) {
+    static int Busy(void* self, int) noexcept {
         auto* copy = static_cast<AnotherCopy*>(self);
         copy->waited_ = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -17,9 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QSemaphore>
 #include <QStringList>
-#include <QThreadPool>
 
 #include "tests/support/Waits.h"
 
@@ -94,23 +92,16 @@ inline void AllocateAGibibyte() {
 
 // While it lives, no thread can start in this process (std::thread throws std::system_error), yet
 // the process's own thread may still take some tens of MiB: each new thread's stack is made far
-// larger than the room left under the address-space limit.  Qt's own pool of threads keeps one
-// thread started before and lets it start no other meanwhile: Qt's painting hands large fills to
-// that pool and waits for them, and would wait for ever on a pool thread that cannot start.
+// larger than the room left under the address-space limit.  Qt's own pool of threads is left as
+// the test program's start left it, as the program's start leaves it (KeepQtPoolThreads of
+// core/base/WorkThread.h): Qt's painting meanwhile hands its large fills to threads started
+// before.
 class NoRoomForAThread {
 public:
     static constexpr size_t kRoom = size_t{32} << 20;
     static constexpr size_t kStack = size_t{512} << 20;
 
     NoRoomForAThread() {
-        QThreadPool* pool = QThreadPool::globalInstance();
-        oldExpiry_ = pool->expiryTimeout();
-        oldMaxThreads_ = pool->maxThreadCount();
-        pool->setExpiryTimeout(-1);
-        pool->setMaxThreadCount(1);
-        QSemaphore ran;
-        pool->start([&ran] { ran.release(); });
-        ran.acquire();  // the pool's one thread now waits for work, and never expires
         pthread_attr_t attr;
         if (::pthread_getattr_default_np(&attr) != 0) {
             return;
@@ -129,9 +120,6 @@ public:
             ::pthread_setattr_default_np(&attr);
             ::pthread_attr_destroy(&attr);
         }
-        QThreadPool* pool = QThreadPool::globalInstance();
-        pool->setMaxThreadCount(oldMaxThreads_);
-        pool->setExpiryTimeout(oldExpiry_);
     }
     NoRoomForAThread(const NoRoomForAThread&) = delete;
     NoRoomForAThread& operator=(const NoRoomForAThread&) = delete;
@@ -141,8 +129,6 @@ public:
 private:
     size_t oldStack_ = 0;
     bool ok_ = false;
-    int oldExpiry_ = 0;
-    int oldMaxThreads_ = 0;
     std::unique_ptr<AddressSpaceLimit> limit_;
 };
 

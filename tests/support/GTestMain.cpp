@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/MessageRecorder.h"
+#include "core/base/WorkThread.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QCoreApplication app(argc, argv);
+    // Qt's pool of threads as the program keeps it.
+    KeepQtPoolThreads();
     ::testing::InitGoogleTest(&argc, argv);
     MessageRecorder::SetUnansweredQuestionHandler(&FailUnansweredQuestion);
     return RUN_ALL_TESTS();

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "core/base/ButtonFocusUi.h"
+#include "core/base/WorkThread.h"
 #include "tests/support/ModalGuard.h"
 #include "tests/support/QtTestRegistry.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
         qputenv("QTEST_FUNCTION_TIMEOUT", "3600000");
     }
     QApplication app(argc, argv);
+    // Qt's pool of threads as the program keeps it.
+    KeepQtPoolThreads();
     QFont font(QStringLiteral("Noto Serif CJK SC"));
     font.setPixelSize(12);
     QApplication::setFont(font);

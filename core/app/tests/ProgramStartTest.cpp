@@ -4,22 +4,65 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <QTranslator>
 
 #include "core/app/StartUp.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
+#include "core/base/WindowReadUi.h"
 #include "core/dialogs/MyCalc.h"
 #include "core/dialogs/MyProgress.h"
 #include "core/dialogs/MySelect2.h"
 #include "tests/support/BoxAnswerer.h"
+#include "tests/support/ChildTest.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/Waits.h"
+#include "tests/support/WindowWaits.h"
+
+namespace {
+
+// The threads of Qt's global pool that live now (Qt names each "Thread (pooled)").
+int PoolThreadsLiving() {
+    int living = 0;
+    const QString tasks = QStringLiteral("/proc/self/task/");
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks + task + QStringLiteral("/comm"));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)") {
+            ++living;
+        }
+    }
+    return living;
+}
+
+// Paints `image` as a book's grid paints a large window: a thousand lines of a translucent pen
+// and a translucent fill, which Qt's raster engine cuts into parts for the threads of its pool
+// and waits for.  Whether it was painted.
+bool PaintLarge(QImage* image) {
+    image->fill(Qt::white);
+    QPainter painter(image);
+    painter.setPen(QColor(0, 0, 0, 128));
+    QVector<QLine> lines;
+    for (int y = 0; y < image->height(); y += 2) {
+        lines << QLine(0, y, image->width() - 1, y);
+    }
+    painter.drawLines(lines);
+    painter.fillRect(image->rect(), QColor(0, 0, 255, 64));
+    return painter.end() && image->pixelColor(1, 1) != QColor(Qt::white);
+}
+
+}  // namespace
 
 // The program as a whole, started from a scratch program folder with real message boxes.
 class ProgramStartTest : public QObject {
@@ -101,6 +144,63 @@ private Q_SLOTS:
             QCoreApplication::removeTranslator(translator);
             delete translator;
         }
+    }
+
+    // After an idle longer than Qt's pool keeps its threads waiting, with the system out of
+    // threads, a large paint finishes and a read is a failed read, and the program goes on, as
+    // the start-up leaves the program.  In a child process, whose limits are lowered and whose
+    // pool is first made as Qt makes it (no thread, Qt's own expiry and maximum), so that what
+    // is seen is the start-up's doing, not the test program's.
+    void aLargePaintAndAReadWithoutAThreadAfterAnIdle() {
+        if (!TestSupport::InChildTest()) {
+            QByteArray said;
+            QVERIFY2(TestSupport::RunInChild(this, &said), said.constData());
+            return;
+        }
+        QThreadPool* pool = QThreadPool::globalInstance();
+        pool->waitForDone();
+        pool->setExpiryTimeout(30000);
+        pool->setMaxThreadCount(QThread::idealThreadCount());
+        TestSupport::ScratchDir dir;
+        SetProgramFilePath(dir.Path(QStringLiteral("Tavrix")));
+        {
+            TestSupport::BoxAnswerer answerer;
+            RunProgram(*qApp, ProgramServices{});  // ends at once: no cw.ini
+        }
+        // Idle past the pool's expiry as the start-up left it: threads that expire have ended.
+        // Qt's 30 s are shortened to wait less, the threads each taking a task to wait anew.
+        if (pool->expiryTimeout() >= 0) {
+            pool->setExpiryTimeout(1);
+            for (int i = 0; i < pool->maxThreadCount(); ++i) {
+                pool->start([] {});
+            }
+            QVERIFY(TestSupport::WaitUntil([] { return PoolThreadsLiving() == 0; }));
+        }
+        QImage image(1500, 1500, QImage::Format_ARGB32_Premultiplied);
+        QWidget window;
+        WindowRead read(&window, {});
+        QStringList ends;
+        const auto readOnce = [&] {
+            return read.Start([] {},
+                              [&ends](const QString& failure) {
+                                  ends << (failure.isEmpty() ? QStringLiteral("done") : failure);
+                              }) &&
+                   TestSupport::WaitReadsEnded();
+        };
+        {
+            const TestSupport::NoRoomForAThread limit;
+            QVERIFY(limit.Ok());
+            QVERIFY(PaintLarge(&image));  // a paint waiting for ever fails by the child's deadline
+            QVERIFY(readOnce());
+        }
+        QVERIFY(PaintLarge(&image));
+        QVERIFY(readOnce());
+        QCOMPARE(
+            ends,
+            (QStringList{QStringLiteral("系统无法再启动一个线程来读取（线程或内存已到系统的限度）。"
+                                        "请关闭其他窗口或程序后再试。"),
+                         QStringLiteral("done")}));
+        SetProgramFilePath(QString());
     }
 
     void withoutCwIniShowsTheMessageAndFails() {

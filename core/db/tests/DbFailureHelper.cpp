@@ -11,6 +11,17 @@
 //       The program appears to run from <program folder> (the failure log goes there).  Says
 //       "E <the layer's reason>" and "M <the operator's message>", or "SKIP <why>" when the file
 //       system cannot be mounted here.
+//   db_failure_helper nomem <db> <statement> <program folder> [parts]
+//       Reads the rows of <statement> from <db> through the database layer at one moment of the
+//       database, as the voucher list reads its lines, where the first allocation of ours on the
+//       reading thread after the statement calls fail_next_allocation() fails for want of memory
+//       (std::bad_alloc), until it calls fail_no_allocation(); with "parts", a wide balance is cut
+//       into parts that the reading connection makes itself (its helpers find no file).  Says "E
+//       <the layer's reason>" and "M <the operator's message>", or "O <rows>" when the read went
+//       through, or "U <the failure>" when the failure came back as an exception; then, as the
+//       program goes on, "R <rows>" for the same read again (or "F <reason>"), and "held" while it
+//       keeps its connections until its standard input closes or a line arrives, at most 30
+//       seconds.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,7 +31,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <QCoreApplication>
@@ -28,10 +41,36 @@
 #include <QString>
 
 #include "core/base/MyPubStatus.h"
+#include "core/base/WorkThread.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbFailure.h"
+#include "core/db/DbReadSnapshot.h"
+#include "core/db/DbRowReader.h"
 #include "core/db/DbTransaction.h"
+#include "core/db/InParts.h"
+#include "core/db/SqliteCallback.h"
+
+namespace {
+
+// Set by fail_next_allocation(): the next allocation of this thread fails.
+thread_local bool failNextAllocation = false;
+
+}  // namespace
+
+// This program's allocator: as the standard one, but for the allocation that
+// fail_next_allocation() has asked to fail.  SQLite allocates through the layer's own allocator
+// (SqliteHeap.h), never through this one, so what fails is an allocation of ours.
+void* operator new(std::size_t size) {
+    if (failNextAllocation) {
+        failNextAllocation = false;
+        throw std::bad_alloc();
+    }
+    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
 
 namespace {
 
@@ -126,6 +165,84 @@ int Full(const QString& folder, const QString& programFolder) {
     return 0;
 }
 
+// Waits until the standard input closes or a line arrives, at most 30 seconds.
+void WaitForTheTest() {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    (void)::poll(&in, 1, 30000);
+}
+
+// fail_next_allocation(): 0, and the next allocation of the calling thread fails.
+void FailNextAllocation(sqlite3_context* ctx, int, sqlite3_value**) noexcept {
+    failNextAllocation = true;
+    sqlite3_result_int(ctx, 0);
+}
+
+// fail_no_allocation(): 0, and the calling thread's allocations go through again.
+void FailNoAllocation(sqlite3_context* ctx, int, sqlite3_value**) noexcept {
+    failNextAllocation = false;
+    sqlite3_result_int(ctx, 0);
+}
+
+int RegisterAllocationFailures(sqlite3* db, char**, const sqlite3_api_routines*) noexcept {
+    const int rc = sqlite3_create_function(db, "fail_next_allocation", 0, SQLITE_UTF8, nullptr,
+                                           DbDetail::Caught<FailNextAllocation>, nullptr, nullptr);
+    return rc != SQLITE_OK
+               ? rc
+               : sqlite3_create_function(db, "fail_no_allocation", 0, SQLITE_UTF8, nullptr,
+                                         DbDetail::Caught<FailNoAllocation>, nullptr, nullptr);
+}
+
+int NoMemory(const QString& db, const QString& sql, const QString& programFolder, bool parts) {
+    SetProgramFilePath(programFolder + QStringLiteral("/Tavrix"));
+    sqlite3_auto_extension(
+        reinterpret_cast<void (*)()>(DbDetail::Caught<RegisterAllocationFailures>));
+    if (parts) {
+        LedgerTables::PartsSettings& settings = LedgerTables::InPartsSettings();
+        settings.minRows = 1;
+        settings.rowsPerPart = 1;
+        settings.helperFile = "/nonexistent/db";  // the helpers cannot help
+    }
+    // The rows read at one moment of the database, as the voucher list reads its lines, or -1.
+    const auto read = [&db](const QString& statement, QString* error) {
+        const DbReadSnapshot moment(db);
+        if (!moment.IsHeld()) {
+            *error = moment.ErrorText();
+            return -1;
+        }
+        int rows = 0;
+        const bool read = ReadRows(
+            db, statement, {}, nullptr, [&rows](const DbRow&) { ++rows; }, error);
+        return read ? rows : -1;
+    };
+    QString error;
+    int rows = -1;
+    const WorkFailure failure = RunCaught([&] { rows = read(sql, &error); });
+    failNextAllocation = false;
+    if (failure.Failed()) {
+        Say(QStringLiteral("U ") + failure.Text(QStringLiteral("读取")));
+    } else if (rows >= 0) {
+        Say(QStringLiteral("O %1").arg(rows));
+    } else {
+        Say(QStringLiteral("E ") + error);
+        Say(QStringLiteral("M ") + DbFailureText(QStringLiteral("读取失败！"), error));
+    }
+    error.clear();
+    const QString sqlAgain =
+        QString(sql)
+            .replace(QStringLiteral("fail_next_allocation()"), QStringLiteral("0"))
+            .replace(QStringLiteral("fail_no_allocation()"), QStringLiteral("0"));
+    const WorkFailure again = RunCaught([&] {
+        const int rows = read(sqlAgain, &error);
+        Say(rows >= 0 ? QStringLiteral("R %1").arg(rows) : QStringLiteral("F ") + error);
+    });
+    if (again.Failed()) {
+        Say(QStringLiteral("F ") + again.Text(QStringLiteral("读取")));
+    }
+    Say(QStringLiteral("held"));
+    WaitForTheTest();
+    return 0;
+}
+
 int Hold(const QString& db) {
     DbConnection conn;
     if (!conn.Open(db)) {
@@ -138,8 +255,7 @@ int Hold(const QString& db) {
         return 1;
     }
     Say(QStringLiteral("locked"));
-    pollfd in{STDIN_FILENO, POLLIN, 0};
-    (void)::poll(&in, 1, 30000);
+    WaitForTheTest();
     tx.Rollback();
     return 0;
 }
@@ -148,7 +264,9 @@ int Hold(const QString& db) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: db_failure_helper hold DB | full FOLDER PROGRAM_FOLDER\n");
+        std::fprintf(stderr,
+                     "usage: db_failure_helper hold DB | full FOLDER PROGRAM_FOLDER | "
+                     "nomem DB STATEMENT PROGRAM_FOLDER [parts]\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -164,9 +282,18 @@ int main(int argc, char** argv) {
         Say(QStringLiteral("SKIP ") + QString::fromStdString(skip));
         return 0;
     }
-    const int rc = mode == "full"
-                       ? Full(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]))
-                       : Hold(QString::fromLocal8Bit(argv[2]));
+    int rc = 0;
+    if (mode == "full") {
+        rc = Full(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    } else if (mode == "nomem") {
+        if (argc < 5) {
+            return 2;
+        }
+        rc = NoMemory(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]),
+                      QString::fromLocal8Bit(argv[4]), argc > 5 && std::string(argv[5]) == "parts");
+    } else {
+        rc = Hold(QString::fromLocal8Bit(argv[2]));
+    }
     DbDetail::DropIdle();
     return rc;
 }

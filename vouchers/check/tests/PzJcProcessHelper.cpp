@@ -32,6 +32,7 @@
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbTransaction.h"
+#include "core/db/SqliteCallback.h"
 #include "vouchers/check/PzJcRun.h"
 
 namespace {
@@ -47,9 +48,9 @@ void KillFunction(sqlite3_context*, int, sqlite3_value**) {
     ::raise(SIGKILL);
 }
 
-int RegisterKill(sqlite3* db, char**, const sqlite3_api_routines*) {
-    return sqlite3_create_function(db, "pzjc_kill", 0, SQLITE_UTF8, nullptr, KillFunction, nullptr,
-                                   nullptr);
+int RegisterKill(sqlite3* db, char**, const sqlite3_api_routines*) noexcept {
+    return sqlite3_create_function(db, "pzjc_kill", 0, SQLITE_UTF8, nullptr,
+                                   DbDetail::Caught<KillFunction>, nullptr, nullptr);
 }
 
 int Run(const QStringList& args) {
@@ -89,7 +90,7 @@ int Run(const QStringList& args) {
         } else if (args[i] == u"--gaps") {
             request.closeGaps = true;
         } else if (args[i] == u"--kill-sql") {
-            sqlite3_auto_extension(reinterpret_cast<void (*)()>(RegisterKill));
+            sqlite3_auto_extension(reinterpret_cast<void (*)()>(DbDetail::Caught<RegisterKill>));
         }
     }
     hooks.sysDataDir = SysDataDir;

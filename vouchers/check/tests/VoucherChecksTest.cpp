@@ -10,6 +10,7 @@
 #include <atomic>
 #include <vector>
 
+#include "core/db/SqliteCallback.h"
 #include "tests/support/MonthSumsCheck.h"
 #include "vouchers/check/tests/PzJcFixture.h"
 
@@ -73,10 +74,10 @@ class CommitRefusal {
 public:
     CommitRefusal() {
         DbDetail::DropIdle();
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(HookCommits));
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(DbDetail::Caught<HookCommits>));
     }
     ~CommitRefusal() {
-        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(HookCommits));
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(DbDetail::Caught<HookCommits>));
         DbDetail::DropIdle();
         Refuse() = false;
     }
@@ -89,9 +90,9 @@ private:
         static std::atomic<bool> refuse{false};
         return refuse;
     }
-    static int RefuseCommit(void*) { return Refuse().exchange(false) ? 1 : 0; }
-    static int HookCommits(sqlite3* db, char**, const sqlite3_api_routines*) {
-        sqlite3_commit_hook(db, RefuseCommit, nullptr);
+    static int RefuseCommit(void*) noexcept { return Refuse().exchange(false) ? 1 : 0; }
+    static int HookCommits(sqlite3* db, char**, const sqlite3_api_routines*) noexcept {
+        sqlite3_commit_hook(db, DbDetail::Caught<RefuseCommit>, nullptr);
         return SQLITE_OK;
     }
 };
