@@ -13,7 +13,6 @@
 // 6 会计科目代码, 7 会计科目名称, 8 辅助科目名称, 9 借方金额, 10 贷方金额, 11 制单人, 12 审核人,
 // 13-16 the quantities and prices (shown on request), 17-29 never shown.
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +24,8 @@
 #include <QVariantList>
 
 #include "books/toolkit/BookRowSource.h"
+#include "books/voucherlist/LineNumbers.h"
+#include "books/voucherlist/ListMemory.h"
 #include "core/db/DbQuery.h"
 #include "core/print/VoucherPrintRequest.h"
 #include "core/workbook/MyToXls.h"
@@ -117,62 +118,6 @@ QString CentsText(qint64 cents);
 // "●贷方合计：" + credit.
 QString TotalsText(const Totals& totals);
 
-// Memory taken from the system and given back to it whole when freed, for what a list's read
-// holds or sorts: the C library keeps blocks of a size it has seen freed within its own heap,
-// where a list read or sorted again would find the last one's still held by the process.
-// MapListMemory throws std::bad_alloc when the system gives none.
-void* MapListMemory(size_t bytes);
-void UnmapListMemory(void* at, size_t bytes);
-template <typename T>
-struct MappedAllocator {
-    using value_type = T;
-    MappedAllocator() = default;
-    template <typename U>
-    explicit MappedAllocator(const MappedAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(MapListMemory(n * sizeof(T))); }
-    void deallocate(T* at, size_t n) { UnmapListMemory(at, n * sizeof(T)); }
-    bool operator==(const MappedAllocator&) const { return true; }
-};
-template <typename T>
-using MappedVector = std::vector<T, MappedAllocator<T>>;
-
-// The numbers of a list's lines in their order, packed 128 at a time: a piece of consecutive
-// numbers as its first number alone, any other as its first and the differences from it in 2 or 4
-// bytes where they fit, else whole.  Stored in chunks of 64 KiB, so that it never copies itself
-// as it grows, in memory given back to the system when cleared.
-class LineNumbers {
-public:
-    static constexpr int kPiece = 128;
-
-    LineNumbers();
-    ~LineNumbers();
-    LineNumbers(LineNumbers&&) noexcept;
-    LineNumbers& operator=(LineNumbers&&) noexcept;
-
-    void Clear();
-    void Append(qint64 number);
-    size_t Size() const { return pieces_.size() * kPiece + static_cast<size_t>(pending_); }
-    bool Empty() const { return Size() == 0; }
-    qint64 At(size_t index) const;
-    // The memory held, in bytes.
-    size_t Bytes() const;
-
-private:
-    struct Piece {
-        qint64 first = 0;
-        quint32 chunk = 0;
-        quint16 offset = 0;  // of its differences in the chunk
-        quint8 width = 0;    // bytes a number: 0 (consecutive), 2, 4 or 8 (whole)
-    };
-    void Pack();
-
-    MappedVector<Piece> pieces_;
-    MappedVector<unsigned char*> chunks_;
-    size_t chunkUsed_ = 0;                  // bytes used of the last chunk
-    std::array<qint64, kPiece> waiting_{};  // the numbers of the piece not yet packed
-    int pending_ = 0;
-};
-
 // The lines of a list held as their numbers, in the list's order and in the order shown; a line's
 // fields (those of A4, each as A4 gives it) are read with those of its neighbours when first
 // asked for, a few blocks of them kept.  The numbers are packed (LineNumbers): a year's lines
@@ -261,15 +206,6 @@ private:
 // The reason a list's read (`sorting` false) or sort gives when the system has too little memory
 // for it, in the words of every work the system cannot give memory (core/base/WorkThread.h).
 QString NoMemoryText(bool sorting);
-// For tests: shortages a list's read or sort meets as if the system had them.  `memory`: no
-// memory of the list's own is given (MapListMemory); `thread`: the totals' thread cannot start;
-// `memoryBeside`: the totals' thread finds no memory.  Set them before the read.
-struct Shortages {
-    bool memory = false;
-    bool thread = false;
-    bool memoryBeside = false;
-};
-Shortages& InjectedShortages();
 Totals Sum(const LineList& list);
 // Called by LineList::Open when set, once the totals are read and before the lines are (for
 // tests: a line written by another connection at that very point).
