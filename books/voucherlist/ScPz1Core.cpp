@@ -304,20 +304,48 @@ std::optional<double> PlainNumber(const DbRow& row, int col, bool fractions) {
 // index, and a small part of one fetched from pages read again.
 constexpr qint64 kScanRowsPerLine = 3;
 
-// The lines of the year and months of `query` (the conditions on them alone) when they make up
-// that part of the table's rows, taken as the span of its row ids: their count, counted from the
-// months' index, which holds the year and month of every line; 0 when they make up less; nothing
-// when the table cannot be read.
+// The lines found at this many points spread along the table's row ids judge whether the lines of
+// the months make up that part of it.
+constexpr int kProbes = 64;
+// Room made at once for at most this many lines found by a read in the table's order (more are
+// found all the same, the room grown as they come).
+constexpr qint64 kMostRoomAtOnce = qint64{1} << 22;
+
+// Whether the lines of the year and months of `query` (the conditions on them alone) make up that
+// part of the table's rows, taken as the span of its row ids: judged by the line at or after each
+// of kProbes points spread over that span, never by every line of the months.  The span is cut
+// into kProbes equal parts, a point in each, placed within its part by the golden ratio's
+// multiples, so that months that take turns along the row ids at any period are met in their
+// share.  Counting
+// those through the months' index would read its pages, spread over the whole file, one at a
+// time: on books not in the page cache (the first list after the program starts) that took
+// longer than reading the whole table in its order, and as long again on the totals' thread.
+// The lines to make room for when they do (their part of the span, a little more), 0 when they
+// make up less; nothing when the table cannot be read.
 std::optional<qint64> LinesToScan(const QString& db, const ListQuery& query, QString* error) {
     std::optional<qint64> lines;
     const bool read = ReadRowsSparingCache(
         db, kListCacheKb,
-        QStringLiteral("select (select max(id) from pzGL) - (select min(id) from pzGL) + 1, "
-                       "(select count(*) from pzGL q where q.year = ? and q.month >= ? and "
-                       "q.month <= ?)"),
+        QStringLiteral(
+            "with recursive probe(k, at) as (select 0, 0.5 union all select k + 1, k + 1 + "
+            "((k + 1) * 0.6180339887498949 - cast((k + 1) * 0.6180339887498949 as integer)) from "
+            "probe where k + 1 < %1), ids(least, most) as (select (select min(id) from pzGL), "
+            "(select max(id) from pzGL)) select most - least + 1, (select count(*) from probe "
+            "where (select q.year = ? and q.month >= ? and q.month <= ? from pzGL q where q.id >= "
+            "least + cast((most - least) * (at / %1.0) as integer) order by q.id limit 1)) from ids")
+            .arg(kProbes),
         query.params.mid(2, 3), nullptr,
         [&lines](const DbRow& row) {
-            lines = row.Int(1) * kScanRowsPerLine >= row.Int(0) ? row.Int(1) : 0;
+            const qint64 span = row.Int(0), found = row.Int(1);
+            if (span <= 0 || found * kScanRowsPerLine < kProbes) {
+                lines = 0;
+                return;
+            }
+            const double part = static_cast<double>(span) * static_cast<double>(found + 2) /
+                                static_cast<double>(kProbes);
+            lines = std::max<qint64>(
+                1, static_cast<qint64>(std::min(
+                       {part, static_cast<double>(span), static_cast<double>(kMostRoomAtOnce)})));
         },
         error);
     return read ? lines : std::nullopt;
@@ -372,8 +400,8 @@ enum class Scan { Read, Failed, NotPlain };
 
 // Reads the lines of `query` in the table's order and appends their numbers to `numbers` in the
 // list's order, with `totals` their count and totals; room is made for `expected` lines at once
-// (the lines of the months: no more are found unless some are saved meanwhile), the memory only
-// taken as they are found.  NotPlain, nothing appended, when a value that orders the lines is no
+// (about as many as the months hold: the room grows should more be found), the memory only taken
+// as they are found.  NotPlain, nothing appended, when a value that orders the lines is no
 // whole number of 32 bits (an amount no number), or the lines found lie 2^32 row ids apart or
 // more: the index then reads them.
 template <typename Key>
@@ -653,6 +681,7 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
     names_.reset();
     totals_ = {};
     spans_ = {};
+    scanned_ = false;
     bool read = false;
     try {
         read = OpenAtOneMoment(dbFile, query, error);
@@ -666,6 +695,7 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
         listed_.Clear();
         totals_ = {};
     }
+    spans_.tableOrder = read && scanned_;
     spans_.whole = MsSince(start);
     return read;
 }

@@ -180,6 +180,8 @@ public:
         double sorted = 0;   // SortBy: the lines put in order
         bool totalsBeside = false;  // Open: the totals were read on their own thread, at the
                                     // lines' moment (not after the lines on their connection)
+        bool tableOrder = false;    // Open: the lines were read in the table's own order (they
+                                    // make up much of it), not through the months' index
     };
     const Spans& LastSpans() const { return spans_; }
 

@@ -567,6 +567,57 @@ TEST_F(ScPz1CoreTest, TheSameBooksInEitherStorageOrderListAlike) {
     }
 }
 
+// The table is read in its own order where the lines of the year and months make up much of it
+// (a third of its row ids or more), through the months' index where they make up little, however
+// the months lie along the row ids; the list is the same either way.  2035 holds 2,400 lines,
+// month after month or its months interleaved, beside 600 lines of 2036 stored after them, their
+// row ids following those of the set's other lines without a gap.
+TEST_F(ScPz1CoreTest, TheTableIsReadInItsOrderWhereTheMonthsMakeUpMuchOfIt) {
+    const struct {
+        const char* label;
+        const char* month;  // of line i of 2035
+        const char* year;
+        const char* month1;
+        const char* month2;
+        bool tableOrder;
+    } cases[] = {
+        {"the whole year, month after month", "1 + i / 200", "2035", "0", "12", true},
+        {"the whole year, interleaved", "1 + i % 12", "2035", "0", "12", true},
+        {"half the year, month after month", "1 + i / 200", "2035", "1", "6", true},
+        {"half the year, interleaved", "1 + i % 12", "2035", "7", "12", true},
+        {"one month, month after month", "1 + i / 200", "2035", "6", "6", false},
+        {"one month, interleaved", "1 + i % 12", "2035", "6", "6", false},
+        {"a year of a fifth of the lines", "1 + i / 200", "2036", "0", "12", false},
+        {"a year without lines", "1 + i / 200", "2037", "0", "12", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        set_.Exec(QStringLiteral("DELETE FROM pzGL WHERE year >= 2035"));
+        set_.Exec(QStringLiteral(
+                      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                      "2399) INSERT INTO pzGL (id, year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, "
+                      "dfJE) SELECT (SELECT max(id) FROM pzGL) + 1 + i, 2035, %1, 1, 1 + i / 2, "
+                      "1 + i % 2, 'x', '1001', i % 2, 1 - i % 2 FROM n")
+                      .arg(QLatin1String(c.month)));
+        set_.Exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 599) "
+            "INSERT INTO pzGL (id, year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+            "SELECT (SELECT max(id) FROM pzGL) + 1 + i, 2036, 1 + i / 50, 1, 1 + i / 2, "
+            "1 + i % 2, 'y', '1001', 1, 0 FROM n"));
+        ScPz1::Conditions conditions = Year2023();
+        conditions.year = QString::fromLatin1(c.year);
+        conditions.month1 = QString::fromLatin1(c.month1);
+        conditions.month2 = QString::fromLatin1(c.month2);
+        const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(conditions, "0");
+        ASSERT_TRUE(q.has_value());
+        ScPz1::LineList list;
+        QString error;
+        ASSERT_TRUE(list.Open(set_.Db(), *q, &error)) << error.toStdString();
+        EXPECT_EQ(list.LastSpans().tableOrder, c.tableOrder);
+        ExpectLineListAsA4(conditions, QStringLiteral("0"));
+    }
+}
+
 // The numbers read back as appended, whatever their runs and gaps, in pieces whole or not; a
 // year entered voucher after voucher takes next to nothing.
 TEST(ScPz1LineNumbers, ReadBackAsAppended) {
