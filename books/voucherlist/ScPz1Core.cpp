@@ -675,7 +675,8 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
     const auto start = std::chrono::steady_clock::now();
     db_ = dbFile;
     query_ = query;
-    listed_.Clear();
+    // A sort's work still holding the lines read before keeps them; this list reads its own.
+    listed_ = std::make_shared<const LineNumbers>();
     shown_.Clear();
     blocks_.clear();
     names_.reset();
@@ -684,7 +685,11 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
     scanned_ = false;
     bool read = false;
     try {
-        read = OpenAtOneMoment(dbFile, query, error);
+        auto listed = std::make_shared<LineNumbers>();
+        read = OpenAtOneMoment(dbFile, query, listed.get(), error);
+        if (read) {
+            listed_ = std::move(listed);
+        }
     } catch (const std::bad_alloc&) {
         read = false;
         if (error != nullptr) {
@@ -692,7 +697,6 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
         }
     }
     if (!read) {
-        listed_.Clear();
         totals_ = {};
     }
     spans_.tableOrder = read && scanned_;
@@ -700,7 +704,8 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
     return read;
 }
 
-bool LineList::OpenAtOneMoment(const QString& dbFile, const ListQuery& query, QString* error) {
+bool LineList::OpenAtOneMoment(const QString& dbFile, const ListQuery& query, LineNumbers* listed,
+                               QString* error) {
     // The totals and the lines are read at one moment of the database: a voucher that another
     // copy saves or deletes meanwhile is in neither or (once the moment is over) in both.
     const DbReadSnapshot moment(dbFile);
@@ -714,7 +719,7 @@ bool LineList::OpenAtOneMoment(const QString& dbFile, const ListQuery& query, QS
     bool read = false;
     if (query.byText) {
         const auto start = std::chrono::steady_clock::now();
-        read = ReadNumbers(dbFile, query, &listed_, &t, error, &scanned_);
+        read = ReadNumbers(dbFile, query, listed, &t, error, &scanned_);
         spans_.numbers = MsSince(start);
     } else {
         // The totals by a statement of their own (the aggregate cents_sum), on a thread and a
@@ -756,7 +761,7 @@ bool LineList::OpenAtOneMoment(const QString& dbFile, const ListQuery& query, QS
             joinSumming();
             BetweenTotalsAndLines()();
         }
-        read = ReadNumbers(dbFile, query, &listed_, nullptr, error, &scanned_);
+        read = ReadNumbers(dbFile, query, listed, nullptr, error, &scanned_);
         spans_.numbers = MsSince(start);
         const auto waitFrom = std::chrono::steady_clock::now();
         joinSumming();
@@ -772,11 +777,11 @@ bool LineList::OpenAtOneMoment(const QString& dbFile, const ListQuery& query, QS
             }
         }
     }
-    if (read && static_cast<size_t>(t.count) != listed_.Size()) {
+    if (read && static_cast<size_t>(t.count) != listed->Size()) {
         // Two statements of one moment that count differently (a line the reading connection
         // itself wrote in between, a damaged index): both from one pass.
-        listed_.Clear();
-        read = ReadNumbers(dbFile, query, &listed_, &t, error);
+        listed->Clear();
+        read = ReadNumbers(dbFile, query, listed, &t, error);
     }
     if (read) {
         totals_ = t;
@@ -889,53 +894,37 @@ DbRecord LineList::RecordAt(int recNo) const {
 // their own, given back once the new order is packed.  Texts are met once each and sorted apart
 // by their GBK keys: each line then sorts by its text's rank.
 
-enum class LineList::Sorted { Done, Failed, Changed, NotPlain };
+namespace {
 
-bool LineList::SortBy(const QString& field, bool descending, QString* error) {
-    const auto start = std::chrono::steady_clock::now();
-    const int f = FieldIndex(field);
-    if (f < 0) {
-        return false;
-    }
-    spans_ = {};
-    bool sorted = false;
-    try {
-        const Sorted inMemory = SortInMemory(f, descending, error);
-        sorted = inMemory == Sorted::Done ||
-                 (inMemory == Sorted::NotPlain && SortThroughQuery(f, descending, error));
-    } catch (const std::bad_alloc&) {
-        sorted = false;
-        if (error != nullptr) {
-            *error = NoMemoryText(true);
-        }
-    }
-    spans_.whole = MsSince(start);
-    return sorted;
-}
+enum class Sorted { Done, Failed, Changed, NotPlain };
 
-LineList::Sorted LineList::SortInMemory(int field, bool descending, QString* error) {
+// Sorts the lines `listed` (read in the table's order when `tableOrder`) into `work->shown` in
+// memory of the list's own.  Changed, nothing sorted, when the lines are no longer those listed.
+Sorted SortInMemory(LineList::Sorting* work, const LineNumbers& listed, bool tableOrder) {
+    const QString& db = work->db;
+    const ListQuery& query = work->query;
     auto start = std::chrono::steady_clock::now();
-    std::optional<PlaceFinder> places(std::in_place, listed_);
+    std::optional<PlaceFinder> places(std::in_place, listed);
     if (!places->Plain()) {
         return Sorted::NotPlain;
     }
-    FieldKeys keys(QString::fromUtf8(kLineFields[field].second));
-    if (!keys.ReadNames(db_, error)) {
+    FieldKeys keys(QString::fromUtf8(kLineFields[work->field].second));
+    if (!keys.ReadNames(db, &work->error)) {
         return Sorted::Failed;
     }
     // The field of every line, each put at its place in the list: read in the table's order
     // where the list was (it makes up a good part of the table), else through the months' index.
-    const size_t count = listed_.Size();
+    const size_t count = listed.Size();
     MappedArray<SortLine> lines(count);
     size_t found = 0;
     bool plain = true, same = true;
     const QString columns = QStringLiteral("p.id, ") + keys.Column();
     const bool read = ReadRowsSparingCache(
-        db_, kListCacheKb,
-        scanned_
-            ? QString(ScanSql(columns, query_) + QStringLiteral(" order by p.id"))
-            : QString(QStringLiteral("select ") + columns + LineFrom(query_) + query_.lineWhere),
-        scanned_ ? ScanParams(query_) : query_.params, nullptr,
+        db, kListCacheKb,
+        tableOrder
+            ? QString(ScanSql(columns, query) + QStringLiteral(" order by p.id"))
+            : QString(QStringLiteral("select ") + columns + LineFrom(query) + query.lineWhere),
+        tableOrder ? ScanParams(query) : query.params, nullptr,
         [&](const DbRow& row) {
             if (!plain || !same) {
                 return;
@@ -953,7 +942,7 @@ LineList::Sorted LineList::SortInMemory(int field, bool descending, QString* err
             plain = key.has_value();
             lines[place] = {key.value_or(0), offset};
         },
-        error);
+        &work->error);
     if (!read) {
         return Sorted::Failed;
     }
@@ -961,17 +950,17 @@ LineList::Sorted LineList::SortInMemory(int field, bool descending, QString* err
         return Sorted::NotPlain;
     }
     if (!same || found != count) {
-        return Sorted::Changed;  // the lines changed since the list was read: the order stays
+        return Sorted::Changed;
     }
     const qint64 least = places->Least();
     places.reset();
-    spans_.keys = MsSince(start);
+    work->spans.keys = MsSince(start);
 
     // Sorted stably from the list's order, the keys reversed for a descending order: equal
     // fields keep the list's order either way.
     start = std::chrono::steady_clock::now();
     keys.RankTexts(lines);
-    if (descending) {
+    if (work->descending) {
         for (SortLine& line : lines) {
             line.key = ~line.key;
         }
@@ -980,58 +969,146 @@ LineList::Sorted LineList::SortInMemory(int field, bool descending, QString* err
         MappedArray<SortLine> spare(count);
         SortByKey(lines, spare);
     }
-    spans_.sorted = MsSince(start);
+    work->spans.sorted = MsSince(start);
 
     start = std::chrono::steady_clock::now();
     LineNumbers shown;
     for (const SortLine& line : lines) {
         shown.Append(least + line.offset);
     }
-    shown_ = std::move(shown);
-    blocks_.clear();
-    spans_.numbers = MsSince(start);
+    work->shown = std::move(shown);
+    work->spans.numbers = MsSince(start);
     return Sorted::Done;
 }
 
-// The field of every line in the list's order read whole through the list's statement and
-// sorted as a query sorts it: for values the sort in memory does not order (a blob, a whole
-// number beyond 2^53).
-bool LineList::SortThroughQuery(int field, bool descending, QString* error) {
+// The lines read again as they are now, with their count and totals, and sorted, at one moment of
+// the database: for lines that changed since the list was read.
+Sorted SortAsTheyAreNow(LineList::Sorting* work) {
+    const DbReadSnapshot moment(work->db);
+    if (!moment.IsHeld()) {
+        work->error = moment.ErrorText();
+        return Sorted::Failed;
+    }
+    auto lines = std::make_shared<LineNumbers>();
+    Totals totals;
+    bool tableOrder = false;
+    if (!ReadNumbers(work->db, work->query, lines.get(), &totals, &work->error, &tableOrder)) {
+        return Sorted::Failed;
+    }
+    const Sorted sorted = SortInMemory(work, *lines, tableOrder);
+    if (sorted == Sorted::Done) {
+        work->renewed = std::move(lines);
+        work->totals = totals;
+        work->renewedTableOrder = tableOrder;
+    }
+    return sorted;
+}
+
+// The field of every line in the list's order read whole through the list's statement, as the
+// lines are now, with their amounts, and sorted as a query sorts it: for values the sort in memory
+// does not order (a blob, a whole number beyond 2^53), or lines that changed again.
+bool SortThroughQuery(LineList::Sorting* work) {
     std::unique_ptr<DbQuery> keys;
-    if (!OpenQuery(keys, db_,
-                   QStringLiteral("select p.id as id, ") + FieldExpr(field) + kAllJoins +
-                       query_.lineWhere + query_.lineOrder,
-                   query_.params)) {
-        if (error != nullptr) {
-            *error = keys ? keys->ErrorText() : QString();
-        }
+    // The amounts as SQLite takes them for a number (as the list's totals read them).
+    if (!OpenQuery(keys, work->db,
+                   QStringLiteral("select p.id as id, p.jfje + 0.0 as jf_sum, p.dfje + 0.0 as "
+                                  "df_sum, ") +
+                       FieldExpr(work->field) + kAllJoins + work->query.lineWhere +
+                       work->query.lineOrder,
+                   work->query.params)) {
+        work->error = keys ? keys->ErrorText() : QString();
         return false;
     }
-    keys->SortBy(QString::fromLatin1(kLineFields[field].first), descending);
+    auto lines = std::make_shared<LineNumbers>();
+    Totals totals;
+    for (int r = 1; r <= keys->RecordCount(); ++r) {
+        lines->Append(keys->ValueAt(r, 0).toLongLong());
+        ++totals.count;
+        totals.debitCents += ToCents(keys->ValueAt(r, 1).toDouble());
+        totals.creditCents += ToCents(keys->ValueAt(r, 2).toDouble());
+    }
+    bool same = lines->Size() == work->listed->Size();
+    for (size_t i = 0; same && i < lines->Size(); ++i) {
+        same = lines->At(i) == work->listed->At(i);
+    }
+    keys->SortBy(QString::fromLatin1(kLineFields[work->field].first), work->descending);
     LineNumbers shown;
     for (int r = 1; r <= keys->RecordCount(); ++r) {
         shown.Append(keys->ValueAt(r, 0).toLongLong());
     }
-    if (shown.Size() != listed_.Size()) {
-        return false;  // the set changed since the query: the order shown stays
+    work->shown = std::move(shown);
+    if (!same) {
+        work->renewed = std::move(lines);
+        work->totals = totals;
+        work->renewedTableOrder = work->tableOrder;
     }
-    shown_ = std::move(shown);
+    return true;
+}
+
+}  // namespace
+
+LineList::Sorting LineList::SortWork(const QString& field, bool descending) const {
+    Sorting work;
+    work.db = db_;
+    work.query = query_;
+    work.listed = listed_;
+    work.tableOrder = scanned_;
+    work.field = FieldIndex(field);
+    work.descending = descending;
+    return work;
+}
+
+void LineList::Sorting::Do() {
+    const auto start = std::chrono::steady_clock::now();
+    spans = {};
+    sorted = false;
+    error.clear();
+    if (field < 0 || !listed) {
+        return;
+    }
+    try {
+        Sorted done = SortInMemory(this, *listed, tableOrder);
+        if (done == Sorted::Changed) {
+            // The lines changed since the list was read (another copy saved, changed or deleted
+            // one): the list becomes the lines as they are now.
+            done = SortAsTheyAreNow(this);
+        }
+        sorted = done == Sorted::Done ||
+                 ((done == Sorted::NotPlain || done == Sorted::Changed) && SortThroughQuery(this));
+    } catch (const std::bad_alloc&) {
+        sorted = false;
+        renewed.reset();
+        error = NoMemoryText(true);
+    }
+    spans.whole = MsSince(start);
+}
+
+bool LineList::TakeSort(Sorting sorting, QString* error) {
+    if (sorting.listed != listed_) {
+        return false;  // the list was read again meanwhile: the order is of other lines
+    }
+    spans_ = sorting.spans;
+    if (!sorting.sorted) {
+        if (error != nullptr) {
+            *error = sorting.error;
+        }
+        return false;
+    }
+    if (sorting.renewed) {
+        listed_ = std::move(sorting.renewed);
+        totals_ = sorting.totals;
+        scanned_ = sorting.renewedTableOrder;
+        names_.reset();  // the accounts' names are read again with the lines' next block
+    }
+    shown_ = std::move(sorting.shown);
     blocks_.clear();
     return true;
 }
 
-bool LineList::ReadAll(std::unique_ptr<DbQuery>& all, const QString& sortField, bool descending,
-                       QString* error) const {
-    if (!OpenQuery(all, db_, query_.sql, query_.params)) {
-        if (error != nullptr) {
-            *error = all ? all->ErrorText() : QString();
-        }
-        return false;
-    }
-    if (!sortField.isEmpty()) {
-        all->SortBy(sortField, descending);
-    }
-    return true;
+bool LineList::SortBy(const QString& field, bool descending, QString* error) {
+    Sorting work = SortWork(field, descending);
+    work.Do();
+    return TakeSort(std::move(work), error);
 }
 
 Totals Sum(const LineList& list) {
@@ -1158,6 +1235,24 @@ DbGridData ExportData(const DbQuery& list, bool figuresShown, const QStringList&
         data.records.push_back(std::move(texts));
     }
     return data;
+}
+
+bool ReadExport(const QString& dbFile, const ListQuery& query, const Sort& sort, bool figuresShown,
+                const QStringList& figureTitles, DbGridData* data, QString* error) {
+    std::unique_ptr<DbQuery> all;
+    if (!OpenQuery(all, dbFile, query.sql, query.params)) {
+        if (error != nullptr) {
+            *error = all ? all->ErrorText() : QString();
+        }
+        CloseQuery(all, true);
+        return false;
+    }
+    if (!sort.field.isEmpty()) {
+        all->SortBy(sort.field, sort.descending);
+    }
+    *data = ExportData(*all, figuresShown, figureTitles);
+    CloseQuery(all, true);
+    return true;
 }
 
 VoucherPrintRequest PrintRequest(const BookSetInfo& set, const Conditions& conditions) {

@@ -142,13 +142,16 @@ public:
     // NoMemoryText); a totals' thread that cannot start leaves the totals to this thread.
     bool Open(const QString& dbFile, const ListQuery& query, QString* error);
 
-    int RecordCount() const { return static_cast<int>(listed_.Size()); }
-    bool IsEmpty() const { return listed_.Empty(); }
+    int RecordCount() const { return static_cast<int>(listed_->Size()); }
+    bool IsEmpty() const { return listed_->Empty(); }
     // The number (pzGL id) of the shown line `recNo` (1-based), as the list was read.
     qint64 NumberAt(int recNo) const { return Shown().At(static_cast<size_t>(recNo - 1)); }
     // The memory the numbers take, in bytes.
-    size_t NumberBytes() const { return listed_.Bytes() + shown_.Bytes(); }
+    size_t NumberBytes() const { return listed_->Bytes() + shown_.Bytes(); }
     const Totals& ListTotals() const { return totals_; }
+    // The set's database and the statement the list was read with.
+    const QString& DbFile() const { return db_; }
+    const ListQuery& Query() const { return query_; }
     // The fields of A4, in its order; -1 for a name that is none (letter case aside).
     static const QStringList& FieldNames();
     int FieldIndex(const QString& name) const;
@@ -158,26 +161,14 @@ public:
     // The shown line `recNo` (1-based); valid until the next line is asked for.
     DbRecord RecordAt(int recNo) const;
 
-    // Shows the lines ordered by `field` (a stable sort of the list's order, as a query of the
-    // whole list would sort them: nulls first, numbers by value, then texts in GBK order).  Only
-    // the field of each line is read, in the table's own order where the list makes up a good
-    // part of it, and sorted with the line's place in the list in memory given back at once.
-    // False, the order shown unchanged, when the lines are no longer those listed (another copy
-    // saved meanwhile: no reason), or with the reason when the database cannot be read or the
-    // system gives too little memory (NoMemoryText).
-    bool SortBy(const QString& field, bool descending, QString* error);
-    // The whole list as A4 gives it, in the order shown (the export).
-    bool ReadAll(std::unique_ptr<DbQuery>& all, const QString& sortField, bool descending,
-                 QString* error) const;
-
-    // What the parts of the last Open or SortBy took, in milliseconds (for the benchmark).
+    // What the parts of the last Open or sort taken took, in milliseconds (for the benchmark).
     struct Spans {
         double whole = 0;    // the call
-        double numbers = 0;  // Open: the numbers read; SortBy: the numbers in their new order
+        double numbers = 0;  // Open: the numbers read; a sort: the numbers in their new order
         double waited = 0;   // Open: the wait for the totals' thread once the numbers were read
         double beside = 0;   // Open: the totals on their own thread, beside the numbers
-        double keys = 0;     // SortBy: the field of every line read
-        double sorted = 0;   // SortBy: the lines put in order
+        double keys = 0;     // a sort: the field of every line read
+        double sorted = 0;   // a sort: the lines put in order
         bool totalsBeside = false;  // Open: the totals were read on their own thread, at the
                                     // lines' moment (not after the lines on their connection)
         bool tableOrder = false;    // Open: the lines were read in the table's own order (they
@@ -185,19 +176,64 @@ public:
     };
     const Spans& LastSpans() const { return spans_; }
 
+    // A title click's sort as work of its own, which a window does on a thread while it goes on
+    // showing the list (WindowReadUi.h): made from the list (SortWork), done on any thread
+    // (Sorting::Do), then given to the list on the list's own thread (TakeSort).  The work holds
+    // what it reads (the set, the statement, the numbers of the lines listed, shared with the
+    // list) and touches nothing else of the list, which may even go meanwhile.
+    struct Sorting {
+        // Orders the lines by the field (a stable sort of the list's order, as a query of the
+        // whole list would sort them: nulls first, numbers by value, then texts in GBK order).
+        // Only the field of each line is read, in the table's own order where the list makes up
+        // a good part of it, and sorted with the line's place in the list in memory given back
+        // at once.  Lines changed since the list was read (another copy saved, changed or deleted
+        // one) are read again as they are now, with their count and totals, and sorted, both at
+        // one moment of the database.  A field that memory cannot order exactly (a blob, a whole
+        // number beyond 2^53) is sorted through the whole list's statement, as the lines are now.
+        // Fails, with the reason, when the database cannot be read or the system gives too little
+        // memory (NoMemoryText).
+        void Do();
+
+        // What the sort works with, taken when made.
+        QString db;
+        ListQuery query;
+        std::shared_ptr<const LineNumbers> listed;
+        bool tableOrder = false;  // the list was read in the table's order
+        int field = -1;
+        bool descending = false;
+        // What it found.
+        bool sorted = false;
+        QString error;                               // why not sorted
+        LineNumbers shown;                           // the lines in the new order
+        std::shared_ptr<const LineNumbers> renewed;  // the lines as they are now, in the list's
+                                                     // order, when they changed since the list
+        Totals totals;                               // with `renewed`: their count and totals
+        bool renewedTableOrder = false;
+        Spans spans;  // what its parts took
+    };
+    // The work of a title click on `field` (one of FieldNames, letter case aside); nothing is read
+    // yet.  Its field is -1 for a name that is none (the work then sorts nothing).
+    Sorting SortWork(const QString& field, bool descending) const;
+    // Shows the lines in the order the work found: when they changed since the list was read,
+    // the lines as they are now, with their count and totals.  False, with the work's reason and
+    // the order shown unchanged, when it sorted nothing, or when the list was read again since
+    // the work was made from it (the order is of other lines; no reason).
+    bool TakeSort(Sorting sorting, QString* error);
+    // A title click's sort done on this thread: SortWork, Do, TakeSort.
+    bool SortBy(const QString& field, bool descending, QString* error);
+
 private:
     struct Block;
     const Block* BlockOf(int recNo, int* row) const;
-    bool OpenAtOneMoment(const QString& dbFile, const ListQuery& query, QString* error);
-    enum class Sorted;
-    Sorted SortInMemory(int field, bool descending, QString* error);
-    bool SortThroughQuery(int field, bool descending, QString* error);
+    bool OpenAtOneMoment(const QString& dbFile, const ListQuery& query, LineNumbers* listed,
+                         QString* error);
 
     QString db_;
     ListQuery query_;
-    LineNumbers listed_;  // the lines in the list's order
-    LineNumbers shown_;   // in the order shown once sorted; empty: the list's order
-    const LineNumbers& Shown() const { return shown_.Empty() ? listed_ : shown_; }
+    // The lines in the list's order, never null: shared with a sort's work while it runs.
+    std::shared_ptr<const LineNumbers> listed_ = std::make_shared<const LineNumbers>();
+    LineNumbers shown_;  // in the order shown once sorted; empty: the list's order
+    const LineNumbers& Shown() const { return shown_.Empty() ? *listed_ : shown_; }
     Totals totals_;
     mutable std::vector<std::unique_ptr<Block>> blocks_;  // the most recently read last
     // The accounts' full names by code (letters A to Z as a to z), read with the first block.
@@ -252,6 +288,12 @@ QString ExportName(const QString& ztName);
 // The grid as the export writes it: every column in its place with its title (columns 13 to 16
 // visible as `figuresShown`, 17 to 29 hidden), one record per line in the list's order.
 DbGridData ExportData(const DbQuery& list, bool figuresShown, const QStringList& figureTitles);
+// The whole list of `query` read again from the set `dbFile` as A4 gives it, in the order of
+// `sort` (the order shown), as the export writes it (ExportData).  It reads nothing of a window
+// or a list, so that a window reads it on a thread of its own.  False, with the reason, when the
+// database cannot be read.
+bool ReadExport(const QString& dbFile, const ListQuery& query, const Sort& sort, bool figuresShown,
+                const QStringList& figureTitles, DbGridData* data, QString* error);
 
 // The hand-over to the voucher print settings: the set chosen, the year, the first month and the
 // voucher number bounds as typed.
