@@ -566,6 +566,9 @@ void TfrmScPz1::DBGrid1TitleClick(int col) {
         [work] { work->Do(); },
         [this, work, next](const QString& failure) {
             // Only a window still open, its list the one sorted, gets here.
+            if (!qryPzList) {
+                return;
+            }
             QString reason = failure;
             if (failure.isEmpty() && qryPzList->TakeSort(std::move(*work), &reason)) {
                 ShowSortedList(next);
