@@ -213,10 +213,12 @@ double Query(TfrmScPz1& w, int m1, int m2, const QString& zy = QString()) {
     return Ms(start);
 }
 
-// A click on the title of column `col`: the time to the first page painted in the new order.
+// A click on the title of column `col`: the time to the first page painted in the new order (the
+// sort read on the window's thread of reads, WindowReadUi.h).
 double TitleClick(TfrmScPz1& w, int col) {
     const auto start = std::chrono::steady_clock::now();
     w.DBGrid1TitleClick(col);
+    AwaitRead(w);
     w.DBGrid1->repaint();
     return Ms(start);
 }
@@ -266,16 +268,6 @@ double SortedRead(const QString& path, const char* order, int* rows) {
         std::printf("-");  // keeps the reads
     }
     return spent;
-}
-
-// The run whose time is the median of `times`.
-size_t MedianRun(const std::vector<double>& times) {
-    std::vector<size_t> order(times.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return times[a] < times[b]; });
-    return order[order.size() / 2];
 }
 
 // How many times the month changes along the row ids of the year's lines.
@@ -708,7 +700,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < runs; ++i) {
             Query(w, month, month);
             if (t.col == 3 && std::strstr(t.what, "again") != nullptr) {
-                w.DBGrid1TitleClick(t.col);
+                TitleClick(w, t.col);
             }
             spent.push_back(TitleClick(w, t.col));
         }
