@@ -45,6 +45,7 @@
 #include <QSettings>
 
 #include "bench/BenchTiming.h"
+#include "bench/LedgerClicks.h"
 #include "bench/SkewedBooks.h"
 #include "tests/support/Screenshots.h"
 
@@ -313,18 +314,11 @@ int main(int argc, char** argv) {
     w.chkLstKjdm->setCurrentRow(0);
     w.show();
     app.processEvents();
-    // Each click with its parts, on the same run: the ledger's read inside the click (the
-    // window's own, LedgerReadMs), the rest of the click's handler, the paint.
-    std::vector<double> click, read, handler, paint, fill, scroll;
+    // Each click with its parts, on the same run.
+    LedgerClicks clicks;
+    std::vector<double> fill, scroll;
     for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        w.chkLstKjdmClick();
-        const double handled = Ms(start);
-        w.StringGrid1->repaint();
-        click.push_back(Ms(start));
-        read.push_back(w.LedgerReadMs);
-        handler.push_back(handled - w.LedgerReadMs);
-        paint.push_back(click.back() - handled);
+        clicks.Time(w, [&w] { w.chkLstKjdmClick(); });
         // Scrolling to the end and back, painting at each stop: no query runs.
         const DbQuery* before = w.qryMxLedger.get();
         const auto s = std::chrono::steady_clock::now();
@@ -345,13 +339,9 @@ int main(int argc, char** argv) {
     const int rows = w.qryMxLedger ? w.qryMxLedger->RecordCount() : 0;
     w.StringGrid1->verticalScrollBar()->setValue(0);
     TestSupport::SaveScreenshot(&w, QStringLiteral("bench-detail-ledger"));
-    const size_t m = MedianRun(click);
     std::printf("detail ledger of %s, %d rows (grid %d rows), medians of %d runs:\n",
                 qPrintable(code), rows, w.StringGrid1->RowCount() - 1, runs);
-    std::printf("  click: query, grid filled, painted      %8.1f ms, in its run:\n", click[m]);
-    std::printf("    the ledger read (query, rows into memory) %8.1f ms\n", read[m]);
-    std::printf("    the rest of the handler (grid, lists)     %8.1f ms\n", handler[m]);
-    std::printf("    the grid painted                          %8.1f ms\n", paint[m]);
+    clicks.Print();
     std::printf("  beside the clicks, not a part of them:\n");
     std::printf("    texts of every row at once (not used) %8.1f ms\n", Median(fill));
     std::printf("    one scroll step painted (no query)    %8.2f ms\n", Median(scroll));

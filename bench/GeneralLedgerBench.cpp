@@ -26,7 +26,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 #include <QApplication>
@@ -39,7 +38,7 @@
 #include <QSettings>
 
 #include "bench/BenchTiming.h"
-#include "books/ledgers/BookWindowCommon.h"
+#include "bench/LedgerClicks.h"
 #include "books/ledgers/MyScRjz2.h"
 #include "books/ledgers/MyScZz2.h"
 #include "books/ledgers/RjzCore.h"
@@ -90,33 +89,6 @@ void Prepare(const QString& folder) {
     std::printf("%s: 1002001 is a journal account under item %s\n", qPrintable(path), kBankItem);
 }
 
-// The clicks of a window that read a ledger, each with its parts on the same run: the ledger's
-// read inside the click (the window's own, LedgerReadMs), the rest of the click's handler, the
-// grid painted.
-struct Click {
-    std::vector<double> whole, read, handler, paint;
-
-    void Time(BookWindowCommon& w, const std::function<void()>& click) {
-        const auto start = std::chrono::steady_clock::now();
-        click();
-        const double handled = Ms(start);
-        w.StringGrid1->repaint();
-        whole.push_back(Ms(start));
-        read.push_back(w.LedgerReadMs);
-        handler.push_back(handled - w.LedgerReadMs);
-        paint.push_back(whole.back() - handled);
-    }
-
-    // The median click and the parts of its run.
-    void Print() const {
-        const size_t m = MedianRun(whole);
-        std::printf("  click: query, grid filled, painted      %8.1f ms, in its run:\n", whole[m]);
-        std::printf("    the ledger read (query, rows into memory) %8.1f ms\n", read[m]);
-        std::printf("    the rest of the handler (grid, lists)     %8.1f ms\n", handler[m]);
-        std::printf("    the grid painted                          %8.1f ms\n", paint[m]);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,7 +120,7 @@ int main(int argc, char** argv) {
 
     // ---- the general ledger ----
     std::vector<double> zzTotals;
-    Click zz;
+    LedgerClicks zz;
     int zzRows = 0, zzGrid = 0;
     {
         TfrmScZz2 w;
@@ -185,7 +157,7 @@ int main(int argc, char** argv) {
     }
 
     // ---- the journal ----
-    Click rj;
+    LedgerClicks rj;
     int rjRows = 0, rjGrid = 0;
     {
         TfrmScRjz2 w;

@@ -409,23 +409,13 @@ private Q_SLOTS:
             LockingCopy copy(folder_->Db());
             QVERIFY2(copy.Held(), what);
             bool waiting = false, busy = false, held = false, painted = false, waited = false;
-            struct PaintSpy : QObject {
-                bool* painted;
-                explicit PaintSpy(bool* p) : painted(p) {}
-                bool eventFilter(QObject*, QEvent* e) override {
-                    *painted = *painted || e->type() == QEvent::Paint;
-                    return false;
-                }
-            } spy(&painted);
             QTimer::singleShot(0, &w, [&] {
                 waiting = WindowRead::ThreadsRunning() == 1;
                 busy = QApplication::overrideCursor() != nullptr &&
                        QApplication::overrideCursor()->shape() == Qt::WaitCursor;
                 held = !titles->isEnabled() && !w.btnToXls->isEnabled() &&
                        !w.btnQuery->isEnabled() && !w.cmbZT->isEnabled();
-                w.DBGrid1->viewport()->installEventFilter(&spy);
-                w.DBGrid1->viewport()->update();
-                (void)QTest::qWaitFor([&] { return painted; }, TestSupport::kHangMs);
+                painted = TestSupport::PaintSpy(w.DBGrid1->viewport()).Paints();
                 QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
                                   TitlePoint(w, ScPz1::kColPzh));
                 waited = WindowRead::ThreadsRunning() == 1;  // still, for the copy's lock
@@ -437,7 +427,6 @@ private Q_SLOTS:
                 QTest::mouseClick(w.btnToXls, Qt::LeftButton);
             }
             QVERIFY2(TestSupport::WaitReadsEnded(), what);
-            w.DBGrid1->viewport()->removeEventFilter(&spy);
             QVERIFY2(waiting, what);
             QVERIFY2(busy, what);
             QVERIFY2(held, what);
@@ -557,26 +546,15 @@ private Q_SLOTS:
         QVERIFY(writer.Open(folder_->Db()));
         QVERIFY(writer.Exec(QStringLiteral("BEGIN EXCLUSIVE")));
         bool waiting = false, painted = false, clickedAgain = false;
-        struct PaintSpy : QObject {
-            bool* painted;
-            explicit PaintSpy(bool* p) : painted(p) {}
-            bool eventFilter(QObject*, QEvent* e) override {
-                *painted = *painted || e->type() == QEvent::Paint;
-                return false;
-            }
-        } spy(&painted);
         QTimer::singleShot(0, &w, [&] {
             waiting = !w.btnQuery->isEnabled();
-            w.Panel4->installEventFilter(&spy);
-            w.Panel4->update();
-            (void)QTest::qWaitFor([&] { return painted; }, 600000);
+            painted = TestSupport::PaintSpy(w.Panel4).Paints();
             QTest::mouseClick(w.btnQuery, Qt::LeftButton);
             clickedAgain = true;
             QVERIFY(writer.Exec(QStringLiteral("COMMIT")));
         });
         QTest::mouseClick(w.btnQuery, Qt::LeftButton);
         QVERIFY(TestSupport::WaitReadsEnded());
-        w.Panel4->removeEventFilter(&spy);
         QVERIFY(clickedAgain);
         QVERIFY(waiting);
         QVERIFY(painted);
