@@ -1,6 +1,6 @@
 #pragma once
 // What every benchmark program times with: the clock, milliseconds since a moment, the median of
-// the runs, and the way out when a step fails.  Header only.
+// the runs and the run of the median, and the way out when a step fails.  Header only.
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +28,17 @@ inline double Ms(Clock::time_point since) {
 inline double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The run whose time is the median of `times` (not empty): the parts printed beside a median are
+// those of that run, so that they add up to it.
+inline size_t MedianRun(const std::vector<double>& times) {
+    std::vector<size_t> order(times.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return times[a] < times[b]; });
+    return order[order.size() / 2];
 }
 
 }  // namespace BenchTiming

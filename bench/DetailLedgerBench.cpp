@@ -1,6 +1,8 @@
 // Opening the detail ledger window's ledger of the busiest leaf account for the whole year: the
-// query alone, and the whole click (query, rows into the grid, grid painted) in the window on the
-// offscreen platform; then scrolling through the grid, which reads nothing from the database.
+// whole click (query, rows into the grid, grid painted) in the window on the offscreen platform,
+// broken down into the parts of that same click in the run of the median click (the window's own
+// read of the ledger, the rest of the click's handler, the paint), so that the parts add up to
+// it; then scrolling through the grid, which reads nothing from the database.
 //
 // The books (written by "setup"): the skewed books of every ledger benchmark (SkewedBooks.h),
 // <lines> voucher lines (default 1,000,000) of 2024.  "setup" also writes <folder>/books.ini
@@ -43,6 +45,7 @@
 #include <QSettings>
 
 #include "bench/BenchTiming.h"
+#include "bench/LedgerClicks.h"
 #include "bench/SkewedBooks.h"
 #include "tests/support/Screenshots.h"
 
@@ -291,20 +294,6 @@ int main(int argc, char** argv) {
             ? args[4]
             : books.value(QStringLiteral("mxleaf"), QString::fromLatin1(kBusiest)).toString();
 
-    // The query alone: the rows read into memory.
-    std::vector<double> query;
-    int rows = 0;
-    for (int i = 0; i < runs; ++i) {
-        std::unique_ptr<DbQuery> q;
-        const auto start = std::chrono::steady_clock::now();
-        if (!MxLedger::OpenLedger(q, db, code, QString::number(kYear), QStringLiteral("1"),
-                                  QStringLiteral("12"))) {
-            Fail(q->ErrorText());
-        }
-        query.push_back(Ms(start));
-        rows = q->RecordCount();
-    }
-
     // The window: the click on the account entry, then the grid painted.
     TfrmScMxAndFz w;
     w.cmbZT->addItem(QStringLiteral("bench"));
@@ -325,12 +314,11 @@ int main(int argc, char** argv) {
     w.chkLstKjdm->setCurrentRow(0);
     w.show();
     app.processEvents();
-    std::vector<double> click, fill, scroll;
+    // Each click with its parts, on the same run.
+    LedgerClicks clicks;
+    std::vector<double> fill, scroll;
     for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        w.chkLstKjdmClick();
-        w.StringGrid1->repaint();
-        click.push_back(Ms(start));
+        clicks.Time(w, [&w] { w.chkLstKjdmClick(); });
         // Scrolling to the end and back, painting at each stop: no query runs.
         const DbQuery* before = w.qryMxLedger.get();
         const auto s = std::chrono::steady_clock::now();
@@ -348,32 +336,15 @@ int main(int argc, char** argv) {
         auto cells = MxLedger::GridRows(*w.qryMxLedger, false, nullptr);
         fill.push_back(Ms(f));
     }
-    // The steps of the click one by one.
-    {
-        auto t = std::chrono::steady_clock::now();
-        auto lap = [&](const char* what) {
-            std::printf("    step %-34s %8.1f ms\n", what, Ms(t));
-            t = std::chrono::steady_clock::now();
-        };
-        CloseQuery(w.qryMxLedger, true);
-        lap("free the previous rows");
-        w.OpenKmLedger();
-        lap("open the ledger");
-        w.ClearGrid();
-        lap("clear the grid");
-        w.FillMxLedgerGrid();
-        lap("rows handed to the grid");
-        w.StringGrid1->repaint();
-        lap("paint");
-    }
+    const int rows = w.qryMxLedger ? w.qryMxLedger->RecordCount() : 0;
     w.StringGrid1->verticalScrollBar()->setValue(0);
     TestSupport::SaveScreenshot(&w, QStringLiteral("bench-detail-ledger"));
     std::printf("detail ledger of %s, %d rows (grid %d rows), medians of %d runs:\n",
                 qPrintable(code), rows, w.StringGrid1->RowCount() - 1, runs);
-    std::printf("  query alone (rows into memory)          %8.1f ms\n", Median(query));
-    std::printf("  texts of every row at once (not used)   %8.1f ms\n", Median(fill));
-    std::printf("  click: query, grid filled, painted      %8.1f ms\n", Median(click));
-    std::printf("  one scroll step painted (no query)      %8.2f ms\n", Median(scroll));
+    clicks.Print();
+    std::printf("  beside the clicks, not a part of them:\n");
+    std::printf("    texts of every row at once (not used) %8.1f ms\n", Median(fill));
+    std::printf("    one scroll step painted (no query)    %8.2f ms\n", Median(scroll));
     DbDetail::DropIdle();
     return 0;
 }

@@ -1,6 +1,8 @@
 // Opening the general ledger of the busiest first-level account and the journal of the busiest
-// bank account for the whole year: the query alone, and the whole click (query, rows into the
-// grid, grid painted) in the window on the offscreen platform.
+// bank account for the whole year: the whole click (query, rows into the grid, grid painted) in
+// the window on the offscreen platform, broken down into the parts of that same click in the run
+// of the median click (the window's own read of the ledger, the rest of the click's handler, the
+// paint), so that the parts add up to it.
 //
 // The books are those of the detail-ledger benchmark.  "bench_detail_ledger setup" writes the
 // skewed books of every ledger benchmark (SkewedBooks.h) and a books.ini naming the busiest
@@ -36,6 +38,7 @@
 #include <QSettings>
 
 #include "bench/BenchTiming.h"
+#include "bench/LedgerClicks.h"
 #include "books/ledgers/MyScRjz2.h"
 #include "books/ledgers/MyScZz2.h"
 #include "books/ledgers/RjzCore.h"
@@ -116,18 +119,9 @@ int main(int argc, char** argv) {
     const QString m1 = QStringLiteral("1"), m2 = QStringLiteral("12");
 
     // ---- the general ledger ----
-    std::vector<double> zzQuery, zzClick, zzTotals;
-    int zzRows = 0;
-    for (int i = 0; i < runs; ++i) {
-        std::unique_ptr<DbQuery> q;
-        const auto start = std::chrono::steady_clock::now();
-        if (!ZzLedger::OpenLedger(q, db, QStringLiteral("zbzz13"), code, year, m1, m2)) {
-            Fail(q ? q->ErrorText() : QStringLiteral("no query"));
-        }
-        zzQuery.push_back(Ms(start));
-        zzRows = q->RecordCount();
-    }
-    int zzGrid = 0;
+    std::vector<double> zzTotals;
+    LedgerClicks zz;
+    int zzRows = 0, zzGrid = 0;
     {
         TfrmScZz2 w;
         w.cmbZT->addItem(QStringLiteral("bench"));
@@ -149,10 +143,8 @@ int main(int argc, char** argv) {
         w.show();
         app.processEvents();
         for (int i = 0; i < runs; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            w.chkLstKjdmClick();
-            w.StringGrid1->repaint();
-            zzClick.push_back(Ms(start));
+            zz.Time(w, [&w] { w.chkLstKjdmClick(); });
+            zzRows = w.qryZzLedger ? w.qryZzLedger->RecordCount() : 0;
             zzGrid = w.StringGrid1->RowCount() - 1;
             // The totals-only switch: the rows in memory filtered, no query.
             const auto t = std::chrono::steady_clock::now();
@@ -165,17 +157,8 @@ int main(int argc, char** argv) {
     }
 
     // ---- the journal ----
-    std::vector<double> rjQuery, rjClick;
+    LedgerClicks rj;
     int rjRows = 0, rjGrid = 0;
-    for (int i = 0; i < runs; ++i) {
-        std::unique_ptr<DbQuery> q;
-        const auto start = std::chrono::steady_clock::now();
-        if (!RjzLedger::OpenLedger(q, db, bank, year, m1, m2, bankItem)) {
-            Fail(q ? q->ErrorText() : QStringLiteral("no query"));
-        }
-        rjQuery.push_back(Ms(start));
-        rjRows = q->RecordCount();
-    }
     {
         TfrmScRjz2 w;
         w.cmbZT->addItem(QStringLiteral("bench"));
@@ -208,10 +191,8 @@ int main(int argc, char** argv) {
         w.show();
         app.processEvents();
         for (int i = 0; i < runs; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            w.chkLstFzdmClick();
-            w.StringGrid1->repaint();
-            rjClick.push_back(Ms(start));
+            rj.Time(w, [&w] { w.chkLstFzdmClick(); });
+            rjRows = w.qryRjzLedger ? w.qryRjzLedger->RecordCount() : 0;
             rjGrid = w.StringGrid1->RowCount() - 1;
         }
         TestSupport::SaveScreenshot(&w, QStringLiteral("bench-journal"));
@@ -219,13 +200,12 @@ int main(int argc, char** argv) {
 
     std::printf("general ledger of %s, %d rows (grid %d rows), medians of %d runs:\n",
                 qPrintable(code), zzRows, zzGrid, runs);
-    std::printf("  query alone (rows into memory)          %8.1f ms\n", Median(zzQuery));
-    std::printf("  click: query, grid filled, painted      %8.1f ms\n", Median(zzClick));
-    std::printf("  totals only switched on, painted        %8.1f ms\n", Median(zzTotals));
+    zz.Print();
+    std::printf("  totals only switched on, painted        %8.1f ms (no query)\n",
+                Median(zzTotals));
     std::printf("journal of %s item %s, %d rows (grid %d rows), medians of %d runs:\n",
                 qPrintable(bank), qPrintable(bankItem), rjRows, rjGrid, runs);
-    std::printf("  query alone (rows into memory)          %8.1f ms\n", Median(rjQuery));
-    std::printf("  click: query, grid filled, painted      %8.1f ms\n", Median(rjClick));
+    rj.Print();
     DbDetail::DropIdle();
     return 0;
 }

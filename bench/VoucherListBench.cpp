@@ -3,6 +3,12 @@
 // offscreen platform, each figure the median of the runs beside its baseline timed in the same
 // run, with the load of the machine over the last minute:
 //
+//   first  the first year click in a fresh process (查询 for months 0 to 12, as "year" below), each
+//          in a process of its own started for it, once with the books' file put out of the page
+//          cache before (as after a restart of the machine, or books long unread) and once with
+//          it in the page cache: the click to the first page painted with the totals and its
+//          parts in the run of the median click (the list's read: its numbers, the totals beside
+//          them, the wait for them; the window's part), apart from the later clicks of "year"
 //   memory the first year click in a fresh process and a title click on each of 摘要, 借方金额 and
 //          凭证号 after it: the peaks above what the process held before the list, what it holds
 //          with the list sorted, and once the window is closed (退出; the launcher's windows go
@@ -35,9 +41,12 @@
 //
 // Usage:
 //   bench_voucher_list <folder> [runs] [month]   prints the medians (default 5 runs, month 6)
+//   bench_voucher_list first-click <folder>      (run by the above) one first year click
 //   bench_voucher_list orders <runs> <folder> [<folder> ...]   the storage orders side by side
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,6 +64,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScrollBar>
 
 #include "bench/BenchTiming.h"
@@ -66,6 +76,7 @@
 #include "core/base/MyPubStatus.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbFunctions.h"
+#include "core/db/DbRowReader.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/Screenshots.h"
 
@@ -202,10 +213,12 @@ double Query(TfrmScPz1& w, int m1, int m2, const QString& zy = QString()) {
     return Ms(start);
 }
 
-// A click on the title of column `col`: the time to the first page painted in the new order.
+// A click on the title of column `col`: the time to the first page painted in the new order (the
+// sort read on the window's thread of reads, WindowReadUi.h).
 double TitleClick(TfrmScPz1& w, int col) {
     const auto start = std::chrono::steady_clock::now();
     w.DBGrid1TitleClick(col);
+    AwaitRead(w);
     w.DBGrid1->repaint();
     return Ms(start);
 }
@@ -257,16 +270,6 @@ double SortedRead(const QString& path, const char* order, int* rows) {
     return spent;
 }
 
-// The run whose time is the median of `times`.
-size_t MedianRun(const std::vector<double>& times) {
-    std::vector<size_t> order(times.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return times[a] < times[b]; });
-    return order[order.size() / 2];
-}
-
 // How many times the month changes along the row ids of the year's lines.
 int MonthChanges(const QString& path) {
     int rows = 0;
@@ -289,6 +292,80 @@ int MonthChanges(const QString& path) {
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return rows;
+}
+
+// Puts the file out of the page cache (its pages are read from the disk again), as after a
+// restart of the machine or for books long unread.
+void PutOutOfPageCache(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0 || ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) {
+        Fail(QStringLiteral("cannot put %1 out of the page cache").arg(path));
+    }
+    ::close(fd);
+}
+
+// The figures of one first year click: the click and the parts of its read.
+struct FirstClick {
+    double click = 0;
+    ScPz1::LineList::Spans read;
+};
+
+// "first-click": the year click of this fresh process, its figures printed on one line.
+int OneFirstClick() {
+    TfrmScPz1 w;
+    Prepare(w, QStringLiteral("cw1.mdb"));
+    const double click = Query(w, 0, 12);
+    const ScPz1::LineList::Spans& s = w.qryPzList->LastSpans();
+    std::printf("first %f %f %f %f %f %d\n", click, s.whole, s.numbers, s.beside, s.waited,
+                w.qryPzList->RecordCount());
+    w.close();
+    DbDetail::DropIdle();
+    return 0;
+}
+
+// The first year click in `runs` fresh processes (this program, "first-click"), the books' file
+// out of the page cache before each when `cold`: the run of the median click.
+FirstClick FirstClickInFreshProcesses(const QString& folder, int runs, bool cold, int lines) {
+    std::vector<FirstClick> all;
+    std::vector<double> clicks;
+    for (int i = 0; i < runs; ++i) {
+        if (cold) {
+            PutOutOfPageCache(QDir(folder).filePath(QStringLiteral("cw1.mdb")));
+        }
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("first-click"), folder});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            Fail(QStringLiteral("the first click's process failed: %1")
+                     .arg(QString::fromUtf8(child.readAllStandardError())));
+        }
+        const QStringList said = QString::fromUtf8(child.readAllStandardOutput())
+                                     .split(u'\n')
+                                     .filter(QStringLiteral("first "))
+                                     .value(0)
+                                     .split(u' ');
+        if (said.size() != 7 || said[6].toInt() != lines) {
+            Fail(QStringLiteral("the first click's process listed other lines"));
+        }
+        FirstClick f;
+        f.click = said[1].toDouble();
+        f.read.whole = said[2].toDouble();
+        f.read.numbers = said[3].toDouble();
+        f.read.beside = said[4].toDouble();
+        f.read.waited = said[5].toDouble();
+        all.push_back(f);
+        clicks.push_back(f.click);
+    }
+    return all[MedianRun(clicks)];
+}
+
+void PrintFirstClick(const char* what, const FirstClick& f) {
+    std::printf(
+        "  %-44s click %8.1f ms: the list's read %.1f (its numbers %.1f, the totals "
+        "beside them %.1f, the wait for them %.1f, the rest %.1f), the window %.1f\n",
+        what, f.click, f.read.whole, f.read.numbers, f.read.beside, f.read.waited,
+        f.read.whole - f.read.numbers - f.read.waited, f.click - f.read.whole);
 }
 
 // The year click and a month's on each folder's books in turn (see the header).
@@ -361,8 +438,8 @@ int StorageOrders(const QStringList& folders, int runs, int month) {
         std::printf("%s: %d lines, %d month changes along the row ids of the year\n",
                     qPrintable(f.folder), f.lines, f.changes);
         std::printf(
-            "  click to the first page painted, totals shown  %8.1f ms (first in the process %.1f "
-            "ms)\n",
+            "  click to the first page painted, totals shown  %8.1f ms (the first on these books in "
+            "the process %.1f ms)\n",
             f.click, f.first);
         std::printf(
             "    the list's read %.1f ms: its numbers %.1f (the totals beside them %.1f), the wait "
@@ -393,6 +470,11 @@ int StorageOrders(const QStringList& folders, int runs, int month) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("first-click")) {
+        SysDataDir = QDir(args[2]).absolutePath() + u'/';
+        MessageRecorder messages;
+        return OneFirstClick();
+    }
     if (args.size() >= 4 && args[1] == QLatin1String("orders")) {
         return StorageOrders(args.mid(3), std::max(1, args[2].toInt()), 6);
     }
@@ -413,14 +495,32 @@ int main(int argc, char** argv) {
 
     MessageRecorder messages;  // the bench's data folder has no cwSys.mdb for the chooser
 
+    // ---- the first year click in a fresh process ----
+    {
+        int lines = 0;
+        if (!ReadRows(db, QStringLiteral("select count(*) from pzGL where year = ?"), {kYear},
+                      nullptr,
+                      [&lines](const DbRow& row) { lines = static_cast<int>(row.Int(0)); })) {
+            Fail(QStringLiteral("cannot count the year's lines"));
+        }
+        DbDetail::DropIdle();
+        const FirstClick cold = FirstClickInFreshProcesses(args[1], runs, true, lines);
+        const FirstClick warm = FirstClickInFreshProcesses(args[1], runs, false, lines);
+        std::printf(
+            "the first year click in a fresh process, %d lines, medians of %d processes each (load "
+            "%.1f):\n",
+            lines, runs, LoadAverage());
+        PrintFirstClick("the books' file out of the page cache before", cold);
+        PrintFirstClick("the books' file in the page cache", warm);
+    }
+
     // ---- memory: the first year click in the process, title clicks, the list closed ----
-    double firstClick = 0;
     {
         auto first = std::make_unique<TfrmScPz1>();
         Prepare(*first, db);
         const double before = MemoryMiB("VmRSS:");
         ResetPeak();
-        firstClick = Query(*first, 0, 12);
+        Query(*first, 0, 12);
         const double yearPeak = MemoryMiB("VmHWM:") - before;
         const double open = MemoryMiB("VmRSS:") - before;
         ResetPeak();
@@ -492,9 +592,9 @@ int main(int argc, char** argv) {
             "runs (load %.1f)\n",
             kYear, yearLines, MonthChanges(path), runs, LoadAverage());
         std::printf(
-            "  click to the first page painted, totals shown  %8.1f ms (first in the process %.1f "
-            "ms)\n",
-            yearClick[m], firstClick);
+            "  click to the first page painted, totals shown  %8.1f ms (the clicks after the first "
+            "in the process)\n",
+            yearClick[m]);
         std::printf("    the list's read on its thread                %8.1f ms\n", s.whole);
         std::printf(
             "      its numbers (the totals beside them)       %8.1f ms  (the totals on their "
@@ -600,7 +700,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < runs; ++i) {
             Query(w, month, month);
             if (t.col == 3 && std::strstr(t.what, "again") != nullptr) {
-                w.DBGrid1TitleClick(t.col);
+                TitleClick(w, t.col);
             }
             spent.push_back(TitleClick(w, t.col));
         }

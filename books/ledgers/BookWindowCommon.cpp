@@ -1,5 +1,7 @@
 #include "books/ledgers/BookWindowCommon.h"
 
+#include <chrono>
+
 #include <QColor>
 #include <QComboBox>
 #include <QDate>
@@ -356,6 +358,14 @@ void BookWindowCommon::ClearGrid() {
 void BookWindowCommon::CloseLedger(std::unique_ptr<DbQuery>& qry) {
     StringGrid1->SetRowCount(2);  // the grid reads the rows being freed
     CloseQuery(qry, true);
+}
+
+bool BookWindowCommon::TimedLedgerRead(const std::function<bool()>& read) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool done = read();
+    LedgerReadMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return done;
 }
 
 void BookWindowCommon::ShowLoading(bool on) {

@@ -69,6 +69,9 @@ public:
     BookSetInfo SetInfo;
     // The period inputs as they were when the ledger was last shown.
     QString LastYear, LastMonth1, LastMonth2;
+    // What reading the last ledger took (its statement, the rows into memory), in milliseconds: a
+    // part of the click that showed it (for the benchmarks).
+    double LedgerReadMs = 0;
 
     // How many sets the chooser offers.
     int ChooserRows() const;
@@ -132,6 +135,8 @@ protected:
     // ---- the grid ----
     // The grid's rows before `qry` is closed and freed.
     void CloseLedger(std::unique_ptr<DbQuery>& qry);
+    // Reads a ledger by `read`, its time kept in LedgerReadMs; what `read` gives.
+    bool TimedLedgerRead(const std::function<bool()>& read);
     // Shows lblLoading (painted at once) or hides it.
     void ShowLoading(bool on);
     // After a ledger was opened: lblLoading hidden, lblNOData shown when no row came.

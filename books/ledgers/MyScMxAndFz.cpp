@@ -354,8 +354,11 @@ void TfrmScMxAndFz::chkLstFzdmClick() {
 
 bool TfrmScMxAndFz::OpenLedgerOf(const QString& fzdm) {
     CloseLedger(qryMxLedger);
-    if (!MxLedger::OpenLedger(qryMxLedger, SetInfo.dbFile, MxCurKjdm, edtY1->text().trimmed(),
-                              edtM1->text().trimmed(), edtM2->text().trimmed(), fzdm)) {
+    if (!TimedLedgerRead([&] {
+            return MxLedger::OpenLedger(qryMxLedger, SetInfo.dbFile, MxCurKjdm,
+                                        edtY1->text().trimmed(), edtM1->text().trimmed(),
+                                        edtM2->text().trimmed(), fzdm);
+        })) {
         return false;
     }
     // An item ledger keeps its month balances and follows the totals-only box as an account

@@ -268,8 +268,11 @@ bool TfrmScRjz2::OpenRjzLedger() {
         return false;
     }
     CloseLedger(qryRjzLedger);
-    return RjzLedger::OpenLedger(qryRjzLedger, SetInfo.dbFile, RjzCurKjdm, edtY1->text().trimmed(),
-                                 edtM1->text().trimmed(), edtM2->text().trimmed(), RjzCurFzdm);
+    return TimedLedgerRead([&] {
+        return RjzLedger::OpenLedger(qryRjzLedger, SetInfo.dbFile, RjzCurKjdm,
+                                     edtY1->text().trimmed(), edtM1->text().trimmed(),
+                                     edtM2->text().trimmed(), RjzCurFzdm);
+    });
 }
 
 void TfrmScRjz2::FillRjzGrid() {

@@ -190,9 +190,11 @@ bool TfrmScZz2::OpenZzLedger() {
         return false;
     }
     CloseLedger(qryZzLedger);
-    if (!ZzLedger::OpenLedger(qryZzLedger, SetInfo.dbFile, ZzLedgerQuery, ZzCurKjdm,
-                              edtY1->text().trimmed(), edtM1->text().trimmed(),
-                              edtM2->text().trimmed())) {
+    if (!TimedLedgerRead([&] {
+            return ZzLedger::OpenLedger(qryZzLedger, SetInfo.dbFile, ZzLedgerQuery, ZzCurKjdm,
+                                        edtY1->text().trimmed(), edtM1->text().trimmed(),
+                                        edtM2->text().trimmed());
+        })) {
         return false;
     }
     ZzMonthBal = MxLedger::MonthBalances(*qryZzLedger);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -37,6 +38,7 @@
 #include "core/db/MyDBUtils.h"
 #include "core/platform/DesktopShell.h"
 #include "core/print/PrinterLayer.h"
+#include "core/workbook/WorkbookReader.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/UiTestHelpers.h"
@@ -276,12 +278,39 @@ public:
     }
 
     // Clicks `button` (an export to a workbook), answers its folder browser with a scratch folder
-    // and gives the names of the files written there.
+    // and gives the names of the files written there, once the window's reads have ended (a
+    // window that reads what it exports on a thread writes when its read ends).
     static QStringList ExportByClick(QPushButton* button) {
         TestSupport::ScratchDir out;
         AnswerFolder(out.Path());
         QTest::mouseClick(button, Qt::LeftButton);
+        (void)TestSupport::WaitReadsEnded();
         return QDir(out.Path()).entryList(QDir::Files);
+    }
+
+    // As ExportByClick, giving the texts of the first sheet's cells, row by row from row 1 and
+    // column 1, of the one workbook written; nothing when not one was written or it cannot be
+    // read.
+    static std::vector<QStringList> ExportedCellsByClick(QPushButton* button) {
+        TestSupport::ScratchDir out;
+        AnswerFolder(out.Path());
+        QTest::mouseClick(button, Qt::LeftButton);
+        (void)TestSupport::WaitReadsEnded();
+        const QStringList written = QDir(out.Path()).entryList(QDir::Files);
+        QString error;
+        const std::unique_ptr<Xlsx::WorkbookReader> reader =
+            written.size() == 1 ? Xlsx::OpenWorkbookReader(out.Path() + u'/' + written[0], &error)
+                                : nullptr;
+        std::vector<QStringList> cells;
+        const Xlsx::CellRange used = reader ? reader->UsedRange(0) : Xlsx::CellRange{};
+        for (int row = 1; !used.IsEmpty() && row <= used.lastRow; ++row) {
+            QStringList texts;
+            for (int col = 1; col <= used.lastCol; ++col) {
+                texts << reader->CellText(0, row, col);
+            }
+            cells.push_back(texts);
+        }
+        return cells;
     }
 
     FakePrinterLayer printers;

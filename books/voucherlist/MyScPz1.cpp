@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColor>
@@ -332,8 +331,10 @@ void TfrmScPz1::WireForm() {
                                                qryPzList->ValueAt(row, pzhField_).toLongLong());
         return QColor(c.r, c.g, c.b);
     };
-    // While the lines are read, nothing that changes what is read takes action.
-    reader_ = new WindowRead(this, {Panel2, btnQuery, btnPrint});
+    // While the lines are read, sorted or read for the workbook, nothing that changes what is read
+    // takes action: the conditions, the buttons that read, the titles.
+    reader_ =
+        new WindowRead(this, {Panel2, btnQuery, btnPrint, DBGrid1->horizontalHeader(), btnToXls});
     InitPzListGrid();
 }
 
@@ -551,23 +552,36 @@ void TfrmScPz1::SetRowHeights() {
 // ---- the list ----
 
 void TfrmScPz1::DBGrid1TitleClick(int col) {
-    if (!ListHoldsLines() || col < 0 || col >= ScPz1::kColCount) {
+    if (reader_->Running() || !ListHoldsLines() || col < 0 || col >= ScPz1::kColCount) {
         return;
     }
     const ScPz1::Sort next =
         ScPz1::NextSort(ListSort, ScPz1::Columns()[static_cast<size_t>(col)].field);
-    QString reason;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool sorted = qryPzList->SortBy(next.field, next.descending, &reason);
-    QApplication::restoreOverrideCursor();
-    if (!sorted) {
-        if (!reason.isEmpty()) {
+    // The work holds what it reads (the set, the statement, the lines' numbers); the list stays
+    // shown, its lines read for painting, until the work gives it its new order.
+    auto work = std::make_shared<ScPz1::LineList::Sorting>(
+        qryPzList->SortWork(next.field, next.descending));
+    (void)reader_->Start(
+        [work] { work->Do(); },
+        [this, work, next](const QString& failure) {
+            // Only a window still open, its list the one sorted, gets here.
+            if (!qryPzList) {
+                return;
+            }
+            QString reason = failure;
+            if (failure.isEmpty() && qryPzList->TakeSort(std::move(*work), &reason)) {
+                ShowSortedList(next);
+                return;
+            }
             ShowError(DbFailureText(QStringLiteral("凭证一览表没有查询出来！"), reason));
-        }
-        return;
-    }
-    ListSort = next;
+        });
+}
+
+void TfrmScPz1::ShowSortedList(const ScPz1::Sort& sort) {
+    ListSort = sort;
     DBGrid1->SetDataSource(ScPz1::RowSource(*qryPzList));
+    // Lines changed since the query are shown as they are now, with their count and totals.
+    lblTotals->setText(ScPz1::TotalsText(ScPz1::Sum(*qryPzList)));
     SetRowHeights();
 }
 
@@ -618,35 +632,36 @@ void TfrmScPz1::DBGrid1DblClick(int row) {
     SetRowHeights();
 }
 
-bool TfrmScPz1::ListExportData(DbGridData* data, QString* error) const {
+void TfrmScPz1::btnToXlsClick() {
+    if (reader_->Running() || !qryPzList || ListSet.dbFile.isEmpty()) {
+        return;
+    }
     QStringList figures;
     for (int c = ScPz1::kColFirstFigure; c <= ScPz1::kColLastFigure; ++c) {
         figures << DBGrid1->Cells(c, 0);
     }
-    std::unique_ptr<DbQuery> all;
-    if (!qryPzList->ReadAll(all, ListSort.field, ListSort.descending, error)) {
-        CloseQuery(all, true);
-        return false;
-    }
-    *data = ScPz1::ExportData(*all, chkDspALL->isChecked(), figures);
-    CloseQuery(all, true);
-    return true;
-}
-
-void TfrmScPz1::btnToXlsClick() {
-    if (!qryPzList || ListSet.dbFile.isEmpty()) {
-        return;
-    }
-    DbGridData data;
-    QString reason;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool read = ListExportData(&data, &reason);
-    QApplication::restoreOverrideCursor();
-    if (!read) {
-        ShowError(DbFailureText(QStringLiteral("凭证一览表没有查询出来！"), reason));
-        return;
-    }
-    ExportDbGrid(data, ScPz1::ExportName(ListSet.ztName));
+    // The whole list read again from its set, in the order shown, on a thread of its own: what it
+    // works with is taken now.
+    struct ExportRead {
+        DbGridData data;
+        QString reason;
+        bool read = false;
+    };
+    auto read = std::make_shared<ExportRead>();
+    (void)reader_->Start(
+        [read, db = qryPzList->DbFile(), query = qryPzList->Query(), sort = ListSort,
+         shown = chkDspALL->isChecked(), figures] {
+            read->read =
+                ScPz1::ReadExport(db, query, sort, shown, figures, &read->data, &read->reason);
+        },
+        [read, name = ScPz1::ExportName(ListSet.ztName)](const QString& failure) {
+            if (!failure.isEmpty() || !read->read) {
+                ShowError(DbFailureText(QStringLiteral("凭证一览表没有查询出来！"),
+                                        failure.isEmpty() ? read->reason : failure));
+                return;
+            }
+            ExportDbGrid(read->data, name);
+        });
 }
 
 void TfrmScPz1::btnPrintClick() {

@@ -89,9 +89,6 @@ public:
     bool ListHoldsLines() const;
     // The conditions as typed.
     ScPz1::Conditions TypedConditions() const;
-    // What 导出到Excel writes: the whole list in the order shown (read again from the set); false,
-    // with the reason, when it cannot be read.
-    bool ListExportData(DbGridData* data, QString* error) const;
 
 public Q_SLOTS:
     void cmbZTSelect();
@@ -107,10 +104,17 @@ public Q_SLOTS:
     // is no number, or a read already running).
     bool OpenPzListQuery();
     void InitPzListGrid();
+    // A click on a title sorts the list by its column (again: in reverse), read on a thread of its
+    // own as the lines are (WindowReadUi.h): the titles, the conditions and the buttons that read
+    // take no action meanwhile, and a window closed meanwhile shows nothing of it.  Lines another
+    // copy changed since the query are shown as they are now, sorted, with their count and totals.
+    // A sort that cannot read the set shows why; the order shown then stays.
     void DBGrid1TitleClick(int col);
     void DBGrid1MouseUp(Qt::MouseButton button);
     void DBGrid1DblClick(int row);
     void chkDspALLClick();
+    // 导出到Excel: the whole list read again from its set, in the order shown, on a thread of its
+    // own as the lines are, then written to a workbook of the operator's folder.
     void btnToXlsClick();
     void btnPrintClick();
 
@@ -128,6 +132,8 @@ private:
     void CloseList();
     // Shows the list read from `set`, with its totals, on the result page.
     void ShowPzList(const BookSetInfo& set, std::unique_ptr<ScPz1::LineList> list);
+    // Shows the list in the order of `sort`, with its count and totals.
+    void ShowSortedList(const ScPz1::Sort& sort);
     // The journal details and the titles of columns 13 to 16 for the grid's line `row`.
     void ShowLineDetails(int row);
     // The designed width of a column, widened to its title where the title needs more.
@@ -138,7 +144,7 @@ private:
     void MoveAlongPath(QObject* field, int key);
 
     BookPeriodUi* period_ = nullptr;
-    WindowRead* reader_ = nullptr;  // reads the lines on a thread while the window paints
+    WindowRead* reader_ = nullptr;  // reads on a thread while the window paints
     int isAutoField_ = -1;
     int pzhField_ = -1;
 };

@@ -1,26 +1,25 @@
 #include "books/voucherlist/ScPz1Core.h"
 
 #include <sqlite3.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <new>
-#include <numeric>
-#include <string_view>
 #include <tuple>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 
 #include <QHash>
 
 #include "books/ledgers/BookSet.h"
 #include "books/toolkit/BookText.h"
+#include "books/voucherlist/FieldKeys.h"
+#include "books/voucherlist/KeySort.h"
+#include "books/voucherlist/MappedArray.h"
+#include "books/voucherlist/PlaceFinder.h"
 #include "core/base/Codes.h"
 #include "core/base/WorkThread.h"
 #include "core/db/DbFunctions.h"
@@ -32,15 +31,6 @@
 namespace ScPz1 {
 
 namespace {
-
-// Room for one more element, growing by a page at first and then by doubling (each growth maps
-// memory anew), so that a push that follows cannot fail.
-template <typename T>
-void RoomForOneMore(MappedVector<T>& v) {
-    if (v.size() == v.capacity()) {
-        v.reserve(std::max(v.capacity() * 2, size_t{4096} / sizeof(T)));
-    }
-}
 
 double MsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -314,20 +304,48 @@ std::optional<double> PlainNumber(const DbRow& row, int col, bool fractions) {
 // index, and a small part of one fetched from pages read again.
 constexpr qint64 kScanRowsPerLine = 3;
 
-// The lines of the year and months of `query` (the conditions on them alone) when they make up
-// that part of the table's rows, taken as the span of its row ids: their count, counted from the
-// months' index, which holds the year and month of every line; 0 when they make up less; nothing
-// when the table cannot be read.
+// The lines found at this many points spread along the table's row ids judge whether the lines of
+// the months make up that part of it.
+constexpr int kProbes = 64;
+// Room made at once for at most this many lines found by a read in the table's order (more are
+// found all the same, the room grown as they come).
+constexpr qint64 kMostRoomAtOnce = qint64{1} << 22;
+
+// Whether the lines of the year and months of `query` (the conditions on them alone) make up that
+// part of the table's rows, taken as the span of its row ids: judged by the line at or after each
+// of kProbes points spread over that span, never by every line of the months.  The span is cut
+// into kProbes equal parts, a point in each, placed within its part by the golden ratio's
+// multiples, so that months that take turns along the row ids at any period are met in their
+// share.  Counting
+// those through the months' index would read its pages, spread over the whole file, one at a
+// time: on books not in the page cache (the first list after the program starts) that took
+// longer than reading the whole table in its order, and as long again on the totals' thread.
+// The lines to make room for when they do (their part of the span, a little more), 0 when they
+// make up less; nothing when the table cannot be read.
 std::optional<qint64> LinesToScan(const QString& db, const ListQuery& query, QString* error) {
     std::optional<qint64> lines;
     const bool read = ReadRowsSparingCache(
         db, kListCacheKb,
-        QStringLiteral("select (select max(id) from pzGL) - (select min(id) from pzGL) + 1, "
-                       "(select count(*) from pzGL q where q.year = ? and q.month >= ? and "
-                       "q.month <= ?)"),
+        QStringLiteral(
+            "with recursive probe(k, at) as (select 0, 0.5 union all select k + 1, k + 1 + "
+            "((k + 1) * 0.6180339887498949 - cast((k + 1) * 0.6180339887498949 as integer)) from "
+            "probe where k + 1 < %1), ids(least, most) as (select (select min(id) from pzGL), "
+            "(select max(id) from pzGL)) select most - least + 1, (select count(*) from probe "
+            "where (select q.year = ? and q.month >= ? and q.month <= ? from pzGL q where q.id >= "
+            "least + cast((most - least) * (at / %1.0) as integer) order by q.id limit 1)) from ids")
+            .arg(kProbes),
         query.params.mid(2, 3), nullptr,
         [&lines](const DbRow& row) {
-            lines = row.Int(1) * kScanRowsPerLine >= row.Int(0) ? row.Int(1) : 0;
+            const qint64 span = row.Int(0), found = row.Int(1);
+            if (span <= 0 || found * kScanRowsPerLine < kProbes) {
+                lines = 0;
+                return;
+            }
+            const double part = static_cast<double>(span) * static_cast<double>(found + 2) /
+                                static_cast<double>(kProbes);
+            lines = std::max<qint64>(
+                1, static_cast<qint64>(std::min(
+                       {part, static_cast<double>(span), static_cast<double>(kMostRoomAtOnce)})));
         },
         error);
     return read ? lines : std::nullopt;
@@ -382,8 +400,8 @@ enum class Scan { Read, Failed, NotPlain };
 
 // Reads the lines of `query` in the table's order and appends their numbers to `numbers` in the
 // list's order, with `totals` their count and totals; room is made for `expected` lines at once
-// (the lines of the months: no more are found unless some are saved meanwhile), the memory only
-// taken as they are found.  NotPlain, nothing appended, when a value that orders the lines is no
+// (about as many as the months hold: the room grows should more be found), the memory only taken
+// as they are found.  NotPlain, nothing appended, when a value that orders the lines is no
 // whole number of 32 bits (an amount no number), or the lines found lie 2^32 row ids apart or
 // more: the index then reads them.
 template <typename Key>
@@ -618,158 +636,6 @@ bool ReadTotals(const QString& dbFile, const ListQuery& query, Totals* totals, Q
     return read;
 }
 
-// ---- LineNumbers ----
-
-namespace {
-
-constexpr size_t kChunkBytes = size_t{64} * 1024;
-
-template <typename T>
-bool FitsIn(qint64 value) {
-    return value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max();
-}
-
-}  // namespace
-
-void* MapListMemory(size_t bytes) {
-    void* at = InjectedShortages().memory ? MAP_FAILED
-                                          : mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                                                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (at == MAP_FAILED) {
-        throw std::bad_alloc();
-    }
-    return at;
-}
-
-void UnmapListMemory(void* at, size_t bytes) {
-    munmap(at, bytes);
-}
-
-Shortages& InjectedShortages() {
-    static Shortages shortages;
-    return shortages;
-}
-
-LineNumbers::LineNumbers() = default;
-
-LineNumbers::~LineNumbers() {
-    Clear();
-}
-
-LineNumbers::LineNumbers(LineNumbers&& other) noexcept {
-    *this = std::move(other);
-}
-
-LineNumbers& LineNumbers::operator=(LineNumbers&& other) noexcept {
-    if (this != &other) {
-        Clear();
-        pieces_.swap(other.pieces_);
-        chunks_.swap(other.chunks_);
-        chunkUsed_ = std::exchange(other.chunkUsed_, 0);
-        waiting_ = other.waiting_;
-        pending_ = std::exchange(other.pending_, 0);
-    }
-    return *this;
-}
-
-void LineNumbers::Clear() {
-    MappedVector<Piece>().swap(pieces_);
-    for (unsigned char* chunk : chunks_) {
-        UnmapListMemory(chunk, kChunkBytes);
-    }
-    MappedVector<unsigned char*>().swap(chunks_);
-    chunkUsed_ = 0;
-    pending_ = 0;
-}
-
-void LineNumbers::Append(qint64 number) {
-    // A full piece is packed when the next number comes: a packing that finds no memory leaves
-    // the numbers as they were.
-    if (pending_ == kPiece) {
-        Pack();
-    }
-    waiting_[static_cast<size_t>(pending_++)] = number;
-}
-
-void LineNumbers::Pack() {
-    RoomForOneMore(pieces_);
-    Piece piece;
-    piece.first = waiting_[0];
-    std::array<qint64, kPiece> differences{};
-    bool consecutive = true, narrow = true, fits = true;
-    for (int i = 0; i < kPiece; ++i) {
-        qint64 d = 0;
-        if (__builtin_sub_overflow(waiting_[static_cast<size_t>(i)], piece.first, &d)) {
-            fits = narrow = consecutive = false;
-            break;
-        }
-        differences[static_cast<size_t>(i)] = d;
-        consecutive = consecutive && d == i;
-        narrow = narrow && FitsIn<qint16>(d);
-        fits = fits && FitsIn<qint32>(d);
-    }
-    piece.width = consecutive ? 0 : narrow ? 2 : fits ? 4 : 8;
-    const size_t bytes = size_t{piece.width} * kPiece;
-    if (bytes > 0) {
-        if (chunks_.empty() || chunkUsed_ + bytes > kChunkBytes) {
-            RoomForOneMore(chunks_);  // the chunk mapped below is never lost
-            chunks_.push_back(static_cast<unsigned char*>(MapListMemory(kChunkBytes)));
-            chunkUsed_ = 0;
-        }
-        piece.chunk = static_cast<quint32>(chunks_.size() - 1);
-        piece.offset = static_cast<quint16>(chunkUsed_);
-        unsigned char* at = chunks_.back() + chunkUsed_;
-        for (size_t i = 0; i < static_cast<size_t>(kPiece); ++i) {
-            if (piece.width == 2) {
-                const auto d = static_cast<qint16>(differences[i]);
-                std::memcpy(at + i * 2, &d, 2);
-            } else if (piece.width == 4) {
-                const auto d = static_cast<qint32>(differences[i]);
-                std::memcpy(at + i * 4, &d, 4);
-            } else {
-                std::memcpy(at + i * 8, &waiting_[i], 8);
-            }
-        }
-        chunkUsed_ += bytes;
-    }
-    pieces_.push_back(piece);
-    pending_ = 0;
-}
-
-qint64 LineNumbers::At(size_t index) const {
-    const size_t p = index / kPiece, i = index % kPiece;
-    if (p >= pieces_.size()) {
-        return waiting_[i];
-    }
-    const Piece& piece = pieces_[p];
-    const unsigned char* at =
-        piece.width == 0 ? nullptr : chunks_[piece.chunk] + piece.offset + i * piece.width;
-    switch (piece.width) {
-        case 0:
-            return piece.first + static_cast<qint64>(i);
-        case 2: {
-            qint16 d = 0;
-            std::memcpy(&d, at, 2);
-            return piece.first + d;
-        }
-        case 4: {
-            qint32 d = 0;
-            std::memcpy(&d, at, 4);
-            return piece.first + d;
-        }
-        default: {
-            qint64 whole = 0;
-            std::memcpy(&whole, at, 8);
-            return whole;
-        }
-    }
-}
-
-size_t LineNumbers::Bytes() const {
-    return pieces_.capacity() * sizeof(Piece) + chunks_.capacity() * sizeof(chunks_[0]) +
-           chunks_.size() * kChunkBytes;
-}
-
 struct LineList::Block {
     int first = 0;  // the index among the shown lines of its first line
     std::unique_ptr<DbQuery> lines;
@@ -809,15 +675,21 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
     const auto start = std::chrono::steady_clock::now();
     db_ = dbFile;
     query_ = query;
-    listed_.Clear();
+    // A sort's work still holding the lines read before keeps them; this list reads its own.
+    listed_ = std::make_shared<const LineNumbers>();
     shown_.Clear();
     blocks_.clear();
     names_.reset();
     totals_ = {};
     spans_ = {};
+    scanned_ = false;
     bool read = false;
     try {
-        read = OpenAtOneMoment(dbFile, query, error);
+        auto listed = std::make_shared<LineNumbers>();
+        read = OpenAtOneMoment(dbFile, query, listed.get(), error);
+        if (read) {
+            listed_ = std::move(listed);
+        }
     } catch (const std::bad_alloc&) {
         read = false;
         if (error != nullptr) {
@@ -825,14 +697,15 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
         }
     }
     if (!read) {
-        listed_.Clear();
         totals_ = {};
     }
+    spans_.tableOrder = read && scanned_;
     spans_.whole = MsSince(start);
     return read;
 }
 
-bool LineList::OpenAtOneMoment(const QString& dbFile, const ListQuery& query, QString* error) {
+bool LineList::OpenAtOneMoment(const QString& dbFile, const ListQuery& query, LineNumbers* listed,
+                               QString* error) {
     // The totals and the lines are read at one moment of the database: a voucher that another
     // copy saves or deletes meanwhile is in neither or (once the moment is over) in both.
     const DbReadSnapshot moment(dbFile);
@@ -846,7 +719,7 @@ bool LineList::OpenAtOneMoment(const QString& dbFile, const ListQuery& query, QS
     bool read = false;
     if (query.byText) {
         const auto start = std::chrono::steady_clock::now();
-        read = ReadNumbers(dbFile, query, &listed_, &t, error, &scanned_);
+        read = ReadNumbers(dbFile, query, listed, &t, error, &scanned_);
         spans_.numbers = MsSince(start);
     } else {
         // The totals by a statement of their own (the aggregate cents_sum), on a thread and a
@@ -888,7 +761,7 @@ bool LineList::OpenAtOneMoment(const QString& dbFile, const ListQuery& query, QS
             joinSumming();
             BetweenTotalsAndLines()();
         }
-        read = ReadNumbers(dbFile, query, &listed_, nullptr, error, &scanned_);
+        read = ReadNumbers(dbFile, query, listed, nullptr, error, &scanned_);
         spans_.numbers = MsSince(start);
         const auto waitFrom = std::chrono::steady_clock::now();
         joinSumming();
@@ -904,11 +777,11 @@ bool LineList::OpenAtOneMoment(const QString& dbFile, const ListQuery& query, QS
             }
         }
     }
-    if (read && static_cast<size_t>(t.count) != listed_.Size()) {
+    if (read && static_cast<size_t>(t.count) != listed->Size()) {
         // Two statements of one moment that count differently (a line the reading connection
         // itself wrote in between, a damaged index): both from one pass.
-        listed_.Clear();
-        read = ReadNumbers(dbFile, query, &listed_, &t, error);
+        listed->Clear();
+        read = ReadNumbers(dbFile, query, listed, &t, error);
     }
     if (read) {
         totals_ = t;
@@ -1023,420 +896,35 @@ DbRecord LineList::RecordAt(int recNo) const {
 
 namespace {
 
-// The texts a pass meets, each kept once.
-class TextSet {
-public:
-    // The index of `text`, kept when new.
-    quint32 Add(std::string_view text) {
-        if ((spans_.size() + 1) * 2 > slots_.size()) {
-            Rehash();
-        }
-        const size_t mask = slots_.size() - 1;
-        for (size_t at = std::hash<std::string_view>()(text) & mask;; at = (at + 1) & mask) {
-            const quint32 slot = slots_[at];
-            if (slot == 0) {
-                RoomForOneMore(spans_);
-                const size_t offset = bytes_.size();
-                if (bytes_.capacity() < offset + text.size()) {
-                    bytes_.reserve(
-                        std::max({bytes_.capacity() * 2, offset + text.size(), size_t{65536}}));
-                }
-                bytes_.insert(bytes_.end(), text.begin(), text.end());
-                spans_.push_back({offset, text.size()});
-                slots_[at] = static_cast<quint32>(spans_.size());
-                return slots_[at] - 1;
-            }
-            if (At(slot - 1) == text) {
-                return slot - 1;
-            }
-        }
-    }
-    size_t Size() const { return spans_.size(); }
-    std::string_view At(quint32 index) const {
-        const auto& [offset, length] = spans_[index];
-        return {bytes_.data() + offset, length};
-    }
-    // Each text's rank in GBK order (DbFunctions::CompareGbk), texts that compare equal (letters
-    // A to Z as a to z) alike.
-    MappedVector<quint32> Ranks() const {
-        MappedVector<char> keyBytes;
-        MappedVector<std::pair<size_t, size_t>> keys;
-        keys.reserve(spans_.size());
-        for (quint32 i = 0; i < spans_.size(); ++i) {
-            const std::string_view text = At(i);
-            const std::string key =
-                DbFunctions::GbkSortKey(text.data(), static_cast<int>(text.size()));
-            keys.push_back({keyBytes.size(), key.size()});
-            keyBytes.insert(keyBytes.end(), key.begin(), key.end());
-        }
-        const auto keyOf = [&](quint32 i) {
-            return std::string_view(keyBytes.data() + keys[i].first, keys[i].second);
-        };
-        MappedVector<quint32> order(spans_.size());
-        std::iota(order.begin(), order.end(), quint32{0});
-        std::sort(order.begin(), order.end(),
-                  [&](quint32 a, quint32 b) { return keyOf(a) < keyOf(b); });
-        MappedVector<quint32> ranks(spans_.size());
-        quint32 rank = 0;
-        for (size_t i = 0; i < order.size(); ++i) {
-            if (i > 0 && keyOf(order[i]) != keyOf(order[i - 1])) {
-                ++rank;
-            }
-            ranks[order[i]] = rank;
-        }
-        return ranks;
-    }
+enum class Sorted { Done, Failed, Changed, NotPlain };
 
-private:
-    void Rehash() {
-        MappedVector<quint32> table(std::max<size_t>(slots_.size() * 2, 1024), 0);
-        const size_t mask = table.size() - 1;
-        for (quint32 i = 0; i < spans_.size(); ++i) {
-            size_t at = std::hash<std::string_view>()(At(i)) & mask;
-            while (table[at] != 0) {
-                at = (at + 1) & mask;
-            }
-            table[at] = i + 1;
-        }
-        slots_.swap(table);
-    }
-
-    MappedVector<char> bytes_;
-    MappedVector<std::pair<size_t, size_t>> spans_;  // each text's offset and length in bytes_
-    MappedVector<quint32> slots_;                    // 1 + the index of a text, or 0
-};
-
-// A line's field as a key of 64 bits that orders as a title click sorts: null first (0), then
-// numbers by value, then texts by their rank.  A number's bits read as an unsigned number with
-// the sign bit flipped, or every bit for a negative number, order as the numbers do and lie
-// between 0 and the key of +inf; the texts lie above, where only NaNs (never stored) would.
-constexpr quint64 kNullKey = 0;
-constexpr quint64 kFirstTextKey = 0xFFF0000000000001ULL;
-
-quint64 NumberKey(double value) {
-    value += 0.0;  // -0 as 0
-    quint64 bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    constexpr quint64 kSign = quint64{1} << 63;
-    return (bits & kSign) != 0 ? ~bits : bits | kSign;
-}
-
-// A line in a title click's order: its key, and its number as the distance from the smallest
-// number of the list.
-struct SortLine {
-    quint64 key = 0;
-    quint32 offset = 0;
-};
-
-// An array of `size` plain values in memory of its own, as the system gives it: zeros.
-template <typename T>
-class MappedArray {
-public:
-    explicit MappedArray(size_t size)
-        : size_(size), at_(size > 0 ? static_cast<T*>(MapListMemory(size * sizeof(T))) : nullptr) {}
-    ~MappedArray() {
-        if (at_ != nullptr) {
-            UnmapListMemory(at_, size_ * sizeof(T));
-        }
-    }
-    MappedArray(const MappedArray&) = delete;
-    MappedArray& operator=(const MappedArray&) = delete;
-    void swap(MappedArray& other) noexcept {
-        std::swap(size_, other.size_);
-        std::swap(at_, other.at_);
-    }
-    size_t size() const { return size_; }
-    T& operator[](size_t i) { return at_[i]; }
-    const T& operator[](size_t i) const { return at_[i]; }
-    T* begin() { return at_; }
-    T* end() { return at_ + size_; }
-    const T* begin() const { return at_; }
-    const T* end() const { return at_ + size_; }
-
-private:
-    static_assert(std::is_trivially_copyable_v<T>);
-    size_t size_ = 0;
-    T* at_ = nullptr;
-};
-
-// A line's number as the distance from the smallest number of the list, with its place.
-struct NumberPlace {
-    quint32 offset = 0;
-    quint32 place = 0;
-};
-
-// Sorts `lines` by key, stably (a byte of the key at a time, from the lowest; a byte that all
-// keys share is passed over), through `spare` of as many lines.
-void SortByKey(MappedArray<SortLine>& lines, MappedArray<SortLine>& spare) {
-    std::array<std::array<size_t, 256>, 8> counts{};
-    for (const SortLine& line : lines) {
-        for (size_t b = 0; b < 8; ++b) {
-            ++counts[b][(line.key >> (8 * b)) & 0xFF];
-        }
-    }
-    for (size_t b = 0; b < 8; ++b) {
-        std::array<size_t, 256>& at = counts[b];
-        if (std::find(at.begin(), at.end(), lines.size()) != at.end()) {
-            continue;  // every key has the same byte here
-        }
-        size_t sum = 0;
-        for (size_t& c : at) {
-            sum += std::exchange(c, sum);
-        }
-        for (const SortLine& line : lines) {
-            spare[at[(line.key >> (8 * b)) & 0xFF]++] = line;
-        }
-        lines.swap(spare);
-    }
-}
-
-// Where the field a title click sorts on comes from: the line itself, or a name looked up by the
-// line's account code or item.
-enum class Source { Line, AccountName, Item };
-
-// The places of a list's lines by their numbers, each number as its distance from the smallest:
-// in an array over the span of the numbers where they lie close together, else sorted by number.
-class PlaceFinder {
-public:
-    static constexpr quint32 kNone = std::numeric_limits<quint32>::max();
-
-    explicit PlaceFinder(const LineNumbers& listed) : count_(listed.Size()) {
-        qint64 most = std::numeric_limits<qint64>::min();
-        for (size_t i = 0; i < count_; ++i) {
-            least_ = std::min(least_, listed.At(i));
-            most = std::max(most, listed.At(i));
-        }
-        qint64 span = 0;
-        plain_ = count_ < kNone && (count_ == 0 || (!__builtin_sub_overflow(most, least_, &span) &&
-                                                    span < static_cast<qint64>(kNone)));
-        if (!plain_ || count_ == 0) {
-            return;
-        }
-        dense_ = static_cast<quint64>(span) < 4 * count_ + 65536;
-        if (dense_) {
-            MappedArray<quint32>(static_cast<size_t>(span) + 1).swap(placeAt_);
-            for (size_t i = 0; i < count_; ++i) {
-                placeAt_[static_cast<size_t>(listed.At(i) - least_)] = static_cast<quint32>(i) + 1;
-            }
-        } else {
-            MappedArray<NumberPlace>(count_).swap(byNumber_);
-            for (size_t i = 0; i < count_; ++i) {
-                byNumber_[i] = {static_cast<quint32>(listed.At(i) - least_),
-                                static_cast<quint32>(i)};
-            }
-            std::sort(
-                byNumber_.begin(), byNumber_.end(),
-                [](const NumberPlace& a, const NumberPlace& b) { return a.offset < b.offset; });
-        }
-    }
-
-    // Whether the numbers lie within 2^32 of one another (and are fewer).
-    bool Plain() const { return plain_; }
-    qint64 Least() const { return least_; }
-    // The place of the line `number` in the list, with its distance from the smallest number;
-    // kNone for a number not listed.  Numbers asked for in their order are found at once.
-    quint32 Find(qint64 number, quint32* offset) {
-        qint64 d = 0;
-        if (count_ == 0 || __builtin_sub_overflow(number, least_, &d) || d < 0 ||
-            d >= static_cast<qint64>(kNone)) {
-            return kNone;
-        }
-        *offset = static_cast<quint32>(d);
-        if (dense_) {
-            return *offset < placeAt_.size() ? placeAt_[*offset] - 1 : kNone;  // 0 - 1: kNone
-        }
-        if (next_ >= count_ || byNumber_[next_].offset != *offset) {
-            const auto found = std::lower_bound(
-                byNumber_.begin(), byNumber_.end(), *offset,
-                [](const NumberPlace& a, quint32 sought) { return a.offset < sought; });
-            if (found == byNumber_.end() || found->offset != *offset) {
-                return kNone;
-            }
-            next_ = static_cast<size_t>(found - byNumber_.begin());
-        }
-        return byNumber_[next_++].place;
-    }
-
-private:
-    size_t count_ = 0;
-    qint64 least_ = std::numeric_limits<qint64>::max();
-    bool plain_ = false, dense_ = false;
-    MappedArray<quint32> placeAt_{0};       // dense: 1 + the place of each number, 0 for none
-    MappedArray<NumberPlace> byNumber_{0};  // else: the places in the order of their numbers
-    size_t next_ = 0;                       // where the next number is sought first
-};
-
-// The field of a list's lines a title click sorts on, as the keys of the lines: read from the
-// line itself, or a name looked up by the line's account code (letters A to Z as a to z, as the
-// codes compare) or item.
-class FieldKeys {
-public:
-    explicit FieldKeys(int field) {
-        const QString expr = QString::fromUtf8(kLineFields[field].second);
-        column_ = expr;
-        if (expr.startsWith(QLatin1String("b."))) {
-            source_ = Source::AccountName;
-            column_ = QStringLiteral("p.kjdm");
-        } else if (expr.startsWith(QLatin1String("f1.")) || expr.startsWith(QLatin1String("f2."))) {
-            source_ = Source::Item;
-            column_ = expr.startsWith(QLatin1String("f1.")) ? QStringLiteral("p.fzdm1")
-                                                            : QStringLiteral("p.fzdm2");
-            itemField_ = expr.mid(3);
-        }
-    }
-
-    // What a line's statement reads for the field (from the line, p).
-    const QString& Column() const { return column_; }
-
-    // Reads the names the field looks up.  False, with the reason, when they cannot be read.
-    bool ReadNames(const QString& db, QString* error) {
-        if (source_ == Source::AccountName) {
-            return ReadRows(
-                db, QStringLiteral("select dm, mc from kjkmEndALL"), {}, nullptr,
-                [this](const DbRow& row) {
-                    if (row.Type(0) == SQLITE_TEXT) {
-                        const quint64 key = NameKey(row, 1);
-                        accountNames_.insert_or_assign(Lowered(row.Utf8(0)), key);
-                    }
-                },
-                error);
-        }
-        if (source_ == Source::Item) {
-            return ReadRows(
-                db, QStringLiteral("select id, ") + itemField_ + QStringLiteral(" from fzkmGL"), {},
-                nullptr,
-                [this](const DbRow& row) {
-                    if (row.Type(0) == SQLITE_INTEGER) {
-                        itemNames_.insert_or_assign(row.Int(0), NameKey(row, 1));
-                    }
-                },
-                error);
-        }
-        return true;
-    }
-
-    // The key of the field read in column `col`; nothing for a value the keys do not order
-    // (a blob, a whole number beyond 2^53 in size): the list's own statement sorts those.
-    std::optional<quint64> KeyOf(const DbRow& row, int col) {
-        switch (source_) {
-            case Source::Line:
-                switch (row.Type(col)) {
-                    case SQLITE_NULL:
-                        return kNullKey;
-                    case SQLITE_INTEGER: {
-                        // A whole number orders exactly as a double below 2^53 in size.
-                        const qint64 value = row.Int(col);
-                        return value < (qint64{1} << 53) && value > -(qint64{1} << 53)
-                                   ? std::optional<quint64>(NumberKey(static_cast<double>(value)))
-                                   : std::nullopt;
-                    }
-                    case SQLITE_FLOAT:
-                        return NumberKey(row.Double(col));
-                    case SQLITE_TEXT:
-                        return TextKey(row.Utf8(col));
-                    default:
-                        return std::nullopt;
-                }
-            case Source::AccountName: {
-                const auto name = row.Type(col) == SQLITE_TEXT
-                                      ? accountNames_.find(Lowered(row.Utf8(col)))
-                                      : accountNames_.end();
-                return name != accountNames_.end() ? name->second : kNullKey;
-            }
-            case Source::Item: {
-                const auto name = row.Type(col) == SQLITE_INTEGER ? itemNames_.find(row.Int(col))
-                                                                  : itemNames_.end();
-                return name != itemNames_.end() ? name->second : kNullKey;
-            }
-        }
-        return std::nullopt;
-    }
-
-    // The keys of texts made their ranks in GBK order.
-    void RankTexts(MappedArray<SortLine>& lines) const {
-        if (texts_.Size() == 0) {
-            return;
-        }
-        const MappedVector<quint32> ranks = texts_.Ranks();
-        for (SortLine& line : lines) {
-            if (line.key >= kFirstTextKey) {
-                line.key = kFirstTextKey + ranks[static_cast<size_t>(line.key - kFirstTextKey)];
-            }
-        }
-    }
-
-private:
-    quint64 TextKey(std::string_view text) { return kFirstTextKey + texts_.Add(text); }
-    quint64 NameKey(const DbRow& row, int col) {
-        return row.Type(col) == SQLITE_NULL ? kNullKey : TextKey(row.Utf8(col));
-    }
-    const std::string& Lowered(std::string_view text) {
-        code_.assign(text);
-        for (char& c : code_) {
-            if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c - 'A' + 'a');
-            }
-        }
-        return code_;
-    }
-
-    Source source_ = Source::Line;
-    QString column_, itemField_;
-    TextSet texts_;  // the texts met; a key of a text is its index until ranked
-    std::unordered_map<std::string, quint64> accountNames_;
-    std::unordered_map<qint64, quint64> itemNames_;
-    std::string code_;  // a code as it is looked up
-};
-
-}  // namespace
-
-enum class LineList::Sorted { Done, Failed, Changed, NotPlain };
-
-bool LineList::SortBy(const QString& field, bool descending, QString* error) {
-    const auto start = std::chrono::steady_clock::now();
-    const int f = FieldIndex(field);
-    if (f < 0) {
-        return false;
-    }
-    spans_ = {};
-    bool sorted = false;
-    try {
-        const Sorted inMemory = SortInMemory(f, descending, error);
-        sorted = inMemory == Sorted::Done ||
-                 (inMemory == Sorted::NotPlain && SortThroughQuery(f, descending, error));
-    } catch (const std::bad_alloc&) {
-        sorted = false;
-        if (error != nullptr) {
-            *error = NoMemoryText(true);
-        }
-    }
-    spans_.whole = MsSince(start);
-    return sorted;
-}
-
-LineList::Sorted LineList::SortInMemory(int field, bool descending, QString* error) {
+// Sorts the lines `listed` (read in the table's order when `tableOrder`) into `work->shown` in
+// memory of the list's own.  Changed, nothing sorted, when the lines are no longer those listed.
+Sorted SortInMemory(LineList::Sorting* work, const LineNumbers& listed, bool tableOrder) {
+    const QString& db = work->db;
+    const ListQuery& query = work->query;
     auto start = std::chrono::steady_clock::now();
-    std::optional<PlaceFinder> places(std::in_place, listed_);
+    std::optional<PlaceFinder> places(std::in_place, listed);
     if (!places->Plain()) {
         return Sorted::NotPlain;
     }
-    FieldKeys keys(field);
-    if (!keys.ReadNames(db_, error)) {
+    FieldKeys keys(QString::fromUtf8(kLineFields[work->field].second));
+    if (!keys.ReadNames(db, &work->error)) {
         return Sorted::Failed;
     }
     // The field of every line, each put at its place in the list: read in the table's order
     // where the list was (it makes up a good part of the table), else through the months' index.
-    const size_t count = listed_.Size();
+    const size_t count = listed.Size();
     MappedArray<SortLine> lines(count);
     size_t found = 0;
     bool plain = true, same = true;
     const QString columns = QStringLiteral("p.id, ") + keys.Column();
     const bool read = ReadRowsSparingCache(
-        db_, kListCacheKb,
-        scanned_
-            ? QString(ScanSql(columns, query_) + QStringLiteral(" order by p.id"))
-            : QString(QStringLiteral("select ") + columns + LineFrom(query_) + query_.lineWhere),
-        scanned_ ? ScanParams(query_) : query_.params, nullptr,
+        db, kListCacheKb,
+        tableOrder
+            ? QString(ScanSql(columns, query) + QStringLiteral(" order by p.id"))
+            : QString(QStringLiteral("select ") + columns + LineFrom(query) + query.lineWhere),
+        tableOrder ? ScanParams(query) : query.params, nullptr,
         [&](const DbRow& row) {
             if (!plain || !same) {
                 return;
@@ -1454,7 +942,7 @@ LineList::Sorted LineList::SortInMemory(int field, bool descending, QString* err
             plain = key.has_value();
             lines[place] = {key.value_or(0), offset};
         },
-        error);
+        &work->error);
     if (!read) {
         return Sorted::Failed;
     }
@@ -1462,17 +950,17 @@ LineList::Sorted LineList::SortInMemory(int field, bool descending, QString* err
         return Sorted::NotPlain;
     }
     if (!same || found != count) {
-        return Sorted::Changed;  // the lines changed since the list was read: the order stays
+        return Sorted::Changed;
     }
     const qint64 least = places->Least();
     places.reset();
-    spans_.keys = MsSince(start);
+    work->spans.keys = MsSince(start);
 
     // Sorted stably from the list's order, the keys reversed for a descending order: equal
     // fields keep the list's order either way.
     start = std::chrono::steady_clock::now();
     keys.RankTexts(lines);
-    if (descending) {
+    if (work->descending) {
         for (SortLine& line : lines) {
             line.key = ~line.key;
         }
@@ -1481,58 +969,146 @@ LineList::Sorted LineList::SortInMemory(int field, bool descending, QString* err
         MappedArray<SortLine> spare(count);
         SortByKey(lines, spare);
     }
-    spans_.sorted = MsSince(start);
+    work->spans.sorted = MsSince(start);
 
     start = std::chrono::steady_clock::now();
     LineNumbers shown;
     for (const SortLine& line : lines) {
         shown.Append(least + line.offset);
     }
-    shown_ = std::move(shown);
-    blocks_.clear();
-    spans_.numbers = MsSince(start);
+    work->shown = std::move(shown);
+    work->spans.numbers = MsSince(start);
     return Sorted::Done;
 }
 
-// The field of every line in the list's order read whole through the list's statement and
-// sorted as a query sorts it: for values the sort in memory does not order (a blob, a whole
-// number beyond 2^53).
-bool LineList::SortThroughQuery(int field, bool descending, QString* error) {
+// The lines read again as they are now, with their count and totals, and sorted, at one moment of
+// the database: for lines that changed since the list was read.
+Sorted SortAsTheyAreNow(LineList::Sorting* work) {
+    const DbReadSnapshot moment(work->db);
+    if (!moment.IsHeld()) {
+        work->error = moment.ErrorText();
+        return Sorted::Failed;
+    }
+    auto lines = std::make_shared<LineNumbers>();
+    Totals totals;
+    bool tableOrder = false;
+    if (!ReadNumbers(work->db, work->query, lines.get(), &totals, &work->error, &tableOrder)) {
+        return Sorted::Failed;
+    }
+    const Sorted sorted = SortInMemory(work, *lines, tableOrder);
+    if (sorted == Sorted::Done) {
+        work->renewed = std::move(lines);
+        work->totals = totals;
+        work->renewedTableOrder = tableOrder;
+    }
+    return sorted;
+}
+
+// The field of every line in the list's order read whole through the list's statement, as the
+// lines are now, with their amounts, and sorted as a query sorts it: for values the sort in memory
+// does not order (a blob, a whole number beyond 2^53), or lines that changed again.
+bool SortThroughQuery(LineList::Sorting* work) {
     std::unique_ptr<DbQuery> keys;
-    if (!OpenQuery(keys, db_,
-                   QStringLiteral("select p.id as id, ") + FieldExpr(field) + kAllJoins +
-                       query_.lineWhere + query_.lineOrder,
-                   query_.params)) {
-        if (error != nullptr) {
-            *error = keys ? keys->ErrorText() : QString();
-        }
+    // The amounts as SQLite takes them for a number (as the list's totals read them).
+    if (!OpenQuery(keys, work->db,
+                   QStringLiteral("select p.id as id, p.jfje + 0.0 as jf_sum, p.dfje + 0.0 as "
+                                  "df_sum, ") +
+                       FieldExpr(work->field) + kAllJoins + work->query.lineWhere +
+                       work->query.lineOrder,
+                   work->query.params)) {
+        work->error = keys ? keys->ErrorText() : QString();
         return false;
     }
-    keys->SortBy(QString::fromLatin1(kLineFields[field].first), descending);
+    auto lines = std::make_shared<LineNumbers>();
+    Totals totals;
+    for (int r = 1; r <= keys->RecordCount(); ++r) {
+        lines->Append(keys->ValueAt(r, 0).toLongLong());
+        ++totals.count;
+        totals.debitCents += ToCents(keys->ValueAt(r, 1).toDouble());
+        totals.creditCents += ToCents(keys->ValueAt(r, 2).toDouble());
+    }
+    bool same = lines->Size() == work->listed->Size();
+    for (size_t i = 0; same && i < lines->Size(); ++i) {
+        same = lines->At(i) == work->listed->At(i);
+    }
+    keys->SortBy(QString::fromLatin1(kLineFields[work->field].first), work->descending);
     LineNumbers shown;
     for (int r = 1; r <= keys->RecordCount(); ++r) {
         shown.Append(keys->ValueAt(r, 0).toLongLong());
     }
-    if (shown.Size() != listed_.Size()) {
-        return false;  // the set changed since the query: the order shown stays
+    work->shown = std::move(shown);
+    if (!same) {
+        work->renewed = std::move(lines);
+        work->totals = totals;
+        work->renewedTableOrder = work->tableOrder;
     }
-    shown_ = std::move(shown);
+    return true;
+}
+
+}  // namespace
+
+LineList::Sorting LineList::SortWork(const QString& field, bool descending) const {
+    Sorting work;
+    work.db = db_;
+    work.query = query_;
+    work.listed = listed_;
+    work.tableOrder = scanned_;
+    work.field = FieldIndex(field);
+    work.descending = descending;
+    return work;
+}
+
+void LineList::Sorting::Do() {
+    const auto start = std::chrono::steady_clock::now();
+    spans = {};
+    sorted = false;
+    error.clear();
+    if (field < 0 || !listed) {
+        return;
+    }
+    try {
+        Sorted done = SortInMemory(this, *listed, tableOrder);
+        if (done == Sorted::Changed) {
+            // The lines changed since the list was read (another copy saved, changed or deleted
+            // one): the list becomes the lines as they are now.
+            done = SortAsTheyAreNow(this);
+        }
+        sorted = done == Sorted::Done ||
+                 ((done == Sorted::NotPlain || done == Sorted::Changed) && SortThroughQuery(this));
+    } catch (const std::bad_alloc&) {
+        sorted = false;
+        renewed.reset();
+        error = NoMemoryText(true);
+    }
+    spans.whole = MsSince(start);
+}
+
+bool LineList::TakeSort(Sorting sorting, QString* error) {
+    if (sorting.listed != listed_) {
+        return false;  // the list was read again meanwhile: the order is of other lines
+    }
+    spans_ = sorting.spans;
+    if (!sorting.sorted) {
+        if (error != nullptr) {
+            *error = sorting.error;
+        }
+        return false;
+    }
+    if (sorting.renewed) {
+        listed_ = std::move(sorting.renewed);
+        totals_ = sorting.totals;
+        scanned_ = sorting.renewedTableOrder;
+        names_.reset();  // the accounts' names are read again with the lines' next block
+    }
+    shown_ = std::move(sorting.shown);
     blocks_.clear();
     return true;
 }
 
-bool LineList::ReadAll(std::unique_ptr<DbQuery>& all, const QString& sortField, bool descending,
-                       QString* error) const {
-    if (!OpenQuery(all, db_, query_.sql, query_.params)) {
-        if (error != nullptr) {
-            *error = all ? all->ErrorText() : QString();
-        }
-        return false;
-    }
-    if (!sortField.isEmpty()) {
-        all->SortBy(sortField, descending);
-    }
-    return true;
+bool LineList::SortBy(const QString& field, bool descending, QString* error) {
+    Sorting work = SortWork(field, descending);
+    work.Do();
+    return TakeSort(std::move(work), error);
 }
 
 Totals Sum(const LineList& list) {
@@ -1659,6 +1235,24 @@ DbGridData ExportData(const DbQuery& list, bool figuresShown, const QStringList&
         data.records.push_back(std::move(texts));
     }
     return data;
+}
+
+bool ReadExport(const QString& dbFile, const ListQuery& query, const Sort& sort, bool figuresShown,
+                const QStringList& figureTitles, DbGridData* data, QString* error) {
+    std::unique_ptr<DbQuery> all;
+    if (!OpenQuery(all, dbFile, query.sql, query.params)) {
+        if (error != nullptr) {
+            *error = all ? all->ErrorText() : QString();
+        }
+        CloseQuery(all, true);
+        return false;
+    }
+    if (!sort.field.isEmpty()) {
+        all->SortBy(sort.field, sort.descending);
+    }
+    *data = ExportData(*all, figuresShown, figureTitles);
+    CloseQuery(all, true);
+    return true;
 }
 
 VoucherPrintRequest PrintRequest(const BookSetInfo& set, const Conditions& conditions) {

@@ -13,7 +13,6 @@
 // 6 会计科目代码, 7 会计科目名称, 8 辅助科目名称, 9 借方金额, 10 贷方金额, 11 制单人, 12 审核人,
 // 13-16 the quantities and prices (shown on request), 17-29 never shown.
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +24,8 @@
 #include <QVariantList>
 
 #include "books/toolkit/BookRowSource.h"
+#include "books/voucherlist/LineNumbers.h"
+#include "books/voucherlist/ListMemory.h"
 #include "core/db/DbQuery.h"
 #include "core/print/VoucherPrintRequest.h"
 #include "core/workbook/MyToXls.h"
@@ -117,62 +118,6 @@ QString CentsText(qint64 cents);
 // "●贷方合计：" + credit.
 QString TotalsText(const Totals& totals);
 
-// Memory taken from the system and given back to it whole when freed, for what a list's read
-// holds or sorts: the C library keeps blocks of a size it has seen freed within its own heap,
-// where a list read or sorted again would find the last one's still held by the process.
-// MapListMemory throws std::bad_alloc when the system gives none.
-void* MapListMemory(size_t bytes);
-void UnmapListMemory(void* at, size_t bytes);
-template <typename T>
-struct MappedAllocator {
-    using value_type = T;
-    MappedAllocator() = default;
-    template <typename U>
-    explicit MappedAllocator(const MappedAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(MapListMemory(n * sizeof(T))); }
-    void deallocate(T* at, size_t n) { UnmapListMemory(at, n * sizeof(T)); }
-    bool operator==(const MappedAllocator&) const { return true; }
-};
-template <typename T>
-using MappedVector = std::vector<T, MappedAllocator<T>>;
-
-// The numbers of a list's lines in their order, packed 128 at a time: a piece of consecutive
-// numbers as its first number alone, any other as its first and the differences from it in 2 or 4
-// bytes where they fit, else whole.  Stored in chunks of 64 KiB, so that it never copies itself
-// as it grows, in memory given back to the system when cleared.
-class LineNumbers {
-public:
-    static constexpr int kPiece = 128;
-
-    LineNumbers();
-    ~LineNumbers();
-    LineNumbers(LineNumbers&&) noexcept;
-    LineNumbers& operator=(LineNumbers&&) noexcept;
-
-    void Clear();
-    void Append(qint64 number);
-    size_t Size() const { return pieces_.size() * kPiece + static_cast<size_t>(pending_); }
-    bool Empty() const { return Size() == 0; }
-    qint64 At(size_t index) const;
-    // The memory held, in bytes.
-    size_t Bytes() const;
-
-private:
-    struct Piece {
-        qint64 first = 0;
-        quint32 chunk = 0;
-        quint16 offset = 0;  // of its differences in the chunk
-        quint8 width = 0;    // bytes a number: 0 (consecutive), 2, 4 or 8 (whole)
-    };
-    void Pack();
-
-    MappedVector<Piece> pieces_;
-    MappedVector<unsigned char*> chunks_;
-    size_t chunkUsed_ = 0;                  // bytes used of the last chunk
-    std::array<qint64, kPiece> waiting_{};  // the numbers of the piece not yet packed
-    int pending_ = 0;
-};
-
 // The lines of a list held as their numbers, in the list's order and in the order shown; a line's
 // fields (those of A4, each as A4 gives it) are read with those of its neighbours when first
 // asked for, a few blocks of them kept.  The numbers are packed (LineNumbers): a year's lines
@@ -197,13 +142,16 @@ public:
     // NoMemoryText); a totals' thread that cannot start leaves the totals to this thread.
     bool Open(const QString& dbFile, const ListQuery& query, QString* error);
 
-    int RecordCount() const { return static_cast<int>(listed_.Size()); }
-    bool IsEmpty() const { return listed_.Empty(); }
+    int RecordCount() const { return static_cast<int>(listed_->Size()); }
+    bool IsEmpty() const { return listed_->Empty(); }
     // The number (pzGL id) of the shown line `recNo` (1-based), as the list was read.
     qint64 NumberAt(int recNo) const { return Shown().At(static_cast<size_t>(recNo - 1)); }
     // The memory the numbers take, in bytes.
-    size_t NumberBytes() const { return listed_.Bytes() + shown_.Bytes(); }
+    size_t NumberBytes() const { return listed_->Bytes() + shown_.Bytes(); }
     const Totals& ListTotals() const { return totals_; }
+    // The set's database and the statement the list was read with.
+    const QString& DbFile() const { return db_; }
+    const ListQuery& Query() const { return query_; }
     // The fields of A4, in its order; -1 for a name that is none (letter case aside).
     static const QStringList& FieldNames();
     int FieldIndex(const QString& name) const;
@@ -213,44 +161,79 @@ public:
     // The shown line `recNo` (1-based); valid until the next line is asked for.
     DbRecord RecordAt(int recNo) const;
 
-    // Shows the lines ordered by `field` (a stable sort of the list's order, as a query of the
-    // whole list would sort them: nulls first, numbers by value, then texts in GBK order).  Only
-    // the field of each line is read, in the table's own order where the list makes up a good
-    // part of it, and sorted with the line's place in the list in memory given back at once.
-    // False, the order shown unchanged, when the lines are no longer those listed (another copy
-    // saved meanwhile: no reason), or with the reason when the database cannot be read or the
-    // system gives too little memory (NoMemoryText).
-    bool SortBy(const QString& field, bool descending, QString* error);
-    // The whole list as A4 gives it, in the order shown (the export).
-    bool ReadAll(std::unique_ptr<DbQuery>& all, const QString& sortField, bool descending,
-                 QString* error) const;
-
-    // What the parts of the last Open or SortBy took, in milliseconds (for the benchmark).
+    // What the parts of the last Open or sort taken took, in milliseconds (for the benchmark).
     struct Spans {
         double whole = 0;    // the call
-        double numbers = 0;  // Open: the numbers read; SortBy: the numbers in their new order
+        double numbers = 0;  // Open: the numbers read; a sort: the numbers in their new order
         double waited = 0;   // Open: the wait for the totals' thread once the numbers were read
         double beside = 0;   // Open: the totals on their own thread, beside the numbers
-        double keys = 0;     // SortBy: the field of every line read
-        double sorted = 0;   // SortBy: the lines put in order
+        double keys = 0;     // a sort: the field of every line read
+        double sorted = 0;   // a sort: the lines put in order
         bool totalsBeside = false;  // Open: the totals were read on their own thread, at the
                                     // lines' moment (not after the lines on their connection)
+        bool tableOrder = false;    // Open: the lines were read in the table's own order (they
+                                    // make up much of it), not through the months' index
     };
     const Spans& LastSpans() const { return spans_; }
+
+    // A title click's sort as work of its own, which a window does on a thread while it goes on
+    // showing the list (WindowReadUi.h): made from the list (SortWork), done on any thread
+    // (Sorting::Do), then given to the list on the list's own thread (TakeSort).  The work holds
+    // what it reads (the set, the statement, the numbers of the lines listed, shared with the
+    // list) and touches nothing else of the list, which may even go meanwhile.
+    struct Sorting {
+        // Orders the lines by the field (a stable sort of the list's order, as a query of the
+        // whole list would sort them: nulls first, numbers by value, then texts in GBK order).
+        // Only the field of each line is read, in the table's own order where the list makes up
+        // a good part of it, and sorted with the line's place in the list in memory given back
+        // at once.  Lines changed since the list was read (another copy saved, changed or deleted
+        // one) are read again as they are now, with their count and totals, and sorted, both at
+        // one moment of the database.  A field that memory cannot order exactly (a blob, a whole
+        // number beyond 2^53) is sorted through the whole list's statement, as the lines are now.
+        // Fails, with the reason, when the database cannot be read or the system gives too little
+        // memory (NoMemoryText).
+        void Do();
+
+        // What the sort works with, taken when made.
+        QString db;
+        ListQuery query;
+        std::shared_ptr<const LineNumbers> listed;
+        bool tableOrder = false;  // the list was read in the table's order
+        int field = -1;
+        bool descending = false;
+        // What it found.
+        bool sorted = false;
+        QString error;                               // why not sorted
+        LineNumbers shown;                           // the lines in the new order
+        std::shared_ptr<const LineNumbers> renewed;  // the lines as they are now, in the list's
+                                                     // order, when they changed since the list
+        Totals totals;                               // with `renewed`: their count and totals
+        bool renewedTableOrder = false;
+        Spans spans;  // what its parts took
+    };
+    // The work of a title click on `field` (one of FieldNames, letter case aside); nothing is read
+    // yet.  Its field is -1 for a name that is none (the work then sorts nothing).
+    Sorting SortWork(const QString& field, bool descending) const;
+    // Shows the lines in the order the work found: when they changed since the list was read,
+    // the lines as they are now, with their count and totals.  False, with the work's reason and
+    // the order shown unchanged, when it sorted nothing, or when the list was read again since
+    // the work was made from it (the order is of other lines; no reason).
+    bool TakeSort(Sorting sorting, QString* error);
+    // A title click's sort done on this thread: SortWork, Do, TakeSort.
+    bool SortBy(const QString& field, bool descending, QString* error);
 
 private:
     struct Block;
     const Block* BlockOf(int recNo, int* row) const;
-    bool OpenAtOneMoment(const QString& dbFile, const ListQuery& query, QString* error);
-    enum class Sorted;
-    Sorted SortInMemory(int field, bool descending, QString* error);
-    bool SortThroughQuery(int field, bool descending, QString* error);
+    bool OpenAtOneMoment(const QString& dbFile, const ListQuery& query, LineNumbers* listed,
+                         QString* error);
 
     QString db_;
     ListQuery query_;
-    LineNumbers listed_;  // the lines in the list's order
-    LineNumbers shown_;   // in the order shown once sorted; empty: the list's order
-    const LineNumbers& Shown() const { return shown_.Empty() ? listed_ : shown_; }
+    // The lines in the list's order, never null: shared with a sort's work while it runs.
+    std::shared_ptr<const LineNumbers> listed_ = std::make_shared<const LineNumbers>();
+    LineNumbers shown_;  // in the order shown once sorted; empty: the list's order
+    const LineNumbers& Shown() const { return shown_.Empty() ? *listed_ : shown_; }
     Totals totals_;
     mutable std::vector<std::unique_ptr<Block>> blocks_;  // the most recently read last
     // The accounts' full names by code (letters A to Z as a to z), read with the first block.
@@ -261,15 +244,6 @@ private:
 // The reason a list's read (`sorting` false) or sort gives when the system has too little memory
 // for it, in the words of every work the system cannot give memory (core/base/WorkThread.h).
 QString NoMemoryText(bool sorting);
-// For tests: shortages a list's read or sort meets as if the system had them.  `memory`: no
-// memory of the list's own is given (MapListMemory); `thread`: the totals' thread cannot start;
-// `memoryBeside`: the totals' thread finds no memory.  Set them before the read.
-struct Shortages {
-    bool memory = false;
-    bool thread = false;
-    bool memoryBeside = false;
-};
-Shortages& InjectedShortages();
 Totals Sum(const LineList& list);
 // Called by LineList::Open when set, once the totals are read and before the lines are (for
 // tests: a line written by another connection at that very point).
@@ -314,6 +288,12 @@ QString ExportName(const QString& ztName);
 // The grid as the export writes it: every column in its place with its title (columns 13 to 16
 // visible as `figuresShown`, 17 to 29 hidden), one record per line in the list's order.
 DbGridData ExportData(const DbQuery& list, bool figuresShown, const QStringList& figureTitles);
+// The whole list of `query` read again from the set `dbFile` as A4 gives it, in the order of
+// `sort` (the order shown), as the export writes it (ExportData).  It reads nothing of a window
+// or a list, so that a window reads it on a thread of its own.  False, with the reason, when the
+// database cannot be read.
+bool ReadExport(const QString& dbFile, const ListQuery& query, const Sort& sort, bool figuresShown,
+                const QStringList& figureTitles, DbGridData* data, QString* error);
 
 // The hand-over to the voucher print settings: the set chosen, the year, the first month and the
 // voucher number bounds as typed.

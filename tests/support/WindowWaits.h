@@ -1,8 +1,10 @@
 #pragma once
-// Waiting for a window to be the active one, or for the windows' reads to end, on a machine of any
-// speed.
+// Waiting for a window to be the active one, for the windows' reads to end, or for a widget to be
+// painted, on a machine of any speed.
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
@@ -41,5 +43,36 @@ inline bool WaitReadsEnded(int ms = kHangMs) {
         },
         ms);
 }
+
+// Whether a widget paints (while a window waits for a read, say): asks it for a paint and waits
+// for that paint, with the event loop running.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    ~PaintSpy() override {
+        if (widget_) {
+            widget_->removeEventFilter(this);
+        }
+    }
+    PaintSpy(const PaintSpy&) = delete;
+    PaintSpy& operator=(const PaintSpy&) = delete;
+
+    // Whether the widget painted within `ms` of being asked to.
+    bool Paints(int ms = kHangMs) {
+        painted_ = false;
+        widget_->update();
+        return QTest::qWaitFor([this] { return painted_; }, ms);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        painted_ = painted_ || event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> widget_;
+    bool painted_ = false;
+};
 
 }  // namespace TestSupport

@@ -257,19 +257,9 @@ private Q_SLOTS:
         QVERIFY(writer.Open(folder_->Db()));
         QVERIFY(writer.Exec(QStringLiteral("BEGIN EXCLUSIVE")));
         bool busy = false, painted = false, clickedAgain = false;
-        struct PaintSpy : QObject {
-            bool* painted;
-            explicit PaintSpy(bool* p) : painted(p) {}
-            bool eventFilter(QObject*, QEvent* e) override {
-                *painted = *painted || e->type() == QEvent::Paint;
-                return false;
-            }
-        } spy(&painted);
         QTimer::singleShot(0, &w, [&] {
             busy = !w.btnConfirm->isEnabled() && w.prgBar1->maximum() == 0;
-            w.prgBar1->installEventFilter(&spy);
-            w.prgBar1->update();
-            (void)QTest::qWaitFor([&] { return painted; }, 600000);
+            painted = TestSupport::PaintSpy(w.prgBar1).Paints();
             QTest::mouseClick(w.btnConfirm, Qt::LeftButton);
             clickedAgain = true;
             QVERIFY(writer.Exec(QStringLiteral("COMMIT")));
@@ -284,7 +274,6 @@ private Q_SLOTS:
         QCOMPARE(w.PageControl1->currentIndex(), 1);
         QCOMPARE(w.StringGrid1->RowCount(), rows);
         QCOMPARE(w.StringGrid1->Rows(1), unhindered);
-        w.prgBar1->removeEventFilter(&spy);
     }
 
     // While the statement waits for another copy's lock, the set chooser, the period, the items

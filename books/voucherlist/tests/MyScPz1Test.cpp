@@ -2,12 +2,15 @@
 
 #include "books/voucherlist/MyScPz1.h"
 
+#include <sqlite3.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -18,15 +21,18 @@
 #include "books/tests/BookWindowFixture.h"
 #include "books/toolkit/BookGridWidget.h"
 #include "books/voucherdisplay/MyDspPz.h"
+#include "books/voucherlist/ScPz1Core.h"
 #include "core/app/CommandRegistry.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/StringGrid.h"
+#include "core/base/WindowReadUi.h"
 #include "core/db/DbConnection.h"
 #include "core/db/MyCommFrms.h"
 #include "core/db/MyDBUtils.h"
 #include "core/dialogs/MySelect2.h"
 #include "core/dialogs/MySelectKm2.h"
 #include "core/print/VoucherPrintRequest.h"
+#include "tests/support/AnotherCopy.h"
 #include "tests/support/ChildTest.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
@@ -69,6 +75,45 @@ public:
 
     std::optional<VoucherPrintRequest> taken;
     QStringList calls;
+};
+
+// Another program copy holding the write lock of a set's database for itself, so that no other
+// connection can even read it (a copy committing a save, or closing the gaps of the voucher
+// numbers): a second process (vouchers_lock_holder), started here and ended by LetGo or with this
+// object, within the hang deadline.
+class LockingCopy {
+public:
+    explicit LockingCopy(const QString& db) {
+        process_.start(QStringLiteral(VOUCHERS_LOCK_HOLDER),
+                       {GetDbFullName(db), QStringLiteral("exclusive")});
+        held_ = process_.waitForStarted(TestSupport::kHangMs);
+        while (held_ && !process_.canReadLine() && process_.state() == QProcess::Running) {
+            (void)process_.waitForReadyRead(TestSupport::kHangMs);
+        }
+        held_ = held_ && process_.readLine().trimmed() == "locked";
+    }
+    ~LockingCopy() { LetGo(); }
+    LockingCopy(const LockingCopy&) = delete;
+    LockingCopy& operator=(const LockingCopy&) = delete;
+
+    bool Held() const { return held_; }
+    // The copy lets go of the lock and ends.
+    void LetGo() {
+        held_ = false;
+        if (process_.state() == QProcess::NotRunning) {
+            return;
+        }
+        process_.write("\n");
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(TestSupport::kHangMs)) {
+            process_.kill();
+            process_.waitForFinished(TestSupport::kHangMs);
+        }
+    }
+
+private:
+    QProcess process_;
+    bool held_ = false;
 };
 
 // The texts of column `col` of the grid's lines.
@@ -116,6 +161,45 @@ private:
     void AddSecondSet() {
         QString error;
         QVERIFY2(folder_->AddSecondSet(&error), qPrintable(error));
+    }
+
+    // A point on the title of column `col`.
+    static QPoint TitlePoint(const TfrmScPz1& w, int col) {
+        return {w.DBGrid1->horizontalHeader()->sectionViewportPosition(col) + 10, 10};
+    }
+
+    // A click on the title of column `col` (pressed and released on the titles), to the end of
+    // the sort it starts.
+    static void ClickTitle(TfrmScPz1& w, int col) {
+        QTest::mouseClick(w.DBGrid1->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          TitlePoint(w, col));
+        QVERIFY(TestSupport::WaitReadsEnded());
+    }
+
+    // The year 2023 of the test set as a list reads it now, sorted by `field` ascending.
+    std::unique_ptr<ScPz1::LineList> SortedList(const QString& field) const {
+        ScPz1::Conditions c;
+        c.year = QStringLiteral("2023");
+        c.month1 = QStringLiteral("0");
+        c.month2 = QStringLiteral("12");
+        auto list = std::make_unique<ScPz1::LineList>();
+        QString error;
+        const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(c, QStringLiteral("0"));
+        if (!q || !list->Open(folder_->Db(), *q, &error) || !list->SortBy(field, false, &error)) {
+            qWarning("%s", qPrintable(error));
+        }
+        return list;
+    }
+
+    // Column `col` of that list as the grid shows it.
+    QStringList SortedColumn(int col, const QString& field) const {
+        const std::unique_ptr<ScPz1::LineList> list = SortedList(field);
+        const std::shared_ptr<const BookRowSource> rows = ScPz1::RowSource(*list);
+        QStringList texts;
+        for (int r = 0; r < rows->RowCount(); ++r) {
+            texts << rows->Cell(r, col);
+        }
+        return texts;
     }
 
 private Q_SLOTS:
@@ -255,20 +339,22 @@ private Q_SLOTS:
 
     void sortingTwiceReversesAndANewQueryRestores() {
         TfrmScPz1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         Query(w);
         BookGridWidget* g = w.DBGrid1;
         const QStringList queried = Column(g, 5);
-        g->horizontalHeader()->sectionClicked(3);  // 凭证号
+        ClickTitle(w, 3);  // 凭证号
         QCOMPARE(g->Cells(3, 1), QStringLiteral("1"));
         QCOMPARE(g->Cells(3, g->RowCount() - 1), QStringLiteral("5"));
-        g->horizontalHeader()->sectionClicked(3);
+        ClickTitle(w, 3);
         QCOMPARE(g->Cells(3, 1), QStringLiteral("5"));
         QCOMPARE(g->Cells(3, g->RowCount() - 1), QStringLiteral("1"));
         // Across the months: April's voucher 5 before June's (a stable sort of the query order).
         QCOMPARE(g->Cells(1, 1) + u'/' + g->Cells(1, 4), QStringLiteral("4/6"));
-        g->horizontalHeader()->sectionClicked(3);
+        ClickTitle(w, 3);
         QCOMPARE(g->Cells(3, 1), QStringLiteral("1"));
-        g->horizontalHeader()->sectionClicked(9);  // 借方金额, ascending first
+        ClickTitle(w, 9);  // 借方金额, ascending first
         QCOMPARE(g->Cells(9, g->RowCount() - 1), QStringLiteral("40000"));
         w.btnQueryClick();
         QVERIFY(TestSupport::WaitReadsEnded());
@@ -282,20 +368,166 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
         Query(w);
-        QHeaderView* titles = w.DBGrid1->horizontalHeader();
-        const QPoint debit(titles->sectionViewportPosition(ScPz1::kColJfje) + 10, 10);
-        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, debit);
-        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, debit);  // descending
+        ClickTitle(w, ScPz1::kColJfje);
+        ClickTitle(w, ScPz1::kColJfje);  // descending
         QCOMPARE(w.DBGrid1->Cells(ScPz1::kColJfje, 1), QStringLiteral("40000"));
-        DbGridData data;
-        QString error;
-        QVERIFY2(w.ListExportData(&data, &error), qPrintable(error));
-        QCOMPARE(static_cast<int>(data.records.size()), w.DBGrid1->RowCount() - 1);
-        for (int r = 1; r < w.DBGrid1->RowCount(); ++r) {
+        BookUiTest::WorkbookDesk desk;
+        MessageRecorder messages;
+        const std::vector<QStringList> cells =
+            BookUiTest::WorkbookDesk::ExportedCellsByClick(w.btnToXls);
+        QCOMPARE(messages.Texts(), QStringList{kExportDoneMsg});
+        QCOMPARE(static_cast<int>(cells.size()), w.DBGrid1->RowCount());  // the titles, the lines
+        for (int r = 0; r < w.DBGrid1->RowCount(); ++r) {
             for (int c : {3, 5, ScPz1::kColJfje, ScPz1::kColDfje}) {
-                QCOMPARE(data.records[static_cast<size_t>(r - 1)][c], w.DBGrid1->Cells(c, r));
+                QCOMPARE(cells[static_cast<size_t>(r)].value(c), w.DBGrid1->Cells(c, r));
             }
         }
+    }
+
+    // A click that reads the set, on a title (the sort) or on 导出到Excel (the whole list again),
+    // while another program copy holds the set's write lock for itself (a second process, as a
+    // copy committing a save or closing the gaps of the voucher numbers): the read waits on a
+    // thread of its own while the window paints under the busy cursor, the titles and the buttons
+    // that read take no action (a second title click sorts nothing), and when the copy lets go
+    // the click ends as it would have without waiting: the list sorted by 摘要, or the workbook
+    // written in the order shown.
+    void aClickThatReadsWaitsForAnotherCopysLockWhileTheWindowPaints() {
+        for (const bool title : {true, false}) {
+            const char* what = title ? "a title click" : "导出到Excel";
+            TfrmScPz1 w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
+            Query(w);
+            QHeaderView* titles = w.DBGrid1->horizontalHeader();
+            BookUiTest::WorkbookDesk desk;
+            TestSupport::ScratchDir out;
+            if (!title) {
+                BookUiTest::WorkbookDesk::AnswerFolder(out.Path());
+            }
+            w.DBGrid1->viewport()->repaint();  // the lines shown are read before the lock
+            MessageRecorder messages;
+            LockingCopy copy(folder_->Db());
+            QVERIFY2(copy.Held(), what);
+            bool waiting = false, busy = false, held = false, painted = false, waited = false;
+            QTimer::singleShot(0, &w, [&] {
+                waiting = WindowRead::ThreadsRunning() == 1;
+                busy = QApplication::overrideCursor() != nullptr &&
+                       QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                held = !titles->isEnabled() && !w.btnToXls->isEnabled() &&
+                       !w.btnQuery->isEnabled() && !w.cmbZT->isEnabled();
+                painted = TestSupport::PaintSpy(w.DBGrid1->viewport()).Paints();
+                QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                                  TitlePoint(w, ScPz1::kColPzh));
+                waited = WindowRead::ThreadsRunning() == 1;  // still, for the copy's lock
+                copy.LetGo();
+            });
+            if (title) {
+                QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, TitlePoint(w, 5));
+            } else {
+                QTest::mouseClick(w.btnToXls, Qt::LeftButton);
+            }
+            QVERIFY2(TestSupport::WaitReadsEnded(), what);
+            QVERIFY2(waiting, what);
+            QVERIFY2(busy, what);
+            QVERIFY2(held, what);
+            QVERIFY2(painted, what);
+            QVERIFY2(waited, what);
+            QCOMPARE(QApplication::overrideCursor(), nullptr);
+            QVERIFY(titles->isEnabled() && w.btnToXls->isEnabled() && w.btnQuery->isEnabled());
+            if (title) {
+                QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
+                QCOMPARE(w.ListSort.field, QStringLiteral("zy"));
+                QCOMPARE(Column(w.DBGrid1, 5), SortedColumn(5, QStringLiteral("zy")));
+            } else {
+                QCOMPARE(messages.Texts(), QStringList{kExportDoneMsg});
+                QCOMPARE(QDir(out.Path()).entryList(QDir::Files).size(), 1);
+                QVERIFY(w.ListSort.field.isEmpty());
+            }
+        }
+    }
+
+    // A title click once another copy has changed the lines since the query sorts the lines as
+    // they are now, their count and totals with them: a line added, a line deleted, a line
+    // replaced (the count the same), a summary changed.  No click leaves the list as it was.
+    void aTitleClickAfterAnotherCopyChangedTheLinesSortsThemAsTheyAreNow() {
+        const struct {
+            const char* what;
+            const char* change;  // of another copy, once the list is shown
+        } cases[] = {
+            {"a line added",
+             "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) VALUES "
+             "(2023, 8, 1, 20, 1, '新增', '1001', 12.34, 0)"},
+            {"a line deleted",
+             "DELETE FROM pzGL WHERE id = (SELECT min(id) FROM pzGL WHERE year = 2023)"},
+            {"a line replaced",
+             "UPDATE pzGL SET id = (SELECT max(id) + 1 FROM pzGL), zy = '换过' WHERE id = "
+             "(SELECT min(id) FROM pzGL WHERE year = 2023)"},
+            {"a summary changed",
+             "UPDATE pzGL SET zy = '啊' WHERE id = (SELECT max(id) FROM pzGL WHERE year = 2023)"},
+        };
+        for (const auto& c : cases) {  // each on the lines the one before left
+            TfrmScPz1 w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
+            Query(w);
+            const QString totals = w.lblTotals->text();
+            MessageRecorder messages;
+            {
+                TestSupport::AnotherCopy copy(
+                    folder_->Db().toStdString(), TestSupport::kHangMs, [&c](sqlite3* db) {
+                        QVERIFY(sqlite3_exec(db, c.change, nullptr, nullptr, nullptr) == SQLITE_OK);
+                    });
+            }
+            ClickTitle(w, 5);
+            QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
+            QCOMPARE(w.ListSort.field, QStringLiteral("zy"));
+            QCOMPARE(w.lblTotals->text(),
+                     ScPz1::TotalsText(SortedList(QStringLiteral("zy"))->ListTotals()));
+            QVERIFY2(c.change[0] == 'U' || w.lblTotals->text() != totals, c.what);
+            QCOMPARE(Column(w.DBGrid1, 5), SortedColumn(5, QStringLiteral("zy")));
+            QCOMPARE(Column(w.DBGrid1, 0), SortedColumn(0, QStringLiteral("zy")));
+        }
+    }
+
+    // A window closed with Escape while its title click waits for another copy's lock shows
+    // nothing afterwards: no message, the busy cursor gone, and its loop returned before the
+    // read ended.
+    void escapeWhileATitleClickWaitsClosesTheWindowAndShowsNothing() {
+        TfrmScPz1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
+        Query(w);
+        w.hide();
+        MessageRecorder messages;
+        LockingCopy copy(folder_->Db());
+        QVERIFY(copy.Held());
+        bool returnedFirst = false, returned = false, closed = false;
+        QTimer::singleShot(0, &w, [&] {
+            QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
+            QTest::mouseClick(w.DBGrid1->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                              TitlePoint(w, 5));
+            QTimer::singleShot(0, &w, [&] {
+                QTest::keyClick(&w, Qt::Key_Escape);
+                closed = true;
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [&] {
+                        returnedFirst = returned;
+                        copy.LetGo();
+                    },
+                    Qt::QueuedConnection);
+            });
+        });
+        w.exec();
+        returned = true;
+        QVERIFY(QTest::qWaitFor([&copy] { return !copy.Held(); }, TestSupport::kHangMs));
+        QVERIFY(TestSupport::WaitReadsEnded());
+        QVERIFY(closed);
+        QVERIFY(returnedFirst);
+        QVERIFY(!w.isVisible());
+        QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QVERIFY(w.ListSort.field.isEmpty());
     }
 
     // While another program copy holds the set's write lock, the lines are read on a thread of
@@ -314,26 +546,15 @@ private Q_SLOTS:
         QVERIFY(writer.Open(folder_->Db()));
         QVERIFY(writer.Exec(QStringLiteral("BEGIN EXCLUSIVE")));
         bool waiting = false, painted = false, clickedAgain = false;
-        struct PaintSpy : QObject {
-            bool* painted;
-            explicit PaintSpy(bool* p) : painted(p) {}
-            bool eventFilter(QObject*, QEvent* e) override {
-                *painted = *painted || e->type() == QEvent::Paint;
-                return false;
-            }
-        } spy(&painted);
         QTimer::singleShot(0, &w, [&] {
             waiting = !w.btnQuery->isEnabled();
-            w.Panel4->installEventFilter(&spy);
-            w.Panel4->update();
-            (void)QTest::qWaitFor([&] { return painted; }, 600000);
+            painted = TestSupport::PaintSpy(w.Panel4).Paints();
             QTest::mouseClick(w.btnQuery, Qt::LeftButton);
             clickedAgain = true;
             QVERIFY(writer.Exec(QStringLiteral("COMMIT")));
         });
         QTest::mouseClick(w.btnQuery, Qt::LeftButton);
         QVERIFY(TestSupport::WaitReadsEnded());
-        w.Panel4->removeEventFilter(&spy);
         QVERIFY(clickedAgain);
         QVERIFY(waiting);
         QVERIFY(painted);
@@ -415,6 +636,7 @@ private Q_SLOTS:
         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, title);
         QTest::mouseDClick(titles->viewport(), Qt::LeftButton, {}, title);
         QTest::qWait(50);
+        QVERIFY(TestSupport::WaitReadsEnded());
         QVERIFY(seen.isEmpty());
         QCOMPARE(BookUiTest::VoucherDisplaysLeft(), 0);
         const int row = RowOf(w, 6, 3, 2);

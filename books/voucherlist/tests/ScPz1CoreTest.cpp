@@ -77,14 +77,24 @@ protected:
                 .toStdString());
         const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(c, pzOrder);
         ASSERT_TRUE(q.has_value());
-        std::unique_ptr<DbQuery> a4 = Open(c, pzOrder);
-        ASSERT_TRUE(a4);
         ScPz1::LineList list;
         QString error;
         ASSERT_TRUE(list.Open(set_.Db(), *q, &error)) << error.toStdString();
         if (!sortField.isEmpty()) {
-            a4->SortBy(sortField, descending);
             ASSERT_TRUE(list.SortBy(sortField, descending, &error)) << error.toStdString();
+        }
+        ExpectListAsA4(list, c, pzOrder, sortField, descending);
+    }
+
+    // `list` holds what the query of A4 gives now (sorted by `sortField` when given): the same
+    // lines in the same order, every field of every line alike, the same totals and grid cells.
+    void ExpectListAsA4(const ScPz1::LineList& list, const ScPz1::Conditions& c,
+                        const QString& pzOrder, const QString& sortField = QString(),
+                        bool descending = false) {
+        std::unique_ptr<DbQuery> a4 = Open(c, pzOrder);
+        ASSERT_TRUE(a4);
+        if (!sortField.isEmpty()) {
+            a4->SortBy(sortField, descending);
         }
         ASSERT_EQ(list.RecordCount(), a4->RecordCount());
         const ScPz1::Totals ours = ScPz1::Sum(list), theirs = ScPz1::Sum(*a4);
@@ -286,40 +296,92 @@ TEST_F(ScPz1CoreTest, ATitleClickSortsAsTheWholeListsQueryWould) {
     }
 }
 
-// A title click once another copy has replaced a line of the list (the count the same) leaves
-// the order shown as it was and says nothing: the lines are no longer those listed.  A changed
-// field of a line listed is sorted as it is now.
-TEST_F(ScPz1CoreTest, ATitleClickAfterTheLinesChangedKeepsTheOrderShown) {
+// A title click once another copy has changed the lines of the list sorts the lines as they are
+// now, with their count and totals: a line added, a line deleted, a line replaced (the count the
+// same), a line moved out of the months, a field of a line listed changed; on a field sorted in
+// memory, and on one only the whole list's statement orders (a blob among the summaries).  None
+// leaves the order shown as it was.
+TEST_F(ScPz1CoreTest, ATitleClickAfterTheLinesChangedSortsThemAsTheyAreNow) {
+    const struct {
+        const char* label;
+        const char* change;  // ?1: the number of the first line listed, ?2: of the last
+    } changes[] = {
+        {"a line added",
+         "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) SELECT 2023, 8, "
+         "1, 20, 1, '新', '1001', 12.34, 0 WHERE ?1 <> ?2"},
+        {"a line deleted", "DELETE FROM pzGL WHERE id = ?1 OR id = -?2"},
+        {"a line replaced",
+         "UPDATE pzGL SET id = (SELECT max(id) + 1 FROM pzGL), zy = '换' WHERE id = ?1 OR id = "
+         "-?2"},
+        {"a line moved out of the months", "UPDATE pzGL SET year = 2099 WHERE id = ?2 OR id = -?1"},
+        {"a summary changed", "UPDATE pzGL SET zy = '😀' WHERE id = ?2 OR id = -?1"},
+    };
+    const struct {
+        const char* label;
+        const char* blob;  // run before the list is read
+    } fields[] = {
+        {"in memory", ""},
+        {"through the whole list's statement",
+         "UPDATE pzGL SET zy = x'41e4b8ad' WHERE year = 2023 AND month = 12"},
+    };
+    set_.Exec(QStringLiteral("CREATE TABLE kept AS SELECT * FROM pzGL WHERE year = 2023"));
+    for (const auto& field : fields) {
+        for (const auto& change : changes) {
+            SCOPED_TRACE(std::string(field.label) + ", " + change.label);
+            set_.Exec(QStringLiteral("DELETE FROM pzGL WHERE year IN (2023, 2099)"));
+            set_.Exec(QStringLiteral("INSERT INTO pzGL SELECT * FROM kept"));
+            if (*field.blob != '\0') {
+                set_.Exec(QString::fromUtf8(field.blob));
+            }
+            const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(Year2023(), "0");
+            ASSERT_TRUE(q.has_value());
+            ScPz1::LineList list;
+            QString error;
+            ASSERT_TRUE(list.Open(set_.Db(), *q, &error)) << error.toStdString();
+            set_.Exec(QString::fromUtf8(change.change),
+                      {list.NumberAt(1), list.NumberAt(list.RecordCount())});
+            for (const bool descending : {true, false}) {
+                ASSERT_TRUE(list.SortBy(QStringLiteral("zy"), descending, &error))
+                    << error.toStdString();
+                ExpectListAsA4(list, Year2023(), QStringLiteral("0"), QStringLiteral("zy"),
+                               descending);
+            }
+        }
+    }
+}
+
+// A title click's work holds what it reads: it sorts the lines listed when it was made though
+// the list goes meanwhile, and the order it found is not given to a list read again since.
+TEST_F(ScPz1CoreTest, ATitleClicksWorkHoldsWhatItReads) {
     const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(Year2023(), "0");
     ASSERT_TRUE(q.has_value());
-    ScPz1::LineList list;
     QString error;
+    ScPz1::LineList::Sorting work;
+    std::vector<qint64> listed;
+    {
+        ScPz1::LineList list;
+        ASSERT_TRUE(list.Open(set_.Db(), *q, &error)) << error.toStdString();
+        for (int r = 1; r <= list.RecordCount(); ++r) {
+            listed.push_back(list.NumberAt(r));
+        }
+        work = list.SortWork(QStringLiteral("jfje"), true);
+    }
+    work.Do();
+    ASSERT_TRUE(work.sorted) << work.error.toStdString();
+    EXPECT_FALSE(work.renewed);
+    ASSERT_EQ(work.shown.Size(), listed.size());
+    ScPz1::LineList list;
     ASSERT_TRUE(list.Open(set_.Db(), *q, &error)) << error.toStdString();
-    std::vector<qint64> shown;
-    for (int r = 1; r <= list.RecordCount(); ++r) {
-        shown.push_back(list.NumberAt(r));
-    }
-    // A character without a GBK code sorts after every other.
-    set_.Exec(QStringLiteral("UPDATE pzGL SET zy = '😀' WHERE id = ?"), {shown.back()});
-    ASSERT_TRUE(list.SortBy(QStringLiteral("zy"), true, &error)) << error.toStdString();
-    EXPECT_EQ(list.NumberAt(1), shown.back());
-    ASSERT_TRUE(list.SortBy(QStringLiteral("pzh"), false, &error)) << error.toStdString();
-    shown.clear();
-    for (int r = 1; r <= list.RecordCount(); ++r) {
-        shown.push_back(list.NumberAt(r));
-    }
-    set_.Exec(QStringLiteral("DELETE FROM pzGL WHERE id = ?"), {shown.front()});
-    set_.Exec(
-        QStringLiteral("INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
-                       "VALUES (2023, 8, 1, 20, 1, '新', '1001', 12.34, 0)"));
+    ScPz1::LineList::Sorting early = list.SortWork(QStringLiteral("jfje"), true);
+    ASSERT_TRUE(list.Open(set_.Db(), *q, &error)) << error.toStdString();
+    early.Do();
+    ASSERT_TRUE(early.sorted) << early.error.toStdString();
     error.clear();
-    EXPECT_FALSE(list.SortBy(QStringLiteral("zy"), true, &error));
+    EXPECT_FALSE(list.TakeSort(std::move(early), &error));
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    std::vector<qint64> after;
     for (int r = 1; r <= list.RecordCount(); ++r) {
-        after.push_back(list.NumberAt(r));
+        ASSERT_EQ(list.NumberAt(r), listed[static_cast<size_t>(r - 1)]) << r;
     }
-    EXPECT_EQ(after, shown);
 }
 
 // The lines of a voucher in their order however they were entered, with the totals of the
@@ -564,6 +626,57 @@ TEST_F(ScPz1CoreTest, TheSameBooksInEitherStorageOrderListAlike) {
                 }
             }
         }
+    }
+}
+
+// The table is read in its own order where the lines of the year and months make up much of it
+// (a third of its row ids or more), through the months' index where they make up little, however
+// the months lie along the row ids; the list is the same either way.  2035 holds 2,400 lines,
+// month after month or its months interleaved, beside 600 lines of 2036 stored after them, their
+// row ids following those of the set's other lines without a gap.
+TEST_F(ScPz1CoreTest, TheTableIsReadInItsOrderWhereTheMonthsMakeUpMuchOfIt) {
+    const struct {
+        const char* label;
+        const char* month;  // of line i of 2035
+        const char* year;
+        const char* month1;
+        const char* month2;
+        bool tableOrder;
+    } cases[] = {
+        {"the whole year, month after month", "1 + i / 200", "2035", "0", "12", true},
+        {"the whole year, interleaved", "1 + i % 12", "2035", "0", "12", true},
+        {"half the year, month after month", "1 + i / 200", "2035", "1", "6", true},
+        {"half the year, interleaved", "1 + i % 12", "2035", "7", "12", true},
+        {"one month, month after month", "1 + i / 200", "2035", "6", "6", false},
+        {"one month, interleaved", "1 + i % 12", "2035", "6", "6", false},
+        {"a year of a fifth of the lines", "1 + i / 200", "2036", "0", "12", false},
+        {"a year without lines", "1 + i / 200", "2037", "0", "12", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        set_.Exec(QStringLiteral("DELETE FROM pzGL WHERE year >= 2035"));
+        set_.Exec(QStringLiteral(
+                      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                      "2399) INSERT INTO pzGL (id, year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, "
+                      "dfJE) SELECT (SELECT max(id) FROM pzGL) + 1 + i, 2035, %1, 1, 1 + i / 2, "
+                      "1 + i % 2, 'x', '1001', i % 2, 1 - i % 2 FROM n")
+                      .arg(QLatin1String(c.month)));
+        set_.Exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 599) "
+            "INSERT INTO pzGL (id, year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+            "SELECT (SELECT max(id) FROM pzGL) + 1 + i, 2036, 1 + i / 50, 1, 1 + i / 2, "
+            "1 + i % 2, 'y', '1001', 1, 0 FROM n"));
+        ScPz1::Conditions conditions = Year2023();
+        conditions.year = QString::fromLatin1(c.year);
+        conditions.month1 = QString::fromLatin1(c.month1);
+        conditions.month2 = QString::fromLatin1(c.month2);
+        const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(conditions, "0");
+        ASSERT_TRUE(q.has_value());
+        ScPz1::LineList list;
+        QString error;
+        ASSERT_TRUE(list.Open(set_.Db(), *q, &error)) << error.toStdString();
+        EXPECT_EQ(list.LastSpans().tableOrder, c.tableOrder);
+        ExpectLineListAsA4(conditions, QStringLiteral("0"));
     }
 }
 
