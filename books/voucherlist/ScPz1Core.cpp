@@ -898,9 +898,16 @@ namespace {
 
 enum class Sorted { Done, Failed, Changed, NotPlain };
 
+// Whether two counts and totals are the same.
+bool SameTotals(const Totals& a, const Totals& b) {
+    return a.count == b.count && a.debitCents == b.debitCents && a.creditCents == b.creditCents;
+}
+
 // Sorts the lines `listed` (read in the table's order when `tableOrder`) into `work->shown` in
-// memory of the list's own.  Changed, nothing sorted, when the lines are no longer those listed.
-Sorted SortInMemory(LineList::Sorting* work, const LineNumbers& listed, bool tableOrder) {
+// memory of the list's own, with `*now` the count and totals of the lines as they are now, summed
+// in the same pass.  Changed, nothing sorted, when the lines are no longer those listed.
+Sorted SortInMemory(LineList::Sorting* work, const LineNumbers& listed, bool tableOrder,
+                    Totals* now) {
     const QString& db = work->db;
     const ListQuery& query = work->query;
     auto start = std::chrono::steady_clock::now();
@@ -918,7 +925,8 @@ Sorted SortInMemory(LineList::Sorting* work, const LineNumbers& listed, bool tab
     MappedArray<SortLine> lines(count);
     size_t found = 0;
     bool plain = true, same = true;
-    const QString columns = QStringLiteral("p.id, ") + keys.Column();
+    *now = {};
+    const QString columns = QStringLiteral("p.id, p.jfje, p.dfje, ") + keys.Column();
     const bool read = ReadRowsSparingCache(
         db, kListCacheKb,
         tableOrder
@@ -938,7 +946,10 @@ Sorted SortInMemory(LineList::Sorting* work, const LineNumbers& listed, bool tab
                 return;
             }
             ++found;
-            const std::optional<quint64> key = keys.KeyOf(row, 1);
+            ++now->count;
+            now->debitCents += ToCents(row.Double(1));
+            now->creditCents += ToCents(row.Double(2));
+            const std::optional<quint64> key = keys.KeyOf(row, 3);
             plain = key.has_value();
             lines[place] = {key.value_or(0), offset};
         },
@@ -995,7 +1006,8 @@ Sorted SortAsTheyAreNow(LineList::Sorting* work) {
     if (!ReadNumbers(work->db, work->query, lines.get(), &totals, &work->error, &tableOrder)) {
         return Sorted::Failed;
     }
-    const Sorted sorted = SortInMemory(work, *lines, tableOrder);
+    Totals now;
+    const Sorted sorted = SortInMemory(work, *lines, tableOrder, &now);
     if (sorted == Sorted::Done) {
         work->renewed = std::move(lines);
         work->totals = totals;
@@ -1037,7 +1049,7 @@ bool SortThroughQuery(LineList::Sorting* work) {
         shown.Append(keys->ValueAt(r, 0).toLongLong());
     }
     work->shown = std::move(shown);
-    if (!same) {
+    if (!same || !SameTotals(totals, work->listedTotals)) {
         work->renewed = std::move(lines);
         work->totals = totals;
         work->renewedTableOrder = work->tableOrder;
@@ -1052,6 +1064,7 @@ LineList::Sorting LineList::SortWork(const QString& field, bool descending) cons
     work.db = db_;
     work.query = query_;
     work.listed = listed_;
+    work.listedTotals = totals_;
     work.tableOrder = scanned_;
     work.field = FieldIndex(field);
     work.descending = descending;
@@ -1067,7 +1080,15 @@ void LineList::Sorting::Do() {
         return;
     }
     try {
-        Sorted done = SortInMemory(this, *listed, tableOrder);
+        Totals now;
+        Sorted done = SortInMemory(this, *listed, tableOrder, &now);
+        if (done == Sorted::Done && !SameTotals(now, listedTotals)) {
+            // The same lines, an amount of one changed by another copy since the list was read:
+            // the totals the lines hold now.
+            renewed = listed;
+            totals = now;
+            renewedTableOrder = tableOrder;
+        }
         if (done == Sorted::Changed) {
             // The lines changed since the list was read (another copy saved, changed or deleted
             // one): the list becomes the lines as they are now.

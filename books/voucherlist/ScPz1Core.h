@@ -188,16 +188,18 @@ public:
         // a good part of it, and sorted with the line's place in the list in memory given back
         // at once.  Lines changed since the list was read (another copy saved, changed or deleted
         // one) are read again as they are now, with their count and totals, and sorted, both at
-        // one moment of the database.  A field that memory cannot order exactly (a blob, a whole
-        // number beyond 2^53) is sorted through the whole list's statement, as the lines are now.
-        // Fails, with the reason, when the database cannot be read or the system gives too little
-        // memory (NoMemoryText).
+        // one moment of the database; the amounts are summed in the same pass, so that an amount
+        // another copy changed on a line listed gives the totals the lines hold now.  A field that
+        // memory cannot order exactly (a blob, a whole number beyond 2^53) is sorted through the
+        // whole list's statement, as the lines are now. Fails, with the reason, when the database
+        // cannot be read or the system gives too little memory (NoMemoryText).
         void Do();
 
         // What the sort works with, taken when made.
         QString db;
         ListQuery query;
         std::shared_ptr<const LineNumbers> listed;
+        Totals listedTotals;      // their count and totals as the list holds them
         bool tableOrder = false;  // the list was read in the table's order
         int field = -1;
         bool descending = false;

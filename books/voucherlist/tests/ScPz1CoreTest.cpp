@@ -298,7 +298,8 @@ TEST_F(ScPz1CoreTest, ATitleClickSortsAsTheWholeListsQueryWould) {
 
 // A title click once another copy has changed the lines of the list sorts the lines as they are
 // now, with their count and totals: a line added, a line deleted, a line replaced (the count the
-// same), a line moved out of the months, a field of a line listed changed; on a field sorted in
+// same), a line moved out of the months, a field of a line listed changed, an amount of a line
+// listed changed (the lines the same, their totals not); on a field sorted in
 // memory, and on one only the whole list's statement orders (a blob among the summaries).  None
 // leaves the order shown as it was.
 TEST_F(ScPz1CoreTest, ATitleClickAfterTheLinesChangedSortsThemAsTheyAreNow) {
@@ -315,6 +316,8 @@ TEST_F(ScPz1CoreTest, ATitleClickAfterTheLinesChangedSortsThemAsTheyAreNow) {
          "-?2"},
         {"a line moved out of the months", "UPDATE pzGL SET year = 2099 WHERE id = ?2 OR id = -?1"},
         {"a summary changed", "UPDATE pzGL SET zy = '😀' WHERE id = ?2 OR id = -?1"},
+        {"an amount changed",
+         "UPDATE pzGL SET jfJE = jfJE + 1.25, dfJE = dfJE - 0.5 WHERE id = ?2 OR id = -?1"},
     };
     const struct {
         const char* label;
