@@ -19,11 +19,11 @@
 //          then the wait for that thread) and the window's part; beside it, each alone and
 //          outside the click, the list's totals by their own statement, a hand-written read of
 //          the same rows and names and a hand-written SUM of the range
-//   titles a click on a title of the year's list (凭证号 twice, 摘要, 借方金额, 会计科目名称) to
-//   the
-//          first page painted, broken down likewise into the sort's parts (the field of every
-//          line read, the lines put in order, the numbers of the new order packed) and the
-//          window's part, beside a hand-written read of the year's line numbers in that order
+//   titles a click on a title of the year's list (凭证号 twice, 摘要, 借方金额, 会计科目名称)
+//          to the first page painted, broken down likewise into the sort's parts (the field of
+//          every line read with its amounts, the lines put in order, the numbers of the new order
+//          packed) and the window's part, beside a hand-written read of the year's line numbers
+//          in that order
 //   month  查询 for one month: the click, beside the hand-written read of its rows and names
 //   sort   a click on a title of the month's list (凭证号 twice, 摘要, 借方金额), painted
 //   zy     查询 for 现金 in the summary over the whole year, beside a bare LIKE '%现金%' scan of
