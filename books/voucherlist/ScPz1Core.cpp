@@ -898,11 +898,6 @@ namespace {
 
 enum class Sorted { Done, Failed, Changed, NotPlain };
 
-// Whether two counts and totals are the same.
-bool SameTotals(const Totals& a, const Totals& b) {
-    return a.count == b.count && a.debitCents == b.debitCents && a.creditCents == b.creditCents;
-}
-
 // Sorts the lines `listed` (read in the table's order when `tableOrder`) into `work->shown` in
 // memory of the list's own, with `*now` the count and totals of the lines as they are now, summed
 // in the same pass.  Changed, nothing sorted, when the lines are no longer those listed.
@@ -1049,7 +1044,7 @@ bool SortThroughQuery(LineList::Sorting* work) {
         shown.Append(keys->ValueAt(r, 0).toLongLong());
     }
     work->shown = std::move(shown);
-    if (!same || !SameTotals(totals, work->listedTotals)) {
+    if (!same || totals != work->listedTotals) {
         work->renewed = std::move(lines);
         work->totals = totals;
         work->renewedTableOrder = work->tableOrder;
@@ -1082,7 +1077,7 @@ void LineList::Sorting::Do() {
     try {
         Totals now;
         Sorted done = SortInMemory(this, *listed, tableOrder, &now);
-        if (done == Sorted::Done && !SameTotals(now, listedTotals)) {
+        if (done == Sorted::Done && now != listedTotals) {
             // The same lines, an amount of one changed by another copy since the list was read:
             // the totals the lines hold now.
             renewed = listed;

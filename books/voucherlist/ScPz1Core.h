@@ -105,6 +105,7 @@ struct Totals {
     int count = 0;
     qint64 debitCents = 0;
     qint64 creditCents = 0;
+    bool operator==(const Totals&) const = default;
 };
 Totals Sum(const DbQuery& list);
 // The count and totals of the lines of `query`, summed by one statement (cents_sum of

@@ -966,8 +966,7 @@ bool ShortageEndsAsItShould(ShortStep step, ScPz1::Shortages shortages, bool who
     std::fprintf(stderr, "%s: %d lines, %s\n", done ? "done" : "refused", list.RecordCount(),
                  qPrintable(error));
     if (whole) {
-        return done && list.RecordCount() == 37 && totals.count == listed.count &&
-               totals.debitCents == listed.debitCents && totals.creditCents == listed.creditCents;
+        return done && list.RecordCount() == 37 && totals == listed;
     }
     if (step == ShortStep::Sort) {
         return !done && error == ScPz1::NoMemoryText(true) && after == shown &&
