@@ -163,4 +163,90 @@ private:
     bool installed_ = false;
 };
 
+// A key of its own (F5, Enter, Escape), pressed and released.
+inline QList<Stroke> Tap(Qt::Key key) {
+    const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r")
+                         : key == Qt::Key_Escape                       ? QStringLiteral("\x1b")
+                                                                       : QString();
+    return {{QTest::Press, key, text}, {QTest::Release, key, text}};
+}
+
+// Where the window system sends a fast hand's keys: to the window that had the keyboard when the
+// typing began, until the desktop makes another window active, then to that one (also once it
+// has closed, until another is active).  Qt drops a key sent to a window that a modal window
+// blocks, as it drops the window system's.
+class KeyAddress {
+public:
+    KeyAddress() : window_(QGuiApplication::focusWindow()) {}
+    // The window the next key goes to; null when none has had the keyboard.
+    QWindow* Window() {
+        QWindow* active = QGuiApplication::focusWindow();
+        if (active != nullptr && active != last_) {
+            window_ = active;
+        }
+        last_ = active;
+        return window_;
+    }
+
+private:
+    QPointer<QWindow> window_;
+    QPointer<QWindow> last_;
+};
+
+// One key event of a fast hand from the window system to `window`: a press with modifiers held is
+// preceded by their keys' presses, a release followed by their releases, as a keyboard gives them.
+inline void KeyToWindow(QWindow* window, const Stroke& stroke) {
+    const std::pair<Qt::KeyboardModifier, Qt::Key> modifiers[] = {
+        {Qt::ShiftModifier, Qt::Key_Shift},
+        {Qt::ControlModifier, Qt::Key_Control},
+        {Qt::AltModifier, Qt::Key_Alt}};
+    const bool press = stroke.action == QTest::Press;
+    Qt::KeyboardModifiers held = press ? Qt::KeyboardModifiers() : stroke.modifiers;
+    if (press) {
+        for (const auto& [modifier, key] : modifiers) {
+            if (stroke.modifiers & modifier) {
+                qt_handleKeyEvent(window, QEvent::KeyPress, key, held);
+                held |= modifier;
+            }
+        }
+    }
+    qt_handleKeyEvent(window, press ? QEvent::KeyPress : QEvent::KeyRelease, stroke.key,
+                      stroke.modifiers, stroke.text);
+    if (!press) {
+        for (const auto& [modifier, key] : modifiers) {
+            if (stroke.modifiers & modifier) {
+                held &= ~modifier;
+                qt_handleKeyEvent(window, QEvent::KeyRelease, key, held);
+            }
+        }
+    }
+}
+
+// Types `strokes` at once, as the window system delivers a fast hand's keys: every one is queued
+// before the first is handled and, at its turn, goes to the window the keyboard's events are
+// addressed to then (KeyAddress), through Qt's own handling of the window system's keys (its
+// shortcuts, its modal windows' blocking), whatever the earlier ones started (a window that opens
+// or closes, with the dialogs' loops running).  Whether all had their turn within the hang
+// deadline, each with a window to go to.
+[[nodiscard]] inline bool TypeToWindows(const QList<Stroke>& strokes) {
+    auto address = std::make_shared<KeyAddress>();
+    auto done = std::make_shared<int>(0);
+    auto addressed = std::make_shared<bool>(true);
+    for (const Stroke& stroke : strokes) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [stroke, address, done, addressed] {
+                if (QWindow* window = address->Window()) {
+                    KeyToWindow(window, stroke);
+                } else {
+                    *addressed = false;
+                }
+                ++*done;
+            },
+            Qt::QueuedConnection);
+    }
+    const auto all = static_cast<int>(strokes.size());
+    return QTest::qWaitFor([done, all] { return *done == all; }, kHangMs) && *addressed;
+}
+
 }  // namespace TestSupport

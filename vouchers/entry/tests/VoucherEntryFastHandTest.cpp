@@ -208,6 +208,103 @@ private Q_SLOTS:
         window_->Document().SetModified(false);
     }
 
+    // The key that opens a picker (F5, or Enter in a cell still to be filled), the code and Enter,
+    // typed at once as the window system delivers them: to the entry window until the picker has
+    // the keyboard, then to the picker.  The line takes what the code picks, and the voucher is
+    // stored with it: no key after the opening one is lost, and the picker's Enter confirms the
+    // row the code typed before it selects (4001 itself, not 1504001 which holds it).
+    void aCodeTypedRightAfterTheKeyThatOpensAPickerIsPicked_data() {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("account");  // the line's account, typed before the picker
+        QTest::addColumn<int>("opener");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");  // the line as stored: zy|kjdm|fzdm1
+        const int f5 = Qt::Key_F5;
+        const int enter = Qt::Key_Return;
+        QTest::newRow("account, F5") << int(kColKmName) << "" << f5 << "6602001"
+                                     << "收到投资|6602001|0";
+        QTest::newRow("account, F5, a code held in a longer one")
+            << int(kColKmName) << "" << f5 << "4001"
+            << "收到投资|4001|0";
+        QTest::newRow("account, Enter") << int(kColKmName) << "" << enter << "4001"
+                                        << "收到投资|4001|0";
+        QTest::newRow("account, F5, its pinyin") << int(kColKmName) << "" << f5 << "kcxj"
+                                                 << "收到投资|1001|0";
+        QTest::newRow("摘要, F5") << int(kColZy) << "" << f5 << "jtzj"
+                                  << "计提折旧|1001|0";
+        QTest::newRow("item, F5") << int(kColFzName) << "1122" << f5 << "hngs"
+                                  << "收到投资|1122|2";
+        QTest::newRow("item, Enter") << int(kColFzName) << "1122" << enter << "lxkh"
+                                     << "收到投资|1122|11";
+    }
+    void aCodeTypedRightAfterTheKeyThatOpensAPickerIsPicked() {
+        QFETCH(int, col);
+        QFETCH(QString, account);
+        QFETCH(int, opener);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        // An account whose code holds 4001, listed before 4001 itself.
+        QVERIFY(ExecSql(QStringLiteral("cw1.mdb"),
+                        QStringLiteral("INSERT INTO kjkmGL (dm, mc, py, wb, jc, mj, lb, fx, sx, "
+                                       "hb, dj) VALUES ('1504', '其他权益工具投资', 'qtqygjtz', "
+                                       "'awfsagrm', 1, 0, 0, 0, 0, 0, 0), ('1504001', '成本', "
+                                       "'cb', 'dd', 2, 1, 0, 0, 0, 0, 0)")));
+        MessageRecorder messages;
+        Open();
+        QVERIFY(AddVoucher(QStringLiteral("15")));
+        const int pzh = Number();
+        if (col != kColZy) {
+            Type(QStringLiteral("收到投资"));
+            Enter();  // -> account
+        }
+        if (!account.isEmpty()) {
+            Type(account);
+            Enter();  // picks, -> item
+        }
+        auto* grid = Child<StringGrid>(*window_, "StringGrid1");
+        QCOMPARE(grid->Col(), col);
+        QVERIFY(TestSupport::TypeToWindows(TestSupport::Tap(static_cast<Qt::Key>(opener)) +
+                                           TestSupport::Chars(typed) +
+                                           TestSupport::Tap(Qt::Key_Return)));
+        QVERIFY(!QApplication::activeModalWidget());
+        // The entry window gets the keyboard back, as a window manager gives it.
+        window_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
+        QVERIFY(WaitEditorFocus());
+        QCoreApplication::sendPostedEvents();  // whatever waited for the keyboard has come
+        const QStringList line = stored.split(u'|');
+        if (col == kColZy) {
+            QCOMPARE(window_->Document().Cell(kColZy, 1), line[0]);
+            Enter();  // -> account
+            Type(QStringLiteral("1001"));
+            Enter();  // picks
+        }
+        QCOMPARE(window_->Document().Cell(kColKjdm, 1), line[1]);
+        QVERIFY(ClickCell(kColJfJE, 1));
+        Type(QStringLiteral("12"));
+        Enter();  // -> credit
+        Enter();  // unbalanced: line 2
+        Enter();  // -> account
+        Type(QStringLiteral("1001"));
+        Enter();  // picks, -> item
+        Enter();  // -> debit
+        Enter();  // -> credit
+        Type(QStringLiteral("12"));
+        Enter();  // balanced
+        QTest::mouseClick(Child<QPushButton>(*window_, "btnSave"), Qt::LeftButton);
+        QCOMPARE(messages.Texts(), QStringList{QStringLiteral("保存成功！")});
+        DbQuery q;
+        QVERIFY(q.Open(GetDbFullName(QStringLiteral("cw1.mdb")),
+                       QStringLiteral("SELECT zy, kjdm, fzdm1 FROM pzGL WHERE year = 2024 AND "
+                                      "month = 3 AND pzh = ? ORDER BY XhinPzh"),
+                       {pzh}));
+        QVERIFY(!q.Eof());
+        QCOMPARE(QStringList({q.AsString(QStringLiteral("zy")), q.AsString(QStringLiteral("kjdm")),
+                              q.AsString(QStringLiteral("fzdm1"))})
+                     .join(u'|'),
+                 stored);
+    }
+
 private:
     void Open() {
         window_ = EntryWindowTesting::OpenEntryWindow();
