@@ -180,6 +180,7 @@ protected:
         auto* key = static_cast<QKeyEvent*>(event);
         if (key == delivering_) {
             overridden_ = false;  // a key handed on has come past its shortcuts
+            passing_ = nullptr;
         }
         // The window system's keys wait behind those typed before them.
         if (key->spontaneous() && MustWait(widget)) {
@@ -340,9 +341,14 @@ private:
     // A key's shortcut override: a key that is to wait has no shortcut yet (it acts when the key
     // is handed on); nor has any while the keys waiting are older.
     bool Override(QWidget* widget, QKeyEvent* key) {
-        if (overridden_ && delivering_ != nullptr && key->key() == delivering_->key() &&
-            key->modifiers() == delivering_->modifiers()) {
-            overridden_ = false;  // the override of a key handed on: its shortcut acts now
+        // The override of a key handed on, as it goes from the widget up to its parents: its
+        // shortcut acts now.
+        if (key == passing_) {
+            return false;
+        }
+        if (overridden_ && delivering_ != nullptr && key->key() == delivering_->key()) {
+            overridden_ = false;
+            passing_ = key;
             return false;
         }
         if (MustWait(widget)) {
@@ -504,9 +510,11 @@ private:
             QKeyEvent* outer = std::exchange(delivering_, next.get());
             const bool outerOverridden =
                 std::exchange(overridden_, next->type() == QEvent::KeyPress);
+            QKeyEvent* outerPassing = std::exchange(passing_, nullptr);
             QCoreApplication::sendEvent(target, next.get());
             delivering_ = outer;
             overridden_ = outerOverridden;
+            passing_ = outerPassing;
         }
     }
 
@@ -569,6 +577,7 @@ private:
     int generation_ = 0;               // grows as the keys' way changes: a hand-on under way stops
     QKeyEvent* delivering_ = nullptr;  // the key being handed on
     bool overridden_ = false;          // its shortcut override is still to come
+    QKeyEvent* passing_ = nullptr;     // that override, going up to the parents
 
     QPointer<QWidget> leaving_;       // the window being hidden that had the keyboard
     QPointer<QWidget> openedWindow_;  // the modal window opening, until it has the keyboard
