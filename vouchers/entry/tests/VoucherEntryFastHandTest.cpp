@@ -4,23 +4,31 @@
 // confirms a picker's row goes to the cell the entry moves to, each as a slow hand's does; the
 // stored voucher is the one typed.
 
+#include <functional>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/base/MessageBoxHandler.h"
 #include "core/base/MessageRecorder.h"
 #include "core/base/StringGrid.h"
 #include "core/db/DbQuery.h"
 #include "core/db/MyDBUtils.h"
+#include "core/dialogs/MyCalc.h"
 #include "core/dialogs/PickerWindow.h"
 #include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/UiTestHelpers.h"
 #include "tests/support/Waits.h"
 #include "tests/support/WindowWaits.h"
+#include "vouchers/entry/LineDialogLinks.h"
 #include "vouchers/entry/MyPzSr.h"
+#include "vouchers/entry/PzSrLinks.h"
+#include "vouchers/entry/VoucherCommands.h"
 #include "vouchers/entry/tests/EntryWindowTesting.h"
 
 namespace {
@@ -305,6 +313,143 @@ private Q_SLOTS:
                  stored);
     }
 
+    // A window a key closes, and the keys typed right after it, queued at once as the window
+    // system delivers them (to the window in front until the entry window has the keyboard):
+    // the picker's Enter at its press in the search field, then Enter and the debit; the
+    // calculator's Alt+S, then Enter and the credit.  The keys go where the entry moves once the
+    // window has closed, as a slow hand's do.
+    void keysTypedRightAfterAPickerOrTheCalculatorClosesGoWhereTheEntryMoves_data() {
+        QTest::addColumn<QString>("window");  // 科目选择 or 计算器
+        QTest::addColumn<QString>("debit");
+        QTest::addColumn<QString>("credit");
+        QTest::addColumn<int>("col");  // the cell the keyboard is in at the end
+        QTest::newRow("the picker's Enter") << "科目选择"
+                                            << "12"
+                                            << "" << int(kColJfJE);
+        QTest::newRow("the calculator's Alt+S") << "计算器"
+                                                << "7"
+                                                << "5" << int(kColDfJE);
+        QTest::newRow("the item picker, then the line dialog's Enter") << "数量"
+                                                                       << "8200"
+                                                                       << "5" << int(kColDfJE);
+    }
+    void keysTypedRightAfterAPickerOrTheCalculatorClosesGoWhereTheEntryMoves() {
+        QFETCH(QString, window);
+        QFETCH(QString, debit);
+        QFETCH(QString, credit);
+        QFETCH(int, col);
+        MessageRecorder messages;
+        // The calculator and the line dialog, as the program's commands link them.
+        RegisterPzSrLinks();
+        RegisterLineDialogLinks();
+        const auto unlink = qScopeGuard([] {
+            FreeCalc();
+            SetPzSrCalcLink({});
+            SetPzSrHelpLink({});
+            SetPzSrLineDialogLink({});
+            SetPzSrBalanceLink({});
+        });
+        Open();
+        QVERIFY(AddVoucher(QStringLiteral("15")));
+        Type(QStringLiteral("收到投资"));
+        Enter();  // -> account
+        QList<TestSupport::Stroke> strokes;
+        QString account = QStringLiteral("6602001");
+        if (window == QStringLiteral("数量")) {
+            // 钢材, counted in its goods: the item picker, then the line dialog for the
+            // quantity (2), its Enter through 单价 and 金额 to 保存 and on it.
+            account = QStringLiteral("1403001");
+            Type(account);
+            Enter();  // picks, -> item
+            strokes << TestSupport::Tap(Qt::Key_Return) << TestSupport::Chars(QStringLiteral("lwg"))
+                    << TestSupport::Tap(Qt::Key_Return) << TestSupport::Chars(debit)
+                    << TestSupport::Tap(Qt::Key_Return) << TestSupport::Chars(QStringLiteral("2"))
+                    << TestSupport::Tap(Qt::Key_Return) << TestSupport::Tap(Qt::Key_Return)
+                    << TestSupport::Tap(Qt::Key_Return) << TestSupport::Tap(Qt::Key_Return)
+                    << TestSupport::Chars(credit);
+        } else if (window == QStringLiteral("科目选择")) {
+            strokes << TestSupport::Tap(Qt::Key_Return)
+                    << TestSupport::Chars(QStringLiteral("6602001"))
+                    << TestSupport::Tap(Qt::Key_Return) << TestSupport::Tap(Qt::Key_Return)
+                    << TestSupport::Chars(QStringLiteral("12"));
+        } else {
+            Type(QStringLiteral("6602001"));
+            Enter();  // picks, -> item
+            Enter();  // -> debit
+            strokes << TestSupport::Chars(QStringLiteral("=3+4")) << TestSupport::AccessKey('S')
+                    << TestSupport::Tap(Qt::Key_Return) << TestSupport::Chars(QStringLiteral("5"));
+        }
+        QVERIFY(TestSupport::TypeToWindows(strokes));
+        QVERIFY(!QApplication::activeModalWidget());
+        // The entry window gets the keyboard back, as a window manager gives it.
+        window_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
+        QVERIFY(WaitEditorFocus());
+        // The keys that waited for the keyboard go on, through the windows they open and close.
+        auto* grid = Child<StringGrid>(*window_, "StringGrid1");
+        const auto cell = [this, grid] {
+            QLineEdit* editor = window_->CurrentEditor();
+            return QStringLiteral("%1 %2")
+                .arg(grid->Col())
+                .arg(editor ? editor->text() : QString());
+        };
+        const QString wanted =
+            QStringLiteral("%1 %2").arg(col).arg(col == kColJfJE ? debit : credit);
+        QVERIFY2(UntilDone([&] { return cell() == wanted; }), qPrintable(cell()));
+        QCOMPARE(window_->Document().Cell(kColKjdm, 1), account);
+        if (window == QStringLiteral("数量")) {
+            QCOMPARE(window_->Document().Cell(kColFzName, 1), QStringLiteral("螺纹钢"));
+            QCOMPARE(window_->Document().Cell(kColJfSL, 1), QStringLiteral("2"));
+        }
+        QCOMPARE(grid->Row(), 1);
+        if (col != kColJfJE) {
+            QCOMPARE(window_->Document().Cell(kColJfJE, 1), debit);
+        }
+        QCOMPARE(messages.Texts(), QStringList());
+        window_->Document().SetModified(false);
+    }
+
+    // A message box answered by a key typed right after the key that opened it (保存成功！ by
+    // Enter, 确实要放弃吗？ by its letter Y), then Alt+A and the day, all queued at once as the
+    // window system delivers them: 新增一笔 starts the next voucher and the day typed is its day.
+    void theDayTypedAfterABoxAndTheAddKeyIsStored_data() {
+        QTest::addColumn<char>("key");  // the access key that opens the box
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("saved");  // vouchers the box leaves stored
+        QTest::newRow("保存成功！ answered by Enter") << 'S' << "\r" << 1;
+        QTest::newRow("确实要放弃吗？ answered by its letter") << 'Q' << "y" << 0;
+    }
+    void theDayTypedAfterABoxAndTheAddKeyIsStored() {
+        QFETCH(char, key);
+        QFETCH(QString, answer);
+        QFETCH(int, saved);
+        MessageBoxHandler boxes;
+        MessageHandler* previous = SetMessageHandler(&boxes);
+        const auto restore = qScopeGuard([previous] { SetMessageHandler(previous); });
+        Open();
+        QVERIFY(AddVoucher(QStringLiteral("15")));
+        const int pzh = Number();
+        QVERIFY(TypeVoucher(QStringLiteral("12"), QStringLiteral("12")));
+        QList<TestSupport::Stroke> strokes = TestSupport::AccessKey(key);
+        strokes << (answer == QStringLiteral("\r") ? TestSupport::Tap(Qt::Key_Return)
+                                                   : TestSupport::Chars(answer))
+                << TestSupport::AccessKey('A') << TestSupport::Chars(QStringLiteral("16"));
+        QVERIFY(TestSupport::TypeToWindows(strokes));
+        QVERIFY(!QApplication::activeModalWidget());
+        window_->activateWindow();
+        QVERIFY(TestSupport::WaitActive(window_.get(), TestSupport::kHangMs));
+        // The keys that waited for the keyboard go on: 新增一笔, then the day.
+        auto* day = Child<QLineEdit>(*window_, "edtD");
+        QVERIFY2(UntilDone([day] {
+                     return FocusName() == QStringLiteral("edtD") &&
+                            day->text() == QStringLiteral("16");
+                 }),
+                 qPrintable(FocusName() + u' ' + day->text()));
+        QCOMPARE(window_->PzSrMode(), VoucherMode::Add);
+        QCOMPARE(StoredLines(pzh).size(), 2 * saved);
+        window_->Document().SetModified(false);
+    }
+
 private:
     void Open() {
         window_ = EntryWindowTesting::OpenEntryWindow();
@@ -328,6 +473,20 @@ private:
             return false;
         }
         return atOnce || TestSupport::TypeAtOnce(TestSupport::Chars(typed));
+    }
+
+    // Waits until `done` holds, the entry window getting the keyboard back whenever no window has
+    // it (a window in front of it has gone), as a window manager gives it; whether it held within
+    // the hang deadline.
+    [[nodiscard]] bool UntilDone(const std::function<bool()>& done) {
+        return QTest::qWaitFor(
+            [&] {
+                if (QApplication::activeWindow() == nullptr && window_->isVisible()) {
+                    window_->activateWindow();
+                }
+                return done();
+            },
+            TestSupport::kHangMs);
     }
 
     // Whether the grid's cell editor gets the keyboard.
