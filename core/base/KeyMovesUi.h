@@ -31,8 +31,9 @@
 //   keyboard once the desktop gives it; until then the window system still sends the keys to the
 //   window that had the keyboard, which Qt would drop there, the new window blocking it.  So from
 //   the showing until the new window has the keyboard, the window that had it stays open to the
-//   window system's keys but takes no input itself: its keys wait (their shortcuts do not act),
-//   its clicks, wheel and closing are refused.  Once the new window has the keyboard (or a key
+//   window system's keys (a transient child of the new window for that while, which Qt does not
+//   block) but takes no input itself: its keys wait (their shortcuts do not act), its clicks,
+//   wheel and closing are refused.  Once the new window has the keyboard (or a key
 //   reaches it) the other is blocked again and the keys go to the new window, in their order, each
 //   to the widget that has the keyboard at its turn; a window closed before it had the keyboard
 //   takes them with it.  The awaited moving key is forgotten (the
@@ -41,9 +42,10 @@
 //   before are dropped.
 // - A window that had the keyboard and is hidden (a picker confirming, a box answered, the
 //   calculator sending its total) leaves the keyboard to the window that takes over: the keys that
-//   still reach the hidden window (the window system addressed them to it before it closed) and
-//   those typed after wait until the events of the moment have run (its opener has moved on) and a
-//   window has the keyboard, and then go there in their order, each to the widget that has the
+//   still reach the hidden window (the window system addressed them to it before it closed; it
+//   stays a transient child of the modal window in front meanwhile, which Qt does not block) and
+//   those typed after wait until the events of the moment have run (its event loop has ended, its
+//   opener has moved on) and a window has the keyboard, and then go there in their order, each to the widget that has the
 //   keyboard at its turn (the amount after the account picked).  A modal window that opens
 //   meanwhile takes them, as above; any other window of its own shown meanwhile takes the keyboard
 //   with nothing typed for it, and they are dropped.
