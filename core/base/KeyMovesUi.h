@@ -45,10 +45,10 @@
 //   still reach the hidden window (the window system addressed them to it before it closed; it
 //   stays a transient child of the modal window in front meanwhile, which Qt does not block) and
 //   those typed after wait until the events of the moment have run (its event loop has ended, its
-//   opener has moved on) and a window has the keyboard, and then go there in their order, each to the widget that has the
-//   keyboard at its turn (the amount after the account picked).  A modal window that opens
-//   meanwhile takes them, as above; any other window of its own shown meanwhile takes the keyboard
-//   with nothing typed for it, and they are dropped.
+//   opener has moved on) and a window has the keyboard, and then go there in their order, each to
+//   the widget that has the keyboard at its turn (the amount after the account picked).  A modal
+//   window that opens meanwhile takes them, as above; any other window of its own shown meanwhile
+//   takes the keyboard with nothing typed for it, and they are dropped.
 // - Keys the window system never hands to the program are beyond it: after a window closes, the X
 //   server sends the keys to the window manager's frame or to the window under the pointer until
 //   the window manager gives the keyboard to the window that takes over.
