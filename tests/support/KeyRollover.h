@@ -6,11 +6,14 @@
 #include <memory>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QList>
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include "core/base/WindowRules.h"
 #include "tests/support/Waits.h"
@@ -162,5 +165,122 @@ private:
     }
     bool installed_ = false;
 };
+
+}  // namespace TestSupport
+
+namespace TestSupport {
+
+// One event of a key as the window system gives it: pressed or released at `time` on its clock
+// (milliseconds), `marked` when Qt marks it as a held key's repeat.
+struct TimedKey {
+    bool press = true;
+    ulong time = 0;
+    bool marked = false;
+};
+
+// How X repeats a held key: a release and a press at each repeat, which Qt marks as a repeat
+// only when the press has come with the release.
+enum class Repeat {
+    Marked,            // every pair marked
+    Unmarked,          // no pair marked, the press at the release's moment
+    MillisecondApart,  // no pair marked, the press a millisecond after the release
+    Mixed,             // one pair in three marked
+};
+
+// A moment of the window system's clock for a test's keys, later than every moment it gave
+// before by a second more than their `span`s: the keys of one test never look like the repeats
+// of another's.
+inline ulong KeyClock(ulong span) {
+    static ulong next = 1'000'000;
+    const ulong at = next;
+    next += span + 1000;
+    return at;
+}
+
+// A key held down: pressed, repeated `repeats` times from 500 ms on, 33 ms apart, as `how` says,
+// and released.
+inline QList<TimedKey> HeldDown(Repeat how, int repeats = 20) {
+    const ulong delay = 500;
+    const ulong rate = 33;
+    ulong at = KeyClock(delay + rate * static_cast<ulong>(repeats) + rate);
+    QList<TimedKey> keys{{true, at, false}};
+    at += delay;
+    for (int i = 0; i < repeats; ++i, at += rate) {
+        const bool marked = how == Repeat::Marked || (how == Repeat::Mixed && i % 3 == 1);
+        keys << TimedKey{false, at, marked}
+             << TimedKey{true, how == Repeat::MillisecondApart ? at + 1 : at, marked};
+    }
+    keys << TimedKey{false, at, false};
+    return keys;
+}
+
+// A key pressed twice by a quick hand: each press held 60 ms, the second `gapMs` after the
+// first's release.
+inline QList<TimedKey> PressedTwice(ulong gapMs) {
+    const ulong held = 60;
+    const ulong at = KeyClock(2 * held + gapMs);
+    return {{true, at, false},
+            {false, at + held, false},
+            {true, at + held + gapMs, false},
+            {false, at + 2 * held + gapMs, false}};
+}
+
+// Hands `keys` of `key` (its text `text`, `modifiers` held: Alt pressed before them and released
+// after them when they hold Alt) to `window` as the window system hands its keys to Qt, every one
+// queued before the first is handled, each with its time: a press goes to the shortcuts first
+// and, unless one takes it, to the window, a release to the window, which gives them to its
+// widget that has the keyboard.  Whether all had their turn within the hang deadline.
+[[nodiscard]] inline bool SendTimed(QWindow* window, Qt::Key key, const QString& text,
+                                    Qt::KeyboardModifiers modifiers, const QList<TimedKey>& keys) {
+    struct Event {
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        ulong time;
+        bool marked;
+    };
+    QList<Event> events;
+    const bool alt = modifiers & Qt::AltModifier;
+    if (alt && !keys.isEmpty()) {
+        events << Event{
+            QEvent::KeyPress,       Qt::Key_Alt, modifiers & ~Qt::AltModifier, QString(),
+            keys.first().time - 50, false};
+    }
+    for (const TimedKey& k : keys) {
+        events << Event{k.press ? QEvent::KeyPress : QEvent::KeyRelease,
+                        key,
+                        modifiers,
+                        text,
+                        k.time,
+                        k.marked};
+    }
+    if (alt && !keys.isEmpty()) {
+        events << Event{QEvent::KeyRelease, Qt::Key_Alt,           modifiers,
+                        QString(),          keys.last().time + 10, false};
+    }
+    auto done = std::make_shared<int>(0);
+    QPointer<QWindow> to(window);
+    for (const Event& e : events) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [e, to, done] {
+                const bool taken =
+                    to == nullptr || (e.type == QEvent::KeyPress &&
+                                      qt_sendShortcutOverrideEvent(to, e.time, e.key, e.modifiers,
+                                                                   e.text, e.marked));
+                if (!taken) {
+                    QKeyEvent event(e.type, e.key, e.modifiers, e.text, e.marked);
+                    event.setTimestamp(e.time);
+                    QSpontaneKeyEvent::setSpontaneous(&event);
+                    qApp->notify(to, &event);
+                }
+                ++*done;
+            },
+            Qt::QueuedConnection);
+    }
+    const auto all = static_cast<int>(events.size());
+    return QTest::qWaitFor([done, all] { return *done == all; }, kHangMs);
+}
 
 }  // namespace TestSupport
