@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QList>
 #include <QMetaObject>
@@ -225,11 +226,36 @@ inline QList<TimedKey> PressedTwice(ulong gapMs) {
             {false, at + 2 * held + gapMs, false}};
 }
 
+// Whether a modal window blocks `window`, so that Qt drops the window system's keys to it before
+// anything of the program sees them: the modal window on top, unless it is `window` or one
+// opened from it, or it is modal to its own window and `window` is not that one.
+inline bool BlockedByModal(QWindow* window) {
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (modal == nullptr || modal == window) {
+        return false;
+    }
+    for (QWindow* w = window->transientParent(); w != nullptr; w = w->transientParent()) {
+        if (w == modal) {
+            return false;
+        }
+    }
+    if (modal->modality() != Qt::WindowModal) {
+        return true;
+    }
+    for (QWindow* w = modal->transientParent(); w != nullptr; w = w->transientParent()) {
+        if (w == window) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Hands `keys` of `key` (its text `text`, `modifiers` held: Alt pressed before them and released
 // after them when they hold Alt) to `window` as the window system hands its keys to Qt, every one
 // queued before the first is handled, each with its time: a press goes to the shortcuts first
 // and, unless one takes it, to the window, a release to the window, which gives them to its
-// widget that has the keyboard.  Whether all had their turn within the hang deadline.
+// widget that has the keyboard; a key that comes while a modal window blocks `window` is dropped.
+// Whether all had their turn within the hang deadline.
 [[nodiscard]] inline bool SendTimed(QWindow* window, Qt::Key key, const QString& text,
                                     Qt::KeyboardModifiers modifiers, const QList<TimedKey>& keys) {
     struct Event {
@@ -265,10 +291,10 @@ inline QList<TimedKey> PressedTwice(ulong gapMs) {
         QMetaObject::invokeMethod(
             qApp,
             [e, to, done] {
-                const bool taken =
-                    to == nullptr || (e.type == QEvent::KeyPress &&
-                                      qt_sendShortcutOverrideEvent(to, e.time, e.key, e.modifiers,
-                                                                   e.text, e.marked));
+                const bool taken = to == nullptr || BlockedByModal(to) ||
+                                   (e.type == QEvent::KeyPress &&
+                                    qt_sendShortcutOverrideEvent(to, e.time, e.key, e.modifiers,
+                                                                 e.text, e.marked));
                 if (!taken) {
                     QKeyEvent event(e.type, e.key, e.modifiers, e.text, e.marked);
                     event.setTimestamp(e.time);

@@ -371,7 +371,8 @@ private Q_SLOTS:
 
     // F5 held in 往来单位 opens the unit picker once, at the key's first release whatever Qt
     // marks: the picker closed with the mouse while the key is still held, the repeats that then
-    // reach the field (release and press pairs, marked now and then) open nothing more.
+    // reach the field (release and press pairs, marked now and then) open nothing more, the first
+    // of them a release whose press came while the picker blocked the dialog.
     void aHeldF5OpensTheUnitPickerOnce_data() {
         QTest::addColumn<int>("pattern");  // a TestSupport::Repeat
         QTest::newRow("every repeat marked") << int(TestSupport::Repeat::Marked);
@@ -394,14 +395,14 @@ private Q_SLOTS:
         UiTest::WhenModal<TfrmSelect2>(cancel);
         const QList<TestSupport::TimedKey> keys =
             TestSupport::HeldDown(static_cast<TestSupport::Repeat>(pattern));
-        // The press and the first repeat's release, which opens the picker; the rest once the
-        // mouse has closed it.
+        // The press, the first repeat's release, which opens the picker, and its press, which
+        // the picker blocks; the rest once the mouse has closed the picker.
         QVERIFY(TestSupport::SendTimed(w->windowHandle(), Qt::Key_F5, QString(), Qt::NoModifier,
-                                       keys.mid(0, 2)));
+                                       keys.mid(0, 3)));
         QCOMPARE(opened, 1);
         QCOMPARE(w->focusWidget(), w->edtFzmc2);
         QVERIFY(TestSupport::SendTimed(w->windowHandle(), Qt::Key_F5, QString(), Qt::NoModifier,
-                                       keys.mid(2)));
+                                       keys.mid(3)));
         QCOMPARE(opened, 1);
         QVERIFY(w->edtFzmc2->text().isEmpty());
         w->reject();
