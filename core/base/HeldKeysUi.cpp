@@ -8,43 +8,25 @@
 
 namespace {
 
-const char* const kName = "HeldKeys";
-
-// A physical key: Qt's key and the window system's code of it (0 for a key the program made),
-// so that the keypad's 1 is not the main row's.
-struct KeyId {
-    int key = 0;
-    quint32 code = 0;
-    friend bool operator==(const KeyId&, const KeyId&) = default;
-};
-
-size_t qHash(const KeyId& id, size_t seed = 0) {
-    return qHashMulti(seed, id.key, id.code);
-}
-
-KeyId IdOf(const QKeyEvent& event) {
-    return {event.key(), event.nativeScanCode()};
-}
-
 // The window system's clock of `event`: 32 bits of milliseconds, which wrap; 0 for an event the
 // program made.
 quint32 TimeOf(const QKeyEvent& event) {
     return static_cast<quint32>(event.timestamp());
 }
 
-// What each key did last, watched on the application: every key event passes by before its
-// receiver has it, some several times (the window, the widget, its parents), each time leaving
-// the same record.
+// What each key did last, watched on the application: a key event passes by before its receiver's
+// own filters and handling have it, some several times (the window, the widget, its parents),
+// each time leaving the same record.
 class Watch : public QObject {
 public:
-    explicit Watch(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(kName)); }
+    explicit Watch(QObject* parent) : QObject(parent) {}
 
     bool Repeats(const QKeyEvent& press) const {
         if (press.isAutoRepeat()) {
             return true;
         }
         const quint32 at = TimeOf(press);
-        const auto found = keys_.constFind(IdOf(press));
+        const auto found = keys_.constFind(press.key());
         if (at == 0 || found == keys_.cend() || found->released == 0) {
             return false;
         }
@@ -53,7 +35,7 @@ public:
     }
 
     bool EndsARepeat(const QKeyEvent& release) const {
-        const auto found = keys_.constFind(IdOf(release));
+        const auto found = keys_.constFind(release.key());
         return found != keys_.cend() && found->releaseEndsARepeat;
     }
 
@@ -64,7 +46,7 @@ protected:
             case QEvent::KeyPress: {
                 const auto* press = static_cast<const QKeyEvent*>(event);
                 const bool repeats = Repeats(*press);
-                Key& key = keys_[IdOf(*press)];
+                Key& key = keys_[press->key()];
                 key.pressRepeated = repeats;
                 key.pressed = true;
                 break;
@@ -90,7 +72,7 @@ private:
     // changes nothing.
     void Released(const QKeyEvent& release) {
         const quint32 at = TimeOf(release);
-        Key& key = keys_[IdOf(release)];
+        Key& key = keys_[release.key()];
         if (at != 0 && at == key.released) {
             return;
         }
@@ -99,7 +81,7 @@ private:
         key.pressed = false;
     }
 
-    QHash<KeyId, Key> keys_;
+    QHash<int, Key> keys_;  // by Qt's key
 };
 
 QPointer<Watch>& Installed() {
