@@ -259,31 +259,38 @@ inline bool BlockedByModal(QWindow* window) {
 [[nodiscard]] inline bool SendTimed(QWindow* window, Qt::Key key, const QString& text,
                                     Qt::KeyboardModifiers modifiers, const QList<TimedKey>& keys) {
     struct Event {
-        QEvent::Type type;
-        int key;
+        QEvent::Type type = QEvent::KeyPress;
+        int key = 0;
         Qt::KeyboardModifiers modifiers;
         QString text;
-        ulong time;
-        bool marked;
+        ulong time = 0;
+        bool marked = false;
     };
     QList<Event> events;
     const bool alt = modifiers & Qt::AltModifier;
     if (alt && !keys.isEmpty()) {
-        events << Event{
-            QEvent::KeyPress,       Qt::Key_Alt, modifiers & ~Qt::AltModifier, QString(),
-            keys.first().time - 50, false};
+        events << Event{.type = QEvent::KeyPress,
+                        .key = Qt::Key_Alt,
+                        .modifiers = modifiers & ~Qt::AltModifier,
+                        .text = QString(),
+                        .time = keys.first().time - 50,
+                        .marked = false};
     }
     for (const TimedKey& k : keys) {
-        events << Event{k.press ? QEvent::KeyPress : QEvent::KeyRelease,
-                        key,
-                        modifiers,
-                        text,
-                        k.time,
-                        k.marked};
+        events << Event{.type = k.press ? QEvent::KeyPress : QEvent::KeyRelease,
+                        .key = key,
+                        .modifiers = modifiers,
+                        .text = text,
+                        .time = k.time,
+                        .marked = k.marked};
     }
     if (alt && !keys.isEmpty()) {
-        events << Event{QEvent::KeyRelease, Qt::Key_Alt,           modifiers,
-                        QString(),          keys.last().time + 10, false};
+        events << Event{.type = QEvent::KeyRelease,
+                        .key = Qt::Key_Alt,
+                        .modifiers = modifiers,
+                        .text = QString(),
+                        .time = keys.last().time + 10,
+                        .marked = false};
     }
     auto done = std::make_shared<int>(0);
     QPointer<QWindow> to(window);
