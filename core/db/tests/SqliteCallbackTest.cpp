@@ -1,7 +1,8 @@
 // A function of ours that SQLite calls and that throws (core/db/SqliteCallback.h): the statement
 // fails as any failed statement, with SQLite's reason and the operator's message of a failed
 // read, its read lock is let go, another program copy writes, and the program reads again.
-// What throws is an allocation of the real functions, failed for want of memory in a second
+// What throws is an allocation of the real functions (the SQL and ledger functions, the layer's
+// authorizer, a window's turn given by the busy ticks), failed for want of memory in a second
 // program copy of its own (db_failure_helper nomem); the wrapper's other kinds of failure are
 // told in this process, by functions registered here that throw.
 
@@ -82,25 +83,33 @@ TEST(SqliteCallbackTest, NoMemoryInAFunctionOfOursFailsTheReadAndLetsItsLockGo) 
         const char* label;
         // fail_next_allocation() fails the next allocation after it, fail_no_allocation() none
         const char* sql;
-        bool parts;  // the balances are cut into parts the reader makes itself
+        // "parts": the balances are cut into parts the reader makes itself; "ticks": the reading
+        // connection gives a window its turns
+        const char* how;
         bool fails;  // the read fails (a collation cannot: it allocates nothing of ours)
     } cases[] = {
         {"an SQL function's call",
          "SELECT concat(fail_next_allocation(), zy, '：摘要足够长，拼接时要分配内存') FROM pzGL",
-         false, true},
+         nullptr, true},
         {"a ledger function as it begins",
-         "SELECT * FROM ledger_mx('0', 'zzzz', 2023 + fail_next_allocation())", false, true},
+         "SELECT * FROM ledger_mx('0', 'zzzz', 2023 + fail_next_allocation())", nullptr, true},
         {"a ledger function between two pieces of its lines",
-         "SELECT max(month + fail_next_allocation()) FROM ledger_mx('0', 'zzzz', 2023)", false,
+         "SELECT max(month + fail_next_allocation()) FROM ledger_mx('0', 'zzzz', 2023)", nullptr,
          true},
         {"a wide balance made in parts, at the next part",
          "SELECT max(length(kjdm) + fail_next_allocation()) "
          "FROM balance_ymx('0', 'zzzz', 2023, 12)",
-         true, true},
+         "parts", true},
         {"the GBK collation, ordering",
          "SELECT count(DISTINCT zy COLLATE GBK) + fail_no_allocation() FROM pzGL "
          "WHERE fail_next_allocation() = 0",
-         false, false},
+         nullptr, false},
+        {"the authorizer, noting what the statement reads as it is prepared",
+         "SELECT p.zy FROM fail_while_prepared AS f, pzGL AS p", nullptr, true},
+        {"a window's turn while the statement runs",
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+         "SELECT count(*) FROM n WHERE i > fail_next_allocation()",
+         "ticks", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -113,7 +122,9 @@ TEST(SqliteCallbackTest, NoMemoryInAFunctionOfOursFailsTheReadAndLetsItsLockGo) 
         const QString sqlAgain =
             QString::fromUtf8(c.sql)
                 .replace(QStringLiteral("fail_next_allocation()"), QStringLiteral("0"))
-                .replace(QStringLiteral("fail_no_allocation()"), QStringLiteral("0"));
+                .replace(QStringLiteral("fail_no_allocation()"), QStringLiteral("0"))
+                .replace(QStringLiteral("fail_while_prepared"),
+                         QStringLiteral("(SELECT 0 AS value)"));
         ASSERT_TRUE(ReadRows(
             db, sqlAgain, {}, nullptr, [&rows](const DbRow&) { ++rows; }, &error))
             << error.toStdString();
@@ -121,8 +132,8 @@ TEST(SqliteCallbackTest, NoMemoryInAFunctionOfOursFailsTheReadAndLetsItsLockGo) 
 
         QProcess child;
         QStringList arguments{QStringLiteral("nomem"), db, QString::fromUtf8(c.sql), dir.Path()};
-        if (c.parts) {
-            arguments << QStringLiteral("parts");
+        if (c.how != nullptr) {
+            arguments << QString::fromLatin1(c.how);
         }
         child.start(kHelper, arguments);
         QByteArray said;
@@ -243,9 +254,15 @@ int RowsRowid(sqlite3_vtab_cursor*, sqlite3_int64* id) noexcept {
     return SQLITE_OK;
 }
 
-// A progress handler that throws.
-int ThrowingTick(void*) {
-    throw std::bad_alloc();
+// A progress handler and an authorizer that throw what their user data names.
+int ThrowingTick(void* what) {
+    Throw(static_cast<const char*>(what));
+    return 0;
+}
+
+int ThrowingAuthorizer(void* what, int, const char*, const char*, const char*, const char*) {
+    Throw(static_cast<const char*>(what));
+    return SQLITE_OK;
 }
 
 }  // namespace
@@ -287,10 +304,62 @@ TEST(SqliteCallbackTest, WhatAFunctionThrowsIsItsStatementsReason) {
             sqlite3_finalize(stmt);
         }
     }
-    sqlite3_progress_handler(db, 1, DbDetail::CaughtOr<ThrowingTick, 1>, nullptr);
+    sqlite3_progress_handler(db, 1, DbDetail::CaughtOr<ThrowingTick, 1>,
+                             const_cast<char*>("memory"));
     EXPECT_EQ(sqlite3_exec(db, "SELECT throwing('none')", nullptr, nullptr, nullptr),
               SQLITE_INTERRUPT);
     sqlite3_progress_handler(db, 0, nullptr, nullptr);
     EXPECT_EQ(sqlite3_exec(db, "SELECT throwing('none')", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// A progress handler or an authorizer that throws fails its statement with SQLite's own code
+// (interrupted, refused), and the layer's reason of the failure is what was thrown, not SQLite's
+// words for the code; a later failure has its own reason, also when the one before was never read.
+TEST(SqliteCallbackTest, WhatAHandlerThrowsIsTheLayersReason) {
+    const struct {
+        const char* what;
+        const char* reason;
+    } kinds[] = {
+        {"memory", "out of memory"},
+        {"error", "disk on fire"},
+        {"other", "an exception without a text"},
+    };
+    const struct {
+        const char* name;
+        int code;
+        void (*install)(sqlite3*, void*);
+    } handlers[] = {
+        {"a progress handler", SQLITE_INTERRUPT,
+         [](sqlite3* db, void* what) {
+             sqlite3_progress_handler(db, what ? 1 : 0,
+                                      what ? DbDetail::CaughtOr<ThrowingTick, 1> : nullptr, what);
+         }},
+        {"an authorizer", SQLITE_AUTH,
+         [](sqlite3* db, void* what) {
+             sqlite3_set_authorizer(
+                 db, what ? DbDetail::CaughtOr<ThrowingAuthorizer, SQLITE_DENY> : nullptr, what);
+         }},
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "CREATE TABLE t (x); INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    for (const auto& h : handlers) {
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(std::string(h.name) + ": " + k.what);
+            h.install(db, const_cast<char*>(k.what));
+            EXPECT_EQ(sqlite3_exec(db, "SELECT x FROM t", nullptr, nullptr, nullptr), h.code);
+            EXPECT_EQ(DbDetail::LastError(db).toStdString(), k.reason);
+            // Failed again and not read: the next failure is told as itself.
+            EXPECT_EQ(sqlite3_exec(db, "SELECT x FROM t", nullptr, nullptr, nullptr), h.code);
+            h.install(db, nullptr);
+            EXPECT_EQ(sqlite3_exec(db, "SELECT x FROM missing", nullptr, nullptr, nullptr),
+                      SQLITE_ERROR);
+            EXPECT_EQ(DbDetail::LastError(db).toStdString(), "no such table: missing");
+            EXPECT_EQ(sqlite3_exec(db, "SELECT x FROM t", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+    }
     sqlite3_close(db);
 }
