@@ -108,7 +108,7 @@ TEST(SqliteCallbackTest, NoMemoryInAFunctionOfOursFailsTheReadAndLetsItsLockGo) 
          "SELECT p.zy FROM fail_while_prepared AS f, pzGL AS p", nullptr, true},
         {"a window's turn while the statement runs",
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-         "SELECT count(*) FROM n WHERE i > fail_next_allocation()",
+         "SELECT count(*) FROM n WHERE i > CASE i WHEN 1 THEN fail_next_allocation() ELSE 0 END",
          "ticks", true},
     };
     for (const auto& c : cases) {
