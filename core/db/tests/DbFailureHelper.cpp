@@ -57,6 +57,7 @@
 #include "core/db/InParts.h"
 #include "core/db/MyDBUtils.h"
 #include "core/db/SqliteCallback.h"
+#include "core/db/tests/OneRowTable.h"
 
 namespace {
 
@@ -193,11 +194,6 @@ void FailNoAllocation(sqlite3_context* ctx, int, sqlite3_value**) noexcept {
 // fail_while_prepared: one row (value 0); the next allocation of the thread that prepares a
 // statement naming it fails, after the table is made and before the statement's columns are
 // looked up (when the layer's authorizer notes what the statement reads).
-struct PreparedCursor {
-    sqlite3_vtab_cursor base{};
-    bool done = false;
-};
-
 int PreparedConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** out, char**) {
     const int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(value)");
     if (rc == SQLITE_OK) {
@@ -207,53 +203,19 @@ int PreparedConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** 
     return rc;
 }
 
-int PreparedDisconnect(sqlite3_vtab* table) noexcept {
-    delete table;
-    return SQLITE_OK;
-}
-
 int PreparedBestIndex(sqlite3_vtab*, sqlite3_index_info*) noexcept {
     return SQLITE_OK;
 }
 
-int PreparedOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
-    *out = &(new PreparedCursor)->base;
-    return SQLITE_OK;
-}
-
-int PreparedClose(sqlite3_vtab_cursor* cursor) noexcept {
-    delete reinterpret_cast<PreparedCursor*>(cursor);
-    return SQLITE_OK;
-}
-
 int PreparedFilter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**) noexcept {
-    reinterpret_cast<PreparedCursor*>(cursor)->done = false;
-    return SQLITE_OK;
-}
-
-int PreparedNext(sqlite3_vtab_cursor* cursor) noexcept {
-    reinterpret_cast<PreparedCursor*>(cursor)->done = true;
-    return SQLITE_OK;
-}
-
-int PreparedEof(sqlite3_vtab_cursor* cursor) noexcept {
-    return reinterpret_cast<PreparedCursor*>(cursor)->done ? 1 : 0;
-}
-
-int PreparedColumn(sqlite3_vtab_cursor*, sqlite3_context* ctx, int) noexcept {
-    sqlite3_result_int(ctx, 0);
-    return SQLITE_OK;
-}
-
-int PreparedRowid(sqlite3_vtab_cursor*, sqlite3_int64* id) noexcept {
-    *id = 1;
-    return SQLITE_OK;
+    return OneRowTable::Rewind(cursor);
 }
 
 const sqlite3_module kFailWhilePrepared =
-    DbDetail::CaughtTableFunction<PreparedConnect, PreparedBestIndex, PreparedDisconnect,
-                                  PreparedOpen, PreparedClose, PreparedFilter, PreparedNext,
-                                  PreparedEof, PreparedColumn, PreparedRowid>();
+    DbDetail::CaughtTableFunction<PreparedConnect, PreparedBestIndex, OneRowTable::Disconnect,
+                                  OneRowTable::Open, OneRowTable::Close, PreparedFilter,
+                                  OneRowTable::Next, OneRowTable::Eof, OneRowTable::Column,
+                                  OneRowTable::Rowid>();
 
 int RegisterAllocationFailures(sqlite3* db, char**, const sqlite3_api_routines*) noexcept {
     int rc = sqlite3_create_function(db, "fail_next_allocation", 0, SQLITE_UTF8, nullptr,

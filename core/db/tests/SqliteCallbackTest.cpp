@@ -24,6 +24,7 @@
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbFailure.h"
 #include "core/db/DbRowReader.h"
+#include "core/db/tests/OneRowTable.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
@@ -191,21 +192,11 @@ void Throwing(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, 1);
 }
 
-// throwing_rows(what): the one row (1), or what Throw throws as the rows are looked for.
-struct RowsCursor {
-    sqlite3_vtab_cursor base{};
-    bool done = false;
-};
-
+// throwing_rows(what): the one row, or what Throw throws as the rows are looked for.
 int RowsConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** out, char**) {
     const int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(value, what HIDDEN)");
     *out = new sqlite3_vtab{};
     return rc;
-}
-
-int RowsDisconnect(sqlite3_vtab* table) noexcept {
-    delete table;
-    return SQLITE_OK;
 }
 
 int RowsBestIndex(sqlite3_vtab*, sqlite3_index_info* info) noexcept {
@@ -219,39 +210,9 @@ int RowsBestIndex(sqlite3_vtab*, sqlite3_index_info* info) noexcept {
     return SQLITE_OK;
 }
 
-int RowsOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
-    *out = &(new RowsCursor)->base;
-    return SQLITE_OK;
-}
-
-int RowsClose(sqlite3_vtab_cursor* cursor) noexcept {
-    delete reinterpret_cast<RowsCursor*>(cursor);
-    return SQLITE_OK;
-}
-
 int RowsFilter(sqlite3_vtab_cursor* cursor, int, const char*, int argc, sqlite3_value** argv) {
     Throw(argc > 0 ? reinterpret_cast<const char*>(sqlite3_value_text(argv[0])) : nullptr);
-    reinterpret_cast<RowsCursor*>(cursor)->done = false;
-    return SQLITE_OK;
-}
-
-int RowsNext(sqlite3_vtab_cursor* cursor) noexcept {
-    reinterpret_cast<RowsCursor*>(cursor)->done = true;
-    return SQLITE_OK;
-}
-
-int RowsEof(sqlite3_vtab_cursor* cursor) noexcept {
-    return reinterpret_cast<RowsCursor*>(cursor)->done ? 1 : 0;
-}
-
-int RowsColumn(sqlite3_vtab_cursor*, sqlite3_context* ctx, int) noexcept {
-    sqlite3_result_int(ctx, 1);
-    return SQLITE_OK;
-}
-
-int RowsRowid(sqlite3_vtab_cursor*, sqlite3_int64* id) noexcept {
-    *id = 1;
-    return SQLITE_OK;
+    return OneRowTable::Rewind(cursor);
 }
 
 // A progress handler and an authorizer that throw what their user data names.
@@ -276,10 +237,9 @@ TEST(SqliteCallbackTest, WhatAFunctionThrowsIsItsStatementsReason) {
     ASSERT_EQ(sqlite3_create_function(db, "throwing", 1, SQLITE_UTF8, nullptr,
                                       DbDetail::Caught<Throwing>, nullptr, nullptr),
               SQLITE_OK);
-    static const sqlite3_module rows =
-        DbDetail::CaughtTableFunction<RowsConnect, RowsBestIndex, RowsDisconnect, RowsOpen,
-                                      RowsClose, RowsFilter, RowsNext, RowsEof, RowsColumn,
-                                      RowsRowid>();
+    static const sqlite3_module rows = DbDetail::CaughtTableFunction<
+        RowsConnect, RowsBestIndex, OneRowTable::Disconnect, OneRowTable::Open, OneRowTable::Close,
+        RowsFilter, OneRowTable::Next, OneRowTable::Eof, OneRowTable::Column, OneRowTable::Rowid>();
     ASSERT_EQ(sqlite3_create_module(db, "throwing_rows", &rows, nullptr), SQLITE_OK);
     const struct {
         const char* what;
