@@ -13,12 +13,10 @@ namespace {
 thread_local bool tHeld = false;
 
 bool Run(sqlite3* db, const char* sql, QString* error) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) {
         return true;
     }
-    *error = QString::fromUtf8(message != nullptr ? message : sqlite3_errmsg(db));
-    sqlite3_free(message);
+    *error = DbDetail::LastError(db);
     return false;
 }
 
@@ -61,7 +59,7 @@ void DbReadSnapshot::Take(DbDetail::StatePtr state, bool wait) {
             error_ = QString::fromStdString(why);
         }
         if (error_.isEmpty()) {
-            error_ = QString::fromUtf8(sqlite3_errmsg(state->db));
+            error_ = DbDetail::LastError(state->db);
         }
         DbDetail::Release(std::move(state));
         return;
