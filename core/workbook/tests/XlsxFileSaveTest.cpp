@@ -416,6 +416,155 @@ TEST_F(XlsxFileSaveTest, ADamagedPartOfAnyKindIsRefusedWhenReadAndFailsEverySave
     }
 }
 
+// An encrypted part is refused, naming it, wherever it is read: by XlsxFile when it is read, by
+// the import reader, and by every save (copied, streamed, or the workbook written as it was
+// read); a part no reader reads is refused only by the saves.
+TEST_F(XlsxFileSaveTest, AnEncryptedPartIsRefusedNamingItWhereverItIsRead) {
+    const int method = zip_encryption_method_supported(ZIP_EM_AES_256, 1)       ? ZIP_EM_AES_256
+                       : zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1) ? ZIP_EM_TRAD_PKWARE
+                                                                                : ZIP_EM_NONE;
+    if (method == ZIP_EM_NONE) {
+        GTEST_SKIP() << "the zip library encrypts nothing here";
+    }
+    enum class Kind { Sheet, Strings, Styles, Unread };
+    const struct {
+        const char* part;
+        Kind kind;
+    } cases[] = {
+        {kSheetPart, Kind::Sheet},
+        {kStringsPart, Kind::Strings},
+        {kStylesPart, Kind::Styles},
+        {kUnreadPart, Kind::Unread},
+    };
+    const QString input = dir_.Path(QStringLiteral("in.xlsx"));
+    const QString out = dir_.Path(QStringLiteral("out.xlsx"));
+    for (const auto& c : cases) {
+        QFile::remove(input);
+        ASSERT_TRUE(TestSupport::WritePackage(input, CheckedParts())) << c.part;
+        int err = 0;
+        zip_t* zip = zip_open(QFile::encodeName(input).constData(), 0, &err);
+        ASSERT_NE(zip, nullptr) << c.part;
+        ASSERT_EQ(zip_file_set_encryption(zip, zip_name_locate(zip, c.part, 0),
+                                          static_cast<std::uint16_t>(method), "密码"),
+                  0)
+            << c.part;
+        ASSERT_EQ(zip_close(zip), 0) << c.part;
+        const QString encrypted = QStringLiteral("部件“%1”已加密").arg(QString::fromLatin1(c.part));
+        const QString told = c.kind == Kind::Sheet
+                                 ? QStringLiteral("工作表“凭证”无法读取：") + encrypted
+                                 : encrypted;
+        XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(input, &error)) << c.part << ": " << error.toStdString();
+        QString importError;
+        const bool imported = OpenWorkbookReader(input, &importError) != nullptr;
+        switch (c.kind) {
+            case Kind::Sheet:
+                EXPECT_FALSE(book.ReadSheet(0)) << c.part;
+                EXPECT_EQ(book.LastError(), told) << c.part;
+                break;
+            case Kind::Strings:
+                EXPECT_EQ(book.CellText(0, 1, 2), QString()) << c.part;
+                EXPECT_EQ(book.LastError(), QStringLiteral("共享字符串无法读取：") + encrypted)
+                    << c.part;
+                break;
+            case Kind::Styles:
+                EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.part;
+                EXPECT_EQ(book.LastError(), QStringLiteral("样式无法读取：") + encrypted) << c.part;
+                break;
+            case Kind::Unread:
+                EXPECT_EQ(book.CellText(0, 1, 1), QStringLiteral("2024-01-09")) << c.part;
+                break;
+        }
+        if (c.kind == Kind::Unread) {
+            EXPECT_TRUE(imported) << c.part << ": " << importError.toStdString();
+        } else {
+            EXPECT_FALSE(imported) << c.part;
+            EXPECT_EQ(importError, QStringLiteral("“%1”：").arg(input) + told) << c.part;
+        }
+        for (int how = 0; how < 3; ++how) {
+            XlsxFile fresh;
+            ASSERT_TRUE(fresh.Open(input, &error)) << c.part;
+            if (how == 0) {
+                fresh.SetFirstSheetActive();
+            } else if (how == 1) {
+                fresh.ForceRecalculation();
+            }
+            error.clear();
+            EXPECT_FALSE(fresh.SaveAs(out, &error)) << c.part << ", " << how;
+            EXPECT_EQ(error, QStringLiteral("无法写入工作簿“%1”：").arg(out) + told)
+                << c.part << ", " << how;
+            EXPECT_EQ(FilesIn(dir_.Path()), QStringList{QStringLiteral("in.xlsx")})
+                << c.part << ", " << how;
+        }
+    }
+}
+
+// A save unpacks every part it copies or writes as read, to check it: never more than a reader
+// may unpack.  A part no reader reads that claims more (its data unpacks to more than 1,000
+// times its size), or parts that claim more together, fail every save before anything is
+// unpacked or written, naming why; the target stays as it was.
+TEST_F(XlsxFileSaveTest, PartsClaimingMoreThanAReaderUnpacksFailTheSaveBeforeTheyAreUnpacked) {
+    const QByteArray mebibyte(1 << 20, ' ');
+    const auto theme = [&mebibyte](const QString& name, int mebibytes) {
+        return TestSupport::RepeatedEntry{name, "<a:theme>", mebibyte, mebibytes, "</a:theme>"};
+    };
+    const struct {
+        const char* label;
+        std::vector<TestSupport::RepeatedEntry> unread;
+        QString why;  // empty: it saves
+    } cases[] = {
+        {"a theme of 600 MB",
+         {theme(QStringLiteral("xl/theme/theme1.xml"), 600)},
+         QStringLiteral("工作簿过大：部件“xl/theme/theme1.xml”解压后有 601 MB，超过 512 MB")},
+        {"two of 300 MB",
+         {theme(QStringLiteral("xl/theme/theme1.xml"), 300),
+          theme(QStringLiteral("xl/theme/theme2.xml"), 300)},
+         QStringLiteral("工作簿过大：要读取的部件解压后超过 512 MB")},
+        {"one of 20 MB", {theme(QStringLiteral("xl/theme/theme1.xml"), 20)}, {}},
+    };
+    const QString target = dir_.Path(QStringLiteral("target.xlsx"));
+    for (const auto& c : cases) {
+        std::vector<TestSupport::RepeatedEntry> entries;
+        auto parts = TestSupport::OneSheetPackageParts();
+        parts.emplace_back(QString::fromLatin1(kSheetPart),
+                           kHead + "<row r=\"1\"><c r=\"A1\"><f>2+3</f><v>5</v></c></row>" + kTail);
+        for (const auto& [name, bytes] : parts) {
+            entries.push_back({name, bytes, {}, 0, {}});
+        }
+        entries.insert(entries.end(), c.unread.begin(), c.unread.end());
+        const QString input = dir_.Path(QStringLiteral("in.xlsx"));
+        ASSERT_TRUE(TestSupport::WriteRepeatedPackage(input, entries)) << c.label;
+        for (int how = 0; how < 3; ++how) {
+            dir_.WriteFile(QStringLiteral("target.xlsx"), "the target as it was");
+            XlsxFile book;
+            QString error;
+            ASSERT_TRUE(book.Open(input, &error)) << c.label << ": " << error.toStdString();
+            if (how == 0) {
+                book.SetFirstSheetActive();
+            } else if (how == 1) {
+                book.ForceRecalculation();
+            }
+            const bool saved = book.SaveAs(target, &error);
+            if (c.why.isEmpty()) {
+                EXPECT_TRUE(saved) << c.label << ", " << how << ": " << error.toStdString();
+                EXPECT_EQ(PackagePartRaw(target, QStringLiteral("xl/theme/theme1.xml")),
+                          PackagePartRaw(input, QStringLiteral("xl/theme/theme1.xml")))
+                    << c.label << ", " << how;
+                continue;
+            }
+            EXPECT_FALSE(saved) << c.label << ", " << how;
+            EXPECT_EQ(error, QStringLiteral("无法写入工作簿“%1”：").arg(target) + c.why)
+                << c.label << ", " << how;
+            EXPECT_EQ(TestSupport::ReadFile(target), QByteArray("the target as it was"))
+                << c.label << ", " << how;
+            EXPECT_EQ(FilesIn(dir_.Path()),
+                      (QStringList{QStringLiteral("in.xlsx"), QStringLiteral("target.xlsx")}))
+                << c.label << ", " << how;
+        }
+    }
+}
+
 // ---- a refused sheet is refused once
 
 // Counts what pugixml's allocations of one size ask for while it lives: reading a part takes
