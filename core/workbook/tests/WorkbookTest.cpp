@@ -1167,6 +1167,67 @@ TEST_F(PatchTest, AValueInPiecesReadsWholeInBothReadersAndIsWrittenOverWhole) {
     EXPECT_EQ(reader->CellText(0, 3, 1), QStringLiteral("6"));
 }
 
+// Both readers find a package's parts through its relationships, one rule for both: a target
+// beginning with "/" from the package's root, any other from the folder of the part whose
+// relationships name it, "." and ".." as folders go; a part's relationships lie in "_rels" beside
+// it.
+TEST_F(PatchTest, PartsNamedByRelativeAndAbsoluteTargetsAreFoundByBothReaders) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const struct {
+        const char* label;
+        const char* workbook;  // as the package's relationships name it
+        QString workbookPart;
+        const char* sheet;  // as the workbook's relationships name them
+        QString sheetPart;
+        const char* strings;
+        QString stringsPart;
+    } cases[] = {
+        {"from the root, up a folder, here", "/book/wb.xml", QStringLiteral("book/wb.xml"),
+         "../sheets/s1.xml", QStringLiteral("sheets/s1.xml"), "./strings.xml",
+         QStringLiteral("book/strings.xml")},
+        {"down a folder, from the root, up past the root", "book/parts/wb.xml",
+         QStringLiteral("book/parts/wb.xml"), "/s1.xml", QStringLiteral("s1.xml"),
+         "../../../t/./strings.xml", QStringLiteral("t/strings.xml")},
+    };
+    for (const auto& c : cases) {
+        const QString workbookPart = c.workbookPart;
+        const qsizetype slash = workbookPart.lastIndexOf(u'/');
+        const QString workbookRels = workbookPart.left(slash + 1) + QStringLiteral("_rels/") +
+                                     workbookPart.mid(slash + 1) + QStringLiteral(".rels");
+        const std::vector<std::pair<QString, QByteArray>> parts = {
+            {QStringLiteral("_rels/.rels"),
+             "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                 "/officeDocument\" Target=\"" + c.workbook + "\"/></Relationships>"},
+            {QStringLiteral("[Content_Types].xml"), "<Types/>"},
+            {workbookPart, "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                               "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
+                               "</sheets></workbook>"},
+            {workbookRels,
+             "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                 "/worksheet\" Target=\"" + c.sheet + "\"/><Relationship Id=\"rId2\" Type=\"" +
+                 rel + "/sharedStrings\" Target=\"" + c.strings + "\"/></Relationships>"},
+            {c.sheetPart, "<worksheet xmlns=\"" + main +
+                              "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c "
+                              "r=\"B1\"><v>7</v></c></row></sheetData></worksheet>"},
+            {c.stringsPart, "<sst xmlns=\"" + main + "\"><si><t>收入</t></si></sst>"},
+        };
+        const QString path = dir_.Path(QStringLiteral("layout.xlsx"));
+        QFile::remove(path);
+        ASSERT_TRUE(TestSupport::WritePackage(path, parts)) << c.label;
+        XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(path, &error)) << c.label << ": " << error.toStdString();
+        EXPECT_EQ(book.CellText(0, 1, 1), QStringLiteral("收入")) << c.label;
+        EXPECT_EQ(book.CellText(0, 1, 2), QStringLiteral("7")) << c.label;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+        ASSERT_NE(reader, nullptr) << c.label << ": " << error.toStdString();
+        EXPECT_EQ(reader->CellText(0, 1, 1), QStringLiteral("收入")) << c.label;
+        EXPECT_EQ(reader->CellText(0, 1, 2), QStringLiteral("7")) << c.label;
+    }
+}
+
 TEST_F(PatchTest, APartStoredLateInThePackageIsPatched) {
     // "Other" is stored after most of the package: the parts before it are kept as stored and
     // the package is rebuilt from there on

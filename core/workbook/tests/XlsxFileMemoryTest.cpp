@@ -485,7 +485,7 @@ QString ManyNumberFormats(const ScratchDir& dir, const QString& name, int format
 }
 
 // The import reader keeps of a workbook what its cells use: of the number formats only what each
-// shows (a date, a time), and of the shared strings those a cell uses.  Number formats of 150 MB
+// shows (a date, a time), and of the shared strings those a cell uses.  Number formats of 180 MB
 // and 200 MB of shared strings no cell uses are read within what XlsxFile may take; the cells
 // read as they are.
 TEST_F(XlsxFileMemoryTest, TheImportReaderKeepsWhatItsCellsUseWithinTheLimit) {
@@ -496,8 +496,8 @@ TEST_F(XlsxFileMemoryTest, TheImportReaderKeepsWhatItsCellsUseWithinTheLimit) {
         QString path;
         qint64 cells;
     } cases[] = {
-        {"50,000 number formats of 3,000 characters",
-         ManyNumberFormats(dir_, QStringLiteral("formats.xlsx"), 50000, 3000), 1},
+        {"60,000 number formats of 3,000 characters",
+         ManyNumberFormats(dir_, QStringLiteral("formats.xlsx"), 60000, 3000), 1},
         {"2 million shared strings, two of them used",
          Package(QStringLiteral("strings.xlsx"),
                  "<row><c t=\"s\"><v>1</v></c><c t=\"s\"><v>1999999</v></c></row>", 1000, unused,
