@@ -104,14 +104,19 @@ inline void SetAttr(pugi::xml_node n, const char* name, const char* value) {
 // "<v>12<!--x-->34</v>" is 1234).  A sheet's tree keeps the first piece in the element itself
 // (parse_embed_pcdata).
 inline QString Text(const pugi::xml_node& n) {
-    const char* embedded = n.type() == pugi::node_element ? n.value() : "";
-    std::string text = embedded;
+    const char* first = n.type() == pugi::node_element ? n.value() : "";
+    std::string more;  // the pieces after the first: a value has one as a rule
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
-            text += c.value();
+        if (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata) {
+            continue;
+        }
+        if (*first == 0) {
+            first = c.value();
+        } else {
+            more += c.value();
         }
     }
-    return QString::fromStdString(text);
+    return more.empty() ? QString::fromUtf8(first) : QString::fromUtf8(first + more);
 }
 
 // Gives an element `text` as its whole text: the pieces it held go (Text would read them after

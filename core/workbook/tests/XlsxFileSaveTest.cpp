@@ -252,9 +252,9 @@ std::vector<std::pair<QString, QByteArray>> CheckedParts() {
 }
 
 // A damaged part of every kind, stored or deflated (its content changed and its CRC-32 left as
-// it was, or the size it claims not its own): read, it is refused naming it, by XlsxFile when
-// it is read and by the import reader; and every save of the workbook fails naming it and why,
-// whether the part is copied (a workbook part changed, the sheet refused before), streamed
+// it was, or the size it claims not its own), or encrypted: read, it is refused naming it, by
+// XlsxFile when it is read and by the import reader; and every save of the workbook fails naming it
+// and why, whether the part is copied (a workbook part changed, the sheet refused before), streamed
 // (recalculation forced) or the workbook written as it was read, and leaves nothing behind.  The
 // same workbook undamaged reads and saves.
 TEST_F(XlsxFileSaveTest, ADamagedPartOfAnyKindIsRefusedWhenReadAndFailsEverySave) {
@@ -267,6 +267,7 @@ TEST_F(XlsxFileSaveTest, ADamagedPartOfAnyKindIsRefusedWhenReadAndFailsEverySave
         QByteArray to;
         bool stored;
         Kind kind;
+        bool encrypted = false;  // encrypted, not damaged
     } cases[] = {
         {"the workbook part", "xl/workbook.xml", "凭证", "凭据", false, Kind::Workbook},
         {"a stored sheet", kSheetPart, "45300", "45301", true, Kind::Sheet},
@@ -282,7 +283,16 @@ TEST_F(XlsxFileSaveTest, ADamagedPartOfAnyKindIsRefusedWhenReadAndFailsEverySave
          {},
          true,
          Kind::Unread},
+        {"an encrypted workbook part", "xl/workbook.xml", {}, {}, false, Kind::Workbook, true},
+        {"an encrypted sheet", kSheetPart, {}, {}, false, Kind::Sheet, true},
+        {"encrypted shared strings", kStringsPart, {}, {}, false, Kind::Strings, true},
+        {"encrypted styles", kStylesPart, {}, {}, false, Kind::Styles, true},
+        {"an encrypted part no reader reads", kUnreadPart, {}, {}, false, Kind::Unread, true},
     };
+    const int encryption = zip_encryption_method_supported(ZIP_EM_AES_256, 1) ? ZIP_EM_AES_256
+                           : zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1)
+                               ? ZIP_EM_TRAD_PKWARE
+                               : ZIP_EM_NONE;
     const QString input = dir_.Path(QStringLiteral("in.xlsx"));
     const QString out = dir_.Path(QStringLiteral("out.xlsx"));
     for (const auto& c : cases) {
@@ -304,16 +314,34 @@ TEST_F(XlsxFileSaveTest, ADamagedPartOfAnyKindIsRefusedWhenReadAndFailsEverySave
         }
         QFile::remove(input);
         ASSERT_TRUE(TestSupport::WritePackage(input, parts, c.stored)) << c.label;
-        QByteArray file = TestSupport::ReadFile(input);
-        QString damage = QStringLiteral("工作簿已损坏：部件“%1”").arg(QString::fromLatin1(c.part));
-        if (c.from.isEmpty()) {
-            TestSupport::SetEntryField(&file, c.part, 22, size + 7);
-            damage += QStringLiteral("解压后的大小与其声称的 %1 字节不符").arg(size + 7);
+        QString damage;
+        if (c.encrypted) {
+            if (encryption == ZIP_EM_NONE) {
+                ADD_FAILURE() << c.label << ": the zip library encrypts nothing here";
+                continue;
+            }
+            // encrypted by the zip library, a password set
+            int err = 0;
+            zip_t* zip = zip_open(QFile::encodeName(input).constData(), 0, &err);
+            ASSERT_NE(zip, nullptr) << c.label;
+            ASSERT_EQ(zip_file_set_encryption(zip, zip_name_locate(zip, c.part, 0),
+                                              static_cast<std::uint16_t>(encryption), "密码"),
+                      0)
+                << c.label;
+            ASSERT_EQ(zip_close(zip), 0) << c.label;
+            damage = QStringLiteral("部件“%1”已加密").arg(QString::fromLatin1(c.part));
         } else {
-            TestSupport::SetEntryField(&file, c.part, 14, crc);
-            damage += wrongSum;
+            QByteArray file = TestSupport::ReadFile(input);
+            damage = QStringLiteral("工作簿已损坏：部件“%1”").arg(QString::fromLatin1(c.part));
+            if (c.from.isEmpty()) {
+                TestSupport::SetEntryField(&file, c.part, 22, size + 7);
+                damage += QStringLiteral("解压后的大小与其声称的 %1 字节不符").arg(size + 7);
+            } else {
+                TestSupport::SetEntryField(&file, c.part, 14, crc);
+                damage += wrongSum;
+            }
+            ASSERT_TRUE(dir_.WriteFile(QStringLiteral("in.xlsx"), file) == input);
         }
-        ASSERT_TRUE(dir_.WriteFile(QStringLiteral("in.xlsx"), file) == input);
         // how it is told when it concerns the sheet
         const QString told =
             c.kind == Kind::Sheet ? QStringLiteral("工作表“凭证”无法读取：") + damage : damage;
@@ -412,90 +440,6 @@ TEST_F(XlsxFileSaveTest, ADamagedPartOfAnyKindIsRefusedWhenReadAndFailsEverySave
             ASSERT_NE(reader, nullptr) << how << ": " << error.toStdString();
             EXPECT_EQ(reader->CellText(0, 1, 1), QStringLiteral("2024-01-09")) << how;
             QFile::remove(out);
-        }
-    }
-}
-
-// An encrypted part is refused, naming it, wherever it is read: by XlsxFile when it is read, by
-// the import reader, and by every save (copied, streamed, or the workbook written as it was
-// read); a part no reader reads is refused only by the saves.
-TEST_F(XlsxFileSaveTest, AnEncryptedPartIsRefusedNamingItWhereverItIsRead) {
-    const int method = zip_encryption_method_supported(ZIP_EM_AES_256, 1)       ? ZIP_EM_AES_256
-                       : zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1) ? ZIP_EM_TRAD_PKWARE
-                                                                                : ZIP_EM_NONE;
-    if (method == ZIP_EM_NONE) {
-        GTEST_SKIP() << "the zip library encrypts nothing here";
-    }
-    enum class Kind { Sheet, Strings, Styles, Unread };
-    const struct {
-        const char* part;
-        Kind kind;
-    } cases[] = {
-        {kSheetPart, Kind::Sheet},
-        {kStringsPart, Kind::Strings},
-        {kStylesPart, Kind::Styles},
-        {kUnreadPart, Kind::Unread},
-    };
-    const QString input = dir_.Path(QStringLiteral("in.xlsx"));
-    const QString out = dir_.Path(QStringLiteral("out.xlsx"));
-    for (const auto& c : cases) {
-        QFile::remove(input);
-        ASSERT_TRUE(TestSupport::WritePackage(input, CheckedParts())) << c.part;
-        int err = 0;
-        zip_t* zip = zip_open(QFile::encodeName(input).constData(), 0, &err);
-        ASSERT_NE(zip, nullptr) << c.part;
-        ASSERT_EQ(zip_file_set_encryption(zip, zip_name_locate(zip, c.part, 0),
-                                          static_cast<std::uint16_t>(method), "密码"),
-                  0)
-            << c.part;
-        ASSERT_EQ(zip_close(zip), 0) << c.part;
-        const QString encrypted = QStringLiteral("部件“%1”已加密").arg(QString::fromLatin1(c.part));
-        const QString told = c.kind == Kind::Sheet
-                                 ? QStringLiteral("工作表“凭证”无法读取：") + encrypted
-                                 : encrypted;
-        XlsxFile book;
-        QString error;
-        ASSERT_TRUE(book.Open(input, &error)) << c.part << ": " << error.toStdString();
-        QString importError;
-        const bool imported = OpenWorkbookReader(input, &importError) != nullptr;
-        switch (c.kind) {
-            case Kind::Sheet:
-                EXPECT_FALSE(book.ReadSheet(0)) << c.part;
-                EXPECT_EQ(book.LastError(), told) << c.part;
-                break;
-            case Kind::Strings:
-                EXPECT_EQ(book.CellText(0, 1, 2), QString()) << c.part;
-                EXPECT_EQ(book.LastError(), QStringLiteral("共享字符串无法读取：") + encrypted)
-                    << c.part;
-                break;
-            case Kind::Styles:
-                EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.part;
-                EXPECT_EQ(book.LastError(), QStringLiteral("样式无法读取：") + encrypted) << c.part;
-                break;
-            case Kind::Unread:
-                EXPECT_EQ(book.CellText(0, 1, 1), QStringLiteral("2024-01-09")) << c.part;
-                break;
-        }
-        if (c.kind == Kind::Unread) {
-            EXPECT_TRUE(imported) << c.part << ": " << importError.toStdString();
-        } else {
-            EXPECT_FALSE(imported) << c.part;
-            EXPECT_EQ(importError, QStringLiteral("“%1”：").arg(input) + told) << c.part;
-        }
-        for (int how = 0; how < 3; ++how) {
-            XlsxFile fresh;
-            ASSERT_TRUE(fresh.Open(input, &error)) << c.part;
-            if (how == 0) {
-                fresh.SetFirstSheetActive();
-            } else if (how == 1) {
-                fresh.ForceRecalculation();
-            }
-            error.clear();
-            EXPECT_FALSE(fresh.SaveAs(out, &error)) << c.part << ", " << how;
-            EXPECT_EQ(error, QStringLiteral("无法写入工作簿“%1”：").arg(out) + told)
-                << c.part << ", " << how;
-            EXPECT_EQ(FilesIn(dir_.Path()), QStringList{QStringLiteral("in.xlsx")})
-                << c.part << ", " << how;
         }
     }
 }
