@@ -94,31 +94,6 @@ bool ToBool(const QVariant& v) {
     return ToDouble(v) != 0.0;
 }
 
-// Sort order of two values: nulls, then numbers by value, then texts in GBK order.
-int CompareValues(const QVariant& a, const QVariant& b) {
-    const bool nullA = IsNullValue(a);
-    const bool nullB = IsNullValue(b);
-    if (nullA || nullB) {
-        return nullA == nullB ? 0 : (nullA ? -1 : 1);
-    }
-    const bool numA = IsNumber(a);
-    const bool numB = IsNumber(b);
-    if (numA && numB) {
-        if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double) {
-            const qint64 x = a.toLongLong();
-            const qint64 y = b.toLongLong();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
-        const double x = a.toDouble();
-        const double y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    if (numA != numB) {
-        return numA ? -1 : 1;
-    }
-    return DbFunctions::CompareGbk(a.toString(), b.toString());
-}
-
 bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -522,7 +497,7 @@ bool DbQuery::Locate(const QString& field, const QVariant& value, LocateOptions 
             return IsNullValue(v) && IsNullValue(value);
         }
         if (IsNumber(v) && IsNumber(value)) {
-            return CompareValues(v, value) == 0;
+            return DbDetail::CompareValues(v, value) == 0;
         }
         const QString have = ToStr(v);
         const QString sought = ToStr(value);
