@@ -408,6 +408,70 @@ TEST_F(ScPz1CoreTest, ATitleClickAfterTheLinesChangedSortsThemAsTheyAreNow) {
     }
 }
 
+// The read of a block of lines belongs to the order of the lines shown it was made in: once the
+// list is read again or sorted, a block read before is not kept (its lines are others), and the
+// lines come as they are in the new order when read for it.  A block that fails is said as
+// failed, its lines reading so, and is not offered for reading again until the next order.
+TEST_F(ScPz1CoreTest, ABlockReadForTheOrderBeforeIsNotKept) {
+    set_.Exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+        "SELECT 2032, 1 + i % 12, 1, i, 1, 'z' || (1000 - i), '1001', i, 0 FROM n"));
+    ScPz1::Conditions c = Year2023();
+    c.year = QStringLiteral("2032");
+    const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(c, "0");
+    ASSERT_TRUE(q.has_value());
+    const int zy = ScPz1::LineList().FieldIndex(QStringLiteral("zy"));
+    const struct {
+        const char* what;
+        std::function<bool(ScPz1::LineList&, QString*)> reorder;
+    } cases[] = {
+        {"read again", [&](ScPz1::LineList& l, QString* e) { return l.Open(set_.Db(), *q, e); }},
+        {"sorted", [](ScPz1::LineList& l, QString* e) { return l.SortBy("zy", false, e); }},
+    };
+    for (const auto& kase : cases) {
+        SCOPED_TRACE(kase.what);
+        ScPz1::LineList list;
+        QString error;
+        ASSERT_TRUE(list.Open(set_.Db(), *q, &error)) << error.toStdString();
+        ASSERT_EQ(list.RecordCount(), 400);
+        EXPECT_FALSE(list.Held(200));
+        std::optional<ScPz1::LineList::BlockRead> before = list.BlockWork(200);
+        ASSERT_TRUE(before.has_value());
+        before->Do();
+        ASSERT_TRUE(before->read) << before->error.toStdString();
+        ASSERT_TRUE(kase.reorder(list, &error)) << error.toStdString();
+        EXPECT_EQ(list.TakeBlock(std::move(*before), &error), ScPz1::LineList::Taken::Stale);
+        EXPECT_FALSE(list.Held(200));
+        EXPECT_FALSE(list.ValueAt(200, zy).isValid());
+        ASSERT_TRUE(list.ReadBlock(200, &error)) << error.toStdString();
+        std::unique_ptr<DbQuery> a4 = Open(c);
+        if (std::string(kase.what) == "sorted") {
+            a4->SortBy(QStringLiteral("zy"));
+        }
+        for (int r = 129; r <= 256; ++r) {
+            ASSERT_EQ(list.ValueAt(r, zy).toString(), a4->ValueAt(r, zy).toString()) << r;
+        }
+    }
+    // A block that fails reads as failed, is offered no more, and is read with the next order.
+    ScPz1::LineList list;
+    QString error;
+    ASSERT_TRUE(list.Open(set_.Db(), *q, &error)) << error.toStdString();
+    std::optional<ScPz1::LineList::BlockRead> failing = list.BlockWork(300);
+    ASSERT_TRUE(failing.has_value());
+    failing->db = QStringLiteral("no such set.mdb");
+    failing->Do();
+    EXPECT_FALSE(failing->read);
+    EXPECT_EQ(list.TakeBlock(std::move(*failing), &error), ScPz1::LineList::Taken::Failed);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(list.Failed(300) && list.Failed(257) && list.Failed(384));
+    EXPECT_FALSE(list.Failed(256) || list.Failed(385) || list.Held(300));
+    EXPECT_FALSE(list.BlockWork(300).has_value());
+    ASSERT_TRUE(list.SortBy(QStringLiteral("zy"), true, &error)) << error.toStdString();
+    EXPECT_FALSE(list.Failed(300));
+    EXPECT_TRUE(list.ReadBlock(300, &error)) << error.toStdString();
+}
+
 // A title click's work holds what it reads: it sorts the lines listed when it was made though
 // the list goes meanwhile, and the order it found is not given to a list read again since.
 TEST_F(ScPz1CoreTest, ATitleClicksWorkHoldsWhatItReads) {
