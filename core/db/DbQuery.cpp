@@ -19,21 +19,6 @@ bool IsNullValue(const QVariant& v) {
     return !v.isValid() || v.isNull();
 }
 
-bool IsNumber(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-    }
-}
-
 QString ToStr(const QVariant& v) {
     if (IsNullValue(v)) {
         return {};
@@ -496,7 +481,7 @@ bool DbQuery::Locate(const QString& field, const QVariant& value, LocateOptions 
         if (IsNullValue(v) || IsNullValue(value)) {
             return IsNullValue(v) && IsNullValue(value);
         }
-        if (IsNumber(v) && IsNumber(value)) {
+        if (DbDetail::IsNumberValue(v) && DbDetail::IsNumberValue(value)) {
             return DbDetail::CompareValues(v, value) == 0;
         }
         const QString have = ToStr(v);

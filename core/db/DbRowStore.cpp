@@ -9,6 +9,22 @@
 #include "core/db/DbFunctions.h"
 
 namespace DbDetail {
+
+bool IsNumberValue(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+    }
+}
+
 namespace {
 
 constexpr int kLengthBits = 24;
@@ -62,19 +78,10 @@ ValueClass ClassOf(const QVariant& v) {
     if (IsNullValue(v)) {
         return ValueClass::Null;
     }
-    switch (v.typeId()) {
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Bool:
-            return ValueClass::Number;
-        case QMetaType::QByteArray:
-            return ValueClass::Blob;
-        default:
-            return ValueClass::Text;
+    if (IsNumberValue(v)) {
+        return ValueClass::Number;
     }
+    return v.typeId() == QMetaType::QByteArray ? ValueClass::Blob : ValueClass::Text;
 }
 
 }  // namespace
@@ -89,8 +96,8 @@ int CompareValues(const QVariant& a, const QVariant& b) {
         case ValueClass::Null:
             return 0;
         case ValueClass::Number: {
-            const bool realA = a.typeId() == QMetaType::Double;
-            const bool realB = b.typeId() == QMetaType::Double;
+            const bool realA = a.typeId() == QMetaType::Double || a.typeId() == QMetaType::Float;
+            const bool realB = b.typeId() == QMetaType::Double || b.typeId() == QMetaType::Float;
             if (realA && realB) {
                 const double x = a.toDouble(), y = b.toDouble();
                 return x < y ? -1 : (x > y ? 1 : 0);

@@ -30,6 +30,8 @@ namespace DbDetail {
 // then texts in GBK order (DbFunctions::CompareGbk), then blobs byte by byte (a blob that begins
 // the other first); negative, 0 or positive.
 int CompareValues(const QVariant& a, const QVariant& b);
+// Whether a value is of a kind of number: an integer, a real or a boolean.
+bool IsNumberValue(const QVariant& v);
 
 class RowStore {
 public:

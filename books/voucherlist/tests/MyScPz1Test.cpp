@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -260,6 +262,33 @@ private:
         for (int i = 0; i < 200 && w.DBGrid1->TopRow() < line; ++i) {
             QTest::keyClick(w.DBGrid1, Qt::Key_PageDown);
         }
+    }
+
+    // Shows `w` modally while `copy` holds the set's lock, does `read` (which starts a read that
+    // waits for the lock) and closes the window with Escape once a read thread waits; the copy
+    // lets go at the next turn of whatever event loop runs then.  Whether the window's loop had
+    // returned by that turn, the read still waiting, and the read then ended.
+    static bool EscapeReturnsWhileTheReadWaits(TfrmScPz1& w, LockingCopy& copy,
+                                               const std::function<void()>& read) {
+        bool waiting = false, returnedFirst = false, returned = false;
+        QTimer::singleShot(0, &w, [&] {
+            (void)QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs);
+            read();
+            waiting = QTest::qWaitFor([] { return WindowRead::ThreadsRunning() == 1; },
+                                      TestSupport::kHangMs);
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [&] {
+                    returnedFirst = returned;
+                    copy.LetGo();
+                },
+                Qt::QueuedConnection);
+        });
+        w.exec();
+        returned = true;
+        return QTest::qWaitFor([&copy] { return !copy.Held(); }, TestSupport::kHangMs) &&
+               TestSupport::WaitReadsEnded() && waiting && returnedFirst;
     }
 
     // Whether any line in view shows `text` in place of its fields.
@@ -637,29 +666,10 @@ private Q_SLOTS:
         MessageRecorder messages;
         LockingCopy copy(folder_->Db());
         QVERIFY(copy.Held());
-        bool returnedFirst = false, returned = false, closed = false;
-        QTimer::singleShot(0, &w, [&] {
-            QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
+        QVERIFY(EscapeReturnsWhileTheReadWaits(w, copy, [&w] {
             QTest::mouseClick(w.DBGrid1->horizontalHeader()->viewport(), Qt::LeftButton, {},
                               TitlePoint(w, 5));
-            QTimer::singleShot(0, &w, [&] {
-                QTest::keyClick(&w, Qt::Key_Escape);
-                closed = true;
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [&] {
-                        returnedFirst = returned;
-                        copy.LetGo();
-                    },
-                    Qt::QueuedConnection);
-            });
-        });
-        w.exec();
-        returned = true;
-        QVERIFY(QTest::qWaitFor([&copy] { return !copy.Held(); }, TestSupport::kHangMs));
-        QVERIFY(TestSupport::WaitReadsEnded());
-        QVERIFY(closed);
-        QVERIFY(returnedFirst);
+        }));
         QVERIFY(!w.isVisible());
         QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -756,27 +766,7 @@ private Q_SLOTS:
         MessageRecorder messages;
         LockingCopy copy(folder_->Db());
         QVERIFY(copy.Held());
-        bool waiting = false, returnedFirst = false, returned = false;
-        QTimer::singleShot(0, &w, [&] {
-            (void)QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs);
-            PageDownTo(w, 300);
-            waiting = QTest::qWaitFor([] { return WindowRead::ThreadsRunning() == 1; },
-                                      TestSupport::kHangMs);
-            QTest::keyClick(&w, Qt::Key_Escape);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [&] {
-                    returnedFirst = returned;
-                    copy.LetGo();
-                },
-                Qt::QueuedConnection);
-        });
-        w.exec();
-        returned = true;
-        QVERIFY(QTest::qWaitFor([&copy] { return !copy.Held(); }, TestSupport::kHangMs));
-        QVERIFY(TestSupport::WaitReadsEnded());
-        QVERIFY(waiting);
-        QVERIFY(returnedFirst);
+        QVERIFY(EscapeReturnsWhileTheReadWaits(w, copy, [&w] { PageDownTo(w, 300); }));
         QVERIFY(!w.isVisible());
         QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
