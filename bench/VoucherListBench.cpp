@@ -252,10 +252,17 @@ void AwaitLinesInView(TfrmScPz1& w) {
 // every line, as every click did before the list knew whether anything was written.
 void WriteElsewhere(const QString& path) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_exec(db, "PRAGMA user_version = 1 - (SELECT user_version FROM pragma_user_version)",
-                     nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_stmt* read = nullptr;
+    int version = 0;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK &&
+        sqlite3_step(read) == SQLITE_ROW) {
+        version = sqlite3_column_int(read, 0);
+    }
+    sqlite3_finalize(read);
+    const std::string write = "PRAGMA user_version = " + std::to_string(1 - version);
+    if (sqlite3_exec(db, write.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         Fail(QStringLiteral("could not write the set: ") + QString::fromUtf8(sqlite3_errmsg(db)));
     }
     sqlite3_close(db);

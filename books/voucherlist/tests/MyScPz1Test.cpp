@@ -842,8 +842,12 @@ private Q_SLOTS:
                 QTest::mouseClick(w.DBGrid1->horizontalHeader()->viewport(), Qt::LeftButton, {},
                                   TitlePoint(w, 5));
             } else {
+                // The conditions take keys meanwhile.
                 w.PageControl1->setCurrentWidget(w.TabSheet1);
-                w.edtM1->setText(QStringLiteral("6"));
+                QTest::mouseClick(w.edtM1, Qt::LeftButton);
+                QTest::keyClick(w.edtM1, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(w.edtM1, QStringLiteral("6"));
+                QVERIFY2(w.edtM1->text() == QStringLiteral("6"), c.what);
                 QTest::mouseClick(w.btnQuery, Qt::LeftButton);
             }
             QVERIFY2(WindowRead::ThreadsRunning() == 2, c.what);
