@@ -215,6 +215,15 @@ private:
             "i, 0, '张三' FROM n"));
     }
 
+    // The window shown on the year 2023 with those lines, queried.
+    void ShowManyLines(TfrmScPz1& w) {
+        ManyLines();
+        w.show();
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
+        Query(w);
+        QCOMPARE(w.qryPzList->RecordCount(), 1037);
+    }
+
     // The grid's lines in view (from its top row), each as the texts of columns 0 (年) and 5
     // (摘要) joined.
     static QStringList LinesInView(const TfrmScPz1& w) {
@@ -717,12 +726,8 @@ private Q_SLOTS:
     // read (never blank as if it were data); when the copy lets go they come as they are, with
     // nothing said.
     void pagingWhileAnotherCopyHoldsTheLockGoesOnPainting() {
-        ManyLines();
         TfrmScPz1 w;
-        w.show();
-        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
-        Query(w);
-        QCOMPARE(w.qryPzList->RecordCount(), 1037);
+        ShowManyLines(w);
         MessageRecorder messages;
         LockingCopy copy(folder_->Db());
         QVERIFY(copy.Held());
@@ -757,11 +762,8 @@ private Q_SLOTS:
     // copy's lock: its loop returns at once, before the read ends, and nothing is said
     // afterwards.
     void escapeWhileLinesAreReadClosesTheWindowAndSaysNothing() {
-        ManyLines();
         TfrmScPz1 w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
-        Query(w);
+        ShowManyLines(w);
         w.hide();
         MessageRecorder messages;
         LockingCopy copy(folder_->Db());
@@ -777,11 +779,8 @@ private Q_SLOTS:
     // they were not read, never blank as if they were data; they are not read again as the grid
     // paints on, but with the list's next order (a title click), when they come as they are.
     void aBlockThatFailsIsSaidOnceAndShownAsNotRead() {
-        ManyLines();
         TfrmScPz1 w;
-        w.show();
-        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
-        Query(w);
+        ShowManyLines(w);
         MessageRecorder messages;
         LockingCopy copy(folder_->Db());
         QVERIFY(copy.Held());
