@@ -332,7 +332,7 @@ RenumberResult WritePzhChanges(DbConnection& conn, std::vector<PzhChange> change
     sqlite3_stmt* update = nullptr;
     if (sqlite3_prepare_v2(db, "update pzGL set pzh = ?1 where ID = ?2", -1, &update, nullptr) !=
         SQLITE_OK) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        const QString why = DbDetail::LastError(db);
         sqlite3_finalize(update);
         return RenumberFailed(error, why);
     }
@@ -343,7 +343,7 @@ RenumberResult WritePzhChanges(DbConnection& conn, std::vector<PzhChange> change
         const int rc = sqlite3_step(update);
         sqlite3_reset(update);
         if (rc != SQLITE_DONE) {
-            why = QString::fromUtf8(sqlite3_errmsg(db));
+            why = DbDetail::LastError(db);
             break;
         }
         if (sqlite3_changes(db) != 1) {
