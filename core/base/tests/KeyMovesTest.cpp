@@ -378,21 +378,33 @@ private Q_SLOTS:
     // The press of a moving key goes to the widget that has the keyboard in the field and no
     // further: not to the dialog's default button, nor to a scroll area around the field (Down
     // would scroll it), nor from a cell's editor to its grid; a field that does not move on
-    // leaves the keys to the dialog and the scroll area.
+    // leaves the keys to the dialog and the scroll area.  Any other key goes on to the parents,
+    // also from a field that moves on: Escape to the dialog, which closes; Page Down to the
+    // scroll area, which scrolls; F5 from a cell's editor to its grid.
     void aMovingKeysPressGoesNoFurtherThanTheWidgetWithTheKeyboard_data() {
         QTest::addColumn<QString>("field");  // 字段, 普通, 单元格
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("defaultClicks");
         QTest::addColumn<int>("gridPresses");  // presses reaching the grid around the editor
         QTest::addColumn<bool>("scrolled");
+        QTest::addColumn<bool>("closes");  // the dialog closes at the key's press
+        QTest::addColumn<int>("moved");    // moves of the fields
         const int enter = Qt::Key_Return;
-        QTest::newRow("Enter in a field") << "字段" << enter << 0 << 0 << false;
-        QTest::newRow("Down in a field") << "字段" << int(Qt::Key_Down) << 0 << 0 << false;
-        QTest::newRow("Enter in a cell's editor") << "单元格" << enter << 0 << 0 << false;
+        QTest::newRow("Enter in a field") << "字段" << enter << 0 << 0 << false << false << 1;
+        QTest::newRow("Down in a field")
+            << "字段" << int(Qt::Key_Down) << 0 << 0 << false << false << 1;
+        QTest::newRow("Enter in a cell's editor")
+            << "单元格" << enter << 0 << 0 << false << false << 1;
         QTest::newRow("Enter in a field that does not move on")
-            << "普通" << enter << 1 << 0 << false;
+            << "普通" << enter << 1 << 0 << false << false << 0;
         QTest::newRow("Down in a field that does not move on")
-            << "普通" << int(Qt::Key_Down) << 0 << 0 << true;
+            << "普通" << int(Qt::Key_Down) << 0 << 0 << true << false << 0;
+        QTest::newRow("Escape in a field")
+            << "字段" << int(Qt::Key_Escape) << 0 << 0 << false << true << 0;
+        QTest::newRow("Page Down in a field")
+            << "字段" << int(Qt::Key_PageDown) << 0 << 0 << true << false << 0;
+        QTest::newRow("F5 in a cell's editor")
+            << "单元格" << int(Qt::Key_F5) << 0 << 1 << false << false << 0;
     }
     void aMovingKeysPressGoesNoFurtherThanTheWidgetWithTheKeyboard() {
         QFETCH(QString, field);
@@ -400,6 +412,8 @@ private Q_SLOTS:
         QFETCH(int, defaultClicks);
         QFETCH(int, gridPresses);
         QFETCH(bool, scrolled);
+        QFETCH(bool, closes);
+        QFETCH(int, moved);
         QDialog dialog;
         dialog.resize(300, 200);
         auto* area = new QScrollArea(&dialog);
@@ -437,6 +451,7 @@ private Q_SLOTS:
         grid->installEventFilter(&counter);
         QSignalSpy clicks(ok, &QPushButton::clicked);
         int result = -1;
+        bool driven = false;
         QMetaObject::invokeMethod(
             &dialog,
             [&] {
@@ -460,6 +475,7 @@ private Q_SLOTS:
                     dialog.reject();
                     return;
                 }
+                driven = true;
                 QTest::keyPress(target, static_cast<Qt::Key>(key));
                 if (dialog.isVisible()) {
                     QTest::keyRelease(target, static_cast<Qt::Key>(key));
@@ -469,11 +485,12 @@ private Q_SLOTS:
             },
             Qt::QueuedConnection);
         dialog.exec();
+        QVERIFY(driven);
         QCOMPARE(clicks.count(), defaultClicks);
-        if (defaultClicks == 0) {
-            QVERIFY(result >= 0);
+        QCOMPARE(result < 0, closes);
+        if (!closes && defaultClicks == 0) {
             QCOMPARE(result != 0, scrolled);
-            QCOMPARE(moves, field == QStringLiteral("普通") ? 0 : 1);
+            QCOMPARE(moves, moved);
         }
         QCOMPARE(counter.presses, gridPresses);
     }
@@ -735,95 +752,6 @@ private Q_SLOTS:
                                   TestSupport::kHangMs);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(a->text(), QStringLiteral("78"));
-    }
-
-    // A key that moves no field on goes on from the widget that has the keyboard to its parents,
-    // also inside a field that moves on other keys: Escape to the dialog, which closes; Page Down
-    // to the scroll area around the field, which scrolls; F5 from a cell's editor to its grid.
-    void otherKeysOfAMovingFieldGoOnToItsParents_data() {
-        QTest::addColumn<QString>("field");  // 字段 (moves on Enter), 单元格 (a grid's editor)
-        QTest::addColumn<int>("key");
-        QTest::addColumn<bool>("closes");
-        QTest::addColumn<bool>("scrolled");
-        QTest::addColumn<int>("gridPresses");
-        QTest::newRow("Escape in a field") << "字段" << int(Qt::Key_Escape) << true << false << 0;
-        QTest::newRow("Page Down in a field")
-            << "字段" << int(Qt::Key_PageDown) << false << true << 0;
-        QTest::newRow("F5 in a cell's editor")
-            << "单元格" << int(Qt::Key_F5) << false << false << 1;
-    }
-    void otherKeysOfAMovingFieldGoOnToItsParents() {
-        QFETCH(QString, field);
-        QFETCH(int, key);
-        QFETCH(bool, closes);
-        QFETCH(bool, scrolled);
-        QFETCH(int, gridPresses);
-        QDialog dialog;
-        dialog.resize(300, 200);
-        auto* area = new QScrollArea(&dialog);
-        area->setGeometry(0, 0, 300, 150);
-        auto* content = new QWidget;
-        content->resize(280, 600);
-        area->setWidget(content);
-        auto* moving = new QLineEdit(content);
-        moving->setObjectName(QStringLiteral("字段"));
-        moving->setGeometry(10, 10, 120, 24);
-        auto* grid = new QTableWidget(3, 2, content);
-        grid->setGeometry(10, 70, 200, 70);
-        KeyMoves::OnRelease(moving, KeyMoves::Keys::Enter, [](int) {});
-        KeyMoves::OnRelease(grid, KeyMoves::Keys::Enter, [](int) {});
-        struct Counter : QObject {
-            int key = 0;
-            int presses = 0;
-            bool eventFilter(QObject*, QEvent* event) override {
-                if (event->type() == QEvent::KeyPress &&
-                    static_cast<QKeyEvent*>(event)->key() == key) {
-                    ++presses;
-                }
-                return false;
-            }
-        } counter;
-        counter.key = key;
-        grid->installEventFilter(&counter);
-        bool driven = false;
-        int scroll = -1;
-        QMetaObject::invokeMethod(
-            &dialog,
-            [&] {
-                if (!TestSupport::WaitActive(&dialog, TestSupport::kHangMs)) {
-                    dialog.done(2);
-                    return;
-                }
-                QWidget* target = dialog.findChild<QLineEdit*>(field);
-                if (target != nullptr) {
-                    QTest::mouseClick(target, Qt::LeftButton);
-                } else {
-                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                                      grid->visualRect(grid->model()->index(1, 1)).center());
-                    QTest::keyClick(grid, Qt::Key_F2);
-                    target = QApplication::focusWidget();
-                }
-                if (target == nullptr || target == grid ||
-                    !QTest::qWaitFor([target] { return target->hasFocus(); },
-                                     TestSupport::kHangMs)) {
-                    dialog.done(2);
-                    return;
-                }
-                driven = true;
-                QTest::keyClick(target, static_cast<Qt::Key>(key));
-                if (dialog.isVisible()) {
-                    scroll = area->verticalScrollBar()->value();
-                    dialog.done(3);
-                }
-            },
-            Qt::QueuedConnection);
-        const int result = dialog.exec();
-        QVERIFY(driven);
-        QCOMPARE(result, closes ? int(QDialog::Rejected) : 3);
-        if (!closes) {
-            QCOMPARE(scroll != 0, scrolled);
-        }
-        QCOMPARE(counter.presses, gridPresses);
     }
 };
 
