@@ -6,13 +6,16 @@
 #include <memory>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -226,22 +229,39 @@ inline void KeyToWindow(QWindow* window, const Stroke& stroke) {
     }
 }
 
+// The least time, in milliseconds, from a key's release to its next press by a fast hand in
+// TypeToWindows: more than a held key's repeat takes on the window system's clock.
+inline constexpr qint64 kSameKeyAgainMs = 5;
+
 // Types `strokes` at once, as the window system delivers a fast hand's keys: every one is queued
 // before the first is handled and, at its turn, goes to the window the keyboard's events are
 // addressed to then (KeyAddress), through Qt's own handling of the window system's keys (its
 // shortcuts, its modal windows' blocking), whatever the earlier ones started (a window that opens
 // or closes, with the dialogs' loops running).  Whether all had their turn within the hang
-// deadline, each with a window to go to.
+// deadline, each with a window to go to.  Qt stamps each key with the window system's clock as it
+// is handed over; a key pressed again comes later on it than its release by more than a held
+// key's repeat would (a hand takes tens of milliseconds), so the press waits until the clock has
+// moved on so far.
 [[nodiscard]] inline bool TypeToWindows(const QList<Stroke>& strokes) {
     auto address = std::make_shared<KeyAddress>();
     auto done = std::make_shared<int>(0);
     auto addressed = std::make_shared<bool>(true);
+    auto released = std::make_shared<QHash<int, QElapsedTimer>>();
     for (const Stroke& stroke : strokes) {
         QMetaObject::invokeMethod(
             qApp,
-            [stroke, address, done, addressed] {
+            [stroke, address, done, addressed, released] {
                 if (QWindow* window = address->Window()) {
+                    const auto last = released->constFind(stroke.key);
+                    if (stroke.action == QTest::Press && last != released->cend()) {
+                        while (!last->hasExpired(kSameKeyAgainMs)) {
+                            QThread::msleep(1);
+                        }
+                    }
                     KeyToWindow(window, stroke);
+                    if (stroke.action == QTest::Release) {
+                        (*released)[stroke.key].start();
+                    }
                 } else {
                     *addressed = false;
                 }
