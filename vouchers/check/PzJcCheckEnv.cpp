@@ -175,16 +175,43 @@ bool PzJcTransaction::Commit(QString* error) {
     return committed || PzJcFail(error, why);
 }
 
+namespace {
+
+// Between two blocks of repairs: a copy of this program that waits for the lock polls for it
+// every millisecond, another program through SQLite's own busy wait every 100 ms at most; the next
+// block begins after either has had a chance to take it.  The window takes its turns meanwhile.
+void LetAWaitingCopyIn(const PzJcCheckEnv& env) {
+    const auto gap = std::min(env.PieceTime(), std::chrono::milliseconds(100));
+    QElapsedTimer waited;
+    waited.start();
+    env.Yield();
+    for (qint64 left = gap.count() - waited.elapsed(); left > 0;
+         left = gap.count() - waited.elapsed()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(left, 10)));
+        env.Yield();
+    }
+}
+
+}  // namespace
+
 bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& check, size_t count,
                        const std::function<bool(size_t i, QString* error)>& repair, QString* error,
                        const std::function<void()>& committed, size_t mostPerBlock) {
-    for (size_t i = 0; i < count;) {
-        if (i > 0) {
-            // A copy of this program that waits for the lock polls for it every millisecond,
-            // another program through SQLite's own busy wait every 100 ms at most: the next block
-            // begins after either has had a chance to take it.
-            env.Yield();
-            std::this_thread::sleep_for(std::min(env.PieceTime(), std::chrono::milliseconds(100)));
+    return PzJcWriteInBlocks(
+        env, conn, check, count,
+        [&repair](size_t i, QString* why) {
+            return repair(i, why) ? PzJcPart::Made : PzJcPart::Failed;
+        },
+        error, committed, mostPerBlock);
+}
+
+bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& check, size_t count,
+                       const std::function<PzJcPart(size_t i, QString* error)>& repair,
+                       QString* error, const std::function<void()>& committed,
+                       size_t mostPerBlock) {
+    for (size_t i = 0, blocks = 0; i < count; ++blocks) {
+        if (blocks > 0) {
+            LetAWaitingCopyIn(env);
         }
         PzJcTransaction tx(env, conn, check);
         if (!tx.Begin(error)) {
@@ -193,13 +220,20 @@ bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& che
         QElapsedTimer block;
         block.start();
         const size_t first = i;
-        do {
-            if (!repair(i, error)) {
-                return false;
+        for (bool more = true; more;) {
+            switch (repair(i, error)) {
+                case PzJcPart::Failed:
+                    return false;
+                case PzJcPart::More:
+                    more = false;  // the same repair goes on in the next block
+                    break;
+                case PzJcPart::Made:
+                    ++i;
+                    more = i < count && i - first < mostPerBlock &&
+                           block.elapsed() < env.PieceTime().count();
+                    break;
             }
-            ++i;
-        } while (i < count && i - first < mostPerBlock &&
-                 block.elapsed() < env.PieceTime().count());
+        }
         if (!tx.Commit(error)) {
             return false;
         }

@@ -171,15 +171,27 @@ private:
 // about that long at most.  `repair(i, error)` makes the i-th of `count` repairs inside the open
 // transaction, deciding it from the rows as they are under the write lock.  After each block has
 // committed, the report lines written so far are handed on (Flush); between two blocks the window
-// takes a turn and the check lets a copy that waits for the lock have it.  False, with the reason,
-// when a block cannot begin, write or commit: that block is undone, the blocks before it stay.
-// `committed`, when given, is called after each block has committed, before its lines are handed
-// on.
+// takes its turns while the check lets a copy that waits for the lock have it.  False, with the
+// reason, when a block cannot begin, write or commit: that block is undone, the blocks before it
+// stay.  `committed`, when given, is called after each block has committed, before its lines are
+// handed on.
 [[nodiscard]] bool PzJcWriteInBlocks(PzJcCheckEnv& env, DbConnection& conn, const QString& check,
                                      size_t count,
                                      const std::function<bool(size_t i, QString* error)>& repair,
                                      QString* error, const std::function<void()>& committed = {},
                                      size_t mostPerBlock = SIZE_MAX);
+
+// What one call of a repair that may take several blocks did: it is made (the block may take the
+// next), a part of it is written and the block ends there (the repair goes on in the next block,
+// deciding again from the rows as they are then), or it failed.
+enum class PzJcPart { Made, More, Failed };
+// The same for repairs that each leave the data sound after any of their parts, as the gap
+// closing of a busy month written a few thousand vouchers at a time: `repair(i, error)` writes a
+// part of at most about `PieceTime()`.
+[[nodiscard]] bool PzJcWriteInBlocks(
+    PzJcCheckEnv& env, DbConnection& conn, const QString& check, size_t count,
+    const std::function<PzJcPart(size_t i, QString* error)>& repair, QString* error,
+    const std::function<void()>& committed = {}, size_t mostPerBlock = SIZE_MAX);
 
 // Sets `*error` to `why` and returns false.
 inline bool PzJcFail(QString* error, const QString& why) {

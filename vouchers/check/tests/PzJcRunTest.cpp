@@ -213,24 +213,81 @@ TEST_F(PzJcRunTest, AFailingVoucherCheckKeepsTheBlocksWrittenBeforeIt) {
               QStringList{QStringLiteral("0")});
 }
 
+// A month's gap closing that fails (a new number refused, or the commit of the block that was to
+// finish the month) keeps the months closed before it and the blocks of its own month committed
+// before, and tells only those: the failed month is not told as renumbered.
 TEST_F(PzJcRunTest, AFailingGapClosingKeepsTheMonthsClosedBeforeIt) {
-    // January numbered 2, February 3; February's numbers cannot be written.
-    Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
-    Exec(QStringLiteral("UPDATE pzGL SET pzh = 3 WHERE year = 2024 AND month = 2"));
-    Exec(
-        QStringLiteral("CREATE TRIGGER keep_february BEFORE UPDATE OF pzh ON pzGL WHEN "
-                       "new.month = 2 BEGIN SELECT RAISE(ABORT, 'kept'); END"));
-    const RunOutput out = RunYear(2024, 1, 3, true, true);
-    EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Failed);
-    EXPECT_TRUE(out.result.message.startsWith(
-        QStringLiteral("数据检查未能完成：账套“测试账套”在重排凭证号时出错，出错的月份仍是原来的"
-                       "凭证号，已重排的月份见说明。")))
-        << qPrintable(out.result.message);
-    EXPECT_EQ(out.lines.mid(out.lines.size() - 1),
-              QStringList{QStringLiteral("　☆1月份的凭证号已经重排。")});
-    EXPECT_EQ(Column(QStringLiteral("SELECT DISTINCT pzh FROM pzGL WHERE year = 2024 AND month < 3 "
-                                    "ORDER BY month")),
-              (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+    const QString numbers = QStringLiteral(
+        "SELECT month || ':' || group_concat(pzh) FROM (SELECT DISTINCT month, pzh FROM pzGL "
+        "WHERE year = 2024 ORDER BY month, pzh) GROUP BY month ORDER BY month");
+    struct Case {
+        const char* name;
+        bool trigger;         // February's new numbers refused; else a block's commit
+        int refusedBlock;     // the gap closing's block whose commit is refused (1 the first)
+        bool busyMarch;       // March numbered 1, 3, 4, 5, a voucher a block
+        QStringList told;     // the report's last lines
+        QStringList numbers;  // the months' numbers left
+    };
+    const QString january = QStringLiteral("　☆1月份的凭证号已经重排。");
+    const QString february = QStringLiteral("　☆2月份的凭证号已经重排。");
+    for (const Case& c :
+         {Case{"February's numbers refused",
+               true,
+               0,
+               false,
+               {january},
+               {QStringLiteral("1:1"), QStringLiteral("2:3"), QStringLiteral("3:1")}},
+          Case{"February's commit refused",
+               false,
+               2,
+               false,
+               {january},
+               {QStringLiteral("1:1"), QStringLiteral("2:3"), QStringLiteral("3:1")}},
+          Case{"the commit of March's last block refused",
+               false,
+               5,
+               true,
+               {january, february},
+               {QStringLiteral("1:1"), QStringLiteral("2:1"), QStringLiteral("3:1,2,3,5")}}}) {
+        SCOPED_TRACE(c.name);
+        RemakeSet();
+        // January numbered 2, February 3.
+        Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
+        Exec(QStringLiteral("UPDATE pzGL SET pzh = 3 WHERE year = 2024 AND month = 2"));
+        if (c.busyMarch) {
+            Exec(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 5) "
+                "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, "
+                "fzdm2, fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, IsAuto) SELECT year, month, "
+                "day, n.i, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, fzsx, jfSL, jfDJ, jfJE, "
+                "dfSL, dfDJ, dfJE, IsAuto FROM pzGL, n WHERE year = 2024 AND month = 3 AND "
+                "pzh = 1"));
+            pieceTime = std::chrono::milliseconds(0);
+        }
+        if (c.trigger) {
+            Exec(QStringLiteral(
+                "CREATE TRIGGER keep_february BEFORE UPDATE OF pzh ON pzGL WHEN new.month = 2 "
+                "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+        }
+        const CommitRefusal refusal;
+        int blocks = 0;
+        beforeCommit = [&](const QString& check) {
+            if (check == QLatin1String("ClosePzhGaps") && ++blocks == c.refusedBlock) {
+                refusal.RefuseTheNextCommit();
+            }
+        };
+        const RunOutput out = RunYear(2024, 1, 3, true, true);
+        beforeCommit = nullptr;
+        pieceTime = std::chrono::milliseconds(200);
+        EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Failed);
+        EXPECT_TRUE(out.result.message.startsWith(QStringLiteral(
+            "数据检查未能完成：账套“测试账套”在重排凭证号时出错，已重排的月份见说明；出错的月份只"
+            "重排了前面的一部分凭证，空号移到了后面，凭证号没有重复，再检查一次即可接着重排。")))
+            << qPrintable(out.result.message);
+        EXPECT_EQ(out.lines.mid(out.lines.size() - c.told.size()), c.told);
+        EXPECT_FALSE(out.lines.contains(QStringLiteral("　☆3月份的凭证号已经重排。")));
+        EXPECT_EQ(Column(numbers), c.numbers);
+    }
 }
 
 // A notice that comes while a check holds a lock of the set that another copy's save waits for
