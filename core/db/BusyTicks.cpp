@@ -44,9 +44,20 @@ void BusyTicks::Poll(DbConnection& conn) {
     }
 }
 
+void BusyTicks::WhileWaiting(DbDetail::ConnectionState& state) noexcept {
+    if (state.busyWatch == nullptr) {
+        return;
+    }
+    try {
+        Handler(state.busyWatch);
+    } catch (...) {
+    }
+}
+
 int BusyTicks::Handler(void* self) {
     auto* me = static_cast<BusyTicks*>(self);
-    if (me->inTick_ || me->clock_.elapsed() < me->dueMs_) {
+    if (me->inTick_ || me->clock_.elapsed() < me->dueMs_ ||
+        std::this_thread::get_id() != me->thread_) {
         return 0;
     }
     me->inTick_ = true;

@@ -278,17 +278,6 @@ bool ReadPzhLines(DbConnection& conn, int year, int month, std::vector<PzhLine>*
         error);
 }
 
-// The connection's data version: it changes whenever another connection commits a write.
-bool DataVersion(DbConnection& conn, qint64* version, QString* error) {
-    return ReadRowsInConn(
-        conn, QStringLiteral("PRAGMA data_version"), {},
-        [version](const DbRow& row) {
-            *version = row.Int(0);
-            return true;
-        },
-        error);
-}
-
 // The connection's page cache while a month's new numbers are written: a busy month's lines and
 // their index entries (some 20 MiB for a hundred thousand lines) are then read once, and written
 // at the commit rather than spilled to the file and read again while the write lock is held.
@@ -441,7 +430,7 @@ bool PlanPzhRenumbering(DbConnection& conn, int year, int month, PzhRenumbering*
     // The version first: a write another copy commits after it, while or after the lines are
     // read, then shows as a newer version under the write lock, and the month is read again.
     std::vector<PzhLine> lines;
-    if (!DataVersion(conn, &plan->readAt, error) ||
+    if (!ReadDataVersion(conn, &plan->readAt, error) ||
         !ReadPzhLines(conn, year, month, &lines, error)) {
         return false;
     }
@@ -454,9 +443,11 @@ bool WritePzhRenumbering(DbConnection& conn, PzhRenumbering& plan, std::chrono::
     if (!conn.InTransaction()) {
         return PlanFailed(error, QStringLiteral("WritePzhRenumbering: no open transaction"));
     }
+    QElapsedTimer writing;  // a month read again counts in the piece's time
+    writing.start();
     qint64 now = 0;
     QString why;
-    if (!DataVersion(conn, &now, &why)) {
+    if (!ReadDataVersion(conn, &now, &why)) {
         return PlanFailed(error, why);
     }
     if (now != plan.readAt || plan.written != plan.committed) {
@@ -474,8 +465,6 @@ bool WritePzhRenumbering(DbConnection& conn, PzhRenumbering& plan, std::chrono::
     if (plan.Finished()) {
         return true;
     }
-    QElapsedTimer writing;
-    writing.start();
     NumberWriter writer(conn);
     auto stop = std::upper_bound(plan.plan.stops.cbegin(), plan.plan.stops.cend(), plan.written);
     for (size_t i = plan.written; i < changes.size(); ++i) {

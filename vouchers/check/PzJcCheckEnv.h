@@ -30,6 +30,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/base/WorkThread.h"
 #include "core/db/DbConnection.h"
 #include "vouchers/check/PzJcContext.h"
 
@@ -54,9 +55,10 @@ struct PzJcHooks {
     // Called when each write transaction of a check has ended (committed or rolled back), with
     // the check's name and how long it held the set's write lock.
     std::function<void(const QString& check, std::chrono::milliseconds held)> writeHeld;
-    // Called while a statement of a check's transaction runs, at most once each `busyEvery`
-    // (BusyTicks.h): the window repaints and moves the set's bar within a long check.  It must
-    // not touch the set's database.
+    // Called while a statement of a check's transaction runs (or waits for another copy's lock),
+    // at most once each `busyEvery` (BusyTicks.h), and while a check's commit runs on a thread of
+    // its own: the window repaints and moves the set's bar within a long check.  It must not touch
+    // the set's database.
     std::function<void()> busy;
     std::chrono::milliseconds busyEvery{150};
     // How long a check works on the set's database at a stretch (a piece of a long read, a block
@@ -84,6 +86,10 @@ public:
     void Step() const;
     // The window's turn, where the check holds no lock of the set's database.
     void Yield() const;
+    // Runs `work` on a thread of its own while the window takes its turns (the busy hook, at
+    // once and about ten times a second), or here without the hook or a thread to be had; how it
+    // ended.  `work` must touch nothing the window's turns touch.
+    WorkFailure WhileTheWindowTurns(const std::function<void()>& work) const;
     std::chrono::milliseconds PieceTime() const { return hooks_.pieceTime; }
     // A switch of cw.ini [RunParams], read now: on when it reads "0" or is missing.
     bool SwitchOn(const QString& key) const;

@@ -4,11 +4,13 @@
 #include "core/db/BusyTicks.h"
 
 #include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
+#include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/DbTestHelpers.h"
 #include "tests/support/QtPrinters.h"
@@ -89,6 +91,46 @@ TEST_F(BusyTicksTest, APollWithinATickDoesNotTickAgain) {
         std::chrono::milliseconds(0));
     BusyTicks::Poll(watched_);
     EXPECT_EQ(ticks, 1);
+}
+
+// A statement that waits for another connection's lock ticks as a running one does: here the
+// tick ends the other connection's transaction, and the wait then takes the lock.
+TEST_F(BusyTicksTest, AStatementWaitingForAnotherConnectionsLockTicks) {
+    DbTransaction held(other_);
+    ASSERT_TRUE(held.IsActive());
+    int ticks = 0;
+    const BusyTicks watch(
+        watched_,
+        [&] {
+            if (++ticks == 1) {
+                EXPECT_TRUE(held.Commit());
+            }
+        },
+        std::chrono::milliseconds(0));
+    DbTransaction mine(watched_);
+    EXPECT_TRUE(mine.IsActive()) << qPrintable(mine.ErrorText());
+    EXPECT_GT(ticks, 0);
+}
+
+// A statement the watched connection runs on another thread (a commit handed to a thread while
+// the window takes its turns) calls no tick there.
+TEST_F(BusyTicksTest, AStatementOnAnotherThreadDoesNotTick) {
+    int ticks = 0;
+    const BusyTicks watch(
+        watched_, [&] { ++ticks; }, std::chrono::milliseconds(0));
+    const QString counting = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+        "SELECT count(*) AS c FROM n");
+    std::thread thread([&] {
+        std::unique_ptr<DbQuery> q;
+        EXPECT_TRUE(OpenQueryInConn(q, watched_, counting));
+    });
+    thread.join();
+    EXPECT_EQ(ticks, 0);
+    // The same statement on the watch's own thread ticks.
+    std::unique_ptr<DbQuery> q;
+    EXPECT_TRUE(OpenQueryInConn(q, watched_, counting));
+    EXPECT_GT(ticks, 0);
 }
 
 }  // namespace

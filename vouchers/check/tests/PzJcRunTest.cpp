@@ -5,8 +5,16 @@
 
 #include "vouchers/check/tests/PzJcFixture.h"
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <thread>
+
 #include <QFile>
 
+#include "core/db/SqliteCallback.h"
+#include "tests/support/MonthSumsCheck.h"
+#include "tests/support/Waits.h"
 #include "tests/support/WriteLockProbe.h"
 
 using namespace PzJcTest;
@@ -32,6 +40,61 @@ const QStringList kFooter{QString(), QString(),
                           QStringLiteral("---------- 本次检查共耗时：59 秒 ----------")};
 
 class PzJcRunTest : public Fixture {};
+
+// While it lives, every connection of SQLite opened since notes each of its commits: whether it
+// ran on the thread that made the watch (the window's), and, when it ran on another, whether the
+// window took a turn (Turn) while it ran, which it waits for (up to the hang deadline).
+class CommitWatch {
+public:
+    CommitWatch() {
+        DbDetail::DropIdle();
+        State& seen = Seen();
+        seen.window = std::this_thread::get_id();
+        seen.turns = seen.commits = seen.onWindow = seen.withATurn = 0;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(DbDetail::Caught<HookCommits>));
+    }
+    ~CommitWatch() {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(DbDetail::Caught<HookCommits>));
+        DbDetail::DropIdle();
+    }
+    CommitWatch(const CommitWatch&) = delete;
+    CommitWatch& operator=(const CommitWatch&) = delete;
+
+    static void Turn() { ++Seen().turns; }
+    int Commits() const { return Seen().commits; }
+    int OnTheWindowsThread() const { return Seen().onWindow; }
+    int WithATurn() const { return Seen().withATurn; }
+
+private:
+    struct State {
+        std::thread::id window;
+        std::atomic<int> turns{0};
+        std::atomic<int> commits{0};
+        std::atomic<int> onWindow{0};
+        std::atomic<int> withATurn{0};
+    };
+    static State& Seen() {
+        static State seen;
+        return seen;
+    }
+    static int OnCommit(void*) noexcept {
+        State& seen = Seen();
+        ++seen.commits;
+        if (std::this_thread::get_id() == seen.window) {
+            ++seen.onWindow;
+            return 0;
+        }
+        const int before = seen.turns;
+        if (TestSupport::WaitUntil([&seen, before] { return seen.turns > before; })) {
+            ++seen.withATurn;
+        }
+        return 0;
+    }
+    static int HookCommits(sqlite3* db, char**, const sqlite3_api_routines*) noexcept {
+        sqlite3_commit_hook(db, DbDetail::Caught<OnCommit>, nullptr);
+        return SQLITE_OK;
+    }
+};
 
 }  // namespace
 
@@ -323,6 +386,34 @@ TEST_F(PzJcRunTest, ANoticeDuringTheRunIsShownAfterItsTransactionsEnd) {
     EXPECT_FALSE(shown.shown[0].locked);
     EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Finished);
     EXPECT_EQ(out.lines, without);
+}
+
+// A check's commit syncs the journal and the file, which no turn can interrupt: with the window's
+// busy hook it runs on a thread of its own while the window takes its turns, for every check that
+// writes (the chart, the month sums, the gap closing).
+TEST_F(PzJcRunTest, ACheckCommitsWhileTheWindowTakesItsTurns) {
+    Exec(QStringLiteral("UPDATE kjkmGL SET py = '' WHERE dm = '1122'"));
+    Exec(
+        QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 10000 WHERE keyYear = 2024 AND "
+                       "keyMonth = 1 AND keyKjdm = '1001'"));
+    Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
+    RunOutput out;
+    int commits = 0;
+    {
+        const CommitWatch watch;
+        busy = [] { CommitWatch::Turn(); };
+        out = RunYear(2024, 1, 3, true, true);
+        busy = nullptr;
+        commits = watch.Commits();
+        EXPECT_EQ(watch.OnTheWindowsThread(), 0);
+        EXPECT_EQ(watch.WithATurn(), commits);
+    }
+    EXPECT_EQ(out.result.outcome, PzJcRunOutcome::Finished) << qPrintable(out.result.message);
+    EXPECT_GE(commits, 3);
+    EXPECT_EQ(Column(QStringLiteral("SELECT py FROM kjkmGL WHERE dm = '1122'")),
+              QStringList{QStringLiteral("yszk")});
+    EXPECT_EQ(TestSupport::MonthSumsDifferences(Db()), QStringList());
+    EXPECT_TRUE(out.lines.contains(QStringLiteral("　☆1月份的凭证号已经重排。")));
 }
 
 // A step of the set's bar is no turn of the window: once `busyEvery` has passed since the window's
