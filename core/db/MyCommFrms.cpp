@@ -324,7 +324,7 @@ public:
             why_ = QStringLiteral("数据库未打开");
         } else if (sqlite3_prepare_v2(db_, "update pzGL set pzh = ?1 where ID = ?2", -1, &update_,
                                       nullptr) != SQLITE_OK) {
-            why_ = QString::fromUtf8(sqlite3_errmsg(db_));
+            why_ = DbDetail::LastError(db_);
         } else {
             cache_.emplace(db_);
         }
@@ -343,7 +343,7 @@ public:
         const int rc = sqlite3_step(update_);
         sqlite3_reset(update_);
         if (rc != SQLITE_DONE) {
-            why_ = QString::fromUtf8(sqlite3_errmsg(db_));
+            why_ = DbDetail::LastError(db_);
         } else if (sqlite3_changes(db_) != 1) {
             why_ = QStringLiteral("pzGL row %1 not found").arg(change.id);
         }

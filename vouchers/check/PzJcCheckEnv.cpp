@@ -209,21 +209,21 @@ qint64 DataVersion(DbConnection& conn) {
 
 // Between two blocks of repairs: a copy of this program that waits for the lock polls for it
 // every millisecond, another program through SQLite's own busy wait every 100 ms at most; the next
-// block begins after either has had a chance to take it.  When another copy wrote in that time
-// (it took the lock; a second copy may have looked while it held it), the check waits that long
-// once more.  The window takes its turns meanwhile.
+// block begins after either has had a chance to take it: 100 ms (the piece's time when shorter),
+// the window taking a turn every tenth of it.  When another copy wrote in that time (it took the
+// lock; a second copy may have looked while it held it), the check waits that long once more.
 void LetAWaitingCopyIn(const PzJcCheckEnv& env, DbConnection& conn) {
-    const auto gap = std::min(env.PieceTime(), std::chrono::milliseconds(100));
-    env.Yield();
-    if (gap.count() == 0) {
+    constexpr int kTurns = 10;
+    const auto turn = std::min(env.PieceTime(), std::chrono::milliseconds(100)) / kTurns;
+    if (turn.count() == 0) {
+        env.Yield();
         return;
     }
-    qint64 version = DataVersion(conn);
+    qint64 version = DataVersion(conn);  // as this check's commit left it
+    env.Yield();
     for (int gaps = 0; gaps < 2; ++gaps) {
-        QElapsedTimer waited;
-        waited.start();
-        for (qint64 left = gap.count(); left > 0; left = gap.count() - waited.elapsed()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(left, 10)));
+        for (int i = 0; i < kTurns; ++i) {
+            std::this_thread::sleep_for(turn);
             env.Yield();
         }
         const qint64 now = DataVersion(conn);

@@ -16,6 +16,10 @@
 // only names the rows to look at, so that a change another copy made in between is never written
 // over or merged with.
 //
+// Nor does it keep the window still: the window takes its turns within a check's statements,
+// also while one waits for another copy's lock (BusyTicks.h), and while a commit syncs the journal
+// and the file on a thread of its own.
+//
 // A check's report lines are held until the work they tell of is done: when a check fails, its
 // transaction is rolled back and its lines since the last Flush are dropped, so the report never
 // tells of a repair that was undone.  A check that commits several transactions flushes after

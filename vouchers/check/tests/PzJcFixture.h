@@ -134,6 +134,19 @@ protected:
         ASSERT_TRUE(ExecSql(Db(), sql, params, &error)) << qPrintable(error);
     }
 
+    // `copies` copies of voucher 2024.3 #1 numbered 3, 4, 5, ... (on its day): a gap at 2 before
+    // them, which the gap closing, a voucher a block, closes in that many blocks.
+    void CopiesOfMarchsFirst(int copies) {
+        Exec(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, "
+                "fzdm2, fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, IsAuto) SELECT year, month, "
+                "day, n.i, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, fzsx, jfSL, jfDJ, jfJE, "
+                "dfSL, dfDJ, dfJE, IsAuto FROM pzGL, n WHERE year = 2024 AND month = 3 AND pzh = 1")
+                .arg(copies + 2));
+    }
+
     // The values of a one-column select, each as text.
     QStringList Column(const QString& sql, const QVariantList& params = {}) {
         std::unique_ptr<DbQuery> q;

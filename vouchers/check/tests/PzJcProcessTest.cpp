@@ -62,18 +62,6 @@ protected:
                Column(QStringLiteral("SELECT bh FROM fzkmGL WHERE ID = 1")) +
                Column(QStringLiteral("SELECT count(*) FROM yeGL WHERE kjdm = '1999'"));
     }
-    // `copies` copies of voucher 2024.3 #1 numbered 3, 4, 5, ... (on its day): March's gap at 2
-    // closed a voucher a block is that many blocks.
-    void BusyMarch(int copies = 200) {
-        Exec(
-            QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, "
-                "fzdm2, fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, IsAuto) SELECT year, month, "
-                "day, n.i, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, fzsx, jfSL, jfDJ, jfJE, "
-                "dfSL, dfDJ, dfJE, IsAuto FROM pzGL, n WHERE year = 2024 AND month = 3 AND pzh = 1")
-                .arg(copies + 2));
-    }
     // The vouchers of 2024, each as its lines' IDs (the lines that share a month, a number and a
     // day are one voucher), in order: the same list after a run means no voucher was lost,
     // doubled, split or merged with another.
@@ -249,7 +237,7 @@ TEST_F(PzJcProcessTest, AKillAmongTheBlocksOfAMonthsGapClosingLeavesEveryVoucher
           Case{"from outside", {}, nullptr, false}}) {
         SCOPED_TRACE(c.name);
         RemakeSet();
-        BusyMarch(2000);
+        CopiesOfMarchsFirst(2000);
         if (c.trigger) {
             Exec(QStringLiteral(
                 "CREATE TRIGGER kill_at_100 AFTER UPDATE OF pzh ON pzGL WHEN new.year = 2024 AND "
@@ -307,7 +295,7 @@ TEST_F(PzJcProcessTest, AKillAmongTheBlocksOfAMonthsGapClosingLeavesEveryVoucher
 // each saved voucher is kept once with its two lines under one number, no voucher is lost,
 // doubled or merged, no number is shared, and the last check numbers March 1, 2, 3, ...
 TEST_F(PzJcProcessTest, VouchersSavedIntoAMonthWhileItsGapsCloseAreAllKept) {
-    BusyMarch();
+    CopiesOfMarchsFirst(200);
     const QStringList vouchers = Vouchers();
     DbDetail::DropIdle();
     QProcess writer;
@@ -456,7 +444,7 @@ TEST_F(PzJcProcessTest, AnotherCopysSaveGetsThroughAtEveryTurnOfTheRun) {
     // Two hundred copies of voucher 2024.3 #1 after a gap, a month sum to build afresh, a voucher
     // of month 13 to move, a voucher's lines to number again, and gaps in January and February
     // (the run closes the gaps too).
-    BusyMarch();
+    CopiesOfMarchsFirst(200);
     Exec(
         QStringLiteral("UPDATE pzYjGL SET jfJE4 = jfJE4 + 10000 WHERE keyYear = 2024 AND "
                        "keyMonth = 1 AND keyKjdm = '1001'"));

@@ -16,6 +16,7 @@
 #include "tests/support/MonthSumsCheck.h"
 #include "tests/support/Waits.h"
 #include "tests/support/WriteLockProbe.h"
+#include "vouchers/check/IncomeExpenseChecks.h"
 
 using namespace PzJcTest;
 
@@ -318,13 +319,7 @@ TEST_F(PzJcRunTest, AFailingGapClosingKeepsTheMonthsClosedBeforeIt) {
         Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
         Exec(QStringLiteral("UPDATE pzGL SET pzh = 3 WHERE year = 2024 AND month = 2"));
         if (c.busyMarch) {
-            Exec(QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 5) "
-                "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, "
-                "fzdm2, fzsx, jfSL, jfDJ, jfJE, dfSL, dfDJ, dfJE, IsAuto) SELECT year, month, "
-                "day, n.i, XhinPzh, fjs, zy, kjdm, kjsx, fzdm1, fzdm2, fzsx, jfSL, jfDJ, jfJE, "
-                "dfSL, dfDJ, dfJE, IsAuto FROM pzGL, n WHERE year = 2024 AND month = 3 AND "
-                "pzh = 1"));
+            CopiesOfMarchsFirst(3);
             pieceTime = std::chrono::milliseconds(0);
         }
         if (c.trigger) {
@@ -414,6 +409,47 @@ TEST_F(PzJcRunTest, ACheckCommitsWhileTheWindowTakesItsTurns) {
               QStringList{QStringLiteral("yszk")});
     EXPECT_EQ(TestSupport::MonthSumsDifferences(Db()), QStringList());
     EXPECT_TRUE(out.lines.contains(QStringLiteral("　☆1月份的凭证号已经重排。")));
+}
+
+// Between two blocks of repairs the window takes ten turns while a copy waiting for the lock may
+// take it; when another copy wrote meanwhile (a second one may have looked while the first held
+// the lock), ten more, once.
+TEST_F(PzJcRunTest, ABlockWaitsOnceMoreWhenAnotherCopyWroteMeanwhile) {
+    struct Case {
+        const char* name;
+        int writes;  // at how many of the turns after the first block another copy writes
+        int turns;   // the window's turns between the two blocks
+    };
+    for (const Case& c : {Case{"nobody writes", 0, 11}, Case{"a write at the first turn", 1, 21},
+                          Case{"a write at every turn", 100, 21}}) {
+        SCOPED_TRACE(c.name);
+        RemakeSet();
+        // January numbered 2, February 3: a block each.
+        Exec(QStringLiteral("UPDATE pzGL SET pzh = 2 WHERE year = 2024 AND month = 1"));
+        Exec(QStringLiteral("UPDATE pzGL SET pzh = 3 WHERE year = 2024 AND month = 2"));
+        int blocks = 0;
+        int turns = 0;
+        int writes = 0;
+        beforeWrite = [&blocks](const QString& check) {
+            blocks += check == QLatin1String("ClosePzhGaps") ? 1 : 0;
+        };
+        yield = [&] {
+            if (blocks != 1) {
+                return;
+            }
+            ++turns;
+            if (writes < c.writes) {
+                ++writes;
+                Exec(QStringLiteral("UPDATE fzkmGL SET bz = ? WHERE ID = 1"), {writes});
+            }
+        };
+        EXPECT_EQ(Lines(ClosePzhGaps), (QStringList{QStringLiteral("　☆1月份的凭证号已经重排。"),
+                                                    QStringLiteral("　☆2月份的凭证号已经重排。")}));
+        beforeWrite = nullptr;
+        yield = nullptr;
+        EXPECT_EQ(blocks, 2);
+        EXPECT_EQ(turns, c.turns);
+    }
 }
 
 // A step of the set's bar is no turn of the window: once `busyEvery` has passed since the window's
