@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include "core/db/DbConnection.h"
 #include "core/db/DbQuery.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/MyDBUtils.h"
 #include "tests/support/DbTestHelpers.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -93,23 +96,34 @@ TEST_F(BusyTicksTest, APollWithinATickDoesNotTickAgain) {
     EXPECT_EQ(ticks, 1);
 }
 
-// A statement that waits for another connection's lock ticks as a running one does: here the
-// tick ends the other connection's transaction, and the wait then takes the lock.
-TEST_F(BusyTicksTest, AStatementWaitingForAnotherConnectionsLockTicks) {
-    DbTransaction held(other_);
-    ASSERT_TRUE(held.IsActive());
+// A statement that waits for another copy's lock ticks as a running one does: here the first
+// tick lets the other copy (a process holding a write transaction) end it, and the wait then takes
+// the lock.
+TEST_F(BusyTicksTest, AStatementWaitingForAnotherCopysLockTicks) {
+    QProcess copy;
+    copy.start(QStringLiteral(TAVRIX_DB_PROCESS_HELPER),
+               {QStringLiteral("hold"), file_, QStringLiteral("tx"),
+                QString::number(TestSupport::kHangMs)});
+    ASSERT_TRUE(copy.waitForStarted(TestSupport::kHangMs));
+    QByteArray said;
+    ASSERT_TRUE(TestSupport::WaitForOutput(copy, "H", &said)) << said.constData();
     int ticks = 0;
-    const BusyTicks watch(
-        watched_,
-        [&] {
-            if (++ticks == 1) {
-                EXPECT_TRUE(held.Commit());
-            }
-        },
-        std::chrono::milliseconds(0));
-    DbTransaction mine(watched_);
-    EXPECT_TRUE(mine.IsActive()) << qPrintable(mine.ErrorText());
+    {
+        const BusyTicks watch(
+            watched_,
+            [&] {
+                if (++ticks == 1) {
+                    copy.write("go\n");
+                    copy.waitForBytesWritten(TestSupport::kHangMs);
+                }
+            },
+            std::chrono::milliseconds(0));
+        DbTransaction mine(watched_);
+        EXPECT_TRUE(mine.IsActive()) << qPrintable(mine.ErrorText());
+    }
     EXPECT_GT(ticks, 0);
+    copy.closeWriteChannel();
+    EXPECT_TRUE(copy.state() == QProcess::NotRunning || copy.waitForFinished(TestSupport::kHangMs));
 }
 
 // A statement the watched connection runs on another thread (a commit handed to a thread while
