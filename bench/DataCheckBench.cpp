@@ -162,12 +162,12 @@ struct Measured {
                          // shares a loaded one (SQLite works on this one thread)
     double pauseMs = 0;  // the longest pause between two of the window's event turns
     double heldMs = 0;   // the longest a write transaction held the set's write lock
-    QString heldBy;      // the check it was
+    QString heldBy{};    // the check it was
     // Another program copy's saves meanwhile.
     int saves = 0;
     int failed = 0;
     double longestSaveMs = 0;
-    QString failure;  // the first failure's reason
+    QString failure{};  // the first failure's reason
 };
 
 Measured Took(double ms, double peakMiB, QStringList lines, double cpuMs) {

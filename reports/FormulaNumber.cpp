@@ -1,7 +1,6 @@
 #include "reports/FormulaNumber.h"
 
 #include <cmath>
-#include <string>
 
 #include "core/text/NumberText.h"
 
@@ -56,43 +55,7 @@ bool FreeMantissaEndsAt(QStringView t, qsizetype end) {
 }  // namespace
 
 QString GeneralNumberText(double value) {
-    if (!std::isfinite(value)) {
-        return QString();
-    }
-    if (value == 0.0) {
-        return QStringLiteral("0");
-    }
-    const SignificantDigits significant = Significant15(value);
-    std::string digits = significant.digits;
-    while (digits.size() > 1 && digits.back() == '0') {
-        digits.pop_back();
-    }
-    const int exponent = significant.exponent;
-    std::string out = significant.negative ? "-" : "";
-    if (exponent < -4 || exponent >= 15) {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += '.';
-            out += digits.substr(1);
-        }
-        out += 'E';
-        out += std::to_string(exponent);
-    } else if (exponent < 0) {
-        out += "0.";
-        out += std::string(static_cast<size_t>(-exponent - 1), '0');
-        out += digits;
-    } else {
-        const size_t intDigits = static_cast<size_t>(exponent) + 1;
-        if (digits.size() <= intDigits) {
-            out += digits;
-            out += std::string(intDigits - digits.size(), '0');
-        } else {
-            out += digits.substr(0, intDigits);
-            out += '.';
-            out += digits.substr(intDigits);
-        }
-    }
-    return QString::fromStdString(out);
+    return std::isfinite(value) ? GeneralFormatText(value, -4) : QString();
 }
 
 FormulaNumberRead ReadFormulaNumberAt(QStringView text, qsizetype from) {

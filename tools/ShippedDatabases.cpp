@@ -116,7 +116,8 @@ const DbSchema::Table& StatisticsTable() {
         {DbSchema::Column{QStringLiteral("tbl"), DbSchema::ColumnType::Text, 64, true},
          DbSchema::Column{QStringLiteral("idx"), DbSchema::ColumnType::Text, 64, true},
          DbSchema::Column{QStringLiteral("stat"), DbSchema::ColumnType::Text, 200, true}},
-        {}};
+        {},   // no index
+        {}};  // no primary key
     return table;
 }
 

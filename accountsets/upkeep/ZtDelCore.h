@@ -42,7 +42,7 @@ struct ZtDelTarget {
     bool listEmpty = false;  // the window lists no set
     bool selected = false;   // a set is selected in the list
     qint64 id = 0;
-    QString dbname;  // trimmed
+    QString dbname{};  // trimmed
     bool paused = false;
 };
 

@@ -65,10 +65,10 @@ bool ReorderZt(int mode, bool idAscending, const std::vector<ZtListRow>& rows, Q
 struct ZtModiSaveInput {
     bool selected = false;  // an item of the list is selected
     qint64 id = 0;          // the set the last click showed
-    QString dbname;         // its database; empty when missing
-    QStringList items;      // the list in its order
-    std::vector<ZtListRow> rows;
-    QStringList edits;  // the thirteen edits, in field order
+    QString dbname{};       // its database; empty when missing
+    QStringList items{};    // the list in its order
+    std::vector<ZtListRow> rows{};
+    QStringList edits{};  // the thirteen edits, in field order
 };
 
 struct ZtModiSaveResult {

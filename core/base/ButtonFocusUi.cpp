@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "core/base/HeldKeysUi.h"
+
 namespace {
 
 const char* const kName = "ButtonFocus";
@@ -66,9 +68,23 @@ bool AccessKey(QObject* watched, QEvent* event, bool held) {
         return false;
     }
     key->accept();
-    if (!key->isAutoRepeat()) {
+    if (!HeldKeys::Repeats(*key)) {
         ClickNow(button);
     }
+    return true;
+}
+
+// A held Space's repeat reaching a focused button (`event` a key press): Qt's own handling
+// presses the button down again at a press it is not told is a repeat, and clicks it at the
+// release that follows, so it is stopped here.  A button that repeats its click while held
+// (auto-repeat) keeps Qt's handling.
+bool HeldSpace(QObject* watched, QKeyEvent* key) {
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (button == nullptr || button->autoRepeat() || key->key() != Qt::Key_Space ||
+        !HeldKeys::Repeats(*key)) {
+        return false;
+    }
+    key->accept();
     return true;
 }
 
@@ -82,6 +98,7 @@ void ButtonFocus::Install(QCoreApplication& app) {
     auto* filter = new ButtonFocus(&app);
     filter->setObjectName(name);
     app.installEventFilter(filter);
+    HeldKeys::Install(app);
 }
 
 bool ButtonFocus::eventFilter(QObject* watched, QEvent* event) {
@@ -89,11 +106,14 @@ bool ButtonFocus::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::ShortcutOverride) {
         // The key a shortcut event that follows comes from: the event itself does not say
         // whether its key is held.
-        heldKey_ = static_cast<QKeyEvent*>(event)->isAutoRepeat();
+        heldKey_ = HeldKeys::Repeats(*static_cast<QKeyEvent*>(event));
         return false;
     }
     if ((type == QEvent::Shortcut || type == QEvent::KeyPress) &&
         AccessKey(watched, event, heldKey_)) {
+        return true;
+    }
+    if (type == QEvent::KeyPress && HeldSpace(watched, static_cast<QKeyEvent*>(event))) {
         return true;
     }
     if (type != QEvent::KeyPress && type != QEvent::FocusIn) {
@@ -118,7 +138,7 @@ bool ButtonFocus::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     key->accept();
-    if (!key->isAutoRepeat() && button->isEnabled() && button->isVisible()) {
+    if (!HeldKeys::Repeats(*key) && button->isEnabled() && button->isVisible()) {
         button->click();
     }
     return true;

@@ -7,8 +7,10 @@
 // focus frame on a button that got the focus from anything but the mouse (Qt's style draws it
 // only after Tab until the window has been told that the keyboard moves the focus).
 //
-// A held key does not repeat the press; Enter with Ctrl, Alt or Shift is left alone; buttons that
-// Qt already lets Enter press (default and auto-default ones) are left to Qt.
+// A held key does not repeat the press, however the window system marks its repeats
+// (HeldKeysUi.h): a held Enter clicks once, and so does a held Space, which Qt would click again at
+// each repeat it is not told of; Enter with Ctrl, Alt or Shift is left alone; buttons that Qt
+// already lets Enter press (default and auto-default ones) are left to Qt.
 //
 // A button's access key (Alt and the letter after "&" in its text, as 保存&S has Alt+S; in a
 // message box also the letter alone, as 是(&Y) has Y) clicks the button at once, where Qt would
@@ -18,7 +20,8 @@
 // "129").  A checkable button takes the focus first, as Qt's click by the access key gives it; an
 // access key two buttons of the window share is left to Qt (it moves the focus between them).  A
 // held access key clicks once, as Qt's animation did (it began again at each repeat of the key),
-// never once a repeat: holding Alt+S saves one voucher.
+// never once a repeat, marked or not: holding Alt+S saves one voucher, holding Alt+X deletes one
+// line.
 
 #include <QObject>
 
@@ -27,7 +30,8 @@ class QCoreApplication;
 class ButtonFocus : public QObject {
     Q_OBJECT
 public:
-    // Installs the filter on `app` once (a second call changes nothing).
+    // Installs the filter on `app` once (a second call changes nothing), and the watch on held keys
+    // it asks (HeldKeys::Install).
     static void Install(QCoreApplication& app);
 
 protected:

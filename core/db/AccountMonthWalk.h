@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 
+#include "core/db/DbConnectionPool.h"
 #include "core/db/GeneralLedger.h"
 #include "core/db/LedgerPieces.h"
 
@@ -44,7 +45,7 @@ protected:
     explicit AccountMonthWalk(sqlite3* db) : db_(db) {}
 
     bool Fail(std::string* error) const {
-        *error = sqlite3_errmsg(db_);
+        *error = DbDetail::LastError(db_).toStdString();
         return false;
     }
 

@@ -67,12 +67,10 @@ bool StatFile(const QString& path, dev_t* device, ino_t* inode) {
 
 // Runs a statement that needs no parameters and whose rows are not wanted.
 bool RunPlain(sqlite3* db, const char* sql, QString* error) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
         if (error) {
-            *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+            *error = LastError(db);
         }
-        sqlite3_free(message);
         return false;
     }
     return true;
@@ -247,7 +245,16 @@ ConnectionState::~ConnectionState() {
 }
 
 QString LastError(sqlite3* db) {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no connection");
+    // Taken whatever the failure, so that a reason nobody read is never given to a later one.
+    const char* thrown = TakeKeptCaught();
+    if (!db) {
+        return QStringLiteral("no connection");
+    }
+    const int code = sqlite3_errcode(db) & 0xFF;
+    if (thrown != nullptr && (code == SQLITE_INTERRUPT || code == SQLITE_AUTH)) {
+        return QString::fromUtf8(thrown);
+    }
+    return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
 bool CheckDatabaseFile(const QString& path, QString* error) {

@@ -172,7 +172,10 @@ int SchemaVersion(ConnectionState& state);
 // The registry of saved-query parameters, read again when the schema has changed.
 const SavedQueries::Registry* CurrentRegistry(ConnectionState& state, QString* error);
 
-// The connection's SQLite error text.
+// The reason of the connection's last failure, read on the thread that ran the statement: SQLite's
+// error text, or, for a statement that a handler of ours failed by throwing (a progress handler
+// interrupting it, an authorizer refusing it; SqliteCallback.h), what the handler threw.  Every
+// failure of the layer is read through here.
 QString LastError(sqlite3* db);
 
 // False, with the reason, when `path` cannot be an SQLite database: a missing file, a folder, an

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "core/db/DbConnectionPool.h"
 #include "core/db/LedgerTables.h"
 #include "core/db/SqliteCallback.h"
 #include "core/text/GbkText.h"
@@ -459,9 +460,8 @@ bool Register(sqlite3* db, ParamValues* params, QString* error) {
                                        f.caught, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             if (error) {
-                *error =
-                    QStringLiteral("无法登记函数 %1：%2")
-                        .arg(QString::fromLatin1(f.name), QString::fromUtf8(sqlite3_errmsg(db)));
+                *error = QStringLiteral("无法登记函数 %1：%2")
+                             .arg(QString::fromLatin1(f.name), DbDetail::LastError(db));
             }
             return false;
         }
@@ -470,8 +470,7 @@ bool Register(sqlite3* db, ParamValues* params, QString* error) {
                                    Caught<CentsSumStep>, Caught<CentsSumFinal>,
                                    nullptr) != SQLITE_OK) {
         if (error) {
-            *error =
-                QStringLiteral("无法登记函数 cents_sum：") + QString::fromUtf8(sqlite3_errmsg(db));
+            *error = QStringLiteral("无法登记函数 cents_sum：") + DbDetail::LastError(db);
         }
         return false;
     }
@@ -489,7 +488,7 @@ bool Register(sqlite3* db, ParamValues* params, QString* error) {
     if (rc != SQLITE_OK) {
         if (error) {
             *error = QStringLiteral("无法登记排序规则 GBK：") +
-                     (notMade.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db)) : notMade);
+                     (notMade.isEmpty() ? DbDetail::LastError(db) : notMade);
         }
         return false;
     }

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/db/DbConnectionPool.h"
 #include "core/db/DbFunctions.h"
 #include "core/db/LedgerTables.h"
 
@@ -413,7 +414,7 @@ private:
     using Side = Chart::Side;
 
     bool Fail(std::string* error) const {
-        *error = sqlite3_errmsg(db_);
+        *error = DbDetail::LastError(db_).toStdString();
         return false;
     }
     bool ReadFirstLevel(std::string* error);

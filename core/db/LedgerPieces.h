@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/base/Codes.h"
+#include "core/db/DbConnectionPool.h"
 #include "core/db/DbFunctions.h"
 #include "core/text/Rounding.h"
 
@@ -450,7 +451,7 @@ public:
               std::string* error) {
         Statement s;
         if (!s.Prepare(db, sql, args)) {
-            *error = sqlite3_errmsg(db);
+            *error = DbDetail::LastError(db).toStdString();
             return false;
         }
         int rc;
@@ -473,7 +474,7 @@ public:
             }
         }
         if (rc != SQLITE_DONE) {
-            *error = sqlite3_errmsg(db);
+            *error = DbDetail::LastError(db).toStdString();
             return false;
         }
         return true;

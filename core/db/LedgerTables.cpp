@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/db/DbConnectionPool.h"
 #include "core/db/DetailLedger.h"
 #include "core/db/GeneralLedger.h"
 #include "core/db/ItemLedger.h"
@@ -146,7 +147,7 @@ int Connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out,
     const auto* function = static_cast<const Function*>(aux);
     const int rc = sqlite3_declare_vtab(db, function->schema);
     if (rc != SQLITE_OK) {
-        *error = sqlite3_mprintf("%s", sqlite3_errmsg(db));
+        *error = sqlite3_mprintf("%s", DbDetail::LastError(db).toUtf8().constData());
         return rc;
     }
     // The functions only read: views of the account set may use them.
@@ -285,9 +286,8 @@ bool Register(sqlite3* db, QString* error) {
             sqlite3_create_module_v2(db, f.name, &kModule, const_cast<Function*>(&f), nullptr);
         if (rc != SQLITE_OK) {
             if (error) {
-                *error =
-                    QStringLiteral("无法登记账簿函数 %1：%2")
-                        .arg(QString::fromLatin1(f.name), QString::fromUtf8(sqlite3_errmsg(db)));
+                *error = QStringLiteral("无法登记账簿函数 %1：%2")
+                             .arg(QString::fromLatin1(f.name), DbDetail::LastError(db));
             }
             return false;
         }

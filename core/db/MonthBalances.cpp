@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/db/DbConnectionPool.h"
 #include "core/db/FirstLevelChart.h"
 #include "core/db/InParts.h"
 #include "core/db/LedgerTables.h"
@@ -270,7 +271,7 @@ private:
     friend class FirstLevelBalances;
 
     bool Fail(std::string* error) const {
-        *error = sqlite3_errmsg(db_);
+        *error = DbDetail::LastError(db_).toStdString();
         return false;
     }
     // The order of the keys: the code letter case aside, then the item.
@@ -785,7 +786,7 @@ bool BalancesInParts::Start(sqlite3_value** args, std::string* error) {
     {
         Statement sample;
         if (!sample.Prepare(db_, kBalancePartCutsSql, args)) {
-            *error = sqlite3_errmsg(db_);
+            *error = DbDetail::LastError(db_).toStdString();
             return false;
         }
         std::string folded;  // of the row before
@@ -805,7 +806,7 @@ bool BalancesInParts::Start(sqlite3_value** args, std::string* error) {
             ++since;
         }
         if (rc != SQLITE_DONE) {
-            *error = sqlite3_errmsg(db_);
+            *error = DbDetail::LastError(db_).toStdString();
             return freeCuts();
         }
     }
@@ -1035,7 +1036,7 @@ void FirstLevelBalances::AddCode(std::int32_t folded, std::vector<CodeSide>* sid
 
 bool FirstLevelBalances::Compute(std::string* error) {
     if (!chart_.Read(db_, kFirstLevelChartSql, texts_)) {
-        *error = sqlite3_errmsg(db_);
+        *error = DbDetail::LastError(db_).toStdString();
         return false;
     }
     Result& balances = Balances();

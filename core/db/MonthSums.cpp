@@ -575,7 +575,7 @@ bool TakeGoneSums(sqlite3* db, const GoneSums& gone, QString* error) {
                            "AND lines = ?5",
                            -1, &drop, nullptr) != SQLITE_OK) {
         sqlite3_finalize(drop);
-        return SetError(error, QString::fromUtf8(sqlite3_errmsg(db)));
+        return SetError(error, DbDetail::LastError(db));
     }
     sqlite3_stmt* take = nullptr;
     if (sqlite3_prepare_v2(db,
@@ -587,7 +587,7 @@ bool TakeGoneSums(sqlite3* db, const GoneSums& gone, QString* error) {
                            -1, &take, nullptr) != SQLITE_OK) {
         sqlite3_finalize(take);
         sqlite3_finalize(drop);
-        return SetError(error, QString::fromUtf8(sqlite3_errmsg(db)));
+        return SetError(error, DbDetail::LastError(db));
     }
     auto run = [&](sqlite3_stmt* st, const GoneSum& g, int values) {
         for (int c = 0; c < 4; ++c) {
@@ -618,7 +618,7 @@ bool TakeGoneSums(sqlite3* db, const GoneSums& gone, QString* error) {
             break;
         }
     }
-    const QString why = ok ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    const QString why = ok ? QString() : DbDetail::LastError(db);
     sqlite3_finalize(take);
     sqlite3_finalize(drop);
     if (!ok) {

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/db/DbConnectionPool.h"
 #include "core/db/FirstLevelChart.h"
 #include "core/db/InParts.h"
 
@@ -101,7 +102,7 @@ public:
 
 private:
     bool Fail(std::string* error) const {
-        *error = sqlite3_errmsg(db_);
+        *error = DbDetail::LastError(db_).toStdString();
         return false;
     }
     bool ReadChart(std::string* error);
@@ -354,7 +355,7 @@ bool TotalsInParts::Start(sqlite3_value** args, std::string* error) {
         if (!find.Prepare(db_, months_.empty() ? kTotalsFirstMonthSql : kTotalsNextMonthSql,
                           values) ||
             find.Step() != SQLITE_ROW) {
-            *error = sqlite3_errmsg(db_);
+            *error = DbDetail::LastError(db_).toStdString();
             return false;
         }
         if (sqlite3_column_type(find.Get(), 0) == SQLITE_NULL) {
@@ -370,7 +371,7 @@ bool TotalsInParts::Start(sqlite3_value** args, std::string* error) {
         Statement count;
         sqlite3_value* values[4] = {args[0], args[1], args[2], months_.back()};
         if (!count.Prepare(db_, kTotalsMonthCountSql, values) || count.Step() != SQLITE_ROW) {
-            *error = sqlite3_errmsg(db_);
+            *error = DbDetail::LastError(db_).toStdString();
             return false;
         }
         if (sqlite3_column_int64(count.Get(), 0) < InPartsSettings().minRows) {

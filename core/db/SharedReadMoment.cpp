@@ -22,7 +22,7 @@ bool SharedReadMoment::Hold(sqlite3* db, Wait wait, std::string* error) {
         }
     }
     if (rc != SQLITE_ROW) {
-        *error = sqlite3_errmsg(db);
+        *error = LastError(db).toStdString();
         sqlite3_finalize(read);
         return false;
     }
@@ -30,7 +30,7 @@ bool SharedReadMoment::Hold(sqlite3* db, Wait wait, std::string* error) {
     sqlite3_stmt* mode = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &mode, nullptr) != SQLITE_OK ||
         sqlite3_step(mode) != SQLITE_ROW) {
-        *error = sqlite3_errmsg(db);
+        *error = LastError(db).toStdString();
         sqlite3_finalize(mode);
         sqlite3_finalize(read);
         return false;

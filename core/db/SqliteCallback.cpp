@@ -1,5 +1,8 @@
 #include "core/db/SqliteCallback.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -19,6 +22,12 @@ const char* CaughtText() noexcept {
         return "an exception without a text";
     }
 }
+
+// The reason KeepCaught keeps, per thread (SQLite calls a handler on the thread that runs its
+// statement, where the failure is then read).
+constexpr std::size_t kKeptBytes = 512;
+thread_local char tKept[kKeptBytes];
+thread_local bool tIsKept = false;
 
 // The code and message of a virtual table's failure.
 int TellTable(char** message) noexcept {
@@ -52,6 +61,31 @@ int TellCaught(sqlite3_vtab_cursor* cursor) noexcept {
 
 int TellCaught(char** message) noexcept {
     return TellTable(message);
+}
+
+void KeepCaught() noexcept {
+    const char* text = CaughtText();
+    if (text == nullptr) {
+        text = sqlite3_errstr(SQLITE_NOMEM);
+    }
+    std::size_t n = std::min(std::strlen(text), kKeptBytes - 1);
+    // A text cut short ends before a character, never inside one.
+    if (text[n] != '\0') {
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {
+            --n;
+        }
+    }
+    std::memcpy(tKept, text, n);
+    tKept[n] = '\0';
+    tIsKept = true;
+}
+
+const char* TakeKeptCaught() noexcept {
+    if (!tIsKept) {
+        return nullptr;
+    }
+    tIsKept = false;
+    return tKept;
 }
 
 }  // namespace DbDetail

@@ -20,6 +20,11 @@
 //   - a handler through which SQLite cannot be told of a failure names the value SQLite gets
 //     instead (CaughtOr): a progress handler interrupts its statement (1), an authorizer refuses
 //     the statement being prepared (SQLITE_DENY), which then fails before it reads anything.
+//     SQLite's own words for these ("interrupted", "not authorized", "access to ... is
+//     prohibited") say nothing of why, so what was thrown is kept for the thread (KeepCaught)
+//     and the layer's reason of the failure (LastError, DbConnectionPool.h) is it: no memory as
+//     SQLite words it ("out of memory", which the operator reads as 内存不足), else the
+//     exception's text.
 //
 // A function declared noexcept is handed over as it is.  A function that has no way to fail at
 // all (a collation, which must order; the allocator; a busy handler) must be noexcept, and must
@@ -49,6 +54,15 @@ int TellCaught(sqlite3_vtab* table) noexcept;
 int TellCaught(sqlite3_vtab_cursor* cursor) noexcept;
 // As xConnect's or xCreate's result: the code returned, the text in `*message`.
 int TellCaught(char** message) noexcept;
+
+// Keeps what is being thrown (inside a catch handler only) as the reason of the failure that the
+// value handed to SQLite instead brings about on this thread; another kept before is replaced.
+// Allocates nothing.
+void KeepCaught() noexcept;
+// The reason kept on this thread, taken (kept no more): SQLite's words for no memory, else the
+// exception's text (cut to a few hundred bytes); nullptr when none is kept.  The text stays
+// readable until the thread keeps another.
+const char* TakeKeptCaught() noexcept;
 
 namespace CallbackDetail {
 
@@ -97,6 +111,7 @@ struct Call<Body, OnThrow, R (*)(A...)> {
             if constexpr (std::is_same_v<decltype(OnThrow), std::nullptr_t>) {
                 return Tell<R>(a...);
             } else {
+                KeepCaught();
                 return OnThrow;
             }
         }

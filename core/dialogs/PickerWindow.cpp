@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QtMath>
 
+#include "core/base/HeldKeysUi.h"
 #include "core/base/KeyMovesUi.h"
 #include "core/base/StringGrid.h"
 #include "core/platform/MyIme.h"
@@ -373,7 +374,9 @@ bool PickerWindow::eventFilter(QObject* watched, QEvent* event) {
                 return txtInputKeyDown(static_cast<QKeyEvent*>(event)->key());
             case QEvent::KeyRelease: {
                 // A release reaching the window after it closed (Enter confirmed) must not
-                // filter the list again: that would move the chosen record.
+                // filter the list again: that would move the chosen record.  A release that Qt
+                // marks as a held key's repeat has another release behind it, which filters by
+                // the text as it is then: the list follows the text, marks or not.
                 auto* key = static_cast<QKeyEvent*>(event);
                 if (!key->isAutoRepeat() && isVisible()) {
                     txtInputKeyUp(key->key());
@@ -388,9 +391,10 @@ bool PickerWindow::eventFilter(QObject* watched, QEvent* event) {
             return StringGrid1KeyDown(static_cast<QKeyEvent*>(event)->key());
         }
         if (event->type() == QEvent::KeyRelease) {
-            // Enter's release is the list's key move (above); Esc cancels at its release.
+            // Enter's release is the list's key move (above); Esc cancels at its release, once
+            // however long it is held.
             auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat() && isVisible() && key->key() == Qt::Key_Escape) {
+            if (!HeldKeys::EndsARepeat(*key) && isVisible() && key->key() == Qt::Key_Escape) {
                 StringGrid1KeyUp(key->key());
             }
         }

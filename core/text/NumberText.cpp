@@ -91,25 +91,18 @@ SignificantDigits Significant15(double value) {
     return out;
 }
 
-QString FloatToText(double value) {
-    if (std::isnan(value)) {
-        return QStringLiteral("NAN");
-    }
-    if (std::isinf(value)) {
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    }
+QString GeneralFormatText(double value, int lowestPlainPower) {
     if (value == 0.0) {
         return QStringLiteral("0");
     }
     const SignificantDigits significant = Significant15(value);
-    const bool negative = significant.negative;
     std::string digits = significant.digits;
-    const int exponent = significant.exponent;
     while (digits.size() > 1 && digits.back() == '0') {
         digits.pop_back();
     }
-    std::string out = negative ? "-" : "";
-    if (exponent < -5 || exponent >= 15) {
+    const int exponent = significant.exponent;
+    std::string out = significant.negative ? "-" : "";
+    if (exponent < lowestPlainPower || exponent >= 15) {
         out += digits[0];
         if (digits.size() > 1) {
             out += '.';
@@ -133,4 +126,14 @@ QString FloatToText(double value) {
         }
     }
     return QString::fromStdString(out);
+}
+
+QString FloatToText(double value) {
+    if (std::isnan(value)) {
+        return QStringLiteral("NAN");
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    }
+    return GeneralFormatText(value, -5);
 }

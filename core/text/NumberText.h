@@ -37,7 +37,12 @@ struct SignificantDigits {
 };
 SignificantDigits Significant15(double value);
 
-// `value` in general format: at most 15 significant digits, no trailing zeros, a point only when
-// needed, no grouping, a leading "-" for negative values; exponent form ("1E-6", "1.5E20") when
-// the magnitude is below 0.00001 or the value has more than 15 digits before the point.
+// A finite `value` in general format: at most 15 significant digits, no trailing zeros, a point
+// only when needed, no grouping, a leading "-" for negative values, "0" for zero (also -0);
+// exponent form ("1E-6", "1.5E20") when the magnitude is below 10^lowestPlainPower or the value
+// has more than 15 digits before the point.
+QString GeneralFormatText(double value, int lowestPlainPower);
+
+// `value` in general format with exponent form below 0.00001 (GeneralFormatText); "NAN", "INF"
+// and "-INF" for the values that are no finite number.
 QString FloatToText(double value);

@@ -106,7 +106,7 @@ QString StoredSheet::CellText(int row, int col, const TextStore& shared, bool da
     return {};
 }
 
-int DateFormatKind(int id, const QString& code) {
+int DateFormatKind(int id, std::string_view code) {
     if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 58)) {
         return 1;
     }
@@ -116,47 +116,58 @@ int DateFormatKind(int id, const QString& code) {
     if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47)) {
         return 3;
     }
-    if (code.isEmpty()) {
-        return 0;
-    }
-    // the first section, without quoted text, escaped characters and [colour] or [$-locale]
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    const auto lowerEquals = [&lower](std::string_view text, std::string_view word) {
+        return text.size() == word.size() &&
+               std::equal(text.begin(), text.end(), word.begin(),
+                          [&lower](char a, char b) { return lower(a) == b; });
+    };
+    // the first section, without quoted text, escaped characters and [colour] or [$-locale]; a
+    // character beyond ASCII is no letter of a format (an escaped one leaves only its
+    // continuation bytes)
     bool date = false;
     bool time = false;
     bool quoted = false;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code[i].toLower();
+    for (size_t i = 0; i < code.size(); ++i) {
+        const char c = lower(code[i]);
         if (quoted) {
-            quoted = c != u'"';
+            quoted = c != '"';
             continue;
         }
-        if (c == u'"') {
+        if (c == '"') {
             quoted = true;
-        } else if (c == u'\\' || c == u'_' || c == u'*') {
+        } else if (c == '\\' || c == '_' || c == '*') {
             ++i;
-        } else if (c == u'[') {
-            const qsizetype close = code.indexOf(u']', i);
-            const QString inner = code.mid(i + 1, close - i - 1).toLower();
-            if (inner == QStringLiteral("h") || inner == QStringLiteral("hh") ||
-                inner == QStringLiteral("m") || inner == QStringLiteral("mm") ||
-                inner == QStringLiteral("s") || inner == QStringLiteral("ss")) {
+        } else if (c == '[') {
+            const size_t close = code.find(']', i);
+            const std::string_view inner =
+                code.substr(i + 1, close == std::string_view::npos ? close : close - i - 1);
+            if (lowerEquals(inner, "h") || lowerEquals(inner, "hh") || lowerEquals(inner, "m") ||
+                lowerEquals(inner, "mm") || lowerEquals(inner, "s") || lowerEquals(inner, "ss")) {
                 time = true;
             }
-            if (close < 0) {
+            if (close == std::string_view::npos) {
                 break;
             }
             i = close;
-        } else if (c == u';') {
+        } else if (c == ';') {
             break;
-        } else if (c == u'g' &&
-                   code.mid(i, 7).compare(QStringLiteral("general"), Qt::CaseInsensitive) == 0) {
+        } else if (c == 'g' && lowerEquals(code.substr(i, 7), "general")) {
             i += 6;  // "General" shows a number
-        } else if (c == u'y' || c == u'd') {
+        } else if (c == 'y' || c == 'd') {
             date = true;
-        } else if (c == u'h' || c == u's') {
+        } else if (c == 'h' || c == 's') {
             time = true;
         }
     }
     return date ? (time ? 2 : 1) : (time ? 3 : 0);
+}
+
+int DateFormatKind(int id, const QString& code) {
+    const QByteArray utf8 = code.toUtf8();
+    return DateFormatKind(id, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 namespace {

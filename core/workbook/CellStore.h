@@ -6,6 +6,7 @@
 // (DateSerialText), booleans "TRUE"/"FALSE".
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include <QString>
@@ -60,7 +61,9 @@ private:
 };
 
 // A spreadsheet number format shows a date and/or a time of day: 0 neither, 1 a date, 2 a date
-// and a time, 3 a time alone.  Built-in formats by number (`id`), others by their code.
+// and a time, 3 a time alone.  Built-in formats by number (`id`), others by their code (as
+// UTF-8: only its ASCII characters decide).
+int DateFormatKind(int id, std::string_view code);
 int DateFormatKind(int id, const QString& code);
 
 // A date serial number as LibreOffice shows it in a cell of that kind (see DateFormatKind),

@@ -14,11 +14,11 @@ namespace Xlsx {
 // claim, each checked against its compressed data): a sheet of 1,048,576 rows of ten amounts
 // is about 400 MB of XML.  A package file larger than this is refused as well.
 constexpr std::uint64_t kMaxUnpackedTotal = std::uint64_t{512} << 20;
-// The entries of one .xlsx package, as its central directory claims them.  A workbook has a
-// few dozen parts, and one of the 3,000 sheets of a detail-ledger export, with what a
-// spreadsheet program adds to each sheet, some thousands; each entry listed takes a few hundred
-// bytes of index however little it holds, so a package that lists more is refused before the
-// entries are indexed.
+// The entries of one .xlsx package, as its central directory claims them and as it holds them
+// whatever it claims.  A workbook has a few dozen parts, and one of the 3,000 sheets of a
+// detail-ledger export, with what a spreadsheet program adds to each sheet, some thousands; each
+// entry listed takes a few hundred bytes of index however little it holds, so a package that
+// lists more is refused before the entries are indexed, and a save never writes more.
 constexpr std::uint64_t kMaxPackageEntries = 20'000;
 // The memory XlsxFile takes for one workbook (templates and reports are read and patched as
 // trees): the package file as read, and the trees of the parts it reads with what indexes them

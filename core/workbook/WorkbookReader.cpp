@@ -21,6 +21,27 @@ QString WorkbookError::Text() const {
     return QStringLiteral("“%1”：%2").arg(file, Detail());
 }
 
+QString WorkbookError::ImportText(const QString& nothingDone) const {
+    switch (kind) {
+        case Kind::Missing:
+            return QStringLiteral("该 Excel 文件：") + file + QStringLiteral("不存在，无法接收！");
+        case Kind::NotExcelName:
+            return file + QStringLiteral("不是 Excel 文件，无法接收！");
+        case Kind::Refused:
+            break;
+    }
+    return QStringLiteral("无法读取该 Excel 文件：") + file + QStringLiteral("\r\r") + Detail() +
+           QStringLiteral("\r\r") + nothingDone;
+}
+
+WorkbookError WorkbookError::Missing(const QString& file) {
+    return {file, {}, {}, QStringLiteral("文件不存在"), Kind::Missing};
+}
+
+WorkbookError WorkbookError::NotExcelName(const QString& file) {
+    return {file, {}, {}, QStringLiteral("不是 Excel 文件"), Kind::NotExcelName};
+}
+
 WorkbookError WorkbookError::NotWorkbook(const QString& file, bool package) {
     const QString lower = file.toLower();
     const bool xlsx = lower.endsWith(QStringLiteral(".xlsx"))  ? true
@@ -55,39 +76,38 @@ WorkbookError WorkbookError::PartUnreadable(const QString& file, const QString& 
         what + (why.isEmpty() ? QStringLiteral("无法读取") : QStringLiteral("无法读取：") + why)};
 }
 
-QString OpenWorkbookFile(QFile& file) {
-    const QFileInfo info(file.fileName());
+WorkbookError OpenWorkbookFile(QFile& file) {
+    const QString path = file.fileName();
+    const QFileInfo info(path);
     if (!info.exists()) {
-        return QStringLiteral("文件不存在");
+        return WorkbookError::Missing(path);
     }
     if (info.isDir()) {
-        return QStringLiteral("是文件夹，不是文件");
+        return {path, {}, {}, QStringLiteral("是文件夹，不是文件")};
     }
     if (!info.isFile()) {
-        return QStringLiteral("不是文件");
+        return {path, {}, {}, QStringLiteral("不是文件")};
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("无法打开文件：%1").arg(file.errorString());
+        return {path, {}, {}, QStringLiteral("无法打开文件：%1").arg(file.errorString())};
     }
     return {};
 }
 
 std::unique_ptr<WorkbookReader> OpenWorkbookReader(const QString& path, WorkbookError* error) {
-    WorkbookError failure{path, {}, {}, {}};
     std::unique_ptr<WorkbookReader> opened;
     QFile file(path);
-    failure.reason = OpenWorkbookFile(file);
+    WorkbookError failure = OpenWorkbookFile(file);
     if (failure.IsEmpty()) {
         const QByteArray magic = file.read(8);
-        file.close();
         if (magic.startsWith("PK")) {
             auto reader = std::make_unique<XlsxReader>();
-            if (reader->Open(path, &failure)) {
+            if (reader->Open(file, &failure)) {
                 opened = std::move(reader);
             }
         } else {
             auto reader = std::make_unique<XlsFile>();
-            if (reader->Open(path, &failure)) {
+            if (reader->Open(file, &failure)) {
                 opened = std::move(reader);
             }
         }

@@ -5,6 +5,7 @@
 // format shows them with "." (FormatGeneralNumber), dates as DateSerialText gives them.  A
 // damaged or hostile file is refused with a message; reading it never ends the program.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,16 +27,32 @@ namespace Xlsx {
 //   with the sheet and cell “/a/b.xlsx”：工作表“凭证”已损坏：单元格“F2”引用的共享字符串“9”不存在
 //                           (a cell is named for damage only; reason "引用的共享字符串“9”不存在")
 struct WorkbookError {
+    // Which refusal it is where a caller words it apart: an import tells a file that does not
+    // exist, and a name that is no workbook's, in sentences of its own (ImportText).
+    enum class Kind : std::uint8_t { Refused, Missing, NotExcelName };
+
     QString file;
     QString sheet;
     QString cell;
     QString reason;
+    Kind kind = Kind::Refused;
 
     bool IsEmpty() const { return reason.isEmpty(); }
     // The whole message, naming the file.
     QString Text() const;
     // The message without the file, for a caller whose own message names it already.
     QString Detail() const;
+    // The message an import shows, naming the file:
+    //   Missing        该 Excel 文件：/a/b.xlsx不存在，无法接收！
+    //   NotExcelName   /a/b.csv不是 Excel 文件，无法接收！
+    //   any other      无法读取该 Excel 文件：/a/b.xlsx\r\r<Detail>\r\r<nothingDone>
+    QString ImportText(const QString& nothingDone) const;
+
+    // A file that does not exist:  “/a/b.xlsx”：文件不存在
+    static WorkbookError Missing(const QString& file);
+    // A file whose name is not that of an Excel workbook (.xls or .xlsx):
+    //   “/a/b.csv”：不是 Excel 文件
+    static WorkbookError NotExcelName(const QString& file);
 
     // A file that is not an Excel workbook: of the kind its name gives (.xls or .xlsx), else of
     // the kind of what it holds (`package`: a zip package).
@@ -54,9 +71,9 @@ struct WorkbookError {
 };
 
 // Opens `file` (its name set) to read a workbook: empty, or why it cannot be: it does not
-// exist, it is no file (a folder, a pipe: nothing but a regular file is opened, so that
-// reading never waits on one) or it cannot be opened.
-QString OpenWorkbookFile(QFile& file);
+// exist (Missing), it is no file (a folder, a pipe: nothing but a regular file is opened, so
+// that reading never waits on one) or it cannot be opened.  The refusal names the file.
+WorkbookError OpenWorkbookFile(QFile& file);
 
 class WorkbookReader {
 public:
@@ -68,7 +85,8 @@ public:
 };
 
 // Opens `path` as .xlsx or .xls by its content.  Null, with the reason in `*error`, when it is
-// neither or cannot be read.
+// neither or cannot be read.  The file is opened once (OpenWorkbookFile), and what decides its
+// kind and what the reader reads are that one file, whatever later takes its name.
 std::unique_ptr<WorkbookReader> OpenWorkbookReader(const QString& path, WorkbookError* error);
 // The same with the reason as its whole message (WorkbookError::Text).
 std::unique_ptr<WorkbookReader> OpenWorkbookReader(const QString& path, QString* error);
@@ -86,6 +104,9 @@ public:
     // runs past its data, a cell beyond the sheet) or is larger than the limits of
     // WorkbookLimits.h.
     [[nodiscard]] bool Open(const QString& path, WorkbookError* error);
+    // The same from `file` (its name set, or opened already by OpenWorkbookFile): only the one
+    // file opened is read, whatever later takes its name.
+    [[nodiscard]] bool Open(QFile& file, WorkbookError* error);
     QStringList SheetNames() const override { return names_; }
     CellRange UsedRange(int sheet) const override;
     QString CellText(int sheet, int row, int col) const override;

@@ -875,6 +875,12 @@ private:
 }  // namespace
 
 bool XlsFile::Open(const QString& path, WorkbookError* error) {
+    QFile file(path);
+    return Open(file, error);
+}
+
+bool XlsFile::Open(QFile& file, WorkbookError* error) {
+    const QString path = file.fileName();
     names_.clear();
     sheets_.clear();
     shared_ = {};
@@ -893,15 +899,16 @@ bool XlsFile::Open(const QString& path, WorkbookError* error) {
     auto damaged = [&](const QString& why) {
         return failWith(QStringLiteral("工作簿已损坏：") + why);
     };
-    QFile file(path);
-    const QString unopened = OpenWorkbookFile(file);
-    if (!unopened.isEmpty()) {
-        return failWith(unopened);
+    if (!file.isOpen()) {
+        const WorkbookError unopened = OpenWorkbookFile(file);
+        if (!unopened.IsEmpty()) {
+            return fail(unopened);
+        }
     }
     if (static_cast<std::uint64_t>(file.size()) > kMaxXlsFile) {
         return failWith(QStringLiteral("工作簿过大：文件超过 %1 MB").arg(kMaxXlsFile >> 20));
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.seek(0) ? file.readAll() : QByteArray();
     if (file.error() != QFileDevice::NoError) {
         return failWith(QStringLiteral("无法读取文件：%1").arg(file.errorString()));
     }

@@ -16,59 +16,6 @@ namespace Xlsx {
 
 using namespace Detail;
 
-namespace Detail {
-
-// Resolves a relationship target against the folder of the part that names it.
-QString ResolveTarget(const QString& sourcePart, const QString& target) {
-    if (target.startsWith(u'/')) {
-        return target.mid(1);
-    }
-    QStringList parts = sourcePart.split(u'/');
-    parts.removeLast();
-    for (const QString& piece : target.split(u'/')) {
-        if (piece == QStringLiteral("..")) {
-            if (!parts.isEmpty()) {
-                parts.removeLast();
-            }
-        } else if (piece != QStringLiteral(".") && !piece.isEmpty()) {
-            parts << piece;
-        }
-    }
-    return parts.join(u'/');
-}
-
-QString RelsPartOf(const QString& part) {
-    const qsizetype slash = part.lastIndexOf(u'/');
-    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) +
-           QStringLiteral(".rels");
-}
-
-}  // namespace Detail
-
-namespace {
-
-// Opens a package held in memory for reading only (a patched package is written anew through
-// ZipWriter).
-zip_t* OpenArchiveFromBytes(const QByteArray& bytes) {
-    zip_error_t ze;
-    zip_error_init(&ze);
-    zip_source_t* src = zip_source_buffer_create(bytes.constData(),
-                                                 static_cast<zip_uint64_t>(bytes.size()), 0, &ze);
-    if (!src) {
-        zip_error_fini(&ze);
-        return nullptr;
-    }
-    zip_t* zip = zip_open_from_source(src, ZIP_RDONLY, &ze);
-    zip_error_fini(&ze);
-    if (!zip) {
-        zip_source_free(src);
-        return nullptr;
-    }
-    return zip;
-}
-
-}  // namespace
-
 XlsxFile::XlsxFile() = default;
 XlsxFile::~XlsxFile() = default;
 
@@ -83,7 +30,7 @@ bool XlsxFile::Open(const QString& path, QString* error) {
         return false;
     };
     // the entries the package lists are counted before it is read, and before the zip library
-    // indexes them
+    // indexes them; the package read is the one file opened
     QFile file(path);
     const QString unopened = OpenPackageFile(file);
     if (!unopened.isEmpty()) {
@@ -101,10 +48,18 @@ bool XlsxFile::Open(const QString& path, QString* error) {
     // the package as read takes its share of what the workbook may take, and so does reading
     pkg->treeBudget -=
         std::min<std::uint64_t>(pkg->treeBudget, pkg->bytes.size() + kReadingReserve);
-    pkg->zip.reset(OpenArchiveFromBytes(pkg->bytes));
+    // a patched package is written anew through ZipWriter: this one is only read
+    zip_error_t sourceError;
+    zip_error_init(&sourceError);
+    QString refused;
+    pkg->zip.reset(OpenPackage(
+        zip_source_buffer_create(pkg->bytes.constData(),
+                                 static_cast<zip_uint64_t>(pkg->bytes.size()), 0, &sourceError),
+        &refused));
+    zip_error_fini(&sourceError);
     const QString notWorkbook = WorkbookError::NotWorkbook(path, true).reason;
     if (!pkg->zip) {
-        return fail(notWorkbook);
+        return fail(refused.isEmpty() ? notWorkbook : refused);
     }
     pugi::xml_document rootRels;
     auto failRead = [&]() { return fail(pkg->damage.isEmpty() ? notWorkbook : pkg->damage); };

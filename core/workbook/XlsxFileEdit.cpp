@@ -71,7 +71,8 @@ void DropFormula(const pugi::xml_node& sheetData, pugi::xml_node cell) {
                 other.remove_attribute("t");
                 other.remove_attribute("si");
                 other.remove_attribute("ref");
-                other.text().set(
+                SetText(
+                    other,
                     ShiftFormula(shared, row - masterRow, col - masterCol).toUtf8().constData());
             }
         }
@@ -233,7 +234,7 @@ bool XlsxFile::SetCellNumber(int sheetIndex, int row, int col, double value) {
     if (number.toDouble() != value) {
         number = QString::number(value, 'g', 17);
     }
-    v.text().set(number.toUtf8().constData());
+    SetText(v, number.toUtf8().constData());
     return true;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // What XlsxFile (XlsxFile.h) keeps of an opened workbook, shared by the units that handle its
-// parts: XlsxFile.cpp the package (opening), XlsxFileSave.cpp saving it (a new package written a
-// part at a time, the untouched parts copied as stored), XlsxFileSheets.cpp the
-// sheets and the shared strings (loading and reading cells, merges, sizes, page setup),
-// XlsxFileStyles.cpp the styles part (cell looks and what a number shows), XlsxFileEdit.cpp the
-// patching (cells, columns, rows, the workbook part's flags).  Internal to the workbook layer.
+// parts: XlsxFile.cpp the package (opening; its part names resolve through ZipEntry.h),
+// XlsxFileSave.cpp saving it (a new package written a part at a time, the untouched parts copied as
+// stored), XlsxFileSheets.cpp the sheets and the shared strings (loading and reading cells, merges,
+// sizes, page setup), XlsxFileStyles.cpp the styles part (cell looks and what a number shows),
+// XlsxFileEdit.cpp the patching (cells, columns, rows, the workbook part's flags).  Internal to the
+// workbook layer.
 
 #include <cstring>
 #include <map>
@@ -98,8 +99,37 @@ inline void SetAttr(pugi::xml_node n, const char* name, const char* value) {
     a.set_value(value);
 }
 
+// The whole text of an element: every piece of character data and CDATA it holds, in order, as
+// the import reader takes it (a comment or an instruction between pieces is passed over, so
+// "<v>12<!--x-->34</v>" is 1234).  A sheet's tree keeps the first piece in the element itself
+// (parse_embed_pcdata).
 inline QString Text(const pugi::xml_node& n) {
-    return QString::fromUtf8(n.child_value());
+    const char* first = n.type() == pugi::node_element ? n.value() : "";
+    std::string more;  // the pieces after the first: a value has one as a rule
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata) {
+            continue;
+        }
+        if (*first == 0) {
+            first = c.value();
+        } else {
+            more += c.value();
+        }
+    }
+    return more.empty() ? QString::fromUtf8(first) : QString::fromUtf8(first + more);
+}
+
+// Gives an element `text` as its whole text: the pieces it held go (Text would read them after
+// the new one).
+inline void SetText(pugi::xml_node n, const char* text) {
+    for (pugi::xml_node c = n.first_child(); c;) {
+        const pugi::xml_node next = c.next_sibling();
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+            n.remove_child(c);
+        }
+        c = next;
+    }
+    n.text().set(text);  // the piece a sheet's tree keeps in the element, when it has one
 }
 
 struct ZipCloser {
@@ -109,14 +139,6 @@ struct ZipCloser {
         }
     }
 };
-
-// ---- the package's part names (XlsxFile.cpp)
-
-// Resolves a relationship target against the folder of the part that names it.
-QString ResolveTarget(const QString& sourcePart, const QString& target);
-
-// The relationships part of a part ("xl/workbook.xml" gives "xl/_rels/workbook.xml.rels").
-QString RelsPartOf(const QString& part);
 
 // ---- ranges, columns and inherited styles of a sheet (XlsxFileSheets.cpp)
 

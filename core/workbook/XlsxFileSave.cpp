@@ -16,6 +16,7 @@
 #include <pugixml.hpp>
 
 #include <QFile>
+#include <QStringList>
 
 #include "core/workbook/TempFileInFolder.h"
 #include "core/workbook/WorkbookReader.h"
@@ -557,11 +558,25 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
                    : WorkbookError::SheetUnreadable({}, sheet->second, reason).Detail();
     };
     zip_t* in = pkg_->zip.get();
+    const zip_int64_t count = zip_get_num_entries(in, 0);
+    // every part the save unpacks, to copy or to check it, within what a reader may unpack: a
+    // part claiming gigabytes (deflated data may unpack to 1,032 times its size) is refused
+    // before it is unpacked
+    QStringList unpacked;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(in, static_cast<zip_uint64_t>(i), 0));
+        if (!pkg_->removedParts.count(name) && !trees.count(name)) {
+            unpacked << name;
+        }
+    }
+    const QString tooLarge = ClaimsTooLarge(in, unpacked);
+    if (!tooLarge.isEmpty()) {
+        return fail(QStringLiteral("无法写入工作簿“%1”：%2").arg(path, tooLarge));
+    }
     std::vector<char> piece(kSavePiece);
     if (trees.empty() && recalculated.empty() && pkg_->removedParts.empty()) {
         // nothing changed: the file is written as it was read, once each of its parts is known
         // to be sound
-        const zip_int64_t count = zip_get_num_entries(in, 0);
         for (zip_int64_t i = 0; i < count; ++i) {
             zip_stat_t st;
             const auto index = static_cast<zip_uint64_t>(i);
@@ -589,8 +604,9 @@ bool XlsxFile::SaveAs(const QString& path, QString* error) {
     if (!zip.Open(temp.Path(), error)) {
         return false;
     }
+    // never a package the readers refuse
+    zip.LimitEntries(kMaxPackageEntries);
     QString why;
-    const zip_int64_t count = zip_get_num_entries(in, 0);
     for (zip_int64_t i = 0; i < count && why.isEmpty() && zip.Ok(); ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t st;

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <zip.h>
 #include <pugixml.hpp>
@@ -34,28 +38,28 @@ struct ZipCloser {
     }
 };
 
-QString ResolveTarget(const QString& sourcePart, const QString& target) {
-    if (target.startsWith(u'/')) {
-        return target.mid(1);
+// A source of the zip library reading `file`, opened already, through a descriptor of its own
+// onto the same open file (so that nothing that later takes the file's name is read); null
+// when none can be made.
+zip_source_t* SourceOf(const QFile& file) {
+    const int fd = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        return nullptr;
     }
-    QStringList parts = sourcePart.split(u'/');
-    parts.removeLast();
-    for (const QString& piece : target.split(u'/')) {
-        if (piece == QStringLiteral("..")) {
-            if (!parts.isEmpty()) {
-                parts.removeLast();
-            }
-        } else if (piece != QStringLiteral(".") && !piece.isEmpty()) {
-            parts << piece;
-        }
+    std::FILE* stream = ::fdopen(fd, "rb");
+    if (!stream) {
+        ::close(fd);
+        return nullptr;
     }
-    return parts.join(u'/');
-}
-
-QString RelsPartOf(const QString& part) {
-    const qsizetype slash = part.lastIndexOf(u'/');
-    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) +
-           QStringLiteral(".rels");
+    zip_error_t error;
+    zip_error_init(&error);
+    // the source owns the stream once it is made
+    zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
+    zip_error_fini(&error);
+    if (!source) {
+        std::fclose(stream);
+    }
+    return source;
 }
 
 const char* Local(const pugi::xml_node& n) {
@@ -227,14 +231,15 @@ WorkbookError ReadWorkbookPart(Package& package, WorkbookParts* out) {
 }
 
 // The styles part: for each cell format, what its number format shows of a number
-// (DateFormatKind), read from the number formats and then the cell formats that use them.
+// (DateFormatKind), read from the number formats and then the cell formats that use them.  Of a
+// number format only what it shows is kept, never its text.
 WorkbookError ReadDateStyles(Package& package, const QString& part,
                              std::vector<std::uint8_t>* out) {
     std::unique_ptr<XmlStream> xml = OpenPart(package.zip, package.size, part, &package.why);
     if (!xml) {
         return package.PartFailure();
     }
-    std::map<int, QString> codes;
+    std::map<int, std::uint8_t> kinds;  // of the number formats, by number
     bool inFormats = false;
     bool inCellFormats = false;
     int depth = 0;  // inside an entry of the cell formats
@@ -266,7 +271,7 @@ WorkbookError ReadDateStyles(Package& package, const QString& part,
         } else if (name == "cellXfs") {
             inCellFormats = open;
             depth = 0;
-        } else if (inFormats && name == "numFmt" && codes.size() < kMaxStyles) {
+        } else if (inFormats && name == "numFmt" && kinds.size() < kMaxStyles) {
             std::string_view id;
             std::string_view code;
             unsigned long long number = 0;
@@ -274,7 +279,8 @@ WorkbookError ReadDateStyles(Package& package, const QString& part,
                 xml->Attr("formatCode", &code)) {
                 std::string decoded;
                 AppendDecoded(code, &decoded);
-                codes[static_cast<int>(number)] = QString::fromUtf8(decoded);
+                kinds[static_cast<int>(number)] =
+                    static_cast<std::uint8_t>(DateFormatKind(-1, std::string_view(decoded)));
             }
         } else if (inCellFormats && depth == 0 && name == "xf") {
             depth += open;
@@ -286,25 +292,30 @@ WorkbookError ReadDateStyles(Package& package, const QString& part,
             if (!xml->Attr("numFmtId", &id) || !ParseUInt(id, &number) || number >= 1000000) {
                 number = 0;
             }
-            const auto code = codes.find(static_cast<int>(number));
-            out->push_back(static_cast<std::uint8_t>(
-                code != codes.end() ? DateFormatKind(-1, code->second)
-                                    : DateFormatKind(static_cast<int>(number), QString())));
+            const auto kind = kinds.find(static_cast<int>(number));
+            out->push_back(kind != kinds.end()
+                               ? kind->second
+                               : static_cast<std::uint8_t>(
+                                     DateFormatKind(static_cast<int>(number), std::string_view())));
         } else if (inCellFormats && depth > 0) {
             depth += open;
         }
     }
 }
 
-// The shared strings part: the text of each item, its runs joined, phonetic runs left out.
-WorkbookError ReadSharedStrings(Package& package, const QString& part, TextStore* shared) {
+// The shared strings part: the text of each item a cell uses (`used`, by the item's place), its
+// runs joined, phonetic runs left out; an item no cell uses is kept as an empty text, so that
+// every item keeps its place.
+WorkbookError ReadSharedStrings(Package& package, const QString& part,
+                                const std::vector<bool>& used, TextStore* shared) {
     std::unique_ptr<XmlStream> xml = OpenPart(package.zip, package.size, part, &package.why);
     if (!xml) {
         return package.PartFailure();
     }
     std::string item;
     int inItem = 0;
-    int skip = 0;  // depth inside a phonetic run or its properties
+    bool kept = false;  // the item is used: its text is kept
+    int skip = 0;       // depth inside a phonetic run or its properties
     bool inText = false;
     for (;;) {
         const XmlStream::Token t = xml->Next();
@@ -322,6 +333,7 @@ WorkbookError ReadSharedStrings(Package& package, const QString& part, TextStore
                 }
                 item.clear();
                 inItem = 1;
+                kept = shared->Count() < used.size() && used[shared->Count()];
                 if (t == XmlStream::Token::Empty) {
                     shared->Add(QString());
                     inItem = 0;
@@ -333,14 +345,14 @@ WorkbookError ReadSharedStrings(Package& package, const QString& part, TextStore
             }
         } else if (t == XmlStream::Token::End) {
             if (name == "si" && inItem) {
-                shared->Add(DecodeEscapes(QString::fromUtf8(item)));
+                shared->Add(kept ? DecodeEscapes(QString::fromUtf8(item)) : QString());
                 inItem = 0;
             } else if (name == "rPh" || name == "phoneticPr") {
                 skip = std::max(0, skip - 1);
             } else if (name == "t") {
                 inText = false;
             }
-        } else if (inText && !skip) {
+        } else if (inText && !skip && kept) {
             if (xml->TextIsCdata()) {
                 item.append(xml->Text());
             } else {
@@ -352,15 +364,26 @@ WorkbookError ReadSharedStrings(Package& package, const QString& part, TextStore
     return {};
 }
 
+// A cell whose shared string is not in the table (`written`, its index as written): damage, since
+// read as an empty text it would let an import take the sheet without its texts.
+WorkbookError MissingSharedString(const QString& path, const QString& sheet, int row, int col,
+                                  QString written) {
+    if (written.size() > 20) {
+        written = written.left(20) + QStringLiteral("…");
+    }
+    return {path, sheet, CellRefText(row, col),
+            QStringLiteral("引用的共享字符串“%1”不存在").arg(written)};
+}
+
 // One sheet part, scanned tag by tag into its stored cells: the rows and cells of its sheet
 // data, each cell's value by its type and style.
 class SheetScanner {
 public:
-    SheetScanner(Package& package, const QString& sheetName, const TextStore& shared,
+    SheetScanner(Package& package, const QString& sheetName, std::vector<bool>* usedStrings,
                  const std::vector<std::uint8_t>& dateStyles, std::uint64_t* cellCount)
         : package_(package),
           sheetName_(sheetName),
-          shared_(shared),
+          usedStrings_(usedStrings),
           dateStyles_(dateStyles),
           cellCount_(cellCount) {}
 
@@ -522,8 +545,9 @@ private:
     }
 
     // The end of a cell with a value: stored by its type (an error value and a number that is
-    // none are left out).  A shared string that is not in the table is damage: read as an
-    // empty text it would let an import take the sheet without its texts.
+    // none are left out).  A shared string is kept by its place in the table, which is read
+    // after the sheets, keeping the items used; one that is no place in any table is damage
+    // (MissingSharedString).
     WorkbookError StoreCell() {
         StoredCell cell{};
         cell.row = static_cast<std::uint32_t>(rowNumber_);
@@ -533,16 +557,17 @@ private:
             cell.text = sheet_->texts.Add(DecodeEscapes(QString::fromUtf8(value_)));
         } else if (type_ == "s") {
             unsigned long long index = 0;
-            if (!ParseUInt(value_, &index) || index >= shared_.Count()) {
-                QString written =
-                    QString::fromUtf8(value_.data(), static_cast<qsizetype>(value_.size()));
-                if (written.size() > 20) {
-                    written = written.left(20) + QStringLiteral("…");
-                }
-                return {package_.path, sheetName_,
-                        CellRefText(static_cast<int>(rowNumber_), static_cast<int>(cellCol_)),
-                        QStringLiteral("引用的共享字符串“%1”不存在").arg(written)};
+            // a table holds no more than kMaxCells items
+            if (!ParseUInt(value_, &index) || index >= kMaxCells) {
+                return MissingSharedString(
+                    package_.path, sheetName_, static_cast<int>(rowNumber_),
+                    static_cast<int>(cellCol_),
+                    QString::fromUtf8(value_.data(), static_cast<qsizetype>(value_.size())));
             }
+            if (index >= usedStrings_->size()) {
+                usedStrings_->resize(index + 1);
+            }
+            (*usedStrings_)[index] = true;
             cell.kind = StoredKind::Shared;
             cell.text = static_cast<std::uint32_t>(index);
         } else if (type_ == "b") {
@@ -574,7 +599,7 @@ private:
 
     Package& package_;
     const QString& sheetName_;
-    const TextStore& shared_;
+    std::vector<bool>* usedStrings_;
     const std::vector<std::uint8_t>& dateStyles_;
     std::uint64_t* cellCount_;
     StoredSheet* sheet_ = nullptr;
@@ -594,6 +619,11 @@ private:
 }  // namespace
 
 bool XlsxReader::Open(const QString& path, WorkbookError* error) {
+    QFile file(path);
+    return Open(file, error);
+}
+
+bool XlsxReader::Open(QFile& file, WorkbookError* error) {
     names_.clear();
     sheets_.clear();
     shared_ = {};
@@ -608,21 +638,18 @@ bool XlsxReader::Open(const QString& path, WorkbookError* error) {
         return false;
     };
     Package package;
-    package.path = path;
-    {
-        // the entries the package lists, before the zip library indexes them
-        QFile file(path);
-        const QString unopened = OpenPackageFile(file);
-        if (!unopened.isEmpty()) {
-            return fail(package.Failure(unopened));
-        }
-        package.size = static_cast<std::uint64_t>(file.size());
+    package.path = file.fileName();
+    // the entries the package lists, before the zip library indexes them
+    const QString unopened = OpenPackageFile(file);
+    if (!unopened.isEmpty()) {
+        return fail(package.Failure(unopened));
     }
-    int zerr = 0;
-    std::unique_ptr<zip_t, ZipCloser> zip(
-        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &zerr));
+    package.size = static_cast<std::uint64_t>(file.size());
+    // the zip library reads the one file opened, through a descriptor of its own
+    QString refused;
+    std::unique_ptr<zip_t, ZipCloser> zip(OpenPackage(SourceOf(file), &refused));
     if (!zip) {
-        return fail(package.NotWorkbook());
+        return fail(refused.isEmpty() ? package.NotWorkbook() : package.Failure(refused));
     }
     package.zip = zip.get();
 
@@ -637,16 +664,29 @@ bool XlsxReader::Open(const QString& path, WorkbookError* error) {
     if (!parts.styles.isEmpty()) {
         failure = ReadDateStyles(package, parts.styles, &dateStyles);
     }
-    if (failure.IsEmpty() && !parts.strings.isEmpty()) {
-        failure = ReadSharedStrings(package, parts.strings, &shared_);
-    }
+    // the sheets first, to know which shared strings their cells use
+    std::vector<bool> usedStrings;
     std::uint64_t cellCount = 0;
     for (qsizetype index = 0; failure.IsEmpty() && index < parts.sheets.size(); ++index) {
         StoredSheet sheet;
-        SheetScanner scanner(package, names_.at(index), shared_, dateStyles, &cellCount);
+        SheetScanner scanner(package, names_.at(index), &usedStrings, dateStyles, &cellCount);
         failure = scanner.Read(parts.sheets.at(index), &sheet);
         if (failure.IsEmpty()) {
             sheets_.push_back(std::move(sheet));
+        }
+    }
+    if (failure.IsEmpty() && !parts.strings.isEmpty()) {
+        failure = ReadSharedStrings(package, parts.strings, usedStrings, &shared_);
+    }
+    // every shared string a cell uses is in the table
+    for (size_t index = 0; failure.IsEmpty() && index < sheets_.size(); ++index) {
+        for (const StoredCell& cell : sheets_[index].cells) {
+            if (cell.kind == StoredKind::Shared && cell.text >= shared_.Count()) {
+                failure = MissingSharedString(
+                    package.path, names_.at(static_cast<qsizetype>(index)),
+                    static_cast<int>(cell.row), cell.col, QString::number(cell.text));
+                break;
+            }
         }
     }
     if (!failure.IsEmpty()) {

@@ -1,10 +1,11 @@
 #pragma once
 // The values of an .xlsx workbook for the imports, read once and kept compact (CellStore.h):
-// the styles, the shared strings and each sheet are unpacked and scanned piece by piece (never
+// the styles, each sheet and the shared strings are unpacked and scanned piece by piece (never
 // held whole, never built into a tree), so the memory reading takes follows the cells the file
-// really holds, never the sizes or counts it claims.  A workbook of 120,000 rows is read in a
-// few times the memory of its unpacked sheet.  Patching and styles go through XlsxFile; this
-// class only reads.
+// really holds, never the sizes or counts it claims: of the styles only what each number
+// format shows (a date, a time) is kept, and of the shared strings only those a cell uses.  A
+// workbook of 120,000 rows is read in a few times the memory of its unpacked sheet.  Patching and
+// styles go through XlsxFile; this class only reads.
 //
 // Values as WorkbookReader gives them: numbers as the General format shows them, shared,
 // inline and rich strings as their plain text, booleans "TRUE"/"FALSE", a formula cell as its
@@ -29,6 +30,9 @@ public:
     // entry claims, a row beyond row 1,048,576 or a column beyond column 16,384) or is larger
     // than the limits of WorkbookLimits.h.
     [[nodiscard]] bool Open(const QString& path, WorkbookError* error);
+    // The same from `file` (its name set, or opened already by OpenWorkbookFile): only the one
+    // file opened is read, whatever later takes its name.
+    [[nodiscard]] bool Open(QFile& file, WorkbookError* error);
     QStringList SheetNames() const override { return names_; }
     CellRange UsedRange(int sheet) const override;
     QString CellText(int sheet, int row, int col) const override;

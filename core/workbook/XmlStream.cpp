@@ -123,7 +123,7 @@ XmlStream::XmlStream(std::unique_ptr<PartReader> part) : part_(std::move(part)) 
 XmlStream::~XmlStream() = default;
 
 const QString& XmlStream::Damage() const {
-    return part_->Why();
+    return doctype_.isEmpty() ? part_->Why() : doctype_;
 }
 
 bool XmlStream::SkipToEnd() {
@@ -184,7 +184,11 @@ XmlStream::Token XmlStream::Next() {
             return Token::Text;
         }
         if (rest.rfind("<!", 0) == 0) {
-            return Token::Broken;  // a document type declaration: no workbook has one
+            // a document type declaration: no workbook part has one
+            if (rest.rfind("<!DOCTYPE", 0) == 0) {
+                doctype_ = DoctypeRefusal(part_->Name());
+            }
+            return Token::Broken;
         }
         return Tag();
     }

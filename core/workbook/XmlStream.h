@@ -48,8 +48,8 @@ public:
     // Reads the rest of the part unscanned, to its end, where it is checked; false when it is
     // broken.
     bool SkipToEnd();
-    // Why the part is broken when it is not what its entry claims (PartReader): naming it;
-    // empty for broken XML.
+    // Why the part is broken when it is not what its entry claims (PartReader), or holds a
+    // document type declaration (DoctypeRefusal): naming it; empty for broken XML.
     const QString& Damage() const;
 
 private:
@@ -61,6 +61,7 @@ private:
     bool Fill();
 
     std::unique_ptr<PartReader> part_;
+    QString doctype_;  // the refusal of a document type declaration met
     std::string buf_;
     size_t pos_ = 0;
     bool eof_ = false;

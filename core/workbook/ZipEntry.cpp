@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <QByteArray>
 #include <QFile>
 #include <QIODevice>
+#include <QStringList>
 
 #include "core/workbook/WorkbookReader.h"
 
@@ -43,13 +45,59 @@ std::uint64_t LittleEndian(const char* at, int bytes) {
     return value;
 }
 
+// A part that unpacks to more than kMaxUnpackedTotal.
+QString PartBeyondLimit(const QString& name, std::uint64_t size) {
+    return QStringLiteral("工作簿过大：部件“%1”解压后有 %2 MB，超过 %3 MB")
+        .arg(name, Megabytes(size), Megabytes(kMaxUnpackedTotal));
+}
+
+// Parts that unpack to more than kMaxUnpackedTotal together.
+QString PartsBeyondLimit() {
+    return QStringLiteral("工作簿过大：要读取的部件解压后超过 %1 MB")
+        .arg(Megabytes(kMaxUnpackedTotal));
+}
+
 QString Exceeds(const QString& name, std::uint64_t measured, std::uint64_t budget) {
     return QStringLiteral("工作簿过大：部件“%1”读入后约占 %2 MB 以上的内存，超出可用的 %3 MB")
         .arg(name, Megabytes(measured), Megabytes(budget));
 }
 
-// Why the package in `file` (open, and able to seek) is not opened: it lists more entries than
-// kMaxPackageEntries (OpenPackageFile).  Empty when it lists no more.
+// A central directory's record of an entry: 46 bytes, then the entry's name, extra field and
+// comment, whose lengths it gives.
+constexpr qint64 kDirectoryRecord = 46;
+
+// The entries of the central directory at `offset` of `file`, `size` bytes of it, walked as
+// the zip library reads them, one record after another while the directory has bytes left;
+// counted up to `most` + 1 and no further.  A record that is not one ends the walk: the zip
+// library refuses the directory there.
+std::uint64_t EntriesWalked(QIODevice& file, std::uint64_t offset, std::uint64_t size,
+                            std::uint64_t most) {
+    const auto fileSize = static_cast<std::uint64_t>(file.size());
+    if (offset > fileSize) {
+        return 0;
+    }
+    size = std::min(size, fileSize - offset);
+    std::uint64_t count = 0;
+    std::uint64_t at = 0;
+    char record[kDirectoryRecord];
+    while (count <= most && size - at >= kDirectoryRecord) {
+        if (!file.seek(static_cast<qint64>(offset + at)) ||
+            file.read(record, kDirectoryRecord) != kDirectoryRecord ||
+            QByteArray(record, 4) != QByteArray("PK\x01\x02", 4)) {
+            break;
+        }
+        ++count;
+        at += kDirectoryRecord + LittleEndian(record + 28, 2) + LittleEndian(record + 30, 2) +
+              LittleEndian(record + 32, 2);
+        if (at >= size) {
+            break;
+        }
+    }
+    return count;
+}
+
+// Why the package in `file` (open, and able to seek) is not opened: its central directory holds
+// more entries than kMaxPackageEntries (OpenPackageFile).  Empty when it holds no more.
 QString TooManyEntries(QIODevice& file) {
     const qint64 size = file.size();
     const qint64 from = std::max<qint64>(0, size - kSearched);
@@ -58,13 +106,16 @@ QString TooManyEntries(QIODevice& file) {
     }
     const QByteArray tail = file.read(size - from);
     const QByteArray endSignature("PK\x05\x06", 4);
-    std::uint64_t most = 0;
+    std::uint64_t claimed = 0;  // the most entries a record claims
+    // where a directory lies and how many bytes it takes, as a record says
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> directories;
     for (qsizetype at = tail.indexOf(endSignature); at >= 0 && at + kEndRecord <= tail.size();
          at = tail.indexOf(endSignature, at + 1)) {
         const char* end = tail.constData() + at;
         // the entries on this disk and in all; 0xFFFF in either says "see the zip64 end record"
         // where one stands before it
         const std::uint64_t counts[] = {LittleEndian(end + 8, 2), LittleEndian(end + 10, 2)};
+        directories.emplace_back(LittleEndian(end + 16, 4), LittleEndian(end + 12, 4));
         bool zip64 = false;
         if (at >= kLocator && tail.mid(at - kLocator, 4) == QByteArray("PK\x06\x07", 4)) {
             // a zip64 locator stands before it: the zip64 end record it points to counts
@@ -75,20 +126,29 @@ QString TooManyEntries(QIODevice& file) {
                 file.read(zip64End, kZip64EndRecord) == kZip64EndRecord &&
                 QByteArray(zip64End, 4) == QByteArray("PK\x06\x06", 4)) {
                 zip64 = true;
-                most = std::max(
-                    {most, LittleEndian(zip64End + 24, 8), LittleEndian(zip64End + 32, 8)});
+                claimed = std::max(
+                    {claimed, LittleEndian(zip64End + 24, 8), LittleEndian(zip64End + 32, 8)});
+                directories.emplace_back(LittleEndian(zip64End + 48, 8),
+                                         LittleEndian(zip64End + 40, 8));
             }
         }
         for (const std::uint64_t count : counts) {
             if (!zip64 || count != 0xFFFF) {
-                most = std::max(most, count);
+                claimed = std::max(claimed, count);
             }
         }
     }
-    if (most > kMaxPackageEntries) {
+    if (claimed > kMaxPackageEntries) {
         return QStringLiteral("工作簿过大：文件列出 %1 个部件，超过 %2 个")
-            .arg(most)
+            .arg(claimed)
             .arg(kMaxPackageEntries);
+    }
+    // whatever the records claim, the zip library reads every entry the directory holds
+    for (const auto& [offset, bytes] : directories) {
+        if (bytes / kDirectoryRecord > kMaxPackageEntries &&
+            EntriesWalked(file, offset, bytes, kMaxPackageEntries) > kMaxPackageEntries) {
+            return QStringLiteral("工作簿过大：文件列出的部件超过 %1 个").arg(kMaxPackageEntries);
+        }
     }
     return {};
 }
@@ -123,8 +183,7 @@ QString PlausibleEntrySize(zip_t* zip, std::uint64_t packageSize, const char* na
             .arg(st.size);
     }
     if (st.size > kMaxUnpackedTotal) {
-        return QStringLiteral("工作簿过大：部件“%1”解压后有 %2 MB，超过 %3 MB")
-            .arg(QString::fromUtf8(name), Megabytes(st.size), Megabytes(kMaxUnpackedTotal));
+        return PartBeyondLimit(QString::fromUtf8(name), st.size);
     }
     *size = st.size;
     return {};
@@ -144,17 +203,37 @@ QString PartsTooLarge(zip_t* zip, std::uint64_t packageSize, const QStringList& 
         }
         total += size;  // each at most kMaxUnpackedTotal: no overflow for any count of parts
         if (total > kMaxUnpackedTotal) {
-            return QStringLiteral("工作簿过大：要读取的部件解压后超过 %1 MB")
-                .arg(Megabytes(kMaxUnpackedTotal));
+            return PartsBeyondLimit();
+        }
+    }
+    return {};
+}
+
+QString ClaimsTooLarge(zip_t* zip, const QStringList& parts) {
+    std::uint64_t total = 0;
+    for (const QString& part : parts) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(zip, part.toUtf8().constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+            continue;
+        }
+        if (st.size > kMaxUnpackedTotal) {
+            return PartBeyondLimit(part, st.size);
+        }
+        total += st.size;  // each at most kMaxUnpackedTotal: no overflow for any count of parts
+        if (total > kMaxUnpackedTotal) {
+            return PartsBeyondLimit();
         }
     }
     return {};
 }
 
 QString OpenPackageFile(QFile& file) {
-    const QString unopened = OpenWorkbookFile(file);
-    if (!unopened.isEmpty()) {
-        return unopened;
+    if (!file.isOpen()) {
+        const QString unopened = OpenWorkbookFile(file).reason;
+        if (!unopened.isEmpty()) {
+            return unopened;
+        }
     }
     const QString tooMany = TooManyEntries(file);
     if (!tooMany.isEmpty()) {
@@ -162,6 +241,61 @@ QString OpenPackageFile(QFile& file) {
     }
     (void)file.seek(0);  // the rest is read from the start
     return {};
+}
+
+zip_t* OpenPackage(zip_source_t* source, QString* why) {
+    why->clear();
+    if (!source) {
+        return nullptr;
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    zip_error_fini(&error);
+    if (!zip) {
+        zip_source_free(source);
+        return nullptr;
+    }
+    // the library indexes the first of two entries of one name and passes the other over
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
+        if (name && zip_name_locate(zip, name, 0) != i) {
+            *why = QStringLiteral("工作簿已损坏：文件中有不止一个部件名为“%1”")
+                       .arg(QString::fromUtf8(name));
+            zip_discard(zip);
+            return nullptr;
+        }
+    }
+    return zip;
+}
+
+QString DoctypeRefusal(const QString& part) {
+    return QStringLiteral("部件“%1”含有文档类型声明（DOCTYPE），工作簿不应含有").arg(part);
+}
+
+QString ResolveTarget(const QString& sourcePart, const QString& target) {
+    if (target.startsWith(u'/')) {
+        return target.mid(1);
+    }
+    QStringList parts = sourcePart.split(u'/');
+    parts.removeLast();
+    for (const QString& piece : target.split(u'/')) {
+        if (piece == QStringLiteral("..")) {
+            if (!parts.isEmpty()) {
+                parts.removeLast();
+            }
+        } else if (piece != QStringLiteral(".") && !piece.isEmpty()) {
+            parts << piece;
+        }
+    }
+    return parts.join(u'/');
+}
+
+QString RelsPartOf(const QString& part) {
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) +
+           QStringLiteral(".rels");
 }
 
 PartReader::PartReader(zip_t* zip, const QString& name, zip_uint64_t size)
@@ -361,9 +495,21 @@ bool ParseEntry(zip_t* zip, std::uint64_t packageSize, const QString& name, pugi
         return false;
     }
     *treeBudget -= needed;
-    // the document takes the buffer over, also when parsing fails
-    const pugi::xml_parse_result parsed =
-        doc->load_buffer_inplace_own(buffer, size, flags, pugi::encoding_auto);
+    // the document takes the buffer over, also when parsing fails; a document type declaration
+    // is kept as a node of its own, to be refused (one inside an element is refused by pugixml)
+    const pugi::xml_parse_result parsed = doc->load_buffer_inplace_own(
+        buffer, size, flags | pugi::parse_doctype, pugi::encoding_auto);
+    bool doctype = !parsed && parsed.status == pugi::status_bad_doctype;
+    for (pugi::xml_node n = doc->first_child(); parsed && n; n = n.next_sibling()) {
+        doctype = doctype || n.type() == pugi::node_doctype;
+    }
+    if (doctype) {
+        doc->reset();
+        if (why) {
+            *why = DoctypeRefusal(name);
+        }
+        return false;
+    }
     if (!parsed && why) {
         *why = QStringLiteral("工作簿已损坏：部件“%1”在第 %2 字节处不是完好的 XML")
                    .arg(name)

@@ -27,13 +27,38 @@ namespace Xlsx {
 QString PlausibleEntrySize(zip_t* zip, std::uint64_t packageSize, const char* name,
                            zip_uint64_t* size);
 
-// Opens the package file `file` (its name set) to read it: empty, or why it is not read: it
-// cannot be (OpenWorkbookFile), or the central directory that an end record of its last 64 KiB
-// describes (the zip64 end record it points to included) lists more than kMaxPackageEntries
-// entries.  Every such record counts, as the zip library tries each; they are read before
-// anything else of the file, so that neither the file nor an index of its entries is taken in
-// first.  Both readers of a package open it here.
+// Opens the package file `file` (its name set; or already open, as OpenWorkbookFile opens it)
+// to read it: empty, or why it is not read: it cannot be (OpenWorkbookFile), or the central
+// directory that an end record of its last 64 KiB describes (the zip64 end record it points to
+// included) holds more than kMaxPackageEntries entries.  Every such record counts, as the zip
+// library tries each.  The entries are counted as the zip library will index them: by the
+// counts the records claim, and by the directory itself, whatever they claim (the zip library
+// reads entries for as long as the directory has bytes, so a count written modulo 65,536, as
+// some zip programs write more entries without zip64 records, hides none).  A directory entry
+// takes at least 46 bytes: when its size allows more entries than the limit, its entries are
+// walked, a record at a time, up to one beyond the limit.  All this is read before anything
+// else of the file, so that neither the file nor an index of its entries is taken in first.
+// Both readers of a package open it here, and read the one file opened (OpenPackage).
 QString OpenPackageFile(QFile& file);
+
+// The zip library's index of the package `source` (which it takes over, also when it fails),
+// opened to be read only.  Null when it is no zip package (`*why` empty), or when two of its
+// entries have one name (`*why` names it): a reader would read one of them and a spreadsheet
+// program the other, and a save would write both back.  Both readers open a package here.
+zip_t* OpenPackage(zip_source_t* source, QString* why);
+
+// Why a part of XML text is not read: it holds a document type declaration (<!DOCTYPE ...>).
+// No workbook part has one; its entities would read as their literal text in one reader and
+// not in another, so every reader refuses it alike, naming the part.
+QString DoctypeRefusal(const QString& part);
+
+// The part a relationship's `target` names, resolved against the folder of `sourcePart`, the
+// part whose relationships name it (an empty `sourcePart` for the package's own); a target
+// beginning with "/" is taken from the package's root.
+QString ResolveTarget(const QString& sourcePart, const QString& target);
+
+// The relationships part of a part ("xl/workbook.xml" gives "xl/_rels/workbook.xml.rels").
+QString RelsPartOf(const QString& part);
 
 // A part of a package read a piece at a time and checked against what its entry claims: the
 // bytes it unpacks to, no more and no fewer, and their CRC-32, which the zip library compares
@@ -59,6 +84,7 @@ public:
     // False when the part cannot be read at all: it is encrypted, or packed in a way the zip
     // library cannot unpack (the reason, naming the part, in Why()).
     bool IsOpen() const { return opened_; }
+    const QString& Name() const { return name_; }
     // Reads up to `n` bytes of the content: how many, 0 at the end of a sound part, -1 when the
     // part cannot be unpacked or is not what its entry claims (the reason, naming the part, in
     // Why()).
@@ -95,6 +121,12 @@ private:
 // counts twice, so entries sharing their compressed data count each time).  Empty when they
 // can; parts that are missing are left to the reader.
 QString PartsTooLarge(zip_t* zip, std::uint64_t packageSize, const QStringList& parts);
+
+// Why the parts a save unpacks (to copy or to check them) cannot all be: one claims to unpack
+// to more than kMaxUnpackedTotal, or together they claim more.  Only the claims are weighed: a
+// part is unpacked no further than it claims, and one that is not what it claims is found as it
+// is read (PartReader).  Empty when they can; missing parts are passed over.
+QString ClaimsTooLarge(zip_t* zip, const QStringList& parts);
 
 // What XML text holds that a tree of it is built from, counted as the text is read a piece at
 // a time: its bytes, the elements that open ("<" not followed by "/", comments and the

@@ -239,6 +239,10 @@ bool ZipWriter::NextEntryOffset(std::uint64_t* offset) {
         Failed(QStringLiteral("压缩包条目次序错误"));
         return false;
     }
+    if (entryCount_ >= mostEntries_) {
+        Failed(QStringLiteral("工作簿过大：部件超过 %1 个").arg(mostEntries_));
+        return false;
+    }
     const long at = std::ftell(file_);
     if (at < 0 || static_cast<std::uint64_t>(at) > kZip32Limit) {
         Failed(QStringLiteral("工作簿过大：超过4GB"));

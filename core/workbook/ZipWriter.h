@@ -124,6 +124,9 @@ public:
 
     // Creates (truncates) the file.
     [[nodiscard]] bool Open(const QString& path, QString* error);
+    // Fails an entry begun or copied after `most` entries, as a package the readers would refuse
+    // (kMaxPackageEntries): none by default.
+    void LimitEntries(std::uint64_t most) { mostEntries_ = most; }
     bool BeginEntry(const QByteArray& name);
     // An entry stamped `stamp` rather than with the time the package was opened.
     bool BeginEntry(const QByteArray& name, ZipStamp stamp);
@@ -169,6 +172,7 @@ private:
     std::FILE* dir_ = nullptr;
     std::uint64_t dirBytes_ = 0;
     std::uint64_t entryCount_ = 0;
+    std::uint64_t mostEntries_ = UINT64_MAX;
     Entry entry_{};
     bool inEntry_ = false;
     Deflater deflater_;

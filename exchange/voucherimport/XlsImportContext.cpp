@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -15,19 +14,15 @@ std::unique_ptr<Xlsx::WorkbookReader> OpenImportWorkbook(const QString& path,
                                                          QString* message) {
     const QString lower = path.toLower();
     if (!lower.endsWith(QStringLiteral(".xls")) && !lower.endsWith(QStringLiteral(".xlsx"))) {
-        *message = path + QStringLiteral("不是 Excel 文件，无法接收！");
+        *message = Xlsx::WorkbookError::NotExcelName(path).ImportText(nothingDone);
         return nullptr;
     }
-    // what is there but is no file (a folder...) is told so by the reader
-    if (!QFileInfo::exists(path)) {
-        *message = QStringLiteral("该 Excel 文件：") + path + QStringLiteral("不存在，无法接收！");
-        return nullptr;
-    }
+    // a file that does not exist, and what is there but is no file (a folder...), are told so
+    // by the reader
     Xlsx::WorkbookError error;
     std::unique_ptr<Xlsx::WorkbookReader> reader = Xlsx::OpenWorkbookReader(path, &error);
     if (!reader) {
-        *message = QStringLiteral("无法读取该 Excel 文件：") + path + QStringLiteral("\r\r") +
-                   error.Detail() + QStringLiteral("\r\r") + nothingDone;
+        *message = error.ImportText(nothingDone);
     }
     return reader;
 }

@@ -1,11 +1,7 @@
 #include "reports/design/JcBBCopyCore.h"
 
-#include <cstdio>
-
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include "core/base/MessageService.h"
 #include "core/base/MyPubStatus.h"
@@ -46,43 +42,20 @@ QString JcBbCodeRuleText(const QString& targetName) {
 }
 
 bool CopyDefinitionWorkbook(const QString& source, const QString& target, QString* error) {
-    Xlsx::XlsxFile check;
-    if (!check.Open(source, error)) {
+    // read through the workbook layer, every part checked against its entry, and written as it
+    // was read through a temporary file beside the target, synced and renamed over it
+    Xlsx::XlsxFile book;
+    if (!book.Open(source, error)) {
         return false;
     }
     const QFileInfo targetInfo(target);
     const QString lockFile =
         targetInfo.absoluteDir().filePath(QStringLiteral(".~lock.") + targetInfo.fileName() + u'#');
     if (QFileInfo::exists(lockFile)) {
-        *error = QStringLiteral("the workbook is open in a spreadsheet program");
+        *error = QStringLiteral("工作簿“%1”正在电子表格程序中打开，请先关闭它。").arg(target);
         return false;
     }
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = in.errorString();
-        return false;
-    }
-    QTemporaryFile out(targetInfo.absoluteDir().filePath(QStringLiteral(".bbdy-XXXXXX.tmp")));
-    if (!out.open()) {
-        *error = out.errorString();
-        return false;
-    }
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFile::NoError || out.write(bytes) != bytes.size() || !out.flush()) {
-        *error = QStringLiteral("the copy could not be written");
-        return false;
-    }
-    out.close();
-    // rename() replaces the target in one step: a reader sees the old workbook or the new one.
-    if (std::rename(QFile::encodeName(out.fileName()).constData(),
-                    QFile::encodeName(target).constData()) != 0) {
-        *error = QStringLiteral("the copy could not replace the workbook");
-        return false;
-    }
-    out.setAutoRemove(false);
-    QFile::setPermissions(
-        target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    return true;
+    return book.SaveAs(target, error);
 }
 
 bool JcBbCopy(const JcBbCopyRequest& request, const JcBbAskPassword& askPassword,
@@ -123,7 +96,7 @@ bool JcBbCopy(const JcBbCopyRequest& request, const JcBbAskPassword& askPassword
     }
     QString error;
     if (!CopyDefinitionWorkbook(source, SysDataDir + request.targetFile.trimmed(), &error)) {
-        ShowError(kJcBbFailed);
+        ShowError(kJcBbFailed + QStringLiteral("\n\n") + error);
         return false;
     }
     ShowInformation(kJcBbDone);

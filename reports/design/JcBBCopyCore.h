@@ -32,10 +32,12 @@ inline const QString kJcBbChooseSystem = QStringLiteral("请先选择一个会�
 inline const QString kJcBbChooseSet = QStringLiteral("请先选择一个账套！");
 inline const QString kJcBbNotItself = QStringLiteral("不能选择自身账套！");
 
-// Copies the workbook `source` over `target` through a temporary file beside the target, renamed
+// Copies the workbook `source` over `target` as the workbook layer saves one (XlsxFile::SaveAs,
+// written as read): through a temporary file beside the target, synced to the disk and renamed
 // into place only when the whole copy is written.  Refused, with the target untouched, when the
-// source is no readable .xlsx workbook or the target is held open in a spreadsheet program (its
-// LibreOffice lock file ".~lock.<name>#" lies beside it).  False with the reason in `*error`.
+// source is no readable .xlsx workbook or one of its parts is damaged, or the target is held
+// open in a spreadsheet program (its LibreOffice lock file ".~lock.<name>#" lies beside it).
+// False with the reason, in the operator's words, in `*error`.
 bool CopyDefinitionWorkbook(const QString& source, const QString& target, QString* error);
 
 // What 确定 works on.
@@ -55,7 +57,7 @@ using JcBbAskPassword = std::function<std::optional<QString>()>;
 // Checks the typed password against the logged-in operator's.
 using JcBbCheckPassword = std::function<bool(const QString&)>;
 
-// Runs 确定: every refusal and the outcome are shown through the message service.  True when the
-// workbook was replaced.
+// Runs 确定: every refusal and the outcome are shown through the message service (a failed copy
+// as "导入失败！" with its reason below it).  True when the workbook was replaced.
 bool JcBbCopy(const JcBbCopyRequest& request, const JcBbAskPassword& askPassword,
               const JcBbCheckPassword& checkPassword);

@@ -519,7 +519,12 @@ TEST_F(SetupInstallTest, AFolderThatCannotBeMadeWritesNothing) {
         bool needsNonRoot;
     } cases[] = {
         {"a file where the folder should be",
-         [&] { return dir_.WriteFile(QStringLiteral("plain-file"), "x") + u'/'; }, false},
+         [&] {
+             QString folder = dir_.WriteFile(QStringLiteral("plain-file"), "x");
+             folder += u'/';
+             return folder;
+         },
+         false},
         {"a file where sysdata should be",
          [&] {
              dir_.WriteFile(QStringLiteral("half/sysdata"), "x");

@@ -1,10 +1,12 @@
 #include "setup/SetupPayload.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <elf.h>
 
 #include <QBuffer>
+#include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,7 +34,8 @@ QStringList ElfSections(const QByteArray& elf) {
         if (header.e_shentsize < sizeof *out || at + sizeof *out > quint64(elf.size())) {
             return false;
         }
-        std::memcpy(out, elf.constData() + at, sizeof *out);
+        const QByteArrayView bytes = QByteArrayView(elf).sliced(qsizetype(at), sizeof *out);
+        std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(out));
         return true;
     };
     Elf64_Shdr names{};

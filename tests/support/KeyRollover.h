@@ -6,11 +6,15 @@
 #include <memory>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QList>
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include "core/base/WindowRules.h"
 #include "tests/support/Waits.h"
@@ -162,5 +166,154 @@ private:
     }
     bool installed_ = false;
 };
+
+}  // namespace TestSupport
+
+namespace TestSupport {
+
+// One event of a key as the window system gives it: pressed or released at `time` on its clock
+// (milliseconds), `marked` when Qt marks it as a held key's repeat.
+struct TimedKey {
+    bool press = true;
+    ulong time = 0;
+    bool marked = false;
+};
+
+// How X repeats a held key: a release and a press at each repeat, which Qt marks as a repeat
+// only when the press has come with the release.
+enum class Repeat {
+    Marked,            // every pair marked
+    Unmarked,          // no pair marked, the press at the release's moment
+    MillisecondApart,  // no pair marked, the press a millisecond after the release
+    Mixed,             // one pair in three marked
+};
+
+// A moment of the window system's clock for a test's keys, later than every moment it gave
+// before by a second more than their `span`s: the keys of one test never look like the repeats
+// of another's.
+inline ulong KeyClock(ulong span) {
+    static ulong next = 1'000'000;
+    const ulong at = next;
+    next += span + 1000;
+    return at;
+}
+
+// A key held down: pressed, repeated `repeats` times from 500 ms on, 33 ms apart, as `how` says,
+// and released.
+inline QList<TimedKey> HeldDown(Repeat how, int repeats = 20) {
+    const ulong delay = 500;
+    const ulong rate = 33;
+    ulong at = KeyClock(delay + rate * static_cast<ulong>(repeats) + rate);
+    QList<TimedKey> keys{{true, at, false}};
+    at += delay;
+    for (int i = 0; i < repeats; ++i, at += rate) {
+        const bool marked = how == Repeat::Marked || (how == Repeat::Mixed && i % 3 == 1);
+        keys << TimedKey{false, at, marked}
+             << TimedKey{true, how == Repeat::MillisecondApart ? at + 1 : at, marked};
+    }
+    keys << TimedKey{false, at, false};
+    return keys;
+}
+
+// A key pressed twice by a quick hand: each press held 60 ms, the second `gapMs` after the
+// first's release.
+inline QList<TimedKey> PressedTwice(ulong gapMs) {
+    const ulong held = 60;
+    const ulong at = KeyClock(2 * held + gapMs);
+    return {{true, at, false},
+            {false, at + held, false},
+            {true, at + held + gapMs, false},
+            {false, at + 2 * held + gapMs, false}};
+}
+
+// Whether a modal window blocks `window`, so that Qt drops the window system's keys to it before
+// anything of the program sees them: the modal window on top, unless it is `window` or one
+// opened from it, or it is modal to its own window and `window` is not that one.
+inline bool BlockedByModal(QWindow* window) {
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (modal == nullptr || modal == window) {
+        return false;
+    }
+    for (QWindow* w = window->transientParent(); w != nullptr; w = w->transientParent()) {
+        if (w == modal) {
+            return false;
+        }
+    }
+    if (modal->modality() != Qt::WindowModal) {
+        return true;
+    }
+    for (QWindow* w = modal->transientParent(); w != nullptr; w = w->transientParent()) {
+        if (w == window) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Hands `keys` of `key` (its text `text`, `modifiers` held: Alt pressed before them and released
+// after them when they hold Alt) to `window` as the window system hands its keys to Qt, every one
+// queued before the first is handled, each with its time: a press goes to the shortcuts first
+// and, unless one takes it, to the window, a release to the window, which gives them to its
+// widget that has the keyboard; a key that comes while a modal window blocks `window` is dropped.
+// Whether all had their turn within the hang deadline.
+[[nodiscard]] inline bool SendTimed(QWindow* window, Qt::Key key, const QString& text,
+                                    Qt::KeyboardModifiers modifiers, const QList<TimedKey>& keys) {
+    struct Event {
+        QEvent::Type type = QEvent::KeyPress;
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        ulong time = 0;
+        bool marked = false;
+    };
+    QList<Event> events;
+    const bool alt = modifiers & Qt::AltModifier;
+    if (alt && !keys.isEmpty()) {
+        events << Event{.type = QEvent::KeyPress,
+                        .key = Qt::Key_Alt,
+                        .modifiers = modifiers & ~Qt::AltModifier,
+                        .text = QString(),
+                        .time = keys.first().time - 50,
+                        .marked = false};
+    }
+    for (const TimedKey& k : keys) {
+        events << Event{.type = k.press ? QEvent::KeyPress : QEvent::KeyRelease,
+                        .key = key,
+                        .modifiers = modifiers,
+                        .text = text,
+                        .time = k.time,
+                        .marked = k.marked};
+    }
+    if (alt && !keys.isEmpty()) {
+        events << Event{.type = QEvent::KeyRelease,
+                        .key = Qt::Key_Alt,
+                        .modifiers = modifiers,
+                        .text = QString(),
+                        .time = keys.last().time + 10,
+                        .marked = false};
+    }
+    auto done = std::make_shared<int>(0);
+    QPointer<QWindow> to(window);
+    for (const Event& e : events) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [e, to, done] {
+                const bool taken = to == nullptr || BlockedByModal(to) ||
+                                   (e.type == QEvent::KeyPress &&
+                                    qt_sendShortcutOverrideEvent(to, e.time, e.key, e.modifiers,
+                                                                 e.text, e.marked));
+                if (!taken) {
+                    QKeyEvent event(e.type, e.key, e.modifiers, e.text, e.marked);
+                    event.setTimestamp(e.time);
+                    QSpontaneKeyEvent::setSpontaneous(&event);
+                    qApp->notify(to, &event);
+                }
+                ++*done;
+            },
+            Qt::QueuedConnection);
+    }
+    const auto all = static_cast<int>(events.size());
+    return QTest::qWaitFor([done, all] { return *done == all; }, kHangMs);
+}
 
 }  // namespace TestSupport

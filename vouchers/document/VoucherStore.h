@@ -72,12 +72,12 @@ struct VoucherWrite {
     // A modification: the voucher as loaded, which must still be stored as it was.
     bool checkLoaded = false;
     LoadedVoucher loaded;
-    std::vector<qint64> deleteIds;
+    std::vector<qint64> deleteIds{};
     struct Line {
         qint64 id = 0;
         VoucherRowValues values;
     };
-    std::vector<Line> lines;
+    std::vector<Line> lines{};
 };
 
 enum class VoucherWriteResult {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "core/base/Codes.h"
+#include "core/base/HeldKeysUi.h"
 #include "core/base/KeyFilter.h"
 #include "core/base/MessageService.h"
 #include "core/base/MyCheckInput.h"
@@ -387,7 +388,7 @@ bool TfrmPzSr2::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (watched == edtFzmc2 && key->key() == Qt::Key_F5 && !key->isAutoRepeat()) {
+            if (watched == edtFzmc2 && key->key() == Qt::Key_F5 && !HeldKeys::EndsARepeat(*key)) {
                 PickCounterParty();
                 return true;
             }

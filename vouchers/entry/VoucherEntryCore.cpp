@@ -15,14 +15,9 @@
 namespace {
 
 const QString kZero = QStringLiteral("0");
-const QString kMark = QStringLiteral("*");
 
 double TrimmedNumber(const QString& text) {
     return CellNumber(text.trimmed());
-}
-
-void Mark(VoucherDocument& doc, int row) {
-    doc.EditCell(kColMark, row, kMark);
 }
 
 }  // namespace

@@ -539,9 +539,9 @@ private Q_SLOTS:
     }
 
     void theTableSumsLevelsAndTotalsColumns() {
-        if (!TableExists(QStringLiteral("cw1.mdb"), QStringLiteral("YE_NC_Kmzz1"))) {
-            QSKIP("the account-set database has no saved query YE_NC_Kmzz1 yet");
-        }
+        // The set's saved query of the opening balances ships with every account set.
+        QVERIFY2(TableExists(QStringLiteral("cw1.mdb"), QStringLiteral("YE_NC_Kmzz1")),
+                 "the account-set database has no saved query YE_NC_Kmzz1");
         MessageRecorder recorder;
         TfrmJcYe2 window;
         window.show();

@@ -357,9 +357,9 @@ TEST_F(FzkmCopyTest, RefusalsAndAFailureThatCopiesNothing) {
 }
 
 TEST_F(FzkmCopyTest, WithTheBalanceOptionOnlyItemsWithABalanceAreCopied) {
-    if (!TableExists(kDb, QStringLiteral("JDY_YM_Kmfz5"))) {
-        GTEST_SKIP() << "the saved query JDY_YM_Kmfz5 is not in this build's blank account set";
-    }
+    // The item balances' saved query ships with every account set.
+    ASSERT_TRUE(TableExists(kDb, QStringLiteral("JDY_YM_Kmfz5")))
+        << "the saved query JDY_YM_Kmfz5 is not in the blank account set";
     Exec(kTarget, QStringLiteral("DELETE FROM fzkmGL"));
     std::unique_ptr<DbQuery> balances;
     ASSERT_TRUE(OpenQuery(

@@ -25,7 +25,7 @@ namespace UpkeepTest {
 struct SetOptions {
     int id = 1;
     QString mc = QStringLiteral("甲公司");
-    QString dbname;  // empty: "cw" + id + ".mdb"
+    QString dbname{};  // empty: "cw" + id + ".mdb"
     int beginYear = 2012;
     int beginMonth = 3;
     bool paused = false;

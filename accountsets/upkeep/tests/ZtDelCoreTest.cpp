@@ -32,7 +32,7 @@ QString Withholding(int code) {
 // A password box that answers from a queue and counts how often it was asked.
 struct PasswordBox {
     std::vector<std::optional<QString>> answers;
-    QStringList prompts;
+    QStringList prompts{};
     ZtPasswordAsker Asker() {
         return [this](const QString& prompt) -> std::optional<QString> {
             prompts << prompt;

@@ -101,6 +101,14 @@ struct AccessKeys {
     bool active = false;
 };
 
+// The keys a held-key test holds down.
+enum class HeldKind {
+    AccessKey,  // Alt+S, 保存&S's access key
+    Enter,      // Enter on a focused button
+    Space,      // Space on a focused button
+    BoxLetter,  // N, 否(&N)'s letter in a message box
+};
+
 }  // namespace
 
 class ButtonFocusTest : public QObject {
@@ -257,6 +265,96 @@ private Q_SLOTS:
         // The next press of the key clicks again.
         QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), Qt::AltModifier);
         QCOMPARE(clicks.count(), 2);
+    }
+
+    // A held key clicks once however the window system marks its repeats (X's release and press
+    // pairs, which Qt marks only now and then), and a quick hand's two presses click twice: a
+    // button's access key, Enter and Space on a focused button, a message box's letter.  The
+    // keys come with their times to the window, all queued at once, as X's reach the program.
+    void aHeldKeyClicksOnceHoweverItsRepeatsAreMarked_data() {
+        QTest::addColumn<int>("kind");     // HeldKind
+        QTest::addColumn<int>("pattern");  // a TestSupport::Repeat, or -n: pressed twice n ms apart
+        QTest::addColumn<int>("clicks");
+        const std::pair<HeldKind, const char*> kinds[] = {{HeldKind::AccessKey, "Alt+S"},
+                                                          {HeldKind::Enter, "Enter on a button"},
+                                                          {HeldKind::Space, "Space on a button"},
+                                                          {HeldKind::BoxLetter, "a box's N"}};
+        const std::pair<TestSupport::Repeat, const char*> patterns[] = {
+            {TestSupport::Repeat::Marked, "held, every repeat marked"},
+            {TestSupport::Repeat::Unmarked, "held, no repeat marked"},
+            {TestSupport::Repeat::MillisecondApart, "held, a millisecond apart, unmarked"},
+            {TestSupport::Repeat::Mixed, "held, some repeats marked"}};
+        for (const auto& [kind, name] : kinds) {
+            for (const auto& [pattern, how] : patterns) {
+                QTest::addRow("%s, %s", name, how) << int(kind) << int(pattern) << 1;
+            }
+            // Once answered, a box takes no second press.
+            if (kind != HeldKind::BoxLetter) {
+                QTest::addRow("%s, pressed twice by a quick hand, 30 ms apart", name)
+                    << int(kind) << -30 << 2;
+                QTest::addRow("%s, typed twice by xdotool, 6 ms apart", name)
+                    << int(kind) << -6 << 2;
+            }
+        }
+    }
+    void aHeldKeyClicksOnceHoweverItsRepeatsAreMarked() {
+        QFETCH(int, kind);
+        QFETCH(int, pattern);
+        QFETCH(int, clicks);
+        const QList<TestSupport::TimedKey> keys =
+            pattern < 0 ? TestSupport::PressedTwice(static_cast<ulong>(-pattern))
+                        : TestSupport::HeldDown(static_cast<TestSupport::Repeat>(pattern));
+        switch (static_cast<HeldKind>(kind)) {
+            case HeldKind::AccessKey: {
+                AccessKeys w;
+                QVERIFY(w.active);
+                QSignalSpy clicked(w.buttons[1], &QAbstractButton::clicked);
+                QVERIFY(TestSupport::SendTimed(w.window->windowHandle(), Qt::Key_S,
+                                               QStringLiteral("s"), Qt::AltModifier, keys));
+                QCOMPARE(clicked.count(), clicks);
+                QCOMPARE(w.saved.size(), clicks);
+                break;
+            }
+            case HeldKind::Enter:
+            case HeldKind::Space: {
+                Window w(true);
+                QVERIFY(w.active);
+                QSignalSpy saved(w.save, &QPushButton::clicked);
+                w.save->setFocus();
+                const bool enter = static_cast<HeldKind>(kind) == HeldKind::Enter;
+                QVERIFY(TestSupport::SendTimed(
+                    w.widget->windowHandle(), enter ? Qt::Key_Return : Qt::Key_Space,
+                    enter ? QStringLiteral("\r") : QStringLiteral(" "), Qt::NoModifier, keys));
+                QCOMPARE(saved.count(), clicks);
+                break;
+            }
+            case HeldKind::BoxLetter: {
+                QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
+                                QStringLiteral("要保存吗?"), QMessageBox::NoButton);
+                box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+                QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+                box.setEscapeButton(no);
+                QSignalSpy answered(no, &QPushButton::clicked);
+                bool sent = false;
+                QMetaObject::invokeMethod(
+                    &box,
+                    [&] {
+                        sent = TestSupport::WaitActive(&box, TestSupport::kHangMs) &&
+                               TestSupport::SendTimed(box.windowHandle(), Qt::Key_N,
+                                                      QStringLiteral("n"), Qt::NoModifier, keys);
+                        if (box.isVisible()) {
+                            box.reject();
+                        }
+                    },
+                    Qt::QueuedConnection);
+                // The keys queued behind the one that answers the box reach it still, as X's
+                // sent before the box closed do.
+                box.exec();
+                QVERIFY(sent);
+                QCOMPARE(answered.count(), clicks);
+                break;
+            }
+        }
     }
 
     // The keys typed right after an access key, already queued behind it, go where its click

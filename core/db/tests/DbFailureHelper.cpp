@@ -11,12 +11,15 @@
 //       The program appears to run from <program folder> (the failure log goes there).  Says
 //       "E <the layer's reason>" and "M <the operator's message>", or "SKIP <why>" when the file
 //       system cannot be mounted here.
-//   db_failure_helper nomem <db> <statement> <program folder> [parts]
+//   db_failure_helper nomem <db> <statement> <program folder> [parts | ticks]
 //       Reads the rows of <statement> from <db> through the database layer at one moment of the
 //       database, as the voucher list reads its lines, where the first allocation of ours on the
 //       reading thread after the statement calls fail_next_allocation() fails for want of memory
-//       (std::bad_alloc), until it calls fail_no_allocation(); with "parts", a wide balance is cut
-//       into parts that the reading connection makes itself (its helpers find no file).  Says "E
+//       (std::bad_alloc), until it calls fail_no_allocation(); so does the first one after the
+//       statement names the table fail_while_prepared (one row: value 0), which happens while the
+//       statement is prepared.  With "parts", a wide balance is cut into parts that the reading
+//       connection makes itself (its helpers find no file); with "ticks", the reading connection
+//       gives a window its turns (BusyTicks), each of which allocates as a repaint does.  Says "E
 //       <the layer's reason>" and "M <the operator's message>", or "O <rows>" when the read went
 //       through, or "U <the failure>" when the failure came back as an exception; then, as the
 //       program goes on, "R <rows>" for the same read again (or "F <reason>"), and "held" while it
@@ -30,9 +33,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -42,6 +47,7 @@
 
 #include "core/base/MyPubStatus.h"
 #include "core/base/WorkThread.h"
+#include "core/db/BusyTicks.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbFailure.h"
@@ -49,7 +55,9 @@
 #include "core/db/DbRowReader.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/InParts.h"
+#include "core/db/MyDBUtils.h"
 #include "core/db/SqliteCallback.h"
+#include "core/db/tests/OneRowTable.h"
 
 namespace {
 
@@ -183,31 +191,86 @@ void FailNoAllocation(sqlite3_context* ctx, int, sqlite3_value**) noexcept {
     sqlite3_result_int(ctx, 0);
 }
 
-int RegisterAllocationFailures(sqlite3* db, char**, const sqlite3_api_routines*) noexcept {
-    const int rc = sqlite3_create_function(db, "fail_next_allocation", 0, SQLITE_UTF8, nullptr,
-                                           DbDetail::Caught<FailNextAllocation>, nullptr, nullptr);
-    return rc != SQLITE_OK
-               ? rc
-               : sqlite3_create_function(db, "fail_no_allocation", 0, SQLITE_UTF8, nullptr,
-                                         DbDetail::Caught<FailNoAllocation>, nullptr, nullptr);
+// fail_while_prepared: one row (value 0); the next allocation of the thread that prepares a
+// statement naming it fails, after the table is made and before the statement's columns are
+// looked up (when the layer's authorizer notes what the statement reads).
+int PreparedConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** out, char**) {
+    const int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(value)");
+    if (rc == SQLITE_OK) {
+        *out = new sqlite3_vtab{};
+        failNextAllocation = true;
+    }
+    return rc;
 }
 
-int NoMemory(const QString& db, const QString& sql, const QString& programFolder, bool parts) {
+int PreparedBestIndex(sqlite3_vtab*, sqlite3_index_info*) noexcept {
+    return SQLITE_OK;
+}
+
+int PreparedFilter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**) noexcept {
+    return OneRowTable::Rewind(cursor);
+}
+
+const sqlite3_module kFailWhilePrepared =
+    DbDetail::CaughtTableFunction<PreparedConnect, PreparedBestIndex, OneRowTable::Disconnect,
+                                  OneRowTable::Open, OneRowTable::Close, PreparedFilter,
+                                  OneRowTable::Next, OneRowTable::Eof, OneRowTable::Column,
+                                  OneRowTable::Rowid>();
+
+int RegisterAllocationFailures(sqlite3* db, char**, const sqlite3_api_routines*) noexcept {
+    int rc = sqlite3_create_function(db, "fail_next_allocation", 0, SQLITE_UTF8, nullptr,
+                                     DbDetail::Caught<FailNextAllocation>, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_create_function(db, "fail_no_allocation", 0, SQLITE_UTF8, nullptr,
+                                     DbDetail::Caught<FailNoAllocation>, nullptr, nullptr);
+    }
+    return rc != SQLITE_OK
+               ? rc
+               : sqlite3_create_module(db, "fail_while_prepared", &kFailWhilePrepared, nullptr);
+}
+
+// A window's turn while the connection reads: it allocates, as a repaint does.
+void Turn() {
+    static std::unique_ptr<int> painted;
+    painted = std::make_unique<int>(0);
+}
+
+// The statement without what makes an allocation fail.
+QString WithoutFailures(const QString& sql) {
+    return QString(sql)
+        .replace(QStringLiteral("fail_next_allocation()"), QStringLiteral("0"))
+        .replace(QStringLiteral("fail_no_allocation()"), QStringLiteral("0"))
+        .replace(QStringLiteral("fail_while_prepared"), QStringLiteral("(SELECT 0 AS value)"));
+}
+
+int NoMemory(const QString& db, const QString& sql, const QString& programFolder,
+             const std::string& how) {
     SetProgramFilePath(programFolder + QStringLiteral("/Tavrix"));
     sqlite3_auto_extension(
         reinterpret_cast<void (*)()>(DbDetail::Caught<RegisterAllocationFailures>));
-    if (parts) {
+    if (how == "parts") {
         LedgerTables::PartsSettings& settings = LedgerTables::InPartsSettings();
         settings.minRows = 1;
         settings.rowsPerPart = 1;
         settings.helperFile = "/nonexistent/db";  // the helpers cannot help
     }
     // The rows read at one moment of the database, as the voucher list reads its lines, or -1.
-    const auto read = [&db](const QString& statement, QString* error) {
+    const auto read = [&db, &how](const QString& statement, QString* error) {
         const DbReadSnapshot moment(db);
         if (!moment.IsHeld()) {
             *error = moment.ErrorText();
             return -1;
+        }
+        // The moment's connection (this thread's until the moment ends), watched.
+        DbConnection watched;
+        std::unique_ptr<BusyTicks> turns;
+        if (how == "ticks") {
+            if (!watched.Open(GetDbFullName(db))) {
+                *error = watched.ErrorText();
+                return -1;
+            }
+            turns = std::make_unique<BusyTicks>(watched, Turn, std::chrono::milliseconds(0),
+                                                std::chrono::milliseconds(0));
         }
         int rows = 0;
         const bool read = ReadRows(
@@ -227,10 +290,7 @@ int NoMemory(const QString& db, const QString& sql, const QString& programFolder
         Say(QStringLiteral("M ") + DbFailureText(QStringLiteral("读取失败！"), error));
     }
     error.clear();
-    const QString sqlAgain =
-        QString(sql)
-            .replace(QStringLiteral("fail_next_allocation()"), QStringLiteral("0"))
-            .replace(QStringLiteral("fail_no_allocation()"), QStringLiteral("0"));
+    const QString sqlAgain = WithoutFailures(sql);
     const WorkFailure again = RunCaught([&] {
         const int rows = read(sqlAgain, &error);
         Say(rows >= 0 ? QStringLiteral("R %1").arg(rows) : QStringLiteral("F ") + error);
@@ -266,7 +326,7 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: db_failure_helper hold DB | full FOLDER PROGRAM_FOLDER | "
-                     "nomem DB STATEMENT PROGRAM_FOLDER [parts]\n");
+                     "nomem DB STATEMENT PROGRAM_FOLDER [parts|ticks]\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -290,7 +350,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         rc = NoMemory(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]),
-                      QString::fromLocal8Bit(argv[4]), argc > 5 && std::string(argv[5]) == "parts");
+                      QString::fromLocal8Bit(argv[4]), argc > 5 ? std::string(argv[5]) : "");
     } else {
         rc = Hold(QString::fromLocal8Bit(argv[2]));
     }

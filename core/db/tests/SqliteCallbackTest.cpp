@@ -1,7 +1,8 @@
 // A function of ours that SQLite calls and that throws (core/db/SqliteCallback.h): the statement
 // fails as any failed statement, with SQLite's reason and the operator's message of a failed
 // read, its read lock is let go, another program copy writes, and the program reads again.
-// What throws is an allocation of the real functions, failed for want of memory in a second
+// What throws is an allocation of the real functions (the SQL and ledger functions, the layer's
+// authorizer, a window's turn given by the busy ticks), failed for want of memory in a second
 // program copy of its own (db_failure_helper nomem); the wrapper's other kinds of failure are
 // told in this process, by functions registered here that throw.
 
@@ -23,6 +24,7 @@
 #include "core/db/DbConnectionPool.h"
 #include "core/db/DbFailure.h"
 #include "core/db/DbRowReader.h"
+#include "core/db/tests/OneRowTable.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
@@ -82,25 +84,33 @@ TEST(SqliteCallbackTest, NoMemoryInAFunctionOfOursFailsTheReadAndLetsItsLockGo) 
         const char* label;
         // fail_next_allocation() fails the next allocation after it, fail_no_allocation() none
         const char* sql;
-        bool parts;  // the balances are cut into parts the reader makes itself
+        // "parts": the balances are cut into parts the reader makes itself; "ticks": the reading
+        // connection gives a window its turns
+        const char* how;
         bool fails;  // the read fails (a collation cannot: it allocates nothing of ours)
     } cases[] = {
         {"an SQL function's call",
          "SELECT concat(fail_next_allocation(), zy, '：摘要足够长，拼接时要分配内存') FROM pzGL",
-         false, true},
+         nullptr, true},
         {"a ledger function as it begins",
-         "SELECT * FROM ledger_mx('0', 'zzzz', 2023 + fail_next_allocation())", false, true},
+         "SELECT * FROM ledger_mx('0', 'zzzz', 2023 + fail_next_allocation())", nullptr, true},
         {"a ledger function between two pieces of its lines",
-         "SELECT max(month + fail_next_allocation()) FROM ledger_mx('0', 'zzzz', 2023)", false,
+         "SELECT max(month + fail_next_allocation()) FROM ledger_mx('0', 'zzzz', 2023)", nullptr,
          true},
         {"a wide balance made in parts, at the next part",
          "SELECT max(length(kjdm) + fail_next_allocation()) "
          "FROM balance_ymx('0', 'zzzz', 2023, 12)",
-         true, true},
+         "parts", true},
         {"the GBK collation, ordering",
          "SELECT count(DISTINCT zy COLLATE GBK) + fail_no_allocation() FROM pzGL "
          "WHERE fail_next_allocation() = 0",
-         false, false},
+         nullptr, false},
+        {"the authorizer, noting what the statement reads as it is prepared",
+         "SELECT p.zy FROM fail_while_prepared AS f, pzGL AS p", nullptr, true},
+        {"a window's turn while the statement runs",
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+         "SELECT count(*) FROM n WHERE i > CASE i WHEN 1 THEN fail_next_allocation() ELSE 0 END",
+         "ticks", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -113,7 +123,9 @@ TEST(SqliteCallbackTest, NoMemoryInAFunctionOfOursFailsTheReadAndLetsItsLockGo) 
         const QString sqlAgain =
             QString::fromUtf8(c.sql)
                 .replace(QStringLiteral("fail_next_allocation()"), QStringLiteral("0"))
-                .replace(QStringLiteral("fail_no_allocation()"), QStringLiteral("0"));
+                .replace(QStringLiteral("fail_no_allocation()"), QStringLiteral("0"))
+                .replace(QStringLiteral("fail_while_prepared"),
+                         QStringLiteral("(SELECT 0 AS value)"));
         ASSERT_TRUE(ReadRows(
             db, sqlAgain, {}, nullptr, [&rows](const DbRow&) { ++rows; }, &error))
             << error.toStdString();
@@ -121,8 +133,8 @@ TEST(SqliteCallbackTest, NoMemoryInAFunctionOfOursFailsTheReadAndLetsItsLockGo) 
 
         QProcess child;
         QStringList arguments{QStringLiteral("nomem"), db, QString::fromUtf8(c.sql), dir.Path()};
-        if (c.parts) {
-            arguments << QStringLiteral("parts");
+        if (c.how != nullptr) {
+            arguments << QString::fromLatin1(c.how);
         }
         child.start(kHelper, arguments);
         QByteArray said;
@@ -180,21 +192,11 @@ void Throwing(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, 1);
 }
 
-// throwing_rows(what): the one row (1), or what Throw throws as the rows are looked for.
-struct RowsCursor {
-    sqlite3_vtab_cursor base{};
-    bool done = false;
-};
-
+// throwing_rows(what): the one row, or what Throw throws as the rows are looked for.
 int RowsConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** out, char**) {
     const int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(value, what HIDDEN)");
     *out = new sqlite3_vtab{};
     return rc;
-}
-
-int RowsDisconnect(sqlite3_vtab* table) noexcept {
-    delete table;
-    return SQLITE_OK;
 }
 
 int RowsBestIndex(sqlite3_vtab*, sqlite3_index_info* info) noexcept {
@@ -208,44 +210,20 @@ int RowsBestIndex(sqlite3_vtab*, sqlite3_index_info* info) noexcept {
     return SQLITE_OK;
 }
 
-int RowsOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
-    *out = &(new RowsCursor)->base;
-    return SQLITE_OK;
-}
-
-int RowsClose(sqlite3_vtab_cursor* cursor) noexcept {
-    delete reinterpret_cast<RowsCursor*>(cursor);
-    return SQLITE_OK;
-}
-
 int RowsFilter(sqlite3_vtab_cursor* cursor, int, const char*, int argc, sqlite3_value** argv) {
     Throw(argc > 0 ? reinterpret_cast<const char*>(sqlite3_value_text(argv[0])) : nullptr);
-    reinterpret_cast<RowsCursor*>(cursor)->done = false;
+    return OneRowTable::Rewind(cursor);
+}
+
+// A progress handler and an authorizer that throw what their user data names.
+int ThrowingTick(void* what) {
+    Throw(static_cast<const char*>(what));
+    return 0;
+}
+
+int ThrowingAuthorizer(void* what, int, const char*, const char*, const char*, const char*) {
+    Throw(static_cast<const char*>(what));
     return SQLITE_OK;
-}
-
-int RowsNext(sqlite3_vtab_cursor* cursor) noexcept {
-    reinterpret_cast<RowsCursor*>(cursor)->done = true;
-    return SQLITE_OK;
-}
-
-int RowsEof(sqlite3_vtab_cursor* cursor) noexcept {
-    return reinterpret_cast<RowsCursor*>(cursor)->done ? 1 : 0;
-}
-
-int RowsColumn(sqlite3_vtab_cursor*, sqlite3_context* ctx, int) noexcept {
-    sqlite3_result_int(ctx, 1);
-    return SQLITE_OK;
-}
-
-int RowsRowid(sqlite3_vtab_cursor*, sqlite3_int64* id) noexcept {
-    *id = 1;
-    return SQLITE_OK;
-}
-
-// A progress handler that throws.
-int ThrowingTick(void*) {
-    throw std::bad_alloc();
 }
 
 }  // namespace
@@ -259,10 +237,9 @@ TEST(SqliteCallbackTest, WhatAFunctionThrowsIsItsStatementsReason) {
     ASSERT_EQ(sqlite3_create_function(db, "throwing", 1, SQLITE_UTF8, nullptr,
                                       DbDetail::Caught<Throwing>, nullptr, nullptr),
               SQLITE_OK);
-    static const sqlite3_module rows =
-        DbDetail::CaughtTableFunction<RowsConnect, RowsBestIndex, RowsDisconnect, RowsOpen,
-                                      RowsClose, RowsFilter, RowsNext, RowsEof, RowsColumn,
-                                      RowsRowid>();
+    static const sqlite3_module rows = DbDetail::CaughtTableFunction<
+        RowsConnect, RowsBestIndex, OneRowTable::Disconnect, OneRowTable::Open, OneRowTable::Close,
+        RowsFilter, OneRowTable::Next, OneRowTable::Eof, OneRowTable::Column, OneRowTable::Rowid>();
     ASSERT_EQ(sqlite3_create_module(db, "throwing_rows", &rows, nullptr), SQLITE_OK);
     const struct {
         const char* what;
@@ -287,10 +264,62 @@ TEST(SqliteCallbackTest, WhatAFunctionThrowsIsItsStatementsReason) {
             sqlite3_finalize(stmt);
         }
     }
-    sqlite3_progress_handler(db, 1, DbDetail::CaughtOr<ThrowingTick, 1>, nullptr);
+    sqlite3_progress_handler(db, 1, DbDetail::CaughtOr<ThrowingTick, 1>,
+                             const_cast<char*>("memory"));
     EXPECT_EQ(sqlite3_exec(db, "SELECT throwing('none')", nullptr, nullptr, nullptr),
               SQLITE_INTERRUPT);
     sqlite3_progress_handler(db, 0, nullptr, nullptr);
     EXPECT_EQ(sqlite3_exec(db, "SELECT throwing('none')", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// A progress handler or an authorizer that throws fails its statement with SQLite's own code
+// (interrupted, refused), and the layer's reason of the failure is what was thrown, not SQLite's
+// words for the code; a later failure has its own reason, also when the one before was never read.
+TEST(SqliteCallbackTest, WhatAHandlerThrowsIsTheLayersReason) {
+    const struct {
+        const char* what;
+        const char* reason;
+    } kinds[] = {
+        {"memory", "out of memory"},
+        {"error", "disk on fire"},
+        {"other", "an exception without a text"},
+    };
+    const struct {
+        const char* name;
+        int code;
+        void (*install)(sqlite3*, void*);
+    } handlers[] = {
+        {"a progress handler", SQLITE_INTERRUPT,
+         [](sqlite3* db, void* what) {
+             sqlite3_progress_handler(db, what ? 1 : 0,
+                                      what ? DbDetail::CaughtOr<ThrowingTick, 1> : nullptr, what);
+         }},
+        {"an authorizer", SQLITE_AUTH,
+         [](sqlite3* db, void* what) {
+             sqlite3_set_authorizer(
+                 db, what ? DbDetail::CaughtOr<ThrowingAuthorizer, SQLITE_DENY> : nullptr, what);
+         }},
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "CREATE TABLE t (x); INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    for (const auto& h : handlers) {
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(std::string(h.name) + ": " + k.what);
+            h.install(db, const_cast<char*>(k.what));
+            EXPECT_EQ(sqlite3_exec(db, "SELECT x FROM t", nullptr, nullptr, nullptr), h.code);
+            EXPECT_EQ(DbDetail::LastError(db).toStdString(), k.reason);
+            // Failed again and not read: the next failure is told as itself.
+            EXPECT_EQ(sqlite3_exec(db, "SELECT x FROM t", nullptr, nullptr, nullptr), h.code);
+            h.install(db, nullptr);
+            EXPECT_EQ(sqlite3_exec(db, "SELECT x FROM missing", nullptr, nullptr, nullptr),
+                      SQLITE_ERROR);
+            EXPECT_EQ(DbDetail::LastError(db).toStdString(), "no such table: missing");
+            EXPECT_EQ(sqlite3_exec(db, "SELECT x FROM t", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+    }
     sqlite3_close(db);
 }

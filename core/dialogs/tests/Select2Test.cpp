@@ -256,6 +256,40 @@ private Q_SLOTS:
         QCOMPARE(Select2State().qry->AsString(QStringLiteral("mc")), QStringLiteral("北京出差"));
     }
 
+    // Esc held in the list cancels at the key's first release, which X makes as the first
+    // repeat's, whether Qt marks it or not: the press and that release, the key still held.
+    void escHeldInTheListCancelsAtItsFirstRepeat_data() {
+        QTest::addColumn<int>("pattern");  // a TestSupport::Repeat
+        QTest::newRow("marked") << int(TestSupport::Repeat::Marked);
+        QTest::newRow("unmarked") << int(TestSupport::Repeat::Unmarked);
+    }
+    void escHeldInTheListCancelsAtItsFirstRepeat() {
+        QFETCH(int, pattern);
+        SetSummaryUse();
+        TfrmSelect2* w = Open();
+        w->hide();
+        bool inList = false;
+        bool sent = false;
+        bool open = true;
+        QTimer::singleShot(0, w, [&] {
+            WindowKey(w, Qt::Key_Down);
+            inList = w->focusWidget() == w->StringGrid1;
+            const QList<TestSupport::TimedKey> keys =
+                TestSupport::HeldDown(static_cast<TestSupport::Repeat>(pattern));
+            sent = TestSupport::SendTimed(w->windowHandle(), Qt::Key_Escape, QString(),
+                                          Qt::NoModifier, keys.mid(0, 2));
+            open = w->isVisible();
+            if (open) {
+                w->accept();
+            }
+        });
+        w->exec();
+        QVERIFY(inList);
+        QVERIFY(sent);
+        QVERIFY(!open);
+        QCOMPARE(Select2State().Ok, 0);
+    }
+
     void blanksListEveryRecord() {
         SetSummaryUse();
         TfrmSelect2* w = Open();

@@ -402,9 +402,7 @@ TEST_F(GridExportTest, EachColumnHasOneNumberFormatAndAWidthFittingItsWidestText
         {"nothing shown", {"", "", "", ""}, "", -1},
     };
     GridData grid;
-    for (const auto& c : columns) {
-        grid.colWidths.push_back(64);
-    }
+    grid.colWidths.assign(std::size(columns), 64);
     for (int r = 0; r < 4; ++r) {
         QStringList row;
         for (const auto& c : columns) {

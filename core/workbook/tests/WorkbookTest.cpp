@@ -35,6 +35,7 @@
 #include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
 #include "tests/support/WorkbookFixtures.h"
+#include "tests/support/XlsFixtures.h"
 
 namespace Xlsx {
 inline void PrintTo(const CellRange& r, std::ostream* os) {
@@ -617,6 +618,43 @@ TEST_F(NewWorkbookTest, TheZipWriterCountsMorePartsThanTheClassicDirectoryHolds)
     zip_close(archive);
 }
 
+TEST_F(NewWorkbookTest, TheZipWriterRefusesAnEntryBeyondItsLimit) {
+    // a save never writes a package the readers refuse: an entry begun or copied past the limit
+    // fails the package, saying why
+    const struct {
+        const char* label;
+        std::function<bool(ZipWriter&)> add;
+    } cases[] = {
+        {"an entry written",
+         [](ZipWriter& zip) { return zip.BeginEntry("p3") && zip.Write("3") && zip.EndEntry(); }},
+        {"an entry copied",
+         [](ZipWriter& zip) {
+             StoredPart part;
+             part.method = 0;
+             part.crc = 0;
+             part.read = [](char*, std::size_t) -> std::int64_t { return 0; };
+             return zip.CopyEntry("p3", part);
+         }},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir_.Path(QStringLiteral("limited.zip"));
+        QString error;
+        ZipWriter zip;
+        ASSERT_TRUE(zip.Open(path, &error)) << error.toStdString();
+        zip.LimitEntries(3);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(zip.BeginEntry("p" + QByteArray::number(i)) && zip.Write("x") &&
+                        zip.EndEntry())
+                << c.label << ' ' << i;
+        }
+        EXPECT_FALSE(c.add(zip)) << c.label;
+        EXPECT_FALSE(zip.Close(&error)) << c.label;
+        EXPECT_EQ(error, QStringLiteral("工作簿过大：部件超过 3 个")) << c.label;
+        zip.Abandon();
+        QFile::remove(path);
+    }
+}
+
 TEST_F(NewWorkbookTest, InvalidWorkbooksAreRefusedAndLeaveNothing) {
     const QString path = dir_.Path(QStringLiteral("x.xlsx"));
     QString error;
@@ -1045,6 +1083,148 @@ TEST_F(PatchTest, TheImportReaderReadsWhatXlsxFileReads) {
                 }
             }
         }
+    }
+}
+
+// A value is its whole text, comments and instructions between its pieces passed over and CDATA
+// taken as it stands, in both readers alike; a value written over one held in pieces is the new
+// value alone, and a shared formula held in pieces moves whole to the cells that share it.
+TEST_F(PatchTest, AValueInPiecesReadsWholeInBothReadersAndIsWrittenOverWhole) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const struct {
+        const char* label;
+        QByteArray cell;  // A1
+        const char* text;
+    } cases[] = {
+        {"a number split by a comment", "<c r=\"A1\"><v>12<!--x-->34</v></c>", "1234"},
+        {"a number split by CDATA", "<c r=\"A1\"><v>12<![CDATA[34]]></v></c>", "1234"},
+        {"a number split by an instruction", "<c r=\"A1\"><v>12<?pi x?>34</v></c>", "1234"},
+        {"a formula's text result", "<c r=\"A1\" t=\"str\"><f>B1</f><v>ab<!--x-->cd</v></c>",
+         "abcd"},
+        {"an inline string", "<c r=\"A1\" t=\"inlineStr\"><is><t>ab<!--x-->cd</t></is></c>",
+         "abcd"},
+        {"a shared string in pieces", "<c r=\"A1\" t=\"s\"><v>0</v></c>", "收入支出"},
+        {"a shared string's index in pieces", "<c r=\"A1\" t=\"s\"><v><!--x-->1</v></c>", "1,000"},
+        {"a boolean after a comment", "<c r=\"A1\" t=\"b\"><v><!--x-->1</v></c>", "TRUE"},
+    };
+    auto parts = TestSupport::OneSheetPackageParts();
+    for (auto& [name, bytes] : parts) {
+        if (name == QStringLiteral("xl/_rels/workbook.xml.rels")) {
+            const QByteArray strings = "<Relationship Id=\"rId2\" Type=\"" + rel +
+                                       "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+            bytes.replace(QByteArray("</Relationships>"), QByteArray(strings + "</Relationships>"));
+        }
+    }
+    parts.emplace_back(
+        QStringLiteral("xl/sharedStrings.xml"),
+        "<sst xmlns=\"" + main +
+            "\"><si><t>收入<![CDATA[支出]]></t></si><si><r><t>1,</t></r><r><t>0<!--x-->"
+            "00</t></r></si></sst>");
+    for (const auto& c : cases) {
+        auto package = parts;
+        package.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
+                             "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\">" + c.cell +
+                                 "</row></sheetData></worksheet>");
+        const QString path = dir_.Path(QStringLiteral("pieces.xlsx"));
+        QFile::remove(path);
+        ASSERT_TRUE(TestSupport::WritePackage(path, package)) << c.label;
+        XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(path, &error)) << c.label << ": " << error.toStdString();
+        EXPECT_EQ(book.CellText(0, 1, 1), QString::fromUtf8(c.text)) << c.label;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+        ASSERT_NE(reader, nullptr) << c.label << ": " << error.toStdString();
+        EXPECT_EQ(reader->CellText(0, 1, 1), QString::fromUtf8(c.text)) << c.label;
+    }
+
+    // written over: the new value alone; a shared formula in pieces moves to its other cell whole
+    auto package = parts;
+    package.emplace_back(
+        QStringLiteral("xl/worksheets/sheet1.xml"),
+        "<worksheet xmlns=\"" + main +
+            "\"><sheetData><row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A2\" si=\"0\">B1<!--x-->*2"
+            "</f><v>1<!--x-->2</v></c></row><row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>4</v>"
+            "</c></row><row r=\"3\"><c r=\"A3\"><v>7<![CDATA[8]]></v></c></row></sheetData></worksheet>");
+    const QString path = dir_.Path(QStringLiteral("written.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(path, package));
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    EXPECT_EQ(book.CellFormula(0, 1, 1), QStringLiteral("B1*2"));
+    ASSERT_TRUE(book.SetCellNumber(0, 1, 1, 5));
+    ASSERT_TRUE(book.SetCellNumber(0, 3, 1, 6));
+    ASSERT_TRUE(book.Save(&error)) << error.toStdString();
+    XlsxFile saved;
+    ASSERT_TRUE(saved.Open(path, &error)) << error.toStdString();
+    EXPECT_EQ(saved.CellText(0, 1, 1), QStringLiteral("5"));
+    EXPECT_EQ(saved.CellFormula(0, 1, 1), QString());
+    EXPECT_EQ(saved.CellFormula(0, 2, 1), QStringLiteral("B2*2"));
+    EXPECT_EQ(saved.CellText(0, 3, 1), QStringLiteral("6"));
+    std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+    ASSERT_NE(reader, nullptr) << error.toStdString();
+    EXPECT_EQ(reader->CellText(0, 1, 1), QStringLiteral("5"));
+    EXPECT_EQ(reader->CellText(0, 3, 1), QStringLiteral("6"));
+}
+
+// Both readers find a package's parts through its relationships, one rule for both: a target
+// beginning with "/" from the package's root, any other from the folder of the part whose
+// relationships name it, "." and ".." as folders go; a part's relationships lie in "_rels" beside
+// it.
+TEST_F(PatchTest, PartsNamedByRelativeAndAbsoluteTargetsAreFoundByBothReaders) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const struct {
+        const char* label;
+        const char* workbook;  // as the package's relationships name it
+        QString workbookPart;
+        const char* sheet;  // as the workbook's relationships name them
+        QString sheetPart;
+        const char* strings;
+        QString stringsPart;
+    } cases[] = {
+        {"from the root, up a folder, here", "/book/wb.xml", QStringLiteral("book/wb.xml"),
+         "../sheets/s1.xml", QStringLiteral("sheets/s1.xml"), "./strings.xml",
+         QStringLiteral("book/strings.xml")},
+        {"down a folder, from the root, up past the root", "book/parts/wb.xml",
+         QStringLiteral("book/parts/wb.xml"), "/s1.xml", QStringLiteral("s1.xml"),
+         "../../../t/./strings.xml", QStringLiteral("t/strings.xml")},
+    };
+    for (const auto& c : cases) {
+        const QString workbookPart = c.workbookPart;
+        const qsizetype slash = workbookPart.lastIndexOf(u'/');
+        const QString workbookRels = workbookPart.left(slash + 1) + QStringLiteral("_rels/") +
+                                     workbookPart.mid(slash + 1) + QStringLiteral(".rels");
+        const std::vector<std::pair<QString, QByteArray>> parts = {
+            {QStringLiteral("_rels/.rels"),
+             "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                 "/officeDocument\" Target=\"" + c.workbook + "\"/></Relationships>"},
+            {QStringLiteral("[Content_Types].xml"), "<Types/>"},
+            {workbookPart, "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                               "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
+                               "</sheets></workbook>"},
+            {workbookRels,
+             "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                 "/worksheet\" Target=\"" + c.sheet + "\"/><Relationship Id=\"rId2\" Type=\"" +
+                 rel + "/sharedStrings\" Target=\"" + c.strings + "\"/></Relationships>"},
+            {c.sheetPart, "<worksheet xmlns=\"" + main +
+                              "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c "
+                              "r=\"B1\"><v>7</v></c></row></sheetData></worksheet>"},
+            {c.stringsPart, "<sst xmlns=\"" + main + "\"><si><t>收入</t></si></sst>"},
+        };
+        const QString path = dir_.Path(QStringLiteral("layout.xlsx"));
+        QFile::remove(path);
+        ASSERT_TRUE(TestSupport::WritePackage(path, parts)) << c.label;
+        XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(path, &error)) << c.label << ": " << error.toStdString();
+        EXPECT_EQ(book.CellText(0, 1, 1), QStringLiteral("收入")) << c.label;
+        EXPECT_EQ(book.CellText(0, 1, 2), QStringLiteral("7")) << c.label;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+        ASSERT_NE(reader, nullptr) << c.label << ": " << error.toStdString();
+        EXPECT_EQ(reader->CellText(0, 1, 1), QStringLiteral("收入")) << c.label;
+        EXPECT_EQ(reader->CellText(0, 1, 2), QStringLiteral("7")) << c.label;
     }
 }
 
@@ -1703,6 +1883,230 @@ TEST_F(DamagedWorkbookTest, ACellPointingToAMissingSharedStringIsRefused) {
         EXPECT_EQ(book.LastError(),
                   QStringLiteral("工作表“凭证”已损坏：") + QString::fromUtf8(c.message))
             << c.label << ' ' << book.LastError().toStdString();
+    }
+}
+
+// A package of two entries of one name is refused by both readers, naming the part: each would
+// read the first where a spreadsheet program reads the last (a sheet of B1 = 5, then of B1 = 6,
+// imported as 5 and shown as 6), and a save would write both back.
+TEST_F(DamagedWorkbookTest, TwoEntriesOfOneNameAreRefusedByBothReadersNamingThePart) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const auto sheetOf = [&main](const char* b1) -> QByteArray {
+        return "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\"><c r=\"B1\"><v>" + b1 +
+               "</v></c></row></sheetData></worksheet>";
+    };
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QString unread = QStringLiteral("docProps/app.xml");
+    const QByteArray props = "<Properties/>";
+    const struct {
+        const char* label;
+        QString twice;  // empty: none
+        QByteArray second;
+        bool atTheEnd;  // the second copy is the package's last entry, else it follows the first
+    } cases[] = {
+        {"the sheet, B1 5 then 6", sheetPart, sheetOf("6"), true},
+        {"the sheet, one copy after the other", sheetPart, sheetOf("6"), false},
+        {"the workbook part", QStringLiteral("xl/workbook.xml"), "<workbook/>", true},
+        {"the package's relationships", QStringLiteral("_rels/.rels"), "<Relationships/>", true},
+        {"the workbook's relationships", QStringLiteral("xl/_rels/workbook.xml.rels"),
+         "<Relationships/>", true},
+        {"a part no reader reads", unread, props, true},
+        {"none", {}, {}, true},
+    };
+    for (const auto& c : cases) {
+        auto parts = TestSupport::OneSheetPackageParts();
+        parts.emplace_back(sheetPart, sheetOf("5"));
+        parts.emplace_back(unread, props);
+        std::vector<TestSupport::RepeatedEntry> entries;
+        for (const auto& [name, bytes] : parts) {
+            entries.push_back({name, bytes, {}, 0, {}});
+            if (name == c.twice && !c.atTheEnd) {
+                entries.push_back({name, c.second, {}, 0, {}});
+            }
+        }
+        if (!c.twice.isEmpty() && c.atTheEnd) {
+            entries.push_back({c.twice, c.second, {}, 0, {}});
+        }
+        const QString path = dir_.Path(QStringLiteral("twice.xlsx"));
+        ASSERT_TRUE(TestSupport::WriteRepeatedPackage(path, entries)) << c.label;
+        XlsxFile book;
+        QString error;
+        const bool opened = book.Open(path, &error);
+        QString importError;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &importError);
+        if (c.twice.isEmpty()) {
+            ASSERT_TRUE(opened) << error.toStdString();
+            EXPECT_EQ(book.CellText(0, 1, 2), QStringLiteral("5"));
+            ASSERT_NE(reader, nullptr) << importError.toStdString();
+            EXPECT_EQ(reader->CellText(0, 1, 2), QStringLiteral("5"));
+            continue;
+        }
+        const QString refusal =
+            QStringLiteral("“%1”：工作簿已损坏：文件中有不止一个部件名为“%2”").arg(path, c.twice);
+        EXPECT_FALSE(opened) << c.label;
+        EXPECT_EQ(error, refusal) << c.label;
+        EXPECT_EQ(reader, nullptr) << c.label;
+        EXPECT_EQ(importError, refusal) << c.label;
+    }
+}
+
+// A part holding a document type declaration is refused by both readers alike, naming it: its
+// entities would read as their literal text in one reader (a date format lost) and not at all in
+// the other.  A declaration inside an element is refused alike.
+TEST_F(DamagedWorkbookTest, ADocumentTypeDeclarationIsRefusedByBothReaders) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray doctype = "<!DOCTYPE x [<!ENTITY date \"yyyy-mm-dd\">]>";
+    auto sound = TestSupport::OneSheetPackageParts();
+    for (auto& [name, bytes] : sound) {
+        if (name == QStringLiteral("xl/_rels/workbook.xml.rels")) {
+            const QByteArray added = "<Relationship Id=\"rId2\" Type=\"" + rel +
+                                     "/sharedStrings\" Target=\"sharedStrings.xml\"/><Relationship "
+                                     "Id=\"rId3\" Type=\"" +
+                                     rel + "/styles\" Target=\"styles.xml\"/>";
+            bytes.replace(QByteArray("</Relationships>"), QByteArray(added + "</Relationships>"));
+        }
+    }
+    sound.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
+                       "<worksheet xmlns=\"" + main +
+                           "\"><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>45300</v></c><c "
+                           "r=\"B1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>");
+    sound.emplace_back(QStringLiteral("xl/sharedStrings.xml"),
+                       "<sst xmlns=\"" + main + "\"><si><t>收入</t></si></sst>");
+    sound.emplace_back(
+        QStringLiteral("xl/styles.xml"),
+        "<styleSheet xmlns=\"" + main +
+            "\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts>"
+            "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>");
+    enum class Where { Package, Sheet, Strings, Styles };
+    const struct {
+        const char* label;
+        const char* part;
+        bool inside;  // the declaration inside the root element, else before it
+        Where where;
+        bool importReads;  // the import reader does not read the part
+    } cases[] = {
+        {"the package's relationships", "_rels/.rels", false, Where::Package, false},
+        {"the workbook part", "xl/workbook.xml", false, Where::Package, false},
+        {"the workbook's relationships", "xl/_rels/workbook.xml.rels", false, Where::Package,
+         false},
+        {"the content types", "[Content_Types].xml", false, Where::Package, true},
+        {"the sheet", "xl/worksheets/sheet1.xml", false, Where::Sheet, false},
+        {"inside the sheet", "xl/worksheets/sheet1.xml", true, Where::Sheet, false},
+        {"the shared strings", "xl/sharedStrings.xml", false, Where::Strings, false},
+        {"the styles", "xl/styles.xml", false, Where::Styles, false},
+        {"inside the styles", "xl/styles.xml", true, Where::Styles, false},
+    };
+    for (const auto& c : cases) {
+        auto parts = sound;
+        for (auto& [name, bytes] : parts) {
+            if (name == QString::fromLatin1(c.part)) {
+                if (c.inside) {
+                    bytes.insert(bytes.indexOf('>') + 1, doctype);
+                } else {
+                    bytes.prepend(doctype);
+                }
+            }
+        }
+        const QString path = dir_.Path(QStringLiteral("doctype.xlsx"));
+        QFile::remove(path);
+        ASSERT_TRUE(TestSupport::WritePackage(path, parts)) << c.label;
+        const QString refusal =
+            QStringLiteral("部件“%1”含有文档类型声明（DOCTYPE），工作簿不应含有")
+                .arg(QString::fromLatin1(c.part));
+        XlsxFile book;
+        QString error;
+        const bool opened = book.Open(path, &error);
+        switch (c.where) {
+            case Where::Package:
+                EXPECT_FALSE(opened) << c.label;
+                EXPECT_EQ(error, QStringLiteral("“%1”：").arg(path) + refusal) << c.label;
+                break;
+            case Where::Sheet:
+                ASSERT_TRUE(opened) << c.label << ": " << error.toStdString();
+                EXPECT_FALSE(book.ReadSheet(0)) << c.label;
+                EXPECT_EQ(book.LastError(), QStringLiteral("工作表“S”无法读取：") + refusal)
+                    << c.label;
+                break;
+            case Where::Strings:
+                ASSERT_TRUE(opened) << c.label << ": " << error.toStdString();
+                EXPECT_EQ(book.CellText(0, 1, 2), QString()) << c.label;
+                EXPECT_EQ(book.LastError(), QStringLiteral("共享字符串无法读取：") + refusal)
+                    << c.label;
+                break;
+            case Where::Styles:
+                ASSERT_TRUE(opened) << c.label << ": " << error.toStdString();
+                EXPECT_EQ(book.CellText(0, 1, 1), QString()) << c.label;
+                EXPECT_EQ(book.LastError(), QStringLiteral("样式无法读取：") + refusal) << c.label;
+                break;
+        }
+        QString importError;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &importError);
+        if (c.importReads) {
+            ASSERT_NE(reader, nullptr) << c.label << ": " << importError.toStdString();
+            EXPECT_EQ(reader->CellText(0, 1, 1), QStringLiteral("2024-01-09")) << c.label;
+            continue;
+        }
+        EXPECT_EQ(reader, nullptr) << c.label;
+        EXPECT_EQ(importError, QStringLiteral("“%1”：").arg(path) +
+                                   (c.where == Where::Sheet ? QStringLiteral("工作表“S”无法读取：")
+                                                            : QString()) +
+                                   refusal)
+            << c.label;
+    }
+    // without the declaration both read the date its format shows
+    const QString path = dir_.Path(QStringLiteral("sound.xlsx"));
+    ASSERT_TRUE(TestSupport::WritePackage(path, sound));
+    XlsxFile book;
+    QString error;
+    ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
+    EXPECT_EQ(book.CellText(0, 1, 1), QStringLiteral("2024-01-09"));
+    std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+    ASSERT_NE(reader, nullptr) << error.toStdString();
+    EXPECT_EQ(reader->CellText(0, 1, 2), QStringLiteral("收入"));
+}
+
+// A reader given a file opened by OpenWorkbookFile reads that file, whatever takes its name after
+// it was opened (as an import opens a workbook once and hands it to the reader its content
+// chooses).
+TEST_F(DamagedWorkbookTest, AReaderGivenAnOpenedFileReadsThatFileWhateverLaterTakesItsName) {
+    const QString xlsx = SheetWith(QStringLiteral("opened.xlsx"),
+                                   "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>原来的</t></is>"
+                                   "</c></row>");
+    const QString xls =
+        dir_.WriteFile(QStringLiteral("opened.xls"), TestSupport::SmallXlsWorkbook());
+    const struct {
+        const char* label;
+        QString path;
+        std::function<std::unique_ptr<WorkbookReader>(QFile&, WorkbookError*)> open;
+        QString a1;
+    } cases[] = {
+        {".xlsx", xlsx,
+         [](QFile& file, WorkbookError* error) -> std::unique_ptr<WorkbookReader> {
+             auto reader = std::make_unique<XlsxReader>();
+             return reader->Open(file, error) ? std::move(reader) : nullptr;
+         },
+         QStringLiteral("原来的")},
+        {".xls", xls,
+         [](QFile& file, WorkbookError* error) -> std::unique_ptr<WorkbookReader> {
+             auto reader = std::make_unique<XlsFile>();
+             return reader->Open(file, error) ? std::move(reader) : nullptr;
+         },
+         QStringLiteral("日期")},
+    };
+    for (const auto& c : cases) {
+        QFile file(c.path);
+        ASSERT_TRUE(OpenWorkbookFile(file).IsEmpty()) << c.label;
+        (void)file.read(8);  // as OpenWorkbookReader looks at what it holds
+        // the name now stands for something else
+        ASSERT_TRUE(QFile::remove(c.path)) << c.label;
+        dir_.WriteFile(QFileInfo(c.path).fileName(), "PK\x03\x04 not a workbook");
+        WorkbookError error;
+        const std::unique_ptr<WorkbookReader> reader = c.open(file, &error);
+        ASSERT_NE(reader, nullptr) << c.label << ": " << error.Text().toStdString();
+        EXPECT_EQ(reader->CellText(0, 1, 1), c.a1) << c.label;
+        QString byName;
+        EXPECT_EQ(OpenWorkbookReader(c.path, &byName), nullptr) << c.label;
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <tuple>
 
 #include <QFile>
@@ -261,9 +263,10 @@ TEST_F(XlsxFileMemoryTest, WhatAWorkbookTakesStaysWithinTheLimit) {
 // ---- entries a package lists
 
 // A sound workbook of one sheet (A1 = 1) whose package lists `extra` entries more, each an
-// empty part, written as the program's own zip writer writes a package (more than 65,534
-// entries counted by its zip64 end record).
-QString ManyEntries(const ScratchDir& dir, const QString& name, int extra) {
+// empty part named `prefix` and its number, written as the program's own zip writer writes a
+// package (more than 65,534 entries counted by its zip64 end record).
+QString ManyEntries(const ScratchDir& dir, const QString& name, int extra,
+                    const QByteArray& prefix = "x/") {
     const QString path = dir.Path(name);
     QString error;
     ZipWriter zip;
@@ -278,7 +281,7 @@ QString ManyEntries(const ScratchDir& dir, const QString& name, int extra) {
              zip.Write(std::string_view(content.constData(), content.size())) && zip.EndEntry();
     }
     for (int i = 0; i < extra && ok; ++i) {
-        ok = zip.BeginEntry("x/" + QByteArray::number(i)) && zip.EndEntry();
+        ok = zip.BeginEntry(prefix + QByteArray::number(i)) && zip.EndEntry();
     }
     EXPECT_TRUE(ok && zip.Close(&error)) << error.toStdString();
     return path;
@@ -384,6 +387,137 @@ TEST_F(XlsxFileMemoryTest, APackageListingMoreEntriesThanAWorkbookHasIsRefusedBe
     for (const QString& mode : {QStringLiteral("xlsxfile"), QStringLiteral("reader")}) {
         EXPECT_EQ(Read(mode, zip64).outcome, QStringLiteral("OK 1")) << mode.toStdString();
     }
+}
+
+// The package `path` with the end of its central directory written as a zip program writes
+// one without zip64 records: the zip64 end record and its locator left out, and the classic end
+// record counting `counted` entries (the real count modulo 65,536, as some programs write past
+// 65,535 entries).
+QString WithClassicEnd(const ScratchDir& dir, const QString& path, const QString& name,
+                       std::uint16_t counted) {
+    QByteArray bytes = TestSupport::ReadFile(path);
+    const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    const qsizetype zip64End = bytes.lastIndexOf(QByteArray("PK\x06\x06", 4), end);
+    QByteArray classic = bytes.mid(end);
+    for (const int at : {8, 10}) {
+        classic[at] = static_cast<char>(counted & 0xFF);
+        classic[at + 1] = static_cast<char>(counted >> 8);
+    }
+    return dir.WriteFile(name, bytes.left(zip64End >= 0 ? zip64End : end) + classic);
+}
+
+// Whatever the end records claim, the zip library indexes every entry the central directory
+// holds: a package whose classic end record counts its entries modulo 65,536 is refused by both
+// readers before the zip library indexes them, in about no memory; and since a directory entry
+// takes at least 46 bytes, a directory larger than the limit allows is walked, so a package at
+// the limit whose entries have long names still reads.
+TEST_F(XlsxFileMemoryTest, EntriesTheEndRecordDoesNotCountAreCountedBeforeTheirIndex) {
+    const int parts = static_cast<int>(TestSupport::OneSheetPackageParts().size()) + 1;
+    const int extra = static_cast<int>(kMaxPackageEntries) - parts;
+    const struct {
+        const char* label;
+        QString path;
+        bool reads;
+    } cases[] = {
+        {"65,636 entries counted modulo 65,536, as 100",
+         WithClassicEnd(dir_, ManyEntries(dir_, QStringLiteral("many.xlsx"), 65636 - parts),
+                        QStringLiteral("65636.xlsx"), 65636 % 65536),
+         false},
+        // a directory of 3.3 MB: room for 72,000 entries of 46 bytes
+        {"as many entries as the limit, their names long",
+         ManyEntries(dir_, QStringLiteral("long.xlsx"), extra,
+                     "xl/media/" + QByteArray(100, 'n') + "/image"),
+         true},
+    };
+    for (const auto& c : cases) {
+        for (const QString& mode : {QStringLiteral("xlsxfile"), QStringLiteral("reader")}) {
+            const Reading reading = Read(mode, c.path);
+            if (c.reads) {
+                EXPECT_EQ(reading.outcome, QStringLiteral("OK 1"))
+                    << c.label << ", " << mode.toStdString();
+                continue;
+            }
+            EXPECT_EQ(reading.outcome,
+                      QStringLiteral("E open “%1”：工作簿过大：文件列出的部件超过 %2 个")
+                          .arg(c.path)
+                          .arg(kMaxPackageEntries))
+                << c.label << ", " << mode.toStdString();
+            EXPECT_LE(Taken(reading), 8 * 1024) << c.label << ", " << mode.toStdString();
+        }
+    }
+}
+
+// A package whose styles part holds `formats` number formats of numbers 164 on, each a code of
+// `codeLength` "0" after "yyyy-mm-dd " (a date, the first shows), and whose sheet's A1 is a date
+// shown by the first, written a format at a time.
+QString ManyNumberFormats(const ScratchDir& dir, const QString& name, int formats, int codeLength) {
+    const QString path = dir.Path(name);
+    QString error;
+    ZipWriter zip;
+    bool ok = zip.Open(path, &error);
+    for (auto [part, content] : TestSupport::OneSheetPackageParts()) {
+        if (part == QStringLiteral("xl/_rels/workbook.xml.rels")) {
+            const QByteArray styles = QByteArray("<Relationship Id=\"rId9\" Type=\"") + kRel +
+                                      "/styles\" Target=\"styles.xml\"/></Relationships>";
+            content.replace(QByteArray("</Relationships>"), styles);
+        }
+        ok = ok && zip.BeginEntry(part.toUtf8()) &&
+             zip.Write(std::string_view(content.constData(), content.size())) && zip.EndEntry();
+    }
+    const QByteArray sheet = QByteArray("<worksheet xmlns=\"") + kMain +
+                             "\"><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>45300</v></c>"
+                             "</row></sheetData></worksheet>";
+    ok = ok && zip.BeginEntry("xl/worksheets/sheet1.xml") &&
+         zip.Write(std::string_view(sheet.constData(), sheet.size())) && zip.EndEntry();
+    ok = ok && zip.BeginEntry("xl/styles.xml") &&
+         zip.Write(std::string(R"(<styleSheet xmlns=")") + kMain + R"("><numFmts>)");
+    const std::string code = "yyyy-mm-dd " + std::string(static_cast<size_t>(codeLength), '0');
+    for (int i = 0; i < formats && ok; ++i) {
+        ok = zip.Write(R"(<numFmt numFmtId=")" + std::to_string(164 + i) + R"(" formatCode=")" +
+                       code + R"("/>)");
+    }
+    ok = ok &&
+         zip.Write(R"(</numFmts><cellXfs><xf numFmtId="0"/><xf numFmtId="164"/></cellXfs>)"
+                   R"(</styleSheet>)") &&
+         zip.EndEntry();
+    EXPECT_TRUE(ok && zip.Close(&error)) << error.toStdString();
+    return path;
+}
+
+// The import reader keeps of a workbook what its cells use: of the number formats only what each
+// shows (a date, a time), and of the shared strings those a cell uses.  Number formats of 180 MB
+// and 200 MB of shared strings no cell uses are read within what XlsxFile may take; the cells
+// read as they are.
+TEST_F(XlsxFileMemoryTest, TheImportReaderKeepsWhatItsCellsUseWithinTheLimit) {
+    // a shared string of 96 bytes, 85 characters
+    const QByteArray unused = "<si><t>" + QByteArray(85, 's') + "</t></si>";
+    const struct {
+        const char* label;
+        QString path;
+        qint64 cells;
+    } cases[] = {
+        {"60,000 number formats of 3,000 characters",
+         ManyNumberFormats(dir_, QStringLiteral("formats.xlsx"), 60000, 3000), 1},
+        {"2 million shared strings, two of them used",
+         Package(QStringLiteral("strings.xlsx"),
+                 "<row><c t=\"s\"><v>1</v></c><c t=\"s\"><v>1999999</v></c></row>", 1000, unused,
+                 2000000),
+         2000},
+    };
+    for (const auto& c : cases) {
+        const Reading reading = Read(QStringLiteral("reader"), c.path);
+        EXPECT_EQ(reading.outcome, QStringLiteral("OK %1").arg(c.cells)) << c.label;
+        EXPECT_LE(Taken(reading), kLimitKb) << c.label << ": " << reading.peakKb << " kB";
+    }
+    // what they read: the date its format shows, the strings used
+    QString error;
+    std::unique_ptr<WorkbookReader> formats = OpenWorkbookReader(cases[0].path, &error);
+    ASSERT_NE(formats, nullptr) << error.toStdString();
+    EXPECT_EQ(formats->CellText(0, 1, 1), QStringLiteral("2024-01-09"));
+    std::unique_ptr<WorkbookReader> strings = OpenWorkbookReader(cases[1].path, &error);
+    ASSERT_NE(strings, nullptr) << error.toStdString();
+    EXPECT_EQ(strings->CellText(0, 1000, 1), QString(85, u's'));
+    EXPECT_EQ(strings->CellText(0, 1000, 2), QString(85, u's'));
 }
 
 // A sheet of `rows` rows of 38 formulas, each with its cached result.

@@ -252,9 +252,9 @@ std::vector<std::pair<QString, QByteArray>> CheckedParts() {
 }
 
 // A damaged part of every kind, stored or deflated (its content changed and its CRC-32 left as
-// it was, or the size it claims not its own): read, it is refused naming it, by XlsxFile when
-// it is read and by the import reader; and every save of the workbook fails naming it and why,
-// whether the part is copied (a workbook part changed, the sheet refused before), streamed
+// it was, or the size it claims not its own), or encrypted: read, it is refused naming it, by
+// XlsxFile when it is read and by the import reader; and every save of the workbook fails naming it
+// and why, whether the part is copied (a workbook part changed, the sheet refused before), streamed
 // (recalculation forced) or the workbook written as it was read, and leaves nothing behind.  The
 // same workbook undamaged reads and saves.
 TEST_F(XlsxFileSaveTest, ADamagedPartOfAnyKindIsRefusedWhenReadAndFailsEverySave) {
@@ -267,6 +267,7 @@ TEST_F(XlsxFileSaveTest, ADamagedPartOfAnyKindIsRefusedWhenReadAndFailsEverySave
         QByteArray to;
         bool stored;
         Kind kind;
+        bool encrypted = false;  // encrypted, not damaged
     } cases[] = {
         {"the workbook part", "xl/workbook.xml", "凭证", "凭据", false, Kind::Workbook},
         {"a stored sheet", kSheetPart, "45300", "45301", true, Kind::Sheet},
@@ -282,7 +283,16 @@ TEST_F(XlsxFileSaveTest, ADamagedPartOfAnyKindIsRefusedWhenReadAndFailsEverySave
          {},
          true,
          Kind::Unread},
+        {"an encrypted workbook part", "xl/workbook.xml", {}, {}, false, Kind::Workbook, true},
+        {"an encrypted sheet", kSheetPart, {}, {}, false, Kind::Sheet, true},
+        {"encrypted shared strings", kStringsPart, {}, {}, false, Kind::Strings, true},
+        {"encrypted styles", kStylesPart, {}, {}, false, Kind::Styles, true},
+        {"an encrypted part no reader reads", kUnreadPart, {}, {}, false, Kind::Unread, true},
     };
+    const int encryption = zip_encryption_method_supported(ZIP_EM_AES_256, 1) ? ZIP_EM_AES_256
+                           : zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1)
+                               ? ZIP_EM_TRAD_PKWARE
+                               : ZIP_EM_NONE;
     const QString input = dir_.Path(QStringLiteral("in.xlsx"));
     const QString out = dir_.Path(QStringLiteral("out.xlsx"));
     for (const auto& c : cases) {
@@ -304,16 +314,34 @@ TEST_F(XlsxFileSaveTest, ADamagedPartOfAnyKindIsRefusedWhenReadAndFailsEverySave
         }
         QFile::remove(input);
         ASSERT_TRUE(TestSupport::WritePackage(input, parts, c.stored)) << c.label;
-        QByteArray file = TestSupport::ReadFile(input);
-        QString damage = QStringLiteral("工作簿已损坏：部件“%1”").arg(QString::fromLatin1(c.part));
-        if (c.from.isEmpty()) {
-            TestSupport::SetEntryField(&file, c.part, 22, size + 7);
-            damage += QStringLiteral("解压后的大小与其声称的 %1 字节不符").arg(size + 7);
+        QString damage;
+        if (c.encrypted) {
+            if (encryption == ZIP_EM_NONE) {
+                ADD_FAILURE() << c.label << ": the zip library encrypts nothing here";
+                continue;
+            }
+            // encrypted by the zip library, a password set
+            int err = 0;
+            zip_t* zip = zip_open(QFile::encodeName(input).constData(), 0, &err);
+            ASSERT_NE(zip, nullptr) << c.label;
+            ASSERT_EQ(zip_file_set_encryption(zip, zip_name_locate(zip, c.part, 0),
+                                              static_cast<std::uint16_t>(encryption), "密码"),
+                      0)
+                << c.label;
+            ASSERT_EQ(zip_close(zip), 0) << c.label;
+            damage = QStringLiteral("部件“%1”已加密").arg(QString::fromLatin1(c.part));
         } else {
-            TestSupport::SetEntryField(&file, c.part, 14, crc);
-            damage += wrongSum;
+            QByteArray file = TestSupport::ReadFile(input);
+            damage = QStringLiteral("工作簿已损坏：部件“%1”").arg(QString::fromLatin1(c.part));
+            if (c.from.isEmpty()) {
+                TestSupport::SetEntryField(&file, c.part, 22, size + 7);
+                damage += QStringLiteral("解压后的大小与其声称的 %1 字节不符").arg(size + 7);
+            } else {
+                TestSupport::SetEntryField(&file, c.part, 14, crc);
+                damage += wrongSum;
+            }
+            ASSERT_TRUE(dir_.WriteFile(QStringLiteral("in.xlsx"), file) == input);
         }
-        ASSERT_TRUE(dir_.WriteFile(QStringLiteral("in.xlsx"), file) == input);
         // how it is told when it concerns the sheet
         const QString told =
             c.kind == Kind::Sheet ? QStringLiteral("工作表“凭证”无法读取：") + damage : damage;
@@ -412,6 +440,71 @@ TEST_F(XlsxFileSaveTest, ADamagedPartOfAnyKindIsRefusedWhenReadAndFailsEverySave
             ASSERT_NE(reader, nullptr) << how << ": " << error.toStdString();
             EXPECT_EQ(reader->CellText(0, 1, 1), QStringLiteral("2024-01-09")) << how;
             QFile::remove(out);
+        }
+    }
+}
+
+// A save unpacks every part it copies or writes as read, to check it: never more than a reader
+// may unpack.  A part no reader reads that claims more (its data unpacks to more than 1,000
+// times its size), or parts that claim more together, fail every save before anything is
+// unpacked or written, naming why; the target stays as it was.
+TEST_F(XlsxFileSaveTest, PartsClaimingMoreThanAReaderUnpacksFailTheSaveBeforeTheyAreUnpacked) {
+    const QByteArray mebibyte(1 << 20, ' ');
+    const auto theme = [&mebibyte](const QString& name, int mebibytes) {
+        return TestSupport::RepeatedEntry{name, "<a:theme>", mebibyte, mebibytes, "</a:theme>"};
+    };
+    const struct {
+        const char* label;
+        std::vector<TestSupport::RepeatedEntry> unread;
+        QString why;  // empty: it saves
+    } cases[] = {
+        {"a theme of 600 MB",
+         {theme(QStringLiteral("xl/theme/theme1.xml"), 600)},
+         QStringLiteral("工作簿过大：部件“xl/theme/theme1.xml”解压后有 601 MB，超过 512 MB")},
+        {"two of 300 MB",
+         {theme(QStringLiteral("xl/theme/theme1.xml"), 300),
+          theme(QStringLiteral("xl/theme/theme2.xml"), 300)},
+         QStringLiteral("工作簿过大：要读取的部件解压后超过 512 MB")},
+        {"one of 20 MB", {theme(QStringLiteral("xl/theme/theme1.xml"), 20)}, {}},
+    };
+    const QString target = dir_.Path(QStringLiteral("target.xlsx"));
+    for (const auto& c : cases) {
+        std::vector<TestSupport::RepeatedEntry> entries;
+        auto parts = TestSupport::OneSheetPackageParts();
+        parts.emplace_back(QString::fromLatin1(kSheetPart),
+                           kHead + "<row r=\"1\"><c r=\"A1\"><f>2+3</f><v>5</v></c></row>" + kTail);
+        for (const auto& [name, bytes] : parts) {
+            entries.push_back({name, bytes, {}, 0, {}});
+        }
+        entries.insert(entries.end(), c.unread.begin(), c.unread.end());
+        const QString input = dir_.Path(QStringLiteral("in.xlsx"));
+        ASSERT_TRUE(TestSupport::WriteRepeatedPackage(input, entries)) << c.label;
+        for (int how = 0; how < 3; ++how) {
+            dir_.WriteFile(QStringLiteral("target.xlsx"), "the target as it was");
+            XlsxFile book;
+            QString error;
+            ASSERT_TRUE(book.Open(input, &error)) << c.label << ": " << error.toStdString();
+            if (how == 0) {
+                book.SetFirstSheetActive();
+            } else if (how == 1) {
+                book.ForceRecalculation();
+            }
+            const bool saved = book.SaveAs(target, &error);
+            if (c.why.isEmpty()) {
+                EXPECT_TRUE(saved) << c.label << ", " << how << ": " << error.toStdString();
+                EXPECT_EQ(PackagePartRaw(target, QStringLiteral("xl/theme/theme1.xml")),
+                          PackagePartRaw(input, QStringLiteral("xl/theme/theme1.xml")))
+                    << c.label << ", " << how;
+                continue;
+            }
+            EXPECT_FALSE(saved) << c.label << ", " << how;
+            EXPECT_EQ(error, QStringLiteral("无法写入工作簿“%1”：").arg(target) + c.why)
+                << c.label << ", " << how;
+            EXPECT_EQ(TestSupport::ReadFile(target), QByteArray("the target as it was"))
+                << c.label << ", " << how;
+            EXPECT_EQ(FilesIn(dir_.Path()),
+                      (QStringList{QStringLiteral("in.xlsx"), QStringLiteral("target.xlsx")}))
+                << c.label << ", " << how;
         }
     }
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/base/MessageRecorder.h"
 #include "core/base/MyPubStatus.h"
@@ -10,6 +12,7 @@
 #include "core/workbook/XlsxFile.h"
 #include "tests/support/DbTestHelpers.h"
 #include "tests/support/TestFolders.h"
+#include "tests/support/WorkbookFixtures.h"
 
 namespace {
 
@@ -183,29 +186,44 @@ TEST_F(JcBBCopyCoreTest, AnswersAndCodeRuleDecide) {
     EXPECT_EQ(Target(), QStringLiteral("set 3"));
 }
 
-TEST_F(JcBBCopyCoreTest, AFailedCopyKeepsTheOperatorsDesign) {
+TEST_F(JcBBCopyCoreTest, AFailedCopyKeepsTheOperatorsDesignAndSaysWhy) {
     const QString target = folder_.Path(QStringLiteral("报表定义_帐套2.xlsx"));
+    const QString source = folder_.Path(QStringLiteral("bbdy_zd1.xlsx"));
+    const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
     struct Case {
         const char* label;
         std::function<void()> prepare;
         std::function<void()> undo;
+        QString why;  // below "导入失败！"
     } cases[] = {
         {"damaged source",
          [&] {
-             QFile f(folder_.Path(QStringLiteral("bbdy_zd1.xlsx")));
+             QFile f(source);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write("PK\x03\x04 not really a workbook");
          },
+         [&] { WriteBook(source, QStringLiteral("template 1")); },
+         QStringLiteral("“%1”：不是 Excel 工作簿（.xlsx）").arg(source)},
+        {"a source whose sheet is damaged",
          [&] {
-             WriteBook(folder_.Path(QStringLiteral("bbdy_zd1.xlsx")), QStringLiteral("template 1"));
-         }},
+             QByteArray bytes = TestSupport::ReadFile(source);
+             TestSupport::SetEntryField(&bytes, sheet.toUtf8(), 14, 0x12345678);
+             QFile f(source);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(bytes);
+         },
+         [&] { WriteBook(source, QStringLiteral("template 1")); },
+         QStringLiteral("无法写入工作簿“%1”：工作表“资产负债表”无法读取：工作簿已损坏：部件“%2”"
+                        "的数据与其校验值（CRC-32）不符")
+             .arg(target, sheet)},
         {"target held open in LibreOffice",
          [&] {
              QFile f(folder_.Path(QStringLiteral(".~lock.报表定义_帐套2.xlsx#")));
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write(",someone,host,01.01.2026 10:00,");
          },
-         [&] { QFile::remove(folder_.Path(QStringLiteral(".~lock.报表定义_帐套2.xlsx#"))); }},
+         [&] { QFile::remove(folder_.Path(QStringLiteral(".~lock.报表定义_帐套2.xlsx#"))); },
+         QStringLiteral("工作簿“%1”正在电子表格程序中打开，请先关闭它。").arg(target)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -213,15 +231,42 @@ TEST_F(JcBBCopyCoreTest, AFailedCopyKeepsTheOperatorsDesign) {
         messages_.Clear();
         messages_.QueueAnswer(MsgAnswer::Yes);
         EXPECT_FALSE(Run(FromSystem()));
-        EXPECT_EQ(messages_.LastText(), kJcBbFailed);
+        EXPECT_EQ(messages_.LastText(), kJcBbFailed + QStringLiteral("\n\n") + c.why);
         EXPECT_EQ(Mark(target), QStringLiteral("own design"));
         c.undo();
     }
+    // a folder that cannot be written: the reason comes from the file system
+    {
+        TestSupport::ReadOnlyFolder readOnly(SysDataDir);
+        messages_.Clear();
+        messages_.QueueAnswer(MsgAnswer::Yes);
+        EXPECT_FALSE(Run(FromSystem()));
+        EXPECT_TRUE(messages_.LastText().startsWith(
+            kJcBbFailed +
+            QStringLiteral("\n\n无法在文件夹“%1”中写文件：").arg(QFileInfo(target).absolutePath())))
+            << messages_.LastText().toStdString();
+    }
+    EXPECT_EQ(Mark(target), QStringLiteral("own design"));
     // No temporary file is left behind.
     const QStringList left =
         QDir(SysDataDir)
             .entryList(QStringList() << QStringLiteral("*.tmp"), QDir::Files | QDir::Hidden);
     EXPECT_TRUE(left.isEmpty()) << left.join(u',').toStdString();
+}
+
+// The copy is the source byte for byte, and the target keeps the permissions it had.
+TEST_F(JcBBCopyCoreTest, TheCopyIsTheSourceAsItWasWithTheTargetsPermissions) {
+    const QString target = folder_.Path(QStringLiteral("报表定义_帐套2.xlsx"));
+    const QFileDevice::Permissions before =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(target, before));
+    messages_.QueueAnswer(MsgAnswer::Yes);
+    EXPECT_TRUE(Run(FromSystem()));
+    EXPECT_EQ(TestSupport::ReadFile(target),
+              TestSupport::ReadFile(folder_.Path(QStringLiteral("bbdy_zd1.xlsx"))));
+    // owner, group and others, not the bits Qt gives the user running the test
+    const int mask = 0x7077;
+    EXPECT_EQ(QFile::permissions(target) & mask, before & mask);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // document.  The balance figures need the saved query JDY_YM_Kmfz5; while the shipped
 // account-set database has none those checks skip themselves.
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -19,6 +21,7 @@
 #include "core/dialogs/MySelect2.h"
 #include "core/text/Rounding.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/KeyRollover.h"
 #include "tests/support/QtTestRegistry.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestFolders.h"
@@ -363,6 +366,45 @@ private Q_SLOTS:
         Key(w->edtJE, Qt::Key_Return);
         QCOMPARE(w->focusWidget(), w->edtFzmc2);
         TestSupport::SaveScreenshot(w, QStringLiteral("pzsr2_journal_foreign"));
+        w->reject();
+    }
+
+    // F5 held in 往来单位 opens the unit picker once, at the key's first release whatever Qt
+    // marks: the picker closed with the mouse while the key is still held, the repeats that then
+    // reach the field (release and press pairs, marked now and then) open nothing more, the first
+    // of them a release whose press came while the picker blocked the dialog.
+    void aHeldF5OpensTheUnitPickerOnce_data() {
+        QTest::addColumn<int>("pattern");  // a TestSupport::Repeat
+        QTest::newRow("every repeat marked") << int(TestSupport::Repeat::Marked);
+        QTest::newRow("no repeat marked") << int(TestSupport::Repeat::Unmarked);
+        QTest::newRow("a millisecond apart") << int(TestSupport::Repeat::MillisecondApart);
+        QTest::newRow("some repeats marked") << int(TestSupport::Repeat::Mixed);
+    }
+    void aHeldF5OpensTheUnitPickerOnce() {
+        QFETCH(int, pattern);
+        request_.params = Params(fixture_->Db(), QStringLiteral("1002001"), QStringLiteral("2"),
+                                 QStringLiteral("11"), QStringLiteral("0"), 0, 1);
+        TfrmPzSr2* w = Show();
+        QCOMPARE(w->focusWidget(), w->edtFzmc2);
+        int opened = 0;
+        std::function<void(TfrmSelect2*)> cancel = [&opened, &cancel](TfrmSelect2* picker) {
+            ++opened;
+            QTest::mouseClick(picker->btnCancel, Qt::LeftButton);
+            UiTest::WhenModal<TfrmSelect2>(cancel);
+        };
+        UiTest::WhenModal<TfrmSelect2>(cancel);
+        const QList<TestSupport::TimedKey> keys =
+            TestSupport::HeldDown(static_cast<TestSupport::Repeat>(pattern));
+        // The press, the first repeat's release, which opens the picker, and its press, which
+        // the picker blocks; the rest once the mouse has closed the picker.
+        QVERIFY(TestSupport::SendTimed(w->windowHandle(), Qt::Key_F5, QString(), Qt::NoModifier,
+                                       keys.mid(0, 3)));
+        QCOMPARE(opened, 1);
+        QCOMPARE(w->focusWidget(), w->edtFzmc2);
+        QVERIFY(TestSupport::SendTimed(w->windowHandle(), Qt::Key_F5, QString(), Qt::NoModifier,
+                                       keys.mid(3)));
+        QCOMPARE(opened, 1);
+        QVERIFY(w->edtFzmc2->text().isEmpty());
         w->reject();
     }
 

@@ -2,11 +2,12 @@
 // system delivers them: the keys typed right after 新增一笔's Alt+A or 保存's Alt+S go where the
 // button's click leaves the keyboard, and a key pressed before the release of the Enter that
 // confirms a picker's row goes to the cell the entry moves to, each as a slow hand's does; the
-// stored voucher is the one typed.
+// stored voucher is the one typed.  A held access key acts once.
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -208,6 +209,33 @@ private Q_SLOTS:
         window_->Document().SetModified(false);
     }
 
+    // Alt+X (删当前行) held over a voucher of four lines deletes one line, however the window
+    // system marks the key's repeats (held 1.2 s, X repeats it 20 times, as release and press
+    // pairs that Qt marks now and then); a quick hand pressing it twice deletes two.
+    void aHeldDeleteLineKeyDeletesOneLine_data() {
+        QTest::addColumn<int>("pattern");  // a TestSupport::Repeat, or -n: pressed twice n ms apart
+        QTest::addColumn<int>("left");
+        QTest::newRow("held, no repeat marked") << int(TestSupport::Repeat::Unmarked) << 3;
+        QTest::newRow("held, a millisecond apart")
+            << int(TestSupport::Repeat::MillisecondApart) << 3;
+        QTest::newRow("held, some repeats marked") << int(TestSupport::Repeat::Mixed) << 3;
+        QTest::newRow("pressed twice by a quick hand, 30 ms apart") << -30 << 2;
+    }
+    void aHeldDeleteLineKeyDeletesOneLine() {
+        QFETCH(int, pattern);
+        QFETCH(int, left);
+        Open();
+        auto unmodified = qScopeGuard([this] { window_->Document().SetModified(false); });
+        QVERIFY(AddVoucher(QStringLiteral("15")));
+        QVERIFY(TypeFourLines());
+        const QList<TestSupport::TimedKey> keys =
+            pattern < 0 ? TestSupport::PressedTwice(static_cast<ulong>(-pattern))
+                        : TestSupport::HeldDown(static_cast<TestSupport::Repeat>(pattern));
+        QVERIFY(TestSupport::SendTimed(window_->windowHandle(), Qt::Key_X, QStringLiteral("x"),
+                                       Qt::AltModifier, keys));
+        QCOMPARE(window_->Document().LineCount(), left);
+    }
+
 private:
     void Open() {
         window_ = EntryWindowTesting::OpenEntryWindow();
@@ -300,6 +328,30 @@ private:
             Enter();  // balanced: no third line
         }
         return doc.LineCount() == 2 && doc.Cell(kColKjdm, 2) == QStringLiteral("4001");
+    }
+
+    // Four lines of 收到投资 typed from line 1's 摘要, Enter after each: 1001 with 12 in 借方,
+    // then 4001 with 5, 4 and 3 in 贷方 (each short of the balance, the next line follows).
+    [[nodiscard]] bool TypeFourLines() {
+        Type(QStringLiteral("收到投资"));
+        Enter();  // -> account
+        Type(QStringLiteral("1001"));
+        Enter();  // picks, -> item
+        Enter();  // -> debit
+        Type(QStringLiteral("12"));
+        Enter();  // -> credit
+        Enter();  // unbalanced: line 2
+        for (const char* credit : {"5", "4", "3"}) {
+            Enter();  // -> account
+            Type(QStringLiteral("4001"));
+            Enter();  // picks, -> item
+            Enter();  // -> debit
+            Enter();  // -> credit
+            Type(QString::fromLatin1(credit));
+            Enter();  // unbalanced: the next line; balanced after the last
+        }
+        return window_->Document().LineCount() == 4 &&
+               window_->Document().Cell(kColKjdm, 4) == QStringLiteral("4001");
     }
 
     // A click of the mouse on the cell at `col` of line `row`, which then has the keyboard.
