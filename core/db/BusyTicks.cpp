@@ -56,8 +56,10 @@ void BusyTicks::WhileWaiting(DbDetail::ConnectionState& state) noexcept {
 
 int BusyTicks::Handler(void* self) {
     auto* me = static_cast<BusyTicks*>(self);
-    if (me->inTick_ || me->clock_.elapsed() < me->dueMs_ ||
-        std::this_thread::get_id() != me->thread_) {
+    // Another thread (a commit handed to it) touches nothing of the watch, which the window's
+    // thread keeps.
+    if (std::this_thread::get_id() != me->thread_ || me->inTick_ ||
+        me->clock_.elapsed() < me->dueMs_) {
         return 0;
     }
     me->inTick_ = true;
