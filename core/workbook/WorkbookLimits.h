@@ -30,6 +30,13 @@ constexpr std::uint64_t kMaxXlsxFileMemory = std::uint64_t{160} << 20;
 // The trees XlsxReader builds (relationships and the workbook part; it streams the styles, the
 // shared strings and the sheets).
 constexpr std::uint64_t kMaxReaderTreeMemory = std::uint64_t{64} << 20;
+// What an import reader (XlsxReader, XlsFile) keeps of one workbook's values, counted as it
+// reads (ImportBudget, CellStore.h): the cells at 16 bytes, the texts at two bytes a character
+// and four for their place (the sheets' own and the shared strings a cell uses), the date kinds
+// of the styles, each sheet's empty store and what is read before it is kept.  A file holds
+// texts as UTF-8 and packed, so without it a file of a megabyte could make the reader keep
+// gigabytes.  TODO figure
+constexpr std::uint64_t kMaxImportMemory = std::uint64_t{256} << 20;
 // The cells of one workbook, all sheets together (a cell holding only a style counts), and the
 // shared strings: ten million, a million rows of ten columns.
 constexpr std::uint64_t kMaxCells = 10'000'000;

@@ -68,6 +68,12 @@ struct WorkbookError {
     // when there is more to say:  共享字符串无法读取：工作簿已损坏：部件“…”…
     static WorkbookError PartUnreadable(const QString& file, const QString& what,
                                         const QString& why);
+    // A workbook whose values would take more than an import reader keeps (ImportBudget),
+    // refused where that was found: in the sheet `sheet`, else in the part every sheet draws on
+    // `part` ("共享字符串", "样式"), else (both empty) in the list of sheets:
+    //   工作表“凭证”无法读取：工作簿过大：读入的值超出可用的 256 MB 内存
+    static WorkbookError BeyondBudget(const QString& file, const QString& sheet,
+                                      const QString& part);
 };
 
 // Opens `file` (its name set) to read a workbook: empty, or why it cannot be: it does not
