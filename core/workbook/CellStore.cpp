@@ -66,10 +66,10 @@ bool TextStore::Add(QStringView text, ImportBudget& budget, std::uint32_t* index
 }
 
 bool TextStore::AddXmlText(std::string_view utf8, ImportBudget& budget, std::uint32_t* index) {
-    // converted as QString::fromUtf8 converts (a byte order mark kept, each broken sequence a
-    // replacement character), straight into the buffer: a byte gives at most one character
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
+    // converted as QString::fromUtf8 converts (a byte order mark first left out, each broken
+    // sequence a replacement character), straight into the buffer: a byte gives at most one
+    // character
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const auto room =
         static_cast<std::uint64_t>(decoder.requiredSpace(static_cast<qsizetype>(utf8.size())));
     if (!Reserve(room, budget)) {

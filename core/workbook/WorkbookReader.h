@@ -22,7 +22,7 @@ namespace Xlsx {
 // Why a workbook cannot be read, as a value: the file, the sheet and the cell it concerns when
 // it concerns one, and the reason.  Formatted here and only here, so that every message names
 // the file once:
-//   reason alone            “/a/b.xlsx”：工作簿过大：单元格超过 10000000 个
+//   reason alone            “/a/b.xlsx”：工作簿过大：单元格超过 10485760 个
 //   with the sheet          “/a/b.xlsx”：工作表“凭证”已损坏：行号 … 超出…  (reason "已损坏：…")
 //   with the sheet and cell “/a/b.xlsx”：工作表“凭证”已损坏：单元格“F2”引用的共享字符串“9”不存在
 //                           (a cell is named for damage only; reason "引用的共享字符串“9”不存在")

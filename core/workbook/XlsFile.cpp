@@ -190,6 +190,9 @@ private:
             *why = QStringLiteral("复合文件的流声称的大小超出文件");
             return false;
         }
+        // room for the whole stream and its last sector at once: grown a sector at a time, its
+        // buffer would be copied as it grows, holding it twice
+        out->reserve(static_cast<qsizetype>(std::max<qint64>(size, 0)) + sectorSize_);
         std::vector<bool> seen(static_cast<size_t>(sectorCount_));
         while (sector < kMaxRegularSector) {
             const qsizetype at = Offset(sector);

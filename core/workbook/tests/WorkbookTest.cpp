@@ -26,11 +26,13 @@
 
 #include "core/workbook/CellNumber.h"
 #include "core/workbook/CellRef.h"
+#include "core/workbook/CellStore.h"
 #include "core/workbook/FormulaShift.h"
 #include "core/workbook/NewWorkbook.h"
 #include "core/workbook/WorkbookReader.h"
 #include "core/workbook/XlsxFile.h"
 #include "core/workbook/XlsxReader.h"
+#include "core/workbook/XmlStream.h"
 #include "core/workbook/ZipWriter.h"
 #include "tests/support/TestFolders.h"
 #include "tests/support/Waits.h"
@@ -235,6 +237,72 @@ TEST(CellNumberTest, DatesReadAsLibreOfficeShowsThem) {
     EXPECT_EQ(DateSerialText(45296, 0, false), QStringLiteral("45296"));
     EXPECT_EQ(DateSerialText(std::nan(""), 1, false), FormatGeneralNumber(std::nan("")));
     EXPECT_EQ(DateSerialText(1e300, 2, false), QStringLiteral("1E+300"));
+}
+
+// ---- the import readers' store
+
+// A text an .xlsx holds goes into the store as Qt converts UTF-8 and the workbook's escapes
+// resolve, however broken its bytes; a text the budget cannot hold leaves the store and the
+// budget as they were.
+TEST(CellStoreTest, ATextIsKeptAsItReadsOrNotAtAll) {
+    const struct {
+        const char* label;
+        QByteArray utf8;
+    } cases[] = {
+        {"a byte order mark first",
+         "\xEF\xBB\xBF"
+         "摘要"},
+        {"a byte order mark within", "摘\xEF\xBB\xBF要"},
+        {"a sequence cut at the end", "摘要\xE8\xA6"},
+        {"a sequence cut within", "摘\xE8\xA6要"},
+        {"a surrogate written in UTF-8",
+         "a\xED\xA0\x80"
+         "b"},
+        {"an overlong slash",
+         "a\xC0\xAF"
+         "b"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+        {"bytes that begin nothing", "\x80\xBF\xFE\xFF"},
+        {"a character beyond the first plane", "\xF0\x9F\x98\x80"},
+        {"escapes", "a_x000D_b_x005F_x000A_c"},
+        {"an escaped pair of surrogates", "_xD83D__xDE00_"},
+        {"escapes cut short", "_x00_x000_x"},
+        {"the empty text", ""},
+    };
+    TextStore store;
+    ImportBudget budget;
+    std::vector<std::pair<std::uint32_t, QString>> kept;
+    for (const auto& c : cases) {
+        std::uint32_t index = 0;
+        ASSERT_TRUE(
+            store.AddXmlText(std::string_view(c.utf8.constData(), c.utf8.size()), budget, &index))
+            << c.label;
+        const QString expected = DecodeEscapes(QString::fromUtf8(c.utf8));
+        EXPECT_EQ(store.At(index), expected) << c.label;
+        kept.emplace_back(index, expected);
+    }
+    EXPECT_EQ(store.At(0), QStringLiteral("摘要"));
+    EXPECT_EQ(store.At(1), QStringLiteral("摘\uFEFF要"));
+    EXPECT_EQ(store.At(9), QStringLiteral("a\rb_x000A_c"));
+    // texts that do not fit: the store keeps what it had, the budget what it had left
+    ImportBudget tight(100);
+    TextStore small;
+    std::uint32_t first = 0;
+    ASSERT_TRUE(small.Add(QStringLiteral("现金"), tight, &first));
+    const std::uint64_t left = tight.Left();
+    const QByteArray large(60, 'x');
+    std::uint32_t index = 0;
+    EXPECT_FALSE(
+        small.AddXmlText(std::string_view(large.constData(), large.size()), tight, &index));
+    EXPECT_FALSE(small.Add(QString::fromLatin1(large), tight, &index));
+    EXPECT_EQ(tight.Left(), left);
+    EXPECT_EQ(small.Count(), 1u);
+    EXPECT_EQ(small.At(first), QStringLiteral("现金"));
+    // each text as it was added, the others after it
+    ASSERT_EQ(store.Count(), kept.size());
+    for (const auto& [at, text] : kept) {
+        EXPECT_EQ(store.At(at), text) << at;
+    }
 }
 
 // ---- new workbooks
@@ -1165,6 +1233,64 @@ TEST_F(PatchTest, AValueInPiecesReadsWholeInBothReadersAndIsWrittenOverWhole) {
     ASSERT_NE(reader, nullptr) << error.toStdString();
     EXPECT_EQ(reader->CellText(0, 1, 1), QStringLiteral("5"));
     EXPECT_EQ(reader->CellText(0, 3, 1), QStringLiteral("6"));
+}
+
+// The import reader's scanner unpacks a part a piece at a time: a text, comment or CDATA longer
+// than a piece, coming after another long one, is read to its own end, in both readers alike.
+TEST_F(PatchTest, TextsLongerThanAPieceOfThePartReadWholeInBothReaders) {
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray x(600000, 'x');
+    const QByteArray y(600000, 'y');
+    const QByteArray longA1 = "<c r=\"A1\" t=\"inlineStr\"><is><t>" + x + "</t></is></c>";
+    const struct {
+        const char* label;
+        QByteArray cells;  // of row 1
+        QByteArray a1;
+        QByteArray b1;
+    } cases[] = {
+        {"two inline strings side by side",
+         longA1 + "<c r=\"B1\" t=\"inlineStr\"><is><t>" + y + "</t></is></c>", x, y},
+        {"a shared string of long runs and one after it",
+         "<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>", x + y + x, "末"},
+        {"a value after a long comment",
+         longA1 + "<c r=\"B1\"><v>1<!--" + QByteArray(600000, ' ') + "-->2</v></c>", x, "12"},
+        {"a long CDATA after a long text",
+         longA1 + "<c r=\"B1\" t=\"str\"><v><![CDATA[" + y + "]]></v></c>", x, y},
+    };
+    auto parts = TestSupport::OneSheetPackageParts();
+    for (auto& [name, bytes] : parts) {
+        if (name == QStringLiteral("xl/_rels/workbook.xml.rels")) {
+            const QByteArray strings = "<Relationship Id=\"rId2\" Type=\"" + rel +
+                                       "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+            bytes.replace(QByteArray("</Relationships>"), QByteArray(strings + "</Relationships>"));
+        }
+    }
+    parts.emplace_back(QStringLiteral("xl/sharedStrings.xml"),
+                       "<sst xmlns=\"" + main + "\"><si><r><t>" + x + "</t></r><r><t>" + y +
+                           "</t></r><r><t>" + x + "</t></r></si><si><t>末</t></si></sst>");
+    for (const auto& c : cases) {
+        auto package = parts;
+        package.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
+                             "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\">" +
+                                 c.cells +
+                                 "<c r=\"C1\"><v>5</v></c></row></sheetData></worksheet>");
+        const QString path = dir_.Path(QStringLiteral("long.xlsx"));
+        QFile::remove(path);
+        ASSERT_TRUE(TestSupport::WritePackage(path, package)) << c.label;
+        XlsxFile book;
+        QString error;
+        ASSERT_TRUE(book.Open(path, &error)) << c.label << ": " << error.toStdString();
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(path, &error);
+        ASSERT_NE(reader, nullptr) << c.label << ": " << error.toStdString();
+        const QString expected[] = {QString::fromUtf8(c.a1), QString::fromUtf8(c.b1),
+                                    QStringLiteral("5")};
+        for (int col = 1; col <= 3; ++col) {
+            EXPECT_EQ(book.CellText(0, 1, col), expected[col - 1]) << c.label << ", " << col;
+            EXPECT_EQ(reader->CellText(0, 1, col), expected[col - 1]) << c.label << ", " << col;
+        }
+        EXPECT_EQ(reader->UsedRange(0), (CellRange{1, 1, 1, 3})) << c.label;
+    }
 }
 
 // Both readers find a package's parts through its relationships, one rule for both: a target
@@ -2252,7 +2378,7 @@ TEST_F(WorkbookLimitsTest, WorkbooksBeyondTheLimitsAreRefusedBeforeTheyAreRead) 
         // 17.5 million cells in 70 MB: more cells than an import takes, and a tree of more
         // than 1 GiB
         {"17.5 million cells", Package(QStringLiteral("cells.xlsx"), 1, Rows(styleOnly, 1070)),
-         "单元格超过 10000000 个", "读入后约占"},
+         "单元格超过 10485760 个", "读入后约占"},
         // a part that unpacks to twice what it claims
         {"a part larger than it claims",
          Package(QStringLiteral("claims.xlsx"), 1, Rows(amounts, 1000), 0.5), "已损坏", "无法读取"},
