@@ -1666,6 +1666,53 @@ const char kTebibytePart[] =
     "\x00\x00\x00\x00\x00\x50\x4b\x05\x06"
     "\x00\x00\x00\x00\x01\x00\x01\x00\x4d\x00\x00\x00\x4f\x00\x00\x00\x00\x00";
 
+// Rows out of order (no spreadsheet program writes them, a hand-made file may) read in order
+// through both import readers, the last value of a place counting.
+TEST_F(DamagedWorkbookTest, RowsOutOfOrderReadInOrderTheLastValueOfAPlaceCounting) {
+    using namespace TestSupport;
+    const struct {
+        const char* label;
+        QString path;
+        CellRange used;
+        std::vector<std::tuple<int, int, const char*>> cells;  // row, column, text
+    } cases[] = {
+        {"rows backwards",
+         SheetWith(QStringLiteral("backwards.xlsx"),
+                   "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row><row r=\"2\"><c r=\"A2\">"
+                   "<v>2</v></c></row><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" "
+                   "t=\"inlineStr\"><is><t>甲</t></is></c></row>"),
+         {1, 1, 3, 2},
+         {{1, 1, "1"}, {1, 2, "甲"}, {2, 1, "2"}, {3, 1, "3"}, {2, 2, ""}}},
+        {"a row written twice",
+         SheetWith(QStringLiteral("twice.xlsx"),
+                   "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>甲"
+                   "</t></is></c></row><row r=\"2\"><c r=\"A2\"><v>3</v></c></row><row r=\"1\">"
+                   "<c r=\"B1\" t=\"inlineStr\"><is><t>乙</t></is></c></row>"),
+         {1, 1, 2, 2},
+         {{1, 1, "1"}, {1, 2, "乙"}, {2, 1, "3"}}},
+        {"an .xls, rows backwards and a cell written twice",
+         dir_.WriteFile(
+             QStringLiteral("backwards.xls"),
+             CompoundFileWith(Biff8Workbook(
+                 Biff8Globals(),
+                 {{QStringLiteral("S"),
+                   BiffNumber(2, 0, 15, 3) + BiffLabel(0, 1, 15, QStringLiteral("甲")) +
+                       BiffNumber(0, 0, 15, 1) + BiffLabel(0, 1, 15, QStringLiteral("乙"))}}))),
+         {1, 1, 3, 2},
+         {{1, 1, "1"}, {1, 2, "乙"}, {3, 1, "3"}, {2, 1, ""}}},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        std::unique_ptr<WorkbookReader> reader = OpenWorkbookReader(c.path, &error);
+        ASSERT_NE(reader, nullptr) << c.label << ": " << error.toStdString();
+        EXPECT_EQ(reader->UsedRange(0), c.used) << c.label;
+        for (const auto& [row, col, text] : c.cells) {
+            EXPECT_EQ(reader->CellText(0, row, col), QString::fromUtf8(text))
+                << c.label << ", " << CellRefText(row, col).toStdString();
+        }
+    }
+}
+
 TEST_F(DamagedWorkbookTest, APartClaimingMoreThanItsDataCanHoldIsRefused) {
     const QString path = dir_.WriteFile(QStringLiteral("fuzz.xlsx"),
                                         QByteArray(kTebibytePart, sizeof kTebibytePart - 1));
