@@ -21,14 +21,17 @@
 //          the same rows and names and a hand-written SUM of the range
 //   titles a click on a title of the year's list (凭证号 twice, 摘要, 借方金额, 会计科目名称)
 //          to the first page painted, broken down likewise into the sort's parts (the field of
-//          every line read with its amounts, the lines put in order, the numbers of the new order
-//          packed) and the window's part, beside a hand-written read of the year's line numbers
-//          in that order
+//          every line read, the lines put in order, the numbers of the new order packed) and the
+//          window's part, beside a hand-written read of the year's line numbers in that order;
+//          and the same click once another copy wrote since the query, which reads and sums the
+//          amounts of every line too (as every click did before the list knew whether anything
+//          was written since it was read)
 //   month  查询 for one month: the click, beside the hand-written read of its rows and names
 //   sort   a click on a title of the month's list (凭证号 twice, 摘要, 借方金额), painted
 //   zy     查询 for 现金 in the summary over the whole year, beside a bare LIKE '%现金%' scan of
 //          the year's lines
-//   scroll the year's list paged through from the top, 200 pages of rows read and painted
+//   scroll the year's list paged through from the top, 200 pages, each to its lines read (on the
+//          thread of the window's block reads) and painted
 //
 // "orders" takes the year click on books that hold the same lines in different storage orders,
 // one folder after another: the books of "bench_detail_ledger setup" (month after month) and of
@@ -221,6 +224,48 @@ double TitleClick(TfrmScPz1& w, int col) {
     AwaitRead(w);
     w.DBGrid1->repaint();
     return Ms(start);
+}
+
+// Waits until the lines in view are read (a block at a time, on a thread of their own while the
+// window paints) and painted.
+void AwaitLinesInView(TfrmScPz1& w) {
+    const int top = w.DBGrid1->TopRow();
+    const int last = std::min(w.qryPzList->RecordCount(),
+                              top + w.DBGrid1->viewport()->height() / ScPz1::kRowHeight);
+    auto allHeld = [&] {
+        for (int r = top; r <= last; ++r) {
+            if (!w.qryPzList->Held(r) && !w.qryPzList->Failed(r)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    w.DBGrid1->repaint();
+    while (!allHeld()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        w.DBGrid1->repaint();
+    }
+}
+
+// Another program copy writes something outside the list (the set's user version), so that the
+// next title click finds the database written since the list was read and reads the amounts of
+// every line, as every click did before the list knew whether anything was written.
+void WriteElsewhere(const QString& path) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* read = nullptr;
+    int version = 0;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK &&
+        sqlite3_step(read) == SQLITE_ROW) {
+        version = sqlite3_column_int(read, 0);
+    }
+    sqlite3_finalize(read);
+    const std::string write = "PRAGMA user_version = " + std::to_string(1 - version);
+    if (sqlite3_exec(db, write.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        Fail(QStringLiteral("could not write the set: ") + QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    sqlite3_close(db);
 }
 
 // A title click of the year's list and the hand-written statement's order of the same lines.
@@ -629,9 +674,10 @@ int main(int argc, char** argv) {
     std::printf("title clicks on the year's %d lines, medians of %d runs (load %.1f):\n", yearLines,
                 runs, LoadAverage());
     for (const TitleCase& t : yearTitles) {
-        std::vector<double> spent, handSorted;
+        std::vector<double> spent, written, handSorted;
         std::vector<ScPz1::LineList::Spans> spans;
         int sortedRows = 0;
+        bool amountsOnlyWhenWritten = true;
         for (int i = 0; i < runs; ++i) {
             Query(w, 0, 12);
             if (t.again) {
@@ -639,7 +685,21 @@ int main(int argc, char** argv) {
             }
             spent.push_back(TitleClick(w, t.col));
             spans.push_back(w.qryPzList->LastSpans());
+            amountsOnlyWhenWritten = amountsOnlyWhenWritten && !spans.back().amountsRead;
             handSorted.push_back(SortedRead(path, t.order, &sortedRows));
+            // The same click once another copy wrote since the query: the amounts read too.
+            Query(w, 0, 12);
+            if (t.again) {
+                TitleClick(w, t.col);
+            }
+            WriteElsewhere(path);
+            written.push_back(TitleClick(w, t.col));
+            amountsOnlyWhenWritten = amountsOnlyWhenWritten && w.qryPzList->LastSpans().amountsRead;
+        }
+        if (!amountsOnlyWhenWritten) {
+            Fail(
+                QStringLiteral("the amounts were read by a click with nothing written, or not "
+                               "by one after a write"));
         }
         if (sortedRows != yearLines) {
             Fail(QStringLiteral("the hand-written sorted read found %1 lines").arg(sortedRows));
@@ -655,6 +715,10 @@ int main(int argc, char** argv) {
             "numbers packed %.1f, the rest %.1f; the window: grid, first page painted %.1f ms\n",
             s.whole, s.keys, s.sorted, s.numbers, s.whole - s.keys - s.sorted - s.numbers,
             spent[m] - s.whole);
+        std::printf(
+            "      after another copy wrote since the query (the amounts of every line read and "
+            "summed, as every click before) %.1f ms (it / the click %.2f)\n",
+            Median(written), Median(written) / Median(spent));
     }
 
     // ---- paging through the year ----
@@ -664,7 +728,7 @@ int main(int argc, char** argv) {
         QScrollBar* bar = w.DBGrid1->verticalScrollBar();
         for (int page = 0; page < 200; ++page) {
             bar->setValue(bar->value() + bar->pageStep());
-            w.DBGrid1->repaint();
+            AwaitLinesInView(w);
         }
         std::printf("  200 pages down from the top, painted          %8.1f ms (load %.1f)\n",
                     Ms(start), LoadAverage());

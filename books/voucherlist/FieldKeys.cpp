@@ -24,7 +24,7 @@ bool FieldKeys::ReadNames(const QString& db, QString* error) {
             db, QStringLiteral("select dm, mc from kjkmEndALL"), {}, nullptr,
             [this](const DbRow& row) {
                 if (row.Type(0) == SQLITE_TEXT) {
-                    const quint64 key = NameKey(row, 1);
+                    const std::optional<quint64> key = ValueKey(row, 1);
                     accountNames_.insert_or_assign(Lowered(row.Utf8(0)), key);
                 }
             },
@@ -36,7 +36,7 @@ bool FieldKeys::ReadNames(const QString& db, QString* error) {
             nullptr,
             [this](const DbRow& row) {
                 if (row.Type(0) == SQLITE_INTEGER) {
-                    itemNames_.insert_or_assign(row.Int(0), NameKey(row, 1));
+                    itemNames_.insert_or_assign(row.Int(0), ValueKey(row, 1));
                 }
             },
             error);
@@ -47,23 +47,7 @@ bool FieldKeys::ReadNames(const QString& db, QString* error) {
 std::optional<quint64> FieldKeys::KeyOf(const DbRow& row, int col) {
     switch (source_) {
         case Source::Line:
-            switch (row.Type(col)) {
-                case SQLITE_NULL:
-                    return kNullKey;
-                case SQLITE_INTEGER: {
-                    // A whole number orders exactly as a double below 2^53 in size.
-                    const qint64 value = row.Int(col);
-                    return value < (qint64{1} << 53) && value > -(qint64{1} << 53)
-                               ? std::optional<quint64>(NumberKey(static_cast<double>(value)))
-                               : std::nullopt;
-                }
-                case SQLITE_FLOAT:
-                    return NumberKey(row.Double(col));
-                case SQLITE_TEXT:
-                    return TextKey(row.Utf8(col));
-                default:
-                    return std::nullopt;
-            }
+            return ValueKey(row, col);
         case Source::AccountName: {
             const auto name = row.Type(col) == SQLITE_TEXT
                                   ? accountNames_.find(Lowered(row.Utf8(col)))
@@ -79,6 +63,26 @@ std::optional<quint64> FieldKeys::KeyOf(const DbRow& row, int col) {
     return std::nullopt;
 }
 
+std::optional<quint64> FieldKeys::ValueKey(const DbRow& row, int col) {
+    switch (row.Type(col)) {
+        case SQLITE_NULL:
+            return kNullKey;
+        case SQLITE_INTEGER: {
+            // A whole number orders exactly as a double below 2^53 in size.
+            const qint64 value = row.Int(col);
+            return value < (qint64{1} << 53) && value > -(qint64{1} << 53)
+                       ? std::optional<quint64>(NumberKey(static_cast<double>(value)))
+                       : std::nullopt;
+        }
+        case SQLITE_FLOAT:
+            return NumberKey(row.Double(col));
+        case SQLITE_TEXT:
+            return TextKey(row.Utf8(col));
+        default:
+            return std::nullopt;  // a blob: after every text, as the statement orders it
+    }
+}
+
 void FieldKeys::RankTexts(MappedArray<SortLine>& lines) const {
     if (texts_.Size() == 0) {
         return;
@@ -89,10 +93,6 @@ void FieldKeys::RankTexts(MappedArray<SortLine>& lines) const {
             line.key = kFirstTextKey + ranks[static_cast<size_t>(line.key - kFirstTextKey)];
         }
     }
-}
-
-quint64 FieldKeys::NameKey(const DbRow& row, int col) {
-    return row.Type(col) == SQLITE_NULL ? kNullKey : TextKey(row.Utf8(col));
 }
 
 const std::string& FieldKeys::Lowered(std::string_view text) {

@@ -32,7 +32,8 @@ public:
     bool ReadNames(const QString& db, QString* error);
 
     // The key of the field read in column `col`; nothing for a value the keys do not order (a
-    // blob, a whole number beyond 2^53 in size): the list's own statement sorts those.  A text
+    // blob, a whole number beyond 2^53 in size, the line's or the name looked up): the list's own
+    // statement sorts those.  A text
     // met is kept (TextSet), which throws std::bad_alloc when the system gives no memory.
     std::optional<quint64> KeyOf(const DbRow& row, int col);
 
@@ -44,14 +45,16 @@ private:
     enum class Source { Line, AccountName, Item };
 
     quint64 TextKey(std::string_view text) { return kFirstTextKey + texts_.Add(text); }
-    quint64 NameKey(const DbRow& row, int col);
+    // The key of the value in column `col` as it is (a name looked up as much as a line's own
+    // value); nothing where the keys do not order it.
+    std::optional<quint64> ValueKey(const DbRow& row, int col);
     const std::string& Lowered(std::string_view text);
 
     Source source_ = Source::Line;
     QString column_, itemField_;
     TextSet texts_;  // the texts met; a key of a text is its index until ranked
-    std::unordered_map<std::string, quint64> accountNames_;
-    std::unordered_map<qint64, quint64> itemNames_;
+    std::unordered_map<std::string, std::optional<quint64>> accountNames_;
+    std::unordered_map<qint64, std::optional<quint64>> itemNames_;
     std::string code_;  // a code as it is looked up
 };
 

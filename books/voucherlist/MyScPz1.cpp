@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -29,6 +30,7 @@
 #include "core/base/KeyFilter.h"
 #include "core/base/KeyMovesUi.h"
 #include "core/base/MessageService.h"
+#include "core/base/MyCheckInput.h"
 #include "core/base/MyIniFile.h"
 #include "core/base/WindowReadUi.h"
 #include "core/db/DbFailure.h"
@@ -58,6 +60,9 @@ void PaintPanel(QWidget* panel, int grey) {
     pal.setColor(QPalette::Window, QColor(grey, grey, grey));
     panel->setPalette(pal);
 }
+
+// A title click whose sort failed: the list stays in the order it had.
+const QString kSortFailed = QStringLiteral("排序没有完成，凭证一览表仍按原来的顺序显示！");
 
 // The condition fields in the order Enter and Down move along (Up moves back).
 constexpr const char* kPath[] = {"edtY1", "edtM1",  "edtM2",  "edtPzh1", "edtPzh2",
@@ -324,7 +329,7 @@ void TfrmScPz1::WireForm() {
         return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     };
     DBGrid1->cellFill = [this](int, int row) -> QColor {
-        if (!ListHoldsLines() || row > qryPzList->RecordCount()) {
+        if (!ListHoldsLines() || !qryPzList->Held(row)) {
             return {};
         }
         const ScPz1::Rgb c = ScPz1::LineColour(qryPzList->ValueAt(row, isAutoField_).toString(),
@@ -335,6 +340,8 @@ void TfrmScPz1::WireForm() {
     // takes action: the conditions, the buttons that read, the titles.
     reader_ =
         new WindowRead(this, {Panel2, btnQuery, btnPrint, DBGrid1->horizontalHeader(), btnToXls});
+    // The lines' fields, a block at a time, as the grid shows them: nothing is held meanwhile.
+    blockReader_ = new WindowRead(this, {});
     InitPzListGrid();
 }
 
@@ -452,18 +459,49 @@ void TfrmScPz1::btnQueryClick() {
         ShowInformation(QStringLiteral("请先选择账套！"));
         return;
     }
-    DBGrid1->show();
     (void)OpenPzListQuery();
+}
+
+void TfrmScPz1::RefuseNoNumber(ScPz1::Bound bound) {
+    using ScPz1::Bound;
+    const struct {
+        Bound bound;
+        QLineEdit* field;
+        const char* caption;
+    } fields[] = {
+        {Bound::Month1, edtM1, "起始月"}, {Bound::Month2, edtM2, "终止月"},
+        {Bound::Pzh1, edtPzh1, "凭证号"}, {Bound::Pzh2, edtPzh2, "凭证号"},
+        {Bound::Jf1, edtJF1, "借方金额"}, {Bound::Jf2, edtJF2, "借方金额"},
+        {Bound::Df1, edtDF1, "贷方金额"}, {Bound::Df2, edtDF2, "贷方金额"},
+    };
+    for (const auto& f : fields) {
+        if (f.bound == bound) {
+            ShowInformation(NotANumberMessage(QString::fromUtf8(f.caption)));
+            PageControl1->setCurrentWidget(TabSheet1);
+            f.field->setFocus();
+            f.field->selectAll();
+            return;
+        }
+    }
 }
 
 bool TfrmScPz1::OpenPzListQuery() {
     const QString pzOrder = IniReadString(GetCwIniName(), QStringLiteral("RunParams"),
                                           QStringLiteral("PZOrder"), QStringLiteral("0"));
-    CloseList();
-    const std::optional<ScPz1::ListQuery> query = ScPz1::BuildListQuery(TypedConditions(), pzOrder);
+    ScPz1::Bound noNumber = ScPz1::Bound::Month1;
+    const std::optional<ScPz1::ListQuery> query =
+        ScPz1::BuildListQuery(TypedConditions(), pzOrder, &noNumber);
     if (!query) {
-        return false;  // a bound that is no number reads no list
+        // A figure that is no number reads no list: it is refused, and the list shown stays with
+        // its totals.
+        RefuseNoNumber(noNumber);
+        return false;
     }
+    DBGrid1->show();
+    // No lines are shown while the new ones are read, nor totals of lines no longer shown.
+    CloseList();
+    lblTotals->clear();
+    lblQT1->clear();
     PzListWhere = query->where;
     // The set is taken before the read: the list keeps it whatever the chooser shows later.  The
     // read and the window share what is read: a window destroyed meanwhile leaves it to the read.
@@ -477,13 +515,16 @@ bool TfrmScPz1::OpenPzListQuery() {
     return reader_->Start(
         [read, dbFile = set.dbFile, query = *query] {
             read->read = read->list->Open(dbFile, query, &read->reason);
+            if (read->read) {
+                (void)read->list->ReadBlock(1);  // the first lines shown come with the list
+            }
         },
         [this, read, set](const QString& failure) {
             // Only a window still open gets here: one closed meanwhile shows nothing of it.
             if (!failure.isEmpty() || !read->read) {
                 ShowError(DbFailureText(QStringLiteral("凭证一览表没有查询出来！"),
                                         failure.isEmpty() ? read->reason : failure));
-                return;  // no lines; the totals line and the page stay as they were
+                return;  // no lines and no totals; the page stays as it was
             }
             ShowPzList(set, std::move(read->list));
         });
@@ -496,7 +537,7 @@ void TfrmScPz1::ShowPzList(const BookSetInfo& set, std::unique_ptr<ScPz1::LineLi
     isAutoField_ = qryPzList->FieldIndex(QStringLiteral("IsAuto1"));
     pzhField_ = qryPzList->FieldIndex(QStringLiteral("pzh"));
     InitPzListGrid();
-    DBGrid1->SetDataSource(ScPz1::RowSource(*qryPzList));
+    DBGrid1->SetDataSource(ListRows());
     lblQT1->clear();
     SetRowHeights();
     lblTotals->setText(ScPz1::TotalsText(ScPz1::Sum(*qryPzList)));
@@ -506,6 +547,68 @@ void TfrmScPz1::ShowPzList(const BookSetInfo& set, std::unique_ptr<ScPz1::LineLi
 void TfrmScPz1::CloseList() {
     DBGrid1->SetDataSource(nullptr);  // the grid lets go of the rows before they are freed
     qryPzList.reset();
+}
+
+std::shared_ptr<const BookRowSource> TfrmScPz1::ListRows() {
+    return ScPz1::RowSource(*qryPzList, [this](int recNo) { LineWanted(recNo); });
+}
+
+void TfrmScPz1::LineWanted(int recNo) {
+    wantedLine_ = recNo;
+    if (!blockQueued_) {
+        // Started from the event loop, not from the paint that asked.
+        blockQueued_ = true;
+        QMetaObject::invokeMethod(this, &TfrmScPz1::ReadWantedBlock, Qt::QueuedConnection);
+    }
+}
+
+void TfrmScPz1::ReadWantedBlock() {
+    blockQueued_ = false;
+    if (!qryPzList || blockReader_->Running() || sayingBlockFailure_) {
+        return;  // the line is asked for again when the grid next paints
+    }
+    std::optional<ScPz1::LineList::BlockRead> work = qryPzList->BlockWork(wantedLine_);
+    if (!work) {
+        return;
+    }
+    auto read = std::make_shared<ScPz1::LineList::BlockRead>(std::move(*work));
+    (void)blockReader_->Start([read] { read->Do(); },
+                              [this, read](const QString& failure) { TakeBlock(read, failure); });
+}
+
+void TfrmScPz1::TakeBlock(const std::shared_ptr<ScPz1::LineList::BlockRead>& read,
+                          const QString& failure) {
+    // Only a window still open gets here; its list may have been read or sorted again meanwhile,
+    // or be being read, and then the block is of other lines.
+    if (!qryPzList) {
+        return;
+    }
+    if (!failure.isEmpty()) {
+        read->read = false;
+        read->error = failure;
+    }
+    const int first = read->first + 1;
+    const int count = static_cast<int>(read->numbers.size());
+    QString reason;
+    const ScPz1::LineList::Taken taken = qryPzList->TakeBlock(std::move(*read), &reason);
+    if (taken == ScPz1::LineList::Taken::Failed) {
+        // Said once: the block's lines show that they were not read, and are not read again
+        // until the list is read or sorted again.
+        DBGrid1->viewport()->update();
+        const QPointer<TfrmScPz1> alive(this);
+        sayingBlockFailure_ = true;
+        ShowError(DbFailureText(QStringLiteral("凭证一览表有一部分行没有读出来！"), reason));
+        if (!alive) {
+            return;
+        }
+        sayingBlockFailure_ = false;
+    }
+    if (taken == ScPz1::LineList::Taken::Kept && ListHoldsLines() && DBGrid1->Row() >= first &&
+        DBGrid1->Row() < first + count) {
+        ShowLineDetails(DBGrid1->Row());
+    }
+    // The lines shown come as read; any still wanted are asked for as the grid paints.
+    DBGrid1->viewport()->update();
 }
 
 void TfrmScPz1::InitPzListGrid() {
@@ -561,6 +664,7 @@ void TfrmScPz1::DBGrid1TitleClick(int col) {
     // shown, its lines read for painting, until the work gives it its new order.
     auto work = std::make_shared<ScPz1::LineList::Sorting>(
         qryPzList->SortWork(next.field, next.descending));
+    work->firstShown = DBGrid1->TopRow();
     (void)reader_->Start(
         [work] { work->Do(); },
         [this, work, next](const QString& failure) {
@@ -573,13 +677,13 @@ void TfrmScPz1::DBGrid1TitleClick(int col) {
                 ShowSortedList(next);
                 return;
             }
-            ShowError(DbFailureText(QStringLiteral("凭证一览表没有查询出来！"), reason));
+            ShowError(DbFailureText(kSortFailed, reason));
         });
 }
 
 void TfrmScPz1::ShowSortedList(const ScPz1::Sort& sort) {
     ListSort = sort;
-    DBGrid1->SetDataSource(ScPz1::RowSource(*qryPzList));
+    DBGrid1->SetDataSource(ListRows());
     // Lines changed since the query are shown as they are now, with their count and totals.
     lblTotals->setText(ScPz1::TotalsText(ScPz1::Sum(*qryPzList)));
     SetRowHeights();
@@ -589,7 +693,7 @@ void TfrmScPz1::DBGrid1MouseUp(Qt::MouseButton button) {
     if (!ListHoldsLines()) {
         return;
     }
-    if (button == Qt::RightButton) {
+    if (button == Qt::RightButton && qryPzList->Held(DBGrid1->Row())) {
         CopyCellToClipboard(DBGrid1->Cells(DBGrid1->Col(), DBGrid1->Row()));
     }
     ShowLineDetails(DBGrid1->Row());
@@ -656,7 +760,7 @@ void TfrmScPz1::btnToXlsClick() {
         },
         [read, name = ScPz1::ExportName(ListSet.ztName)](const QString& failure) {
             if (!failure.isEmpty() || !read->read) {
-                ShowError(DbFailureText(QStringLiteral("凭证一览表没有查询出来！"),
+                ShowError(DbFailureText(QStringLiteral("凭证一览表没有导出！"),
                                         failure.isEmpty() ? read->reason : failure));
                 return;
             }

@@ -4,7 +4,10 @@
 // on the second with their count and totals; a click on a title sorts the list, a click on a line
 // shows its journal details, a double click opens its voucher; the list goes to a workbook, and
 // vouchers go to the voucher print settings.  The list stays with the set it was queried on until
-// the next query.  It writes nothing.  The rules without widgets: ScPz1Core.h.
+// the next query.  The fields of the lines shown are read a block at a time on a thread of their
+// own while the window paints and scrolls (WindowReadUi.h): a line not yet read shows as being
+// read, and a block that cannot be read is said once and its lines show that they were not read.
+// It writes nothing.  The rules without widgets: ScPz1Core.h.
 
 #include <memory>
 
@@ -15,6 +18,7 @@
 #include "core/db/DbQuery.h"
 
 class BookGridWidget;
+class BookRowSource;
 class BookPeriodUi;
 class BookUpDown;
 class QCheckBox;
@@ -100,15 +104,17 @@ public Q_SLOTS:
     // has started; the list, its totals and its page, or the failure's message, come when it
     // ends.
     void btnQueryClick();
-    // Starts the read of the list of the conditions typed; false when none starts (a bound that
-    // is no number, or a read already running).
+    // Starts the read of the list of the conditions typed; false when none starts (a read
+    // already running, or a bound that is no number: that is refused with the program's message
+    // for it, its field focused, and the list shown stays with its totals).  The lines shown and
+    // their totals go when the read starts; a read that fails leaves neither.
     bool OpenPzListQuery();
     void InitPzListGrid();
     // A click on a title sorts the list by its column (again: in reverse), read on a thread of its
     // own as the lines are (WindowReadUi.h): the titles, the conditions and the buttons that read
     // take no action meanwhile, and a window closed meanwhile shows nothing of it.  Lines another
     // copy changed since the query are shown as they are now, sorted, with their count and totals.
-    // A sort that cannot read the set shows why; the order shown then stays.
+    // A sort that cannot read the set says the sort failed, and why; the order shown then stays.
     void DBGrid1TitleClick(int col);
     void DBGrid1MouseUp(Qt::MouseButton button);
     void DBGrid1DblClick(int row);
@@ -128,8 +134,19 @@ private:
     QWidget* BuildResultPage();
     void WireForm();
     bool SetWithDatabase() const;
+    // Says that the condition `bound` is no number and puts the keyboard in its field.
+    void RefuseNoNumber(ScPz1::Bound bound);
     // Shows no lines: the grid's rows are let go before the list is closed.
     void CloseList();
+    // The grid's rows of the list, whose lines not yet read are asked for as they are shown.
+    std::shared_ptr<const BookRowSource> ListRows();
+    // The line `recNo` was asked for by the grid before it was read: its block is read next.
+    void LineWanted(int recNo);
+    // Starts the read of the block of the line last wanted, on a thread of its own while the
+    // window paints (WindowReadUi.h), unless one runs or the line is held or failed.
+    void ReadWantedBlock();
+    // Gives the list the block read; one that failed is said once, with the reason.
+    void TakeBlock(const std::shared_ptr<ScPz1::LineList::BlockRead>& read, const QString& failure);
     // Shows the list read from `set`, with its totals, on the result page.
     void ShowPzList(const BookSetInfo& set, std::unique_ptr<ScPz1::LineList> list);
     // Shows the list in the order of `sort`, with its count and totals.
@@ -144,7 +161,11 @@ private:
     void MoveAlongPath(QObject* field, int key);
 
     BookPeriodUi* period_ = nullptr;
-    WindowRead* reader_ = nullptr;  // reads on a thread while the window paints
+    WindowRead* reader_ = nullptr;       // reads on a thread while the window paints
+    WindowRead* blockReader_ = nullptr;  // reads the shown lines' blocks likewise
+    int wantedLine_ = 0;                 // the line the grid last asked for, not yet read
+    bool blockQueued_ = false;           // its read is to start from the event loop
+    bool sayingBlockFailure_ = false;    // a block's failure is being said
     int isAutoField_ = -1;
     int pzhField_ = -1;
 };

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -54,11 +55,12 @@ std::optional<QVariant> Amount(const QString& text) {
     return ok && std::isfinite(value) ? std::optional<QVariant>(value) : std::nullopt;
 }
 
-// The grid's rows over a list of either kind.
+// The grid's rows over a list of either kind; for a LineList, lines not held show as such.
 template <typename List>
 class ListRows final : public BookRowSource {
 public:
-    explicit ListRows(const List& list) : list_(list) {
+    explicit ListRows(const List& list, std::function<void(int recNo)> wanted = {})
+        : list_(list), wanted_(std::move(wanted)) {
         for (const Column& c : Columns()) {
             fields_.push_back(list.FieldIndex(c.field));
         }
@@ -68,11 +70,24 @@ public:
         if (col < 0 || col >= static_cast<int>(fields_.size()) || fields_[col] < 0) {
             return {};
         }
-        return FieldText(list_.ValueAt(dataRow + 1, fields_[col]));
+        const int recNo = dataRow + 1;
+        if constexpr (std::is_same_v<List, LineList>) {
+            if (!list_.Held(recNo) && recNo <= list_.RecordCount()) {
+                if (list_.Failed(recNo)) {
+                    return kLineNotRead;
+                }
+                if (wanted_) {
+                    wanted_(recNo);
+                }
+                return kLineBeingRead;
+            }
+        }
+        return FieldText(list_.ValueAt(recNo, fields_[col]));
     }
 
 private:
     const List& list_;
+    std::function<void(int recNo)> wanted_;
     std::vector<int> fields_;  // the list's field of each grid column, -1 for none
 };
 
@@ -126,20 +141,24 @@ QString LineOrder(const QString& pzOrder) {
                                          : QStringLiteral(" dfje,jfje,id ");
 }
 
-std::optional<ListQuery> BuildListQuery(const Conditions& c, const QString& pzOrder) {
+std::optional<ListQuery> BuildListQuery(const Conditions& c, const QString& pzOrder,
+                                        Bound* noNumber) {
     ListQuery q;
     q.params = {QStringLiteral("0"), QStringLiteral("z"), c.year.trimmed()};
     QStringList parts, lineParts;
     bool valid = true, names = false, items = false;
     // One condition on a bound: none for a blank text unless `always`.  `field` is A4's, `line`
     // the same read from the line (p).
-    auto bound = [&](const char* field, const char* op, const QString& text, bool always,
-                     bool whole) {
+    auto bound = [&](Bound which, const char* field, const char* op, const QString& text,
+                     bool always, bool whole) {
         if (!always && text.trimmed().isEmpty()) {
             return;
         }
         const std::optional<QVariant> value = whole ? WholeNumber(text) : Amount(text);
         if (!value) {
+            if (valid && noNumber != nullptr) {
+                *noNumber = which;
+            }
             valid = false;
             return;
         }
@@ -156,19 +175,19 @@ std::optional<ListQuery> BuildListQuery(const Conditions& c, const QString& pzOr
             q.byText = true;
         }
     };
-    bound("month", ">=", c.month1, true, true);
-    bound("month", "<=", c.month2, true, true);
-    bound("pzh", ">=", c.pzh1, false, true);
-    bound("pzh", "<=", c.pzh2, false, true);
+    bound(Bound::Month1, "month", ">=", c.month1, true, true);
+    bound(Bound::Month2, "month", "<=", c.month2, true, true);
+    bound(Bound::Pzh1, "pzh", ">=", c.pzh1, false, true);
+    bound(Bound::Pzh2, "pzh", "<=", c.pzh2, false, true);
     contains("zy", "p.zy", c.zy);
     contains("kjkmmc", "b.mc", c.km);
     contains("fzkmmc1", "f1.mc", c.fz);
     names = !c.km.trimmed().isEmpty();
     items = !c.fz.trimmed().isEmpty();
-    bound("jfje", ">=", c.jf1, false, false);
-    bound("jfje", "<=", c.jf2, false, false);
-    bound("dfje", ">=", c.df1, false, false);
-    bound("dfje", "<=", c.df2, false, false);
+    bound(Bound::Jf1, "jfje", ">=", c.jf1, false, false);
+    bound(Bound::Jf2, "jfje", "<=", c.jf2, false, false);
+    bound(Bound::Df1, "dfje", ">=", c.df1, false, false);
+    bound(Bound::Df2, "dfje", "<=", c.df2, false, false);
     if (!valid) {
         return std::nullopt;
     }
@@ -252,6 +271,12 @@ QString AsciiLower(QString text) {
 constexpr int kBlockLines = 128;
 // The blocks kept.
 constexpr size_t kBlocksKept = 8;
+
+// A number that no two orders of the lines shown, of any list, share.
+quint64 NewOrder() {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
 
 // The lines of the list from pzGL (p), with the account's full name (b) and the item (f1) joined
 // where the condition reads them.
@@ -679,8 +704,11 @@ bool LineList::Open(const QString& dbFile, const ListQuery& query, QString* erro
     listed_ = std::make_shared<const LineNumbers>();
     shown_.Clear();
     blocks_.clear();
+    failed_.clear();
+    order_ = NewOrder();
     names_.reset();
     totals_ = {};
+    seenAt_.reset();
     spans_ = {};
     scanned_ = false;
     bool read = false;
@@ -785,6 +813,7 @@ bool LineList::OpenAtOneMoment(const QString& dbFile, const ListQuery& query, Li
     }
     if (read) {
         totals_ = t;
+        seenAt_ = moment.ChangeCounter();
     }
     return read;
 }
@@ -805,73 +834,164 @@ const LineList::Block* LineList::BlockOf(int recNo, int* row) const {
             return blocks_.back().get();
         }
     }
-    auto block = std::make_unique<Block>();
-    block->first = first;
-    const int count = std::min(kBlockLines, RecordCount() - first);
-    QStringList select, marks;
-    for (int f = 0; f < static_cast<int>(std::size(kLineFields)); ++f) {
-        select << FieldExpr(f);
-    }
-    QVariantList ids;
+    return nullptr;
+}
+
+bool LineList::Held(int recNo) const {
+    int row = 0;
+    return BlockOf(recNo, &row) != nullptr;
+}
+
+bool LineList::Failed(int recNo) const {
+    const int index = recNo - 1;
+    return index >= 0 && index < RecordCount() &&
+           std::find(failed_.begin(), failed_.end(), index - index % kBlockLines) != failed_.end();
+}
+
+namespace {
+
+// The lines a block of `count` shown lines from `first` holds, by their numbers.
+std::vector<qint64> BlockNumbers(const LineNumbers& shown, int first) {
+    const int count = std::min(kBlockLines, static_cast<int>(shown.Size()) - first);
+    std::vector<qint64> numbers;
+    numbers.reserve(static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
-        marks << QStringLiteral("?");
-        ids << Shown().At(static_cast<size_t>(first + i));
+        numbers.push_back(shown.At(static_cast<size_t>(first + i)));
     }
-    const QString inBlock = QStringLiteral(" where p.id in (") + marks.join(u',') + u')';
-    // The accounts' full names are read once for the list; a block joins those of its codes,
-    // given as values (compared as the lines' codes compare, letter case aside).
-    if (!names_) {
-        QHash<QString, QString> names;
-        if (!ReadRows(db_, QStringLiteral("select dm, mc from kjkmEndALL"), {}, nullptr,
-                      [&names](const DbRow& row) {
-                          if (!row.IsNull(0)) {
-                              names.insert(AsciiLower(row.Text(0)),
-                                           row.IsNull(1) ? QString() : row.Text(1));
-                          }
-                      })) {
-            return nullptr;
+    return numbers;
+}
+
+}  // namespace
+
+std::optional<LineList::BlockRead> LineList::BlockWork(int recNo) const {
+    const int index = recNo - 1;
+    if (index < 0 || index >= RecordCount() || Held(recNo) || Failed(recNo)) {
+        return std::nullopt;
+    }
+    BlockRead work;
+    work.db = db_;
+    work.order = order_;
+    work.first = index - index % kBlockLines;
+    work.numbers = BlockNumbers(Shown(), work.first);
+    work.names = names_;
+    return work;
+}
+
+void LineList::BlockRead::Do() {
+    read = false;
+    error.clear();
+    lines.reset();
+    recNo.clear();
+    try {
+        QStringList select, marks;
+        for (int f = 0; f < static_cast<int>(std::size(kLineFields)); ++f) {
+            select << FieldExpr(f);
         }
-        names_ = std::move(names);
+        QVariantList ids;
+        for (const qint64 number : numbers) {
+            marks << QStringLiteral("?");
+            ids << number;
+        }
+        const QString inBlock = QStringLiteral(" where p.id in (") + marks.join(u',') + u')';
+        // The accounts' full names are read once for the list; a block joins those of its codes,
+        // given as values (compared as the lines' codes compare, letter case aside).
+        if (!names) {
+            auto all = std::make_shared<QHash<QString, QString>>();
+            if (!ReadRows(
+                    db, QStringLiteral("select dm, mc from kjkmEndALL"), {}, nullptr,
+                    [&all](const DbRow& row) {
+                        if (!row.IsNull(0)) {
+                            all->insert(AsciiLower(row.Text(0)),
+                                        row.IsNull(1) ? QString() : row.Text(1));
+                        }
+                    },
+                    &error)) {
+                return;
+            }
+            names = std::move(all);
+        }
+        QStringList codes;
+        QVariantList codeNames;
+        if (!ReadRows(
+                db, QStringLiteral("select distinct p.kjdm from pzGL p") + inBlock, ids, nullptr,
+                [&](const DbRow& row) {
+                    const auto found = names->constFind(AsciiLower(row.Text(0)));
+                    if (!row.IsNull(0) && found != names->cend()) {
+                        codes << (codes.isEmpty() ? QStringLiteral("select ? as dm, ? as mc")
+                                                  : QStringLiteral("select ?, ?"));
+                        codeNames << row.Text(0) << *found;
+                    }
+                },
+                &error)) {
+            return;
+        }
+        const QString joined = codes.isEmpty()
+                                   ? QStringLiteral("select null as dm, null as mc where 0")
+                                   : codes.join(QStringLiteral(" union all "));
+        if (!OpenQuery(lines, db,
+                       QStringLiteral("select ") + select.join(u',') +
+                           QStringLiteral(" from pzGL p left join (") + joined +
+                           QStringLiteral(") b on p.kjdm = b.dm left join fzkmGL f1 on p.fzdm1 = "
+                                          "f1.id left join fzkmGL f2 on p.fzdm2 = f2.id") +
+                           inBlock,
+                       codeNames + ids)) {
+            error = lines ? lines->ErrorText() : QString();
+            lines.reset();
+            return;
+        }
+        QHash<qint64, int> at;
+        for (int r = 1; r <= lines->RecordCount(); ++r) {
+            at.insert(lines->ValueAt(r, 0).toLongLong(), r);
+        }
+        recNo.reserve(numbers.size());
+        for (const qint64 number : numbers) {
+            recNo.push_back(at.value(number, 0));
+        }
+        read = true;
+    } catch (const std::bad_alloc&) {
+        lines.reset();
+        recNo.clear();
+        error = NoMemoryText(false);
     }
-    QStringList codes;
-    QVariantList codeNames;
-    if (!ReadRows(db_, QStringLiteral("select distinct p.kjdm from pzGL p") + inBlock, ids, nullptr,
-                  [&](const DbRow& row) {
-                      const auto found = names_->constFind(AsciiLower(row.Text(0)));
-                      if (!row.IsNull(0) && found != names_->cend()) {
-                          codes << (codes.isEmpty() ? QStringLiteral("select ? as dm, ? as mc")
-                                                    : QStringLiteral("select ?, ?"));
-                          codeNames << row.Text(0) << *found;
-                      }
-                  })) {
-        return nullptr;
+}
+
+LineList::Taken LineList::TakeBlock(BlockRead block, QString* error) {
+    if (block.order != order_ || block.first < 0 || block.first >= RecordCount()) {
+        return Taken::Stale;  // the list was read or sorted again meanwhile: the lines are others
     }
-    const QString names = codes.isEmpty() ? QStringLiteral("select null as dm, null as mc where 0")
-                                          : codes.join(QStringLiteral(" union all "));
-    if (!OpenQuery(block->lines, db_,
-                   QStringLiteral("select ") + select.join(u',') +
-                       QStringLiteral(" from pzGL p left join (") + names +
-                       QStringLiteral(") b on p.kjdm = b.dm left join fzkmGL f1 on p.fzdm1 = "
-                                      "f1.id left join fzkmGL f2 on p.fzdm2 = f2.id") +
-                       inBlock,
-                   codeNames + ids)) {
-        return nullptr;
+    if (!names_ && block.names) {
+        names_ = block.names;
     }
-    QHash<qint64, int> at;
-    for (int r = 1; r <= block->lines->RecordCount(); ++r) {
-        at.insert(block->lines->ValueAt(r, 0).toLongLong(), r);
+    if (Held(block.first + 1)) {
+        return Taken::Kept;  // read meanwhile
     }
-    block->recNo.resize(static_cast<size_t>(count), 0);
-    for (int i = 0; i < count; ++i) {
-        block->recNo[static_cast<size_t>(i)] =
-            at.value(Shown().At(static_cast<size_t>(first + i)), 0);
+    if (!block.read) {
+        if (!Failed(block.first + 1)) {
+            failed_.push_back(block.first);
+        }
+        if (error != nullptr) {
+            *error = block.error;
+        }
+        return Taken::Failed;
     }
+    auto kept = std::make_unique<Block>();
+    kept->first = block.first;
+    kept->lines = std::move(block.lines);
+    kept->recNo = std::move(block.recNo);
     if (blocks_.size() >= kBlocksKept) {
         blocks_.erase(blocks_.begin());
     }
-    blocks_.push_back(std::move(block));
-    *row = blocks_.back()->recNo[static_cast<size_t>(index - first)];
-    return blocks_.back().get();
+    blocks_.push_back(std::move(kept));
+    return Taken::Kept;
+}
+
+bool LineList::ReadBlock(int recNo, QString* error) {
+    std::optional<BlockRead> work = BlockWork(recNo);
+    if (!work) {
+        return Held(recNo);
+    }
+    work->Do();
+    return TakeBlock(std::move(*work), error) == Taken::Kept;
 }
 
 QVariant LineList::ValueAt(int recNo, int field) const {
@@ -899,10 +1019,12 @@ namespace {
 enum class Sorted { Done, Failed, Changed, NotPlain };
 
 // Sorts the lines `listed` (read in the table's order when `tableOrder`) into `work->shown` in
-// memory of the list's own, with `*now` the count and totals of the lines as they are now, summed
-// in the same pass.  Changed, nothing sorted, when the lines are no longer those listed.
+// memory of the list's own; with `now`, the count and totals of the lines as they are now are
+// summed in the same pass (else their amounts are not read).  Changed, nothing sorted, when the
+// lines are no longer those listed.  The moment the lines are read at, when given, is let go
+// once they are read, before they are sorted.
 Sorted SortInMemory(LineList::Sorting* work, const LineNumbers& listed, bool tableOrder,
-                    Totals* now) {
+                    Totals* now, std::optional<DbReadSnapshot>* moment = nullptr) {
     const QString& db = work->db;
     const ListQuery& query = work->query;
     auto start = std::chrono::steady_clock::now();
@@ -920,8 +1042,11 @@ Sorted SortInMemory(LineList::Sorting* work, const LineNumbers& listed, bool tab
     MappedArray<SortLine> lines(count);
     size_t found = 0;
     bool plain = true, same = true;
-    *now = {};
-    const QString columns = QStringLiteral("p.id, p.jfje, p.dfje, ") + keys.Column();
+    Totals sums;
+    const QString columns =
+        (now != nullptr ? QStringLiteral("p.id, p.jfje, p.dfje, ") : QStringLiteral("p.id, ")) +
+        keys.Column();
+    const int keyCol = now != nullptr ? 3 : 1;
     const bool read = ReadRowsSparingCache(
         db, kListCacheKb,
         tableOrder
@@ -941,14 +1066,19 @@ Sorted SortInMemory(LineList::Sorting* work, const LineNumbers& listed, bool tab
                 return;
             }
             ++found;
-            ++now->count;
-            now->debitCents += ToCents(row.Double(1));
-            now->creditCents += ToCents(row.Double(2));
-            const std::optional<quint64> key = keys.KeyOf(row, 3);
+            if (now != nullptr) {
+                ++sums.count;
+                sums.debitCents += ToCents(row.Double(1));
+                sums.creditCents += ToCents(row.Double(2));
+            }
+            const std::optional<quint64> key = keys.KeyOf(row, keyCol);
             plain = key.has_value();
             lines[place] = {key.value_or(0), offset};
         },
         &work->error);
+    if (moment != nullptr) {
+        moment->reset();
+    }
     if (!read) {
         return Sorted::Failed;
     }
@@ -957,6 +1087,9 @@ Sorted SortInMemory(LineList::Sorting* work, const LineNumbers& listed, bool tab
     }
     if (!same || found != count) {
         return Sorted::Changed;
+    }
+    if (now != nullptr) {
+        *now = sums;
     }
     const qint64 least = places->Least();
     places.reset();
@@ -990,23 +1123,25 @@ Sorted SortInMemory(LineList::Sorting* work, const LineNumbers& listed, bool tab
 // The lines read again as they are now, with their count and totals, and sorted, at one moment of
 // the database: for lines that changed since the list was read.
 Sorted SortAsTheyAreNow(LineList::Sorting* work) {
-    const DbReadSnapshot moment(work->db);
-    if (!moment.IsHeld()) {
-        work->error = moment.ErrorText();
+    std::optional<DbReadSnapshot> moment(std::in_place, work->db);
+    if (!moment->IsHeld()) {
+        work->error = moment->ErrorText();
         return Sorted::Failed;
     }
+    const std::optional<quint32> seenAt = moment->ChangeCounter();
     auto lines = std::make_shared<LineNumbers>();
     Totals totals;
     bool tableOrder = false;
     if (!ReadNumbers(work->db, work->query, lines.get(), &totals, &work->error, &tableOrder)) {
         return Sorted::Failed;
     }
-    Totals now;
-    const Sorted sorted = SortInMemory(work, *lines, tableOrder, &now);
+    // The totals were read with the lines, at this moment.
+    const Sorted sorted = SortInMemory(work, *lines, tableOrder, nullptr, &moment);
     if (sorted == Sorted::Done) {
         work->renewed = std::move(lines);
         work->totals = totals;
         work->renewedTableOrder = tableOrder;
+        work->seenAt = seenAt;
     }
     return sorted;
 }
@@ -1049,6 +1184,7 @@ bool SortThroughQuery(LineList::Sorting* work) {
         work->totals = totals;
         work->renewedTableOrder = work->tableOrder;
     }
+    work->seenAt.reset();  // read at no one moment: the next click reads the amounts again
     return true;
 }
 
@@ -1060,6 +1196,7 @@ LineList::Sorting LineList::SortWork(const QString& field, bool descending) cons
     work.query = query_;
     work.listed = listed_;
     work.listedTotals = totals_;
+    work.listedAt = seenAt_;
     work.tableOrder = scanned_;
     work.field = FieldIndex(field);
     work.descending = descending;
@@ -1075,15 +1212,30 @@ void LineList::Sorting::Do() {
         return;
     }
     try {
-        Totals now;
-        Sorted done = SortInMemory(this, *listed, tableOrder, &now);
-        if (done == Sorted::Done && now != listedTotals) {
-            // The same lines, an amount of one changed by another copy since the list was read:
-            // the totals the lines hold now.
-            renewed = listed;
-            totals = now;
-            renewedTableOrder = tableOrder;
+        Sorted done = Sorted::Failed;
+        // The field of every line at one moment of the database, which tells whether anything was
+        // written since the list was read.  When nothing was, the lines and their amounts are
+        // those listed, and only the field is read; else the amounts are summed in the same pass,
+        // so that an amount another copy changed on a line listed gives the totals the lines hold
+        // now.
+        std::optional<DbReadSnapshot> moment(std::in_place, db);
+        if (!moment->IsHeld()) {
+            error = moment->ErrorText();
+            moment.reset();
+        } else {
+            seenAt = moment->ChangeCounter();
+            const bool unchanged = listedAt.has_value() && seenAt == listedAt;
+            spans.amountsRead = !unchanged;
+            Totals now;
+            done = SortInMemory(this, *listed, tableOrder, unchanged ? nullptr : &now, &moment);
+            if (done == Sorted::Done && !unchanged && now != listedTotals) {
+                // The same lines, an amount of one changed: the totals the lines hold now.
+                renewed = listed;
+                totals = now;
+                renewedTableOrder = tableOrder;
+            }
         }
+        moment.reset();
         if (done == Sorted::Changed) {
             // The lines changed since the list was read (another copy saved, changed or deleted
             // one): the list becomes the lines as they are now.
@@ -1095,6 +1247,18 @@ void LineList::Sorting::Do() {
         sorted = false;
         renewed.reset();
         error = NoMemoryText(true);
+    }
+    if (sorted && !shown.Empty()) {
+        // The lines first shown in the new order are read with it.
+        const int index = std::clamp(firstShown, 1, static_cast<int>(shown.Size())) - 1;
+        BlockRead read;
+        read.db = db;
+        read.first = index - index % kBlockLines;
+        read.numbers = BlockNumbers(shown, read.first);
+        read.Do();
+        if (read.read) {
+            block = std::move(read);
+        }
     }
     spans.whole = MsSince(start);
 }
@@ -1116,8 +1280,17 @@ bool LineList::TakeSort(Sorting sorting, QString* error) {
         scanned_ = sorting.renewedTableOrder;
         names_.reset();  // the accounts' names are read again with the lines' next block
     }
+    // The lines and totals held are those of the sort's moment.
+    seenAt_ = sorting.seenAt;
     shown_ = std::move(sorting.shown);
     blocks_.clear();
+    failed_.clear();
+    order_ = NewOrder();
+    // The block the sort read in its new order.
+    if (sorting.block && sorting.block->read) {
+        sorting.block->order = order_;
+        (void)TakeBlock(std::move(*sorting.block), nullptr);
+    }
     return true;
 }
 
@@ -1181,8 +1354,9 @@ std::shared_ptr<const BookRowSource> RowSource(const DbQuery& list) {
     return std::make_shared<ListRows<DbQuery>>(list);
 }
 
-std::shared_ptr<const BookRowSource> RowSource(const LineList& list) {
-    return std::make_shared<ListRows<LineList>>(list);
+std::shared_ptr<const BookRowSource> RowSource(const LineList& list,
+                                               std::function<void(int recNo)> wanted) {
+    return std::make_shared<ListRows<LineList>>(list, std::move(wanted));
 }
 
 Rgb LineColour(const QString& isAuto1, qint64 pzh) {

@@ -6,8 +6,8 @@
 // colours and titles they show; the order of the title clicks; the journal details of a line;
 // the workbook export and the hand-over to the voucher print settings.  Nothing is written.
 // The window holds the list as a LineList: the lines' numbers only, packed, read in the list's
-// order while their totals are summed by a statement of their own beside, each shown line's
-// fields read with its block when drawn.
+// order while their totals are summed by a statement of their own beside, the shown lines'
+// fields read a block at a time off the window's thread.
 //
 // Grid columns (the A4 fields, title row 0): 0 年, 1 月, 2 日, 3 凭证号, 4 附件数, 5 摘要,
 // 6 会计科目代码, 7 会计科目名称, 8 辅助科目名称, 9 借方金额, 10 贷方金额, 11 制单人, 12 审核人,
@@ -91,9 +91,12 @@ struct ListQuery {
     bool byEntry = true;  // the lines of a voucher by XhInPzh (PZOrder "0"), else by amounts
     bool byText = false;  // a text condition (like) narrows the lines
 };
+// The conditions read as numbers.
+enum class Bound { Month1, Month2, Pzh1, Pzh2, Jf1, Jf2, Df1, Df2 };
 // Nothing when a month, a voucher number or an amount is no number (a lone sign or point, a blank
-// month): no list can be read from such conditions.
-std::optional<ListQuery> BuildListQuery(const Conditions& conditions, const QString& pzOrder);
+// month), with `*noNumber` the first such: no list can be read from such conditions.
+std::optional<ListQuery> BuildListQuery(const Conditions& conditions, const QString& pzOrder,
+                                        Bound* noNumber = nullptr);
 
 // The lines of a voucher: " XhInPzh,id " for PZOrder "0" (entry order), " dfje,jfje,id " for any
 // other value (debit lines first, then credit lines, each by amount).
@@ -120,8 +123,9 @@ QString CentsText(qint64 cents);
 QString TotalsText(const Totals& totals);
 
 // The lines of a list held as their numbers, in the list's order and in the order shown; a line's
-// fields (those of A4, each as A4 gives it) are read with those of its neighbours when first
-// asked for, a few blocks of them kept.  The numbers are packed (LineNumbers): a year's lines
+// fields (those of A4, each as A4 gives it) are read with those of its neighbours, a block of
+// them at a time as work of its own (BlockRead), never while they are asked for; a few blocks are
+// kept.  The numbers are packed (LineNumbers): a year's lines
 // entered voucher after voucher take next to nothing, any other at most 4 bytes a line (twice
 // that once sorted) while neighbouring lines' numbers lie within 2^31 of one another.
 class LineList {
@@ -157,10 +161,52 @@ public:
     static const QStringList& FieldNames();
     int FieldIndex(const QString& name) const;
     bool HasField(const QString& name) const { return FieldIndex(name) >= 0; }
-    // The value of a field of the shown line `recNo` (1-based), or an invalid value.
+    // The value of a field of the shown line `recNo` (1-based), or an invalid value: a line whose
+    // block is not held reads so too.  Nothing is read here (BlockRead reads a block).
     QVariant ValueAt(int recNo, int field) const;
-    // The shown line `recNo` (1-based); valid until the next line is asked for.
+    // The shown line `recNo` (1-based), invalid while its block is not held; valid until the next
+    // line is asked for.
     DbRecord RecordAt(int recNo) const;
+    // Whether the block of the shown line `recNo` is held (read and kept), or failed to be read:
+    // a failed block is not read again until the list is read or sorted again.
+    bool Held(int recNo) const;
+    bool Failed(int recNo) const;
+
+    // The fields of a block of the lines shown, read as work of its own, which a window does on a
+    // thread while it goes on painting (WindowReadUi.h): made from the list (BlockWork), done on
+    // any thread (BlockRead::Do), then given to the list on the list's own thread (TakeBlock).
+    // The work holds what it reads (the set, the numbers of the block's lines, the accounts' full
+    // names once read) and touches nothing of the list, which may even go meanwhile.
+    struct BlockRead {
+        // Reads the fields of the lines as they are now, each as A4 gives it.  Fails, with the
+        // reason, when the database cannot be read or the system gives too little memory.
+        void Do();
+
+        // What the read works with, taken when made.
+        QString db;
+        quint64 order = 0;            // the order of the lines shown it was made in
+        int first = 0;                // the index among the lines shown of its first line
+        std::vector<qint64> numbers;  // of its lines, in the order shown
+        std::shared_ptr<const QHash<QString, QString>> names;  // the accounts' full names by
+                                                               // code, letters A to Z as a to z
+        // What it found.
+        bool read = false;
+        QString error;  // why not read
+        std::unique_ptr<DbQuery> lines;
+        std::vector<int> recNo;  // of each line in `lines`, 0 for a line that is no more
+    };
+    // The read of the block of the shown line `recNo`; nothing when it is held or failed, or
+    // `recNo` is no line shown.
+    std::optional<BlockRead> BlockWork(int recNo) const;
+    // Keeps the block the work read (a few are kept, those used longest ago going first).  Stale
+    // when the list was read or sorted again since the work was made (the lines are others);
+    // Failed, with the reason, when the work did not read the block: its lines then read as
+    // failed.
+    enum class Taken { Kept, Stale, Failed };
+    Taken TakeBlock(BlockRead block, QString* error);
+    // The block of `recNo` read on this thread (BlockWork, Do, TakeBlock) unless held: whether it
+    // is held.
+    bool ReadBlock(int recNo, QString* error = nullptr);
 
     // What the parts of the last Open or sort taken took, in milliseconds (for the benchmark).
     struct Spans {
@@ -174,6 +220,8 @@ public:
                                     // lines' moment (not after the lines on their connection)
         bool tableOrder = false;    // Open: the lines were read in the table's own order (they
                                     // make up much of it), not through the months' index
+        bool amountsRead = false;   // a sort: the amounts of every line were read (something was
+                                    // written since the list was read, or that is not known)
     };
     const Spans& LastSpans() const { return spans_; }
 
@@ -184,24 +232,27 @@ public:
     // list) and touches nothing else of the list, which may even go meanwhile.
     struct Sorting {
         // Orders the lines by the field (a stable sort of the list's order, as a query of the
-        // whole list would sort them: nulls first, numbers by value, then texts in GBK order).
-        // Only the field of each line is read, in the table's own order where the list makes up
-        // a good part of it, and sorted with the line's place in the list in memory given back
-        // at once.  Lines changed since the list was read (another copy saved, changed or deleted
-        // one) are read again as they are now, with their count and totals, and sorted, both at
-        // one moment of the database; the amounts are summed in the same pass, so that an amount
-        // another copy changed on a line listed gives the totals the lines hold now.  A field that
-        // memory cannot order exactly (a blob, a whole number beyond 2^53) is sorted through the
-        // whole list's statement, as the lines are now. Fails, with the reason, when the database
-        // cannot be read or the system gives too little memory (NoMemoryText).
+        // whole list would sort them: nulls first, numbers by value, then texts in GBK order,
+        // then blobs).  Only the field of each line is read, at one moment of the database, in
+        // the table's own order where the list makes up a good part of it, and sorted with the
+        // line's place in the list in memory given back at once.  When that moment tells that
+        // something was written since the list was read (its change counter, DbReadSnapshot.h,
+        // or where it cannot tell), the amounts are summed in the same pass, so that an amount
+        // another copy changed on a line listed gives the totals the lines hold now.  Lines
+        // changed since the list was read (another copy saved, changed or deleted one) are read
+        // again as they are now, with their count and totals, and sorted, both at one moment.  A
+        // field that memory cannot order exactly (a blob, a whole number beyond 2^53) is sorted
+        // through the whole list's statement, as the lines are now.  Fails, with the reason,
+        // when the database cannot be read or the system gives too little memory (NoMemoryText).
         void Do();
 
         // What the sort works with, taken when made.
         QString db;
         ListQuery query;
         std::shared_ptr<const LineNumbers> listed;
-        Totals listedTotals;      // their count and totals as the list holds them
-        bool tableOrder = false;  // the list was read in the table's order
+        Totals listedTotals;              // their count and totals as the list holds them
+        std::optional<quint32> listedAt;  // the change counter of the moment they were read at
+        bool tableOrder = false;          // the list was read in the table's order
         int field = -1;
         bool descending = false;
         // What it found.
@@ -212,7 +263,13 @@ public:
                                                      // order, when they changed since the list
         Totals totals;                               // with `renewed`: their count and totals
         bool renewedTableOrder = false;
-        Spans spans;  // what its parts took
+        std::optional<quint32> seenAt;  // the change counter of the moment the lines and totals
+                                        // the list then holds were read at, when one tells
+        Spans spans;                    // what its parts took
+        // The line (1-based, in the new order) whose block is read with the sort, so that the
+        // lines first shown come with it; when read, that block.
+        int firstShown = 1;
+        std::optional<BlockRead> block;
     };
     // The work of a title click on `field` (one of FieldNames, letter case aside); nothing is read
     // yet.  Its field is -1 for a name that is none (the work then sorts nothing).
@@ -238,10 +295,14 @@ private:
     LineNumbers shown_;  // in the order shown once sorted; empty: the list's order
     const LineNumbers& Shown() const { return shown_.Empty() ? *listed_ : shown_; }
     Totals totals_;
-    mutable std::vector<std::unique_ptr<Block>> blocks_;  // the most recently read last
+    mutable std::vector<std::unique_ptr<Block>> blocks_;  // the most recently used last
+    std::vector<int> failed_;  // the first index of each block that failed to be read
+    quint64 order_ = 0;        // the order of the lines shown: new at each read and sort
     // The accounts' full names by code (letters A to Z as a to z), read with the first block.
-    mutable std::optional<QHash<QString, QString>> names_;
+    std::shared_ptr<const QHash<QString, QString>> names_;
     bool scanned_ = false;  // the list was read in the table's order (it makes up much of it)
+    // The change counter of the moment the lines and totals held were read at, when one tells.
+    std::optional<quint32> seenAt_;
     Spans spans_;
 };
 // The reason a list's read (`sorting` false) or sort gives when the system has too little memory
@@ -251,7 +312,13 @@ Totals Sum(const LineList& list);
 // Called by LineList::Open when set, once the totals are read and before the lines are (for
 // tests: a line written by another connection at that very point).
 std::function<void()>& BetweenTotalsAndLines();
-std::shared_ptr<const BookRowSource> RowSource(const LineList& list);
+// The grid's rows of the list: the fields of a line held, else for each cell of a line not yet
+// read kLineBeingRead (and `wanted` called with its number, when given), of a line whose block
+// failed kLineNotRead.
+std::shared_ptr<const BookRowSource> RowSource(const LineList& list,
+                                               std::function<void(int recNo)> wanted = {});
+inline const QString kLineBeingRead = QStringLiteral("正在读取…");
+inline const QString kLineNotRead = QStringLiteral("未能读出");
 
 // A value as its field gives it: a whole number plainly, a fraction in the general form (up to 15
 // significant digits, no separators), a text as stored, null as nothing.

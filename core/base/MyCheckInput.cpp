@@ -78,11 +78,11 @@ QString BelowMessage(const QString& caption, const QString& hi) {
     return Bracketed(caption) + QStringLiteral("越界，应小于：[") + hi + QStringLiteral("]！");
 }
 
+}  // namespace
+
 QString NotANumberMessage(const QString& caption) {
     return caption + QStringLiteral("为非法数值,请检查!");
 }
-
-}  // namespace
 
 bool CheckStrInput(const QString& caption, const QString& text, int charKind, int minLen,
                    int maxLen, const QString& lo, const QString& hi) {

@@ -46,6 +46,9 @@ bool CheckStrLenRange(const QString& caption, const QString& text, int minLen, i
 bool CheckNumInput(const QString& caption, const QString& text, int numKind, int decimals,
                    double lo, double hi);
 
+// The message of a check whose text is no number: caption + "为非法数值,请检查!".
+QString NotANumberMessage(const QString& caption);
+
 // `text` is a number in [lo, hi].
 bool CheckNumRange(const QString& caption, const QString& text, double lo, double hi);
 

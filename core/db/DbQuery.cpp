@@ -19,21 +19,6 @@ bool IsNullValue(const QVariant& v) {
     return !v.isValid() || v.isNull();
 }
 
-bool IsNumber(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-    }
-}
-
 QString ToStr(const QVariant& v) {
     if (IsNullValue(v)) {
         return {};
@@ -92,31 +77,6 @@ bool ToBool(const QVariant& v) {
                text.compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0;
     }
     return ToDouble(v) != 0.0;
-}
-
-// Sort order of two values: nulls, then numbers by value, then texts in GBK order.
-int CompareValues(const QVariant& a, const QVariant& b) {
-    const bool nullA = IsNullValue(a);
-    const bool nullB = IsNullValue(b);
-    if (nullA || nullB) {
-        return nullA == nullB ? 0 : (nullA ? -1 : 1);
-    }
-    const bool numA = IsNumber(a);
-    const bool numB = IsNumber(b);
-    if (numA && numB) {
-        if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double) {
-            const qint64 x = a.toLongLong();
-            const qint64 y = b.toLongLong();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
-        const double x = a.toDouble();
-        const double y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    if (numA != numB) {
-        return numA ? -1 : 1;
-    }
-    return DbFunctions::CompareGbk(a.toString(), b.toString());
 }
 
 bool SameName(const QString& a, const QString& b) {
@@ -521,8 +481,8 @@ bool DbQuery::Locate(const QString& field, const QVariant& value, LocateOptions 
         if (IsNullValue(v) || IsNullValue(value)) {
             return IsNullValue(v) && IsNullValue(value);
         }
-        if (IsNumber(v) && IsNumber(value)) {
-            return CompareValues(v, value) == 0;
+        if (DbDetail::IsNumberValue(v) && DbDetail::IsNumberValue(value)) {
+            return DbDetail::CompareValues(v, value) == 0;
         }
         const QString have = ToStr(v);
         const QString sought = ToStr(value);

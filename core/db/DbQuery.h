@@ -164,9 +164,10 @@ public:
     void SetFilter(RowPredicate predicate);
     void ClearFilter();
     bool IsFiltered() const { return static_cast<bool>(filter_); }
-    // Orders the rows by the fields (stable: equal rows keep their order).  Nulls come first,
-    // numbers before texts, numbers by value, texts in GBK order (DbFunctions::CompareGbk).  The
-    // cursor stays on its row.  Throws std::out_of_range for an unknown field.
+    // Orders the rows by the fields (stable: equal rows keep their order) as SQLite orders them
+    // with the GBK collation: nulls first, then numbers by value (integers and reals exactly),
+    // then texts in GBK order (DbFunctions::CompareGbk), then blobs byte by byte.  The cursor
+    // stays on its row.  Throws std::out_of_range for an unknown field.
     void SortBy(const std::vector<SortKey>& keys);
     void SortBy(const QString& field, bool descending = false) {
         SortBy({SortKey{field, descending}});

@@ -65,6 +65,7 @@ void DbReadSnapshot::Take(DbDetail::StatePtr state, bool wait) {
         return;
     }
     shared_ = moment.Shared();
+    wal_ = moment.Wal();
     moment.Release();  // the transaction goes on holding the read lock
     tHeld = true;
     DbDetail::Pin(state);
@@ -81,4 +82,23 @@ DbReadSnapshot::~DbReadSnapshot() {
     // Release, never reused inside a transaction.
     sqlite3_exec(state_->db, "COMMIT", nullptr, nullptr, nullptr);
     DbDetail::Release(std::move(state_));
+}
+
+std::optional<quint32> DbReadSnapshot::ChangeCounter() const {
+    if (!state_ || wal_) {
+        return std::nullopt;
+    }
+    // Read from the file itself under the read lock the snapshot holds, which no commit passes:
+    // the 4 bytes at offset 24, big-endian.
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(state_->db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr) {
+        return std::nullopt;
+    }
+    unsigned char bytes[4] = {};
+    if (file->pMethods->xRead(file, bytes, sizeof bytes, 24) != SQLITE_OK) {
+        return std::nullopt;
+    }
+    return (quint32{bytes[0]} << 24) | (quint32{bytes[1]} << 16) | (quint32{bytes[2]} << 8) |
+           quint32{bytes[3]};
 }

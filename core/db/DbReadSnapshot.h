@@ -15,8 +15,10 @@
 // Keep it short: a writer of another program copy waits while it lives.
 
 #include <memory>
+#include <optional>
 
 #include <QString>
+#include <QtGlobal>
 
 namespace DbDetail {
 struct ConnectionState;
@@ -44,6 +46,13 @@ public:
     bool IsHeld() const { return state_ != nullptr; }
     const QString& ErrorText() const { return error_; }
 
+    // The database's change counter at this moment (the file header's, which every commit of any
+    // connection or program copy moves on), so that a reader can tell whether anything was
+    // written since an earlier moment whose counter it kept: equal counters, nothing written.
+    // Nothing when it does not tell: not held, or a write-ahead log (whose commits need not move
+    // it).
+    std::optional<quint32> ChangeCounter() const;
+
 private:
     // Begins the read transaction on `state` and pins it on this thread.
     void Take(std::shared_ptr<DbDetail::ConnectionState> state, bool wait);
@@ -51,4 +60,5 @@ private:
     std::shared_ptr<DbDetail::ConnectionState> state_;
     QString error_;
     bool shared_ = false;  // a snapshot beside this one reads its moment
+    bool wal_ = false;     // the file keeps a write-ahead log
 };

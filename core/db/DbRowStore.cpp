@@ -2,11 +2,29 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/db/DbFunctions.h"
 
 namespace DbDetail {
+
+bool IsNumberValue(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+    }
+}
+
 namespace {
 
 constexpr int kLengthBits = 24;
@@ -31,7 +49,80 @@ bool IsNullValue(const QVariant& v) {
     return !v.isValid() || v.isNull();
 }
 
+// An integer and a real compared exactly by value, as SQLite compares them: neither is turned
+// into the other's kind where that would round (an integer beyond 2^53, a real beyond 2^63).
+int CompareIntegerWithReal(int64_t integer, double real) {
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (std::isnan(real)) {
+        return 1;  // never stored: SQLite keeps a NaN as Null
+    }
+    if (real >= kTwoTo63) {
+        return -1;
+    }
+    if (real < -kTwoTo63) {
+        return 1;
+    }
+    // The real's whole part is exact as an integer, and the whole part exact as a real.
+    const auto whole = static_cast<int64_t>(real);
+    if (integer != whole) {
+        return integer < whole ? -1 : 1;
+    }
+    const double exact = static_cast<double>(whole);
+    return real > exact ? -1 : (real < exact ? 1 : 0);
+}
+
+// The class of a value in SQLite's order: Null, a number, a text, a blob.
+enum class ValueClass { Null, Number, Text, Blob };
+
+ValueClass ClassOf(const QVariant& v) {
+    if (IsNullValue(v)) {
+        return ValueClass::Null;
+    }
+    if (IsNumberValue(v)) {
+        return ValueClass::Number;
+    }
+    return v.typeId() == QMetaType::QByteArray ? ValueClass::Blob : ValueClass::Text;
+}
+
 }  // namespace
+
+int CompareValues(const QVariant& a, const QVariant& b) {
+    const ValueClass classA = ClassOf(a);
+    const ValueClass classB = ClassOf(b);
+    if (classA != classB) {
+        return classA < classB ? -1 : 1;
+    }
+    switch (classA) {
+        case ValueClass::Null:
+            return 0;
+        case ValueClass::Number: {
+            const bool realA = a.typeId() == QMetaType::Double || a.typeId() == QMetaType::Float;
+            const bool realB = b.typeId() == QMetaType::Double || b.typeId() == QMetaType::Float;
+            if (realA && realB) {
+                const double x = a.toDouble(), y = b.toDouble();
+                return x < y ? -1 : (x > y ? 1 : 0);
+            }
+            if (!realA && !realB) {
+                const qlonglong x = a.toLongLong(), y = b.toLongLong();
+                return x < y ? -1 : (x > y ? 1 : 0);
+            }
+            return realB ? CompareIntegerWithReal(a.toLongLong(), b.toDouble())
+                         : -CompareIntegerWithReal(b.toLongLong(), a.toDouble());
+        }
+        case ValueClass::Text:
+            return DbFunctions::CompareGbk(a.toString(), b.toString());
+        case ValueClass::Blob: {
+            const QByteArray x = a.toByteArray(), y = b.toByteArray();
+            const int c = std::memcmp(x.constData(), y.constData(),
+                                      static_cast<size_t>(std::min(x.size(), y.size())));
+            if (c != 0) {
+                return c < 0 ? -1 : 1;
+            }
+            return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+        }
+    }
+    return 0;
+}
 
 void RowStore::Reset(int columns) {
     columns_ = columns;
@@ -228,20 +319,7 @@ int RowStore::Compare(int rowA, int rowB, int column) const {
     const Kind kindA = static_cast<Kind>(KindAt(a));
     const Kind kindB = static_cast<Kind>(KindAt(b));
     if (kindA == Other || kindB == Other) {
-        // A blob (or another rare value): as its text, after the numbers.
-        const QVariant va = Value(rowA, column);
-        const QVariant vb = Value(rowB, column);
-        const bool nullA = IsNullValue(va);
-        const bool nullB = IsNullValue(vb);
-        if (nullA || nullB) {
-            return nullA == nullB ? 0 : (nullA ? -1 : 1);
-        }
-        const bool numA = kindA == Integer || kindA == Real;
-        const bool numB = kindB == Integer || kindB == Real;
-        if (numA != numB) {
-            return numA ? -1 : 1;
-        }
-        return DbFunctions::CompareGbk(va.toString(), vb.toString());
+        return CompareValues(Value(rowA, column), Value(rowB, column));
     }
     if (kindA == Null || kindB == Null) {
         return kindA == kindB ? 0 : (kindA == Null ? -1 : 1);
@@ -254,11 +332,15 @@ int RowStore::Compare(int rowA, int rowB, int column) const {
             const auto y = static_cast<int64_t>(PayloadAt(b));
             return x < y ? -1 : (x > y ? 1 : 0);
         }
-        const double x = kindA == Integer ? static_cast<double>(static_cast<int64_t>(PayloadAt(a)))
-                                          : Double(PayloadAt(a));
-        const double y = kindB == Integer ? static_cast<double>(static_cast<int64_t>(PayloadAt(b)))
-                                          : Double(PayloadAt(b));
-        return x < y ? -1 : (x > y ? 1 : 0);
+        if (kindA == Real && kindB == Real) {
+            const double x = Double(PayloadAt(a));
+            const double y = Double(PayloadAt(b));
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        return kindA == Integer ? CompareIntegerWithReal(static_cast<int64_t>(PayloadAt(a)),
+                                                         Double(PayloadAt(b)))
+                                : -CompareIntegerWithReal(static_cast<int64_t>(PayloadAt(b)),
+                                                          Double(PayloadAt(a)));
     }
     if (numA != numB) {
         return numA ? -1 : 1;

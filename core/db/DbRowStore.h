@@ -25,6 +25,14 @@ struct sqlite3_stmt;
 
 namespace DbDetail {
 
+// Two values in the order SQLite gives them in an ORDER BY with the GBK collation: Null, then
+// numbers by value (integers and reals compared exactly, neither rounded to the other's kind),
+// then texts in GBK order (DbFunctions::CompareGbk), then blobs byte by byte (a blob that begins
+// the other first); negative, 0 or positive.
+int CompareValues(const QVariant& a, const QVariant& b);
+// Whether a value is of a kind of number: an integer, a real or a boolean.
+bool IsNumberValue(const QVariant& v);
+
 class RowStore {
 public:
     // Drops every row and sets the number of values a row has.
@@ -49,8 +57,10 @@ public:
     // Every value of a row.
     std::vector<QVariant> Row(int row) const;
 
-    // The sort order of the values of two rows in one column: nulls first, then numbers by
-    // value, then texts in GBK order (DbFunctions::CompareGbk); negative, 0 or positive.
+    // The sort order of the values of two rows in one column, as SQLite orders them with the GBK
+    // collation: nulls first, then numbers by value (integers and reals compared exactly), then
+    // texts in GBK order (DbFunctions::CompareGbk), then blobs byte by byte; negative, 0 or
+    // positive.
     int Compare(int rowA, int rowB, int column) const;
 
     // Bytes held (for tests and benchmarks): payloads, kinds and text buffer.

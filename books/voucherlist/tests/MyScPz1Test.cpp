@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "books/BookCommands.h"
 #include "books/tests/BookWindowFixture.h"
@@ -197,9 +200,109 @@ private:
         const std::shared_ptr<const BookRowSource> rows = ScPz1::RowSource(*list);
         QStringList texts;
         for (int r = 0; r < rows->RowCount(); ++r) {
+            (void)list->ReadBlock(r + 1);
             texts << rows->Cell(r, col);
         }
         return texts;
+    }
+
+    // 1,000 lines more in the year 2023, so that the list runs over several blocks of lines.
+    void ManyLines() {
+        folder_->Exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+            "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE, zdRen) "
+            "SELECT 2023, 1 + i % 12, 1 + i % 28, 10 + i / 4, 1 + i % 4, '行' || i, '1001', "
+            "i, 0, '张三' FROM n"));
+    }
+
+    // The window shown on the year 2023 with those lines, queried.
+    void ShowManyLines(TfrmScPz1& w) {
+        ManyLines();
+        w.show();
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
+        Query(w);
+        QCOMPARE(w.qryPzList->RecordCount(), 1037);
+    }
+
+    // The grid's lines in view (from its top row), each as the texts of columns 0 (年) and 5
+    // (摘要) joined.
+    static QStringList LinesInView(const TfrmScPz1& w) {
+        QStringList lines;
+        const int top = w.DBGrid1->TopRow();
+        const int bottom = w.DBGrid1->rowAt(w.DBGrid1->viewport()->height() - 1) + 1;
+        for (int r = top; r <= (bottom > 0 ? bottom : w.DBGrid1->RowCount() - 1); ++r) {
+            lines << w.DBGrid1->Cells(0, r) + u'|' + w.DBGrid1->Cells(5, r);
+        }
+        return lines;
+    }
+
+    // The same lines of a list of the conditions `c` read now, sorted by `field` when given.
+    QStringList LinesOf(const ScPz1::Conditions& c, int top, int count,
+                        const QString& field = QString()) const {
+        ScPz1::LineList list;
+        QString error;
+        const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(c, QStringLiteral("0"));
+        if (!q || !list.Open(folder_->Db(), *q, &error) ||
+            (!field.isEmpty() && !list.SortBy(field, false, &error))) {
+            qWarning("%s", qPrintable(error));
+        }
+        const std::shared_ptr<const BookRowSource> rows = ScPz1::RowSource(list);
+        QStringList lines;
+        for (int r = top; r < top + count && r <= list.RecordCount(); ++r) {
+            (void)list.ReadBlock(r);
+            lines << rows->Cell(r - 1, 0) + u'|' + rows->Cell(r - 1, 5);
+        }
+        return lines;
+    }
+
+    static ScPz1::Conditions Months(const char* m1, const char* m2) {
+        ScPz1::Conditions c;
+        c.year = QStringLiteral("2023");
+        c.month1 = QString::fromLatin1(m1);
+        c.month2 = QString::fromLatin1(m2);
+        return c;
+    }
+
+    // Pages down the grid by PageDown pressed and released on it until its top row lies in the
+    // block of lines from `line` (1-based) on, past the first.
+    static void PageDownTo(TfrmScPz1& w, int line) {
+        const QRect cell = w.DBGrid1->visualRect(w.DBGrid1->model()->index(0, 5));
+        QTest::mouseClick(w.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+        for (int i = 0; i < 200 && w.DBGrid1->TopRow() < line; ++i) {
+            QTest::keyClick(w.DBGrid1, Qt::Key_PageDown);
+        }
+    }
+
+    // Shows `w` modally while `copy` holds the set's lock, does `read` (which starts a read that
+    // waits for the lock) and closes the window with Escape once a read thread waits; the copy
+    // lets go at the next turn of whatever event loop runs then.  Whether the window's loop had
+    // returned by that turn, the read still waiting, and the read then ended.
+    static bool EscapeReturnsWhileTheReadWaits(TfrmScPz1& w, LockingCopy& copy,
+                                               const std::function<void()>& read) {
+        bool waiting = false, returnedFirst = false, returned = false;
+        QTimer::singleShot(0, &w, [&] {
+            (void)QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs);
+            read();
+            waiting = QTest::qWaitFor([] { return WindowRead::ThreadsRunning() == 1; },
+                                      TestSupport::kHangMs);
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [&] {
+                    returnedFirst = returned;
+                    copy.LetGo();
+                },
+                Qt::QueuedConnection);
+        });
+        w.exec();
+        returned = true;
+        return QTest::qWaitFor([&copy] { return !copy.Held(); }, TestSupport::kHangMs) &&
+               TestSupport::WaitReadsEnded() && waiting && returnedFirst;
+    }
+
+    // Whether any line in view shows `text` in place of its fields.
+    static bool InViewShows(const TfrmScPz1& w, const QString& text) {
+        return LinesInView(w).join(u'\n').contains(text);
     }
 
 private Q_SLOTS:
@@ -315,26 +418,97 @@ private Q_SLOTS:
                  (QStringList{"1000", "11300", "8200", "1066", "5000", "5000"}));
     }
 
-    void aBoundThatIsNoNumberShowsNoLinesAndKeepsTheTotals() {
+    // A figure that is no number, typed in a bound and then 查询 clicked, is refused with the
+    // program's message for it and the keyboard put in its field; the list shown stays, with the
+    // totals of its lines.
+    void aFigureThatIsNoNumberIsRefusedAndTheListStays() {
         TfrmScPz1 w;
+        w.show();
+        QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
         Query(w);
         const QString totals = w.lblTotals->text();
-        w.PageControl1->setCurrentWidget(w.TabSheet1);
-        MessageRecorder recorder;
-        for (const char* bound : {"-", "."}) {
-            w.edtJF1->setText(QString::fromLatin1(bound));
-            w.btnQueryClick();
-            QCOMPARE(w.DBGrid1->RowCount(), 2);
-            QVERIFY(w.DBGrid1->Cells(5, 1).isEmpty());
-            QCOMPARE(w.lblTotals->text(), totals);
+        const QStringList summaries = Column(w.DBGrid1, 5);
+        QCOMPARE(summaries.size(), 37);
+        const struct {
+            QLineEdit* field;
+            const char* typed;
+            const char* message;
+        } cases[] = {
+            {w.edtJF1, "-", "借方金额为非法数值,请检查!"},
+            {w.edtJF2, "+", "借方金额为非法数值,请检查!"},
+            {w.edtDF1, "-.", "贷方金额为非法数值,请检查!"},
+            {w.edtDF2, "-", "贷方金额为非法数值,请检查!"},
+        };
+        for (const auto& c : cases) {
+            w.PageControl1->setCurrentWidget(w.TabSheet1);
+            MessageRecorder messages;
+            QTest::mouseClick(c.field, Qt::LeftButton);
+            QTest::keyClicks(c.field, QString::fromLatin1(c.typed));
+            QCOMPARE(c.field->text(), QString::fromLatin1(c.typed));
+            QTest::mouseClick(w.btnQuery, Qt::LeftButton);
+            QVERIFY(TestSupport::WaitReadsEnded());
+            QCOMPARE(messages.Texts(), QStringList{QString::fromUtf8(c.message)});
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), c.field, TestSupport::kHangMs);
             QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet1);
-            QVERIFY(!w.ListHoldsLines());
+            QVERIFY(w.ListHoldsLines());
+            QCOMPARE(Column(w.DBGrid1, 5), summaries);
+            QCOMPARE(w.lblTotals->text(), totals);
+            c.field->clear();
         }
-        QCOMPARE(recorder.Count(), 0);
-        // Nothing to sort, click or show then.
-        w.DBGrid1TitleClick(3);
-        w.DBGrid1MouseUp(Qt::LeftButton);
+        // Once it is a number, the lines it bounds with their totals.
+        QTest::mouseClick(w.edtJF1, Qt::LeftButton);
+        QTest::keyClicks(w.edtJF1, QStringLiteral("-1"));
+        QTest::mouseClick(w.edtDF1, Qt::LeftButton);
+        QTest::keyClicks(w.edtDF1, QStringLiteral("100"));
+        QTest::mouseClick(w.btnQuery, Qt::LeftButton);
+        QVERIFY(TestSupport::WaitReadsEnded());
+        QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet2);
+        QCOMPARE(ScPz1::TotalsText(ScPz1::Sum(*w.qryPzList)), w.lblTotals->text());
+        QVERIFY(w.lblTotals->text().startsWith(QStringLiteral("●记 录 数：") +
+                                               QString::number(w.qryPzList->RecordCount()) + u' '));
+        QVERIFY(w.qryPzList->RecordCount() < 37 && w.qryPzList->RecordCount() > 0);
+    }
+
+    // A query whose read fails shows no lines, and no totals of lines no longer shown; a title
+    // click whose sort fails says so, and the list stays as it was, in its order, with its
+    // totals.  Each fails as another copy, which held the set's lock while the read waited, drops
+    // the table of the lines before letting go.
+    void aReadThatFailsLeavesNoTotalsASortThatFailsLeavesTheList() {
+        TfrmScPz1 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
+        Query(w);
+        const QString totals = w.lblTotals->text();
+        const QStringList summaries = Column(w.DBGrid1, 5);
+        MessageRecorder messages;
+        QVERIFY(BookUiTest::WhileTheReadWaits(
+            folder_->Db(),
+            [&w] {
+                QTest::mouseClick(w.DBGrid1->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                                  TitlePoint(w, ScPz1::kColJfje));
+            },
+            [] {}, QStringLiteral("ALTER TABLE pzGL RENAME TO pzGL_away")));
+        QCOMPARE(messages.Count(), 1);
+        QVERIFY2(messages.LastText().startsWith(
+                     QStringLiteral("排序没有完成，凭证一览表仍按原来的顺序显示！")),
+                 qPrintable(messages.LastText()));
         QVERIFY(w.ListSort.field.isEmpty());
+        QCOMPARE(Column(w.DBGrid1, 5), summaries);
+        QCOMPARE(w.lblTotals->text(), totals);
+        QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet2);
+        folder_->Exec(QStringLiteral("ALTER TABLE pzGL_away RENAME TO pzGL"));
+        // The query.
+        w.PageControl1->setCurrentWidget(w.TabSheet1);
+        messages.Clear();
+        QVERIFY(BookUiTest::WhileTheReadWaits(
+            folder_->Db(), [&w] { QTest::mouseClick(w.btnQuery, Qt::LeftButton); }, [] {},
+            QStringLiteral("ALTER TABLE pzGL RENAME TO pzGL_away")));
+        QCOMPARE(messages.Count(), 1);
+        QVERIFY2(messages.LastText().startsWith(QStringLiteral("凭证一览表没有查询出来！")),
+                 qPrintable(messages.LastText()));
+        QVERIFY(!w.ListHoldsLines());
+        QVERIFY(w.lblTotals->text().isEmpty());
+        QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet1);
     }
 
     void sortingTwiceReversesAndANewQueryRestores() {
@@ -501,29 +675,10 @@ private Q_SLOTS:
         MessageRecorder messages;
         LockingCopy copy(folder_->Db());
         QVERIFY(copy.Held());
-        bool returnedFirst = false, returned = false, closed = false;
-        QTimer::singleShot(0, &w, [&] {
-            QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kHangMs));
+        QVERIFY(EscapeReturnsWhileTheReadWaits(w, copy, [&w] {
             QTest::mouseClick(w.DBGrid1->horizontalHeader()->viewport(), Qt::LeftButton, {},
                               TitlePoint(w, 5));
-            QTimer::singleShot(0, &w, [&] {
-                QTest::keyClick(&w, Qt::Key_Escape);
-                closed = true;
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [&] {
-                        returnedFirst = returned;
-                        copy.LetGo();
-                    },
-                    Qt::QueuedConnection);
-            });
-        });
-        w.exec();
-        returned = true;
-        QVERIFY(QTest::qWaitFor([&copy] { return !copy.Held(); }, TestSupport::kHangMs));
-        QVERIFY(TestSupport::WaitReadsEnded());
-        QVERIFY(closed);
-        QVERIFY(returnedFirst);
+        }));
         QVERIFY(!w.isVisible());
         QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -563,6 +718,149 @@ private Q_SLOTS:
         QCOMPARE(w.PageControl1->currentWidget(), w.TabSheet2);
         QCOMPARE(w.lblTotals->text(), totals);
         QCOMPARE(Column(w.DBGrid1, 5), summaries);
+    }
+
+    // Paging down (PageDown on the grid, the wheel on its rows) while another program copy, a
+    // second process, holds the set's lock for itself: the lines not yet read are read on a
+    // thread of their own while the window goes on painting and scrolling, each shown as being
+    // read (never blank as if it were data); when the copy lets go they come as they are, with
+    // nothing said.
+    void pagingWhileAnotherCopyHoldsTheLockGoesOnPainting() {
+        TfrmScPz1 w;
+        ShowManyLines(w);
+        MessageRecorder messages;
+        LockingCopy copy(folder_->Db());
+        QVERIFY(copy.Held());
+        PageDownTo(w, 300);
+        const int top = w.DBGrid1->TopRow();
+        QVERIFY2(top > 256, qPrintable(QString::number(top)));
+        // A block waits for the lock on its own thread, its lines shown as being read.
+        QVERIFY(QTest::qWaitFor([] { return WindowRead::ThreadsRunning() == 1; },
+                                TestSupport::kHangMs));
+        QCOMPARE(w.DBGrid1->Cells(5, top), ScPz1::kLineBeingRead);
+        QCOMPARE(w.DBGrid1->Cells(0, top), ScPz1::kLineBeingRead);
+        QVERIFY(TestSupport::PaintSpy(w.DBGrid1->viewport()).Paints());
+        // The wheel scrolls on meanwhile.
+        const QPoint at = w.DBGrid1->viewport()->rect().center();
+        QWheelEvent wheel(at, w.DBGrid1->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -360),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.DBGrid1->viewport(), &wheel);
+        QVERIFY(w.DBGrid1->TopRow() > top);
+        QVERIFY(TestSupport::PaintSpy(w.DBGrid1->viewport()).Paints());
+        QVERIFY(WindowRead::ThreadsRunning() == 1);  // still waiting
+        QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
+        copy.LetGo();
+        QTRY_VERIFY_WITH_TIMEOUT(!InViewShows(w, ScPz1::kLineBeingRead), TestSupport::kHangMs);
+        QVERIFY(TestSupport::WaitReadsEnded());
+        const QStringList shown = LinesInView(w);
+        QCOMPARE(shown, LinesOf(Months("0", "12"), w.DBGrid1->TopRow(), shown.size()));
+        QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // A window shown modally and closed with Escape while a block of its lines waits for another
+    // copy's lock: its loop returns at once, before the read ends, and nothing is said
+    // afterwards.
+    void escapeWhileLinesAreReadClosesTheWindowAndSaysNothing() {
+        TfrmScPz1 w;
+        ShowManyLines(w);
+        w.hide();
+        MessageRecorder messages;
+        LockingCopy copy(folder_->Db());
+        QVERIFY(copy.Held());
+        QVERIFY(EscapeReturnsWhileTheReadWaits(w, copy, [&w] { PageDownTo(w, 300); }));
+        QVERIFY(!w.isVisible());
+        QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // A block of lines that cannot be read (another program copy, a second process, holds the
+    // set's lock past the wait) is said once, in the operator's words, and its lines show that
+    // they were not read, never blank as if they were data; they are not read again as the grid
+    // paints on, but with the list's next order (a title click), when they come as they are.
+    void aBlockThatFailsIsSaidOnceAndShownAsNotRead() {
+        TfrmScPz1 w;
+        ShowManyLines(w);
+        MessageRecorder messages;
+        LockingCopy copy(folder_->Db());
+        QVERIFY(copy.Held());
+        PageDownTo(w, 300);
+        const int top = w.DBGrid1->TopRow();
+        QTRY_VERIFY_WITH_TIMEOUT(messages.Count() > 0, TestSupport::kHangMs);
+        copy.LetGo();
+        QVERIFY(TestSupport::WaitReadsEnded());
+        QCOMPARE(messages.Count(), 1);
+        QVERIFY2(messages.LastText().startsWith(
+                     QStringLiteral("凭证一览表有一部分行没有读出来！\n\n原因：")),
+                 qPrintable(messages.LastText()));
+        QVERIFY(InViewShows(w, ScPz1::kLineNotRead));
+        QCOMPARE(w.DBGrid1->TopRow(), top);
+        for (const QString& line : LinesInView(w)) {
+            QVERIFY2(!line.startsWith(u'|') && !line.endsWith(u'|'), qPrintable(line));
+        }
+        // Painted again, scrolled away and back: read no more, said no more.
+        QVERIFY(TestSupport::PaintSpy(w.DBGrid1->viewport()).Paints());
+        QTest::keyClick(w.DBGrid1, Qt::Key_PageUp);
+        QTest::keyClick(w.DBGrid1, Qt::Key_PageDown);
+        QVERIFY(TestSupport::PaintSpy(w.DBGrid1->viewport()).Paints());
+        QVERIFY(TestSupport::WaitReadsEnded());
+        QCOMPARE(messages.Count(), 1);
+        QVERIFY(InViewShows(w, ScPz1::kLineNotRead));
+        // A title click reads them again, in its order.
+        ClickTitle(w, 5);
+        PageDownTo(w, 300);
+        QTRY_VERIFY_WITH_TIMEOUT(!InViewShows(w, ScPz1::kLineBeingRead), TestSupport::kHangMs);
+        const QStringList shown = LinesInView(w);
+        QCOMPARE(shown, LinesOf(Months("0", "12"), w.DBGrid1->TopRow(), shown.size(),
+                                QStringLiteral("zy")));
+        QCOMPARE(messages.Count(), 1);
+    }
+
+    // What the operator does while a block of lines waits for another copy's lock (a second
+    // process) changes nothing of what that block belongs to: after a title click, or a new
+    // 查询 of other months, the lines shown are those of the new order or query, never the
+    // block read for the list before.
+    void aBlockReadForTheListBeforeIsNeverShownInTheNewOne() {
+        ManyLines();
+        const struct {
+            const char* what;
+            bool title;  // a title click (摘要), else 查询 of the months 6 to 12
+        } cases[] = {{"a title click", true}, {"a new query", false}};
+        for (const auto& c : cases) {
+            TfrmScPz1 w;
+            w.show();
+            QVERIFY(TestSupport::WaitActive(&w, TestSupport::kHangMs));
+            Query(w);
+            MessageRecorder messages;
+            LockingCopy copy(folder_->Db());
+            QVERIFY2(copy.Held(), c.what);
+            PageDownTo(w, 300);
+            QVERIFY(QTest::qWaitFor([] { return WindowRead::ThreadsRunning() == 1; },
+                                    TestSupport::kHangMs));
+            if (c.title) {
+                QTest::mouseClick(w.DBGrid1->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                                  TitlePoint(w, 5));
+            } else {
+                // The conditions take keys meanwhile.
+                w.PageControl1->setCurrentWidget(w.TabSheet1);
+                QTest::mouseClick(w.edtM1, Qt::LeftButton);
+                QTest::keyClick(w.edtM1, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(w.edtM1, QStringLiteral("6"));
+                QVERIFY2(w.edtM1->text() == QStringLiteral("6"), c.what);
+                QTest::mouseClick(w.btnQuery, Qt::LeftButton);
+            }
+            QVERIFY2(WindowRead::ThreadsRunning() == 2, c.what);
+            copy.LetGo();
+            QVERIFY(TestSupport::WaitReadsEnded());
+            QVERIFY2(messages.Count() == 0, qPrintable(messages.Texts().join(u'\n')));
+            PageDownTo(w, 300);
+            QTRY_VERIFY_WITH_TIMEOUT(!InViewShows(w, ScPz1::kLineBeingRead), TestSupport::kHangMs);
+            const QStringList shown = LinesInView(w);
+            QCOMPARE(shown, c.title
+                                ? LinesOf(Months("0", "12"), w.DBGrid1->TopRow(), shown.size(),
+                                          QStringLiteral("zy"))
+                                : LinesOf(Months("6", "12"), w.DBGrid1->TopRow(), shown.size()));
+        }
     }
 
     void colours() {

@@ -88,9 +88,8 @@ protected:
 
     // `list` holds what the query of A4 gives now (sorted by `sortField` when given): the same
     // lines in the same order, every field of every line alike, the same totals and grid cells.
-    void ExpectListAsA4(const ScPz1::LineList& list, const ScPz1::Conditions& c,
-                        const QString& pzOrder, const QString& sortField = QString(),
-                        bool descending = false) {
+    void ExpectListAsA4(ScPz1::LineList& list, const ScPz1::Conditions& c, const QString& pzOrder,
+                        const QString& sortField = QString(), bool descending = false) {
         std::unique_ptr<DbQuery> a4 = Open(c, pzOrder);
         ASSERT_TRUE(a4);
         if (!sortField.isEmpty()) {
@@ -104,6 +103,8 @@ protected:
         const QStringList names = a4->FieldNames();
         ASSERT_EQ(names.size(), ScPz1::LineList::FieldNames().size());
         for (int r = 1; r <= a4->RecordCount(); ++r) {
+            QString error;
+            ASSERT_TRUE(list.ReadBlock(r, &error)) << r << " " << error.toStdString();
             for (int f = 0; f < names.size(); ++f) {
                 ASSERT_EQ(list.FieldIndex(names[f]), f) << names[f].toStdString();
                 const QVariant want = a4->ValueAt(r, f), got = list.ValueAt(r, f);
@@ -116,6 +117,7 @@ protected:
         }
         const auto cells = ScPz1::RowSource(list), want = ScPz1::RowSource(*a4);
         for (int r = 0; r < want->RowCount(); ++r) {
+            ASSERT_TRUE(list.ReadBlock(r + 1));
             for (int col = 0; col < ScPz1::kColCount; ++col) {
                 ASSERT_EQ(cells->Cell(r, col), want->Cell(r, col)) << r << " " << col;
             }
@@ -296,6 +298,59 @@ TEST_F(ScPz1CoreTest, ATitleClickSortsAsTheWholeListsQueryWould) {
     }
 }
 
+// A title click orders every kind of value as SQLite orders the list's statement sorted on the
+// field (with the GBK collation, then the list's order): Null, numbers by exact value (an integer
+// beside a real beyond 2^63), texts, then blobs byte by byte, in a line's own field (摘要, 制单人,
+// 附件数) and in a name looked up (the item's), either way round.  The order is SQLite's own.
+TEST_F(ScPz1CoreTest, ATitleClickOrdersEveryKindOfValueAsSqliteOrdersTheStatement) {
+    set_.Exec(QStringLiteral(R"SQL(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)
+INSERT INTO pzGL (year, month, day, pzh, XhinPzh, fjs, zy, kjdm, fzdm1, jfJE, dfJE, zdRen)
+SELECT 2035, 1 + i % 3, 1, 1 + i % 7, i,
+  CASE i % 10 WHEN 0 THEN 9223372036854775807 WHEN 1 THEN 9223372036854775808.0
+    WHEN 2 THEN 9007199254740993 WHEN 3 THEN 1e19 WHEN 4 THEN -1e19 WHEN 5 THEN NULL
+    WHEN 6 THEN 'x' WHEN 7 THEN x'00' WHEN 8 THEN -9223372036854775808 ELSE 5 END,
+  CASE i % 9 WHEN 0 THEN 'abc' WHEN 1 THEN x'41' WHEN 2 THEN x'' WHEN 3 THEN NULL
+    WHEN 4 THEN '中' WHEN 5 THEN x'ff' WHEN 6 THEN '' WHEN 7 THEN x'41e4b8ad' ELSE 'ABC' END,
+  '1001', 1 + i % 11, 1, 0,
+  CASE i % 5 WHEN 0 THEN x'e5bca0' WHEN 1 THEN '张三' WHEN 2 THEN NULL WHEN 3 THEN x'00'
+    ELSE 'a' END
+FROM n ORDER BY (i * 37) % 61
+)SQL"));
+    set_.Exec(QStringLiteral("UPDATE fzkmGL SET mc = CAST(mc AS BLOB) WHERE ID % 2 = 0"));
+    set_.Exec(QStringLiteral("UPDATE fzkmGL SET mc = x'' WHERE ID = 7"));
+    ScPz1::Conditions c = Year2023();
+    c.year = QStringLiteral("2035");
+    for (const QString& order : {QStringLiteral("0"), QStringLiteral("1")}) {
+        const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(c, order);
+        ASSERT_TRUE(q.has_value());
+        for (const char* field : {"zy", "zdRen", "fjs", "fzkmmc1"}) {
+            for (const bool descending : {false, true}) {
+                SCOPED_TRACE(order.toStdString() + " " + field + (descending ? " desc" : ""));
+                ScPz1::LineList list;
+                QString error;
+                ASSERT_TRUE(list.Open(set_.Db(), *q, &error)) << error.toStdString();
+                ASSERT_TRUE(list.SortBy(QString::fromLatin1(field), descending, &error))
+                    << error.toStdString();
+                std::unique_ptr<DbQuery> sqlite;
+                ASSERT_TRUE(
+                    OpenQuery(sqlite, set_.Db(),
+                              QStringLiteral("select id from A4 where ") + q->where +
+                                  QStringLiteral(" order by ") + QString::fromLatin1(field) +
+                                  QStringLiteral(" collate gbk") +
+                                  (descending ? QStringLiteral(" desc") : QString()) +
+                                  QStringLiteral(", year, month, pzh,") + ScPz1::LineOrder(order),
+                              q->params));
+                ASSERT_EQ(list.RecordCount(), sqlite->RecordCount());
+                ASSERT_EQ(list.RecordCount(), 60);
+                for (int r = 1; r <= sqlite->RecordCount(); ++r) {
+                    ASSERT_EQ(list.NumberAt(r), sqlite->ValueAt(r, 0).toLongLong()) << r;
+                }
+            }
+        }
+    }
+}
+
 // A title click once another copy has changed the lines of the list sorts the lines as they are
 // now, with their count and totals: a line added, a line deleted, a line replaced (the count the
 // same), a line moved out of the months, a field of a line listed changed, an amount of a line
@@ -351,6 +406,70 @@ TEST_F(ScPz1CoreTest, ATitleClickAfterTheLinesChangedSortsThemAsTheyAreNow) {
             }
         }
     }
+}
+
+// The read of a block of lines belongs to the order of the lines shown it was made in: once the
+// list is read again or sorted, a block read before is not kept (its lines are others), and the
+// lines come as they are in the new order when read for it.  A block that fails is said as
+// failed, its lines reading so, and is not offered for reading again until the next order.
+TEST_F(ScPz1CoreTest, ABlockReadForTheOrderBeforeIsNotKept) {
+    set_.Exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+        "INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) "
+        "SELECT 2032, 1 + i % 12, 1, i, 1, 'z' || (1000 - i), '1001', i, 0 FROM n"));
+    ScPz1::Conditions c = Year2023();
+    c.year = QStringLiteral("2032");
+    const std::optional<ScPz1::ListQuery> q = ScPz1::BuildListQuery(c, "0");
+    ASSERT_TRUE(q.has_value());
+    const int zy = ScPz1::LineList().FieldIndex(QStringLiteral("zy"));
+    const struct {
+        const char* what;
+        std::function<bool(ScPz1::LineList&, QString*)> reorder;
+    } cases[] = {
+        {"read again", [&](ScPz1::LineList& l, QString* e) { return l.Open(set_.Db(), *q, e); }},
+        {"sorted", [](ScPz1::LineList& l, QString* e) { return l.SortBy("zy", false, e); }},
+    };
+    for (const auto& kase : cases) {
+        SCOPED_TRACE(kase.what);
+        ScPz1::LineList list;
+        QString error;
+        ASSERT_TRUE(list.Open(set_.Db(), *q, &error)) << error.toStdString();
+        ASSERT_EQ(list.RecordCount(), 400);
+        EXPECT_FALSE(list.Held(200));
+        std::optional<ScPz1::LineList::BlockRead> before = list.BlockWork(200);
+        ASSERT_TRUE(before.has_value());
+        before->Do();
+        ASSERT_TRUE(before->read) << before->error.toStdString();
+        ASSERT_TRUE(kase.reorder(list, &error)) << error.toStdString();
+        EXPECT_EQ(list.TakeBlock(std::move(*before), &error), ScPz1::LineList::Taken::Stale);
+        EXPECT_FALSE(list.Held(200));
+        EXPECT_FALSE(list.ValueAt(200, zy).isValid());
+        ASSERT_TRUE(list.ReadBlock(200, &error)) << error.toStdString();
+        std::unique_ptr<DbQuery> a4 = Open(c);
+        if (std::string(kase.what) == "sorted") {
+            a4->SortBy(QStringLiteral("zy"));
+        }
+        for (int r = 129; r <= 256; ++r) {
+            ASSERT_EQ(list.ValueAt(r, zy).toString(), a4->ValueAt(r, zy).toString()) << r;
+        }
+    }
+    // A block that fails reads as failed, is offered no more, and is read with the next order.
+    ScPz1::LineList list;
+    QString error;
+    ASSERT_TRUE(list.Open(set_.Db(), *q, &error)) << error.toStdString();
+    std::optional<ScPz1::LineList::BlockRead> failing = list.BlockWork(300);
+    ASSERT_TRUE(failing.has_value());
+    failing->db = QStringLiteral("no such set.mdb");
+    failing->Do();
+    EXPECT_FALSE(failing->read);
+    EXPECT_EQ(list.TakeBlock(std::move(*failing), &error), ScPz1::LineList::Taken::Failed);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(list.Failed(300) && list.Failed(257) && list.Failed(384));
+    EXPECT_FALSE(list.Failed(256) || list.Failed(385) || list.Held(300));
+    EXPECT_FALSE(list.BlockWork(300).has_value());
+    ASSERT_TRUE(list.SortBy(QStringLiteral("zy"), true, &error)) << error.toStdString();
+    EXPECT_FALSE(list.Failed(300));
+    EXPECT_TRUE(list.ReadBlock(300, &error)) << error.toStdString();
 }
 
 // A title click's work holds what it reads: it sorts the lines listed when it was made though
@@ -535,6 +654,7 @@ TEST_F(ScPz1CoreTest, VouchersOfOneNumberInNeighbouringMonthsKeepTheirLinesApart
             return lines;
         }
         for (int r = 1; r <= list.RecordCount(); ++r) {
+            EXPECT_TRUE(list.ReadBlock(r));
             lines << QStringLiteral("%1/%2")
                          .arg(list.ValueAt(r, list.FieldIndex(QStringLiteral("month"))).toInt())
                          .arg(list.ValueAt(r, list.FieldIndex(QStringLiteral("XhinPzh"))).toInt());
@@ -622,6 +742,7 @@ TEST_F(ScPz1CoreTest, TheSameBooksInEitherStorageOrderListAlike) {
                       ScPz1::TotalsText(monthAfterMonth.ListTotals()));
             const int fields = static_cast<int>(ScPz1::LineList::FieldNames().size());
             for (int r = 1; r <= interleaved.RecordCount(); ++r) {
+                ASSERT_TRUE(interleaved.ReadBlock(r) && monthAfterMonth.ReadBlock(r));
                 for (int f = 1; f < fields; ++f) {  // field 0 is the line's number
                     ASSERT_EQ(ScPz1::FieldText(interleaved.ValueAt(r, f)),
                               ScPz1::FieldText(monthAfterMonth.ValueAt(r, f)))
@@ -742,16 +863,32 @@ TEST_F(ScPz1CoreTest, TheValuesAreBoundNeverSpliced) {
 
 TEST_F(ScPz1CoreTest, ABoundThatIsNoNumberReadsNoList) {
     using Field = QString ScPz1::Conditions::*;
-    const std::pair<const char*, Field> cases[] = {
-        {"-", &ScPz1::Conditions::jf1},  {".", &ScPz1::Conditions::df2},
-        {"+", &ScPz1::Conditions::jf2},  {"", &ScPz1::Conditions::month1},
-        {"x", &ScPz1::Conditions::pzh1},
+    using ScPz1::Bound;
+    const struct {
+        const char* text;
+        Field field;
+        Bound named;  // the condition said to be no number
+    } cases[] = {
+        {"-", &ScPz1::Conditions::jf1, Bound::Jf1},
+        {".", &ScPz1::Conditions::df2, Bound::Df2},
+        {"+", &ScPz1::Conditions::jf2, Bound::Jf2},
+        {"", &ScPz1::Conditions::month1, Bound::Month1},
+        {"x", &ScPz1::Conditions::pzh1, Bound::Pzh1},
+        {"1.5", &ScPz1::Conditions::pzh2, Bound::Pzh2},
+        {" - ", &ScPz1::Conditions::df1, Bound::Df1},
+        {"13x", &ScPz1::Conditions::month2, Bound::Month2},
     };
-    for (const auto& [text, field] : cases) {
-        SCOPED_TRACE(text);
-        ScPz1::Conditions c = Year2023();
-        c.*field = QString::fromLatin1(text);
-        EXPECT_FALSE(ScPz1::BuildListQuery(c, QStringLiteral("0")).has_value());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScPz1::Conditions typed = Year2023();
+        typed.*c.field = QString::fromLatin1(c.text);
+        Bound named = c.named == Bound::Month1 ? Bound::Df2 : Bound::Month1;
+        EXPECT_FALSE(ScPz1::BuildListQuery(typed, QStringLiteral("0"), &named).has_value());
+        EXPECT_EQ(named, c.named);
+        // With a later condition no number too, the first is named.
+        typed.df2 = QStringLiteral("-");
+        EXPECT_FALSE(ScPz1::BuildListQuery(typed, QStringLiteral("0"), &named).has_value());
+        EXPECT_EQ(named, c.named);
     }
     ScPz1::Conditions c = Year2023();
     c.jf1 = QStringLiteral(" -12.5 ");
@@ -847,11 +984,12 @@ ListRead ReadList(const QString& db, const ScPz1::ListQuery& q) {
 }
 
 // The count and totals of the lines listed, summed from their fields.
-ScPz1::Totals SumOfFields(const ScPz1::LineList& list) {
+ScPz1::Totals SumOfFields(ScPz1::LineList& list) {
     ScPz1::Totals t;
     const int jf = list.FieldIndex(QStringLiteral("jfje"));
     const int df = list.FieldIndex(QStringLiteral("dfje"));
     for (int r = 1; r <= list.RecordCount(); ++r) {
+        EXPECT_TRUE(list.ReadBlock(r));
         ++t.count;
         t.debitCents += qRound64(list.ValueAt(r, jf).toDouble() * 100);
         t.creditCents += qRound64(list.ValueAt(r, df).toDouble() * 100);

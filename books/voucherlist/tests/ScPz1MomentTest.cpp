@@ -198,3 +198,65 @@ TEST_F(ScPz1MomentTest, TheTotalsAreOfTheLinesListedWhileAnotherCopySavesContinu
         DbDetail::DropIdle();
     }
 }
+
+// A title click reads the amounts of the lines only where its moment tells that something was
+// written since the list was read (the change counter of a rollback journal): after another copy
+// changed an amount on a line listed, the totals are those the lines hold now; after a write
+// elsewhere the amounts are read and the totals stay; once read, the next click reads them no
+// more.  In a write-ahead log, whose commits need not move the counter, every click reads them.
+TEST_F(ScPz1MomentTest, ATitleClickReadsTheAmountsOnlyWhenSomethingWasWrittenSinceTheList) {
+    const std::string path = QFile::encodeName(set_.Db()).toStdString();
+    const struct {
+        const char* mode;
+        bool tells;  // whether the moment tells what was written since
+    } modes[] = {{"DELETE", true}, {"WAL", false}};
+    const struct {
+        const char* change;              // of another copy before the click; "" for none
+        qint64 debitCents, creditCents;  // what it adds to the totals
+    } clicks[] = {
+        {"", 0, 0},
+        {"UPDATE pzGL SET jfJE = jfJE + 1.25 WHERE id = (SELECT min(id) FROM pzGL WHERE year = "
+         "2023 AND jfJE > 0)",
+         125, 0},
+        {"", 0, 0},
+        {"INSERT INTO pzGL (year, month, day, pzh, XhinPzh, zy, kjdm, jfJE, dfJE) VALUES (2099, "
+         "1, 1, 1, 1, '别年', '1001', 7, 0)",
+         0, 0},
+        {"", 0, 0},
+        {"UPDATE pzGL SET jfJE = jfJE - 0.5, dfJE = dfJE + 0.5 WHERE id = (SELECT max(id) FROM "
+         "pzGL WHERE year = 2023)",
+         -50, 50},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        JournalMode(m.mode);
+        ScPz1::LineList list;
+        QString error;
+        ASSERT_TRUE(list.Open(set_.Db(), query_, &error)) << error.toStdString();
+        ScPz1::Totals want = list.ListTotals();
+        int click = 0;
+        for (const auto& c : clicks) {
+            SCOPED_TRACE(click++);
+            const bool written = *c.change != '\0';
+            if (written) {
+                std::string failed;
+                TestSupport::AnotherCopy copy(path, TestSupport::kHangMs, [&](sqlite3* db) {
+                    if (sqlite3_exec(db, c.change, nullptr, nullptr, nullptr) != SQLITE_OK) {
+                        failed = sqlite3_errmsg(db);
+                    }
+                });
+                copy.Join();
+                ASSERT_EQ(failed, std::string());
+                ASSERT_EQ(copy.NotOpened(), std::string());
+            }
+            want.debitCents += c.debitCents;
+            want.creditCents += c.creditCents;
+            ASSERT_TRUE(list.SortBy(QStringLiteral("zy"), click % 2 == 0, &error))
+                << error.toStdString();
+            EXPECT_EQ(list.LastSpans().amountsRead, written || !m.tells);
+            EXPECT_EQ(ScPz1::TotalsText(list.ListTotals()), ScPz1::TotalsText(want));
+        }
+        DbDetail::DropIdle();
+    }
+    JournalMode("DELETE");
+}

@@ -116,6 +116,33 @@ TEST_F(DbQueryTest, FilterAndSortWorkOnTheRowsRead) {
     EXPECT_THROW(q->SortBy(QStringLiteral("nosuchfield")), std::out_of_range);
 }
 
+// A sort orders every kind of value as SQLite's ORDER BY does with the GBK collation: Null, then
+// numbers by exact value (an integer beside a real near 2^53 and beyond 2^63), then texts, then
+// blobs byte by byte; either way round, equal values keeping the statement's order.  The order
+// is SQLite's own, asked of it for the same rows.
+TEST_F(DbQueryTest, ASortOrdersEveryKindAsSqliteOrdersIt) {
+    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"),
+                        QStringLiteral("CREATE TABLE awkward (id INTEGER PRIMARY KEY, v)")));
+    ASSERT_TRUE(ExecSql(QStringLiteral("cwSys.mdb"), QStringLiteral(R"SQL(
+INSERT INTO awkward (v) VALUES
+  (x'41e4b8ad'), ('abc'), (NULL), (9223372036854775807), (9223372036854775808.0),
+  (x''), (-9223372036854775808), (-9223372036854775808.0), (-9.3e18), (x'00'),
+  (9007199254740993), (9007199254740992.0), (9007199254740992), (9007199254740993.5), ('ABC'),
+  (x'41'), ('中'), (''), (x'ff'), (1), (1.0), (-0.0), (0), (0.5), ('123'), (123), (x'4100'),
+  (NULL), ('张三'), (1e300), (-1e300), (x'41e4'), ('z'), (9223372036854775806), (-2.5)
+)SQL")));
+    for (const bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        // Descending reverses the order of the values, ties still in the statement's order.
+        const QString order = descending ? QStringLiteral(" desc") : QString();
+        auto sqlite = Open(QStringLiteral("select id from awkward order by v collate gbk") + order +
+                           QStringLiteral(", id"));
+        auto q = Open(QStringLiteral("select id, v from awkward order by id"));
+        q->SortBy(QStringLiteral("v"), descending);
+        EXPECT_EQ(Column(*q, QStringLiteral("id")), Column(*sqlite, QStringLiteral("id")));
+    }
+}
+
 TEST_F(DbQueryTest, LocateFindsRowsByValueOrPredicate) {
     auto q = Open(QStringLiteral("select * from urGL"));
     EXPECT_TRUE(q->Locate(QStringLiteral("mc"), QStringLiteral("李出纳")));
