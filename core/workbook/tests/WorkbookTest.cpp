@@ -844,6 +844,32 @@ protected:
         return path;
     }
 
+    // A package of one sheet whose data is `rows`, beside shared strings of the items `items`,
+    // written as `name` in the folder (over what it held): its path.
+    QString SheetPackage(const QString& name, const QByteArray& rows, const QByteArray& items) {
+        const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+        const QByteArray rel =
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        auto parts = TestSupport::OneSheetPackageParts();
+        for (auto& [part, bytes] : parts) {
+            if (part == QStringLiteral("xl/_rels/workbook.xml.rels")) {
+                bytes.replace(
+                    QByteArray("</Relationships>"),
+                    QByteArray("<Relationship Id=\"rId2\" Type=\"" + rel +
+                               "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"));
+            }
+        }
+        parts.emplace_back(QStringLiteral("xl/sharedStrings.xml"),
+                           "<sst xmlns=\"" + main + "\">" + items + "</sst>");
+        parts.emplace_back(
+            QStringLiteral("xl/worksheets/sheet1.xml"),
+            "<worksheet xmlns=\"" + main + "\"><sheetData>" + rows + "</sheetData></worksheet>");
+        const QString path = dir_.Path(name);
+        QFile::remove(path);
+        EXPECT_TRUE(TestSupport::WritePackage(path, parts)) << name.toStdString();
+        return path;
+    }
+
     ScratchDir dir_;
 };
 
@@ -1158,8 +1184,6 @@ TEST_F(PatchTest, TheImportReaderReadsWhatXlsxFileReads) {
 // taken as it stands, in both readers alike; a value written over one held in pieces is the new
 // value alone, and a shared formula held in pieces moves whole to the cells that share it.
 TEST_F(PatchTest, AValueInPiecesReadsWholeInBothReadersAndIsWrittenOverWhole) {
-    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     const struct {
         const char* label;
         QByteArray cell;  // A1
@@ -1176,27 +1200,11 @@ TEST_F(PatchTest, AValueInPiecesReadsWholeInBothReadersAndIsWrittenOverWhole) {
         {"a shared string's index in pieces", "<c r=\"A1\" t=\"s\"><v><!--x-->1</v></c>", "1,000"},
         {"a boolean after a comment", "<c r=\"A1\" t=\"b\"><v><!--x-->1</v></c>", "TRUE"},
     };
-    auto parts = TestSupport::OneSheetPackageParts();
-    for (auto& [name, bytes] : parts) {
-        if (name == QStringLiteral("xl/_rels/workbook.xml.rels")) {
-            const QByteArray strings = "<Relationship Id=\"rId2\" Type=\"" + rel +
-                                       "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
-            bytes.replace(QByteArray("</Relationships>"), QByteArray(strings + "</Relationships>"));
-        }
-    }
-    parts.emplace_back(
-        QStringLiteral("xl/sharedStrings.xml"),
-        "<sst xmlns=\"" + main +
-            "\"><si><t>收入<![CDATA[支出]]></t></si><si><r><t>1,</t></r><r><t>0<!--x-->"
-            "00</t></r></si></sst>");
+    const QByteArray items =
+        "<si><t>收入<![CDATA[支出]]></t></si><si><r><t>1,</t></r><r><t>0<!--x-->00</t></r></si>";
     for (const auto& c : cases) {
-        auto package = parts;
-        package.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
-                             "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\">" + c.cell +
-                                 "</row></sheetData></worksheet>");
-        const QString path = dir_.Path(QStringLiteral("pieces.xlsx"));
-        QFile::remove(path);
-        ASSERT_TRUE(TestSupport::WritePackage(path, package)) << c.label;
+        const QString path =
+            SheetPackage(QStringLiteral("pieces.xlsx"), "<row r=\"1\">" + c.cell + "</row>", items);
         XlsxFile book;
         QString error;
         ASSERT_TRUE(book.Open(path, &error)) << c.label << ": " << error.toStdString();
@@ -1207,15 +1215,12 @@ TEST_F(PatchTest, AValueInPiecesReadsWholeInBothReadersAndIsWrittenOverWhole) {
     }
 
     // written over: the new value alone; a shared formula in pieces moves to its other cell whole
-    auto package = parts;
-    package.emplace_back(
-        QStringLiteral("xl/worksheets/sheet1.xml"),
-        "<worksheet xmlns=\"" + main +
-            "\"><sheetData><row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A2\" si=\"0\">B1<!--x-->*2"
-            "</f><v>1<!--x-->2</v></c></row><row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>4</v>"
-            "</c></row><row r=\"3\"><c r=\"A3\"><v>7<![CDATA[8]]></v></c></row></sheetData></worksheet>");
-    const QString path = dir_.Path(QStringLiteral("written.xlsx"));
-    ASSERT_TRUE(TestSupport::WritePackage(path, package));
+    const QString path = SheetPackage(
+        QStringLiteral("written.xlsx"),
+        "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A2\" si=\"0\">B1<!--x-->*2</f><v>1<!--x-->2"
+        "</v></c></row><row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row><row "
+        "r=\"3\"><c r=\"A3\"><v>7<![CDATA[8]]></v></c></row>",
+        items);
     XlsxFile book;
     QString error;
     ASSERT_TRUE(book.Open(path, &error)) << error.toStdString();
@@ -1238,8 +1243,6 @@ TEST_F(PatchTest, AValueInPiecesReadsWholeInBothReadersAndIsWrittenOverWhole) {
 // The import reader's scanner unpacks a part a piece at a time: a text, comment or CDATA longer
 // than a piece, coming after another long one, is read to its own end, in both readers alike.
 TEST_F(PatchTest, TextsLongerThanAPieceOfThePartReadWholeInBothReaders) {
-    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     const QByteArray x(600000, 'x');
     const QByteArray y(600000, 'y');
     const QByteArray longA1 = "<c r=\"A1\" t=\"inlineStr\"><is><t>" + x + "</t></is></c>";
@@ -1258,26 +1261,12 @@ TEST_F(PatchTest, TextsLongerThanAPieceOfThePartReadWholeInBothReaders) {
         {"a long CDATA after a long text",
          longA1 + "<c r=\"B1\" t=\"str\"><v><![CDATA[" + y + "]]></v></c>", x, y},
     };
-    auto parts = TestSupport::OneSheetPackageParts();
-    for (auto& [name, bytes] : parts) {
-        if (name == QStringLiteral("xl/_rels/workbook.xml.rels")) {
-            const QByteArray strings = "<Relationship Id=\"rId2\" Type=\"" + rel +
-                                       "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
-            bytes.replace(QByteArray("</Relationships>"), QByteArray(strings + "</Relationships>"));
-        }
-    }
-    parts.emplace_back(QStringLiteral("xl/sharedStrings.xml"),
-                       "<sst xmlns=\"" + main + "\"><si><r><t>" + x + "</t></r><r><t>" + y +
-                           "</t></r><r><t>" + x + "</t></r></si><si><t>末</t></si></sst>");
+    const QByteArray items = "<si><r><t>" + x + "</t></r><r><t>" + y + "</t></r><r><t>" + x +
+                             "</t></r></si><si><t>末</t></si>";
     for (const auto& c : cases) {
-        auto package = parts;
-        package.emplace_back(QStringLiteral("xl/worksheets/sheet1.xml"),
-                             "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\">" +
-                                 c.cells +
-                                 "<c r=\"C1\"><v>5</v></c></row></sheetData></worksheet>");
-        const QString path = dir_.Path(QStringLiteral("long.xlsx"));
-        QFile::remove(path);
-        ASSERT_TRUE(TestSupport::WritePackage(path, package)) << c.label;
+        const QString path =
+            SheetPackage(QStringLiteral("long.xlsx"),
+                         "<row r=\"1\">" + c.cells + "<c r=\"C1\"><v>5</v></c></row>", items);
         XlsxFile book;
         QString error;
         ASSERT_TRUE(book.Open(path, &error)) << c.label << ": " << error.toStdString();
